@@ -1,0 +1,35 @@
+# Korvi: `make run` builds and starts the application, `make test` builds and runs every test.
+ARGS ?=
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: deps configure-release configure-test build-release build-test run test bench clean
+
+deps:
+	@scripts/install-deps
+
+configure-release: deps
+	@cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVI_BUILD_TESTS=OFF >/dev/null
+
+configure-test: deps
+	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKORVI_SANITIZE=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
+
+build-release: configure-release
+	@cmake --build build/release -j $(JOBS)
+
+build-test: configure-test
+	@cmake --build build/test -j $(JOBS)
+
+run: build-release
+	build/release/Brenlow/Korvi $(ARGS)
+
+test: build-test
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench: build-release
+	@for b in build/release/bench/bench_* build/release/bench/*/bench_*; do \
+	  [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; \
+	done; true
+
+clean:
+	rm -rf build

@@ -1,0 +1,57 @@
+#pragma once
+
+// Named broadcast notifications with a JSON payload, delivered on the main queue.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+struct Notification {
+  std::string name;
+  nlohmann::json payload;
+};
+
+// Keeps an observation alive; destroying or resetting it removes the observer.
+class ObserverToken {
+ public:
+  ObserverToken() = default;
+  explicit ObserverToken(std::uint64_t id) : id_(id) {}
+  ~ObserverToken() { reset(); }
+  ObserverToken(ObserverToken&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+  ObserverToken& operator=(ObserverToken&& other) noexcept {
+    if (this != &other) {
+      reset();
+      id_ = other.id_;
+      other.id_ = 0;
+    }
+    return *this;
+  }
+  ObserverToken(const ObserverToken&) = delete;
+  ObserverToken& operator=(const ObserverToken&) = delete;
+
+  void reset();
+  bool active() const { return id_ != 0; }
+
+ private:
+  std::uint64_t id_ = 0;
+};
+
+class NotificationCenter {
+ public:
+  static NotificationCenter& shared();
+
+  // `name` empty observes every notification.
+  [[nodiscard]] ObserverToken add_observer(std::string name, std::function<void(const Notification&)> observer);
+
+  // Callable from any thread. Observers present when the notification is
+  // delivered get it, on the main queue, in the order they were added.
+  void post(std::string name, nlohmann::json payload = nlohmann::json::object());
+
+  void remove_observer(std::uint64_t id);
+};
+
+}  // namespace platform

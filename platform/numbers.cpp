@@ -1,0 +1,97 @@
+#include "platform/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+std::string special_text(double value) {
+  if (std::isnan(value)) return "nan";
+  return value < 0 ? "-inf" : "inf";
+}
+
+}  // namespace
+
+std::string format_shortest(double value) {
+  if (!std::isfinite(value)) return special_text(value);
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+std::string format_fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return special_text(value);
+  if (decimals < 0) decimals = 0;
+  if (decimals > 17) decimals = 17;
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+std::string format_trimmed(double value, int decimals) {
+  std::string text = format_fixed(value, decimals);
+  if (!std::isfinite(value)) return text;
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+const char* parse_double_prefix(const char* first, const char* last, double* out) {
+  if (first == last) return nullptr;
+  const char* p = first;
+  if (*p == '+') {
+    ++p;
+    if (p == last || *p == '-' || *p == '+') return nullptr;
+  }
+  // from_chars would take "inf"/"nan"; numbers in our texts never spell those.
+  const char* q = (p != last && *p == '-') ? p + 1 : p;
+  if (q == last || !((*q >= '0' && *q <= '9') || *q == '.')) return nullptr;
+  double value = 0;
+  auto [end, ec] = std::from_chars(p, last, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Keep the overflowed magnitude rather than refusing the text.
+    value = (*p == '-') ? -HUGE_VAL : HUGE_VAL;
+    if (std::abs(value) == HUGE_VAL) {
+      // from_chars reports underflow the same way; tell the two apart by the exponent sign.
+      for (const char* s = p; s != end; ++s) {
+        if ((*s == 'e' || *s == 'E') && s + 1 != end && s[1] == '-') {
+          value = (*p == '-') ? -0.0 : 0.0;
+          break;
+        }
+      }
+    }
+  } else if (ec != std::errc()) {
+    return nullptr;
+  }
+  if (out) *out = value;
+  return end;
+}
+
+bool parse_double(std::string_view text, double* out) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  double value = 0;
+  const char* end = parse_double_prefix(first, last, &value);
+  if (end != last || end == nullptr) return false;
+  if (out) *out = value;
+  return true;
+}
+
+bool parse_int(std::string_view text, long long* out) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  long long value = 0;
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || first == last) return false;
+  if (out) *out = value;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Paths, folders_follow_xdg_variables) {
+  korvi::testing::TempDir dir;
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
+  EXPECT_EQ(platform::application_support_dir(), dir / "data" / "Korvi");
+  EXPECT_EQ(platform::user_defaults_file().parent_path(), dir / "config" / "Korvi");
+  EXPECT_EQ(platform::caches_dir().filename(), "Korvi");
+  EXPECT_NE(platform::caches_dir().string().find(".cache"), std::string::npos);
+}
+
+TEST(Paths, private_temp_dirs_are_fresh_and_mode_0700) {
+  fs::path a, b;
+  ASSERT_TRUE(platform::make_private_temp_dir("korvi/spill", &a));
+  ASSERT_TRUE(platform::make_private_temp_dir("korvi/spill", &b));
+  EXPECT_NE(a, b);
+  struct stat st {};
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  fs::remove_all(a);
+  fs::remove_all(b);
+}
+
+TEST(AtomicFile, replaces_content_and_keeps_old_file_on_failure) {
+  korvi::testing::TempDir dir;
+  fs::path target = dir / "doc.json";
+  std::string err, text;
+  ASSERT_TRUE(platform::write_file_atomically(target, "first", &err)) << err;
+  ASSERT_TRUE(platform::write_file_atomically(target, "second", &err)) << err;
+  ASSERT_TRUE(platform::read_file(target, &text));
+  EXPECT_EQ(text, "second");
+
+  // A folder standing where the target is cannot be replaced by a file.
+  fs::create_directory(dir / "blocked");
+  EXPECT_FALSE(platform::write_file_atomically(dir / "blocked", "x", &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_TRUE(fs::is_directory(dir / "blocked"));
+  // No temporary files are left behind.
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir.path())) { (void)e; ++entries; }
+  EXPECT_EQ(entries, 2);
+
+  EXPECT_FALSE(platform::write_file_atomically(dir / "missing" / "x.json", "x", &err));
+  EXPECT_FALSE(platform::read_file(dir / "nothing", &text, &err));
+  EXPECT_FALSE(platform::read_file(target, &text, &err, 3));
+}
+
+TEST(UserDefaults, typed_values_persist_and_mismatches_read_as_default) {
+  korvi::testing::TempDir dir;
+  fs::path file = dir / "conf" / "defaults.json";
+  {
+    platform::UserDefaults d(file);
+    EXPECT_EQ(d.get_int("WexoMissing", 7), 7);
+    d.set("WexoSendDiagnosticLogs", false);
+    d.set("wexo_zoom", 2.5);
+    d.set("bq.tool.brush.size", 40);
+    d.set("bq.tool.brush.name", "Soft Round");
+    d.set("bq.presets.curves.__default__", nlohmann::json{{"points", {0, 255}}});
+    d.set("WexoRecent", std::vector<std::string>{"a.png", "b.svg"});
+    d.set("gone", 1);
+    d.remove("gone");
+  }
+  platform::UserDefaults d(file);
+  EXPECT_FALSE(d.get_bool("WexoSendDiagnosticLogs", true));
+  EXPECT_DOUBLE_EQ(d.get_double("wexo_zoom", 1), 2.5);
+  EXPECT_EQ(d.get_int("bq.tool.brush.size", 0), 40);
+  EXPECT_DOUBLE_EQ(d.get_double("bq.tool.brush.size", 0), 40);
+  EXPECT_EQ(d.get_string("bq.tool.brush.name", ""), "Soft Round");
+  EXPECT_EQ(d.get_string_list("WexoRecent"), (std::vector<std::string>{"a.png", "b.svg"}));
+  EXPECT_EQ(d.get_json("bq.presets.curves.__default__")["points"][1], 255);
+  EXPECT_FALSE(d.contains("gone"));
+  // Wrong types fall back to the caller's default.
+  EXPECT_TRUE(d.get_bool("wexo_zoom", true));
+  EXPECT_EQ(d.get_string("bq.tool.brush.size", "none"), "none");
+  EXPECT_EQ(d.get_string_list("bq.tool.brush.name", {"x"}), std::vector<std::string>{"x"});
+  auto keys = d.keys_with_prefix("bq.tool.");
+  EXPECT_EQ(keys, (std::vector<std::string>{"bq.tool.brush.name", "bq.tool.brush.size"}));
+}
+
+TEST(UserDefaults, damaged_file_is_kept_aside_and_store_starts_empty) {
+  korvi::testing::TempDir dir;
+  fs::path file = dir / "defaults.json";
+  ASSERT_TRUE(platform::write_file_atomically(file, "{\"WexoA\": tru"));
+  platform::UserDefaults d(file);
+  EXPECT_EQ(d.get_bool("WexoA", false), false);
+  EXPECT_TRUE(fs::exists(dir / "defaults.json.damaged"));
+  d.set("WexoA", true);
+  platform::UserDefaults again(file);
+  EXPECT_TRUE(again.get_bool("WexoA", false));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "platform/main_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/notification_center.h"
+#include "platform/serial_queue.h"
+#include "platform/timer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MainQueue, tasks_from_other_threads_run_on_the_main_thread_in_order) {
+  platform::mark_main_thread();
+  std::vector<int> order;
+  std::thread poster([&] {
+    for (int i = 0; i < 5; ++i) platform::main_queue_post([&order, i] {
+      EXPECT_TRUE(platform::is_main_thread());
+      order.push_back(i);
+    });
+  });
+  poster.join();
+  EXPECT_TRUE(platform::run_main_queue_until([&] { return order.size() == 5; }, 2s));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(MainQueue, waker_is_called_for_each_post) {
+  std::atomic<int> wakes{0};
+  platform::set_main_queue_waker([&] { wakes.fetch_add(1); });
+  platform::main_queue_post([] {});
+  platform::main_queue_post([] {});
+  platform::set_main_queue_waker(nullptr);
+  EXPECT_EQ(wakes.load(), 2);
+  EXPECT_EQ(platform::drain_main_queue(), 2);
+}
+
+TEST(SerialQueue, runs_tasks_in_order_off_the_caller) {
+  std::vector<int> seen;
+  {
+    platform::SerialQueue queue("com.korvi.test");
+    EXPECT_EQ(queue.label(), "com.korvi.test");
+    for (int i = 0; i < 100; ++i) queue.async([&seen, i, &queue] {
+      EXPECT_TRUE(queue.is_current());
+      seen.push_back(i);
+    });
+    int size_at_sync = 0;
+    queue.sync([&] { size_at_sync = static_cast<int>(seen.size()); });
+    EXPECT_EQ(size_at_sync, 100);
+    queue.async([&seen] { seen.push_back(-1); });
+  }
+  ASSERT_EQ(seen.size(), 101u);
+  EXPECT_EQ(seen.back(), -1);
+}
+
+TEST(Timer, one_shot_fires_once_and_cancelled_never_fires) {
+  int fired = 0, cancelled_fired = 0;
+  platform::Timer t = platform::Timer::once(10ms, [&] { ++fired; });
+  platform::Timer c = platform::Timer::once(10ms, [&] { ++cancelled_fired; });
+  c.cancel();
+  EXPECT_TRUE(platform::run_main_queue_until([&] { return fired == 1; }, 2s));
+  platform::run_main_queue_for(50ms);
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(t.active());
+  EXPECT_EQ(cancelled_fired, 0);
+}
+
+TEST(Timer, repeating_fires_until_destroyed) {
+  int ticks = 0;
+  {
+    platform::Timer t = platform::Timer::repeating(5ms, [&] { ++ticks; });
+    EXPECT_TRUE(platform::run_main_queue_until([&] { return ticks >= 3; }, 2s));
+  }
+  int after = ticks;
+  platform::run_main_queue_for(40ms);
+  EXPECT_EQ(ticks, after);
+}
+
+TEST(NotificationCenter, delivers_by_name_on_the_main_queue_until_token_goes) {
+  auto& center = platform::NotificationCenter::shared();
+  std::vector<std::string> got;
+  platform::ObserverToken a = center.add_observer("WexoLUTPreviewChanged", [&](const platform::Notification& n) {
+    got.push_back(n.name + ":" + n.payload.value("lut", std::string()));
+  });
+  platform::ObserverToken all = center.add_observer("", [&](const platform::Notification& n) { got.push_back("*" + n.name); });
+  center.post("WexoLUTPreviewChanged", {{"lut", "warm"}});
+  center.post("WexoOpaquePanelsChanged");
+  EXPECT_TRUE(got.empty());  // nothing runs before the main queue does
+  platform::drain_main_queue();
+  EXPECT_EQ(got, (std::vector<std::string>{"WexoLUTPreviewChanged:warm", "*WexoLUTPreviewChanged", "*WexoOpaquePanelsChanged"}));
+  got.clear();
+  a.reset();
+  center.post("WexoLUTPreviewChanged", {{"lut", "cold"}});
+  all = platform::ObserverToken();
+  platform::drain_main_queue();
+  EXPECT_TRUE(got.empty());
+}
+
+}  // namespace

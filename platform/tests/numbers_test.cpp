@@ -1,0 +1,96 @@
+#include "platform/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Runs the body under a comma-decimal locale (scripts/install-deps makes
+// de_DE.UTF-8); the formatters must not notice.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_NE(set, nullptr) << "the de_DE.UTF-8 locale is missing";
+    if (set) EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+  }
+  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST(Numbers, format_is_locale_free_and_round_trips) {
+  CommaLocale locale;
+  struct Case {
+    double value;
+    const char* shortest;
+  } cases[] = {{0.1, "0.1"}, {1.5, "1.5"}, {-3, "-3"}, {1e21, "1e+21"}, {123456.789, "123456.789"}, {-0.0, "-0"}};
+  for (const Case& c : cases) {
+    std::string text = platform::format_shortest(c.value);
+    EXPECT_EQ(text, c.shortest);
+    double back = 0;
+    ASSERT_TRUE(platform::parse_double(text, &back)) << text;
+    EXPECT_EQ(back, c.value);
+  }
+  EXPECT_EQ(platform::format_fixed(1.25, 3), "1.250");
+  EXPECT_EQ(platform::format_fixed(2.5, 0), "2");
+  EXPECT_EQ(platform::format_trimmed(1.2500, 3), "1.25");
+  EXPECT_EQ(platform::format_trimmed(-0.0001, 2), "0");
+  EXPECT_EQ(platform::format_trimmed(10.0, 2), "10");
+}
+
+TEST(Numbers, parse_accepts_only_whole_numbers) {
+  CommaLocale locale;
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"1.5", true, 1.5},   {"+2", true, 2},    {"-.5", true, -0.5}, {"1e3", true, 1000}, {"7.", true, 7},
+      {"1,5", false, 0},    {" 1", false, 0},   {"1 ", false, 0},    {"", false, 0},     {"inf", false, 0},
+      {"nan", false, 0},    {"0x10", false, 0}, {"+-1", false, 0},   {"e5", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = 0;
+    EXPECT_EQ(platform::parse_double(c.text, &v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+  }
+  double huge = 0;
+  ASSERT_TRUE(platform::parse_double("1e999", &huge));
+  EXPECT_TRUE(std::isinf(huge));
+  double tiny = 1;
+  ASSERT_TRUE(platform::parse_double("1e-999", &tiny));
+  EXPECT_EQ(tiny, 0.0);
+}
+
+TEST(Numbers, parse_prefix_stops_at_the_next_number) {
+  const char text[] = "10-5.5e1.25";
+  const char* end = text + sizeof text - 1;
+  double a = 0, b = 0, c = 0;
+  const char* p = platform::parse_double_prefix(text, end, &a);
+  ASSERT_NE(p, nullptr);
+  p = platform::parse_double_prefix(p, end, &b);
+  ASSERT_NE(p, nullptr);
+  p = platform::parse_double_prefix(p, end, &c);
+  EXPECT_EQ(p, end);
+  EXPECT_EQ(a, 10);
+  EXPECT_EQ(b, -55);
+  EXPECT_EQ(c, 0.25);
+  EXPECT_EQ(platform::parse_double_prefix(end, end, &a), nullptr);
+}
+
+TEST(Numbers, parse_int_rejects_fractions_and_overflow) {
+  long long v = 0;
+  EXPECT_TRUE(platform::parse_int("-42", &v));
+  EXPECT_EQ(v, -42);
+  EXPECT_TRUE(platform::parse_int("+7", &v));
+  EXPECT_EQ(v, 7);
+  EXPECT_FALSE(platform::parse_int("4.2", &v));
+  EXPECT_FALSE(platform::parse_int("99999999999999999999", &v));
+  EXPECT_FALSE(platform::parse_int("", &v));
+}
+
+}  // namespace
