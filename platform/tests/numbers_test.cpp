@@ -15,7 +15,9 @@ class CommaLocale {
   CommaLocale() {
     const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
     EXPECT_NE(set, nullptr) << "the de_DE.UTF-8 locale is missing";
-    if (set) EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    if (set) {
+      EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    }
   }
   ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
 };
