@@ -4,18 +4,13 @@
 
 #include <string>
 
+#include "vector-engine/tests/test_trees.h"
 #include "vector-engine/scene/scene.h"
 
 namespace svgscene {
 namespace {
 
-const Node* by_element_id(const Node& node, std::string_view element_id) {
-  if (node.type == NodeType::element && node.attr_opt("id") == element_id) return &node;
-  for (const Node& child : node.children) {
-    if (const Node* found = by_element_id(child, element_id)) return found;
-  }
-  return nullptr;
-}
+using testing::by_element_id;
 
 std::string area_doc(const std::string& area, const std::string& frame_tag = "rect",
                      const std::string& frame_owner = "t1", bool frame_elsewhere = false) {

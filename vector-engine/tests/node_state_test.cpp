@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
 namespace {
 
-Node element(std::string_view text) { return parse_svg(text).root.children.at(0); }
+using testing::first_node;
 
 TEST(NodeState, hidden_and_locked_compare_exact_attribute_text) {
   struct Case {
@@ -31,7 +32,7 @@ TEST(NodeState, hidden_and_locked_compare_exact_attribute_text) {
       {"<g data-locked='true'/>", false, true},
   };
   for (const Case& c : cases) {
-    Node n = element(c.element);
+    Node n = first_node(c.element);
     EXPECT_EQ(is_hidden(n), c.hidden) << c.element;
     EXPECT_EQ(is_locked(n), c.locked) << c.element;
   }
@@ -50,7 +51,7 @@ TEST(NodeState, non_rendering_by_kind_and_by_unrecognised_name) {
       {"<meshgradient/>", false}, {"<feoffset/>", false},      {"<g/>", false},
       {"<svg/>", false},          {"<use/>", false},           {"<foreignObject/>", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_non_rendering(element(c.element)), c.non_rendering) << c.element;
+  for (const Case& c : cases) EXPECT_EQ(is_non_rendering(first_node(c.element)), c.non_rendering) << c.element;
 }
 
 }  // namespace

@@ -6,18 +6,12 @@
 
 #include "platform/atomic_file.h"
 #include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
 namespace {
 
-// Finds the node whose "id" attribute is `element_id`.
-const Node* by_element_id(const Node& node, std::string_view element_id) {
-  if (node.type == NodeType::element && node.attr_opt("id") == element_id) return &node;
-  for (const Node& child : node.children) {
-    if (const Node* found = by_element_id(child, element_id)) return found;
-  }
-  return nullptr;
-}
+using testing::by_element_id;
 
 std::uint64_t nid(const Scene& scene, std::string_view element_id) {
   const Node* node = by_element_id(scene.root, element_id);
