@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/numbers.h"
+#include "vector-engine/scene/number_text.h"
 
 namespace svgscene {
 
@@ -65,6 +66,26 @@ std::string format_number(double x) {
   }
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 17);
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+std::string format_matrix(const Mat3& m) {
+  std::string out = "matrix(";
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    if (out.back() != '(') out += ',';
+    out += format_number(v);
+  }
+  out += ')';
+  return out;
+}
+
+std::string format_matrix_g(const Mat3& m) {
+  std::string out = "matrix(";
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    if (out.back() != '(') out += ' ';
+    out += format_number_g(v);
+  }
+  out += ')';
+  return out;
 }
 
 std::string json_escape(const std::string& s) {
