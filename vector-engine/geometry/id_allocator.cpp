@@ -30,7 +30,7 @@ std::string IdAllocator::next() {
   while (true) {
     ++counter_;
     char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, counter_).ptr;
+    char* end = std::to_chars(digits, digits + sizeof digits, counter_).ptr;
     std::string candidate = prefix_;
     candidate.append(digits, end);
     if (used_.insert(candidate).second) return candidate;

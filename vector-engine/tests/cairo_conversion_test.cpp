@@ -76,10 +76,9 @@ TEST(CairoConversion, appended_path_matches_the_built_one_and_fills) {
   append_cairo_path(cr, data);
   cairo_path_t* copied = cairo_copy_path(cr);
   const CairoPath built = to_cairo_path(data, CAIRO_FILL_RULE_EVEN_ODD);
-  // Cairo adds a move to the subpath start after each close.
-  std::string expected = dump(built.view());
-  const std::string after_close = "Z M 2 10";
-  expected.replace(expected.find("Z "), 2, after_close + " ");
+  // Cairo follows a close with a move to the subpath start, which a later
+  // move replaces.
+  const std::string expected = dump(built.view()) + " M 8 8";
   EXPECT_EQ(dump(*copied), expected);
   cairo_path_destroy(copied);
 

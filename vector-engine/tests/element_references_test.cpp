@@ -14,7 +14,7 @@ namespace {
 std::string id_of(const Node* node) { return node ? node->attr("id") : std::string("null"); }
 
 TEST(ElementReferences, paint_references_resolve_with_their_own_tolerance) {
-  const Document doc = parse_svg(R"(<svg><defs><linearGradient id="a"/><pattern id="m1"/></defs></svg>)");
+  const Document doc = parse_svg(R"~(<svg><defs><linearGradient id="a"/><pattern id="m1"/></defs></svg>)~");
   struct Case {
     const char* value;
     const char* resolved;   // resolve_paint_ref
@@ -42,8 +42,8 @@ TEST(ElementReferences, paint_references_resolve_with_their_own_tolerance) {
 
 TEST(ElementReferences, id_lookups_take_the_first_match_in_preorder) {
   const Document doc = parse_svg(
-      R"(<svg><g id="x" tag="first"><rect id="x" tag="second"/></g><circle xml:id="p"/>)"
-      R"(<rect id="pat"/><pattern id="pat" tag="pattern"/><text id="">t</text></svg>)");
+      R"~(<svg><g id="x" tag="first"><rect id="x" tag="second"/></g><circle xml:id="p"/>)~"
+      R"~(<rect id="pat"/><pattern id="pat" tag="pattern"/><text id="">t</text></svg>)~");
   const NodeIndex index(doc.root);
   for (const char* id : {"x", "p", "pat", "missing"}) {
     const Node* walked = find_element_by_id(doc.root, id);
@@ -61,12 +61,12 @@ TEST(ElementReferences, clip_and_mask_count_only_when_the_target_exists) {
     const char* svg;
     bool uses;
   } cases[] = {
-      {R"(<svg><clipPath id="c"/><g id="t"><g><rect clip-path="url(#c)"/></g></g></svg>)", true},
-      {R"(<svg><g id="t"><g><rect clip-path="url(#c)"/></g></g></svg>)", false},
-      {R"(<svg><mask id="m"/><g id="t" mask="  url( '#m' )"/></svg>)", true},
-      {R"(<svg><mask id="m"/><g id="t" mask="url(m)"/></svg>)", false},
-      {R"(<svg><clipPath id="c"/><g id="t" clip-path="none"/></svg>)", false},
-      {R"(<svg><clipPath id="c"/><rect id="t" clip-path="inset(0) url(#c)"/></svg>)", true},
+      {R"~(<svg><clipPath id="c"/><g id="t"><g><rect clip-path="url(#c)"/></g></g></svg>)~", true},
+      {R"~(<svg><g id="t"><g><rect clip-path="url(#c)"/></g></g></svg>)~", false},
+      {R"~(<svg><mask id="m"/><g id="t" mask="  url( '#m' )"/></svg>)~", true},
+      {R"~(<svg><mask id="m"/><g id="t" mask="url(m)"/></svg>)~", false},
+      {R"~(<svg><clipPath id="c"/><g id="t" clip-path="none"/></svg>)~", false},
+      {R"~(<svg><clipPath id="c"/><rect id="t" clip-path="inset(0) url(#c)"/></svg>)~", true},
   };
   for (const auto& c : cases) {
     const Document doc = parse_svg(c.svg);
@@ -82,10 +82,10 @@ TEST(ElementReferences, clip_and_mask_count_only_when_the_target_exists) {
 
 TEST(ElementReferences, walks_collect_shapes_children_and_fill_users) {
   const Document doc = parse_svg(
-      R"(<svg><defs><pattern id="p"><path id="in-pattern" fill="url(#g)"/></pattern>)"
-      R"(<clipPath><circle id="in-clip"/></clipPath></defs>)"
-      R"(<g><rect id="r" fill="url(#g)" stroke="url(#g)"/><image/><text id="t" fill="url('#g')">x</text></g>)"
-      R"(<line id="l" stroke="url(#g)"/><svg:stop/><stop/></svg>)");
+      R"~(<svg><defs><pattern id="p"><path id="in-pattern" fill="url(#g)"/></pattern>)~"
+      R"~(<clipPath><circle id="in-clip"/></clipPath></defs>)~"
+      R"~(<g><rect id="r" fill="url(#g)" stroke="url(#g)"/><image/><text id="t" fill="url('#g')">x</text></g>)~"
+      R"~(<line id="l" stroke="url(#g)"/><svg:stop/><stop/></svg>)~");
   std::vector<const Node*> shapes;
   collect_shape_elements(doc.root, shapes);
   std::string listed;

@@ -40,7 +40,7 @@ TEST(NodeTree, parents_indices_and_descendants) {
 }
 
 TEST(NodeTree, index_answers_like_the_walks) {
-  Document doc = parse_svg(R"(<svg><g transform="translate(5,0)"><g transform="scale(2)"><rect id="r"/></g></g></svg>)");
+  Document doc = parse_svg(R"~(<svg><g transform="translate(5,0)"><g transform="scale(2)"><rect id="r"/></g></g></svg>)~");
   const NodeIndex index(doc.root);
   for (std::uint64_t id = 1; id <= 5; ++id) {
     EXPECT_EQ(index.find(id), doc.root.find(id));
@@ -61,10 +61,10 @@ TEST(IdAllocator, ids_skip_those_in_use_under_the_prefix) {
     std::vector<const char*> ids;
   } cases[] = {
       {"<g/>", {"svg_1", "svg_2"}},
-      {R"(<svg><rect id="svg_1"/><defs><g><stop id="svg_3"/></g></defs></svg>)", {"svg_2", "svg_4", "svg_5"}},
-      {R"(<svg nonce="k7"><rect id="svg_1"/></svg>)", {"svg_k7_1", "svg_k7_2"}},
-      {R"(<svg nonce=""><rect id=""/></svg>)", {"svg_1"}},
-      {R"(<svg><symbol><rect id="svg_1"/></symbol></svg>)", {"svg_2"}},
+      {R"~(<svg><rect id="svg_1"/><defs><g><stop id="svg_3"/></g></defs></svg>)~", {"svg_2", "svg_4", "svg_5"}},
+      {R"~(<svg nonce="k7"><rect id="svg_1"/></svg>)~", {"svg_k7_1", "svg_k7_2"}},
+      {R"~(<svg nonce=""><rect id=""/></svg>)~", {"svg_1"}},
+      {R"~(<svg><symbol><rect id="svg_1"/></symbol></svg>)~", {"svg_2"}},
   };
   for (const auto& c : cases) {
     const Document doc = parse_svg(c.svg);

@@ -37,8 +37,8 @@ TEST(PaintAdjustments, settings_start_with_strokes_scaling_and_patterns_fixed) {
 }
 
 TEST(PaintAdjustments, stroke_widths_scale_only_where_a_stroke_is_drawn) {
-  Fixture f(R"(<rect id="none" stroke="none"/><rect id="colour" stroke="red"/><rect id="width" stroke-width="3"/>)"
-            R"(<rect id="fixed" stroke="red" stroke-width="3" vector-effect="non-scaling-stroke"/><rect id="bare"/>)");
+  Fixture f(R"~(<rect id="none" stroke="none"/><rect id="colour" stroke="red"/><rect id="width" stroke-width="3"/>)~"
+            R"~(<rect id="fixed" stroke="red" stroke-width="3" vector-effect="non-scaling-stroke"/><rect id="bare"/>)~");
   const std::vector<std::uint64_t> ids{f.id("none"), f.id("colour"), f.id("width"), f.id("fixed"), f.id("bare")};
   Transaction tx = f.scene.begin("Scale");
   scale_stroke_widths(f.scene.root, tx, ids, 1.0000005);
@@ -53,8 +53,8 @@ TEST(PaintAdjustments, stroke_widths_scale_only_where_a_stroke_is_drawn) {
 }
 
 TEST(PaintAdjustments, pattern_tiles_follow_a_scale_once_per_pattern) {
-  Fixture f(R"(<pattern id="p" patternUnits="userSpaceOnUse" patternTransform="translate(1,0)"/>)"
-            R"(<pattern id="q"/><rect id="a" fill="url(#p)"/><rect id="b" fill="url(#p)"/><rect id="c" fill="url(#q)"/>)");
+  Fixture f(R"~(<pattern id="p" patternUnits="userSpaceOnUse" patternTransform="translate(1,0)"/>)~"
+            R"~(<pattern id="q"/><rect id="a" fill="url(#p)"/><rect id="b" fill="url(#p)"/><rect id="c" fill="url(#q)"/>)~");
   Transaction tx = f.scene.begin("Scale");
   const Mat3 m{2, 0, 0, 2, 5, 5};
   transform_pattern_fills(f.scene.root, tx, {f.id("a"), f.id("b"), f.id("c")}, m);
@@ -65,11 +65,11 @@ TEST(PaintAdjustments, pattern_tiles_follow_a_scale_once_per_pattern) {
 }
 
 TEST(PaintAdjustments, user_space_servers_move_with_their_elements) {
-  Fixture f(R"(<defs><linearGradient id="own" gradientUnits="userSpaceOnUse"/>)"
-            R"(<linearGradient id="shared" gradientUnits="userSpaceOnUse" gradientTransform="scale(2)"><stop id="s"/></linearGradient>)"
-            R"(<linearGradient id="box"/><pattern id="tile" patternUnits="userSpaceOnUse"/></defs>)"
-            R"(<rect id="a" fill="url(#own)"/><rect id="b" fill="url(#shared)"/><rect id="stay" fill="url(#shared)"/>)"
-            R"(<rect id="c" fill="url(#box)"/><g transform="scale(2)"><rect id="d" fill="url(#tile)"/></g>)");
+  Fixture f(R"~(<defs><linearGradient id="own" gradientUnits="userSpaceOnUse"/>)~"
+            R"~(<linearGradient id="shared" gradientUnits="userSpaceOnUse" gradientTransform="scale(2)"><stop id="s"/></linearGradient>)~"
+            R"~(<linearGradient id="box"/><pattern id="tile" patternUnits="userSpaceOnUse"/></defs>)~"
+            R"~(<rect id="a" fill="url(#own)"/><rect id="b" fill="url(#shared)"/><rect id="stay" fill="url(#shared)"/>)~"
+            R"~(<rect id="c" fill="url(#box)"/><g transform="scale(2)"><rect id="d" fill="url(#tile)"/></g>)~");
   RewriteResult moved;
   moved.rewritten = {f.id("a"), f.id("b"), f.id("c"), f.id("d")};
   Transaction tx = f.scene.begin("Move");
@@ -88,7 +88,7 @@ TEST(PaintAdjustments, user_space_servers_move_with_their_elements) {
   EXPECT_EQ(defs.children[2].attr("id"), "svg_1");
   EXPECT_EQ(defs.children[2].children.size(), 1u);
   EXPECT_NE(defs.children[2].children[0].id, f.id("s"));
-  EXPECT_NE(f.scene.to_xml().find(R"(<linearGradient id="svg_1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(2,0,0,2,10,4)">)"),
+  EXPECT_NE(f.scene.to_xml().find(R"~(<linearGradient id="svg_1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(2,0,0,2,10,4)">)~"),
             std::string::npos)
       << f.scene.to_xml();
   f.scene.undo();
@@ -97,7 +97,7 @@ TEST(PaintAdjustments, user_space_servers_move_with_their_elements) {
 }
 
 TEST(PaintAdjustments, nothing_moves_without_an_offset_or_rewritten_elements) {
-  Fixture f(R"(<linearGradient id="g" gradientUnits="userSpaceOnUse"/><rect id="a" fill="url(#g)"/>)");
+  Fixture f(R"~(<linearGradient id="g" gradientUnits="userSpaceOnUse"/><rect id="a" fill="url(#g)"/>)~");
   Transaction tx = f.scene.begin("Move");
   RewriteResult moved;
   translate_paint_servers(f.scene.root, tx, moved, 1, 1);

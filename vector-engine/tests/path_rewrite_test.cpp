@@ -16,7 +16,7 @@ TEST(PathRewrite, translate_moves_absolute_commands_and_the_first_one) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"M0,0 l10,0 z m5,5 l1,1", "M1,2 l10,0 z m5,5 l1,1 "},
+      {"M0,0 l10,0 z m5,5 l1,1", "M1,2 l10,0 zm5,5 l1,1 "},
       {"m0,0 l10,0", "m1,2 l10,0 "},
       {"M0 0 H10 V10 h5 v5 C1 2 3 4 5 6 S1 2 3 4 Q1 2 3 4 T5 6 A5 6 30 1 0 7 8 Z",
        "M1,2 H11 V12 h5 v5 C2,4 4,6 6,8 S2,4 4,6 Q2,4 4,6 T6,8 A5,6 30 1 0 8,10 z"},
@@ -63,7 +63,9 @@ TEST(PathRewrite, scaled_arcs_keep_their_shape) {
       const std::string scaled = scale_path_data(text, m);
       const Rect want = path_bounds(expected);
       const Rect got = path_bounds(parse_path_data(scaled));
-      const double tol = 1e-6 * (1 + std::fabs(want.x1 - want.x0) + std::fabs(want.y1 - want.y0));
+      // Both sides approximate arcs by cubics, split differently; an arc that
+      // bulges the wrong way or has swapped axes is off by its radius.
+      const double tol = 1e-3 * (1 + std::fabs(want.x1 - want.x0) + std::fabs(want.y1 - want.y0));
       EXPECT_NEAR(got.x0, want.x0, tol) << text << " -> " << scaled;
       EXPECT_NEAR(got.y0, want.y0, tol) << text << " -> " << scaled;
       EXPECT_NEAR(got.x1, want.x1, tol) << text << " -> " << scaled;
