@@ -36,6 +36,17 @@ int shortest_digits(double x) {
   return count > 0 ? count : 1;
 }
 
+// "matrix(" and the six entries in SVG order, then ")".
+std::string matrix_text(const Mat3& m, char separator, std::string (*format)(double)) {
+  std::string out = "matrix(";
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    if (out.back() != '(') out += separator;
+    out += format(v);
+  }
+  out += ')';
+  return out;
+}
+
 }  // namespace
 
 std::string format_number(double x) {
@@ -68,25 +79,9 @@ std::string format_number(double x) {
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-std::string format_matrix(const Mat3& m) {
-  std::string out = "matrix(";
-  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
-    if (out.back() != '(') out += ',';
-    out += format_number(v);
-  }
-  out += ')';
-  return out;
-}
+std::string format_matrix(const Mat3& m) { return matrix_text(m, ',', format_number); }
 
-std::string format_matrix_g(const Mat3& m) {
-  std::string out = "matrix(";
-  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
-    if (out.back() != '(') out += ' ';
-    out += format_number_g(v);
-  }
-  out += ')';
-  return out;
-}
+std::string format_matrix_g(const Mat3& m) { return matrix_text(m, ' ', format_number_g); }
 
 std::string json_escape(const std::string& s) {
   static constexpr char kHex[] = "0123456789abcdef";

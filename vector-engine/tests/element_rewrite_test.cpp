@@ -5,29 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "vector-engine/geometry/element_references.h"
-#include "vector-engine/scene/scene.h"
+#include "vector-engine/tests/scene_fixture.h"
 
 namespace svgscene {
 namespace {
 
-// A scene from markup inside <svg>, with elements found by their "id".
-struct Fixture {
-  explicit Fixture(const std::string& body) : scene(parse_svg("<svg>" + body + "</svg>")) {}
+struct Fixture : testing::SceneFixture {
+  using SceneFixture::SceneFixture;
 
-  std::uint64_t id(const char* element_id) const {
-    const Node* n = find_element_by_id(scene.root, element_id);
-    EXPECT_NE(n, nullptr) << element_id;
-    return n ? n->id : 0;
-  }
-  std::string attr(const char* element_id, const char* name) const {
-    const Node* n = find_element_by_id(scene.root, element_id);
-    return n ? n->attr(name) : std::string("<missing>");
-  }
-  bool has(const char* element_id, const char* name) const {
-    const Node* n = find_element_by_id(scene.root, element_id);
-    return n && n->find_attr(name) != nullptr;
-  }
   RewriteResult move(const char* element_id, double dx, double dy) {
     Transaction tx = scene.begin("Move");
     RewriteResult r = translate_node(scene.root, tx, id(element_id), dx, dy);
@@ -40,8 +25,6 @@ struct Fixture {
     scene.commit(tx);
     return r;
   }
-
-  Scene scene;
 };
 
 using Ids = std::vector<std::uint64_t>;

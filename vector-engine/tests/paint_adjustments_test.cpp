@@ -5,25 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "vector-engine/geometry/element_references.h"
-#include "vector-engine/scene/scene.h"
+#include "vector-engine/tests/scene_fixture.h"
 
 namespace svgscene {
 namespace {
 
-struct Fixture {
-  explicit Fixture(const std::string& body) : scene(parse_svg("<svg>" + body + "</svg>")) {}
-  std::uint64_t id(const char* element_id) const {
-    const Node* n = find_element_by_id(scene.root, element_id);
-    EXPECT_NE(n, nullptr) << element_id;
-    return n ? n->id : 0;
-  }
-  std::string attr(const char* element_id, const char* name) const {
-    const Node* n = find_element_by_id(scene.root, element_id);
-    return n ? n->attr(name) : std::string("<missing>");
-  }
-  Scene scene;
-};
+using Fixture = testing::SceneFixture;
 
 TEST(PaintAdjustments, settings_start_with_strokes_scaling_and_patterns_fixed) {
   EXPECT_TRUE(scale_strokes());
