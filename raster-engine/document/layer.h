@@ -160,7 +160,7 @@ class Layer {
   bool locked = false;
   bool clipToBelow = false;
   std::uint8_t opacity = 255;
-  blend::Mode blend = blend::Mode::Normal;
+  LayerBlend blend = LayerBlend::Normal;
   BlendIf blend_if;
 
   DropShadowEffect dropShadow;
