@@ -30,7 +30,7 @@ inline constexpr int kMaxDrawDepth = 512;
 // Elements drawn per frame through references (use targets, markers, pattern
 // tiles, mask content). Fan-out through references grows exponentially with
 // nesting; this bounds the time of a frame.
-inline constexpr std::int64_t kMaxReferencedDraws = 1000000;
+inline constexpr std::int64_t kMaxReferencedDraws = 500000;
 
 // State shared by a frame and every copy of its context.
 struct FrameState {
