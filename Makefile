@@ -28,7 +28,7 @@ test: build-test
 
 bench: build-release
 	@for b in build/release/bench/bench_* build/release/bench/*/bench_*; do \
-	  [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; \
+	  [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; \
 	done; true
 
 clean:

@@ -1,0 +1,111 @@
+#include "raster-engine/compositor/hsl_curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster-engine/compositor/layer_blend.h"
+
+namespace photodoc {
+
+namespace {
+
+float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+
+class HslCurvesFilter final : public ColorFilter {
+ public:
+  explicit HslCurvesFilter(const HslCurvesTable& table) : table_(table) {}
+
+  void filter_rgba(float* px, int count) const override {
+    for (int i = 0; i < count; ++i, px += 4) {
+      // Taken as delivered: the curves see premultiplied colour.
+      const float r = clamp01(px[0]), g = clamp01(px[1]), b = clamp01(px[2]);
+      const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+      const float d = mx - mn;
+      const float l = (mx + mn) * 0.5f;
+      float h = 0.0f, s = 0.0f;
+      if (d > 0.0f) {
+        const float den = 1.0f - std::fabs(2.0f * l - 1.0f);
+        s = den > 0.0f ? std::min(1.0f, d / den) : 0.0f;
+        if (mx == r) {
+          h = (g - b) / d;
+        } else if (mx == g) {
+          h = 2.0f + (b - r) / d;
+        } else {
+          h = 4.0f + (r - g) / d;
+        }
+        h /= 6.0f;
+        if (h < 0.0f) h += 1.0f;
+        if (h >= 1.0f) h -= 1.0f;
+      }
+      const float sat_gain = 4.0f * by_hue(1, h) * 4.0f * by_value(3, l) * 4.0f * by_value(4, s);
+      const float light_gain = 4.0f * by_hue(2, h) * 4.0f * by_value(5, s);
+      const float shift = (by_hue(0, h) - 0.5f) * 512.0f;
+      const float hn_raw = h + shift / 256.0f;
+      const float hn = hn_raw - std::floor(hn_raw);
+      const float sn = clamp01(s * sat_gain);
+      const float ln = clamp01(l * light_gain);
+      const float a = sn * std::min(ln, 1.0f - ln);
+      const float h12 = hn * 12.0f;
+      const float n[3] = {0.0f, 8.0f, 4.0f};
+      for (int c = 0; c < 3; ++c) {
+        float k = n[c] + h12;
+        if (k >= 12.0f) k -= 12.0f;
+        px[c] = ln - a * std::max(-1.0f, std::min({k - 3.0f, 9.0f - k, 1.0f}));
+      }
+    }
+  }
+
+ private:
+  float read(int i, int row) const {
+    return table_[static_cast<std::size_t>(row) * 256 + static_cast<std::size_t>(std::clamp(i, 0, 255))];
+  }
+  float by_hue(int row, float h) const {
+    const float p = h * 256.0f;
+    const float f = std::floor(p);
+    const int i0 = static_cast<int>(f) & 255;
+    const int i1 = i0 == 255 ? 0 : i0 + 1;
+    const float t = p - f;
+    return read(i0, row) + (read(i1, row) - read(i0, row)) * t;
+  }
+  float by_value(int row, float v) const {
+    const float p = clamp01(v) * 255.0f;
+    const float f = std::floor(p);
+    const int i0 = static_cast<int>(f);
+    const float t = p - f;
+    return read(i0, row) + (read(std::min(i0 + 1, 255), row) - read(i0, row)) * t;
+  }
+
+  HslCurvesTable table_;
+};
+
+class BlendIfSelfFilter final : public ColorFilter {
+ public:
+  BlendIfSelfFilter(const std::array<std::uint8_t, 4>& stops, int channel)
+      : stops_(stops), channel_(channel) {}
+
+  void filter_rgba(float* px, int count) const override {
+    for (int i = 0; i < count; ++i, px += 4) {
+      const float a = px[3];
+      const float inv = a > 0.0f ? 1.0f / a : 0.0f;
+      const float v = blend_if_value(channel_, px[0] * inv, px[1] * inv, px[2] * inv);
+      const float k = blend_if_coverage(v, stops_);
+      for (int c = 0; c < 4; ++c) px[c] *= k;
+    }
+  }
+
+ private:
+  std::array<std::uint8_t, 4> stops_;
+  int channel_;
+};
+
+}  // namespace
+
+ColorFilterRef hsl_curves_filter(const HslCurvesTable& table) {
+  return std::make_shared<HslCurvesFilter>(table);
+}
+
+ColorFilterRef blend_if_self_filter(const std::array<std::uint8_t, 4>& stops, int channel) {
+  return std::make_shared<BlendIfSelfFilter>(stops, channel);
+}
+
+}  // namespace photodoc

@@ -1,0 +1,99 @@
+#pragma once
+
+// The 28 layer blend modes of a raster document: their keys, their Cairo
+// operators and the CPU kernel that composites a row of a layer onto the row
+// beneath it.
+
+#include <cairo.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "raster-engine/compositor/argb32.h"
+
+namespace photodoc {
+
+enum : std::uint8_t {
+  kBlendNormal = 0,
+  kBlendDissolve = 1,
+  kBlendMultiply = 2,
+  kBlendScreen = 3,
+  kBlendOverlay = 4,
+  kBlendDarken = 5,
+  kBlendLighten = 6,
+  kBlendColorDodge = 7,
+  kBlendColorBurn = 8,
+  kBlendHardLight = 9,
+  kBlendSoftLight = 10,
+  kBlendDifference = 11,
+  kBlendExclusion = 12,
+  kBlendHue = 13,
+  kBlendSaturation = 14,
+  kBlendColor = 15,
+  kBlendLuminosity = 16,
+  kBlendLinearBurn = 17,
+  kBlendLinearDodge = 18,
+  kBlendVividLight = 19,
+  kBlendLinearLight = 20,
+  kBlendPinLight = 21,
+  kBlendHardMix = 22,
+  kBlendSubtract = 23,
+  kBlendDivide = 24,
+  kBlendDarkerColor = 25,
+  kBlendLighterColor = 26,
+  kBlendPassThrough = 27,
+  kBlendModeCount = 28,
+};
+
+// One row of the blend table.
+struct LayerBlendEntry {
+  std::uint8_t mode;
+  std::string_view key;
+  // The Cairo operator of the same formula; OVER (ADD for linear-dodge) where
+  // Cairo has none, as for dissolve and pass-through, which draw as normal.
+  cairo_operator_t cairo_operator;
+  // True for modes 17…26, which only our kernel computes.
+  bool own_kernel;
+};
+
+// The table, indexed by mode number.
+const std::array<LayerBlendEntry, kBlendModeCount>& layer_blend_table();
+
+// Row of `mode`; 28 and above give the normal row.
+const LayerBlendEntry& layer_blend_entry(int mode);
+
+// Mode number of a layer-model key ("multiply", "pass-through", ...), compared
+// exactly; false for an empty or unknown key.
+bool blend_mode_from_key(std::string_view key, std::uint8_t* mode);
+
+// OVER for every number outside 2…18; the table's operator otherwise.
+cairo_operator_t cairo_operator_for(int mode);
+
+// Blend If: the layer shows only where a channel of its own colour (`self`) and
+// of the colour beneath it (`under`) lies between the stops, each four bytes
+// lowA, lowB, highA, highB; between A and B the layer fades. `channel` is 1 red,
+// 2 green, 3 blue, anything else grey.
+struct BlendIf {
+  int channel = 0;
+  std::array<std::uint8_t, 4> self{0, 0, 255, 255};
+  std::array<std::uint8_t, 4> under{0, 0, 255, 255};
+};
+
+// Stops 0, 0, 255, 255: the whole range, every pixel fully covered.
+bool blend_if_is_whole_range(const std::array<std::uint8_t, 4>& stops);
+
+// Coverage 0…1 of a channel value v (0…255) against the stops.
+float blend_if_coverage(float v, const std::array<std::uint8_t, 4>& stops);
+
+// The blend-if channel value (0…255) of a straight colour (0…1 each).
+float blend_if_value(int channel, float r, float g, float b);
+
+// Composites `count` premultiplied source pixels onto `dst` in `mode`: the
+// source is scaled by `opacity` (0…1) and by `coverage` (one byte a pixel, null
+// for full coverage), then blended with source-over alpha. With `blend_if`,
+// its ranges that are not the whole range also apply.
+void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float opacity,
+                const BlendIf* blend_if, Argb32* dst, int count);
+
+}  // namespace photodoc

@@ -1,0 +1,19 @@
+#pragma once
+
+// Number and matrix texts that the geometry commands write into the document.
+// All functions are pure and locale-free.
+
+#include <string>
+
+namespace svgscene {
+
+// Shortest text that reads back to exactly x: fixed notation with the fewest
+// decimals for 1e-6 <= |x| < 1e16, "%g" form otherwise. Zero of either sign,
+// NaN and infinities give "0".
+std::string format_number(double x);
+
+// Body of a JSON string literal (no surrounding quotes) for JSON texts built
+// by hand. Bytes 0x20 and above, UTF-8 included, pass through unchanged.
+std::string json_escape(const std::string& s);
+
+}  // namespace svgscene

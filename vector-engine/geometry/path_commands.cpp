@@ -1,0 +1,308 @@
+#include "vector-engine/geometry/path_commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "platform/numbers.h"
+#include "vector-engine/geometry/number_format.h"
+
+namespace svgscene {
+
+namespace {
+
+bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ',';
+}
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+// Cursor over path-data text.
+struct Reader {
+  const char* p;
+  const char* end;
+
+  void skip_separators() {
+    while (p != end && is_separator(*p)) ++p;
+  }
+
+  bool number(double* out) {
+    skip_separators();
+    const char* stop = platform::parse_double_prefix(p, end, out);
+    if (stop == nullptr) return false;
+    p = stop;
+    return true;
+  }
+
+  // A lone '0' or '1' is a whole flag, so "1110,10" holds two flags and a number.
+  bool flag(double* out) {
+    skip_separators();
+    if (p == end) return false;
+    if (*p == '0' || *p == '1') {
+      *out = *p == '1' ? 1 : 0;
+      ++p;
+      return true;
+    }
+    return number(out);
+  }
+};
+
+int arg_count(char upper) {
+  switch (upper) {
+    case 'A': return 7;
+    case 'C': return 6;
+    case 'Q': case 'S': return 4;
+    case 'L': case 'M': case 'T': return 2;
+    case 'H': case 'V': return 1;
+    default: return -1;
+  }
+}
+
+void append_coord5(std::string& out, double v) { out += format_coord5(v); }
+
+void append_point5(std::string& out, double x, double y) {
+  append_coord5(out, x);
+  out += ',';
+  append_coord5(out, y);
+}
+
+void append_flag(std::string& out, double v) { out += v != 0 ? '1' : '0'; }
+
+double arg_or_zero(const PathCmd& c, std::size_t i) { return i < c.args.size() ? c.args[i] : 0.0; }
+
+// One command in the engine's written form; the letter's case is kept, so the
+// same text serves the absolute and the relative writer.
+void append_cmd(std::string& out, char letter, const double* a) {
+  switch (to_upper(letter)) {
+    case 'M': case 'L': case 'T':
+      out += letter;
+      append_point5(out, a[0], a[1]);
+      break;
+    case 'C':
+      out += letter;
+      append_point5(out, a[0], a[1]);
+      out += ' ';
+      append_point5(out, a[2], a[3]);
+      out += ' ';
+      append_point5(out, a[4], a[5]);
+      break;
+    case 'Q': case 'S':
+      out += letter;
+      append_point5(out, a[0], a[1]);
+      out += ' ';
+      append_point5(out, a[2], a[3]);
+      break;
+    case 'A':
+      out += letter;
+      append_point5(out, a[0], a[1]);
+      out += ' ';
+      out += format_number(a[2]);
+      out += ' ';
+      append_flag(out, a[3]);
+      out += ' ';
+      append_flag(out, a[4]);
+      out += ' ';
+      append_point5(out, a[5], a[6]);
+      break;
+    case 'Z':
+      out += 'z';
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+PathCmds tokenize_path_cmds(std::string_view text) {
+  PathCmds cmds;
+  Reader r{text.data(), text.data() + text.size()};
+  char current = 0;
+  while (true) {
+    r.skip_separators();
+    if (r.p == r.end) break;
+    if (is_ascii_letter(*r.p)) {
+      current = *r.p++;
+    } else if (current == 0) {
+      ++r.p;
+      continue;
+    }
+    const char upper = to_upper(current);
+    if (upper == 'Z') {
+      cmds.push_back(PathCmd{current, {}});
+      current = 0;
+      continue;
+    }
+    const int count = arg_count(upper);
+    if (count < 0) {
+      current = 0;
+      if (r.p != r.end) ++r.p;
+      continue;
+    }
+    PathCmd cmd{current, {}};
+    cmd.args.resize(static_cast<std::size_t>(count));
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+      ok = (upper == 'A' && (i == 3 || i == 4)) ? r.flag(&cmd.args[i]) : r.number(&cmd.args[i]);
+    }
+    if (!ok) break;
+    cmds.push_back(std::move(cmd));
+    if (current == 'M') current = 'L';
+    if (current == 'm') current = 'l';
+  }
+  return cmds;
+}
+
+PathCmds parse_path_cmds(std::string_view text) {
+  const PathCmds tokens = tokenize_path_cmds(text);
+  PathCmds out;
+  out.reserve(tokens.size());
+  double cx = 0, cy = 0;
+  double sx = 0, sy = 0;
+  bool moved = false;
+  for (const PathCmd& t : tokens) {
+    const char upper = to_upper(t.cmd);
+    const bool rel = is_lower(t.cmd);
+    const double ox = rel ? cx : 0;
+    const double oy = rel ? cy : 0;
+    PathCmd c;
+    switch (upper) {
+      case 'M': case 'L': case 'T':
+        c = {upper, {arg_or_zero(t, 0) + ox, arg_or_zero(t, 1) + oy}};
+        if (upper == 'M') {
+          sx = c.args[0];
+          sy = c.args[1];
+          moved = true;
+        }
+        break;
+      case 'H':
+        c = {'L', {arg_or_zero(t, 0) + ox, cy}};
+        break;
+      case 'V':
+        c = {'L', {cx, arg_or_zero(t, 0) + oy}};
+        break;
+      case 'C': case 'Q': case 'S':
+        c.cmd = upper;
+        c.args.resize(upper == 'C' ? 6 : 4);
+        for (std::size_t i = 0; i < c.args.size(); ++i) c.args[i] = arg_or_zero(t, i) + (i % 2 == 0 ? ox : oy);
+        break;
+      case 'A':
+        c = {'A', {arg_or_zero(t, 0), arg_or_zero(t, 1), arg_or_zero(t, 2), arg_or_zero(t, 3), arg_or_zero(t, 4),
+                   arg_or_zero(t, 5) + ox, arg_or_zero(t, 6) + oy}};
+        break;
+      case 'Z':
+        out.push_back(PathCmd{'Z', {}});
+        if (moved) {
+          cx = sx;
+          cy = sy;
+        }
+        continue;
+      default:
+        continue;
+    }
+    cx = c.args[c.args.size() - 2];
+    cy = c.args[c.args.size() - 1];
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string write_path_cmds(const PathCmds& cmds) {
+  std::string out;
+  out.reserve(cmds.size() * 16);
+  for (const PathCmd& c : cmds) {
+    if (is_lower(c.cmd)) continue;  // parsed lists hold upper-case letters only
+    double a[7];
+    for (std::size_t i = 0; i < 7; ++i) a[i] = arg_or_zero(c, i);
+    append_cmd(out, c.cmd, a);
+  }
+  return out;
+}
+
+std::string normalize_path_data(std::string_view text) {
+  const PathCmds cmds = parse_path_cmds(text);
+  return cmds.empty() ? std::string() : write_path_cmds(cmds);
+}
+
+std::string relative_path_data(std::string_view text) {
+  const PathCmds tokens = tokenize_path_cmds(text);
+  std::string out;
+  out.reserve(tokens.size() * 16);
+  double cx = 0, cy = 0;
+  double sx = 0, sy = 0;
+  bool moved = false;
+  for (const PathCmd& t : tokens) {
+    const char upper = to_upper(t.cmd);
+    const bool rel = is_lower(t.cmd);
+    // Offsets from the exact current point; radii, rotation and flags as read.
+    double a[7];
+    for (std::size_t i = 0; i < 7; ++i) a[i] = arg_or_zero(t, i);
+    auto offset = [&](std::size_t i, bool is_x) {
+      if (!rel) a[i] -= is_x ? cx : cy;
+    };
+    char letter = static_cast<char>(upper - 'A' + 'a');
+    switch (upper) {
+      case 'H':
+        offset(0, true);
+        a[1] = 0;
+        letter = 'l';
+        break;
+      case 'V':
+        offset(0, false);
+        a[1] = a[0];
+        a[0] = 0;
+        letter = 'l';
+        break;
+      case 'A':
+        offset(5, true);
+        offset(6, false);
+        break;
+      case 'M': case 'L': case 'T': case 'C': case 'Q': case 'S':
+        for (int i = 0; i < arg_count(upper); ++i) offset(static_cast<std::size_t>(i), i % 2 == 0);
+        break;
+      case 'Z':
+        out += 'z';
+        if (moved) {
+          cx = sx;
+          cy = sy;
+        }
+        continue;
+      default:
+        continue;
+    }
+    append_cmd(out, letter, a);
+    const int end = upper == 'H' || upper == 'V' ? 0 : arg_count(upper) - 2;
+    cx += a[end];
+    cy += a[end + 1];
+    if (upper == 'M') {
+      sx = cx;
+      sy = cy;
+      moved = true;
+    }
+  }
+  return out;
+}
+
+std::string format_coord5(double v) {
+  if (!std::isfinite(v)) return "0";
+  // Doubles of 1e16 and above are whole numbers: five decimals change nothing.
+  if (std::fabs(v) >= 1e16) return format_number(v);
+  char buf[48];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+  double rounded = v;
+  if (ec == std::errc()) platform::parse_double_prefix(buf, end, &rounded);
+  return format_number(rounded);
+}
+
+std::string format_point5(double x, double y) {
+  std::string out = format_coord5(x);
+  out += ',';
+  out += format_coord5(y);
+  return out;
+}
+
+}  // namespace svgscene

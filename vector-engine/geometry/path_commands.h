@@ -1,0 +1,48 @@
+#pragma once
+
+// The command list of path editing: path-data text split into one record per
+// command, resolved to absolute coordinates, and printed back in the engine's
+// normal or relative form. Editing code addresses anchors and segments by
+// index into this list.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace svgscene {
+
+struct PathCmd {
+  char cmd = 0;               // command letter
+  std::vector<double> args;   // its numbers in SVG order
+};
+
+using PathCmds = std::vector<PathCmd>;
+
+// Commands as written (either case, H/V kept), each with exactly the numbers
+// its letter takes. Reading stops at the first command whose numbers cannot be
+// read; what came before is the result.
+PathCmds tokenize_path_cmds(std::string_view text);
+
+// Absolute commands M L T C Q S A Z (H and V become L; S and T keep their
+// implied control points; arcs stay arcs). Empty when nothing could be read.
+PathCmds parse_path_cmds(std::string_view text);
+
+// Normal form, e.g. "M10,20L15,20A5,5 30 1 0 10,0z"; coordinates rounded to
+// 5 decimals. Empty for an empty list.
+std::string write_path_cmds(const PathCmds& cmds);
+
+// parse_path_cmds then write_path_cmds; empty when the text holds no command.
+std::string normalize_path_data(std::string_view text);
+
+// The same path with relative commands only ("m0,0l10,0z"); empty when the
+// text holds no command.
+std::string relative_path_data(std::string_view text);
+
+// A coordinate rounded to 5 decimals, shortest text; non-finite values and
+// results that round to zero give "0".
+std::string format_coord5(double v);
+
+// format_coord5(x) "," format_coord5(y).
+std::string format_point5(double x, double y);
+
+}  // namespace svgscene

@@ -1,0 +1,285 @@
+#include "vector-engine/geometry/path_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace svgscene {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+Cubic straight_cubic(Point a, Point b) { return {a, lerp(a, b, 1.0 / 3.0), lerp(a, b, 2.0 / 3.0), b}; }
+
+Cubic raised_quad(Point a, Point control, Point b) {
+  return {a, lerp(a, control, 2.0 / 3.0), lerp(b, control, 2.0 / 3.0), b};
+}
+
+bool same_point(Point p, Point q) { return p.x == q.x && p.y == q.y; }
+
+Point cubic_point(const Cubic& c, double t) {
+  double u = 1 - t;
+  double w0 = u * u * u;
+  double w1 = 3 * u * u * t;
+  double w2 = 3 * u * t * t;
+  double w3 = t * t * t;
+  return {w0 * c.start.x + w1 * c.c1.x + w2 * c.c2.x + w3 * c.end.x,
+          w0 * c.start.y + w1 * c.c1.y + w2 * c.c2.y + w3 * c.end.y};
+}
+
+// Walks a path as cubics, with the move points reported apart so that callers
+// can start polylines or count lone moves.
+template <typename OnMove, typename OnCubic, typename OnClose>
+void walk_cubics(const PathData& path, OnMove on_move, OnCubic on_cubic, OnClose on_close) {
+  Point current;
+  Point start;
+  for (const PathSegment& seg : path.segments) {
+    switch (seg.kind) {
+      case SegmentKind::move:
+        current = start = seg.p0;
+        on_move(seg.p0);
+        break;
+      case SegmentKind::line:
+        on_cubic(straight_cubic(current, seg.p0), true);
+        current = seg.p0;
+        break;
+      case SegmentKind::quad:
+        on_cubic(raised_quad(current, seg.p0, seg.p1), false);
+        current = seg.p1;
+        break;
+      case SegmentKind::cubic:
+        on_cubic(Cubic{current, seg.p0, seg.p1, seg.p2}, false);
+        current = seg.p2;
+        break;
+      case SegmentKind::arc:
+        for (const Cubic& c : arc_to_cubics(current, seg)) on_cubic(c, false);
+        current = seg.p0;
+        break;
+      case SegmentKind::close:
+        on_close(current, start);
+        current = start;
+        break;
+    }
+  }
+}
+
+double distance_to_segment(Point p, Point a, Point b) {
+  double dx = b.x - a.x;
+  double dy = b.y - a.y;
+  double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return distance(p, {a.x + dx * t, a.y + dy * t});
+}
+
+}  // namespace
+
+std::vector<Cubic> arc_to_cubics(Point from, const PathSegment& arc) {
+  std::vector<Cubic> out;
+  const Point to = arc.p0;
+  if (same_point(from, to)) return out;
+  if (arc.rx == 0 || arc.ry == 0) {
+    out.push_back(straight_cubic(from, to));
+    return out;
+  }
+  const double phi = std::fmod(arc.rotation, 360.0) * kPi / 180.0;
+  const double cos_phi = std::cos(phi);
+  const double sin_phi = std::sin(phi);
+  const double hx = (from.x - to.x) / 2;
+  const double hy = (from.y - to.y) / 2;
+  const double x1 = cos_phi * hx + sin_phi * hy;
+  const double y1 = -sin_phi * hx + cos_phi * hy;
+  double rx = std::abs(arc.rx);
+  double ry = std::abs(arc.ry);
+  const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+  if (lambda > 1) {
+    rx *= std::sqrt(lambda);
+    ry *= std::sqrt(lambda);
+  }
+  const double rx2 = rx * rx;
+  const double ry2 = ry * ry;
+  const double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
+  const double den = rx2 * y1 * y1 + ry2 * x1 * x1;
+  double factor = den == 0 ? 0 : std::sqrt(std::max(0.0, num / den));
+  if (arc.large_arc == arc.sweep) factor = -factor;
+  const double cxp = factor * rx * y1 / ry;
+  const double cyp = -factor * ry * x1 / rx;
+  const double cx = cos_phi * cxp - sin_phi * cyp + (from.x + to.x) / 2;
+  const double cy = sin_phi * cxp + cos_phi * cyp + (from.y + to.y) / 2;
+
+  const double ux = (x1 - cxp) / rx;
+  const double uy = (y1 - cyp) / ry;
+  const double vx = (-x1 - cxp) / rx;
+  const double vy = (-y1 - cyp) / ry;
+  const double theta1 = std::atan2(uy, ux);
+  double delta = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+  if (!arc.sweep && delta > 0) delta -= 2 * kPi;
+  if (arc.sweep && delta < 0) delta += 2 * kPi;
+  if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
+    out.push_back(straight_cubic(from, to));
+    return out;
+  }
+
+  const int n = std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (kPi / 2) - 1e-9)));
+  const double step = delta / n;
+  const double k = 4.0 / 3.0 * std::tan(step / 4);
+  auto on_ellipse = [&](double t) {
+    return Point{cx + rx * cos_phi * std::cos(t) - ry * sin_phi * std::sin(t),
+                 cy + rx * sin_phi * std::cos(t) + ry * cos_phi * std::sin(t)};
+  };
+  auto tangent = [&](double t) {
+    return Point{-rx * cos_phi * std::sin(t) - ry * sin_phi * std::cos(t),
+                 -rx * sin_phi * std::sin(t) + ry * cos_phi * std::cos(t)};
+  };
+  out.reserve(static_cast<std::size_t>(n));
+  Point piece_start = from;
+  for (int i = 0; i < n; ++i) {
+    double t0 = theta1 + step * i;
+    double t1 = theta1 + step * (i + 1);
+    Point d0 = tangent(t0);
+    Point d1 = tangent(t1);
+    Point piece_end = i == n - 1 ? to : on_ellipse(t1);
+    out.push_back({piece_start,
+                   {piece_start.x + k * d0.x, piece_start.y + k * d0.y},
+                   {piece_end.x - k * d1.x, piece_end.y - k * d1.y},
+                   piece_end});
+    piece_start = piece_end;
+  }
+  return out;
+}
+
+std::vector<Cubic> to_cubics(const PathData& path) {
+  std::vector<Cubic> out;
+  walk_cubics(
+      path, [](Point) {}, [&](const Cubic& c, bool) { out.push_back(c); },
+      [&](Point current, Point start) {
+        if (!same_point(current, start)) out.push_back(straight_cubic(current, start));
+      });
+  return out;
+}
+
+std::vector<double> cubic_extrema(double p0, double p1, double p2, double p3) {
+  // Derivative / 3 = a·t² + b·t + c.
+  const double a = -p0 + 3 * p1 - 3 * p2 + p3;
+  const double b = 2 * (p0 - 2 * p1 + p2);
+  const double c = p1 - p0;
+  std::vector<double> roots;
+  auto keep = [&](double t) {
+    if (t > 0 && t < 1) roots.push_back(t);
+  };
+  if (std::abs(a) < 1e-12) {
+    if (std::abs(b) > 1e-12) keep(-c / b);
+    return roots;
+  }
+  const double disc = b * b - 4 * a * c;
+  if (disc < 0) return roots;
+  const double root = std::sqrt(disc);
+  keep((-b + root) / (2 * a));
+  keep((-b - root) / (2 * a));
+  return roots;
+}
+
+Rect path_bounds(const PathData& path) {
+  Rect box;
+  auto add_cubic = [&](const Cubic& c, bool) {
+    box.add(c.start);
+    box.add(c.end);
+    for (double t : cubic_extrema(c.start.x, c.c1.x, c.c2.x, c.end.x)) box.add(cubic_point(c, t));
+    for (double t : cubic_extrema(c.start.y, c.c1.y, c.c2.y, c.end.y)) box.add(cubic_point(c, t));
+  };
+  walk_cubics(
+      path, [&](Point p) { box.add(p); }, add_cubic,
+      [&](Point current, Point start) {
+        if (!same_point(current, start)) add_cubic(straight_cubic(current, start), true);
+      });
+  return box;
+}
+
+void subdivide_cubic(const Cubic& c, double tolerance, Polyline& out, int depth) {
+  const double dx = c.end.x - c.start.x;
+  const double dy = c.end.y - c.start.y;
+  const double chord = std::hypot(dx, dy);
+  auto off_chord = [&](Point p) {
+    if (chord < 1e-9) return distance(c.start, p);
+    return std::abs((p.x - c.start.x) * dy - (p.y - c.start.y) * dx) / chord;
+  };
+  const double d1 = off_chord(c.c1);
+  const double d2 = off_chord(c.c2);
+  // Non-finite coordinates never flatten; splitting them would only fill memory.
+  const bool flat = (d1 <= tolerance && d2 <= tolerance) || !std::isfinite(d1) || !std::isfinite(d2);
+  if (flat || depth > 23) {
+    out.push_back(c.end);
+    return;
+  }
+  const Point ab = lerp(c.start, c.c1, 0.5);
+  const Point bc = lerp(c.c1, c.c2, 0.5);
+  const Point cd = lerp(c.c2, c.end, 0.5);
+  const Point abc = lerp(ab, bc, 0.5);
+  const Point bcd = lerp(bc, cd, 0.5);
+  const Point mid = lerp(abc, bcd, 0.5);
+  subdivide_cubic({c.start, ab, abc, mid}, tolerance, out, depth + 1);
+  subdivide_cubic({mid, bcd, cd, c.end}, tolerance, out, depth + 1);
+}
+
+std::vector<Polyline> flatten(const PathData& path, double tolerance) {
+  if (!(tolerance > 0)) tolerance = 0.25;
+  std::vector<Polyline> result;
+  Polyline current;
+  auto finish = [&] {
+    if (current.size() >= 2) result.push_back(std::move(current));
+    current.clear();
+  };
+  walk_cubics(
+      path,
+      [&](Point p) {
+        finish();
+        current.push_back(p);
+      },
+      [&](const Cubic& c, bool straight) {
+        if (straight) {
+          current.push_back(c.end);
+        } else {
+          subdivide_cubic(c, tolerance, current);
+        }
+      },
+      [&](Point at, Point start) {
+        if (!same_point(at, start)) current.push_back(start);
+      });
+  finish();
+  return result;
+}
+
+bool path_contains(const PathData& path, Point point, bool even_odd) {
+  int crossings = 0;
+  int winding = 0;
+  for (const Polyline& line : flatten(path, 0.05)) {
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point a = line[i];
+      const Point b = line[(i + 1) % n];
+      if ((point.y < a.y) == (point.y < b.y)) continue;
+      const double x_at = a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (point.x < x_at) {
+        ++crossings;
+        winding += point.y < b.y ? 1 : -1;
+      }
+    }
+  }
+  return even_odd ? (crossings % 2) == 1 : winding != 0;
+}
+
+double path_distance(const PathData& path, Point point) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const Polyline& line : flatten(path, 0.1)) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      best = std::min(best, distance_to_segment(point, line[i], line[i + 1]));
+    }
+  }
+  return best;
+}
+
+}  // namespace svgscene

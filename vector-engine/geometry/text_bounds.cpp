@@ -1,0 +1,28 @@
+#include "vector-engine/geometry/text_bounds.h"
+
+#include <utility>
+
+namespace svgscene {
+
+namespace {
+
+TextMeasureHook& measure_hook() {
+  static TextMeasureHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void set_text_measure_hook(TextMeasureHook hook) { measure_hook() = std::move(hook); }
+
+bool text_ink_bounds(const Node& root, const Node& node, Rect* out) {
+  const TextMeasureHook& hook = measure_hook();
+  if (!hook || node.type != NodeType::element) return false;
+  if (node.kind != ElementKind::text && local_name(node.tag) != "text") return false;
+  Rect box;
+  if (!hook(root, node, box) || box.empty()) return false;
+  if (out) *out = box;
+  return true;
+}
+
+}  // namespace svgscene

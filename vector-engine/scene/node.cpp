@@ -1,0 +1,144 @@
+#include "vector-engine/scene/node.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "vector-engine/scene/number_text.h"
+
+namespace svgscene {
+
+namespace {
+
+struct KindName {
+  std::string_view name;
+  ElementKind kind;
+};
+
+// Filter primitives are recognised by shape, not listed here.
+constexpr KindName kKindNames[] = {
+    {"svg", ElementKind::svg},
+    {"g", ElementKind::g},
+    {"path", ElementKind::path},
+    {"rect", ElementKind::rect},
+    {"circle", ElementKind::circle},
+    {"ellipse", ElementKind::ellipse},
+    {"line", ElementKind::line},
+    {"polyline", ElementKind::polyline},
+    {"polygon", ElementKind::polygon},
+    {"text", ElementKind::text},
+    {"tspan", ElementKind::tspan},
+    {"image", ElementKind::image},
+    {"use", ElementKind::use},
+    {"defs", ElementKind::defs},
+    {"linearGradient", ElementKind::linear_gradient},
+    {"radialGradient", ElementKind::radial_gradient},
+    {"stop", ElementKind::stop},
+    {"pattern", ElementKind::pattern},
+    {"clipPath", ElementKind::clip_path},
+    {"filter", ElementKind::filter},
+    {"meshgradient", ElementKind::meshgradient},
+    {"meshrow", ElementKind::meshrow},
+    {"meshpatch", ElementKind::meshpatch},
+};
+
+const std::unordered_map<std::string_view, ElementKind>& kind_table() {
+  static const std::unordered_map<std::string_view, ElementKind> table = [] {
+    std::unordered_map<std::string_view, ElementKind> t;
+    for (const KindName& entry : kKindNames) t.emplace(entry.name, entry.kind);
+    return t;
+  }();
+  return table;
+}
+
+template <typename NodeT>
+NodeT* find_in(NodeT& node, std::uint64_t id) {
+  if (node.id == id) return &node;
+  for (auto& child : node.children) {
+    if (NodeT* found = find_in(child, id)) return found;
+  }
+  return nullptr;
+}
+
+template <typename Attrs>
+auto* find_attr_in(Attrs& attrs, std::string_view name) {
+  decltype(&attrs[0]) none = nullptr;
+  for (auto& a : attrs) {
+    if (local_name(a.qname) == name) return &a;
+  }
+  return none;
+}
+
+}  // namespace
+
+std::string_view local_name(std::string_view qname) {
+  std::size_t colon = qname.rfind(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+ElementKind element_kind(std::string_view tag) {
+  std::string_view name = local_name(tag);
+  const auto& table = kind_table();
+  if (auto it = table.find(name); it != table.end()) return it->second;
+  if (name.size() > 2 && name[0] == 'f' && name[1] == 'e' && name[2] >= 'A' && name[2] <= 'Z') {
+    return ElementKind::filter_primitive;
+  }
+  return ElementKind::unrecognised;
+}
+
+const Attr* Node::find_attr(std::string_view name) const { return find_attr_in(attrs, name); }
+
+Attr* Node::find_attr(std::string_view name) { return find_attr_in(attrs, name); }
+
+std::optional<std::string> Node::attr_opt(std::string_view name) const {
+  if (const Attr* a = find_attr(name)) return a->value;
+  return std::nullopt;
+}
+
+std::string Node::attr(std::string_view name) const {
+  const Attr* a = find_attr(name);
+  return a ? a->value : std::string();
+}
+
+std::string Node::href() const { return attr("href"); }
+
+double Node::num_attr(std::string_view name, double fallback) const {
+  const Attr* a = find_attr(name);
+  if (a == nullptr || a->value.empty()) return fallback;
+  double value = 0;
+  return parse_leading_number(a->value, &value) ? value : fallback;
+}
+
+const Node* Node::find(std::uint64_t wanted) const { return find_in(*this, wanted); }
+
+Node* Node::find(std::uint64_t wanted) { return find_in(*this, wanted); }
+
+Attr make_attr(std::string_view name, std::string_view value) {
+  Attr a;
+  a.lead = " ";
+  a.qname = name;
+  a.has_value = true;
+  a.quote = '"';
+  a.value = value;
+  a.dirty = true;
+  return a;
+}
+
+Node make_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs) {
+  Node node;
+  node.type = NodeType::element;
+  node.tag = tag;
+  node.kind = element_kind(tag);
+  node.attrs.reserve(attrs.size());
+  for (const auto& [name, value] : attrs) node.attrs.push_back(make_attr(name, value));
+  node.self_closing = true;
+  node.tail = "/>";
+  return node;
+}
+
+std::uint64_t max_node_id(const Node& node) {
+  std::uint64_t largest = node.id;
+  for (const Node& child : node.children) largest = std::max(largest, max_node_id(child));
+  return largest;
+}
+
+}  // namespace svgscene

@@ -1,0 +1,123 @@
+#pragma once
+
+// The node tree of a vector document. It is built to write its source text
+// back unchanged: markup that is not an element stays raw text, an element
+// keeps the pieces of its start and end tags, and an attribute keeps its source
+// text until the program changes it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vector-engine/geometry/mat3.h"
+
+namespace svgscene {
+
+enum class NodeType : std::int32_t {
+  document = 0,       // root of a parsed text; only children
+  element = 1,
+  text = 2,           // character data exactly as written (entities not decoded)
+  comment = 3,        // "<!--" ... "-->"
+  cdata = 4,          // "<![CDATA[" ... "]]>"
+  instruction = 5,    // "<?" ... "?>", the XML declaration included
+  declaration = 6,    // other "<!" ... ">", such as a DOCTYPE
+  stray_end_tag = 7,  // an end tag that closed no open element
+  // Input the reader kept without reading it as markup: a start tag that never
+  // closes, or content nested deeper than the reader accepts. Written verbatim.
+  unparsed = 8,
+};
+
+enum class ElementKind : std::int32_t {
+  svg = 0,
+  g = 1,
+  path = 2,
+  rect = 3,
+  circle = 4,
+  ellipse = 5,
+  line = 6,
+  polyline = 7,
+  polygon = 8,
+  text = 9,
+  tspan = 10,
+  image = 11,
+  use = 12,
+  defs = 13,
+  linear_gradient = 14,
+  radial_gradient = 15,
+  stop = 16,
+  pattern = 17,
+  clip_path = 18,
+  filter = 19,
+  meshgradient = 20,
+  meshrow = 21,
+  meshpatch = 22,
+  filter_primitive = 23,  // "feGaussianBlur", "feOffset", ...
+  unrecognised = 24,
+};
+
+// One attribute of a start tag. Entries read from a text write back `raw`;
+// entries the program created or changed are `dirty` and are written from the
+// other fields, with the value escaped.
+struct Attr {
+  std::string lead;    // whitespace before the name; " " for program-made entries
+  std::string qname;   // name as written, prefix included ("xlink:href")
+  bool has_value = false;
+  char quote = 0;      // '"', '\'' or 0 for an unquoted value
+  std::string value;   // predefined entities decoded
+  std::string raw;     // exact source text from `lead` through the closing quote
+  bool dirty = false;
+};
+
+// One node of the tree. Children are held by value: a node owns its subtree and
+// copying a node copies the subtree. Ids identify nodes in the running program
+// only and are never written.
+struct Node {
+  NodeType type = NodeType::element;
+  std::string text;  // whole source text of non-element nodes, delimiters included
+  ElementKind kind = ElementKind::unrecognised;
+  std::string tag;        // qualified tag as written
+  std::string start_tag;  // whole start tag as read; not used by the writer
+  std::string end_tag;    // "</g>" as read; empty when self-closing or never closed
+  bool self_closing = false;
+  std::vector<Attr> attrs;  // source order; duplicates stay, lookups take the first
+  std::string tail;         // rest of the start tag after the last attribute (">", "/>")
+  std::uint64_t id = 0;     // 0 until assigned; unique within one tree
+  std::vector<Node> children;
+
+  // Attribute accessors match the local name of each entry's qname against
+  // `name` byte for byte, so "href" finds "xlink:href" and a prefixed `name`
+  // never matches.
+  const Attr* find_attr(std::string_view name) const;
+  Attr* find_attr(std::string_view name);
+  std::optional<std::string> attr_opt(std::string_view name) const;
+  std::string attr(std::string_view name) const;
+  std::string href() const;
+  // Leading number of the value (whitespace skipped, "12px" gives 12); the
+  // fallback when the attribute is missing, empty or starts with no number.
+  double num_attr(std::string_view name, double fallback) const;
+  // The "transform" attribute as a matrix; identity when absent or not an element.
+  Mat3 transform() const;
+
+  // First node in pre-order, this one included, whose id is `id`.
+  const Node* find(std::uint64_t id) const;
+  Node* find(std::uint64_t id);
+};
+
+// The part of a qualified name after its last ':' (the whole name without one).
+std::string_view local_name(std::string_view qname);
+
+ElementKind element_kind(std::string_view tag);
+
+// A program-made attribute: one space before it, double-quoted, dirty.
+Attr make_attr(std::string_view name, std::string_view value);
+
+// A program-made leaf element: self-closing ("/>"), no end tag, id 0.
+Node make_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs);
+
+// Largest id in the subtree (0 when none is assigned).
+std::uint64_t max_node_id(const Node& node);
+
+}  // namespace svgscene

@@ -1,0 +1,44 @@
+#include "vector-engine/scene/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "platform/numbers.h"
+#include "vector-engine/scene/ascii_text.h"
+
+namespace svgscene {
+
+std::string format_number_fixed4(double value) {
+  if (!std::isfinite(value)) return "0";
+  double rounded = std::round(value * 10000.0) / 10000.0;
+  if (rounded == 0) return "0";
+  return platform::format_trimmed(rounded, 4);
+}
+
+std::string format_number_g(double value) {
+  if (value == 0) return "0";
+  char buf[32];
+  std::string text;
+  for (int precision = 1; precision <= 17; ++precision) {
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    if (ec != std::errc()) continue;
+    text.assign(buf, end);
+    double back = 0;
+    auto parsed = std::from_chars(buf, end, back, std::chars_format::general);
+    if (parsed.ec == std::errc() && parsed.ptr == end && back == value) break;
+  }
+  return text;
+}
+
+bool parse_leading_number(std::string_view text, double* out, std::size_t* consumed) {
+  std::size_t i = 0;
+  while (i < text.size() && is_ascii_space(text[i])) ++i;
+  const char* first = text.data() + i;
+  const char* end = platform::parse_double_prefix(first, text.data() + text.size(), out);
+  if (end == nullptr) return false;
+  if (consumed) *consumed = static_cast<std::size_t>(end - text.data());
+  return true;
+}
+
+}  // namespace svgscene

@@ -1,0 +1,289 @@
+#include "vector-engine/scene/svg_reader.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace svgscene {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+struct Entity {
+  std::string_view reference;
+  char character;
+};
+
+constexpr Entity kEntities[] = {{"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+
+class Reader {
+ public:
+  Reader(std::string_view text, Document& doc) : s_(text), doc_(doc) {}
+
+  void run(std::string* err) {
+    doc_.root.type = NodeType::document;
+    doc_.root.kind = ElementKind::unrecognised;
+    doc_.root.id = 1;
+    stack_.push_back(&doc_.root);
+    std::size_t i = 0;
+    const std::size_t n = s_.size();
+    while (i < n) {
+      if (s_[i] != '<') {
+        i = read_text(i);
+      } else if (starts_with(i, "<!--")) {
+        i = read_delimited(i, 4, "-->", NodeType::comment, doc_.report.comment_count);
+      } else if (starts_with(i, "<![CDATA[")) {
+        i = read_delimited(i, 9, "]]>", NodeType::cdata, doc_.report.cdata_count);
+      } else if (starts_with(i, "<?")) {
+        i = read_delimited(i, 2, "?>", NodeType::instruction, doc_.report.instruction_count);
+      } else if (starts_with(i, "<!")) {
+        i = read_declaration(i);
+      } else if (starts_with(i, "</")) {
+        i = read_end_tag(i);
+      } else {
+        i = read_start_tag(i, err);
+      }
+    }
+    doc_.report.unclosed_count = static_cast<std::int32_t>(stack_.size() - 1);
+  }
+
+ private:
+  bool starts_with(std::size_t i, std::string_view prefix) const { return s_.substr(i, prefix.size()) == prefix; }
+
+  std::size_t find_or_end(std::string_view needle, std::size_t from) const {
+    std::size_t at = s_.find(needle, from);
+    return at == std::string_view::npos ? s_.size() : at + needle.size();
+  }
+
+  Node& add_node(NodeType type, std::size_t begin, std::size_t end) {
+    Node& node = stack_.back()->children.emplace_back();
+    node.type = type;
+    node.kind = ElementKind::unrecognised;
+    node.id = next_id_++;
+    if (type != NodeType::element) node.text.assign(s_.substr(begin, end - begin));
+    return node;
+  }
+
+  std::size_t read_text(std::size_t i) {
+    const void* lt = std::memchr(s_.data() + i, '<', s_.size() - i);
+    std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data()) : s_.size();
+    add_node(NodeType::text, i, end);
+    ++doc_.report.text_count;
+    return end;
+  }
+
+  std::size_t read_delimited(std::size_t i, std::size_t open_size, std::string_view close, NodeType type,
+                             std::int32_t& count) {
+    std::size_t end = find_or_end(close, i + open_size);
+    add_node(type, i, end);
+    ++count;
+    return end;
+  }
+
+  std::size_t read_declaration(std::size_t i) {
+    std::size_t end = s_.size();
+    int depth = 0;
+    for (std::size_t j = i + 2; j < s_.size(); ++j) {
+      char c = s_[j];
+      if (c == '[') {
+        ++depth;
+      } else if (c == ']') {
+        if (depth > 0) --depth;
+      } else if (c == '>' && depth == 0) {
+        end = j + 1;
+        break;
+      }
+    }
+    add_node(NodeType::declaration, i, end);
+    ++doc_.report.declaration_count;
+    return end;
+  }
+
+  std::size_t read_end_tag(std::size_t i) {
+    std::size_t end = find_or_end(">", i + 2);
+    std::size_t p = i + 2;
+    while (p < end && is_space(s_[p])) ++p;
+    std::size_t name_begin = p;
+    while (p < end && !is_space(s_[p]) && s_[p] != '>') ++p;
+    std::string_view name = local_name(s_.substr(name_begin, p - name_begin));
+    for (std::size_t k = stack_.size() - 1; k >= 1; --k) {
+      if (local_name(stack_[k]->tag) == name) {
+        stack_[k]->end_tag.assign(s_.substr(i, end - i));
+        stack_.resize(k);
+        return end;
+      }
+    }
+    add_node(NodeType::stray_end_tag, i, end);
+    ++doc_.report.stray_end_count;
+    return end;
+  }
+
+  // The first '>' after `from` outside a quoted run, or npos.
+  std::size_t find_tag_end(std::size_t from) const {
+    char quote = 0;
+    for (std::size_t j = from; j < s_.size(); ++j) {
+      char c = s_[j];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return j;
+      }
+    }
+    return std::string_view::npos;
+  }
+
+  // Keeps the rest of the input, from `i`, as one node and ends the reading.
+  std::size_t keep_rest_unparsed(std::size_t i) {
+    add_node(NodeType::unparsed, i, s_.size());
+    ++doc_.report.text_count;
+    return s_.size();
+  }
+
+  std::size_t read_start_tag(std::size_t i, std::string* err) {
+    std::size_t name_end = i + 1;
+    while (name_end < s_.size() && !is_space(s_[name_end]) && s_[name_end] != '/' && s_[name_end] != '>') {
+      ++name_end;
+    }
+    std::size_t close = find_tag_end(name_end);
+    if (close == std::string_view::npos) return keep_rest_unparsed(i);
+    if (stack_.size() > static_cast<std::size_t>(kMaxElementDepth)) {
+      doc_.report.depth_limited = true;
+      if (err) {
+        *err = "The SVG text nests elements more than " + std::to_string(kMaxElementDepth) +
+               " levels deep; the content below that level was kept without being read.";
+      }
+      return keep_rest_unparsed(i);
+    }
+
+    Node& node = add_node(NodeType::element, i, i);
+    node.tag.assign(s_.substr(i + 1, name_end - i - 1));
+    node.kind = element_kind(node.tag);
+    node.start_tag.assign(s_.substr(i, close + 1 - i));
+    node.self_closing = s_[close - 1] == '/' && close - 1 >= name_end;
+    std::size_t area_end = node.self_closing ? close - 1 : close;
+    std::size_t last_end = read_attributes(node, name_end, area_end);
+    node.tail.assign(s_.substr(last_end, close + 1 - last_end));
+
+    ParseReport& report = doc_.report;
+    ++report.element_count;
+    if (node.kind == ElementKind::unrecognised) {
+      ++report.unrecognised_count;
+      count_unrecognised(local_name(node.tag));
+    } else {
+      ++report.recognised_count;
+    }
+    if (!node.self_closing) stack_.push_back(&node);
+    return close + 1;
+  }
+
+  void count_unrecognised(std::string_view name) {
+    ParseReport& report = doc_.report;
+    auto [it, inserted] = unrecognised_index_.try_emplace(std::string(name), report.unrecognised_tags.size());
+    if (inserted) {
+      report.unrecognised_tags.emplace_back(name);
+      report.unrecognised_tag_counts.push_back(1);
+    } else {
+      ++report.unrecognised_tag_counts[it->second];
+    }
+  }
+
+  // Reads the attributes in [p, area_end); returns where the last one ended
+  // (`p` when there is none), which is where the tail begins.
+  std::size_t read_attributes(Node& node, std::size_t p, std::size_t area_end) {
+    std::size_t last_end = p;
+    while (p < area_end) {
+      std::size_t lead_begin = p;
+      while (p < area_end && is_space(s_[p])) ++p;
+      if (p >= area_end) break;
+      if (s_[p] == '/') {
+        ++p;
+        continue;
+      }
+      std::size_t name_begin = p;
+      while (p < area_end && !is_space(s_[p]) && s_[p] != '/' && s_[p] != '=' && s_[p] != '>') ++p;
+      if (p == name_begin) {
+        ++p;
+        continue;
+      }
+      std::size_t name_end = p;
+      std::size_t q = p;
+      while (q < area_end && is_space(s_[q])) ++q;
+
+      Attr& a = node.attrs.emplace_back();
+      a.lead.assign(s_.substr(lead_begin, name_begin - lead_begin));
+      a.qname.assign(s_.substr(name_begin, name_end - name_begin));
+      std::size_t end = name_end;
+      if (q < area_end && s_[q] == '=') {
+        a.has_value = true;
+        ++q;
+        while (q < area_end && is_space(s_[q])) ++q;
+        std::size_t value_begin = q;
+        std::size_t value_end = q;
+        if (q < area_end && (s_[q] == '"' || s_[q] == '\'')) {
+          a.quote = s_[q];
+          value_begin = q + 1;
+          std::size_t closing = s_.substr(0, area_end).find(a.quote, value_begin);
+          value_end = closing == std::string_view::npos ? area_end : closing;
+          end = closing == std::string_view::npos ? area_end : closing + 1;
+        } else {
+          while (value_end < area_end && !is_space(s_[value_end]) && s_[value_end] != '>') ++value_end;
+          end = value_end;
+        }
+        a.value = decode_xml_entities(s_.substr(value_begin, value_end - value_begin));
+      }
+      a.raw.assign(s_.substr(lead_begin, end - lead_begin));
+      last_end = end;
+      p = end;
+    }
+    return last_end;
+  }
+
+  std::string_view s_;
+  Document& doc_;
+  std::vector<Node*> stack_;
+  std::uint64_t next_id_ = 2;
+  std::unordered_map<std::string, std::size_t> unrecognised_index_;
+};
+
+}  // namespace
+
+Document parse_svg(std::string_view text, std::string* err) {
+  Document doc;
+  Reader(text, doc).run(err);
+  return doc;
+}
+
+std::string decode_xml_entities(std::string_view text) {
+  std::size_t amp = text.find('&');
+  if (amp == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  out.append(text.substr(0, amp));
+  for (std::size_t i = amp; i < text.size();) {
+    if (text[i] != '&') {
+      std::size_t next = text.find('&', i);
+      if (next == std::string_view::npos) next = text.size();
+      out.append(text.substr(i, next - i));
+      i = next;
+      continue;
+    }
+    bool matched = false;
+    for (const Entity& e : kEntities) {
+      if (text.substr(i, e.reference.size()) == e.reference) {
+        out.push_back(e.character);
+        i += e.reference.size();
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) {
+      out.push_back('&');
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace svgscene

@@ -1,0 +1,96 @@
+#include "vector-engine/scene/svg_writer.h"
+
+#include <string_view>
+
+namespace svgscene {
+
+namespace {
+
+void append_escaped_value(std::string_view value, char quote, std::string& out) {
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"':
+        if (quote == '"') {
+          out += "&quot;";
+        } else {
+          out += c;
+        }
+        break;
+      case '\'':
+        if (quote == '\'') {
+          out += "&apos;";
+        } else {
+          out += c;
+        }
+        break;
+      default: out += c; break;
+    }
+  }
+}
+
+void append_attr(const Attr& attr, std::string& out) {
+  if (!attr.dirty) {
+    out += attr.raw;
+    return;
+  }
+  out += attr.lead;
+  out += attr.qname;
+  if (!attr.has_value) return;
+  char quote = attr.quote != 0 ? attr.quote : '"';
+  out += '=';
+  out += quote;
+  append_escaped_value(attr.value, quote, out);
+  out += quote;
+}
+
+// Text nodes hold character data in its escaped form; a bare '<' in one can
+// only come from code that forgot to escape, and must not open markup.
+void append_character_data(std::string_view text, std::string& out) {
+  std::size_t from = 0;
+  for (std::size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', from)) {
+    out.append(text.substr(from, lt - from));
+    out += "&lt;";
+    from = lt + 1;
+  }
+  out.append(text.substr(from));
+}
+
+}  // namespace
+
+void write_xml(const Node& node, std::string& out) {
+  switch (node.type) {
+    case NodeType::document:
+      for (const Node& child : node.children) write_xml(child, out);
+      return;
+    case NodeType::element:
+      out += '<';
+      out += node.tag;
+      for (const Attr& attr : node.attrs) append_attr(attr, out);
+      out += node.tail;
+      for (const Node& child : node.children) write_xml(child, out);
+      out += node.end_tag;
+      return;
+    case NodeType::text:
+      append_character_data(node.text, out);
+      return;
+    default:
+      out += node.text;
+      return;
+  }
+}
+
+std::string to_xml(const Node& node) {
+  std::string out;
+  write_xml(node, out);
+  return out;
+}
+
+std::string attr_text(const Attr& attr) {
+  std::string out;
+  append_attr(attr, out);
+  return out;
+}
+
+}  // namespace svgscene

@@ -1,0 +1,24 @@
+#pragma once
+
+// The SVG writer puts a tree back together from the pieces the reader kept, so
+// a text read and written without edits comes out byte for byte. Attributes the
+// program created or changed are written from their fields with the value
+// escaped; a text node's '<' is always written as "&lt;", so character data can
+// never open markup. Node ids are not written.
+
+#include <string>
+
+#include "vector-engine/scene/node.h"
+
+namespace svgscene {
+
+// Appends the written form of the node and its subtree (a document node writes
+// its children only).
+void write_xml(const Node& node, std::string& out);
+std::string to_xml(const Node& node);
+
+// The written form of one attribute: `raw` when clean; otherwise lead, name and,
+// with a value, "=", quote, escaped value, quote (double quote when unquoted).
+std::string attr_text(const Attr& attr);
+
+}  // namespace svgscene

@@ -1,0 +1,119 @@
+#include "vector-engine/geometry/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+class CommaLocale {
+ public:
+  CommaLocale() { set_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr; }
+  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+  bool active() const { return set_; }
+
+ private:
+  bool set_ = false;
+};
+
+// The rule written out with the C library, valid only under the C locale.
+std::string reference_format(double x) {
+  if (x == 0 || !std::isfinite(x)) return "0";
+  char buf[48];
+  const double m = std::fabs(x);
+  if (m >= 1e-6 && m < 1e16) {
+    for (int p = 0; p <= 17; ++p) {
+      std::snprintf(buf, sizeof buf, "%.*f", p, x);
+      if (std::strtod(buf, nullptr) == x) return buf;
+    }
+  }
+  for (int p = 1; p <= 17; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*g", p, x);
+    if (std::strtod(buf, nullptr) == x) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.17g", x);
+  return buf;
+}
+
+TEST(NumberFormat, format_number_writes_shortest_exact_text) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {std::nan(""), "0"},
+      {inf, "0"},
+      {-inf, "0"},
+      {1, "1"},
+      {100, "100"},
+      {-1.5, "-1.5"},
+      {0.1, "0.1"},
+      {12.5, "12.5"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e-6, "0.000001"},
+      {9.99e-7, "9.99e-07"},
+      {1e15, "1000000000000000"},
+      {1e16, "1e+16"},
+      {1e20, "1e+20"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
+      {1.234567890123e-6, "1.234567890123e-06"},
+      {-123456.75, "-123456.75"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(svgscene::format_number(c.value), c.text) << c.value;
+}
+
+TEST(NumberFormat, format_number_matches_the_printf_rule_everywhere) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-12, 20);
+  std::uniform_int_distribution<int> decimals(0, 8);
+  for (int i = 0; i < 20000; ++i) {
+    double x = mantissa(rng) * std::pow(10.0, exponent(rng));
+    if (i % 2 == 0) {
+      // Values with few decimals, as coordinates usually are.
+      const double scale = std::pow(10.0, decimals(rng));
+      x = std::round(x * scale) / scale;
+    }
+    ASSERT_EQ(svgscene::format_number(x), reference_format(x)) << i;
+  }
+  for (std::uint64_t bits : {0x3eb0c6f7a0b5ed8dULL, 0x4341c37937e08000ULL, 0x000fffffffffffffULL, 0x7fefffffffffffffULL}) {
+    double x = 0;
+    std::memcpy(&x, &bits, sizeof x);
+    EXPECT_EQ(svgscene::format_number(x), reference_format(x));
+  }
+}
+
+TEST(NumberFormat, format_number_ignores_a_comma_locale) {
+  CommaLocale locale;
+  ASSERT_TRUE(locale.active()) << "the de_DE.UTF-8 locale is missing";
+  EXPECT_EQ(svgscene::format_number(-1.5), "-1.5");
+  EXPECT_EQ(svgscene::format_number(9.99e-7), "9.99e-07");
+  EXPECT_EQ(svgscene::format_number(0.30000000000000004), "0.30000000000000004");
+}
+
+TEST(NumberFormat, json_escape_escapes_quotes_backslashes_and_controls) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"", ""},
+      {"a\"b\\c\td\x01", "a\\\"b\\\\c\\td\\u0001"},
+      {"\n\r\b\f\x1f", "\\n\\r\\u0008\\u000c\\u001f"},
+      {"/\x7f", "/\x7f"},
+      {"gr\xc3\xbc\xc3\x9f \xe2\x82\xac", "gr\xc3\xbc\xc3\x9f \xe2\x82\xac"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(svgscene::json_escape(c.in), c.out);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "vector-engine/scene/svg_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "vector-engine/scene/svg_writer.h"
+
+namespace svgscene {
+namespace {
+
+std::string fixture(const char* name) {
+  std::string text;
+  std::string err;
+  EXPECT_TRUE(platform::read_file(std::string(KORVI_TEST_DATA_DIR) + "/" + name, &text, &err)) << err;
+  return text;
+}
+
+TEST(SvgReader, real_world_files_write_back_byte_for_byte) {
+  for (const char* name : {"inkscape_drawing.svg", "browser_export.svg", "korvi_written.svg"}) {
+    std::string text = fixture(name);
+    ASSERT_FALSE(text.empty()) << name;
+    Document doc = parse_svg(text);
+    EXPECT_EQ(to_xml(doc.root), text) << name;
+    EXPECT_EQ(doc.report.unclosed_count, 0) << name;
+    EXPECT_EQ(doc.report.stray_end_count, 0) << name;
+  }
+}
+
+TEST(SvgReader, irregular_texts_write_back_byte_for_byte) {
+  const char* texts[] = {
+      "",
+      "\xEF\xBB\xBF<svg/>",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY a \"<b>\"> ]>\n<svg/>",
+      "<svg\n\tx = '1'\r\n  y=2   z\n/>",
+      "<a><![CDATA[ <not> a tag ]]><!-- <also> not --></a>",
+      "<a><b></a>",
+      "</stray><svg><g>",
+      "<svg><g x='unterminated",
+      "<!-- never ends",
+      "<![CDATA[ never ends",
+      "<? never ends",
+      "<!DOCTYPE [ never ends",
+      "1 < 2 > 0",
+      "<a x=\"&amp;lt;\" y='&#233;'>AT&T &unknown;</a>",
+      "<svg:g></g ><g></svg:g>",
+      "<a x='1'\"y\"=2></a>",
+      "<a\x80\xff b='\xc3\xa9'>\xe2\x82\xac</a>",
+  };
+  for (const char* text : texts) EXPECT_EQ(to_xml(parse_svg(text).root), text) << text;
+}
+
+TEST(SvgReader, elements_keep_their_tag_pieces_and_ids_follow_document_order) {
+  Document doc = parse_svg("<g><rect x='1'  /></g>");
+  ASSERT_EQ(doc.root.children.size(), 1u);
+  const Node& g = doc.root.children[0];
+  EXPECT_EQ(doc.root.id, 1u);
+  EXPECT_EQ(doc.root.type, NodeType::document);
+  EXPECT_EQ(g.id, 2u);
+  EXPECT_EQ(g.tail, ">");
+  EXPECT_EQ(g.end_tag, "</g>");
+  EXPECT_EQ(g.start_tag, "<g>");
+  ASSERT_EQ(g.children.size(), 1u);
+  const Node& rect = g.children[0];
+  EXPECT_EQ(rect.id, 3u);
+  EXPECT_EQ(rect.kind, ElementKind::rect);
+  EXPECT_TRUE(rect.self_closing);
+  EXPECT_EQ(rect.tail, "  />");
+  EXPECT_TRUE(rect.end_tag.empty());
+  ASSERT_EQ(rect.attrs.size(), 1u);
+  EXPECT_EQ(rect.attrs[0].raw, " x='1'");
+  EXPECT_EQ(rect.attrs[0].quote, '\'');
+}
+
+TEST(SvgReader, attribute_forms) {
+  Document doc = parse_svg("<a\n  b = \"x&lt;y\" c=plain d e='&amp;lt;&#38;' / f=\"1\" =g>");
+  const Node& a = doc.root.children.at(0);
+  ASSERT_EQ(a.attrs.size(), 6u);
+  EXPECT_EQ(a.attrs[0].lead, "\n  ");
+  EXPECT_EQ(a.attrs[0].qname, "b");
+  EXPECT_EQ(a.attrs[0].value, "x<y");
+  EXPECT_EQ(a.attrs[0].raw, "\n  b = \"x&lt;y\"");
+  EXPECT_EQ(a.attrs[1].quote, 0);
+  EXPECT_EQ(a.attrs[1].value, "plain");
+  EXPECT_FALSE(a.attrs[2].has_value);
+  EXPECT_EQ(a.attrs[2].raw, " d");
+  // Single pass: an escaped reference stays a reference; numeric ones stay as written.
+  EXPECT_EQ(a.attrs[3].value, "&lt;&#38;");
+  EXPECT_EQ(a.attrs[4].qname, "f");
+  EXPECT_EQ(a.attrs[4].lead, " ");
+  EXPECT_EQ(a.attrs[5].qname, "g");
+  EXPECT_EQ(a.attrs[5].lead, "");
+  // Stray bytes between attributes are dropped with the whitespace before them.
+  EXPECT_EQ(to_xml(doc.root), "<a\n  b = \"x&lt;y\" c=plain d e='&amp;lt;&#38;' f=\"1\"g>");
+}
+
+TEST(SvgReader, end_tags_close_by_local_name_and_unwind) {
+  Document doc = parse_svg("<a><b></a><svg:g>x</g >");
+  const Node& a = doc.root.children.at(0);
+  EXPECT_EQ(a.end_tag, "</a>");
+  EXPECT_TRUE(a.children.at(0).end_tag.empty());
+  EXPECT_EQ(doc.root.children.at(1).end_tag, "</g >");
+  EXPECT_EQ(doc.report.unclosed_count, 0);
+  EXPECT_EQ(doc.report.stray_end_count, 0);
+}
+
+TEST(SvgReader, report_counts_what_it_met) {
+  Document doc = parse_svg(
+      "<?xml version='1.0'?><!DOCTYPE svg><svg><foo/><foo/><bar></bar><!--c--><![CDATA[d]]>t</x><g>");
+  const ParseReport& r = doc.report;
+  EXPECT_EQ(r.element_count, 5);
+  EXPECT_EQ(r.recognised_count, 2);
+  EXPECT_EQ(r.unrecognised_count, 3);
+  EXPECT_EQ(r.text_count, 1);
+  EXPECT_EQ(r.comment_count, 1);
+  EXPECT_EQ(r.cdata_count, 1);
+  EXPECT_EQ(r.instruction_count, 1);
+  EXPECT_EQ(r.declaration_count, 1);
+  EXPECT_EQ(r.stray_end_count, 1);
+  EXPECT_EQ(r.unclosed_count, 2);
+  EXPECT_EQ(r.unrecognised_tags, (std::vector<std::string>{"foo", "bar"}));
+  EXPECT_EQ(r.unrecognised_tag_counts, (std::vector<std::int32_t>{2, 1}));
+  EXPECT_FALSE(r.depth_limited);
+}
+
+TEST(SvgReader, malformed_markup_becomes_nodes) {
+  Document stray = parse_svg("</g>");
+  ASSERT_EQ(stray.root.children.size(), 1u);
+  EXPECT_EQ(stray.root.children[0].type, NodeType::stray_end_tag);
+  EXPECT_EQ(stray.report.stray_end_count, 1);
+
+  Document open = parse_svg("<svg><g>");
+  EXPECT_EQ(open.report.unclosed_count, 2);
+
+  Document cut = parse_svg("<svg>a<g x='>");
+  const Node& svg = cut.root.children.at(0);
+  ASSERT_EQ(svg.children.size(), 2u);
+  EXPECT_EQ(svg.children[1].type, NodeType::unparsed);
+  EXPECT_EQ(svg.children[1].text, "<g x='>");
+  EXPECT_EQ(cut.report.text_count, 2);
+
+  Document comparison = parse_svg("1 < 2 > 0");
+  ASSERT_EQ(comparison.root.children.size(), 2u);
+  const Node& empty_tag = comparison.root.children[1];
+  EXPECT_EQ(empty_tag.tag, "");
+  ASSERT_EQ(empty_tag.attrs.size(), 1u);
+  EXPECT_EQ(empty_tag.attrs[0].qname, "2");
+  EXPECT_FALSE(empty_tag.attrs[0].has_value);
+  EXPECT_EQ(empty_tag.tail, " >");
+  ASSERT_EQ(empty_tag.children.size(), 1u);
+  EXPECT_EQ(empty_tag.children[0].text, " 0");
+  EXPECT_EQ(comparison.report.unclosed_count, 1);
+  EXPECT_EQ(comparison.report.unrecognised_tags, std::vector<std::string>{""});
+
+  EXPECT_EQ(parse_svg("").root.children.size(), 0u);
+}
+
+TEST(SvgReader, deep_nesting_is_kept_unparsed_below_the_limit) {
+  std::string text;
+  const int depth = kMaxElementDepth + 50;
+  for (int i = 0; i < depth; ++i) text += "<g>";
+  text += "<rect/>";
+  for (int i = 0; i < depth; ++i) text += "</g>";
+
+  std::string err;
+  Document doc = parse_svg(text, &err);
+  EXPECT_TRUE(doc.report.depth_limited);
+  EXPECT_NE(err.find("levels deep"), std::string::npos) << err;
+  EXPECT_EQ(to_xml(doc.root), text);
+
+  int levels = 0;
+  const Node* n = &doc.root;
+  while (!n->children.empty() && n->children[0].type == NodeType::element) {
+    n = &n->children[0];
+    ++levels;
+  }
+  EXPECT_EQ(levels, kMaxElementDepth);
+  ASSERT_EQ(n->children.size(), 1u);
+  EXPECT_EQ(n->children[0].type, NodeType::unparsed);
+
+  std::string fine_err;
+  parse_svg("<g><g/></g>", &fine_err);
+  EXPECT_TRUE(fine_err.empty());
+}
+
+TEST(DecodeXmlEntities, five_predefined_references_in_one_pass) {
+  EXPECT_EQ(decode_xml_entities("&quot;&apos;&lt;&gt;&amp;"), "\"'<>&");
+  EXPECT_EQ(decode_xml_entities("&amp;lt; &#60; &nbsp; & &am"), "&lt; &#60; &nbsp; & &am");
+  EXPECT_EQ(decode_xml_entities("plain"), "plain");
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -1,0 +1,107 @@
+#include "vector-engine/scene/svg_writer.h"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vector-engine/scene/svg_reader.h"
+
+namespace svgscene {
+namespace {
+
+Attr changed(Attr a, std::string value) {
+  a.value = std::move(value);
+  a.has_value = true;
+  a.dirty = true;
+  return a;
+}
+
+TEST(AttrText, changed_values_are_escaped_for_their_quote) {
+  Document doc = parse_svg("<a d=\"1\" s='1' u=1 n/>");
+  const Node& a = doc.root.children.at(0);
+  const std::string nasty = "\"'<>&";
+  EXPECT_EQ(attr_text(changed(a.attrs[0], nasty)), " d=\"&quot;'&lt;>&amp;\"");
+  EXPECT_EQ(attr_text(changed(a.attrs[1], nasty)), " s='\"&apos;&lt;>&amp;'");
+  EXPECT_EQ(attr_text(changed(a.attrs[2], "x y")), " u=\"x y\"");
+  Attr bare = a.attrs[3];
+  bare.dirty = true;
+  EXPECT_EQ(attr_text(bare), " n");
+  EXPECT_EQ(attr_text(a.attrs[1]), " s='1'");
+}
+
+TEST(SvgWriter, character_data_never_opens_markup) {
+  Document doc = parse_svg("<text>Tom &amp; Jerry</text>");
+  Node& text = doc.root.children.at(0).children.at(0);
+  EXPECT_EQ(to_xml(doc.root), "<text>Tom &amp; Jerry</text>");
+  text.text = "</text><script>alert(1)</script> &amp; more";
+  EXPECT_EQ(to_xml(doc.root), "<text>&lt;/text>&lt;script>alert(1)&lt;/script> &amp; more</text>");
+}
+
+// What an independent XML parser sees in the writer's output.
+struct ExpatView {
+  bool well_formed = false;
+  std::vector<std::string> elements;
+  std::map<std::string, std::string> attrs;  // "element/attribute" → value
+  std::string character_data;
+};
+
+ExpatView read_with_expat(const std::string& xml) {
+  ExpatView view;
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &view);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** atts) {
+        auto* v = static_cast<ExpatView*>(data);
+        v->elements.emplace_back(name);
+        for (int i = 0; atts[i]; i += 2) v->attrs[std::string(name) + "/" + atts[i]] = atts[i + 1];
+      },
+      [](void*, const XML_Char*) {});
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
+    static_cast<ExpatView*>(data)->character_data.append(s, static_cast<std::size_t>(len));
+  });
+  view.well_formed = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return view;
+}
+
+TEST(SvgWriter, hostile_values_stay_values_for_another_xml_parser) {
+  Document doc = parse_svg("<svg a=\"1\" b='2'><text>x</text></svg>");
+  Node& svg = doc.root.children.at(0);
+  const std::string hostile = "\"/><script>alert('x')</script><g q='&amp;";
+  svg.attrs[0] = changed(svg.attrs[0], hostile);
+  svg.attrs[1] = changed(svg.attrs[1], hostile);
+  svg.children.at(0).children.at(0).text = "</text><script>1</script>";
+
+  ExpatView view = read_with_expat(to_xml(doc.root));
+  ASSERT_TRUE(view.well_formed) << to_xml(doc.root);
+  EXPECT_EQ(view.elements, (std::vector<std::string>{"svg", "text"}));
+  EXPECT_EQ(view.attrs["svg/a"], hostile);
+  EXPECT_EQ(view.attrs["svg/b"], hostile);
+  EXPECT_EQ(view.character_data, "</text><script>1</script>");
+}
+
+TEST(SvgWriter, output_reads_back_to_the_same_tree) {
+  Document doc = parse_svg("<svg x='1'><g u=2><rect y=\"3\"/>t&amp;</g><!--c--></svg>");
+  Node& svg = doc.root.children.at(0);
+  svg.attrs[0] = changed(svg.attrs[0], "a'b\"c<d>&e");
+  Node& g = svg.children.at(0);
+  g.attrs[0] = changed(g.attrs[0], "two words");
+  g.children.at(0).attrs.push_back(make_attr("se:fill", "&lt;"));
+
+  Document again = parse_svg(to_xml(doc.root));
+  const Node& svg2 = again.root.children.at(0);
+  EXPECT_EQ(svg2.attr("x"), "a'b\"c<d>&e");
+  const Node& g2 = svg2.children.at(0);
+  EXPECT_EQ(g2.attr("u"), "two words");
+  EXPECT_EQ(g2.children.at(0).attr("fill"), "&lt;");
+  EXPECT_EQ(g2.children.at(1).text, "t&amp;");
+  EXPECT_EQ(svg2.children.at(1).type, NodeType::comment);
+  EXPECT_EQ(to_xml(again.root), to_xml(doc.root));
+}
+
+}  // namespace
+}  // namespace svgscene
