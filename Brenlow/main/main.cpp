@@ -1,26 +1,54 @@
-// Process entry of Korvi.
+// Process entry of Korvi: one executable, three modes chosen from the
+// command line before anything else runs.
+#include <QApplication>
+#include <QTimer>
+
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/WexoMainQueueDriver.h"
+#include "Brenlow/process_modes.h"
 
 namespace {
 
-void print_usage() {
-  std::printf(
-      "Usage: Korvi [file ...]\n"
-      "\n"
-      "Korvi is a graphics application: vector illustrations, layered raster images\n"
-      "and camera-raw development. The document windows are not available in this build yet.\n");
+int run_application(int argc, char** argv) {
+  // Palettes and dialogs are placed by the application, which Wayland does not
+  // allow: prefer X11 (XWayland too) unless the user chose a platform.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr) {
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Korvi");
+  QApplication::setQuitOnLastWindowClosed(false);
+  install_qt_main_queue_driver();
+
+  AppDelegate delegate;
+  delegate.awakeFromNib();
+  std::vector<std::string> args;
+  for (const QString& arg : QApplication::arguments()) args.push_back(arg.toStdString());
+  std::vector<std::filesystem::path> files;
+  for (const std::string& file : launch_file_arguments(args)) files.emplace_back(file);
+  if (!files.empty()) delegate.application_openURLs(files);
+  QTimer::singleShot(0, [&delegate] { delegate.applicationDidFinishLaunching(); });
+  return QApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_usage();
-      return 0;
-    }
+  std::vector<std::string> args(argv, argv + argc);
+  switch (choose_process_mode(args)) {
+    case WexoProcessMode::mcp_stdio_server:
+      std::fputs("Korvi: the MCP stdio server is not part of this build.\n", stderr);
+      return 2;
+    case WexoProcessMode::ofx_probe:
+      std::fputs("Korvi: the OpenFX probe is not part of this build.\n", stderr);
+      return 2;
+    case WexoProcessMode::application:
+      break;
   }
-  print_usage();
-  return 0;
+  return run_application(argc, argv);
 }

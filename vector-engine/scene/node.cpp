@@ -112,6 +112,19 @@ const Node* Node::find(std::uint64_t wanted) const { return find_in(*this, wante
 
 Node* Node::find(std::uint64_t wanted) { return find_in(*this, wanted); }
 
+bool Node::find_parent_index(std::uint64_t wanted, std::uint64_t* parent_id, std::size_t* index) const {
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const Node& child = children[i];
+    if (child.id == wanted) {
+      if (parent_id) *parent_id = id;
+      if (index) *index = i;
+      return true;
+    }
+    if (child.find_parent_index(wanted, parent_id, index)) return true;
+  }
+  return false;
+}
+
 Attr make_attr(std::string_view name, std::string_view value) {
   Attr a;
   a.lead = " ";

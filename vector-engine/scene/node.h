@@ -5,6 +5,7 @@
 // keeps the pieces of its start and end tags, and an attribute keeps its source
 // text until the program changes it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,6 +105,9 @@ struct Node {
   // First node in pre-order, this one included, whose id is `id`.
   const Node* find(std::uint64_t id) const;
   Node* find(std::uint64_t id);
+  // Parent id and child index of the node with `id` below this one (this node
+  // itself has no parent here); false when no such node exists.
+  bool find_parent_index(std::uint64_t id, std::uint64_t* parent_id, std::size_t* index) const;
 };
 
 // The part of a qualified name after its last ':' (the whole name without one).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
 namespace {
@@ -37,13 +38,8 @@ TEST(LocalName, part_after_last_colon) {
   EXPECT_EQ(local_name("se:"), "");
 }
 
-Node first_element(std::string_view text) {
-  Document doc = parse_svg(text);
-  return doc.root.children.at(0);
-}
-
 TEST(NodeAttributes, lookups_match_local_names_and_take_the_first) {
-  Node n = first_element(R"(<rect fill="red" fill="blue" xlink:href="#a" empty="" x="  5" w="12px" bad="abc" e="1e3"/>)");
+  Node n = testing::first_node(R"(<rect fill="red" fill="blue" xlink:href="#a" empty="" x="  5" w="12px" bad="abc" e="1e3"/>)");
   EXPECT_EQ(n.attr("fill"), "red");
   ASSERT_NE(n.find_attr("href"), nullptr);
   EXPECT_EQ(n.find_attr("href")->qname, "xlink:href");

@@ -7,11 +7,12 @@
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
 namespace {
 
-Node element(std::string_view text) { return parse_svg(text).root.children.at(0); }
+using testing::first_node;
 
 TEST(ShapePath, every_shape_kind) {
   struct Case {
@@ -39,7 +40,7 @@ TEST(ShapePath, every_shape_kind) {
       {"<svg:circle r='1'/>", "M 1 0 A 1 1 0 0 1 -1 0 A 1 1 0 0 1 1 0 Z"},
   };
   for (const Case& c : cases) {
-    PathData path = shape_path(element(c.element));
+    PathData path = shape_path(first_node(c.element));
     EXPECT_EQ(write_path_data(path), c.written) << c.element;
     EXPECT_TRUE(path.ok) << c.element;
   }
@@ -99,7 +100,7 @@ TEST(StrokeExtent, alignment_and_width) {
       {"<rect stroke='red' stroke-width='4' data-wexo-stroke-align='OUTSIDE'/>", 8},
       {"<rect stroke='red' stroke-width='4' data-wexo-stroke-align='center'/>", 4},
   };
-  for (const Case& c : cases) EXPECT_EQ(stroke_extent(element(c.element), 2), c.extent) << c.element;
+  for (const Case& c : cases) EXPECT_EQ(stroke_extent(first_node(c.element), 2), c.extent) << c.element;
 }
 
 }  // namespace

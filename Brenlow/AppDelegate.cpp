@@ -1,0 +1,75 @@
+#include "Brenlow/AppDelegate.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Brenlow/WexoMenuBarWindow.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
+
+AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
+  mb.on_open_document = [this] { doc_controller.openDocument(); };
+  mb.on_quit = [] { QApplication::quit(); };
+  doc_controller.on_documents_changed = [this] { documents_changed(); };
+}
+
+AppDelegate::~AppDelegate() {
+  *alive_ = nullptr;
+  doc_controller.on_documents_changed = nullptr;
+  delete menu_bar_window_.data();
+}
+
+void AppDelegate::awakeFromNib() {
+  platform::set_min_log_level(platform::LogLevel::Info);
+  platform::log(platform::LogLevel::Debug, "", "Started");
+  mb.build_main_menu();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  // Stands in for the welcome window while nothing is open or about to open.
+  if (!menu_bar_window_) {
+    menu_bar_window_ = new WexoMenuBarWindow();
+    menu_bar_window_->on_close = [] { QApplication::quit(); };
+    mb.install_menu_bar(menu_bar_window_);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = menu_bar_window_->frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      menu_bar_window_->move(frame.topLeft());
+    }
+  }
+  if (doc_controller.documents().empty() && pending_launch_open_urls.empty()) menu_bar_window_->show();
+
+  boot_did_finish_launching = true;
+  if (!pending_launch_open_urls.empty()) {
+    std::vector<std::filesystem::path> urls;
+    urls.swap(pending_launch_open_urls);
+    std::weak_ptr<AppDelegate*> weak = alive_;
+    platform::main_queue_post([weak, urls] {
+      std::shared_ptr<AppDelegate*> alive = weak.lock();
+      if (alive && *alive) (*alive)->open_launch_urls(urls);
+    });
+  }
+}
+
+void AppDelegate::application_openURLs(const std::vector<std::filesystem::path>& urls) {
+  if (boot_did_finish_launching) {
+    open_launch_urls(urls);
+    return;
+  }
+  pending_launch_open_urls.insert(pending_launch_open_urls.end(), urls.begin(), urls.end());
+}
+
+void AppDelegate::open_launch_urls(const std::vector<std::filesystem::path>& urls) {
+  for (const auto& url : urls) doc_controller.openDocumentWithContentsOfURL(url, true, nullptr);
+  documents_changed();
+}
+
+void AppDelegate::documents_changed() {
+  if (!menu_bar_window_ || !boot_did_finish_launching) return;
+  if (doc_controller.documents().empty()) {
+    menu_bar_window_->show();
+  } else {
+    menu_bar_window_->hide();
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The application's delegate: it owns the menu builder and the shared document
+// controller and drives start-up in two stages, the interface stage and the
+// launch sequence. Files handed to the application before the launch sequence
+// has finished wait and then open in arrival order. Main thread only.
+
+#include <QPointer>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "Brenlow/WexoMenuBarWindow.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/WexoNewDocumentController.h"
+
+class AppDelegate {
+ public:
+  AppDelegate();
+  ~AppDelegate();
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  WexoMenuBuilder mb;
+  WexoNewDocumentController doc_controller;
+  bool boot_did_finish_launching = false;
+  std::vector<std::filesystem::path> pending_launch_open_urls;
+
+  // The interface stage: logging, then the whole main menu.
+  void awakeFromNib();
+  // The launch sequence; held-back files open on the next turn of the main queue.
+  void applicationDidFinishLaunching();
+  // Files the application is asked to open (the command line, the desktop).
+  void application_openURLs(const std::vector<std::filesystem::path>& urls);
+  void open_launch_urls(const std::vector<std::filesystem::path>& urls);
+
+  // The menu-bar window shown while no document window is open.
+  WexoMenuBarWindow* menu_bar_window() const { return menu_bar_window_; }
+
+ private:
+  void documents_changed();
+
+  // Lets queued work notice that the delegate is gone.
+  std::shared_ptr<AppDelegate*> alive_;
+  QPointer<WexoMenuBarWindow> menu_bar_window_;
+};

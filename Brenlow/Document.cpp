@@ -1,0 +1,195 @@
+#include "Brenlow/Document.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <system_error>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/file_signatures.h"
+#include "SkiaBridge/perf_log.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/atomic_file.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
+#include "platform/notification_center.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 240;
+
+void log_debug(const std::string& message) { platform::log(platform::LogLevel::Debug, "", message); }
+
+// Runs `body` on the main thread: at once when already there, else queued with
+// the document held weakly.
+void on_main(Document* document, void (*body)(Document&)) {
+  if (platform::is_main_thread()) {
+    body(*document);
+    return;
+  }
+  QPointer<Document> weak(document);
+  platform::main_queue_post([weak, body] {
+    if (weak) body(*weak);
+  });
+}
+
+}  // namespace
+
+Document::Document() : doc_gui(std::make_shared<WexoDocManager>()) { doc_gui->xdoc = this; }
+
+Document::~Document() = default;
+
+std::string Document::displayName() const {
+  if (!file_url_.empty()) return file_url_.filename().string();
+  return "Untitled";
+}
+
+std::string Document::scriptPath() const { return file_url_.empty() ? std::string() : file_url_.string(); }
+
+// ---- Edited state ----
+
+void Document::updateChangeCount(WexoChangeKind kind) {
+  bool was_edited = isDocumentEdited();
+  change_count_ = kind == WexoChangeKind::done ? change_count_ + 1 : 0;
+  if (!platform::is_main_thread() || was_edited == isDocumentEdited()) return;
+  if (window_) window_->setWindowModified(isDocumentEdited());
+  platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
+}
+
+void Document::mark_edited() {
+  on_main(this, [](Document& d) {
+    if (!d.boot_dirty_window) {
+      d.updateChangeCount(WexoChangeKind::done);
+    } else {
+      d.boot_dirty_requested = true;
+    }
+  });
+}
+
+void Document::mark_edited_unless_booting() {
+  on_main(this, [](Document& d) {
+    if (!d.boot_dirty_window) d.updateChangeCount(WexoChangeKind::done);
+  });
+}
+
+void Document::mark_clean_unless_booting() {
+  on_main(this, [](Document& d) {
+    if (!d.boot_dirty_window) d.updateChangeCount(WexoChangeKind::cleared);
+  });
+}
+
+void Document::end_boot_window() {
+  on_main(this, [](Document& d) {
+    if (!d.boot_dirty_window) return;
+    d.boot_dirty_window = false;
+    if (d.boot_dirty_requested) {
+      d.boot_dirty_requested = false;
+      d.updateChangeCount(WexoChangeKind::done);
+    } else {
+      d.updateChangeCount(WexoChangeKind::cleared);
+    }
+  });
+}
+
+// ---- Read road ----
+
+bool Document::readFromURL(const std::filesystem::path& url, const std::string& type, std::string* error) {
+  reading_url = url;
+  double start = wexo_now_ms();
+  std::error_code ec;
+  auto bytes_on_disk = std::filesystem::file_size(url, ec);
+  double megabytes = ec ? 0 : static_cast<double>(bytes_on_disk) / 1048576.0;
+  wexo_divuz_perf_log("open: ---- READ START " + url.filename().string() + " (" + wexo_perf_ms(megabytes) +
+                      " MB on disk, type " + type + ")");
+  std::string bytes;
+  std::string read_error;
+  bool ok = false;
+  if (platform::read_file(url, &bytes, &read_error)) {
+    ok = readFromData(bytes, type, error);
+  } else if (error) {
+    *error = read_error;
+  }
+  if (ok) file_url_ = url;
+  wexo_divuz_perf_log("open: Document.read TOTAL " + wexo_perf_ms(wexo_now_ms() - start) +
+                      " ms (slurp + decode + adopt)");
+  reading_url.reset();
+  return ok;
+}
+
+bool Document::readFromData(const std::string& bytes, const std::string& type, std::string* error) {
+  doc_gui->opened_from_file = true;
+  return read_contents(bytes, type, error);
+}
+
+bool Document::read_contents(const std::string& bytes, const std::string& type, std::string* error) {
+  auto fail = [&](std::string sentence) {
+    if (error) *error = std::move(sentence);
+    return false;
+  };
+  svg_string.clear();
+  std::string name = reading_url ? reading_url->filename().string() : type;
+  std::string path = reading_url ? reading_url->string() : std::string();
+
+  if (looks_like_raster_image(bytes) || has_extension(path, WexoExtensionSet::further_raster)) {
+    std::string sentence;
+    if (doc_gui->open_raster_image(bytes, name, &sentence)) {
+      log_debug("read(): photo document " + doc_gui->divuz_summary() + " from " + name);
+      return true;
+    }
+    return fail("Could not open this image: " + (sentence.empty() ? std::string("decode failed") : sentence));
+  }
+
+  std::string_view head(bytes);
+  if (head.substr(0, 4) == "%PDF") return fail("The page could not be rasterized into a raster document.");
+  if (head.substr(0, 2) == "%!") return fail("Could not convert this PostScript/EPS file to PDF for editing.");
+  if (bytes.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
+  return fail("The page could not be rasterized into a raster document.");
+}
+
+// ---- Window ----
+
+void Document::makeWindowControllers() {
+  double start = wexo_now_ms();
+  auto* window = new WexoDocWindowController(this);
+  auto* canvas = new WexoSkiaViewWidget(window);
+  window->setCentralWidget(canvas);
+  window_ = window;
+  if (WexoMenuBuilder* menus = WexoMenuBuilder::current()) menus->install_menu_bar(window);
+
+  window->setMinimumSize(kMinWindowWidth, kMinWindowHeight);
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    WexoMenuBuilder::apply_window_frame(window, false, screen->availableGeometry());
+    doc_gui->hold_window_until_booted(window);
+  }
+  doc_gui->current_vc = window;
+  doc_gui->boot_native_document(canvas);
+  platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
+  wexo_divuz_perf_log("open: makeWindowControllers " + wexo_perf_ms(wexo_now_ms() - start) +
+                      " ms (storyboard + window sizing)");
+}
+
+void Document::showWindows() {
+  if (!window_) return;
+  window_->synchronizeWindowTitleWithDocumentName();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void Document::close() {
+  if (closed_) return;
+  closed_ = true;
+  doc_gui->release_controller();
+  if (WexoDocWindowController* window = window_) {
+    window->detachDocument();
+    window->close();
+  }
+  platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
+  if (on_close) on_close(this);
+  deleteLater();
+}

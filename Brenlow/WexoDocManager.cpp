@@ -1,0 +1,192 @@
+#include "Brenlow/WexoDocManager.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <chrono>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "SkiaBridge/perf_log.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/main_queue.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kRevealDeadline{2000};
+constexpr std::chrono::milliseconds kBootWindowSettling{2000};
+
+}  // namespace
+
+WexoDocManager::WexoDocManager() = default;
+
+WexoDocManager::~WexoDocManager() { release_controller(); }
+
+// ---- Raster document ----
+
+bool WexoDocManager::open_raster_image(const std::string&, const std::string&, std::string* error) {
+  if (error) error->clear();
+  return false;
+}
+
+bool WexoDocManager::has_raster_document() const { return false; }
+
+std::string WexoDocManager::divuz_summary() const { return "no document"; }
+
+void WexoDocManager::divuz_document_did_change() {}
+
+void WexoDocManager::divuz_undo() {}
+
+void WexoDocManager::divuz_redo() {}
+
+bool WexoDocManager::history_can_step(bool) const { return false; }
+
+std::string WexoDocManager::history_label(bool) const { return {}; }
+
+void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget*) {}
+
+void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget*) {}
+
+// ---- Boot ----
+
+void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
+  double start = wexo_now_ms();
+  main_skia_view = canvas;
+  editor_ready = true;
+  opened_from_file = false;
+  if (canvas) install_canvas_callbacks(canvas->canvas());
+  install_window_notifications();
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  std::shared_ptr<WexoSkiaView> held = canvas ? canvas->canvasPtr() : nullptr;
+  platform::main_queue_post([weak, held] {
+    if (std::shared_ptr<WexoDocManager> self = weak.lock()) self->run_async_boot(held);
+  });
+  wexo_divuz_perf_log("open: boot_native_document (sync part) " + wexo_perf_ms(wexo_now_ms() - start) + " ms");
+}
+
+void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
+  WexoSkiaViewWidget* widget = main_skia_view;
+  if (canvas && widget) {
+    canvas->fitPage();
+    if (has_raster_document()) {
+      bind_divuz_to_canvas(widget);
+      fit_window_to_divuz(widget);
+    }
+  }
+  sync_window_titles();
+  note_undo_stack_pointer(std::nullopt);
+  editor_data_loaded = true;
+  if (widget && widget->window() && !widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
+  end_boot_window_soon();
+  reveal_booted_window();
+}
+
+void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  canvas.onDocumentUndo = [weak] {
+    if (auto self = weak.lock()) self->divuz_undo();
+  };
+  canvas.onDocumentRedo = [weak] {
+    if (auto self = weak.lock()) self->divuz_redo();
+  };
+  canvas.onDivuzHistoryValidate = [weak](bool redo) {
+    auto self = weak.lock();
+    return self ? self->history_can_step(redo) : false;
+  };
+  canvas.onDivuzHistoryLabel = [weak](bool redo) {
+    auto self = weak.lock();
+    return self ? self->history_label(redo) : std::string();
+  };
+  // The controller's zoom handler runs after whatever block the canvas held.
+  std::function<void()> previous = canvas.onCameraChanged;
+  WexoSkiaView* view = &canvas;
+  canvas.onCameraChanged = [weak, previous, view] {
+    if (previous) previous();
+    if (auto self = weak.lock()) self->set_zoom(static_cast<float>(view->zoomPercent()));
+  };
+}
+
+void WexoDocManager::install_window_notifications() {
+  if (window_observers_installed_) return;
+  window_observers_installed_ = true;
+  sync_window_titles();
+}
+
+void WexoDocManager::hold_window_until_booted(QWidget* window) {
+  if (!window) return;
+  pending_open_reveal_window = window;
+  window->setWindowOpacity(0);
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  reveal_check_timer_ = platform::Timer::once(kRevealDeadline, [weak] {
+    if (auto self = weak.lock()) self->reveal_booted_window();
+  });
+}
+
+void WexoDocManager::reveal_booted_window() {
+  QPointer<QWidget> window = pending_open_reveal_window;
+  if (!window) return;
+  pending_open_reveal_window = nullptr;
+  platform::main_queue_post([window] {
+    if (window && window->windowOpacity() < 1) window->setWindowOpacity(1);
+  });
+}
+
+// ---- Title, zoom, boot window ----
+
+std::string WexoDocManager::document_title_detail(const std::string& name, double zoom_percent,
+                                                  bool use_current_zoom) const {
+  double zoom = use_current_zoom ? current_zoom : zoom_percent;
+  return name + " @ " + platform::format_trimmed(zoom, 1) + "%";
+}
+
+void WexoDocManager::sync_window_titles() {
+  if (!xdoc) return;
+  if (WexoDocWindowController* window = xdoc->windowController()) window->synchronizeWindowTitleWithDocumentName();
+}
+
+void WexoDocManager::set_zoom(float zoom_percent) {
+  current_zoom = zoom_percent;
+  sync_window_titles();
+}
+
+void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) { undo_stack_pointer = pointer; }
+
+void WexoDocManager::end_boot_window_soon() {
+  if (boot_window_ended || boot_window_settling) return;
+  boot_window_settling = true;
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  boot_settle_timer_ = platform::Timer::once(kBootWindowSettling, [weak] {
+    auto self = weak.lock();
+    if (!self || self->boot_window_ended) return;
+    self->boot_window_ended = true;
+    self->boot_window_settling = false;
+    if (self->xdoc) self->xdoc->end_boot_window();
+  });
+}
+
+// ---- Window events ----
+
+void WexoDocManager::window_did_become_main() {
+  if (!window_observers_installed_) return;
+  sync_window_titles();
+}
+
+void WexoDocManager::window_did_become_key() {
+  if (!window_observers_installed_) return;
+  focus_canvas();
+}
+
+void WexoDocManager::focus_canvas() {
+  QWidget* focused = QApplication::focusWidget();
+  // A text field of another window keeps its keys.
+  if (focused && main_skia_view && focused->window() != main_skia_view->window()) return;
+  if (main_skia_view) main_skia_view->setFocus(Qt::OtherFocusReason);
+}
+
+void WexoDocManager::release_controller() {
+  window_observers_installed_ = false;
+  reveal_check_timer_.cancel();
+  boot_settle_timer_.cancel();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The controller of one document window: it ties the window to its canvas
+// and to the raster model, boots the window, keeps its title and edited state
+// in step with the document, and releases everything when the window closes.
+// Main thread only.
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/timer.h"
+
+class Document;
+class QMainWindow;
+class QWidget;
+class WexoSkiaView;
+class WexoSkiaViewWidget;
+
+class WexoDocManager : public std::enable_shared_from_this<WexoDocManager> {
+ public:
+  WexoDocManager();
+  ~WexoDocManager();
+  WexoDocManager(const WexoDocManager&) = delete;
+  WexoDocManager& operator=(const WexoDocManager&) = delete;
+
+  // The document that owns this controller (weak).
+  QPointer<Document> xdoc;
+  // The window's canvas (weak).
+  QPointer<WexoSkiaViewWidget> main_skia_view;
+  // The document window; the stand-in of the window's view controller.
+  QPointer<QMainWindow> current_vc;
+
+  bool editor_ready = false;
+  bool editor_data_loaded = false;
+  // Set by a read from a file; consumed by the boot.
+  bool opened_from_file = false;
+  QPointer<QWidget> pending_open_reveal_window;
+  // Magnification in percent, as the title shows it.
+  float current_zoom = 100;
+  bool boot_window_ended = false;
+  bool boot_window_settling = false;
+  std::optional<std::int64_t> undo_stack_pointer;
+
+  // Opens image bytes as the window's raster document; `hint` is the file name.
+  bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
+  bool has_raster_document() const;
+  // One line about the raster document ("no document" without one).
+  std::string divuz_summary() const;
+
+  // Boots the window around its canvas: binds canvas and controller, installs
+  // the canvas callbacks and window notifications, and starts the
+  // asynchronous part that binds the raster document and reveals the window.
+  void boot_native_document(WexoSkiaViewWidget* canvas);
+  // Keeps a new window transparent until its first content is ready (at most 2 s).
+  void hold_window_until_booted(QWidget* window);
+  void reveal_booted_window();
+
+  void bind_divuz_to_canvas(WexoSkiaViewWidget* canvas);
+  // Sizes the window to the raster document within the screen and fits it.
+  void fit_window_to_divuz(WexoSkiaViewWidget* canvas);
+
+  // "name @ 50% (Background, RGB/8)"; a zoom from the controller when asked.
+  std::string document_title_detail(const std::string& name, double zoom_percent, bool use_current_zoom) const;
+  void sync_window_titles();
+  void set_zoom(float zoom_percent);
+
+  void note_undo_stack_pointer(std::optional<std::int64_t> pointer);
+  // The document's boot window ends two seconds from now.
+  void end_boot_window_soon();
+
+  // The raster model reported a change of its document.
+  void divuz_document_did_change();
+  void divuz_undo();
+  void divuz_redo();
+  // What the canvas asks of the raster history for its Undo and Redo items.
+  bool history_can_step(bool redo) const;
+  std::string history_label(bool redo) const;
+
+  void window_did_become_main();
+  void window_did_become_key();
+  void focus_canvas();
+
+  // Unbinds the raster model from the canvas and drops the window observers.
+  void release_controller();
+
+ private:
+  void install_canvas_callbacks(WexoSkiaView& canvas);
+  void install_window_notifications();
+  void run_async_boot(std::shared_ptr<WexoSkiaView> canvas);
+
+  bool window_observers_installed_ = false;
+  platform::Timer reveal_check_timer_;
+  platform::Timer boot_settle_timer_;
+};

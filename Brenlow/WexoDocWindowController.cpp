@@ -1,0 +1,43 @@
+#include "Brenlow/WexoDocWindowController.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QString>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "platform/notification_center.h"
+
+WexoDocWindowController::WexoDocWindowController(Document* document) : document_(document) {
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+std::string WexoDocWindowController::windowTitleForDocumentDisplayName(const std::string& display_name) const {
+  if (document_ && document_->doc_gui) return document_->doc_gui->document_title_detail(display_name, 0, true);
+  return display_name;
+}
+
+void WexoDocWindowController::synchronizeWindowTitleWithDocumentName() {
+  if (document_) {
+    // "[*]" is where Qt shows the edited mark.
+    setWindowTitle(QString::fromStdString(windowTitleForDocumentDisplayName(document_->displayName())) + "[*]");
+    setWindowModified(document_->isDocumentEdited());
+  }
+  platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
+}
+
+void WexoDocWindowController::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && document_ && document_->doc_gui) {
+    document_->doc_gui->window_did_become_main();
+    document_->doc_gui->window_did_become_key();
+  }
+}
+
+void WexoDocWindowController::closeEvent(QCloseEvent* event) {
+  if (Document* document = document_) {
+    document_ = nullptr;
+    document->close();
+  }
+  event->accept();
+}

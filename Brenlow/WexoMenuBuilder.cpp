@@ -1,0 +1,116 @@
+#include "Brenlow/WexoMenuBuilder.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Brenlow/WexoDocWindowController.h"
+
+namespace {
+
+WexoMenuBuilder* g_current = nullptr;
+
+struct MenuRow {
+  std::string_view menu;
+  std::string_view title;
+  QKeySequence::StandardKey shortcut;
+  WexoMenuCommand command;
+};
+
+// Rows in menu order; a change of menu starts a new top-level menu.
+constexpr MenuRow kMainMenu[] = {
+    {"File", "Open…", QKeySequence::Open, WexoMenuCommand::open_document},
+    {"File", "Close", QKeySequence::Close, WexoMenuCommand::close_window},
+    {"File", "Quit Korvi", QKeySequence::Quit, WexoMenuCommand::quit},
+};
+
+QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+}  // namespace
+
+WexoMenuBuilder::WexoMenuBuilder() {
+  if (!g_current) g_current = this;
+}
+
+WexoMenuBuilder::~WexoMenuBuilder() {
+  if (g_current == this) g_current = nullptr;
+}
+
+WexoMenuBuilder* WexoMenuBuilder::current() { return g_current; }
+
+void WexoMenuBuilder::build_main_menu() { built_ = true; }
+
+void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
+  if (!built_ || !window) return;
+  QMenuBar* bar = window->menuBar();
+  bar->clear();
+  QMenu* menu = nullptr;
+  std::string_view menu_title;
+  std::vector<std::pair<QAction*, WexoMenuCommand>> rows;
+  for (const MenuRow& row : kMainMenu) {
+    if (!menu || row.menu != menu_title) {
+      menu = bar->addMenu(qstring(row.menu));
+      menu_title = row.menu;
+    }
+    QAction* action = menu->addAction(qstring(row.title));
+    action->setShortcut(QKeySequence(row.shortcut));
+    QPointer<QMainWindow> target(window);
+    WexoMenuCommand command = row.command;
+    QObject::connect(action, &QAction::triggered, window, [this, target, command] {
+      if (target && validate(command, target)) perform(command, target);
+    });
+    rows.emplace_back(action, row.command);
+  }
+  for (QMenu* top : bar->findChildren<QMenu*>()) {
+    QObject::connect(top, &QMenu::aboutToShow, top, [rows, window] {
+      for (const auto& [action, command] : rows) action->setEnabled(validate(command, window));
+    });
+  }
+}
+
+void WexoMenuBuilder::perform(WexoMenuCommand command, QWidget* window) {
+  switch (command) {
+    case WexoMenuCommand::open_document:
+      if (on_open_document) on_open_document();
+      break;
+    case WexoMenuCommand::close_window:
+      if (window) window->close();
+      break;
+    case WexoMenuCommand::quit:
+      if (on_quit) on_quit();
+      break;
+  }
+}
+
+bool WexoMenuBuilder::validate(WexoMenuCommand command, QWidget* window) {
+  switch (command) {
+    case WexoMenuCommand::close_window:
+      return dynamic_cast<WexoDocWindowController*>(window) != nullptr;
+    case WexoMenuCommand::open_document:
+    case WexoMenuCommand::quit:
+      return true;
+  }
+  return false;
+}
+
+void WexoMenuBuilder::apply_window_frame(QWidget* window, bool display, const QRect& frame) {
+  if (!window) return;
+  window->setGeometry(frame);
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    QRect visible = screen->availableGeometry();
+    bool covers = std::abs(frame.left() - visible.left()) <= 1 && std::abs(frame.top() - visible.top()) <= 1 &&
+                  std::abs(frame.right() - visible.right()) <= 1 && std::abs(frame.bottom() - visible.bottom()) <= 1;
+    window->setWindowState(covers ? (window->windowState() | Qt::WindowMaximized)
+                                  : (window->windowState() & ~Qt::WindowMaximized));
+  }
+  if (display && window->isVisible()) window->update();
+}

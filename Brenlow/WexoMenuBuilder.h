@@ -1,0 +1,46 @@
+#pragma once
+
+// The main menu, built once in code as a table of rows. Every top-level
+// window shows it in its own QMenuBar; window commands act on the window
+// whose menu bar sent them, and one validation function enables the rows
+// whenever a menu opens.
+
+#include <QRect>
+
+#include <functional>
+#include <string_view>
+
+class QMainWindow;
+class QWidget;
+
+enum class WexoMenuCommand { open_document, close_window, quit };
+
+class WexoMenuBuilder {
+ public:
+  WexoMenuBuilder();
+  ~WexoMenuBuilder();
+  WexoMenuBuilder(const WexoMenuBuilder&) = delete;
+  WexoMenuBuilder& operator=(const WexoMenuBuilder&) = delete;
+
+  // The builder of the running application (the first one made), or null.
+  static WexoMenuBuilder* current();
+
+  // Application commands, set by the application delegate.
+  std::function<void()> on_open_document;
+  std::function<void()> on_quit;
+
+  void build_main_menu();
+  bool built() const { return built_; }
+  // Gives `window` a menu bar showing the main menu.
+  void install_menu_bar(QMainWindow* window);
+  // Runs a row's command as the menu bar of `window` sends it.
+  void perform(WexoMenuCommand command, QWidget* window);
+  static bool validate(WexoMenuCommand command, QWidget* window);
+
+  // Sets a window's frame; a frame that covers the screen's visible frame
+  // (within 1 point) shows the window maximized.
+  static void apply_window_frame(QWidget* window, bool display, const QRect& frame);
+
+ private:
+  bool built_ = false;
+};

@@ -1,0 +1,112 @@
+#include "Brenlow/WexoNewDocumentController.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "platform/log.h"
+
+namespace {
+
+WexoNewDocumentController* g_shared = nullptr;
+
+// The file types the open panel offers: everything the read road opens.
+constexpr const char* kOpenPanelFilters[] = {
+    "Images (*.png *.jpg *.jpeg *.jpe *.gif *.webp *.tif *.tiff *.heic *.heif *.avif *.jxl *.bmp *.ico *.cur "
+    "*.tga *.exr *.hdr *.psd *.psb *.pbm *.pgm *.ppm *.pnm *.pfm *.qoi *.dds *.ora *.xcf *.kra *.jp2 *.j2k *.dpx "
+    "*.cin *.pcx *.ras *.sun *.xbm *.xpm *.wbmp *.sgi *.rgb *.icns *.dcm *.pdn *.psp)",
+    "All files (*)",
+};
+
+void show_open_alert(const std::string& display_name, const std::string& sentence) {
+  auto* box = new QMessageBox(QMessageBox::Warning, "Korvi",
+                              QString::fromStdString("The document “" + display_name + "” could not be opened."),
+                              QMessageBox::Ok);
+  box->setInformativeText(QString::fromStdString(sentence));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+}  // namespace
+
+WexoNewDocumentController::WexoNewDocumentController() : present_open_error(&show_open_alert) {
+  if (!g_shared) g_shared = this;
+}
+
+WexoNewDocumentController::~WexoNewDocumentController() {
+  // Documents left at exit close with their windows.
+  std::vector<Document*> open = documents_;
+  for (Document* document : open) {
+    document->on_close = nullptr;
+    document->close();
+  }
+  if (g_shared == this) g_shared = nullptr;
+}
+
+WexoNewDocumentController* WexoNewDocumentController::shared() { return g_shared; }
+
+Document* WexoNewDocumentController::documentForURL(const std::filesystem::path& url) const {
+  std::error_code ec;
+  std::filesystem::path wanted = std::filesystem::weakly_canonical(url, ec);
+  for (Document* document : documents_) {
+    std::filesystem::path have = std::filesystem::weakly_canonical(document->fileURL(), ec);
+    if (!document->fileURL().empty() && have == wanted) return document;
+  }
+  return nullptr;
+}
+
+void WexoNewDocumentController::addDocument(Document* document) {
+  documents_.push_back(document);
+  document->on_close = [this](Document* closed) { removeDocument(closed); };
+  if (on_documents_changed) on_documents_changed();
+}
+
+void WexoNewDocumentController::removeDocument(Document* document) {
+  auto it = std::find(documents_.begin(), documents_.end(), document);
+  if (it == documents_.end()) return;
+  documents_.erase(it);
+  if (on_documents_changed) on_documents_changed();
+}
+
+void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display,
+                                                               const OpenCompletion& completion) {
+  if (Document* open = documentForURL(url)) {
+    if (display) open->showWindows();
+    if (completion) completion(open, true, {});
+    return;
+  }
+  std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
+  auto* document = new Document();
+  std::string sentence;
+  if (!document->readFromURL(url, type, &sentence)) {
+    platform::log(platform::LogLevel::Info, "", "open: " + url.filename().string() + ": " + sentence);
+    delete document;
+    if (present_open_error) present_open_error(url.filename().string(), sentence);
+    if (completion) completion(nullptr, false, sentence);
+    return;
+  }
+  addDocument(document);
+  document->makeWindowControllers();
+  if (display) document->showWindows();
+  if (completion) completion(document, false, {});
+}
+
+bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {
+  QStringList filters;
+  for (const char* filter : kOpenPanelFilters) filters << filter;
+  QStringList files = QFileDialog::getOpenFileNames(nullptr, "Open", QString(), filters.join(";;"));
+  if (files.isEmpty()) return false;
+  for (const QString& file : files) chosen->emplace_back(file.toStdString());
+  return true;
+}
+
+void WexoNewDocumentController::openDocument() {
+  std::vector<std::filesystem::path> chosen;
+  if (!runModalOpenPanel(&chosen)) return;
+  for (const auto& url : chosen) openDocumentWithContentsOfURL(url, true, nullptr);
+}

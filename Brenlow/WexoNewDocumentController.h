@@ -1,0 +1,46 @@
+#pragma once
+
+// The shared document controller: it holds the open documents for the life of
+// the process and opens files into new document windows. The first one made
+// is the shared one. Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Document;
+
+class WexoNewDocumentController {
+ public:
+  WexoNewDocumentController();
+  ~WexoNewDocumentController();
+  WexoNewDocumentController(const WexoNewDocumentController&) = delete;
+  WexoNewDocumentController& operator=(const WexoNewDocumentController&) = delete;
+
+  static WexoNewDocumentController* shared();
+
+  const std::vector<Document*>& documents() const { return documents_; }
+  Document* documentForURL(const std::filesystem::path& url) const;
+  void addDocument(Document* document);
+  void removeDocument(Document* document);
+
+  // (document or null, it was already open, the failure sentence or empty)
+  using OpenCompletion = std::function<void(Document*, bool, const std::string&)>;
+  // Opens a file into its own window, or brings its window to the front when
+  // it is open already. A failure shows the open alert and makes no window.
+  void openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display, const OpenCompletion& completion);
+
+  // File ▸ Open…: the open panel, then each chosen file in order.
+  void openDocument();
+  // Runs the open panel; false when it was cancelled.
+  bool runModalOpenPanel(std::vector<std::filesystem::path>* chosen);
+
+  // Shows the open alert; replaceable so a test can read the sentence.
+  std::function<void(const std::string& display_name, const std::string& sentence)> present_open_error;
+  // Called whenever a document joins or leaves the list.
+  std::function<void()> on_documents_changed;
+
+ private:
+  std::vector<Document*> documents_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+// The three modes of the one executable and the application's command-line
+// switches.
+
+#include <string>
+#include <vector>
+
+enum class WexoProcessMode { mcp_stdio_server, ofx_probe, application };
+
+// "--mcp-stdio" anywhere wins, then "--ofx-probe"; both compared as whole,
+// case-sensitive arguments. `args` includes the program path first.
+WexoProcessMode choose_process_mode(const std::vector<std::string>& args);
+
+// The arguments the probe receives: all but the program path.
+std::vector<std::string> ofx_probe_arguments(const std::vector<std::string>& args);
+
+// The files named on the command line of the application mode: every
+// argument after the program path that is neither a switch nor a switch's value.
+std::vector<std::string> launch_file_arguments(const std::vector<std::string>& args);

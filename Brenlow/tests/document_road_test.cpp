@@ -1,0 +1,165 @@
+// The application road headless: launch, the queue of files handed over
+// during start-up, read failures, the boot window and closing a document.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "platform/atomic_file.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int visible_document_windows() {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (dynamic_cast<WexoDocWindowController*>(widget) && widget->isVisible()) ++count;
+  }
+  return count;
+}
+
+class DocumentRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    delegate_ = std::make_unique<AppDelegate>();
+    delegate_->doc_controller.present_open_error = [this](const std::string& name, const std::string& sentence) {
+      alerts_.emplace_back(name, sentence);
+    };
+    delegate_->awakeFromNib();
+  }
+
+  void TearDown() override {
+    delegate_.reset();
+    run_events_for(20ms);
+  }
+
+  std::filesystem::path write(const std::string& name, const std::string& bytes) {
+    std::filesystem::path path = dir_ / name;
+    EXPECT_TRUE(platform::write_file_atomically(path, bytes));
+    return path;
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::vector<std::pair<std::string, std::string>> alerts_;
+};
+
+TEST_F(DocumentRoad, files_handed_over_during_start_up_open_after_launch_in_arrival_order) {
+  auto first = write("first.txt", "not an image");
+  auto second = write("second.txt", "not an image either");
+  delegate_->application_openURLs({first});
+  delegate_->application_openURLs({second});
+  run_events_for(20ms);
+  EXPECT_TRUE(alerts_.empty()) << "nothing opens before the launch sequence has finished";
+  delegate_->applicationDidFinishLaunching();
+  EXPECT_TRUE(delegate_->pending_launch_open_urls.empty());
+  EXPECT_TRUE(alerts_.empty()) << "held-back files open after the launch sequence returns";
+  ASSERT_TRUE(run_events_until([&] { return alerts_.size() == 2; }, 2000ms));
+  EXPECT_EQ(alerts_[0].first, "first.txt");
+  EXPECT_EQ(alerts_[1].first, "second.txt");
+  // After launching, files open at once.
+  delegate_->application_openURLs({write("third.txt", "text")});
+  ASSERT_EQ(alerts_.size(), 3u);
+  EXPECT_EQ(alerts_[2].first, "third.txt");
+}
+
+TEST_F(DocumentRoad, unreadable_files_show_the_road_sentence_and_no_window) {
+  delegate_->applicationDidFinishLaunching();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {"notes.txt", "plain words", "This file is neither an image nor an SVG/PDF page."},
+      {"page.pdf", "%PDF-1.4\n%broken", "The page could not be rasterized into a raster document."},
+      {"art.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", "Could not convert this PostScript/EPS file to PDF for editing."},
+  };
+  for (const Case& c : cases) {
+    alerts_.clear();
+    delegate_->application_openURLs({write(c.name, c.bytes)});
+    ASSERT_EQ(alerts_.size(), 1u) << c.name;
+    EXPECT_EQ(alerts_[0].second, c.sentence) << c.name;
+  }
+  EXPECT_TRUE(delegate_->doc_controller.documents().empty());
+  EXPECT_EQ(visible_document_windows(), 0);
+}
+
+TEST_F(DocumentRoad, a_damaged_image_is_refused_with_the_image_sentence) {
+  delegate_->applicationDidFinishLaunching();
+  std::string damaged = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\x7f');
+  delegate_->application_openURLs({write("damaged.png", damaged)});
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].first, "damaged.png");
+  EXPECT_EQ(alerts_[0].second.rfind("Could not open this image: ", 0), 0u) << alerts_[0].second;
+  EXPECT_GT(alerts_[0].second.size(), std::string("Could not open this image: ").size());
+  EXPECT_TRUE(delegate_->doc_controller.documents().empty());
+  EXPECT_EQ(visible_document_windows(), 0);
+}
+
+TEST_F(DocumentRoad, the_default_open_alert_shows_the_sentence) {
+  WexoNewDocumentController controller;
+  auto path = write("notes.txt", "plain words");
+  controller.openDocumentWithContentsOfURL(path, true, nullptr);
+  QMessageBox* shown = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->informativeText().toStdString(), "This file is neither an image nor an SVG/PDF page.");
+  EXPECT_NE(shown->text().toStdString().find("notes.txt"), std::string::npos);
+  shown->close();
+}
+
+TEST_F(DocumentRoad, edits_during_the_boot_window_count_only_when_marked_edited) {
+  Document document;
+  document.mark_edited_unless_booting();
+  document.mark_clean_unless_booting();
+  EXPECT_FALSE(document.isDocumentEdited());
+  document.end_boot_window();
+  EXPECT_FALSE(document.isDocumentEdited());
+
+  Document marked;
+  marked.mark_edited();
+  EXPECT_FALSE(marked.isDocumentEdited()) << "the mark waits for the end of the boot window";
+  marked.end_boot_window();
+  EXPECT_TRUE(marked.isDocumentEdited());
+  marked.mark_clean_unless_booting();
+  EXPECT_FALSE(marked.isDocumentEdited());
+}
+
+TEST_F(DocumentRoad, closing_the_window_releases_the_document) {
+  delegate_->applicationDidFinishLaunching();
+  ASSERT_TRUE(delegate_->menu_bar_window()->isVisible());
+  auto* document = new Document();
+  delegate_->doc_controller.addDocument(document);
+  document->makeWindowControllers();
+  document->showWindows();
+  EXPECT_FALSE(delegate_->menu_bar_window()->isVisible()) << "a document window carries the menu now";
+  QPointer<Document> watched(document);
+  QPointer<WexoDocWindowController> window(document->windowController());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(run_events_until([&] { return window->windowOpacity() == 1.0; }, 3000ms)) << "the boot reveals the window";
+  window->close();
+  run_events_until([&] { return watched.isNull() && window.isNull(); }, 2000ms);
+  EXPECT_TRUE(watched.isNull());
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(delegate_->doc_controller.documents().empty());
+  EXPECT_TRUE(delegate_->menu_bar_window()->isVisible());
+}
+
+}  // namespace

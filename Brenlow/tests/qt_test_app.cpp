@@ -1,0 +1,40 @@
+#include "Brenlow/tests/qt_test_app.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <cstdlib>
+
+#include "Brenlow/WexoMainQueueDriver.h"
+
+void ensure_qt_test_application() {
+  if (QApplication::instance()) return;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "brenlow_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  (void)app;
+  install_qt_main_queue_driver();
+}
+
+bool run_events_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (done && done()) return true;
+    if (clock.elapsed() >= timeout.count()) return done ? done() : false;
+  }
+}
+
+void run_events_for(std::chrono::milliseconds duration) { run_events_until(nullptr, duration); }
+
+// Qt's font and platform libraries keep process-lifetime caches that the leak
+// checker would report at exit; they are not Korvi's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n";
+}

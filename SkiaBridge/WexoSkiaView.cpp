@@ -1,0 +1,361 @@
+#include "SkiaBridge/WexoSkiaView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SkiaBridge/divuz_compositor.h"
+#include "SkiaBridge/perf_log.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 256;
+constexpr double kFirstRetryDelay = 0.033;
+constexpr double kMaxRetryDelay = 0.5;
+constexpr int kMaxRetries = 40;
+constexpr double kSlowFrameMs = 20;
+
+double clamp_zoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
+
+}  // namespace
+
+std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
+  std::shared_ptr<WexoSkiaView> view(new WexoSkiaView(host));
+  view->setupRenderBackend();
+  return view;
+}
+
+WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host) {}
+
+WexoSkiaView::~WexoSkiaView() {
+  divuzCompositor_.reset();
+  renderRetryTimer_.cancel();
+  if (presented_) cairo_surface_destroy(presented_);
+  if (cpuSurface_) cairo_surface_destroy(cpuSurface_);
+}
+
+void WexoSkiaView::detachHost() {
+  host_ = nullptr;
+  cpuLayer_ = false;
+  renderRetryTimer_.cancel();
+  renderRetryArmed_ = false;
+}
+
+bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
+
+// ---- Render backend ----
+
+void WexoSkiaView::setupRenderBackend() {
+  // No GPU context exists on this platform: the CPU raster canvas is the road.
+  gpuPresent_ = false;
+  setupCPURaster();
+  updateDrawableSize();
+  platform::log(platform::LogLevel::Info, "SkiaProto", "Skia raster backend now: " + renderBackendName());
+}
+
+void WexoSkiaView::setupCPURaster() { cpuLayer_ = host_ != nullptr; }
+
+std::string WexoSkiaView::renderBackendName() const { return gpuPresent_ ? "GPU (Metal)" : "CPU (raster)"; }
+
+double WexoSkiaView::backingScale() const {
+  if (!host_ || !host_->hostIsInWindow()) return 2.0;
+  double scale = host_->hostWindowBackingScale();
+  return scale > 0 ? scale : 1.0;
+}
+
+void WexoSkiaView::updateDrawableSize() {
+  double scale = backingScale();
+  double width = host_ ? host_->hostBoundsWidth() : 0;
+  double height = host_ ? host_->hostBoundsHeight() : 0;
+  drawablePxW_ = std::max(scale * width, 1.0);
+  drawablePxH_ = std::max(scale * height, 1.0);
+  if (!cpuLayer_) return;
+  if (static_cast<int>(drawablePxW_) != cpuW_ || static_cast<int>(drawablePxH_) != cpuH_) {
+    if (cpuSurface_) cairo_surface_destroy(cpuSurface_);
+    cpuSurface_ = nullptr;
+    cpuW_ = 0;
+    cpuH_ = 0;
+  }
+  cacheDirtyFull_ = true;
+}
+
+void WexoSkiaView::setFrameSize() {
+  if (hasDocument()) {
+    // A raster document keeps its on-screen scale while the window changes size.
+    double before = fitPointsPerUnit();
+    updateDrawableSize();
+    double after = fitPointsPerUnit();
+    if (after > 0 && before > 0) zoom_ = clamp_zoom(before / after * zoom_);
+  } else {
+    updateDrawableSize();
+  }
+  notifyCameraChanged();
+  renderNow();
+}
+
+void WexoSkiaView::viewDidMoveToWindow() {
+  updateDrawableSize();
+  setNeedsRender();
+}
+
+void WexoSkiaView::viewDidChangeBackingProperties() {
+  updateDrawableSize();
+  notifyCameraChanged();
+  setNeedsRender();
+}
+
+void WexoSkiaView::canvasMayBeStale() {
+  if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
+  renderRetryDelay_ = 0;
+  renderRetryCount_ = 0;
+  cacheDirtyFull_ = true;
+  setNeedsRender();
+}
+
+// ---- Frame loop ----
+
+void WexoSkiaView::setNeedsRender() {
+  if (renderScheduled_) return;
+  renderScheduled_ = true;
+  // The posted block keeps the canvas alive until it runs.
+  std::shared_ptr<WexoSkiaView> self = shared_from_this();
+  platform::main_queue_post([self] {
+    self->renderScheduled_ = false;
+    self->renderNow();
+  });
+}
+
+void WexoSkiaView::renderNow() {
+  if (!canPresentFrame()) return;
+  if (sceneMode_ || hasDocument()) {
+    renderSceneIncremental();
+  } else {
+    renderDOM();
+  }
+}
+
+bool WexoSkiaView::canPresentFrame() const { return cpuLayer_ && host_ != nullptr; }
+
+cairo_surface_t* WexoSkiaView::acquireFrameSurface(int width, int height) {
+  if (!cpuSurface_ || cpuW_ != width || cpuH_ != height) {
+    if (cpuSurface_) cairo_surface_destroy(cpuSurface_);
+    cpuSurface_ = nullptr;
+    cpuW_ = 0;
+    cpuH_ = 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      return nullptr;
+    }
+    cpuSurface_ = surface;
+    cpuW_ = width;
+    cpuH_ = height;
+  }
+  return cairo_surface_reference(cpuSurface_);
+}
+
+void WexoSkiaView::presentFrameSurface(cairo_surface_t* surface) { presentCPUFrame(surface); }
+
+void WexoSkiaView::presentCPUFrame(cairo_surface_t* surface) {
+  if (!surface || !canPresentFrame()) return;
+  cairo_surface_flush(surface);
+  // The host blits these very bytes; nothing is copied.
+  if (presented_ != surface) {
+    if (presented_) cairo_surface_destroy(presented_);
+    presented_ = cairo_surface_reference(surface);
+  }
+  host_->hostShowFrame();
+}
+
+void WexoSkiaView::renderFrameDropped() {
+  if (renderRetryArmed_) return;
+  if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
+  int tries = renderRetryCount_;
+  renderRetryCount_ = tries + 1;
+  if (tries >= kMaxRetries) return;
+  renderRetryDelay_ = renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * renderRetryDelay_, kMaxRetryDelay);
+  renderRetryArmed_ = true;
+  std::weak_ptr<WexoSkiaView> weak = weak_from_this();
+  renderRetryTimer_ = platform::Timer::once(
+      std::chrono::milliseconds(static_cast<long long>(std::lround(renderRetryDelay_ * 1000))), [weak] {
+        std::shared_ptr<WexoSkiaView> self = weak.lock();
+        if (!self) return;
+        self->renderRetryArmed_ = false;
+        self->setNeedsRender();
+      });
+}
+
+void WexoSkiaView::renderFramePresented() {
+  renderRetryDelay_ = 0;
+  renderRetryCount_ = 0;
+}
+
+void WexoSkiaView::renderDOM() {
+  int width = static_cast<int>(drawablePxW_);
+  int height = static_cast<int>(drawablePxH_);
+  if (width < 1 || height < 1) return;
+  cairo_surface_t* surface = acquireFrameSurface(width, height);
+  if (!surface) {
+    renderFrameDropped();
+    return;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  presentFrameSurface(surface);
+  renderFramePresented();
+  cairo_surface_destroy(surface);
+}
+
+void WexoSkiaView::renderSceneIncremental() {
+  if (!canPresentFrame()) return;
+  int width = static_cast<int>(drawablePxW_);
+  int height = static_cast<int>(drawablePxH_);
+  if (width < 1 || height < 1) return;
+  bool raster = hasDocument();
+  cairo_matrix_t camera;
+  cairo_matrix_init_identity(&camera);
+  if (raster) camera = cameraMatrix();
+
+  bool perf = wexo_perf_log_enabled();
+  double start = perf ? wexo_now_ms() : 0;
+  cairo_surface_t* surface = acquireFrameSurface(width, height);
+  double acquired = perf ? wexo_now_ms() : 0;
+  if (!surface) {
+    renderFrameDropped();
+    return;
+  }
+  cairo_t* cr = cairo_create(surface);
+  if (raster) {
+    cairo_set_source_rgb(cr, 0x28 / 255.0, 0x28 / 255.0, 0x28 / 255.0);
+  } else {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+  }
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  double docStart = perf ? wexo_now_ms() : 0;
+  if (raster) drawFrameContent(cr, camera);
+  double docEnd = perf ? wexo_now_ms() : 0;
+  cairo_destroy(cr);
+
+  double beforePresent = perf ? wexo_now_ms() : 0;
+  presentFrameSurface(surface);
+  double afterPresent = perf ? wexo_now_ms() : 0;
+  renderFramePresented();
+  cacheDirtyFull_ = false;
+  cairo_surface_destroy(surface);
+
+  if (perf) {
+    double total = afterPresent - start;
+    if (total > kSlowFrameMs || wexo_perf_frames_enabled()) {
+      double acquire = acquired - start;
+      double doc = docEnd - docStart;
+      double chrome = beforePresent - start - acquire - doc;
+      wexo_divuz_perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
+                          "  " + std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
+                          platform::format_fixed(zoom_, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
+                          "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
+                          "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
+    }
+  }
+}
+
+void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
+  cairo_save(cr);
+  cairo_transform(cr, &camera);
+  drawDivuzCheckerboard(cr);
+  if (divuzCompositor_) divuzCompositor_->draw(cr, *divuz_, divuzCameraIsMagnified());
+  cairo_restore(cr);
+}
+
+// ---- Camera ----
+
+cairo_matrix_t WexoSkiaView::cameraMatrix() const {
+  double scale = backingScale();
+  double pageW = ww_ > 0 ? ww_ : 1;
+  double pageH = wh_ > 0 ? wh_ : 1;
+  double fit = std::min(drawablePxH_ / pageH, drawablePxW_ / pageW);
+  double s = zoom_ * fit;
+  double cx = wx_ + pageW / 2;
+  double cy = wy_ + pageH / 2;
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, s, 0, 0, s, pan_.x * scale + drawablePxW_ / 2 - s * cx,
+                    pan_.y * scale + drawablePxH_ / 2 - s * cy);
+  return m;
+}
+
+WexoPoint WexoSkiaView::worldFromView(WexoPoint view) const {
+  double scale = backingScale();
+  cairo_matrix_t m = cameraMatrix();
+  double det = m.xx * m.yy - m.xy * m.yx;
+  if (std::fabs(det) < 1e-12) return {view.x * scale, view.y * scale};
+  cairo_matrix_invert(&m);
+  double x = view.x * scale;
+  double y = view.y * scale;
+  cairo_matrix_transform_point(&m, &x, &y);
+  return {x, y};
+}
+
+void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
+  bool raster = hasDocument();
+  zoom_ = clamp_zoom(zoom);
+  pan_ = pan;
+  cacheDirtyFull_ = true;
+  double start = raster ? wexo_now_ms() : 0;
+  notifyCameraChanged();
+  if (raster) {
+    double spent = wexo_now_ms() - start;
+    setNeedsRender();
+    if (spent > 1) {
+      wexo_divuz_perf_log("setZoom: notifyCameraChanged " + platform::format_fixed(spent, 2) +
+                          " ms (rulers + title + palettes)");
+    }
+  } else {
+    setNeedsRender();
+  }
+}
+
+double WexoSkiaView::fitPointsPerUnit() const {
+  double scale = backingScale();
+  if (scale <= 0 || drawablePxW_ <= 0 || drawablePxH_ <= 0) return 0;
+  double pageW = ww_ > 0 ? ww_ : 1;
+  double pageH = wh_ > 0 ? wh_ : 1;
+  return std::min(drawablePxH_ / pageH, drawablePxW_ / pageW) / scale;
+}
+
+void WexoSkiaView::fitPage() { setZoom(0.9, {0, 0}); }
+
+bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
+  double scale = backingScale();
+  cairo_matrix_t m = cameraMatrix();
+  if (!hasDocument() || scale <= 0 || m.xx <= 0) return false;
+  if (zoom) *zoom = m.xx / scale;
+  if (originX) *originX = m.x0 / scale;
+  if (originY) *originY = m.y0 / scale;
+  return true;
+}
+
+double WexoSkiaView::zoomPercent() const {
+  double zoom = 0;
+  if (rulerZoom(&zoom, nullptr, nullptr) && zoom > 0) return zoom * 100;
+  return 100;
+}
+
+void WexoSkiaView::notifyCameraChanged() {
+  if (onCameraChanged) onCameraChanged();
+}
+
+void WexoSkiaView::setPageRect(double x, double y, double width, double height) {
+  wx_ = x;
+  wy_ = y;
+  ww_ = width;
+  wh_ = height;
+  docW_ = width;
+  docH_ = height;
+  cacheDirtyFull_ = true;
+}

@@ -1,0 +1,169 @@
+// The canvas core without a toolkit: frame coalescing, dropped frames, the
+// CPU frame surface and the camera.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "SkiaBridge/WexoSkiaView.h"
+#include "platform/main_queue.h"
+
+namespace {
+
+class FakeHost : public WexoSkiaViewHost {
+ public:
+  double width = 200;
+  double height = 100;
+  double scale = 1;
+  bool in_window = true;
+  bool visible = true;
+  int frames_shown = 0;
+
+  double hostBoundsWidth() const override { return width; }
+  double hostBoundsHeight() const override { return height; }
+  double hostWindowBackingScale() const override { return in_window ? scale : 0; }
+  bool hostIsInWindow() const override { return in_window; }
+  bool hostWindowIsVisible() const override { return visible; }
+  void hostShowFrame() override { ++frames_shown; }
+};
+
+std::uint32_t pixel_at(cairo_surface_t* surface, int x, int y) {
+  const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+TEST(CanvasCore, fresh_canvas_has_no_document_and_the_select_tool) {
+  FakeHost host;
+  host.in_window = false;
+  auto canvas = WexoSkiaView::create(&host);
+  EXPECT_FALSE(canvas->hasDocument());
+  EXPECT_EQ(canvas->activeTool(), "select");
+  EXPECT_FALSE(canvas->sceneMode());
+  EXPECT_EQ(canvas->renderBackendName(), "CPU (raster)");
+  // Without a window the backing scale is 2 and the drawable is never below 1 x 1.
+  EXPECT_DOUBLE_EQ(canvas->backingScale(), 2.0);
+  host.width = 0;
+  host.height = 0;
+  canvas->updateDrawableSize();
+  EXPECT_DOUBLE_EQ(canvas->drawableWidth(), 1);
+  EXPECT_DOUBLE_EQ(canvas->drawableHeight(), 1);
+}
+
+TEST(CanvasCore, render_requests_in_one_turn_draw_one_frame) {
+  FakeHost host;
+  auto canvas = WexoSkiaView::create(&host);
+  platform::drain_main_queue();
+  for (int i = 0; i < 10; ++i) canvas->setNeedsRender();
+  EXPECT_TRUE(canvas->renderScheduled());
+  platform::drain_main_queue();
+  EXPECT_EQ(host.frames_shown, 1);
+  EXPECT_FALSE(canvas->renderScheduled());
+  // A request after the frame ran draws another.
+  canvas->setNeedsRender();
+  platform::drain_main_queue();
+  EXPECT_EQ(host.frames_shown, 2);
+}
+
+TEST(CanvasCore, presented_frame_is_the_drawable_in_device_pixels) {
+  FakeHost host;
+  host.scale = 2;
+  auto canvas = WexoSkiaView::create(&host);
+  canvas->renderNow();
+  cairo_surface_t* frame = canvas->presentedFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_format(frame), CAIRO_FORMAT_ARGB32);
+  EXPECT_EQ(cairo_image_surface_get_width(frame), 400);
+  EXPECT_EQ(cairo_image_surface_get_height(frame), 200);
+  // An empty canvas is cleared to opaque white.
+  EXPECT_EQ(pixel_at(frame, 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(pixel_at(frame, 399, 199), 0xFFFFFFFFu);
+  // The same surface is reused while the size holds; a resize makes a new one.
+  canvas->renderNow();
+  EXPECT_EQ(canvas->presentedFrame(), frame);
+  host.width = 100;
+  canvas->setFrameSize();
+  EXPECT_EQ(cairo_image_surface_get_width(canvas->presentedFrame()), 200);
+}
+
+TEST(CanvasCore, a_detached_canvas_draws_nothing) {
+  FakeHost host;
+  auto canvas = WexoSkiaView::create(&host);
+  canvas->setNeedsRender();
+  canvas->detachHost();
+  platform::drain_main_queue();
+  EXPECT_EQ(host.frames_shown, 0);
+  EXPECT_FALSE(canvas->canPresentFrame());
+}
+
+TEST(CanvasCore, dropped_frames_retry_with_a_growing_delay_until_one_is_presented) {
+  FakeHost host;
+  // Wider than any image surface Cairo makes: every frame is dropped.
+  host.width = 40000;
+  auto canvas = WexoSkiaView::create(&host);
+  canvas->renderNow();
+  EXPECT_EQ(host.frames_shown, 0);
+  EXPECT_EQ(canvas->renderRetryCount(), 1);
+  EXPECT_DOUBLE_EQ(canvas->renderRetryDelay(), 0.033);
+  // The retry comes back through the main queue and drops again.
+  platform::run_main_queue_until([&] { return canvas->renderRetryCount() == 2; }, std::chrono::milliseconds(2000));
+  EXPECT_EQ(canvas->renderRetryCount(), 2);
+  EXPECT_DOUBLE_EQ(canvas->renderRetryDelay(), 0.066);
+  // A presented frame starts the count again.
+  host.width = 50;
+  canvas->updateDrawableSize();
+  platform::run_main_queue_until([&] { return host.frames_shown > 0; }, std::chrono::milliseconds(2000));
+  EXPECT_EQ(canvas->renderRetryCount(), 0);
+  EXPECT_DOUBLE_EQ(canvas->renderRetryDelay(), 0);
+}
+
+TEST(CanvasCore, hidden_windows_get_no_retry) {
+  FakeHost host;
+  host.width = 40000;
+  host.visible = false;
+  auto canvas = WexoSkiaView::create(&host);
+  canvas->renderNow();
+  EXPECT_EQ(canvas->renderRetryCount(), 0);
+}
+
+TEST(CanvasCore, camera_puts_the_page_centre_in_the_middle_of_the_drawable) {
+  FakeHost host;
+  host.width = 400;
+  host.height = 300;
+  host.scale = 2;
+  auto canvas = WexoSkiaView::create(&host);
+  canvas->setPageRect(0, 0, 100, 50);
+  canvas->fitPage();
+  EXPECT_DOUBLE_EQ(canvas->zoom(), 0.9);
+  // Fit scale: min(600 / 50, 800 / 100) = 8 device pixels per unit, 4 points per unit.
+  EXPECT_DOUBLE_EQ(canvas->fitPointsPerUnit(), 4);
+  cairo_matrix_t m = canvas->cameraMatrix();
+  double x = 50, y = 25;
+  cairo_matrix_transform_point(&m, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 400);
+  EXPECT_DOUBLE_EQ(y, 300);
+  EXPECT_DOUBLE_EQ(m.xx, 0.9 * 8);
+  // The pan moves the page in view points; the view-to-world map inverts the camera.
+  canvas->setZoom(1, {10, -5});
+  WexoPoint world = canvas->worldFromView({200 + 10, 150 - 5});
+  EXPECT_NEAR(world.x, 50, 1e-9);
+  EXPECT_NEAR(world.y, 25, 1e-9);
+  // Zoom is clamped to 0.1 .. 256.
+  canvas->setZoom(1000, {0, 0});
+  EXPECT_DOUBLE_EQ(canvas->zoom(), 256);
+  canvas->setZoom(0.01, {0, 0});
+  EXPECT_DOUBLE_EQ(canvas->zoom(), 0.1);
+}
+
+TEST(CanvasCore, camera_changes_reach_the_camera_block) {
+  FakeHost host;
+  auto canvas = WexoSkiaView::create(&host);
+  int calls = 0;
+  canvas->onCameraChanged = [&] { ++calls; };
+  canvas->setZoom(2, {0, 0});
+  canvas->setFrameSize();
+  EXPECT_EQ(calls, 2);
+  canvas->onCameraChanged = nullptr;
+  canvas->setZoom(3, {0, 0});
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+
+#include "SkiaBridge/perf_log.h"
+#include "platform/numbers.h"
+
+WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
+  // Every pixel comes from the frame; Qt need not clear first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(1, 1);
+  canvas_ = WexoSkiaView::create(this);
+}
+
+WexoSkiaViewWidget::~WexoSkiaViewWidget() { canvas_->detachHost(); }
+
+double WexoSkiaViewWidget::hostBoundsWidth() const { return width(); }
+
+double WexoSkiaViewWidget::hostBoundsHeight() const { return height(); }
+
+double WexoSkiaViewWidget::hostWindowBackingScale() const {
+  return hostIsInWindow() ? devicePixelRatioF() : 0;
+}
+
+bool WexoSkiaViewWidget::hostIsInWindow() const { return window()->windowHandle() != nullptr; }
+
+bool WexoSkiaViewWidget::hostWindowIsVisible() const {
+  return window()->isVisible() && !window()->isMinimized();
+}
+
+void WexoSkiaViewWidget::hostShowFrame() { update(); }
+
+bool WexoSkiaViewWidget::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+      canvas_->viewDidChangeBackingProperties();
+      break;
+    case QEvent::WindowActivate:
+      canvas_->canvasMayBeStale();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void WexoSkiaViewWidget::paintEvent(QPaintEvent*) {
+  double start = wexo_perf_frames_enabled() ? wexo_now_ms() : 0;
+  QPainter painter(this);
+  cairo_surface_t* frame = canvas_->presentedFrame();
+  if (!frame) {
+    painter.fillRect(rect(), Qt::white);
+    return;
+  }
+  // Cairo's ARGB32 is premultiplied native-endian ARGB, which is Qt's ARGB32_Premultiplied.
+  QImage image(static_cast<const uchar*>(cairo_image_surface_get_data(frame)), cairo_image_surface_get_width(frame),
+               cairo_image_surface_get_height(frame), cairo_image_surface_get_stride(frame),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(canvas_->backingScale());
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, image);
+  QRectF covered(0, 0, image.width() / image.devicePixelRatio(), image.height() / image.devicePixelRatio());
+  if (covered.width() < width()) painter.fillRect(QRectF(covered.width(), 0, width() - covered.width(), height()), Qt::white);
+  if (covered.height() < height()) painter.fillRect(QRectF(0, covered.height(), covered.width(), height() - covered.height()), Qt::white);
+  if (wexo_perf_frames_enabled()) {
+    wexo_divuz_perf_log("BLIT " + platform::format_fixed(wexo_now_ms() - start, 2) + " ms  " +
+                        std::to_string(image.width()) + "x" + std::to_string(image.height()));
+  }
+}
+
+void WexoSkiaViewWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  canvas_->setFrameSize();
+}
+
+void WexoSkiaViewWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  canvas_->viewDidMoveToWindow();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The canvas widget of a document window: it hosts one WexoSkiaView and
+// blits the frames that Cairo drew, reading the frame's own bytes (no copy).
+
+#include <QWidget>
+
+#include <memory>
+
+#include "SkiaBridge/WexoSkiaView.h"
+
+class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
+ public:
+  explicit WexoSkiaViewWidget(QWidget* parent = nullptr);
+  ~WexoSkiaViewWidget() override;
+
+  WexoSkiaView& canvas() { return *canvas_; }
+  const std::shared_ptr<WexoSkiaView>& canvasPtr() const { return canvas_; }
+
+  double hostBoundsWidth() const override;
+  double hostBoundsHeight() const override;
+  double hostWindowBackingScale() const override;
+  bool hostIsInWindow() const override;
+  bool hostWindowIsVisible() const override;
+  void hostShowFrame() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  std::shared_ptr<WexoSkiaView> canvas_;
+};

@@ -1,0 +1,132 @@
+#pragma once
+
+// Undo records of a scene. Each change finds its nodes by id from the root and
+// does nothing when one it needs is missing; index-based changes rely on being
+// replayed in history order, so the child at a stored index is the recorded one.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "vector-engine/scene/node.h"
+
+namespace svgscene {
+
+using IdSet = std::set<std::uint64_t>;
+
+enum class ChangeKind : std::int32_t {
+  set_attr = 0,
+  set_ordered_attrs = 1,
+  insert_node = 2,
+  remove_node = 3,
+  reorder_node = 4,
+  change_set = 5,
+};
+
+class Change {
+ public:
+  virtual ~Change() = default;
+  virtual void apply(Node& root) = 0;
+  virtual void unapply(Node& root) = 0;
+  // Adds the node ids the change touches.
+  virtual void collect(IdSet& ids) const = 0;
+  virtual ChangeKind kind() const = 0;
+};
+
+// Puts an attribute state at a node: a present state overwrites, whole, the
+// first entry with that local name, or is inserted at `index` clamped to the
+// entry count (at the end for -1); an absent state erases the first such entry.
+void set_attr_state(Node& node, std::string_view local, const std::optional<Attr>& state, std::int32_t index);
+
+class SetAttrChange : public Change {
+ public:
+  std::uint64_t node_id = 0;
+  std::string name;  // local name
+  std::optional<Attr> old_state;
+  std::optional<Attr> new_state;
+  std::int32_t index = -1;
+
+  void apply(Node& root) override;
+  void unapply(Node& root) override;
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::set_attr; }
+};
+
+class SetOrderedAttrsChange : public Change {
+ public:
+  std::uint64_t node_id = 0;
+  std::vector<Attr> old_attrs;
+  std::vector<Attr> new_attrs;
+
+  void apply(Node& root) override;
+  void unapply(Node& root) override;
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::set_ordered_attrs; }
+};
+
+// A node that moves between the tree and `holder` (which holds it while it is
+// out of the tree), at one child index of one parent.
+class NodeSlotChange : public Change {
+ public:
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+  std::uint64_t node_id = 0;
+  std::vector<Node> holder;
+
+  void collect(IdSet& ids) const override;
+
+ protected:
+  void put_into_tree(Node& root);
+  void take_from_tree(Node& root);
+};
+
+class InsertNodeChange : public NodeSlotChange {
+ public:
+  void apply(Node& root) override { put_into_tree(root); }
+  void unapply(Node& root) override { take_from_tree(root); }
+  ChangeKind kind() const override { return ChangeKind::insert_node; }
+};
+
+class RemoveNodeChange : public NodeSlotChange {
+ public:
+  void apply(Node& root) override { take_from_tree(root); }
+  void unapply(Node& root) override { put_into_tree(root); }
+  ChangeKind kind() const override { return ChangeKind::remove_node; }
+};
+
+struct NodePlace {
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+};
+
+class ReorderNodeChange : public Change {
+ public:
+  std::uint64_t node_id = 0;
+  NodePlace from;
+  NodePlace to;
+
+  void apply(Node& root) override;
+  void unapply(Node& root) override;
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::reorder_node; }
+};
+
+// One undo step: changes applied in order and unapplied in reverse.
+class ChangeSet : public Change {
+ public:
+  std::vector<std::unique_ptr<Change>> changes;
+  std::string label;
+  std::vector<std::uint64_t> selection_before;
+  std::vector<std::uint64_t> selection_after;
+
+  void apply(Node& root) override;
+  void unapply(Node& root) override;
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::change_set; }
+};
+
+}  // namespace svgscene

@@ -1,0 +1,17 @@
+#pragma once
+
+// Which elements the hit index may offer: hidden, locked and never-drawn
+// content. They read only the element's own attributes, exactly as stored.
+
+#include "vector-engine/scene/node.h"
+
+namespace svgscene {
+
+// "display" exactly "none", or "visibility" exactly "hidden" or "collapse".
+bool is_hidden(const Node& node);
+// "locked" exactly "1", or "data-wexo-locked" / "data-locked" exactly "true".
+bool is_locked(const Node& node);
+// Definitions, paint servers, filters, and unrecognised metadata-like elements.
+bool is_non_rendering(const Node& node);
+
+}  // namespace svgscene

@@ -1,0 +1,103 @@
+#include "vector-engine/scene/scene.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/text/area_text.h"
+
+namespace svgscene {
+
+Scene::Scene(Document document)
+    : root(std::move(document.root)), report(std::move(document.report)), next_id(max_node_id(root) + 1) {}
+
+Transaction Scene::begin(std::string label, bool preview) {
+  Transaction txn;
+  txn.scene = this;
+  txn.changes.label = std::move(label);
+  txn.changes.selection_before = selection;
+  txn.changes.selection_after = selection;
+  txn.initial_selection = selection;
+  txn.preview = preview;
+  txn.open = true;
+  in_transaction = true;
+  return txn;
+}
+
+void Scene::commit(Transaction& txn) {
+  if (!txn.open) return;
+  if (!txn.changes.changes.empty()) {
+    sync_area_frames(*this, txn);
+    if (!txn.changes.changes.empty()) reflow_area_texts(*this, txn);
+  }
+  txn.open = false;
+  in_transaction = false;
+  if (txn.changes.changes.empty()) return;
+
+  if (position < history.size()) {
+    if (clean_position >= 0 && static_cast<std::uint64_t>(clean_position) > position) clean_position = -1;
+    while (history.size() > position) history.pop_back();
+  }
+  history.push_back(std::move(txn.changes));
+  position = history.size();
+  const ChangeSet& step = history.back();
+  selection = step.selection_after;
+  notify(step, ChangeReason::commit);
+}
+
+void Scene::commit_preview(Transaction& txn, std::string label) {
+  txn.changes.label = std::move(label);
+  commit(txn);
+}
+
+void Scene::commit_untracked(Transaction& txn) {
+  if (!txn.open) return;
+  txn.open = false;
+  in_transaction = false;
+  if (txn.changes.changes.empty()) return;
+  selection = txn.changes.selection_after;
+  notify(txn.changes, ChangeReason::commit);
+}
+
+void Scene::undo() {
+  if (position == 0) return;
+  --position;
+  ChangeSet& step = history[position];
+  step.unapply(root);
+  selection = step.selection_before;
+  notify(step, ChangeReason::undo);
+}
+
+void Scene::redo() {
+  if (position >= history.size()) return;
+  ChangeSet& step = history[position];
+  step.apply(root);
+  ++position;
+  selection = step.selection_after;
+  notify(step, ChangeReason::redo);
+}
+
+void Scene::reset_undo() {
+  while (!history.empty()) history.pop_back();
+  position = 0;
+  clean_position = 0;
+  selection.clear();
+}
+
+void Scene::notify(const ChangeSet& changes, ChangeReason reason) {
+  if (observers.empty()) return;
+  IdSet ids;
+  changes.collect(ids);
+  // An observer may detach itself or another while being told: walk a copy
+  // and skip those no longer attached (they may be gone).
+  const std::vector<UndoObserver*> attached = observers;
+  for (UndoObserver* observer : attached) {
+    if (std::find(observers.begin(), observers.end(), observer) != observers.end()) {
+      observer->changed(changes, reason, ids);
+    }
+  }
+}
+
+std::string Scene::to_xml() const { return svgscene::to_xml(root); }
+
+}  // namespace svgscene

@@ -1,0 +1,60 @@
+#pragma once
+
+// The editable vector document: the tree of a parsed SVG text with a linear
+// undo history, a selection and observers. Used from one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vector-engine/scene/changes.h"
+#include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/scene/transaction.h"
+#include "vector-engine/scene/undo_observer.h"
+
+namespace svgscene {
+
+// The URI bound to the "se" prefix of editor attributes.
+inline constexpr std::string_view kEditorNamespaceUri = "https://korvi.org/ns/se";
+
+class Scene {
+ public:
+  explicit Scene(Document document);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Node root;  // type document
+  ParseReport report;
+  std::vector<ChangeSet> history;  // oldest first
+  std::size_t position = 0;        // entries applied; the rest is the redo tail
+  // History position of the last save; -1 once that state cannot be reached.
+  std::int64_t clean_position = 0;
+  std::uint64_t next_id = 1;
+  // Not owned: whoever appends one erases every occurrence before destroying it.
+  std::vector<UndoObserver*> observers;
+  std::vector<std::uint64_t> selection;
+  bool in_transaction = false;
+
+  Node* find(std::uint64_t id) { return root.find(id); }
+  const Node* find(std::uint64_t id) const { return root.find(id); }
+
+  Transaction begin(std::string label, bool preview = false);
+  void commit(Transaction& txn);
+  void commit_preview(Transaction& txn, std::string label);
+  // Keeps the changes applied without a history entry (housekeeping edits).
+  void commit_untracked(Transaction& txn);
+
+  void undo();
+  void redo();
+  // After a document is loaded or replaced: no history, position and clean
+  // position 0, no selection.
+  void reset_undo();
+
+  void notify(const ChangeSet& changes, ChangeReason reason);
+
+  std::string to_xml() const;
+};
+
+}  // namespace svgscene

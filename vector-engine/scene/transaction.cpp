@@ -1,0 +1,187 @@
+#include "vector-engine/scene/transaction.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "vector-engine/scene/scene.h"
+
+namespace svgscene {
+
+namespace {
+
+// Two states are equal when both are absent, or both present with the same
+// value flag and value bytes; lead, quote, name and source text do not count.
+bool same_state(const std::optional<Attr>& x, const std::optional<Attr>& y) {
+  if (!x || !y) return !x && !y;
+  return x->has_value == y->has_value && x->value == y->value;
+}
+
+char quote_for_new_attribute(const Node& node) {
+  for (const Attr& a : node.attrs) {
+    if (a.quote == '"' || a.quote == '\'') return a.quote;
+  }
+  return '"';
+}
+
+void assign_fresh_ids(Node& node, std::uint64_t& next_id) {
+  if (node.id == 0) node.id = next_id++;
+  for (Node& child : node.children) assign_fresh_ids(child, next_id);
+}
+
+bool contains_id(const Node& node, std::uint64_t id) { return node.find(id) != nullptr; }
+
+}  // namespace
+
+bool is_attribute_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7f) return false;
+    switch (c) {
+      case '"': case '\'': case '<': case '>': case '/': case '=': case '&': return false;
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool Transaction::record(std::unique_ptr<Change> change) {
+  change->apply(scene->root);
+  changes.changes.push_back(std::move(change));
+  return true;
+}
+
+bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value) {
+  if (!open || !is_attribute_name(name)) return false;
+  Node* node = scene->find(id);
+  if (node == nullptr) return false;
+
+  if (value && name.starts_with("se:")) {
+    for (const Node& top : scene->root.children) {
+      if (top.type != NodeType::element || top.kind != ElementKind::svg) continue;
+      bool declared = std::any_of(top.attrs.begin(), top.attrs.end(),
+                                  [](const Attr& a) { return a.qname == "xmlns:se"; });
+      if (!declared) set_attr(top.id, "xmlns:se", kEditorNamespaceUri);
+      break;
+    }
+    node = scene->find(id);
+  }
+
+  const std::string local(local_name(name));
+  auto existing = std::find_if(node->attrs.begin(), node->attrs.end(),
+                               [&](const Attr& a) { return local_name(a.qname) == local; });
+  const std::size_t at = static_cast<std::size_t>(existing - node->attrs.begin());
+  std::optional<Attr> old_state;
+  if (existing != node->attrs.end()) old_state = *existing;
+
+  std::optional<Attr> new_state;
+  if (value) {
+    if (old_state) {
+      new_state = *old_state;
+    } else {
+      new_state = Attr{};
+      new_state->lead = " ";
+      new_state->qname = name;
+      new_state->quote = quote_for_new_attribute(*node);
+    }
+    new_state->has_value = true;
+    new_state->value = *value;
+    new_state->dirty = true;
+  }
+
+  auto merged = attr_changes_.find({id, local});
+  if (merged != attr_changes_.end()) {
+    SetAttrChange* change = merged->second;
+    if (same_state(new_state, change->old_state)) {
+      set_attr_state(*node, local, change->old_state, change->index);
+      auto& list = changes.changes;
+      list.erase(std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == change; }));
+      attr_changes_.erase(merged);
+    } else {
+      set_attr_state(*node, local, new_state, change->index);
+      change->new_state = std::move(new_state);
+    }
+    return true;
+  }
+  if (same_state(new_state, old_state)) return true;
+
+  auto change = std::make_unique<SetAttrChange>();
+  change->node_id = id;
+  change->name = local;
+  change->old_state = std::move(old_state);
+  change->new_state = std::move(new_state);
+  change->index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
+  attr_changes_[{id, local}] = change.get();
+  return record(std::move(change));
+}
+
+bool Transaction::set_attrs(std::uint64_t id, std::vector<Attr> attrs) {
+  if (!open) return false;
+  Node* node = scene->find(id);
+  if (node == nullptr) return false;
+  auto change = std::make_unique<SetOrderedAttrsChange>();
+  change->node_id = id;
+  change->old_attrs = node->attrs;
+  change->new_attrs = std::move(attrs);
+  return record(std::move(change));
+}
+
+std::uint64_t Transaction::insert(std::uint64_t parent_id, std::size_t index, Node node) {
+  if (!open) return 0;
+  Node* parent = scene->find(parent_id);
+  if (parent == nullptr) return 0;
+  assign_fresh_ids(node, scene->next_id);
+  // Ids the caller kept must not be handed out again later.
+  scene->next_id = std::max(scene->next_id, max_node_id(node) + 1);
+  auto change = std::make_unique<InsertNodeChange>();
+  change->parent_id = parent_id;
+  // Stored clamped, so that undo takes out the child that was put in.
+  change->index = std::min(index, parent->children.size());
+  change->node_id = node.id;
+  change->holder.push_back(std::move(node));
+  std::uint64_t id = change->node_id;
+  record(std::move(change));
+  return id;
+}
+
+bool Transaction::remove(std::uint64_t id) {
+  if (!open) return false;
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+  if (!scene->root.find_parent_index(id, &parent_id, &index)) return false;
+  auto change = std::make_unique<RemoveNodeChange>();
+  change->parent_id = parent_id;
+  change->index = index;
+  change->node_id = id;
+  return record(std::move(change));
+}
+
+bool Transaction::move(std::uint64_t id, std::uint64_t new_parent_id, std::size_t index) {
+  if (!open) return false;
+  std::uint64_t old_parent_id = 0;
+  std::size_t old_index = 0;
+  if (!scene->root.find_parent_index(id, &old_parent_id, &old_index)) return false;
+  const Node* new_parent = scene->find(new_parent_id);
+  const Node* moving = scene->find(id);
+  if (new_parent == nullptr || contains_id(*moving, new_parent_id)) return false;
+  std::size_t count = new_parent->children.size();
+  if (new_parent_id == old_parent_id) --count;
+  auto change = std::make_unique<ReorderNodeChange>();
+  change->node_id = id;
+  change->from = {old_parent_id, old_index};
+  change->to = {new_parent_id, std::min(index, count)};
+  return record(std::move(change));
+}
+
+void Transaction::set_selection(std::vector<std::uint64_t> ids) { changes.selection_after = std::move(ids); }
+
+void Transaction::rollback() {
+  if (!open) return;
+  open = false;
+  scene->in_transaction = false;
+  changes.unapply(scene->root);
+  scene->selection = initial_selection;
+  if (!changes.changes.empty()) scene->notify(changes, ChangeReason::undo);
+}
+
+}  // namespace svgscene

@@ -1,0 +1,64 @@
+#pragma once
+
+// An open edit of a scene. Each operation applies at once and records one
+// change; the scene then commits the whole as one undo step, commits it without
+// one, or the transaction rolls it back.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vector-engine/scene/changes.h"
+
+namespace svgscene {
+
+class Scene;
+
+class Transaction {
+ public:
+  Scene* scene = nullptr;  // not owned
+  ChangeSet changes;       // with the label and the selections before and after
+  bool preview = false;    // a live preview; stored for the caller, not acted on
+  bool open = false;
+  std::vector<std::uint64_t> initial_selection;  // restored by rollback
+
+  // Sets the attribute matched by local name, or removes it when `value` is
+  // absent. A new attribute keeps `name` as written, prefix included. Repeated
+  // sets of one attribute merge into one change, and setting it back removes
+  // the change. False when the node does not exist or `name` is not a usable
+  // attribute name (nothing is recorded then).
+  bool set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value);
+  // Replaces the node's whole attribute list.
+  bool set_attrs(std::uint64_t id, std::vector<Attr> attrs);
+  // Inserts at `index` (the child count or more appends); nodes of the subtree
+  // with id 0 get fresh ids in pre-order. Returns the node's id, or 0 when the
+  // parent does not exist.
+  std::uint64_t insert(std::uint64_t parent_id, std::size_t index, Node node);
+  bool remove(std::uint64_t id);
+  // `index` counts in the new parent's children after the node has left its old
+  // place. Refused when the node or the new parent is missing, or the new
+  // parent lies inside the node.
+  bool move(std::uint64_t id, std::uint64_t new_parent_id, std::size_t index);
+  // The selection shown after commit and redo.
+  void set_selection(std::vector<std::uint64_t> ids);
+  // Unapplies everything recorded and restores the selection of begin. The
+  // changes stay in this object.
+  void rollback();
+
+ private:
+  bool record(std::unique_ptr<Change> change);
+
+  // Open attribute changes by (node id, local name), for merging.
+  std::map<std::pair<std::uint64_t, std::string>, SetAttrChange*> attr_changes_;
+};
+
+// Whether `name` can be written as an attribute name: not empty, and without
+// whitespace, quotes, '<', '>', '/', '=', '&' or control bytes.
+bool is_attribute_name(std::string_view name);
+
+}  // namespace svgscene

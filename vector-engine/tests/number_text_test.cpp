@@ -1,0 +1,127 @@
+#include "vector-engine/scene/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "vector-engine/scene/colour_text.h"
+#include "vector-engine/text/text_attributes.h"
+
+namespace svgscene {
+namespace {
+
+// The formatters must not notice a comma-decimal locale.
+class CommaLocale {
+ public:
+  CommaLocale() { EXPECT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing"; }
+  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+};
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(NumberText, fixed4_rounds_halves_away_from_zero) {
+  CommaLocale locale;
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.1 + 0.2, "0.3"}, {123.456789, "123.4568"}, {1.00004, "1"},  {1.99996, "2"},
+      {12, "12"},         {-7, "-7"},               {0.00005, "0.0001"}, {-0.00005, "-0.0001"},
+      {-0.00004, "0"},    {-0.0, "0"},              {1e15, "1000000000000000"}, {-2.5, "-2.5"},
+      {kInf, "0"},        {kNaN, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_number_fixed4(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, g_is_the_shortest_printf_text_that_reads_back) {
+  CommaLocale locale;
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.5, "0.5"},         {0.1, "0.1"},       {1.0 / 3, "0.3333333333333333"},
+      {123, "123"},         {10, "1e+01"},      {100, "1e+02"},
+      {120, "1.2e+02"},     {1e-7, "1e-07"},    {std::sqrt(2.0), "1.4142135623730951"},
+      {kInf, "inf"},        {-0.0, "0"},        {-1.5, "-1.5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_number_g(c.value), c.text) << c.value;
+  EXPECT_EQ(format_number_g(kNaN).find("nan"), 0u);
+}
+
+TEST(NumberText, leading_numbers_read_like_the_c_library) {
+  CommaLocale locale;
+  double v = 0;
+  std::size_t used = 0;
+  EXPECT_TRUE(parse_leading_number(" \t12.5px", &v, &used));
+  EXPECT_EQ(v, 12.5);
+  EXPECT_EQ(used, 6u);
+  EXPECT_TRUE(parse_leading_number("-1e3,", &v));
+  EXPECT_EQ(v, -1000);
+  EXPECT_FALSE(parse_leading_number("px", &v));
+  EXPECT_FALSE(parse_leading_number("", &v));
+}
+
+TEST(ColourText, normalising_colour_texts) {
+  CommaLocale locale;
+  struct Case {
+    const char* text;
+    const char* hex;
+  } cases[] = {
+      {" #ABC\n", "#aabbcc"}, {"#AbCdEf", "#abcdef"},    {"RGB(300, 20, 5)", "#ff1405"},
+      {"rgba(1,2,3,0.5)", "#010203"}, {"rgb(1,2)", "rgb(1,2)"}, {"rgb(1,2)3", "rgb(1,2)3"},
+      {"Red", "Red"},         {"", "#000000"},           {" \t", "#000000"},
+      {"#abz", "#abz"},       {"rgb(", "rgb("},          {"rgb(99999999999999999999,0,0)", "#ff0000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_color_hex(c.text), c.hex) << c.text;
+}
+
+TEST(ColourText, channels_to_and_from_hex) {
+  Rgb orange = parse_hex_rgb("#ff8000");
+  EXPECT_EQ(orange.r, 255);
+  EXPECT_EQ(orange.g, 128);
+  EXPECT_EQ(orange.b, 0);
+  Rgb short_text = parse_hex_rgb("#1234");
+  EXPECT_EQ(short_text.r, 18);
+  EXPECT_EQ(short_text.g, 52);
+  EXPECT_EQ(short_text.b, 0);
+  EXPECT_EQ(parse_hex_rgb("rgb(1,2,3)").b, 3);
+  EXPECT_EQ(rgb_hex(255.5, -3, 127.49), "#ff007f");
+  EXPECT_EQ(rgb_hex(kNaN, 0.5, kInf), "#0001ff");
+}
+
+TEST(TextAttributes, digit_styles_and_ligature_switches) {
+  struct DigitCase {
+    const char* value;
+    int style;
+  } digits[] = {{" Hindi ", 1}, {"arab", 1}, {"arabic-indic", 1}, {"1", 1}, {"FARSI", 2}, {"persian", 2},
+                {"extended-arabic-indic", 2}, {"2", 2}, {"latin", 0}, {"", 0}};
+  for (const DigitCase& c : digits) EXPECT_EQ(parse_digit_style(c.value), c.style) << c.value;
+
+  struct LigatureCase {
+    const char* value;
+    bool recognised;
+    bool common;
+    bool discretionary;
+  } ligatures[] = {
+      {"none", true, false, false},
+      {" Normal ", true, true, false},
+      {"no-common-ligatures", true, false, true},
+      {"common-ligatures discretionary-ligatures", true, true, true},
+      {"no-discretionary-ligatures", true, true, false},
+      {"historical-ligatures", false, true, true},
+      {"", false, true, true},
+  };
+  for (const LigatureCase& c : ligatures) {
+    bool common = true;
+    bool discretionary = true;
+    EXPECT_EQ(parse_ligatures(c.value, common, discretionary), c.recognised) << c.value;
+    EXPECT_EQ(common, c.common) << c.value;
+    EXPECT_EQ(discretionary, c.discretionary) << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace svgscene

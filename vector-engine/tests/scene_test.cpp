@@ -1,0 +1,345 @@
+#include "vector-engine/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/tests/test_trees.h"
+
+namespace svgscene {
+namespace {
+
+using testing::by_element_id;
+
+std::uint64_t nid(const Scene& scene, std::string_view element_id) {
+  const Node* node = by_element_id(scene.root, element_id);
+  EXPECT_NE(node, nullptr) << element_id;
+  return node ? node->id : 0;
+}
+
+struct Recorder : UndoObserver {
+  struct Call {
+    ChangeReason reason;
+    IdSet ids;
+    std::string label;
+  };
+  std::vector<Call> calls;
+  void changed(const ChangeSet& changes, ChangeReason reason, const IdSet& ids) override {
+    calls.push_back({reason, ids, changes.label});
+  }
+};
+
+constexpr const char* kDoc =
+    "<svg xmlns='http://www.w3.org/2000/svg'>\n"
+    " <g id='layer'><rect id='a' fill='blue'/><rect id='b'/><rect id='c'/></g>\n"
+    " <g id='other'/>\n"
+    "</svg>\n";
+
+TEST(SceneTransactions, edits_write_back_in_place_in_a_real_world_file) {
+  std::string text;
+  ASSERT_TRUE(platform::read_file(std::string(KORVI_TEST_DATA_DIR) + "/korvi_written.svg", &text));
+  Scene scene(parse_svg(text));
+  EXPECT_EQ(scene.to_xml(), text);
+
+  Transaction txn = scene.begin("Fill");
+  ASSERT_TRUE(txn.set_attr(nid(scene, "svg_1"), "fill", "#00ff00"));
+  scene.commit(txn);
+  std::string expected = text;
+  expected.replace(expected.find("fill=\"#ff0000\""), 14, "fill=\"#00ff00\"");
+  EXPECT_EQ(scene.to_xml(), expected);
+
+  scene.undo();
+  EXPECT_EQ(scene.to_xml(), text);
+}
+
+TEST(SceneTransactions, attribute_changes_merge_within_one_transaction) {
+  Scene scene(parse_svg(kDoc));
+  Recorder recorder;
+  scene.observers.push_back(&recorder);
+  const std::uint64_t a = nid(scene, "a");
+
+  Transaction back = scene.begin("Fill");
+  back.set_attr(a, "fill", "red");
+  back.set_attr(a, "fill", "blue");
+  EXPECT_TRUE(back.changes.changes.empty());
+  scene.commit(back);
+  EXPECT_TRUE(scene.history.empty());
+  EXPECT_TRUE(recorder.calls.empty());
+
+  Transaction thrice = scene.begin("Fill");
+  thrice.set_attr(a, "fill", "red");
+  thrice.set_attr(a, "fill", "green");
+  thrice.set_attr(a, "fill", "yellow");
+  ASSERT_EQ(thrice.changes.changes.size(), 1u);
+  auto* change = static_cast<SetAttrChange*>(thrice.changes.changes[0].get());
+  EXPECT_EQ(change->old_state->value, "blue");
+  EXPECT_EQ(change->new_state->value, "yellow");
+  scene.commit(thrice);
+  EXPECT_EQ(scene.find(a)->attr("fill"), "yellow");
+  scene.undo();
+  EXPECT_EQ(scene.find(a)->attr("fill"), "blue");
+  scene.redo();
+  EXPECT_EQ(scene.find(a)->attr("fill"), "yellow");
+
+  Transaction missing = scene.begin("Remove");
+  missing.set_attr(a, "stroke", std::nullopt);
+  EXPECT_TRUE(missing.changes.changes.empty());
+  missing.set_attr(a, "fill", std::nullopt);
+  missing.set_attr(a, "fill", "yellow");
+  EXPECT_TRUE(missing.changes.changes.empty());
+  scene.commit(missing);
+  EXPECT_EQ(scene.history.size(), 1u);
+
+  ASSERT_EQ(recorder.calls.size(), 3u);
+  EXPECT_EQ(recorder.calls[0].reason, ChangeReason::commit);
+  EXPECT_EQ(recorder.calls[1].reason, ChangeReason::undo);
+  EXPECT_EQ(recorder.calls[2].reason, ChangeReason::redo);
+  EXPECT_EQ(recorder.calls[0].ids, IdSet{a});
+  EXPECT_EQ(recorder.calls[0].label, "Fill");
+}
+
+TEST(SceneTransactions, new_attributes_take_names_quotes_and_namespace_declarations) {
+  Scene scene(parse_svg("<svg><rect id='r' x='1'/><use id='u' href='#r'/><use id='v'/></svg>"));
+  const std::uint64_t svg = scene.root.children[0].id;
+
+  Transaction txn = scene.begin("Swatch");
+  txn.set_attr(nid(scene, "r"), "se:fill-swatch", "Red");
+  txn.set_attr(nid(scene, "u"), "xlink:href", "#v");
+  txn.set_attr(nid(scene, "v"), "xlink:href", "#r");
+  ASSERT_EQ(txn.changes.changes.size(), 4u);
+  EXPECT_EQ(static_cast<SetAttrChange*>(txn.changes.changes[0].get())->node_id, svg);
+  scene.commit(txn);
+  EXPECT_EQ(scene.to_xml(),
+            "<svg xmlns:se=\"https://korvi.org/ns/se\"><rect id='r' x='1' se:fill-swatch='Red'/>"
+            "<use id='u' href='#v'/><use id='v' xlink:href='#r'/></svg>");
+
+  Transaction again = scene.begin("Swatch");
+  again.set_attr(nid(scene, "r"), "se:stroke-swatch", "Blue");
+  EXPECT_EQ(again.changes.changes.size(), 1u);
+  scene.commit(again);
+
+  scene.undo();
+  scene.undo();
+  EXPECT_EQ(scene.to_xml(), "<svg><rect id='r' x='1'/><use id='u' href='#r'/><use id='v'/></svg>");
+}
+
+TEST(SceneTransactions, names_that_would_write_markup_are_refused) {
+  Scene scene(parse_svg("<svg id='s'/>"));
+  Transaction txn = scene.begin("Set");
+  for (const char* bad : {"", "x onload", "a=\"1\"", "x/", "<g", "a\"b", "a'b", "a>b", "a&b", "a\nb"}) {
+    EXPECT_FALSE(txn.set_attr(nid(scene, "s"), bad, "1")) << bad;
+  }
+  EXPECT_TRUE(txn.set_attr(nid(scene, "s"), "data-wexo-x.y_z:\xc3\xa9", "1"));
+  EXPECT_FALSE(txn.set_attr(999, "fill", "1"));
+  EXPECT_EQ(txn.changes.changes.size(), 1u);
+  scene.commit(txn);
+}
+
+TEST(SceneTransactions, inserted_subtrees_get_fresh_ids_and_undo_takes_them_out) {
+  Scene scene(parse_svg(kDoc));
+  const std::uint64_t layer = nid(scene, "layer");
+  const std::uint64_t first_free = scene.next_id;
+  Node group = make_element("g", {{"id", "new"}});
+  group.tail = ">";
+  group.end_tag = "</g>";
+  group.self_closing = false;
+  group.children.push_back(make_element("circle", {}));
+  group.children.push_back(make_element("rect", {}));
+
+  Transaction txn = scene.begin("Paste");
+  EXPECT_EQ(txn.insert(999, 0, group), 0u);
+  const std::uint64_t id = txn.insert(layer, 99, group);
+  scene.commit(txn);
+  EXPECT_EQ(id, first_free);
+  const Node& parent = *scene.find(layer);
+  ASSERT_EQ(parent.children.size(), 4u);
+  EXPECT_EQ(parent.children[3].id, first_free);
+  EXPECT_EQ(parent.children[3].children[0].id, first_free + 1);
+  EXPECT_EQ(parent.children[3].children[1].id, first_free + 2);
+
+  scene.undo();
+  EXPECT_EQ(scene.find(layer)->children.size(), 3u);
+  EXPECT_EQ(scene.find(id), nullptr);
+  scene.redo();
+  EXPECT_EQ(scene.find(layer)->children.back().id, id);
+
+  // Ids a caller kept are never handed out again.
+  Node kept = make_element("rect", {});
+  kept.id = 5000;
+  Transaction keep = scene.begin("Paste");
+  keep.insert(layer, 0, kept);
+  const std::uint64_t fresh = keep.insert(layer, 0, make_element("rect", {}));
+  scene.commit(keep);
+  EXPECT_EQ(fresh, 5001u);
+}
+
+TEST(SceneTransactions, remove_and_move_are_undone_in_place) {
+  Scene scene(parse_svg(kDoc));
+  const std::uint64_t layer = nid(scene, "layer");
+  const std::uint64_t other = nid(scene, "other");
+  const std::uint64_t a = nid(scene, "a");
+  const std::uint64_t b = nid(scene, "b");
+  const std::string original = scene.to_xml();
+  auto order = [&](std::uint64_t parent) {
+    std::string ids;
+    for (const Node& child : scene.find(parent)->children) ids += child.attr("id");
+    return ids;
+  };
+
+  Transaction removal = scene.begin("Delete");
+  EXPECT_FALSE(removal.remove(999));
+  EXPECT_FALSE(removal.remove(scene.root.id));
+  EXPECT_TRUE(removal.remove(b));
+  scene.commit(removal);
+  EXPECT_EQ(order(layer), "ac");
+  scene.undo();
+  EXPECT_EQ(order(layer), "abc");
+  EXPECT_EQ(scene.find(b)->id, b);
+
+  Transaction last = scene.begin("Move");
+  EXPECT_TRUE(last.move(a, layer, 5));
+  scene.commit(last);
+  EXPECT_EQ(order(layer), "bca");
+  scene.undo();
+  EXPECT_EQ(order(layer), "abc");
+
+  Transaction forward = scene.begin("Move");
+  EXPECT_TRUE(forward.move(a, layer, 1));
+  scene.commit(forward);
+  EXPECT_EQ(order(layer), "bac");
+  scene.undo();
+
+  Transaction across = scene.begin("Move");
+  EXPECT_TRUE(across.move(b, other, 0));
+  EXPECT_FALSE(across.move(layer, a, 0));
+  EXPECT_FALSE(across.move(layer, layer, 0));
+  EXPECT_FALSE(across.move(a, 999, 0));
+  EXPECT_FALSE(across.move(999, layer, 0));
+  scene.commit(across);
+  EXPECT_EQ(order(layer), "ac");
+  EXPECT_EQ(order(other), "b");
+  scene.undo();
+  EXPECT_EQ(scene.to_xml(), original);
+}
+
+TEST(SceneHistory, a_commit_after_undo_drops_the_redo_tail_and_the_lost_save) {
+  Scene scene(parse_svg(kDoc));
+  const std::uint64_t a = nid(scene, "a");
+  auto step = [&](const char* value) {
+    Transaction txn = scene.begin(std::string("Fill ") + value);
+    txn.set_attr(a, "fill", value);
+    scene.commit(txn);
+  };
+  step("1");
+  step("2");
+  scene.clean_position = static_cast<std::int64_t>(scene.position);
+  scene.undo();
+  scene.undo();
+  EXPECT_EQ(scene.position, 0u);
+  step("3");
+  EXPECT_EQ(scene.history.size(), 1u);
+  EXPECT_EQ(scene.history[0].label, "Fill 3");
+  EXPECT_EQ(scene.clean_position, -1);
+  scene.undo();
+  EXPECT_EQ(scene.clean_position, -1);
+  scene.undo();  // nothing at the start
+  EXPECT_EQ(scene.position, 0u);
+  scene.redo();
+  scene.redo();  // nothing at the end
+  EXPECT_EQ(scene.position, 1u);
+
+  scene.reset_undo();
+  EXPECT_TRUE(scene.history.empty());
+  EXPECT_EQ(scene.position, 0u);
+  EXPECT_EQ(scene.clean_position, 0);
+  EXPECT_EQ(scene.find(a)->attr("fill"), "3");
+}
+
+TEST(SceneHistory, selections_follow_commit_undo_redo_and_rollback) {
+  Scene scene(parse_svg(kDoc));
+  Recorder recorder;
+  scene.observers.push_back(&recorder);
+  const std::uint64_t a = nid(scene, "a");
+  const std::uint64_t b = nid(scene, "b");
+  scene.selection = {a};
+
+  Transaction txn = scene.begin("Select");
+  EXPECT_TRUE(scene.in_transaction);
+  txn.set_attr(b, "fill", "red");
+  txn.set_selection({b});
+  scene.commit(txn);
+  EXPECT_FALSE(scene.in_transaction);
+  EXPECT_EQ(scene.selection, std::vector<std::uint64_t>{b});
+  scene.undo();
+  EXPECT_EQ(scene.selection, std::vector<std::uint64_t>{a});
+  scene.redo();
+  EXPECT_EQ(scene.selection, std::vector<std::uint64_t>{b});
+
+  Transaction preview = scene.begin("transform-preview", true);
+  EXPECT_TRUE(preview.preview);
+  preview.set_attr(a, "transform", "translate(5)");
+  preview.set_selection({a, b});
+  preview.rollback();
+  EXPECT_FALSE(scene.in_transaction);
+  EXPECT_EQ(scene.selection, std::vector<std::uint64_t>{b});
+  EXPECT_FALSE(scene.find(a)->attr_opt("transform").has_value());
+  EXPECT_EQ(recorder.calls.back().reason, ChangeReason::undo);
+  EXPECT_EQ(recorder.calls.back().ids, IdSet{a});
+  EXPECT_EQ(preview.changes.changes.size(), 1u);
+
+  Transaction gradient = scene.begin("gradient-preview", true);
+  gradient.set_attr(a, "fill", "url(#g)");
+  scene.commit_preview(gradient, "Gradient");
+  EXPECT_EQ(scene.history.back().label, "Gradient");
+
+  const std::size_t size = scene.history.size();
+  Transaction housekeeping = scene.begin("Layers");
+  housekeeping.set_attr(nid(scene, "layer"), "class", "layer");
+  housekeeping.set_selection({});
+  scene.commit_untracked(housekeeping);
+  EXPECT_EQ(scene.history.size(), size);
+  EXPECT_EQ(scene.find(nid(scene, "layer"))->attr("class"), "layer");
+  EXPECT_TRUE(scene.selection.empty());
+  EXPECT_EQ(recorder.calls.back().reason, ChangeReason::commit);
+}
+
+TEST(SceneHistory, observers_may_detach_while_being_told) {
+  Scene scene(parse_svg(kDoc));
+  struct Detacher : UndoObserver {
+    Scene* scene = nullptr;
+    int calls = 0;
+    void changed(const ChangeSet&, ChangeReason, const IdSet&) override {
+      ++calls;
+      std::erase(scene->observers, this);
+    }
+  } first;
+  first.scene = &scene;
+  Recorder second;
+  scene.observers = {&first, &second};
+  Transaction txn = scene.begin("Fill");
+  txn.set_attr(nid(scene, "a"), "fill", "red");
+  scene.commit(txn);
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls.size(), 1u);
+  EXPECT_EQ(scene.observers, std::vector<UndoObserver*>{&second});
+}
+
+TEST(SceneHistory, ordered_attribute_lists_replace_and_restore) {
+  Scene scene(parse_svg("<svg><rect id='r' b='2' a='1'/></svg>"));
+  const std::uint64_t r = nid(scene, "r");
+  std::vector<Attr> list = scene.find(r)->attrs;
+  std::swap(list[1], list[2]);
+  Transaction txn = scene.begin("Order");
+  EXPECT_TRUE(txn.set_attrs(r, list));
+  EXPECT_FALSE(txn.set_attrs(999, list));
+  scene.commit(txn);
+  EXPECT_EQ(scene.to_xml(), "<svg><rect id='r' a='1' b='2'/></svg>");
+  EXPECT_EQ(scene.history[0].changes[0]->kind(), ChangeKind::set_ordered_attrs);
+  scene.undo();
+  EXPECT_EQ(scene.to_xml(), "<svg><rect id='r' b='2' a='1'/></svg>");
+}
+
+}  // namespace
+}  // namespace svgscene
