@@ -47,6 +47,13 @@ std::unique_ptr<DivuzDocument> base_document(Mode mode, std::int32_t height, std
   return doc;
 }
 
+// The one-layer rule's naming: "Layer 0" keeps its transparency, an opaque
+// layer is the Background.
+void name_single_layer(PixelLayer& layer, bool transparent) {
+  layer.name = transparent ? "Layer 0" : "Background";
+  layer.background = !transparent;
+}
+
 void adopt_single_layer(DivuzDocument& doc, std::unique_ptr<PixelLayer> layer) {
   doc.active_layer = doc.layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
 }
@@ -86,13 +93,8 @@ std::unique_ptr<DivuzDocument> make_single_layer_document(Mode mode, std::int32_
   auto layer = std::make_unique<PixelLayer>();
   layer->bounds = {0, 0, height, width};
   layer->planes = std::move(planes);
-  if (transparent) {
-    layer->name = "Layer 0";
-    layer->alpha = std::move(alpha);
-  } else {
-    layer->name = "Background";
-    layer->background = true;
-  }
+  name_single_layer(*layer, transparent);
+  if (transparent) layer->alpha = std::move(alpha);
   adopt_single_layer(*doc, std::move(layer));
   return doc;
 }
@@ -108,13 +110,8 @@ std::unique_ptr<DivuzDocument> make_single_layer_document16(Mode mode, std::int3
   const IRect bounds{0, 0, height, width};
   if (!layer->allocate_planes(bounds, static_cast<std::int32_t>(planes.size()), transparent, 0, 255)) return nullptr;
   layer->deep_planes = std::move(planes);
-  if (transparent) {
-    layer->name = "Layer 0";
-    layer->deep_alpha = std::move(alpha);
-  } else {
-    layer->name = "Background";
-    layer->background = true;
-  }
+  name_single_layer(*layer, transparent);
+  if (transparent) layer->deep_alpha = std::move(alpha);
   layer->proxy_from_deep(bounds);
   adopt_single_layer(*doc, std::move(layer));
   return doc;
