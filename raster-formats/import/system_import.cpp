@@ -7,7 +7,7 @@
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/image_drawing.h"
-#include "raster-formats/import/perf_log.h"
+#include "raster-engine/compositor/perf_log.h"
 
 namespace photodoc {
 
@@ -85,7 +85,7 @@ std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string
     if (id == 0) break;
     result->active_layer = id;
   }
-  wexo_divuz_perf_log("open:   animated source → " + text(result->layers.count()) + " frame layer(s)");
+  perf_log("open:   animated source → " + text(result->layers.count()) + " frame layer(s)");
   return result;
 }
 
@@ -162,7 +162,7 @@ void add_gain_map_layer(DivuzDocument& doc, const ImageSource& source, int index
   layer->visible = false;
   const std::int32_t w = layer->bounds.right, h = layer->bounds.bottom;
   if (doc.layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1) != 0) {
-    wexo_divuz_perf_log("open:   gain map kept as hidden layer (" + text(w) + " x " + text(h) + ")");
+    perf_log("open:   gain map kept as hidden layer (" + text(w) + " x " + text(h) + ")");
   }
 }
 
@@ -339,13 +339,13 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
       doc = deep_document_from_image(hdr, hdr.color_space, hdr.model() == ColorModel::Monochrome, &icc, resolution);
       if (doc) {
         doc->icc_profile = std::move(icc);
-        wexo_divuz_perf_log("open:   HDR gain map applied: " + text(hdr.bits_per_component) +
+        perf_log("open:   HDR gain map applied: " + text(hdr.bits_per_component) +
                             " bpc rendition → depth 16, " + text(static_cast<std::int64_t>(doc->icc_profile.size())) +
                             " byte profile");
       }
     }
     if (!doc) {
-      wexo_divuz_perf_log("open:   gain map present but no HDR rendition — opening the SDR base + hidden gain-map layer");
+      perf_log("open:   gain map present but no HDR rendition — opening the SDR base + hidden gain-map layer");
       keep_gain_map = true;
     }
   }
@@ -356,12 +356,12 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
     if (doc) {
       doc->icc_profile = std::move(icc);
       if (doc->icc_profile.empty()) {
-        wexo_divuz_perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
+        perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
       }
-      wexo_divuz_perf_log("open:   deep decode: " + text(image.bits_per_component) + " bpc source → depth 16, " +
+      perf_log("open:   deep decode: " + text(image.bits_per_component) + " bpc source → depth 16, " +
                           text(static_cast<std::int64_t>(doc->icc_profile.size())) + " byte profile");
     } else {
-      wexo_divuz_perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
+      perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
     }
   }
 
