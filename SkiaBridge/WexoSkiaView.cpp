@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SkiaBridge/divuz_compositor.h"
 #include "SkiaBridge/perf_log.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
@@ -30,6 +31,7 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
 WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host) {}
 
 WexoSkiaView::~WexoSkiaView() {
+  divuzCompositor_.reset();
   renderRetryTimer_.cancel();
   if (presented_) cairo_surface_destroy(presented_);
   if (cpuSurface_) cairo_surface_destroy(cpuSurface_);
@@ -42,7 +44,7 @@ void WexoSkiaView::detachHost() {
   renderRetryArmed_ = false;
 }
 
-bool WexoSkiaView::hasDocument() const { return false; }
+bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
 
 // ---- Render backend ----
 
@@ -263,7 +265,13 @@ void WexoSkiaView::renderSceneIncremental() {
   }
 }
 
-void WexoSkiaView::drawFrameContent(cairo_t*, const cairo_matrix_t&) {}
+void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
+  cairo_save(cr);
+  cairo_transform(cr, &camera);
+  drawDivuzCheckerboard(cr);
+  if (divuzCompositor_) divuzCompositor_->draw(cr, *divuz_, divuzCameraIsMagnified());
+  cairo_restore(cr);
+}
 
 // ---- Camera ----
 

@@ -14,6 +14,12 @@
 
 #include "platform/timer.h"
 
+namespace photodoc {
+class DivuzDocument;
+}
+class DivuzCompositor;
+class WexoDivuzModel;
+
 struct WexoPoint {
   double x = 0;
   double y = 0;
@@ -92,6 +98,33 @@ class WexoSkiaView : public std::enable_shared_from_this<WexoSkiaView> {
   void notifyCameraChanged();
   void setPageRect(double x, double y, double width, double height);
 
+  // Raster face: one bound raster document, drawn through the canvas's own
+  // compositor. The document and its paths scene belong to the raster model.
+  bool isDivuzDocument() const { return divuz_ != nullptr; }
+  photodoc::DivuzDocument* divuzDocument() const { return divuz_; }
+  DivuzCompositor* divuzCompositor() const { return divuzCompositor_.get(); }
+  std::uint64_t divuzEpoch() const { return divuzEpoch_; }
+  void bindDivuzDocument(photodoc::DivuzDocument* document);
+  void unbindDivuzDocument();
+  void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) { divuzModel_ = std::move(model); }
+  std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
+  void divuzSetPathsScene(void* paths) { divuzPaths_ = paths; }
+  void* divuzPathsScene() const { return divuzPaths_; }
+  // The five refreshes that follow a change of the bound document; each ends
+  // in one coalesced render request. The rectangle is in document pixels.
+  void divuzDocumentDidChange(double x, double y, double width, double height);
+  void divuzSelectionOnlyDidChange();
+  void divuzLayerPropsDidChange();
+  void divuzLayerBoundsDidChange();
+  void divuzDocumentDidChangeStructure();
+  void divuzApplyPageRect();
+  void divuzInvalidateDocPicture();
+  bool divuzCameraIsMagnified() const;
+  // Document length of one view point at the current camera.
+  double nonScalingStrokeUnit() const;
+  void drawDivuzCheckerboard(cairo_t* cr) const;
+  std::int64_t rtOpacityFirstDigit() const { return rtOpacityFirstDigit_; }
+
   // Callback blocks installed by the window controller; a block that is not
   // set is skipped.
   std::function<void()> onDocumentUndo;
@@ -132,6 +165,15 @@ class WexoSkiaView : public std::enable_shared_from_this<WexoSkiaView> {
   bool renderRetryArmed_ = false;
   platform::Timer renderRetryTimer_;
   bool cacheDirtyFull_ = true;
+
+  // Raster document binding.
+  photodoc::DivuzDocument* divuz_ = nullptr;
+  std::unique_ptr<DivuzCompositor> divuzCompositor_;
+  std::uint64_t divuzEpoch_ = 0;
+  std::weak_ptr<WexoDivuzModel> divuzModel_;
+  void* divuzPaths_ = nullptr;
+  std::int64_t rtOpacityFirstDigit_ = 0;
+  bool rtAntsValid_ = false;
 
   bool sceneMode_ = false;
   std::string activeTool_ = "select";

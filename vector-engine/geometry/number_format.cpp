@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/numbers.h"
+#include "vector-engine/scene/number_text.h"
 
 namespace svgscene {
 
@@ -22,28 +23,28 @@ std::size_t print_exact(double x, std::chars_format form, int precision, char* b
   return static_cast<std::size_t>(end - buf);
 }
 
-// Significant digits and decimal exponent of the shortest round-trip text.
-// No shorter precision can read back, so the searches below start there.
-void shortest_digits(double x, int* digits, int* exponent) {
+// Significant digits of the shortest round-trip text. No smaller precision
+// can read back, so the "%g" search starts there.
+int shortest_digits(double x) {
   char buf[48];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  *digits = 1;
-  *exponent = 0;
-  if (ec != std::errc()) return;
-  const char* e = buf;
-  while (e != end && *e != 'e') ++e;
+  if (ec != std::errc()) return 1;
   int count = 0;
-  for (const char* p = buf; p != e; ++p) {
+  for (const char* p = buf; p != end && *p != 'e'; ++p) {
     if (*p >= '0' && *p <= '9') ++count;
   }
-  long long exp10 = 0;
-  if (e != end) {
-    const char* q = e + 1;
-    if (q != end && *q == '+') ++q;
-    platform::parse_int(std::string_view(q, static_cast<std::size_t>(end - q)), &exp10);
+  return count > 0 ? count : 1;
+}
+
+// "matrix(" and the six entries in SVG order, then ")".
+std::string matrix_text(const Mat3& m, char separator, std::string (*format)(double)) {
+  std::string out = "matrix(";
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    if (out.back() != '(') out += separator;
+    out += format(v);
   }
-  *digits = count > 0 ? count : 1;
-  *exponent = static_cast<int>(exp10);
+  out += ')';
+  return out;
 }
 
 }  // namespace
@@ -51,23 +52,36 @@ void shortest_digits(double x, int* digits, int* exponent) {
 std::string format_number(double x) {
   if (x == 0 || !std::isfinite(x)) return "0";
   char buf[48];
-  int digits = 1;
-  int exponent = 0;
-  shortest_digits(x, &digits, &exponent);
   const double magnitude = std::fabs(x);
   if (magnitude >= 1e-6 && magnitude < 1e16) {
-    int first = digits - 1 - exponent;
-    if (first < 0) first = 0;
-    for (int p = first; p <= 17; ++p) {
-      if (std::size_t n = print_exact(x, std::chars_format::fixed, p, buf, sizeof buf)) return std::string(buf, n);
+    // The shortest fixed text that reads back has the fewest decimals any
+    // text can have; when "%.*f" with that many decimals prints the same
+    // text, it is the answer without further rounds.
+    char shortest[48];
+    auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, x, std::chars_format::fixed);
+    if (ec == std::errc()) {
+      const char* point = shortest;
+      while (point != end && *point != '.') ++point;
+      const int decimals = point == end ? 0 : static_cast<int>(end - point - 1);
+      auto [fixed_end, fixed_ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+      const std::string_view fast(shortest, static_cast<std::size_t>(end - shortest));
+      const std::string_view printed(buf, static_cast<std::size_t>(fixed_end - buf));
+      if (decimals <= 17 && fixed_ec == std::errc() && fast == printed) return std::string(fast);
+      for (int p = decimals + 1; p <= 17; ++p) {
+        if (std::size_t n = print_exact(x, std::chars_format::fixed, p, buf, sizeof buf)) return std::string(buf, n);
+      }
     }
   }
-  for (int p = digits; p <= 17; ++p) {
+  for (int p = shortest_digits(x); p <= 17; ++p) {
     if (std::size_t n = print_exact(x, std::chars_format::general, p, buf, sizeof buf)) return std::string(buf, n);
   }
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 17);
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
+
+std::string format_matrix(const Mat3& m) { return matrix_text(m, ',', format_number); }
+
+std::string format_matrix_g(const Mat3& m) { return matrix_text(m, ' ', format_number_g); }
 
 std::string json_escape(const std::string& s) {
   static constexpr char kHex[] = "0123456789abcdef";

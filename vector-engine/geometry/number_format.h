@@ -5,12 +5,22 @@
 
 #include <string>
 
+#include "vector-engine/geometry/mat3.h"
+
 namespace svgscene {
 
 // Shortest text that reads back to exactly x: fixed notation with the fewest
 // decimals for 1e-6 <= |x| < 1e16, "%g" form otherwise. Zero of either sign,
 // NaN and infinities give "0".
 std::string format_number(double x);
+
+// "matrix(a,b,c,d,e,f)" with format_number: the form of stored transform
+// attributes.
+std::string format_matrix(const Mat3& m);
+
+// "matrix(a b c d e f)" with format_number_g: the form of the transforms in
+// the mesh preview markup only.
+std::string format_matrix_g(const Mat3& m);
 
 // Body of a JSON string literal (no surrounding quotes) for JSON texts built
 // by hand. Bytes 0x20 and above, UTF-8 included, pass through unchanged.

@@ -118,10 +118,15 @@ void append_cmd(std::string& out, char letter, const double* a) {
 
 }  // namespace
 
-PathCmds tokenize_path_cmds(std::string_view text) {
-  PathCmds cmds;
+namespace {
+
+// Reads the commands as written and hands each to `sink`(letter, numbers);
+// numbers holds exactly as many values as the letter takes.
+template <class Sink>
+void read_tokens(std::string_view text, Sink&& sink) {
   Reader r{text.data(), text.data() + text.size()};
   char current = 0;
+  double args[7] = {};
   while (true) {
     r.skip_separators();
     if (r.p == r.end) break;
@@ -133,7 +138,7 @@ PathCmds tokenize_path_cmds(std::string_view text) {
     }
     const char upper = to_upper(current);
     if (upper == 'Z') {
-      cmds.push_back(PathCmd{current, {}});
+      sink(current, args, 0);
       current = 0;
       continue;
     }
@@ -143,71 +148,87 @@ PathCmds tokenize_path_cmds(std::string_view text) {
       if (r.p != r.end) ++r.p;
       continue;
     }
-    PathCmd cmd{current, {}};
-    cmd.args.resize(static_cast<std::size_t>(count));
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
-      ok = (upper == 'A' && (i == 3 || i == 4)) ? r.flag(&cmd.args[i]) : r.number(&cmd.args[i]);
+      ok = (upper == 'A' && (i == 3 || i == 4)) ? r.flag(&args[i]) : r.number(&args[i]);
     }
     if (!ok) break;
-    cmds.push_back(std::move(cmd));
+    sink(current, args, count);
     if (current == 'M') current = 'L';
     if (current == 'm') current = 'l';
   }
+}
+
+}  // namespace
+
+PathCmds tokenize_path_cmds(std::string_view text) {
+  PathCmds cmds;
+  read_tokens(text, [&cmds](char letter, const double* args, int count) {
+    cmds.push_back(PathCmd{letter, std::vector<double>(args, args + count)});
+  });
   return cmds;
 }
 
-PathCmds parse_path_cmds(std::string_view text) {
-  const PathCmds tokens = tokenize_path_cmds(text);
-  PathCmds out;
-  out.reserve(tokens.size());
+namespace {
+
+// Resolves the tokens to absolute commands and hands each to
+// `sink`(letter, numbers, count) with an upper-case letter.
+template <class Sink>
+void resolve_tokens(std::string_view text, Sink&& sink) {
   double cx = 0, cy = 0;
   double sx = 0, sy = 0;
   bool moved = false;
-  for (const PathCmd& t : tokens) {
-    const char upper = to_upper(t.cmd);
-    const bool rel = is_lower(t.cmd);
-    const double ox = rel ? cx : 0;
-    const double oy = rel ? cy : 0;
-    PathCmd c;
+  read_tokens(text, [&](char letter, const double* t, int count) {
+    const char upper = to_upper(letter);
+    const double ox = is_lower(letter) ? cx : 0;
+    const double oy = is_lower(letter) ? cy : 0;
+    double a[7] = {};
+    int n = count;
     switch (upper) {
-      case 'M': case 'L': case 'T':
-        c = {upper, {arg_or_zero(t, 0) + ox, arg_or_zero(t, 1) + oy}};
-        if (upper == 'M') {
-          sx = c.args[0];
-          sy = c.args[1];
-          moved = true;
-        }
-        break;
       case 'H':
-        c = {'L', {arg_or_zero(t, 0) + ox, cy}};
+        a[0] = t[0] + ox;
+        a[1] = cy;
+        n = 2;
         break;
       case 'V':
-        c = {'L', {cx, arg_or_zero(t, 0) + oy}};
-        break;
-      case 'C': case 'Q': case 'S':
-        c.cmd = upper;
-        c.args.resize(upper == 'C' ? 6 : 4);
-        for (std::size_t i = 0; i < c.args.size(); ++i) c.args[i] = arg_or_zero(t, i) + (i % 2 == 0 ? ox : oy);
+        a[0] = cx;
+        a[1] = t[0] + oy;
+        n = 2;
         break;
       case 'A':
-        c = {'A', {arg_or_zero(t, 0), arg_or_zero(t, 1), arg_or_zero(t, 2), arg_or_zero(t, 3), arg_or_zero(t, 4),
-                   arg_or_zero(t, 5) + ox, arg_or_zero(t, 6) + oy}};
+        for (int i = 0; i < 5; ++i) a[i] = t[i];
+        a[5] = t[5] + ox;
+        a[6] = t[6] + oy;
         break;
       case 'Z':
-        out.push_back(PathCmd{'Z', {}});
+        sink('Z', a, 0);
         if (moved) {
           cx = sx;
           cy = sy;
         }
-        continue;
+        return;
       default:
-        continue;
+        for (int i = 0; i < count; ++i) a[i] = t[i] + (i % 2 == 0 ? ox : oy);
+        break;
     }
-    cx = c.args[c.args.size() - 2];
-    cy = c.args[c.args.size() - 1];
-    out.push_back(std::move(c));
-  }
+    if (upper == 'M') {
+      sx = a[0];
+      sy = a[1];
+      moved = true;
+    }
+    cx = a[n - 2];
+    cy = a[n - 1];
+    sink(upper == 'H' || upper == 'V' ? 'L' : upper, a, n);
+  });
+}
+
+}  // namespace
+
+PathCmds parse_path_cmds(std::string_view text) {
+  PathCmds out;
+  resolve_tokens(text, [&out](char cmd, const double* a, int count) {
+    out.push_back(PathCmd{cmd, std::vector<double>(a, a + count)});
+  });
   return out;
 }
 
@@ -216,7 +237,7 @@ std::string write_path_cmds(const PathCmds& cmds) {
   out.reserve(cmds.size() * 16);
   for (const PathCmd& c : cmds) {
     if (is_lower(c.cmd)) continue;  // parsed lists hold upper-case letters only
-    double a[7];
+    double a[7] = {};
     for (std::size_t i = 0; i < 7; ++i) a[i] = arg_or_zero(c, i);
     append_cmd(out, c.cmd, a);
   }
@@ -224,45 +245,43 @@ std::string write_path_cmds(const PathCmds& cmds) {
 }
 
 std::string normalize_path_data(std::string_view text) {
-  const PathCmds cmds = parse_path_cmds(text);
-  return cmds.empty() ? std::string() : write_path_cmds(cmds);
+  std::string out;
+  out.reserve(text.size());
+  resolve_tokens(text, [&out](char cmd, const double* a, int) { append_cmd(out, cmd, a); });
+  return out;
 }
 
 std::string relative_path_data(std::string_view text) {
-  const PathCmds tokens = tokenize_path_cmds(text);
   std::string out;
-  out.reserve(tokens.size() * 16);
+  out.reserve(text.size());
   double cx = 0, cy = 0;
   double sx = 0, sy = 0;
   bool moved = false;
-  for (const PathCmd& t : tokens) {
-    const char upper = to_upper(t.cmd);
-    const bool rel = is_lower(t.cmd);
+  read_tokens(text, [&](char letter, const double* t, int count) {
+    const char upper = to_upper(letter);
+    const bool rel = is_lower(letter);
     // Offsets from the exact current point; radii, rotation and flags as read.
-    double a[7];
-    for (std::size_t i = 0; i < 7; ++i) a[i] = arg_or_zero(t, i);
-    auto offset = [&](std::size_t i, bool is_x) {
+    double a[7] = {};
+    for (int i = 0; i < count; ++i) a[i] = t[i];
+    auto offset = [&](int i, bool is_x) {
       if (!rel) a[i] -= is_x ? cx : cy;
     };
-    char letter = static_cast<char>(upper - 'A' + 'a');
+    char out_letter = static_cast<char>(upper - 'A' + 'a');
     switch (upper) {
       case 'H':
         offset(0, true);
         a[1] = 0;
-        letter = 'l';
+        out_letter = 'l';
         break;
       case 'V':
         offset(0, false);
         a[1] = a[0];
         a[0] = 0;
-        letter = 'l';
+        out_letter = 'l';
         break;
       case 'A':
         offset(5, true);
         offset(6, false);
-        break;
-      case 'M': case 'L': case 'T': case 'C': case 'Q': case 'S':
-        for (int i = 0; i < arg_count(upper); ++i) offset(static_cast<std::size_t>(i), i % 2 == 0);
         break;
       case 'Z':
         out += 'z';
@@ -270,12 +289,13 @@ std::string relative_path_data(std::string_view text) {
           cx = sx;
           cy = sy;
         }
-        continue;
+        return;
       default:
-        continue;
+        for (int i = 0; i < count; ++i) offset(i, i % 2 == 0);
+        break;
     }
-    append_cmd(out, letter, a);
-    const int end = upper == 'H' || upper == 'V' ? 0 : arg_count(upper) - 2;
+    append_cmd(out, out_letter, a);
+    const int end = upper == 'H' || upper == 'V' ? 0 : count - 2;
     cx += a[end];
     cy += a[end + 1];
     if (upper == 'M') {
@@ -283,7 +303,7 @@ std::string relative_path_data(std::string_view text) {
       sy = cy;
       moved = true;
     }
-  }
+  });
   return out;
 }
 
@@ -293,8 +313,18 @@ std::string format_coord5(double v) {
   if (std::fabs(v) >= 1e16) return format_number(v);
   char buf[48];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+  if (ec != std::errc()) return format_number(v);
+  if (std::fabs(v) < 1e9) {
+    // Below 1e9 a double resolves far finer than 1e-5, so the five-decimal
+    // text less its trailing zeros is already the shortest text of the value
+    // it reads back to.
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    std::string text(buf, end);
+    return text == "-0" ? std::string("0") : text;
+  }
   double rounded = v;
-  if (ec == std::errc()) platform::parse_double_prefix(buf, end, &rounded);
+  platform::parse_double_prefix(buf, end, &rounded);
   return format_number(rounded);
 }
 

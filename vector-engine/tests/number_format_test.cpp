@@ -117,3 +117,15 @@ TEST(NumberFormat, json_escape_escapes_quotes_backslashes_and_controls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumberFormat, matrices_in_attribute_and_preview_forms) {
+  EXPECT_EQ(svgscene::format_matrix(svgscene::Mat3{}), "matrix(1,0,0,1,0,0)");
+  EXPECT_EQ(svgscene::format_matrix_g(svgscene::Mat3{}), "matrix(1 0 0 1 0 0)");
+  const svgscene::Mat3 m{0.5, -0.0, 1.0 / 3.0, 2, 100, -12.5};
+  EXPECT_EQ(svgscene::format_matrix(m), "matrix(0.5,0,0.3333333333333333,2,100,-12.5)");
+  EXPECT_EQ(svgscene::format_matrix_g(m), "matrix(0.5 0 0.3333333333333333 2 1e+02 -12.5)");
+}
+
+}  // namespace

@@ -4,8 +4,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+
+#include "vector-engine/geometry/number_format.h"
 
 namespace {
 
@@ -126,6 +131,22 @@ TEST(PathCommands, write_reads_missing_numbers_as_zero_and_skips_unknown_letters
   PathCmds cmds{{'M', {1}}, {'X', {5, 5}}, {'l', {5, 5}}, {'L', {2, 3}}, {'Z', {}}};
   EXPECT_EQ(svgscene::write_path_cmds(cmds), "M1,0L2,3z");
   EXPECT_EQ(svgscene::write_path_cmds({}), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathCommands, coordinates_match_the_printf_rounding_rule) {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-8, 17);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.5f", v);
+    ASSERT_EQ(svgscene::format_coord5(v), svgscene::format_number(std::strtod(buf, nullptr))) << buf;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// The raster face of the canvas: binding a raster document with the canvas's
+// own compositor, and the refreshes that follow each change of it.
+#include <cmath>
+#include <string>
+
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/divuz_compositor.h"
+#include "SkiaBridge/perf_log.h"
+#include "platform/log.h"
+#include "platform/notification_center.h"
+#include "raster-engine/document/divuz_document.h"
+
+namespace {
+
+constexpr double kMagnifiedScale = 0.999;
+constexpr double kCheckerCellPoints = 8;
+
+}  // namespace
+
+void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
+  if (!document) {
+    unbindDivuzDocument();
+    return;
+  }
+  divuz_ = document;
+  rtOpacityFirstDigit_ = -1;
+  // The CPU road has no GPU context to hand over; a compositor is kept across documents.
+  if (!divuzCompositor_) divuzCompositor_ = make_divuz_compositor();
+  divuzCompositor_->structure_changed();
+  divuzEpoch_ = 0;
+  divuzApplyPageRect();
+  divuzInvalidateDocPicture();
+  fitPage();
+  platform::log(platform::LogLevel::Info, "Brenlow",
+                "[M1.3] bound photo document " + std::string(photodoc::mode_name(document->mode)) + " " +
+                    std::to_string(document->width) + "x" + std::to_string(document->height) + " px, " +
+                    std::to_string(document->layers.count()) + " layer(s)");
+}
+
+void WexoSkiaView::unbindDivuzDocument() {
+  if (!divuz_) return;
+  rtAntsValid_ = false;
+  divuz_ = nullptr;
+  divuzPaths_ = nullptr;
+  std::unique_ptr<DivuzCompositor> compositor = std::move(divuzCompositor_);
+  compositor.reset();
+  divuzEpoch_ = 0;
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzDocumentDidChange(double x, double y, double width, double height) {
+  if (!divuz_ || !divuzCompositor_) return;
+  // Every pixel the rectangle touches; an empty one stands for the whole surface.
+  photodoc::IRect rect;
+  if (width > 0 && height > 0) {
+    rect = {static_cast<std::int32_t>(std::floor(y)), static_cast<std::int32_t>(std::floor(x)),
+            static_cast<std::int32_t>(std::ceil(y + height)), static_cast<std::int32_t>(std::ceil(x + width))};
+  }
+  DivuzCompositor* compositor = divuzCompositor_.get();
+  divuz_->layers.for_each([&](const photodoc::Layer& layer) { compositor->layer_visit(layer.id, rect); });
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzSelectionOnlyDidChange() {
+  if (!divuz_ || !divuzCompositor_) return;
+  divuzCompositor_->selection_changed();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzLayerPropsDidChange() {
+  if (!divuz_ || !divuzCompositor_) return;
+  divuzCompositor_->layer_props_changed();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzLayerBoundsDidChange() {
+  if (!divuz_ || !divuzCompositor_) return;
+  double start = wexo_now_ms();
+  divuzCompositor_->layer_props_changed();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+  wexo_divuz_perf_log("move: bounds-only step (no tile re-upload) " + wexo_perf_ms(wexo_now_ms() - start) + " ms");
+}
+
+void WexoSkiaView::divuzDocumentDidChangeStructure() {
+  if (!divuz_ || !divuzCompositor_) return;
+  divuzCompositor_->structure_changed();
+  divuzCompositor_->prune_layer_surfaces(*divuz_);
+  divuzApplyPageRect();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzApplyPageRect() {
+  if (!divuz_) return;
+  setPageRect(0, 0, divuz_->width > 1 ? divuz_->width : 1, divuz_->height > 1 ? divuz_->height : 1);
+}
+
+void WexoSkiaView::divuzInvalidateDocPicture() {
+  cacheDirtyFull_ = true;
+  if (divuz_) platform::NotificationCenter::shared().post("WexoDivuzDisplayDidChangeNotification");
+}
+
+bool WexoSkiaView::divuzCameraIsMagnified() const {
+  cairo_matrix_t m = cameraMatrix();
+  return std::hypot(m.xx, m.yx) >= kMagnifiedScale;
+}
+
+double WexoSkiaView::nonScalingStrokeUnit() const {
+  cairo_matrix_t m = cameraMatrix();
+  double length = std::hypot(m.xx, m.yx);
+  if (length == 0) length = 1;
+  double unit = backingScale() / length;
+  return std::isfinite(unit) && unit > 0 ? unit : 1.0;
+}
+
+void WexoSkiaView::drawDivuzCheckerboard(cairo_t* cr) const {
+  if (!cr || !divuz_) return;
+  draw_checkerboard(cr, 0, 0, divuz_->width, divuz_->height, nonScalingStrokeUnit() * kCheckerCellPoints);
+}

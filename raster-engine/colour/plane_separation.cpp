@@ -1,0 +1,139 @@
+// Whole-plane separation: mark the colours that occur, separate each distinct
+// colour once in key order, then write every pixel from its colour's slot.
+
+#include <atomic>
+#include <bit>
+#include <memory>
+
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/parallel_loops.h"
+#include "raster-engine/colour/rgb_linearizer.h"
+#include "raster-engine/colour/separation_impl.h"
+
+namespace photodoc::color {
+
+namespace {
+
+constexpr std::size_t kPresenceWords = (std::size_t{1} << 24) / 64;
+constexpr std::uint64_t kWordsPerChunk = 256;
+
+std::uint32_t rgb_key(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+}
+
+// Sets the presence bit of every colour in rows [row0, row1).
+void mark_colours(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t stride,
+                  int cols, int row0, int row1, std::uint64_t* presence) {
+  std::uint32_t previous = ~0u;
+  for (int row = row0; row < row1; ++row) {
+    const std::ptrdiff_t at = row * stride;
+    for (int col = 0; col < cols; ++col) {
+      std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
+      if (key == previous) continue;
+      previous = key;
+      std::atomic_ref<std::uint64_t> word(presence[key >> 6]);
+      std::uint64_t bit = std::uint64_t{1} << (key & 63);
+      if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
+    }
+  }
+}
+
+// Where each colour's result sits: the prefix count of its word plus the
+// set bits below it.
+struct ResultIndex {
+  const std::uint64_t* presence;
+  const std::uint32_t* prefix;
+  const std::uint32_t* results;
+};
+
+// One popcount per pixel of a new colour: the clone with the processor's
+// popcount instruction saves a library call on every one.
+[[gnu::target_clones("popcnt", "default")]] void write_results(
+    const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t src_stride, std::uint8_t* c,
+    std::uint8_t* m, std::uint8_t* y, std::uint8_t* k, std::ptrdiff_t dst_stride, int cols, int row0, int row1,
+    const ResultIndex& index) {
+  std::uint32_t previous = ~0u, packed = 0;
+  for (int row = row0; row < row1; ++row) {
+    const std::ptrdiff_t at = row * src_stride;
+    const std::ptrdiff_t out = row * dst_stride;
+    for (int col = 0; col < cols; ++col) {
+      std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
+      if (key != previous) {
+        std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
+        packed = index.results[index.prefix[key >> 6] + std::popcount(index.presence[key >> 6] & below)];
+        previous = key;
+      }
+      unpack_cmyk_u8(packed, c, m, y, k, out + col);
+    }
+  }
+}
+
+}  // namespace
+
+void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                                    std::ptrdiff_t src_stride, std::uint8_t* c, std::uint8_t* m, std::uint8_t* y,
+                                    std::uint8_t* k, std::ptrdiff_t dst_stride, std::int32_t rows,
+                                    std::int32_t cols, const RgbLinearizer* linearizer) const {
+  if (rows < 1 || cols < 1) return;
+  Impl& impl = *impl_;
+  impl.ensure_lut();
+
+  auto presence = std::make_unique<std::uint64_t[]>(kPresenceWords);
+  build_lut_parallel(rows, [&](int row0, int row1) {
+    mark_colours(r, g, b, src_stride, cols, row0, row1, presence.get());
+  });
+
+  auto prefix = std::make_unique_for_overwrite<std::uint32_t[]>(kPresenceWords);
+  std::uint32_t distinct = 0;
+  for (std::size_t w = 0; w < kPresenceWords; ++w) {
+    prefix[w] = distinct;
+    distinct += static_cast<std::uint32_t>(std::popcount(presence[w]));
+  }
+  auto results = std::make_unique_for_overwrite<std::uint32_t[]>(distinct);
+
+  parallel_chunks(kPresenceWords, kWordsPerChunk, [&](std::uint64_t w0, std::uint64_t w1) {
+    for (std::uint64_t w = w0; w < w1; ++w) {
+      const std::uint64_t bits = presence[w];
+      if (bits == 0) continue;
+      std::uint32_t slot = prefix[w];
+      // The word's colours, in bit order; linearised together when asked.
+      std::uint8_t cr[64], cg[64], cb[64];
+      int count = 0;
+      for (std::uint64_t rest = bits; rest != 0; rest &= rest - 1) {
+        std::uint32_t key = static_cast<std::uint32_t>(w * 64 + std::countr_zero(rest));
+        cr[count] = static_cast<std::uint8_t>(key >> 16);
+        cg[count] = static_cast<std::uint8_t>(key >> 8);
+        cb[count] = static_cast<std::uint8_t>(key);
+        ++count;
+      }
+      float linearised[64 * 3];
+      if (linearizer != nullptr) linearizer->linearize_u8(cr, cg, cb, linearised, count);
+      for (int i = 0; i < count; ++i) {
+        double encoded[3], linear[3];
+        if (linearizer != nullptr) {
+          for (int ch = 0; ch < 3; ++ch) {
+            double v = linearised[3 * i + ch];
+            linear[ch] = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+            encoded[ch] = srgb_encode(linear[ch]);
+          }
+        } else {
+          const std::uint8_t v[3] = {cr[i], cg[i], cb[i]};
+          for (int ch = 0; ch < 3; ++ch) {
+            encoded[ch] = v[ch] / 255.0;
+            linear[ch] = impl.decode8[v[ch]];
+          }
+        }
+        double cmyk[4];
+        impl.solve_hinted(encoded, linear, cmyk, nullptr, nullptr);
+        results[slot++] = pack_cmyk_u8(cmyk);
+      }
+    }
+  });
+
+  const ResultIndex index{presence.get(), prefix.get(), results.get()};
+  build_lut_parallel(rows, [&](int row0, int row1) {
+    write_results(r, g, b, src_stride, c, m, y, k, dst_stride, cols, row0, row1, index);
+  });
+}
+
+}  // namespace photodoc::color

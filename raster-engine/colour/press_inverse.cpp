@@ -1,0 +1,423 @@
+// The inverse of the press model: one RGB colour to the four inks that print
+// closest to it, with grey component replacement, a black search for colours
+// the generated black cannot reach, gamut clipping, under-colour addition,
+// dot-gain compensation and the total ink limit.
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/separation_impl.h"
+
+namespace photodoc::color {
+
+namespace {
+
+constexpr int kNewtonSteps = 8;
+constexpr double kNewtonTolerance = 1e-9;
+constexpr double kPredictorTolerance = 1e-7;
+constexpr int kSearchSteps = 8;
+constexpr int kMaxPredictors = 9;
+
+// A step's or a solution's standing against the 0..1 ink range.
+enum Status : std::uint32_t { kTooDark = 0, kTooLight = 1, kInRange = 2, kBoth = 3 };
+
+bool too_dark(const double x[3]) { return std::max({x[0], x[1], x[2]}) > 1.002; }
+bool too_light(const double x[3]) { return std::min({x[0], x[1], x[2]}) < -0.002; }
+bool in_range(const double x[3]) { return !too_dark(x) && !too_light(x); }
+
+Status status_of(const double x[3]) {
+  bool dark = too_dark(x), light = too_light(x);
+  if (dark && light) return kBoth;
+  if (dark) return kTooDark;
+  if (light) return kTooLight;
+  return kInRange;
+}
+
+double excess(const double x[3]) {
+  double hi = std::max({x[0], x[1], x[2]}) - 1.0;
+  double lo = -std::min({x[0], x[1], x[2]});
+  return std::max({hi, lo, 0.0});
+}
+
+// Where a solution is still a sensible start for Newton or a predictor.
+bool near_range(const double x[3]) {
+  for (int i = 0; i < 3; ++i)
+    if (x[i] < -0.2 || x[i] > 1.2) return false;
+  return true;
+}
+
+void copy3(double* dst, const double* src) { std::copy(src, src + 3, dst); }
+
+void clamp01_3(double* dst, const double* src) {
+  for (int i = 0; i < 3; ++i) dst[i] = std::clamp(src[i], 0.0, 1.0);
+}
+
+// The black-free inks minus the black's share of the grey.
+void start_under_black(const double cmy0c[3], double k, double grey, double out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = std::max(cmy0c[i] - k * grey, 0.0);
+}
+
+void cube_value(const PressCube& cube, const double cmy[3], double rgb[3]) {
+  double unused[9];
+  press_eval(cube, cmy, rgb, unused);
+}
+
+}  // namespace
+
+void Separation::Impl::cube_at(double k, PressCube* out) const { press_cube_at_black(out, model, k); }
+
+void Separation::Impl::seed_from_grid(const double encoded[3], double cmy_out[3]) const {
+  constexpr int side = kSeedGridSide, last = side - 1;
+  constexpr int stride[3] = {side * side, side, 1};
+  int cell[3];
+  double frac[3];
+  for (int i = 0; i < 3; ++i) {
+    double v = encoded[i];
+    double x = v > 0.0 ? (v < 1.0 ? last * v : last) : 0.0;
+    int c = static_cast<int>(std::floor(x));
+    frac[i] = c < last ? x - c : 1.0;
+    cell[i] = std::min(c, last - 1);
+  }
+  int order[3] = {0, 1, 2};
+  std::stable_sort(order, order + 3, [&](int a, int b) { return frac[a] > frac[b]; });
+  int na = (cell[0] * side + cell[1]) * side + cell[2];
+  int nb = na + stride[order[0]];
+  int nc = nb + stride[order[1]];
+  int nd = nc + stride[order[2]];
+  const float* g = seed_grid.data();
+  for (int ch = 0; ch < 3; ++ch) {
+    double a = g[na * 3 + ch], b = g[nb * 3 + ch], c = g[nc * 3 + ch], d = g[nd * 3 + ch];
+    cmy_out[ch] = a + frac[order[0]] * (b - a) + frac[order[1]] * (c - b) + frac[order[2]] * (d - c);
+  }
+}
+
+bool Separation::Impl::black_slope(const double cmy[3], double k, double slope_out[3]) const {
+  PressCube cube;
+  cube_at(k, &cube);
+  double value[3], jac[9];
+  press_eval(cube, cmy, value, jac);
+  double change[3];
+  cube_value(cube_black_delta, cmy, change);
+  double x[3];
+  if (!solve_jacobian(jac, change, x)) return false;
+  for (int i = 0; i < 3; ++i) slope_out[i] = -x[i];
+  return true;
+}
+
+void Separation::Impl::solve_at_black(double k, const double cmy0c[3], double grey, const double target[3],
+                                      double cmy_out[3], bool* is_too_dark, bool* is_too_light) const {
+  PressCube cube;
+  cube_at(k, &cube);
+  start_under_black(cmy0c, k, grey, cmy_out);
+  press_newton(cube, target, cmy_out, kNewtonSteps, kNewtonTolerance);
+  *is_too_dark = too_dark(cmy_out);
+  *is_too_light = too_light(cmy_out);
+}
+
+void Separation::Impl::finish_cmyk(const double cmy[3], const double cmy0c[3], bool flag, double cmyk_out[4],
+                                   std::uint8_t* flag_out, double k, double grey) const {
+  double ink[4] = {cmy[0], cmy[1], cmy[2], k};
+  if (grey > 0.5 && model.uca > 0.0) {
+    double a = std::min(2.0 * grey - 1.0, 1.0) * model.uca;
+    for (int i = 0; i < 3; ++i) ink[i] = std::clamp(ink[i] + a * (cmy0c[i] - ink[i]), 0.0, 1.0);
+  }
+  for (double& v : ink) v = dot_gain_inverse(v, model.dot_gain);
+  if (model.ink_limit > 0.0) {
+    double sum = ink[0] + ink[1] + ink[2];
+    if (sum > 0.0 && ink[3] + sum > model.ink_limit + 1e-9) {
+      double scale = std::clamp((model.ink_limit - ink[3]) / sum, 0.0, 1.0);
+      for (int i = 0; i < 3; ++i) ink[i] *= scale;
+      flag = true;
+    }
+  }
+  std::copy(ink, ink + 4, cmyk_out);
+  if (flag_out != nullptr) *flag_out = flag ? 1 : 0;
+}
+
+void Separation::Impl::solve(const double encoded[3], const double linear[3], double cmyk_out[4],
+                             std::uint8_t* flag_out, SolveTrace* trace, const SolveHints* hints,
+                             std::int32_t* code_out) const {
+  double target[3];
+  for (int i = 0; i < 3; ++i) target[i] = std::max(linear[i], 1e-6);
+  std::int32_t code = 0;
+
+  // Without black.
+  double x0[3];
+  bool accepted = false;
+  if (hints != nullptr && hints->use_black0 == 1) {
+    copy3(x0, hints->cmy_black0);
+    accepted = press_newton_step(cube_black0, target, x0);
+  }
+  if (!accepted) {
+    seed_from_grid(encoded, x0);
+    press_newton(cube_black0, target, x0, kNewtonSteps, kNewtonTolerance);
+    if (hints != nullptr) code = kSolveHintRejected;
+  }
+  if (trace != nullptr) {
+    copy3(trace->cmy_black0, x0);
+    copy3(trace->cmy_first, x0);
+    copy3(trace->cmy_final, x0);
+    trace->path = 0;
+    trace->first_out_of_range = 0;
+  }
+  double x0c[3];
+  clamp01_3(x0c, x0);
+  double grey = std::min({x0c[0], x0c[1], x0c[2]});
+  bool out_of_gamut0 = false;
+  for (double v : x0) out_of_gamut0 = out_of_gamut0 || v > 1.000001 || v < -0.000001;
+
+  // Black generation: quadratic above the grey threshold, never darker in any
+  // channel than the target needs.
+  double k = 0.0;
+  if (model.gcr_start < 1.0) {
+    double room = 1.0;
+    for (int c = 0; c < 3; ++c)
+      room = std::min(room, std::clamp((1.0 - target[c]) / std::max(1.0 - model.primaries[8][c], 1e-6), 0.0, 1.0));
+    double h = std::clamp((grey - model.gcr_start) / (1.0 - model.gcr_start), 0.0, 1.0);
+    k = std::min(room, h * h);
+  }
+
+  double cmy[3];
+  double black = 0.0;
+  bool flag = false;
+  if (!(k > 0.0) && !out_of_gamut0) {
+    copy3(cmy, x0c);
+  } else {
+    PressCube cube_k;
+    cube_at(k, &cube_k);
+    double x1[3];
+    bool accepted1 = false;
+    if (hints != nullptr && hints->use_first == 1) {
+      copy3(x1, hints->cmy_first);
+      accepted1 = press_newton_step(cube_k, target, x1);
+    }
+    if (!accepted1) {
+      start_under_black(x0c, k, grey, x1);
+      press_newton(cube_k, target, x1, kNewtonSteps, kNewtonTolerance);
+      code = hints != nullptr ? kSolveHintRejected : 0;
+    }
+    if (trace != nullptr) {
+      copy3(trace->cmy_first, x1);
+      copy3(trace->cmy_final, x1);
+      trace->first_out_of_range = in_range(x1) ? 0 : 1;
+    }
+    double x[3];
+    copy3(x, x1);
+    black = k;
+    if (!in_range(x1)) {
+      std::uint32_t path = 0;
+      black_search(target, x0c, grey, k, x1, hints, &code, x, &black, &path);
+      if (trace != nullptr) {
+        trace->path = path;
+        copy3(trace->cmy_final, x);
+      }
+    }
+    if (!in_range(x)) {
+      // Out of gamut: the clipped search result or the clipped black-free
+      // inks, whichever looks closer in encoded RGB.
+      double xc[3];
+      clamp01_3(xc, x);
+      PressCube cube_f;
+      cube_at(black, &cube_f);
+      double a[3], b[3];
+      cube_value(cube_f, xc, a);
+      cube_value(cube_f, x0c, b);
+      double err_a = 0.0, err_b = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        double t = srgb_encode(target[c]);
+        err_a = std::max(err_a, std::fabs(srgb_encode(a[c]) - t));
+        err_b = std::max(err_b, std::fabs(srgb_encode(b[c]) - t));
+      }
+      copy3(cmy, err_b < err_a ? x0c : xc);
+      flag = true;
+    } else {
+      clamp01_3(cmy, x);
+      flag = out_of_gamut0 || excess(x) > 1e-6;
+    }
+  }
+  finish_cmyk(cmy, x0c, flag, cmyk_out, flag_out, black, grey);
+  if (code_out != nullptr) *code_out = code;
+}
+
+void Separation::Impl::black_search(const double target[3], const double cmy0c[3], double grey, double k,
+                                    const double x1[3], const SolveHints* hints, std::int32_t* code,
+                                    double x_out[3], double* k_out, std::uint32_t* path_out) const {
+  bool more_black = too_dark(x1);
+  double lo = more_black ? k : 0.0;
+  double hi = more_black ? 1.0 : k;
+  std::uint32_t direction = more_black ? (1u << 24) : 0u;
+  if (hints != nullptr && hints->use_path == 1 && (hints->path & (1u << 24)) == direction &&
+      replay_path(target, cmy0c, grey, k, x1, lo, hi, *hints, x_out, k_out)) {
+    *code |= kSolvePathReplayed;
+    *path_out = direction;
+    return;
+  }
+  *code |= kSolveFullSearch;
+  full_search(target, cmy0c, grey, k, x1, lo, hi, hints != nullptr, x_out, k_out, path_out);
+  *path_out |= direction;
+}
+
+bool Separation::Impl::replay_path(const double target[3], const double cmy0c[3], double grey, double k,
+                                   const double x1[3], double lo, double hi, const SolveHints& hints,
+                                   double x_out[3], double* k_out) const {
+  const std::uint32_t path = hints.path;
+  const int steps = static_cast<int>((path >> 16) & 15u);
+  const int best = static_cast<int>((path >> 20) & 15u);
+  double k_best = k, k_accepted = 0.0, last_mid = 0.0;
+  bool any_accepted = false;
+  std::uint32_t last_code = 0;
+  for (int s = 0; s < steps; ++s) {
+    double mid = (lo + hi) / 2.0;
+    if (s + 1 == best) k_best = mid;
+    std::uint32_t step_code = (path >> (2 * s)) & 3u;
+    if (step_code == kTooDark) {
+      lo = mid;
+    } else if (step_code == kTooLight) {
+      hi = mid;
+    } else if (step_code == kInRange) {
+      any_accepted = true;
+      k_accepted = mid;
+      if (k < mid) hi = mid;
+      else lo = mid;
+    }
+    last_mid = mid;
+    last_code = step_code;
+  }
+  double k_replay = any_accepted ? k_accepted : k_best;
+
+  double x2[3];
+  if (best != 0 || any_accepted) {
+    bool accepted = false;
+    if (hints.use_final == 1) {
+      PressCube cube;
+      cube_at(k_replay, &cube);
+      copy3(x2, hints.cmy_final);
+      accepted = press_newton_step(cube, target, x2);
+    }
+    if (!accepted) {
+      bool dark, light;
+      solve_at_black(k_replay, cmy0c, grey, target, x2, &dark, &light);
+    }
+  } else {
+    copy3(x2, x1);
+  }
+
+  bool holds;
+  double k_result = k_replay;
+  if (any_accepted) {
+    holds = in_range(x2);
+  } else if (steps == 0) {
+    holds = true;
+  } else {
+    Status last;
+    if (best == steps) {
+      last = status_of(x2);
+    } else {
+      double x[3];
+      bool dark, light;
+      solve_at_black(last_mid, cmy0c, grey, target, x, &dark, &light);
+      last = status_of(x);
+    }
+    holds = last == last_code;
+    k_result = k_best;
+  }
+  if (!holds) return false;
+  copy3(x_out, x2);
+  *k_out = k_result;
+  return true;
+}
+
+void Separation::Impl::full_search(const double target[3], const double cmy0c[3], double grey, double k,
+                                   const double x1[3], double lo, double hi, bool with_hints, double x_out[3],
+                                   double* k_out, std::uint32_t* path_out) const {
+  // Points (black, inks, inks per unit of black) from which the next step's
+  // start is extrapolated.
+  struct Predictor {
+    double k;
+    double x[3];
+    double slope[3];
+  };
+  Predictor points[kMaxPredictors];
+  int point_count = 0;
+  if (with_hints && near_range(x1)) {
+    Predictor& p = points[0];
+    if (black_slope(x1, k, p.slope)) {
+      p.k = k;
+      copy3(p.x, x1);
+      point_count = 1;
+    }
+  }
+
+  double best[3], best_k = k, best_excess = excess(x1);
+  copy3(best, x1);
+  int best_step = 0;
+  double accepted[3] = {}, accepted_k = 0.0;
+  bool any_accepted = false;
+  std::uint32_t path = 0;
+  int steps = kSearchSteps;
+
+  for (int s = 0; s < kSearchSteps; ++s) {
+    double mid = (lo + hi) / 2.0;
+    PressCube cube;
+    cube_at(mid, &cube);
+    double x[3];
+    bool predicted = false;
+    if (point_count > 0) {
+      int nearest = 0;
+      for (int j = 1; j < point_count; ++j)
+        if (std::fabs(points[j].k - mid) < std::fabs(points[nearest].k - mid)) nearest = j;
+      const Predictor& p = points[nearest];
+      for (int i = 0; i < 3; ++i) x[i] = p.x[i] + (mid - p.k) * p.slope[i];
+      predicted = press_newton(cube, target, x, kNewtonSteps, kPredictorTolerance) && near_range(x);
+    }
+    if (!predicted) {
+      start_under_black(cmy0c, mid, grey, x);
+      press_newton(cube, target, x, kNewtonSteps, kNewtonTolerance);
+    }
+    if (with_hints && near_range(x) && point_count < kMaxPredictors) {
+      Predictor& p = points[point_count];
+      if (black_slope(x, mid, p.slope)) {
+        p.k = mid;
+        copy3(p.x, x);
+        ++point_count;
+      }
+    }
+    double e = excess(x);
+    if (e < best_excess) {
+      best_excess = e;
+      copy3(best, x);
+      best_k = mid;
+      best_step = s + 1;
+    }
+    Status st = status_of(x);
+    path |= static_cast<std::uint32_t>(st) << (2 * s);
+    if (st == kBoth) {
+      steps = s + 1;
+      break;
+    }
+    if (st == kTooDark) {
+      lo = mid;
+    } else if (st == kTooLight) {
+      hi = mid;
+    } else {
+      any_accepted = true;
+      copy3(accepted, x);
+      accepted_k = mid;
+      if (k < mid) hi = mid;
+      else lo = mid;
+    }
+  }
+  path |= static_cast<std::uint32_t>(steps) << 16;
+  path |= static_cast<std::uint32_t>(best_step) << 20;
+  *path_out = path;
+  if (any_accepted) {
+    copy3(x_out, accepted);
+    *k_out = accepted_k;
+  } else {
+    copy3(x_out, best);
+    *k_out = best_k;
+  }
+}
+
+}  // namespace photodoc::color

@@ -1,0 +1,164 @@
+#pragma once
+
+// The inside of a `Separation`: press model, decode tables, seed grid, the
+// inverse solve and the lookup table. Everything but the table group is
+// written by the constructor only; the table group only under `lut_once`.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "raster-engine/colour/press_model.h"
+#include "raster-engine/colour/separation.h"
+#include "raster-engine/colour/separation_setup.h"
+
+namespace photodoc::color {
+
+// A starting point and decisions taken from a nearby colour; each hint is
+// used only when its mark is exactly 1.
+struct SolveHints {
+  std::uint8_t use_black0 = 0;
+  std::uint8_t use_first = 0;
+  std::uint8_t use_path = 0;
+  std::uint8_t use_final = 0;
+  double cmy_black0[3] = {};
+  double cmy_first[3] = {};
+  std::uint32_t path = 0;
+  double cmy_final[3] = {};
+};
+
+// What one solve found, in the form the hints take.
+struct SolveTrace {
+  double cmy_black0[3] = {};  // the black-free solution before clamping
+  double cmy_first[3] = {};   // at the generated black, before any search
+  double cmy_final[3] = {};   // where the black search ended, before clamping
+  // Bits 2s..2s+1: status of search step s (0 too dark, 1 too light, 2 in
+  // range, 3 both); 16-19 steps run; 20-23 best step (1-based, 0 none);
+  // 24 the search went towards more black.
+  std::uint32_t path = 0;
+  std::uint8_t first_out_of_range = 0;
+};
+
+// Solve result code bits.
+inline constexpr std::int32_t kSolvePathReplayed = 1;
+inline constexpr std::int32_t kSolveFullSearch = 2;
+inline constexpr std::int32_t kSolveHintRejected = 4;
+
+struct LutNode {
+  float black0[3];
+  float first[3];
+  float final[3];
+};
+
+// A tetrahedron of the table: four node indices, their weights, and the cell.
+struct LutCell {
+  std::int32_t node[4];
+  double weight[4];
+  std::int32_t cell;
+};
+
+// Node status bits of `lut_node_status`.
+inline constexpr std::uint8_t kNodeBlack0Usable = 1;
+inline constexpr std::uint8_t kNodeFirstUsable = 2;
+inline constexpr std::uint8_t kNodeFinalUsable = 4;
+inline constexpr std::uint8_t kNodeSearched = 8;
+inline constexpr std::uint8_t kNodeFlagged = 16;
+
+// Cell flag bits of `cell_flags`; bits 0-2 mirror the node bits.
+inline constexpr std::uint8_t kCellPathUniform = 8;
+inline constexpr std::uint8_t kCellRefinePending = 16;
+
+inline constexpr int kSeedGridSide = 33;
+inline constexpr int kLutSide = 65;
+inline constexpr int kLutNodeCount = kLutSide * kLutSide * kLutSide;
+inline constexpr int kLutCellSide = kLutSide - 1;
+inline constexpr int kLutCellCount = kLutCellSide * kLutCellSide * kLutCellSide;
+
+// A nominal ink as an inverted plane sample: below 0 is no ink (the maximum).
+inline std::uint8_t ink_to_u8(double v) {
+  if (v < 0.0) return 255;
+  return static_cast<std::uint8_t>((1.0 - (v < 1.0 ? v : 1.0)) * 255.0 + 0.5);
+}
+inline std::uint16_t ink_to_u16(double v) {
+  if (v < 0.0) return 65535;
+  return static_cast<std::uint16_t>((1.0 - (v < 1.0 ? v : 1.0)) * 65535.0 + 0.5);
+}
+
+// Four inks as plane bytes packed C, M, Y, K from the low byte up.
+inline std::uint32_t pack_cmyk_u8(const double cmyk[4]) {
+  return static_cast<std::uint32_t>(ink_to_u8(cmyk[0])) | static_cast<std::uint32_t>(ink_to_u8(cmyk[1])) << 8 |
+         static_cast<std::uint32_t>(ink_to_u8(cmyk[2])) << 16 | static_cast<std::uint32_t>(ink_to_u8(cmyk[3])) << 24;
+}
+
+// Writes a packed value into four planes at one offset.
+inline void unpack_cmyk_u8(std::uint32_t packed, std::uint8_t* c, std::uint8_t* m, std::uint8_t* y, std::uint8_t* k,
+                           std::ptrdiff_t at) {
+  c[at] = static_cast<std::uint8_t>(packed);
+  m[at] = static_cast<std::uint8_t>(packed >> 8);
+  y[at] = static_cast<std::uint8_t>(packed >> 16);
+  k[at] = static_cast<std::uint8_t>(packed >> 24);
+}
+
+struct Separation::Impl {
+  explicit Impl(const mode_ops::SeparationSetup& setup);
+
+  mode_ops::SeparationSetup setup;
+  PressModel model;
+  PressCube cube_black0;
+  PressCube cube_black_delta;      // primary n+8 − primary n: change per unit of black
+  std::vector<float> decode8;      // srgb_decode(i/255)
+  std::vector<float> decode16;     // srgb_decode(i/65535)
+  std::vector<float> seed_grid;    // 33³ × (C, M, Y) at black 0 over encoded RGB
+
+  // The lookup-table group, filled once by `build_lut`.
+  std::int32_t lut_size = 0;
+  std::vector<LutNode> lut_nodes;
+  std::vector<float> lut_cmyk;
+  std::vector<std::uint32_t> lut_paths;
+  std::vector<std::uint8_t> lut_node_status;
+  std::unique_ptr<std::uint8_t[]> cell_flags;
+  std::size_t cell_flag_count = 0;
+  double lut_build_ms = 0.0;
+  std::once_flag lut_once;
+
+  std::int64_t serial = 0;
+
+  // The whole inverse. Inputs are 0..1. `cmyk_out` gets nominal inks;
+  // `flag_out`, `trace`, `hints` and `code_out` may be null.
+  void solve(const double encoded[3], const double linear[3], double cmyk_out[4], std::uint8_t* flag_out,
+             SolveTrace* trace, const SolveHints* hints, std::int32_t* code_out) const;
+  void seed_from_grid(const double encoded[3], double cmy_out[3]) const;
+  // How C, M, Y change per unit of black to keep the colour; false when singular.
+  bool black_slope(const double cmy[3], double k, double slope_out[3]) const;
+  void solve_at_black(double k, const double cmy0c[3], double grey, const double target[3], double cmy_out[3],
+                      bool* too_dark, bool* too_light) const;
+  // Under-colour addition, dot-gain compensation and the ink limit.
+  void finish_cmyk(const double cmy[3], const double cmy0c[3], bool flag, double cmyk_out[4],
+                   std::uint8_t* flag_out, double k, double grey) const;
+  void cube_at(double k, PressCube* out) const;
+
+  void ensure_lut();
+  void build_lut();
+  // Completes a cell's flags the first time it is needed; stores and returns them.
+  std::uint8_t refine_cell(std::int32_t index);
+  // Requires the table.
+  void lut_cell(const double encoded[3], LutCell* out) const;
+  void solve_hinted(const double encoded[3], const double linear[3], double cmyk_out[4], std::uint8_t* flag_out,
+                    std::uint8_t* how_out);
+  void interpolate_lut(const double encoded[3], double cmyk_out[4]) const;
+
+ private:
+  // The black search of the solve: the final solution, its black and path code.
+  void black_search(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
+                    const SolveHints* hints, std::int32_t* code, double x_out[3], double* k_out,
+                    std::uint32_t* path_out) const;
+  bool replay_path(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
+                   double lo, double hi, const SolveHints& hints, double x_out[3], double* k_out) const;
+  void full_search(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
+                   double lo, double hi, bool with_hints, double x_out[3], double* k_out,
+                   std::uint32_t* path_out) const;
+};
+
+}  // namespace photodoc::color

@@ -1,0 +1,239 @@
+// Per-colour entry points and row conversions of a separation. Rows repeat
+// the previous pixel's result for runs of one colour and keep a small
+// direct-mapped cache per thread and input kind.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/separation_impl.h"
+
+namespace photodoc::color {
+
+namespace {
+
+std::atomic<std::uint8_t> g_row_cache_enabled{1};
+
+constexpr int kRowCacheSlots = 4096;
+constexpr std::uint64_t kOccupied = std::uint64_t{1} << 63;
+constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+
+struct RowCacheSlot {
+  std::uint64_t key;
+  std::uint64_t mark;  // kOccupied, or the second key word for float input
+  std::uint64_t packed;
+};
+
+struct RowCache {
+  std::int64_t serial = 0;
+  std::unique_ptr<RowCacheSlot[]> slots;
+
+  // Ready for `owner`; clears the marks when it was filled for another separation.
+  void claim(std::int64_t owner) {
+    if (!slots) slots = std::make_unique<RowCacheSlot[]>(kRowCacheSlots);
+    if (serial != owner) {
+      for (int i = 0; i < kRowCacheSlots; ++i) slots[i].mark = 0;
+      serial = owner;
+    }
+  }
+};
+
+enum RowKind { kRowU8, kRowU16, kRowFloatU8, kRowFloatU16, kRowKinds };
+
+thread_local RowCache t_row_caches[kRowKinds];
+
+// Linear 0..1 input with NaN treated as 0.
+double clamp_unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+
+// The output side of a row: how inks become samples and pack into a word.
+template <typename Sample>
+struct InkOutput {
+  static constexpr int kBits = sizeof(Sample) * 8;
+  static Sample convert(double v) {
+    if constexpr (sizeof(Sample) == 1) return ink_to_u8(v);
+    else return ink_to_u16(v);
+  }
+  static std::uint64_t pack(const double cmyk[4]) {
+    std::uint64_t packed = 0;
+    for (int i = 0; i < 4; ++i) packed |= static_cast<std::uint64_t>(convert(cmyk[i])) << (kBits * i);
+    return packed;
+  }
+  static Sample unpack(std::uint64_t packed, int i) {
+    return static_cast<Sample>(packed >> (kBits * i));
+  }
+};
+
+// Integer planes: the key is the three samples, the slot a multiplicative hash.
+template <typename Sample>
+struct IntegerInput {
+  const Sample* r;
+  const Sample* g;
+  const Sample* b;
+  const float* decode;
+  static constexpr int kBits = sizeof(Sample) * 8;
+  static constexpr double kScale = sizeof(Sample) == 1 ? 255.0 : 65535.0;
+
+  bool same_as_previous(int i) const { return r[i] == r[i - 1] && g[i] == g[i - 1] && b[i] == b[i - 1]; }
+  void key(int i, std::uint64_t* key, std::uint64_t* mark, int* slot) const {
+    *key = (static_cast<std::uint64_t>(r[i]) << (2 * kBits)) | (static_cast<std::uint64_t>(g[i]) << kBits) | b[i];
+    *mark = kOccupied;
+    *slot = static_cast<int>(((*key * kGolden) >> 52) ^ 0x800);
+  }
+  void colour(int i, double encoded[3], double linear[3]) const {
+    const Sample v[3] = {r[i], g[i], b[i]};
+    for (int c = 0; c < 3; ++c) {
+      encoded[c] = v[c] / kScale;
+      linear[c] = decode[v[c]];
+    }
+  }
+};
+
+// Interleaved linear floats: keyed by their bit patterns.
+struct FloatInput {
+  const float* rgb;
+
+  bool same_as_previous(int i) const {
+    const float* p = rgb + 3 * i;
+    return p[0] == p[-3] && p[1] == p[-2] && p[2] == p[-1];
+  }
+  void key(int i, std::uint64_t* key, std::uint64_t* mark, int* slot) const {
+    const float* p = rgb + 3 * i;
+    std::uint64_t h = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(p[0])) << 32) |
+                      std::bit_cast<std::uint32_t>(p[1]);
+    std::uint64_t l = std::bit_cast<std::uint32_t>(p[2]) + kOccupied;
+    *key = h;
+    *mark = l;
+    *slot = static_cast<int>((((l * 0xD6E8FEB86659FD93ull) ^ h) * kGolden) >> 52);
+  }
+  void colour(int i, double encoded[3], double linear[3]) const {
+    const float* p = rgb + 3 * i;
+    for (int c = 0; c < 3; ++c) {
+      linear[c] = clamp_unit(p[c]);
+      encoded[c] = srgb_encode(linear[c]);
+    }
+  }
+};
+
+template <typename Input, typename Sample>
+void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sample* c, Sample* m, Sample* y,
+                 Sample* k, int count) {
+  using Out = InkOutput<Sample>;
+  impl.ensure_lut();
+  const bool cached = g_row_cache_enabled.load(std::memory_order_relaxed) != 0;
+  RowCache& cache = t_row_caches[kind];
+  if (cached) cache.claim(impl.serial);
+  Sample* planes[4] = {c, m, y, k};
+  std::uint64_t packed = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i == 0 || !input.same_as_previous(i)) {
+      std::uint64_t key = 0, mark = 0;
+      int slot = 0;
+      RowCacheSlot* entry = nullptr;
+      if (cached) {
+        input.key(i, &key, &mark, &slot);
+        entry = &cache.slots[slot];
+      }
+      if (entry != nullptr && entry->mark == mark && entry->key == key) {
+        packed = entry->packed;
+      } else {
+        double encoded[3], linear[3], cmyk[4];
+        input.colour(i, encoded, linear);
+        impl.solve_hinted(encoded, linear, cmyk, nullptr, nullptr);
+        packed = Out::pack(cmyk);
+        if (entry != nullptr) *entry = {key, mark, packed};
+      }
+    }
+    for (int p = 0; p < 4; ++p) planes[p][i] = Out::unpack(packed, p);
+  }
+}
+
+bool any_null(std::initializer_list<const void*> pointers) {
+  return std::any_of(pointers.begin(), pointers.end(), [](const void* p) { return p == nullptr; });
+}
+
+// One colour by the chosen mode; unknown modes solve exactly.
+void separate_colour(Separation::Impl& impl, const double encoded[3], const double linear[3], double cmyk_out[4],
+                     std::uint8_t* flag_out, std::int32_t mode, std::uint8_t* how_out) {
+  if (mode == kSeparateHinted) {
+    impl.ensure_lut();
+    impl.solve_hinted(encoded, linear, cmyk_out, flag_out, how_out);
+  } else if (mode == kSeparateInterpolated) {
+    impl.ensure_lut();
+    impl.interpolate_lut(encoded, cmyk_out);
+    if (flag_out != nullptr) *flag_out = 0;
+    if (how_out != nullptr) *how_out = 0;
+  } else {
+    impl.solve(encoded, linear, cmyk_out, flag_out, nullptr, nullptr, nullptr);
+    if (how_out != nullptr) *how_out = 3;
+  }
+}
+
+template <int kMax>
+void to_cmyk_samples(Separation::Impl& impl, const std::vector<float>& decode, std::uint32_t r, std::uint32_t g,
+                     std::uint32_t b, double cmyk_out[4], std::uint8_t* flag_out, std::int32_t mode,
+                     std::uint8_t* how_out) {
+  const std::uint32_t v[3] = {std::min<std::uint32_t>(r, kMax), std::min<std::uint32_t>(g, kMax),
+                              std::min<std::uint32_t>(b, kMax)};
+  double encoded[3], linear[3];
+  for (int c = 0; c < 3; ++c) {
+    encoded[c] = v[c] / static_cast<double>(kMax);
+    linear[c] = decode[v[c]];
+  }
+  separate_colour(impl, encoded, linear, cmyk_out, flag_out, mode, how_out);
+}
+
+}  // namespace
+
+void Separation::to_cmyk(double cmyk_out[4], std::uint8_t* flag_out, std::int32_t mode, std::uint8_t* how_out,
+                         double r, double g, double b) const {
+  double linear[3] = {clamp_unit(r), clamp_unit(g), clamp_unit(b)};
+  double encoded[3] = {srgb_encode(linear[0]), srgb_encode(linear[1]), srgb_encode(linear[2])};
+  separate_colour(*impl_, encoded, linear, cmyk_out, flag_out, mode, how_out);
+}
+
+void Separation::to_cmyk_u8(std::uint32_t r, std::uint32_t g, std::uint32_t b, double cmyk_out[4],
+                            std::uint8_t* flag_out, std::int32_t mode, std::uint8_t* how_out) const {
+  to_cmyk_samples<255>(*impl_, impl_->decode8, r, g, b, cmyk_out, flag_out, mode, how_out);
+}
+
+void Separation::to_cmyk_u16(std::uint32_t r, std::uint32_t g, std::uint32_t b, double cmyk_out[4],
+                             std::uint8_t* flag_out, std::int32_t mode, std::uint8_t* how_out) const {
+  to_cmyk_samples<65535>(*impl_, impl_->decode16, r, g, b, cmyk_out, flag_out, mode, how_out);
+}
+
+void Separation::convert_row_u8(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                                std::uint8_t* c, std::uint8_t* m, std::uint8_t* y, std::uint8_t* k,
+                                int count) const {
+  if (count < 1 || any_null({r, g, b, c, m, y, k})) return;
+  convert_row(*impl_, kRowU8, IntegerInput<std::uint8_t>{r, g, b, impl_->decode8.data()}, c, m, y, k, count);
+}
+
+void Separation::convert_row_u16(const std::uint16_t* r, const std::uint16_t* g, const std::uint16_t* b,
+                                 std::uint16_t* c, std::uint16_t* m, std::uint16_t* y, std::uint16_t* k,
+                                 int count) const {
+  if (count < 1 || any_null({r, g, b, c, m, y, k})) return;
+  convert_row(*impl_, kRowU16, IntegerInput<std::uint16_t>{r, g, b, impl_->decode16.data()}, c, m, y, k, count);
+}
+
+void Separation::convert_linear_row_u8(const float* rgb, std::uint8_t* c, std::uint8_t* m, std::uint8_t* y,
+                                       std::uint8_t* k, int count) const {
+  if (count < 1 || any_null({rgb, c, m, y, k})) return;
+  convert_row(*impl_, kRowFloatU8, FloatInput{rgb}, c, m, y, k, count);
+}
+
+void Separation::convert_linear_row_u16(const float* rgb, std::uint16_t* c, std::uint16_t* m, std::uint16_t* y,
+                                        std::uint16_t* k, int count) const {
+  if (count < 1 || any_null({rgb, c, m, y, k})) return;
+  convert_row(*impl_, kRowFloatU16, FloatInput{rgb}, c, m, y, k, count);
+}
+
+std::atomic<std::uint8_t>* separation_row_cache_flag() { return &g_row_cache_enabled; }
+
+std::uint8_t separation_row_cache_get() { return g_row_cache_enabled.load(); }
+
+void separation_row_cache_set(std::uint8_t value) { g_row_cache_enabled.store(value); }
+
+}  // namespace photodoc::color

@@ -1,0 +1,316 @@
+#include "raster-engine/colour/separation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/worker_pool.h"
+#include "raster-engine/colour/builtin_cmyk_profile.h"
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/parallel_loops.h"
+#include "raster-engine/colour/separation_impl.h"
+
+namespace photodoc::color {
+namespace {
+
+mode_ops::SeparationSetup setup_with_uca(int uca) {
+  mode_ops::SeparationSetup setup;
+  setup.uca_percent = uca;
+  return setup;
+}
+
+TEST(Separation, default_setup_always_gives_the_builtin_separation) {
+  mode_ops::SeparationSetup setup;
+  auto a = make_separation(setup);
+  setup.gamma_x100 = 250;  // gamma is not part of the key
+  auto b = make_separation(setup);
+  EXPECT_EQ(a.get(), builtin_separation());
+  EXPECT_EQ(b.get(), a.get());
+  EXPECT_EQ(b->setup().gamma_x100, 140);
+}
+
+TEST(Separation, cache_keeps_the_four_most_recent_setups) {
+  auto A = make_separation(setup_with_uca(11));
+  auto B = make_separation(setup_with_uca(12));
+  auto C = make_separation(setup_with_uca(13));
+  auto D = make_separation(setup_with_uca(14));
+  auto A2 = make_separation(setup_with_uca(11));
+  auto E = make_separation(setup_with_uca(15));
+  EXPECT_EQ(A2.get(), A.get());
+  // Cache now C, D, A, E: these are hits, B is rebuilt.
+  EXPECT_EQ(make_separation(setup_with_uca(13)).get(), C.get());
+  EXPECT_EQ(make_separation(setup_with_uca(14)).get(), D.get());
+  EXPECT_EQ(make_separation(setup_with_uca(11)).get(), A.get());
+  EXPECT_EQ(make_separation(setup_with_uca(15)).get(), E.get());
+  auto B2 = make_separation(setup_with_uca(12));
+  EXPECT_NE(B2.get(), B.get());
+  EXPECT_GT(B2->serial(), E->serial());
+}
+
+TEST(SeparationLoops, band_plan_follows_item_count_and_workers) {
+  struct Case {
+    int n, workers, bands, length;
+  } cases[] = {
+      {0, 8, 0, 0},   {100, 8, 1, 100}, {127, 8, 1, 127},   {128, 8, 2, 64},
+      {4225, 8, 8, 529}, {4225, 1, 1, 4225}, {4096, 16, 16, 256}, {33, 16, 1, 33},
+  };
+  for (const Case& c : cases) {
+    BandPlan plan = lut_band_plan(c.n, c.workers);
+    EXPECT_EQ(plan.bands, c.bands) << c.n << " " << c.workers;
+    EXPECT_EQ(plan.band_length, c.length) << c.n << " " << c.workers;
+  }
+  // 4,225 rows on 8 workers: the last band is 522 rows.
+  EXPECT_EQ(4225 - 7 * 529, 522);
+}
+
+// Runs a loop and records which ranges it handed out and on which threads.
+struct Coverage {
+  std::mutex mutex;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  std::set<std::thread::id> threads;
+  void add(std::uint64_t b, std::uint64_t e) {
+    std::lock_guard lock(mutex);
+    ranges.emplace_back(b, e);
+    threads.insert(std::this_thread::get_id());
+  }
+  // True when the ranges tile 0..n exactly once.
+  bool tiles(std::uint64_t n) {
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t at = 0;
+    for (auto [b, e] : ranges) {
+      if (b != at || e <= b) return false;
+      at = e;
+    }
+    return at == n;
+  }
+};
+
+TEST(SeparationLoops, loops_cover_their_range_exactly_once) {
+  Coverage bands;
+  build_lut_parallel(4225, [&](int b, int e) { bands.add(b, e); });
+  EXPECT_TRUE(bands.tiles(4225));
+  EXPECT_EQ(bands.ranges.size(), static_cast<std::size_t>(lut_band_plan(4225, platform::worker_count()).bands));
+
+  Coverage chunks;
+  parallel_chunks(262144, 256, [&](std::uint64_t b, std::uint64_t e) { chunks.add(b, e); });
+  EXPECT_EQ(chunks.ranges.size(), 1024u);
+  EXPECT_TRUE(chunks.tiles(262144));
+
+  Coverage ragged;
+  parallel_chunks(100, 64, [&](std::uint64_t b, std::uint64_t e) { ragged.add(b, e); });
+  EXPECT_TRUE(ragged.tiles(100));
+  EXPECT_EQ(ragged.ranges.size(), 2u);
+
+  int calls = 0;
+  build_lut_parallel(0, [&](int, int) { ++calls; });
+  parallel_chunks(0, 64, [&](std::uint64_t, std::uint64_t) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(SeparationLoops, loops_without_free_workers_run_on_the_calling_thread) {
+  // Inside a pool band no helper thread is taken: every band of a nested loop
+  // runs on the thread that asked, and the result is the same.
+  std::atomic<bool> all_on_caller{true};
+  std::atomic<long> sum{0};
+  platform::parallel_for(0, 4, [&](int b0, int b1) {
+    for (int i = b0; i < b1; ++i) {
+      std::thread::id caller = std::this_thread::get_id();
+      build_lut_parallel(4225, [&](int b, int e) {
+        if (std::this_thread::get_id() != caller) all_on_caller = false;
+        sum += e - b;
+      });
+      parallel_chunks(1000, 10, [&](std::uint64_t b, std::uint64_t e) {
+        if (std::this_thread::get_id() != caller) all_on_caller = false;
+        sum += static_cast<long>(e - b);
+      });
+    }
+  });
+  EXPECT_TRUE(all_on_caller);
+  EXPECT_EQ(sum.load(), 4 * (4225 + 1000));
+}
+
+TEST(SeparationLut, table_hints_agree_with_the_exact_inverse) {
+  auto sep = make_separation({});
+  EXPECT_EQ(sep->lut_size(), 65);
+  EXPECT_GE(sep->lut_build_ms(), 0.0);
+  const Separation::Impl& impl = sep->impl();
+  EXPECT_EQ(impl.cell_flag_count, 262144u);
+
+  int hinted_fast = 0, in_gamut = 0;
+  double worst_hinted = 0, worst_interpolated = 0;
+  for (int r = 0; r < 256; r += 15) {
+    for (int g = 3; g < 256; g += 17) {
+      for (int b = 7; b < 256; b += 19) {
+        double exact[4], hinted[4], interpolated[4];
+        std::uint8_t flag_exact = 0, flag_hinted = 0, flag_interp = 9, how = 9;
+        sep->to_cmyk_u8(r, g, b, exact, &flag_exact, kSeparateExact, &how);
+        EXPECT_EQ(how, 3);
+        sep->to_cmyk_u8(r, g, b, hinted, &flag_hinted, kSeparateHinted, &how);
+        sep->to_cmyk_u8(r, g, b, interpolated, &flag_interp, kSeparateInterpolated, nullptr);
+        EXPECT_EQ(flag_interp, 0);
+        EXPECT_EQ(flag_hinted, flag_exact) << r << " " << g << " " << b;
+        for (int i = 0; i < 4; ++i) worst_hinted = std::max(worst_hinted, std::fabs(hinted[i] - exact[i]));
+        if (flag_exact != 0) continue;
+        // Inside the gamut the table is smooth enough to interpolate and
+        // its hints are nearly always taken.
+        ++in_gamut;
+        if (how <= 1) ++hinted_fast;
+        for (int i = 0; i < 4; ++i)
+          worst_interpolated = std::max(worst_interpolated, std::fabs(interpolated[i] - exact[i]));
+      }
+    }
+  }
+  // A hint is trusted only after a Newton step of at most 0.001; one more
+  // step's worth of error is far below a plate byte.
+  EXPECT_LT(worst_hinted, 1e-5);
+  EXPECT_LT(worst_interpolated, 0.01);
+  EXPECT_GT(in_gamut, 500);
+  EXPECT_GT(hinted_fast, in_gamut * 9 / 10);
+}
+
+TEST(SeparationLut, cell_lookup_reaches_the_top_node) {
+  auto sep = make_separation({});
+  sep->lut_size();
+  LutCell cell;
+  const double white[3] = {1, 1, 1};
+  sep->impl().lut_cell(white, &cell);
+  EXPECT_EQ(cell.cell, 262143);
+  EXPECT_EQ(cell.node[3], 65 * 65 * 65 - 1);
+  EXPECT_EQ(cell.weight[3], 1.0);
+  EXPECT_EQ(cell.weight[0] + cell.weight[1] + cell.weight[2], 0.0);
+  const double mixed[3] = {0.25, 0.75, 0.5};  // fractions 0, 0, 0: the base node alone
+  sep->impl().lut_cell(mixed, &cell);
+  EXPECT_EQ(cell.node[0], (16 * 65 + 48) * 65 + 32);
+  EXPECT_EQ(cell.weight[0], 1.0);
+}
+
+TEST(SeparationLut, node_without_search_leaves_no_cell_pending) {
+  auto sep = make_separation({});
+  sep->lut_size();
+  Separation::Impl& impl = sep->impl();
+  for (int cell = 0; cell < static_cast<int>(impl.cell_flag_count); cell += 97) {
+    if ((impl.cell_flags[cell] & kCellRefinePending) == 0) continue;
+    int a = cell / 4096, b = cell / 64 % 64, c = cell % 64;
+    EXPECT_NE(impl.lut_node_status[(a * 65 + b) * 65 + c] & kNodeSearched, 0);
+    std::uint8_t refined = impl.refine_cell(cell);
+    EXPECT_EQ(refined & kCellRefinePending, 0);
+    EXPECT_EQ(impl.cell_flags[cell], refined);
+  }
+}
+
+// A row with runs, repeats and every kind of colour.
+struct TestRow {
+  std::vector<std::uint8_t> r, g, b;
+  explicit TestRow(int n) : r(n), g(n), b(n) {
+    for (int i = 0; i < n; ++i) {
+      int v = (i / 3) * 37 % 256;  // runs of three
+      r[i] = static_cast<std::uint8_t>(v);
+      g[i] = static_cast<std::uint8_t>((v * 7 + i % 2) % 256);
+      b[i] = static_cast<std::uint8_t>(255 - v);
+    }
+  }
+};
+
+TEST(SeparationRows, byte_rows_match_hinted_colours_with_and_without_cache) {
+  auto sep = make_separation({});
+  const int n = 300;
+  TestRow row(n);
+  std::vector<std::uint8_t> c(n), m(n), y(n), k(n);
+  sep->convert_row_u8(row.r.data(), row.g.data(), row.b.data(), c.data(), m.data(), y.data(), k.data(), n);
+  for (int i = 0; i < n; ++i) {
+    double cmyk[4];
+    sep->to_cmyk_u8(row.r[i], row.g[i], row.b[i], cmyk, nullptr, kSeparateHinted, nullptr);
+    ASSERT_EQ(c[i], ink_to_u8(cmyk[0])) << i;
+    ASSERT_EQ(m[i], ink_to_u8(cmyk[1])) << i;
+    ASSERT_EQ(y[i], ink_to_u8(cmyk[2])) << i;
+    ASSERT_EQ(k[i], ink_to_u8(cmyk[3])) << i;
+  }
+  separation_row_cache_set(0);
+  EXPECT_EQ(separation_row_cache_get(), 0);
+  std::vector<std::uint8_t> c2(n), m2(n), y2(n), k2(n);
+  sep->convert_row_u8(row.r.data(), row.g.data(), row.b.data(), c2.data(), m2.data(), y2.data(), k2.data(), n);
+  separation_row_cache_set(1);
+  EXPECT_EQ(c2, c);
+  EXPECT_EQ(k2, k);
+  EXPECT_EQ(*separation_row_cache_flag(), 1);
+}
+
+TEST(SeparationRows, a_thread_switching_separations_keeps_its_results) {
+  auto a = make_separation({});
+  auto b = make_separation(setup_with_uca(60));
+  const int n = 120;
+  TestRow row(n);
+  auto convert = [&](const Separation& sep) {
+    std::vector<std::uint8_t> out(4 * n);
+    sep.convert_row_u8(row.r.data(), row.g.data(), row.b.data(), &out[0], &out[n], &out[2 * n], &out[3 * n], n);
+    return out;
+  };
+  std::vector<std::uint8_t> a1, b1, a2, b_alone;
+  std::thread([&] {
+    a1 = convert(*a);
+    b1 = convert(*b);
+    a2 = convert(*a);
+  }).join();
+  std::thread([&] { b_alone = convert(*b); }).join();
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(b1, b_alone);
+  EXPECT_NE(a1, b1);
+}
+
+TEST(SeparationRows, sixteen_bit_and_float_rows_agree_with_byte_rows) {
+  auto sep = make_separation({});
+  const int n = 64;
+  TestRow row(n);
+  std::vector<std::uint16_t> r16(n), g16(n), b16(n), c16(n), m16(n), y16(n), k16(n);
+  std::vector<float> linear(3 * n);
+  for (int i = 0; i < n; ++i) {
+    r16[i] = row.r[i] * 257;
+    g16[i] = row.g[i] * 257;
+    b16[i] = row.b[i] * 257;
+    linear[3 * i] = static_cast<float>(srgb_decode(row.r[i] / 255.0));
+    linear[3 * i + 1] = static_cast<float>(srgb_decode(row.g[i] / 255.0));
+    linear[3 * i + 2] = static_cast<float>(srgb_decode(row.b[i] / 255.0));
+  }
+  std::vector<std::uint8_t> c(n), m(n), y(n), k(n), cf(n), mf(n), yf(n), kf(n);
+  sep->convert_row_u8(row.r.data(), row.g.data(), row.b.data(), c.data(), m.data(), y.data(), k.data(), n);
+  sep->convert_row_u16(r16.data(), g16.data(), b16.data(), c16.data(), m16.data(), y16.data(), k16.data(), n);
+  sep->convert_linear_row_u8(linear.data(), cf.data(), mf.data(), yf.data(), kf.data(), n);
+  std::vector<std::uint16_t> cf16(n), mf16(n), yf16(n), kf16(n);
+  sep->convert_linear_row_u16(linear.data(), cf16.data(), mf16.data(), yf16.data(), kf16.data(), n);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(c16[i] / 257.0, c[i], 0.51) << i;
+    EXPECT_NEAR(k16[i] / 257.0, k[i], 0.51) << i;
+    EXPECT_NEAR(cf[i], c[i], 1) << i;
+    EXPECT_NEAR(kf[i], k[i], 1) << i;
+    EXPECT_NEAR(cf16[i], c16[i], 257) << i;
+  }
+  // Float input outside 0..1 is clamped, NaN counts as 0.
+  const float odd[6] = {std::nanf(""), -1.0f, 2.0f, 0.0f, 0.0f, 1.0f};
+  std::uint8_t oc[2], om[2], oy[2], ok[2];
+  sep->convert_linear_row_u8(odd, oc, om, oy, ok, 2);
+  EXPECT_EQ(oc[0], oc[1]);
+  EXPECT_EQ(ok[0], ok[1]);
+
+  // Null planes and empty rows write nothing.
+  std::vector<std::uint8_t> untouched(n, 42);
+  sep->convert_row_u8(nullptr, row.g.data(), row.b.data(), untouched.data(), m.data(), y.data(), k.data(), n);
+  sep->convert_row_u8(row.r.data(), row.g.data(), row.b.data(), untouched.data(), m.data(), y.data(), k.data(), 0);
+  EXPECT_EQ(untouched, std::vector<std::uint8_t>(n, 42));
+}
+
+TEST(SeparationRows, inks_outside_the_unit_range_map_to_the_plane_ends) {
+  EXPECT_EQ(ink_to_u8(-0.5), 255);
+  EXPECT_EQ(ink_to_u8(1.5), 0);
+  EXPECT_EQ(ink_to_u8(0.5), 128);
+  EXPECT_EQ(ink_to_u16(-0.5), 65535);
+  EXPECT_EQ(ink_to_u16(2.0), 0);
+}
+
+}  // namespace
+}  // namespace photodoc::color

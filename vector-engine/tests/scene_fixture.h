@@ -1,0 +1,36 @@
+#pragma once
+
+// A scene made from markup inside <svg>, whose elements the tests name by
+// their "id" attribute.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/tests/test_trees.h"
+
+namespace svgscene::testing {
+
+struct SceneFixture {
+  explicit SceneFixture(const std::string& body) : scene(parse_svg("<svg>" + body + "</svg>")) {}
+
+  std::uint64_t id(const char* element_id) const {
+    const Node* n = by_element_id(scene.root, element_id);
+    EXPECT_NE(n, nullptr) << element_id;
+    return n ? n->id : 0;
+  }
+  std::string attr(const char* element_id, const char* name) const {
+    const Node* n = by_element_id(scene.root, element_id);
+    return n ? n->attr(name) : std::string("<missing>");
+  }
+  bool has(const char* element_id, const char* name) const {
+    const Node* n = by_element_id(scene.root, element_id);
+    return n && n->find_attr(name) != nullptr;
+  }
+
+  Scene scene;
+};
+
+}  // namespace svgscene::testing
