@@ -21,6 +21,53 @@ std::uint32_t rgb_key(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
 }
 
+// Sets the presence bit of every colour in rows [row0, row1).
+void mark_colours(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t stride,
+                  int cols, int row0, int row1, std::uint64_t* presence) {
+  std::uint32_t previous = ~0u;
+  for (int row = row0; row < row1; ++row) {
+    const std::ptrdiff_t at = row * stride;
+    for (int col = 0; col < cols; ++col) {
+      std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
+      if (key == previous) continue;
+      previous = key;
+      std::atomic_ref<std::uint64_t> word(presence[key >> 6]);
+      std::uint64_t bit = std::uint64_t{1} << (key & 63);
+      if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
+    }
+  }
+}
+
+// Where each colour's result sits: the prefix count of its word plus the
+// set bits below it.
+struct ResultIndex {
+  const std::uint64_t* presence;
+  const std::uint32_t* prefix;
+  const std::uint32_t* results;
+};
+
+// One popcount per pixel of a new colour: the clone with the processor's
+// popcount instruction saves a library call on every one.
+[[gnu::target_clones("popcnt", "default")]] void write_results(
+    const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t src_stride, std::uint8_t* c,
+    std::uint8_t* m, std::uint8_t* y, std::uint8_t* k, std::ptrdiff_t dst_stride, int cols, int row0, int row1,
+    const ResultIndex& index) {
+  std::uint32_t previous = ~0u, packed = 0;
+  for (int row = row0; row < row1; ++row) {
+    const std::ptrdiff_t at = row * src_stride;
+    const std::ptrdiff_t out = row * dst_stride;
+    for (int col = 0; col < cols; ++col) {
+      std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
+      if (key != previous) {
+        std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
+        packed = index.results[index.prefix[key >> 6] + std::popcount(index.presence[key >> 6] & below)];
+        previous = key;
+      }
+      unpack_cmyk_u8(packed, c, m, y, k, out + col);
+    }
+  }
+}
+
 }  // namespace
 
 void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
@@ -33,18 +80,7 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
 
   auto presence = std::make_unique<std::uint64_t[]>(kPresenceWords);
   build_lut_parallel(rows, [&](int row0, int row1) {
-    std::uint32_t previous = ~0u;
-    for (int row = row0; row < row1; ++row) {
-      const std::ptrdiff_t at = row * src_stride;
-      for (int col = 0; col < cols; ++col) {
-        std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
-        if (key == previous) continue;
-        previous = key;
-        std::atomic_ref<std::uint64_t> word(presence[key >> 6]);
-        std::uint64_t bit = std::uint64_t{1} << (key & 63);
-        if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
-      }
-    }
+    mark_colours(r, g, b, src_stride, cols, row0, row1, presence.get());
   });
 
   auto prefix = std::make_unique_for_overwrite<std::uint32_t[]>(kPresenceWords);
@@ -94,21 +130,9 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
     }
   });
 
+  const ResultIndex index{presence.get(), prefix.get(), results.get()};
   build_lut_parallel(rows, [&](int row0, int row1) {
-    std::uint32_t previous = ~0u, packed = 0;
-    for (int row = row0; row < row1; ++row) {
-      const std::ptrdiff_t at = row * src_stride;
-      const std::ptrdiff_t out = row * dst_stride;
-      for (int col = 0; col < cols; ++col) {
-        std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
-        if (key != previous) {
-          std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
-          packed = results[prefix[key >> 6] + std::popcount(presence[key >> 6] & below)];
-          previous = key;
-        }
-        unpack_cmyk_u8(packed, c, m, y, k, out + col);
-      }
-    }
+    write_results(r, g, b, src_stride, c, m, y, k, dst_stride, cols, row0, row1, index);
   });
 }
 

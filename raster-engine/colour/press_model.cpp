@@ -29,6 +29,11 @@ double clamp_primary(double v) { return std::clamp(v, kPrimaryFloor, 1.0); }
 
 double lerp(double t, double a, double b) { return std::fma(t, b - a, a); }
 
+// The press model is evaluated in every Newton pass; where the processor has
+// fused multiply-add the clone computes it inline instead of calling libm
+// (the results are the same: a fused multiply-add rounds once either way).
+#define KORVI_FMA_CLONES [[gnu::target_clones("fma", "default")]]
+
 }  // namespace
 
 PressModel press_model_from_setup(const mode_ops::SeparationSetup& setup) {
@@ -57,7 +62,7 @@ PressModel press_model_from_setup(const mode_ops::SeparationSetup& setup) {
   return model;
 }
 
-void press_forward(const PressModel& model, const double cmyk[4], double rgb[3]) {
+KORVI_FMA_CLONES void press_forward(const PressModel& model, const double cmyk[4], double rgb[3]) {
   for (int ch = 0; ch < 3; ++ch) {
     double along_c[8];
     for (int n = 0; n < 8; ++n)
@@ -76,7 +81,7 @@ void press_cube_at_black(PressCube* out, const PressModel& model, double k) {
       out->corner[n][c] = model.primaries[n][c] + k * (model.primaries[n + 8][c] - model.primaries[n][c]);
 }
 
-void press_eval(const PressCube& cube, const double cmy[3], double rgb[3], double jacobian[9]) {
+KORVI_FMA_CLONES void press_eval(const PressCube& cube, const double cmy[3], double rgb[3], double jacobian[9]) {
   const double c = cmy[0], m = cmy[1], y = cmy[2];
   for (int ch = 0; ch < 3; ++ch) {
     const double v0 = cube.corner[0][ch], v1 = cube.corner[1][ch], v2 = cube.corner[2][ch],

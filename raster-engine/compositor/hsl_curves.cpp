@@ -88,7 +88,7 @@ class BlendIfSelfFilter final : public ColorFilter {
       const float a = px[3];
       const float inv = a > 0.0f ? 1.0f / a : 0.0f;
       const float v = blend_if_value(channel_, px[0] * inv, px[1] * inv, px[2] * inv);
-      const float k = blend_if_coverage(v, stops_);
+      const float k = blend_if_coverage(v, stops_.data());
       for (int c = 0; c < 4; ++c) px[c] *= k;
     }
   }

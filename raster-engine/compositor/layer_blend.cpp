@@ -64,11 +64,11 @@ cairo_operator_t cairo_operator_for(int mode) {
   return layer_blend_entry(mode).cairo_operator;
 }
 
-bool blend_if_is_whole_range(const std::array<std::uint8_t, 4>& stops) {
+bool blend_if_is_whole_range(const std::uint8_t* stops) {
   return stops[0] == 0 && stops[1] == 0 && stops[2] == 255 && stops[3] == 255;
 }
 
-float blend_if_coverage(float v, const std::array<std::uint8_t, 4>& stops) {
+float blend_if_coverage(float v, const std::uint8_t* stops) {
   const float low_a = stops[0], low_b = stops[1], high_a = stops[2], high_b = stops[3];
   // At or past a B stop the pixel is fully in: the whole range 0, 0, 255, 255
   // must cover pure black and pure white too.
@@ -226,8 +226,10 @@ void normal_span(const Argb32* src, const std::uint8_t* coverage, std::uint32_t 
 template <int M>
 void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, const BlendIf* bi,
                Argb32* dst, int count) {
-  const bool self_on = bi && !blend_if_is_whole_range(bi->self);
-  const bool under_on = bi && !blend_if_is_whole_range(bi->under);
+  const std::uint8_t* self = bi ? bi->ranges.data() : nullptr;
+  const std::uint8_t* under = bi ? bi->ranges.data() + 4 : nullptr;
+  const bool self_on = bi && !blend_if_is_whole_range(self);
+  const bool under_on = bi && !blend_if_is_whole_range(under);
   for (int i = 0; i < count; ++i) {
     const Argb32 s = src[i];
     float k = opacity;
@@ -239,7 +241,7 @@ void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, c
     const Rgb cs{static_cast<float>(argb_red(s)) * inv_sa0,
                  static_cast<float>(argb_green(s)) * inv_sa0,
                  static_cast<float>(argb_blue(s)) * inv_sa0};
-    if (self_on) k *= blend_if_coverage(blend_if_value(bi->channel, cs.r, cs.g, cs.b), bi->self);
+    if (self_on) k *= blend_if_coverage(blend_if_value(bi->channel, cs.r, cs.g, cs.b), self);
     if (!(k > 0.0f)) continue;
     const float sa = s_a0 * k;
     const Argb32 d = dst[i];
@@ -256,7 +258,7 @@ void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, c
     float b = cs.b * sa * (1.0f - da) + dp.b * (1.0f - sa) + both * bl.b;
     float a = sa + da * (1.0f - sa);
     if (under_on) {
-      const float u = blend_if_coverage(blend_if_value(bi->channel, cb.r, cb.g, cb.b), bi->under);
+      const float u = blend_if_coverage(blend_if_value(bi->channel, cb.r, cb.g, cb.b), under);
       r = dp.r + (r - dp.r) * u;
       g = dp.g + (g - dp.g) * u;
       b = dp.b + (b - dp.b) * u;
@@ -284,8 +286,7 @@ void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float
   if (mode < 0 || mode >= kBlendModeCount) mode = kBlendNormal;
   // Dissolve and pass-through draw as normal.
   if (mode == kBlendDissolve || mode == kBlendPassThrough) mode = kBlendNormal;
-  const bool plain_blend_if = !blend_if || (blend_if_is_whole_range(blend_if->self) &&
-                                            blend_if_is_whole_range(blend_if->under));
+  const bool plain_blend_if = !blend_if || !blend_if->active();
   if (mode == kBlendNormal && plain_blend_if) {
     // Byte opacities (n/255) take the exact integer road.
     const float scaled = clamp01(opacity) * 255.0f;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "raster-engine/compositor/argb32.h"
+#include "raster-engine/document/layer.h"
 
 namespace photodoc {
 
@@ -70,21 +71,16 @@ bool blend_mode_from_key(std::string_view key, std::uint8_t* mode);
 // OVER for every number outside 2…18; the table's operator otherwise.
 cairo_operator_t cairo_operator_for(int mode);
 
-// Blend If: the layer shows only where a channel of its own colour (`self`) and
-// of the colour beneath it (`under`) lies between the stops, each four bytes
-// lowA, lowB, highA, highB; between A and B the layer fades. `channel` is 1 red,
-// 2 green, 3 blue, anything else grey.
-struct BlendIf {
-  int channel = 0;
-  std::array<std::uint8_t, 4> self{0, 0, 255, 255};
-  std::array<std::uint8_t, 4> under{0, 0, 255, 255};
-};
+// Blend If (the layer's BlendIf record): the layer shows only where a channel
+// of its own colour (ranges 0…3) and of the colour beneath it (ranges 4…7)
+// lies between the stops lowA, lowB, highA, highB; between A and B the layer
+// fades. The channel is 1 red, 2 green, 3 blue, anything else grey.
 
 // Stops 0, 0, 255, 255: the whole range, every pixel fully covered.
-bool blend_if_is_whole_range(const std::array<std::uint8_t, 4>& stops);
+bool blend_if_is_whole_range(const std::uint8_t* stops);
 
-// Coverage 0…1 of a channel value v (0…255) against the stops.
-float blend_if_coverage(float v, const std::array<std::uint8_t, 4>& stops);
+// Coverage 0…1 of a channel value v (0…255) against four stops.
+float blend_if_coverage(float v, const std::uint8_t* stops);
 
 // The blend-if channel value (0…255) of a straight colour (0…1 each).
 float blend_if_value(int channel, float r, float g, float b);

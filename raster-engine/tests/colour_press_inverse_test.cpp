@@ -199,9 +199,16 @@ TEST(PressInverse, every_solve_gives_inks_in_range) {
           ASSERT_LE(v, 1.0);
         }
       }
-  double cmyk[4];
-  sep.to_cmyk(cmyk, nullptr, kSeparateExact, nullptr, std::nan(""), -3, 7);  // treated as 0, 0, 1
-  for (double v : cmyk) EXPECT_TRUE(v >= 0.0 && v <= 1.0);
+  // Values outside the input range are clamped, NaN counts as 0.
+  double cmyk[4], expected[4];
+  sep.to_cmyk(cmyk, nullptr, kSeparateExact, nullptr, std::nan(""), -3, 7);
+  sep.to_cmyk(expected, nullptr, kSeparateExact, nullptr, 0, 0, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cmyk[i], expected[i]);
+  sep.to_cmyk_u8(300, 70000, 255, cmyk, nullptr, kSeparateExact, nullptr);
+  sep.to_cmyk_u8(255, 255, 255, expected, nullptr, kSeparateExact, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cmyk[i], expected[i]);
+  sep.to_cmyk_u16(70000, 65535, 65535, cmyk, nullptr, kSeparateExact, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cmyk[i], expected[i]);
 }
 
 }  // namespace

@@ -290,6 +290,13 @@ TEST(SeparationRows, sixteen_bit_and_float_rows_agree_with_byte_rows) {
     EXPECT_NEAR(kf[i], k[i], 1) << i;
     EXPECT_NEAR(cf16[i], c16[i], 257) << i;
   }
+  // Float input outside 0..1 is clamped, NaN counts as 0.
+  const float odd[6] = {std::nanf(""), -1.0f, 2.0f, 0.0f, 0.0f, 1.0f};
+  std::uint8_t oc[2], om[2], oy[2], ok[2];
+  sep->convert_linear_row_u8(odd, oc, om, oy, ok, 2);
+  EXPECT_EQ(oc[0], oc[1]);
+  EXPECT_EQ(ok[0], ok[1]);
+
   // Null planes and empty rows write nothing.
   std::vector<std::uint8_t> untouched(n, 42);
   sep->convert_row_u8(nullptr, row.g.data(), row.b.data(), untouched.data(), m.data(), y.data(), k.data(), n);

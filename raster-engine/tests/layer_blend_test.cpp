@@ -108,16 +108,16 @@ TEST(LayerBlend, opacity_coverage_and_transparency_mix_with_source_over) {
 TEST(LayerBlend, blend_if_whole_range_covers_black_and_white) {
   const std::array<std::uint8_t, 4> whole{0, 0, 255, 255};
   for (float v : {0.0f, 1.0f, 128.0f, 254.5f, 255.0f}) {
-    EXPECT_EQ(blend_if_coverage(v, whole), 1.0f) << v;
+    EXPECT_EQ(blend_if_coverage(v, whole.data()), 1.0f) << v;
   }
   // Moving only the high stops must not hide black.
-  EXPECT_EQ(blend_if_coverage(0.0f, {0, 0, 200, 255}), 1.0f);
-  EXPECT_EQ(blend_if_coverage(255.0f, {0, 0, 200, 255}), 0.0f);
-  EXPECT_NEAR(blend_if_coverage(227.5f, {0, 0, 200, 255}), 0.5f, 1e-6f);
+  EXPECT_EQ(blend_if_coverage(0.0f, std::array<std::uint8_t, 4>{0, 0, 200, 255}.data()), 1.0f);
+  EXPECT_EQ(blend_if_coverage(255.0f, std::array<std::uint8_t, 4>{0, 0, 200, 255}.data()), 0.0f);
+  EXPECT_NEAR(blend_if_coverage(227.5f, std::array<std::uint8_t, 4>{0, 0, 200, 255}.data()), 0.5f, 1e-6f);
   // A closed stop pair is a hard edge.
-  EXPECT_EQ(blend_if_coverage(99.0f, {100, 100, 255, 255}), 0.0f);
-  EXPECT_EQ(blend_if_coverage(101.0f, {100, 100, 255, 255}), 1.0f);
-  EXPECT_NEAR(blend_if_coverage(25.0f, {0, 50, 255, 255}), 0.5f, 1e-6f);
+  EXPECT_EQ(blend_if_coverage(99.0f, std::array<std::uint8_t, 4>{100, 100, 255, 255}.data()), 0.0f);
+  EXPECT_EQ(blend_if_coverage(101.0f, std::array<std::uint8_t, 4>{100, 100, 255, 255}.data()), 1.0f);
+  EXPECT_NEAR(blend_if_coverage(25.0f, std::array<std::uint8_t, 4>{0, 50, 255, 255}.data()), 0.5f, 1e-6f);
 
   // The filter with whole-range stops leaves black and white pixels alone.
   const auto filter = blend_if_self_filter(whole, 0);
@@ -130,13 +130,12 @@ TEST(LayerBlend, blend_if_whole_range_covers_black_and_white) {
 TEST(LayerBlend, blend_if_ranges_hide_by_own_and_underlying_colour) {
   BlendIf bi;
   bi.channel = 1;  // red
-  bi.self = {0, 0, 100, 100};
+  bi.ranges = {0, 0, 100, 100, 0, 0, 255, 255};
   // A red source above the self range does not show.
   EXPECT_EQ(blend_one(kBlendNormal, make_argb(255, 200, 0, 0), grey(50), 1.0f, &bi), grey(50));
   EXPECT_EQ(blend_one(kBlendNormal, make_argb(255, 90, 0, 0), grey(50), 1.0f, &bi),
             make_argb(255, 90, 0, 0));
-  bi.self = {0, 0, 255, 255};
-  bi.under = {128, 128, 255, 255};
+  bi.ranges = {0, 0, 255, 255, 128, 128, 255, 255};
   // Where the backdrop is dark the layer's multiply leaves it unchanged.
   EXPECT_EQ(blend_one(kBlendMultiply, grey(128), grey(100), 1.0f, &bi), grey(100));
   EXPECT_NEAR(int(argb_red(blend_one(kBlendMultiply, grey(128), grey(200), 1.0f, &bi))), 100, 1);

@@ -1,0 +1,102 @@
+#pragma once
+
+// Private to the compositor: what it keeps per layer between frames, and the
+// per-frame plan of the layer tree that the band workers read.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/raster_compositor.h"
+
+namespace photodoc {
+
+// Owns one Cairo surface pointer.
+struct CairoSurfaceHolder {
+  cairo_surface_t* surface = nullptr;
+  CairoSurfaceHolder() = default;
+  CairoSurfaceHolder(const CairoSurfaceHolder&) = delete;
+  CairoSurfaceHolder& operator=(const CairoSurfaceHolder&) = delete;
+  ~CairoSurfaceHolder() { reset(); }
+  void reset(cairo_surface_t* s = nullptr) {
+    if (surface) cairo_surface_destroy(surface);
+    surface = s;
+  }
+};
+
+struct RasterCompositor::LayerRecord {
+  LayerSurface colour;
+  std::uint64_t last_frame = 0;
+
+  // Vector-mask coverage over the document (A8), for the paths text and id it
+  // was made from.
+  CairoSurfaceHolder vector_mask;
+  std::string vector_key;
+  bool vector_found = false;
+
+  // Round-rectangle coverage over the content rectangle (A8).
+  CairoSurfaceHolder corner;
+  IRect corner_rect;
+  float corner_radius = -1;
+
+  // Adjustment colour filter, rebuilt when the generation moved.
+  ColorFilterRef adjustment_filter;
+  std::uint64_t adjustment_generation = 0;
+
+  // Smart-object render, redone when the generation, resolution or document
+  // size moved, or after a failed render.
+  std::vector<Argb32> smart_pixels;
+  IRect smart_rect;
+  std::uint64_t smart_generation = 0;
+  double smart_dpi = 0;
+  std::int32_t smart_doc_width = 0, smart_doc_height = 0;
+  bool smart_valid = false;
+};
+
+struct PlanItem;
+
+// One layer as a frame draws it.
+struct PlanNode {
+  LayerKind kind = kPixelLayer;
+  std::uint8_t mode = kBlendNormal;
+  float opacity = 1.0f;
+  bool clipped = false;
+  BlendIf blend_if;
+  bool blend_if_on = false;
+  IRect bounds;  // where the layer can change anything, inside the document
+
+  // Image content (pixel layers, smart objects).
+  const Argb32* pixels = nullptr;
+  std::size_t pixel_stride = 0;  // in words
+  IRect image_rect;
+  bool fill = false;
+  Argb32 fill_colour = 0;
+
+  // Coverage: raster mask, vector mask (document-sized A8), round corners.
+  const LayerMask* mask = nullptr;
+  cairo_surface_t* vector_mask = nullptr;
+  cairo_surface_t* corner = nullptr;
+  IRect corner_rect;
+
+  ColorFilterRef filter;  // adjustment layers
+
+  std::vector<PlanItem> children;  // groups
+  bool children_direct = false;    // a pass-through group drawn in place
+};
+
+// A plain layer, or a clipping base with the layers clipped to it.
+struct PlanItem {
+  PlanNode base;
+  std::vector<PlanNode> clipped;
+  bool base_picture = false;  // clipped layers with their own blend need the base's alpha
+};
+
+// Composites `items` over the band `band` of `dst` (stride in words; pixel
+// (y, x) of the document at dst[(y − band.top)·stride + x − band.left]).
+void composite_band(const std::vector<PlanItem>& items, const IRect& band, Argb32* dst,
+                    std::size_t stride);
+
+}  // namespace photodoc

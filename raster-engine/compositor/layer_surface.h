@@ -1,0 +1,74 @@
+#pragma once
+
+// The drawable copy of one plane set: a Cairo image surface mirroring a pixel
+// layer (premultiplied ARGB32) or a mask or channel (A8), kept up to date in
+// 256 × 256 tiles that are converted only when dirty.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <set>
+#include <utility>
+
+#include "raster-engine/compositor/argb32.h"
+#include "raster-engine/document/color_table.h"
+#include "raster-engine/document/irect.h"
+#include "raster-engine/document/mode.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/plane8.h"
+
+namespace photodoc {
+
+namespace color {
+class CmykProfile;
+}
+
+class LayerSurface {
+ public:
+  static constexpr std::int32_t kTileSize = 256;
+
+  LayerSurface() = default;
+  ~LayerSurface();
+  LayerSurface(LayerSurface&& other) noexcept;
+  LayerSurface& operator=(LayerSurface&& other) noexcept;
+  LayerSurface(const LayerSurface&) = delete;
+  LayerSurface& operator=(const LayerSurface&) = delete;
+
+  // A new transparent surface of the size; false (and no surface) for a size
+  // below 1 or when Cairo cannot make it.
+  bool allocate(std::int32_t width, std::int32_t height, bool alpha_only);
+  // Keeps the surface when its size and kind still fit (a moved layer keeps
+  // its pixels: only `rect` changes); else allocates and dirties every tile.
+  bool ensure(const IRect& rect, bool alpha_only);
+
+  void mark_all_dirty();
+  void clear_dirty() { dirty.clear(); }
+  // Document-space rectangle; an empty one means everything.
+  void mark_dirty(const IRect& r);
+
+  // Converts the dirty tiles from the layer's planes (tiles in parallel).
+  // Refused (false, nothing changed) for no surface, an alpha surface, a
+  // layer without colour planes or whose bounds differ in size from `rect`.
+  bool flush(const PixelLayer& layer, Mode mode, const ColorTable* color_table,
+             std::int32_t channel_mask, const color::CmykProfile* cmyk);
+  // Copies the dirty tiles of an A8 surface from one plane of `rect`'s size.
+  bool upload_alpha(const Plane8& plane, const IRect& plane_rect);
+
+  // Cairo's image surface, ready to draw or read after a successful flush
+  // or upload; null before.
+  cairo_surface_t* snapshot() const { return has_snapshot_ ? surface : nullptr; }
+  const Argb32* argb_row(std::int32_t y) const;
+  const std::uint8_t* alpha_row(std::int32_t y) const;
+
+  cairo_surface_t* surface = nullptr;
+  IRect rect;
+  std::set<std::pair<std::int32_t, std::int32_t>> dirty;  // (column, row)
+  std::uint64_t flushed_generation = 0;
+  bool alpha_only = false;
+
+ private:
+  void release();
+  bool has_snapshot_ = false;
+};
+
+}  // namespace photodoc

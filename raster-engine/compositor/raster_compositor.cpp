@@ -1,0 +1,695 @@
+// The compositor's lifecycle, change refresh, frame and plan of the layer tree.
+
+#include "raster-engine/compositor/raster_compositor.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/worker_pool.h"
+#include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/document/group_layer.h"
+
+namespace photodoc {
+
+namespace {
+
+constexpr std::int32_t kTile = LayerSurface::kTileSize;
+constexpr std::int32_t kBandRows = 16;
+
+struct Hooks {
+  std::mutex mutex;
+  AdjustmentFilterBuilder adjustment;
+  smart_object::Rasterizer rasterizer;
+  VectorMaskPathFn vector_mask;
+};
+
+Hooks& hooks() {
+  static Hooks h;
+  return h;
+}
+
+IRect intersect_rects(const IRect& a, const IRect& b) {
+  IRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+          std::min(a.right, b.right)};
+  return r.empty() ? IRect{} : r;
+}
+
+cairo_surface_t* new_surface(cairo_format_t format, std::int32_t width, std::int32_t height) {
+  cairo_surface_t* s = cairo_image_surface_create(format, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+// Everything the plan builder needs besides the compositor.
+struct PlanContext {
+  const DivuzDocument& document;
+  IRect document_rect;
+};
+
+}  // namespace
+
+void set_filter_effect_renderer(AdjustmentFilterBuilder builder) {
+  std::lock_guard<std::mutex> lock(hooks().mutex);
+  hooks().adjustment = std::move(builder);
+}
+
+void smart_object::set_rasterizer(Rasterizer rasterizer) {
+  std::lock_guard<std::mutex> lock(hooks().mutex);
+  hooks().rasterizer = std::move(rasterizer);
+}
+
+void set_vector_mask_paths(VectorMaskPathFn fn) {
+  std::lock_guard<std::mutex> lock(hooks().mutex);
+  hooks().vector_mask = std::move(fn);
+}
+
+// Builds the frame's plan; runs on the calling thread before the bands.
+struct CompositeRun {
+  RasterCompositor& c;
+  PlanContext ctx;
+
+  std::vector<PlanItem> plan_list(const LayerList& list) {
+    std::vector<PlanItem> items;
+    const std::size_t n = list.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const Layer& layer = *list[i];
+      std::size_t j = i + 1;
+      while (j < n && list[j]->clipToBelow) ++j;
+      if (!layer.visible) {
+        i = layer.clipToBelow ? i + 1 : j;
+        continue;
+      }
+      const bool is_base = j > i + 1 && !layer.clipToBelow;
+      PlanItem item;
+      if (!plan_node(layer, &item.base)) {
+        i = is_base ? j : i + 1;
+        continue;
+      }
+      if (is_base) {
+        for (std::size_t k = i + 1; k < j; ++k) {
+          if (!list[k]->visible) continue;
+          PlanNode node;
+          if (!plan_node(*list[k], &node)) continue;
+          const bool own_blend = node.mode != kBlendNormal && node.mode != kBlendPassThrough &&
+                                 node.mode != kBlendDissolve;
+          if (item.base.kind != kAdjustmentLayer && node.kind != kAdjustmentLayer && own_blend) {
+            item.base_picture = true;
+          }
+          item.clipped.push_back(std::move(node));
+        }
+        i = j;
+      } else {
+        ++i;
+      }
+      items.push_back(std::move(item));
+    }
+    return items;
+  }
+
+  RasterCompositor::LayerRecord& record_of(const Layer& layer) {
+    auto& slot = c.layers_[layer.id];
+    if (!slot) slot = std::make_unique<RasterCompositor::LayerRecord>();
+    slot->last_frame = c.frame_;
+    return *slot;
+  }
+
+  bool plan_node(const Layer& layer, PlanNode* node) {
+    node->kind = layer.kind();
+    const auto code = static_cast<std::uint8_t>(layer.blend);
+    node->mode = code < kBlendModeCount ? code : std::uint8_t{kBlendNormal};
+    node->opacity = static_cast<float>(layer.opacity) / 255.0f;
+    node->clipped = layer.clipToBelow;
+    node->blend_if = layer.blend_if;
+    node->blend_if_on = layer.blend_if.active();
+
+    if (layer.mask && layer.mask->enabled && layer.mask->plane.has_data() &&
+        !layer.mask->bounds.empty() && layer.mask->plane.rows == layer.mask->bounds.height() &&
+        layer.mask->plane.cols == layer.mask->bounds.width()) {
+      node->mask = &*layer.mask;
+    }
+    RasterCompositor::LayerRecord& record = record_of(layer);
+    node->vector_mask = vector_mask_of(layer, record);
+
+    switch (layer.kind()) {
+      case kPixelLayer:
+        if (!plan_pixels(static_cast<const PixelLayer&>(layer), record, node)) return false;
+        break;
+      case kGroupLayer: {
+        const auto& group = static_cast<const GroupLayer&>(layer);
+        node->children = plan_list(group.children);
+        if (node->children.empty()) return false;
+        IRect bounds;
+        for (const PlanItem& item : node->children) bounds = unite(bounds, item.base.bounds);
+        node->bounds = intersect_rects(bounds.empty() ? ctx.document_rect : bounds, ctx.document_rect);
+        node->children_direct = node->mode == kBlendPassThrough && layer.opacity == 255 &&
+                                !node->mask && !node->vector_mask;
+        if (node->mode == kBlendPassThrough) node->mode = kBlendNormal;
+        break;
+      }
+      case kAdjustmentLayer:
+        if (record.adjustment_generation != c.generation_) {
+          AdjustmentFilterBuilder builder;
+          {
+            std::lock_guard<std::mutex> lock(hooks().mutex);
+            builder = hooks().adjustment;
+          }
+          record.adjustment_filter = builder ? builder(layer) : nullptr;
+          record.adjustment_generation = c.generation_;
+        }
+        node->filter = record.adjustment_filter;
+        if (!node->filter) return false;
+        node->bounds = ctx.document_rect;
+        break;
+      case kSmartObjectLayer:
+        if (!plan_smart_object(layer, record, node)) return false;
+        break;
+      default:
+        return false;
+    }
+    if (node->mask && node->mask->default_value == 0) {
+      node->bounds = intersect_rects(node->bounds, node->mask->bounds);
+    }
+    return !node->bounds.empty();
+  }
+
+  bool plan_pixels(const PixelLayer& layer, RasterCompositor::LayerRecord& record, PlanNode* node) {
+    if (layer.bounds.empty() || layer.planes.empty()) return false;
+    LayerSurface& surface = record.colour;
+    if (!surface.ensure(layer.bounds, false)) return false;
+    const std::size_t tiles = surface.dirty.size();
+    if (!surface.flush(layer, c_document().mode, &c_document().color_table, c.channel_mask_,
+                       c.cmyk_profile_.get())) {
+      return false;
+    }
+    c.stats_.layer_tiles_flushed += tiles;
+    surface.flushed_generation = c.generation_;
+    node->pixels = surface.argb_row(0);
+    node->pixel_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.surface)) / 4;
+    node->image_rect = layer.bounds;
+    IRect bounds = layer.bounds;
+    if (layer.shapeFill) {
+      node->fill = true;
+      node->fill_colour = 0xFF000000u | (*layer.shapeFill & 0xFFFFFFu);
+      bounds = ctx.document_rect;
+    }
+    if (layer.cornerRadius.on) {
+      const float half = 0.5f * static_cast<float>(std::min(bounds.width(), bounds.height()));
+      const float r = std::max(0.0f, std::min(layer.cornerRadius.radius, half));
+      if (r > 0.0f) {
+        if (!(record.corner_rect == bounds) || record.corner_radius != r || !record.corner.surface) {
+          record.corner.reset(round_rect_coverage(bounds.width(), bounds.height(), r));
+          record.corner_rect = bounds;
+          record.corner_radius = r;
+        }
+        node->corner = record.corner.surface;
+        node->corner_rect = bounds;
+      }
+    }
+    node->bounds = intersect_rects(bounds, ctx.document_rect);
+    return true;
+  }
+
+  bool plan_smart_object(const Layer& layer, RasterCompositor::LayerRecord& record,
+                         PlanNode* node) {
+    const DivuzDocument& doc = c_document();
+    const bool fresh = record.smart_valid && record.smart_generation == c.generation_ &&
+                       record.smart_dpi == doc.dpi && record.smart_doc_width == doc.width &&
+                       record.smart_doc_height == doc.height;
+    if (!fresh) {
+      smart_object::Rasterizer rasterizer;
+      {
+        std::lock_guard<std::mutex> lock(hooks().mutex);
+        rasterizer = hooks().rasterizer;
+      }
+      std::vector<std::uint8_t> rgba;
+      IRect out;
+      record.smart_valid = false;
+      if (!rasterizer || !rasterizer(layer, doc.dpi, 0, ctx.document_rect, &rgba, &out)) {
+        return false;
+      }
+      record.smart_valid = true;
+      record.smart_generation = c.generation_;
+      record.smart_dpi = doc.dpi;
+      record.smart_doc_width = doc.width;
+      record.smart_doc_height = doc.height;
+      record.smart_rect = out;
+      record.smart_pixels.clear();
+      const std::size_t count = static_cast<std::size_t>(std::max(0, out.width())) *
+                                static_cast<std::size_t>(std::max(0, out.height()));
+      if (!out.empty() && rgba.size() >= count * 4) {
+        record.smart_pixels.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::uint8_t* p = &rgba[i * 4];
+          record.smart_pixels[i] = make_argb(p[3], std::min(p[0], p[3]), std::min(p[1], p[3]),
+                                             std::min(p[2], p[3]));
+        }
+      }
+    }
+    if (record.smart_pixels.empty()) return false;
+    node->pixels = record.smart_pixels.data();
+    node->pixel_stride = static_cast<std::size_t>(record.smart_rect.width());
+    node->image_rect = record.smart_rect;
+    node->bounds = intersect_rects(record.smart_rect, ctx.document_rect);
+    return true;
+  }
+
+  cairo_surface_t* vector_mask_of(const Layer& layer, RasterCompositor::LayerRecord& record) {
+    if (!layer.vectorMaskPathId || layer.vectorMaskPathId->empty() || !layer.vectorMaskEnabled) {
+      record.vector_mask.reset();
+      record.vector_key.clear();
+      return nullptr;
+    }
+    const DivuzDocument& doc = c_document();
+    std::string key = doc.paths_svg;
+    key += '\0';
+    key += *layer.vectorMaskPathId;
+    key += '\0';
+    key += std::to_string(doc.width) + "x" + std::to_string(doc.height);
+    if (key != record.vector_key) {
+      record.vector_key = std::move(key);
+      record.vector_mask.reset();
+      record.vector_found = false;
+      VectorMaskPathFn fn;
+      {
+        std::lock_guard<std::mutex> lock(hooks().mutex);
+        fn = hooks().vector_mask;
+      }
+      cairo_surface_t* s = fn ? new_surface(CAIRO_FORMAT_A8, doc.width, doc.height) : nullptr;
+      if (s) {
+        cairo_t* cr = cairo_create(s);
+        if (fn(doc.paths_svg, *layer.vectorMaskPathId, cr)) {
+          cairo_set_source_rgba(cr, 0, 0, 0, 1);
+          cairo_fill(cr);
+          record.vector_found = true;
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        if (record.vector_found) {
+          record.vector_mask.reset(s);
+        } else {
+          cairo_surface_destroy(s);
+        }
+      }
+    }
+    return record.vector_found ? record.vector_mask.surface : nullptr;
+  }
+
+  static cairo_surface_t* round_rect_coverage(std::int32_t width, std::int32_t height, float r) {
+    cairo_surface_t* s = new_surface(CAIRO_FORMAT_A8, width, height);
+    if (!s) return nullptr;
+    cairo_t* cr = cairo_create(s);
+    const double w = width, h = height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+  }
+
+  const DivuzDocument& c_document() const { return ctx.document; }
+};
+
+RasterCompositor::RasterCompositor() = default;
+
+RasterCompositor::~RasterCompositor() {
+  if (composite_) cairo_surface_destroy(composite_);
+  if (display_) cairo_surface_destroy(display_);
+  if (display_transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(display_transform_));
+}
+
+void RasterCompositor::mark_layer_dirty(std::uint64_t layer_id, const IRect& rect) {
+  auto it = layers_.find(layer_id);
+  if (it != layers_.end()) it->second->colour.mark_dirty(rect);
+  overlay_surface_.mark_dirty(rect);
+  if (rect.empty()) {
+    whole_layer_dirty_.push_back(layer_id);
+  } else {
+    mark_composite_dirty(rect);
+  }
+  ++generation_;
+}
+
+void RasterCompositor::structure_changed() {
+  for (auto& [id, record] : layers_) record->colour.mark_all_dirty();
+  selection_surface_.mark_all_dirty();
+  selection_key_plane_ = nullptr;
+  overlay_surface_.mark_all_dirty();
+  overlay_key_plane_ = nullptr;
+  mark_composite_all_dirty();
+  ++generation_;
+}
+
+void RasterCompositor::selection_changed() {
+  selection_surface_.mark_all_dirty();
+  selection_key_plane_ = nullptr;
+  overlay_surface_.mark_all_dirty();
+  overlay_key_plane_ = nullptr;
+  ++generation_;
+}
+
+void RasterCompositor::layer_props_changed() {
+  // Opacity, blend and visibility are read every time the composite is made;
+  // which layer changed is not told, so the whole composite is made again.
+  mark_composite_all_dirty();
+  ++generation_;
+}
+
+void RasterCompositor::prune_layer_surfaces(const DivuzDocument& document) {
+  for (auto it = layers_.begin(); it != layers_.end();) {
+    it = document.layers.find(it->first) ? std::next(it) : layers_.erase(it);
+  }
+}
+
+void RasterCompositor::mark_composite_dirty(const IRect& rect) {
+  const IRect r = intersect_rects(rect, {0, 0, composite_height_, composite_width_});
+  if (r.empty()) return;
+  for (std::int32_t row = r.top / kTile; row <= (r.bottom - 1) / kTile; ++row) {
+    for (std::int32_t col = r.left / kTile; col <= (r.right - 1) / kTile; ++col) {
+      composite_dirty_.emplace(col, row);
+    }
+  }
+}
+
+void RasterCompositor::mark_composite_all_dirty() {
+  composite_dirty_.clear();
+  mark_composite_dirty({0, 0, composite_height_, composite_width_});
+}
+
+void RasterCompositor::ensure_composite(const DivuzDocument& document) {
+  if (composite_ && composite_width_ == document.width && composite_height_ == document.height &&
+      composite_serial_ == document.serial) {
+    return;
+  }
+  if (composite_) cairo_surface_destroy(composite_);
+  if (display_) cairo_surface_destroy(display_);
+  display_ = nullptr;
+  composite_ = new_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
+  composite_width_ = composite_ ? document.width : 0;
+  composite_height_ = composite_ ? document.height : 0;
+  composite_serial_ = document.serial;
+  whole_layer_dirty_.clear();
+  mark_composite_all_dirty();
+  display_all_dirty_ = true;
+}
+
+void RasterCompositor::composite_dirty(const DivuzDocument& document) {
+  CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
+  const std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
+
+  // Dirty tiles become runs along each tile row, cut into bands.
+  std::vector<IRect> bands;
+  auto it = composite_dirty_.begin();
+  std::map<std::int32_t, std::vector<std::int32_t>> by_row;
+  for (; it != composite_dirty_.end(); ++it) by_row[it->second].push_back(it->first);
+  for (auto& [row, cols] : by_row) {
+    std::sort(cols.begin(), cols.end());
+    std::size_t k = 0;
+    while (k < cols.size()) {
+      std::size_t e = k + 1;
+      while (e < cols.size() && cols[e] == cols[e - 1] + 1) ++e;
+      const IRect run_rect = intersect_rects(
+          {row * kTile, cols[k] * kTile, (row + 1) * kTile, (cols[e - 1] + 1) * kTile},
+          {0, 0, composite_height_, composite_width_});
+      for (std::int32_t y = run_rect.top; y < run_rect.bottom; y += kBandRows) {
+        bands.push_back({y, run_rect.left, std::min(y + kBandRows, run_rect.bottom), run_rect.right});
+      }
+      k = e;
+    }
+  }
+  stats_.composite_tiles = composite_dirty_.size();
+  cairo_surface_flush(composite_);
+  auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite_));
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
+  platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int last) {
+    for (int b = first; b < last; ++b) {
+      const IRect& band = bands[static_cast<std::size_t>(b)];
+      composite_band(plan, band, data + static_cast<std::size_t>(band.top) * stride + band.left,
+                     stride);
+    }
+  });
+  cairo_surface_mark_dirty(composite_);
+  display_dirty_.insert(composite_dirty_.begin(), composite_dirty_.end());
+  composite_dirty_.clear();
+}
+
+void RasterCompositor::refresh_display() {
+  if (display_pipeline_dirty_) {
+    rebuild_display_pipeline();
+    display_pipeline_dirty_ = false;
+    display_all_dirty_ = true;
+  }
+  if (!display_filter_ && !display_transform_) {
+    if (display_) cairo_surface_destroy(display_);
+    display_ = nullptr;
+    display_dirty_.clear();
+    display_all_dirty_ = false;
+    return;
+  }
+  if (!display_) {
+    display_ = new_surface(CAIRO_FORMAT_ARGB32, composite_width_, composite_height_);
+    if (!display_) return;
+    display_all_dirty_ = true;
+  }
+  std::vector<IRect> tiles;
+  if (display_all_dirty_) {
+    for (std::int32_t y = 0; y < composite_height_; y += kTile) {
+      tiles.push_back({y, 0, std::min(y + kTile, composite_height_), composite_width_});
+    }
+  } else {
+    for (const auto& [col, row] : display_dirty_) {
+      tiles.push_back(intersect_rects({row * kTile, col * kTile, (row + 1) * kTile, (col + 1) * kTile},
+                                      {0, 0, composite_height_, composite_width_}));
+    }
+  }
+  display_dirty_.clear();
+  display_all_dirty_ = false;
+  if (tiles.empty()) return;
+  cairo_surface_flush(display_);
+  const auto* src = reinterpret_cast<const Argb32*>(cairo_image_surface_get_data(composite_));
+  auto* dst = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(display_));
+  const std::size_t ss = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
+  const std::size_t ds = static_cast<std::size_t>(cairo_image_surface_get_stride(display_)) / 4;
+  const ColorFilterRef filter = display_filter_;
+  auto transform = static_cast<cmsHTRANSFORM>(display_transform_);
+  // Work items are rows of tiles, so wide refreshes spread over the pool.
+  std::vector<std::pair<std::size_t, std::int32_t>> rows;
+  for (std::size_t t = 0; t < tiles.size(); ++t) {
+    for (std::int32_t y = tiles[t].top; y < tiles[t].bottom; ++y) rows.emplace_back(t, y);
+  }
+  platform::parallel_for(0, static_cast<int>(rows.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const IRect& tile = tiles[rows[static_cast<std::size_t>(i)].first];
+      const std::int32_t y = rows[static_cast<std::size_t>(i)].second;
+      const Argb32* in = src + static_cast<std::size_t>(y) * ss + tile.left;
+      Argb32* out = dst + static_cast<std::size_t>(y) * ds + tile.left;
+      std::copy_n(in, tile.width(), out);
+      if (filter) filter->filter_argb32(out, tile.width());
+      if (transform) cmsDoTransform(transform, out, out, static_cast<cmsUInt32Number>(tile.width()));
+    }
+  }, 16);
+  cairo_surface_mark_dirty(display_);
+}
+
+void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
+                            const CompositeOptions& options) {
+  if (!cr || document.height <= 0 || document.width <= 0) return;
+  sync_color_transform(document);
+  const bool lattice = options.use_profile_lattice && ensure_profile_lattice();
+  if (lattice != lattice_in_use_) {
+    lattice_in_use_ = lattice;
+    display_pipeline_dirty_ = true;
+  }
+  nearest_sampling_ = options.nearest_sampling;
+  ++frame_;
+  stats_ = {};
+  ensure_composite(document);
+  if (!composite_) return;
+  for (std::uint64_t id : whole_layer_dirty_) {
+    const Layer* layer = document.layers.find(id);
+    auto it = layers_.find(id);
+    if (layer && layer->is_pixel()) {
+      mark_composite_dirty(static_cast<const PixelLayer*>(layer)->bounds);
+      if (it != layers_.end()) mark_composite_dirty(it->second->colour.rect);
+    } else {
+      mark_composite_all_dirty();
+    }
+  }
+  whole_layer_dirty_.clear();
+  if (!composite_dirty_.empty()) composite_dirty(document);
+  refresh_display();
+  paint(cr, document, options);
+  prune_after_frame(document);
+}
+
+void RasterCompositor::prune_after_frame(const DivuzDocument& document) {
+  for (auto it = layers_.begin(); it != layers_.end();) {
+    const bool drop = it->second->last_frame != frame_ && !document.layers.find(it->first);
+    it = drop ? layers_.erase(it) : std::next(it);
+  }
+}
+
+void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
+                             const CompositeOptions& options) {
+  const IRect doc_rect{0, 0, document.height, document.width};
+  cairo_save(cr);
+  if (options.clip_to_document) {
+    cairo_rectangle(cr, 0, 0, document.width, document.height);
+    cairo_clip(cr);
+  }
+  if (options.background >> 24) {
+    const std::uint32_t c = options.background;
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                          (c & 0xFF) / 255.0, (c >> 24) / 255.0);
+    cairo_rectangle(cr, 0, 0, document.width, document.height);
+    cairo_fill(cr);
+  }
+  if (options.checkerboard && options.checker_cell > 0) {
+    draw_checkerboard(cr, doc_rect, options.checker_cell);
+  }
+
+  cairo_set_source_surface(cr, display_ ? display_ : composite_, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr);
+  cairo_pattern_set_filter(pattern, nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, document.width, document.height);
+  cairo_fill(cr);
+
+  if (options.quick_mask_overlay) {
+    const std::int32_t index = quick_mask_channel_index(document);
+    if (index >= 0) {
+      const AlphaChannel& channel = document.alpha_channels[static_cast<std::size_t>(index)];
+      if (channel.plane.has_data() && channel.overlayOpacity != 0) {
+        if (overlay_key_plane_ != &channel.plane) {
+          overlay_surface_.rect = doc_rect;
+          overlay_surface_.mark_all_dirty();
+          overlay_key_plane_ = &channel.plane;
+        }
+        if (overlay_surface_.ensure(doc_rect, true) &&
+            overlay_surface_.upload_alpha(channel.plane, doc_rect)) {
+          const std::uint32_t c = channel.overlayRGBA;
+          cairo_push_group(cr);
+          cairo_set_source_rgba(cr, (c >> 24) / 255.0, ((c >> 16) & 0xFF) / 255.0,
+                                ((c >> 8) & 0xFF) / 255.0, channel.overlayOpacity / 255.0);
+          cairo_rectangle(cr, 0, 0, document.width, document.height);
+          cairo_fill(cr);
+          cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+          cairo_mask_surface(cr, overlay_surface_.snapshot(), 0, 0);
+          cairo_pop_group_to_source(cr);
+          cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+          cairo_paint(cr);
+        }
+      }
+    }
+  }
+
+  const Selection& selection = document.selection;
+  if (options.selection_overlay && !selection.bounds.empty()) {
+    cairo_push_group(cr);
+    cairo_set_source_rgba(cr, 1, 0, 0, 128.0 / 255.0);
+    cairo_rectangle(cr, 0, 0, document.width, document.height);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    const IRect& b = selection.bounds;
+    bool masked = false;
+    if (selection.mask && selection.mask->has_data()) {
+      if (selection_key_plane_ != &*selection.mask || !(selection_key_rect_ == b)) {
+        selection_surface_.rect = b;
+        selection_surface_.mark_all_dirty();
+        selection_key_plane_ = &*selection.mask;
+        selection_key_rect_ = b;
+      }
+      if (selection_surface_.ensure(b, true) && selection_surface_.upload_alpha(*selection.mask, b)) {
+        cairo_mask_surface(cr, selection_surface_.snapshot(), b.left, b.top);
+        masked = true;
+      }
+    }
+    if (!masked) {
+      cairo_rectangle(cr, b.left, b.top, b.width(), b.height());
+      cairo_fill(cr);
+    }
+    cairo_pop_group_to_source(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+}
+
+RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) {
+  RgbaBitmap out;
+  if (document.height <= 0 || document.width <= 0) return out;
+  sync_color_transform(document);
+  ++frame_;
+  ensure_composite(document);
+  if (!composite_) return out;
+  whole_layer_dirty_.clear();
+  mark_composite_all_dirty();
+  composite_dirty(document);
+  out.width = document.width;
+  out.height = document.height;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  const auto* data = cairo_image_surface_get_data(composite_);
+  const int stride = cairo_image_surface_get_stride(composite_);
+  for (std::int32_t y = 0; y < out.height; ++y) {
+    const auto* row = reinterpret_cast<const Argb32*>(data + static_cast<std::size_t>(y) * stride);
+    std::uint8_t* o = &out.pixels[static_cast<std::size_t>(y) * out.width * 4];
+    for (std::int32_t x = 0; x < out.width; ++x) {
+      o[4 * x] = static_cast<std::uint8_t>(argb_red(row[x]));
+      o[4 * x + 1] = static_cast<std::uint8_t>(argb_green(row[x]));
+      o[4 * x + 2] = static_cast<std::uint8_t>(argb_blue(row[x]));
+      o[4 * x + 3] = static_cast<std::uint8_t>(argb_alpha(row[x]));
+    }
+  }
+  prune_after_frame(document);
+  return out;
+}
+
+RgbaBitmap export_planes_rgba(const DivuzDocument& document) {
+  RasterCompositor compositor;
+  return compositor.flatten(document);
+}
+
+void draw_checkerboard(cairo_t* cr, const IRect& rect, double cell) {
+  if (!cr || !(cell > 0)) return;
+  static cairo_surface_t* const tile = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+    cairo_surface_flush(s);
+    auto* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    auto* r0 = reinterpret_cast<Argb32*>(data);
+    auto* r1 = reinterpret_cast<Argb32*>(data + stride);
+    r0[0] = 0xFFCCCCCCu;
+    r0[1] = 0xFFFFFFFFu;
+    r1[0] = 0xFFFFFFFFu;
+    r1[1] = 0xFFCCCCCCu;
+    cairo_surface_mark_dirty(s);
+    return s;
+  }();
+  cairo_save(cr);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, 1.0 / cell, 1.0 / cell);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_set_source(cr, pattern);
+  cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(cr);
+}
+
+}  // namespace photodoc

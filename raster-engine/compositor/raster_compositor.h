@@ -1,0 +1,230 @@
+#pragma once
+
+// Draws a layered raster document onto a Cairo context at any zoom.
+//
+// The compositor keeps a document-sized composite (premultiplied ARGB32, in
+// the document's own colour space) and a display copy of it (after the look
+// and the display colour transform). A frame recomposites only the 256 × 256
+// tiles that change notifications dirtied, in row bands on the worker pool,
+// then paints the display copy through the context's current transform.
+//
+// Colour: every blend, opacity and mask is computed on the document's values
+// (the same pixels the flatten exports); the look and the conversion to the
+// display space are applied once, to the composite. So non-normal blend modes
+// and partial opacity give the same result on screen as in the exported file.
+//
+// Typical canvas use (main thread):
+//   photodoc::RasterCompositor compositor;
+//   compositor.set_display_space(photodoc::ColorSpace::srgb());
+//   compositor.structure_changed();               // on binding a document
+//   ...after each history step: mark_layer_dirty / layer_props_changed /
+//      structure_changed + prune_layer_surfaces / selection_changed
+//   ...in paint: cairo_scale(cr, zoom, zoom); compositor.draw(cr, doc, options);
+// `generation()` moves with every change; nothing needs drawing again while
+// it stays the same.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "raster-engine/compositor/color_filter.h"
+#include "raster-engine/compositor/color_space.h"
+#include "raster-engine/compositor/layer_surface.h"
+#include "raster-engine/compositor/lut3d.h"
+#include "raster-engine/document/divuz_document.h"
+
+namespace photodoc {
+
+namespace color {
+class CmykProfile;
+}
+
+struct CompositeOptions {
+  bool checkerboard = false;    // transparency checkerboard under the document
+  double checker_cell = 8;      // cell size in the context's user units
+  std::uint32_t background = 0;  // ARGB filled under the document when its alpha is not 0
+  bool selection_overlay = false;   // tint the unselected area red
+  bool quick_mask_overlay = false;  // show the quick-mask channel as its colour
+  bool clip_to_document = true;
+  bool nearest_sampling = true;     // else bilinear
+  bool use_profile_lattice = false;  // table-based profiles convert through their lattice
+};
+
+// Premultiplied R, G, B, A bytes, rows back to back; empty when it failed.
+struct RgbaBitmap {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+  bool empty() const { return pixels.empty(); }
+};
+
+// Hooks the application installs before the first document is drawn.
+// The colour filter of an adjustment layer (null: the adjustment draws nothing).
+using AdjustmentFilterBuilder = std::function<ColorFilterRef(const Layer& adjustment)>;
+void set_filter_effect_renderer(AdjustmentFilterBuilder builder);
+
+namespace smart_object {
+// Renders a smart object for a document of `dpi` inside `requested`: premultiplied
+// R, G, B, A bytes (row bytes width·4) covering `*out_rect`.
+using Rasterizer = std::function<bool(const Layer& smart_object, double dpi, int flags,
+                                      const IRect& requested, std::vector<std::uint8_t>* rgba,
+                                      IRect* out_rect)>;
+void set_rasterizer(Rasterizer rasterizer);
+}  // namespace smart_object
+
+// Appends the path named `path_id` of the document's paths SVG to the current
+// path of `cr` (document pixels); false when there is no such non-empty path.
+using VectorMaskPathFn =
+    std::function<bool(std::string_view paths_svg, std::string_view path_id, cairo_t* cr)>;
+void set_vector_mask_paths(VectorMaskPathFn fn);
+
+class RasterCompositor {
+ public:
+  RasterCompositor();
+  ~RasterCompositor();
+  RasterCompositor(const RasterCompositor&) = delete;
+  RasterCompositor& operator=(const RasterCompositor&) = delete;
+
+  // Paints the document with the context's current transform (document
+  // pixels in user space). Nothing happens for a null context or an empty
+  // document.
+  void draw(cairo_t* cr, const DivuzDocument& document, const CompositeOptions& options);
+
+  // Change notifications, after each history step.
+  // Pixels (or the mask) of one layer changed inside a document rectangle;
+  // an empty rectangle means the whole layer.
+  void mark_layer_dirty(std::uint64_t layer_id, const IRect& rect);
+  // Layers added, removed or reordered; also on binding a document.
+  void structure_changed();
+  // Drops the records of layers the document no longer holds.
+  void prune_layer_surfaces(const DivuzDocument& document);
+  // Only the selection or a channel changed.
+  void selection_changed();
+  // Only layer properties (opacity, blend, visibility, bounds) changed.
+  void layer_props_changed();
+
+  std::uint64_t generation() const { return generation_; }
+  std::uint64_t frame() const { return frame_; }
+
+  // Display colour and look.
+  // ICC bytes that stand in for the document's own profile; empty: none.
+  bool set_display_profile(const std::uint8_t* bytes, std::size_t length);
+  // The colour space of the canvas; null: no conversion.
+  bool set_display_space(ColorSpaceRef space);
+  // The user's look, applied to the document's colours; null or unusable: none.
+  bool set_look(const Lut3D* look);
+  void sync_color_transform(const DivuzDocument& document);
+  // Builds the lattice of a table-based document profile (once); true when usable.
+  bool ensure_profile_lattice();
+  // The lattice (after the look) as one filter; null without a usable lattice.
+  ColorFilterRef composite_colour_filter();
+
+  // What the colour sync found (for callers and tests).
+  const ColorSpaceRef& document_space() const { return document_space_; }
+  bool needs_lattice() const { return needs_lattice_; }
+  bool look_on() const { return look_on_; }
+
+  // Counters of the last frame: layer tiles converted, composite tiles redone.
+  struct FrameStats {
+    std::size_t layer_tiles_flushed = 0;
+    std::size_t composite_tiles = 0;
+  };
+  const FrameStats& last_frame_stats() const { return stats_; }
+  bool has_layer_record(std::uint64_t layer_id) const { return layers_.count(layer_id) != 0; }
+
+  // Renders the whole document composite (document colours, no display
+  // conversion) into premultiplied RGBA.
+  RgbaBitmap flatten(const DivuzDocument& document);
+
+ private:
+  struct LayerRecord;
+  struct Plan;
+  friend struct CompositeRun;
+
+  void ensure_composite(const DivuzDocument& document);
+  void mark_composite_dirty(const IRect& rect);
+  void mark_composite_all_dirty();
+  void composite_dirty(const DivuzDocument& document);
+  void refresh_display();
+  void rebuild_display_pipeline();
+  void paint(cairo_t* cr, const DivuzDocument& document, const CompositeOptions& options);
+  void prune_after_frame(const DivuzDocument& document);
+
+  std::map<std::uint64_t, std::unique_ptr<LayerRecord>> layers_;
+  LayerSurface selection_surface_;
+  IRect selection_key_rect_;
+  const Plane8* selection_key_plane_ = nullptr;
+  LayerSurface overlay_surface_;
+  const Plane8* overlay_key_plane_ = nullptr;
+  std::uint64_t generation_ = 1;
+  std::uint64_t frame_ = 0;
+  bool nearest_sampling_ = true;
+  std::int32_t channel_mask_ = -1;
+
+  // The composite and what of it must be redone.
+  cairo_surface_t* composite_ = nullptr;
+  cairo_surface_t* display_ = nullptr;  // null: the composite is shown as is
+  std::int32_t composite_width_ = 0, composite_height_ = 0;
+  std::uint64_t composite_serial_ = 0;
+  std::set<std::pair<std::int32_t, std::int32_t>> composite_dirty_;
+  std::set<std::pair<std::int32_t, std::int32_t>> display_dirty_;
+  std::vector<std::uint64_t> whole_layer_dirty_;
+  bool display_all_dirty_ = true;
+  FrameStats stats_;
+
+  // Colour.
+  ColorSpaceRef document_space_;
+  std::vector<std::uint8_t> document_profile_;
+  std::shared_ptr<const color::CmykProfile> cmyk_profile_;
+  std::vector<std::uint8_t> cmyk_profile_bytes_;
+  bool colour_for_rgb_ = false;
+  bool colour_synced_ = false;
+  std::vector<std::uint8_t> profile_override_;
+  bool profile_override_changed_ = false;
+  ColorSpaceRef display_space_;
+  Lut3D profile_lattice_;
+  bool needs_lattice_ = false;
+  bool lattice_tried_ = false;
+  bool lattice_ready_ = false;
+  bool lattice_in_use_ = false;
+  Lut3D look_;
+  bool look_on_ = false;
+  ColorFilterRef colour_filter_;
+  bool colour_filter_dirty_ = true;
+  // The display stage: a filter on document colours, then an lcms2 transform.
+  bool display_pipeline_dirty_ = true;
+  ColorFilterRef display_filter_;
+  void* display_transform_ = nullptr;  // cmsHTRANSFORM
+};
+
+// The checkerboard under transparent areas: 2 × 2 cells of 0xFFCCCCCC and
+// white, `cell` user units each, filling `rect`.
+void draw_checkerboard(cairo_t* cr, const IRect& rect, double cell);
+
+// The flattened document without previews, in the document's colours.
+RgbaBitmap export_planes_rgba(const DivuzDocument& document);
+
+// Export with a look: converts straight RGBA pixels of the document's colour
+// space (the override profile when given) to sRGB through the look. Only RGB
+// documents; false (pixels untouched) when nothing applies or it failed.
+bool prepare_export_colour(const DivuzDocument& document, const std::uint8_t* override_icc,
+                           std::size_t override_length, const Lut3D* look,
+                           ColorFilterRef* conversion_filter, ColorSpaceRef* source_space,
+                           std::string* error = nullptr);
+bool profile_transform_ok(const DivuzDocument& document, const std::uint8_t* override_icc,
+                          std::size_t override_length, const Lut3D* look);
+bool export_with_look(const DivuzDocument& document, const std::uint8_t* override_icc,
+                      std::size_t override_length, const Lut3D* look, std::uint8_t* rgba,
+                      std::int32_t width, std::int32_t height, std::string* error = nullptr);
+bool export_with_look_u16(const DivuzDocument& document, const std::uint8_t* override_icc,
+                          std::size_t override_length, const Lut3D* look, std::uint16_t* rgba,
+                          std::int32_t width, std::int32_t height, std::string* error = nullptr);
+
+}  // namespace photodoc

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "raster-engine/compositor/argb32.h"
+#include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/tests/compositor_fixtures.h"
+
+namespace photodoc {
+namespace {
+
+using testing::empty_rgb;
+using testing::group_layer;
+using testing::solid_layer;
+using testing::Target;
+
+constexpr Argb32 kOpaque = 0xFF000000u;
+
+Argb32 rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return make_argb(255, r, g, b); }
+
+void expect_near(Argb32 got, Argb32 want, int tolerance = 1) {
+  for (int shift : {0, 8, 16, 24}) {
+    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF),
+                tolerance)
+        << std::hex << got << " vs " << want;
+  }
+}
+
+TEST(Compositor, two_layers_blend_and_draw_at_one_to_one) {
+  auto doc = empty_rgb(20, 30);
+  solid_layer(*doc, {0, 0, 20, 30}, 200, 100, 50);
+  PixelLayer* top = solid_layer(*doc, {5, 5, 15, 15}, 128, 255, 0);
+  top->blend = static_cast<LayerBlend>(kBlendMultiply);
+  RasterCompositor c;
+  c.structure_changed();
+  Target t(30, 20);
+  t.draw(c, *doc);
+  EXPECT_EQ(t.at(0, 0), rgb(200, 100, 50));
+  expect_near(t.at(10, 10), rgb(100, 100, 0));
+  // A half-transparent normal layer: source-over.
+  top->blend = LayerBlend::Normal;
+  top->opacity = 128;
+  c.layer_props_changed();
+  t.draw(c, *doc);
+  expect_near(t.at(10, 10), rgb(164, 178, 25));
+}
+
+TEST(Compositor, pixel_change_redoes_only_its_tile) {
+  auto doc = empty_rgb(300, 600);
+  PixelLayer* a = solid_layer(*doc, {0, 0, 300, 600}, 10, 10, 10);
+  solid_layer(*doc, {0, 0, 300, 600}, 20, 20, 20, 0);
+  RasterCompositor c;
+  c.structure_changed();
+  Target t(600, 300);
+  t.draw(c, *doc);
+  EXPECT_EQ(c.last_frame_stats().layer_tiles_flushed, 12u);  // 3 × 2 tiles, two layers
+  a->planes[0].fill_rect({0, 0, 10, 10}, 250);
+  c.mark_layer_dirty(a->id, {0, 0, 10, 10});
+  t.draw(c, *doc);
+  EXPECT_EQ(c.last_frame_stats().layer_tiles_flushed, 1u);
+  EXPECT_EQ(c.last_frame_stats().composite_tiles, 1u);
+  EXPECT_EQ(t.at(5, 5), rgb(250, 10, 10));
+  // Drawing again without a change converts and composites nothing.
+  const auto generation = c.generation();
+  t.draw(c, *doc);
+  EXPECT_EQ(c.last_frame_stats().composite_tiles, 0u);
+  EXPECT_EQ(c.generation(), generation);
+  // A property change uploads nothing yet shows the new opacity.
+  a->opacity = 0;
+  c.layer_props_changed();
+  t.draw(c, *doc);
+  EXPECT_EQ(c.last_frame_stats().layer_tiles_flushed, 0u);
+  EXPECT_EQ(t.at(5, 5), 0u);
+}
+
+TEST(Compositor, moving_a_layer_keeps_its_surface_and_pruning_follows_the_tree) {
+  auto doc = empty_rgb(40, 40);
+  PixelLayer* a = solid_layer(*doc, {0, 0, 10, 10}, 255, 0, 0);
+  PixelLayer* b = solid_layer(*doc, {20, 20, 30, 30}, 0, 0, 255);
+  RasterCompositor c;
+  c.structure_changed();
+  Target t(40, 40);
+  t.draw(c, *doc);
+  a->bounds = {5, 5, 15, 15};
+  c.layer_props_changed();
+  t.draw(c, *doc);
+  EXPECT_EQ(c.last_frame_stats().layer_tiles_flushed, 0u);
+  EXPECT_EQ(t.at(12, 12), rgb(255, 0, 0));
+  EXPECT_EQ(t.at(2, 2), 0u);
+
+  b->visible = false;
+  c.layer_props_changed();
+  t.draw(c, *doc);
+  EXPECT_TRUE(c.has_layer_record(b->id));
+  const std::uint64_t gone = a->id;
+  doc->layers.take(gone);
+  c.structure_changed();
+  c.prune_layer_surfaces(*doc);
+  EXPECT_FALSE(c.has_layer_record(gone));
+  EXPECT_TRUE(c.has_layer_record(b->id));
+}
+
+TEST(Compositor, clipped_multiply_shows_only_where_the_base_has_alpha) {
+  auto doc = empty_rgb(10, 20);
+  solid_layer(*doc, {0, 0, 10, 20}, 200, 200, 200);
+  solid_layer(*doc, {0, 0, 10, 10}, 255, 255, 255);  // base: left half only
+  PixelLayer* clipped = solid_layer(*doc, {0, 0, 10, 20}, 128, 128, 128);
+  clipped->clipToBelow = true;
+  clipped->blend = static_cast<LayerBlend>(kBlendMultiply);
+  RasterCompositor c;
+  Target t(20, 10);
+  t.draw(c, *doc);
+  expect_near(t.at(5, 5), rgb(128, 128, 128));
+  EXPECT_EQ(t.at(15, 5), rgb(200, 200, 200));
+  // Clipped normal layer: source-atop, nothing outside the base.
+  clipped->blend = LayerBlend::Normal;
+  c.layer_props_changed();
+  t.draw(c, *doc);
+  EXPECT_EQ(t.at(5, 5), rgb(128, 128, 128));
+  EXPECT_EQ(t.at(15, 5), rgb(200, 200, 200));
+  // A hidden base hides its clipped layers.
+  doc->layers.roots[1]->visible = false;
+  c.layer_props_changed();
+  t.draw(c, *doc);
+  EXPECT_EQ(t.at(5, 5), rgb(200, 200, 200));
+}
+
+TEST(Compositor, pass_through_group_at_full_opacity_equals_its_children_in_place) {
+  auto flat = empty_rgb(8, 8);
+  solid_layer(*flat, {0, 0, 8, 8}, 100, 150, 200);
+  solid_layer(*flat, {0, 0, 8, 8}, 200, 100, 50)->blend = static_cast<LayerBlend>(kBlendScreen);
+  auto grouped = empty_rgb(8, 8);
+  solid_layer(*grouped, {0, 0, 8, 8}, 100, 150, 200);
+  GroupLayer* g = group_layer(*grouped);
+  g->blend = static_cast<LayerBlend>(kBlendPassThrough);
+  solid_layer(*grouped, {0, 0, 8, 8}, 200, 100, 50, 255, g->id)->blend =
+      static_cast<LayerBlend>(kBlendScreen);
+  RasterCompositor c1, c2;
+  Target t1(8, 8), t2(8, 8);
+  t1.draw(c1, *flat);
+  t2.draw(c2, *grouped);
+  EXPECT_EQ(t1.at(3, 3), t2.at(3, 3));
+  // At half opacity the group is isolated: its screen sees no backdrop.
+  g->opacity = 128;
+  c2.layer_props_changed();
+  t2.draw(c2, *grouped);
+  expect_near(t2.at(3, 3), rgb(150, 125, 125));
+}
+
+TEST(Compositor, raster_mask_default_value_rules_outside_its_bounds) {
+  auto doc = empty_rgb(10, 10);
+  PixelLayer* layer = solid_layer(*doc, {0, 0, 10, 10}, 0, 255, 0);
+  LayerMask mask;
+  mask.plane = Plane8::allocate(4, 4, 255);
+  mask.bounds = {0, 0, 4, 4};
+  mask.default_value = 0;
+  layer->mask = std::move(mask);
+  RasterCompositor c;
+  Target t(10, 10);
+  t.draw(c, *doc);
+  EXPECT_EQ(t.at(1, 1), rgb(0, 255, 0));
+  EXPECT_EQ(t.at(8, 8), 0u);
+  layer->mask->default_value = 255;
+  layer->mask->plane.fill(0);
+  c.mark_layer_dirty(layer->id, {});
+  t.draw(c, *doc);
+  EXPECT_EQ(t.at(1, 1), 0u);
+  EXPECT_EQ(t.at(8, 8), rgb(0, 255, 0));
+}
+
+TEST(Compositor, blend_if_whole_range_keeps_black_and_white_pixels) {
+  auto doc = empty_rgb(2, 2);
+  solid_layer(*doc, {0, 0, 2, 2}, 90, 90, 90);
+  PixelLayer* top = solid_layer(*doc, {0, 0, 2, 2}, 0, 0, 0);
+  top->planes[0].row(0)[1] = 255;
+  top->planes[1].row(0)[1] = 255;
+  top->planes[2].row(0)[1] = 255;
+  // Only the underlying range is moved; this layer's whole range must not
+  // hide pure black or white.
+  top->blend_if.ranges = {0, 0, 255, 255, 0, 10, 255, 255};
+  RasterCompositor c;
+  Target t(2, 2);
+  t.draw(c, *doc);
+  EXPECT_EQ(t.at(0, 0), rgb(0, 0, 0));
+  EXPECT_EQ(t.at(1, 0), rgb(255, 255, 255));
+}
+
+// An adjustment layer as the application's model will have it: only its kind
+// matters here, the filter comes from the hook.
+class TestAdjustment : public Layer {
+ public:
+  LayerKind kind() const override { return kAdjustmentLayer; }
+};
+
+class InvertFilter : public ColorFilter {
+ public:
+  void filter_rgba(float* px, int count) const override {
+    for (int i = 0; i < count; ++i, px += 4) {
+      for (int c = 0; c < 3; ++c) px[c] = px[3] - px[c];
+    }
+  }
+};
+
+TEST(Compositor, adjustment_layer_filters_document_pixels_not_the_checkerboard) {
+  auto doc = empty_rgb(16, 16);
+  solid_layer(*doc, {0, 0, 8, 16}, 200, 50, 0);
+  auto adjust = std::make_unique<TestAdjustment>();
+  adjust->opacity = 255;
+  std::unique_ptr<Layer> owned = std::move(adjust);
+  doc->layers.insert(owned, 0, -1);
+  set_filter_effect_renderer([](const Layer&) { return std::make_shared<InvertFilter>(); });
+  RasterCompositor c;
+  Target t(16, 16);
+  CompositeOptions options;
+  options.checkerboard = true;
+  options.checker_cell = 4;
+  t.draw(c, *doc, options);
+  set_filter_effect_renderer(nullptr);
+  EXPECT_EQ(t.at(1, 1), rgb(55, 205, 255));
+  // Below the adjustment there are no document pixels: the checkerboard shows as it is.
+  EXPECT_EQ(t.at(1, 12), 0xFFFFFFFFu);
+  EXPECT_EQ(t.at(5, 12), 0xFFCCCCCCu);
+  EXPECT_EQ(t.at(1, 9), 0xFFCCCCCCu);
+}
+
+TEST(Compositor, overlays_tint_unselected_area_and_quick_mask) {
+  auto doc = empty_rgb(10, 10);
+  solid_layer(*doc, {0, 0, 10, 10}, 255, 255, 255);
+  doc->selection.bounds = {0, 0, 5, 5};
+  RasterCompositor c;
+  Target t(10, 10);
+  CompositeOptions options;
+  options.selection_overlay = true;
+  t.draw(c, *doc, options);
+  EXPECT_EQ(t.at(2, 2), rgb(255, 255, 255));
+  expect_near(t.at(8, 8), rgb(255, 127, 127));
+}
+
+TEST(Compositor, flatten_matches_the_drawn_frame) {
+  auto doc = empty_rgb(12, 12);
+  solid_layer(*doc, {0, 0, 12, 12}, 30, 60, 90);
+  PixelLayer* top = solid_layer(*doc, {2, 2, 10, 10}, 250, 10, 100, 200);
+  top->blend = static_cast<LayerBlend>(kBlendOverlay);
+  const RgbaBitmap flat = export_planes_rgba(*doc);
+  ASSERT_EQ(flat.width, 12);
+  RasterCompositor c;
+  Target t(12, 12);
+  t.draw(c, *doc);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const std::uint8_t* p = &flat.pixels[(y * 12 + x) * 4];
+      EXPECT_EQ(t.at(x, y), make_argb(p[3], p[0], p[1], p[2]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace photodoc
