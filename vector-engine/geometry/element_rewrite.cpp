@@ -26,14 +26,6 @@ void set(Transaction& tx, std::uint64_t id, std::string_view name, const std::st
   tx.set_attr(id, name, std::string_view(value));
 }
 
-// A world offset in the coordinates below the matrix `w` (its linear part
-// inverted); unchanged when `w` is singular.
-Point local_offset(const Mat3& w, double dx, double dy) {
-  const double det = w.a * w.d - w.c * w.b;
-  if (std::fabs(det) < kSingular) return {dx, dy};
-  return {(w.d * dx - w.c * dy) / det, (w.a * dy - w.b * dx) / det};
-}
-
 bool has_value(const Node& node, std::string_view name) {
   const Attr* attr = node.find_attr(name);
   return attr != nullptr && attr->has_value;
@@ -191,8 +183,11 @@ class Rewriter {
         set(tx_, id, "d", d);
         break;
       }
-      case ElementKind::rect:
-      case ElementKind::image: {
+      case ElementKind::image:
+        // Its box can be flipped, but not the picture inside it.
+        if (m.a < 0 || m.d < 0) return needs(id);
+        [[fallthrough]];
+      case ElementKind::rect: {
         // A negative factor flips the box over its edge; width and height
         // stay positive.
         const double w = num("width");
@@ -274,6 +269,12 @@ class Rewriter {
 };
 
 }  // namespace
+
+Point local_offset(const Mat3& w, double dx, double dy) {
+  const double det = w.a * w.d - w.c * w.b;
+  if (std::fabs(det) < kSingular) return {dx, dy};
+  return {(w.d * dx - w.c * dy) / det, (w.a * dy - w.b * dx) / det};
+}
 
 RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
                               double dy) {
