@@ -132,7 +132,7 @@ void translate_paint_servers(const Node& root, Transaction& tx, const RewriteRes
   if (servers.empty()) return;
 
   // Copies change the tree, so from here nodes are looked up afresh.
-  IdAllocator ids(root);
+  IdAllocator ids(root);  // root is the scene root the caller passes
   for (std::uint64_t server_id : servers) {
     const Node* server = root.find(server_id);
     if (server == nullptr) continue;
