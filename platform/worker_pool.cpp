@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -78,8 +79,18 @@ class Pool {
   Pool() {
     unsigned hw = std::thread::hardware_concurrency();
     int n = hw > 1 ? static_cast<int>(hw) - 1 : 0;
-    thread_count_ = n + 1;
-    for (int i = 0; i < n; ++i) std::thread([this] { loop(); }).detach();
+    int started = 0;
+    for (int i = 0; i < n; ++i) {
+      // A thread that cannot start leaves a smaller pool, never a failure:
+      // the caller always runs bands itself.
+      try {
+        std::thread([this] { loop(); }).detach();
+        ++started;
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    thread_count_ = started + 1;
   }
 
   void loop() {

@@ -183,6 +183,7 @@ class RasterCompositor {
   ColorSpaceRef document_space_;
   std::vector<std::uint8_t> document_profile_;
   std::shared_ptr<const color::CmykProfile> cmyk_profile_;
+  std::vector<std::uint8_t> cmyk_profile_bytes_;
   bool colour_for_rgb_ = false;
   bool colour_synced_ = false;
   std::vector<std::uint8_t> profile_override_;

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "platform/worker_pool.h"
+#include "raster-engine/colour/cmyk_profile.h"
+#include "raster-engine/compositor/compositor_records.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/compositor/set_error.h"
@@ -53,6 +55,14 @@ void RasterCompositor::sync_color_transform(const DivuzDocument& document) {
   const std::vector<std::uint8_t>& source =
       profile_override_.empty() ? document.icc_profile : profile_override_;
   const bool is_rgb = document.mode == Mode::RGB;
+  if (document.mode == Mode::CMYK && (!cmyk_profile_ || cmyk_profile_bytes_ != document.icc_profile)) {
+    // CMYK pixels show through the document's own profile: new bytes convert
+    // every layer again.
+    cmyk_profile_ = color::CmykProfile::for_document(document.icc_profile);
+    cmyk_profile_bytes_ = document.icc_profile;
+    for (auto& [id, record] : layers_) record->colour.mark_all_dirty();
+    mark_composite_all_dirty();
+  }
   if (colour_synced_ && !profile_override_changed_ && colour_for_rgb_ == is_rgb &&
       source == document_profile_) {
     return;

@@ -14,6 +14,9 @@ namespace photodoc {
 
 void widen_row(const std::uint8_t* src, std::uint16_t* dst, std::size_t n);
 void narrow_row(const std::uint16_t* src, std::uint8_t* dst, std::size_t n);
+// Rewrites a twin sample only where the byte `now` differs from `before`,
+// so samples whose byte did not change keep their low byte.
+void widen_changed_row(const std::uint8_t* now, const std::uint8_t* before, std::uint16_t* twin, std::size_t n);
 
 // `rect` (plane coordinates) clipped to both planes; nothing when either has
 // no data. Large areas run in row bands on the worker pool.

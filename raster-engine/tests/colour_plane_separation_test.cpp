@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "raster-engine/colour/builtin_cmyk_profile.h"
+#include "raster-engine/colour/cmyk_profile.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/rgb_linearizer.h"
 #include "raster-engine/colour/separation.h"
 #include "raster-engine/colour/separation_memo.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/plane8.h"
 #include "raster-engine/tests/colour_test_profiles.h"
 
 namespace photodoc::color {
@@ -83,6 +86,28 @@ TEST(PlaneSeparation, white_black_and_flat_images) {
   EXPECT_EQ(empty.cmyk_at(0, 0), (std::vector<int>{77, 77, 77, 77}));
 }
 
+TEST(PlaneSeparation, document_planes_separate_and_find_their_profile) {
+  auto doc = DivuzDocument::create(Mode::CMYK, 6, 70, false);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(CmykProfile::for_document(doc->icc_profile).get(), builtin_cmyk_profile());
+  doc->icc_profile = builtin_profile_bytes();
+  EXPECT_EQ(CmykProfile::for_document(doc->icc_profile).get(), builtin_cmyk_profile());
+
+  Plane8 src[3] = {Plane8::allocate(6, 70, 200), Plane8::allocate(6, 70, 120), Plane8::allocate(6, 70, 40)};
+  Plane8 dst[4] = {Plane8::allocate(6, 70), Plane8::allocate(6, 70), Plane8::allocate(6, 70), Plane8::allocate(6, 70)};
+  src[2].row(3)[69] = 250;
+  auto sep = make_separation({});
+  sep->separate_planes_u8(src[0].data, src[1].data, src[2].data, src[0].stride, dst[0].data, dst[1].data,
+                          dst[2].data, dst[3].data, dst[0].stride, 6, 70, nullptr);
+  std::uint8_t c[2], m[2], y[2], k[2];
+  const std::uint8_t r[2] = {200, 200}, g[2] = {120, 120}, b[2] = {40, 250};
+  sep->convert_row_u8(r, g, b, c, m, y, k, 2);
+  EXPECT_EQ(dst[0].row(5)[0], c[0]);
+  EXPECT_EQ(dst[3].row(0)[69], k[0]);
+  EXPECT_EQ(dst[2].row(3)[69], y[1]);
+  EXPECT_EQ(dst[1].row(3)[69], m[1]);
+}
+
 TEST(SeparationMemo, remembers_colours_across_rows) {
   auto sep = make_separation({});
   SeparationMemo memo(sep);
@@ -109,7 +134,8 @@ TEST(SeparationMemo, remembers_colours_across_rows) {
 }
 
 TEST(RgbLinearizer, stays_inactive_for_srgb_empty_and_other_spaces) {
-  const std::vector<std::uint8_t> cases[] = {{}, srgb_profile_bytes(), builtin_profile_bytes(), {9, 9, 9}};
+  const std::vector<std::uint8_t> cases[] = {{}, srgb_profile_bytes(), testing::tabulated_srgb_profile_bytes(),
+                                             builtin_profile_bytes(), {9, 9, 9}};
   const std::uint8_t r[3] = {0, 128, 255}, g[3] = {10, 20, 30}, b[3] = {200, 100, 0};
   const std::uint16_t r16[2] = {0, 40000}, g16[2] = {65535, 1}, b16[2] = {300, 30000};
   for (const auto& icc : cases) {

@@ -4,6 +4,7 @@
 
 #include <lcms2.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,24 @@ inline std::vector<std::uint8_t> saved_profile(cmsHPROFILE profile) {
 }
 
 inline std::vector<std::uint8_t> srgb_profile_bytes() { return saved_profile(cmsCreate_sRGBProfile()); }
+
+// sRGB as older files carry it: version 2 with 1024-entry tabulated curves.
+inline std::vector<std::uint8_t> tabulated_srgb_profile_bytes() {
+  std::vector<cmsUInt16Number> table(1024);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    double x = i / 1023.0;
+    double y = x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    table[i] = static_cast<cmsUInt16Number>(y * 65535 + 0.5);
+  }
+  cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+  cmsFreeToneCurve(curve);
+  cmsSetProfileVersion(profile, 2.1);
+  return saved_profile(profile);
+}
 
 // A wide-gamut RGB profile: a greener green than sRGB and gamma 2.2.
 inline std::vector<std::uint8_t> wide_gamut_profile_bytes() {

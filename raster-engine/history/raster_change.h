@@ -1,0 +1,70 @@
+#pragma once
+
+// The undo record interface of raster documents, and the writer and reader
+// through which records move their saved data to spill files and back.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "raster-engine/document/irect.h"
+
+namespace photodoc {
+
+class DivuzDocument;
+
+// (layer id, rectangle in document pixels) pairs naming what to redraw;
+// layer id 0 is the document as a whole, an empty rectangle the whole layer.
+using DirtyList = std::vector<std::pair<std::uint64_t, IRect>>;
+
+// Writes length-framed records. begin_record declares the exact length,
+// write calls add up to it, end_record closes it. Written bytes are not
+// copied: they must stay valid and unchanged until end_record returns. Any
+// failure is permanent.
+class SpillSink {
+ public:
+  virtual ~SpillSink() = default;
+  virtual bool begin_record(std::uint64_t length) = 0;
+  virtual bool write(const void* data, std::uint64_t length) = 0;
+  virtual bool end_record() = 0;
+};
+
+// Reads the records a SpillSink wrote, in order. end_record succeeds only
+// when the record was read to its last byte. Any failure is permanent.
+class SpillSource {
+ public:
+  virtual ~SpillSource() = default;
+  virtual bool begin_record(std::uint64_t* length) = 0;
+  virtual bool read(void* data, std::uint64_t length) = 0;
+  virtual bool end_record() = 0;
+};
+
+// One recorded change. apply and unapply alternate any number of times;
+// within a step records are applied in order and unapplied in reverse, and
+// the History repairs 16-bit twins afterwards, so a record need not.
+class RasterChange {
+ public:
+  virtual ~RasterChange() = default;
+
+  virtual void apply(DivuzDocument& document) = 0;
+  virtual void unapply(DivuzDocument& document) = 0;
+  // Saved bytes held in memory now; falls when the record is spilled.
+  virtual std::uint64_t payload_bytes() const = 0;
+  // Appends the regions the record changes, for the document as it is now.
+  virtual void dirty_rects(DirtyList& /*out*/) const {}
+  // A fixed label naming the kind of record ("TileSwap", ...).
+  virtual const char* kind() const = 0;
+  virtual bool changes_pixels() const { return true; }
+  virtual bool properties_only() const { return false; }
+  // Layers to refresh as a whole.
+  virtual void touched_layers(std::vector<std::uint64_t>& /*out*/) const {}
+  virtual bool pure_translation() const { return false; }
+  // Writes the saved data to `sink` and frees it from memory; false, with
+  // the data kept, when there is nothing to write or the sink failed.
+  virtual bool spill(SpillSink& /*sink*/) { return false; }
+  // Reads back exactly what spill wrote; false on any short or failed read.
+  virtual bool unspill(SpillSource& /*source*/) { return false; }
+  virtual bool is_spilled() const { return false; }
+};
+
+}  // namespace photodoc

@@ -1,0 +1,377 @@
+#include "raster-engine/history/raster_history.h"
+
+#include <unistd.h>
+
+#include <cassert>
+
+#include "raster-engine/document/bit_depth.h"
+
+namespace photodoc {
+
+namespace {
+
+const std::string& empty_text() {
+  static const std::string empty;
+  return empty;
+}
+
+}  // namespace
+
+// --- steps ---------------------------------------------------------------
+
+History::Step::~Step() {
+  while (!records.empty()) records.pop_back();
+}
+
+void History::Step::add(std::unique_ptr<RasterChange> record) {
+  if (record) records.push_back(std::move(record));
+}
+
+void History::Step::add_dirty(std::uint64_t layer_id, const IRect& rect) { dirty.emplace_back(layer_id, rect); }
+
+std::uint64_t History::Step::byte_size() const {
+  std::uint64_t bytes = sizeof(Step) + label.size();
+  for (const auto& record : records) bytes += record->payload_bytes();
+  return bytes;
+}
+
+bool History::Step::changes_pixels() const {
+  if (records.empty()) return true;
+  for (const auto& record : records)
+    if (record->changes_pixels()) return true;
+  return false;
+}
+
+bool History::Step::properties_only() const {
+  if (records.empty() || !dirty.empty()) return false;
+  for (const auto& record : records)
+    if (!record->properties_only()) return false;
+  return true;
+}
+
+bool History::Step::pure_translation() const {
+  if (records.empty()) return false;
+  for (const auto& record : records)
+    if (!record->pure_translation()) return false;
+  return true;
+}
+
+void History::Step::touched_layers(std::vector<std::uint64_t>& out) const {
+  for (const auto& record : records) record->touched_layers(out);
+}
+
+void History::Step::collect_dirty(DirtyList& out) const {
+  for (const auto& record : records) record->dirty_rects(out);
+  out.insert(out.end(), dirty.begin(), dirty.end());
+}
+
+void History::Step::apply(DivuzDocument& document) {
+  for (auto& record : records) record->apply(document);
+  ensure_deep_consistent(document);
+}
+
+void History::Step::unapply(DivuzDocument& document) {
+  for (auto it = records.rbegin(); it != records.rend(); ++it) (*it)->unapply(document);
+  ensure_deep_consistent(document);
+}
+
+// --- opening and closing steps ---------------------------------------------
+
+History::~History() {
+  for (auto& step : steps)
+    if (!step->spill_path.empty()) ::unlink(step->spill_path.c_str());
+}
+
+History::Step* History::begin(std::string label, std::string* err) {
+  assert(open == nullptr && "History::begin: a step is already open (nested begin)");
+  if (open) {
+    if (err != nullptr) *err = "a History step is already open";
+    return nullptr;
+  }
+  open = std::make_unique<Step>();
+  open->label = std::move(label);
+  return open.get();
+}
+
+bool History::end_step() {
+  if (!open) return false;
+  std::unique_ptr<Step> step = std::move(open);
+  if (step->records.empty()) return false;
+  if (position < steps.size()) {
+    if (saved_position > static_cast<std::int64_t>(position)) saved_position = -1;
+    erase_steps(position, steps.size());
+  }
+  DirtyList dirty;
+  step->collect_dirty(dirty);
+  Step* stored = step.get();
+  steps.push_back(std::move(step));
+  position = steps.size();
+  trim_to_max_bytes();
+  apply_spill_policy();  // never drops the newest step: it is hot
+  publish(*stored, HistoryEvent::Commit, dirty);
+  return true;
+}
+
+void History::drop_open_step() { open.reset(); }
+
+void History::abort_step(DivuzDocument& document) {
+  if (!open) return;
+  DirtyList dirty;
+  open->collect_dirty(dirty);
+  open->unapply(document);
+  publish(*open, HistoryEvent::Rollback, dirty);
+  open.reset();
+}
+
+// --- moving through the history --------------------------------------------
+
+bool History::undo(DivuzDocument& document) {
+  if (open || position == 0) return false;
+  if (!load_step(position - 1)) return false;
+  --position;
+  Step* step = steps[position].get();
+  DirtyList dirty;
+  step->collect_dirty(dirty);
+  step->unapply(document);
+  step->collect_dirty(dirty);
+  apply_spill_policy();  // the step at the position is hot and stays
+  publish(*step, HistoryEvent::Undo, dirty);
+  return true;
+}
+
+bool History::redo(DivuzDocument& document) {
+  if (open || position >= steps.size()) return false;
+  if (!load_step(position)) return false;
+  Step* step = steps[position].get();
+  ++position;
+  DirtyList dirty;
+  step->collect_dirty(dirty);
+  step->apply(document);
+  step->collect_dirty(dirty);
+  apply_spill_policy();
+  publish(*step, HistoryEvent::Redo, dirty);
+  return true;
+}
+
+bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
+  if (open || target > steps.size()) return false;
+  if (target == position) return true;
+  DirtyList dirty;
+  std::vector<std::uint64_t> touched;
+  bool moved = false;
+  bool reached = true;
+  while (reached && position > target) {
+    if (!load_step(position - 1)) {
+      reached = false;
+      break;
+    }
+    Step* step = steps[--position].get();
+    step->collect_dirty(dirty);
+    step->unapply(document);
+    step->collect_dirty(dirty);
+    step->touched_layers(touched);
+    moved = true;
+  }
+  while (reached && position < target) {
+    if (!load_step(position)) {
+      reached = false;
+      break;
+    }
+    Step* step = steps[position++].get();
+    step->collect_dirty(dirty);
+    step->apply(document);
+    step->collect_dirty(dirty);
+    step->touched_layers(touched);
+    moved = true;
+  }
+  apply_spill_policy();
+  if (moved) {
+    summary = Summary{true, false, std::move(touched), false};
+    notify(HistoryEvent::Jump, dirty);
+  }
+  return reached;
+}
+
+bool History::load_step(std::uint64_t index) {
+  if (index >= steps.size()) return false;
+  if (unspill_step(*steps[index])) return true;
+  drop_unreachable(index);
+  return false;
+}
+
+void History::clear() {
+  open.reset();
+  erase_steps(0, steps.size());
+  position = 0;
+  saved_position = 0;
+  summary = Summary{};
+  notify(HistoryEvent::Clear, {});
+}
+
+// --- queries ---------------------------------------------------------------
+
+const std::string& History::undo_label() const { return position > 0 ? steps[position - 1]->label : empty_text(); }
+
+const std::string& History::redo_label() const {
+  return position < steps.size() ? steps[position]->label : empty_text();
+}
+
+std::vector<std::string> History::labels() const {
+  std::vector<std::string> out;
+  out.reserve(steps.size());
+  for (const auto& step : steps) out.push_back(step->label);
+  return out;
+}
+
+std::uint64_t History::total_bytes() const { return resident_cost(); }
+
+std::uint64_t History::spilled_bytes() const {
+  std::uint64_t bytes = 0;
+  for (const auto& step : steps) bytes += step->spilled_bytes;
+  return bytes;
+}
+
+std::uint64_t History::footprint_bytes() const { return total_bytes() + spilled_bytes(); }
+
+std::uint64_t History::spilled_step_count() const {
+  std::uint64_t n = 0;
+  for (const auto& step : steps) n += step->spill_path.empty() ? 0 : 1;
+  return n;
+}
+
+bool History::is_hot(std::uint64_t index) const { return index + 2 >= position && index <= position + 1; }
+
+std::uint64_t History::resident_cost() const {
+  std::uint64_t bytes = 0;
+  for (const auto& step : steps) bytes += step->byte_size();
+  return bytes;
+}
+
+// --- settings and notices --------------------------------------------------
+
+void History::set_max_bytes(std::uint64_t bytes) {
+  max_bytes = bytes;
+  trim_to_max_bytes();
+}
+
+void History::set_spill_directory(const std::string& path) {
+  if (path == spill_dir) return;
+  for (std::uint64_t i = 0; i < steps.size();) {
+    if (!steps[i]->spill_path.empty() && !load_step(i)) {
+      i = 0;  // the history shrank; scan again from the first step
+      continue;
+    }
+    ++i;
+  }
+  spill_dir = path;
+  apply_spill_policy();
+}
+
+void History::set_spill_limit(std::uint64_t bytes) {
+  spill_limit = bytes;
+  apply_spill_policy();
+}
+
+void History::set_resident_budget(std::uint64_t bytes) {
+  resident_budget = bytes;
+  apply_spill_policy();
+}
+
+void History::notify(HistoryEvent event, const DirtyList& dirty) {
+  if (observer) observer(event, dirty);
+}
+
+void History::warn(const std::string& message) {
+  if (warning_sink) warning_sink(message);
+}
+
+// --- internals -------------------------------------------------------------
+
+void History::publish(const Step& step, HistoryEvent event, const DirtyList& dirty) {
+  summary.changes_pixels = step.changes_pixels();
+  summary.properties_only = step.properties_only();
+  summary.pure_translation = step.pure_translation();
+  summary.touched_layers.clear();
+  step.touched_layers(summary.touched_layers);
+  notify(event, dirty);
+}
+
+void History::erase_steps(std::uint64_t first, std::uint64_t last) {
+  last = std::min<std::uint64_t>(last, steps.size());
+  if (first >= last) return;
+  for (std::uint64_t i = first; i < last; ++i) {
+    Step& step = *steps[i];
+    if (step.spill_path.empty()) continue;
+    ::unlink(step.spill_path.c_str());
+    step.spill_path.clear();
+    step.spilled_bytes = 0;
+  }
+  steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+// Step `index` can no longer be applied or unapplied: everything on the far
+// side of it from the current state goes with it.
+void History::drop_unreachable(std::uint64_t index) {
+  if (index < position) {
+    erase_steps(0, index + 1);
+    position -= index + 1;
+    const auto dropped = static_cast<std::int64_t>(index + 1);
+    saved_position = saved_position > static_cast<std::int64_t>(index) ? saved_position - dropped : -1;
+  } else {
+    if (saved_position > static_cast<std::int64_t>(index)) saved_position = -1;
+    erase_steps(index, steps.size());
+  }
+}
+
+void History::trim_to_max_bytes() {
+  if (max_bytes == 0) return;
+  std::uint64_t total = footprint_bytes();
+  if (total <= max_bytes) return;
+  std::uint64_t n = 0;
+  // The most recent undo step and every redo step always survive.
+  while (total > max_bytes && n + 1 < position) {
+    total -= steps[n]->byte_size() + steps[n]->spilled_bytes;
+    ++n;
+  }
+  if (n == 0) return;
+  erase_steps(0, n);
+  position -= n;
+  const auto dropped = static_cast<std::int64_t>(n);
+  saved_position = saved_position >= dropped ? saved_position - dropped : -1;
+}
+
+void History::apply_spill_policy() {
+  if (spill_dir.empty() || resident_budget == 0 || steps.empty()) return;
+  std::uint64_t cost = resident_cost();
+  if (cost <= resident_budget) return;
+
+  enum class Next { Go, Stop, Restart };
+  auto attempt = [&](std::uint64_t i) {
+    Step& step = *steps[i];
+    if (!step.spill_path.empty() || is_hot(i) || step.byte_size() < spill_limit) return Next::Go;
+    bool lost = false;
+    if (spill_step(step, &lost)) {
+      cost -= step.spilled_bytes;
+    } else if (lost) {
+      // Records of this step gave their data to a file that is gone: it
+      // must never be applied as if whole.
+      drop_unreachable(i);
+      return Next::Restart;
+    }
+    return cost <= resident_budget ? Next::Stop : Next::Go;
+  };
+
+  // Old undo steps first, then far redo steps; the four around the position stay.
+  for (std::uint64_t i = 0; i + 2 < position; ++i) {
+    const Next next = attempt(i);
+    if (next == Next::Stop) return;
+    if (next == Next::Restart) return apply_spill_policy();
+  }
+  for (std::uint64_t i = steps.size(); i-- > position + 2;) {
+    const Next next = attempt(i);
+    if (next == Next::Stop) return;
+    if (next == Next::Restart) return apply_spill_policy();
+  }
+}
+
+}  // namespace photodoc

@@ -1,0 +1,283 @@
+// Spill files of History steps: "PHSP", version 1, then the records of the
+// step's change records, each an 8-byte little-endian length and its bytes.
+// Files live in the History's private folder, created exclusively with mode
+// 0600 and never through a symbolic link.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "platform/numbers.h"
+#include "raster-engine/history/raster_history.h"
+
+namespace photodoc {
+
+namespace {
+
+constexpr std::uint8_t kHeader[8] = {'P', 'H', 'S', 'P', 1, 0, 0, 0};
+constexpr std::uint64_t kMaxSegment = std::uint64_t{1} << 30;
+constexpr std::size_t kMaxSegments = 1024;
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+// Queues (pointer, length) segments and writes them with gathered writes;
+// nothing is copied, so queued bytes must outlive the flush at end_record.
+class FileSink : public SpillSink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {
+    segments_.reserve(kMaxSegments);
+    queue(kHeader, sizeof kHeader);
+  }
+
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
+  bool flush_header() { return flush(); }
+
+  bool begin_record(std::uint64_t length) override {
+    if (failed_ || in_record_) return fail();
+    length_field_ = length;  // host order is little-endian on every supported machine
+    in_record_ = true;
+    declared_ = length;
+    written_ = 0;
+    return queue(&length_field_, sizeof length_field_);
+  }
+
+  bool write(const void* data, std::uint64_t length) override {
+    if (failed_ || !in_record_ || length > declared_ - written_) return fail();
+    written_ += length;
+    auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+      const std::uint64_t part = std::min(length, kMaxSegment);
+      if (!queue(bytes, part)) return false;
+      bytes += part;
+      length -= part;
+    }
+    return true;
+  }
+
+  bool end_record() override {
+    if (failed_ || !in_record_ || written_ != declared_) return fail();
+    in_record_ = false;
+    return flush();
+  }
+
+ private:
+  bool queue(const void* data, std::uint64_t length) {
+    segments_.push_back({const_cast<void*>(data), static_cast<std::size_t>(length)});
+    pending_ += length;
+    if (segments_.size() >= kMaxSegments || pending_ >= kMaxSegment) return flush();
+    return true;
+  }
+
+  bool flush() {
+    std::size_t first = 0;
+    while (first < segments_.size()) {
+      const int count = static_cast<int>(std::min(kMaxSegments, segments_.size() - first));
+      const ssize_t n = ::writev(fd_, segments_.data() + first, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        return fail();
+      }
+      // Skip what went out; a partial segment continues from its first unwritten byte.
+      auto left = static_cast<std::size_t>(n);
+      while (first < segments_.size() && left >= segments_[first].iov_len) left -= segments_[first++].iov_len;
+      if (left > 0) {
+        segments_[first].iov_base = static_cast<std::uint8_t*>(segments_[first].iov_base) + left;
+        segments_[first].iov_len -= left;
+      }
+    }
+    segments_.clear();
+    pending_ = 0;
+    return true;
+  }
+
+  bool fail() {
+    failed_ = true;
+    segments_.clear();
+    pending_ = 0;
+    return false;
+  }
+
+  bool failed_ = false;
+  int fd_;
+  int error_ = 0;
+  bool in_record_ = false;
+  std::uint64_t declared_ = 0;
+  std::uint64_t written_ = 0;
+  std::uint64_t length_field_ = 0;
+  std::vector<iovec> segments_;
+  std::uint64_t pending_ = 0;
+};
+
+// Reads records back. A record longer than what is left of the file fails
+// before anyone allocates for it.
+class FileSource : public SpillSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) file_size_ = static_cast<std::uint64_t>(st.st_size);
+  }
+
+  bool read_header() {
+    std::uint8_t header[sizeof kHeader];
+    if (!read_full(header, sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0) return fail();
+    return true;
+  }
+
+  bool begin_record(std::uint64_t* length) override {
+    if (failed_ || in_record_) return fail();
+    std::uint64_t n = 0;
+    if (!read_full(&n, sizeof n) || offset_ > file_size_ || n > file_size_ - offset_) return fail();
+    *length = n;
+    size_ = n;
+    consumed_ = 0;
+    in_record_ = true;
+    return true;
+  }
+
+  bool read(void* data, std::uint64_t length) override {
+    if (failed_ || !in_record_ || length > size_ - consumed_) return fail();
+    if (length == 0) return true;
+    if (!read_full(data, length)) return false;
+    consumed_ += length;
+    return true;
+  }
+
+  bool end_record() override {
+    if (failed_ || !in_record_ || consumed_ != size_) return fail();
+    in_record_ = false;
+    return true;
+  }
+
+ private:
+  bool read_full(void* data, std::uint64_t length) {
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    while (length > 0) {
+      const ssize_t n = ::read(fd_, bytes, static_cast<std::size_t>(std::min(length, kMaxSegment)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail();
+      bytes += n;
+      length -= static_cast<std::uint64_t>(n);
+      offset_ += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  }
+
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
+  int fd_;
+  bool failed_ = false;
+  bool in_record_ = false;
+  std::uint64_t size_ = 0;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t offset_ = 0;
+  std::uint64_t file_size_ = 0;
+};
+
+int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); }
+
+// Offers every spilled record of `step`, in order, its data from `fd`.
+bool read_back(History::Step& step, int fd) {
+  FileSource source(fd);
+  if (!source.read_header()) return false;
+  for (auto& record : step.records)
+    if (record->is_spilled() && !record->unspill(source)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool History::spill_step(Step& step, bool* lost) {
+  if (lost != nullptr) *lost = false;
+  if (!step.spill_path.empty() || spill_dir.empty()) return false;
+  ++spill_counter;
+  const std::string path = spill_dir + "/step-" + platform::format_shortest(static_cast<double>(spill_counter)) + ".bin";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    warn("spill: cannot create " + path + ": " + system_text(errno));
+    return false;
+  }
+
+  const std::uint64_t cost = step.byte_size();
+  std::uint64_t spilled_records = 0;
+  bool sink_failed = false;
+  int error = 0;
+  {
+    FileSink sink(fd);
+    if (sink.flush_header()) {
+      for (auto& record : step.records) {
+        if (record->spill(sink)) ++spilled_records;
+        if (sink.failed()) break;
+      }
+    }
+    sink_failed = sink.failed();
+    error = sink.error();
+  }
+  ::close(fd);
+
+  if (!sink_failed) {
+    if (spilled_records == 0) {
+      ::unlink(path.c_str());
+      return false;
+    }
+    step.spill_path = path;
+    step.spilled_bytes = cost - step.byte_size();
+    return true;
+  }
+
+  if (spilled_records > 0) {
+    // Records that already gave up their data take it back from the file.
+    const int in = open_for_reading(path);
+    const bool reloaded = in >= 0 && read_back(step, in);
+    if (in >= 0) ::close(in);
+    if (!reloaded) {
+      warn("spill: " + path + ": write failed AND the partial payload could not be reloaded — the step '" +
+           step.label + "' lost data");
+      if (lost != nullptr) *lost = true;
+    }
+  }
+  ::unlink(path.c_str());
+  warn("spill: write failed for " + path + ": " + system_text(error != 0 ? error : EIO));
+  return false;
+}
+
+bool History::unspill_step(Step& step) {
+  if (step.spill_path.empty()) {
+    // Records marked spilled without a file have lost their data; the step
+    // must not be applied as if whole.
+    for (const auto& record : step.records) {
+      if (record->is_spilled()) {
+        warn("unspill: the step '" + step.label + "' lost its spilled data");
+        return false;
+      }
+    }
+    return true;
+  }
+  const int fd = open_for_reading(step.spill_path);
+  if (fd < 0) {
+    warn("unspill: cannot open " + step.spill_path + ": " + system_text(errno));
+    return false;
+  }
+  const bool ok = read_back(step, fd);
+  ::close(fd);
+  if (!ok) {
+    warn("unspill: " + step.spill_path + " is truncated or corrupt (step '" + step.label + "')");
+    return false;
+  }
+  ::unlink(step.spill_path.c_str());
+  step.spill_path.clear();
+  step.spilled_bytes = 0;
+  return true;
+}
+
+}  // namespace photodoc

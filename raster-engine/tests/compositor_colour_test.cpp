@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include "raster-engine/compositor/look_tables.h"
+#include "raster-engine/tests/compositor_fixtures.h"
+
+namespace photodoc {
+namespace {
+
+using testing::empty_rgb;
+using testing::solid_layer;
+using testing::Target;
+
+std::vector<std::uint8_t> srgb_icc() {
+  cmsHPROFILE p = cmsCreate_sRGBProfile();
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(p, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(p, bytes.data(), &size);
+  cmsCloseProfile(p);
+  return bytes;
+}
+
+Lut3D inverting_look() {
+  Lut3D lut;
+  lut.size = 2;
+  for (int b = 0; b < 2; ++b)
+    for (int g = 0; g < 2; ++g)
+      for (int r = 0; r < 2; ++r)
+        for (int v : {r, g, b}) lut.data.push_back(1.0f - static_cast<float>(v));
+  return lut;
+}
+
+TEST(CompositorColour, setters_report_only_changes) {
+  RasterCompositor c;
+  const auto icc = srgb_icc();
+  EXPECT_TRUE(c.set_display_profile(icc.data(), icc.size()));
+  EXPECT_FALSE(c.set_display_profile(icc.data(), icc.size()));
+  EXPECT_TRUE(c.set_display_profile(nullptr, 0));
+  EXPECT_TRUE(c.set_display_space(ColorSpace::srgb()));
+  EXPECT_FALSE(c.set_display_space(ColorSpace::srgb()));
+  const Lut3D look = inverting_look();
+  EXPECT_FALSE(c.set_look(nullptr));
+  EXPECT_TRUE(c.set_look(&look));
+  EXPECT_FALSE(c.set_look(&look));
+  EXPECT_TRUE(c.set_look(nullptr));
+  EXPECT_FALSE(c.look_on());
+}
+
+TEST(CompositorColour, matrix_profiles_give_a_space_and_other_modes_none) {
+  auto doc = empty_rgb(4, 4);
+  doc->icc_profile = srgb_icc();
+  RasterCompositor c;
+  c.sync_color_transform(*doc);
+  EXPECT_TRUE(c.document_space());
+  EXPECT_FALSE(c.needs_lattice());
+  EXPECT_FALSE(c.ensure_profile_lattice());
+  auto grey = DivuzDocument::create(Mode::Grayscale, 4, 4, false);
+  grey->icc_profile = srgb_icc();
+  RasterCompositor g;
+  g.sync_color_transform(*grey);
+  EXPECT_FALSE(g.document_space());
+}
+
+TEST(CompositorColour, display_stage_converts_the_composite_after_the_look) {
+  auto doc = empty_rgb(4, 4);
+  solid_layer(*doc, {0, 0, 4, 4}, 128, 128, 128);
+  // Half opacity multiply over white: the blend is done on document values.
+  solid_layer(*doc, {0, 0, 4, 4}, 255, 255, 255);
+  std::swap(doc->layers.roots[0], doc->layers.roots[1]);
+  doc->layers.roots[1]->blend = static_cast<LayerBlend>(2);
+  doc->layers.roots[1]->opacity = 128;
+  RasterCompositor c;
+  Target t(4, 4);
+  t.draw(c, *doc);
+  const Argb32 plain = t.at(1, 1);
+  EXPECT_NEAR(static_cast<int>(argb_red(plain)), 191, 1);
+
+  c.set_display_space(ColorSpace::srgb()->make_linear());
+  t.draw(c, *doc);
+  // sRGB 191 is linear 0.52.
+  EXPECT_NEAR(static_cast<int>(argb_red(t.at(1, 1))), 133, 2);
+  EXPECT_EQ(c.last_frame_stats().composite_tiles, 0u);
+
+  c.set_display_space(ColorSpace::srgb());
+  const Lut3D look = inverting_look();
+  c.set_look(&look);
+  t.draw(c, *doc);
+  EXPECT_NEAR(static_cast<int>(argb_red(t.at(1, 1))), 64, 1);
+}
+
+TEST(CompositorColour, export_with_look_converts_colour_and_keeps_alpha) {
+  auto doc = empty_rgb(1, 2);
+  std::vector<std::uint8_t> px = {10, 20, 30, 7, 200, 100, 0, 255};
+  auto untouched = px;
+  EXPECT_FALSE(export_with_look(*doc, nullptr, 0, nullptr, px.data(), 2, 1));
+  EXPECT_EQ(px, untouched);
+  const Lut3D look = inverting_look();
+  ASSERT_TRUE(profile_transform_ok(*doc, nullptr, 0, &look));
+  ASSERT_TRUE(export_with_look(*doc, nullptr, 0, &look, px.data(), 2, 1));
+  EXPECT_EQ(px, (std::vector<std::uint8_t>{245, 235, 225, 7, 55, 155, 255, 255}));
+
+  std::vector<std::uint16_t> deep = {0, 65535, 1000, 9};
+  ASSERT_TRUE(export_with_look_u16(*doc, nullptr, 0, &look, deep.data(), 1, 1));
+  EXPECT_EQ(deep, (std::vector<std::uint16_t>{65535, 0, 64535, 9}));
+
+  auto cmyk = DivuzDocument::create(Mode::CMYK, 1, 2, false);
+  EXPECT_FALSE(export_with_look(*cmyk, nullptr, 0, &look, px.data(), 2, 1));
+  EXPECT_EQ(px[0], 245);
+}
+
+}  // namespace
+}  // namespace photodoc
