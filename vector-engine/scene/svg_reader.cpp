@@ -1,5 +1,6 @@
 #include "vector-engine/scene/svg_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -193,6 +194,10 @@ class Reader {
   // (`p` when there is none), which is where the tail begins.
   std::size_t read_attributes(Node& node, std::size_t p, std::size_t area_end) {
     std::size_t last_end = p;
+    // One entry per "=" at most, save for valueless names; growing the list
+    // one entry at a time costs more than the count.
+    std::string_view area = s_.substr(p, area_end - p);
+    node.attrs.reserve(static_cast<std::size_t>(std::count(area.begin(), area.end(), '=')));
     while (p < area_end) {
       std::size_t lead_begin = p;
       while (p < area_end && is_space(s_[p])) ++p;
