@@ -68,6 +68,22 @@ void modulateInto(cairo_t* cr, cairo_pattern_t* layer) {
 
 }  // namespace
 
+void clipRect(cairo_t* cr, const Rect& rect, bool antialias) {
+  cairo_new_path(cr);
+  cairo_rectangle(cr, rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+  const cairo_antialias_t aa = cairo_get_antialias(cr);
+  cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+  cairo_set_antialias(cr, aa);
+}
+
+void clipPathSmooth(cairo_t* cr) {
+  const cairo_antialias_t aa = cairo_get_antialias(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_clip(cr);
+  cairo_set_antialias(cr, aa);
+}
+
 Mat3 currentMatrix(cairo_t* cr) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);

@@ -21,6 +21,12 @@ void endLayerBlend(cairo_t* cr, BlendMode mode);
 // Composites the group with a Cairo operator and restores the state.
 void endLayerOperator(cairo_t* cr, cairo_operator_t op);
 
+// Intersects the clip with the rectangle, anti-aliased or not, whatever the
+// context's own setting.
+void clipRect(cairo_t* cr, const Rect& rect, bool antialias);
+// Intersects the clip with the current path, anti-aliased.
+void clipPathSmooth(cairo_t* cr);
+
 // The current transformation as a matrix.
 Mat3 currentMatrix(cairo_t* cr);
 // The user-space box in device pixels, rounded out.

@@ -227,14 +227,7 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
       if (!(w > 0)) w = target->num_attr("width", 0);
       if (!(h > 0)) h = target->num_attr("height", 0);
       const std::string overflow = trim_lower(propertyOf(*target, "overflow").value_or(""));
-      if (w > 0 && h > 0 && overflow != "visible" && overflow != "auto") {
-        cairo_new_path(cr);
-        cairo_rectangle(cr, 0, 0, w, h);
-        const cairo_antialias_t aa = cairo_get_antialias(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_clip(cr);
-        cairo_set_antialias(cr, aa);
-      }
+      if (w > 0 && h > 0 && overflow != "visible" && overflow != "auto") clipRect(cr, {0, 0, w, h}, false);
       ViewBox vb;
       if (w > 0 && h > 0 && readViewBox(*target, &vb)) {
         const Mat3 m = viewBoxMatrix(w, h, vb, parseAspectRatio(target->attr("preserveAspectRatio")));
@@ -277,10 +270,7 @@ void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box) {
     return;
   }
   cairo_set_fill_rule(cr, builder.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  const cairo_antialias_t aa = cairo_get_antialias(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_clip(cr);
-  cairo_set_antialias(cr, aa);
+  clipPathSmooth(cr);
 }
 
 MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box) {
@@ -338,12 +328,7 @@ MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box) {
   ctx.frame->active_masks.insert(mask);
   cairo_t* cr = ctx.canvas;
   cairo_save(cr);
-  cairo_new_path(cr);
-  cairo_rectangle(cr, region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
-  const cairo_antialias_t aa = cairo_get_antialias(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_clip(cr);
-  cairo_set_antialias(cr, aa);
+  clipRect(cr, region, true);
   cairo_push_group(cr);
   return state;
 }

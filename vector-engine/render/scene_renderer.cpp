@@ -13,6 +13,7 @@
 #include "vector-engine/render/image_loading.h"
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/node_state.h"
 
 namespace svgscene {
 
@@ -38,34 +39,11 @@ bool contains(const std::array<std::string_view, N>& names, std::string_view nam
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool isResourceKind(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::defs:
-    case ElementKind::linear_gradient:
-    case ElementKind::radial_gradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clip_path:
-    case ElementKind::filter:
-    case ElementKind::filter_primitive: return true;
-    default: return false;
-  }
-}
-
-bool isDrawingKind(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-    case ElementKind::text:
-    case ElementKind::image:
-    case ElementKind::use: return true;
-    default: return false;
-  }
+// Shapes, text, images and use elements: what a subset render skips unless
+// listed.
+bool isDrawingKind(const Node& node) {
+  return isShape(node) || node.kind == ElementKind::text || node.kind == ElementKind::image ||
+         node.kind == ElementKind::use;
 }
 
 bool hiddenByDisplay(const Node& node) {
@@ -149,14 +127,7 @@ void drawNestedSvg(Ctx& ctx, const Node& node, const ComputedStyle& parent_style
   const double w = node.num_attr("width", 0);
   const double h = node.num_attr("height", 0);
   cairo_t* cr = ctx.canvas;
-  if (w > 0 && h > 0) {
-    cairo_new_path(cr);
-    cairo_rectangle(cr, x, y, w, h);
-    const cairo_antialias_t aa = cairo_get_antialias(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_clip(cr);
-    cairo_set_antialias(cr, aa);
-  }
+  if (w > 0 && h > 0) clipRect(cr, {x, y, x + w, y + h}, false);
   const Mat3 vp = viewportMatrix(node);
   Mat3 inner = world;
   if (!vp.is_identity()) {
@@ -262,7 +233,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
     if (ctx.frame->referenced_draws == kMaxReferencedDraws + 1) ctx.note("reference-limit");
     return;
   }
-  if (hiddenByDisplay(node) || isGuidesLayer(node) || isResourceKind(node.kind)) return;
+  if (hiddenByDisplay(node) || isGuidesLayer(node) || is_non_rendering(node)) return;
   if (ctx.windows != nullptr) {
     auto it = ctx.windows->find(node.id);
     if (it != ctx.windows->end() && (ctx.window_lo >= it->second.end || it->second.first >= ctx.window_hi)) return;
@@ -276,7 +247,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
     } else if (listed) {
       ctx.isolate_mode = 0;
       isolation_suspended = true;
-    } else if (isDrawingKind(node.kind)) {
+    } else if (isDrawingKind(node)) {
       return;
     }
   }
@@ -367,13 +338,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
 
   cairo_save(canvas);
   cairo_set_antialias(canvas, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
-  if (!clip.empty()) {
-    cairo_new_path(canvas);
-    cairo_rectangle(canvas, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
-    cairo_set_antialias(canvas, CAIRO_ANTIALIAS_NONE);
-    cairo_clip(canvas);
-    cairo_set_antialias(canvas, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
-  }
+  if (!clip.empty()) clipRect(canvas, clip, false);
   const Mat3 root_transform = root->transform();
   if (!root_transform.is_identity()) {
     const cairo_matrix_t m = to_cairo_matrix(root_transform);

@@ -188,14 +188,7 @@ void drawMarker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool f
   cairo_rotate(cr, angle);
   if (!user_units) cairo_scale(cr, stroke_width, stroke_width);
   cairo_translate(cr, -rx, -ry);
-  if (clip) {
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, 0, mw, mh);
-    const cairo_antialias_t aa = cairo_get_antialias(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_clip(cr);
-    cairo_set_antialias(cr, aa);
-  }
+  if (clip) clipRect(cr, {0, 0, mw, mh}, false);
   if (has_vb) {
     cairo_translate(cr, tx, ty);
     cairo_scale(cr, sx, sy);
