@@ -101,14 +101,19 @@ struct Canvas {
   }
 };
 
+// A compositor bound to the document that has drawn its first frame.
+void first_frame(RasterCompositor& c, Canvas& canvas, const DivuzDocument& doc) {
+  c.set_display_space(ColorSpace::srgb());
+  c.structure_changed();
+  canvas.draw(c, doc);
+}
+
 void BM_FirstFullFrame(benchmark::State& state) {
   DivuzDocument& doc = document();
   Canvas canvas;
   for (auto _ : state) {
     RasterCompositor c;
-    c.set_display_space(ColorSpace::srgb());
-    c.structure_changed();
-    canvas.draw(c, doc);
+    first_frame(c, canvas, doc);
   }
 }
 BENCHMARK(BM_FirstFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -117,9 +122,7 @@ void BM_DabThenFrame(benchmark::State& state) {
   DivuzDocument& doc = document();
   Canvas canvas;
   RasterCompositor c;
-  c.set_display_space(ColorSpace::srgb());
-  c.structure_changed();
-  canvas.draw(c, doc);
+  first_frame(c, canvas, doc);
   auto* layer = static_cast<PixelLayer*>(doc.layers.roots[25].get());
   int step = 0;
   for (auto _ : state) {
@@ -140,9 +143,7 @@ void BM_OpacityChangeThenFrame(benchmark::State& state) {
   DivuzDocument& doc = document();
   Canvas canvas;
   RasterCompositor c;
-  c.set_display_space(ColorSpace::srgb());
-  c.structure_changed();
-  canvas.draw(c, doc);
+  first_frame(c, canvas, doc);
   Layer& layer = *doc.layers.roots[10];
   for (auto _ : state) {
     layer.opacity = static_cast<std::uint8_t>(layer.opacity == 255 ? 100 : 255);
