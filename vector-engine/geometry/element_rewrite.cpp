@@ -26,14 +26,6 @@ void set(Transaction& tx, std::uint64_t id, std::string_view name, const std::st
   tx.set_attr(id, name, std::string_view(value));
 }
 
-// A world offset in the coordinates below the matrix `w` (its linear part
-// inverted); unchanged when `w` is singular.
-Point local_offset(const Mat3& w, double dx, double dy) {
-  const double det = w.a * w.d - w.c * w.b;
-  if (std::fabs(det) < kSingular) return {dx, dy};
-  return {(w.d * dx - w.c * dy) / det, (w.a * dy - w.b * dx) / det};
-}
-
 bool has_value(const Node& node, std::string_view name) {
   const Attr* attr = node.find_attr(name);
   return attr != nullptr && attr->has_value;
@@ -91,11 +83,28 @@ std::string points_text(const std::vector<Point>& points) {
   return out;
 }
 
-// One rewrite walk over an index. `checked` is set below a group already
-// known to hold no clip or mask reference.
+// Lookups by walking the tree: no set-up cost, for one element.
+struct WalkLookup {
+  const Node& root;
+  const Node* find(std::uint64_t id) const { return root.find(id); }
+  Mat3 world_transform(std::uint64_t id) const { return svgscene::world_transform(root, id); }
+  bool clipped(const Node& node) const { return uses_clip_or_mask(root, node); }
+};
+
+// Lookups through an index: built once, for a selection.
+struct IndexLookup {
+  const NodeIndex& index;
+  const Node* find(std::uint64_t id) const { return index.find(id); }
+  Mat3 world_transform(std::uint64_t id) const { return index.world_transform(id); }
+  bool clipped(const Node& node) const { return uses_clip_or_mask(index, node); }
+};
+
+// One rewrite walk. `checked` is set below a group already known to hold no
+// clip or mask reference.
+template <class Lookup>
 class Rewriter {
  public:
-  Rewriter(const NodeIndex& index, Transaction& tx, RewriteResult& out) : index_(index), tx_(tx), out_(out) {}
+  Rewriter(const Lookup& lookup, Transaction& tx, RewriteResult& out) : lookup_(lookup), tx_(tx), out_(out) {}
 
   void translate(std::uint64_t id, double dx, double dy, bool checked) {
     const Node* node = usable(id, checked);
@@ -104,7 +113,7 @@ class Rewriter {
       for_children(*node, [&](std::uint64_t child) { translate(child, dx, dy, true); });
       return;
     }
-    const Point off = local_offset(index_.world_transform(id), dx, dy);
+    const Point off = local_offset(lookup_.world_transform(id), dx, dy);
     const double t = off.x;
     const double u = off.y;
     const Node& n = *node;
@@ -162,7 +171,7 @@ class Rewriter {
       return;
     }
     const Node& n = *node;
-    if (n.find_attr("transform") != nullptr || !index_.world_transform(id).is_identity()) return needs(id);
+    if (n.find_attr("transform") != nullptr || !lookup_.world_transform(id).is_identity()) return needs(id);
     const Mat3 m{sx, 0, 0, sy, ox - sx * ox, oy - sy * oy};
     auto num = [&n](std::string_view name) { return n.num_attr(name, 0); };
     auto map_x = [&m](double x) { return m.a * x + m.e; };
@@ -174,8 +183,11 @@ class Rewriter {
         set(tx_, id, "d", d);
         break;
       }
-      case ElementKind::rect:
-      case ElementKind::image: {
+      case ElementKind::image:
+        // Its box can be flipped, but not the picture inside it.
+        if (m.a < 0 || m.d < 0) return needs(id);
+        [[fallthrough]];
+      case ElementKind::rect: {
         // A negative factor flips the box over its edge; width and height
         // stay positive.
         const double w = num("width");
@@ -228,8 +240,8 @@ class Rewriter {
   // The element to rewrite, or null after recording it as needing a
   // transform: missing, not an element, or clipped or masked.
   const Node* usable(std::uint64_t id, bool checked) {
-    const Node* node = index_.find(id);
-    if (node == nullptr || !is_element(*node) || (!checked && uses_clip_or_mask(index_, *node))) {
+    const Node* node = lookup_.find(id);
+    if (node == nullptr || !is_element(*node) || (!checked && lookup_.clipped(*node))) {
       needs(id);
       return nullptr;
     }
@@ -251,18 +263,25 @@ class Rewriter {
     for (const auto& [name, delta] : list) offset_number_attr(tx_, n, id, name, delta);
   }
 
-  const NodeIndex& index_;
+  const Lookup& lookup_;
   Transaction& tx_;
   RewriteResult& out_;
 };
 
 }  // namespace
 
+Point local_offset(const Mat3& w, double dx, double dy) {
+  const double det = w.a * w.d - w.c * w.b;
+  if (std::fabs(det) < kSingular) return {dx, dy};
+  return {(w.d * dx - w.c * dy) / det, (w.a * dy - w.b * dx) / det};
+}
+
 RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
                               double dy) {
   const NodeIndex index(root);
+  const IndexLookup lookup{index};
   RewriteResult out;
-  Rewriter rewriter(index, tx, out);
+  Rewriter rewriter(lookup, tx, out);
   for (std::uint64_t id : ids) rewriter.translate(id, dx, dy, false);
   return out;
 }
@@ -270,19 +289,26 @@ RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vect
 RewriteResult scale_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double sx,
                           double sy, double ox, double oy) {
   const NodeIndex index(root);
+  const IndexLookup lookup{index};
   RewriteResult out;
-  Rewriter rewriter(index, tx, out);
+  Rewriter rewriter(lookup, tx, out);
   for (std::uint64_t id : ids) rewriter.scale(id, sx, sy, ox, oy, false);
   return out;
 }
 
 RewriteResult translate_node(const Node& root, Transaction& tx, std::uint64_t id, double dx, double dy) {
-  return translate_nodes(root, tx, {id}, dx, dy);
+  const WalkLookup lookup{root};
+  RewriteResult out;
+  Rewriter(lookup, tx, out).translate(id, dx, dy, false);
+  return out;
 }
 
 RewriteResult scale_node(const Node& root, Transaction& tx, std::uint64_t id, double sx, double sy, double ox,
                          double oy) {
-  return scale_nodes(root, tx, {id}, sx, sy, ox, oy);
+  const WalkLookup lookup{root};
+  RewriteResult out;
+  Rewriter(lookup, tx, out).scale(id, sx, sy, ox, oy, false);
+  return out;
 }
 
 void translate_by_transform(const Node& root, Transaction& tx, std::uint64_t id, double dx, double dy) {

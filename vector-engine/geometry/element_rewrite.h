@@ -21,6 +21,11 @@ struct RewriteResult {
   std::vector<std::uint64_t> needs_transform;  // left unchanged: the caller adds a transform
 };
 
+// A world offset in the coordinates below the matrix `world`, through the
+// inverse of its linear part; unchanged when that part is singular
+// (|determinant| < 1e-12).
+Point local_offset(const Mat3& world, double dx, double dy);
+
 // Moves the element (a group: each element below it) by (dx, dy) in world
 // units. Clipped or masked elements, and kinds without rewritable geometry,
 // land in needs_transform.
@@ -28,7 +33,8 @@ RewriteResult translate_node(const Node& root, Transaction& tx, std::uint64_t id
 
 // Scales the element (a group: each element below it) by (sx, sy) about the
 // world point (ox, oy). Only elements without any transform on them or their
-// ancestors are rewritten; text and use always need a transform.
+// ancestors are rewritten; text and use always need a transform, and so does
+// an image under a mirroring scale (its picture would not flip).
 RewriteResult scale_node(const Node& root, Transaction& tx, std::uint64_t id, double sx, double sy, double ox,
                          double oy);
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "vector-engine/scene/node.h"
+#include "vector-engine/scene/scene.h"
 
 namespace svgscene {
 
@@ -17,6 +18,7 @@ class IdAllocator {
   // `root` is the scene's root node: the prefix comes from the "nonce" of its
   // first svg element child, the taken ids from every element below it.
   explicit IdAllocator(const Node& root);
+  explicit IdAllocator(const Scene& scene) : IdAllocator(scene.root) {}
 
   // "svg_" (and the nonce and "_") followed by the next counter value whose id
   // is not taken; the id then counts as taken.

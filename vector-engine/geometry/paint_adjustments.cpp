@@ -21,8 +21,6 @@ namespace {
 std::atomic<bool> g_scale_strokes{true};
 std::atomic<bool> g_transform_patterns{false};
 
-constexpr double kSingular = 1e-12;
-
 bool is_element(const Node& node) { return node.type == NodeType::element; }
 
 bool all_finite(const Mat3& m) {
@@ -52,17 +50,10 @@ bool in_user_space(const Node& server) {
 // applied after it, the offset taken into the user space of `user`.
 std::string translated_server_transform(const Node& root, const Node& server, std::uint64_t user, double dx,
                                         double dy, bool* moves) {
-  const Mat3 w = world_transform(root, user);
-  double t = dx;
-  double u = dy;
-  const double det = w.a * w.d - w.c * w.b;
-  if (std::fabs(det) >= kSingular) {
-    t = (w.d * dx - w.c * dy) / det;
-    u = (w.a * dy - w.b * dx) / det;
-  }
-  *moves = t != 0 || u != 0;
+  const Point off = local_offset(world_transform(root, user), dx, dy);
+  *moves = off.x != 0 || off.y != 0;
   const char* name = server.kind == ElementKind::pattern ? "patternTransform" : "gradientTransform";
-  return format_matrix(Mat3::translate(t, u) * parse_transform(server.attr(name)));
+  return format_matrix(Mat3::translate(off.x, off.y) * parse_transform(server.attr(name)));
 }
 
 }  // namespace

@@ -127,6 +127,19 @@ TEST(ElementRewrite, scale_rewrites_elements_without_transforms) {
   }
 }
 
+TEST(ElementRewrite, mirroring_an_image_needs_a_transform) {
+  Fixture f(R"~(<image id="i" x="10" y="10" width="20" height="10"/>)~");
+  for (const auto& [sx, sy] : {std::pair{-1.0, 1.0}, std::pair{1.0, -2.0}}) {
+    const RewriteResult r = f.scale("i", sx, sy);
+    EXPECT_EQ(r.needs_transform, Ids{f.id("i")});
+    EXPECT_EQ(f.attr("i", "x"), "10");
+  }
+  const RewriteResult r = f.scale("i", 2, 0.5, 10, 10);
+  EXPECT_EQ(r.rewritten, Ids{f.id("i")});
+  EXPECT_EQ(f.attr("i", "width"), "40");
+  EXPECT_EQ(f.attr("i", "height"), "5");
+}
+
 TEST(ElementRewrite, scale_leaves_transformed_text_and_use_elements) {
   Fixture f(R"~(<rect id="own" transform="translate(0,0)" x="1"/><rect id="empty-t" transform="" x="1"/>)~"
             R"~(<g transform="scale(2)"><rect id="inherited" x="1"/></g><text id="text" x="1">a</text>)~"
