@@ -16,6 +16,17 @@
 
 namespace photodoc::testing {
 
+// Every 8-bit plane allocation fails while the guard lives.
+struct FailingPlaneAllocator {
+  FailingPlaneAllocator() {
+    set_plane_allocator([](std::int32_t, std::int32_t, std::int32_t, PlaneBlock*) { return false; },
+                        [](PlaneBlock*) {});
+  }
+  ~FailingPlaneAllocator() { set_plane_allocator(nullptr, nullptr); }
+  FailingPlaneAllocator(const FailingPlaneAllocator&) = delete;
+  FailingPlaneAllocator& operator=(const FailingPlaneAllocator&) = delete;
+};
+
 struct RecordScene {
   std::unique_ptr<DivuzDocument> doc;
   std::uint64_t background = 0, paint = 0, group = 0, inner = 0, smart = 0, adjustment = 0;

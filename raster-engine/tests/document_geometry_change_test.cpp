@@ -68,10 +68,11 @@ TEST(DocumentGeometryChange, a_size_change_redraws_both_extents) {
 
 TEST(DocumentGeometryChange, a_failed_copy_leaves_the_capture_incomplete) {
   RecordScene s;
-  set_plane_allocator([](std::int32_t, std::int32_t, std::int32_t, PlaneBlock*) { return false; },
-                      [](PlaneBlock*) {});
-  auto record = DocumentGeometryChange::capture_before(*s.doc);
-  set_plane_allocator(nullptr, nullptr);
+  std::unique_ptr<DocumentGeometryChange> record;
+  {
+    testing::FailingPlaneAllocator failing;
+    record = DocumentGeometryChange::capture_before(*s.doc);
+  }
   ASSERT_NE(record, nullptr);
   EXPECT_FALSE(record->complete);
 }

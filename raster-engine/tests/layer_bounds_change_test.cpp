@@ -9,18 +9,10 @@ namespace photodoc {
 namespace {
 
 using testing::DocumentState;
+using testing::FailingPlaneAllocator;
 using testing::MemorySink;
 using testing::MemorySource;
 using testing::RecordScene;
-
-// Every 8-bit plane allocation fails while the guard lives.
-struct FailingPlaneAllocator {
-  FailingPlaneAllocator() {
-    set_plane_allocator([](std::int32_t, std::int32_t, std::int32_t, PlaneBlock*) { return false; },
-                        [](PlaneBlock*) {});
-  }
-  ~FailingPlaneAllocator() { set_plane_allocator(nullptr, nullptr); }
-};
 
 TEST(LayerBoundsChange, an_offset_only_edit_keeps_the_bounds_alone) {
   RecordScene s;

@@ -35,11 +35,8 @@ TEST(MaskSwapChange, undo_of_a_deleted_mask_gives_it_back_and_redo_takes_it_agai
 
 TEST(MaskSwapChange, a_failed_copy_gives_no_record) {
   RecordScene s;
-  set_plane_allocator([](std::int32_t, std::int32_t, std::int32_t, PlaneBlock*) { return false; },
-                      [](PlaneBlock*) {});
-  auto record = MaskSwapChange::capture(s.paint, s.layer(s.paint));
-  set_plane_allocator(nullptr, nullptr);
-  EXPECT_EQ(record, nullptr);
+  testing::FailingPlaneAllocator failing;
+  EXPECT_EQ(MaskSwapChange::capture(s.paint, s.layer(s.paint)), nullptr);
 }
 
 TEST(MaskSwapChange, mask_helpers_move_and_copy_whole_masks) {
