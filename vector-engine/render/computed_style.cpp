@@ -56,11 +56,46 @@ StyleDecls elementDecls(const Node& element) {
   return parseStyle(style->value);
 }
 
-std::optional<std::string> propertyOf(const Node& element, std::string_view name) {
-  const Attr* style = element.find_attr("style");
-  if (style != nullptr && style->has_value && ascii_lower(style->value).find(name) != std::string::npos) {
-    return styleOrAttr(parseStyle(style->value), element, name);
+namespace {
+
+// Whether `text` contains `name` (lower-case) in any case.
+bool mentions(std::string_view text, std::string_view name) {
+  if (name.empty() || text.size() < name.size()) return false;
+  for (std::size_t i = 0; i + name.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < name.size()) {
+      char c = text[i + k];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != name[k]) break;
+      ++k;
+    }
+    if (k == name.size()) return true;
   }
+  return false;
+}
+
+bool isTspan(const Node& node) {
+  return node.type == NodeType::element &&
+         (node.kind == ElementKind::tspan || ascii_lower(local_name(node.tag)) == "tspan");
+}
+
+}  // namespace
+
+bool styleMentions(const Node& element, std::string_view name) {
+  const Attr* style = element.find_attr("style");
+  return style != nullptr && style->has_value && mentions(style->value, name);
+}
+
+bool textUsesPaintServer(const Node& text, const ComputedStyle& style) {
+  if (!style.fill_ref.empty() || !style.stroke_ref.empty()) return true;
+  for (const Node& child : text.children) {
+    if (isTspan(child) && textUsesPaintServer(child, resolve_style(style, child))) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> propertyOf(const Node& element, std::string_view name) {
+  if (styleMentions(element, name)) return styleOrAttr(elementDecls(element), element, name);
   const Attr* attr = element.find_attr(name);
   if (attr != nullptr && attr->has_value) return attr->value;
   return std::nullopt;

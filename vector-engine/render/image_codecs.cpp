@@ -254,6 +254,12 @@ std::string encode_png_rgba(int width, int height, const std::uint8_t* rgba) {
   return std::move(sink.bytes);
 }
 
+std::string png_data_uri(int width, int height, const std::uint8_t* rgba) {
+  const std::string png = encode_png_rgba(width, height, rgba);
+  if (png.empty()) return {};
+  return "data:image/png;base64," + base64_encode(png);
+}
+
 std::string base64_encode(std::string_view bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);

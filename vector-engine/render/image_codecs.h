@@ -32,6 +32,10 @@ ImageRef decode_image(std::string_view bytes, std::string* err = nullptr);
 // empty on failure.
 std::string encode_png_rgba(int width, int height, const std::uint8_t* rgba);
 
+// "data:image/png;base64," and the Base64 text of the PNG of unpremultiplied
+// RGBA rows; empty when encoding fails.
+std::string png_data_uri(int width, int height, const std::uint8_t* rgba);
+
 // Standard alphabet with '=' padding, no line breaks.
 std::string base64_encode(std::string_view bytes);
 

@@ -50,8 +50,8 @@ bool isDrawingKind(const Node& node) {
 }
 
 bool hiddenByDisplay(const Node& node) {
-  if (const Attr* style = node.find_attr("style"); style != nullptr && style->has_value) {
-    const StyleDecls decls = parseStyle(style->value);
+  if (styleMentions(node, "display")) {
+    const StyleDecls decls = elementDecls(node);
     if (auto it = decls.find("display"); it != decls.end()) return ascii_lower(it->second) == "none";
   }
   const Attr* display = node.find_attr("display");

@@ -274,7 +274,7 @@ double opacityOf(const Node& element) {
 bool hasNonScalingStroke(const Node& element) {
   if (const Attr* style = element.find_attr("style");
       style != nullptr && style->value.find("vector-effect") != std::string::npos) {
-    const StyleDecls decls = parseStyle(style->value);
+    const StyleDecls decls = elementDecls(element);
     if (auto it = decls.find("vector-effect"); it != decls.end()) {
       return ascii_lower(it->second).find("non-scaling-stroke") != std::string::npos;
     }

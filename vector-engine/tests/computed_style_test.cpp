@@ -221,3 +221,23 @@ TEST(ResolveStyle, lengths_in_units) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+TEST(TextUsesPaintServer, text_and_tspans_only) {
+  const Document doc = parse_svg(
+      "<svg><text id='a'><tspan><tspan fill='url(#g)'/></tspan></text>"
+      "<text id='b'><textPath fill='url(#g)'/></text><text id='c' stroke='url(#g)'/></svg>");
+  const Node& svg = doc.root.children[0];
+  auto uses = [&](int i) {
+    const Node& text = svg.children[static_cast<std::size_t>(i)];
+    return renderer::textUsesPaintServer(text, resolve_style(ComputedStyle{}, text));
+  };
+  EXPECT_TRUE(uses(0));
+  EXPECT_FALSE(uses(1));
+  EXPECT_TRUE(uses(2));
+}
+
+}  // namespace
+}  // namespace svgscene
