@@ -24,6 +24,9 @@ namespace {
 constexpr int kMaxHrefChain = 16;
 // Largest side of a pattern tile raster and of a baked sweep gradient.
 constexpr int kMaxTileSide = 4096;
+// A pattern tile larger than this on the device is drawn coarser: each band
+// of a frame draws its own tile.
+constexpr double kMaxTilePixels = 4 * 1024 * 1024;
 
 // The attributes and stops a gradient or pattern collects along its href
 // chain: the nearest element's value of each attribute wins.
@@ -301,9 +304,15 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
 
   // Raster size: the tile's size on the device.
   const Mat3 to_device = currentMatrix(ctx.canvas) * pattern_transform;
-  const double sx = std::hypot(to_device.a, to_device.b);
-  const double sy = std::hypot(to_device.c, to_device.d);
+  double sx = std::hypot(to_device.a, to_device.b);
+  double sy = std::hypot(to_device.c, to_device.d);
   if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return nullptr;
+  const double area = tw * sx * th * sy;
+  if (area > kMaxTilePixels) {
+    const double shrink = std::sqrt(kMaxTilePixels / area);
+    sx *= shrink;
+    sy *= shrink;
+  }
   const int pw = std::clamp(static_cast<int>(std::ceil(tw * sx - 1e-9)), 1, kMaxTileSide);
   const int ph = std::clamp(static_cast<int>(std::ceil(th * sy - 1e-9)), 1, kMaxTileSide);
   const Mat3 tile_to_pixels = Mat3::scale(pw / tw, ph / th) * Mat3::translate(-tile.x0, -tile.y0);
