@@ -1,0 +1,131 @@
+// Opening a 6000 x 4000 JPEG and a 6000 x 4000 16-bit PNG, against libvips
+// ("vips rawsave FILE /dev/null": decode everything, write nowhere) and
+// ImageMagick ("convert FILE null:") in the same run. The peers are whole
+// processes, so their times include start-up; each peer's start-up alone is
+// measured too ("vips --version", "convert -version").
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "raster-formats/import/import_dispatcher.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+bool run(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A smooth photograph-like picture with grain, written once per run as a
+// 16-bit PPM and turned into the two test files with ImageMagick.
+struct Files {
+  std::filesystem::path dir, jpeg, png16;
+  bool ok = false;
+
+  Files() {
+    if (!platform::make_private_temp_dir("korvi-bench-import", &dir)) return;
+    const std::filesystem::path ppm = dir / "source.ppm";
+    {
+      std::ofstream out(ppm, std::ios::binary);
+      out << "P6\n6000 4000\n65535\n";
+      std::vector<unsigned char> row(static_cast<std::size_t>(kWidth) * 6);
+      std::uint32_t noise = 12345;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          for (int c = 0; c < 3; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
+                             ((noise >> 24) - 128) / 8192.0;
+            const auto s = static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
+            row[static_cast<std::size_t>(x) * 6 + c * 2] = static_cast<unsigned char>(s >> 8);
+            row[static_cast<std::size_t>(x) * 6 + c * 2 + 1] = static_cast<unsigned char>(s);
+          }
+        }
+        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+      }
+    }
+    jpeg = dir / "photo.jpg";
+    png16 = dir / "photo16.png";
+    ok = run({"convert", ppm.string(), "-depth", "8", "-quality", "90", jpeg.string()}) &&
+         run({"convert", ppm.string(), "-depth", "16", png16.string()});
+    std::filesystem::remove(ppm);
+  }
+  ~Files() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const Files& files() {
+  static const Files f;
+  return f;
+}
+
+void open_with_korvi(benchmark::State& state, const std::filesystem::path& path) {
+  if (!files().ok) {
+    state.SkipWithError("the test files could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    std::string error;
+    auto doc = photodoc::open_file(path.string(), &error);
+    if (!doc) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(doc.get());
+  }
+}
+
+void time_process(benchmark::State& state, const std::vector<std::string>& argv) {
+  if (!files().ok) {
+    state.SkipWithError("the test files could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run(argv)) state.SkipWithError((argv[0] + " failed").c_str());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+void BM_Korvi_Jpeg(benchmark::State& s) { open_with_korvi(s, files().jpeg); }
+void BM_Korvi_Png16(benchmark::State& s) { open_with_korvi(s, files().png16); }
+void BM_Vips_Jpeg(benchmark::State& s) { time_process(s, {"vips", "rawsave", files().jpeg.string(), "/dev/null"}); }
+void BM_Vips_Png16(benchmark::State& s) { time_process(s, {"vips", "rawsave", files().png16.string(), "/dev/null"}); }
+void BM_Vips_Startup(benchmark::State& s) { time_process(s, {"vips", "--version"}); }
+void BM_Convert_Jpeg(benchmark::State& s) { time_process(s, {"convert", files().jpeg.string(), "null:"}); }
+void BM_Convert_Png16(benchmark::State& s) { time_process(s, {"convert", files().png16.string(), "null:"}); }
+void BM_Convert_Startup(benchmark::State& s) { time_process(s, {"convert", "-version"}); }
+
+}  // namespace
+
+BENCHMARK(BM_Korvi_Jpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Vips_Jpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Convert_Jpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Korvi_Png16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Vips_Png16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Convert_Png16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Vips_Startup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Convert_Startup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -1,0 +1,88 @@
+#include "raster-formats/decode/decode_limits.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/numbers.h"
+
+namespace photodoc {
+
+namespace {
+
+thread_local int t_depth = 0;
+thread_local std::int64_t t_left = kImportPixelAllowance;
+
+std::string number_text(std::int64_t value) { return platform::format_shortest(static_cast<double>(value)); }
+std::string number_text(std::uint64_t value) { return platform::format_shortest(static_cast<double>(value)); }
+
+void set_error(std::string* err, std::string text) {
+  if (err) *err = std::move(text);
+}
+
+// The pixels asked for, or -1 when the product overflows or a size is not positive.
+std::int64_t asked_pixels(std::int64_t width, std::int64_t height, std::int64_t frames) {
+  if (width < 1 || height < 1 || frames < 1) return -1;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  if (width > kMax / height) return -1;
+  const std::int64_t one = width * height;
+  if (one > kMax / frames) return -1;
+  return one * frames;
+}
+
+bool check(std::int64_t width, std::int64_t height, std::int64_t frames, std::uint64_t data_bytes, std::string* err,
+           std::int64_t* pixels) {
+  const std::int64_t asked = asked_pixels(width, height, frames);
+  const std::string size = number_text(width) + " x " + number_text(height) + " pixels";
+  if (asked < 0) {
+    set_error(err, "The image declares an impossible size of " + size + ".");
+    return false;
+  }
+  const std::uint64_t carried =
+      data_bytes > std::uint64_t(kImportPixelAllowance) ? std::uint64_t(kImportPixelAllowance) : data_bytes;
+  const std::int64_t plausible = std::max(kPixelsWithoutData, static_cast<std::int64_t>(carried) * kPixelsPerDataByte);
+  if (asked > plausible) {
+    set_error(err, "The image declares " + size + (frames > 1 ? " in " + number_text(frames) + " frames" : "") +
+                       ", more than its " + number_text(data_bytes) + " bytes of data can hold.");
+    return false;
+  }
+  if (asked > t_left) {
+    set_error(err, "The image declares " + size + (frames > 1 ? " in " + number_text(frames) + " frames" : "") +
+                       ", more than can be opened.");
+    return false;
+  }
+  *pixels = asked;
+  return true;
+}
+
+}  // namespace
+
+ImportScope::ImportScope() {
+  if (t_depth == 0) t_left = kImportPixelAllowance;
+  ++t_depth;
+  admitted_ = t_depth <= kMaxImportNesting + 1;
+}
+
+ImportScope::~ImportScope() {
+  --t_depth;
+  if (t_depth == 0) t_left = kImportPixelAllowance;
+}
+
+const char* ImportScope::too_deep_sentence() {
+  return "The file holds images nested too deeply to open.";
+}
+
+bool reserve_import_pixels(std::int64_t width, std::int64_t height, std::int64_t frames, std::uint64_t data_bytes,
+                           std::string* err) {
+  std::int64_t pixels = 0;
+  if (!check(width, height, frames, data_bytes, err, &pixels)) return false;
+  t_left -= pixels;
+  return true;
+}
+
+bool check_import_pixels(std::int64_t width, std::int64_t height, std::int64_t frames, std::uint64_t data_bytes,
+                         std::string* err) {
+  std::int64_t pixels = 0;
+  return check(width, height, frames, data_bytes, err, &pixels);
+}
+
+}  // namespace photodoc

@@ -1,0 +1,21 @@
+#include "raster-formats/decode/decoded_image.h"
+
+#include <new>
+
+namespace photodoc {
+
+bool DecodedImage::allocate(int w, int h, int color_count, AlphaInfo alpha_info, int bits, bool is_float) {
+  width = w;
+  height = h;
+  color_components = color_count;
+  alpha = alpha_info;
+  bits_per_component = bits;
+  float_components = is_float;
+  pixels.reset();
+  if (w < 1 || h < 1) return false;
+  bytes_per_row = (static_cast<std::size_t>(w) * static_cast<std::size_t>(bits_per_pixel()) + 7) / 8;
+  pixels.reset(new (std::nothrow) std::uint8_t[bytes_per_row * static_cast<std::size_t>(h)]);
+  return pixels != nullptr;
+}
+
+}  // namespace photodoc

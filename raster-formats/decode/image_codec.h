@@ -1,0 +1,51 @@
+#pragma once
+
+// The interface each codec back-end of the system decoder implements, and
+// the encoded input it reads.
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "raster-formats/decode/decoded_image.h"
+#include "raster-formats/decode/image_properties.h"
+
+namespace photodoc {
+
+struct SystemFormat;
+
+// Encoded input: the whole file in memory, or (for back-ends that read files
+// themselves) only its path. The bytes outlive the codec.
+struct EncodedInput {
+  std::span<const std::uint8_t> bytes;
+  std::string path;
+  std::uint64_t length = 0;
+};
+
+class ImageCodec {
+ public:
+  virtual ~ImageCodec() = default;
+  virtual int image_count() const = 0;
+  // Header facts of one image; false for an index out of range.
+  virtual bool properties(int index, ImageProperties* out) const = 0;
+  // Animated sources give each frame composed over the ones before, at the
+  // size of the whole canvas. Decoding in index order is the fast path.
+  virtual bool decode(int index, DecodedImage* out, std::string* err) = 0;
+  virtual bool gain_map(int /*index*/, AuxiliaryImage* /*out*/) const { return false; }
+};
+
+// Opens the back-end of `format` over the input; null with a sentence when the
+// data is not readable as that format at all.
+using CodecOpener = std::unique_ptr<ImageCodec> (*)(const EncodedInput& input, const SystemFormat& format,
+                                                    std::string* err);
+
+std::unique_ptr<ImageCodec> open_png_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_jpeg_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_gif_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_webp_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_tiff_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_heif_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_jxl_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_oiio_codec(const EncodedInput&, const SystemFormat&, std::string*);
+
+}  // namespace photodoc

@@ -1,0 +1,64 @@
+#pragma once
+
+// The pieces from which decoded pixels become a document: the one-layer
+// builders with their Background rule, and the converters that draw a
+// decoded image into the planes of an RGB, Grayscale, CMYK or Indexed
+// document.
+//
+// The one-layer rule: a document made from one image has one root pixel
+// layer covering the canvas, which is active. It is "Background" (with the
+// Background flag, no alpha plane) when every alpha sample is fully opaque,
+// else "Layer 0" keeping its alpha plane.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "raster-engine/document/divuz_document.h"
+#include "raster-formats/decode/decoded_image.h"
+
+namespace photodoc {
+
+// Copies `text` into `*error` unless `error` is null or is `&text` itself;
+// gives `error` back. The one way reader sentences reach an error string.
+std::string* set_error_text(std::string* error, const std::string& text);
+
+// The colour table argument of the builders: 768 bytes, red then green then blue.
+using ColorTableBytes = const std::uint8_t*;
+
+// An 8-bit one-layer document owning `planes` (as many as `mode` has
+// channels, each height x width) and `alpha`. Without a table the colour
+// table is the identity.
+std::unique_ptr<DivuzDocument> make_single_layer_document(Mode mode, std::int32_t height, std::int32_t width,
+                                                          std::vector<Plane8> planes, std::optional<Plane8> alpha,
+                                                          ColorTableBytes table, double resolution);
+
+// A 16-bit one-layer document owning the twins; the 8-bit planes are made
+// from their high bytes. Null when those cannot be allocated.
+std::unique_ptr<DivuzDocument> make_single_layer_document16(Mode mode, std::int32_t height, std::int32_t width,
+                                                            std::vector<Plane16> planes, std::optional<Plane16> alpha,
+                                                            double resolution);
+
+// An 8-bit RGB (or, with `gray`, Grayscale) document of the image drawn in
+// `space` when given (then `*drew_in_space` is set) or in device RGB.
+std::unique_ptr<DivuzDocument> document_from_image(const DecodedImage& image, bool gray, std::string* error,
+                                                   const ColorSpaceRef& space, bool* drew_in_space,
+                                                   double resolution);
+
+// An 8-bit CMYK document (planes store 255 minus the ink), or the RGB
+// result for an image that is not CMYK.
+std::unique_ptr<DivuzDocument> cmyk_document_from_image(const DecodedImage& image, std::string* error,
+                                                        double resolution);
+
+// An 8-bit Indexed document from a 1-, 2-, 4- or 8-bit palette image
+// without alpha, or the RGB result for any other image.
+std::unique_ptr<DivuzDocument> indexed_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
+                                                           std::string* error, double resolution);
+
+// The size check of the converters: 1 to 30720 wide, 1 to 32767 high.
+bool image_size_supported(std::int64_t width, std::int64_t height);
+inline constexpr const char* kImageSizeUnsupported = "image size unsupported (max 30720 wide / 32767)";
+
+}  // namespace photodoc

@@ -1,0 +1,216 @@
+#include "raster-formats/import/image_drawing.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace photodoc {
+
+namespace {
+
+std::uint8_t to8(std::uint16_t v) { return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u); }
+
+std::uint16_t float_to16(float v) {
+  if (!(v > 0.0f)) return 0;  // also NaN
+  if (v >= 1.0f) return 65535;
+  return static_cast<std::uint16_t>(v * 65535.0f + 0.5f);
+}
+
+float srgb_encode(float linear) {
+  if (!(linear > 0.0f)) return 0.0f;
+  if (linear >= 1.0f) return 1.0f;
+  return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+}
+
+// (a / 2 + c * max) / a, at most max: the colour under a premultiplied sample.
+template <typename T, unsigned kMax>
+T unpremultiply(unsigned c, unsigned a) {
+  if (a == 0) return 0;
+  if (a >= kMax) return static_cast<T>(c);
+  return static_cast<T>(std::min<std::uint64_t>(kMax, (a / 2 + std::uint64_t(c) * kMax) / a));
+}
+
+// Sample k of pixel x of a row, widened to 16 bits (floats scaled from 0..1,
+// re-encoded when asked).
+std::uint16_t sample16(const DecodedImage& img, const std::uint8_t* row, int x, int k, bool to_srgb) {
+  const std::size_t i = static_cast<std::size_t>(x) * static_cast<std::size_t>(img.components()) + std::size_t(k);
+  if (img.float_components) {
+    float v;
+    std::memcpy(&v, row + i * 4, 4);
+    const bool colour = k < img.color_components;
+    return float_to16(to_srgb && colour ? srgb_encode(v) : v);
+  }
+  if (img.bits_per_component == 16) {
+    std::uint16_t v;
+    std::memcpy(&v, row + i * 2, 2);
+    return v;
+  }
+  return static_cast<std::uint16_t>(row[i] * 257u);
+}
+
+// The palette index of pixel x of a packed indexed row.
+unsigned index_at(const std::uint8_t* row, int x, int depth) {
+  if (depth == 8) return row[x];
+  const int per_byte = 8 / depth;
+  const int m = x % per_byte;
+  return (row[x / per_byte] >> (8 - (m + 1) * depth)) & ((1u << depth) - 1);
+}
+
+void draw_indexed_row(const DecodedImage& img, const std::uint8_t* row, std::uint8_t* rgba) {
+  const ColorSpace* space = img.color_space.get();
+  const int comps = space ? space->base_components() : 3;
+  const int count = space ? space->table_count : 0;
+  for (int x = 0; x < img.width; ++x) {
+    const unsigned k = index_at(row, x, img.bits_per_component);
+    std::uint8_t* d = rgba + std::size_t(x) * 4;
+    if (static_cast<int>(k) >= count) {
+      d[0] = d[1] = d[2] = static_cast<std::uint8_t>(k);
+    } else {
+      const std::uint8_t* e = space->table.data() + std::size_t(k) * comps;
+      if (comps == 1) {
+        d[0] = d[1] = d[2] = e[0];
+      } else if (comps == 4) {
+        const unsigned key = 255u - e[3];
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((255u - e[c]) * key / 255u);
+      } else {
+        d[0] = e[0], d[1] = e[1], d[2] = e[2];
+      }
+    }
+    d[3] = 255;
+  }
+}
+
+}  // namespace
+
+bool has_embedded_space(const DecodedImage& image) {
+  const ColorSpaceRef& s = image.color_space;
+  return s && !s->icc.empty() && s != srgb_color_space() && s != gray_gamma22_color_space() &&
+         s != extended_linear_srgb_color_space() &&
+         (s->model == ColorModel::RGB || s->model == ColorModel::Monochrome);
+}
+
+RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& image, bool own_space) : image_(image) {
+  if (own_space || !has_embedded_space(image)) return;
+  const ColorSpace& s = *image.color_space;
+  cmsHPROFILE from = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size()));
+  const std::vector<std::uint8_t>& srgb = srgb_color_space()->icc;
+  cmsHPROFILE to = cmsOpenProfileFromMem(srgb.data(), static_cast<cmsUInt32Number>(srgb.size()));
+  if (from && to) {
+    const bool gray = s.model == ColorModel::Monochrome;
+    transform_ = cmsCreateTransform(from, gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, to, TYPE_RGBA_8, INTENT_PERCEPTUAL,
+                                    cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
+  }
+  if (from) cmsCloseProfile(from);
+  if (to) cmsCloseProfile(to);
+}
+
+RgbaRowDrawer::~RgbaRowDrawer() {
+  if (transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
+}
+
+void RgbaRowDrawer::draw_row(int y, std::uint8_t* rgba) const {
+  const DecodedImage& img = image_;
+  const std::uint8_t* row = img.row(y);
+  const int w = img.width;
+  if (img.model() == ColorModel::Indexed && img.color_components == 1 && !img.has_alpha()) {
+    draw_indexed_row(img, row, rgba);
+    return;
+  }
+  const int comps = img.components();
+  const int colors = img.color_components;
+  const bool alpha = img.has_alpha();
+  const bool premultiplied = img.alpha == AlphaInfo::Premultiplied;
+  if (img.bits_per_component == 8 && !img.float_components && colors == 3) {
+    if (!alpha) {
+      for (int x = 0; x < w; ++x) {
+        rgba[4 * x] = row[3 * x], rgba[4 * x + 1] = row[3 * x + 1], rgba[4 * x + 2] = row[3 * x + 2];
+        rgba[4 * x + 3] = 255;
+      }
+    } else {
+      std::memcpy(rgba, row, std::size_t(w) * 4);
+    }
+  } else {
+    const bool to_srgb = img.color_space && img.color_space->extended_range;
+    for (int x = 0; x < w; ++x) {
+      std::uint16_t c[4] = {0, 0, 0, 0};
+      for (int k = 0; k < comps && k < 5; ++k) {
+        const std::uint16_t v = sample16(img, row, x, k, to_srgb);
+        if (k < colors && k < 4) c[k] = v;
+      }
+      const std::uint16_t a = alpha ? sample16(img, row, x, colors, false) : 65535;
+      std::uint8_t* d = rgba + std::size_t(x) * 4;
+      if (colors == 4) {
+        // Device CMYK to device RGB: the naive complement.
+        const unsigned key = 65535u - c[3];
+        for (int k = 0; k < 3; ++k) d[k] = to8(static_cast<std::uint16_t>((65535u - c[k]) * std::uint64_t(key) / 65535u));
+      } else if (colors == 1) {
+        d[0] = d[1] = d[2] = to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[0], a) : c[0]);
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          d[k] = to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[k], a) : c[k]);
+        }
+      }
+      d[3] = to8(a);
+    }
+  }
+  if (alpha) {
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* d = rgba + std::size_t(x) * 4;
+      const unsigned a = d[3];
+      if (a == 0) {
+        d[0] = d[1] = d[2] = 0;
+      } else if (premultiplied && img.bits_per_component == 8 && a < 255) {
+        for (int k = 0; k < 3; ++k) d[k] = unpremultiply<std::uint8_t, 255>(d[k], a);
+      }
+    }
+  }
+  if (transform_) {
+    if (img.model() == ColorModel::Monochrome) {
+      // Gray and alpha side by side, then into sRGB.
+      std::vector<std::uint8_t> ga(std::size_t(w) * 2);
+      for (int x = 0; x < w; ++x) ga[2 * x] = rgba[4 * x], ga[2 * x + 1] = rgba[4 * x + 3];
+      cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), ga.data(), rgba, static_cast<cmsUInt32Number>(w));
+    } else {
+      cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), rgba, rgba, static_cast<cmsUInt32Number>(w));
+    }
+  }
+}
+
+void draw_ink_row(const DecodedImage& image, int y, std::uint8_t* cmyk) {
+  const std::uint8_t* row = image.row(y);
+  const int comps = image.components();
+  for (int x = 0; x < image.width; ++x) {
+    for (int k = 0; k < 4; ++k) {
+      cmyk[std::size_t(x) * 4 + k] =
+          image.bits_per_component == 8 && !image.float_components
+              ? row[std::size_t(x) * comps + k]
+              : to8(sample16(image, row, x, k, false));
+    }
+  }
+}
+
+void draw_deep_row(const DecodedImage& image, int y, bool gray, bool to_srgb, std::uint16_t* out) {
+  const std::uint8_t* row = image.row(y);
+  const int colors = image.color_components;
+  const bool alpha = image.has_alpha();
+  const bool premultiplied = image.alpha == AlphaInfo::Premultiplied;
+  for (int x = 0; x < image.width; ++x) {
+    const std::uint16_t a = alpha ? sample16(image, row, x, colors, false) : 65535;
+    if (gray) {
+      const std::uint16_t v = sample16(image, row, x, 0, to_srgb);
+      out[x] = premultiplied ? unpremultiply<std::uint16_t, 65535>(v, a) : v;
+      continue;
+    }
+    std::uint16_t* d = out + std::size_t(x) * 4;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t v = sample16(image, row, x, colors == 1 ? 0 : k, to_srgb);
+      d[k] = a == 0 ? 0 : premultiplied ? unpremultiply<std::uint16_t, 65535>(v, a) : v;
+    }
+    d[3] = a;
+  }
+}
+
+}  // namespace photodoc

@@ -1,0 +1,401 @@
+#include "raster-formats/import/system_import.h"
+
+#include <cstring>
+
+#include "platform/numbers.h"
+#include "platform/worker_pool.h"
+#include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/import/image_drawing.h"
+#include "raster-engine/compositor/perf_log.h"
+
+namespace photodoc {
+
+namespace {
+
+constexpr int kRowsPerBand = 16;
+
+std::string text(std::int64_t v) { return platform::format_shortest(static_cast<double>(v)); }
+
+bool is_animated_type(const std::string& type) {
+  return type == "com.compuserve.gif" || type == "public.png" || type == "org.webmproject.webp";
+}
+
+bool is_icon_type(const std::string& type) {
+  return type == "com.microsoft.ico" || type == "com.microsoft.cur" || type == "com.apple.icns";
+}
+
+double first_positive(std::initializer_list<std::optional<double>> values) {
+  for (const std::optional<double>& v : values) {
+    if (v && *v > 0) return *v;
+  }
+  return 0;
+}
+
+// The first image with the most pixels; images without properties are passed over.
+int largest_image(const ImageSource& source) {
+  int best = 0;
+  std::int64_t best_area = -1;
+  for (int i = 0; i < source.image_count(); ++i) {
+    ImageProperties p;
+    if (!source.properties(i, &p)) continue;
+    const std::int64_t area = p.pixel_width * p.pixel_height;
+    if (area > best_area) {
+      best = i;
+      best_area = area;
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string* error) {
+  const double resolution = image_resolution(*source, 0);
+  std::unique_ptr<DivuzDocument> result;
+  const int count = source->image_count();
+  for (int i = 0; i < count; ++i) {
+    DecodedImage frame;
+    if (!source->decode(i, &frame)) {
+      if (result) break;
+      set_error_text(error, "ImageIO could not decode the first animation frame");
+      return nullptr;
+    }
+    std::string frame_error;
+    std::unique_ptr<DivuzDocument> doc = document_from_image(frame, false, &frame_error, nullptr, nullptr, resolution);
+    PixelLayer* layer = doc ? doc->active_pixel_layer() : nullptr;
+    if (!layer) {
+      if (result) break;
+      set_error_text(error, frame_error);
+      return nullptr;
+    }
+    layer->background = false;
+    layer->name = "Frame " + text(i + 1);
+    ImageProperties p;
+    if (source->properties(i, &p)) {
+      layer->frameDelay = first_positive({p.gif_delay.unclamped, p.gif_delay.clamped, p.apng_delay.unclamped,
+                                          p.apng_delay.clamped, p.webp_delay.unclamped, p.webp_delay.clamped});
+    }
+    if (!result) {
+      result = std::move(doc);
+      continue;
+    }
+    std::unique_ptr<Layer> taken = doc->layers.take(layer->id);
+    if (!taken) break;
+    taken->id = 0;
+    const std::uint64_t id = result->layers.insert(taken, 0, -1);
+    if (id == 0) break;
+    result->active_layer = id;
+  }
+  perf_log("open:   animated source → " + text(result->layers.count()) + " frame layer(s)");
+  return result;
+}
+
+// Orients every plane of the active pixel layer; the document stays as it
+// was when any copy fails.
+void apply_orientation(DivuzDocument& doc, int orientation, const std::optional<double>& dpi_height) {
+  PixelLayer* layer = doc.active_pixel_layer();
+  if (!layer) return;
+  std::vector<Plane8> planes;
+  for (const Plane8& p : layer->planes) {
+    planes.push_back(orient_plane(p, orientation));
+    if (!planes.back().has_data()) return;
+  }
+  std::optional<Plane8> alpha;
+  if (layer->alpha && layer->alpha->has_data()) {
+    alpha = orient_plane(*layer->alpha, orientation);
+    if (!alpha->has_data()) return;
+  }
+  std::vector<Plane16> twins;
+  std::optional<Plane16> twin_alpha;
+  if (layer->has_deep_planes()) {
+    for (const Plane16& p : layer->deep_planes) {
+      twins.push_back(orient_plane16(p, orientation));
+      if (!twins.back().has_data()) return;
+    }
+    if (layer->deep_alpha && layer->deep_alpha->has_data()) {
+      twin_alpha = orient_plane16(*layer->deep_alpha, orientation);
+      if (!twin_alpha->has_data()) return;
+    }
+  }
+  layer->planes = std::move(planes);
+  layer->alpha = std::move(alpha);
+  if (!twins.empty()) {
+    layer->deep_planes = std::move(twins);
+    layer->deep_alpha = std::move(twin_alpha);
+  }
+  if (orientation >= 5) {
+    std::swap(doc.width, doc.height);
+    if (dpi_height && *dpi_height > 0) doc.dpi = *dpi_height;
+  }
+  layer->bounds = {0, 0, doc.height, doc.width};
+  layer->refresh_plane_cache();
+}
+
+// The gain map that rides along the image, kept as a hidden layer.
+void add_gain_map_layer(DivuzDocument& doc, const ImageSource& source, int index, int orientation) {
+  AuxiliaryImage aux;
+  if (!source.gain_map(index, &aux)) return;
+  constexpr std::uint32_t kL008 = 0x4C303038;  // 'L008'
+  if (aux.width < 1 || aux.height < 1 || aux.bytes_per_row < aux.width || aux.width > kMaxDocumentWidth ||
+      aux.height > kMaxDocumentHeight || (aux.pixel_format != 0 && aux.pixel_format != kL008) ||
+      static_cast<std::uint64_t>(aux.data.size()) <
+          static_cast<std::uint64_t>(aux.height) * static_cast<std::uint64_t>(aux.bytes_per_row)) {
+    return;
+  }
+  Plane8 plane = Plane8::allocate(static_cast<std::int32_t>(aux.height), static_cast<std::int32_t>(aux.width));
+  if (!plane.has_data()) return;
+  for (std::int64_t y = 0; y < aux.height; ++y) {
+    std::memcpy(plane.row(static_cast<std::int32_t>(y)), aux.data.data() + y * aux.bytes_per_row,
+                static_cast<std::size_t>(aux.width));
+  }
+  if (orientation >= 2 && orientation <= 8) {
+    plane = orient_plane(plane, orientation);
+    if (!plane.has_data()) return;
+  }
+  auto layer = std::make_unique<PixelLayer>();
+  layer->bounds = {0, 0, plane.rows, plane.cols};
+  const int copies = doc.mode == Mode::Grayscale ? 1 : 3;
+  for (int k = 0; k < copies; ++k) {
+    layer->planes.push_back(k + 1 < copies ? plane.clone() : std::move(plane));
+    if (!layer->planes.back().has_data()) return;
+  }
+  layer->name = "Gain map";
+  layer->visible = false;
+  const std::int32_t w = layer->bounds.right, h = layer->bounds.bottom;
+  if (doc.layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1) != 0) {
+    perf_log("open:   gain map kept as hidden layer (" + text(w) + " x " + text(h) + ")");
+  }
+}
+
+template <typename Sample>
+void orient_rows(const Sample* src, std::size_t src_stride, Sample* dst, std::size_t dst_stride, int rows, int cols,
+                 int orientation) {
+  const int out_rows = orientation >= 5 ? cols : rows;
+  const int out_cols = orientation >= 5 ? rows : cols;
+  const int R = rows, C = cols;
+  // Blocks keep the transposing orientations within the cache.
+  constexpr int kBlock = 64;
+  platform::parallel_for(0, (out_rows + kBlock - 1) / kBlock, [&](int b0, int b1) {
+    for (int bi = b0; bi < b1; ++bi) {
+      const int i0 = bi * kBlock, i1 = std::min(out_rows, i0 + kBlock);
+      for (int j0 = 0; j0 < out_cols; j0 += kBlock) {
+        const int j1 = std::min(out_cols, j0 + kBlock);
+        for (int i = i0; i < i1; ++i) {
+          Sample* d = dst + static_cast<std::size_t>(i) * dst_stride;
+          for (int j = j0; j < j1; ++j) {
+            int r = i, c = j;
+            switch (orientation) {
+              case 2: c = C - 1 - j; break;
+              case 3: r = R - 1 - i, c = C - 1 - j; break;
+              case 4: r = R - 1 - i; break;
+              case 5: r = j, c = i; break;
+              case 6: r = R - 1 - j, c = i; break;
+              case 7: r = R - 1 - j, c = C - 1 - i; break;
+              case 8: r = j, c = C - 1 - i; break;
+              default: break;
+            }
+            d[j] = src[static_cast<std::size_t>(r) * src_stride + static_cast<std::size_t>(c)];
+          }
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+
+double image_resolution(const ImageSource& source, int index) {
+  ImageProperties p;
+  if (source.properties(index, &p) && p.dpi_width && *p.dpi_width > 0) return *p.dpi_width;
+  return 72.0;
+}
+
+bool image_is_deep(const DecodedImage& image) { return image.bits_per_component > 8 || image.float_components; }
+
+bool source_names_profile(const ImageSource& source, int index) {
+  ImageProperties p;
+  return source.properties(index, &p) && p.names_profile;
+}
+
+std::vector<std::uint8_t> color_space_icc(const ColorSpaceRef& space) {
+  return space ? space->icc : std::vector<std::uint8_t>();
+}
+
+Plane8 orient_plane(const Plane8& plane, int orientation) {
+  if (orientation < 2 || orientation > 8) return plane.clone();
+  const bool swap = orientation >= 5;
+  Plane8 out = Plane8::allocate(swap ? plane.cols : plane.rows, swap ? plane.rows : plane.cols, 0, plane.channels);
+  if (!out.has_data() || !plane.has_data()) return Plane8();
+  orient_rows(plane.data, static_cast<std::size_t>(plane.stride), out.data, static_cast<std::size_t>(out.stride),
+              plane.rows, plane.cols, orientation);
+  return out;
+}
+
+Plane16 orient_plane16(const Plane16& plane, int orientation) {
+  if (orientation < 2 || orientation > 8) return plane.clone();
+  const bool swap = orientation >= 5;
+  Plane16 out = Plane16::allocate(swap ? plane.cols : plane.rows, swap ? plane.rows : plane.cols);
+  if (!out.has_data() || !plane.has_data()) return Plane16();
+  orient_rows(plane.data, static_cast<std::size_t>(plane.cols), out.data, static_cast<std::size_t>(out.cols),
+              plane.rows, plane.cols, orientation);
+  return out;
+}
+
+std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
+                                                        bool gray, std::vector<std::uint8_t>* icc,
+                                                        double resolution) {
+  if (!space || !image.pixels) return nullptr;
+  if (!image_size_supported(image.width, image.height)) return nullptr;
+  const std::int32_t h = image.height, w = image.width;
+  const bool alpha = image.has_alpha();
+  // Gray with alpha: only 16-bit integer samples are taken.
+  if (gray && alpha && (image.float_components || image.bits_per_component != 16)) return nullptr;
+  // Scene-linear float data cannot be held in 16-bit integers: it is drawn in sRGB instead.
+  const bool to_srgb = space->extended_range && image.float_components;
+  const ColorSpaceRef& drawn = to_srgb ? (gray ? gray_gamma22_color_space() : srgb_color_space()) : space;
+  const bool colour = !gray;
+  std::vector<Plane16> planes;
+  for (int k = 0; k < (colour ? 3 : 1); ++k) {
+    planes.push_back(Plane16::allocate(h, w));
+    if (!planes.back().has_data()) return nullptr;
+  }
+  std::optional<Plane16> alpha_plane;
+  if (alpha) {
+    alpha_plane = Plane16::allocate(h, w);
+    if (!alpha_plane->has_data()) return nullptr;
+  }
+  const bool four = colour || alpha;  // gray with alpha is drawn as colour and its first sample kept
+  platform::parallel_for(0, h, [&](int begin, int end) {
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(w) * (four ? 4 : 1));
+    for (int y = begin; y < end; ++y) {
+      draw_deep_row(image, y, !four, to_srgb, row.data());
+      if (!four) {
+        std::memcpy(planes[0].row(y), row.data(), static_cast<std::size_t>(w) * 2);
+        continue;
+      }
+      for (std::size_t k = 0; k < planes.size(); ++k) {
+        std::uint16_t* d = planes[k].row(y);
+        for (int x = 0; x < w; ++x) d[x] = row[4 * std::size_t(x) + k];
+      }
+      if (alpha_plane) {
+        std::uint16_t* a = alpha_plane->row(y);
+        for (int x = 0; x < w; ++x) a[x] = row[4 * std::size_t(x) + 3];
+      }
+    }
+  }, kRowsPerBand);
+  auto doc = make_single_layer_document16(gray ? Mode::Grayscale : Mode::RGB, h, w, std::move(planes),
+                                          std::move(alpha_plane), resolution);
+  if (doc && icc) *icc = color_space_icc(drawn);
+  return doc;
+}
+
+std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::string* error, bool file_open) {
+  if (!source) {
+    set_error_text(error, "ImageIO could not open the source");
+    return nullptr;
+  }
+  const int count = source->image_count();
+  if (count < 1) {
+    set_error_text(error, "no image in the source");
+    return nullptr;
+  }
+  const std::string type = source->type_identifier();
+  if (is_animated_type(type) && count >= 2) {
+    ImageProperties first;
+    std::string guard;
+    if (source->properties(0, &first) &&
+        !check_import_pixels(first.pixel_width, first.pixel_height, count, source->data_length(), &guard)) {
+      set_error_text(error, guard);
+      return nullptr;
+    }
+    return import_animation(source, error);
+  }
+  const int index = is_icon_type(type) ? largest_image(*source) : 0;
+  ImageProperties props;
+  source->properties(index, &props);
+  std::string guard;
+  if (!check_import_pixels(props.pixel_width, props.pixel_height, 1, source->data_length(), &guard)) {
+    set_error_text(error, guard);
+    return nullptr;
+  }
+  DecodedImage image;
+  if (!source->decode(index, &image)) {
+    set_error_text(error, "ImageIO could not decode the primary image");
+    return nullptr;
+  }
+  const double resolution = image_resolution(*source, index);
+  const int orientation = props.orientation && *props.orientation >= 1 && *props.orientation <= 8
+                              ? *props.orientation : 1;
+  const ColorModel model = image.model();
+  const bool rgb_or_gray = model == ColorModel::Monochrome || model == ColorModel::RGB;
+  std::unique_ptr<DivuzDocument> doc;
+  bool keep_gain_map = false;
+
+  AuxiliaryImage aux;
+  if (!image_is_deep(image) && ((props.headroom && *props.headroom > 1.0) || source->gain_map(index, &aux))) {
+    DecodedImage hdr;
+    if (source->decode(index, &hdr, nullptr, true) && image_is_deep(hdr) && hdr.color_space &&
+        (hdr.model() == ColorModel::Monochrome || hdr.model() == ColorModel::RGB)) {
+      std::vector<std::uint8_t> icc;
+      doc = deep_document_from_image(hdr, hdr.color_space, hdr.model() == ColorModel::Monochrome, &icc, resolution);
+      if (doc) {
+        doc->icc_profile = std::move(icc);
+        perf_log("open:   HDR gain map applied: " + text(hdr.bits_per_component) +
+                            " bpc rendition → depth 16, " + text(static_cast<std::int64_t>(doc->icc_profile.size())) +
+                            " byte profile");
+      }
+    }
+    if (!doc) {
+      perf_log("open:   gain map present but no HDR rendition — opening the SDR base + hidden gain-map layer");
+      keep_gain_map = true;
+    }
+  }
+
+  if (!doc && image_is_deep(image) && rgb_or_gray) {
+    std::vector<std::uint8_t> icc;
+    doc = deep_document_from_image(image, image.color_space, model == ColorModel::Monochrome, &icc, resolution);
+    if (doc) {
+      doc->icc_profile = std::move(icc);
+      if (doc->icc_profile.empty()) {
+        perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
+      }
+      perf_log("open:   deep decode: " + text(image.bits_per_component) + " bpc source → depth 16, " +
+                          text(static_cast<std::int64_t>(doc->icc_profile.size())) + " byte profile");
+    } else {
+      perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
+    }
+  }
+
+  if (!doc) {
+    std::string builder_error;
+    if (model == ColorModel::Monochrome) {
+      doc = document_from_image(image, true, &builder_error, nullptr, nullptr, resolution);
+    } else if (model == ColorModel::CMYK) {
+      doc = cmyk_document_from_image(image, &builder_error, resolution);
+    } else if (model == ColorModel::Indexed) {
+      doc = indexed_document_from_image(image, image.color_space, &builder_error, resolution);
+    } else {
+      std::vector<std::uint8_t> icc;
+      if (model == ColorModel::RGB && (!file_open || source_names_profile(*source, index))) {
+        icc = color_space_icc(image.color_space);
+      }
+      bool drew_in_space = false;
+      doc = document_from_image(image, false, &builder_error, icc.empty() ? nullptr : image.color_space,
+                                &drew_in_space, resolution);
+      if (doc && drew_in_space) doc->icc_profile = std::move(icc);
+    }
+    if (!doc) {
+      set_error_text(error, builder_error);
+      return nullptr;
+    }
+  }
+
+  if (orientation != 1 && (orientation <= 4 || doc->height <= kMaxDocumentWidth)) {
+    apply_orientation(*doc, orientation, props.dpi_height);
+  }
+  if (keep_gain_map && doc->depth == 8 && (doc->mode == Mode::Grayscale || doc->mode == Mode::RGB)) {
+    add_gain_map_layer(*doc, *source, index, orientation);
+  }
+  return doc;
+}
+
+}  // namespace photodoc

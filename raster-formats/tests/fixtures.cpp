@@ -1,0 +1,224 @@
+#include "raster-formats/tests/fixtures.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/numbers.h"
+
+extern char** environ;
+
+namespace fixtures {
+
+namespace {
+
+void put_be32(Bytes& v, std::uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<std::uint8_t>(x >> s));
+}
+
+void put_chunk(Bytes& png, const char* type, const Bytes& data) {
+  put_be32(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t at = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  put_be32(png, static_cast<std::uint32_t>(crc32(0, png.data() + at, static_cast<uInt>(data.size() + 4))));
+}
+
+Bytes deflate_rows(int w, int h, const std::uint8_t rgba[4]) {
+  Bytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) raw.insert(raw.end(), rgba, rgba + 4);
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes out(size);
+  compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  out.resize(size);
+  return out;
+}
+
+std::string num(int v) { return platform::format_shortest(v); }
+
+std::string netpbm_header(const char* magic, int w, int h, int max) {
+  return std::string(magic) + "\n" + num(w) + " " + num(h) + "\n" + num(max) + "\n";
+}
+
+std::filesystem::path write_text_and_bytes(const std::filesystem::path& path, const std::string& head, const Bytes& body) {
+  Bytes all(head.begin(), head.end());
+  all.insert(all.end(), body.begin(), body.end());
+  write(path, all);
+  return path;
+}
+
+}  // namespace
+
+std::uint8_t pattern(int x, int y, int channel) {
+  switch (channel) {
+    case 0: return static_cast<std::uint8_t>(x * 15);
+    case 1: return static_cast<std::uint8_t>(y * 20);
+    default: return static_cast<std::uint8_t>(255 - x * 7 - y * 9);
+  }
+}
+
+std::uint16_t pattern16(int x, int y, int channel) {
+  return static_cast<std::uint16_t>(pattern(x, y, channel) * 257 + (x + y + channel) % 200);
+}
+
+std::uint8_t pattern_alpha(int x, int y) { return (x == 3 && y == 2) ? 0 : (x == 5 && y == 7) ? 128 : 255; }
+
+bool run(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool have_tool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::filesystem::path write_ppm(const korvi::testing::TempDir& dir, const std::string& name, int w, int h, int shift) {
+  Bytes body;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c) body.push_back(static_cast<std::uint8_t>(pattern(x, y, c) + shift));
+    }
+  }
+  return write_text_and_bytes(dir / name, netpbm_header("P6", w, h, 255), body);
+}
+
+std::filesystem::path write_pam_rgba(const korvi::testing::TempDir& dir, const std::string& name) {
+  Bytes body;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      for (int c = 0; c < 3; ++c) body.push_back(pattern(x, y, c));
+      body.push_back(pattern_alpha(x, y));
+    }
+  }
+  const std::string head = "P7\nWIDTH " + num(kWidth) + "\nHEIGHT " + num(kHeight) +
+                           "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  return write_text_and_bytes(dir / name, head, body);
+}
+
+std::filesystem::path write_ppm16(const korvi::testing::TempDir& dir, const std::string& name) {
+  Bytes body;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const std::uint16_t v = pattern16(x, y, c);
+        body.push_back(static_cast<std::uint8_t>(v >> 8));
+        body.push_back(static_cast<std::uint8_t>(v));
+      }
+    }
+  }
+  return write_text_and_bytes(dir / name, netpbm_header("P6", kWidth, kHeight, 65535), body);
+}
+
+std::filesystem::path write_pgm(const korvi::testing::TempDir& dir, const std::string& name) {
+  Bytes body;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) body.push_back(pattern(x, y, 0));
+  }
+  return write_text_and_bytes(dir / name, netpbm_header("P5", kWidth, kHeight, 255), body);
+}
+
+Bytes read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes with_exif_orientation(const Bytes& jpeg, int orientation) {
+  // "Exif\0\0", a little-endian TIFF header and one IFD entry.
+  const Bytes exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                      1, 0,                                           // one entry
+                      0x12, 0x01, 3, 0, 1, 0, 0, 0,                   // Orientation, SHORT, 1
+                      static_cast<std::uint8_t>(orientation), 0, 0, 0,  // value
+                      0, 0, 0, 0};                                    // no next IFD
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  const std::size_t length = exif.size() + 2;
+  out.insert(out.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+  out.insert(out.end(), exif.begin(), exif.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+Bytes make_apng(int w, int h, int frames, int delay_cs) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  put_be32(ihdr, static_cast<std::uint32_t>(w));
+  put_be32(ihdr, static_cast<std::uint32_t>(h));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  put_chunk(png, "IHDR", ihdr);
+  Bytes actl;
+  put_be32(actl, static_cast<std::uint32_t>(frames));
+  put_be32(actl, 0);
+  put_chunk(png, "acTL", actl);
+  std::uint32_t sequence = 0;
+  for (int i = 0; i < frames; ++i) {
+    Bytes fctl;
+    put_be32(fctl, sequence++);
+    put_be32(fctl, static_cast<std::uint32_t>(w));
+    put_be32(fctl, static_cast<std::uint32_t>(h));
+    put_be32(fctl, 0);
+    put_be32(fctl, 0);
+    fctl.insert(fctl.end(), {0, static_cast<std::uint8_t>(delay_cs), 0, 100, 0, 0});
+    put_chunk(png, "fcTL", fctl);
+    const std::uint8_t colour[4] = {static_cast<std::uint8_t>(40 * i), static_cast<std::uint8_t>(255 - 40 * i), 7,
+                                    255};
+    const Bytes data = deflate_rows(w, h, colour);
+    if (i == 0) {
+      put_chunk(png, "IDAT", data);
+    } else {
+      Bytes fdat;
+      put_be32(fdat, sequence++);
+      fdat.insert(fdat.end(), data.begin(), data.end());
+      put_chunk(png, "fdAT", fdat);
+    }
+  }
+  put_chunk(png, "IEND", {});
+  return png;
+}
+
+Bytes make_png_header_only(std::uint32_t w, std::uint32_t h) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  put_be32(ihdr, w);
+  put_be32(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  put_chunk(png, "IHDR", ihdr);
+  const std::uint8_t black[4] = {0, 0, 0, 0};
+  put_chunk(png, "IDAT", deflate_rows(1, 1, black));
+  put_chunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,51 @@
+#pragma once
+
+// Small image files made at test time, with the Debian tools (ImageMagick's
+// convert, cwebp, img2webp, cjxl, heif-enc) or by hand where no tool writes
+// the variant (EXIF orientation, APNG).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+
+namespace fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr int kWidth = 16;
+inline constexpr int kHeight = 12;
+
+// The test pattern: every pixel different, so turns and mirrors show.
+std::uint8_t pattern(int x, int y, int channel);
+std::uint16_t pattern16(int x, int y, int channel);
+std::uint8_t pattern_alpha(int x, int y);  // 255 except a few pixels
+
+// Runs a program found on PATH with the arguments, without a shell; true when
+// it exits with 0.
+bool run(const std::vector<std::string>& argv);
+bool have_tool(const std::string& name);
+
+// Netpbm sources of the pattern: RGB, RGB + alpha (PAM), 16-bit RGB, gray.
+std::filesystem::path write_ppm(const korvi::testing::TempDir& dir, const std::string& name, int w = kWidth,
+                                int h = kHeight, int shift = 0);
+std::filesystem::path write_pam_rgba(const korvi::testing::TempDir& dir, const std::string& name);
+std::filesystem::path write_ppm16(const korvi::testing::TempDir& dir, const std::string& name);
+std::filesystem::path write_pgm(const korvi::testing::TempDir& dir, const std::string& name);
+
+Bytes read(const std::filesystem::path& path);
+void write(const std::filesystem::path& path, const Bytes& bytes);
+
+// A JPEG with an EXIF block recording `orientation` inserted after SOI.
+Bytes with_exif_orientation(const Bytes& jpeg, int orientation);
+
+// An animated PNG of `frames` 8-bit RGBA frames of w x h, frame i filled with
+// colour (40 * i, 255 - 40 * i, 7, 255), each shown `delay_cs` hundredths.
+Bytes make_apng(int w, int h, int frames, int delay_cs);
+
+// A PNG whose header declares w x h but whose data is a few bytes.
+Bytes make_png_header_only(std::uint32_t w, std::uint32_t h);
+
+}  // namespace fixtures

@@ -1,0 +1,270 @@
+// The system-decoder import's own rules: orientation, animations, icons,
+// profiles and resolution.
+
+#include <gtest/gtest.h>
+
+#include <OpenImageIO/imageio.h>
+#include <lcms2.h>
+
+#include "raster-formats/decode/image_source.h"
+#include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/import/system_import.h"
+#include "raster-formats/tests/fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using photodoc::DivuzDocument;
+using photodoc::Mode;
+using photodoc::PixelLayer;
+
+std::unique_ptr<DivuzDocument> open(const std::filesystem::path& path) {
+  std::string error;
+  auto doc = photodoc::open_file(path.string(), &error);
+  EXPECT_TRUE(doc) << path << ": " << error;
+  return doc;
+}
+
+TEST(OrientPlane, every_orientation_maps_pixels_as_exif_says) {
+  // 2 rows x 3 columns holding 1..6.
+  photodoc::Plane8 src = photodoc::Plane8::allocate(2, 3);
+  for (int i = 0; i < 6; ++i) src.row(i / 3)[i % 3] = static_cast<std::uint8_t>(i + 1);
+  const std::vector<std::vector<int>> expected = {
+      {1, 2, 3, 4, 5, 6},  // 1
+      {3, 2, 1, 6, 5, 4},  // 2 mirrored
+      {6, 5, 4, 3, 2, 1},  // 3 turned 180
+      {4, 5, 6, 1, 2, 3},  // 4 mirrored top to bottom
+      {1, 4, 2, 5, 3, 6},  // 5 transposed
+      {4, 1, 5, 2, 6, 3},  // 6 turned clockwise
+      {6, 3, 5, 2, 4, 1},  // 7 transversed
+      {3, 6, 2, 5, 1, 4},  // 8 turned counter-clockwise
+  };
+  for (int o = 1; o <= 8; ++o) {
+    photodoc::Plane8 out = photodoc::orient_plane(src, o);
+    ASSERT_TRUE(out.has_data());
+    EXPECT_EQ(out.rows, o >= 5 ? 3 : 2);
+    std::vector<int> got;
+    for (int r = 0; r < out.rows; ++r) {
+      for (int c = 0; c < out.cols; ++c) got.push_back(out.row(r)[c]);
+    }
+    EXPECT_EQ(got, expected[static_cast<std::size_t>(o - 1)]) << "orientation " << o;
+
+    photodoc::Plane16 deep = photodoc::Plane16::allocate(2, 3);
+    for (int i = 0; i < 6; ++i) deep.data[i] = static_cast<std::uint16_t>((i + 1) * 1000);
+    photodoc::Plane16 deep_out = photodoc::orient_plane16(deep, o);
+    EXPECT_EQ(deep_out.data[1], expected[static_cast<std::size_t>(o - 1)][1] * 1000);
+  }
+}
+
+TEST(Orientation, jpeg_with_orientation_6_opens_turned_clockwise) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm(dir, "src.ppm");
+  ASSERT_TRUE(fixtures::run({"convert", src.string(), "-quality", "100", (dir / "a.jpg").string()}));
+  fixtures::write(dir / "six.jpg", fixtures::with_exif_orientation(fixtures::read(dir / "a.jpg"), 6));
+  auto doc = open(dir / "six.jpg");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->width, fixtures::kHeight);
+  EXPECT_EQ(doc->height, fixtures::kWidth);
+  PixelLayer* layer = doc->active_pixel_layer();
+  EXPECT_EQ(layer->bounds, (photodoc::IRect{0, 0, fixtures::kWidth, fixtures::kHeight}));
+  std::string reason;
+  EXPECT_TRUE(doc->validate(&reason)) << reason;
+  // Result (i, j) takes source (R - 1 - j, i): the green channel counts source rows.
+  EXPECT_NEAR(layer->planes[1].row(0)[0], fixtures::pattern(0, fixtures::kHeight - 1, 1), 4);
+  EXPECT_NEAR(layer->planes[0].row(fixtures::kWidth - 1)[0], fixtures::pattern(fixtures::kWidth - 1, 0, 0), 4);
+}
+
+TEST(Orientation, sixteen_bit_twins_turn_with_their_proxies) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm16(dir, "src.ppm");
+  ASSERT_TRUE(fixtures::run({"convert", src.string(), "-orient", "BottomRight", (dir / "a.tif").string()}));
+  auto doc = open(dir / "a.tif");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->depth, 16);
+  PixelLayer* layer = doc->active_pixel_layer();
+  EXPECT_EQ(layer->deep_planes[0].row(0)[0], fixtures::pattern16(fixtures::kWidth - 1, fixtures::kHeight - 1, 0));
+  EXPECT_EQ(layer->planes[0].row(0)[0], fixtures::pattern16(fixtures::kWidth - 1, fixtures::kHeight - 1, 0) >> 8);
+  std::string reason;
+  EXPECT_TRUE(doc->validate(&reason)) << reason;
+}
+
+void expect_frames(DivuzDocument& doc, int count, double delay) {
+  ASSERT_EQ(doc.layers.count(), count);
+  EXPECT_EQ(doc.mode, Mode::RGB);
+  EXPECT_TRUE(doc.icc_profile.empty());
+  for (int i = 0; i < count; ++i) {
+    const auto* layer = static_cast<const PixelLayer*>(doc.layers.roots[static_cast<std::size_t>(i)].get());
+    EXPECT_EQ(layer->name, "Frame " + std::to_string(i + 1));
+    EXPECT_FALSE(layer->background);
+    EXPECT_TRUE(layer->visible);
+    EXPECT_DOUBLE_EQ(layer->frameDelay, delay);
+  }
+  EXPECT_EQ(doc.active_layer, doc.layers.roots.back()->id);
+  std::string reason;
+  EXPECT_TRUE(doc.validate(&reason)) << reason;
+}
+
+TEST(Animation, gif_webp_and_apng_open_one_layer_per_frame_with_delays) {
+  korvi::testing::TempDir dir;
+  std::vector<std::string> frames;
+  for (int i = 0; i < 3; ++i) {
+    const auto ppm = fixtures::write_ppm(dir, "f" + std::to_string(i) + ".ppm", fixtures::kWidth, fixtures::kHeight, 60 * i);
+    frames.push_back((dir / ("f" + std::to_string(i) + ".png")).string());
+    ASSERT_TRUE(fixtures::run({"convert", ppm.string(), "PNG24:" + frames.back()}));
+  }
+  std::vector<std::string> gif = {"convert", "-delay", "10"};
+  gif.insert(gif.end(), frames.begin(), frames.end());
+  gif.push_back((dir / "a.gif").string());
+  ASSERT_TRUE(fixtures::run(gif));
+  auto doc = open(dir / "a.gif");
+  ASSERT_TRUE(doc);
+  expect_frames(*doc, 3, 0.1);
+  // Each frame shows its own picture, not the first one.
+  const auto* top = static_cast<const PixelLayer*>(doc->layers.roots[2].get());
+  EXPECT_NEAR(top->planes[0].row(1)[1], std::uint8_t(fixtures::pattern(1, 1, 0) + 120), 24);
+
+  if (fixtures::have_tool("img2webp")) {
+    std::vector<std::string> webp = {"img2webp", "-lossless", "-d", "250"};
+    webp.insert(webp.end(), frames.begin(), frames.end());
+    webp.insert(webp.end(), {"-o", (dir / "a.webp").string()});
+    ASSERT_TRUE(fixtures::run(webp));
+    doc = open(dir / "a.webp");
+    ASSERT_TRUE(doc);
+    expect_frames(*doc, 3, 0.25);
+    top = static_cast<const PixelLayer*>(doc->layers.roots[2].get());
+    EXPECT_EQ(top->planes[0].row(1)[1], std::uint8_t(fixtures::pattern(1, 1, 0) + 120));
+  }
+
+  fixtures::write(dir / "a.png", fixtures::make_apng(5, 4, 3, 20));
+  doc = open(dir / "a.png");
+  ASSERT_TRUE(doc);
+  expect_frames(*doc, 3, 0.2);
+  top = static_cast<const PixelLayer*>(doc->layers.roots[2].get());
+  EXPECT_EQ(top->planes[0].row(3)[4], 80);
+  EXPECT_EQ(top->planes[1].row(3)[4], 175);
+}
+
+TEST(Animation, a_gif_frame_without_delay_gets_none_and_a_single_png_is_no_animation) {
+  korvi::testing::TempDir dir;
+  const auto a = fixtures::write_ppm(dir, "a.ppm");
+  const auto b = fixtures::write_ppm(dir, "b.ppm", fixtures::kWidth, fixtures::kHeight, 30);
+  ASSERT_TRUE(fixtures::run({"convert", "-delay", "0", a.string(), b.string(), (dir / "z.gif").string()}));
+  auto doc = open(dir / "z.gif");
+  ASSERT_TRUE(doc);
+  expect_frames(*doc, 2, 0.0);
+
+  fixtures::write(dir / "one.png", fixtures::make_apng(5, 4, 1, 20));
+  doc = open(dir / "one.png");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->layers.count(), 1);
+  EXPECT_EQ(doc->active_pixel_layer()->name, "Background");
+}
+
+TEST(Icons, the_largest_image_opens_and_the_first_of_equals) {
+  korvi::testing::TempDir dir;
+  std::vector<std::string> argv = {"convert"};
+  for (const int side : {16, 64, 32, 64}) {
+    const auto ppm = fixtures::write_ppm(dir, "i" + std::to_string(side) + "_" + std::to_string(argv.size()) + ".ppm",
+                                         side, side, static_cast<int>(argv.size()));
+    argv.push_back(ppm.string());
+  }
+  argv.push_back((dir / "a.ico").string());
+  ASSERT_TRUE(fixtures::run(argv));
+  auto doc = open(dir / "a.ico");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->width, 64);
+  // The first 64 x 64 image was made with shift 2, the second with 4.
+  EXPECT_EQ(doc->active_pixel_layer()->planes[1].row(0)[0], 2);
+}
+
+std::vector<std::uint8_t> wide_gamut_profile() {
+  static constexpr double kP3[8] = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290};
+  auto space = photodoc::rgb_color_space_from_primaries(kP3, 0);
+  return space ? space->icc : std::vector<std::uint8_t>();
+}
+
+TEST(Profiles, embedded_profiles_are_kept_and_untagged_files_open_untagged) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm(dir, "src.ppm");
+  const std::vector<std::uint8_t> icc = wide_gamut_profile();
+  ASSERT_FALSE(icc.empty());
+  fixtures::write(dir / "p3.icc", icc);
+  for (const char* name : {"t.png", "t.jpg", "t.tif", "t.webp"}) {
+    const std::string out = (dir / name).string();
+    // PNG24: a palette PNG would open Indexed, without profile.
+    const std::string target = std::string(name) == "t.png" ? "PNG24:" + out : out;
+    ASSERT_TRUE(fixtures::run({"convert", src.string(), "-type", "TrueColor", "-profile", (dir / "p3.icc").string(),
+                               target}));
+    auto doc = open(out);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->icc_profile, icc) << name;
+  }
+  // Untagged: none when opened as a file, the decoded space's when pasted.
+  ASSERT_TRUE(fixtures::run({"convert", src.string(), "PNG24:" + (dir / "u.png").string()}));
+  auto doc = open(dir / "u.png");
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->icc_profile.empty());
+  const Bytes bytes = fixtures::read(dir / "u.png");
+  std::string error;
+  doc = photodoc::paste_kind_forward(bytes.data(), bytes.size(), "public.png", &error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ(doc->icc_profile, photodoc::srgb_color_space()->icc);
+}
+
+TEST(Resolution, comes_from_the_file_and_defaults_to_72) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm(dir, "src.ppm");
+  for (const char* name : {"r.png", "r.jpg", "r.tif"}) {
+    const std::string out = (dir / name).string();
+    ASSERT_TRUE(fixtures::run({"convert", src.string(), "-units", "PixelsPerInch", "-density", "300", out}));
+    auto doc = open(out);
+    ASSERT_TRUE(doc);
+    EXPECT_NEAR(doc->dpi, 300, 0.1) << name;
+  }
+  ASSERT_TRUE(fixtures::run({"cwebp", "-quiet", src.string(), "-o", (dir / "r.webp").string()}));
+  auto doc = open(dir / "r.webp");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->dpi, 72);
+}
+
+TEST(DeepSources, openexr_float_opens_at_16_bits_in_srgb) {
+  korvi::testing::TempDir dir;
+  const std::string path = (dir / "a.exr").string();
+  auto out = OIIO::ImageOutput::create("openexr");
+  ASSERT_TRUE(out);
+  OIIO::ImageSpec spec(4, 2, 4, OIIO::TypeDesc::HALF);
+  ASSERT_TRUE(out->open(path, spec));
+  std::vector<float> pixels(4 * 2 * 4, 1.0f);
+  pixels[0] = 0.214041f;  // sRGB 0.5 in linear light
+  pixels[1] = 0.0f;
+  pixels[2] = 4.0f;       // brighter than white
+  pixels[7] = 0.5f;       // second pixel half transparent, premultiplied
+  ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+  out->close();
+  auto doc = open(path);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->depth, 16);
+  EXPECT_EQ(doc->icc_profile, photodoc::srgb_color_space()->icc);
+  PixelLayer* layer = doc->active_pixel_layer();
+  EXPECT_NEAR(layer->deep_planes[0].row(0)[0], 32768, 200);
+  EXPECT_EQ(layer->deep_planes[2].row(0)[0], 65535);
+  EXPECT_EQ(layer->name, "Layer 0");
+  EXPECT_NEAR(layer->deep_alpha->row(0)[1], 32768, 40);
+}
+
+TEST(ImageSourceProbe, reports_type_count_and_declared_size_without_decoding) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm(dir, "src.ppm");
+  ASSERT_TRUE(fixtures::run({"convert", src.string(), (dir / "a.jpg").string()}));
+  auto source = photodoc::ImageSource::from_path((dir / "a.jpg").string());
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->type_identifier(), "public.jpeg");
+  EXPECT_EQ(source->image_count(), 1);
+  photodoc::ImageProperties p;
+  ASSERT_TRUE(source->properties(0, &p));
+  EXPECT_EQ(p.pixel_width, fixtures::kWidth);
+  EXPECT_FALSE(source->properties(1, &p));
+  EXPECT_FALSE(photodoc::import_image_source(nullptr, nullptr, true));
+}
+
+}  // namespace
