@@ -170,6 +170,24 @@ TEST_F(RasterFace, the_frame_draws_the_document_under_the_camera_on_dark_grey) {
   canvas_->unbindDivuzDocument();
 }
 
+TEST_F(RasterFace, a_resize_keeps_the_on_screen_scale_of_a_raster_document) {
+  auto document = red_document(40, 20);
+  canvas_->bindDivuzDocument(document.get());
+  canvas_->setZoom(1, {0, 0});
+  double points_per_pixel = canvas_->fitPointsPerUnit() * canvas_->zoom();
+  host_.width = 240;
+  host_.height = 200;
+  canvas_->setFrameSize();
+  EXPECT_DOUBLE_EQ(canvas_->fitPointsPerUnit() * canvas_->zoom(), points_per_pixel);
+  EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.5);
+  // The zoom stays within 0.1 .. 256 of the fitted page.
+  host_.width = 12000;
+  host_.height = 6000;
+  canvas_->setFrameSize();
+  EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.1);
+  canvas_->unbindDivuzDocument();
+}
+
 TEST_F(RasterFace, transparent_pixels_show_the_checkerboard) {
   auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 20, 40, true);
   canvas_->bindDivuzDocument(document.get());
