@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/box_mapping.h"
@@ -17,6 +18,8 @@ namespace {
 ImageRef pictureOf(Ctx& ctx, const Node& element) {
   const std::string href = element.href();
   if (ctx.texture_cache == nullptr || element.id == 0) return loadImage(href, *ctx.base_dir);
+  std::unique_lock<std::mutex> lock;
+  if (ctx.cache_lock != nullptr) lock = std::unique_lock<std::mutex>(*ctx.cache_lock);
   auto it = ctx.texture_cache->find(element.id);
   if (it != ctx.texture_cache->end() && it->second.href == href) return it->second.image;
   ImageRef image = loadImage(href, *ctx.base_dir);
@@ -90,7 +93,13 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
   cairo_save(cr);
   cairo_translate(cr, dest.x0, dest.y0);
   cairo_scale(cr, sx, sy);
-  cairo_set_source_surface(cr, image.get(), 0, 0);
+  // A surface of our own over the shared pixels: bands drawing at once must
+  // not share one Cairo surface as a source.
+  cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(image.get()), CAIRO_FORMAT_ARGB32, iw, ih,
+      cairo_image_surface_get_stride(image.get()));
+  cairo_set_source_surface(cr, pixels, 0, 0);
+  cairo_surface_destroy(pixels);
   cairo_pattern_set_filter(cairo_get_source(cr), filter);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_new_path(cr);

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,9 @@ struct Ctx {
   FrameState* frame = nullptr;
   std::unordered_map<std::uint64_t, ShapeOutline>* path_cache = nullptr;
   std::unordered_map<std::uint64_t, TextureEntry>* texture_cache = nullptr;
+  // Guards the two caches while row bands of one frame draw at once; null
+  // when one thread draws.
+  std::mutex* cache_lock = nullptr;
   const std::string* base_dir = nullptr;
   double viewport_width = 0;
   double viewport_height = 0;

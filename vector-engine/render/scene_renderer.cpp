@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/box_mapping.h"
+#include "vector-engine/render/canvas_bands.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/image_loading.h"
@@ -170,12 +173,12 @@ void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
   }
 }
 
-void collectIds(const Node& node, FrameState& frame) {
+void collectIds(const Node& node, std::unordered_map<std::string_view, const Node*>& ids) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
     const Attr* id = child.find_attr("id");
-    if (id != nullptr && !id->value.empty()) frame.ids.emplace(id->value, &child);
-    collectIds(child, frame);
+    if (id != nullptr && !id->value.empty()) ids.emplace(id->value, &child);
+    collectIds(child, ids);
   }
 }
 
@@ -297,59 +300,87 @@ RenderResult SceneRenderer::render(cairo_t* canvas, const Rect& clip) {
 
 RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_set<std::uint64_t>* ids, int mode,
                                           const Rect& clip, const PaintOrderMap* windows, int lo, int hi) {
-  RenderResult result;
-  if (canvas == nullptr || scene == nullptr) return result;
+  if (canvas == nullptr || scene == nullptr) return RenderResult{};
   const Node* root = find_svg_root(scene->root);
-  if (root == nullptr) return result;
+  if (root == nullptr) return RenderResult{};
 
-  FrameState frame;
-  collectIds(scene->root, frame);
-  Ctx ctx;
-  ctx.canvas = canvas;
-  ctx.result = &result;
-  ctx.frame = &frame;
-  ctx.path_cache = &path_cache;
-  ctx.texture_cache = &texture_cache;
-  ctx.base_dir = &base_dir;
-  ctx.vector_output = vector_output;
-  ctx.outline_mode = outline_mode;
-  ctx.outline_width = outline_width;
-  ctx.screen_unit = std::isfinite(screen_unit) && screen_unit > 0 ? screen_unit : 1.0;
-  ctx.gpu_mesh = gpu_mesh;
-  ctx.quality = quality;
-  ctx.language = language;
-  ctx.isolate_ids = ids;
-  ctx.isolate_mode = mode;
-  ctx.windows = windows;
-  ctx.window_lo = lo;
-  ctx.window_hi = hi;
+  std::unordered_map<std::string_view, const Node*> id_index;
+  collectIds(scene->root, id_index);
+  Ctx base;
+  base.path_cache = &path_cache;
+  base.texture_cache = &texture_cache;
+  base.base_dir = &base_dir;
+  base.vector_output = vector_output;
+  base.outline_mode = outline_mode;
+  base.outline_width = outline_width;
+  base.screen_unit = std::isfinite(screen_unit) && screen_unit > 0 ? screen_unit : 1.0;
+  base.gpu_mesh = gpu_mesh;
+  base.quality = quality;
+  base.language = language;
+  base.isolate_ids = ids;
+  base.isolate_mode = mode;
+  base.windows = windows;
+  base.window_lo = lo;
+  base.window_hi = hi;
   if (!recolor_ids.empty() && recolor_fn) {
-    ctx.recolor_ids = &recolor_ids;
-    ctx.recolor_fn = &recolor_fn;
+    base.recolor_ids = &recolor_ids;
+    base.recolor_fn = &recolor_fn;
   }
   const std::vector<double> vb = parseNumberList(root->attr("viewBox"));
   if (vb.size() == 4) {
-    ctx.viewport_width = vb[2];
-    ctx.viewport_height = vb[3];
+    base.viewport_width = vb[2];
+    base.viewport_height = vb[3];
   } else {
-    ctx.viewport_width = root->num_attr("width", 0);
-    ctx.viewport_height = root->num_attr("height", 0);
+    base.viewport_width = root->num_attr("width", 0);
+    base.viewport_height = root->num_attr("height", 0);
   }
 
-  cairo_save(canvas);
-  cairo_set_antialias(canvas, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
-  if (!clip.empty()) clipRect(canvas, clip, false);
-  const Mat3 root_transform = root->transform();
-  if (!root_transform.is_identity()) {
-    const cairo_matrix_t m = to_cairo_matrix(root_transform);
-    cairo_transform(canvas, &m);
+  auto drawOn = [&](cairo_t* cr, std::mutex* cache_lock) {
+    RenderResult result;
+    FrameState frame;
+    frame.ids = id_index;
+    Ctx ctx = base;
+    ctx.canvas = cr;
+    ctx.result = &result;
+    ctx.frame = &frame;
+    ctx.cache_lock = cache_lock;
+    cairo_save(cr);
+    cairo_set_antialias(cr, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    if (!clip.empty()) clipRect(cr, clip, false);
+    const Mat3 root_transform = root->transform();
+    if (!root_transform.is_identity()) {
+      const cairo_matrix_t m = to_cairo_matrix(root_transform);
+      cairo_transform(cr, &m);
+    }
+    const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
+    for (const Node& child : root->children) {
+      if (child.type == NodeType::element) drawNode(ctx, child, root_style, root_transform, 0);
+    }
+    cairo_restore(cr);
+    return result;
+  };
+
+  // A large image target is drawn in row bands at once, each band walking
+  // the whole scene under its own clip; the recolour function is the
+  // caller's and is only ever called from one thread.
+  std::vector<Band> bands;
+  if (base.recolor_fn == nullptr && planBands(canvas, &bands)) {
+    std::vector<RenderResult> results(bands.size());
+    std::mutex cache_lock;
+    cairo_surface_t* target = cairo_get_target(canvas);
+    cairo_surface_flush(target);
+    platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int end) {
+      for (int i = first; i < end; ++i) {
+        cairo_t* cr = bands[static_cast<std::size_t>(i)].begin(target);
+        results[static_cast<std::size_t>(i)] = drawOn(cr, &cache_lock);
+        bands[static_cast<std::size_t>(i)].end(cr);
+      }
+    });
+    cairo_surface_mark_dirty(target);
+    // Every band walks the same tree and counts the same things.
+    return results.front();
   }
-  const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
-  for (const Node& child : root->children) {
-    if (child.type == NodeType::element) drawNode(ctx, child, root_style, root_transform, 0);
-  }
-  cairo_restore(canvas);
-  return result;
+  return drawOn(canvas, nullptr);
 }
 
 void SceneRenderer::invalidate(std::uint64_t id) {

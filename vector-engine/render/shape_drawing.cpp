@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -31,21 +32,36 @@ StrokeAlign strokeAlign(const Node& element) {
   return StrokeAlign::center;
 }
 
-const ShapeOutline& outlineOf(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
-  if (element.id != 0) {
-    auto it = ctx.path_cache->find(element.id);
-    if (it != ctx.path_cache->end()) return it->second;
-  }
+ShapeOutline makeOutline(const Node& element) {
   const PathData data = shape_path(element);
   ShapeOutline outline;
   if (!data.segments.empty()) {
     outline.path = to_cairo_path(data, CAIRO_FILL_RULE_WINDING);
     outline.bounds = path_bounds(data);
   }
+  return outline;
+}
+
+// Entries are never erased during a frame, and map nodes do not move, so the
+// reference stays valid after the lock is released.
+const ShapeOutline& outlineOf(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
   if (element.id == 0) {
-    scratch = std::move(outline);
+    scratch = makeOutline(element);
     return scratch;
   }
+  if (ctx.cache_lock == nullptr) {
+    auto it = ctx.path_cache->find(element.id);
+    if (it != ctx.path_cache->end()) return it->second;
+    return ctx.path_cache->emplace(element.id, makeOutline(element)).first->second;
+  }
+  {
+    std::lock_guard<std::mutex> lock(*ctx.cache_lock);
+    auto it = ctx.path_cache->find(element.id);
+    if (it != ctx.path_cache->end()) return it->second;
+  }
+  // Built outside the lock; when another band got there first, its entry wins.
+  ShapeOutline outline = makeOutline(element);
+  std::lock_guard<std::mutex> lock(*ctx.cache_lock);
   return ctx.path_cache->emplace(element.id, std::move(outline)).first->second;
 }
 

@@ -77,7 +77,7 @@ int hexDigit(char c) {
 }
 
 bool parseHexColor(std::string_view digits, Argb* out) {
-  int v[8];
+  int v[8] = {};
   if (digits.size() != 3 && digits.size() != 4 && digits.size() != 6 && digits.size() != 8) return false;
   for (std::size_t i = 0; i < digits.size(); ++i) {
     v[i] = hexDigit(digits[i]);

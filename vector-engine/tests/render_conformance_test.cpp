@@ -40,11 +40,12 @@ bool haveRsvg() {
 
 // rsvg-convert reads its languages from the environment; the renderer is told
 // "en" directly.
-bool runRsvg(const std::filesystem::path& svg, const std::filesystem::path& png) {
+bool runRsvg(const std::filesystem::path& svg, const std::filesystem::path& png, int zoom) {
   const std::string in = svg.string();
   const std::string out = png.string();
-  char* argv[] = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
-                  const_cast<char*>(in.c_str()), nullptr};
+  std::string zoom_arg = "--zoom=" + std::to_string(zoom);
+  char* argv[] = {const_cast<char*>("rsvg-convert"), zoom_arg.data(), const_cast<char*>("-o"),
+                  const_cast<char*>(out.c_str()), const_cast<char*>(in.c_str()), nullptr};
   std::string path_env = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
   char* envp[] = {path_env.data(), const_cast<char*>("LANGUAGE=en"), const_cast<char*>("LANG=C.UTF-8"), nullptr};
   pid_t pid = 0;
@@ -90,20 +91,27 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
 }
 
 // Each fixture holds one feature family; all must match a conforming
-// renderer within anti-aliasing noise.
+// renderer within anti-aliasing noise. Most are drawn three times enlarged,
+// which also splits the frame into row bands; pictures are compared at their
+// own size, since enlarged ones are sampled differently on purpose.
 TEST(RenderConformance, fixtures_match_rsvg) {
   if (!haveRsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
-  const char* fixtures[] = {
-      "fill_stroke",  "dashes",     "paths",      "linear_gradients", "radial_gradients", "patterns",
-      "opacity_groups", "blend_modes", "use_symbol", "clip_paths",     "masks",            "markers",
-      "transforms",   "style_properties", "switch", "images",
+  struct Fixture {
+    const char* name;
+    int zoom;
+  } fixtures[] = {
+      {"fill_stroke", 3}, {"dashes", 3},     {"paths", 3},        {"linear_gradients", 3}, {"radial_gradients", 3},
+      {"patterns", 3},    {"opacity_groups", 3}, {"blend_modes", 3}, {"use_symbol", 3},    {"clip_paths", 3},
+      {"masks", 3},       {"markers", 3},    {"transforms", 3},   {"style_properties", 3}, {"switch", 3},
+      {"images", 1},
   };
   korvi::testing::TempDir temp;
-  for (const char* name : fixtures) {
+  for (const Fixture& fixture : fixtures) {
+    const char* name = fixture.name;
     SCOPED_TRACE(name);
     const std::filesystem::path svg = kDataDir / (std::string(name) + ".svg");
     const std::filesystem::path png = temp / (std::string(name) + ".png");
-    ASSERT_TRUE(runRsvg(svg, png));
+    ASSERT_TRUE(runRsvg(svg, png, fixture.zoom));
     ImageRef expected = adopt_surface(cairo_image_surface_create_from_png(png.c_str()));
     ASSERT_TRUE(expected);
     std::string text;
@@ -112,7 +120,7 @@ TEST(RenderConformance, fixtures_match_rsvg) {
     const testing::Rendered ours =
         testing::render_scene(scene, cairo_image_surface_get_width(expected.get()),
                               cairo_image_surface_get_height(expected.get()),
-                              [](SceneRenderer& r) { r.base_dir = kDataDir.string(); });
+                              [](SceneRenderer& r) { r.base_dir = kDataDir.string(); }, fixture.zoom);
     EXPECT_EQ(ours.result.unresolved, 0);
     const Difference d = compare(ours.surface.get(), expected.get());
     EXPECT_LE(d.mean, 1.0) << "max " << d.max << " far " << d.far_share;

@@ -38,19 +38,21 @@ struct Rendered {
 
 // The matrix that shows the root svg element's viewBox in a w × h image, as
 // a standalone viewer does; identity without a viewBox.
-inline Mat3 document_matrix(const Scene& scene, int w, int h) {
+inline Mat3 document_matrix(const Scene& scene, double w, double h) {
   const Node* root = find_svg_root(scene.root);
   renderer::ViewBox vb;
   if (root == nullptr || !renderer::readViewBox(*root, &vb)) return Mat3{};
   return renderer::viewBoxMatrix(w, h, vb, renderer::parseAspectRatio(root->attr("preserveAspectRatio")));
 }
 
-inline Rendered render_scene(Scene& scene, int w, int h,
-                             const std::function<void(SceneRenderer&)>& setup = {}) {
+// `zoom` enlarges the document: w and h are the enlarged image's size.
+inline Rendered render_scene(Scene& scene, int w, int h, const std::function<void(SceneRenderer&)>& setup = {},
+                             double zoom = 1) {
   Rendered out;
   out.surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   cairo_t* cr = cairo_create(out.surface.get());
-  const cairo_matrix_t m = to_cairo_matrix(document_matrix(scene, w, h));
+  const cairo_matrix_t m =
+      to_cairo_matrix(Mat3::scale(zoom, zoom) * document_matrix(scene, w / zoom, h / zoom));
   cairo_set_matrix(cr, &m);
   SceneRenderer renderer(scene);
   if (setup) setup(renderer);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/test_trees.h"
@@ -265,6 +269,48 @@ TEST(SceneRenderer, nesting_and_references_are_bounded) {
   const Rendered towered = render_body(tower);
   EXPECT_EQ(towered.result.unresolved_kinds.count("reference-limit"), 1u);
   EXPECT_EQ(towered.result.unresolved, 1);
+}
+
+}  // namespace
+}  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// A frame drawn in row bands at once gives the pixels of one drawn in one go.
+TEST(SceneRenderer, banded_frames_match_serial_frames) {
+  std::string text;
+  for (const char* name : {"masks", "patterns", "radial_gradients", "markers"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(platform::read_file(std::filesystem::path(KORVI_TEST_DATA_DIR) / "render" / (std::string(name) + ".svg"),
+                                    &text));
+    Scene scene(parse_svg(text));
+    SceneRenderer renderer(scene);
+    auto draw = [&](bool through_group) {
+      ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 300));
+      cairo_t* cr = cairo_create(surface.get());
+      cairo_scale(cr, 3, 3);
+      // Drawing into a group keeps the frame on one thread.
+      if (through_group) cairo_push_group(cr);
+      renderer.render(cr, Rect{});
+      if (through_group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+      }
+      cairo_destroy(cr);
+      cairo_surface_flush(surface.get());
+      return surface;
+    };
+    const ImageRef banded = draw(false);
+    const ImageRef serial = draw(true);
+    const int stride = cairo_image_surface_get_stride(banded.get());
+    int worst = 0;
+    for (int i = 0; i < stride * 300; ++i) {
+      worst = std::max(worst, std::abs(cairo_image_surface_get_data(banded.get())[i] -
+                                       cairo_image_surface_get_data(serial.get())[i]));
+    }
+    EXPECT_LE(worst, 2);  // pattern sampling rounds by the band's origin
+  }
 }
 
 }  // namespace
