@@ -16,7 +16,6 @@ namespace photodoc {
 
 namespace {
 
-constexpr std::int32_t kTile = LayerSurface::kTileSize;
 constexpr std::int32_t kBandRows = 16;
 
 struct Hooks {
@@ -375,18 +374,11 @@ void RasterCompositor::prune_layer_surfaces(const DivuzDocument& document) {
 }
 
 void RasterCompositor::mark_composite_dirty(const IRect& rect) {
-  const IRect r = intersect_rects(rect, {0, 0, composite_height_, composite_width_});
-  if (r.empty()) return;
-  for (std::int32_t row = r.top / kTile; row <= (r.bottom - 1) / kTile; ++row) {
-    for (std::int32_t col = r.left / kTile; col <= (r.right - 1) / kTile; ++col) {
-      composite_dirty_.emplace(col, row);
-    }
-  }
+  composite_dirty_.add(rect, composite_width_, composite_height_);
 }
 
 void RasterCompositor::mark_composite_all_dirty() {
-  composite_dirty_.clear();
-  mark_composite_dirty({0, 0, composite_height_, composite_width_});
+  composite_dirty_.add_all(composite_width_, composite_height_);
 }
 
 void RasterCompositor::ensure_composite(const DivuzDocument& document) {
@@ -413,27 +405,9 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
   const std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
 
-  // Dirty tiles become runs along each tile row, cut into bands.
-  std::vector<IRect> bands;
-  auto it = composite_dirty_.begin();
-  std::map<std::int32_t, std::vector<std::int32_t>> by_row;
-  for (; it != composite_dirty_.end(); ++it) by_row[it->second].push_back(it->first);
-  for (auto& [row, cols] : by_row) {
-    std::sort(cols.begin(), cols.end());
-    std::size_t k = 0;
-    while (k < cols.size()) {
-      std::size_t e = k + 1;
-      while (e < cols.size() && cols[e] == cols[e - 1] + 1) ++e;
-      const IRect run_rect = intersect_rects(
-          {row * kTile, cols[k] * kTile, (row + 1) * kTile, (cols[e - 1] + 1) * kTile},
-          {0, 0, composite_height_, composite_width_});
-      for (std::int32_t y = run_rect.top; y < run_rect.bottom; y += kBandRows) {
-        bands.push_back({y, run_rect.left, std::min(y + kBandRows, run_rect.bottom), run_rect.right});
-      }
-      k = e;
-    }
-  }
-  stats_.composite_tiles = composite_dirty_.size();
+  // The damage, joined along tile rows where it lines up, cut into bands.
+  const std::vector<IRect> bands = composite_dirty_.rects(kBandRows);
+  stats_.composite_tiles = composite_dirty_.tile_count();
   cairo_surface_flush(composite_);
   auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite_));
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
@@ -445,7 +419,7 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
     }
   });
   cairo_surface_mark_dirty(composite_);
-  display_dirty_.insert(composite_dirty_.begin(), composite_dirty_.end());
+  display_dirty_.add(composite_dirty_);
   composite_dirty_.clear();
 }
 
@@ -461,12 +435,7 @@ void RasterCompositor::refresh_display() {
       display_ = nullptr;
       display_all_dirty_ = true;
     }
-    if (display_all_dirty_) {
-      display_dirty_.clear();
-      for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
-        for (std::int32_t col = 0; col * kTile < composite_width_; ++col) display_dirty_.emplace(col, row);
-      }
-    }
+    if (display_all_dirty_) display_dirty_.add_all(composite_width_, composite_height_);
     mark_levels_dirty(display_dirty_);
     display_dirty_.clear();
     display_all_dirty_ = false;
@@ -477,17 +446,8 @@ void RasterCompositor::refresh_display() {
     if (!display_) return;
     display_all_dirty_ = true;
   }
-  if (display_all_dirty_) {
-    display_dirty_.clear();
-    for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
-      for (std::int32_t col = 0; col * kTile < composite_width_; ++col) display_dirty_.emplace(col, row);
-    }
-  }
-  std::vector<IRect> tiles;
-  for (const auto& [col, row] : display_dirty_) {
-    tiles.push_back(intersect_rects({row * kTile, col * kTile, (row + 1) * kTile, (col + 1) * kTile},
-                                    {0, 0, composite_height_, composite_width_}));
-  }
+  if (display_all_dirty_) display_dirty_.add_all(composite_width_, composite_height_);
+  const std::vector<IRect> tiles = display_dirty_.rects();
   mark_levels_dirty(display_dirty_);
   display_dirty_.clear();
   display_all_dirty_ = false;
@@ -518,8 +478,8 @@ void RasterCompositor::refresh_display() {
   cairo_surface_mark_dirty(display_);
 }
 
-void RasterCompositor::mark_levels_dirty(const std::set<std::pair<std::int32_t, std::int32_t>>& tiles) {
-  for (auto& pending : level_dirty_) pending.insert(tiles.begin(), tiles.end());
+void RasterCompositor::mark_levels_dirty(const TileDamage& damage) {
+  for (TileDamage& pending : level_dirty_) pending.add(damage);
 }
 
 cairo_surface_t* RasterCompositor::shown_level(int level) {
@@ -533,9 +493,7 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
     if (!s) return nullptr;
     levels_.push_back(s);
     level_dirty_.emplace_back();
-    for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
-      for (std::int32_t col = 0; col * kTile < composite_width_; ++col) level_dirty_.back().emplace(col, row);
-    }
+    level_dirty_.back().add_all(composite_width_, composite_height_);
   }
   for (int k = 1; k <= level; ++k) {
     auto& pending = level_dirty_[static_cast<std::size_t>(k - 1)];
@@ -548,12 +506,12 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
     const auto* sdata = cairo_image_surface_get_data(src);
     auto* ddata = cairo_image_surface_get_data(dst);
     const int sstride = cairo_image_surface_get_stride(src), dstride = cairo_image_surface_get_stride(dst);
-    // Full-size tiles to rows of this level.
+    // Full-size damage to rows of this level.
     std::vector<IRect> areas;
-    for (const auto& [col, row] : pending) {
-      const IRect r = intersect_rects({(row * kTile) >> k, (col * kTile) >> k,
-                                       (((row + 1) * kTile) + (1 << k) - 1) >> k,
-                                       (((col + 1) * kTile) + (1 << k) - 1) >> k},
+    for (const IRect& full_rect : pending.rects()) {
+      const IRect r = intersect_rects({full_rect.top >> k, full_rect.left >> k,
+                                       (full_rect.bottom + (1 << k) - 1) >> k,
+                                       (full_rect.right + (1 << k) - 1) >> k},
                                       {0, 0, dh, dw});
       if (!r.empty()) areas.push_back(r);
     }
