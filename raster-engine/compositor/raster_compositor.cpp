@@ -10,7 +10,9 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-engine/document/smart_object_layer.h"
 
 namespace photodoc {
 
@@ -120,6 +122,7 @@ struct CompositeRun {
   }
 
   bool plan_node(const Layer& layer, PlanNode* node) {
+    node->layer_id = layer.id;
     node->kind = layer.kind();
     const auto code = static_cast<std::uint8_t>(layer.blend);
     node->mode = code < kBlendModeCount ? code : std::uint8_t{kBlendNormal};
@@ -132,6 +135,9 @@ struct CompositeRun {
         !layer.mask->bounds.empty() && layer.mask->plane.rows == layer.mask->bounds.height() &&
         layer.mask->plane.cols == layer.mask->bounds.width()) {
       node->mask = &*layer.mask;
+      node->mask_bounds = layer.mask->bounds;
+      node->mask_default = layer.mask->default_value;
+      node->mask_plane = layer.mask->plane.row(0);
     }
     RasterCompositor::LayerRecord& record = record_of(layer);
     node->vector_mask = vector_mask_of(layer, record);
@@ -152,8 +158,13 @@ struct CompositeRun {
         if (node->mode == kBlendPassThrough) node->mode = kBlendNormal;
         break;
       }
-      case kAdjustmentLayer:
-        if (record.adjustment_generation != c.generation_) {
+      case kAdjustmentLayer: {
+        const auto* adjustment = dynamic_cast<const AdjustmentLayer*>(&layer);
+        const bool stale = adjustment ? !record.adjustment_built ||
+                                            record.adjustment_kind != adjustment->adjustment_kind ||
+                                            record.adjustment_params != adjustment->params
+                                      : record.adjustment_generation != c.generation_;
+        if (stale) {
           AdjustmentFilterBuilder builder;
           {
             std::lock_guard<std::mutex> lock(hooks().mutex);
@@ -161,11 +172,17 @@ struct CompositeRun {
           }
           record.adjustment_filter = builder ? builder(layer) : nullptr;
           record.adjustment_generation = c.generation_;
+          record.adjustment_built = true;
+          if (adjustment) {
+            record.adjustment_kind = adjustment->adjustment_kind;
+            record.adjustment_params = adjustment->params;
+          }
         }
         node->filter = record.adjustment_filter;
         if (!node->filter) return false;
         node->bounds = ctx.document_rect;
         break;
+      }
       case kSmartObjectLayer:
         if (!plan_smart_object(layer, record, node)) return false;
         break;
@@ -175,6 +192,7 @@ struct CompositeRun {
     if (node->mask && node->mask->default_value == 0) {
       node->bounds = intersect_rects(node->bounds, node->mask->bounds);
     }
+    node->drawable_serial = record.drawable_serial;
     return !node->bounds.empty();
   }
 
@@ -206,6 +224,7 @@ struct CompositeRun {
           record.corner.reset(round_rect_coverage(bounds.width(), bounds.height(), r));
           record.corner_rect = bounds;
           record.corner_radius = r;
+          record.drawable_serial = ++c.drawable_serial_;
         }
         node->corner = record.corner.surface;
         node->corner_rect = bounds;
@@ -218,10 +237,17 @@ struct CompositeRun {
   bool plan_smart_object(const Layer& layer, RasterCompositor::LayerRecord& record,
                          PlanNode* node) {
     const DivuzDocument& doc = c_document();
-    const bool fresh = record.smart_valid && record.smart_generation == c.generation_ &&
-                       record.smart_dpi == doc.dpi && record.smart_doc_width == doc.width &&
-                       record.smart_doc_height == doc.height;
+    const auto* smart = dynamic_cast<const SmartObjectLayer*>(&layer);
+    const bool same_source =
+        smart ? record.smart_placement == smart->placement_matrix &&
+                    record.smart_placement_bounds == smart->placement_bounds &&
+                    record.smart_source == smart->source_bytes.data() &&
+                    record.smart_source_size == smart->source_bytes.size()
+              : record.smart_generation == c.generation_;
+    const bool fresh = record.smart_valid && same_source && record.smart_dpi == doc.dpi &&
+                       record.smart_doc_width == doc.width && record.smart_doc_height == doc.height;
     if (!fresh) {
+      record.drawable_serial = ++c.drawable_serial_;
       smart_object::Rasterizer rasterizer;
       {
         std::lock_guard<std::mutex> lock(hooks().mutex);
@@ -238,6 +264,12 @@ struct CompositeRun {
       record.smart_dpi = doc.dpi;
       record.smart_doc_width = doc.width;
       record.smart_doc_height = doc.height;
+      if (smart) {
+        record.smart_placement = smart->placement_matrix;
+        record.smart_placement_bounds = smart->placement_bounds;
+        record.smart_source = smart->source_bytes.data();
+        record.smart_source_size = smart->source_bytes.size();
+      }
       record.smart_rect = out;
       record.smart_pixels.clear();
       const std::size_t count = static_cast<std::size_t>(std::max(0, out.width())) *
@@ -272,6 +304,7 @@ struct CompositeRun {
     key += '\0';
     key += std::to_string(doc.width) + "x" + std::to_string(doc.height);
     if (key != record.vector_key) {
+      record.drawable_serial = ++c.drawable_serial_;
       record.vector_key = std::move(key);
       record.vector_mask.reset();
       record.vector_found = false;
@@ -361,9 +394,9 @@ void RasterCompositor::selection_changed() {
 }
 
 void RasterCompositor::layer_props_changed() {
-  // Opacity, blend and visibility are read every time the composite is made;
-  // which layer changed is not told, so the whole composite is made again.
-  mark_composite_all_dirty();
+  // Which layer changed is not told: the next frame compares its plan of the
+  // layer tree with the last one and redoes where the two draw differently.
+  plan_check_pending_ = true;
   ++generation_;
 }
 
@@ -403,7 +436,15 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document) {
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
-  const std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
+  std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
+  std::vector<IRect> changes;
+  add_plan_changes(last_plan_, plan, &changes);
+  for (const IRect& r : changes) mark_composite_dirty(r);
+  plan_check_pending_ = false;
+  if (composite_dirty_.empty()) {
+    last_plan_ = std::move(plan);
+    return;
+  }
 
   // The damage, joined along tile rows where it lines up, cut into bands.
   const std::vector<IRect> bands = composite_dirty_.rects(kBandRows);
@@ -421,6 +462,7 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   cairo_surface_mark_dirty(composite_);
   display_dirty_.add(composite_dirty_);
   composite_dirty_.clear();
+  last_plan_ = std::move(plan);
 }
 
 void RasterCompositor::refresh_display() {
@@ -569,7 +611,7 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
     }
   }
   whole_layer_dirty_.clear();
-  if (!composite_dirty_.empty()) composite_dirty(document);
+  if (!composite_dirty_.empty() || plan_check_pending_) composite_dirty(document);
   refresh_display();
   paint(cr, document, options);
   prune_after_frame(document);

@@ -48,6 +48,8 @@ namespace color {
 class CmykProfile;
 }
 
+struct PlanItem;
+
 struct CompositeOptions {
   bool checkerboard = false;    // transparency checkerboard under the document
   double checker_cell = 8;      // cell size in the context's user units
@@ -147,7 +149,6 @@ class RasterCompositor {
 
  private:
   struct LayerRecord;
-  struct Plan;
   friend struct CompositeRun;
 
   void ensure_composite(const DivuzDocument& document);
@@ -181,6 +182,11 @@ class RasterCompositor {
   TileDamage composite_dirty_;
   TileDamage display_dirty_;
   std::vector<std::uint64_t> whole_layer_dirty_;
+  // The plan of the layer tree the composite was last made from, and whether
+  // properties changed since.
+  std::vector<PlanItem> last_plan_;
+  bool plan_check_pending_ = false;
+  std::uint64_t drawable_serial_ = 0;
   bool display_all_dirty_ = true;
   // Halved copies of the shown image for zoomed-out frames, each with the
   // full-size damage it still has to take over; index 0 is level 1.
