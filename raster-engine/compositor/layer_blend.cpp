@@ -416,10 +416,8 @@ void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, c
   Block blk;
   for (int start = 0; start < count; start += kBlock) {
     const int n = std::min(kBlock, count - start);
-    std::copy_n(src + start, n, blk.src);
-    std::copy_n(dst + start, n, blk.dst);
-    std::fill(blk.src + n, blk.src + kBlock, 0u);
-    std::fill(blk.dst + n, blk.dst + kBlock, 0u);
+    std::fill(std::copy_n(src + start, n, blk.src), blk.src + kBlock, 0u);
+    std::fill(std::copy_n(dst + start, n, blk.dst), blk.dst + kBlock, 0u);
     if (coverage) {
       std::uint8_t cov[kBlock] = {};
       std::copy_n(coverage + start, n, cov);
@@ -445,8 +443,8 @@ void normal_span(const Argb32* src, const std::uint8_t* coverage, std::uint32_t 
   std::uint32_t s[kBlock], d[kBlock], k[kBlock];
   for (int start = 0; start < count; start += kBlock) {
     const int n = std::min(kBlock, count - start);
-    std::copy_n(src + start, n, s);
-    std::copy_n(dst + start, n, d);
+    std::fill(std::copy_n(src + start, n, s), s + kBlock, 0u);
+    std::fill(std::copy_n(dst + start, n, d), d + kBlock, 0u);
     if (coverage) {
       std::uint8_t cov[kBlock] = {};
       std::copy_n(coverage + start, n, cov);

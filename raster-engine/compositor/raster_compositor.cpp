@@ -47,6 +47,16 @@ cairo_surface_t* new_surface(cairo_format_t format, std::int32_t width, std::int
   return s;
 }
 
+// The rounded mean of four pixels, channel by channel: two channels at a time
+// in the 16-bit halves of a word (four bytes sum to at most 1020).
+inline Argb32 average4(Argb32 a, Argb32 b, Argb32 c, Argb32 d) {
+  constexpr std::uint32_t kPairs = 0x00FF00FFu;
+  const std::uint32_t even = (a & kPairs) + (b & kPairs) + (c & kPairs) + (d & kPairs);
+  const std::uint32_t odd =
+      ((a >> 8) & kPairs) + ((b >> 8) & kPairs) + ((c >> 8) & kPairs) + ((d >> 8) & kPairs);
+  return (((even + 0x00020002u) >> 2) & kPairs) | ((((odd + 0x00020002u) >> 2) & kPairs) << 8);
+}
+
 // Everything the plan builder needs besides the compositor.
 struct PlanContext {
   const DivuzDocument& document;
@@ -569,15 +579,14 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
         const auto* r0 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * sstride);
         const auto* r1 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * sstride);
         auto* out = reinterpret_cast<Argb32*>(ddata + static_cast<std::size_t>(y) * dstride);
-        for (std::int32_t x = area.left; x < area.right; ++x) {
+        // Both pixels of a pair exist up to `inner`; past it the last column repeats.
+        const std::int32_t inner = std::clamp(sw / 2, area.left, area.right);
+        for (std::int32_t x = area.left; x < inner; ++x) {
+          out[x] = average4(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+        }
+        for (std::int32_t x = inner; x < area.right; ++x) {
           const std::int32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
-          const Argb32 p[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
-          std::uint32_t acc[4] = {0, 0, 0, 0};
-          for (const Argb32 v : p) {
-            for (int c = 0; c < 4; ++c) acc[c] += (v >> (8 * c)) & 0xFFu;
-          }
-          out[x] = ((acc[3] + 2) / 4) << 24 | ((acc[2] + 2) / 4) << 16 | ((acc[1] + 2) / 4) << 8 |
-                   ((acc[0] + 2) / 4);
+          out[x] = average4(r0[x0], r0[x1], r1[x0], r1[x1]);
         }
       }
     }, 8);
