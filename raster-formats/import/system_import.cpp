@@ -302,6 +302,10 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
   if (is_animated_type(type) && count >= 2) {
     ImageProperties first;
     std::string guard;
+    if (source->properties(0, &first) && !image_size_supported(first.pixel_width, first.pixel_height)) {
+      set_error_text(error, kImageSizeUnsupported);
+      return nullptr;
+    }
     if (source->properties(0, &first) &&
         !check_import_pixels(first.pixel_width, first.pixel_height, count, source->data_length(), &guard)) {
       set_error_text(error, guard);
@@ -312,6 +316,12 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
   const int index = is_icon_type(type) ? largest_image(*source) : 0;
   ImageProperties props;
   source->properties(index, &props);
+  // The builders refuse these sizes anyway; refusing them before decoding
+  // keeps a crafted header from costing the decode.
+  if (!image_size_supported(props.pixel_width, props.pixel_height)) {
+    set_error_text(error, kImageSizeUnsupported);
+    return nullptr;
+  }
   std::string guard;
   if (!check_import_pixels(props.pixel_width, props.pixel_height, 1, source->data_length(), &guard)) {
     set_error_text(error, guard);

@@ -118,6 +118,10 @@ TEST(ImportGuard, declared_sizes_are_checked_against_the_data_before_allocating)
   std::string error;
   EXPECT_FALSE(photodoc::open_image_forward(bomb.data(), bomb.size(), "bomb.png", &error));
   EXPECT_NE(error.find("more than its"), std::string::npos) << error;
+  // Sizes no document can hold are refused before decoding, with the builders' sentence.
+  const Bytes wide = fixtures::make_png_header_only(30721, 1);
+  EXPECT_FALSE(photodoc::open_image_forward(wide.data(), wide.size(), "wide.png", &error));
+  EXPECT_EQ(error, "image size unsupported (max 30720 wide / 32767)");
   // A size past the allowance is refused whatever the data.
   EXPECT_FALSE(photodoc::check_import_pixels(40000, 40000, 1, std::uint64_t(1) << 40, &error));
   EXPECT_NE(error.find("more than can be opened"), std::string::npos) << error;
