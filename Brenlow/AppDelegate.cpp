@@ -12,6 +12,14 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
   mb.on_quit = [] { QApplication::quit(); };
   doc_controller.on_documents_changed = [this] { documents_changed(); };
+  // The alert goes in front of the window the user sees: the front document
+  // window, or the menu-bar window when no document is open.
+  doc_controller.present_open_error = [this](const std::string& name, const std::string& sentence) {
+    documents_changed();
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && doc_controller.documents().empty()) parent = menu_bar_window_;
+    show_open_alert(parent, name, sentence);
+  };
 }
 
 AppDelegate::~AppDelegate() {
@@ -67,6 +75,7 @@ void AppDelegate::open_launch_urls(const std::vector<std::filesystem::path>& url
 
 void AppDelegate::documents_changed() {
   if (!menu_bar_window_ || !boot_did_finish_launching) return;
+  if (doc_controller.documents().empty() == menu_bar_window_->isVisible()) return;
   if (doc_controller.documents().empty()) {
     menu_bar_window_->show();
   } else {

@@ -1,15 +1,22 @@
 #include "Brenlow/WexoDocManager.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMainWindow>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/perf_log.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 
@@ -26,28 +33,94 @@ WexoDocManager::~WexoDocManager() { release_controller(); }
 
 // ---- Raster document ----
 
-bool WexoDocManager::open_raster_image(const std::string&, const std::string&, std::string* error) {
-  if (error) error->clear();
-  return false;
+WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
+  if (!divuz_model) {
+    divuz_model = WexoDivuzModel::create();
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    divuz_model->documentDidChange = [weak] {
+      if (auto self = weak.lock()) self->divuz_document_did_change();
+    };
+  }
+  return *divuz_model;
 }
 
-bool WexoDocManager::has_raster_document() const { return false; }
+bool WexoDocManager::open_raster_image(const std::string& bytes, const std::string& hint, std::string* error) {
+  return ensure_divuz_model().openImageData(bytes, hint, false, error);
+}
 
-std::string WexoDocManager::divuz_summary() const { return "no document"; }
+bool WexoDocManager::has_raster_document() const { return divuz_model && divuz_model->hasDocument(); }
 
-void WexoDocManager::divuz_document_did_change() {}
+std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 
-void WexoDocManager::divuz_undo() {}
+void WexoDocManager::divuz_document_did_change() {
+  if (!divuz_model) return;
+  if (xdoc) {
+    if (divuz_model->isDirty()) {
+      xdoc->mark_edited_unless_booting();
+    } else {
+      xdoc->mark_clean_unless_booting();
+    }
+  }
+  note_undo_stack_pointer(divuz_model->undoCursor());
+  sync_window_titles();
+}
 
-void WexoDocManager::divuz_redo() {}
+void WexoDocManager::divuz_undo() {
+  if (!has_raster_document()) return;
+  std::string label = divuz_model->undoLabel();
+  if (divuz_model->undo()) {
+    platform::log(platform::LogLevel::Debug, "", "undo: " + (label.empty() ? std::string("(unlabelled)") : label));
+  }
+}
 
-bool WexoDocManager::history_can_step(bool) const { return false; }
+void WexoDocManager::divuz_redo() {
+  if (!has_raster_document()) return;
+  std::string label = divuz_model->redoLabel();
+  if (divuz_model->redo()) {
+    platform::log(platform::LogLevel::Debug, "", "redo: " + (label.empty() ? std::string("(unlabelled)") : label));
+  }
+}
 
-std::string WexoDocManager::history_label(bool) const { return {}; }
+bool WexoDocManager::history_can_step(bool redo) const {
+  if (!has_raster_document()) return false;
+  return redo ? divuz_model->canRedo() : divuz_model->canUndo();
+}
 
-void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget*) {}
+std::string WexoDocManager::history_label(bool redo) const {
+  if (!divuz_model) return {};
+  return redo ? divuz_model->redoLabel() : divuz_model->undoLabel();
+}
 
-void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget*) {}
+void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
+  if (!canvas || !has_raster_document()) return;
+  divuz_model->bindToSkiaView(canvas->canvasPtr());
+  sync_window_titles();
+}
+
+void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
+  if (!canvas || !has_raster_document() || divuz_model->cols() <= 0 || divuz_model->rows() <= 0) return;
+  QWidget* window = canvas->window();
+  QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!window || !screen) return;
+  bool tab_group_owns_frame = xdoc && xdoc->tab_group_owns_frame;
+  if (!tab_group_owns_frame) {
+    QRect visible = screen->availableGeometry();
+    // No rulers are shown, so the canvas takes the whole content area, which
+    // fills the visible frame whatever the document's size.
+    double available_w = std::max<double>(visible.width(), 1);
+    double available_h = std::max<double>(visible.height(), 1);
+    double w = std::min(std::max(std::round(available_w), static_cast<double>(divuz_model->cols())), available_w);
+    double h = std::min(std::max(std::round(available_h), static_cast<double>(divuz_model->rows())), available_h);
+    QRect frame(0, 0, static_cast<int>(w), static_cast<int>(h));
+    frame.moveCenter(visible.center());
+    if (frame.right() > visible.right()) frame.moveRight(visible.right());
+    if (frame.top() < visible.top()) frame.moveTop(visible.top());
+    if (frame.left() < visible.left()) frame.moveLeft(visible.left());
+    if (frame.bottom() > visible.bottom()) frame.moveBottom(visible.bottom());
+    WexoMenuBuilder::apply_window_frame(window, true, frame);
+  }
+  canvas->canvas().setZoom(1, {0, 0});
+}
 
 // ---- Boot ----
 
@@ -138,7 +211,12 @@ void WexoDocManager::reveal_booted_window() {
 std::string WexoDocManager::document_title_detail(const std::string& name, double zoom_percent,
                                                   bool use_current_zoom) const {
   double zoom = use_current_zoom ? current_zoom : zoom_percent;
-  return name + " @ " + platform::format_trimmed(zoom, 1) + "%";
+  std::string title = name + " @ " + platform::format_trimmed(zoom, 1) + "%";
+  if (has_raster_document()) {
+    std::string layer = divuz_model->activeLayerName();
+    title += " (" + (layer.empty() ? std::string("—") : layer) + ", " + divuz_model->modeDepthLabel() + ")";
+  }
+  return title;
 }
 
 void WexoDocManager::sync_window_titles() {
@@ -186,6 +264,7 @@ void WexoDocManager::focus_canvas() {
 }
 
 void WexoDocManager::release_controller() {
+  if (divuz_model) divuz_model->unbindFromSkiaView();
   window_observers_installed_ = false;
   reveal_check_timer_.cancel();
   boot_settle_timer_.cancel();

@@ -17,6 +17,7 @@
 class Document;
 class QMainWindow;
 class QWidget;
+class WexoDivuzModel;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
 
@@ -44,6 +45,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager> {
   bool boot_window_ended = false;
   bool boot_window_settling = false;
   std::optional<std::int64_t> undo_stack_pointer;
+
+  // The window's raster model, made on first use with its change callback.
+  std::shared_ptr<WexoDivuzModel> divuz_model;
+  WexoDivuzModel& ensure_divuz_model();
 
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);

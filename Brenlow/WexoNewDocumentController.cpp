@@ -1,5 +1,6 @@
 #include "Brenlow/WexoNewDocumentController.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -23,18 +24,21 @@ constexpr const char* kOpenPanelFilters[] = {
     "All files (*)",
 };
 
-void show_open_alert(const std::string& display_name, const std::string& sentence) {
+}  // namespace
+
+void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence) {
   auto* box = new QMessageBox(QMessageBox::Warning, "Korvi",
                               QString::fromStdString("The document “" + display_name + "” could not be opened."),
-                              QMessageBox::Ok);
+                              QMessageBox::Ok, parent);
   box->setInformativeText(QString::fromStdString(sentence));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
 
-}  // namespace
-
-WexoNewDocumentController::WexoNewDocumentController() : present_open_error(&show_open_alert) {
+WexoNewDocumentController::WexoNewDocumentController()
+    : present_open_error([](const std::string& name, const std::string& sentence) {
+        show_open_alert(QApplication::activeWindow(), name, sentence);
+      }) {
   if (!g_shared) g_shared = this;
 }
 

@@ -10,6 +10,10 @@
 #include <vector>
 
 class Document;
+class QWidget;
+
+// The alert of a failed open, attached to `parent` when there is one.
+void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence);
 
 class WexoNewDocumentController {
  public:

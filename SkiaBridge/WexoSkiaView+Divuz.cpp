@@ -4,10 +4,11 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/divuz_compositor.h"
 #include "SkiaBridge/perf_log.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
+#include "raster-engine/compositor/color_space.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace {
@@ -25,7 +26,10 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
   divuz_ = document;
   rtOpacityFirstDigit_ = -1;
   // The CPU road has no GPU context to hand over; a compositor is kept across documents.
-  if (!divuzCompositor_) divuzCompositor_ = make_divuz_compositor();
+  if (!divuzCompositor_) divuzCompositor_ = std::make_unique<photodoc::RasterCompositor>();
+  divuzCompositor_->set_display_profile(nullptr, 0);
+  // The screen is taken as sRGB.
+  divuzCompositor_->set_display_space(photodoc::ColorSpace::srgb());
   divuzCompositor_->structure_changed();
   divuzEpoch_ = 0;
   divuzApplyPageRect();
@@ -42,7 +46,7 @@ void WexoSkiaView::unbindDivuzDocument() {
   rtAntsValid_ = false;
   divuz_ = nullptr;
   divuzPaths_ = nullptr;
-  std::unique_ptr<DivuzCompositor> compositor = std::move(divuzCompositor_);
+  std::unique_ptr<photodoc::RasterCompositor> compositor = std::move(divuzCompositor_);
   compositor.reset();
   divuzEpoch_ = 0;
   divuzInvalidateDocPicture();
@@ -57,8 +61,8 @@ void WexoSkiaView::divuzDocumentDidChange(double x, double y, double width, doub
     rect = {static_cast<std::int32_t>(std::floor(y)), static_cast<std::int32_t>(std::floor(x)),
             static_cast<std::int32_t>(std::ceil(y + height)), static_cast<std::int32_t>(std::ceil(x + width))};
   }
-  DivuzCompositor* compositor = divuzCompositor_.get();
-  divuz_->layers.for_each([&](const photodoc::Layer& layer) { compositor->layer_visit(layer.id, rect); });
+  photodoc::RasterCompositor* compositor = divuzCompositor_.get();
+  divuz_->layers.for_each([&](const photodoc::Layer& layer) { compositor->mark_layer_dirty(layer.id, rect); });
   divuzInvalidateDocPicture();
   setNeedsRender();
 }
@@ -120,5 +124,6 @@ double WexoSkiaView::nonScalingStrokeUnit() const {
 
 void WexoSkiaView::drawDivuzCheckerboard(cairo_t* cr) const {
   if (!cr || !divuz_) return;
-  draw_checkerboard(cr, 0, 0, divuz_->width, divuz_->height, nonScalingStrokeUnit() * kCheckerCellPoints);
+  photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, divuz_->height, divuz_->width},
+                              nonScalingStrokeUnit() * kCheckerCellPoints);
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/divuz_compositor.h"
 #include "SkiaBridge/perf_log.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "raster-engine/compositor/raster_compositor.h"
 
 namespace {
 
@@ -269,7 +269,11 @@ void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
   cairo_save(cr);
   cairo_transform(cr, &camera);
   drawDivuzCheckerboard(cr);
-  if (divuzCompositor_) divuzCompositor_->draw(cr, *divuz_, divuzCameraIsMagnified());
+  if (divuzCompositor_) {
+    photodoc::CompositeOptions options;
+    options.nearest_sampling = divuzCameraIsMagnified();
+    divuzCompositor_->draw(cr, *divuz_, options);
+  }
   cairo_restore(cr);
 }
 

@@ -12,13 +12,12 @@
 #include <memory>
 #include <string>
 
+#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "platform/timer.h"
 
 namespace photodoc {
-class DivuzDocument;
+class RasterCompositor;
 }
-class DivuzCompositor;
-class WexoDivuzModel;
 
 struct WexoPoint {
   double x = 0;
@@ -40,11 +39,11 @@ class WexoSkiaViewHost {
   virtual void hostShowFrame() = 0;
 };
 
-class WexoSkiaView : public std::enable_shared_from_this<WexoSkiaView> {
+class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this<WexoSkiaView> {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
   static std::shared_ptr<WexoSkiaView> create(WexoSkiaViewHost* host);
-  ~WexoSkiaView();
+  ~WexoSkiaView() override;
   WexoSkiaView(const WexoSkiaView&) = delete;
   WexoSkiaView& operator=(const WexoSkiaView&) = delete;
 
@@ -101,22 +100,22 @@ class WexoSkiaView : public std::enable_shared_from_this<WexoSkiaView> {
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
   bool isDivuzDocument() const { return divuz_ != nullptr; }
-  photodoc::DivuzDocument* divuzDocument() const { return divuz_; }
-  DivuzCompositor* divuzCompositor() const { return divuzCompositor_.get(); }
+  photodoc::DivuzDocument* divuzDocument() const override { return divuz_; }
+  photodoc::RasterCompositor* divuzCompositor() const { return divuzCompositor_.get(); }
   std::uint64_t divuzEpoch() const { return divuzEpoch_; }
-  void bindDivuzDocument(photodoc::DivuzDocument* document);
-  void unbindDivuzDocument();
-  void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) { divuzModel_ = std::move(model); }
+  void bindDivuzDocument(photodoc::DivuzDocument* document) override;
+  void unbindDivuzDocument() override;
+  void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) override { divuzModel_ = std::move(model); }
   std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
-  void divuzSetPathsScene(void* paths) { divuzPaths_ = paths; }
+  void divuzSetPathsScene(void* paths) override { divuzPaths_ = paths; }
   void* divuzPathsScene() const { return divuzPaths_; }
   // The five refreshes that follow a change of the bound document; each ends
   // in one coalesced render request. The rectangle is in document pixels.
-  void divuzDocumentDidChange(double x, double y, double width, double height);
-  void divuzSelectionOnlyDidChange();
-  void divuzLayerPropsDidChange();
-  void divuzLayerBoundsDidChange();
-  void divuzDocumentDidChangeStructure();
+  void divuzDocumentDidChange(double x, double y, double width, double height) override;
+  void divuzSelectionOnlyDidChange() override;
+  void divuzLayerPropsDidChange() override;
+  void divuzLayerBoundsDidChange() override;
+  void divuzDocumentDidChangeStructure() override;
   void divuzApplyPageRect();
   void divuzInvalidateDocPicture();
   bool divuzCameraIsMagnified() const;
@@ -168,7 +167,7 @@ class WexoSkiaView : public std::enable_shared_from_this<WexoSkiaView> {
 
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
-  std::unique_ptr<DivuzCompositor> divuzCompositor_;
+  std::unique_ptr<photodoc::RasterCompositor> divuzCompositor_;
   std::uint64_t divuzEpoch_ = 0;
   std::weak_ptr<WexoDivuzModel> divuzModel_;
   void* divuzPaths_ = nullptr;

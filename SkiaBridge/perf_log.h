@@ -17,6 +17,9 @@ bool wexo_perf_frames_enabled();
 // Writes one line of the performance log (nothing while the log is off).
 void wexo_divuz_perf_log(std::string_view line);
 
+// The process's resident memory in MB (0 when it cannot be read).
+double wexo_resident_megabytes();
+
 // Milliseconds with one decimal, locale-free, for log lines.
 std::string wexo_perf_ms(double ms);
 

@@ -125,6 +125,27 @@ TEST_F(DocumentRoad, the_default_open_alert_shows_the_sentence) {
   shown->close();
 }
 
+TEST_F(DocumentRoad, a_launch_file_that_fails_shows_its_alert_over_the_menu_window) {
+  AppDelegate delegate;
+  delegate.awakeFromNib();
+  delegate.application_openURLs({write("notes.txt", "plain words")});
+  delegate.applicationDidFinishLaunching();
+  QMessageBox* shown = nullptr;
+  run_events_until(
+      [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          if (auto* box = dynamic_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
+        }
+        return shown != nullptr;
+      },
+      2000ms);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->informativeText().toStdString(), "This file is neither an image nor an SVG/PDF page.");
+  EXPECT_EQ(shown->parentWidget(), delegate.menu_bar_window());
+  EXPECT_TRUE(delegate.menu_bar_window()->isVisible());
+  shown->close();
+}
+
 TEST_F(DocumentRoad, edits_during_the_boot_window_count_only_when_marked_edited) {
   Document document;
   document.mark_edited_unless_booting();

@@ -1,14 +1,12 @@
-// The raster face of the canvas: binding, unbinding and the refresh each
-// kind of change asks for.
+// The raster face of the canvas: binding, unbinding, the refresh each kind
+// of change asks of the compositor, and the frame of a bound document.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/divuz_compositor.h"
 #include "platform/main_queue.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace {
@@ -28,55 +26,34 @@ class Host : public WexoSkiaViewHost {
   void hostShowFrame() override { ++frames; }
 };
 
-// Records what the canvas asks of its compositor.
-struct Calls {
-  std::vector<std::string> log;
-  std::vector<IRect> visits;
-  int made = 0;
-  int destroyed = 0;
-};
+std::uint32_t pixel(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
 
-class SpyCompositor : public DivuzCompositor {
- public:
-  explicit SpyCompositor(Calls* calls) : calls_(calls) { ++calls_->made; }
-  ~SpyCompositor() override { ++calls_->destroyed; }
-  void structure_changed() override { calls_->log.push_back("structure"); }
-  void selection_changed() override { calls_->log.push_back("selection"); }
-  void layer_props_changed() override { calls_->log.push_back("props"); }
-  void layer_visit(std::uint64_t, const IRect& rect) override {
-    calls_->log.push_back("visit");
-    calls_->visits.push_back(rect);
-  }
-  void prune_layer_surfaces(const photodoc::DivuzDocument&) override { calls_->log.push_back("prune"); }
-  std::uint64_t generation() const override { return 0; }
-  void draw(cairo_t* cr, const photodoc::DivuzDocument& document, bool) override {
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, document.width, document.height);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_fill(cr);
-    cairo_restore(cr);
-  }
-
- private:
-  Calls* calls_;
-};
+std::unique_ptr<photodoc::DivuzDocument> red_document(int width, int height) {
+  auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, height, width, false);
+  auto& planes = document->background_layer()->planes;
+  planes[0].fill(255);
+  planes[1].fill(0);
+  planes[2].fill(0);
+  return document;
+}
 
 class RasterFace : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_divuz_compositor_factory([this] { return std::make_unique<SpyCompositor>(&calls_); });
     canvas_ = WexoSkiaView::create(&host_);
     platform::drain_main_queue();
     host_.frames = 0;
   }
-  void TearDown() override { set_divuz_compositor_factory(nullptr); }
 
   int frames_after_drain() {
     platform::drain_main_queue();
     return host_.frames;
   }
 
-  Calls calls_;
   Host host_;
   std::shared_ptr<WexoSkiaView> canvas_;
 };
@@ -84,18 +61,18 @@ class RasterFace : public ::testing::Test {
 TEST_F(RasterFace, binding_null_without_a_document_changes_nothing) {
   canvas_->bindDivuzDocument(nullptr);
   EXPECT_FALSE(canvas_->isDivuzDocument());
-  EXPECT_EQ(calls_.made, 0);
+  EXPECT_EQ(canvas_->divuzCompositor(), nullptr);
   EXPECT_EQ(frames_after_drain(), 0);
 }
 
 TEST_F(RasterFace, binding_fits_the_page_of_the_document) {
-  auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 20, 40, false);
+  auto document = red_document(40, 20);
   canvas_->bindDivuzDocument(document.get());
   EXPECT_TRUE(canvas_->hasDocument());
   EXPECT_EQ(canvas_->divuzDocument(), document.get());
   EXPECT_EQ(canvas_->rtOpacityFirstDigit(), -1);
+  EXPECT_EQ(canvas_->divuzEpoch(), 0u);
   EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.9);
-  EXPECT_EQ(calls_.log, std::vector<std::string>{"structure"});
   // Fit scale min(80 / 20, 120 / 40) = 3 device pixels per document pixel.
   EXPECT_DOUBLE_EQ(canvas_->fitPointsPerUnit(), 3);
 
@@ -105,73 +82,121 @@ TEST_F(RasterFace, binding_fits_the_page_of_the_document) {
   canvas_->unbindDivuzDocument();
 }
 
-TEST_F(RasterFace, refreshes_ask_the_compositor_for_what_changed) {
-  auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 30, 30, false);
-  photodoc::add_empty_pixel_layer(*document, "Layer 1", IRect{}, 0);
+TEST_F(RasterFace, a_pixel_change_redoes_only_the_tiles_it_touches) {
+  // 600 x 600 pixels: three by three tiles of 256.
+  auto document = red_document(600, 600);
   canvas_->bindDivuzDocument(document.get());
-  frames_after_drain();
-  host_.frames = 0;
-  calls_.log.clear();
+  canvas_->renderNow();
+  photodoc::RasterCompositor& compositor = *canvas_->divuzCompositor();
+  EXPECT_EQ(compositor.last_frame_stats().composite_tiles, 9u) << "binding redoes everything";
 
+  std::uint64_t generation = compositor.generation();
   canvas_->divuzDocumentDidChange(10.5, 20.2, 3.0, 0.9);
-  ASSERT_EQ(calls_.visits.size(), 2u) << "every layer of the tree is visited";
-  EXPECT_EQ(calls_.visits[0], (IRect{20, 10, 22, 14}));
-  canvas_->divuzDocumentDidChange(5, 5, 0, 3);
-  EXPECT_TRUE(calls_.visits.back().empty()) << "an empty rectangle is the whole surface";
-  calls_.log.clear();
+  EXPECT_GT(compositor.generation(), generation);
+  canvas_->renderNow();
+  EXPECT_EQ(compositor.last_frame_stats().composite_tiles, 1u);
 
-  canvas_->divuzSelectionOnlyDidChange();
-  canvas_->divuzLayerPropsDidChange();
-  canvas_->divuzLayerBoundsDidChange();
+  // (10.5, 20.2, 3, 0.9) covers rows 20 to 21 and columns 10 to 13: across a tile edge it is two tiles.
+  canvas_->divuzDocumentDidChange(254.5, 20.2, 3.0, 0.9);
+  canvas_->renderNow();
+  EXPECT_EQ(compositor.last_frame_stats().composite_tiles, 2u);
+
+  canvas_->divuzDocumentDidChange(5, 5, 0, 3);
+  canvas_->renderNow();
+  EXPECT_EQ(compositor.last_frame_stats().composite_tiles, 9u) << "an empty rectangle is the whole surface";
+
   canvas_->divuzDocumentDidChangeStructure();
-  EXPECT_EQ(calls_.log, (std::vector<std::string>{"selection", "props", "props", "structure", "prune"}));
-  EXPECT_EQ(frames_after_drain(), 1) << "the refreshes of one turn share one frame";
+  canvas_->renderNow();
+  EXPECT_EQ(compositor.last_frame_stats().composite_tiles, 9u);
+
+  generation = compositor.generation();
+  canvas_->divuzSelectionOnlyDidChange();
+  canvas_->renderNow();
+  EXPECT_GT(compositor.generation(), generation);
+  EXPECT_EQ(compositor.last_frame_stats().composite_tiles, 0u) << "the selection leaves the composite alone";
   canvas_->unbindDivuzDocument();
 }
 
-TEST_F(RasterFace, unbinding_destroys_the_compositor_and_silences_refreshes) {
-  auto first = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 8, 8, false);
-  auto second = photodoc::DivuzDocument::create(photodoc::Mode::Grayscale, 8, 8, false);
-  canvas_->bindDivuzDocument(first.get());
-  DivuzCompositor* compositor = canvas_->divuzCompositor();
-  canvas_->bindDivuzDocument(second.get());
-  EXPECT_EQ(canvas_->divuzCompositor(), compositor) << "another document keeps the compositor";
-  EXPECT_EQ(calls_.made, 1);
-  canvas_->unbindDivuzDocument();
-  EXPECT_EQ(calls_.destroyed, 1);
-  EXPECT_EQ(canvas_->divuzDocument(), nullptr);
+TEST_F(RasterFace, refreshes_of_one_turn_share_one_frame) {
+  auto document = red_document(30, 30);
+  canvas_->bindDivuzDocument(document.get());
   frames_after_drain();
   host_.frames = 0;
-  calls_.log.clear();
   canvas_->divuzDocumentDidChange(0, 0, 4, 4);
   canvas_->divuzSelectionOnlyDidChange();
   canvas_->divuzLayerPropsDidChange();
   canvas_->divuzLayerBoundsDidChange();
   canvas_->divuzDocumentDidChangeStructure();
-  EXPECT_TRUE(calls_.log.empty());
-  EXPECT_EQ(frames_after_drain(), 0);
+  EXPECT_EQ(frames_after_drain(), 1);
+  canvas_->unbindDivuzDocument();
+}
+
+TEST_F(RasterFace, unbinding_destroys_the_compositor_and_silences_refreshes) {
+  auto first = red_document(8, 8);
+  auto second = photodoc::DivuzDocument::create(photodoc::Mode::Grayscale, 8, 8, false);
   canvas_->bindDivuzDocument(first.get());
-  EXPECT_EQ(calls_.made, 2) << "the next bind makes a new compositor";
+  photodoc::RasterCompositor* compositor = canvas_->divuzCompositor();
+  ASSERT_NE(compositor, nullptr);
+  canvas_->bindDivuzDocument(second.get());
+  EXPECT_EQ(canvas_->divuzCompositor(), compositor) << "another document keeps the compositor";
+  canvas_->unbindDivuzDocument();
+  EXPECT_EQ(canvas_->divuzCompositor(), nullptr);
+  EXPECT_EQ(canvas_->divuzDocument(), nullptr);
+  frames_after_drain();
+  host_.frames = 0;
+  canvas_->divuzDocumentDidChange(0, 0, 4, 4);
+  canvas_->divuzSelectionOnlyDidChange();
+  canvas_->divuzLayerPropsDidChange();
+  canvas_->divuzLayerBoundsDidChange();
+  canvas_->divuzDocumentDidChangeStructure();
+  EXPECT_EQ(frames_after_drain(), 0) << "no refresh without a document";
+  canvas_->bindDivuzDocument(first.get());
+  EXPECT_NE(canvas_->divuzCompositor(), nullptr) << "the next bind makes a new compositor";
   canvas_->unbindDivuzDocument();
 }
 
 TEST_F(RasterFace, the_frame_draws_the_document_under_the_camera_on_dark_grey) {
-  auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 20, 40, false);
+  auto document = red_document(40, 20);
   canvas_->bindDivuzDocument(document.get());
   canvas_->setZoom(1, {0, 0});
   canvas_->renderNow();
   cairo_surface_t* frame = canvas_->presentedFrame();
   ASSERT_NE(frame, nullptr);
-  cairo_surface_flush(frame);
-  auto at = [&](int x, int y) {
-    const unsigned char* row = cairo_image_surface_get_data(frame) + y * cairo_image_surface_get_stride(frame);
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
-  };
   // The 40 x 20 page at 3 device pixels per pixel fills 120 x 60, centred in 120 x 80.
-  EXPECT_EQ(at(60, 40), 0xFFFF0000u);
-  EXPECT_EQ(at(0, 11), 0xFFFF0000u);
-  EXPECT_EQ(at(60, 5), 0xFF282828u);
-  EXPECT_EQ(at(60, 75), 0xFF282828u);
+  EXPECT_EQ(pixel(frame, 60, 40), 0xFFFF0000u);
+  EXPECT_EQ(pixel(frame, 0, 11), 0xFFFF0000u);
+  EXPECT_EQ(pixel(frame, 60, 5), 0xFF282828u);
+  EXPECT_EQ(pixel(frame, 60, 75), 0xFF282828u);
+  canvas_->unbindDivuzDocument();
+}
+
+TEST_F(RasterFace, a_resize_keeps_the_on_screen_scale_of_a_raster_document) {
+  auto document = red_document(40, 20);
+  canvas_->bindDivuzDocument(document.get());
+  canvas_->setZoom(1, {0, 0});
+  double points_per_pixel = canvas_->fitPointsPerUnit() * canvas_->zoom();
+  host_.width = 240;
+  host_.height = 200;
+  canvas_->setFrameSize();
+  EXPECT_DOUBLE_EQ(canvas_->fitPointsPerUnit() * canvas_->zoom(), points_per_pixel);
+  EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.5);
+  // The zoom stays within 0.1 .. 256 of the fitted page.
+  host_.width = 12000;
+  host_.height = 6000;
+  canvas_->setFrameSize();
+  EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.1);
+  canvas_->unbindDivuzDocument();
+}
+
+TEST_F(RasterFace, transparent_pixels_show_the_checkerboard) {
+  auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 20, 40, true);
+  canvas_->bindDivuzDocument(document.get());
+  canvas_->setZoom(1, {0, 0});
+  canvas_->renderNow();
+  cairo_surface_t* frame = canvas_->presentedFrame();
+  // Cells are 8 view points: the first cell of the page is light grey, the next white.
+  EXPECT_EQ(pixel(frame, 2, 12), 0xFFCCCCCCu);
+  EXPECT_EQ(pixel(frame, 10, 12), 0xFFFFFFFFu);
   canvas_->unbindDivuzDocument();
 }
 

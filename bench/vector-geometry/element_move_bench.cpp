@@ -67,6 +67,22 @@ void BM_move_selection(benchmark::State& state) {
 // Layers of 1,000 shapes: 10 (10,000 shapes, 1,000 selected) and 100.
 BENCHMARK(BM_move_selection)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Undoing and redoing the committed move of that selection.
+void BM_undo_redo_move(benchmark::State& state) {
+  svgscene::Scene scene(svgscene::parse_svg(document_text(static_cast<int>(state.range(0)))));
+  const std::vector<std::uint64_t> ids = selection(scene.root);
+  svgscene::Transaction tx = scene.begin("Move");
+  const svgscene::RewriteResult moved = svgscene::translate_nodes(scene.root, tx, ids, 3, 4);
+  svgscene::translate_paint_servers(scene.root, tx, moved, 3, 4);
+  scene.commit(tx);
+  for (auto _ : state) {
+    scene.undo();
+    scene.redo();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ids.size()));
+}
+BENCHMARK(BM_undo_redo_move)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // Scaling the same selection (elements without transforms are rewritten).
 void BM_scale_selection(benchmark::State& state) {
   svgscene::Scene scene(svgscene::parse_svg(document_text(static_cast<int>(state.range(0)))));

@@ -223,9 +223,20 @@ void normal_span(const Argb32* src, const std::uint8_t* coverage, std::uint32_t 
   }
 }
 
+// 1 / a for a byte alpha (0 for 0): straight colour without a division.
+struct Reciprocals {
+  float v[256];
+  Reciprocals() {
+    v[0] = 0.0f;
+    for (int a = 1; a < 256; ++a) v[a] = 1.0f / static_cast<float>(a);
+  }
+};
+
 template <int M>
 void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, const BlendIf* bi,
                Argb32* dst, int count) {
+  static const Reciprocals reciprocals;
+  const float* recip = reciprocals.v;
   const std::uint8_t* self = bi ? bi->ranges.data() : nullptr;
   const std::uint8_t* under = bi ? bi->ranges.data() + 4 : nullptr;
   const bool self_on = bi && !blend_if_is_whole_range(self);
@@ -235,9 +246,10 @@ void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, c
     float k = opacity;
     if (coverage) k *= static_cast<float>(coverage[i]) * kInv255;
     if (s == 0 || !(k > 0.0f)) continue;
-    const float s_a0 = static_cast<float>(argb_alpha(s)) * kInv255;
-    if (!(s_a0 > 0.0f)) continue;
-    const float inv_sa0 = 1.0f / (s_a0 * 255.0f);
+    const std::uint32_t sa8 = argb_alpha(s);
+    if (sa8 == 0) continue;
+    const float s_a0 = static_cast<float>(sa8) * kInv255;
+    const float inv_sa0 = recip[sa8];
     const Rgb cs{static_cast<float>(argb_red(s)) * inv_sa0,
                  static_cast<float>(argb_green(s)) * inv_sa0,
                  static_cast<float>(argb_blue(s)) * inv_sa0};
@@ -245,12 +257,15 @@ void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, c
     if (!(k > 0.0f)) continue;
     const float sa = s_a0 * k;
     const Argb32 d = dst[i];
-    const float da = static_cast<float>(argb_alpha(d)) * kInv255;
+    const std::uint32_t da8 = argb_alpha(d);
+    const float da = static_cast<float>(da8) * kInv255;
     const Rgb dp{static_cast<float>(argb_red(d)) * kInv255,
                  static_cast<float>(argb_green(d)) * kInv255,
                  static_cast<float>(argb_blue(d)) * kInv255};
-    const float inv_da = da > 0.0f ? 1.0f / da : 0.0f;
-    const Rgb cb{dp.r * inv_da, dp.g * inv_da, dp.b * inv_da};
+    const float inv_da = recip[da8];
+    const Rgb cb{static_cast<float>(argb_red(d)) * inv_da,
+                 static_cast<float>(argb_green(d)) * inv_da,
+                 static_cast<float>(argb_blue(d)) * inv_da};
     const Rgb bl = blend_rgb<M>(cb, cs);
     const float both = sa * da;
     float r = cs.r * sa * (1.0f - da) + dp.r * (1.0f - sa) + both * bl.r;

@@ -325,6 +325,7 @@ struct CompositeRun {
 RasterCompositor::RasterCompositor() = default;
 
 RasterCompositor::~RasterCompositor() {
+  for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   if (composite_) cairo_surface_destroy(composite_);
   if (display_) cairo_surface_destroy(display_);
   if (display_transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(display_transform_));
@@ -396,6 +397,9 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document) {
   if (composite_) cairo_surface_destroy(composite_);
   if (display_) cairo_surface_destroy(display_);
   display_ = nullptr;
+  for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
+  levels_.clear();
+  level_dirty_.clear();
   composite_ = new_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
   composite_width_ = composite_ ? document.width : 0;
   composite_height_ = composite_ ? document.height : 0;
@@ -452,8 +456,18 @@ void RasterCompositor::refresh_display() {
     display_all_dirty_ = true;
   }
   if (!display_filter_ && !display_transform_) {
-    if (display_) cairo_surface_destroy(display_);
-    display_ = nullptr;
+    if (display_) {
+      cairo_surface_destroy(display_);
+      display_ = nullptr;
+      display_all_dirty_ = true;
+    }
+    if (display_all_dirty_) {
+      display_dirty_.clear();
+      for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
+        for (std::int32_t col = 0; col * kTile < composite_width_; ++col) display_dirty_.emplace(col, row);
+      }
+    }
+    mark_levels_dirty(display_dirty_);
     display_dirty_.clear();
     display_all_dirty_ = false;
     return;
@@ -463,17 +477,18 @@ void RasterCompositor::refresh_display() {
     if (!display_) return;
     display_all_dirty_ = true;
   }
-  std::vector<IRect> tiles;
   if (display_all_dirty_) {
-    for (std::int32_t y = 0; y < composite_height_; y += kTile) {
-      tiles.push_back({y, 0, std::min(y + kTile, composite_height_), composite_width_});
-    }
-  } else {
-    for (const auto& [col, row] : display_dirty_) {
-      tiles.push_back(intersect_rects({row * kTile, col * kTile, (row + 1) * kTile, (col + 1) * kTile},
-                                      {0, 0, composite_height_, composite_width_}));
+    display_dirty_.clear();
+    for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
+      for (std::int32_t col = 0; col * kTile < composite_width_; ++col) display_dirty_.emplace(col, row);
     }
   }
+  std::vector<IRect> tiles;
+  for (const auto& [col, row] : display_dirty_) {
+    tiles.push_back(intersect_rects({row * kTile, col * kTile, (row + 1) * kTile, (col + 1) * kTile},
+                                    {0, 0, composite_height_, composite_width_}));
+  }
+  mark_levels_dirty(display_dirty_);
   display_dirty_.clear();
   display_all_dirty_ = false;
   if (tiles.empty()) return;
@@ -501,6 +516,74 @@ void RasterCompositor::refresh_display() {
     }
   }, 16);
   cairo_surface_mark_dirty(display_);
+}
+
+void RasterCompositor::mark_levels_dirty(const std::set<std::pair<std::int32_t, std::int32_t>>& tiles) {
+  for (auto& pending : level_dirty_) pending.insert(tiles.begin(), tiles.end());
+}
+
+cairo_surface_t* RasterCompositor::shown_level(int level) {
+  cairo_surface_t* full = display_ ? display_ : composite_;
+  if (level == 0 || !full) return full;
+  while (static_cast<int>(levels_.size()) < level) {
+    const int k = static_cast<int>(levels_.size()) + 1;
+    const std::int32_t w = std::max(1, (composite_width_ + (1 << k) - 1) >> k);
+    const std::int32_t h = std::max(1, (composite_height_ + (1 << k) - 1) >> k);
+    cairo_surface_t* s = new_surface(CAIRO_FORMAT_ARGB32, w, h);
+    if (!s) return nullptr;
+    levels_.push_back(s);
+    level_dirty_.emplace_back();
+    for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
+      for (std::int32_t col = 0; col * kTile < composite_width_; ++col) level_dirty_.back().emplace(col, row);
+    }
+  }
+  for (int k = 1; k <= level; ++k) {
+    auto& pending = level_dirty_[static_cast<std::size_t>(k - 1)];
+    if (pending.empty()) continue;
+    cairo_surface_t* src = k == 1 ? full : levels_[static_cast<std::size_t>(k - 2)];
+    cairo_surface_t* dst = levels_[static_cast<std::size_t>(k - 1)];
+    cairo_surface_flush(dst);
+    const std::int32_t sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
+    const std::int32_t dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
+    const auto* sdata = cairo_image_surface_get_data(src);
+    auto* ddata = cairo_image_surface_get_data(dst);
+    const int sstride = cairo_image_surface_get_stride(src), dstride = cairo_image_surface_get_stride(dst);
+    // Full-size tiles to rows of this level.
+    std::vector<IRect> areas;
+    for (const auto& [col, row] : pending) {
+      const IRect r = intersect_rects({(row * kTile) >> k, (col * kTile) >> k,
+                                       (((row + 1) * kTile) + (1 << k) - 1) >> k,
+                                       (((col + 1) * kTile) + (1 << k) - 1) >> k},
+                                      {0, 0, dh, dw});
+      if (!r.empty()) areas.push_back(r);
+    }
+    pending.clear();
+    std::vector<std::pair<std::size_t, std::int32_t>> rows;
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+      for (std::int32_t y = areas[a].top; y < areas[a].bottom; ++y) rows.emplace_back(a, y);
+    }
+    platform::parallel_for(0, static_cast<int>(rows.size()), [&](int first, int last) {
+      for (int i = first; i < last; ++i) {
+        const IRect& area = areas[rows[static_cast<std::size_t>(i)].first];
+        const std::int32_t y = rows[static_cast<std::size_t>(i)].second;
+        const auto* r0 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * sstride);
+        const auto* r1 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * sstride);
+        auto* out = reinterpret_cast<Argb32*>(ddata + static_cast<std::size_t>(y) * dstride);
+        for (std::int32_t x = area.left; x < area.right; ++x) {
+          const std::int32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
+          const Argb32 p[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
+          std::uint32_t acc[4] = {0, 0, 0, 0};
+          for (const Argb32 v : p) {
+            for (int c = 0; c < 4; ++c) acc[c] += (v >> (8 * c)) & 0xFFu;
+          }
+          out[x] = ((acc[3] + 2) / 4) << 24 | ((acc[2] + 2) / 4) << 16 | ((acc[1] + 2) / 4) << 8 |
+                   ((acc[0] + 2) / 4);
+        }
+      }
+    }, 8);
+    cairo_surface_mark_dirty(dst);
+  }
+  return levels_[static_cast<std::size_t>(level - 1)];
 }
 
 void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
@@ -560,12 +643,30 @@ void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
     draw_checkerboard(cr, doc_rect, options.checker_cell);
   }
 
-  cairo_set_source_surface(cr, display_ ? display_ : composite_, 0, 0);
-  cairo_pattern_t* pattern = cairo_get_source(cr);
-  cairo_pattern_set_filter(pattern, nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  // Zoomed out, a halved copy is sampled bilinearly, as a mip-mapped texture
+  // would be; nearest sampling always reads full size.
+  int level = 0;
+  if (!nearest_sampling_) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double scale = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    while (scale > 0 && scale * static_cast<double>(1 << (level + 1)) <= 1.0 + 1e-9 && level < 12) ++level;
+  }
+  cairo_surface_t* shown = shown_level(level);
+  if (!shown) {
+    shown = display_ ? display_ : composite_;
+    level = 0;
+  }
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shown);
+  cairo_matrix_t to_level;
+  cairo_matrix_init_scale(&to_level, 1.0 / (1 << level), 1.0 / (1 << level));
+  cairo_pattern_set_matrix(pattern, &to_level);
+  cairo_pattern_set_filter(pattern, nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pattern);
   cairo_rectangle(cr, 0, 0, document.width, document.height);
   cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
 
   if (options.quick_mask_overlay) {
     const std::int32_t index = quick_mask_channel_index(document);

@@ -155,6 +155,9 @@ class RasterCompositor {
   void refresh_display();
   void rebuild_display_pipeline();
   void paint(cairo_t* cr, const DivuzDocument& document, const CompositeOptions& options);
+  // The shown image halved `level` times (0: full size), brought up to date.
+  cairo_surface_t* shown_level(int level);
+  void mark_levels_dirty(const std::set<std::pair<std::int32_t, std::int32_t>>& tiles);
   void prune_after_frame(const DivuzDocument& document);
 
   std::map<std::uint64_t, std::unique_ptr<LayerRecord>> layers_;
@@ -177,6 +180,10 @@ class RasterCompositor {
   std::set<std::pair<std::int32_t, std::int32_t>> display_dirty_;
   std::vector<std::uint64_t> whole_layer_dirty_;
   bool display_all_dirty_ = true;
+  // Halved copies of the shown image for zoomed-out frames, each with the
+  // full-size tiles it still has to take over; index 0 is level 1.
+  std::vector<cairo_surface_t*> levels_;
+  std::vector<std::set<std::pair<std::int32_t, std::int32_t>>> level_dirty_;
   FrameStats stats_;
 
   // Colour.

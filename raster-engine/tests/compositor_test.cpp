@@ -254,3 +254,30 @@ TEST(Compositor, flatten_matches_the_drawn_frame) {
 
 }  // namespace
 }  // namespace photodoc
+
+namespace photodoc {
+namespace {
+
+TEST(Compositor, zoomed_out_frames_average_the_document) {
+  auto doc = testing::empty_rgb(8, 8);
+  PixelLayer* layer = testing::solid_layer(*doc, {0, 0, 8, 8}, 0, 0, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int c = 0; c < 3; ++c) layer->planes[c].row(y)[x] = ((x + y) & 1) ? 255 : 0;
+  RasterCompositor c;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, 0.25, 0.25);
+  CompositeOptions options;
+  options.nearest_sampling = false;
+  c.draw(cr, *doc, options);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const Argb32 p = *reinterpret_cast<const Argb32*>(cairo_image_surface_get_data(s));
+  cairo_surface_destroy(s);
+  EXPECT_NEAR(static_cast<int>(argb_red(p)), 128, 2);
+  EXPECT_EQ(argb_alpha(p), 255u);
+}
+
+}  // namespace
+}  // namespace photodoc

@@ -2,28 +2,22 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace svgscene {
 
 namespace {
 
-// Moves the child at `index` of `from_parent` into `to_parent` at `to_index`
-// clamped to its child count; nothing when a parent is missing or the index is
-// out of range.
-void move_child(Node& root, const NodePlace& from, const NodePlace& to) {
-  Node* source = root.find(from.parent_id);
-  if (source == nullptr || from.index >= source->children.size()) return;
-  if (root.find(to.parent_id) == nullptr) return;
-  Node moving = std::move(source->children[from.index]);
-  source->children.erase(source->children.begin() + static_cast<std::ptrdiff_t>(from.index));
-  // Erasing shifts the siblings, so the target is looked up afresh.
-  Node* target = root.find(to.parent_id);
-  if (target == nullptr) {
-    source->children.insert(source->children.begin() + static_cast<std::ptrdiff_t>(from.index), std::move(moving));
-    return;
+// Moves the child at `from` into `to`'s parent at its index clamped to the
+// child count; nothing when a parent is missing or the index is out of range.
+void move_child(NodeLookup& nodes, const NodePlace& from, const NodePlace& to) {
+  if (nodes.find(to.parent_id) == nullptr) return;
+  Node moving;
+  if (!nodes.take_child(from.parent_id, from.index, &moving)) return;
+  // The target may have left with the moved node: then it goes back.
+  if (!nodes.insert_child(to.parent_id, to.index, std::move(moving))) {
+    nodes.insert_child(from.parent_id, from.index, std::move(moving));
   }
-  std::size_t at = std::min(to.index, target->children.size());
-  target->children.insert(target->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(moving));
 }
 
 }  // namespace
@@ -43,22 +37,22 @@ void set_attr_state(Node& node, std::string_view local, const std::optional<Attr
   node.attrs.insert(node.attrs.begin() + static_cast<std::ptrdiff_t>(at), *state);
 }
 
-void SetAttrChange::apply(Node& root) {
-  if (Node* node = root.find(node_id)) set_attr_state(*node, name, new_state, index);
+void SetAttrChange::apply(NodeLookup& nodes) {
+  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, new_state, index);
 }
 
-void SetAttrChange::unapply(Node& root) {
-  if (Node* node = root.find(node_id)) set_attr_state(*node, name, old_state, index);
+void SetAttrChange::unapply(NodeLookup& nodes) {
+  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, old_state, index);
 }
 
 void SetAttrChange::collect(IdSet& ids) const { ids.insert(node_id); }
 
-void SetOrderedAttrsChange::apply(Node& root) {
-  if (Node* node = root.find(node_id)) node->attrs = new_attrs;
+void SetOrderedAttrsChange::apply(NodeLookup& nodes) {
+  if (Node* node = nodes.find(node_id)) node->attrs = new_attrs;
 }
 
-void SetOrderedAttrsChange::unapply(Node& root) {
-  if (Node* node = root.find(node_id)) node->attrs = old_attrs;
+void SetOrderedAttrsChange::unapply(NodeLookup& nodes) {
+  if (Node* node = nodes.find(node_id)) node->attrs = old_attrs;
 }
 
 void SetOrderedAttrsChange::collect(IdSet& ids) const { ids.insert(node_id); }
@@ -68,26 +62,21 @@ void NodeSlotChange::collect(IdSet& ids) const {
   ids.insert(node_id);
 }
 
-void NodeSlotChange::put_into_tree(Node& root) {
+void NodeSlotChange::put_into_tree(NodeLookup& nodes) {
   if (holder.empty()) return;
-  Node* parent = root.find(parent_id);
-  if (parent == nullptr) return;
-  std::size_t at = std::min(index, parent->children.size());
-  parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(holder.front()));
-  holder.clear();
+  if (nodes.insert_child(parent_id, index, std::move(holder.front()))) holder.clear();
 }
 
-void NodeSlotChange::take_from_tree(Node& root) {
-  Node* parent = root.find(parent_id);
-  if (parent == nullptr || index >= parent->children.size()) return;
+void NodeSlotChange::take_from_tree(NodeLookup& nodes) {
+  Node taken;
+  if (!nodes.take_child(parent_id, index, &taken)) return;
   holder.clear();
-  holder.push_back(std::move(parent->children[index]));
-  parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(index));
+  holder.push_back(std::move(taken));
 }
 
-void ReorderNodeChange::apply(Node& root) { move_child(root, from, to); }
+void ReorderNodeChange::apply(NodeLookup& nodes) { move_child(nodes, from, to); }
 
-void ReorderNodeChange::unapply(Node& root) { move_child(root, to, from); }
+void ReorderNodeChange::unapply(NodeLookup& nodes) { move_child(nodes, to, from); }
 
 void ReorderNodeChange::collect(IdSet& ids) const {
   ids.insert(node_id);
@@ -95,12 +84,12 @@ void ReorderNodeChange::collect(IdSet& ids) const {
   ids.insert(to.parent_id);
 }
 
-void ChangeSet::apply(Node& root) {
-  for (auto& change : changes) change->apply(root);
+void ChangeSet::apply(NodeLookup& nodes) {
+  for (auto& change : changes) change->apply(nodes);
 }
 
-void ChangeSet::unapply(Node& root) {
-  for (auto it = changes.rbegin(); it != changes.rend(); ++it) (*it)->unapply(root);
+void ChangeSet::unapply(NodeLookup& nodes) {
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) (*it)->unapply(nodes);
 }
 
 void ChangeSet::collect(IdSet& ids) const {

@@ -1,8 +1,10 @@
 #pragma once
 
-// Undo records of a scene. Each change finds its nodes by id from the root and
-// does nothing when one it needs is missing; index-based changes rely on being
-// replayed in history order, so the child at a stored index is the recorded one.
+// Undo records of a scene. Each change finds its nodes by id through the tree's
+// lookup and does nothing when one it needs is missing; index-based changes rely
+// on being replayed in history order, so the child at a stored index is the
+// recorded one. Structural changes edit the tree through the lookup, which keeps
+// its index in step.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "vector-engine/scene/node.h"
+#include "vector-engine/scene/node_lookup.h"
 
 namespace svgscene {
 
@@ -30,8 +33,8 @@ enum class ChangeKind : std::int32_t {
 class Change {
  public:
   virtual ~Change() = default;
-  virtual void apply(Node& root) = 0;
-  virtual void unapply(Node& root) = 0;
+  virtual void apply(NodeLookup& nodes) = 0;
+  virtual void unapply(NodeLookup& nodes) = 0;
   // Adds the node ids the change touches.
   virtual void collect(IdSet& ids) const = 0;
   virtual ChangeKind kind() const = 0;
@@ -50,8 +53,8 @@ class SetAttrChange : public Change {
   std::optional<Attr> new_state;
   std::int32_t index = -1;
 
-  void apply(Node& root) override;
-  void unapply(Node& root) override;
+  void apply(NodeLookup& nodes) override;
+  void unapply(NodeLookup& nodes) override;
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::set_attr; }
 };
@@ -62,8 +65,8 @@ class SetOrderedAttrsChange : public Change {
   std::vector<Attr> old_attrs;
   std::vector<Attr> new_attrs;
 
-  void apply(Node& root) override;
-  void unapply(Node& root) override;
+  void apply(NodeLookup& nodes) override;
+  void unapply(NodeLookup& nodes) override;
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::set_ordered_attrs; }
 };
@@ -80,21 +83,21 @@ class NodeSlotChange : public Change {
   void collect(IdSet& ids) const override;
 
  protected:
-  void put_into_tree(Node& root);
-  void take_from_tree(Node& root);
+  void put_into_tree(NodeLookup& nodes);
+  void take_from_tree(NodeLookup& nodes);
 };
 
 class InsertNodeChange : public NodeSlotChange {
  public:
-  void apply(Node& root) override { put_into_tree(root); }
-  void unapply(Node& root) override { take_from_tree(root); }
+  void apply(NodeLookup& nodes) override { put_into_tree(nodes); }
+  void unapply(NodeLookup& nodes) override { take_from_tree(nodes); }
   ChangeKind kind() const override { return ChangeKind::insert_node; }
 };
 
 class RemoveNodeChange : public NodeSlotChange {
  public:
-  void apply(Node& root) override { take_from_tree(root); }
-  void unapply(Node& root) override { put_into_tree(root); }
+  void apply(NodeLookup& nodes) override { take_from_tree(nodes); }
+  void unapply(NodeLookup& nodes) override { put_into_tree(nodes); }
   ChangeKind kind() const override { return ChangeKind::remove_node; }
 };
 
@@ -109,8 +112,8 @@ class ReorderNodeChange : public Change {
   NodePlace from;
   NodePlace to;
 
-  void apply(Node& root) override;
-  void unapply(Node& root) override;
+  void apply(NodeLookup& nodes) override;
+  void unapply(NodeLookup& nodes) override;
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::reorder_node; }
 };
@@ -123,8 +126,8 @@ class ChangeSet : public Change {
   std::vector<std::uint64_t> selection_before;
   std::vector<std::uint64_t> selection_after;
 
-  void apply(Node& root) override;
-  void unapply(Node& root) override;
+  void apply(NodeLookup& nodes) override;
+  void unapply(NodeLookup& nodes) override;
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::change_set; }
 };

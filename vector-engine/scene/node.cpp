@@ -126,14 +126,15 @@ bool Node::find_parent_index(std::uint64_t wanted, std::uint64_t* parent_id, std
 }
 
 Attr make_attr(std::string_view name, std::string_view value) {
-  Attr a;
-  a.lead = " ";
-  a.qname = name;
-  a.has_value = true;
-  a.quote = '"';
-  a.value = value;
-  a.dirty = true;
-  return a;
+  // Built in one initialisation: assigning into a default-made entry trips a
+  // false -Wrestrict in GCC 12's inlined string replace at -O3.
+  return Attr{.lead = std::string(1, ' '),
+              .qname = std::string(name),
+              .has_value = true,
+              .quote = '"',
+              .value = std::string(value),
+              .raw = {},
+              .dirty = true};
 }
 
 Node make_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs) {

@@ -63,7 +63,7 @@ void Scene::undo() {
   if (position == 0) return;
   --position;
   ChangeSet& step = history[position];
-  step.unapply(root);
+  step.unapply(lookup_);
   selection = step.selection_before;
   notify(step, ChangeReason::undo);
 }
@@ -71,7 +71,7 @@ void Scene::undo() {
 void Scene::redo() {
   if (position >= history.size()) return;
   ChangeSet& step = history[position];
-  step.apply(root);
+  step.apply(lookup_);
   ++position;
   selection = step.selection_after;
   notify(step, ChangeReason::redo);
@@ -82,6 +82,7 @@ void Scene::reset_undo() {
   position = 0;
   clean_position = 0;
   selection.clear();
+  lookup_.invalidate();
 }
 
 void Scene::notify(const ChangeSet& changes, ChangeReason reason) {

@@ -2,6 +2,10 @@
 
 // The editable vector document: the tree of a parsed SVG text with a linear
 // undo history, a selection and observers. Used from one thread at a time.
+//
+// The tree's structure changes through transactions, undo and redo, which keep
+// the id lookup in step. Code that adds, removes or reorders nodes of `root` in
+// any other way calls `structure_changed` afterwards.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "vector-engine/scene/changes.h"
+#include "vector-engine/scene/node_lookup.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/transaction.h"
 #include "vector-engine/scene/undo_observer.h"
@@ -37,8 +42,10 @@ class Scene {
   std::vector<std::uint64_t> selection;
   bool in_transaction = false;
 
-  Node* find(std::uint64_t id) { return root.find(id); }
-  const Node* find(std::uint64_t id) const { return root.find(id); }
+  // As root.find, through an index instead of a walk.
+  Node* find(std::uint64_t id) { return lookup_.find(id); }
+  const Node* find(std::uint64_t id) const { return lookup_.find(id); }
+  void structure_changed() { lookup_.invalidate(); }
 
   Transaction begin(std::string label, bool preview = false);
   void commit(Transaction& txn);
@@ -55,6 +62,11 @@ class Scene {
   void notify(const ChangeSet& changes, ChangeReason reason);
 
   std::string to_xml() const;
+
+ private:
+  friend class Transaction;
+
+  NodeLookup lookup_{root};
 };
 
 }  // namespace svgscene

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "vector-engine/scene/scene.h"
 
@@ -28,8 +29,6 @@ void assign_fresh_ids(Node& node, std::uint64_t& next_id) {
   for (Node& child : node.children) assign_fresh_ids(child, next_id);
 }
 
-bool contains_id(const Node& node, std::uint64_t id) { return node.find(id) != nullptr; }
-
 }  // namespace
 
 bool is_attribute_name(std::string_view name) {
@@ -45,8 +44,33 @@ bool is_attribute_name(std::string_view name) {
   return true;
 }
 
+Transaction::Transaction(Transaction&& other) noexcept
+    : scene(other.scene),
+      changes(std::move(other.changes)),
+      preview(other.preview),
+      open(std::exchange(other.open, false)),
+      initial_selection(std::move(other.initial_selection)),
+      attr_changes_(std::move(other.attr_changes_)) {}
+
+Transaction& Transaction::operator=(Transaction&& other) noexcept {
+  if (this != &other) {
+    rollback();
+    scene = other.scene;
+    changes = std::move(other.changes);
+    preview = other.preview;
+    open = std::exchange(other.open, false);
+    initial_selection = std::move(other.initial_selection);
+    attr_changes_ = std::move(other.attr_changes_);
+    // The rollback above cleared the flag that the incoming transaction holds.
+    if (open) scene->in_transaction = true;
+  }
+  return *this;
+}
+
+Transaction::~Transaction() { rollback(); }
+
 bool Transaction::record(std::unique_ptr<Change> change) {
-  change->apply(scene->root);
+  change->apply(scene->lookup_);
   changes.changes.push_back(std::move(change));
   return true;
 }
@@ -148,7 +172,7 @@ bool Transaction::remove(std::uint64_t id) {
   if (!open) return false;
   std::uint64_t parent_id = 0;
   std::size_t index = 0;
-  if (!scene->root.find_parent_index(id, &parent_id, &index)) return false;
+  if (!scene->lookup_.find_parent_index(id, &parent_id, &index)) return false;
   auto change = std::make_unique<RemoveNodeChange>();
   change->parent_id = parent_id;
   change->index = index;
@@ -160,10 +184,10 @@ bool Transaction::move(std::uint64_t id, std::uint64_t new_parent_id, std::size_
   if (!open) return false;
   std::uint64_t old_parent_id = 0;
   std::size_t old_index = 0;
-  if (!scene->root.find_parent_index(id, &old_parent_id, &old_index)) return false;
+  if (!scene->lookup_.find_parent_index(id, &old_parent_id, &old_index)) return false;
+  if (scene->lookup_.contains(id, new_parent_id)) return false;
   const Node* new_parent = scene->find(new_parent_id);
-  const Node* moving = scene->find(id);
-  if (new_parent == nullptr || contains_id(*moving, new_parent_id)) return false;
+  if (new_parent == nullptr) return false;
   std::size_t count = new_parent->children.size();
   if (new_parent_id == old_parent_id) --count;
   auto change = std::make_unique<ReorderNodeChange>();
@@ -179,7 +203,7 @@ void Transaction::rollback() {
   if (!open) return;
   open = false;
   scene->in_transaction = false;
-  changes.unapply(scene->root);
+  changes.unapply(scene->lookup_);
   scene->selection = initial_selection;
   if (!changes.changes.empty()) scene->notify(changes, ChangeReason::undo);
 }

@@ -2,7 +2,9 @@
 
 // An open edit of a scene. Each operation applies at once and records one
 // change; the scene then commits the whole as one undo step, commits it without
-// one, or the transaction rolls it back.
+// one, or the transaction rolls it back. A transaction destroyed while still
+// open rolls back, so an early return cannot leave its scene mid-edit; it must
+// not outlive its scene.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,15 @@ class Transaction {
   bool preview = false;    // a live preview; stored for the caller, not acted on
   bool open = false;
   std::vector<std::uint64_t> initial_selection;  // restored by rollback
+
+  Transaction() = default;
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  // The moved-from transaction is left closed.
+  Transaction(Transaction&& other) noexcept;
+  // Rolls this one back first when it is open.
+  Transaction& operator=(Transaction&& other) noexcept;
+  ~Transaction();
 
   // Sets the attribute matched by local name, or removes it when `value` is
   // absent. A new attribute keeps `name` as written, prefix included. Repeated

@@ -305,6 +305,53 @@ TEST(SceneHistory, selections_follow_commit_undo_redo_and_rollback) {
   EXPECT_EQ(recorder.calls.back().reason, ChangeReason::commit);
 }
 
+TEST(SceneHistory, a_transaction_destroyed_while_open_rolls_back) {
+  Scene scene(parse_svg(kDoc));
+  Recorder recorder;
+  scene.observers.push_back(&recorder);
+  const std::uint64_t a = nid(scene, "a");
+  const std::uint64_t b = nid(scene, "b");
+  const std::string original = scene.to_xml();
+  scene.selection = {a};
+
+  {
+    Transaction dropped = scene.begin("Fill");
+    dropped.set_attr(a, "fill", "red");
+    dropped.remove(b);
+    dropped.set_selection({b});
+  }
+  EXPECT_FALSE(scene.in_transaction);
+  EXPECT_EQ(scene.to_xml(), original);
+  EXPECT_EQ(scene.selection, std::vector<std::uint64_t>{a});
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].reason, ChangeReason::undo);
+  EXPECT_TRUE(scene.history.empty());
+
+  // Moving hands the edit on: the moved-from one rolls nothing back, and
+  // assigning over an open transaction rolls that one back first.
+  Transaction kept;
+  {
+    Transaction moved = scene.begin("Fill");
+    moved.set_attr(a, "fill", "red");
+    kept = std::move(moved);
+  }
+  EXPECT_EQ(scene.find(a)->attr("fill"), "red");
+  EXPECT_TRUE(scene.in_transaction);
+  kept = scene.begin("Stroke");
+  EXPECT_EQ(scene.find(a)->attr("fill"), "blue");
+  EXPECT_TRUE(scene.in_transaction);
+  kept.set_attr(a, "stroke", "green");
+  scene.commit(kept);
+  EXPECT_FALSE(scene.in_transaction);
+  ASSERT_EQ(scene.history.size(), 1u);
+  EXPECT_EQ(scene.history[0].label, "Stroke");
+
+  // Committed or rolled-back transactions change nothing when destroyed.
+  { Transaction done = std::move(kept); }
+  EXPECT_EQ(scene.find(a)->attr("stroke"), "green");
+  EXPECT_EQ(scene.position, 1u);
+}
+
 TEST(SceneHistory, observers_may_detach_while_being_told) {
   Scene scene(parse_svg(kDoc));
   struct Detacher : UndoObserver {

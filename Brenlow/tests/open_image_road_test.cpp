@@ -1,0 +1,184 @@
+// The main road headless: launch, open a generated PNG into its window, and
+// compare what the canvas widget shows with the image.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/history/pixel_tx.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Large enough that one device pixel per pixel lies within the zoom range of the window.
+constexpr int kWidth = 120;
+constexpr int kHeight = 80;
+
+// Every pixel its own colour, so a shifted or scaled picture shows.
+QRgb source_pixel(int x, int y) { return qRgb(x * 2, y * 3, (x * 7 + y * 13) & 0xFF); }
+
+std::filesystem::path write_test_png(const std::filesystem::path& dir) {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) image.setPixel(x, y, source_pixel(x, y));
+  }
+  std::filesystem::path path = dir / "pattern.png";
+  EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+  return path;
+}
+
+class OpenImageRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    delegate_ = std::make_unique<AppDelegate>();
+    delegate_->doc_controller.present_open_error = [this](const std::string&, const std::string& sentence) {
+      errors_.push_back(sentence);
+    };
+    delegate_->awakeFromNib();
+  }
+
+  void TearDown() override {
+    delegate_.reset();
+    run_events_for(20ms);
+  }
+
+  // Opens `path` as if named on the command line and waits for its window's boot.
+  Document* open_and_boot(const std::filesystem::path& path) {
+    delegate_->application_openURLs({path});
+    delegate_->applicationDidFinishLaunching();
+    run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 5000ms);
+    if (delegate_->doc_controller.documents().empty()) return nullptr;
+    Document* document = delegate_->doc_controller.documents().front();
+    WexoSkiaViewWidget* canvas = document->doc_gui->main_skia_view;
+    run_events_until([&] { return document->doc_gui->editor_data_loaded && canvas->canvas().isDivuzDocument(); },
+                     5000ms);
+    run_events_for(50ms);
+    return document;
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::vector<std::string> errors_;
+};
+
+TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels) {
+  Document* document = open_and_boot(write_test_png(dir_.path()));
+  ASSERT_NE(document, nullptr) << (errors_.empty() ? std::string("no document") : errors_.front());
+  EXPECT_TRUE(errors_.empty());
+  WexoDocManager& controller = *document->doc_gui;
+  ASSERT_TRUE(controller.divuz_model && controller.divuz_model->hasDocument());
+  EXPECT_EQ(controller.divuz_model->cols(), kWidth);
+  EXPECT_EQ(controller.divuz_model->rows(), kHeight);
+  EXPECT_FALSE(document->isDocumentEdited());
+  WexoDocWindowController* window = document->windowController();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle().toStdString().rfind("pattern.png @ ", 0), 0u) << window->windowTitle().toStdString();
+  EXPECT_NE(window->windowTitle().toStdString().find("(Background, RGB/8)"), std::string::npos);
+
+  WexoSkiaViewWidget* widget = controller.main_skia_view;
+  WexoSkiaView& canvas = widget->canvas();
+  EXPECT_DOUBLE_EQ(canvas.zoom(), 1) << "the window opens at fit-to-window zoom";
+
+  // At fit-to-window zoom the picture fills the canvas along one side, centred.
+  QImage fitted = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  double scale = canvas.fitPointsPerUnit();
+  ASSERT_GT(scale, 1);
+  double left = (widget->width() - kWidth * scale) / 2;
+  double top = (widget->height() - kHeight * scale) / 2;
+  for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, kHeight - 1}, {kWidth / 2, kHeight / 2}, {3, 11}}) {
+    int gx = static_cast<int>(left + (x + 0.5) * scale);
+    int gy = static_cast<int>(top + (y + 0.5) * scale);
+    EXPECT_EQ(fitted.pixel(gx, gy), source_pixel(x, y)) << "document pixel " << x << "," << y;
+  }
+  if (top >= 1) {
+    EXPECT_EQ(fitted.pixel(widget->width() / 2, 0), qRgb(0x28, 0x28, 0x28)) << "dark grey around the page";
+  }
+
+  // One device pixel per document pixel, the page on whole pixels: the grab
+  // is the composite, pixel for pixel.
+  double device_left = (canvas.drawableWidth() - kWidth) / 2;
+  double device_top = (canvas.drawableHeight() - kHeight) / 2;
+  canvas.setZoom(1 / scale, {std::round(device_left) - device_left, std::round(device_top) - device_top});
+  canvas.renderNow();
+  run_events_for(20ms);
+  QImage actual = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int x0 = static_cast<int>(std::round(device_left));
+  int y0 = static_cast<int>(std::round(device_top));
+  photodoc::RgbaBitmap composite = photodoc::export_planes_rgba(*controller.divuz_model->divuzDocument());
+  ASSERT_EQ(composite.width, kWidth);
+  ASSERT_EQ(composite.height, kHeight);
+  int off_composite = 0;
+  int off_source = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      QRgb shown = actual.pixel(x0 + x, y0 + y);
+      const std::uint8_t* c = &composite.pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+      off_composite += shown != qRgb(c[0], c[1], c[2]);
+      off_source += shown != source_pixel(x, y);
+    }
+  }
+  EXPECT_EQ(off_composite, 0) << "pixels that differ from the composite";
+  EXPECT_EQ(off_source, 0) << "pixels that differ from the image";
+
+}
+
+TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_document_edited) {
+  Document* document = open_and_boot(write_test_png(dir_.path()));
+  ASSERT_NE(document, nullptr);
+  document->end_boot_window();
+  WexoDivuzModel& model = *document->doc_gui->divuz_model;
+  WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  photodoc::DivuzDocument& image = *model.divuzDocument();
+  std::uint64_t layer = image.active_layer;
+  {
+    photodoc::PixelTx tx(model.history(), image, "Paint");
+    tx.touch_layer(layer, photodoc::IRect{0, 0, 1, 1});
+    auto* pixels = static_cast<photodoc::PixelLayer*>(image.layers.find(layer));
+    for (auto& plane : pixels->planes) plane.row(0)[0] = 255;
+    tx.mark_dirty(layer, photodoc::IRect{0, 0, 1, 1});
+    tx.commit();
+  }
+  EXPECT_TRUE(document->isDocumentEdited());
+  EXPECT_TRUE(document->windowController()->isWindowModified());
+  run_events_for(30ms);
+  WexoSkiaView& canvas = widget->canvas();
+  double scale = canvas.fitPointsPerUnit();
+  QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int gx = static_cast<int>((widget->width() - kWidth * scale) / 2 + 0.5 * scale);
+  int gy = static_cast<int>((widget->height() - kHeight * scale) / 2 + 0.5 * scale);
+  EXPECT_EQ(shown.pixel(gx, gy), qRgb(255, 255, 255));
+  EXPECT_TRUE(model.undo());
+  EXPECT_FALSE(document->isDocumentEdited()) << "undo back to the opened state";
+}
+
+TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {
+  Document* document = open_and_boot(write_test_png(dir_.path()));
+  ASSERT_NE(document, nullptr);
+  std::weak_ptr<WexoDivuzModel> model = document->doc_gui->divuz_model;
+  std::weak_ptr<WexoSkiaView> canvas = document->doc_gui->main_skia_view->canvasPtr();
+  document->windowController()->close();
+  run_events_until([&] { return model.expired() && canvas.expired(); }, 3000ms);
+  EXPECT_TRUE(model.expired());
+  EXPECT_TRUE(canvas.expired());
+  EXPECT_TRUE(delegate_->doc_controller.documents().empty());
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the raster model requires of the canvas it binds its document to: the
+// binding itself and the five refreshes that follow a change of the document.
+// WexoSkiaView is the canvas; the model holds it weakly.
+
+#include <memory>
+
+namespace photodoc {
+class DivuzDocument;
+}
+class WexoDivuzModel;
+
+class WexoDivuzCanvas {
+ public:
+  virtual ~WexoDivuzCanvas() = default;
+
+  // The raster document the canvas shows, or null.
+  virtual photodoc::DivuzDocument* divuzDocument() const = 0;
+  virtual void bindDivuzDocument(photodoc::DivuzDocument* document) = 0;
+  virtual void unbindDivuzDocument() = 0;
+  virtual void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) = 0;
+  // The document's paths scene (owned by the model), or null.
+  virtual void divuzSetPathsScene(void* paths) = 0;
+
+  // A rectangle in document pixels (x, y, width, height) changed.
+  virtual void divuzDocumentDidChange(double x, double y, double width, double height) = 0;
+  virtual void divuzSelectionOnlyDidChange() = 0;
+  virtual void divuzLayerPropsDidChange() = 0;
+  virtual void divuzLayerBoundsDidChange() = 0;
+  virtual void divuzDocumentDidChangeStructure() = 0;
+};

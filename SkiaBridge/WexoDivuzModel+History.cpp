@@ -1,0 +1,146 @@
+// The history observer of the raster facade: after every step, undo, redo,
+// jump, cancelled step and reset it classifies the change, refreshes the bound
+// canvas with the cheapest sufficient message and tells the controller.
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/perf_log.h"
+#include "platform/main_queue.h"
+#include "platform/numbers.h"
+
+namespace {
+
+std::string megabytes(double bytes_or_mb) { return platform::format_fixed(bytes_or_mb, 0); }
+
+}  // namespace
+
+void WexoDivuzModel::installHistoryCallback() {
+  std::weak_ptr<WexoDivuzModel> weak = weak_from_this();
+  history_->observer = [weak](photodoc::HistoryEvent event, const photodoc::DirtyList& dirty) {
+    if (std::shared_ptr<WexoDivuzModel> model = weak.lock()) model->applyDirty(dirty, event);
+  };
+}
+
+void WexoDivuzModel::notify() {
+  if (!documentDidChange) return;
+  if (platform::is_main_thread()) {
+    documentDidChange();
+    return;
+  }
+  std::function<void()> block = documentDidChange;
+  platform::main_queue_post(block);
+}
+
+void WexoDivuzModel::applyDirty(const photodoc::DirtyList& dirty, photodoc::HistoryEvent event) {
+  ++selectionEpoch_;
+  const photodoc::History::Summary& step = history_->summary;
+  for (std::uint64_t id : step.touched_layers) ++layerContentEpoch_[id];
+
+  bool size_changed = doc_ && (doc_->width != lastAppliedCols_ || doc_->height != lastAppliedRows_);
+  if (doc_) {
+    lastAppliedCols_ = doc_->width;
+    lastAppliedRows_ = doc_->height;
+  }
+  bool full = size_changed || event == photodoc::HistoryEvent::Clear;
+  std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
+  bool shows = canvasShowsDocument(view);
+
+  if (!full) {
+    if (step.properties_only) {
+      ++structureEpoch_;
+      if (shows) view->divuzLayerPropsDidChange();
+      notify();
+      return;
+    }
+    if (step.pure_translation) {
+      for (const auto& [id, rect] : dirty) {
+        if (id != 0) ++layerContentEpoch_[id];
+      }
+      if (shows) view->divuzLayerBoundsDidChange();
+      notify();
+      return;
+    }
+  }
+
+  bool forced = event == photodoc::HistoryEvent::Clear;
+  if (!forced) {
+    if (!step.changes_pixels) {
+      if (shows) view->divuzSelectionOnlyDidChange();
+      notify();
+      return;
+    }
+    forced = size_changed;
+  }
+
+  bool all_rects = !dirty.empty();
+  for (const auto& entry : dirty) all_rects = all_rects && !entry.second.empty();
+  if (all_rects && !forced) {
+    for (const auto& [id, rect] : dirty) {
+      ++layerContentEpoch_[id];
+      if (shows) view->divuzDocumentDidChange(rect.left, rect.top, rect.width(), rect.height());
+    }
+    notify();
+    return;
+  }
+
+  ++structureEpoch_;
+  for (const auto& [id, rect] : dirty) {
+    if (!rect.empty() && id != 0) ++layerContentEpoch_[id];
+  }
+  if (full) ++globalContentEpoch_;
+  if (shows) view->divuzDocumentDidChangeStructure();
+  notify();
+}
+
+bool WexoDivuzModel::undo() {
+  if (floatOpen_ || !doc_ || history_->position == 0) return false;
+  std::string label = history_->undo_label();
+  double start = wexo_now_ms();
+  bool ok = history_->undo(*doc_);
+  wexo_divuz_perf_log("undo \"" + label + "\" " + wexo_perf_ms(wexo_now_ms() - start) + " ms  rss " +
+                      megabytes(wexo_resident_megabytes()) + " MB  history " +
+                      megabytes(static_cast<double>(history_->total_bytes()) / 1048576.0) + " MB resident + " +
+                      megabytes(static_cast<double>(history_->spilled_bytes()) / 1048576.0) + " MB spilled");
+  return ok;
+}
+
+bool WexoDivuzModel::redo() {
+  if (floatOpen_ || !doc_ || history_->position >= history_->steps.size()) return false;
+  double start = wexo_now_ms();
+  bool ok = history_->redo(*doc_);
+  wexo_divuz_perf_log("redo " + wexo_perf_ms(wexo_now_ms() - start) + " ms  rss " + megabytes(wexo_resident_megabytes()) +
+                      " MB");
+  return ok;
+}
+
+bool WexoDivuzModel::canUndo() const { return doc_ && !floatOpen_ && history_->position > 0; }
+
+bool WexoDivuzModel::canRedo() const { return doc_ && !floatOpen_ && history_->position < history_->steps.size(); }
+
+std::string WexoDivuzModel::undoLabel() const {
+  return history_->position == 0 ? std::string() : utf8_or_empty(history_->undo_label());
+}
+
+std::string WexoDivuzModel::redoLabel() const {
+  return history_->position >= history_->steps.size() ? std::string() : utf8_or_empty(history_->redo_label());
+}
+
+std::int64_t WexoDivuzModel::undoCursor() const { return static_cast<std::int64_t>(history_->position); }
+
+bool WexoDivuzModel::isDirty() const {
+  if (!doc_) return false;
+  return history_->saved_position < 0 || history_->saved_position != static_cast<std::int64_t>(history_->position);
+}
+
+void WexoDivuzModel::markClean() { history_->saved_position = static_cast<std::int64_t>(history_->position); }
+
+std::vector<std::string> WexoDivuzModel::historyLabels() const {
+  std::vector<std::string> labels = history_->labels();
+  for (std::string& label : labels) label = utf8_or_empty(std::move(label));
+  return labels;
+}
+
+bool WexoDivuzModel::historyJumpTo(std::int64_t index) {
+  if (index < 0 || !doc_ || static_cast<std::uint64_t>(index) > history_->steps.size()) return false;
+  return history_->jump_to(*doc_, static_cast<std::uint64_t>(index));
+}

@@ -1,0 +1,290 @@
+// The raster facade itself: creation, the undo spill folder and memory
+// policy, the document guard, canvas binding and the document queries.
+#include "SkiaBridge/WexoDivuzModel.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/perf_log.h"
+#include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/document/pixel_layer.h"
+
+namespace {
+
+constexpr const char* kSpillPrefix = "BrenlowUndo-";
+constexpr std::uint64_t kMinSpillBytes = std::uint64_t{32} << 20;
+
+std::atomic<int> g_spill_counter{0};
+
+std::uint64_t physical_memory_bytes() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
+// The stale sweep may remove a folder only when its process has ended.
+bool process_has_ended(long pid) {
+  if (pid <= 0) return true;
+  if (pid == static_cast<long>(getpid())) return false;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM;
+}
+
+const char* const kModeDepthForms[] = {"Bitmap/1", "Gray/", "Indexed/8", "RGB/", "CMYK/", "Lab/", "Multichannel/"};
+
+}  // namespace
+
+std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
+  std::shared_ptr<WexoDivuzModel> model(new WexoDivuzModel());
+  model->installHistoryCallback();
+  model->wireHistoryMemoryPolicy();
+  return model;
+}
+
+WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {}
+
+WexoDivuzModel::~WexoDivuzModel() {
+  if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
+    if (view->divuzDocument() == doc_.get() && doc_) view->unbindDivuzDocument();
+  }
+  boundView_.reset();
+  // The history deletes its own spill files before the folder goes.
+  history_.reset();
+  if (!spillDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(spillDir_, ec);
+  }
+}
+
+void WexoDivuzModel::setFastFiltersEnabled(bool enabled) {
+  platform::UserDefaults::shared().set("WexoFastFilters", enabled);
+}
+
+double WexoDivuzModel::perfNowMs() { return wexo_now_ms(); }
+
+void WexoDivuzModel::perfLog(const std::string& line) { wexo_divuz_perf_log(line); }
+
+void WexoDivuzModel::sweepStaleSpillDirectories() {
+  std::error_code ec;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) return;
+  std::filesystem::directory_iterator it(temp, ec);
+  if (ec) return;
+  for (const auto& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(kSpillPrefix, 0) != 0) continue;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t dash = name.find('-'); dash != std::string::npos; dash = name.find('-', start)) {
+      parts.push_back(name.substr(start, dash - start));
+      start = dash + 1;
+    }
+    parts.push_back(name.substr(start));
+    if (parts.size() < 3) continue;
+    long long pid = 0;
+    if (!platform::parse_int(parts[1], &pid)) pid = 0;
+    if (!process_has_ended(static_cast<long>(pid))) continue;
+    // Only our own folders, never what a link points at.
+    struct stat info {};
+    if (lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) continue;
+    std::error_code remove_error;
+    std::filesystem::remove_all(entry.path(), remove_error);
+  }
+}
+
+void WexoDivuzModel::wireHistoryMemoryPolicy() {
+  static std::once_flag swept;
+  std::call_once(swept, &WexoDivuzModel::sweepStaleSpillDirectories);
+
+  int counter = ++g_spill_counter;
+  std::string prefix = std::string(kSpillPrefix) + std::to_string(getpid()) + "-" + std::to_string(counter);
+  std::string error;
+  std::filesystem::path dir;
+  if (platform::make_private_temp_dir(prefix, &dir, &error)) {
+    spillDir_ = dir;
+    history_->set_spill_directory(dir.string());
+    history_->set_spill_limit(kMinSpillBytes);
+  } else {
+    platform::log(platform::LogLevel::Default, "Brenlow",
+                  "[M5.5] undo spill directory unavailable (" + (error.empty() ? std::string("?") : error) +
+                      ") — the History stays in RAM");
+  }
+  std::uint64_t memory = physical_memory_bytes();
+  history_->set_max_bytes(memory / 4);
+  history_->set_resident_budget(memory / 8);
+  history_->warning_sink = [](const std::string& message) {
+    platform::log(platform::LogLevel::Default, "Brenlow", "[M5.5] undo spill: " + message);
+  };
+}
+
+bool WexoDivuzModel::requireDocument(std::string* error) const {
+  if (doc_) return true;
+  if (error) *error = "There is no raster document.";
+  return false;
+}
+
+bool WexoDivuzModel::canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const {
+  return view && doc_ && view->divuzDocument() == doc_.get();
+}
+
+void WexoDivuzModel::bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view) {
+  if (!view) return;
+  std::shared_ptr<WexoDivuzCanvas> previous = boundView_.lock();
+  if (previous && previous != view && canvasShowsDocument(previous)) previous->unbindDivuzDocument();
+  boundView_ = view;
+  if (doc_) view->bindDivuzDocument(doc_.get());
+  view->divuzSetModel(weak_from_this());
+  // The paths scene of the document belongs to the paths subsystem; none exists yet.
+  view->divuzSetPathsScene(nullptr);
+}
+
+void WexoDivuzModel::unbindFromSkiaView() {
+  std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
+  if (view) {
+    view->divuzSetPathsScene(nullptr);
+    if (canvasShowsDocument(view)) view->unbindDivuzDocument();
+    view->divuzSetModel({});
+  }
+  boundView_.reset();
+}
+
+void WexoDivuzModel::setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers) {
+  tiffCompression_ = compression;
+  tiffSaveTransparency_ = saveTransparency;
+  tiffDiscardLayers_ = discardLayers;
+}
+
+// ---- Document queries ----
+
+std::int64_t WexoDivuzModel::rows() const { return doc_ ? doc_->height : 0; }
+
+std::int64_t WexoDivuzModel::cols() const { return doc_ ? doc_->width : 0; }
+
+double WexoDivuzModel::dpi() const { return doc_ ? doc_->dpi : 72; }
+
+int WexoDivuzModel::mode() const {
+  if (!doc_) return 3;
+  int value = static_cast<int>(doc_->mode);
+  return value > 6 ? 3 : value;
+}
+
+std::string WexoDivuzModel::modeName() const { return doc_ ? photodoc::mode_name(doc_->mode) : std::string(); }
+
+std::string WexoDivuzModel::modeDepthLabel() const {
+  if (!doc_) return {};
+  int value = static_cast<int>(doc_->mode);
+  if (value > 6) value = 3;
+  std::string label = kModeDepthForms[value];
+  if (label.back() == '/') label += std::to_string(doc_->depth);
+  return label;
+}
+
+std::int64_t WexoDivuzModel::layerCount() const { return doc_ ? doc_->layers.count() : 0; }
+
+std::int64_t WexoDivuzModel::visibleLayerCount() const { return doc_ ? doc_->layers.visible_count() : 0; }
+
+photodoc::Layer* WexoDivuzModel::activeLayer() const {
+  if (!doc_ || doc_->active_layer == 0) return nullptr;
+  return doc_->layers.find(doc_->active_layer);
+}
+
+std::string WexoDivuzModel::activeLayerName() const {
+  photodoc::Layer* layer = activeLayer();
+  return layer ? layer->name : std::string();
+}
+
+int WexoDivuzModel::activeLayerKind() const {
+  photodoc::Layer* layer = activeLayer();
+  return layer ? static_cast<int>(layer->kind()) + 1 : 0;
+}
+
+bool WexoDivuzModel::activeLayerIsBackground() const {
+  photodoc::Layer* layer = activeLayer();
+  return layer && layer->is_pixel() && static_cast<photodoc::PixelLayer*>(layer)->background;
+}
+
+bool WexoDivuzModel::activeLayerHasMask() const {
+  photodoc::Layer* layer = activeLayer();
+  return layer && layer->mask.has_value();
+}
+
+bool WexoDivuzModel::hasSelection() const { return doc_ && !doc_->selection.bounds.empty(); }
+
+bool WexoDivuzModel::isWholeImageSelection() const {
+  return doc_ && photodoc::selection_is_whole_image(doc_->selection, doc_->height, doc_->width);
+}
+
+std::int64_t WexoDivuzModel::channelCount() const {
+  if (!doc_) return 0;
+  switch (doc_->mode) {
+    case photodoc::Mode::Bitmap:
+    case photodoc::Mode::Grayscale:
+    case photodoc::Mode::Indexed:
+      return 1;
+    case photodoc::Mode::RGB:
+    case photodoc::Mode::Lab:
+      return 3;
+    case photodoc::Mode::CMYK:
+      return 4;
+    case photodoc::Mode::Multichannel:
+      break;
+  }
+  photodoc::Layer* active = activeLayer();
+  if (active && active->is_pixel()) return static_cast<std::int64_t>(static_cast<photodoc::PixelLayer*>(active)->planes.size());
+  if (photodoc::PixelLayer* background = doc_->background_layer()) return static_cast<std::int64_t>(background->planes.size());
+  return 0;
+}
+
+std::int64_t WexoDivuzModel::alphaChannelCount() const {
+  return doc_ ? static_cast<std::int64_t>(doc_->alpha_channels.size()) : 0;
+}
+
+std::uint64_t WexoDivuzModel::flatBytes() const {
+  if (!doc_) return 0;
+  return static_cast<std::uint64_t>(channelCount()) * static_cast<std::uint64_t>(doc_->height) *
+         static_cast<std::uint64_t>(doc_->width);
+}
+
+std::uint64_t WexoDivuzModel::layeredBytes() const {
+  if (!doc_) return 0;
+  auto area = [](const photodoc::Plane8& plane) {
+    return static_cast<std::uint64_t>(plane.rows) * static_cast<std::uint64_t>(plane.cols);
+  };
+  std::uint64_t sum = 0;
+  doc_->layers.for_each([&](const photodoc::Layer& layer) {
+    if (layer.is_pixel()) {
+      const auto& pixel = static_cast<const photodoc::PixelLayer&>(layer);
+      for (const photodoc::Plane8& plane : pixel.planes) {
+        if (plane.has_data()) sum += area(plane);
+      }
+      if (pixel.alpha && pixel.alpha->has_data()) sum += area(*pixel.alpha);
+    }
+    if (layer.mask) sum += static_cast<std::uint64_t>(layer.mask->bounds.height()) * layer.mask->bounds.width();
+  });
+  for (const auto& channel : doc_->alpha_channels) {
+    if (channel.plane.has_data()) sum += area(channel.plane);
+  }
+  return std::max(sum, flatBytes());
+}
+
+std::string WexoDivuzModel::summary() const {
+  if (!doc_) return "no document";
+  std::int64_t layers = layerCount();
+  return std::string(photodoc::mode_name(doc_->mode)) + " " + std::to_string(doc_->width) + "×" +
+         std::to_string(doc_->height) + " px @ " + platform::format_shortest(doc_->dpi) + " ppi, " +
+         std::to_string(layers) + " layer" + (layers == 1 ? "" : "s");
+}
+
+std::uint64_t WexoDivuzModel::layerContentEpoch(std::uint64_t layer_id) const {
+  auto it = layerContentEpoch_.find(layer_id);
+  return it == layerContentEpoch_.end() ? 0 : it->second;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The facade of one raster document: it owns the document and its undo
+// history, opens documents, binds the document to one canvas and, after every
+// history step, refreshes that canvas with the cheapest sufficient message and
+// tells the window controller. Failures come back as a sentence in the
+// trailing text out-parameter. Main thread only; made through create().
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/history/raster_change.h"
+#include "raster-engine/history/raster_history.h"
+
+class WexoDivuzCanvas;
+
+class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
+ public:
+  // A model with a history and no document.
+  static std::shared_ptr<WexoDivuzModel> create();
+  ~WexoDivuzModel();
+  WexoDivuzModel(const WexoDivuzModel&) = delete;
+  WexoDivuzModel& operator=(const WexoDivuzModel&) = delete;
+
+  static int maxColumns() { return photodoc::kMaxDocumentWidth; }
+  static bool fastFiltersEnabled() { return true; }
+  static void setFastFiltersEnabled(bool enabled);
+  // Removes the spill folders of processes that no longer run.
+  static void sweepStaleSpillDirectories();
+  static double perfNowMs();
+  static void perfLog(const std::string& line);
+
+  // Runs on the main thread after every change of the document.
+  std::function<void()> documentDidChange;
+
+  // The document guard of every editing method.
+  bool requireDocument(std::string* error) const;
+
+  void bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view);
+  void unbindFromSkiaView();
+  std::shared_ptr<WexoDivuzCanvas> boundView() const { return boundView_.lock(); }
+
+  void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
+
+  // Document queries; each answers without a document as well.
+  bool hasDocument() const { return doc_ != nullptr; }
+  photodoc::DivuzDocument* divuzDocument() const { return doc_.get(); }
+  std::int64_t rows() const;
+  std::int64_t cols() const;
+  double dpi() const;
+  int mode() const;
+  std::string modeName() const;
+  std::string modeDepthLabel() const;
+  std::int64_t layerCount() const;
+  std::int64_t visibleLayerCount() const;
+  photodoc::Layer* activeLayer() const;
+  std::string activeLayerName() const;
+  int activeLayerKind() const;
+  bool activeLayerIsBackground() const;
+  bool activeLayerHasMask() const;
+  bool hasSelection() const;
+  bool isWholeImageSelection() const;
+  std::int64_t channelCount() const;
+  std::int64_t alphaChannelCount() const;
+  std::uint64_t flatBytes() const;
+  std::uint64_t layeredBytes() const;
+  std::string summary() const;
+
+  // History wiring: the change classification after every history event,
+  // and undo and redo.
+  void applyDirty(const photodoc::DirtyList& dirty, photodoc::HistoryEvent event);
+  bool undo();
+  bool redo();
+  bool canUndo() const;
+  bool canRedo() const;
+  std::string undoLabel() const;
+  std::string redoLabel() const;
+  std::int64_t undoCursor() const;
+  bool isDirty() const;
+  void markClean();
+  std::vector<std::string> historyLabels() const;
+  bool historyJumpTo(std::int64_t index);
+  photodoc::History& history() { return *history_; }
+
+  std::uint64_t selectionEpoch() const { return selectionEpoch_; }
+  std::uint64_t structureEpoch() const { return structureEpoch_; }
+  std::uint64_t globalContentEpoch() const { return globalContentEpoch_; }
+  std::uint64_t layerContentEpoch(std::uint64_t layer_id) const;
+  const std::filesystem::path& spillDirectory() const { return spillDir_; }
+
+  // Opening: every road ends in finishOpen, which validates the document and
+  // adopts it; a failed open keeps the previous document.
+  void adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& document);
+  bool finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground, std::string* error);
+  bool openImageAtPath(const std::string& path, std::string* error);
+  bool openImageData(const std::string& data, const std::string& hint, bool asBackground, std::string* error);
+  bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
+                            std::uint32_t backgroundRGB, std::string* error);
+
+ private:
+  WexoDivuzModel();
+  void installHistoryCallback();
+  void wireHistoryMemoryPolicy();
+  // Runs documentDidChange on the main thread.
+  void notify();
+  bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
+
+  std::unique_ptr<photodoc::DivuzDocument> doc_;
+  std::unique_ptr<photodoc::History> history_;
+  std::filesystem::path spillDir_;
+  std::weak_ptr<WexoDivuzCanvas> boundView_;
+
+  // Live previews and the mask view; adopting a document ends them.
+  bool previewArmed_ = false;
+  bool blendPreviewArmed_ = false;
+  bool boPreviewArmed_ = false;
+  std::uint64_t boPreviewLayer_ = 0;
+  std::uint64_t wexoMaskViewLayer_ = 0;
+  bool floatOpen_ = false;
+
+  std::uint64_t selectionEpoch_ = 0;
+  std::uint64_t structureEpoch_ = 0;
+  std::uint64_t globalContentEpoch_ = 0;
+  std::unordered_map<std::uint64_t, std::uint64_t> layerContentEpoch_;
+  std::int32_t lastAppliedCols_ = 0;
+  std::int32_t lastAppliedRows_ = 0;
+
+  std::int64_t tiffCompression_ = 1;
+  bool tiffSaveTransparency_ = true;
+  bool tiffDiscardLayers_ = false;
+};

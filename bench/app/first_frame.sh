@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Time from starting Korvi with a 6000 x 4000 JPEG to its first frame on
+# screen, split into decode, composite and blit. Runs the release build under
+# Xvfb and reads Korvi's performance log.
+#   bench/app/first_frame.sh [runs]    (default 3 runs)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+runs=${1:-3}
+korvi="$root/build/release/Brenlow/Korvi"
+
+if [[ ! -x "$korvi" ]]; then
+  (cd "$root" && make build-release >/dev/null)
+fi
+for tool in xvfb-run convert; do
+  command -v "$tool" >/dev/null || { echo "first_frame: $tool is needed" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+photo="$work/photo-6000x4000.jpg"
+# Photographic-looking content: a plasma field scaled up, saved at quality 90.
+convert -size 1500x1000 -seed 7 plasma:tomato-steelblue -resize 6000x4000! -quality 90 "$photo"
+
+# One run inside the X server: start Korvi, stamp each log line as it
+# arrives, stop at the first blit of the document's frame.
+cat >"$work/run.sh" <<'RUN'
+#!/usr/bin/env bash
+korvi=$1 photo=$2 out=$3
+mkfifo "$out.fifo"
+start=$EPOCHREALTIME
+Wexo_DIVUZ_PERF_FRAMES=1 "$korvi" "$photo" >/dev/null 2>"$out.fifo" &
+pid=$!
+bound=0 framed=0
+while IFS= read -r line; do
+  now=$EPOCHREALTIME
+  case "$line" in
+    *"bound photo document"*) bound=1 ;;
+    *"FRAME "*"divuz"*) [[ $bound == 1 ]] && framed=1 ;;
+  esac
+  echo "$now $line" >>"$out"
+  if [[ $framed == 1 && "$line" == *"BLIT "* ]]; then
+    echo "$start $now FIRST" >>"$out"
+    break
+  fi
+done <"$out.fifo"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+RUN
+chmod +x "$work/run.sh"
+
+field() {  # field <log> <pattern> <word before "ms"> : first value after the pattern
+  grep -m1 -- "$2" "$1" | sed -E "s/.*$3 ([0-9.]+) ms.*/\1/"
+}
+
+printf '%-4s %10s %10s %10s %10s %10s\n' run total_ms decode_ms adopt_ms composite_ms blit_ms
+for ((i = 1; i <= runs; i++)); do
+  log="$work/log-$i.txt"
+  : >"$log"
+  timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" "$work/run.sh" "$korvi" "$photo" "$log" || true
+  first=$(grep ' FIRST$' "$log" || true)
+  if [[ -z "$first" ]]; then
+    echo "first_frame: run $i showed no frame; log:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  read -r t0 t1 _ <<<"$first"
+  total=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  decode=$(field "$log" "decode_bytes" "decode_bytes")
+  adopt=$(field "$log" "open: adoptDocument" "pass\\)")
+  composite=$(grep -- "FRAME .*divuz" "$log" | head -1 | sed -E 's/.*doc ([0-9.]+) .*/\1/')
+  blit=$(tac "$log" | grep -m1 -- "BLIT " | sed -E 's/.*BLIT ([0-9.]+) ms.*/\1/')
+  printf '%-4s %10s %10s %10s %10s %10s\n' "$i" "$total" "$decode" "$adopt" "$composite" "$blit"
+done
+echo "total: process start to the first blit of the document frame; decode: the image decoder;"
+echo "adopt: validation, history reset and canvas binding; composite: the first frame's document"
+echo "drawing (flatten + scale to the window); blit: the widget's paint of that frame."

@@ -1,0 +1,32 @@
+#pragma once
+
+// The layer style of a layer as one value: its ten effect records, and the
+// comparisons commands use to skip recording a change that changes nothing.
+
+#include "raster-engine/document/layer.h"
+
+namespace photodoc {
+
+// The effect records dropShadow to cornerRadius, as a layer holds them.
+struct LayerEffects {
+  DropShadowEffect dropShadow;
+  OuterGlowEffect outerGlow;
+  StrokeEffect stroke;
+  InnerShadowEffect innerShadow;
+  InnerGlowEffect innerGlow;
+  BevelEffect bevel;
+  SatinEffect satin;
+  ColorOverlayEffect colorOverlay;
+  GradientOverlayEffect gradientOverlay;
+  CornerRadiusEffect cornerRadius;
+};
+
+LayerEffects layer_effects_of(const Layer& layer);
+void set_layer_effects(const LayerEffects& effects, Layer& layer);
+
+// True when every switch, colour, opacity, angle and size is equal.
+bool layer_effects_equal(const LayerEffects& a, const LayerEffects& b);
+// True when the channel and all eight range bytes are equal.
+bool blend_if_equal(const BlendIf& a, const BlendIf& b);
+
+}  // namespace photodoc

@@ -1,0 +1,68 @@
+#pragma once
+
+// Undo of an edit that reallocates the whole document (crop, canvas size,
+// rotation, mode and colour-table changes, profile conversion). Captured
+// before the edit, it holds everything such an edit may replace and
+// exchanges it with the document; apply and unapply are the same exchange.
+// The dpi, depth, tree structure, active layer and last selection are not
+// part of it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "raster-engine/document/color_table.h"
+#include "raster-engine/document/mode.h"
+#include "raster-engine/history/layer_plane_copies.h"
+#include "raster-engine/history/raster_change.h"
+
+namespace photodoc {
+
+struct LayerGeometrySnapshot {
+  std::uint64_t layer_id = 0;
+  IRect bounds;             // pixel layers; empty for others
+  LayerPlaneCopies copies;  // pixel layers
+  bool has_mask = false;
+  IRect mask_bounds;
+  Plane8 mask_plane;
+};
+
+class DocumentGeometryChange : public RasterChange {
+ public:
+  // Never null; commands check `complete` and give up when it is clear.
+  static std::unique_ptr<DocumentGeometryChange> capture_before(const DivuzDocument& document);
+
+  void recount();
+  void swap(DivuzDocument& document);
+
+  void apply(DivuzDocument& document) override { swap(document); }
+  void unapply(DivuzDocument& document) override { swap(document); }
+  std::uint64_t payload_bytes() const override { return payload; }
+  // The document over its extent in both states.
+  void dirty_rects(DirtyList& out) const override;
+  const char* kind() const override { return "DocumentGeometry"; }
+  bool spill(SpillSink& sink) override;
+  bool unspill(SpillSource& source) override;
+  bool is_spilled() const override { return spilled; }
+
+  // All of these hold the state that is not in the document now.
+  bool complete = false;  // every copy at capture succeeded
+  bool spilled = false;
+  std::int32_t rows = 0;
+  std::int32_t cols = 0;
+  Mode mode = Mode::RGB;
+  ColorTable color_table;
+  std::vector<LayerGeometrySnapshot> layers;
+  std::vector<Plane8> channels;  // the plane of each alpha channel, in order
+  IRect selection_bounds;
+  std::optional<Plane8> selection_mask;
+  bool selection_hidden = false;
+  IRect previous_extent;  // the document's {0, 0, height, width} before the latest exchange
+  std::uint64_t payload = 0;
+
+ private:
+  DocumentGeometryChange() = default;
+};
+
+}  // namespace photodoc

@@ -1,0 +1,51 @@
+#pragma once
+
+// Copies of a pixel layer's planes as the bounds and geometry records hold
+// them: colour planes, alpha, and their 16-bit twins. Exchanging them with a
+// layer trades contents, so the same call serves apply and unapply.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/history/raster_change.h"
+
+namespace photodoc {
+
+// Copies the layer's 16-bit twins into `planes` and `alpha`, only when they
+// are consistent with the proxies and the plane cache is current; otherwise
+// nothing is copied and the result is true. False (both emptied) when a copy
+// fails.
+bool copy_deep_planes(const PixelLayer& layer, std::vector<Plane16>& planes, std::optional<Plane16>& alpha);
+
+struct LayerPlaneCopies {
+  std::vector<Plane8> planes;
+  std::optional<Plane8> alpha;
+  std::vector<Plane16> deep_planes;
+  std::optional<Plane16> deep_alpha;
+
+  // Copies the layer's planes and alpha, then its twins (copy_deep_planes).
+  // False when a copy of a plane with data failed; what was copied stays.
+  bool copy_from(const PixelLayer& layer);
+  // Trades planes, alpha and twins (presence included) with the layer. In
+  // a 16-bit document twins that no longer fit their proxies are rebuilt.
+  void exchange_with(PixelLayer& layer, std::int32_t document_depth);
+
+  // Storage of the 8-bit copies (stride included).
+  std::uint64_t proxy_bytes() const;
+  // Of the 16-bit copies with data: two bytes a sample.
+  std::uint64_t twin_bytes() const;
+  // Frees every copy's storage; counts and presence stay.
+  void release();
+
+  // Colour copies then alpha in the 8-bit plane format; twins then the
+  // alpha twin in the 16-bit format.
+  bool write_proxies(SpillSink& sink) const;
+  bool write_twins(SpillSink& sink) const;
+  // Read into `out` what the write calls wrote for copies of this shape.
+  bool read_proxies(SpillSource& source, LayerPlaneCopies& out) const;
+  bool read_twins(SpillSource& source, LayerPlaneCopies& out) const;
+};
+
+}  // namespace photodoc

@@ -1,0 +1,63 @@
+#include "raster-engine/history/mask_swap_change.h"
+
+#include <gtest/gtest.h>
+
+#include "raster-engine/tests/change_records_test_support.h"
+#include "raster-engine/tests/document_state.h"
+
+namespace photodoc {
+namespace {
+
+using testing::DocumentState;
+using testing::RecordScene;
+
+TEST(MaskSwapChange, a_layer_without_mask_gives_no_record) {
+  RecordScene s;
+  EXPECT_EQ(MaskSwapChange::capture(s.inner, s.layer(s.inner)), nullptr);
+}
+
+TEST(MaskSwapChange, undo_of_a_deleted_mask_gives_it_back_and_redo_takes_it_again) {
+  RecordScene s;
+  Layer& paint = s.layer(s.paint);
+  paint.mask->linked = false;
+  const std::string with_mask = DocumentState::of(*s.doc);
+  auto record = MaskSwapChange::capture(s.paint, paint);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->payload_bytes(), sizeof(MaskSwapChange) + paint.mask->plane.byte_size());
+  paint.mask.reset();
+  const std::string without = DocumentState::of(*s.doc);
+  record->unapply(*s.doc);
+  EXPECT_EQ(DocumentState::of(*s.doc), with_mask);
+  EXPECT_EQ(record->payload_bytes(), sizeof(MaskSwapChange));
+  record->apply(*s.doc);
+  EXPECT_EQ(DocumentState::of(*s.doc), without);
+}
+
+TEST(MaskSwapChange, a_failed_copy_gives_no_record) {
+  RecordScene s;
+  testing::FailingPlaneAllocator failing;
+  EXPECT_EQ(MaskSwapChange::capture(s.paint, s.layer(s.paint)), nullptr);
+}
+
+TEST(MaskSwapChange, mask_helpers_move_and_copy_whole_masks) {
+  std::optional<LayerMask> a;
+  std::optional<LayerMask> b(LayerMask{Plane8::allocate(2, 3, 7), {1, 1, 3, 4}, false, false, 9});
+  swap_layer_masks(a, b);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_FALSE(b.has_value());
+  EXPECT_EQ(a->default_value, 9);
+  swap_layer_masks(b, b);
+  EXPECT_FALSE(b.has_value());
+
+  LayerMask mask;
+  ASSERT_TRUE(set_mask_copy(a->plane, {0, 0, 2, 3}, mask));
+  EXPECT_EQ(mask.bounds, (IRect{0, 0, 2, 3}));
+  ASSERT_TRUE(mask.plane.has_data());
+  EXPECT_NE(mask.plane.data, a->plane.data);
+  EXPECT_EQ(mask.plane.row(1)[2], 7);
+  ASSERT_TRUE(set_mask_copy(Plane8(), {}, mask));
+  EXPECT_FALSE(mask.plane.has_data());
+}
+
+}  // namespace
+}  // namespace photodoc

@@ -1,0 +1,385 @@
+// Containers: groups with their effects and knockout, use elements and the
+// viewports of symbols and nested svg elements, clip paths and masks.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/render/canvas_layers.h"
+#include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/luminance_mask.h"
+#include "vector-engine/render/style_values.h"
+#include "vector-engine/scene/ascii_text.h"
+
+namespace svgscene::renderer {
+
+namespace {
+
+// Clip geometry follows use references at most this deep and gathers at most
+// this many shapes.
+constexpr int kMaxClipDepth = 32;
+constexpr int kMaxClipShapes = 100000;
+
+bool knockoutRequested(const Node& element) {
+  std::string v = trim_lower(element.attr("data-wexo-knockout"));
+  if (v.empty()) v = trim_lower(element.attr("data-knockout"));
+  return v == "1" || v == "true" || v == "on";
+}
+
+bool effectPresent(const Node& element, std::string_view name) {
+  const std::string v = trim(propertyOf(element, name).value_or(""));
+  return !v.empty() && ascii_lower(v) != "none";
+}
+
+int elementChildCount(const Node& element) {
+  int n = 0;
+  for (const Node& child : element.children) n += child.type == NodeType::element;
+  return n;
+}
+
+// The object box of a container's content in its own coordinates, computed
+// once and only when an effect needs it.
+class LazyBox {
+ public:
+  LazyBox(const Node& node, const Mat3& m) : node_(node), m_(m) {}
+  const Rect& get() {
+    if (!done_) {
+      subtreeBounds(node_, m_, box_);
+      done_ = true;
+    }
+    return box_;
+  }
+
+ private:
+  const Node& node_;
+  Mat3 m_;
+  Rect box_;
+  bool done_ = false;
+};
+
+// The effects that a group (and a use element) applies around its content:
+// filter outermost, then clip path, opacity and mask.
+class ContainerEffects {
+ public:
+  ContainerEffects(Ctx& ctx, const Node& element, LazyBox& box) : ctx_(ctx) {
+    cairo_t* cr = ctx.canvas;
+    if (!ctx.outline_mode && effectPresent(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
+    if (effectPresent(element, "clip-path")) clipped_ = applyElementClip(ctx, element, box.get());
+    op_ = ctx.in_knockout ? 1 : opacityOf(element);
+    if (!ctx.outline_mode && op_ < 1) {
+      beginLayer(cr);
+      layered_ = true;
+      ++ctx.result->layers;
+    }
+    if (!ctx.outline_mode && effectPresent(element, "mask")) mask_ = beginMask(ctx, element, box.get());
+  }
+  ~ContainerEffects() {
+    endMask(ctx_, mask_);
+    if (layered_) endLayerAlpha(ctx_.canvas, std::round(op_ * 255) / 255);
+    if (clipped_) cairo_restore(ctx_.canvas);
+    if (filtered_) endFilter(ctx_);
+  }
+  ContainerEffects(const ContainerEffects&) = delete;
+  ContainerEffects& operator=(const ContainerEffects&) = delete;
+
+ private:
+  Ctx& ctx_;
+  bool filtered_ = false;
+  bool clipped_ = false;
+  bool layered_ = false;
+  double op_ = 1;
+  MaskState mask_;
+};
+
+void drawChildren(Ctx& ctx, const Node& element, const std::vector<const Node*>* children, const ComputedStyle& style,
+                  const Mat3& world, int use_depth, bool knockout) {
+  auto draw = [&](const Node& child) {
+    if (!knockout) {
+      drawNode(ctx, child, style, world, use_depth);
+      return;
+    }
+    // Erase what the child covers at full strength, then add the child: it
+    // replaces the earlier children beneath it instead of blending with them.
+    cairo_t* cr = ctx.canvas;
+    beginLayer(cr);
+    const bool was = ctx.in_knockout;
+    ctx.in_knockout = true;
+    drawNode(ctx, child, style, world, use_depth);
+    ctx.in_knockout = was;
+    endLayerOperator(cr, CAIRO_OPERATOR_DEST_OUT);
+    beginLayer(cr);
+    drawNode(ctx, child, style, world, use_depth);
+    endLayerOperator(cr, CAIRO_OPERATOR_ADD);
+    ctx.result->layers += 2;
+  };
+  if (children != nullptr) {
+    for (const Node* child : *children) draw(*child);
+    return;
+  }
+  for (const Node& child : element.children) {
+    if (child.type == NodeType::element) draw(child);
+  }
+}
+
+struct ClipBuilder {
+  Ctx& ctx;
+  bool evenodd = false;
+  int shapes = 0;
+  std::unordered_set<const Node*> active;
+
+  void appendShape(const Node& node, const Mat3& m) {
+    const std::string rule = trim_lower(propertyOf(node, "clip-rule").value_or(""));
+    if (rule == "evenodd") evenodd = true;
+    const PathData path = shape_path(node);
+    if (path.segments.empty()) return;
+    cairo_t* cr = ctx.canvas;
+    cairo_save(cr);
+    const cairo_matrix_t cm = to_cairo_matrix(m);
+    cairo_transform(cr, &cm);
+    append_cairo_path(cr, path);
+    cairo_restore(cr);
+  }
+
+  // A use stands for its target, placed by the use's transform and x, y.
+  void addChild(const Node& child, const Mat3& m, int depth) {
+    if (child.type != NodeType::element) return;
+    if (child.kind == ElementKind::use) {
+      const Node* target = ctx.lookup(hrefId(child));
+      if (target == nullptr) return;
+      add(*target, m * child.transform() * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)), depth + 1);
+      return;
+    }
+    add(child, m * child.transform(), depth + 1);
+  }
+
+  void add(const Node& node, const Mat3& m, int depth) {
+    if (depth > kMaxClipDepth || shapes >= kMaxClipShapes || active.count(&node) > 0) return;
+    active.insert(&node);
+    if (isShape(node)) {
+      ++shapes;
+      appendShape(node, m);
+    }
+    for (const Node& child : node.children) addChild(child, m, depth);
+    active.erase(&node);
+  }
+};
+
+}  // namespace
+
+Mat3 viewportMatrix(const Node& svg) {
+  const Mat3 t = Mat3::translate(svg.num_attr("x", 0), svg.num_attr("y", 0));
+  const double w = svg.num_attr("width", 0);
+  const double h = svg.num_attr("height", 0);
+  ViewBox vb;
+  if (!(w > 0) || !(h > 0) || !readViewBox(svg, &vb)) return t;
+  return t * viewBoxMatrix(w, h, vb, parseAspectRatio(svg.attr("preserveAspectRatio")));
+}
+
+void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world, int use_depth,
+               const std::vector<const Node*>* children) {
+  LazyBox box(element, Mat3{});
+  {
+    ContainerEffects effects(ctx, element, box);
+    const int count = children ? static_cast<int>(children->size()) : elementChildCount(element);
+    const bool knockout = !ctx.outline_mode && !ctx.vector_output && !ctx.in_knockout && count >= 2 &&
+                          knockoutRequested(element);
+    if (knockout) {
+      beginLayer(ctx.canvas);
+      ++ctx.result->layers;
+    }
+    drawChildren(ctx, element, children, style, world, use_depth, knockout);
+    if (knockout) endLayerAlpha(ctx.canvas, 1);
+  }
+  ++ctx.result->groups;
+}
+
+void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& parent_world,
+             int use_depth) {
+  if (use_depth >= kMaxUseDepth) return;
+  WholeContent whole(ctx);
+  const Node* target = ctx.lookup(hrefId(element));
+  if (target == nullptr) {
+    ctx.note("use-unresolved");
+    return;
+  }
+  const ComputedStyle style = resolve_style(parent_style, element);
+  const double x = element.num_attr("x", 0);
+  const double y = element.num_attr("y", 0);
+  Mat3 world = parent_world * Mat3::translate(x, y);
+  cairo_t* cr = ctx.canvas;
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  const bool viewport = target->kind == ElementKind::svg || hasLocalName(*target, "symbol");
+  // The use element's own clip path, opacity and mask apply to what it
+  // shows, as for a group holding the target; a viewport target's own
+  // transform does not count.
+  LazyBox box(*target, viewport ? Mat3{} : target->transform());
+  {
+    ContainerEffects effects(ctx, element, box);
+    if (viewport) {
+      double w = element.num_attr("width", 0);
+      double h = element.num_attr("height", 0);
+      if (!(w > 0)) w = target->num_attr("width", 0);
+      if (!(h > 0)) h = target->num_attr("height", 0);
+      const std::string overflow = trim_lower(propertyOf(*target, "overflow").value_or(""));
+      if (w > 0 && h > 0 && overflow != "visible" && overflow != "auto") clipRect(cr, {0, 0, w, h}, false);
+      ViewBox vb;
+      if (w > 0 && h > 0 && readViewBox(*target, &vb)) {
+        const Mat3 m = viewBoxMatrix(w, h, vb, parseAspectRatio(target->attr("preserveAspectRatio")));
+        const cairo_matrix_t cm = to_cairo_matrix(m);
+        cairo_transform(cr, &cm);
+        world = world * m;
+      }
+      const ComputedStyle target_style = resolve_style(style, *target);
+      const double op = ctx.in_knockout ? 1 : opacityOf(*target);
+      if (op < 1) {
+        beginLayer(cr);
+        ++ctx.result->layers;
+      }
+      for (const Node& child : target->children) {
+        if (child.type == NodeType::element) drawNode(ctx, child, target_style, world, use_depth + 1);
+      }
+      if (op < 1) endLayerAlpha(cr, std::round(op * 255) / 255);
+    } else {
+      drawNode(ctx, *target, style, world, use_depth + 1);
+    }
+  }
+  cairo_restore(cr);
+  ++ctx.result->uses;
+}
+
+void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box) {
+  Mat3 units;
+  if (trim_lower(clip_path.attr("clipPathUnits")) == "objectboundingbox" && !object_box.empty()) {
+    const double w = object_box.x1 - object_box.x0;
+    const double h = object_box.y1 - object_box.y0;
+    units = Mat3::translate(object_box.x0, object_box.y0) * Mat3::scale(w > 0 ? w : 1, h > 0 ? h : 1);
+  }
+  cairo_t* cr = ctx.canvas;
+  cairo_new_path(cr);
+  ClipBuilder builder{ctx, false, 0, {}};
+  builder.active.insert(&clip_path);
+  for (const Node& child : clip_path.children) builder.addChild(child, units, 0);
+  if (builder.shapes == 0) {
+    cairo_new_path(cr);
+    return;
+  }
+  cairo_set_fill_rule(cr, builder.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  clipPathSmooth(cr);
+}
+
+MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box) {
+  MaskState state;
+  const std::string value = trim(propertyOf(element, "mask").value_or(""));
+  if (value.empty() || ascii_lower(value) == "none") return state;
+  const Node* mask = ctx.lookup(parsePaint(value).ref);
+  if (mask == nullptr || !hasLocalName(*mask, "mask")) {
+    ctx.note("mask-unresolved");
+    return state;
+  }
+  if (ctx.frame->active_masks.count(mask) > 0) {
+    ctx.note("mask-recursive");
+    return state;
+  }
+  const bool user_space = trim_lower(mask->attr("maskUnits")) == "userspaceonuse";
+  struct Dim {
+    std::string_view name;
+    double fallback_percent;
+    double viewport;
+  };
+  const Dim dims[4] = {{"x", -10, ctx.viewport_width},
+                       {"y", -10, ctx.viewport_height},
+                       {"width", 120, ctx.viewport_width},
+                       {"height", 120, ctx.viewport_height}};
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    const Attr* attr = mask->find_attr(dims[i].name);
+    const std::string text = attr && attr->has_value ? trim(attr->value) : std::string();
+    double n = 0;
+    const bool present = attr != nullptr && attr->has_value && !text.empty();
+    const bool percent = present && text.back() == '%';
+    if (present) n = parseNumber(text, 0);
+    if (present && !percent) {
+      v[i] = n;
+    } else {
+      const double fraction = (present ? n : dims[i].fallback_percent) / 100;
+      v[i] = user_space ? fraction * dims[i].viewport : fraction;
+    }
+  }
+  Rect region;
+  if (user_space) {
+    region = {v[0], v[1], v[0] + v[2], v[1] + v[3]};
+  } else {
+    const double w = object_box.empty() ? 0 : object_box.x1 - object_box.x0;
+    const double h = object_box.empty() ? 0 : object_box.y1 - object_box.y0;
+    const double left = object_box.empty() ? 0 : object_box.x0;
+    const double top = object_box.empty() ? 0 : object_box.y0;
+    region = {left + v[0] * w, top + v[1] * h, left + v[0] * w + v[2] * w, top + v[1] * h + v[3] * h};
+  }
+  if (!(region.x1 > region.x0) || !(region.y1 > region.y0)) return state;
+  state.mask = mask;
+  state.region = region;
+  state.object_box = object_box;
+  ctx.frame->active_masks.insert(mask);
+  cairo_t* cr = ctx.canvas;
+  cairo_save(cr);
+  clipRect(cr, region, true);
+  cairo_push_group(cr);
+  return state;
+}
+
+void endMask(Ctx& ctx, const MaskState& state) {
+  if (state.mask == nullptr) return;
+  cairo_t* cr = ctx.canvas;
+  cairo_pattern_t* content = cairo_pop_group(cr);
+  const Rect area = deviceClipBox(cr);
+  const double aw = area.empty() ? 0 : area.x1 - area.x0;
+  const double ah = area.empty() ? 0 : area.y1 - area.y0;
+  if (aw >= 1 && ah >= 1 && aw <= kMaxImageSide && ah <= kMaxImageSide && aw * ah <= kMaxImagePixels) {
+    // The mask content, drawn at device resolution over the clipped region.
+    ImageRef raster = adopt_surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(aw), static_cast<int>(ah)));
+    if (raster) {
+      cairo_t* mcr = cairo_create(raster.get());
+      cairo_set_antialias(mcr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+      const cairo_matrix_t m = to_cairo_matrix(Mat3::translate(-area.x0, -area.y0) * currentMatrix(cr));
+      cairo_set_matrix(mcr, &m);
+      if (trim_lower(state.mask->attr("maskContentUnits")) == "objectboundingbox" && !state.object_box.empty()) {
+        const Rect& b = state.object_box;
+        const double w = b.x1 - b.x0;
+        const double h = b.y1 - b.y0;
+        cairo_translate(mcr, b.x0, b.y0);
+        cairo_scale(mcr, w > 0 ? w : 1, h > 0 ? h : 1);
+      }
+      Ctx mask_ctx = ctx;
+      mask_ctx.canvas = mcr;
+      {
+        WholeContent whole(mask_ctx);
+        const ComputedStyle style = resolve_style(ComputedStyle{}, *state.mask);
+        for (const Node& child : state.mask->children) {
+          if (child.type == NodeType::element) drawNode(mask_ctx, child, style, Mat3{}, 0);
+        }
+      }
+      cairo_destroy(mcr);
+      ImageRef alpha = luminance_to_alpha(raster.get());
+      if (alpha) {
+        cairo_set_source(cr, content);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_mask_surface(cr, alpha.get(), area.x0, area.y0);
+        cairo_restore(cr);
+      }
+    }
+  }
+  cairo_pattern_destroy(content);
+  cairo_restore(cr);
+  ctx.frame->active_masks.erase(state.mask);
+  ++ctx.result->masks;
+}
+
+}  // namespace svgscene::renderer

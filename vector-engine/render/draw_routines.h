@@ -1,0 +1,89 @@
+#pragma once
+
+// The scene renderer's drawing routines, shared between its source files.
+// Internal to the renderer.
+
+#include <cairo.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vector-engine/geometry/mat3.h"
+#include "vector-engine/render/computed_style.h"
+#include "vector-engine/render/render_context.h"
+#include "vector-engine/scene/node.h"
+
+namespace svgscene::renderer {
+
+// The walk step: one node and its subtree.
+void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent_world, int use_depth);
+
+// Unites into `acc` the shape-path boxes of every shape in the subtree under
+// `m` times the transforms between the node and the shape (the node's own
+// transform is the caller's).
+void subtreeBounds(const Node& node, const Mat3& m, Rect& acc);
+
+void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world);
+// `children`, when given, replaces the element's children (a switch draws
+// one of them).
+void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world, int use_depth,
+               const std::vector<const Node*>* children = nullptr);
+void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world, int use_depth);
+void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world);
+
+// Element opacity in [0, 1] from "opacity" (style declaration, else attribute).
+double opacityOf(const Node& element);
+bool hasNonScalingStroke(const Node& element);
+// Stroke scale that keeps a non-scaling stroke's width in screen pixels.
+double nonScalingFactor(const Ctx& ctx, const Node& element, const Mat3& world);
+// True when a filter layer was pushed; the caller then calls endFilter.
+bool applyFilter(Ctx& ctx, const Node& element, const Rect& object_box);
+void endFilter(Ctx& ctx);
+
+// Applies the element's "clip-path" over the object box with a save; true
+// when the caller must restore.
+bool applyElementClip(Ctx& ctx, const Node& element, const Rect& object_box);
+// Clips the canvas to the clipPath element's geometry.
+void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box);
+
+struct MaskState {
+  const Node* mask = nullptr;
+  Rect region;      // in the masked element's user space
+  Rect object_box;
+};
+MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box);
+void endMask(Ctx& ctx, const MaskState& state);
+
+// The viewport matrix of a nested svg element.
+Mat3 viewportMatrix(const Node& svg);
+
+// The marker element named by the id, or null.
+const Node* findMarker(const Ctx& ctx, std::string_view id);
+
+// The fill or stroke of a shape: sets the canvas source for the current path.
+// False when nothing is to be drawn with it.
+struct PaintSpec {
+  bool stroke = false;
+  std::uint32_t color = 0xFF000000;
+  const std::string* ref = nullptr;
+  double opacity = 1;
+};
+bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double folded_opacity);
+// The gradient element named by `id` when it is a linear or radial gradient.
+bool isGradientRef(const Ctx& ctx, const std::string& id);
+
+// The fill of a text run painted with a gradient, over the context's object
+// box; null when the id names no gradient (noted as "text-gradient").
+cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id);
+
+// The element's href without a leading '#'.
+std::string hrefId(const Node& element);
+
+// True when the node's local name, lower-cased, is `name`.
+bool hasLocalName(const Node& node, std::string_view name);
+
+// True when the node is a shape element (path to polygon).
+bool isShape(const Node& node);
+
+}  // namespace svgscene::renderer

@@ -1,0 +1,46 @@
+#pragma once
+
+// Decoding of the pictures that image elements show (PNG and JPEG) into
+// Cairo image surfaces, PNG encoding, and Base64. Every decoder checks the
+// picture's size before it allocates pixels.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace svgscene {
+
+// A decoded picture: a premultiplied ARGB32 Cairo image surface, shared.
+using ImageRef = std::shared_ptr<cairo_surface_t>;
+
+// Largest encoded picture read from a file, and largest decoded picture.
+inline constexpr std::size_t kMaxImageBytes = std::size_t(256) << 20;
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 26;
+inline constexpr int kMaxImageSide = 32767;
+
+// Takes ownership of a surface reference; null for a null or failed surface.
+ImageRef adopt_surface(cairo_surface_t* surface);
+
+// PNG or JPEG bytes, chosen by their signature. Empty with a sentence for
+// other formats, damaged data and pictures larger than the limits.
+ImageRef decode_image(std::string_view bytes, std::string* err = nullptr);
+
+// PNG bytes of unpremultiplied RGBA rows (width × 4 bytes each, no padding);
+// empty on failure.
+std::string encode_png_rgba(int width, int height, const std::uint8_t* rgba);
+
+// "data:image/png;base64," and the Base64 text of the PNG of unpremultiplied
+// RGBA rows; empty when encoding fails.
+std::string png_data_uri(int width, int height, const std::uint8_t* rgba);
+
+// Standard alphabet with '=' padding, no line breaks.
+std::string base64_encode(std::string_view bytes);
+
+// Lenient: characters outside the alphabet are skipped, decoding stops at the
+// first '=', and leftover bits that do not make a byte are dropped.
+std::string base64_decode(std::string_view text);
+
+}  // namespace svgscene

@@ -1,0 +1,24 @@
+#pragma once
+
+// The picture behind an image element's reference: a Base64 data URI or a
+// local file.
+
+#include <string>
+#include <string_view>
+
+#include "vector-engine/render/image_codecs.h"
+
+namespace svgscene::renderer {
+
+// `href` is the element's reference; `base_dir` the document's folder (empty
+// for a document without one). Relative paths resolve against `base_dir`
+// only, so a document without a folder loads no relative file. Only data
+// URIs, "file://" references and plain paths to regular local files are
+// read; other URI schemes give none. Null when nothing can be shown.
+ImageRef loadImage(std::string_view href, const std::string& base_dir);
+
+// The bytes of a "data:" URI whose header says base64; false for any other
+// reference.
+bool decodeDataUri(std::string_view href, std::string* bytes);
+
+}  // namespace svgscene::renderer

@@ -1,0 +1,431 @@
+// Fills and strokes: solid colours, gradients (linear, radial, two-point
+// conical, sweep) and patterns as Cairo sources.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "vector-engine/geometry/path_text.h"
+#include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/render/canvas_layers.h"
+#include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/gradient_stops.h"
+#include "vector-engine/render/style_values.h"
+#include "vector-engine/render/sweep_gradient.h"
+#include "vector-engine/scene/ascii_text.h"
+
+namespace svgscene::renderer {
+
+namespace {
+
+constexpr int kMaxHrefChain = 16;
+// Largest side of a pattern tile raster and of a baked sweep gradient.
+constexpr int kMaxTileSide = 4096;
+// A pattern tile larger than this on the device is drawn coarser: each band
+// of a frame draws its own tile.
+constexpr double kMaxTilePixels = 4 * 1024 * 1024;
+
+// The attributes and stops a gradient or pattern collects along its href
+// chain: the nearest element's value of each attribute wins.
+struct ServerDef {
+  std::unordered_map<std::string_view, std::string_view> attrs;
+  std::vector<const Node*> chain;
+
+  std::optional<std::string_view> get(std::string_view name) const {
+    auto it = attrs.find(name);
+    if (it == attrs.end()) return std::nullopt;
+    return it->second;
+  }
+  std::string_view get_or(std::string_view name, std::string_view fallback) const {
+    return get(name).value_or(fallback);
+  }
+};
+
+ServerDef collectServer(const Ctx& ctx, const Node& element) {
+  ServerDef def;
+  const Node* node = &element;
+  while (node != nullptr && static_cast<int>(def.chain.size()) < kMaxHrefChain) {
+    def.chain.push_back(node);
+    for (const Attr& attr : node->attrs) {
+      const std::string_view name = local_name(attr.qname);
+      if (name == "href" || !attr.has_value) continue;
+      def.attrs.emplace(name, attr.value);
+    }
+    node = ctx.lookup(hrefId(*node));
+  }
+  return def;
+}
+
+double numberOrPercent(const ServerDef& def, std::string_view name, double fallback) {
+  auto v = def.get(name);
+  return v ? parseNumberOrPercent(*v, fallback) : fallback;
+}
+
+std::uint32_t scaleAlpha(std::uint32_t color, double factor) {
+  const double a = static_cast<double>(color >> 24) * std::clamp(factor, 0.0, 1.0);
+  return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
+}
+
+std::vector<GradientStop> collectStops(const ServerDef& def, double opacity) {
+  std::vector<GradientStop> stops;
+  const Node* holder = nullptr;
+  for (const Node* node : def.chain) {
+    for (const Node& child : node->children) {
+      if (child.type == NodeType::element && child.kind == ElementKind::stop) {
+        holder = node;
+        break;
+      }
+    }
+    if (holder) break;
+  }
+  if (holder == nullptr) return stops;
+  double last = 0;
+  for (const Node& stop : holder->children) {
+    if (stop.type != NodeType::element || stop.kind != ElementKind::stop) continue;
+    const StyleDecls decls = elementDecls(stop);
+    const double offset =
+        std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "offset").value_or(""), 0), 0.0, 1.0);
+    std::uint32_t color = 0xFF000000;
+    if (auto c = styleOrAttr(decls, stop, "stop-color")) {
+      const std::string t = trim_lower(*c);
+      if (!t.empty() && t != "currentcolor") parseColor(t, &color);
+    }
+    const double stop_opacity =
+        std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "stop-opacity").value_or(""), 1), 0.0, 1.0);
+    color = scaleAlpha(color, stop_opacity);
+    if (opacity < 1) color = scaleAlpha(color, std::max(opacity, 0.0));
+    last = std::max(last, offset);
+    stops.push_back({last, color});
+  }
+  if (stops.size() == 1) stops.push_back({1, stops[0].color});
+  return stops;
+}
+
+Spread readSpread(const ServerDef& def) {
+  const std::string s = trim_lower(def.get_or("spreadMethod", "pad"));
+  if (s == "repeat") return Spread::repeat;
+  if (s == "reflect") return Spread::reflect;
+  return Spread::pad;
+}
+
+// Unit square onto the box (each side 1 when not positive).
+Mat3 boxMatrix(const Rect& box) {
+  if (box.empty()) return Mat3{};
+  const double w = box.x1 - box.x0;
+  const double h = box.y1 - box.y0;
+  return Mat3::translate(box.x0, box.y0) * Mat3::scale(w > 0 ? w : 1, h > 0 ? h : 1);
+}
+
+void addStops(cairo_pattern_t* p, const std::vector<GradientStop>& stops) {
+  for (const GradientStop& s : stops) {
+    cairo_pattern_add_color_stop_rgba(p, s.offset, ((s.color >> 16) & 255) / 255.0, ((s.color >> 8) & 255) / 255.0,
+                                      (s.color & 255) / 255.0, (s.color >> 24) / 255.0);
+  }
+}
+
+cairo_extend_t cairoExtend(Spread s) {
+  switch (s) {
+    case Spread::repeat: return CAIRO_EXTEND_REPEAT;
+    case Spread::reflect: return CAIRO_EXTEND_REFLECT;
+    case Spread::pad: break;
+  }
+  return CAIRO_EXTEND_PAD;
+}
+
+// Sets `user_to_pattern` on a pattern whose space is mapped to user space by
+// `pattern_to_user`; false (pattern destroyed) when it is singular.
+cairo_pattern_t* withMatrix(cairo_pattern_t* p, const Mat3& pattern_to_user) {
+  const std::optional<Mat3> inv = inverseOf(pattern_to_user);
+  if (!inv) {
+    cairo_pattern_destroy(p);
+    return nullptr;
+  }
+  const cairo_matrix_t m = to_cairo_matrix(*inv);
+  cairo_pattern_set_matrix(p, &m);
+  return p;
+}
+
+// The pixels the current path will touch, in device space, within the clip.
+Rect paintedDeviceArea(cairo_t* cr, bool stroking) {
+  double x0, y0, x1, y1;
+  if (stroking) {
+    cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+  } else {
+    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+  }
+  Rect area = deviceBox(cr, {x0 - 1, y0 - 1, x1 + 1, y1 + 1});
+  const Rect clip = deviceClipBox(cr);
+  if (area.empty() || clip.empty()) return Rect{};
+  return {std::max(area.x0, clip.x0), std::max(area.y0, clip.y0), std::min(area.x1, clip.x1),
+          std::min(area.y1, clip.y1)};
+}
+
+// A sweep gradient as a raster source: at device resolution over what the
+// path paints, or, for vector output, at two pixels per unit over the object
+// box with a margin.
+cairo_pattern_t* sweepPattern(Ctx& ctx, const SweepGradient& sweep, const Mat3& gradient_to_user, const Rect& box,
+                              bool stroking) {
+  const std::optional<Mat3> user_to_gradient = inverseOf(gradient_to_user);
+  if (!user_to_gradient) return nullptr;
+  Mat3 pixel_to_user;  // raster pixel space to user space
+  int width = 0;
+  int height = 0;
+  if (ctx.vector_output) {
+    const double w = box.empty() ? 0 : box.x1 - box.x0;
+    const double h = box.empty() ? 0 : box.y1 - box.y0;
+    const double m = std::max(w, h) * 0.15 + 8;
+    const double aw = w + 2 * m;
+    const double ah = h + 2 * m;
+    const double left = (box.empty() ? 0 : box.x0) - m;
+    const double top = (box.empty() ? 0 : box.y0) - m;
+    width = std::clamp(static_cast<int>(std::ceil(2 * aw)), 1, kMaxTileSide);
+    height = std::clamp(static_cast<int>(std::ceil(2 * ah)), 1, kMaxTileSide);
+    const double sx = std::ceil(2 * aw) > kMaxTileSide ? kMaxTileSide / aw : 2;
+    const double sy = std::ceil(2 * ah) > kMaxTileSide ? kMaxTileSide / ah : 2;
+    pixel_to_user = Mat3::translate(left, top) * Mat3::scale(1 / sx, 1 / sy);
+  } else {
+    const Rect area = paintedDeviceArea(ctx.canvas, stroking);
+    if (area.empty()) return nullptr;
+    const std::optional<Mat3> device_to_user = inverseOf(currentMatrix(ctx.canvas));
+    if (!device_to_user) return nullptr;
+    width = static_cast<int>(area.x1 - area.x0);
+    height = static_cast<int>(area.y1 - area.y0);
+    pixel_to_user = *device_to_user * Mat3::translate(area.x0, area.y0);
+  }
+  // The kernel adds the pixel origin itself; here the raster starts at 0.
+  ImageRef raster = render_sweep_gradient(sweep, *user_to_gradient * pixel_to_user, 0, 0, width, height);
+  if (!raster) return nullptr;
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.get());
+  cairo_pattern_set_filter(p, ctx.vector_output ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  return withMatrix(p, pixel_to_user);
+}
+
+// The gradient element as a Cairo source; null when it paints nothing (no
+// stops, a radius of 0, a singular matrix).
+cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking) {
+  const ServerDef def = collectServer(ctx, element);
+  std::vector<GradientStop> stops = collectStops(def, opacity);
+  if (stops.empty()) return nullptr;
+  const bool user_space = trim_lower(def.get_or("gradientUnits", "objectBoundingBox")) == "userspaceonuse";
+  const Spread spread = readSpread(def);
+  const Mat3 local = (user_space ? Mat3{} : boxMatrix(box)) * parse_transform(def.get_or("gradientTransform", ""));
+  const std::string type = trim_lower(def.get_or("data-wexo-gradient-type", ""));
+  cairo_pattern_t* p = nullptr;
+  if (type == "conical") {
+    std::vector<double> v = parseNumberListStrict(def.get_or("data-wexo-conical", ""));
+    const double defaults[6] = {0.5, 0.5, 0, 0.5, 0.5, 0.5};
+    for (std::size_t i = v.size(); i < 6; ++i) v.push_back(defaults[i]);
+    const double r0 = std::max(v[2], 0.0);
+    const double r1 = std::max(v[5], 0.0);
+    if (r0 == 0 && r1 == 0) return nullptr;
+    p = cairo_pattern_create_radial(v[0], v[1], r0, v[3], v[4], r1);
+  } else if (type == "sweep") {
+    std::vector<double> v = parseNumberListStrict(def.get_or("data-wexo-sweep", ""));
+    SweepGradient sweep;
+    sweep.cx = v.size() > 0 ? v[0] : 0.5;
+    sweep.cy = v.size() > 1 ? v[1] : 0.5;
+    sweep.start_deg = v.size() > 2 ? v[2] : 0;
+    sweep.end_deg = v.size() > 3 && v[3] > sweep.start_deg ? v[3] : sweep.start_deg + 360;
+    sweep.stops = std::move(stops);
+    sweep.spread = spread;
+    return sweepPattern(ctx, sweep, local, box, stroking);
+  } else if (element.kind == ElementKind::radial_gradient) {
+    const double cx = numberOrPercent(def, "cx", 0.5);
+    const double cy = numberOrPercent(def, "cy", 0.5);
+    const double r = numberOrPercent(def, "r", 0.5);
+    if (!(r > 0)) return nullptr;
+    auto present = [&](std::string_view n) { return def.get(n) && !def.get(n)->empty(); };
+    const double fx = present("fx") ? numberOrPercent(def, "fx", cx) : cx;
+    const double fy = present("fy") ? numberOrPercent(def, "fy", cy) : cy;
+    if (std::fabs(fx - cx) < 1e-9 && std::fabs(fy - cy) < 1e-9) {
+      p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    } else {
+      p = cairo_pattern_create_radial(fx, fy, 0, cx, cy, r);
+    }
+  } else {
+    p = cairo_pattern_create_linear(numberOrPercent(def, "x1", 0), numberOrPercent(def, "y1", 0),
+                                    numberOrPercent(def, "x2", 1), numberOrPercent(def, "y2", 0));
+  }
+  addStops(p, stops);
+  cairo_pattern_set_extend(p, cairoExtend(spread));
+  return withMatrix(p, local);
+}
+
+// The pattern element's tile, drawn at the device resolution it will be
+// shown at, as a repeating Cairo source.
+cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
+  const ServerDef def = collectServer(ctx, element);
+  const Node* content = nullptr;
+  for (const Node* node : def.chain) {
+    for (const Node& child : node->children) {
+      if (child.type == NodeType::element) {
+        content = node;
+        break;
+      }
+    }
+    if (content) break;
+  }
+  if (content == nullptr) return nullptr;
+  if (ctx.frame->active_patterns.count(content) > 0) return nullptr;
+  const bool user_tile = trim_lower(def.get_or("patternUnits", "objectBoundingBox")) == "userspaceonuse";
+  const bool box_content = trim_lower(def.get_or("patternContentUnits", "userSpaceOnUse")) == "objectboundingbox";
+  const double bw = box.empty() ? 0 : box.x1 - box.x0;
+  const double bh = box.empty() ? 0 : box.y1 - box.y0;
+  const double bl = box.empty() ? 0 : box.x0;
+  const double bt = box.empty() ? 0 : box.y0;
+  Rect tile;  // x0, y0 and size in x1, y1
+  if (user_tile) {
+    tile = {parseNumber(def.get_or("x", ""), 0), parseNumber(def.get_or("y", ""), 0),
+            parseNumber(def.get_or("width", ""), 0), parseNumber(def.get_or("height", ""), 0)};
+  } else {
+    tile = {bl + numberOrPercent(def, "x", 0) * bw, bt + numberOrPercent(def, "y", 0) * bh,
+            numberOrPercent(def, "width", 0) * bw, numberOrPercent(def, "height", 0) * bh};
+  }
+  const double tw = tile.x1;
+  const double th = tile.y1;
+  if (!(tw > 0) || !(th > 0)) return nullptr;
+  const Mat3 pattern_transform = parse_transform(def.get_or("patternTransform", ""));
+
+  Mat3 content_matrix;
+  ViewBox vb;
+  auto vb_text = def.get("viewBox");
+  const std::vector<double> vbn = vb_text ? parseNumberList(*vb_text) : std::vector<double>{};
+  if (vbn.size() == 4 && vbn[2] > 0 && vbn[3] > 0) {
+    vb = {vbn[0], vbn[1], vbn[2], vbn[3]};
+    const AspectRatio ar = parseAspectRatio(def.get_or("preserveAspectRatio", ""));
+    content_matrix = Mat3::translate(tile.x0, tile.y0) * viewBoxMatrix(tw, th, vb, ar);
+  } else if (box_content) {
+    content_matrix = Mat3::translate(bl, bt) * Mat3::scale(bw > 0 ? bw : 1, bh > 0 ? bh : 1);
+  }
+
+  // Raster size: the tile's size on the device.
+  const Mat3 to_device = currentMatrix(ctx.canvas) * pattern_transform;
+  double sx = std::hypot(to_device.a, to_device.b);
+  double sy = std::hypot(to_device.c, to_device.d);
+  if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return nullptr;
+  const double area = tw * sx * th * sy;
+  if (area > kMaxTilePixels) {
+    const double shrink = std::sqrt(kMaxTilePixels / area);
+    sx *= shrink;
+    sy *= shrink;
+  }
+  const int pw = std::clamp(static_cast<int>(std::ceil(tw * sx - 1e-9)), 1, kMaxTileSide);
+  const int ph = std::clamp(static_cast<int>(std::ceil(th * sy - 1e-9)), 1, kMaxTileSide);
+  const Mat3 tile_to_pixels = Mat3::scale(pw / tw, ph / th) * Mat3::translate(-tile.x0, -tile.y0);
+
+  ImageRef raster = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+  if (!raster) return nullptr;
+  cairo_t* tcr = cairo_create(raster.get());
+  cairo_set_antialias(tcr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  const cairo_matrix_t m = to_cairo_matrix(tile_to_pixels * content_matrix);
+  cairo_set_matrix(tcr, &m);
+  if (opacity < 1) cairo_push_group(tcr);
+  {
+    Ctx tile_ctx = ctx;
+    tile_ctx.canvas = tcr;
+    tile_ctx.isolate_ids = nullptr;
+    tile_ctx.isolate_mode = 0;
+    tile_ctx.windows = nullptr;
+    tile_ctx.referenced = true;
+    tile_ctx.recoloring = ctx.recoloring;
+    ctx.frame->active_patterns.insert(content);
+    const ComputedStyle initial;
+    for (const Node& child : content->children) {
+      if (child.type == NodeType::element) drawNode(tile_ctx, child, initial, Mat3{}, 0);
+    }
+    ctx.frame->active_patterns.erase(content);
+  }
+  if (opacity < 1) {
+    cairo_pop_group_to_source(tcr);
+    cairo_paint_with_alpha(tcr, std::clamp(opacity, 0.0, 1.0));
+  }
+  cairo_destroy(tcr);
+
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.get());
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+  // Pattern pixels map to user space through the tile and the pattern transform.
+  const std::optional<Mat3> pixels_to_tile = inverseOf(tile_to_pixels);
+  if (!pixels_to_tile) {
+    cairo_pattern_destroy(p);
+    return nullptr;
+  }
+  return withMatrix(p, pattern_transform * *pixels_to_tile);
+}
+
+void setSolid(cairo_t* cr, std::uint32_t c) {
+  cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0,
+                        (c >> 24) / 255.0);
+}
+
+std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color) {
+  if (!ctx.recoloring || ctx.recolor_fn == nullptr || !*ctx.recolor_fn) return color;
+  const std::uint32_t mapped = (*ctx.recolor_fn)(color);
+  return (color & 0xFF000000u) | (mapped & 0x00FFFFFFu);
+}
+
+bool isPaintServer(const Node& node) {
+  return node.kind == ElementKind::linear_gradient || node.kind == ElementKind::radial_gradient ||
+         node.kind == ElementKind::pattern || node.kind == ElementKind::meshgradient;
+}
+
+}  // namespace
+
+bool isGradientRef(const Ctx& ctx, const std::string& id) {
+  if (id.empty()) return false;
+  const Node* node = ctx.lookup(id);
+  return node != nullptr &&
+         (node->kind == ElementKind::linear_gradient || node->kind == ElementKind::radial_gradient);
+}
+
+bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double folded_opacity) {
+  cairo_t* cr = ctx.canvas;
+  const double opacity = std::clamp(paint.opacity, 0.0, 1.0);
+  if (paint.ref == nullptr || paint.ref->empty()) {
+    setSolid(cr, applyRecolor(ctx, scaleAlpha(paint.color, opacity)));
+    return true;
+  }
+  const Node* server = ctx.lookup(*paint.ref);
+  const std::uint32_t fallback = scaleAlpha(paint.color, folded_opacity * opacity);
+  if (server == nullptr || !isPaintServer(*server)) {
+    if (!paint.stroke) ctx.note("paint-unresolved");
+    setSolid(cr, fallback);
+    return true;
+  }
+  if (server->kind == ElementKind::meshgradient) {
+    ctx.note("mesh");
+    return false;
+  }
+  cairo_pattern_t* shader = nullptr;
+  if (server->kind == ElementKind::pattern) {
+    shader = patternShader(ctx, *server, object_box, opacity);
+    if (shader) ++ctx.result->patterns;
+  } else {
+    shader = gradientShader(ctx, *server, object_box, folded_opacity * opacity, paint.stroke);
+    if (shader) ++ctx.result->gradients;
+  }
+  if (shader == nullptr) {
+    setSolid(cr, fallback);
+    return true;
+  }
+  cairo_set_source(cr, shader);
+  cairo_pattern_destroy(shader);
+  return true;
+}
+
+cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id) {
+  if (id.empty()) return nullptr;
+  const Node* node = ctx.lookup(id);
+  if (node != nullptr && (node->kind == ElementKind::linear_gradient || node->kind == ElementKind::radial_gradient)) {
+    if (ctx.object_box == nullptr || ctx.object_box->empty()) return nullptr;
+    return gradientShader(ctx, *node, *ctx.object_box, 1, false);
+  }
+  ctx.note("text-gradient");
+  return nullptr;
+}
+
+}  // namespace svgscene::renderer

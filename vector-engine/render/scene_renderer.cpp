@@ -1,0 +1,473 @@
+#include "vector-engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "platform/worker_pool.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/render/canvas_bands.h"
+#include "vector-engine/render/canvas_layers.h"
+#include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/image_loading.h"
+#include "vector-engine/render/style_values.h"
+#include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/node_state.h"
+
+namespace svgscene {
+
+namespace renderer {
+
+namespace {
+
+// Unrecognised element names that draw nothing in place.
+constexpr std::array<std::string_view, 20> kSilentNames{
+    "symbol",     "marker",          "mask",         "style",          "title",    "desc",     "metadata",
+    "rdf",        "namedview",       "script",       "font-face",      "svgtestcase", "testdescription",
+    "passcriteria", "operatorscript", "flowroot",    "work",           "format",   "type",     "tspan"};
+
+// Names that are leaves of the paint order (their children are not numbered).
+constexpr std::array<std::string_view, 23> kPaintOrderLeafNames{
+    "symbol",     "marker",   "textpath",  "metadata",     "namedview",   "rdf",         "text",
+    "tref",       "mask",     "desc",      "tspan",        "style",       "title",       "script",
+    "font-face",  "svgtestcase", "testdescription", "passcriteria", "operatorscript", "flowroot",
+    "work",       "format",   "type"};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Shapes, text, images and use elements: what a subset render skips unless
+// listed.
+bool isDrawingKind(const Node& node) {
+  return isShape(node) || node.kind == ElementKind::text || node.kind == ElementKind::image ||
+         node.kind == ElementKind::use;
+}
+
+bool hiddenByDisplay(const Node& node) {
+  if (styleMentions(node, "display")) {
+    const StyleDecls decls = elementDecls(node);
+    if (auto it = decls.find("display"); it != decls.end()) return ascii_lower(it->second) == "none";
+  }
+  const Attr* display = node.find_attr("display");
+  return display != nullptr && display->has_value && display->value == "none";
+}
+
+bool isGuidesLayer(const Node& node) {
+  if (node.find_attr("data-wexo-guides-layer") != nullptr) return true;
+  const Attr* id = node.find_attr("id");
+  return id != nullptr && id->value == "wexo_guides_layer";
+}
+
+// A language list matches when one of its tags equals the reader's
+// language, or begins with it followed by '-'; an empty list matches none.
+bool languageMatches(std::string_view list, std::string_view language) {
+  const std::string lang = trim_lower(language);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    const std::string tag = trim_lower(list.substr(start, comma - start));
+    start = comma + 1;
+    if (tag.empty() || lang.empty()) continue;
+    if (tag == lang) return true;
+    if (tag.size() > lang.size() && tag.compare(0, lang.size(), lang) == 0 && tag[lang.size()] == '-') return true;
+    // The reader's "en-GB" also reads "en".
+    if (lang.size() > tag.size() && lang.compare(0, tag.size(), tag) == 0 && lang[tag.size()] == '-') return true;
+  }
+  return false;
+}
+
+// The conditional attributes of a switch child: no extension is supported,
+// features are always present, and languages must match the reader's.
+bool conditionsPass(const Node& node, std::string_view language) {
+  if (node.find_attr("requiredExtensions") != nullptr) return false;
+  if (const Attr* lang = node.find_attr("systemLanguage")) {
+    if (!languageMatches(lang->value, language)) return false;
+  }
+  return true;
+}
+
+bool isSwitchCandidate(const Node& node) {
+  if (node.type != NodeType::element) return false;
+  switch (node.kind) {
+    case ElementKind::svg:
+    case ElementKind::g:
+    case ElementKind::image:
+    case ElementKind::use:
+    case ElementKind::text: return true;
+    default: break;
+  }
+  if (isShape(node)) return true;
+  if (node.kind != ElementKind::unrecognised) return false;
+  const std::string name = ascii_lower(local_name(node.tag));
+  return name == "a" || name == "switch" || name == "foreignobject";
+}
+
+// A switch draws, through its own effects, only its first child whose
+// conditions pass.
+void drawSwitch(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
+  std::vector<const Node*> chosen;
+  for (const Node& child : element.children) {
+    if (isSwitchCandidate(child) && conditionsPass(child, ctx.language)) {
+      chosen.push_back(&child);
+      break;
+    }
+  }
+  drawGroup(ctx, element, resolve_style(parent_style, element), world, use_depth, &chosen);
+}
+
+void drawNestedSvg(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world,
+                   int use_depth) {
+  const ComputedStyle style = resolve_style(parent_style, node);
+  const double x = node.num_attr("x", 0);
+  const double y = node.num_attr("y", 0);
+  const double w = node.num_attr("width", 0);
+  const double h = node.num_attr("height", 0);
+  cairo_t* cr = ctx.canvas;
+  if (w > 0 && h > 0) clipRect(cr, {x, y, x + w, y + h}, false);
+  const Mat3 vp = viewportMatrix(node);
+  Mat3 inner = world;
+  if (!vp.is_identity()) {
+    const cairo_matrix_t m = to_cairo_matrix(vp);
+    cairo_transform(cr, &m);
+    inner = world * vp;
+  }
+  drawGroup(ctx, node, style, inner, use_depth);
+}
+
+void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
+  switch (node.kind) {
+    case ElementKind::svg: drawNestedSvg(ctx, node, parent_style, world, use_depth); return;
+    case ElementKind::g: drawGroup(ctx, node, resolve_style(parent_style, node), world, use_depth); return;
+    case ElementKind::path:
+    case ElementKind::rect:
+    case ElementKind::circle:
+    case ElementKind::ellipse:
+    case ElementKind::line:
+    case ElementKind::polyline:
+    case ElementKind::polygon: drawShape(ctx, node, resolve_style(parent_style, node), world); return;
+    case ElementKind::text: ctx.note("text"); return;
+    case ElementKind::image: drawImage(ctx, node, parent_style, world); return;
+    case ElementKind::use: drawUse(ctx, node, parent_style, world, use_depth); return;
+    case ElementKind::tspan:
+    case ElementKind::meshgradient:
+    case ElementKind::meshrow:
+    case ElementKind::meshpatch: return;
+    default: break;
+  }
+  const std::string name = ascii_lower(local_name(node.tag));
+  if (name == "switch") {
+    drawSwitch(ctx, node, parent_style, world, use_depth);
+  } else if (name == "text") {
+    ctx.note("text");
+  } else if (name == "textpath" || name == "tref") {
+    ctx.note("text-advanced");
+  } else if (!contains(kSilentNames, name)) {
+    drawGroup(ctx, node, resolve_style(parent_style, node), world, use_depth);
+  }
+}
+
+void collectIds(const Node& node, std::unordered_map<std::string_view, const Node*>& ids) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    const Attr* id = child.find_attr("id");
+    if (id != nullptr && !id->value.empty()) ids.emplace(id->value, &child);
+    collectIds(child, ids);
+  }
+}
+
+void numberPaintOrder(const Node& node, std::int32_t& counter, PaintOrderMap& map) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    const std::int32_t first = counter++;
+    bool descend = child.kind == ElementKind::svg || child.kind == ElementKind::g;
+    if (child.kind == ElementKind::unrecognised) {
+      descend = !contains(kPaintOrderLeafNames, ascii_lower(local_name(child.tag)));
+    }
+    if (descend) numberPaintOrder(child, counter, map);
+    if (child.id != 0) map[child.id] = {first, counter};
+  }
+}
+
+}  // namespace
+
+std::string hrefId(const Node& element) {
+  std::string ref = element.href();
+  if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
+  return ref;
+}
+
+bool hasLocalName(const Node& node, std::string_view name) { return ascii_lower(local_name(node.tag)) == name; }
+
+bool isShape(const Node& node) {
+  switch (node.kind) {
+    case ElementKind::path:
+    case ElementKind::rect:
+    case ElementKind::circle:
+    case ElementKind::ellipse:
+    case ElementKind::line:
+    case ElementKind::polyline:
+    case ElementKind::polygon: return true;
+    default: return false;
+  }
+}
+
+void subtreeBounds(const Node& node, const Mat3& m, Rect& acc) {
+  if (isShape(node)) acc.unite(mapRect(path_bounds(shape_path(node)), m));
+  for (const Node& child : node.children) {
+    if (child.type == NodeType::element) subtreeBounds(child, m * child.transform(), acc);
+  }
+}
+
+void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent_world, int use_depth) {
+  if (node.type != NodeType::element) return;
+  ++ctx.result->elements;
+  if (ctx.depth >= kMaxDrawDepth) {
+    ctx.note("reference-limit");
+    return;
+  }
+  if (ctx.referenced && ++ctx.frame->referenced_draws > kMaxReferencedDraws) {
+    if (ctx.frame->referenced_draws == kMaxReferencedDraws + 1) ctx.note("reference-limit");
+    return;
+  }
+  if (hiddenByDisplay(node) || isGuidesLayer(node) || is_non_rendering(node)) return;
+  if (ctx.windows != nullptr) {
+    auto it = ctx.windows->find(node.id);
+    if (it != ctx.windows->end() && (ctx.window_lo >= it->second.end || it->second.first >= ctx.window_hi)) return;
+  }
+  bool isolation_suspended = false;
+  const std::int32_t saved_mode = ctx.isolate_mode;
+  if (ctx.isolate_ids != nullptr && ctx.isolate_mode != 0) {
+    const bool listed = ctx.isolate_ids->count(node.id) > 0;
+    if (ctx.isolate_mode == 1) {
+      if (listed) return;
+    } else if (listed) {
+      ctx.isolate_mode = 0;
+      isolation_suspended = true;
+    } else if (isDrawingKind(node)) {
+      return;
+    }
+  }
+  const bool starts_recolor = !ctx.recoloring && ctx.recolor_ids != nullptr && ctx.recolor_ids->count(node.id) > 0;
+  if (starts_recolor) ctx.recoloring = true;
+
+  const Mat3 own = node.transform();
+  const Mat3 world = parent_world * own;
+  cairo_t* cr = ctx.canvas;
+  cairo_save(cr);
+  if (!own.is_identity()) {
+    const cairo_matrix_t m = to_cairo_matrix(own);
+    cairo_transform(cr, &m);
+  }
+  BlendMode mode = BlendMode::src_over;
+  const bool blended = !ctx.outline_mode && blendMode(node, &mode);
+  if (blended) beginLayer(cr);
+  ++ctx.depth;
+  dispatch(ctx, node, parent_style, world, use_depth);
+  --ctx.depth;
+  if (blended) endLayerBlend(cr, mode);
+  cairo_restore(cr);
+
+  if (starts_recolor) ctx.recoloring = false;
+  if (isolation_suspended) ctx.isolate_mode = saved_mode;
+}
+
+}  // namespace renderer
+
+using namespace renderer;
+
+const Node* find_svg_root(const Node& node) {
+  if (node.type == NodeType::element && node.kind == ElementKind::svg) return &node;
+  for (const Node& child : node.children) {
+    if (const Node* found = find_svg_root(child)) return found;
+  }
+  return nullptr;
+}
+
+SceneRenderer::SceneRenderer(Scene& s) : scene(&s) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+RenderResult SceneRenderer::render(cairo_t* canvas, const Rect& clip) {
+  return render_subset(canvas, nullptr, 0, clip, nullptr, 0, 0);
+}
+
+RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_set<std::uint64_t>* ids, int mode,
+                                          const Rect& clip, const PaintOrderMap* windows, int lo, int hi) {
+  if (canvas == nullptr || scene == nullptr) return RenderResult{};
+  const Node* root = find_svg_root(scene->root);
+  if (root == nullptr) return RenderResult{};
+
+  std::unordered_map<std::string_view, const Node*> id_index;
+  collectIds(scene->root, id_index);
+  Ctx base;
+  base.path_cache = &path_cache;
+  base.texture_cache = &texture_cache;
+  base.base_dir = &base_dir;
+  base.vector_output = vector_output;
+  base.outline_mode = outline_mode;
+  base.outline_width = outline_width;
+  base.screen_unit = std::isfinite(screen_unit) && screen_unit > 0 ? screen_unit : 1.0;
+  base.gpu_mesh = gpu_mesh;
+  base.quality = quality;
+  base.language = language;
+  base.isolate_ids = ids;
+  base.isolate_mode = mode;
+  base.windows = windows;
+  base.window_lo = lo;
+  base.window_hi = hi;
+  if (!recolor_ids.empty() && recolor_fn) {
+    base.recolor_ids = &recolor_ids;
+    base.recolor_fn = &recolor_fn;
+  }
+  const std::vector<double> vb = parseNumberList(root->attr("viewBox"));
+  if (vb.size() == 4) {
+    base.viewport_width = vb[2];
+    base.viewport_height = vb[3];
+  } else {
+    base.viewport_width = root->num_attr("width", 0);
+    base.viewport_height = root->num_attr("height", 0);
+  }
+
+  auto drawOn = [&](cairo_t* cr, std::mutex* cache_lock) {
+    RenderResult result;
+    FrameState frame;
+    frame.ids = id_index;
+    Ctx ctx = base;
+    ctx.canvas = cr;
+    ctx.result = &result;
+    ctx.frame = &frame;
+    ctx.cache_lock = cache_lock;
+    cairo_save(cr);
+    cairo_set_antialias(cr, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    if (!clip.empty()) clipRect(cr, clip, false);
+    const Mat3 root_transform = root->transform();
+    if (!root_transform.is_identity()) {
+      const cairo_matrix_t m = to_cairo_matrix(root_transform);
+      cairo_transform(cr, &m);
+    }
+    const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
+    for (const Node& child : root->children) {
+      if (child.type == NodeType::element) drawNode(ctx, child, root_style, root_transform, 0);
+    }
+    cairo_restore(cr);
+    return result;
+  };
+
+  // A large image target is drawn in row bands at once, each band walking
+  // the whole scene under its own clip; the recolour function is the
+  // caller's and is only ever called from one thread.
+  std::vector<Band> bands;
+  if (base.recolor_fn == nullptr && planBands(canvas, &bands)) {
+    std::vector<RenderResult> results(bands.size());
+    std::mutex cache_lock;
+    cairo_surface_t* target = cairo_get_target(canvas);
+    cairo_surface_flush(target);
+    platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int end) {
+      for (int i = first; i < end; ++i) {
+        cairo_t* cr = bands[static_cast<std::size_t>(i)].begin(target);
+        results[static_cast<std::size_t>(i)] = drawOn(cr, &cache_lock);
+        bands[static_cast<std::size_t>(i)].end(cr);
+      }
+    });
+    cairo_surface_mark_dirty(target);
+    // Every band walks the same tree and counts the same things.
+    return results.front();
+  }
+  return drawOn(canvas, nullptr);
+}
+
+void SceneRenderer::invalidate(std::uint64_t id) {
+  path_cache.erase(id);
+  texture_cache.erase(id);
+}
+
+void SceneRenderer::set_recolor_preview(const std::unordered_set<std::uint64_t>& ids, RecolorFn fn) {
+  if (ids.empty() || !fn) {
+    recolor_ids.clear();
+    recolor_fn = nullptr;
+    return;
+  }
+  recolor_ids = ids;
+  recolor_fn = std::move(fn);
+}
+
+int SceneRenderer::may_be_stale() {
+  int removed = 0;
+  for (auto it = texture_cache.begin(); it != texture_cache.end();) {
+    const std::string& href = it->second.href;
+    if (href.size() < 5 || ascii_lower(href.substr(0, 5)) != "data:") {
+      it = texture_cache.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
+int SceneRenderer::release_gpu() { return 0; }
+
+std::string SceneRenderer::texture_stats_log() const {
+  int images = 0;
+  double bytes = 0;
+  int last_w = 0;
+  int last_h = 0;
+  for (const auto& [id, entry] : texture_cache) {
+    if (!entry.image) continue;
+    ++images;
+    last_w = cairo_image_surface_get_width(entry.image.get());
+    last_h = cairo_image_surface_get_height(entry.image.get());
+    bytes += static_cast<double>(last_w) * last_h * 4;
+  }
+  if (images == 0) return {};
+  return "images=" + std::to_string(images) + " textured=0 ~" +
+         std::to_string(static_cast<long long>(std::llround(bytes / 1048576.0))) + "MB last=" +
+         std::to_string(last_w) + "x" + std::to_string(last_h);
+}
+
+void SceneRenderer::prime_image_textures() {
+  std::unordered_set<std::uint64_t> present;
+  std::vector<const Node*> stack{&scene->root};
+  while (!stack.empty()) {
+    const Node* node = stack.back();
+    stack.pop_back();
+    if (node->type == NodeType::element && node->kind == ElementKind::image && node->id != 0) {
+      present.insert(node->id);
+      const std::string href = node->href();
+      auto it = texture_cache.find(node->id);
+      if (it == texture_cache.end() || it->second.href != href) {
+        texture_cache[node->id] = {href, loadImage(href, base_dir)};
+      }
+    }
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+      if (child->type == NodeType::element) stack.push_back(&*child);
+    }
+  }
+  if (texture_cache.size() > present.size()) {
+    for (auto it = texture_cache.begin(); it != texture_cache.end();) {
+      it = present.count(it->first) ? std::next(it) : texture_cache.erase(it);
+    }
+  }
+}
+
+PaintOrderMap SceneRenderer::paint_order() const {
+  PaintOrderMap map;
+  const Node* root = scene ? find_svg_root(scene->root) : nullptr;
+  if (root == nullptr) return map;
+  std::int32_t counter = 0;
+  numberPaintOrder(*root, counter, map);
+  return map;
+}
+
+void SceneRenderer::changed(const ChangeSet&, ChangeReason, const IdSet& ids) {
+  for (std::uint64_t id : ids) path_cache.erase(id);
+}
+
+}  // namespace svgscene

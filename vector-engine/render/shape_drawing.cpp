@@ -1,0 +1,412 @@
+// Shapes: fill, stroke (alignment, dashes, non-scaling width), markers, and
+// the element-level effects shared with other drawings (opacity, clip path,
+// filter).
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/canvas_layers.h"
+#include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/style_values.h"
+#include "vector-engine/scene/ascii_text.h"
+
+namespace svgscene::renderer {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kLongEnough = 1e-18;
+
+enum class StrokeAlign { center, inside, outside };
+
+StrokeAlign strokeAlign(const Node& element) {
+  const std::string v = trim_lower(element.attr("data-wexo-stroke-align"));
+  if (v == "inside") return StrokeAlign::inside;
+  if (v == "outside") return StrokeAlign::outside;
+  return StrokeAlign::center;
+}
+
+ShapeOutline makeOutline(const Node& element) {
+  const PathData data = shape_path(element);
+  ShapeOutline outline;
+  if (!data.segments.empty()) {
+    outline.path = to_cairo_path(data, CAIRO_FILL_RULE_WINDING);
+    outline.bounds = path_bounds(data);
+  }
+  return outline;
+}
+
+// Entries are never erased during a frame, and map nodes do not move, so the
+// reference stays valid after the lock is released.
+const ShapeOutline& outlineOf(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
+  if (element.id == 0) {
+    scratch = makeOutline(element);
+    return scratch;
+  }
+  if (ctx.cache_lock == nullptr) {
+    auto it = ctx.path_cache->find(element.id);
+    if (it != ctx.path_cache->end()) return it->second;
+    return ctx.path_cache->emplace(element.id, makeOutline(element)).first->second;
+  }
+  {
+    std::lock_guard<std::mutex> lock(*ctx.cache_lock);
+    auto it = ctx.path_cache->find(element.id);
+    if (it != ctx.path_cache->end()) return it->second;
+  }
+  // Built outside the lock; when another band got there first, its entry wins.
+  ShapeOutline outline = makeOutline(element);
+  std::lock_guard<std::mutex> lock(*ctx.cache_lock);
+  return ctx.path_cache->emplace(element.id, std::move(outline)).first->second;
+}
+
+void setOutlinePath(cairo_t* cr, const ShapeOutline& outline, bool evenodd) {
+  cairo_new_path(cr);
+  const cairo_path_t view = outline.path.view();
+  cairo_append_path(cr, &view);
+  cairo_set_fill_rule(cr, evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+}
+
+// A direction counts when its squared length is above kLongEnough.
+bool longEnough(double dx, double dy) { return dx * dx + dy * dy > kLongEnough; }
+
+struct MarkerVertex {
+  Point point;
+  double in = 0;
+  double out = 0;
+  bool has_in = false;
+  bool has_out = false;
+};
+
+// The first direction among the candidates that is long enough, else (1, 0).
+double firstAngle(std::initializer_list<Point> candidates) {
+  for (const Point& d : candidates) {
+    if (longEnough(d.x, d.y)) return std::atan2(d.y, d.x);
+  }
+  return 0;
+}
+
+Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+
+std::vector<MarkerVertex> markerVertices(const PathData& path) {
+  std::vector<MarkerVertex> v;
+  Point current{0, 0};
+  Point start{0, 0};
+  auto setOut = [&](double angle) {
+    if (!v.empty() && !v.back().has_out) {
+      v.back().out = angle;
+      v.back().has_out = true;
+    }
+  };
+  auto append = [&](Point p, double in) { v.push_back({p, in, 0, true, false}); };
+  for (const PathSegment& s : path.segments) {
+    switch (s.kind) {
+      case SegmentKind::move:
+        v.push_back({s.p0, 0, 0, false, false});
+        current = start = s.p0;
+        break;
+      case SegmentKind::line: {
+        const double a = std::atan2(s.p0.y - current.y, s.p0.x - current.x);
+        setOut(a);
+        append(s.p0, a);
+        current = s.p0;
+        break;
+      }
+      case SegmentKind::quad: {
+        setOut(firstAngle({sub(s.p0, current), sub(s.p1, current)}));
+        append(s.p1, firstAngle({sub(s.p1, s.p0), sub(s.p1, current)}));
+        current = s.p1;
+        break;
+      }
+      case SegmentKind::cubic: {
+        setOut(firstAngle({sub(s.p0, current), sub(s.p1, current), sub(s.p2, current)}));
+        append(s.p2, firstAngle({sub(s.p2, s.p1), sub(s.p2, s.p0), sub(s.p2, current)}));
+        current = s.p2;
+        break;
+      }
+      case SegmentKind::arc: {
+        const std::vector<Cubic> cubics = arc_to_cubics(current, s);
+        if (cubics.empty()) {
+          const double a = firstAngle({sub(s.p0, current)});
+          setOut(a);
+          append(s.p0, a);
+        } else {
+          const Cubic& f = cubics.front();
+          const Cubic& l = cubics.back();
+          setOut(firstAngle({sub(f.c1, f.start), sub(f.c2, f.start), sub(f.end, f.start)}));
+          append(s.p0, firstAngle({sub(l.end, l.c2), sub(l.end, l.c1), sub(l.end, l.start)}));
+        }
+        current = s.p0;
+        break;
+      }
+      case SegmentKind::close:
+        if (longEnough(start.x - current.x, start.y - current.y)) {
+          const double a = std::atan2(start.y - current.y, start.x - current.x);
+          setOut(a);
+          append(start, a);
+        }
+        current = start;
+        break;
+    }
+  }
+  return v;
+}
+
+double vertexAngle(const MarkerVertex& v) {
+  if (v.has_in && v.has_out) {
+    const double x = std::cos(v.in) + std::cos(v.out);
+    const double y = std::sin(v.in) + std::sin(v.out);
+    if (x * x + y * y < kLongEnough) return v.in;
+    return std::atan2(y, x);
+  }
+  if (v.has_in) return v.in;
+  if (v.has_out) return v.out;
+  return 0;
+}
+
+void drawMarker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool first, double stroke_width) {
+  const std::string orient = trim_lower(marker.attr("orient"));
+  double angle = 0;
+  if (orient == "auto" || orient == "auto-start-reverse") {
+    angle = vertexAngle(vertex);
+    if (orient == "auto-start-reverse" && first) angle += kPi;
+  } else {
+    angle = parseNumber(orient, 0) * kPi / 180;
+  }
+  const double mw = marker.num_attr("markerWidth", 3);
+  const double mh = marker.num_attr("markerHeight", 3);
+  if (!(mw > 0) || !(mh > 0)) return;
+  const bool user_units = trim_lower(marker.attr("markerUnits")) == "userspaceonuse";
+  const double ref_x = marker.num_attr("refX", 0);
+  const double ref_y = marker.num_attr("refY", 0);
+  const std::string overflow = trim_lower(propertyOf(marker, "overflow").value_or(""));
+  const bool clip = overflow != "visible" && overflow != "auto";
+  ViewBox vb;
+  const bool has_vb = readViewBox(marker, &vb);
+  double sx = 1, sy = 1, tx = 0, ty = 0;
+  double rx = ref_x, ry = ref_y;
+  if (has_vb) {
+    const AspectRatio ar = parseAspectRatio(marker.attr("preserveAspectRatio"));
+    fitScale(mw, mh, vb.width, vb.height, ar, &sx, &sy);
+    tx = (mw - vb.width * sx) * ar.alignX;
+    ty = (mh - vb.height * sy) * ar.alignY;
+    rx = sx * (ref_x - vb.x) + tx;
+    ry = sy * (ref_y - vb.y) + ty;
+  }
+  cairo_t* cr = ctx.canvas;
+  cairo_save(cr);
+  cairo_translate(cr, vertex.point.x, vertex.point.y);
+  cairo_rotate(cr, angle);
+  if (!user_units) cairo_scale(cr, stroke_width, stroke_width);
+  cairo_translate(cr, -rx, -ry);
+  if (clip) clipRect(cr, {0, 0, mw, mh}, false);
+  if (has_vb) {
+    cairo_translate(cr, tx, ty);
+    cairo_scale(cr, sx, sy);
+    cairo_translate(cr, -vb.x, -vb.y);
+  }
+  Ctx marker_ctx = ctx;
+  const ComputedStyle initial;
+  {
+    WholeContent whole(marker_ctx);
+    for (const Node& child : marker.children) {
+      if (child.type == NodeType::element) drawNode(marker_ctx, child, initial, Mat3{}, 0);
+    }
+  }
+  cairo_restore(cr);
+}
+
+void drawMarkers(Ctx& ctx, const Node& element, const ComputedStyle& style) {
+  const Node* start = findMarker(ctx, style.marker_start);
+  const Node* mid = findMarker(ctx, style.marker_mid);
+  const Node* end = findMarker(ctx, style.marker_end);
+  if (!start && !mid && !end) return;
+  const std::vector<MarkerVertex> vertices = markerVertices(shape_path(element));
+  const std::size_t n = vertices.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Node* marker = i == 0 ? start : (i == n - 1 ? end : mid);
+    if (marker == nullptr) continue;
+    ++ctx.result->markers;
+    // A marker whose content reaches the marker again draws nothing there.
+    if (ctx.frame->active_markers.count(marker) > 0) continue;
+    ctx.frame->active_markers.insert(marker);
+    drawMarker(ctx, *marker, vertices[i], i == 0, style.stroke_width);
+    ctx.frame->active_markers.erase(marker);
+  }
+}
+
+bool hasMarkerKind(const Node& element) {
+  return element.kind == ElementKind::path || element.kind == ElementKind::line ||
+         element.kind == ElementKind::polyline || element.kind == ElementKind::polygon;
+}
+
+void setStrokeStyle(Ctx& ctx, const ComputedStyle& style, double k, bool aligned) {
+  cairo_t* cr = ctx.canvas;
+  cairo_set_line_width(cr, k * style.stroke_width * (aligned ? 2 : 1));
+  static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
+  static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
+  cairo_set_line_cap(cr, kCaps[std::clamp(style.stroke_linecap, 0, 2)]);
+  cairo_set_line_join(cr, kJoins[std::clamp(style.stroke_linejoin, 0, 2)]);
+  cairo_set_miter_limit(cr, style.stroke_miterlimit);
+  if (style.stroke_dasharray.empty()) {
+    cairo_set_dash(cr, nullptr, 0, 0);
+  } else {
+    std::vector<double> dashes;
+    dashes.reserve(style.stroke_dasharray.size());
+    for (float d : style.stroke_dasharray) dashes.push_back(k * d);
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), k * style.stroke_dashoffset);
+  }
+}
+
+}  // namespace
+
+double opacityOf(const Node& element) {
+  const std::optional<std::string> v = propertyOf(element, "opacity");
+  if (!v) return 1;
+  return std::clamp(parseNumberOrPercent(*v, 1), 0.0, 1.0);
+}
+
+bool hasNonScalingStroke(const Node& element) {
+  if (const Attr* style = element.find_attr("style");
+      style != nullptr && style->value.find("vector-effect") != std::string::npos) {
+    const StyleDecls decls = elementDecls(element);
+    if (auto it = decls.find("vector-effect"); it != decls.end()) {
+      return ascii_lower(it->second).find("non-scaling-stroke") != std::string::npos;
+    }
+  }
+  return ascii_lower(element.attr("vector-effect")).find("non-scaling-stroke") != std::string::npos;
+}
+
+double nonScalingFactor(const Ctx& ctx, const Node& element, const Mat3& world) {
+  if (!hasNonScalingStroke(element)) return 1;
+  const double k = ctx.screen_unit / std::sqrt(std::max(std::fabs(world.a * world.d - world.c * world.b), 1e-12));
+  return std::isfinite(k) && k > 0 ? k : 1;
+}
+
+bool applyFilter(Ctx& ctx, const Node& element, const Rect&) {
+  if (ctx.quality == 0) return false;
+  const std::string value = trim(propertyOf(element, "filter").value_or(""));
+  if (value.empty() || ascii_lower(value) == "none") return false;
+  const Node* filter = ctx.lookup(parsePaint(value).ref);
+  if (filter == nullptr || filter->kind != ElementKind::filter) {
+    ctx.note("filter-unresolved");
+    return false;
+  }
+  // No filter primitive is drawn here yet: the element is drawn unfiltered.
+  ctx.note("filter-primitive");
+  return false;
+}
+
+void endFilter(Ctx& ctx) { endLayerAlpha(ctx.canvas, 1); }
+
+bool applyElementClip(Ctx& ctx, const Node& element, const Rect& object_box) {
+  const std::string value = trim(propertyOf(element, "clip-path").value_or(""));
+  if (value.empty() || ascii_lower(value) == "none") return false;
+  const Node* clip = ctx.lookup(parsePaint(value).ref);
+  if (clip == nullptr || clip->kind != ElementKind::clip_path) return false;
+  cairo_save(ctx.canvas);
+  applyClipPath(ctx, *clip, object_box);
+  ++ctx.result->clips;
+  return true;
+}
+
+const Node* findMarker(const Ctx& ctx, std::string_view id) {
+  if (id.empty()) return nullptr;
+  const Node* node = ctx.lookup(id);
+  return node != nullptr && hasLocalName(*node, "marker") ? node : nullptr;
+}
+
+void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world) {
+  ShapeOutline scratch;
+  const ShapeOutline& outline = outlineOf(ctx, element, scratch);
+  if (outline.path.data.empty()) return;
+  const Rect& box = outline.bounds;
+  const StrokeAlign align = strokeAlign(element);
+  const double k = nonScalingFactor(ctx, element, world);
+  if (!style.visible) return;
+  cairo_t* cr = ctx.canvas;
+
+  const bool clipped = applyElementClip(ctx, element, box);
+  const bool has_stroke = !style.stroke_none && style.stroke_width > 0;
+  const bool markers = hasMarkerKind(element) &&
+                       (!style.marker_start.empty() || !style.marker_mid.empty() || !style.marker_end.empty());
+  double op = ctx.in_knockout ? 1 : opacityOf(element);
+  double folded = 1;
+  bool layered = false;
+  if (ctx.vector_output && op < 1 &&
+      ((!style.fill_none && isGradientRef(ctx, style.fill_ref) && !has_stroke) ||
+       (style.fill_none && has_stroke && isGradientRef(ctx, style.stroke_ref)))) {
+    folded = op;
+  } else if (op < 1 && !ctx.outline_mode) {
+    // Markers may draw anywhere; otherwise the layer only needs the shape
+    // and its stroke.
+    const double margin = has_stroke ? k * style.stroke_width * std::max(style.stroke_miterlimit, 2.0) + 2 : 2;
+    const Rect bounds{box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
+    beginLayer(cr, markers ? nullptr : &bounds);
+    layered = true;
+    ++ctx.result->layers;
+  }
+
+  if (ctx.outline_mode) {
+    setOutlinePath(cr, outline, style.fill_evenodd);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, ctx.outline_width);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_stroke(cr);
+    if (clipped) cairo_restore(cr);
+    ++ctx.result->shapes;
+    return;
+  }
+
+  const bool filtered = applyFilter(ctx, element, box);
+  const MaskState mask = beginMask(ctx, element, box);
+
+  setOutlinePath(cr, outline, style.fill_evenodd);
+  if (!style.fill_none) {
+    if (setPaint(ctx, {false, style.fill_color, &style.fill_ref, style.fill_opacity}, box, folded)) {
+      cairo_fill_preserve(cr);
+    }
+  }
+  if (has_stroke) {
+    const bool aligned = align != StrokeAlign::center;
+    setStrokeStyle(ctx, style, k, aligned);
+    if (hasNonScalingStroke(element)) ++ctx.result->non_scaling_strokes;
+    if (align == StrokeAlign::inside) {
+      ++ctx.result->aligned_strokes;
+      cairo_save(cr);
+      cairo_clip_preserve(cr);
+      if (setPaint(ctx, {true, style.stroke_color, &style.stroke_ref, style.stroke_opacity}, box, folded)) {
+        cairo_stroke_preserve(cr);
+      }
+      cairo_restore(cr);
+    } else if (align == StrokeAlign::outside) {
+      ++ctx.result->aligned_strokes;
+      cairo_push_group(cr);
+      if (setPaint(ctx, {true, style.stroke_color, &style.stroke_ref, style.stroke_opacity}, box, folded)) {
+        cairo_stroke_preserve(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_fill_preserve(cr);
+      }
+      cairo_pop_group_to_source(cr);
+      cairo_paint(cr);
+    } else if (setPaint(ctx, {true, style.stroke_color, &style.stroke_ref, style.stroke_opacity}, box, folded)) {
+      cairo_stroke_preserve(cr);
+    }
+  }
+  cairo_new_path(cr);
+  if (markers) drawMarkers(ctx, element, style);
+
+  endMask(ctx, mask);
+  if (filtered) endFilter(ctx);
+  if (layered) endLayerAlpha(cr, std::round(op * 255) / 255);
+  if (clipped) cairo_restore(cr);
+  ++ctx.result->shapes;
+}
+
+}  // namespace svgscene::renderer

@@ -1,0 +1,148 @@
+#include "vector-engine/scene/node_lookup.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace svgscene {
+
+bool NodeLookup::fresh() const {
+  return built_ && root_->id == root_id_ && root_->children.data() == root_children_ &&
+         root_->children.size() == root_child_count_;
+}
+
+void NodeLookup::remember_root_children() {
+  root_id_ = root_->id;
+  root_children_ = root_->children.data();
+  root_child_count_ = root_->children.size();
+}
+
+void NodeLookup::rebuild() {
+  slots_.clear();
+  ambiguous_ = false;
+  for (std::size_t i = 0; i < root_->children.size(); ++i) add_subtree(root_->children[i], root_->id, i);
+  built_ = true;
+  ++builds_;
+  remember_root_children();
+}
+
+void NodeLookup::add_subtree(const Node& node, std::uint64_t parent_id, std::size_t index) {
+  const bool added = slots_.try_emplace(node.id, Slot{parent_id, index}).second;
+  if (!added || node.id == root_->id) {
+    // Lookups walk from now until the next build.
+    ambiguous_ = true;
+    return;
+  }
+  for (std::size_t i = 0; i < node.children.size(); ++i) add_subtree(node.children[i], node.id, i);
+}
+
+void NodeLookup::drop_subtree(const Node& node) {
+  slots_.erase(node.id);
+  for (const Node& child : node.children) drop_subtree(child);
+}
+
+void NodeLookup::renumber_children(const Node& parent, std::size_t from) {
+  for (std::size_t i = from; i < parent.children.size(); ++i) {
+    auto slot = slots_.find(parent.children[i].id);
+    if (slot != slots_.end()) slot->second.index = i;
+  }
+}
+
+// Follows the recorded path from the root down to `id`, checking each step.
+// Entries only ever join as leaves of entries already present, so the recorded
+// parents cannot form a cycle, even when the tree was changed behind the index.
+NodeLookup::Resolved NodeLookup::resolve(std::uint64_t id, const Node** out) const {
+  if (id == root_->id) {
+    *out = root_;
+    return Resolved::found;
+  }
+  auto slot = slots_.find(id);
+  if (slot == slots_.end()) return Resolved::absent;
+  const Node* parent = nullptr;
+  if (resolve(slot->second.parent_id, &parent) != Resolved::found) return Resolved::stale;
+  const std::size_t i = slot->second.index;
+  if (i >= parent->children.size() || parent->children[i].id != id) return Resolved::stale;
+  *out = &parent->children[i];
+  return Resolved::found;
+}
+
+Node* NodeLookup::find(std::uint64_t id) {
+  if (!fresh()) rebuild();
+  if (ambiguous_) return root_->find(id);
+  const Node* node = nullptr;
+  Resolved resolved = resolve(id, &node);
+  if (resolved == Resolved::stale) {
+    rebuild();
+    if (ambiguous_) return root_->find(id);
+    resolved = resolve(id, &node);
+  }
+  // The index only reads the tree; the node is the caller's to change.
+  return resolved == Resolved::found ? const_cast<Node*>(node) : nullptr;
+}
+
+const Node* NodeLookup::find(std::uint64_t id) const {
+  const Node& root = *root_;
+  if (!fresh() || ambiguous_) return root.find(id);
+  const Node* node = nullptr;
+  switch (resolve(id, &node)) {
+    case Resolved::found: return node;
+    case Resolved::absent: return nullptr;
+    case Resolved::stale: break;
+  }
+  return root.find(id);
+}
+
+bool NodeLookup::find_parent_index(std::uint64_t id, std::uint64_t* parent_id, std::size_t* index) {
+  const Node* node = find(id);
+  if (node == nullptr || node == root_) return false;
+  if (ambiguous_) return root_->find_parent_index(id, parent_id, index);
+  const Slot& slot = slots_.at(id);
+  if (parent_id) *parent_id = slot.parent_id;
+  if (index) *index = slot.index;
+  return true;
+}
+
+bool NodeLookup::contains(std::uint64_t ancestor_id, std::uint64_t id) {
+  const Node* ancestor = find(ancestor_id);
+  if (ancestor == nullptr || find(id) == nullptr) return false;
+  if (ambiguous_) return ancestor->find(id) != nullptr;
+  // find(id) checked every step of this path against the tree.
+  for (std::uint64_t at = id;;) {
+    if (at == ancestor_id) return true;
+    if (at == root_->id) return false;
+    at = slots_.at(at).parent_id;
+  }
+}
+
+bool NodeLookup::insert_child(std::uint64_t parent_id, std::size_t index, Node&& node) {
+  Node* parent = find(parent_id);
+  if (parent == nullptr) return false;
+  std::vector<Node>& children = parent->children;
+  const std::size_t at = std::min(index, children.size());
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+  if (!ambiguous_) {
+    renumber_children(*parent, at + 1);
+    add_subtree(children[at], parent->id, at);
+  }
+  if (parent == root_) remember_root_children();
+  return true;
+}
+
+bool NodeLookup::take_child(std::uint64_t parent_id, std::size_t index, Node* out) {
+  Node* parent = find(parent_id);
+  if (parent == nullptr || index >= parent->children.size()) return false;
+  std::vector<Node>& children = parent->children;
+  Node taken = std::move(children[index]);
+  children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
+  if (ambiguous_) {
+    // The twin may just have left; count again on the next lookup.
+    invalidate();
+  } else {
+    drop_subtree(taken);
+    renumber_children(*parent, index);
+    if (parent == root_) remember_root_children();
+  }
+  *out = std::move(taken);
+  return true;
+}
+
+}  // namespace svgscene

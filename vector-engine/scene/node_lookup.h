@@ -1,0 +1,82 @@
+#pragma once
+
+// Finds the nodes of one tree by id without walking the tree, so that an edit
+// of many nodes costs per node and not per node times document size.
+//
+// Children are held by value and move whenever a sibling list changes, so the
+// index keeps no pointers: it records each id's parent id and child index and
+// checks every step of that path against the tree when it is used. The
+// structural edits below keep the index in step; a path that no longer matches
+// the tree, or a different root child list, makes the next lookup re-index.
+// Structure changed in any other way must be followed by `invalidate`, or an id
+// added that way may be reported missing.
+//
+// Ids are meant to be unique in a tree; while some id occurs twice, lookups fall
+// back to the pre-order walks of `Node`, which answer with the first occurrence.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+#include "vector-engine/scene/node.h"
+
+namespace svgscene {
+
+class NodeLookup {
+ public:
+  explicit NodeLookup(Node& root) : root_(&root) {}
+  NodeLookup(const NodeLookup&) = delete;
+  NodeLookup& operator=(const NodeLookup&) = delete;
+
+  Node& root() const { return *root_; }
+
+  // As Node::find on the root. Pointers stay valid until the next structural edit.
+  Node* find(std::uint64_t id);
+  // The same answer without building or repairing the index, so readers that
+  // share a tree which nobody edits may call it concurrently.
+  const Node* find(std::uint64_t id) const;
+  // As Node::find_parent_index on the root: false for the root itself.
+  bool find_parent_index(std::uint64_t id, std::uint64_t* parent_id, std::size_t* index);
+  // Whether `id` is `ancestor_id` or lies in its subtree; false when either is missing.
+  bool contains(std::uint64_t ancestor_id, std::uint64_t id);
+
+  // Inserts `node` as a child of `parent_id` at `index` clamped to the child
+  // count. False, with `node` left as it was, when the parent is missing.
+  bool insert_child(std::uint64_t parent_id, std::size_t index, Node&& node);
+  // Moves the child at `index` of `parent_id` out of the tree into `out`. False
+  // when the parent is missing or has no child at `index`.
+  bool take_child(std::uint64_t parent_id, std::size_t index, Node* out);
+
+  // Forgets the index; the next lookup builds it again.
+  void invalidate() { built_ = false; }
+  // How often the index was built, for tests that check edits keep it.
+  std::size_t builds() const { return builds_; }
+
+ private:
+  struct Slot {
+    std::uint64_t parent_id = 0;
+    std::size_t index = 0;
+  };
+  enum class Resolved { found, absent, stale };
+
+  bool fresh() const;
+  void rebuild();
+  void add_subtree(const Node& node, std::uint64_t parent_id, std::size_t index);
+  void drop_subtree(const Node& node);
+  void renumber_children(const Node& parent, std::size_t from);
+  void remember_root_children();
+  Resolved resolve(std::uint64_t id, const Node** out) const;
+  Node* find_indexed(std::uint64_t id);
+
+  Node* root_;
+  std::unordered_map<std::uint64_t, Slot> slots_;  // every node but the root
+  bool built_ = false;
+  std::size_t builds_ = 0;
+  bool ambiguous_ = false;  // some id occurs twice: answer by walking
+  // The root as indexed, to notice a root replaced by assignment.
+  std::uint64_t root_id_ = 0;
+  const Node* root_children_ = nullptr;
+  std::size_t root_child_count_ = 0;
+};
+
+}  // namespace svgscene

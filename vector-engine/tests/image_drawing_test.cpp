@@ -1,0 +1,85 @@
+// Image elements: placement, sampling, outline mode and the picture cache.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vector-engine/render/image_codecs.h"
+#include "vector-engine/tests/render_support.h"
+
+namespace svgscene {
+namespace {
+
+using testing::render_body;
+using testing::Rendered;
+
+// A 2 x 1 picture: red on the left, blue on the right.
+std::string twoPixels() {
+  const std::uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+  return png_data_uri(2, 1, rgba);
+}
+
+TEST(ImageDrawing, placement_meet_and_slice) {
+  const std::string href = twoPixels();
+  const Rendered meet = render_body("<image x='0' y='0' width='40' height='40' href='" + href + "'/>", 40, 40);
+  EXPECT_EQ(meet.alpha(10, 5), 0);
+  EXPECT_EQ(meet.pixel(10, 15), 0xFFFF0000u);
+  EXPECT_EQ(meet.pixel(30, 25), 0xFF0000FFu);
+  EXPECT_EQ(meet.alpha(10, 35), 0);
+  const Rendered slice = render_body(
+      "<image width='40' height='40' preserveAspectRatio='xMinYMin slice' href='" + href + "'/>", 80, 40);
+  // Sliced pictures are not clipped to the element's box.
+  EXPECT_EQ(slice.pixel(50, 20), 0xFF0000FFu);
+  EXPECT_EQ(slice.pixel(30, 39), 0xFFFF0000u);
+  EXPECT_EQ(slice.result.images, 1);
+}
+
+TEST(ImageDrawing, magnified_pictures_keep_hard_pixels) {
+  const Rendered r = render_body("<image width='40' height='20' href='" + twoPixels() + "'/>", 40, 20,
+                                 [](SceneRenderer& s) { s.quality = 2; });
+  EXPECT_EQ(r.pixel(19, 10), 0xFFFF0000u);
+  EXPECT_EQ(r.pixel(20, 10), 0xFF0000FFu);
+}
+
+TEST(ImageDrawing, outline_mode_and_unresolved_pictures) {
+  const Rendered outline = render_body("<image x='2' y='2' width='16' height='16' href='" + twoPixels() + "'/>", 20,
+                                       20, [](SceneRenderer& s) { s.outline_mode = true; });
+  EXPECT_NEAR(outline.alpha(6, 10), 128, 1);  // translucent grey inside
+  EXPECT_GT(outline.alpha(10, 10), 200);      // the diagonals cross at the centre
+  EXPECT_EQ(outline.result.images, 1);
+
+  Scene scene(parse_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+      "<image width='10' height='10' href='data:image/svg+xml;utf8,&lt;svg/>'/></svg>"));
+  SceneRenderer renderer(scene);
+  ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
+  cairo_t* cr = cairo_create(surface.get());
+  for (int frame = 0; frame < 2; ++frame) {
+    const RenderResult result = renderer.render(cr, Rect{});
+    EXPECT_EQ(result.unresolved_kinds.at("image-unresolved"), 1);
+  }
+  cairo_destroy(cr);
+  ASSERT_EQ(renderer.texture_cache.size(), 1u);
+  EXPECT_FALSE(renderer.texture_cache.begin()->second.image);
+}
+
+TEST(ImageDrawing, texture_stats_describe_the_cache) {
+  Scene scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><image width='4' height='4' href='" +
+                        twoPixels() + "'/></svg>"));
+  SceneRenderer renderer(scene);
+  renderer.prime_image_textures();
+  EXPECT_EQ(renderer.texture_stats_log(), "images=1 textured=0 ~0MB last=2x1");
+}
+
+TEST(ImageDrawing, png_data_uri_round_trips) {
+  const std::string uri = twoPixels();
+  EXPECT_EQ(uri.rfind("data:image/png;base64,", 0), 0u);
+  const std::uint8_t one[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(png_data_uri(1, 1, one).empty());
+  EXPECT_TRUE(png_data_uri(0, 1, one).empty());
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -1,0 +1,210 @@
+#include "vector-engine/scene/node_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/tests/test_trees.h"
+
+namespace svgscene {
+namespace {
+
+using testing::by_element_id;
+
+// The elements' "id" attributes with their nesting, as "a(a1 a2) b".
+std::string shape(const Node& node) {
+  std::string out;
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    if (!out.empty()) out += ' ';
+    out += child.attr("id");
+    if (std::string inner = shape(child); !inner.empty()) out += "(" + inner + ")";
+  }
+  return out;
+}
+
+// Every id ever handed out, and a few beyond, is found where the pre-order walk
+// finds it (or missing where the walk finds nothing), through both lookups.
+void expect_lookups_match_walks(Scene& scene, const std::string& when) {
+  const Scene& reader = scene;
+  for (std::uint64_t id = 0; id <= scene.next_id + 2; ++id) {
+    EXPECT_EQ(scene.find(id), scene.root.find(id)) << when << ", id " << id;
+    EXPECT_EQ(reader.find(id), reader.root.find(id)) << when << ", id " << id << " (const)";
+  }
+}
+
+Node group(const char* element_id, std::vector<Node> children) {
+  Node g = make_element("g", {{"id", element_id}});
+  g.self_closing = false;
+  g.tail = ">";
+  g.end_tag = "</g>";
+  g.children = std::move(children);
+  return g;
+}
+
+Node rect(const char* element_id) { return make_element("rect", {{"id", element_id}}); }
+
+using Ids = std::map<std::string, std::uint64_t>;
+
+TEST(NodeLookup, finds_stay_right_across_structural_edits_undo_and_redo) {
+  Scene scene(parse_svg(
+      "<svg><g id='a'><rect id='a1'/><rect id='a2'/><g id='a3'><rect id='a31'/></g></g>"
+      "<g id='b'><rect id='b1'/></g></svg>"));
+  Ids ids;
+  for (const char* name : {"a", "a1", "a2", "a3", "a31", "b", "b1"}) ids[name] = by_element_id(scene.root, name)->id;
+  const std::uint64_t svg = scene.root.children.at(0).id;
+
+  auto commit = [](Scene& s, const std::function<void(Transaction&)>& edit) {
+    Transaction txn = s.begin("Edit");
+    edit(txn);
+    s.commit(txn);
+  };
+
+  struct Step {
+    const char* edit;
+    std::function<void(Scene&, Ids&)> run;
+    const char* shape;
+  };
+  const Step steps[] = {
+      {"insert a group with children at the front of b",
+       [&](Scene& s, Ids& id) {
+         commit(s, [&](Transaction& t) { id["n"] = t.insert(id["b"], 0, group("n", {rect("n1"), rect("n2")})); });
+       },
+       "a(a1 a2 a3(a31)) b(n(n1 n2) b1)"},
+      {"move a group with its child into another parent",
+       [&](Scene& s, Ids& id) { commit(s, [&](Transaction& t) { EXPECT_TRUE(t.move(id["a3"], id["b"], 1)); }); },
+       "a(a1 a2) b(n(n1 n2) a3(a31) b1)"},
+      {"remove one child and move its sibling away in one step",
+       [&](Scene& s, Ids& id) {
+         commit(s, [&](Transaction& t) {
+           EXPECT_TRUE(t.remove(id["a1"]));
+           EXPECT_TRUE(t.move(id["a2"], id["b"], 9));
+           EXPECT_TRUE(t.set_attr(id["a31"], "fill", "red"));
+         });
+       },
+       "a b(n(n1 n2) a3(a31) b1 a2)"},
+      {"move a layer into its former sibling",
+       [&](Scene& s, Ids& id) { commit(s, [&](Transaction& t) { EXPECT_TRUE(t.move(id["b"], id["a"], 0)); }); },
+       "a(b(n(n1 n2) a3(a31) b1 a2))"},
+      {"undo", [](Scene& s, Ids&) { s.undo(); }, "a b(n(n1 n2) a3(a31) b1 a2)"},
+      {"undo twice",
+       [](Scene& s, Ids&) {
+         s.undo();
+         s.undo();
+       },
+       "a(a1 a2 a3(a31)) b(n(n1 n2) b1)"},
+      {"redo", [](Scene& s, Ids&) { s.redo(); }, "a(a1 a2) b(n(n1 n2) a3(a31) b1)"},
+      {"roll back a removal and an insert, finding nodes in between",
+       [&](Scene& s, Ids& id) {
+         Transaction t = s.begin("Edit");
+         EXPECT_TRUE(t.remove(id["n"]));
+         const std::uint64_t added = t.insert(id["a"], 0, group("x", {rect("x1")}));
+         EXPECT_EQ(s.find(added), s.root.find(added));
+         EXPECT_EQ(s.find(id["n1"]), nullptr);
+         EXPECT_EQ(s.find(id["b1"]), s.root.find(id["b1"]));
+         t.rollback();
+       },
+       "a(a1 a2) b(n(n1 n2) a3(a31) b1)"},
+      {"drop an open transaction that moved a node",
+       [&](Scene& s, Ids& id) {
+         Transaction t = s.begin("Edit");
+         EXPECT_TRUE(t.move(id["a31"], id["a"], 0));
+       },
+       "a(a1 a2) b(n(n1 n2) a3(a31) b1)"},
+      {"undo to the start",
+       [](Scene& s, Ids&) {
+         while (s.position > 0) s.undo();
+       },
+       "a(a1 a2 a3(a31)) b(b1)"},
+      {"redo to the end",
+       [](Scene& s, Ids&) {
+         while (s.position < s.history.size()) s.redo();
+       },
+       "a(b(n(n1 n2) a3(a31) b1 a2))"},
+      {"insert a copy that keeps the ids of its original, ahead of it",
+       [&](Scene& s, Ids& id) {
+         commit(s, [&](Transaction& t) { t.insert(svg, 0, *s.find(id["a3"])); });
+       },
+       "a3(a31) a(b(n(n1 n2) a3(a31) b1 a2))"},
+      {"remove by a twin id: the first in pre-order goes",
+       [&](Scene& s, Ids& id) { commit(s, [&](Transaction& t) { EXPECT_TRUE(t.remove(id["a3"])); }); },
+       "a(b(n(n1 n2) a3(a31) b1 a2))"},
+      {"undo the removal of the copy", [](Scene& s, Ids&) { s.undo(); }, "a3(a31) a(b(n(n1 n2) a3(a31) b1 a2))"},
+      {"undo the copy", [](Scene& s, Ids&) { s.undo(); }, "a(b(n(n1 n2) a3(a31) b1 a2))"},
+  };
+
+  expect_lookups_match_walks(scene, "at the start");
+  for (const Step& step : steps) {
+    step.run(scene, ids);
+    EXPECT_FALSE(scene.in_transaction) << step.edit;
+    EXPECT_EQ(shape(scene.root.children.at(0)), step.shape) << step.edit;
+    expect_lookups_match_walks(scene, step.edit);
+  }
+}
+
+TEST(NodeLookup, structure_changed_outside_the_scene_is_found_again) {
+  Scene scene(parse_svg("<svg><g id='a'><rect id='a1'/><rect id='a2'/></g><g id='b'/></svg>"));
+  const std::uint64_t a1 = by_element_id(scene.root, "a1")->id;
+  ASSERT_NE(scene.find(a1), nullptr);
+
+  // A node taken out directly: its recorded place no longer holds it.
+  Node& layer = scene.root.children.at(0).children.at(0);
+  layer.children.erase(layer.children.begin());
+  expect_lookups_match_walks(scene, "after a direct erase");
+
+  // A node added directly is announced.
+  Node added = rect("c");
+  added.id = scene.next_id++;
+  scene.root.children.at(0).children.at(1).children.push_back(std::move(added));
+  scene.structure_changed();
+  expect_lookups_match_walks(scene, "after a direct insert");
+
+  // A root replaced by assignment is noticed even before the history is reset.
+  scene.root = parse_svg("<svg><g id='z'><rect id='z1'/><rect id='z2'/><rect id='z3'/></g></svg>").root;
+  expect_lookups_match_walks(scene, "after replacing the root");
+}
+
+TEST(NodeLookup, edits_through_the_lookup_keep_the_index_without_rebuilding_it) {
+  Document doc = parse_svg(
+      "<svg><g><g><rect/><rect/><g><rect/><rect/></g></g><rect/><g><rect/><g><rect/></g></g></g>"
+      "<g><rect/><rect/><rect/></g><defs><linearGradient><stop/><stop/></linearGradient></defs></svg>");
+  std::vector<std::uint64_t> ids;
+  for (std::uint64_t id = doc.root.id + 1; id <= max_node_id(doc.root); ++id) ids.push_back(id);
+  NodeLookup nodes(doc.root);
+  ASSERT_NE(nodes.find(ids.back()), nullptr);
+
+  std::mt19937 random(7);
+  auto any = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  for (int step = 0; step < 300; ++step) {
+    const std::uint64_t id = ids[any(ids.size())];
+    std::uint64_t parent = 0, walked_parent = 0;
+    std::size_t index = 0, walked_index = 0;
+    ASSERT_TRUE(nodes.find_parent_index(id, &parent, &index));
+    ASSERT_TRUE(doc.root.find_parent_index(id, &walked_parent, &walked_index));
+    ASSERT_EQ(std::make_pair(parent, index), std::make_pair(walked_parent, walked_index)) << "step " << step;
+
+    Node taken;
+    ASSERT_TRUE(nodes.take_child(parent, index, &taken));
+    EXPECT_EQ(nodes.find(id), nullptr);
+    // A target inside the taken subtree is gone too; then the node goes back.
+    const std::uint64_t target = any(8) == 0 ? doc.root.id : ids[any(ids.size())];
+    if (!nodes.insert_child(target, any(5), std::move(taken))) {
+      EXPECT_NE(taken.find(target), nullptr);
+      ASSERT_TRUE(nodes.insert_child(parent, index, std::move(taken)));
+    }
+
+    for (std::uint64_t each : ids) ASSERT_EQ(nodes.find(each), doc.root.find(each)) << "step " << step;
+    const std::uint64_t outer = ids[any(ids.size())];
+    EXPECT_EQ(nodes.contains(outer, id), doc.root.find(outer)->find(id) != nullptr) << "step " << step;
+  }
+  EXPECT_EQ(nodes.builds(), 1u);
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -1,0 +1,136 @@
+// Renders each feature fixture with the scene renderer and with rsvg-convert
+// (when it is installed) and compares the pixels.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/tests/render_support.h"
+
+namespace svgscene {
+namespace {
+
+const std::filesystem::path kDataDir = std::filesystem::path(KORVI_TEST_DATA_DIR) / "render";
+
+bool haveRsvg() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && access((dir + "/rsvg-convert").c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// rsvg-convert reads its languages from the environment; the renderer is told
+// "en" directly.
+bool runRsvg(const std::filesystem::path& svg, const std::filesystem::path& png, int zoom) {
+  const std::string in = svg.string();
+  const std::string out = png.string();
+  std::string zoom_arg = "--zoom=" + std::to_string(zoom);
+  char* argv[] = {const_cast<char*>("rsvg-convert"), zoom_arg.data(), const_cast<char*>("-o"),
+                  const_cast<char*>(out.c_str()), const_cast<char*>(in.c_str()), nullptr};
+  std::string path_env = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  char* envp[] = {path_env.data(), const_cast<char*>("LANGUAGE=en"), const_cast<char*>("LANG=C.UTF-8"), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, envp) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Difference {
+  double mean = 0;       // mean absolute channel difference, 0..255
+  double far_share = 0;  // share of pixels where some channel differs by more than 32
+  int max = 0;
+};
+
+Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
+  Difference d;
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int w = cairo_image_surface_get_width(a);
+  const int h = cairo_image_surface_get_height(a);
+  double sum = 0;
+  int far = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) +
+                                                            y * cairo_image_surface_get_stride(a));
+    const auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) +
+                                                            y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < w; ++x) {
+      int worst = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int diff = std::abs(static_cast<int>((ra[x] >> shift) & 255) - static_cast<int>((rb[x] >> shift) & 255));
+        sum += diff;
+        worst = std::max(worst, diff);
+      }
+      d.max = std::max(d.max, worst);
+      far += worst > 32;
+    }
+  }
+  d.mean = sum / (4.0 * w * h);
+  d.far_share = static_cast<double>(far) / (w * h);
+  return d;
+}
+
+// Each fixture holds one feature family; all must match a conforming
+// renderer within anti-aliasing noise. Most are drawn three times enlarged,
+// which also splits the frame into row bands; pictures are compared at their
+// own size, since enlarged ones are sampled differently on purpose.
+TEST(RenderConformance, fixtures_match_rsvg) {
+  if (!haveRsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
+  struct Fixture {
+    const char* name;
+    int zoom;
+  } fixtures[] = {
+      {"fill_stroke", 3}, {"dashes", 3},     {"paths", 3},        {"linear_gradients", 3}, {"radial_gradients", 3},
+      {"patterns", 3},    {"opacity_groups", 3}, {"blend_modes", 3}, {"use_symbol", 3},    {"clip_paths", 3},
+      {"masks", 3},       {"markers", 3},    {"transforms", 3},   {"style_properties", 3}, {"switch", 3},
+      {"images", 1},
+  };
+  korvi::testing::TempDir temp;
+  for (const Fixture& fixture : fixtures) {
+    const char* name = fixture.name;
+    SCOPED_TRACE(name);
+    const std::filesystem::path svg = kDataDir / (std::string(name) + ".svg");
+    const std::filesystem::path png = temp / (std::string(name) + ".png");
+    ASSERT_TRUE(runRsvg(svg, png, fixture.zoom));
+    ImageRef expected = adopt_surface(cairo_image_surface_create_from_png(png.c_str()));
+    ASSERT_TRUE(expected);
+    std::string text;
+    ASSERT_TRUE(platform::read_file(svg, &text));
+    Scene scene(parse_svg(text));
+    const testing::Rendered ours =
+        testing::render_scene(scene, cairo_image_surface_get_width(expected.get()),
+                              cairo_image_surface_get_height(expected.get()),
+                              [](SceneRenderer& r) { r.base_dir = kDataDir.string(); }, fixture.zoom);
+    EXPECT_EQ(ours.result.unresolved, 0);
+    const Difference d = compare(ours.surface.get(), expected.get());
+    EXPECT_LE(d.mean, 1.0) << "max " << d.max << " far " << d.far_share;
+    EXPECT_LE(d.far_share, 0.005) << "mean " << d.mean << " max " << d.max;
+    if (std::getenv("KORVI_KEEP_RENDERS")) {
+      cairo_surface_write_to_png(ours.surface.get(), (std::string(std::getenv("KORVI_KEEP_RENDERS")) + "/" + name + "_korvi.png").c_str());
+      cairo_surface_write_to_png(expected.get(), (std::string(std::getenv("KORVI_KEEP_RENDERS")) + "/" + name + "_rsvg.png").c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -1,0 +1,79 @@
+#pragma once
+
+// Rendering SVG text into small Cairo images for the renderer's tests.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/image_codecs.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+
+namespace svgscene::testing {
+
+struct Rendered {
+  ImageRef surface;
+  RenderResult result;
+
+  int width() const { return cairo_image_surface_get_width(surface.get()); }
+  int height() const { return cairo_image_surface_get_height(surface.get()); }
+  // Premultiplied ARGB.
+  std::uint32_t pixel(int x, int y) const {
+    cairo_surface_flush(surface.get());
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+  }
+  int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
+  int red(int x, int y) const { return static_cast<int>((pixel(x, y) >> 16) & 255); }
+  int green(int x, int y) const { return static_cast<int>((pixel(x, y) >> 8) & 255); }
+  int blue(int x, int y) const { return static_cast<int>(pixel(x, y) & 255); }
+};
+
+// The matrix that shows the root svg element's viewBox in a w × h image, as
+// a standalone viewer does; identity without a viewBox.
+inline Mat3 document_matrix(const Scene& scene, double w, double h) {
+  const Node* root = find_svg_root(scene.root);
+  renderer::ViewBox vb;
+  if (root == nullptr || !renderer::readViewBox(*root, &vb)) return Mat3{};
+  return renderer::viewBoxMatrix(w, h, vb, renderer::parseAspectRatio(root->attr("preserveAspectRatio")));
+}
+
+// `zoom` enlarges the document: w and h are the enlarged image's size.
+inline Rendered render_scene(Scene& scene, int w, int h, const std::function<void(SceneRenderer&)>& setup = {},
+                             double zoom = 1) {
+  Rendered out;
+  out.surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  cairo_t* cr = cairo_create(out.surface.get());
+  const cairo_matrix_t m =
+      to_cairo_matrix(Mat3::scale(zoom, zoom) * document_matrix(scene, w / zoom, h / zoom));
+  cairo_set_matrix(cr, &m);
+  SceneRenderer renderer(scene);
+  if (setup) setup(renderer);
+  out.result = renderer.render(cr, Rect{});
+  cairo_destroy(cr);
+  return out;
+}
+
+// `svg` is a whole document.
+inline Rendered render_svg(std::string_view svg, int w, int h,
+                           const std::function<void(SceneRenderer&)>& setup = {}) {
+  Scene scene(parse_svg(svg));
+  return render_scene(scene, w, h, setup);
+}
+
+// `body` is placed inside <svg width=w height=h>.
+inline Rendered render_body(std::string_view body, int w = 20, int h = 20,
+                            const std::function<void(SceneRenderer&)>& setup = {}) {
+  return render_svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+                        std::to_string(h) + "\">" + std::string(body) + "</svg>",
+                    w, h, setup);
+}
+
+}  // namespace svgscene::testing
