@@ -119,23 +119,29 @@ std::unique_ptr<DivuzDocument> make_single_layer_document16(Mode mode, std::int3
 
 namespace {
 
+// The converters' common start: the size check, then `count` planes of the image's size.
+bool start_planes(const DecodedImage& shape, int count, std::vector<Plane8>* planes, std::string* error) {
+  if (!image_size_supported(shape.width, shape.height)) {
+    set_error_text(error, kImageSizeUnsupported);
+    return false;
+  }
+  *planes = allocate_planes(count, shape.height, shape.width);
+  if (planes->empty()) {
+    set_error_text(error, "plane allocation failed");
+    return false;
+  }
+  return true;
+}
+
 class RgbBuilder final : public BandedDocumentBuilder {
  public:
   RgbBuilder(bool gray, bool own_space, double resolution)
       : gray_(gray), own_space_(own_space), resolution_(resolution) {}
 
   bool begin(const DecodedImage& shape, std::string* error) override {
-    if (!image_size_supported(shape.width, shape.height)) {
-      set_error_text(error, kImageSizeUnsupported);
-      return false;
-    }
+    if (!start_planes(shape, gray_ ? 1 : 3, &planes_, error)) return false;
     h_ = shape.height;
     w_ = shape.width;
-    planes_ = allocate_planes(gray_ ? 1 : 3, h_, w_);
-    if (planes_.empty()) {
-      set_error_text(error, "plane allocation failed");
-      return false;
-    }
     if (shape.has_alpha()) {
       alpha_ = Plane8::allocate(h_, w_, 255);
       if (!alpha_->has_data()) {
@@ -190,18 +196,9 @@ class CmykBuilder final : public BandedDocumentBuilder {
   explicit CmykBuilder(double resolution) : resolution_(resolution) {}
 
   bool begin(const DecodedImage& shape, std::string* error) override {
-    if (!image_size_supported(shape.width, shape.height)) {
-      set_error_text(error, kImageSizeUnsupported);
-      return false;
-    }
     h_ = shape.height;
     w_ = shape.width;
-    planes_ = allocate_planes(4, h_, w_);
-    if (planes_.empty()) {
-      set_error_text(error, "plane allocation failed");
-      return false;
-    }
-    return true;
+    return start_planes(shape, 4, &planes_, error);
   }
 
   void convert(int first_row, const DecodedImage& band) override {
@@ -232,10 +229,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
   explicit IndexedBuilder(double resolution) : resolution_(resolution) {}
 
   bool begin(const DecodedImage& shape, std::string* error) override {
-    if (!image_size_supported(shape.width, shape.height)) {
-      set_error_text(error, kImageSizeUnsupported);
-      return false;
-    }
+    if (!start_planes(shape, 1, &planes_, error)) return false;
     const ColorSpace& space = *shape.color_space;
     for (int i = 0; i < 256; ++i) table_[i] = table_[256 + i] = table_[512 + i] = static_cast<std::uint8_t>(i);
     const int comps = space.base_components();
@@ -255,11 +249,6 @@ class IndexedBuilder final : public BandedDocumentBuilder {
     h_ = shape.height;
     w_ = shape.width;
     depth_ = shape.bits_per_component;
-    plane_ = Plane8::allocate(h_, w_);
-    if (!plane_.has_data()) {
-      set_error_text(error, "plane allocation failed");
-      return false;
-    }
     return true;
   }
 
@@ -268,7 +257,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
     const unsigned mask = (1u << depth_) - 1;
     for (int i = 0; i < band.height; ++i) {
       const std::uint8_t* src = band.row(i);
-      std::uint8_t* dst = plane_.row(first_row + i);
+      std::uint8_t* dst = planes_[0].row(first_row + i);
       if (depth_ == 8) {
         std::memcpy(dst, src, static_cast<std::size_t>(w_));
         continue;
@@ -281,9 +270,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
   }
 
   std::unique_ptr<DivuzDocument> finish() override {
-    std::vector<Plane8> planes;
-    planes.push_back(std::move(plane_));
-    return make_single_layer_document(Mode::Indexed, h_, w_, std::move(planes), std::nullopt, table_, resolution_);
+    return make_single_layer_document(Mode::Indexed, h_, w_, std::move(planes_), std::nullopt, table_, resolution_);
   }
 
  private:
@@ -291,7 +278,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
   std::int32_t h_ = 0, w_ = 0;
   int depth_ = 8;
   std::uint8_t table_[768] = {};
-  Plane8 plane_;
+  std::vector<Plane8> planes_;
 };
 
 }  // namespace
