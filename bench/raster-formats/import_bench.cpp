@@ -59,7 +59,7 @@ struct Files {
           for (int c = 0; c < 3; ++c) {
             noise = noise * 1664525u + 1013904223u;
             const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
-                             ((noise >> 24) - 128) / 8192.0;
+                             (static_cast<int>(noise >> 24) - 128) / 8192.0;
             const auto s = static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
             row[static_cast<std::size_t>(x) * 6 + c * 2] = static_cast<unsigned char>(s >> 8);
             row[static_cast<std::size_t>(x) * 6 + c * 2 + 1] = static_cast<unsigned char>(s);

@@ -18,4 +18,24 @@ bool DecodedImage::allocate(int w, int h, int color_count, AlphaInfo alpha_info,
   return pixels != nullptr;
 }
 
+DecodedImage DecodedImage::shape() const {
+  DecodedImage s;
+  s.width = width;
+  s.height = height;
+  s.bits_per_component = bits_per_component;
+  s.float_components = float_components;
+  s.color_components = color_components;
+  s.alpha = alpha;
+  s.color_space = color_space;
+  s.bytes_per_row = bytes_per_row;
+  return s;
+}
+
+DecodedImage DecodedImage::band(int first, int count) const {
+  DecodedImage b = shape();
+  b.height = count;
+  b.view = data() + static_cast<std::size_t>(first) * bytes_per_row;
+  return b;
+}
+
 }  // namespace photodoc

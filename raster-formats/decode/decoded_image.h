@@ -27,13 +27,23 @@ struct DecodedImage {
   ColorSpaceRef color_space;
   std::size_t bytes_per_row = 0;
   std::unique_ptr<std::uint8_t[]> pixels;
+  // Rows held elsewhere: a band of a larger image handed over while it decodes.
+  std::uint8_t* view = nullptr;
 
   bool has_alpha() const { return alpha != AlphaInfo::None; }
   int components() const { return color_components + (has_alpha() ? 1 : 0); }
   int bits_per_pixel() const { return bits_per_component * components(); }
   ColorModel model() const { return color_space ? color_space->model : ColorModel::RGB; }
-  std::uint8_t* row(int r) { return pixels.get() + static_cast<std::size_t>(r) * bytes_per_row; }
-  const std::uint8_t* row(int r) const { return pixels.get() + static_cast<std::size_t>(r) * bytes_per_row; }
+  std::uint8_t* data() const { return view ? view : pixels.get(); }
+  bool has_pixels() const { return data() != nullptr; }
+  std::uint8_t* row(int r) { return data() + static_cast<std::size_t>(r) * bytes_per_row; }
+  const std::uint8_t* row(int r) const { return data() + static_cast<std::size_t>(r) * bytes_per_row; }
+
+  // The same shape and space without samples, for describing an image
+  // before its rows arrive.
+  DecodedImage shape() const;
+  // A view of `count` rows from `first` on.
+  DecodedImage band(int first, int count) const;
 
   // Sets the shape and allocates rows packed without padding; false when
   // memory runs out. The samples are left uninitialised.

@@ -22,6 +22,17 @@ struct EncodedInput {
   std::uint64_t length = 0;
 };
 
+// Receives a decoded image a band of rows at a time, so that its samples
+// need not be held whole.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The image's shape and space, before any row; false stops the decode.
+  virtual bool begin(const DecodedImage& shape) = 0;
+  // Rows [first_row, first_row + band.height) in the shape's format.
+  virtual void rows(int first_row, const DecodedImage& band) = 0;
+};
+
 class ImageCodec {
  public:
   virtual ~ImageCodec() = default;
@@ -31,6 +42,9 @@ class ImageCodec {
   // Animated sources give each frame composed over the ones before, at the
   // size of the whole canvas. Decoding in index order is the fast path.
   virtual bool decode(int index, DecodedImage* out, std::string* err) = 0;
+  // The same image handed over in bands. The default decodes it whole and
+  // hands it over as one band.
+  virtual bool decode_rows(int index, RowSink& sink, std::string* err);
   virtual bool gain_map(int /*index*/, AuxiliaryImage* /*out*/) const { return false; }
 };
 

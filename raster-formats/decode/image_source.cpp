@@ -4,62 +4,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/atomic_file.h"
+#include <algorithm>
+#include <new>
+
 #include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/decode/file_reader.h"
 
 namespace photodoc {
-
-namespace {
-
-// The first bytes of a file, for sniffing; false when it cannot be opened.
-bool read_head(const std::string& path, std::string* head, std::uint64_t* length) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  *length = static_cast<std::uint64_t>(st.st_size);
-  head->resize(kSniffBytes);
-  std::size_t got = 0;
-  while (got < head->size()) {
-    const ssize_t n = ::read(fd, head->data() + got, head->size() - got);
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  head->resize(got);
-  ::close(fd);
-  return true;
-}
-
-std::span<const std::uint8_t> as_bytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-}  // namespace
 
 ImageSource::~ImageSource() = default;
 
 std::unique_ptr<ImageSource> ImageSource::from_path(const std::string& path) {
-  std::string head;
+  const FileReader file(path);
   std::uint64_t length = 0;
-  if (!read_head(path, &head, &length)) return nullptr;
+  if (!file.regular_size(&length)) return nullptr;
+  std::uint8_t head[kSniffBytes];
+  const std::int64_t head_length = file.read_at(0, head, sizeof head);
+  if (head_length < 0) return nullptr;
+  const std::span<const std::uint8_t> head_bytes(head, static_cast<std::size_t>(head_length));
   std::unique_ptr<ImageSource> source(new ImageSource());
   source->input_.path = path;
   source->input_.length = length;
-  const SystemFormat* format = sniff_system_format(as_bytes(head), path);
+  const SystemFormat* format = sniff_system_format(head_bytes, path);
   if (format && !format->reads_files) {
-    std::string err;
-    if (!platform::read_file(path, &source->owned_, &err, std::size_t(1) << 34)) return nullptr;
-    source->input_.bytes = as_bytes(source->owned_);
-    source->input_.length = source->owned_.size();
+    // Read without clearing first: the decoders see only what was read.
+    source->owned_.reset(new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(length, 1)]);
+    if (!source->owned_) return nullptr;
+    const std::int64_t got = file.read_at(0, source->owned_.get(), length);
+    if (got < 0) return nullptr;
+    source->input_.bytes = {source->owned_.get(), static_cast<std::size_t>(got)};
+    source->input_.length = static_cast<std::uint64_t>(got);
   }
-  source->open(as_bytes(head), path);
+  source->open(head_bytes, path);
   return source;
 }
 
@@ -96,10 +72,46 @@ bool ImageSource::decode(int index, DecodedImage* out, std::string* err, bool /*
   }
   if (!reserve_import_pixels(props.pixel_width, props.pixel_height, 1, input_.length, err)) return false;
   std::string why;
-  if (codec_->decode(index, out, &why) && out->pixels) {
+  if (codec_->decode(index, out, &why) && out->has_pixels()) {
     if (out->width == props.pixel_width && out->height == props.pixel_height) return true;
     why = "The decoded image does not have the size its header declares.";
   }
+  if (err) *err = why.empty() ? std::string("The image could not be decoded.") : why;
+  return false;
+}
+
+namespace {
+
+// Passes bands on after checking that the image is the size its header said.
+class CheckedSink final : public RowSink {
+ public:
+  CheckedSink(RowSink& inner, const ImageProperties& props) : inner_(inner), props_(props) {}
+  bool begin(const DecodedImage& shape) override {
+    size_ok = shape.width == props_.pixel_width && shape.height == props_.pixel_height;
+    return size_ok && inner_.begin(shape);
+  }
+  void rows(int first_row, const DecodedImage& band) override { inner_.rows(first_row, band); }
+  bool size_ok = true;
+
+ private:
+  RowSink& inner_;
+  const ImageProperties& props_;
+};
+
+}  // namespace
+
+bool ImageSource::decode_rows(int index, RowSink& sink, std::string* err) {
+  ImageProperties props;
+  if (!properties(index, &props)) {
+    if (err) *err = "The image does not exist.";
+    return false;
+  }
+  if (!reserve_import_pixels(props.pixel_width, props.pixel_height, 1, input_.length, err)) return false;
+  CheckedSink checked(sink, props);
+  std::string why;
+  const bool ok = codec_->decode_rows(index, checked, &why);
+  if (ok && checked.size_ok) return true;
+  if (!checked.size_ok) why = "The decoded image does not have the size its header declares.";
   if (err) *err = why.empty() ? std::string("The image could not be decoded.") : why;
   return false;
 }

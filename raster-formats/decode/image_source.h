@@ -37,6 +37,9 @@ class ImageSource {
   // `hdr` asks for the high-dynamic-range rendition, which none of the
   // back-ends produce: the result is then the standard one.
   bool decode(int index, DecodedImage* out, std::string* err = nullptr, bool hdr = false);
+  // The same, handed over in bands of rows as they are decoded. False when
+  // decoding failed; a sink that stopped it knows that itself.
+  bool decode_rows(int index, RowSink& sink, std::string* err = nullptr);
   bool gain_map(int index, AuxiliaryImage* out) const;
   // Why a recognised format gave no images; empty otherwise.
   const std::string& open_failure() const { return open_failure_; }
@@ -46,7 +49,7 @@ class ImageSource {
   ImageSource() = default;
   void open(std::span<const std::uint8_t> head, std::string_view hint);
 
-  std::string owned_;  // the file's bytes when read from a path
+  std::unique_ptr<std::uint8_t[]> owned_;  // the file's bytes when read from a path
   EncodedInput input_;
   const SystemFormat* format_ = nullptr;
   std::unique_ptr<ImageCodec> codec_;

@@ -124,7 +124,46 @@ bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::stri
   return true;
 }
 
-bool decode_jpeg(std::span<const std::uint8_t> data, const JpegFacts& facts, DecodedImage* out, std::string* err) {
+int colour_count(J_COLOR_SPACE space) {
+  switch (space) {
+    case JCS_GRAYSCALE: return 1;
+    case JCS_CMYK:
+    case JCS_YCCK: return 4;
+    default: return 3;
+  }
+}
+
+ColorSpaceRef jpeg_space(const JpegFacts& facts) {
+  const int colors = colour_count(facts.space);
+  const ColorModel model = colors == 1 ? ColorModel::Monochrome : colors == 4 ? ColorModel::CMYK : ColorModel::RGB;
+  ColorSpaceRef space = color_space_from_icc(facts.icc);
+  if (space && space->model == model) return space;
+  if (model == ColorModel::CMYK) {
+    auto cmyk = std::make_shared<ColorSpace>();
+    cmyk->model = ColorModel::CMYK;
+    return cmyk;
+  }
+  return model == ColorModel::Monochrome ? gray_gamma22_color_space() : srgb_color_space();
+}
+
+constexpr int kBandRows = 64;
+
+// Adobe's CMYK files store the complement of the ink amounts.
+void complement_rows(DecodedImage* rows, int count) {
+  for (int y = 0; y < count; ++y) {
+    std::uint8_t* p = rows->row(y);
+    for (std::size_t i = 0; i < rows->bytes_per_row; ++i) p[i] = static_cast<std::uint8_t>(255 - p[i]);
+  }
+}
+
+[[gnu::noinline]] bool sink_begin(RowSink* sink, const DecodedImage& shape) { return sink->begin(shape); }
+[[gnu::noinline]] void sink_rows(RowSink* sink, int first, const DecodedImage& band) { sink->rows(first, band); }
+
+// Decodes into `out` whole, or with a sink a band at a time through `out`
+// (then `out` holds one band). `out` comes with its shape and space set.
+// Returns false on damage; `*stopped` when the sink refused the image.
+bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* out, RowSink* sink, bool* stopped,
+                 std::string* err) {
   jpeg_decompress_struct cinfo{};
   JpegError jerr;
   setup(&cinfo, &jerr, data);
@@ -135,54 +174,58 @@ bool decode_jpeg(std::span<const std::uint8_t> data, const JpegFacts& facts, Dec
     return false;
   }
   jpeg_read_header(&cinfo, TRUE);
-  int colors = 3;
-  switch (cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE: cinfo.out_color_space = JCS_GRAYSCALE; colors = 1; break;
-    case JCS_CMYK:
-    case JCS_YCCK: cinfo.out_color_space = JCS_CMYK; colors = 4; break;
-    default: cinfo.out_color_space = JCS_RGB; break;
-  }
+  const int colors = colour_count(cinfo.jpeg_color_space);
+  cinfo.out_color_space = colors == 1 ? JCS_GRAYSCALE : colors == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&cinfo);
-  if (!out->allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), colors,
-                     AlphaInfo::None, 8) ||
-      static_cast<int>(cinfo.output_components) != colors) {
+  const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
+  if (colors != out->color_components || static_cast<int>(cinfo.output_components) != colors ||
+      !out->allocate(width, sink ? std::min(height, kBandRows) : height, colors, AlphaInfo::None, 8)) {
     std::snprintf(jerr.message, sizeof jerr.message, "out of memory");
     std::longjmp(jerr.jump, 1);
   }
-  JSAMPROW rows[16];
-  while (cinfo.output_scanline < cinfo.output_height) {
-    const JDIMENSION first = cinfo.output_scanline;
-    const int n = static_cast<int>(std::min<JDIMENSION>(16, cinfo.output_height - first));
-    for (int k = 0; k < n; ++k) rows[k] = out->row(static_cast<int>(first) + k);
-    if (jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)) == 0) break;
+  if (sink) {
+    out->height = height;
+    *stopped = !sink_begin(sink, out->shape());
+    out->height = std::min(height, kBandRows);
   }
-  jpeg_finish_decompress(&cinfo);
+  JSAMPROW rows[16];
+  while (!*stopped && cinfo.output_scanline < cinfo.output_height) {
+    const int first = static_cast<int>(cinfo.output_scanline);
+    const int band_first = sink ? first - first % kBandRows : 0;
+    const int n = std::min(16, height - first);
+    for (int k = 0; k < n; ++k) rows[k] = out->row(first - band_first + k);
+    const int got = static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)));
+    if (got == 0) break;
+    const int done = first + got;
+    if (sink && (done % kBandRows == 0 || done == height)) {
+      const int count = done - band_first;
+      if (adobe && colors == 4) complement_rows(out, count);
+      out->height = count;
+      sink_rows(sink, band_first, *out);
+      out->height = std::min(height, kBandRows);
+    }
+  }
+  if (*stopped) {
+    jpeg_abort_decompress(&cinfo);
+  } else {
+    jpeg_finish_decompress(&cinfo);
+  }
   jpeg_destroy_decompress(&cinfo);
   if (jerr.data_lost) {
     out->pixels.reset();
     report_damage(err, jerr.message);
     return false;
   }
-  // Adobe's CMYK files store the complement of the ink amounts.
-  if (colors == 4 && facts.adobe) {
-    const std::size_t n = out->bytes_per_row * static_cast<std::size_t>(out->height);
-    std::uint8_t* p = out->pixels.get();
-    for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(255 - p[i]);
-  }
-  ColorSpaceRef space = color_space_from_icc(facts.icc);
-  const ColorModel model = colors == 1 ? ColorModel::Monochrome : colors == 4 ? ColorModel::CMYK : ColorModel::RGB;
-  if (space && space->model != model) space = nullptr;
-  if (!space) {
-    if (model == ColorModel::CMYK) {
-      auto cmyk = std::make_shared<ColorSpace>();
-      cmyk->model = ColorModel::CMYK;
-      space = cmyk;
-    } else {
-      space = model == ColorModel::Monochrome ? gray_gamma22_color_space() : srgb_color_space();
-    }
-  }
-  out->color_space = space;
+  if (!sink && adobe && colors == 4) complement_rows(out, height);
   return true;
+}
+
+bool decode_jpeg(std::span<const std::uint8_t> data, const JpegFacts& facts, DecodedImage* out, RowSink* sink,
+                 std::string* err) {
+  out->color_components = colour_count(facts.space);
+  out->color_space = jpeg_space(facts);
+  bool stopped = false;
+  return run_libjpeg(data, facts.adobe, out, sink, &stopped, err);
 }
 
 class JpegCodec final : public ImageCodec {
@@ -201,7 +244,14 @@ class JpegCodec final : public ImageCodec {
     return true;
   }
 
-  bool decode(int, DecodedImage* out, std::string* err) override { return decode_jpeg(data_, facts_, out, err); }
+  bool decode(int, DecodedImage* out, std::string* err) override {
+    return decode_jpeg(data_, facts_, out, nullptr, err);
+  }
+
+  bool decode_rows(int, RowSink& sink, std::string* err) override {
+    DecodedImage band;
+    return decode_jpeg(data_, facts_, &band, &sink, err);
+  }
 
  private:
   std::span<const std::uint8_t> data_;

@@ -5,12 +5,15 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "raster-formats/decode/exif_block.h"
+#include "raster-formats/decode/file_reader.h"
 #include "raster-formats/decode/frame_canvas.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -123,8 +126,16 @@ bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string
 
 // ---- libpng decoding of one stream ----
 
+constexpr int kBandRows = 64;
+constexpr std::size_t kFileBuffer = std::size_t(1) << 16;
+
+// Where libpng reads from: bytes in memory, or a file through a buffer.
 struct PngRead {
   std::span<const std::uint8_t> data;
+  const FileReader* file = nullptr;
+  std::uint64_t file_pos = 0;
+  std::vector<std::uint8_t> buffer;
+  std::size_t buffer_pos = 0;
   std::size_t pos = 0;
   char message[160] = {};
   std::vector<png_bytep> rows;
@@ -140,24 +151,74 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 void on_png_read(png_structp png, png_bytep out, png_size_t n) {
   auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
-  if (n > r->data.size() - r->pos) png_error(png, "the PNG data is cut short");
-  std::memcpy(out, r->data.data() + r->pos, n);
-  r->pos += n;
+  if (!r->file) {
+    if (n > r->data.size() - r->pos) png_error(png, "the PNG data is cut short");
+    std::memcpy(out, r->data.data() + r->pos, n);
+    r->pos += n;
+    return;
+  }
+  while (n > 0) {
+    if (r->pos == r->buffer.size()) {
+      r->buffer.resize(kFileBuffer);
+      const std::int64_t got = r->file->read_at(r->file_pos, r->buffer.data(), kFileBuffer);
+      if (got <= 0) png_error(png, "the PNG data is cut short");
+      r->buffer.resize(static_cast<std::size_t>(got));
+      r->file_pos += static_cast<std::uint64_t>(got);
+      r->pos = 0;
+    }
+    const std::size_t take = std::min(n, r->buffer.size() - r->pos);
+    std::memcpy(out, r->buffer.data() + r->pos, take);
+    r->pos += take;
+    out += take;
+    n -= take;
+  }
 }
 
-// What libpng reports besides the pixels.
+// What libpng reports besides the pixels, and the band rows go through.
 struct PngExtras {
   std::vector<std::uint8_t> palette;  // RGB triples of an indexed image
   std::vector<std::uint8_t> icc;
   bool indexed = false;
   int colors = 0;
+  DecodedImage band;  // streaming: the rows of one band
+  bool stopped = false;  // the sink refused the image
 };
+
+// The decoded image's space from what libpng reported.
+[[gnu::noinline]] void set_space(DecodedImage* image, const PngExtras& extras) {
+  if (extras.indexed) {
+    image->color_space = indexed_color_space(extras.palette, static_cast<int>(extras.palette.size() / 3));
+    return;
+  }
+  ColorSpaceRef space = color_space_from_icc(extras.icc);
+  if (space && (space->model == ColorModel::Monochrome) != (extras.colors == 1)) space = nullptr;
+  image->color_space = space ? space : extras.colors == 1 ? gray_gamma22_color_space() : srgb_color_space();
+}
+
+[[gnu::noinline]] void read_extras(png_structp png, png_infop info, PngExtras* extras) {
+  png_colorp palette = nullptr;
+  int count = 0;
+  if (extras->indexed && png_get_PLTE(png, info, &palette, &count) && count > 0) {
+    for (int i = 0; i < count; ++i) {
+      extras->palette.insert(extras->palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
+    }
+  }
+  png_charp name = nullptr;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  int compression = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) extras->icc.assign(profile, profile + length);
+}
+
+[[gnu::noinline]] bool sink_begin(RowSink* sink, const DecodedImage& shape) { return sink->begin(shape); }
+[[gnu::noinline]] void sink_rows(RowSink* sink, int first, const DecodedImage& band) { sink->rows(first, band); }
 
 // The part that runs under libpng's long jump: no objects of its own that
 // need destroying. Native: palette images without transparency stay
 // indexed, gray stays gray, 16-bit stays 16-bit. Otherwise everything
-// becomes straight 8-bit RGBA.
-bool run_libpng(PngRead* read, bool native, DecodedImage* out, PngExtras* extras) {
+// becomes straight 8-bit RGBA. With a sink, non-interlaced rows go to it a
+// band at a time; otherwise the image is decoded whole into `out`.
+bool run_libpng(PngRead* read, bool native, DecodedImage* out, PngExtras* extras, RowSink* sink) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, read, on_png_error, on_png_warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -167,10 +228,14 @@ bool run_libpng(PngRead* read, bool native, DecodedImage* out, PngExtras* extras
   }
   png_set_read_fn(png, read, on_png_read);
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  // Every chunk's CRC is still checked, so damage is still found; the
+  // stream's own checksum only repeats that work.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(png, info);
   const int color_type = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
   const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   extras->indexed = native && color_type == PNG_COLOR_TYPE_PALETTE && !trns;
   if (!native) {
     png_set_expand(png);
@@ -186,58 +251,127 @@ bool run_libpng(PngRead* read, bool native, DecodedImage* out, PngExtras* extras
   const int channels = png_get_channels(png, info);
   const bool alpha = !extras->indexed && (channels == 2 || channels == 4);
   extras->colors = extras->indexed ? 1 : (channels >= 3 ? 3 : 1);
-  if (!out->allocate(static_cast<int>(png_get_image_width(png, info)), static_cast<int>(png_get_image_height(png, info)),
-                     extras->colors, alpha ? AlphaInfo::Straight : AlphaInfo::None, png_get_bit_depth(png, info)) ||
+  read_extras(png, info, extras);
+  if (extras->indexed && extras->palette.empty()) png_error(png, "the palette is missing");
+  const int width = static_cast<int>(png_get_image_width(png, info));
+  const int height = static_cast<int>(png_get_image_height(png, info));
+  const AlphaInfo alpha_info = alpha ? AlphaInfo::Straight : AlphaInfo::None;
+  if (sink && !interlaced) {
+    DecodedImage& band = extras->band;
+    if (!band.allocate(width, std::min(height, kBandRows), extras->colors, alpha_info, png_get_bit_depth(png, info)) ||
+        png_get_rowbytes(png, info) != band.bytes_per_row) {
+      png_error(png, "out of memory");
+    }
+    set_space(&band, *extras);
+    DecodedImage& shape = *out;
+    shape.width = width;
+    shape.height = height;
+    shape.bits_per_component = band.bits_per_component;
+    shape.color_components = band.color_components;
+    shape.alpha = alpha_info;
+    shape.bytes_per_row = band.bytes_per_row;
+    shape.color_space = band.color_space;
+    if (!sink_begin(sink, shape)) {
+      extras->stopped = true;
+      png_destroy_read_struct(&png, &info, nullptr);
+      return true;
+    }
+    for (int y = 0; y < height; y += kBandRows) {
+      const int count = std::min(kBandRows, height - y);
+      for (int k = 0; k < count; ++k) png_read_row(png, band.row(k), nullptr);
+      band.height = count;
+      sink_rows(sink, y, band);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
+  if (!out->allocate(width, height, extras->colors, alpha_info, png_get_bit_depth(png, info)) ||
       png_get_rowbytes(png, info) != out->bytes_per_row) {
     png_error(png, "out of memory");
   }
   read->rows.resize(static_cast<std::size_t>(out->height));
   for (int y = 0; y < out->height; ++y) read->rows[static_cast<std::size_t>(y)] = out->row(y);
   png_read_image(png, read->rows.data());
-  png_colorp palette = nullptr;
-  int count = 0;
-  if (extras->indexed) {
-    if (!png_get_PLTE(png, info, &palette, &count) || count < 1) png_error(png, "the palette is missing");
-    for (int i = 0; i < count; ++i) {
-      extras->palette.insert(extras->palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
-    }
-  }
-  png_charp name = nullptr;
-  png_bytep profile = nullptr;
-  png_uint_32 length = 0;
-  int compression = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) extras->icc.assign(profile, profile + length);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
 
-bool decode_png_stream(std::span<const std::uint8_t> data, bool native, DecodedImage* out, std::string* err) {
-  PngRead read;
-  read.data = data;
+// Decodes a stream whole, or through `sink` in bands.
+bool decode_png_stream(PngRead* read, bool native, DecodedImage* out, std::string* err, RowSink* sink = nullptr) {
   PngExtras extras;
-  if (!run_libpng(&read, native, out, &extras)) {
+  if (!run_libpng(read, native, out, &extras, sink)) {
     out->pixels.reset();
-    if (err) *err = std::string("The PNG file is damaged: ") + read.message + ".";
+    if (err) *err = std::string("The PNG file is damaged: ") + read->message + ".";
     return false;
   }
-  if (extras.indexed) {
-    out->color_space = indexed_color_space(extras.palette, static_cast<int>(extras.palette.size() / 3));
-    return true;
+  if (sink && out->has_pixels()) {
+    // Interlaced: decoded whole, handed over as one band.
+    set_space(out, extras);
+    if (sink->begin(out->shape())) sink->rows(0, *out);
+  } else if (!sink) {
+    set_space(out, extras);
   }
-  ColorSpaceRef space = color_space_from_icc(extras.icc);
-  if (space && (space->model == ColorModel::Monochrome) != (extras.colors == 1)) space = nullptr;
-  if (!space) space = extras.colors == 1 ? gray_gamma22_color_space() : srgb_color_space();
-  out->color_space = space;
+  return true;
+}
+
+bool decode_png_bytes(std::span<const std::uint8_t> data, bool native, DecodedImage* out, std::string* err) {
+  PngRead read;
+  read.data = data;
+  return decode_png_stream(&read, native, out, err);
+}
+
+// Scans the chunks of a file up to its image data, reading only the small
+// ones the properties need. `animated` tells that the file must be read
+// whole for its frames.
+bool scan_file_layout(const FileReader& file, std::uint64_t length, PngLayout* out,
+                      std::vector<std::vector<std::uint8_t>>* owned, bool* animated, std::string* err) {
+  *animated = false;
+  std::uint64_t at = 8;
+  std::uint8_t head[8];
+  while (at + 12 <= length && file.read_at(at, head, 8) == 8) {
+    const std::uint32_t chunk_length = be32(head), type = be32(head + 4);
+    if (chunk_length > length - at - 12 || type == chunk_type("IDAT") || type == chunk_type("IEND")) break;
+    const bool wanted = type == chunk_type("IHDR") || type == chunk_type("pHYs") || type == chunk_type("eXIf");
+    if (type == chunk_type("acTL")) {
+      *animated = true;
+      return true;
+    }
+    if (type == chunk_type("iCCP")) out->has_icc = true;
+    if (type == chunk_type("sRGB")) out->has_srgb = true;
+    if (wanted && chunk_length <= (std::uint32_t(1) << 20)) {
+      std::vector<std::uint8_t> data(chunk_length);
+      if (file.read_at(at + 8, data.data(), chunk_length) != static_cast<std::int64_t>(chunk_length)) break;
+      owned->push_back(std::move(data));
+      const std::span<const std::uint8_t> d(owned->back());
+      if (type == chunk_type("IHDR") && chunk_length == 13) out->ihdr = d;
+      if (type == chunk_type("pHYs") && chunk_length == 9 && d[8] == 1 && be32(d.data()) > 0) {
+        out->dpi = be32(d.data()) * 0.0254;
+      }
+      if (type == chunk_type("eXIf")) out->exif = read_exif_block(d);
+    }
+    at += 12 + std::uint64_t(chunk_length);
+  }
+  if (out->ihdr.empty()) {
+    if (err) *err = "The PNG file has no image header.";
+    return false;
+  }
   return true;
 }
 
 class PngCodec final : public ImageCodec {
  public:
-  PngCodec(std::span<const std::uint8_t> data, PngLayout layout) : data_(data), layout_(std::move(layout)) {
-    width_ = static_cast<int>(be32(layout_.ihdr.data()));
-    height_ = static_cast<int>(be32(layout_.ihdr.data() + 4));
-    animated_ = layout_.declared_frames >= 2 && layout_.frames.size() == layout_.declared_frames &&
-                frames_fit_canvas();
+  PngCodec(std::span<const std::uint8_t> data, PngLayout layout) : data_(data), layout_(std::move(layout)) { init(); }
+
+  // A still image streamed from its file.
+  PngCodec(std::unique_ptr<FileReader> file, PngLayout layout, std::vector<std::vector<std::uint8_t>> owned)
+      : file_(std::move(file)), owned_(std::move(owned)), layout_(std::move(layout)) {
+    init();
+  }
+
+  // An animation read whole from its file.
+  PngCodec(std::unique_ptr<std::uint8_t[]> whole, std::span<const std::uint8_t> data, PngLayout layout)
+      : data_(data), whole_(std::move(whole)), layout_(std::move(layout)) {
+    init();
   }
 
   int image_count() const override { return animated_ ? static_cast<int>(layout_.frames.size()) : 1; }
@@ -257,7 +391,10 @@ class PngCodec final : public ImageCodec {
   }
 
   bool decode(int index, DecodedImage* out, std::string* err) override {
-    if (!animated_) return decode_png_stream(data_, true, out, err);
+    if (!animated_) {
+      PngRead read = still_reader();
+      return decode_png_stream(&read, true, out, err);
+    }
     if (index < next_frame_) next_frame_ = 0;
     if (next_frame_ == 0 && !canvas_.reset(width_, height_)) return false;
     for (; next_frame_ <= index; ++next_frame_) {
@@ -269,7 +406,28 @@ class PngCodec final : public ImageCodec {
     return canvas_.copy_to(out);
   }
 
+  bool decode_rows(int index, RowSink& sink, std::string* err) override {
+    if (animated_) return ImageCodec::decode_rows(index, sink, err);
+    PngRead read = still_reader();
+    DecodedImage shape;
+    return decode_png_stream(&read, true, &shape, err, &sink);
+  }
+
  private:
+  void init() {
+    width_ = static_cast<int>(be32(layout_.ihdr.data()));
+    height_ = static_cast<int>(be32(layout_.ihdr.data() + 4));
+    animated_ = layout_.declared_frames >= 2 && layout_.frames.size() == layout_.declared_frames &&
+                frames_fit_canvas();
+  }
+
+  PngRead still_reader() const {
+    PngRead read;
+    read.data = data_;
+    read.file = file_.get();
+    return read;
+  }
+
   bool frames_fit_canvas() const {
     for (const ApngFrame& f : layout_.frames) {
       if (f.rect.width < 1 || f.rect.height < 1 || f.rect.x < 0 || f.rect.y < 0 || f.data.empty() ||
@@ -305,12 +463,15 @@ class PngCodec final : public ImageCodec {
     }
     if (f.dispose == 2) canvas_.save();
     DecodedImage frame;
-    if (!decode_png_stream(frame_stream(f), false, &frame, err)) return false;
+    if (!decode_png_bytes(frame_stream(f), false, &frame, err)) return false;
     canvas_.draw(frame.pixels.get(), frame.bytes_per_row, f.rect, f.blend == 1);
     return true;
   }
 
   std::span<const std::uint8_t> data_;
+  std::unique_ptr<FileReader> file_;
+  std::vector<std::vector<std::uint8_t>> owned_;
+  std::unique_ptr<std::uint8_t[]> whole_;
   PngLayout layout_;
   int width_ = 0, height_ = 0;
   bool animated_ = false;
@@ -318,16 +479,39 @@ class PngCodec final : public ImageCodec {
   FrameCanvas canvas_;
 };
 
+bool plausible_header(const PngLayout& layout, std::string* err) {
+  const std::uint32_t w = be32(layout.ihdr.data()), h = be32(layout.ihdr.data() + 4);
+  if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) {
+    if (err) *err = "The PNG file declares an impossible size.";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<ImageCodec> open_png_codec(const EncodedInput& input, const SystemFormat&, std::string* err) {
   PngLayout layout;
-  if (!parse_layout(input.bytes, &layout, err)) return nullptr;
-  const std::uint32_t w = be32(layout.ihdr.data()), h = be32(layout.ihdr.data() + 4);
-  if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) {
-    if (err) *err = "The PNG file declares an impossible size.";
-    return nullptr;
+  if (input.bytes.empty() && !input.path.empty()) {
+    auto file = std::make_unique<FileReader>(input.path);
+    std::vector<std::vector<std::uint8_t>> owned;
+    bool animated = false;
+    if (!scan_file_layout(*file, input.length, &layout, &owned, &animated, err)) return nullptr;
+    if (!animated) {
+      if (!plausible_header(layout, err)) return nullptr;
+      return std::make_unique<PngCodec>(std::move(file), std::move(layout), std::move(owned));
+    }
+    // Animations are read whole: their frames are put together from pieces all over the file.
+    std::unique_ptr<std::uint8_t[]> whole(new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(input.length, 1)]);
+    if (!whole) return nullptr;
+    const std::int64_t got = file->read_at(0, whole.get(), input.length);
+    if (got < 0) return nullptr;
+    const std::span<const std::uint8_t> data(whole.get(), static_cast<std::size_t>(got));
+    layout = PngLayout();
+    if (!parse_layout(data, &layout, err) || !plausible_header(layout, err)) return nullptr;
+    return std::make_unique<PngCodec>(std::move(whole), data, std::move(layout));
   }
+  if (!parse_layout(input.bytes, &layout, err) || !plausible_header(layout, err)) return nullptr;
   return std::make_unique<PngCodec>(input.bytes, std::move(layout));
 }
 

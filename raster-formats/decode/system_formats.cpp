@@ -81,7 +81,7 @@ bool is_fits(Head h) { return starts_with(h, "SIMPLE  =", 9); }
 bool is_softimage(Head h) { return starts_with(h, "\x53\x80\xF6\x34", 4); }
 
 constexpr SystemFormat kFormats[] = {
-    {"public.png", "PNG", is_png, ".png .apng", open_png_codec, false, nullptr},
+    {"public.png", "PNG", is_png, ".png .apng", open_png_codec, true, nullptr},
     {"public.jpeg", "JPEG", is_jpeg, ".jpg .jpeg .jpe .jfif", open_jpeg_codec, false, nullptr},
     {"com.compuserve.gif", "GIF", is_gif, ".gif", open_gif_codec, false, nullptr},
     {"org.webmproject.webp", "WebP", is_webp, ".webp", open_webp_codec, false, nullptr},

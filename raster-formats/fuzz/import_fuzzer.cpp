@@ -18,7 +18,7 @@ const char* const kHints[] = {
 
 }  // namespace
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libheif.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libheif.so\nleak:libdav1d.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -34,5 +34,8 @@ seed 9 bmp convert "$work/src.ppm" -type TrueColor "$work/out.bmp"
 seed 10 ico convert "$work/src.ppm" "$work/out.ico"
 seed 11 tga convert "$work/src.ppm" -type TrueColor "$work/out.tga"
 
+# Findings are kept beside the build, not in the current folder.
+mkdir -p "$build/fuzz-findings"
 "$build/raster-formats/raster_formats_fuzz" "$work/corpus" -max_total_time="$seconds" -timeout=10 \
+  -artifact_prefix="$build/fuzz-findings/" \
   -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1

@@ -117,137 +117,236 @@ std::unique_ptr<DivuzDocument> make_single_layer_document16(Mode mode, std::int3
   return doc;
 }
 
-std::unique_ptr<DivuzDocument> document_from_image(const DecodedImage& image, bool gray, std::string* error,
-                                                   const ColorSpaceRef& space, bool* drew_in_space,
-                                                   double resolution) {
-  if (drew_in_space) *drew_in_space = false;
-  if (!image_size_supported(image.width, image.height) || !image.pixels) {
+namespace {
+
+// The converters' common start: the size check, then `count` planes of the image's size.
+bool start_planes(const DecodedImage& shape, int count, std::vector<Plane8>* planes, std::string* error) {
+  if (!image_size_supported(shape.width, shape.height)) {
+    set_error_text(error, kImageSizeUnsupported);
+    return false;
+  }
+  *planes = allocate_planes(count, shape.height, shape.width);
+  if (planes->empty()) {
+    set_error_text(error, "plane allocation failed");
+    return false;
+  }
+  return true;
+}
+
+class RgbBuilder final : public BandedDocumentBuilder {
+ public:
+  RgbBuilder(bool gray, bool own_space, double resolution)
+      : gray_(gray), own_space_(own_space), resolution_(resolution) {}
+
+  bool begin(const DecodedImage& shape, std::string* error) override {
+    if (!start_planes(shape, gray_ ? 1 : 3, &planes_, error)) return false;
+    h_ = shape.height;
+    w_ = shape.width;
+    if (shape.has_alpha()) {
+      alpha_ = Plane8::allocate(h_, w_, 255);
+      if (!alpha_->has_data()) {
+        set_error_text(error, "alpha plane allocation failed");
+        return false;
+      }
+    }
+    drawer_ = std::make_unique<RgbaRowDrawer>(shape, own_space_);
+    return true;
+  }
+
+  void convert(int first_row, const DecodedImage& band) override {
+    platform::parallel_for(0, band.height, [&](int begin, int end) {
+      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w_) * 4);
+      for (int i = begin; i < end; ++i) {
+        const int y = first_row + i;
+        drawer_->draw_row(band, i, rgba.data());
+        const std::uint8_t* s = rgba.data();
+        if (gray_) {
+          std::uint8_t* g = planes_[0].row(y);
+          for (int x = 0; x < w_; ++x) g[x] = s[4 * x];
+        } else {
+          std::uint8_t* r = planes_[0].row(y);
+          std::uint8_t* g = planes_[1].row(y);
+          std::uint8_t* b = planes_[2].row(y);
+          for (int x = 0; x < w_; ++x) r[x] = s[4 * x], g[x] = s[4 * x + 1], b[x] = s[4 * x + 2];
+        }
+        if (alpha_) {
+          std::uint8_t* a = alpha_->row(y);
+          for (int x = 0; x < w_; ++x) a[x] = s[4 * x + 3];
+        }
+      }
+    }, kRowsPerBand);
+  }
+
+  std::unique_ptr<DivuzDocument> finish() override {
+    return make_single_layer_document(gray_ ? Mode::Grayscale : Mode::RGB, h_, w_, std::move(planes_),
+                                      std::move(alpha_), nullptr, resolution_);
+  }
+
+ private:
+  bool gray_, own_space_;
+  double resolution_;
+  std::int32_t h_ = 0, w_ = 0;
+  std::vector<Plane8> planes_;
+  std::optional<Plane8> alpha_;
+  std::unique_ptr<RgbaRowDrawer> drawer_;
+};
+
+class CmykBuilder final : public BandedDocumentBuilder {
+ public:
+  explicit CmykBuilder(double resolution) : resolution_(resolution) {}
+
+  bool begin(const DecodedImage& shape, std::string* error) override {
+    h_ = shape.height;
+    w_ = shape.width;
+    return start_planes(shape, 4, &planes_, error);
+  }
+
+  void convert(int first_row, const DecodedImage& band) override {
+    platform::parallel_for(0, band.height, [&](int begin, int end) {
+      std::vector<std::uint8_t> ink(static_cast<std::size_t>(w_) * 4);
+      for (int i = begin; i < end; ++i) {
+        draw_ink_row(band, i, ink.data());
+        for (int k = 0; k < 4; ++k) {
+          std::uint8_t* p = planes_[static_cast<std::size_t>(k)].row(first_row + i);
+          for (int x = 0; x < w_; ++x) p[x] = static_cast<std::uint8_t>(255 - ink[4 * std::size_t(x) + k]);
+        }
+      }
+    }, kRowsPerBand);
+  }
+
+  std::unique_ptr<DivuzDocument> finish() override {
+    return make_single_layer_document(Mode::CMYK, h_, w_, std::move(planes_), std::nullopt, nullptr, resolution_);
+  }
+
+ private:
+  double resolution_;
+  std::int32_t h_ = 0, w_ = 0;
+  std::vector<Plane8> planes_;
+};
+
+class IndexedBuilder final : public BandedDocumentBuilder {
+ public:
+  explicit IndexedBuilder(double resolution) : resolution_(resolution) {}
+
+  bool begin(const DecodedImage& shape, std::string* error) override {
+    if (!start_planes(shape, 1, &planes_, error)) return false;
+    const ColorSpace& space = *shape.color_space;
+    for (int i = 0; i < 256; ++i) table_[i] = table_[256 + i] = table_[512 + i] = static_cast<std::uint8_t>(i);
+    const int comps = space.base_components();
+    for (int i = 0; i < space.table_count; ++i) {
+      const std::uint8_t* e = space.table.data() + static_cast<std::size_t>(i) * comps;
+      if (comps == 3) {
+        table_[i] = e[0], table_[256 + i] = e[1], table_[512 + i] = e[2];
+      } else if (comps == 1) {
+        table_[i] = table_[256 + i] = table_[512 + i] = e[0];
+      } else {
+        const unsigned k = 255u - e[3];
+        table_[i] = static_cast<std::uint8_t>((255u - e[0]) * k / 255u);
+        table_[256 + i] = static_cast<std::uint8_t>((255u - e[1]) * k / 255u);
+        table_[512 + i] = static_cast<std::uint8_t>((255u - e[2]) * k / 255u);
+      }
+    }
+    h_ = shape.height;
+    w_ = shape.width;
+    depth_ = shape.bits_per_component;
+    return true;
+  }
+
+  void convert(int first_row, const DecodedImage& band) override {
+    const int per_byte = 8 / depth_;
+    const unsigned mask = (1u << depth_) - 1;
+    for (int i = 0; i < band.height; ++i) {
+      const std::uint8_t* src = band.row(i);
+      std::uint8_t* dst = planes_[0].row(first_row + i);
+      if (depth_ == 8) {
+        std::memcpy(dst, src, static_cast<std::size_t>(w_));
+        continue;
+      }
+      for (int x = 0; x < w_; ++x) {
+        const int m = x % per_byte;
+        dst[x] = static_cast<std::uint8_t>((src[x / per_byte] >> (8 - (m + 1) * depth_)) & mask);
+      }
+    }
+  }
+
+  std::unique_ptr<DivuzDocument> finish() override {
+    return make_single_layer_document(Mode::Indexed, h_, w_, std::move(planes_), std::nullopt, table_, resolution_);
+  }
+
+ private:
+  double resolution_;
+  std::int32_t h_ = 0, w_ = 0;
+  int depth_ = 8;
+  std::uint8_t table_[768] = {};
+  std::vector<Plane8> planes_;
+};
+
+}  // namespace
+
+std::unique_ptr<BandedDocumentBuilder> rgb_document_builder(bool gray, bool own_space, double resolution) {
+  return std::make_unique<RgbBuilder>(gray, own_space, resolution);
+}
+
+std::unique_ptr<BandedDocumentBuilder> cmyk_document_builder(double resolution) {
+  return std::make_unique<CmykBuilder>(resolution);
+}
+
+std::unique_ptr<BandedDocumentBuilder> indexed_document_builder(double resolution) {
+  return std::make_unique<IndexedBuilder>(resolution);
+}
+
+bool indexed_image_is_taken(const DecodedImage& shape) {
+  const int depth = shape.bits_per_component;
+  const ColorSpace* space = shape.color_space.get();
+  return !shape.has_alpha() && !shape.float_components && shape.color_components == 1 &&
+         (depth == 1 || depth == 2 || depth == 4 || depth == 8) && space && space->model == ColorModel::Indexed &&
+         space->table_count >= 1 && space->table_count <= 256 &&
+         space->table.size() >= static_cast<std::size_t>(space->table_count) * space->base_components() &&
+         shape.bytes_per_row >= (static_cast<std::size_t>(shape.width) * depth + 7) / 8;
+}
+
+std::unique_ptr<DivuzDocument> build_from_whole_image(BandedDocumentBuilder& builder, const DecodedImage& image,
+                                                      std::string* error) {
+  if (!image.has_pixels()) {
     set_error_text(error, kImageSizeUnsupported);
     return nullptr;
   }
+  if (!builder.begin(image, error)) return nullptr;
+  builder.convert(0, image);
+  return builder.finish();
+}
+
+std::unique_ptr<DivuzDocument> document_from_image(const DecodedImage& image, bool gray, std::string* error,
+                                                   const ColorSpaceRef& space, bool* drew_in_space,
+                                                   double resolution) {
   // The image's own space is the only one drawn "in" without conversion;
   // any other space given falls back to device RGB, as a failed context would.
   const bool own_space = space && space == image.color_space;
-  if (own_space && drew_in_space) *drew_in_space = true;
-  const std::int32_t h = image.height, w = image.width;
-  std::vector<Plane8> planes = allocate_planes(gray ? 1 : 3, h, w);
-  if (planes.empty()) {
-    set_error_text(error, "plane allocation failed");
-    return nullptr;
-  }
-  std::optional<Plane8> alpha;
-  if (image.has_alpha()) {
-    alpha = Plane8::allocate(h, w, 255);
-    if (!alpha->has_data()) {
-      set_error_text(error, "alpha plane allocation failed");
-      return nullptr;
-    }
-  }
-  const RgbaRowDrawer drawer(image, own_space);
-  platform::parallel_for(0, h, [&](int begin, int end) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * 4);
-    for (int y = begin; y < end; ++y) {
-      drawer.draw_row(y, rgba.data());
-      const std::uint8_t* s = rgba.data();
-      if (gray) {
-        std::uint8_t* g = planes[0].row(y);
-        for (int x = 0; x < w; ++x) g[x] = s[4 * x];
-      } else {
-        std::uint8_t* r = planes[0].row(y);
-        std::uint8_t* g = planes[1].row(y);
-        std::uint8_t* b = planes[2].row(y);
-        for (int x = 0; x < w; ++x) r[x] = s[4 * x], g[x] = s[4 * x + 1], b[x] = s[4 * x + 2];
-      }
-      if (alpha) {
-        std::uint8_t* a = alpha->row(y);
-        for (int x = 0; x < w; ++x) a[x] = s[4 * x + 3];
-      }
-    }
-  }, kRowsPerBand);
-  return make_single_layer_document(gray ? Mode::Grayscale : Mode::RGB, h, w, std::move(planes), std::move(alpha),
-                                    nullptr, resolution);
+  if (drew_in_space) *drew_in_space = false;
+  auto builder = rgb_document_builder(gray, own_space, resolution);
+  auto doc = build_from_whole_image(*builder, image, error);
+  if (doc && own_space && drew_in_space) *drew_in_space = true;
+  return doc;
 }
 
 std::unique_ptr<DivuzDocument> cmyk_document_from_image(const DecodedImage& image, std::string* error,
                                                         double resolution) {
-  if (!image_size_supported(image.width, image.height) || !image.pixels) {
-    set_error_text(error, kImageSizeUnsupported);
-    return nullptr;
-  }
   if (image.color_components != 4) return document_from_image(image, false, error, nullptr, nullptr, resolution);
-  const std::int32_t h = image.height, w = image.width;
-  std::vector<Plane8> planes = allocate_planes(4, h, w);
-  if (planes.empty()) {
-    set_error_text(error, "plane allocation failed");
-    return nullptr;
-  }
-  platform::parallel_for(0, h, [&](int begin, int end) {
-    std::vector<std::uint8_t> ink(static_cast<std::size_t>(w) * 4);
-    for (int y = begin; y < end; ++y) {
-      draw_ink_row(image, y, ink.data());
-      for (int k = 0; k < 4; ++k) {
-        std::uint8_t* p = planes[static_cast<std::size_t>(k)].row(y);
-        for (int x = 0; x < w; ++x) p[x] = static_cast<std::uint8_t>(255 - ink[4 * std::size_t(x) + k]);
-      }
-    }
-  }, kRowsPerBand);
-  return make_single_layer_document(Mode::CMYK, h, w, std::move(planes), std::nullopt, nullptr, resolution);
+  auto builder = cmyk_document_builder(resolution);
+  return build_from_whole_image(*builder, image, error);
 }
 
 std::unique_ptr<DivuzDocument> indexed_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
                                                            std::string* error, double resolution) {
-  const int depth = image.bits_per_component;
-  const bool takes = !image.has_alpha() && !image.float_components && image.color_components == 1 &&
-                     (depth == 1 || depth == 2 || depth == 4 || depth == 8) && space &&
-                     space->model == ColorModel::Indexed;
-  const auto as_rgb = [&] { return document_from_image(image, false, error, nullptr, nullptr, resolution); };
-  if (!takes) return as_rgb();
-  if (!image_size_supported(image.width, image.height)) {
-    set_error_text(error, kImageSizeUnsupported);
-    return nullptr;
+  DecodedImage shape = image.shape();
+  shape.color_space = space;
+  if (!indexed_image_is_taken(shape) || !image.has_pixels()) {
+    return document_from_image(image, false, error, nullptr, nullptr, resolution);
   }
-  if (!image.pixels || image.bytes_per_row < (static_cast<std::size_t>(image.width) * depth + 7) / 8) return as_rgb();
-  std::uint8_t table[768];
-  for (int i = 0; i < 256; ++i) table[i] = table[256 + i] = table[512 + i] = static_cast<std::uint8_t>(i);
-  const int count = space->table_count;
-  const int comps = space->base_model == ColorModel::Monochrome ? 1 : space->base_model == ColorModel::CMYK ? 4 : 3;
-  if (count < 1 || count > 256 || space->table.size() < static_cast<std::size_t>(count) * comps) return as_rgb();
-  for (int i = 0; i < count; ++i) {
-    const std::uint8_t* e = space->table.data() + static_cast<std::size_t>(i) * comps;
-    if (comps == 3) {
-      table[i] = e[0], table[256 + i] = e[1], table[512 + i] = e[2];
-    } else if (comps == 1) {
-      table[i] = table[256 + i] = table[512 + i] = e[0];
-    } else {
-      const unsigned k = 255u - e[3];
-      table[i] = static_cast<std::uint8_t>((255u - e[0]) * k / 255u);
-      table[256 + i] = static_cast<std::uint8_t>((255u - e[1]) * k / 255u);
-      table[512 + i] = static_cast<std::uint8_t>((255u - e[2]) * k / 255u);
-    }
-  }
-  const std::int32_t h = image.height, w = image.width;
-  Plane8 plane = Plane8::allocate(h, w);
-  if (!plane.has_data()) {
-    set_error_text(error, "plane allocation failed");
-    return nullptr;
-  }
-  const int per_byte = 8 / depth;
-  const unsigned mask = (1u << depth) - 1;
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = image.row(y);
-    std::uint8_t* dst = plane.row(y);
-    if (depth == 8) {
-      std::memcpy(dst, src, static_cast<std::size_t>(w));
-      continue;
-    }
-    for (int x = 0; x < w; ++x) {
-      const int m = x % per_byte;
-      dst[x] = static_cast<std::uint8_t>((src[x / per_byte] >> (8 - (m + 1) * depth)) & mask);
-    }
-  }
-  std::vector<Plane8> planes;
-  planes.push_back(std::move(plane));
-  return make_single_layer_document(Mode::Indexed, h, w, std::move(planes), std::nullopt, table, resolution);
+  auto builder = indexed_document_builder(resolution);
+  DecodedImage whole = image.band(0, image.height);
+  whole.color_space = space;
+  return build_from_whole_image(*builder, whole, error);
 }
 
 }  // namespace photodoc

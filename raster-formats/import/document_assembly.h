@@ -57,6 +57,33 @@ std::unique_ptr<DivuzDocument> cmyk_document_from_image(const DecodedImage& imag
 std::unique_ptr<DivuzDocument> indexed_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
                                                            std::string* error, double resolution);
 
+// A one-layer document built from an image whose rows arrive in bands, so
+// the image need not be held whole. The converters above are such builders
+// fed the whole image as one band.
+class BandedDocumentBuilder {
+ public:
+  virtual ~BandedDocumentBuilder() = default;
+  // Checks the shape and allocates the planes; false with the builder's
+  // sentence (or none, where the builder has none).
+  virtual bool begin(const DecodedImage& shape, std::string* error) = 0;
+  // Converts rows [first_row, first_row + band.height) into the planes.
+  virtual void convert(int first_row, const DecodedImage& band) = 0;
+  virtual std::unique_ptr<DivuzDocument> finish() = 0;
+};
+
+// RGB, or with `gray` Grayscale; `own_space` draws in the image's space
+// instead of device RGB.
+std::unique_ptr<BandedDocumentBuilder> rgb_document_builder(bool gray, bool own_space, double resolution);
+// For images of four ink components.
+std::unique_ptr<BandedDocumentBuilder> cmyk_document_builder(double resolution);
+// For the images `indexed_image_is_taken` accepts.
+std::unique_ptr<BandedDocumentBuilder> indexed_document_builder(double resolution);
+bool indexed_image_is_taken(const DecodedImage& shape);
+
+// Runs a builder over a whole image.
+std::unique_ptr<DivuzDocument> build_from_whole_image(BandedDocumentBuilder& builder, const DecodedImage& image,
+                                                      std::string* error);
+
 // The size check of the converters: 1 to 30720 wide, 1 to 32767 high.
 bool image_size_supported(std::int64_t width, std::int64_t height);
 inline constexpr const char* kImageSizeUnsupported = "image size unsupported (max 30720 wide / 32767)";

@@ -92,9 +92,9 @@ bool has_embedded_space(const DecodedImage& image) {
          (s->model == ColorModel::RGB || s->model == ColorModel::Monochrome);
 }
 
-RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& image, bool own_space) : image_(image) {
-  if (own_space || !has_embedded_space(image)) return;
-  const ColorSpace& s = *image.color_space;
+RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& shape, bool own_space) : shape_(shape.shape()) {
+  if (own_space || !has_embedded_space(shape)) return;
+  const ColorSpace& s = *shape.color_space;
   cmsHPROFILE from = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size()));
   const std::vector<std::uint8_t>& srgb = srgb_color_space()->icc;
   cmsHPROFILE to = cmsOpenProfileFromMem(srgb.data(), static_cast<cmsUInt32Number>(srgb.size()));
@@ -111,9 +111,9 @@ RgbaRowDrawer::~RgbaRowDrawer() {
   if (transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
 }
 
-void RgbaRowDrawer::draw_row(int y, std::uint8_t* rgba) const {
-  const DecodedImage& img = image_;
-  const std::uint8_t* row = img.row(y);
+void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba) const {
+  const DecodedImage& img = shape_;
+  const std::uint8_t* row = rows.row(y);
   const int w = img.width;
   if (img.model() == ColorModel::Indexed && img.color_components == 1 && !img.has_alpha()) {
     draw_indexed_row(img, row, rgba);

@@ -15,17 +15,18 @@ namespace photodoc {
 class RgbaRowDrawer {
  public:
   // `own_space`: draw in the image's space; otherwise in device RGB, which
-  // converts images that carry an embedded profile.
-  RgbaRowDrawer(const DecodedImage& image, bool own_space);
+  // converts images that carry an embedded profile. Only the shape counts.
+  RgbaRowDrawer(const DecodedImage& shape, bool own_space);
   ~RgbaRowDrawer();
   RgbaRowDrawer(const RgbaRowDrawer&) = delete;
   RgbaRowDrawer& operator=(const RgbaRowDrawer&) = delete;
 
-  // Row y as straight R, G, B, A bytes; colour is 0 where alpha is 0.
-  void draw_row(int y, std::uint8_t* rgba) const;
+  // Row y of `rows` (an image or band of the shape) as straight R, G, B, A
+  // bytes; colour is 0 where alpha is 0.
+  void draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba) const;
 
  private:
-  const DecodedImage& image_;
+  DecodedImage shape_;
   void* transform_ = nullptr;  // lcms2 transform into sRGB, when one is needed
 };
 

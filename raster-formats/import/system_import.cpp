@@ -1,6 +1,8 @@
 #include "raster-formats/import/system_import.h"
 
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include "platform/numbers.h"
 #include "platform/worker_pool.h"
@@ -240,51 +242,209 @@ Plane16 orient_plane16(const Plane16& plane, int orientation) {
   return out;
 }
 
+namespace {
+
+// The 16-bit document of a deep gray or RGB image, drawn in the image's space.
+class DeepBuilder final : public BandedDocumentBuilder {
+ public:
+  DeepBuilder(ColorSpaceRef space, bool gray, double resolution)
+      : space_(std::move(space)), gray_(gray), resolution_(resolution) {}
+
+  bool begin(const DecodedImage& shape, std::string* /*error*/) override {
+    if (!space_ || !image_size_supported(shape.width, shape.height)) return false;
+    alpha_ = shape.has_alpha();
+    // Gray with alpha: only 16-bit integer samples are taken.
+    if (gray_ && alpha_ && (shape.float_components || shape.bits_per_component != 16)) return false;
+    // Scene-linear float data cannot be held in 16-bit integers: it is drawn in sRGB instead.
+    to_srgb_ = space_->extended_range && shape.float_components;
+    drawn_ = to_srgb_ ? (gray_ ? gray_gamma22_color_space() : srgb_color_space()) : space_;
+    h_ = shape.height;
+    w_ = shape.width;
+    for (int k = 0; k < (gray_ ? 1 : 3); ++k) {
+      planes_.push_back(Plane16::allocate(h_, w_));
+      if (!planes_.back().has_data()) return false;
+    }
+    if (alpha_) {
+      alpha_plane_ = Plane16::allocate(h_, w_);
+      if (!alpha_plane_->has_data()) return false;
+    }
+    straight16_ = shape.bits_per_component == 16 && !shape.float_components &&
+                  shape.alpha != AlphaInfo::Premultiplied &&
+                  shape.color_components == static_cast<int>(planes_.size());
+    return true;
+  }
+
+  void convert(int first_row, const DecodedImage& band) override {
+    if (straight16_) {
+      // Straight 16-bit samples in the image's own space: split them as they are.
+      const int comps = band.components();
+      platform::parallel_for(0, band.height, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+          const auto* src = reinterpret_cast<const std::uint16_t*>(band.row(i));
+          for (std::size_t k = 0; k < planes_.size(); ++k) {
+            std::uint16_t* d = planes_[k].row(first_row + i);
+            for (int x = 0; x < w_; ++x) d[x] = src[static_cast<std::size_t>(x) * comps + k];
+          }
+          if (alpha_plane_) {
+            std::uint16_t* a = alpha_plane_->row(first_row + i);
+            for (int x = 0; x < w_; ++x) a[x] = src[static_cast<std::size_t>(x) * comps + comps - 1];
+          }
+        }
+      }, kRowsPerBand);
+      return;
+    }
+    const bool four = !gray_ || alpha_;  // gray with alpha is drawn as colour and its first sample kept
+    platform::parallel_for(0, band.height, [&](int begin, int end) {
+      std::vector<std::uint16_t> row(static_cast<std::size_t>(w_) * (four ? 4 : 1));
+      for (int i = begin; i < end; ++i) {
+        const int y = first_row + i;
+        draw_deep_row(band, i, !four, to_srgb_, row.data());
+        if (!four) {
+          std::memcpy(planes_[0].row(y), row.data(), static_cast<std::size_t>(w_) * 2);
+          continue;
+        }
+        for (std::size_t k = 0; k < planes_.size(); ++k) {
+          std::uint16_t* d = planes_[k].row(y);
+          for (int x = 0; x < w_; ++x) d[x] = row[4 * std::size_t(x) + k];
+        }
+        if (alpha_plane_) {
+          std::uint16_t* a = alpha_plane_->row(y);
+          for (int x = 0; x < w_; ++x) a[x] = row[4 * std::size_t(x) + 3];
+        }
+      }
+    }, kRowsPerBand);
+  }
+
+  std::unique_ptr<DivuzDocument> finish() override {
+    return make_single_layer_document16(gray_ ? Mode::Grayscale : Mode::RGB, h_, w_, std::move(planes_),
+                                        std::move(alpha_plane_), resolution_);
+  }
+
+  // The profile of the space the samples were drawn in.
+  std::vector<std::uint8_t> icc() const { return color_space_icc(drawn_); }
+
+ private:
+  ColorSpaceRef space_, drawn_;
+  bool gray_, alpha_ = false, to_srgb_ = false, straight16_ = false;
+  double resolution_;
+  std::int32_t h_ = 0, w_ = 0;
+  std::vector<Plane16> planes_;
+  std::optional<Plane16> alpha_plane_;
+};
+
+void log_deep_document(const DivuzDocument& doc, int bits) {
+  if (doc.icc_profile.empty()) {
+    perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
+  }
+  perf_log("open:   deep decode: " + text(bits) + " bpc source → depth 16, " +
+           text(static_cast<std::int64_t>(doc.icc_profile.size())) + " byte profile");
+}
+
+// Chooses the builder from the decoded image's shape (the deep road first,
+// then by colour model) and feeds it the rows as they are decoded.
+class ImportSink final : public RowSink {
+ public:
+  ImportSink(const ImageSource& source, int index, bool file_open, double resolution)
+      : source_(source), index_(index), file_open_(file_open), resolution_(resolution) {}
+
+  bool begin(const DecodedImage& shape) override {
+    const ColorModel model = shape.model();
+    const bool gray = model == ColorModel::Monochrome;
+    bits_ = shape.bits_per_component;
+    if (image_is_deep(shape) && (gray || model == ColorModel::RGB)) {
+      auto deep = std::make_unique<DeepBuilder>(shape.color_space, gray, resolution_);
+      if (deep->begin(shape, nullptr)) {
+        deep_ = deep.get();
+        builder_ = std::move(deep);
+        return true;
+      }
+      perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
+    }
+    if (gray) {
+      builder_ = rgb_document_builder(true, false, resolution_);
+    } else if (model == ColorModel::CMYK && shape.color_components == 4) {
+      builder_ = cmyk_document_builder(resolution_);
+    } else if (model == ColorModel::Indexed && indexed_image_is_taken(shape)) {
+      builder_ = indexed_document_builder(resolution_);
+    } else {
+      if (model == ColorModel::RGB && (!file_open_ || source_names_profile(source_, index_))) {
+        profile_ = color_space_icc(shape.color_space);
+      }
+      builder_ = rgb_document_builder(false, !profile_.empty(), resolution_);
+    }
+    if (!builder_->begin(shape, &error)) {
+      builder_.reset();
+      return false;
+    }
+    return true;
+  }
+
+  // Converts each band on another thread while the decoder goes on with the
+  // next one; the decoder reuses its band memory, so the band is copied first.
+  void rows(int first_row, const DecodedImage& band) override {
+    if (!builder_) return;
+    const std::size_t bytes = band.bytes_per_row * static_cast<std::size_t>(band.height);
+    wait_for_conversion();
+    if (pending_storage_.size() < bytes) pending_storage_.resize(bytes);
+    std::memcpy(pending_storage_.data(), band.data(), bytes);
+    pending_ = band.shape();
+    pending_.view = pending_storage_.data();
+    try {
+      conversion_ = std::async(std::launch::async, [this, first_row] { builder_->convert(first_row, pending_); });
+    } catch (const std::system_error&) {
+      builder_->convert(first_row, pending_);  // no thread to spare: convert here
+    }
+  }
+
+  ~ImportSink() override { wait_for_conversion(); }
+
+  // The document once every row has arrived; null when the builder refused
+  // the image (then `error` holds its sentence).
+  std::unique_ptr<DivuzDocument> finish() {
+    wait_for_conversion();
+    if (!builder_) return nullptr;
+    std::unique_ptr<DivuzDocument> doc = builder_->finish();
+    if (!doc) return nullptr;
+    if (deep_) {
+      doc->icc_profile = deep_->icc();
+      log_deep_document(*doc, bits_);
+    } else {
+      doc->icc_profile = std::move(profile_);
+    }
+    return doc;
+  }
+
+  bool started() const { return builder_ != nullptr; }
+  std::string error;
+
+ private:
+  const ImageSource& source_;
+  int index_;
+  bool file_open_;
+  double resolution_;
+  int bits_ = 8;
+  std::unique_ptr<BandedDocumentBuilder> builder_;
+  DeepBuilder* deep_ = nullptr;
+  std::vector<std::uint8_t> profile_;
+  std::vector<std::uint8_t> pending_storage_;
+  DecodedImage pending_;
+  std::future<void> conversion_;
+
+  void wait_for_conversion() {
+    if (conversion_.valid()) conversion_.get();
+  }
+};
+
+}  // namespace
+
 std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
                                                         bool gray, std::vector<std::uint8_t>* icc,
                                                         double resolution) {
-  if (!space || !image.pixels) return nullptr;
-  if (!image_size_supported(image.width, image.height)) return nullptr;
-  const std::int32_t h = image.height, w = image.width;
-  const bool alpha = image.has_alpha();
-  // Gray with alpha: only 16-bit integer samples are taken.
-  if (gray && alpha && (image.float_components || image.bits_per_component != 16)) return nullptr;
-  // Scene-linear float data cannot be held in 16-bit integers: it is drawn in sRGB instead.
-  const bool to_srgb = space->extended_range && image.float_components;
-  const ColorSpaceRef& drawn = to_srgb ? (gray ? gray_gamma22_color_space() : srgb_color_space()) : space;
-  const bool colour = !gray;
-  std::vector<Plane16> planes;
-  for (int k = 0; k < (colour ? 3 : 1); ++k) {
-    planes.push_back(Plane16::allocate(h, w));
-    if (!planes.back().has_data()) return nullptr;
-  }
-  std::optional<Plane16> alpha_plane;
-  if (alpha) {
-    alpha_plane = Plane16::allocate(h, w);
-    if (!alpha_plane->has_data()) return nullptr;
-  }
-  const bool four = colour || alpha;  // gray with alpha is drawn as colour and its first sample kept
-  platform::parallel_for(0, h, [&](int begin, int end) {
-    std::vector<std::uint16_t> row(static_cast<std::size_t>(w) * (four ? 4 : 1));
-    for (int y = begin; y < end; ++y) {
-      draw_deep_row(image, y, !four, to_srgb, row.data());
-      if (!four) {
-        std::memcpy(planes[0].row(y), row.data(), static_cast<std::size_t>(w) * 2);
-        continue;
-      }
-      for (std::size_t k = 0; k < planes.size(); ++k) {
-        std::uint16_t* d = planes[k].row(y);
-        for (int x = 0; x < w; ++x) d[x] = row[4 * std::size_t(x) + k];
-      }
-      if (alpha_plane) {
-        std::uint16_t* a = alpha_plane->row(y);
-        for (int x = 0; x < w; ++x) a[x] = row[4 * std::size_t(x) + 3];
-      }
-    }
-  }, kRowsPerBand);
-  auto doc = make_single_layer_document16(gray ? Mode::Grayscale : Mode::RGB, h, w, std::move(planes),
-                                          std::move(alpha_plane), resolution);
-  if (doc && icc) *icc = color_space_icc(drawn);
+  DeepBuilder builder(space, gray, resolution);
+  if (!image.has_pixels() || !builder.begin(image, nullptr)) return nullptr;
+  builder.convert(0, image);
+  std::unique_ptr<DivuzDocument> doc = builder.finish();
+  if (doc && icc) *icc = builder.icc();
   return doc;
 }
 
@@ -302,6 +462,10 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
   if (is_animated_type(type) && count >= 2) {
     ImageProperties first;
     std::string guard;
+    if (source->properties(0, &first) && !image_size_supported(first.pixel_width, first.pixel_height)) {
+      set_error_text(error, kImageSizeUnsupported);
+      return nullptr;
+    }
     if (source->properties(0, &first) &&
         !check_import_pixels(first.pixel_width, first.pixel_height, count, source->data_length(), &guard)) {
       set_error_text(error, guard);
@@ -312,26 +476,25 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
   const int index = is_icon_type(type) ? largest_image(*source) : 0;
   ImageProperties props;
   source->properties(index, &props);
+  // The builders refuse these sizes anyway; refusing them before decoding
+  // keeps a crafted header from costing the decode.
+  if (!image_size_supported(props.pixel_width, props.pixel_height)) {
+    set_error_text(error, kImageSizeUnsupported);
+    return nullptr;
+  }
   std::string guard;
   if (!check_import_pixels(props.pixel_width, props.pixel_height, 1, source->data_length(), &guard)) {
     set_error_text(error, guard);
     return nullptr;
   }
-  DecodedImage image;
-  if (!source->decode(index, &image)) {
-    set_error_text(error, "ImageIO could not decode the primary image");
-    return nullptr;
-  }
   const double resolution = image_resolution(*source, index);
   const int orientation = props.orientation && *props.orientation >= 1 && *props.orientation <= 8
                               ? *props.orientation : 1;
-  const ColorModel model = image.model();
-  const bool rgb_or_gray = model == ColorModel::Monochrome || model == ColorModel::RGB;
   std::unique_ptr<DivuzDocument> doc;
   bool keep_gain_map = false;
 
   AuxiliaryImage aux;
-  if (!image_is_deep(image) && ((props.headroom && *props.headroom > 1.0) || source->gain_map(index, &aux))) {
+  if ((props.headroom && *props.headroom > 1.0) || source->gain_map(index, &aux)) {
     DecodedImage hdr;
     if (source->decode(index, &hdr, nullptr, true) && image_is_deep(hdr) && hdr.color_space &&
         (hdr.model() == ColorModel::Monochrome || hdr.model() == ColorModel::RGB)) {
@@ -339,9 +502,8 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
       doc = deep_document_from_image(hdr, hdr.color_space, hdr.model() == ColorModel::Monochrome, &icc, resolution);
       if (doc) {
         doc->icc_profile = std::move(icc);
-        perf_log("open:   HDR gain map applied: " + text(hdr.bits_per_component) +
-                            " bpc rendition → depth 16, " + text(static_cast<std::int64_t>(doc->icc_profile.size())) +
-                            " byte profile");
+        perf_log("open:   HDR gain map applied: " + text(hdr.bits_per_component) + " bpc rendition → depth 16, " +
+                 text(static_cast<std::int64_t>(doc->icc_profile.size())) + " byte profile");
       }
     }
     if (!doc) {
@@ -350,41 +512,17 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
     }
   }
 
-  if (!doc && image_is_deep(image) && rgb_or_gray) {
-    std::vector<std::uint8_t> icc;
-    doc = deep_document_from_image(image, image.color_space, model == ColorModel::Monochrome, &icc, resolution);
-    if (doc) {
-      doc->icc_profile = std::move(icc);
-      if (doc->icc_profile.empty()) {
-        perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
-      }
-      perf_log("open:   deep decode: " + text(image.bits_per_component) + " bpc source → depth 16, " +
-                          text(static_cast<std::int64_t>(doc->icc_profile.size())) + " byte profile");
-    } else {
-      perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
-    }
-  }
-
   if (!doc) {
-    std::string builder_error;
-    if (model == ColorModel::Monochrome) {
-      doc = document_from_image(image, true, &builder_error, nullptr, nullptr, resolution);
-    } else if (model == ColorModel::CMYK) {
-      doc = cmyk_document_from_image(image, &builder_error, resolution);
-    } else if (model == ColorModel::Indexed) {
-      doc = indexed_document_from_image(image, image.color_space, &builder_error, resolution);
-    } else {
-      std::vector<std::uint8_t> icc;
-      if (model == ColorModel::RGB && (!file_open || source_names_profile(*source, index))) {
-        icc = color_space_icc(image.color_space);
-      }
-      bool drew_in_space = false;
-      doc = document_from_image(image, false, &builder_error, icc.empty() ? nullptr : image.color_space,
-                                &drew_in_space, resolution);
-      if (doc && drew_in_space) doc->icc_profile = std::move(icc);
+    // The standard decode, its rows going straight into the document's planes.
+    ImportSink sink(*source, index, file_open, resolution);
+    const bool decoded = source->decode_rows(index, sink);
+    if (!sink.started() && !sink.error.empty()) {
+      set_error_text(error, sink.error);
+      return nullptr;
     }
+    if (decoded) doc = sink.finish();
     if (!doc) {
-      set_error_text(error, builder_error);
+      set_error_text(error, sink.error.empty() ? "ImageIO could not decode the primary image" : sink.error);
       return nullptr;
     }
   }

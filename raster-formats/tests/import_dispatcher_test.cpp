@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "raster-formats/decode/decode_limits.h"
@@ -118,6 +119,10 @@ TEST(ImportGuard, declared_sizes_are_checked_against_the_data_before_allocating)
   std::string error;
   EXPECT_FALSE(photodoc::open_image_forward(bomb.data(), bomb.size(), "bomb.png", &error));
   EXPECT_NE(error.find("more than its"), std::string::npos) << error;
+  // Sizes no document can hold are refused before decoding, with the builders' sentence.
+  const Bytes wide = fixtures::make_png_header_only(30721, 1);
+  EXPECT_FALSE(photodoc::open_image_forward(wide.data(), wide.size(), "wide.png", &error));
+  EXPECT_EQ(error, "image size unsupported (max 30720 wide / 32767)");
   // A size past the allowance is refused whatever the data.
   EXPECT_FALSE(photodoc::check_import_pixels(40000, 40000, 1, std::uint64_t(1) << 40, &error));
   EXPECT_NE(error.find("more than can be opened"), std::string::npos) << error;
@@ -153,6 +158,29 @@ TEST(ImportGuard, scopes_bound_nesting_and_share_one_allowance) {
   scopes.clear();
   photodoc::ImportScope fresh;
   EXPECT_TRUE(photodoc::reserve_import_pixels(side, side / 2, 1, std::uint64_t(1) << 40));
+}
+
+}  // namespace
+
+namespace {
+
+// PNG files are streamed from disk rather than read whole; a cut one is still refused.
+TEST(Dispatcher, a_streamed_png_file_cut_short_is_refused) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm16(dir, "src.ppm");
+  ASSERT_TRUE(fixtures::run({"convert", src.string(), (dir / "a.png").string()}));
+  Bytes bytes = fixtures::read(dir / "a.png");
+  // Cut in the middle of the first image data chunk.
+  const auto idat = std::search(bytes.begin(), bytes.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+  ASSERT_NE(idat, bytes.end());
+  const std::size_t at = static_cast<std::size_t>(idat - bytes.begin());
+  const std::size_t length = (std::size_t(bytes[at - 4]) << 24) | (std::size_t(bytes[at - 3]) << 16) |
+                             (std::size_t(bytes[at - 2]) << 8) | bytes[at - 1];
+  bytes.resize(at + 4 + length / 2);
+  fixtures::write(dir / "cut.png", bytes);
+  std::string error;
+  EXPECT_FALSE(photodoc::open_file((dir / "cut.png").string(), &error));
+  EXPECT_NE(error.find("ImageIO could not decode the primary image"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,2 +1,2 @@
-// libheif 1.15 leaks a small block when it gives up on a damaged file.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libheif.so\n"; }
+// libheif 1.15 and dav1d leak small blocks when they give up on a damaged file.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libheif.so\nleak:libdav1d.so\n"; }
