@@ -435,33 +435,47 @@ void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, c
   }
 }
 
+// A block of a span for the integer kernels: source, backdrop and the byte
+// scale k = opacity × coverage of each pixel. Lanes past the span's end hold
+// a transparent source and k = 0.
+struct ByteBlock {
+  std::uint32_t s[kBlock], d[kBlock], k[kBlock];
+  int n = 0;
+
+  void load(const Argb32* src, const Argb32* dst, const std::uint8_t* coverage, std::uint32_t k255,
+            int start, int count) {
+    n = std::min(kBlock, count - start);
+    std::fill(std::copy_n(src + start, n, s), s + kBlock, 0u);
+    std::fill(std::copy_n(dst + start, n, d), d + kBlock, 0u);
+    std::uint8_t cov[kBlock] = {};
+    if (coverage) {
+      std::copy_n(coverage + start, n, cov);
+    } else {
+      std::fill_n(cov, n, std::uint8_t{255});
+    }
+    for (int i = 0; i < kBlock; ++i) k[i] = div255(cov[i] * k255);
+  }
+  void store(Argb32* dst, int start) const { std::copy_n(d, n, dst + start); }
+};
+
 // Source-over with integers, as 8-bit surfaces blend: the common case. With
 // k = 255 the scaling is exact, and with k = 0 or a transparent source the
 // backdrop comes out unchanged, so no pixel needs a branch.
 void normal_span(const Argb32* src, const std::uint8_t* coverage, std::uint32_t k255,
                  Argb32* dst, int count) {
-  std::uint32_t s[kBlock], d[kBlock], k[kBlock];
+  ByteBlock blk;
   for (int start = 0; start < count; start += kBlock) {
-    const int n = std::min(kBlock, count - start);
-    std::fill(std::copy_n(src + start, n, s), s + kBlock, 0u);
-    std::fill(std::copy_n(dst + start, n, d), d + kBlock, 0u);
-    if (coverage) {
-      std::uint8_t cov[kBlock] = {};
-      std::copy_n(coverage + start, n, cov);
-      for (int i = 0; i < kBlock; ++i) k[i] = div255(cov[i] * k255);
-    } else {
-      std::fill_n(k, kBlock, k255);
-    }
+    blk.load(src, dst, coverage, k255, start, count);
     for (int i = 0; i < kBlock; ++i) {
-      const std::uint32_t sa = div255(argb_alpha(s[i]) * k[i]);
+      const std::uint32_t s = blk.s[i], b = blk.d[i], k = blk.k[i];
+      const std::uint32_t sa = div255(argb_alpha(s) * k);
       const std::uint32_t inv = 255 - sa;
-      const Argb32 b = d[i];
-      d[i] = make_argb(sa + div255(argb_alpha(b) * inv),
-                       div255(argb_red(s[i]) * k[i]) + div255(argb_red(b) * inv),
-                       div255(argb_green(s[i]) * k[i]) + div255(argb_green(b) * inv),
-                       div255(argb_blue(s[i]) * k[i]) + div255(argb_blue(b) * inv));
+      blk.d[i] = make_argb(sa + div255(argb_alpha(b) * inv),
+                           div255(argb_red(s) * k) + div255(argb_red(b) * inv),
+                           div255(argb_green(s) * k) + div255(argb_green(b) * inv),
+                           div255(argb_blue(s) * k) + div255(argb_blue(b) * inv));
     }
-    std::copy_n(d, n, dst + start);
+    blk.store(dst, start);
   }
 }
 
@@ -492,6 +506,27 @@ void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float
     }
   }
   kSpans[static_cast<std::size_t>(mode)](src, coverage, opacity, blend_if, dst, count);
+}
+
+void atop_span(const Argb32* src, const std::uint8_t* coverage, float opacity, Argb32* dst,
+               int count) {
+  const auto o = static_cast<std::uint32_t>(clamp01(opacity) * 255.0f + 0.5f);
+  ByteBlock blk;
+  for (int start = 0; start < count; start += kBlock) {
+    blk.load(src, dst, coverage, o, start, count);
+    for (int i = 0; i < kBlock; ++i) {
+      const std::uint32_t s = blk.s[i], d = blk.d[i], k = blk.k[i];
+      const std::uint32_t da = argb_alpha(d);
+      const std::uint32_t sa = div255(argb_alpha(s) * k);
+      const std::uint32_t inv = 255 - sa;
+      const std::uint32_t r = std::min(div255(div255(argb_red(s) * k) * da) + div255(argb_red(d) * inv), da);
+      const std::uint32_t g = std::min(div255(div255(argb_green(s) * k) * da) + div255(argb_green(d) * inv), da);
+      const std::uint32_t b = std::min(div255(div255(argb_blue(s) * k) * da) + div255(argb_blue(d) * inv), da);
+      const bool lands = (k != 0) & (s != 0);
+      blk.d[i] = lands ? make_argb(da, r, g, b) : d;
+    }
+    blk.store(dst, start);
+  }
 }
 
 }  // namespace photodoc

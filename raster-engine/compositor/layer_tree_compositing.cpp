@@ -65,38 +65,6 @@ void clear_rows(Argb32* buf, std::size_t stride, const IRect& band, const IRect&
   }
 }
 
-// Source-atop: the source lands only where the destination has alpha, which
-// stays as it was. Pixels are done a block at a time in branch-free loops.
-void atop_span(const Argb32* src, const std::uint8_t* coverage, float opacity, Argb32* dst,
-               int count) {
-  constexpr int kBlock = 64;
-  const std::uint32_t o = static_cast<std::uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
-  std::uint32_t s[kBlock], d[kBlock], k[kBlock];
-  for (int start = 0; start < count; start += kBlock) {
-    const int n = std::min(kBlock, count - start);
-    // Lanes past the span's end see a transparent source and stay as they are.
-    std::fill(std::copy_n(src + start, n, s), s + kBlock, 0u);
-    std::fill(std::copy_n(dst + start, n, d), d + kBlock, 0u);
-    if (coverage) {
-      for (int i = 0; i < n; ++i) k[i] = div255(coverage[start + i] * o);
-    } else {
-      std::fill_n(k, n, o);
-    }
-    std::fill(k + n, k + kBlock, 0u);
-    for (int i = 0; i < kBlock; ++i) {
-      const std::uint32_t da = argb_alpha(d[i]);
-      const std::uint32_t sa = div255(argb_alpha(s[i]) * k[i]);
-      const std::uint32_t inv = 255 - sa;
-      const std::uint32_t r = std::min(div255(div255(argb_red(s[i]) * k[i]) * da) + div255(argb_red(d[i]) * inv), da);
-      const std::uint32_t g = std::min(div255(div255(argb_green(s[i]) * k[i]) * da) + div255(argb_green(d[i]) * inv), da);
-      const std::uint32_t b = std::min(div255(div255(argb_blue(s[i]) * k[i]) * da) + div255(argb_blue(d[i]) * inv), da);
-      const bool lands = (k[i] != 0) & (s[i] != 0);
-      d[i] = lands ? make_argb(da, r, g, b) : d[i];
-    }
-    std::copy_n(d, n, dst + start);
-  }
-}
-
 void multiply_coverage(std::uint8_t* cov, const std::uint8_t* m, int count) {
   for (int i = 0; i < count; ++i) cov[i] = static_cast<std::uint8_t>(div255(cov[i] * m[i]));
 }

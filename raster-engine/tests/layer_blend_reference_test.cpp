@@ -1,7 +1,7 @@
 // The blend kernels against a plain per-pixel transcription of the blend
 // formulas (branches, one pixel at a time), on random premultiplied pixels:
-// every mode, with and without coverage, byte and other opacities, and every
-// kind of Blend If. The two must agree bit for bit.
+// every mode and source-atop, with and without coverage, byte and other
+// opacities, and every kind of Blend If. The two must agree bit for bit.
 
 #include <gtest/gtest.h>
 
@@ -189,6 +189,20 @@ Argb32 reference_normal_bytes(Argb32 s, std::uint8_t cov, bool has_cov, std::uin
                    sg + div255(argb_green(d) * inv), sb + div255(argb_blue(d) * inv));
 }
 
+Argb32 reference_atop(Argb32 s, std::uint8_t cov, bool has_cov, float opacity, Argb32 d) {
+  const auto o = static_cast<std::uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
+  const std::uint32_t k = has_cov ? div255(cov * o) : o;
+  if (k == 0 || s == 0) return d;
+  const std::uint32_t da = argb_alpha(d);
+  const std::uint32_t sa = div255(argb_alpha(s) * k);
+  const std::uint32_t inv = 255 - sa;
+  auto channel = [&](std::uint32_t sc, std::uint32_t dc) {
+    return std::min(div255(div255(sc * k) * da) + div255(dc * inv), da);
+  };
+  return make_argb(da, channel(argb_red(s), argb_red(d)), channel(argb_green(s), argb_green(d)),
+                   channel(argb_blue(s), argb_blue(d)));
+}
+
 // Premultiplied pixels with the edge values (alpha 0 and 255, colour 0 and
 // equal to alpha, greys) well represented.
 Argb32 random_pixel(std::mt19937& rng) {
@@ -262,6 +276,29 @@ TEST(LayerBlendReference, every_mode_matches_the_per_pixel_formulas_bit_for_bit)
                                     << " dst " << backdrop[i];
           }
         }
+      }
+    }
+  }
+}
+
+TEST(LayerBlendReference, source_atop_matches_the_per_pixel_formula_bit_for_bit) {
+  std::mt19937 rng(7);
+  constexpr int kCount = 331;
+  std::vector<Argb32> src(kCount), backdrop(kCount);
+  std::vector<std::uint8_t> coverage(kCount);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const float opacity : {1.0f, 0.5f, 0.0f, 77.0f / 255.0f}) {
+    for (const bool has_cov : {false, true}) {
+      for (int i = 0; i < kCount; ++i) {
+        src[i] = random_pixel(rng);
+        backdrop[i] = random_pixel(rng);
+        coverage[i] = static_cast<std::uint8_t>(byte(rng));
+      }
+      std::vector<Argb32> got = backdrop;
+      atop_span(src.data(), has_cov ? coverage.data() : nullptr, opacity, got.data(), kCount);
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(got[i], reference_atop(src[i], coverage[i], has_cov, opacity, backdrop[i]))
+            << "opacity " << opacity << " coverage " << has_cov << " pixel " << i;
       }
     }
   }
