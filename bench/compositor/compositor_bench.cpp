@@ -1,6 +1,7 @@
 // A 6000 x 4000 RGB document of 50 layers (a full background and 49 layers
 // of 3000 x 2000 at scattered places, every fifth with a raster mask, in ten
-// blend modes): the first full frame, a brush-sized change then a frame, an
+// blend modes): the first full frame, a brush-sized change then a frame (told
+// for the painted layer, and for every layer as a canvas may tell it), an
 // opacity change then a frame, the full flatten, and `vips composite` of the
 // same layers (masks baked into alpha) for comparison.
 
@@ -138,6 +139,28 @@ void BM_DabThenFrame(benchmark::State& state) {
   state.counters["composite_tiles"] = static_cast<double>(c.last_frame_stats().composite_tiles);
 }
 BENCHMARK(BM_DabThenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same dab told as a canvas that does not know the layer tells it: every
+// layer dirty inside the dab, so each layer under it converts its tile again.
+void BM_DabEveryLayerMarkedThenFrame(benchmark::State& state) {
+  DivuzDocument& doc = document();
+  Canvas canvas;
+  RasterCompositor c;
+  first_frame(c, canvas, doc);
+  auto* layer = static_cast<PixelLayer*>(doc.layers.roots[25].get());
+  int step = 0;
+  for (auto _ : state) {
+    const std::int32_t y = 300 + (step % 4) * 8, x = 700 + (step % 5) * 8;
+    ++step;
+    for (int cidx = 0; cidx < 3; ++cidx) layer->planes[cidx].fill_rect({y, x, y + 64, x + 64}, static_cast<std::uint8_t>(step));
+    const IRect dab{layer->bounds.top + y, layer->bounds.left + x, layer->bounds.top + y + 64,
+                    layer->bounds.left + x + 64};
+    doc.layers.for_each([&](const Layer& l) { c.mark_layer_dirty(l.id, dab); });
+    canvas.draw(c, doc);
+  }
+  state.counters["layer_tiles"] = static_cast<double>(c.last_frame_stats().layer_tiles_flushed);
+}
+BENCHMARK(BM_DabEveryLayerMarkedThenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpacityChangeThenFrame(benchmark::State& state) {
   DivuzDocument& doc = document();

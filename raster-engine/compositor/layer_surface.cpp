@@ -20,6 +20,7 @@ LayerSurface& LayerSurface::operator=(LayerSurface&& other) noexcept {
     surface = std::exchange(other.surface, nullptr);
     rect = other.rect;
     dirty = std::move(other.dirty);
+    boxes_ = std::move(other.boxes_);
     flushed_generation = other.flushed_generation;
     alpha_only = other.alpha_only;
     has_snapshot_ = std::exchange(other.has_snapshot_, false);
@@ -61,7 +62,7 @@ bool LayerSurface::ensure(const IRect& r, bool alpha) {
 }
 
 void LayerSurface::mark_all_dirty() {
-  dirty.clear();
+  clear_dirty();
   const std::int32_t w = rect.width(), h = rect.height();
   if (w <= 0 || h <= 0) return;
   for (std::int32_t c = 0; c < (w + kTileSize - 1) / kTileSize; ++c) {
@@ -77,10 +78,17 @@ void LayerSurface::mark_dirty(const IRect& r) {
   const IRect in{std::max(r.top, rect.top), std::max(r.left, rect.left),
                  std::min(r.bottom, rect.bottom), std::min(r.right, rect.right)};
   if (in.empty()) return;
-  for (std::int32_t row = (in.top - rect.top) / kTileSize;
-       row <= (in.bottom - 1 - rect.top) / kTileSize; ++row) {
-    for (std::int32_t col = (in.left - rect.left) / kTileSize;
-         col <= (in.right - 1 - rect.left) / kTileSize; ++col) {
+  const IRect local{in.top - rect.top, in.left - rect.left, in.bottom - rect.top, in.right - rect.left};
+  for (std::int32_t row = local.top / kTileSize; row <= (local.bottom - 1) / kTileSize; ++row) {
+    for (std::int32_t col = local.left / kTileSize; col <= (local.right - 1) / kTileSize; ++col) {
+      // A tile already dirty without a box stays dirty whole.
+      const bool whole = dirty.count({col, row}) != 0 && boxes_.box(col, row).empty();
+      if (!whole) {
+        const IRect tile{row * kTileSize, col * kTileSize, (row + 1) * kTileSize, (col + 1) * kTileSize};
+        boxes_.add({std::max(local.top, tile.top), std::max(local.left, tile.left),
+                    std::min(local.bottom, tile.bottom), std::min(local.right, tile.right)},
+                   rect.width(), rect.height());
+      }
       dirty.emplace(col, row);
     }
   }
@@ -100,40 +108,70 @@ const std::uint8_t* LayerSurface::alpha_row(std::int32_t y) const {
 
 bool LayerSurface::flush(const PixelLayer& layer, Mode mode, const ColorTable* color_table,
                          std::int32_t channel_mask, const color::CmykProfile* cmyk) {
-  if (!surface || alpha_only || layer.planes.empty() || !layer.planes[0].has_data() ||
-      layer.bounds.width() != rect.width() || layer.bounds.height() != rect.height()) {
-    return false;
-  }
-  if (dirty.empty()) {
-    has_snapshot_ = true;
-    return true;
-  }
+  SurfaceFlush job{this, &layer};
+  flush_together(&job, 1, mode, color_table, channel_mask, cmyk);
+  return job.ok;
+}
+
+void LayerSurface::flush_together(SurfaceFlush* jobs, std::size_t count, Mode mode,
+                                  const ColorTable* color_table, std::int32_t channel_mask,
+                                  const color::CmykProfile* cmyk) {
+  struct Tile {
+    SurfaceFlush* job;
+    std::int32_t x, y, w, h;
+  };
+  std::vector<Tile> tiles;
   const double start = now_ms();
-  const std::vector<std::pair<std::int32_t, std::int32_t>> tiles(dirty.begin(), dirty.end());
-  cairo_surface_flush(surface);
-  auto* data = cairo_image_surface_get_data(surface);
-  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) / 4;
-  const std::int32_t width = rect.width(), height = rect.height();
+  for (std::size_t j = 0; j < count; ++j) {
+    SurfaceFlush& job = jobs[j];
+    LayerSurface& s = *job.surface;
+    const PixelLayer& layer = *job.layer;
+    job.tiles = 0;
+    job.ok = s.surface && !s.alpha_only && !layer.planes.empty() && layer.planes[0].has_data() &&
+             layer.bounds.width() == s.rect.width() && layer.bounds.height() == s.rect.height();
+    if (!job.ok) continue;
+    if (s.dirty.empty()) {
+      s.has_snapshot_ = true;
+      continue;
+    }
+    cairo_surface_flush(s.surface);
+    const std::int32_t width = s.rect.width(), height = s.rect.height();
+    for (const auto& [col, row] : s.dirty) {
+      IRect area = s.boxes_.box(col, row);
+      if (area.empty()) {
+        area = {row * kTileSize, col * kTileSize, std::min((row + 1) * kTileSize, height),
+                std::min((col + 1) * kTileSize, width)};
+      }
+      if (!area.empty()) tiles.push_back({&job, area.left, area.top, area.width(), area.height()});
+    }
+    job.tiles = s.dirty.size();
+  }
+  // Tiles of every surface share the pool, so many layers with a tile or two
+  // each convert as fast as one layer with many.
   platform::parallel_for(0, static_cast<int>(tiles.size()), [&](int first, int last) {
     for (int t = first; t < last; ++t) {
-      const std::int32_t x = tiles[t].first * kTileSize;
-      const std::int32_t y = tiles[t].second * kTileSize;
-      const std::int32_t w = std::min(kTileSize, width - x);
-      const std::int32_t h = std::min(kTileSize, height - y);
-      if (w <= 0 || h <= 0) continue;
-      Argb32* out = reinterpret_cast<Argb32*>(data) + static_cast<std::size_t>(y) * stride + x;
-      planes_to_argb32(layer, mode, color_table, x, y, w, h, out, stride, channel_mask, cmyk);
+      const Tile& tile = tiles[static_cast<std::size_t>(t)];
+      LayerSurface& s = *tile.job->surface;
+      auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(s.surface));
+      const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s.surface)) / 4;
+      planes_to_argb32(*tile.job->layer, mode, color_table, tile.x, tile.y, tile.w, tile.h,
+                       data + static_cast<std::size_t>(tile.y) * stride + tile.x, stride, channel_mask,
+                       cmyk);
     }
   });
-  cairo_surface_mark_dirty(surface);
-  dirty.clear();
-  has_snapshot_ = true;
-  if (perf_log_enabled()) {
-    perf_log("  LayerSurface::flush " + std::to_string(width) + "x" + std::to_string(height) +
-             " CPU  " + std::to_string(tiles.size()) + " tile(s)  " +
-             platform::format_fixed(now_ms() - start, 1) + " ms");
+  for (std::size_t j = 0; j < count; ++j) {
+    SurfaceFlush& job = jobs[j];
+    LayerSurface& s = *job.surface;
+    if (!job.ok || s.dirty.empty()) continue;
+    cairo_surface_mark_dirty(s.surface);
+    s.clear_dirty();
+    s.has_snapshot_ = true;
+    if (perf_log_enabled()) {
+      perf_log("  LayerSurface::flush " + std::to_string(s.rect.width()) + "x" +
+               std::to_string(s.rect.height()) + " CPU  " + std::to_string(job.tiles) + " tile(s)  " +
+               platform::format_fixed(now_ms() - start, 1) + " ms");
+    }
   }
-  return true;
 }
 
 bool LayerSurface::upload_alpha(const Plane8& plane, const IRect& plane_rect) {
@@ -158,7 +196,7 @@ bool LayerSurface::upload_alpha(const Plane8& plane, const IRect& plane_rect) {
     }
   }
   cairo_surface_mark_dirty(surface);
-  dirty.clear();
+  clear_dirty();
   has_snapshot_ = true;
   return true;
 }

@@ -2,15 +2,18 @@
 
 // The drawable copy of one plane set: a Cairo image surface mirroring a pixel
 // layer (premultiplied ARGB32) or a mask or channel (A8), kept up to date in
-// 256 × 256 tiles that are converted only when dirty.
+// 256 × 256 tiles that are converted only when dirty (and then only where
+// they were marked).
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <utility>
 
 #include "raster-engine/compositor/argb32.h"
+#include "raster-engine/compositor/tile_damage.h"
 #include "raster-engine/document/color_table.h"
 #include "raster-engine/document/irect.h"
 #include "raster-engine/document/mode.h"
@@ -42,7 +45,10 @@ class LayerSurface {
   bool ensure(const IRect& rect, bool alpha_only);
 
   void mark_all_dirty();
-  void clear_dirty() { dirty.clear(); }
+  void clear_dirty() {
+    dirty.clear();
+    boxes_.clear();
+  }
   // Document-space rectangle; an empty one means everything.
   void mark_dirty(const IRect& r);
 
@@ -51,6 +57,18 @@ class LayerSurface {
   // layer without colour planes or whose bounds differ in size from `rect`.
   bool flush(const PixelLayer& layer, Mode mode, const ColorTable* color_table,
              std::int32_t channel_mask, const color::CmykProfile* cmyk);
+  // One colour surface of a flush_together call and what came of it.
+  struct SurfaceFlush {
+    LayerSurface* surface = nullptr;
+    const PixelLayer* layer = nullptr;
+    bool ok = false;        // what flush would have returned
+    std::size_t tiles = 0;  // dirty tiles converted
+  };
+  // Flushes several colour surfaces (each of its own layer) as flush would,
+  // with the dirty tiles of all of them spread over the worker pool at once.
+  static void flush_together(SurfaceFlush* jobs, std::size_t count, Mode mode,
+                             const ColorTable* color_table, std::int32_t channel_mask,
+                             const color::CmykProfile* cmyk);
   // Copies the dirty tiles of an A8 surface from one plane of `rect`'s size.
   bool upload_alpha(const Plane8& plane, const IRect& plane_rect);
 
@@ -69,6 +87,9 @@ class LayerSurface {
  private:
   void release();
   bool has_snapshot_ = false;
+  // Where inside each dirty tile the change lies (surface coordinates); a
+  // flush converts only that. A dirty tile without a box is redone whole.
+  TileDamage boxes_;
 };
 
 }  // namespace photodoc

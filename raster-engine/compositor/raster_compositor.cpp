@@ -124,6 +124,40 @@ struct CompositeRun {
     return items;
   }
 
+  // Converts the dirty tiles of every shown pixel layer before the plan reads
+  // them, the tiles of all layers together.
+  void flush_shown_layers(const LayerList& list) {
+    std::vector<LayerSurface::SurfaceFlush> jobs;
+    collect_flushes(list, &jobs);
+    if (jobs.empty()) return;
+    const DivuzDocument& doc = c_document();
+    LayerSurface::flush_together(jobs.data(), jobs.size(), doc.mode, &doc.color_table,
+                                 c.channel_mask_, c.cmyk_profile_.get());
+    for (const LayerSurface::SurfaceFlush& job : jobs) {
+      if (!job.ok) continue;
+      c.stats_.layer_tiles_flushed += job.tiles;
+      job.surface->flushed_generation = c.generation_;
+    }
+  }
+
+  void collect_flushes(const LayerList& list, std::vector<LayerSurface::SurfaceFlush>* jobs) {
+    for (const auto& owned : list) {
+      const Layer& layer = *owned;
+      if (!layer.visible) continue;
+      if (layer.kind() == kGroupLayer) {
+        collect_flushes(static_cast<const GroupLayer&>(layer).children, jobs);
+        continue;
+      }
+      if (layer.kind() != kPixelLayer) continue;
+      const auto& pixels = static_cast<const PixelLayer&>(layer);
+      if (pixels.bounds.empty() || pixels.planes.empty()) continue;
+      LayerSurface& surface = record_of(layer).colour;
+      if (surface.ensure(pixels.bounds, false) && !surface.dirty.empty()) {
+        jobs->push_back({&surface, &pixels});
+      }
+    }
+  }
+
   RasterCompositor::LayerRecord& record_of(const Layer& layer) {
     auto& slot = c.layers_[layer.id];
     if (!slot) slot = std::make_unique<RasterCompositor::LayerRecord>();
@@ -446,6 +480,7 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document) {
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
+  run.flush_shown_layers(document.layers.roots);
   std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
   std::vector<IRect> changes;
   add_plan_changes(last_plan_, plan, &changes);

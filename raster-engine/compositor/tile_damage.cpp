@@ -25,6 +25,11 @@ void TileDamage::add(const TileDamage& other) {
   }
 }
 
+IRect TileDamage::box(std::int32_t col, std::int32_t row) const {
+  const auto it = tiles_.find({row, col});
+  return it == tiles_.end() ? IRect{} : it->second;
+}
+
 std::vector<IRect> TileDamage::rects(std::int32_t band_rows) const {
   std::vector<IRect> joined;
   std::pair<std::int32_t, std::int32_t> last_key{-1, -1};

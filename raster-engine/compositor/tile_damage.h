@@ -28,6 +28,8 @@ class TileDamage {
   bool empty() const { return tiles_.empty(); }
   // Number of tiles touched.
   std::size_t tile_count() const { return tiles_.size(); }
+  // The box of damage in tile (column, row); empty when the tile has none.
+  IRect box(std::int32_t col, std::int32_t row) const;
 
   // The damage as disjoint rectangles, boxes of neighbouring tiles in a tile
   // row joined where they line up, each cut into bands of at most

@@ -49,6 +49,34 @@ TEST(LayerSurface, tiles_cover_the_rect_with_short_edges) {
   EXPECT_EQ(s.dirty.size(), 6u);
 }
 
+TEST(LayerSurface, flush_converts_only_where_a_tile_was_marked) {
+  auto layer = make_layer({100, 100, 400, 700}, {10, 20, 30});
+  LayerSurface s;
+  ASSERT_TRUE(s.ensure(layer->bounds, false));
+  ASSERT_TRUE(s.flush(*layer, Mode::RGB, nullptr, -1, nullptr));
+  // The whole layer changes, but only a dab in tile (1, 0) is told.
+  for (auto& plane : layer->planes) plane.fill(200);
+  s.mark_dirty({110, 400, 120, 410});
+  ASSERT_EQ(s.dirty.size(), 1u);
+  ASSERT_TRUE(s.flush(*layer, Mode::RGB, nullptr, -1, nullptr));
+  EXPECT_EQ(s.argb_row(15)[305], make_argb(255, 200, 200, 200));
+  EXPECT_EQ(s.argb_row(15)[295], make_argb(255, 10, 20, 30));
+  EXPECT_EQ(s.argb_row(25)[305], make_argb(255, 10, 20, 30));
+  EXPECT_TRUE(s.dirty.empty());
+  // A tile dirty as a whole stays whole when a dab lands in it too.
+  s.mark_all_dirty();
+  s.mark_dirty({110, 400, 120, 410});
+  ASSERT_TRUE(s.flush(*layer, Mode::RGB, nullptr, -1, nullptr));
+  EXPECT_EQ(s.argb_row(200)[500], make_argb(255, 200, 200, 200));
+  // Boxes of one tile unite.
+  for (auto& plane : layer->planes) plane.fill(90);
+  s.mark_dirty({100, 100, 101, 101});
+  s.mark_dirty({110, 110, 111, 111});
+  ASSERT_TRUE(s.flush(*layer, Mode::RGB, nullptr, -1, nullptr));
+  EXPECT_EQ(s.argb_row(5)[5], make_argb(255, 90, 90, 90));
+  EXPECT_EQ(s.argb_row(11)[0], make_argb(255, 200, 200, 200));
+}
+
 TEST(LayerSurface, alpha_upload_copies_the_plane) {
   LayerSurface s;
   ASSERT_TRUE(s.ensure({0, 0, 3, 5}, true));
