@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,24 +43,39 @@ struct RasterCompositor::LayerRecord {
   IRect corner_rect;
   float corner_radius = -1;
 
-  // Adjustment colour filter, rebuilt when the generation moved.
+  // Adjustment colour filter, rebuilt when the adjustment's kind or
+  // parameters changed (for other adjustment classes, when the generation moved).
   ColorFilterRef adjustment_filter;
   std::uint64_t adjustment_generation = 0;
+  bool adjustment_built = false;
+  std::string adjustment_kind;
+  std::vector<std::uint8_t> adjustment_params;
 
-  // Smart-object render, redone when the generation, resolution or document
-  // size moved, or after a failed render.
+  // Smart-object render, redone when the placement, the identity or length
+  // of the source, the resolution or the document size changed (for other
+  // smart-object classes, when the generation moved), or after a failed render.
   std::vector<Argb32> smart_pixels;
   IRect smart_rect;
   std::uint64_t smart_generation = 0;
   double smart_dpi = 0;
   std::int32_t smart_doc_width = 0, smart_doc_height = 0;
+  std::array<double, 6> smart_placement{};
+  IRect smart_placement_bounds;
+  const std::uint8_t* smart_source = nullptr;
+  std::size_t smart_source_size = 0;
   bool smart_valid = false;
+
+  // Moves whenever the vector mask, the corner coverage or the smart-object
+  // render is made again, so a frame can tell a new drawable from the old.
+  std::uint64_t drawable_serial = 0;
 };
 
 struct PlanItem;
 
 // One layer as a frame draws it.
 struct PlanNode {
+  std::uint64_t layer_id = 0;
+  std::uint64_t drawable_serial = 0;  // the record's, when the node was planned
   LayerKind kind = kPixelLayer;
   std::uint8_t mode = kBlendNormal;
   float opacity = 1.0f;
@@ -77,6 +93,9 @@ struct PlanNode {
 
   // Coverage: raster mask, vector mask (document-sized A8), round corners.
   const LayerMask* mask = nullptr;
+  IRect mask_bounds;  // the mask's place, default and plane when planned
+  std::uint8_t mask_default = 255;
+  const std::uint8_t* mask_plane = nullptr;
   cairo_surface_t* vector_mask = nullptr;
   cairo_surface_t* corner = nullptr;
   IRect corner_rect;
@@ -93,6 +112,12 @@ struct PlanItem {
   std::vector<PlanNode> clipped;
   bool base_picture = false;  // clipped layers with their own blend need the base's alpha
 };
+
+// Adds to `damage` every place where the composite of `after` can differ
+// from that of `before`, two plans of the same document a frame apart. Pixel
+// changes are not seen here: they come as change notifications.
+void add_plan_changes(const std::vector<PlanItem>& before, const std::vector<PlanItem>& after,
+                      std::vector<IRect>* damage);
 
 // Composites `items` over the band `band` of `dst` (stride in words; pixel
 // (y, x) of the document at dst[(y − band.top)·stride + x − band.left]).

@@ -4,8 +4,13 @@
 #include "raster-engine/compositor/layer_blend.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
+
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
 
 namespace photodoc {
 
@@ -68,220 +73,409 @@ bool blend_if_is_whole_range(const std::uint8_t* stops) {
   return stops[0] == 0 && stops[1] == 0 && stops[2] == 255 && stops[3] == 255;
 }
 
-float blend_if_coverage(float v, const std::uint8_t* stops) {
-  const float low_a = stops[0], low_b = stops[1], high_a = stops[2], high_b = stops[3];
+namespace {
+
+// The kernels below run on blocks of pixels in structure-of-arrays form so
+// that GCC vectorises every loop. Each formula computes all of its branches
+// and picks one with bit masks, never with a jump: a jump would let the
+// compiler move arithmetic under it, and arithmetic that may raise a
+// floating-point exception is not executed speculatively, which stops the
+// vectoriser. Results are those of the plain per-pixel formulas, bit for bit
+// (the same float operations in the same order, unfused).
+
+constexpr float kInv255 = 1.0f / 255.0f;
+
+// c ? a : b, without a branch.
+inline float pick(bool c, float a, float b) {
+  const std::uint32_t m = 0u - static_cast<std::uint32_t>(c);
+  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & m) |
+                              (std::bit_cast<std::uint32_t>(b) & ~m));
+}
+inline std::uint32_t pick(bool c, std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t m = 0u - static_cast<std::uint32_t>(c);
+  return (a & m) | (b & ~m);
+}
+// std::min and std::max, without a branch.
+inline float min_of(float a, float b) { return pick(b < a, b, a); }
+inline float max_of(float a, float b) { return pick(a < b, b, a); }
+inline float min3(float a, float b, float c) { return min_of(min_of(a, b), c); }
+inline float max3(float a, float b, float c) { return max_of(max_of(a, b), c); }
+inline float clamp01(float x) { return pick(x > 0.0f, pick(x < 1.0f, x, 1.0f), 0.0f); }
+
+// Stops as floats; see blend_if_coverage.
+struct Stops {
+  float low_a, low_b, high_a, high_b;
+  explicit Stops(const std::uint8_t* s) : low_a(s[0]), low_b(s[1]), high_a(s[2]), high_b(s[3]) {}
+};
+
+inline float coverage_of(float v, const Stops& s) {
   // At or past a B stop the pixel is fully in: the whole range 0, 0, 255, 255
   // must cover pure black and pure white too.
-  float low = 1.0f;
-  if (v < low_b) low = v <= low_a ? 0.0f : (v - low_a) / (low_b - low_a);
-  float high = 1.0f;
-  if (v > high_a) high = v >= high_b ? 0.0f : (high_b - v) / (high_b - high_a);
+  const float rise = (v - s.low_a) / (s.low_b - s.low_a);
+  const float fall = (s.high_b - v) / (s.high_b - s.high_a);
+  const float low = pick(v < s.low_b, pick(v <= s.low_a, 0.0f, rise), 1.0f);
+  const float high = pick(v > s.high_a, pick(v >= s.high_b, 0.0f, fall), 1.0f);
   return low * high;
 }
 
+inline float channel_value(float unit) {
+  const float v = unit * 255.0f;
+  return pick(v > 0.0f, pick(v < 255.0f, v, 255.0f), 0.0f);
+}
+
+inline float grey_of(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
+
+}  // namespace
+
+float blend_if_coverage(float v, const std::uint8_t* stops) { return coverage_of(v, Stops(stops)); }
+
 float blend_if_value(int channel, float r, float g, float b) {
-  float v;
   switch (channel) {
     case 1:
-      v = r;
-      break;
+      return channel_value(r);
     case 2:
-      v = g;
-      break;
+      return channel_value(g);
     case 3:
-      v = b;
-      break;
+      return channel_value(b);
     default:
-      v = 0.299f * r + 0.587f * g + 0.114f * b;
-      break;
+      return channel_value(grey_of(r, g, b));
   }
-  v *= 255.0f;
-  return v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
 }
 
 namespace {
 
-struct Rgb {
-  float r, g, b;
-};
+inline float lum(float r, float g, float b) { return 0.3f * r + 0.59f * g + 0.11f * b; }
 
-inline float lum(const Rgb& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
-
-inline Rgb clip_color(Rgb c) {
-  const float l = lum(c);
-  const float n = std::min({c.r, c.g, c.b});
-  const float x = std::max({c.r, c.g, c.b});
-  if (n < 0.0f) {
-    const float k = l / (l - n);
-    c = {l + (c.r - l) * k, l + (c.g - l) * k, l + (c.b - l) * k};
-  }
-  if (x > 1.0f) {
-    const float k = (1.0f - l) / (x - l);
-    c = {l + (c.r - l) * k, l + (c.g - l) * k, l + (c.b - l) * k};
-  }
-  return c;
+// Pulls a colour whose channels left 0…1 back along its luminosity.
+[[gnu::always_inline]] inline void clip_color(float& r, float& g, float& b) {
+  const float l = lum(r, g, b);
+  const float n = min3(r, g, b);
+  const float x = max3(r, g, b);
+  const float kn = l / (l - n);
+  const bool below = n < 0.0f;
+  r = pick(below, l + (r - l) * kn, r);
+  g = pick(below, l + (g - l) * kn, g);
+  b = pick(below, l + (b - l) * kn, b);
+  const float kx = (1.0f - l) / (x - l);
+  const bool above = x > 1.0f;
+  r = pick(above, l + (r - l) * kx, r);
+  g = pick(above, l + (g - l) * kx, g);
+  b = pick(above, l + (b - l) * kx, b);
 }
 
-inline Rgb set_lum(const Rgb& c, float l) {
-  const float d = l - lum(c);
-  return clip_color({c.r + d, c.g + d, c.b + d});
+[[gnu::always_inline]] inline void set_lum(float& r, float& g, float& b, float l) {
+  const float d = l - lum(r, g, b);
+  r += d;
+  g += d;
+  b += d;
+  clip_color(r, g, b);
 }
 
-inline float sat(const Rgb& c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
+inline float sat(float r, float g, float b) { return max3(r, g, b) - min3(r, g, b); }
 
-inline Rgb set_sat(const Rgb& c, float s) {
-  const float n = std::min({c.r, c.g, c.b});
-  const float x = std::max({c.r, c.g, c.b});
-  if (!(x > n)) return {0.0f, 0.0f, 0.0f};
+[[gnu::always_inline]] inline void set_sat(float& r, float& g, float& b, float s) {
+  const float n = min3(r, g, b);
+  const float x = max3(r, g, b);
   const float k = s / (x - n);
-  return {(c.r - n) * k, (c.g - n) * k, (c.b - n) * k};
+  const bool spread = x > n;
+  r = pick(spread, (r - n) * k, 0.0f);
+  g = pick(spread, (g - n) * k, 0.0f);
+  b = pick(spread, (b - n) * k, 0.0f);
 }
 
 inline float screen(float b, float s) { return b + s - b * s; }
 inline float hard_light(float b, float s) {
-  return s <= 0.5f ? b * 2.0f * s : screen(b, 2.0f * s - 1.0f);
+  return pick(s <= 0.5f, b * 2.0f * s, screen(b, 2.0f * s - 1.0f));
 }
 inline float color_dodge(float b, float s) {
-  if (b <= 0.0f) return 0.0f;
-  if (s >= 1.0f) return 1.0f;
-  return std::min(1.0f, b / (1.0f - s));
+  const float v = min_of(1.0f, b / (1.0f - s));
+  return pick(b <= 0.0f, 0.0f, pick(s >= 1.0f, 1.0f, v));
 }
 inline float color_burn(float b, float s) {
-  if (b >= 1.0f) return 1.0f;
-  if (s <= 0.0f) return 0.0f;
-  return 1.0f - std::min(1.0f, (1.0f - b) / s);
+  const float v = 1.0f - min_of(1.0f, (1.0f - b) / s);
+  return pick(b >= 1.0f, 1.0f, pick(s <= 0.0f, 0.0f, v));
 }
-inline float soft_light(float b, float s) {
-  if (s <= 0.5f) return b - (1.0f - 2.0f * s) * b * (1.0f - b);
-  const float d = b <= 0.25f ? ((16.0f * b - 12.0f) * b + 4.0f) * b : std::sqrt(b);
-  return b + (2.0f * s - 1.0f) * (d - b);
+// `root_b` is the square root of b, taken beforehand for a whole block.
+inline float soft_light(float b, float s, float root_b) {
+  const float low = b - (1.0f - 2.0f * s) * b * (1.0f - b);
+  const float d = pick(b <= 0.25f, ((16.0f * b - 12.0f) * b + 4.0f) * b, root_b);
+  const float high = b + (2.0f * s - 1.0f) * (d - b);
+  return pick(s <= 0.5f, low, high);
 }
-inline float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
 template <int M>
-inline float separable(float b, float s) {
+inline float separable(float b, float s, float root_b) {
   if constexpr (M == kBlendMultiply) return b * s;
   if constexpr (M == kBlendScreen) return screen(b, s);
   if constexpr (M == kBlendOverlay) return hard_light(s, b);
-  if constexpr (M == kBlendDarken) return std::min(b, s);
-  if constexpr (M == kBlendLighten) return std::max(b, s);
+  if constexpr (M == kBlendDarken) return min_of(b, s);
+  if constexpr (M == kBlendLighten) return max_of(b, s);
   if constexpr (M == kBlendColorDodge) return color_dodge(b, s);
   if constexpr (M == kBlendColorBurn) return color_burn(b, s);
   if constexpr (M == kBlendHardLight) return hard_light(b, s);
-  if constexpr (M == kBlendSoftLight) return soft_light(b, s);
+  if constexpr (M == kBlendSoftLight) return soft_light(b, s, root_b);
   if constexpr (M == kBlendDifference) return std::fabs(b - s);
   if constexpr (M == kBlendExclusion) return b + s - 2.0f * b * s;
   if constexpr (M == kBlendLinearBurn) return clamp01(b + s - 1.0f);
   if constexpr (M == kBlendLinearDodge) return clamp01(b + s);
   if constexpr (M == kBlendVividLight) {
-    return s <= 0.5f ? color_burn(b, 2.0f * s) : color_dodge(b, 2.0f * s - 1.0f);
+    return pick(s <= 0.5f, color_burn(b, 2.0f * s), color_dodge(b, 2.0f * s - 1.0f));
   }
   if constexpr (M == kBlendLinearLight) return clamp01(b + 2.0f * s - 1.0f);
   if constexpr (M == kBlendPinLight) {
-    return s > 0.5f ? std::max(b, 2.0f * s - 1.0f) : std::min(b, 2.0f * s);
+    return pick(s > 0.5f, max_of(b, 2.0f * s - 1.0f), min_of(b, 2.0f * s));
   }
-  if constexpr (M == kBlendHardMix) return b + s >= 1.0f ? 1.0f : 0.0f;
+  if constexpr (M == kBlendHardMix) return pick(b + s >= 1.0f, 1.0f, 0.0f);
   if constexpr (M == kBlendSubtract) return clamp01(b - s);
   if constexpr (M == kBlendDivide) {
-    if (s <= 0.0f) return b <= 0.0f ? 0.0f : 1.0f;
-    return std::min(1.0f, b / s);
+    return pick(s <= 0.0f, pick(b <= 0.0f, 0.0f, 1.0f), min_of(1.0f, b / s));
   }
   return s;
 }
 
-template <int M>
-inline Rgb blend_rgb(const Rgb& cb, const Rgb& cs) {
-  if constexpr (M == kBlendHue) return set_lum(set_sat(cs, sat(cb)), lum(cb));
-  if constexpr (M == kBlendSaturation) return set_lum(set_sat(cb, sat(cs)), lum(cb));
-  if constexpr (M == kBlendColor) return set_lum(cs, lum(cb));
-  if constexpr (M == kBlendLuminosity) return set_lum(cb, lum(cs));
-  if constexpr (M == kBlendDarkerColor) return lum(cs) < lum(cb) ? cs : cb;
-  if constexpr (M == kBlendLighterColor) return lum(cs) > lum(cb) ? cs : cb;
-  return {separable<M>(cb.r, cs.r), separable<M>(cb.g, cs.g), separable<M>(cb.b, cs.b)};
+constexpr bool is_separable(int m) {
+  return m != kBlendHue && m != kBlendSaturation && m != kBlendColor && m != kBlendLuminosity &&
+         m != kBlendDarkerColor && m != kBlendLighterColor;
 }
 
-constexpr float kInv255 = 1.0f / 255.0f;
+// Pixels of one span are blended kBlock at a time. Lanes past the span's end
+// hold a transparent source, so they keep their (unused) backdrop.
+constexpr int kBlock = 64;
 
-// Source-over with integers, as 8-bit surfaces blend: the common case.
-void normal_span(const Argb32* src, const std::uint8_t* coverage, std::uint32_t k255,
-                 Argb32* dst, int count) {
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t k = coverage ? div255(coverage[i] * k255) : k255;
-    const Argb32 s = src[i];
-    if (k == 0 || s == 0) continue;
-    std::uint32_t sa = argb_alpha(s), sr = argb_red(s), sg = argb_green(s), sb = argb_blue(s);
-    if (k != 255) {
-      sa = div255(sa * k);
-      sr = div255(sr * k);
-      sg = div255(sg * k);
-      sb = div255(sb * k);
-    }
-    const Argb32 d = dst[i];
-    const std::uint32_t inv = 255 - sa;
-    dst[i] = make_argb(sa + div255(argb_alpha(d) * inv), sr + div255(argb_red(d) * inv),
-                       sg + div255(argb_green(d) * inv), sb + div255(argb_blue(d) * inv));
-  }
-}
-
-// 1 / a for a byte alpha (0 for 0): straight colour without a division.
-struct Reciprocals {
-  float v[256];
-  Reciprocals() {
-    v[0] = 0.0f;
-    for (int a = 1; a < 256; ++a) v[a] = 1.0f / static_cast<float>(a);
-  }
+struct Block {
+  std::uint32_t src[kBlock];
+  std::uint32_t dst[kBlock];
+  // Source: straight colour, alpha, and the opacity times coverage `k`.
+  float cs[3][kBlock];
+  float s_alpha[kBlock];
+  float k[kBlock];
+  // Backdrop: premultiplied colour, alpha, straight colour.
+  float dp[3][kBlock];
+  float da[kBlock];
+  float cb[3][kBlock];
+  // The mode's colour, then the premultiplied result (R, G, B, A).
+  float bl[3][kBlock];
+  float out[4][kBlock];
 };
+
+inline float byte_at(std::uint32_t p, int shift) {
+  return static_cast<float>(static_cast<std::int32_t>((p >> shift) & 0xFFu));
+}
+
+// 1 / alpha of a byte alpha, 0 for 0.
+inline float reciprocal(float alpha_byte) { return pick(alpha_byte > 0.0f, 1.0f / alpha_byte, 0.0f); }
+
+void unpack(Block& blk) {
+  for (int i = 0; i < kBlock; ++i) {
+    const std::uint32_t s = blk.src[i];
+    const float sa8 = byte_at(s, 24);
+    const float inv_s = reciprocal(sa8);
+    blk.s_alpha[i] = sa8 * kInv255;
+    blk.cs[0][i] = byte_at(s, 16) * inv_s;
+    blk.cs[1][i] = byte_at(s, 8) * inv_s;
+    blk.cs[2][i] = byte_at(s, 0) * inv_s;
+  }
+  for (int i = 0; i < kBlock; ++i) {
+    const std::uint32_t d = blk.dst[i];
+    const float da8 = byte_at(d, 24);
+    const float inv_d = reciprocal(da8);
+    const float r = byte_at(d, 16), g = byte_at(d, 8), b = byte_at(d, 0);
+    blk.da[i] = da8 * kInv255;
+    blk.dp[0][i] = r * kInv255;
+    blk.dp[1][i] = g * kInv255;
+    blk.dp[2][i] = b * kInv255;
+    blk.cb[0][i] = r * inv_d;
+    blk.cb[1][i] = g * inv_d;
+    blk.cb[2][i] = b * inv_d;
+  }
+}
+
+// Multiplies `k` by the blend-if coverage of a straight colour.
+void apply_blend_if(const float (&colour)[3][kBlock], int channel, const Stops& stops, float* k) {
+  float v[kBlock];
+  if (channel >= 1 && channel <= 3) {
+    const float* c = colour[channel - 1];
+    for (int i = 0; i < kBlock; ++i) v[i] = channel_value(c[i]);
+  } else {
+    for (int i = 0; i < kBlock; ++i) {
+      v[i] = channel_value(grey_of(colour[0][i], colour[1][i], colour[2][i]));
+    }
+  }
+  for (int i = 0; i < kBlock; ++i) k[i] *= coverage_of(v[i], stops);
+}
+
+// Square roots of a block of non-negative values. sqrtps rounds as sqrtf
+// does; a plain loop would keep a libm call for errno on negative input and
+// stay scalar.
+void square_roots(const float* in, float* out, int count) {
+#if defined(__SSE__)
+  for (int i = 0; i < count; i += 4) _mm_storeu_ps(out + i, _mm_sqrt_ps(_mm_loadu_ps(in + i)));
+#else
+  for (int i = 0; i < count; ++i) out[i] = std::sqrt(in[i]);
+#endif
+}
+
+template <int M>
+void blend_colours(Block& blk) {
+  if constexpr (is_separable(M)) {
+    const float* cb = &blk.cb[0][0];
+    const float* cs = &blk.cs[0][0];
+    float* bl = &blk.bl[0][0];
+    if constexpr (M == kBlendSoftLight) {
+      float roots[3 * kBlock];
+      square_roots(cb, roots, 3 * kBlock);
+      for (int i = 0; i < 3 * kBlock; ++i) bl[i] = separable<M>(cb[i], cs[i], roots[i]);
+    } else {
+      for (int i = 0; i < 3 * kBlock; ++i) bl[i] = separable<M>(cb[i], cs[i], 0.0f);
+    }
+  } else {
+    for (int i = 0; i < kBlock; ++i) {
+      const float br = blk.cb[0][i], bg = blk.cb[1][i], bb = blk.cb[2][i];
+      const float sr = blk.cs[0][i], sg = blk.cs[1][i], sb = blk.cs[2][i];
+      float r, g, b;
+      if constexpr (M == kBlendHue || M == kBlendColor) {
+        r = sr, g = sg, b = sb;
+        if constexpr (M == kBlendHue) set_sat(r, g, b, sat(br, bg, bb));
+        set_lum(r, g, b, lum(br, bg, bb));
+      } else if constexpr (M == kBlendSaturation) {
+        r = br, g = bg, b = bb;
+        set_sat(r, g, b, sat(sr, sg, sb));
+        set_lum(r, g, b, lum(br, bg, bb));
+      } else if constexpr (M == kBlendLuminosity) {
+        r = br, g = bg, b = bb;
+        set_lum(r, g, b, lum(sr, sg, sb));
+      } else {
+        const float ls = lum(sr, sg, sb), lb = lum(br, bg, bb);
+        const bool source = M == kBlendDarkerColor ? ls < lb : ls > lb;
+        r = pick(source, sr, br);
+        g = pick(source, sg, bg);
+        b = pick(source, sb, bb);
+      }
+      blk.bl[0][i] = r;
+      blk.bl[1][i] = g;
+      blk.bl[2][i] = b;
+    }
+  }
+}
+
+// Source-over, with the mode's colour where source and backdrop overlap.
+void composite(Block& blk) {
+  for (int i = 0; i < kBlock; ++i) {
+    const float sa = blk.s_alpha[i] * blk.k[i];
+    const float da = blk.da[i];
+    const float both = sa * da;
+    blk.out[0][i] = blk.cs[0][i] * sa * (1.0f - da) + blk.dp[0][i] * (1.0f - sa) + both * blk.bl[0][i];
+    blk.out[1][i] = blk.cs[1][i] * sa * (1.0f - da) + blk.dp[1][i] * (1.0f - sa) + both * blk.bl[1][i];
+    blk.out[2][i] = blk.cs[2][i] * sa * (1.0f - da) + blk.dp[2][i] * (1.0f - sa) + both * blk.bl[2][i];
+    blk.out[3][i] = sa + da * (1.0f - sa);
+  }
+}
+
+// Where the underlying colour is out of its blend-if range the backdrop shows.
+void fade_to_backdrop(Block& blk, int channel, const Stops& stops) {
+  float u[kBlock];
+  std::fill_n(u, kBlock, 1.0f);
+  apply_blend_if(blk.cb, channel, stops, u);
+  for (int i = 0; i < kBlock; ++i) {
+    blk.out[0][i] = blk.dp[0][i] + (blk.out[0][i] - blk.dp[0][i]) * u[i];
+    blk.out[1][i] = blk.dp[1][i] + (blk.out[1][i] - blk.dp[1][i]) * u[i];
+    blk.out[2][i] = blk.dp[2][i] + (blk.out[2][i] - blk.dp[2][i]) * u[i];
+    blk.out[3][i] = blk.da[i] + (blk.out[3][i] - blk.da[i]) * u[i];
+  }
+}
+
+// Rounded byte of a 0…1 value (clamped; NaN gives 0).
+inline std::int32_t to_byte(float v) {
+  v = pick(v > 0.0f, v, 0.0f);
+  v = pick(v < 1.0f, v, 1.0f);
+  return static_cast<std::int32_t>(v * 255.0f + 0.5f);
+}
+
+// Packs the result; lanes without a visible source keep their backdrop.
+void pack(Block& blk) {
+  for (int i = 0; i < kBlock; ++i) {
+    const std::int32_t a = to_byte(blk.out[3][i]);
+    const std::int32_t r = std::min(to_byte(blk.out[0][i]), a);
+    const std::int32_t g = std::min(to_byte(blk.out[1][i]), a);
+    const std::int32_t b = std::min(to_byte(blk.out[2][i]), a);
+    const auto p = static_cast<std::uint32_t>(a << 24 | r << 16 | g << 8 | b);
+    const bool shows = ((blk.src[i] >> 24) != 0) & (blk.k[i] > 0.0f);
+    blk.dst[i] = pick(shows, p, blk.dst[i]);
+  }
+}
 
 template <int M>
 void mode_span(const Argb32* src, const std::uint8_t* coverage, float opacity, const BlendIf* bi,
                Argb32* dst, int count) {
-  static const Reciprocals reciprocals;
-  const float* recip = reciprocals.v;
-  const std::uint8_t* self = bi ? bi->ranges.data() : nullptr;
-  const std::uint8_t* under = bi ? bi->ranges.data() + 4 : nullptr;
-  const bool self_on = bi && !blend_if_is_whole_range(self);
-  const bool under_on = bi && !blend_if_is_whole_range(under);
-  for (int i = 0; i < count; ++i) {
-    const Argb32 s = src[i];
-    float k = opacity;
-    if (coverage) k *= static_cast<float>(coverage[i]) * kInv255;
-    if (s == 0 || !(k > 0.0f)) continue;
-    const std::uint32_t sa8 = argb_alpha(s);
-    if (sa8 == 0) continue;
-    const float s_a0 = static_cast<float>(sa8) * kInv255;
-    const float inv_sa0 = recip[sa8];
-    const Rgb cs{static_cast<float>(argb_red(s)) * inv_sa0,
-                 static_cast<float>(argb_green(s)) * inv_sa0,
-                 static_cast<float>(argb_blue(s)) * inv_sa0};
-    if (self_on) k *= blend_if_coverage(blend_if_value(bi->channel, cs.r, cs.g, cs.b), self);
-    if (!(k > 0.0f)) continue;
-    const float sa = s_a0 * k;
-    const Argb32 d = dst[i];
-    const std::uint32_t da8 = argb_alpha(d);
-    const float da = static_cast<float>(da8) * kInv255;
-    const Rgb dp{static_cast<float>(argb_red(d)) * kInv255,
-                 static_cast<float>(argb_green(d)) * kInv255,
-                 static_cast<float>(argb_blue(d)) * kInv255};
-    const float inv_da = recip[da8];
-    const Rgb cb{static_cast<float>(argb_red(d)) * inv_da,
-                 static_cast<float>(argb_green(d)) * inv_da,
-                 static_cast<float>(argb_blue(d)) * inv_da};
-    const Rgb bl = blend_rgb<M>(cb, cs);
-    const float both = sa * da;
-    float r = cs.r * sa * (1.0f - da) + dp.r * (1.0f - sa) + both * bl.r;
-    float g = cs.g * sa * (1.0f - da) + dp.g * (1.0f - sa) + both * bl.g;
-    float b = cs.b * sa * (1.0f - da) + dp.b * (1.0f - sa) + both * bl.b;
-    float a = sa + da * (1.0f - sa);
-    if (under_on) {
-      const float u = blend_if_coverage(blend_if_value(bi->channel, cb.r, cb.g, cb.b), under);
-      r = dp.r + (r - dp.r) * u;
-      g = dp.g + (g - dp.g) * u;
-      b = dp.b + (b - dp.b) * u;
-      a = da + (a - da) * u;
+  const BlendIf whole;
+  const BlendIf& ranges = bi ? *bi : whole;
+  const bool self_on = !blend_if_is_whole_range(ranges.ranges.data());
+  const bool under_on = !blend_if_is_whole_range(ranges.ranges.data() + 4);
+  const Stops self(ranges.ranges.data());
+  const Stops under(ranges.ranges.data() + 4);
+  Block blk;
+  for (int start = 0; start < count; start += kBlock) {
+    const int n = std::min(kBlock, count - start);
+    std::fill(std::copy_n(src + start, n, blk.src), blk.src + kBlock, 0u);
+    std::fill(std::copy_n(dst + start, n, blk.dst), blk.dst + kBlock, 0u);
+    if (coverage) {
+      std::uint8_t cov[kBlock] = {};
+      std::copy_n(coverage + start, n, cov);
+      for (int i = 0; i < kBlock; ++i) blk.k[i] = opacity * (static_cast<float>(cov[i]) * kInv255);
+    } else {
+      std::fill_n(blk.k, kBlock, opacity);
     }
-    const std::uint32_t a8 = unit_to_byte(a);
-    dst[i] = make_argb(a8, std::min(unit_to_byte(r), a8), std::min(unit_to_byte(g), a8),
-                       std::min(unit_to_byte(b), a8));
+    unpack(blk);
+    if (self_on) apply_blend_if(blk.cs, ranges.channel, self, blk.k);
+    blend_colours<M>(blk);
+    composite(blk);
+    if (under_on) fade_to_backdrop(blk, ranges.channel, under);
+    pack(blk);
+    std::copy_n(blk.dst, n, dst + start);
+  }
+}
+
+// A block of a span for the integer kernels: source, backdrop and the byte
+// scale k = opacity × coverage of each pixel. Lanes past the span's end hold
+// a transparent source and k = 0.
+struct ByteBlock {
+  std::uint32_t s[kBlock], d[kBlock], k[kBlock];
+  int n = 0;
+
+  void load(const Argb32* src, const Argb32* dst, const std::uint8_t* coverage, std::uint32_t k255,
+            int start, int count) {
+    n = std::min(kBlock, count - start);
+    std::fill(std::copy_n(src + start, n, s), s + kBlock, 0u);
+    std::fill(std::copy_n(dst + start, n, d), d + kBlock, 0u);
+    std::uint8_t cov[kBlock] = {};
+    if (coverage) {
+      std::copy_n(coverage + start, n, cov);
+    } else {
+      std::fill_n(cov, n, std::uint8_t{255});
+    }
+    for (int i = 0; i < kBlock; ++i) k[i] = div255(cov[i] * k255);
+  }
+  void store(Argb32* dst, int start) const { std::copy_n(d, n, dst + start); }
+};
+
+// Source-over with integers, as 8-bit surfaces blend: the common case. With
+// k = 255 the scaling is exact, and with k = 0 or a transparent source the
+// backdrop comes out unchanged, so no pixel needs a branch.
+void normal_span(const Argb32* src, const std::uint8_t* coverage, std::uint32_t k255,
+                 Argb32* dst, int count) {
+  ByteBlock blk;
+  for (int start = 0; start < count; start += kBlock) {
+    blk.load(src, dst, coverage, k255, start, count);
+    for (int i = 0; i < kBlock; ++i) {
+      const std::uint32_t s = blk.s[i], b = blk.d[i], k = blk.k[i];
+      const std::uint32_t sa = div255(argb_alpha(s) * k);
+      const std::uint32_t inv = 255 - sa;
+      blk.d[i] = make_argb(sa + div255(argb_alpha(b) * inv),
+                           div255(argb_red(s) * k) + div255(argb_red(b) * inv),
+                           div255(argb_green(s) * k) + div255(argb_green(b) * inv),
+                           div255(argb_blue(s) * k) + div255(argb_blue(b) * inv));
+    }
+    blk.store(dst, start);
   }
 }
 
@@ -312,6 +506,27 @@ void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float
     }
   }
   kSpans[static_cast<std::size_t>(mode)](src, coverage, opacity, blend_if, dst, count);
+}
+
+void atop_span(const Argb32* src, const std::uint8_t* coverage, float opacity, Argb32* dst,
+               int count) {
+  const auto o = static_cast<std::uint32_t>(clamp01(opacity) * 255.0f + 0.5f);
+  ByteBlock blk;
+  for (int start = 0; start < count; start += kBlock) {
+    blk.load(src, dst, coverage, o, start, count);
+    for (int i = 0; i < kBlock; ++i) {
+      const std::uint32_t s = blk.s[i], d = blk.d[i], k = blk.k[i];
+      const std::uint32_t da = argb_alpha(d);
+      const std::uint32_t sa = div255(argb_alpha(s) * k);
+      const std::uint32_t inv = 255 - sa;
+      const std::uint32_t r = std::min(div255(div255(argb_red(s) * k) * da) + div255(argb_red(d) * inv), da);
+      const std::uint32_t g = std::min(div255(div255(argb_green(s) * k) * da) + div255(argb_green(d) * inv), da);
+      const std::uint32_t b = std::min(div255(div255(argb_blue(s) * k) * da) + div255(argb_blue(d) * inv), da);
+      const bool lands = (k != 0) & (s != 0);
+      blk.d[i] = lands ? make_argb(da, r, g, b) : d;
+    }
+    blk.store(dst, start);
+  }
 }
 
 }  // namespace photodoc

@@ -92,4 +92,9 @@ float blend_if_value(int channel, float r, float g, float b);
 void blend_span(int mode, const Argb32* src, const std::uint8_t* coverage, float opacity,
                 const BlendIf* blend_if, Argb32* dst, int count);
 
+// Source-atop, for a layer clipped to the one beneath: the source, scaled by
+// `opacity` and `coverage`, lands only where `dst` has alpha, which stays.
+void atop_span(const Argb32* src, const std::uint8_t* coverage, float opacity, Argb32* dst,
+               int count);
+
 }  // namespace photodoc

@@ -65,30 +65,23 @@ void clear_rows(Argb32* buf, std::size_t stride, const IRect& band, const IRect&
   }
 }
 
-// Source-atop: the source lands only where the destination has alpha, which
-// stays as it was.
-void atop_span(const Argb32* src, const std::uint8_t* coverage, float opacity, Argb32* dst,
-               int count) {
-  const std::uint32_t o = static_cast<std::uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t k = coverage ? div255(coverage[i] * o) : o;
-    const Argb32 s = src[i];
-    if (k == 0 || s == 0) continue;
-    const Argb32 d = dst[i];
-    const std::uint32_t da = argb_alpha(d);
-    const std::uint32_t sa = div255(argb_alpha(s) * k);
-    const std::uint32_t inv = 255 - sa;
-    auto channel = [&](std::uint32_t sc, std::uint32_t dc) {
-      return div255(div255(sc * k) * da) + div255(dc * inv);
-    };
-    dst[i] = make_argb(da, std::min(channel(argb_red(s), argb_red(d)), da),
-                       std::min(channel(argb_green(s), argb_green(d)), da),
-                       std::min(channel(argb_blue(s), argb_blue(d)), da));
-  }
-}
-
 void multiply_coverage(std::uint8_t* cov, const std::uint8_t* m, int count) {
   for (int i = 0; i < count; ++i) cov[i] = static_cast<std::uint8_t>(div255(cov[i] * m[i]));
+}
+
+void multiply_coverage(std::uint8_t* cov, std::uint8_t v, int count) {
+  for (int i = 0; i < count; ++i) cov[i] = static_cast<std::uint8_t>(div255(cov[i] * v));
+}
+
+// Multiplies coverage of document columns [x0, x1) by a plane row that covers
+// [left, right) and by `outside` elsewhere.
+void multiply_coverage(std::uint8_t* cov, std::int32_t x0, std::int32_t x1, const std::uint8_t* row,
+                       std::int32_t left, std::int32_t right, std::uint8_t outside) {
+  const std::int32_t l = std::clamp(left, x0, x1);
+  const std::int32_t r = std::clamp(right, l, x1);
+  multiply_coverage(cov, outside, l - x0);
+  if (r > l) multiply_coverage(cov + (l - x0), row + (l - left), r - l);
+  multiply_coverage(cov + (r - x0), outside, x1 - r);
 }
 
 // The masks of a layer over [x0, x1) of document row y; null when nothing
@@ -97,57 +90,40 @@ const std::uint8_t* node_coverage(const PlanNode& n, const Paint& paint, const I
                                   std::size_t stride, std::int32_t y, std::int32_t x0,
                                   std::int32_t x1, std::uint8_t* cov) {
   const int count = x1 - x0;
-  bool any = false;
-  auto start = [&]() {
-    if (!any) std::fill_n(cov, count, std::uint8_t{255});
-    any = true;
-  };
+  if (!n.mask && !n.vector_mask && !n.corner && !paint.base_alpha) return nullptr;
+  std::fill_n(cov, count, std::uint8_t{255});
   if (n.mask) {
     const LayerMask& m = *n.mask;
-    start();
-    std::uint8_t* c = cov;
     const std::uint8_t dv = m.default_value;
     if (y < m.bounds.top || y >= m.bounds.bottom) {
-      for (int i = 0; i < count; ++i) c[i] = static_cast<std::uint8_t>(div255(c[i] * dv));
+      multiply_coverage(cov, dv, count);
     } else {
-      const std::uint8_t* plane = m.plane.row(y - m.bounds.top);
-      for (std::int32_t x = x0; x < x1; ++x) {
-        const std::uint8_t v =
-            (x >= m.bounds.left && x < m.bounds.right) ? plane[x - m.bounds.left] : dv;
-        c[x - x0] = static_cast<std::uint8_t>(div255(c[x - x0] * v));
-      }
+      multiply_coverage(cov, x0, x1, m.plane.row(y - m.bounds.top), m.bounds.left, m.bounds.right, dv);
     }
   }
   if (n.vector_mask) {
-    start();
     const auto* data = cairo_image_surface_get_data(n.vector_mask);
     const int s = cairo_image_surface_get_stride(n.vector_mask);
     multiply_coverage(cov, data + static_cast<std::size_t>(y) * s + x0, count);
   }
   if (n.corner) {
-    start();
     const IRect& r = n.corner_rect;
     if (y < r.top || y >= r.bottom) {
       std::fill_n(cov, count, std::uint8_t{0});
     } else {
       const auto* data = cairo_image_surface_get_data(n.corner);
       const int s = cairo_image_surface_get_stride(n.corner);
-      const std::uint8_t* row = data + static_cast<std::size_t>(y - r.top) * s;
-      for (std::int32_t x = x0; x < x1; ++x) {
-        const std::uint8_t v = (x >= r.left && x < r.right) ? row[x - r.left] : 0;
-        cov[x - x0] = static_cast<std::uint8_t>(div255(cov[x - x0] * v));
-      }
+      multiply_coverage(cov, x0, x1, data + static_cast<std::size_t>(y - r.top) * s, r.left, r.right, 0);
     }
   }
   if (paint.base_alpha) {
-    start();
     const Argb32* base = paint.base_alpha + static_cast<std::size_t>(y - band.top) * stride +
                          (x0 - band.left);
     for (int i = 0; i < count; ++i) {
       cov[i] = static_cast<std::uint8_t>(div255(cov[i] * argb_alpha(base[i])));
     }
   }
-  return any ? cov : nullptr;
+  return cov;
 }
 
 void land_span(const Paint& paint, const Argb32* src, const std::uint8_t* cov, Argb32* dst,

@@ -10,13 +10,14 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-engine/document/smart_object_layer.h"
 
 namespace photodoc {
 
 namespace {
 
-constexpr std::int32_t kTile = LayerSurface::kTileSize;
 constexpr std::int32_t kBandRows = 16;
 
 struct Hooks {
@@ -44,6 +45,16 @@ cairo_surface_t* new_surface(cairo_format_t format, std::int32_t width, std::int
     return nullptr;
   }
   return s;
+}
+
+// The rounded mean of four pixels, channel by channel: two channels at a time
+// in the 16-bit halves of a word (four bytes sum to at most 1020).
+inline Argb32 average4(Argb32 a, Argb32 b, Argb32 c, Argb32 d) {
+  constexpr std::uint32_t kPairs = 0x00FF00FFu;
+  const std::uint32_t even = (a & kPairs) + (b & kPairs) + (c & kPairs) + (d & kPairs);
+  const std::uint32_t odd =
+      ((a >> 8) & kPairs) + ((b >> 8) & kPairs) + ((c >> 8) & kPairs) + ((d >> 8) & kPairs);
+  return (((even + 0x00020002u) >> 2) & kPairs) | ((((odd + 0x00020002u) >> 2) & kPairs) << 8);
 }
 
 // Everything the plan builder needs besides the compositor.
@@ -121,6 +132,7 @@ struct CompositeRun {
   }
 
   bool plan_node(const Layer& layer, PlanNode* node) {
+    node->layer_id = layer.id;
     node->kind = layer.kind();
     const auto code = static_cast<std::uint8_t>(layer.blend);
     node->mode = code < kBlendModeCount ? code : std::uint8_t{kBlendNormal};
@@ -133,6 +145,9 @@ struct CompositeRun {
         !layer.mask->bounds.empty() && layer.mask->plane.rows == layer.mask->bounds.height() &&
         layer.mask->plane.cols == layer.mask->bounds.width()) {
       node->mask = &*layer.mask;
+      node->mask_bounds = layer.mask->bounds;
+      node->mask_default = layer.mask->default_value;
+      node->mask_plane = layer.mask->plane.row(0);
     }
     RasterCompositor::LayerRecord& record = record_of(layer);
     node->vector_mask = vector_mask_of(layer, record);
@@ -153,8 +168,13 @@ struct CompositeRun {
         if (node->mode == kBlendPassThrough) node->mode = kBlendNormal;
         break;
       }
-      case kAdjustmentLayer:
-        if (record.adjustment_generation != c.generation_) {
+      case kAdjustmentLayer: {
+        const auto* adjustment = dynamic_cast<const AdjustmentLayer*>(&layer);
+        const bool stale = adjustment ? !record.adjustment_built ||
+                                            record.adjustment_kind != adjustment->adjustment_kind ||
+                                            record.adjustment_params != adjustment->params
+                                      : record.adjustment_generation != c.generation_;
+        if (stale) {
           AdjustmentFilterBuilder builder;
           {
             std::lock_guard<std::mutex> lock(hooks().mutex);
@@ -162,11 +182,17 @@ struct CompositeRun {
           }
           record.adjustment_filter = builder ? builder(layer) : nullptr;
           record.adjustment_generation = c.generation_;
+          record.adjustment_built = true;
+          if (adjustment) {
+            record.adjustment_kind = adjustment->adjustment_kind;
+            record.adjustment_params = adjustment->params;
+          }
         }
         node->filter = record.adjustment_filter;
         if (!node->filter) return false;
         node->bounds = ctx.document_rect;
         break;
+      }
       case kSmartObjectLayer:
         if (!plan_smart_object(layer, record, node)) return false;
         break;
@@ -176,6 +202,7 @@ struct CompositeRun {
     if (node->mask && node->mask->default_value == 0) {
       node->bounds = intersect_rects(node->bounds, node->mask->bounds);
     }
+    node->drawable_serial = record.drawable_serial;
     return !node->bounds.empty();
   }
 
@@ -207,6 +234,7 @@ struct CompositeRun {
           record.corner.reset(round_rect_coverage(bounds.width(), bounds.height(), r));
           record.corner_rect = bounds;
           record.corner_radius = r;
+          record.drawable_serial = ++c.drawable_serial_;
         }
         node->corner = record.corner.surface;
         node->corner_rect = bounds;
@@ -219,10 +247,17 @@ struct CompositeRun {
   bool plan_smart_object(const Layer& layer, RasterCompositor::LayerRecord& record,
                          PlanNode* node) {
     const DivuzDocument& doc = c_document();
-    const bool fresh = record.smart_valid && record.smart_generation == c.generation_ &&
-                       record.smart_dpi == doc.dpi && record.smart_doc_width == doc.width &&
-                       record.smart_doc_height == doc.height;
+    const auto* smart = dynamic_cast<const SmartObjectLayer*>(&layer);
+    const bool same_source =
+        smart ? record.smart_placement == smart->placement_matrix &&
+                    record.smart_placement_bounds == smart->placement_bounds &&
+                    record.smart_source == smart->source_bytes.data() &&
+                    record.smart_source_size == smart->source_bytes.size()
+              : record.smart_generation == c.generation_;
+    const bool fresh = record.smart_valid && same_source && record.smart_dpi == doc.dpi &&
+                       record.smart_doc_width == doc.width && record.smart_doc_height == doc.height;
     if (!fresh) {
+      record.drawable_serial = ++c.drawable_serial_;
       smart_object::Rasterizer rasterizer;
       {
         std::lock_guard<std::mutex> lock(hooks().mutex);
@@ -239,6 +274,12 @@ struct CompositeRun {
       record.smart_dpi = doc.dpi;
       record.smart_doc_width = doc.width;
       record.smart_doc_height = doc.height;
+      if (smart) {
+        record.smart_placement = smart->placement_matrix;
+        record.smart_placement_bounds = smart->placement_bounds;
+        record.smart_source = smart->source_bytes.data();
+        record.smart_source_size = smart->source_bytes.size();
+      }
       record.smart_rect = out;
       record.smart_pixels.clear();
       const std::size_t count = static_cast<std::size_t>(std::max(0, out.width())) *
@@ -273,6 +314,7 @@ struct CompositeRun {
     key += '\0';
     key += std::to_string(doc.width) + "x" + std::to_string(doc.height);
     if (key != record.vector_key) {
+      record.drawable_serial = ++c.drawable_serial_;
       record.vector_key = std::move(key);
       record.vector_mask.reset();
       record.vector_found = false;
@@ -362,9 +404,9 @@ void RasterCompositor::selection_changed() {
 }
 
 void RasterCompositor::layer_props_changed() {
-  // Opacity, blend and visibility are read every time the composite is made;
-  // which layer changed is not told, so the whole composite is made again.
-  mark_composite_all_dirty();
+  // Which layer changed is not told: the next frame compares its plan of the
+  // layer tree with the last one and redoes where the two draw differently.
+  plan_check_pending_ = true;
   ++generation_;
 }
 
@@ -375,18 +417,11 @@ void RasterCompositor::prune_layer_surfaces(const DivuzDocument& document) {
 }
 
 void RasterCompositor::mark_composite_dirty(const IRect& rect) {
-  const IRect r = intersect_rects(rect, {0, 0, composite_height_, composite_width_});
-  if (r.empty()) return;
-  for (std::int32_t row = r.top / kTile; row <= (r.bottom - 1) / kTile; ++row) {
-    for (std::int32_t col = r.left / kTile; col <= (r.right - 1) / kTile; ++col) {
-      composite_dirty_.emplace(col, row);
-    }
-  }
+  composite_dirty_.add(rect, composite_width_, composite_height_);
 }
 
 void RasterCompositor::mark_composite_all_dirty() {
-  composite_dirty_.clear();
-  mark_composite_dirty({0, 0, composite_height_, composite_width_});
+  composite_dirty_.add_all(composite_width_, composite_height_);
 }
 
 void RasterCompositor::ensure_composite(const DivuzDocument& document) {
@@ -411,29 +446,19 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document) {
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
-  const std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
-
-  // Dirty tiles become runs along each tile row, cut into bands.
-  std::vector<IRect> bands;
-  auto it = composite_dirty_.begin();
-  std::map<std::int32_t, std::vector<std::int32_t>> by_row;
-  for (; it != composite_dirty_.end(); ++it) by_row[it->second].push_back(it->first);
-  for (auto& [row, cols] : by_row) {
-    std::sort(cols.begin(), cols.end());
-    std::size_t k = 0;
-    while (k < cols.size()) {
-      std::size_t e = k + 1;
-      while (e < cols.size() && cols[e] == cols[e - 1] + 1) ++e;
-      const IRect run_rect = intersect_rects(
-          {row * kTile, cols[k] * kTile, (row + 1) * kTile, (cols[e - 1] + 1) * kTile},
-          {0, 0, composite_height_, composite_width_});
-      for (std::int32_t y = run_rect.top; y < run_rect.bottom; y += kBandRows) {
-        bands.push_back({y, run_rect.left, std::min(y + kBandRows, run_rect.bottom), run_rect.right});
-      }
-      k = e;
-    }
+  std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
+  std::vector<IRect> changes;
+  add_plan_changes(last_plan_, plan, &changes);
+  for (const IRect& r : changes) mark_composite_dirty(r);
+  plan_check_pending_ = false;
+  if (composite_dirty_.empty()) {
+    last_plan_ = std::move(plan);
+    return;
   }
-  stats_.composite_tiles = composite_dirty_.size();
+
+  // The damage, joined along tile rows where it lines up, cut into bands.
+  const std::vector<IRect> bands = composite_dirty_.rects(kBandRows);
+  stats_.composite_tiles = composite_dirty_.tile_count();
   cairo_surface_flush(composite_);
   auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite_));
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
@@ -445,8 +470,9 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
     }
   });
   cairo_surface_mark_dirty(composite_);
-  display_dirty_.insert(composite_dirty_.begin(), composite_dirty_.end());
+  display_dirty_.add(composite_dirty_);
   composite_dirty_.clear();
+  last_plan_ = std::move(plan);
 }
 
 void RasterCompositor::refresh_display() {
@@ -461,12 +487,7 @@ void RasterCompositor::refresh_display() {
       display_ = nullptr;
       display_all_dirty_ = true;
     }
-    if (display_all_dirty_) {
-      display_dirty_.clear();
-      for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
-        for (std::int32_t col = 0; col * kTile < composite_width_; ++col) display_dirty_.emplace(col, row);
-      }
-    }
+    if (display_all_dirty_) display_dirty_.add_all(composite_width_, composite_height_);
     mark_levels_dirty(display_dirty_);
     display_dirty_.clear();
     display_all_dirty_ = false;
@@ -477,17 +498,8 @@ void RasterCompositor::refresh_display() {
     if (!display_) return;
     display_all_dirty_ = true;
   }
-  if (display_all_dirty_) {
-    display_dirty_.clear();
-    for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
-      for (std::int32_t col = 0; col * kTile < composite_width_; ++col) display_dirty_.emplace(col, row);
-    }
-  }
-  std::vector<IRect> tiles;
-  for (const auto& [col, row] : display_dirty_) {
-    tiles.push_back(intersect_rects({row * kTile, col * kTile, (row + 1) * kTile, (col + 1) * kTile},
-                                    {0, 0, composite_height_, composite_width_}));
-  }
+  if (display_all_dirty_) display_dirty_.add_all(composite_width_, composite_height_);
+  const std::vector<IRect> tiles = display_dirty_.rects();
   mark_levels_dirty(display_dirty_);
   display_dirty_.clear();
   display_all_dirty_ = false;
@@ -518,8 +530,8 @@ void RasterCompositor::refresh_display() {
   cairo_surface_mark_dirty(display_);
 }
 
-void RasterCompositor::mark_levels_dirty(const std::set<std::pair<std::int32_t, std::int32_t>>& tiles) {
-  for (auto& pending : level_dirty_) pending.insert(tiles.begin(), tiles.end());
+void RasterCompositor::mark_levels_dirty(const TileDamage& damage) {
+  for (TileDamage& pending : level_dirty_) pending.add(damage);
 }
 
 cairo_surface_t* RasterCompositor::shown_level(int level) {
@@ -533,9 +545,7 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
     if (!s) return nullptr;
     levels_.push_back(s);
     level_dirty_.emplace_back();
-    for (std::int32_t row = 0; row * kTile < composite_height_; ++row) {
-      for (std::int32_t col = 0; col * kTile < composite_width_; ++col) level_dirty_.back().emplace(col, row);
-    }
+    level_dirty_.back().add_all(composite_width_, composite_height_);
   }
   for (int k = 1; k <= level; ++k) {
     auto& pending = level_dirty_[static_cast<std::size_t>(k - 1)];
@@ -548,12 +558,12 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
     const auto* sdata = cairo_image_surface_get_data(src);
     auto* ddata = cairo_image_surface_get_data(dst);
     const int sstride = cairo_image_surface_get_stride(src), dstride = cairo_image_surface_get_stride(dst);
-    // Full-size tiles to rows of this level.
+    // Full-size damage to rows of this level.
     std::vector<IRect> areas;
-    for (const auto& [col, row] : pending) {
-      const IRect r = intersect_rects({(row * kTile) >> k, (col * kTile) >> k,
-                                       (((row + 1) * kTile) + (1 << k) - 1) >> k,
-                                       (((col + 1) * kTile) + (1 << k) - 1) >> k},
+    for (const IRect& full_rect : pending.rects()) {
+      const IRect r = intersect_rects({full_rect.top >> k, full_rect.left >> k,
+                                       (full_rect.bottom + (1 << k) - 1) >> k,
+                                       (full_rect.right + (1 << k) - 1) >> k},
                                       {0, 0, dh, dw});
       if (!r.empty()) areas.push_back(r);
     }
@@ -569,15 +579,14 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
         const auto* r0 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * sstride);
         const auto* r1 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * sstride);
         auto* out = reinterpret_cast<Argb32*>(ddata + static_cast<std::size_t>(y) * dstride);
-        for (std::int32_t x = area.left; x < area.right; ++x) {
+        // Both pixels of a pair exist up to `inner`; past it the last column repeats.
+        const std::int32_t inner = std::clamp(sw / 2, area.left, area.right);
+        for (std::int32_t x = area.left; x < inner; ++x) {
+          out[x] = average4(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+        }
+        for (std::int32_t x = inner; x < area.right; ++x) {
           const std::int32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
-          const Argb32 p[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
-          std::uint32_t acc[4] = {0, 0, 0, 0};
-          for (const Argb32 v : p) {
-            for (int c = 0; c < 4; ++c) acc[c] += (v >> (8 * c)) & 0xFFu;
-          }
-          out[x] = ((acc[3] + 2) / 4) << 24 | ((acc[2] + 2) / 4) << 16 | ((acc[1] + 2) / 4) << 8 |
-                   ((acc[0] + 2) / 4);
+          out[x] = average4(r0[x0], r0[x1], r1[x0], r1[x1]);
         }
       }
     }, 8);
@@ -611,7 +620,7 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
     }
   }
   whole_layer_dirty_.clear();
-  if (!composite_dirty_.empty()) composite_dirty(document);
+  if (!composite_dirty_.empty() || plan_check_pending_) composite_dirty(document);
   refresh_display();
   paint(cr, document, options);
   prune_after_frame(document);

@@ -4,9 +4,10 @@
 //
 // The compositor keeps a document-sized composite (premultiplied ARGB32, in
 // the document's own colour space) and a display copy of it (after the look
-// and the display colour transform). A frame recomposites only the 256 × 256
-// tiles that change notifications dirtied, in row bands on the worker pool,
-// then paints the display copy through the context's current transform.
+// and the display colour transform). A frame recomposites only what change
+// notifications damaged (kept per 256 × 256 tile as the box of the damage in
+// it), in row bands on the worker pool, then paints the display copy through
+// the context's current transform.
 //
 // Colour: every blend, opacity and mask is computed on the document's values
 // (the same pixels the flatten exports); the look and the conversion to the
@@ -38,6 +39,7 @@
 #include "raster-engine/compositor/color_space.h"
 #include "raster-engine/compositor/layer_surface.h"
 #include "raster-engine/compositor/lut3d.h"
+#include "raster-engine/compositor/tile_damage.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace photodoc {
@@ -45,6 +47,8 @@ namespace photodoc {
 namespace color {
 class CmykProfile;
 }
+
+struct PlanItem;
 
 struct CompositeOptions {
   bool checkerboard = false;    // transparency checkerboard under the document
@@ -145,7 +149,6 @@ class RasterCompositor {
 
  private:
   struct LayerRecord;
-  struct Plan;
   friend struct CompositeRun;
 
   void ensure_composite(const DivuzDocument& document);
@@ -157,7 +160,7 @@ class RasterCompositor {
   void paint(cairo_t* cr, const DivuzDocument& document, const CompositeOptions& options);
   // The shown image halved `level` times (0: full size), brought up to date.
   cairo_surface_t* shown_level(int level);
-  void mark_levels_dirty(const std::set<std::pair<std::int32_t, std::int32_t>>& tiles);
+  void mark_levels_dirty(const TileDamage& damage);
   void prune_after_frame(const DivuzDocument& document);
 
   std::map<std::uint64_t, std::unique_ptr<LayerRecord>> layers_;
@@ -176,14 +179,19 @@ class RasterCompositor {
   cairo_surface_t* display_ = nullptr;  // null: the composite is shown as is
   std::int32_t composite_width_ = 0, composite_height_ = 0;
   std::uint64_t composite_serial_ = 0;
-  std::set<std::pair<std::int32_t, std::int32_t>> composite_dirty_;
-  std::set<std::pair<std::int32_t, std::int32_t>> display_dirty_;
+  TileDamage composite_dirty_;
+  TileDamage display_dirty_;
   std::vector<std::uint64_t> whole_layer_dirty_;
+  // The plan of the layer tree the composite was last made from, and whether
+  // properties changed since.
+  std::vector<PlanItem> last_plan_;
+  bool plan_check_pending_ = false;
+  std::uint64_t drawable_serial_ = 0;
   bool display_all_dirty_ = true;
   // Halved copies of the shown image for zoomed-out frames, each with the
-  // full-size tiles it still has to take over; index 0 is level 1.
+  // full-size damage it still has to take over; index 0 is level 1.
   std::vector<cairo_surface_t*> levels_;
-  std::vector<std::set<std::pair<std::int32_t, std::int32_t>>> level_dirty_;
+  std::vector<TileDamage> level_dirty_;
   FrameStats stats_;
 
   // Colour.

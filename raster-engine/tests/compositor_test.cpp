@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/tests/compositor_fixtures.h"
@@ -69,6 +71,80 @@ TEST(Compositor, pixel_change_redoes_only_its_tile) {
   t.draw(c, *doc);
   EXPECT_EQ(c.last_frame_stats().layer_tiles_flushed, 0u);
   EXPECT_EQ(t.at(5, 5), 0u);
+}
+
+// Every pixel of the drawn frame against a fresh compositor's flatten.
+void expect_frame_is_the_flatten(const Target& t, const DivuzDocument& doc, const char* step) {
+  const RgbaBitmap flat = export_planes_rgba(doc);
+  ASSERT_EQ(flat.width, doc.width) << step;
+  int wrong = 0;
+  for (std::int32_t y = 0; y < doc.height; ++y) {
+    for (std::int32_t x = 0; x < doc.width; ++x) {
+      const std::uint8_t* p = &flat.pixels[(static_cast<std::size_t>(y) * doc.width + x) * 4];
+      if (t.at(x, y) != make_argb(p[3], p[0], p[1], p[2]) && wrong++ < 3) {
+        ADD_FAILURE() << step << ": pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(Compositor, property_changes_redo_only_where_the_layers_draw) {
+  auto doc = empty_rgb(300, 600);  // 3 × 2 composite tiles
+  solid_layer(*doc, {0, 0, 300, 600}, 90, 120, 150);
+  PixelLayer* small = solid_layer(*doc, {10, 10, 40, 40}, 250, 20, 20);
+  small->blend = static_cast<LayerBlend>(kBlendMultiply);
+  PixelLayer* masked = solid_layer(*doc, {100, 300, 200, 500}, 20, 200, 60, 200);
+  LayerMask mask;
+  mask.plane = Plane8::allocate(50, 100, 180);
+  mask.bounds = {120, 320, 170, 420};
+  mask.default_value = 0;
+  masked->mask = std::move(mask);
+  PixelLayer* clipped = solid_layer(*doc, {80, 280, 150, 350}, 240, 240, 0);
+  clipped->clipToBelow = true;
+  clipped->blend = static_cast<LayerBlend>(kBlendOverlay);
+  GroupLayer* group = group_layer(*doc);
+  PixelLayer* child = solid_layer(*doc, {20, 20, 50, 50}, 10, 10, 250, 255, group->id);
+  solid_layer(*doc, {30, 30, 60, 60}, 200, 200, 200, 128, group->id)->blend =
+      static_cast<LayerBlend>(kBlendScreen);
+  GroupLayer* through = group_layer(*doc);
+  through->blend = static_cast<LayerBlend>(kBlendPassThrough);
+  solid_layer(*doc, {260, 520, 290, 590}, 0, 0, 0, 255, through->id)->blend =
+      static_cast<LayerBlend>(kBlendDifference);
+  RasterCompositor c;
+  Target t(600, 300);
+  t.draw(c, *doc);
+
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    std::size_t most_tiles;  // composite tiles the frame may redo
+  };
+  const Step steps[] = {
+      {"opacity", [&] { small->opacity = 100; }, 1},
+      {"hide", [&] { small->visible = false; }, 1},
+      {"show and move", [&] { small->visible = true; small->bounds = {10, 270, 40, 300}; }, 2},
+      {"child opacity", [&] { child->opacity = 60; }, 1},
+      {"blend mode", [&] { small->blend = static_cast<LayerBlend>(kBlendDifference); }, 2},
+      {"mask default", [&] { masked->mask->default_value = 255; }, 2},
+      {"mask off", [&] { masked->mask->enabled = false; }, 2},
+      {"unclip", [&] { clipped->clipToBelow = false; }, 2},
+      {"blend if", [&] { masked->blend_if.ranges = {0, 0, 255, 255, 40, 90, 255, 255}; }, 2},
+      {"group blend", [&] { group->blend = static_cast<LayerBlend>(kBlendMultiply); }, 1},
+      {"pass-through at half", [&] { through->opacity = 128; }, 1},
+      {"fill", [&] { small->shapeFill = 0x336699; }, 6},
+  };
+  for (const Step& step : steps) {
+    step.edit();
+    c.layer_props_changed();
+    t.draw(c, *doc);
+    EXPECT_LE(c.last_frame_stats().composite_tiles, step.most_tiles) << step.name;
+    EXPECT_EQ(c.last_frame_stats().layer_tiles_flushed, 0u) << step.name;
+    expect_frame_is_the_flatten(t, *doc, step.name);
+  }
+  // Nothing changed: nothing is redone.
+  c.layer_props_changed();
+  t.draw(c, *doc);
+  EXPECT_EQ(c.last_frame_stats().composite_tiles, 0u);
 }
 
 TEST(Compositor, moving_a_layer_keeps_its_surface_and_pruning_follows_the_tree) {

@@ -123,12 +123,9 @@ PaintValue parsePaint(std::string_view text) {
     p.ref = std::move(ref);
     if (close != std::string::npos) {
       const std::string fallback = trim(std::string_view(trimmed).substr(close + 1));
-      if (!fallback.empty()) {
-        if (ascii_lower(fallback) == "none") {
-          p.none = true;
-        } else if (parseColor(fallback, &p.color)) {
-          p.has_color = true;
-        }
+      // A "none" fallback is no colour: the server alone decides what is drawn.
+      if (!fallback.empty() && ascii_lower(fallback) != "none" && parseColor(fallback, &p.color)) {
+        p.has_color = true;
       }
     }
     return p;
@@ -225,6 +222,10 @@ void applyPaint(const std::string& value, const ComputedStyle& s, bool& none, st
   if (v.none) return;
   if (!v.ref.empty()) {
     ref = v.ref;
+    // Without a fallback colour a server that cannot paint paints nothing,
+    // as browsers do; the inherited colour must not show through.
+    color = v.has_color ? v.color : 0;
+    return;
   } else if (v.current_color) {
     color = s.color;
     return;

@@ -266,7 +266,9 @@ void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box) {
   builder.active.insert(&clip_path);
   for (const Node& child : clip_path.children) builder.addChild(child, units, 0);
   if (builder.shapes == 0) {
+    // A clip path without shapes clips everything away.
     cairo_new_path(cr);
+    cairo_clip(cr);
     return;
   }
   cairo_set_fill_rule(cr, builder.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);

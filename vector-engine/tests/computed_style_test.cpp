@@ -59,7 +59,8 @@ TEST(ParsePaint, references_fallbacks_and_keywords) {
   EXPECT_EQ(parsePaint("url(#a").ref, "a");
   EXPECT_FALSE(parsePaint("url(#a").has_color);
   const PaintValue with_none = parsePaint("url(#a) none");
-  EXPECT_TRUE(with_none.none);
+  // The server still paints; "none" only names the lack of a fallback colour.
+  EXPECT_FALSE(with_none.none || with_none.has_color);
   EXPECT_EQ(with_none.ref, "a");
   const PaintValue with_blue = parsePaint("url(#a) blue");
   EXPECT_TRUE(with_blue.has_color);
@@ -106,10 +107,12 @@ TEST(ResolveStyle, paints) {
   EXPECT_EQ(c.of("cur").fill_color, 0xFF00FF00u);
   EXPECT_EQ(c.of("cur_parent").fill_color, 0xFFFF0000u);
   EXPECT_EQ(c.of("ref").fill_ref, "g");
-  EXPECT_EQ(c.of("ref").fill_color, 0xFF000000u);
+  // A server reference without a fallback colour falls back to nothing.
+  EXPECT_EQ(c.of("ref").fill_color, 0u);
   EXPECT_EQ(c.of("ref_blue").fill_color, 0xFF0000FFu);
-  EXPECT_TRUE(c.of("ref_none").fill_none);
-  EXPECT_TRUE(c.of("ref_none").fill_ref.empty());
+  EXPECT_FALSE(c.of("ref_none").fill_none);
+  EXPECT_EQ(c.of("ref_none").fill_ref, "g");
+  EXPECT_EQ(c.of("ref_none").fill_color, 0u);
 }
 
 TEST(ResolveStyle, numbers_dashes_and_keywords) {

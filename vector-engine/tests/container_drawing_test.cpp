@@ -85,6 +85,16 @@ TEST(ClipPaths, object_box_units_use_children_and_cycles) {
   EXPECT_EQ(via_use.alpha(19, 0), 0);
 }
 
+TEST(ClipPaths, a_clip_path_without_shapes_hides_everything) {
+  const Rendered r = render_body(
+      "<clipPath id='empty'/>"
+      "<rect width='10' height='20' fill='#f00' clip-path='url(#empty)'/>"
+      "<rect x='10' width='10' height='20' fill='#0f0'/>",
+      20, 20);
+  EXPECT_EQ(r.alpha(5, 10), 0);
+  EXPECT_EQ(r.pixel(15, 10), 0xFF00FF00u);
+}
+
 TEST(Masks, luminance_of_the_content_masks) {
   const Rendered r = render_body(
       "<mask id='grey'><rect width='20' height='20' fill='#808080'/></mask>"

@@ -40,8 +40,8 @@ TEST(PaintServers, href_chains_share_stops_and_nearest_attributes_win) {
       20, 20);
   EXPECT_EQ(r.pixel(3, 5), 0xFFFF0000u);
   EXPECT_LT(r.red(17, 5), 100);
-  // A cycle without stops ends in the fallback colour.
-  EXPECT_EQ(r.pixel(10, 15), 0xFF000000u);
+  // A cycle without stops paints as "none".
+  EXPECT_EQ(r.alpha(10, 15), 0);
   EXPECT_EQ(r.result.gradients, 1);
 }
 
@@ -57,11 +57,28 @@ TEST(PaintServers, unusable_servers_fall_back_to_the_colour) {
   EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
   EXPECT_EQ(r.pixel(15, 5), 0xFF0000FFu);
   EXPECT_EQ(r.pixel(5, 15), 0xFFFFFF00u);
-  EXPECT_EQ(r.pixel(12, 15), 0xFF000000u);
+  // No fallback colour: the missing server paints nothing.
+  EXPECT_EQ(r.alpha(12, 15), 0);
   EXPECT_EQ(r.result.gradients + r.result.patterns, 0);
   // Only the fill notes the missing server.
   EXPECT_EQ(r.result.unresolved_kinds.at("paint-unresolved"), 1);
   EXPECT_EQ(r.result.unresolved, 1);
+}
+
+TEST(PaintServers, fallbacks_apply_only_when_the_server_cannot_paint) {
+  const Rendered r = render_body(
+      "<linearGradient id='g'><stop offset='0' stop-color='#0f0'/><stop offset='1' stop-color='#0f0'/></linearGradient>"
+      "<g fill='#f00'>"
+      "<rect width='10' height='10' fill='url(#missing)'/>"
+      "<rect x='10' width='10' height='10' fill='url(#missing) none'/>"
+      "<rect y='10' width='10' height='10' fill='url(#g) none'/>"
+      "<rect x='10' y='10' width='10' height='10' fill='url(#g) #00f'/>"
+      "</g>",
+      20, 20);
+  EXPECT_EQ(r.alpha(5, 5), 0);
+  EXPECT_EQ(r.alpha(15, 5), 0);
+  EXPECT_EQ(r.pixel(5, 15), 0xFF00FF00u);
+  EXPECT_EQ(r.pixel(15, 15), 0xFF00FF00u);
 }
 
 TEST(PaintServers, mesh_fill_is_noted_and_not_drawn) {
