@@ -75,7 +75,8 @@ bool reserve_import_pixels(std::int64_t width, std::int64_t height, std::int64_t
                            std::string* err) {
   std::int64_t pixels = 0;
   if (!check(width, height, frames, data_bytes, err, &pixels)) return false;
-  t_left -= pixels;
+  // Outside any import the allowance is not drawn on: nothing would give it back.
+  if (t_depth > 0) t_left -= pixels;
   return true;
 }
 

@@ -40,7 +40,8 @@ class ImportScope {
 
 // Checks that `frames` images of width x height pixels are plausible for
 // `data_bytes` of encoded input and fit what is left of the allowance, and
-// takes them from it. On refusal writes one sentence into `err`.
+// takes them from it (inside an import scope). On refusal writes one
+// sentence into `err`.
 bool reserve_import_pixels(std::int64_t width, std::int64_t height, std::int64_t frames, std::uint64_t data_bytes,
                            std::string* err = nullptr);
 

@@ -1,15 +1,18 @@
 // The formats without a codec of their own (BMP, icons, TGA, OpenEXR, PSD
-// composites, Radiance, DDS, PNM, SGI, JPEG 2000, DPX, Cineon, DICOM, ...)
+// composites, Radiance, PNM, JPEG 2000, DPX, Cineon, DICOM)
 // through OpenImageIO. Only the plug-in the format row names is used.
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <vector>
 
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "raster-formats/decode/system_formats.h"
 
 namespace photodoc {
@@ -61,16 +64,16 @@ class OiioCodec final : public ImageCodec {
       if (err) *err = std::string("The ") + format_.name + " reader is not available.";
       return false;
     }
+    std::string name = input_.path.empty() ? std::string("memory") : input_.path;
     if (!input_.bytes.empty() || input_.path.empty()) {
-      if (!in_->supports("ioproxy")) {
-        if (err) *err = std::string(format_.name) + " images can only be opened from files.";
+      if (in_->supports("ioproxy")) {
+        memory_ = std::make_unique<OIIO::Filesystem::IOMemReader>(input_.bytes.data(), input_.bytes.size());
+        in_->set_ioproxy(memory_.get());
+      } else if (!spill_to_file(&name, err)) {
         return false;
       }
-      memory_ = std::make_unique<OIIO::Filesystem::IOMemReader>(input_.bytes.data(), input_.bytes.size());
-      in_->set_ioproxy(memory_.get());
     }
     OIIO::ImageSpec spec;
-    const std::string name = input_.path.empty() ? std::string("memory") : input_.path;
     if (!in_->open(name, spec, config)) {
       if (err) *err = std::string("The ") + format_.name + " file is damaged: " + first_line(in_->geterror()) + ".";
       return false;
@@ -83,6 +86,14 @@ class OiioCodec final : public ImageCodec {
     in_->geterror();  // the failed seek that ended the list is no error
     if (std::strcmp(format_.oiio_format, "targa") == 0) targa_orientation_ = targa_orientation(input_);
     return true;
+  }
+
+  ~OiioCodec() override {
+    in_.reset();
+    if (!spill_dir_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(spill_dir_, ec);
+    }
   }
 
   int image_count() const override { return static_cast<int>(specs_.size()); }
@@ -141,8 +152,27 @@ class OiioCodec final : public ImageCodec {
     return colors == 1 ? gray_gamma22_color_space() : srgb_color_space();
   }
 
+  // Plug-ins that read only files get the bytes as a file in a private folder.
+  bool spill_to_file(std::string* name, std::string* err) {
+    std::string why;
+    if (!platform::make_private_temp_dir("korvi-import", &spill_dir_, &why)) {
+      if (err) *err = "The image could not be handed to its reader: " + why;
+      return false;
+    }
+    const std::string_view extensions(format_.extensions);
+    const std::filesystem::path file = spill_dir_ / ("image" + std::string(extensions.substr(0, extensions.find(' '))));
+    const std::string_view bytes(reinterpret_cast<const char*>(input_.bytes.data()), input_.bytes.size());
+    if (!platform::write_file_atomically(file, bytes, &why)) {
+      if (err) *err = "The image could not be handed to its reader: " + why;
+      return false;
+    }
+    *name = file.string();
+    return true;
+  }
+
   EncodedInput input_;
   const SystemFormat& format_;
+  std::filesystem::path spill_dir_;
   std::unique_ptr<OIIO::Filesystem::IOMemReader> memory_;
   std::unique_ptr<OIIO::ImageInput> in_;
   std::vector<OIIO::ImageSpec> specs_;

@@ -64,22 +64,20 @@ bool is_cur(Head h) { return is_icon_dir(h, 2); }
 bool is_exr(Head h) { return starts_with(h, "\x76\x2F\x31\x01", 4); }
 bool is_psd(Head h) { return starts_with(h, "8BPS\0\x01", 6) || starts_with(h, "8BPS\0\x02", 6); }
 bool is_radiance(Head h) { return starts_with(h, "#?RADIANCE", 10) || starts_with(h, "#?RGBE", 6); }
-bool is_dds(Head h) { return starts_with(h, "DDS ", 4); }
 bool is_pnm(Head h) {
   return h.size() >= 3 && h[0] == 'P' &&
          ((h[1] >= '1' && h[1] <= '7') || h[1] == 'F' || h[1] == 'f') &&
          (h[2] == ' ' || h[2] == '\n' || h[2] == '\r' || h[2] == '\t');
 }
-bool is_sgi(Head h) { return starts_with(h, "\x01\xDA", 2) && h.size() >= 4 && h[2] <= 1; }
 bool is_jpeg2000(Head h) {
   return starts_with(h, "\0\0\0\x0CjP  \x0D\x0A\x87\x0A", 12) || starts_with(h, "\xFF\x4F\xFF\x51", 4);
 }
 bool is_dpx(Head h) { return starts_with(h, "SDPX", 4) || starts_with(h, "XPDS", 4); }
 bool is_cineon(Head h) { return starts_with(h, "\x80\x2A\x5F\xD7", 4) || starts_with(h, "\xD7\x5F\x2A\x80", 4); }
 bool is_dicom(Head h) { return starts_with(h, "DICM", 4, 128); }
-bool is_fits(Head h) { return starts_with(h, "SIMPLE  =", 9); }
-bool is_softimage(Head h) { return starts_with(h, "\x53\x80\xF6\x34", 4); }
 
+// OpenImageIO's readers of DDS, SGI, FITS, Softimage and RLA files are left
+// out: damaged files crash them or open as garbage.
 constexpr SystemFormat kFormats[] = {
     {"public.png", "PNG", is_png, ".png .apng", open_png_codec, true, nullptr},
     {"public.jpeg", "JPEG", is_jpeg, ".jpg .jpeg .jpe .jfif", open_jpeg_codec, false, nullptr},
@@ -96,17 +94,12 @@ constexpr SystemFormat kFormats[] = {
     {"com.ilm.openexr-image", "OpenEXR", is_exr, ".exr", open_oiio_codec, true, "openexr"},
     {"com.adobe.photoshop-image", "PSD", is_psd, ".psd .psb", open_oiio_codec, true, "psd"},
     {"public.radiance", "Radiance HDR", is_radiance, ".hdr .rgbe", open_oiio_codec, true, "hdr"},
-    {"com.microsoft.dds", "DDS", is_dds, ".dds", open_oiio_codec, true, "dds"},
     {"public.pbm", "PNM", is_pnm, ".pbm .pgm .ppm .pnm .pam .pfm", open_oiio_codec, true, "pnm"},
-    {"com.sgi.sgi-image", "SGI", is_sgi, ".sgi .rgb .rgba .bw", open_oiio_codec, true, "sgi"},
     {"public.jpeg-2000", "JPEG 2000", is_jpeg2000, ".jp2 .j2k .j2c", open_oiio_codec, true, "jpeg2000"},
     {"org.korvi.dpx", "DPX", is_dpx, ".dpx", open_oiio_codec, true, "dpx"},
     {"org.korvi.cineon", "Cineon", is_cineon, ".cin", open_oiio_codec, true, "cineon"},
     {"org.nema.dicom", "DICOM", is_dicom, ".dcm .dicom", open_oiio_codec, true, "dicom"},
-    {"gov.nasa.fits", "FITS", is_fits, ".fits .fit .fts", open_oiio_codec, true, "fits"},
-    {"com.softimage.pic", "Softimage PIC", is_softimage, ".pic", open_oiio_codec, true, "softimage"},
     {"com.truevision.tga-image", "TGA", nullptr, ".tga .tpic .icb .vda .vst", open_oiio_codec, true, "targa"},
-    {"com.wavefront.rla", "RLA", nullptr, ".rla", open_oiio_codec, true, "rla"},
 };
 
 }  // namespace

@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
 build="$root/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DKORVI_BUILD_TESTS=OFF -DKORVI_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j8 --target raster_formats_fuzz
 
@@ -33,6 +34,12 @@ seed 8 jxl cjxl "$work/out.png" "$work/out.jxl" --quiet
 seed 9 bmp convert "$work/src.ppm" -type TrueColor "$work/out.bmp"
 seed 10 ico convert "$work/src.ppm" "$work/out.ico"
 seed 11 tga convert "$work/src.ppm" -type TrueColor "$work/out.tga"
+seed 13 psd convert "$work/src.ppm" -type TrueColor -compress RLE "$work/out.psd"
+seed 0 hdr convert "$work/src.ppm" "$work/out.hdr"
+seed 0 jp2 convert "$work/src.ppm" "$work/out.jp2"
+seed 0 dpx convert "$work/src.ppm" "$work/out.dpx"
+seed 0 cin convert "$work/src.ppm" "$work/out.cin"
+seed 0 pnm convert "$work/src.ppm" "$work/out.pnm"
 
 # Findings are kept beside the build, not in the current folder.
 mkdir -p "$build/fuzz-findings"

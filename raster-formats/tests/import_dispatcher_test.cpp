@@ -156,6 +156,8 @@ TEST(ImportGuard, scopes_bound_nesting_and_share_one_allowance) {
     EXPECT_FALSE(photodoc::reserve_import_pixels(side, side / 2, 1, std::uint64_t(1) << 40));
   }
   scopes.clear();
+  // Outside a scope nothing is drawn from the allowance.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(photodoc::reserve_import_pixels(side, side / 2, 1, std::uint64_t(1) << 40));
   photodoc::ImportScope fresh;
   EXPECT_TRUE(photodoc::reserve_import_pixels(side, side / 2, 1, std::uint64_t(1) << 40));
 }

@@ -74,6 +74,20 @@ TEST(Orientation, jpeg_with_orientation_6_opens_turned_clockwise) {
   EXPECT_NEAR(layer->planes[0].row(fixtures::kWidth - 1)[0], fixtures::pattern(fixtures::kWidth - 1, 0, 0), 4);
 }
 
+TEST(Orientation, jpeg_xl_records_it_and_opens_turned) {
+  if (!fixtures::have_tool("cjxl")) GTEST_SKIP() << "cjxl is not installed";
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm(dir, "src.ppm");
+  ASSERT_TRUE(fixtures::run({"convert", src.string(), "-quality", "100", (dir / "a.jpg").string()}));
+  fixtures::write(dir / "six.jpg", fixtures::with_exif_orientation(fixtures::read(dir / "a.jpg"), 6));
+  ASSERT_TRUE(fixtures::run({"cjxl", (dir / "six.jpg").string(), (dir / "six.jxl").string(), "--quiet"}));
+  auto doc = open(dir / "six.jxl");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->width, fixtures::kHeight);
+  EXPECT_EQ(doc->height, fixtures::kWidth);
+  EXPECT_NEAR(doc->active_pixel_layer()->planes[1].row(0)[0], fixtures::pattern(0, fixtures::kHeight - 1, 1), 4);
+}
+
 TEST(Orientation, sixteen_bit_twins_turn_with_their_proxies) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm16(dir, "src.ppm");

@@ -60,6 +60,12 @@ const std::vector<FormatCase>& cases() {
       {"jxl_16", "b.jxl", Source::Rgb16, {"cjxl", "IN", "OUT", "-d", "0", "--quiet"}, Mode::RGB, 16, false, 0},
       {"bmp", "a.bmp", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "OUT"}, Mode::RGB, 8, false, 0},
       {"tga", "a.tga", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "OUT"}, Mode::RGB, 8, false, 0},
+      {"pnm", "a.ppm", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
+      {"ico", "a.ico", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
+      {"hdr", "a.hdr", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, -1},
+      {"dpx", "a.dpx", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1},
+      {"cineon", "a.cin", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1},
+      {"jp2", "a.jp2", Source::Rgb, {"convert", "IN", "-quality", "0", "OUT"}, Mode::RGB, 8, false, 0},
       {"psd", "a.psd", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "-compress", "RLE", "OUT"}, Mode::RGB, 8, false, 0},
   };
   return list;
@@ -140,7 +146,7 @@ TEST_P(FormatTest, opens_with_mode_depth_layer_rule_and_pixels) {
     EXPECT_EQ(layer->alpha->row(7)[5], 128);
     EXPECT_EQ(layer->planes[0].row(2)[3], 0) << "colour under full transparency is 0";
   }
-  if (c.depth == 16 && c.mode == Mode::RGB) {
+  if (c.source == Source::Rgb16 && c.mode == Mode::RGB) {
     ASSERT_TRUE(layer->has_deep_planes());
     EXPECT_EQ(layer->deep_planes[1].row(5)[9], fixtures::pattern16(9, 5, 1));
   }
