@@ -119,7 +119,11 @@ void BM_FirstFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_DabThenFrame(benchmark::State& state) {
+// A 64-pixel dab inside one 256 x 256 tile of a layer, then a frame. The
+// change is told for the painted layer, or for every layer as a canvas that
+// does not know the layer tells it (each layer under the dab then converts
+// its part of the tile again).
+void dab_then_frame(benchmark::State& state, bool tell_every_layer) {
   DivuzDocument& doc = document();
   Canvas canvas;
   RasterCompositor c;
@@ -127,39 +131,26 @@ void BM_DabThenFrame(benchmark::State& state) {
   auto* layer = static_cast<PixelLayer*>(doc.layers.roots[25].get());
   int step = 0;
   for (auto _ : state) {
-    // A 64-pixel dab inside one 256 x 256 tile of the layer.
     const std::int32_t y = 300 + (step % 4) * 8, x = 700 + (step % 5) * 8;
     ++step;
     for (int cidx = 0; cidx < 3; ++cidx) layer->planes[cidx].fill_rect({y, x, y + 64, x + 64}, static_cast<std::uint8_t>(step));
     const IRect dab{layer->bounds.top + y, layer->bounds.left + x, layer->bounds.top + y + 64,
                     layer->bounds.left + x + 64};
-    c.mark_layer_dirty(layer->id, dab);
+    if (tell_every_layer) {
+      doc.layers.for_each([&](const Layer& l) { c.mark_layer_dirty(l.id, dab); });
+    } else {
+      c.mark_layer_dirty(layer->id, dab);
+    }
     canvas.draw(c, doc);
   }
   state.counters["composite_tiles"] = static_cast<double>(c.last_frame_stats().composite_tiles);
-}
-BENCHMARK(BM_DabThenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same dab told as a canvas that does not know the layer tells it: every
-// layer dirty inside the dab, so each layer under it converts its tile again.
-void BM_DabEveryLayerMarkedThenFrame(benchmark::State& state) {
-  DivuzDocument& doc = document();
-  Canvas canvas;
-  RasterCompositor c;
-  first_frame(c, canvas, doc);
-  auto* layer = static_cast<PixelLayer*>(doc.layers.roots[25].get());
-  int step = 0;
-  for (auto _ : state) {
-    const std::int32_t y = 300 + (step % 4) * 8, x = 700 + (step % 5) * 8;
-    ++step;
-    for (int cidx = 0; cidx < 3; ++cidx) layer->planes[cidx].fill_rect({y, x, y + 64, x + 64}, static_cast<std::uint8_t>(step));
-    const IRect dab{layer->bounds.top + y, layer->bounds.left + x, layer->bounds.top + y + 64,
-                    layer->bounds.left + x + 64};
-    doc.layers.for_each([&](const Layer& l) { c.mark_layer_dirty(l.id, dab); });
-    canvas.draw(c, doc);
-  }
   state.counters["layer_tiles"] = static_cast<double>(c.last_frame_stats().layer_tiles_flushed);
 }
+
+void BM_DabThenFrame(benchmark::State& state) { dab_then_frame(state, false); }
+BENCHMARK(BM_DabThenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DabEveryLayerMarkedThenFrame(benchmark::State& state) { dab_then_frame(state, true); }
 BENCHMARK(BM_DabEveryLayerMarkedThenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpacityChangeThenFrame(benchmark::State& state) {
