@@ -7,6 +7,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/perf_log.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
+#include "raster-engine/compositor/rect_intersect.h"
 
 namespace photodoc {
 
@@ -75,8 +76,7 @@ void LayerSurface::mark_dirty(const IRect& r) {
     mark_all_dirty();
     return;
   }
-  const IRect in{std::max(r.top, rect.top), std::max(r.left, rect.left),
-                 std::min(r.bottom, rect.bottom), std::min(r.right, rect.right)};
+  const IRect in = intersect(r, rect);
   if (in.empty()) return;
   const IRect local{in.top - rect.top, in.left - rect.left, in.bottom - rect.top, in.right - rect.left};
   for (std::int32_t row = local.top / kTileSize; row <= (local.bottom - 1) / kTileSize; ++row) {
@@ -85,9 +85,7 @@ void LayerSurface::mark_dirty(const IRect& r) {
       const bool whole = dirty.count({col, row}) != 0 && boxes_.box(col, row).empty();
       if (!whole) {
         const IRect tile{row * kTileSize, col * kTileSize, (row + 1) * kTileSize, (col + 1) * kTileSize};
-        boxes_.add({std::max(local.top, tile.top), std::max(local.left, tile.left),
-                    std::min(local.bottom, tile.bottom), std::min(local.right, tile.right)},
-                   rect.width(), rect.height());
+        boxes_.add(intersect(local, tile), rect.width(), rect.height());
       }
       dirty.emplace(col, row);
     }

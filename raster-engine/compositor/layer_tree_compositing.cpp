@@ -6,16 +6,11 @@
 #include <cstring>
 
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/compositor/rect_intersect.h"
 
 namespace photodoc {
 
 namespace {
-
-IRect intersect_rects(const IRect& a, const IRect& b) {
-  IRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-          std::min(a.right, b.right)};
-  return r.empty() ? IRect{} : r;
-}
 
 // Scratch of one band: layer buffers of the band's size (one per nesting
 // level in use), a coverage row and a content row.
@@ -141,7 +136,7 @@ void render_items(const std::vector<PlanItem>& items, Argb32* dst, std::size_t s
 void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const Paint& paint,
                      BandScratch& scratch) {
   const IRect& band = scratch.band();
-  const IRect area = intersect_rects(n.bounds, band);
+  const IRect area = intersect(n.bounds, band);
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::int32_t x0 = area.left, x1 = area.right;
     const Argb32* src = nullptr;
@@ -204,7 +199,7 @@ void draw_group_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
     render_items(n.children, dst, stride, scratch);
     return;
   }
-  const IRect area = intersect_rects(n.bounds, scratch.band());
+  const IRect area = intersect(n.bounds, scratch.band());
   if (area.empty()) return;
   Argb32* tmp = scratch.acquire();
   clear_rows(tmp, scratch.stride(), scratch.band(), area);
@@ -216,7 +211,7 @@ void draw_group_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
 void draw_adjustment_node(const PlanNode& n, Argb32* dst, std::size_t stride, const Paint& paint,
                           BandScratch& scratch) {
   if (!n.filter) return;
-  const IRect area = intersect_rects(n.bounds, scratch.band());
+  const IRect area = intersect(n.bounds, scratch.band());
   if (area.empty()) return;
   const IRect& band = scratch.band();
   Argb32* tmp = scratch.acquire();
@@ -261,7 +256,7 @@ void render_items(const std::vector<PlanItem>& items, Argb32* dst, std::size_t s
       draw_node(base, dst, stride, own_paint(base), scratch);
       continue;
     }
-    const IRect area = intersect_rects(base.bounds, band);
+    const IRect area = intersect(base.bounds, band);
     if (area.empty()) continue;
     Argb32* tmp = scratch.acquire();
     const std::size_t ts = scratch.stride();

@@ -10,6 +10,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -30,12 +31,6 @@ struct Hooks {
 Hooks& hooks() {
   static Hooks h;
   return h;
-}
-
-IRect intersect_rects(const IRect& a, const IRect& b) {
-  IRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-          std::min(a.right, b.right)};
-  return r.empty() ? IRect{} : r;
 }
 
 cairo_surface_t* new_surface(cairo_format_t format, std::int32_t width, std::int32_t height) {
@@ -196,7 +191,7 @@ struct CompositeRun {
         if (node->children.empty()) return false;
         IRect bounds;
         for (const PlanItem& item : node->children) bounds = unite(bounds, item.base.bounds);
-        node->bounds = intersect_rects(bounds.empty() ? ctx.document_rect : bounds, ctx.document_rect);
+        node->bounds = intersect(bounds.empty() ? ctx.document_rect : bounds, ctx.document_rect);
         node->children_direct = node->mode == kBlendPassThrough && layer.opacity == 255 &&
                                 !node->mask && !node->vector_mask;
         if (node->mode == kBlendPassThrough) node->mode = kBlendNormal;
@@ -234,7 +229,7 @@ struct CompositeRun {
         return false;
     }
     if (node->mask && node->mask->default_value == 0) {
-      node->bounds = intersect_rects(node->bounds, node->mask->bounds);
+      node->bounds = intersect(node->bounds, node->mask->bounds);
     }
     node->drawable_serial = record.drawable_serial;
     return !node->bounds.empty();
@@ -274,7 +269,7 @@ struct CompositeRun {
         node->corner_rect = bounds;
       }
     }
-    node->bounds = intersect_rects(bounds, ctx.document_rect);
+    node->bounds = intersect(bounds, ctx.document_rect);
     return true;
   }
 
@@ -331,7 +326,7 @@ struct CompositeRun {
     node->pixels = record.smart_pixels.data();
     node->pixel_stride = static_cast<std::size_t>(record.smart_rect.width());
     node->image_rect = record.smart_rect;
-    node->bounds = intersect_rects(record.smart_rect, ctx.document_rect);
+    node->bounds = intersect(record.smart_rect, ctx.document_rect);
     return true;
   }
 
@@ -596,7 +591,7 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
     // Full-size damage to rows of this level.
     std::vector<IRect> areas;
     for (const IRect& full_rect : pending.rects()) {
-      const IRect r = intersect_rects({full_rect.top >> k, full_rect.left >> k,
+      const IRect r = intersect({full_rect.top >> k, full_rect.left >> k,
                                        (full_rect.bottom + (1 << k) - 1) >> k,
                                        (full_rect.right + (1 << k) - 1) >> k},
                                       {0, 0, dh, dw});

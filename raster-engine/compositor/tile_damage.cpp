@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "raster-engine/compositor/rect_intersect.h"
+
 namespace photodoc {
 
 void TileDamage::add(const IRect& rect, std::int32_t width, std::int32_t height) {
@@ -10,10 +12,8 @@ void TileDamage::add(const IRect& rect, std::int32_t width, std::int32_t height)
   for (std::int32_t row = r.top / kTileSize; row <= (r.bottom - 1) / kTileSize; ++row) {
     for (std::int32_t col = r.left / kTileSize; col <= (r.right - 1) / kTileSize; ++col) {
       const IRect tile{row * kTileSize, col * kTileSize, (row + 1) * kTileSize, (col + 1) * kTileSize};
-      const IRect part{std::max(r.top, tile.top), std::max(r.left, tile.left),
-                       std::min(r.bottom, tile.bottom), std::min(r.right, tile.right)};
       IRect& box = tiles_[{row, col}];
-      box = unite(box, part);
+      box = unite(box, intersect(r, tile));
     }
   }
 }
