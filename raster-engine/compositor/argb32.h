@@ -24,9 +24,12 @@ inline constexpr std::uint32_t div255(std::uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-// Rounded, clamped 0…1 float to a byte.
-inline std::uint32_t unit_to_byte(float v) {
-  v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+// Rounded, clamped 0…1 float to a byte; NaN gives 0 (a filter may divide by
+// zero, and converting NaN to an integer is undefined). Each comparison keeps
+// v only when it holds, so NaN falls to 0 at the first.
+inline constexpr std::uint32_t unit_to_byte(float v) {
+  v = v > 0.0f ? v : 0.0f;
+  v = v < 1.0f ? v : 1.0f;
   return static_cast<std::uint32_t>(v * 255.0f + 0.5f);
 }
 
