@@ -5,8 +5,6 @@
 // measured too ("vips --version", "convert -version").
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -16,29 +14,13 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "testing/programs.h"
 #include "raster-formats/import/import_dispatcher.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
-
-bool run(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A smooth photograph-like picture with grain, written once per run as a
 // 16-bit PPM and turned into the two test files with ImageMagick.
@@ -70,8 +52,8 @@ struct Files {
     }
     jpeg = dir / "photo.jpg";
     png16 = dir / "photo16.png";
-    ok = run({"convert", ppm.string(), "-depth", "8", "-quality", "90", jpeg.string()}) &&
-         run({"convert", ppm.string(), "-depth", "16", png16.string()});
+    ok = korvi::testing::run_program({"convert", ppm.string(), "-depth", "8", "-quality", "90", jpeg.string()}) &&
+         korvi::testing::run_program({"convert", ppm.string(), "-depth", "16", png16.string()});
     std::filesystem::remove(ppm);
   }
   ~Files() {
@@ -105,7 +87,7 @@ void time_process(benchmark::State& state, const std::vector<std::string>& argv)
   }
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!run(argv)) state.SkipWithError((argv[0] + " failed").c_str());
+    if (!korvi::testing::run_program(argv)) state.SkipWithError((argv[0] + " failed").c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/tests/compositor_fixtures.h"
+#include "testing/programs.h"
 
 namespace photodoc {
 namespace {
@@ -150,10 +151,6 @@ int max_difference(const RgbaBitmap& ours, const std::filesystem::path& png, std
 
 bool tool_present(const char* path) { return std::filesystem::exists(path); }
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
-
 TEST(BlendModesOutsideCheck, same_formula_modes_agree_with_vips_and_imagemagick) {
   const bool have_vips = tool_present("/usr/bin/vips");
   // The real ImageMagick 6, not a wrapper earlier on the PATH.
@@ -176,8 +173,7 @@ TEST(BlendModesOutsideCheck, same_formula_modes_agree_with_vips_and_imagemagick)
     if (have_vips && m.vips) {
       const auto out = dir / "vips.png";
       std::filesystem::remove(out);
-      run("/usr/bin/vips composite2 " + quoted(base) + " " + quoted(top) + " " + quoted(out) + " " +
-          m.vips);
+      korvi::testing::run_program({"/usr/bin/vips", "composite2", base.string(), top.string(), out.string(), m.vips});
       vips_diff = max_difference(ours, out, m.mode);
       if (m.vips_same) {
         EXPECT_LE(vips_diff, 1) << layer_blend_entry(m.mode).key << " vs vips " << m.vips;
@@ -187,8 +183,7 @@ TEST(BlendModesOutsideCheck, same_formula_modes_agree_with_vips_and_imagemagick)
     if (have_magick && m.magick) {
       const auto out = dir / "magick.png";
       std::filesystem::remove(out);
-      run(std::string(magick) + " " + quoted(base) + " " + quoted(top) + " -compose " + m.magick +
-          " -composite " + quoted(out));
+      korvi::testing::run_program({magick, base.string(), top.string(), "-compose", m.magick, "-composite", out.string()});
       magick_diff = max_difference(ours, out, m.mode);
       if (m.magick_same) {
         EXPECT_LE(magick_diff, 1) << layer_blend_entry(m.mode).key << " vs -compose " << m.magick;

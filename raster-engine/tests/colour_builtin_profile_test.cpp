@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,9 +12,8 @@
 #include "platform/atomic_file.h"
 #include "raster-engine/colour/big_endian.h"
 #include "raster-engine/tests/colour_test_profiles.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
-
-extern char** environ;
 
 namespace photodoc::color {
 namespace {
@@ -155,21 +150,7 @@ TEST(BuiltinProfile, little_cms_reads_and_uses_the_profile) {
   cmsCloseProfile(profile);
 }
 
-bool run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using korvi::testing::run_program;
 
 TEST(BuiltinProfile, imagemagick_converts_srgb_through_the_profile) {
   if (!run_program({"convert", "-version"})) GTEST_SKIP() << "ImageMagick's convert is not installed";

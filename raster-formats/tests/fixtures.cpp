@@ -1,8 +1,5 @@
 #include "raster-formats/tests/fixtures.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -10,8 +7,6 @@
 #include <iterator>
 
 #include "platform/numbers.h"
-
-extern char** environ;
 
 namespace fixtures {
 
@@ -70,36 +65,6 @@ std::uint16_t pattern16(int x, int y, int channel) {
 }
 
 std::uint8_t pattern_alpha(int x, int y) { return (x == 3 && y == 2) ? 0 : (x == 5 && y == 7) ? 128 : 255; }
-
-bool run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool have_tool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 std::filesystem::path write_ppm(const korvi::testing::TempDir& dir, const std::string& name, int w, int h, int shift) {
   Bytes body;

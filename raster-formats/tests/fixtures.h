@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace fixtures {
@@ -22,11 +23,6 @@ inline constexpr int kHeight = 12;
 std::uint8_t pattern(int x, int y, int channel);
 std::uint16_t pattern16(int x, int y, int channel);
 std::uint8_t pattern_alpha(int x, int y);  // 255 except a few pixels
-
-// Runs a program found on PATH with the arguments, without a shell; true when
-// it exits with 0.
-bool run(const std::vector<std::string>& argv);
-bool have_tool(const std::string& name);
 
 // Netpbm sources of the pattern: RGB, RGB + alpha (PAM), 16-bit RGB, gray.
 std::filesystem::path write_ppm(const korvi::testing::TempDir& dir, const std::string& name, int w = kWidth,

@@ -95,7 +95,7 @@ TEST(Dispatcher, unreadable_content_names_the_missing_reader_or_says_no_image) {
 TEST(Dispatcher, a_png_named_like_an_own_format_still_opens) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm(dir, "src.ppm");
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), "PNG24:" + (dir / "picture.pcx").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "PNG24:" + (dir / "picture.pcx").string()}));
   std::string error;
   std::unique_ptr<DivuzDocument> doc = photodoc::open_file((dir / "picture.pcx").string(), &error);
   ASSERT_TRUE(doc) << error;
@@ -105,7 +105,7 @@ TEST(Dispatcher, a_png_named_like_an_own_format_still_opens) {
 TEST(Dispatcher, a_hint_routes_content_without_a_signature) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm(dir, "src.ppm");
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), "-type", "TrueColor", (dir / "a.tga").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "-type", "TrueColor", (dir / "a.tga").string()}));
   const Bytes tga = fixtures::read(dir / "a.tga");
   std::string error;
   EXPECT_TRUE(photodoc::paste_kind_forward(tga.data(), tga.size(), "com.truevision.tga-image", &error)) << error;
@@ -170,7 +170,7 @@ namespace {
 TEST(Dispatcher, a_streamed_png_file_cut_short_is_refused) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm16(dir, "src.ppm");
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), (dir / "a.png").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), (dir / "a.png").string()}));
   Bytes bytes = fixtures::read(dir / "a.png");
   // Cut in the middle of the first image data chunk.
   const auto idat = std::search(bytes.begin(), bytes.end(), std::begin("IDAT"), std::begin("IDAT") + 4);

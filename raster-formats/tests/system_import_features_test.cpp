@@ -59,7 +59,7 @@ TEST(OrientPlane, every_orientation_maps_pixels_as_exif_says) {
 TEST(Orientation, jpeg_with_orientation_6_opens_turned_clockwise) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm(dir, "src.ppm");
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), "-quality", "100", (dir / "a.jpg").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "-quality", "100", (dir / "a.jpg").string()}));
   fixtures::write(dir / "six.jpg", fixtures::with_exif_orientation(fixtures::read(dir / "a.jpg"), 6));
   auto doc = open(dir / "six.jpg");
   ASSERT_TRUE(doc);
@@ -75,12 +75,12 @@ TEST(Orientation, jpeg_with_orientation_6_opens_turned_clockwise) {
 }
 
 TEST(Orientation, jpeg_xl_records_it_and_opens_turned) {
-  if (!fixtures::have_tool("cjxl")) GTEST_SKIP() << "cjxl is not installed";
+  if (!korvi::testing::program_on_path("cjxl")) GTEST_SKIP() << "cjxl is not installed";
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm(dir, "src.ppm");
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), "-quality", "100", (dir / "a.jpg").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "-quality", "100", (dir / "a.jpg").string()}));
   fixtures::write(dir / "six.jpg", fixtures::with_exif_orientation(fixtures::read(dir / "a.jpg"), 6));
-  ASSERT_TRUE(fixtures::run({"cjxl", (dir / "six.jpg").string(), (dir / "six.jxl").string(), "--quiet"}));
+  ASSERT_TRUE(korvi::testing::run_program({"cjxl", (dir / "six.jpg").string(), (dir / "six.jxl").string(), "--quiet"}));
   auto doc = open(dir / "six.jxl");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->width, fixtures::kHeight);
@@ -91,7 +91,7 @@ TEST(Orientation, jpeg_xl_records_it_and_opens_turned) {
 TEST(Orientation, sixteen_bit_twins_turn_with_their_proxies) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm16(dir, "src.ppm");
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), "-orient", "BottomRight", (dir / "a.tif").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "-orient", "BottomRight", (dir / "a.tif").string()}));
   auto doc = open(dir / "a.tif");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->depth, 16);
@@ -124,12 +124,12 @@ TEST(Animation, gif_webp_and_apng_open_one_layer_per_frame_with_delays) {
   for (int i = 0; i < 3; ++i) {
     const auto ppm = fixtures::write_ppm(dir, "f" + std::to_string(i) + ".ppm", fixtures::kWidth, fixtures::kHeight, 60 * i);
     frames.push_back((dir / ("f" + std::to_string(i) + ".png")).string());
-    ASSERT_TRUE(fixtures::run({"convert", ppm.string(), "PNG24:" + frames.back()}));
+    ASSERT_TRUE(korvi::testing::run_program({"convert", ppm.string(), "PNG24:" + frames.back()}));
   }
   std::vector<std::string> gif = {"convert", "-delay", "10"};
   gif.insert(gif.end(), frames.begin(), frames.end());
   gif.push_back((dir / "a.gif").string());
-  ASSERT_TRUE(fixtures::run(gif));
+  ASSERT_TRUE(korvi::testing::run_program(gif));
   auto doc = open(dir / "a.gif");
   ASSERT_TRUE(doc);
   expect_frames(*doc, 3, 0.1);
@@ -137,11 +137,11 @@ TEST(Animation, gif_webp_and_apng_open_one_layer_per_frame_with_delays) {
   const auto* top = static_cast<const PixelLayer*>(doc->layers.roots[2].get());
   EXPECT_NEAR(top->planes[0].row(1)[1], std::uint8_t(fixtures::pattern(1, 1, 0) + 120), 24);
 
-  if (fixtures::have_tool("img2webp")) {
+  if (korvi::testing::program_on_path("img2webp")) {
     std::vector<std::string> webp = {"img2webp", "-lossless", "-d", "250"};
     webp.insert(webp.end(), frames.begin(), frames.end());
     webp.insert(webp.end(), {"-o", (dir / "a.webp").string()});
-    ASSERT_TRUE(fixtures::run(webp));
+    ASSERT_TRUE(korvi::testing::run_program(webp));
     doc = open(dir / "a.webp");
     ASSERT_TRUE(doc);
     expect_frames(*doc, 3, 0.25);
@@ -162,7 +162,7 @@ TEST(Animation, a_gif_frame_without_delay_gets_none_and_a_single_png_is_no_anima
   korvi::testing::TempDir dir;
   const auto a = fixtures::write_ppm(dir, "a.ppm");
   const auto b = fixtures::write_ppm(dir, "b.ppm", fixtures::kWidth, fixtures::kHeight, 30);
-  ASSERT_TRUE(fixtures::run({"convert", "-delay", "0", a.string(), b.string(), (dir / "z.gif").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-delay", "0", a.string(), b.string(), (dir / "z.gif").string()}));
   auto doc = open(dir / "z.gif");
   ASSERT_TRUE(doc);
   expect_frames(*doc, 2, 0.0);
@@ -183,7 +183,7 @@ TEST(Icons, the_largest_image_opens_and_the_first_of_equals) {
     argv.push_back(ppm.string());
   }
   argv.push_back((dir / "a.ico").string());
-  ASSERT_TRUE(fixtures::run(argv));
+  ASSERT_TRUE(korvi::testing::run_program(argv));
   auto doc = open(dir / "a.ico");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->width, 64);
@@ -207,14 +207,14 @@ TEST(Profiles, embedded_profiles_are_kept_and_untagged_files_open_untagged) {
     const std::string out = (dir / name).string();
     // PNG24: a palette PNG would open Indexed, without profile.
     const std::string target = std::string(name) == "t.png" ? "PNG24:" + out : out;
-    ASSERT_TRUE(fixtures::run({"convert", src.string(), "-type", "TrueColor", "-profile", (dir / "p3.icc").string(),
+    ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "-type", "TrueColor", "-profile", (dir / "p3.icc").string(),
                                target}));
     auto doc = open(out);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->icc_profile, icc) << name;
   }
   // Untagged: none when opened as a file, the decoded space's when pasted.
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), "PNG24:" + (dir / "u.png").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "PNG24:" + (dir / "u.png").string()}));
   auto doc = open(dir / "u.png");
   ASSERT_TRUE(doc);
   EXPECT_TRUE(doc->icc_profile.empty());
@@ -230,12 +230,12 @@ TEST(Resolution, comes_from_the_file_and_defaults_to_72) {
   const auto src = fixtures::write_ppm(dir, "src.ppm");
   for (const char* name : {"r.png", "r.jpg", "r.tif"}) {
     const std::string out = (dir / name).string();
-    ASSERT_TRUE(fixtures::run({"convert", src.string(), "-units", "PixelsPerInch", "-density", "300", out}));
+    ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "-units", "PixelsPerInch", "-density", "300", out}));
     auto doc = open(out);
     ASSERT_TRUE(doc);
     EXPECT_NEAR(doc->dpi, 300, 0.1) << name;
   }
-  ASSERT_TRUE(fixtures::run({"cwebp", "-quiet", src.string(), "-o", (dir / "r.webp").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"cwebp", "-quiet", src.string(), "-o", (dir / "r.webp").string()}));
   auto doc = open(dir / "r.webp");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->dpi, 72);
@@ -269,7 +269,7 @@ TEST(DeepSources, openexr_float_opens_at_16_bits_in_srgb) {
 TEST(ImageSourceProbe, reports_type_count_and_declared_size_without_decoding) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm(dir, "src.ppm");
-  ASSERT_TRUE(fixtures::run({"convert", src.string(), (dir / "a.jpg").string()}));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), (dir / "a.jpg").string()}));
   auto source = photodoc::ImageSource::from_path((dir / "a.jpg").string());
   ASSERT_TRUE(source);
   EXPECT_EQ(source->type_identifier(), "public.jpeg");

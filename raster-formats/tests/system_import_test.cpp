@@ -82,13 +82,13 @@ std::filesystem::path make_source(const korvi::testing::TempDir& dir, Source sou
   }
   std::filesystem::path png = netpbm;
   png.replace_extension(source == Source::Rgb16 ? ".16.png" : ".png");
-  EXPECT_TRUE(fixtures::run({"convert", netpbm.string(), png.string()}));
+  EXPECT_TRUE(korvi::testing::run_program({"convert", netpbm.string(), png.string()}));
   return png;
 }
 
 // Makes the case's file; an empty path when its tool is not installed.
 std::filesystem::path make_fixture(const korvi::testing::TempDir& dir, const FormatCase& c) {
-  if (!fixtures::have_tool(c.command[0])) return {};
+  if (!korvi::testing::program_on_path(c.command[0])) return {};
   const std::filesystem::path in = make_source(dir, c.source);
   const std::filesystem::path out = dir / c.output;
   std::vector<std::string> argv;
@@ -97,7 +97,7 @@ std::filesystem::path make_fixture(const korvi::testing::TempDir& dir, const For
     if (const auto at = arg.find("OUT"); at != std::string::npos) arg.replace(at, 3, out.string());
     argv.push_back(arg);
   }
-  EXPECT_TRUE(fixtures::run(argv)) << c.label;
+  EXPECT_TRUE(korvi::testing::run_program(argv)) << c.label;
   return out;
 }
 

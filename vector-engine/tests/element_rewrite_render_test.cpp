@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -17,14 +14,13 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
 #include "vector-engine/scene/scene.h"
-
-extern char** environ;
 
 namespace svgscene {
 namespace {
@@ -35,25 +31,6 @@ constexpr const char* kHead =
     R"~(<stop offset="0" stop-color="#c00"/><stop offset="1" stop-color="#00c"/></linearGradient>)~"
     R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="10" height="10">)~"
     R"~(<rect width="5" height="5" fill="#080"/></pattern></defs>)~";
-
-bool run_rsvg(const std::filesystem::path& svg, const std::filesystem::path& png) {
-  const std::string in = svg.string();
-  const std::string out = png.string();
-  char* argv[] = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
-                  const_cast<char*>(in.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool have_rsvg() {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-    if (access((std::string(dir) + "/rsvg-convert").c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
 
 // Largest channel difference between two renderings, and how many pixels
 // differ at all; max_channel is -1 when either cannot be read.
@@ -133,7 +110,7 @@ std::string matrix_text(const RenderCase& c) {
 }
 
 TEST(ElementRewriteRender, rewritten_elements_render_like_the_transformed_original) {
-  if (!have_rsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   korvi::testing::TempDir dir;
   for (const RenderCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -163,8 +140,8 @@ TEST(ElementRewriteRender, rewritten_elements_render_like_the_transformed_origin
     ASSERT_TRUE(platform::write_file_atomically(reference_svg, reference));
     const auto rewritten_png = dir / (std::string(c.name) + "_rewritten.png");
     const auto reference_png = dir / (std::string(c.name) + "_reference.png");
-    ASSERT_TRUE(run_rsvg(rewritten_svg, rewritten_png));
-    ASSERT_TRUE(run_rsvg(reference_svg, reference_png));
+    ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", rewritten_png.string(), rewritten_svg.string()}));
+    ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", reference_png.string(), reference_svg.string()}));
     const PixelDiff diff = compare_png(rewritten_png, reference_png);
     ASSERT_GE(diff.max_channel, 0);
     EXPECT_EQ(diff.max_channel, 0) << diff.pixels << " pixels differ; rewritten: " << scene.to_xml();

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +14,7 @@
 
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
+#include "testing/programs.h"
 #include "vector-engine/tests/render_support.h"
 
 namespace svgscene {
@@ -24,35 +22,13 @@ namespace {
 
 const std::filesystem::path kDataDir = std::filesystem::path(KORVI_TEST_DATA_DIR) / "render";
 
-bool haveRsvg() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty() && access((dir + "/rsvg-convert").c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // rsvg-convert reads its languages from the environment; the renderer is told
 // "en" directly.
 bool runRsvg(const std::filesystem::path& svg, const std::filesystem::path& png, int zoom) {
-  const std::string in = svg.string();
-  const std::string out = png.string();
-  std::string zoom_arg = "--zoom=" + std::to_string(zoom);
-  char* argv[] = {const_cast<char*>("rsvg-convert"), zoom_arg.data(), const_cast<char*>("-o"),
-                  const_cast<char*>(out.c_str()), const_cast<char*>(in.c_str()), nullptr};
-  std::string path_env = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-  char* envp[] = {path_env.data(), const_cast<char*>("LANGUAGE=en"), const_cast<char*>("LANG=C.UTF-8"), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, envp) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const char* path = std::getenv("PATH");
+  return korvi::testing::run_program(
+      {"rsvg-convert", "--zoom=" + std::to_string(zoom), "-o", png.string(), svg.string()},
+      {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "LANGUAGE=en", "LANG=C.UTF-8"});
 }
 
 struct Difference {
@@ -95,7 +71,7 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
 // which also splits the frame into row bands; pictures are compared at their
 // own size, since enlarged ones are sampled differently on purpose.
 TEST(RenderConformance, fixtures_match_rsvg) {
-  if (!haveRsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   struct Fixture {
     const char* name;
     int zoom;

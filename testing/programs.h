@@ -1,0 +1,20 @@
+#pragma once
+
+// Outside programs that tests and benchmarks use as fixture makers and
+// reference renderers. Arguments go to the program as they are; no shell.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvi::testing {
+
+// Runs argv[0] (looked up on PATH) with standard output and error discarded
+// and waits for it. True when it exited with status 0. `environment` empty:
+// the program inherits ours; otherwise it gets exactly these "NAME=value" lines.
+bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
+// True when an executable `name` is found on PATH.
+bool program_on_path(std::string_view name);
+
+}  // namespace korvi::testing
