@@ -17,8 +17,8 @@ std::vector<std::uint8_t> profile_bytes(cmsHPROFILE profile) {
   return bytes;
 }
 
-ColorSpaceRef make_space(ColorModel model, std::vector<std::uint8_t> icc) {
-  auto space = std::make_shared<ColorSpace>();
+ImageColorSpaceRef make_space(ColorModel model, std::vector<std::uint8_t> icc) {
+  auto space = std::make_shared<ImageColorSpace>();
   space->model = model;
   space->icc = std::move(icc);
   return space;
@@ -26,7 +26,7 @@ ColorSpaceRef make_space(ColorModel model, std::vector<std::uint8_t> icc) {
 
 }  // namespace
 
-int ColorSpace::base_components() const {
+int ImageColorSpace::base_components() const {
   switch (base_model) {
     case ColorModel::Monochrome: return 1;
     case ColorModel::CMYK: return 4;
@@ -34,13 +34,13 @@ int ColorSpace::base_components() const {
   }
 }
 
-const ColorSpaceRef& srgb_color_space() {
-  static const ColorSpaceRef space = make_space(ColorModel::RGB, profile_bytes(cmsCreate_sRGBProfile()));
+const ImageColorSpaceRef& srgb_color_space() {
+  static const ImageColorSpaceRef space = make_space(ColorModel::RGB, profile_bytes(cmsCreate_sRGBProfile()));
   return space;
 }
 
-const ColorSpaceRef& gray_gamma22_color_space() {
-  static const ColorSpaceRef space = [] {
+const ImageColorSpaceRef& gray_gamma22_color_space() {
+  static const ImageColorSpaceRef space = [] {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE profile = curve ? cmsCreateGrayProfile(cmsD50_xyY(), curve) : nullptr;
     if (curve) cmsFreeToneCurve(curve);
@@ -49,18 +49,18 @@ const ColorSpaceRef& gray_gamma22_color_space() {
   return space;
 }
 
-const ColorSpaceRef& extended_linear_srgb_color_space() {
-  static const ColorSpaceRef space = [] {
+const ImageColorSpaceRef& extended_linear_srgb_color_space() {
+  static const ImageColorSpaceRef space = [] {
     static constexpr double kSrgb[8] = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
-    ColorSpaceRef linear = rgb_color_space_from_primaries(kSrgb, 1.0);
-    auto s = std::make_shared<ColorSpace>(linear ? *linear : ColorSpace{});
+    ImageColorSpaceRef linear = rgb_color_space_from_primaries(kSrgb, 1.0);
+    auto s = std::make_shared<ImageColorSpace>(linear ? *linear : ImageColorSpace{});
     s->extended_range = true;
-    return ColorSpaceRef(s);
+    return ImageColorSpaceRef(s);
   }();
   return space;
 }
 
-ColorSpaceRef color_space_from_icc(std::span<const std::uint8_t> icc) {
+ImageColorSpaceRef color_space_from_icc(std::span<const std::uint8_t> icc) {
   // The header is 128 bytes; the data colour space sits at offset 16.
   if (icc.size() < 132 || icc[36] != 'a' || icc[37] != 'c' || icc[38] != 's' || icc[39] != 'p') return nullptr;
   const std::uint32_t sig = (std::uint32_t(icc[16]) << 24) | (std::uint32_t(icc[17]) << 16) |
@@ -75,7 +75,7 @@ ColorSpaceRef color_space_from_icc(std::span<const std::uint8_t> icc) {
   return make_space(model, std::vector<std::uint8_t>(icc.begin(), icc.end()));
 }
 
-ColorSpaceRef rgb_color_space_from_primaries(const double xy[8], double gamma) {
+ImageColorSpaceRef rgb_color_space_from_primaries(const double xy[8], double gamma) {
   const cmsCIExyY white{xy[6], xy[7], 1.0};
   const cmsCIExyYTRIPLE primaries{{xy[0], xy[1], 1.0}, {xy[2], xy[3], 1.0}, {xy[4], xy[5], 1.0}};
   static constexpr cmsFloat64Number kSrgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
@@ -88,8 +88,8 @@ ColorSpaceRef rgb_color_space_from_primaries(const double xy[8], double gamma) {
   return make_space(ColorModel::RGB, std::move(icc));
 }
 
-ColorSpaceRef indexed_color_space(std::span<const std::uint8_t> rgb_table, int count) {
-  auto space = std::make_shared<ColorSpace>();
+ImageColorSpaceRef indexed_color_space(std::span<const std::uint8_t> rgb_table, int count) {
+  auto space = std::make_shared<ImageColorSpace>();
   space->model = ColorModel::Indexed;
   space->base_model = ColorModel::RGB;
   space->table_count = count;

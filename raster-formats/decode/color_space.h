@@ -13,7 +13,7 @@ namespace photodoc {
 // Numbered as the system decoder reports colour models.
 enum class ColorModel : std::uint8_t { Monochrome = 0, RGB = 1, CMYK = 2, Lab = 3, DeviceN = 4, Indexed = 5 };
 
-struct ColorSpace {
+struct ImageColorSpace {
   ColorModel model = ColorModel::RGB;
   // The space's ICC form; empty when it has none.
   std::vector<std::uint8_t> icc;
@@ -29,26 +29,26 @@ struct ColorSpace {
   int base_components() const;
 };
 
-using ColorSpaceRef = std::shared_ptr<const ColorSpace>;
+using ImageColorSpaceRef = std::shared_ptr<const ImageColorSpace>;
 
 // The spaces untagged images decode in: sRGB, and gray with a 2.2 gamma.
 // Their ICC forms are generated once per process.
-const ColorSpaceRef& srgb_color_space();
-const ColorSpaceRef& gray_gamma22_color_space();
+const ImageColorSpaceRef& srgb_color_space();
+const ImageColorSpaceRef& gray_gamma22_color_space();
 
 // Scene-linear RGB with the sRGB primaries, for float formats like OpenEXR.
-const ColorSpaceRef& extended_linear_srgb_color_space();
+const ImageColorSpaceRef& extended_linear_srgb_color_space();
 
 // A space from an embedded profile; the model comes from the profile's
 // header. Null when the bytes are not an ICC profile of gray, RGB or CMYK.
-ColorSpaceRef color_space_from_icc(std::span<const std::uint8_t> icc);
+ImageColorSpaceRef color_space_from_icc(std::span<const std::uint8_t> icc);
 
 // An RGB space from chromaticities (red, green, blue, white as x, y pairs)
 // and a transfer: the sRGB curve when `gamma` is 0, else a pure power curve.
 // Null when lcms2 cannot build it.
-ColorSpaceRef rgb_color_space_from_primaries(const double xy[8], double gamma);
+ImageColorSpaceRef rgb_color_space_from_primaries(const double xy[8], double gamma);
 
 // An indexed space over an RGB palette of `count` entries (3 bytes each).
-ColorSpaceRef indexed_color_space(std::span<const std::uint8_t> rgb_table, int count);
+ImageColorSpaceRef indexed_color_space(std::span<const std::uint8_t> rgb_table, int count);
 
 }  // namespace photodoc

@@ -24,7 +24,7 @@ struct DecodedImage {
   int color_components = 3;
   AlphaInfo alpha = AlphaInfo::None;
   // Null counts as RGB without a profile.
-  ColorSpaceRef color_space;
+  ImageColorSpaceRef color_space;
   std::size_t bytes_per_row = 0;
   std::unique_ptr<std::uint8_t[]> pixels;
   // Rows held elsewhere: a band of a larger image handed over while it decodes.

@@ -24,7 +24,7 @@ struct ImageDeleter {
 };
 
 // The colour space an nclx box describes; sRGB (untagged) for what it cannot express.
-ColorSpaceRef nclx_space(const heif_color_profile_nclx& n) {
+ImageColorSpaceRef nclx_space(const heif_color_profile_nclx& n) {
   const bool srgb_primaries = n.color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
                               n.color_primaries == heif_color_primaries_unspecified;
   double gamma = -1;
@@ -115,7 +115,7 @@ class HeifCodec final : public ImageCodec {
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
       std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(handle));
       if (!icc.empty() && heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) {
-        ColorSpaceRef s = color_space_from_icc(icc);
+        ImageColorSpaceRef s = color_space_from_icc(icc);
         if (s && s->model == ColorModel::RGB) space_ = s;
       }
     } else if (type == heif_color_profile_type_nclx) {
@@ -146,7 +146,7 @@ class HeifCodec final : public ImageCodec {
   std::unique_ptr<heif_context, ContextDeleter> ctx_;
   std::unique_ptr<heif_image_handle, HandleDeleter> handle_;
   ImageProperties props_;
-  ColorSpaceRef space_;
+  ImageColorSpaceRef space_;
 };
 
 }  // namespace

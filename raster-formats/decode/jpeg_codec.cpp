@@ -133,13 +133,13 @@ int colour_count(J_COLOR_SPACE space) {
   }
 }
 
-ColorSpaceRef jpeg_space(const JpegFacts& facts) {
+ImageColorSpaceRef jpeg_space(const JpegFacts& facts) {
   const int colors = colour_count(facts.space);
   const ColorModel model = colors == 1 ? ColorModel::Monochrome : colors == 4 ? ColorModel::CMYK : ColorModel::RGB;
-  ColorSpaceRef space = color_space_from_icc(facts.icc);
+  ImageColorSpaceRef space = color_space_from_icc(facts.icc);
   if (space && space->model == model) return space;
   if (model == ColorModel::CMYK) {
-    auto cmyk = std::make_shared<ColorSpace>();
+    auto cmyk = std::make_shared<ImageColorSpace>();
     cmyk->model = ColorModel::CMYK;
     return cmyk;
   }

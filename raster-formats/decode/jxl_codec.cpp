@@ -26,7 +26,7 @@ bool is_srgb(const JxlColorEncoding& e) {
 
 struct JxlHeader {
   JxlBasicInfo info{};
-  ColorSpaceRef space;
+  ImageColorSpaceRef space;
   bool names_profile = false;
 };
 
@@ -134,7 +134,7 @@ class JxlCodec final : public ImageCodec {
         JXL_DEC_SUCCESS) {
       return;
     }
-    ColorSpaceRef space = color_space_from_icc(icc);
+    ImageColorSpaceRef space = color_space_from_icc(icc);
     const ColorModel model = header_.info.num_color_channels == 1 ? ColorModel::Monochrome : ColorModel::RGB;
     if (space && space->model == model) {
       header_.space = space;

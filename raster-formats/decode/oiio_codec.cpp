@@ -139,13 +139,13 @@ class OiioCodec final : public ImageCodec {
     return false;
   }
 
-  static ColorSpaceRef space_of(const OIIO::ImageSpec& s, int colors, bool is_float) {
+  static ImageColorSpaceRef space_of(const OIIO::ImageSpec& s, int colors, bool is_float) {
     if (const OIIO::ParamValue* icc = s.find_attribute("ICCProfile"); icc && icc->type().basetype == OIIO::TypeDesc::UINT8) {
-      ColorSpaceRef space = color_space_from_icc(
+      ImageColorSpaceRef space = color_space_from_icc(
           {static_cast<const std::uint8_t*>(icc->data()), static_cast<std::size_t>(icc->type().numelements())});
       if (space && (space->model == ColorModel::Monochrome) == (colors == 1)) return space;
     }
-    const std::string named = s.get_string_attribute("oiio:ColorSpace");
+    const std::string named = s.get_string_attribute("oiio:ImageColorSpace");
     if (is_float && colors == 3 && (named.empty() || named == "Linear" || named == "linear")) {
       return extended_linear_srgb_color_space();
     }

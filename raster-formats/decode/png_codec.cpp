@@ -190,7 +190,7 @@ struct PngExtras {
     image->color_space = indexed_color_space(extras.palette, static_cast<int>(extras.palette.size() / 3));
     return;
   }
-  ColorSpaceRef space = color_space_from_icc(extras.icc);
+  ImageColorSpaceRef space = color_space_from_icc(extras.icc);
   if (space && (space->model == ColorModel::Monochrome) != (extras.colors == 1)) space = nullptr;
   image->color_space = space ? space : extras.colors == 1 ? gray_gamma22_color_space() : srgb_color_space();
 }

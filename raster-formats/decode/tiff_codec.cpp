@@ -298,12 +298,12 @@ class TiffCodec final : public ImageCodec {
     return false;
   }
 
-  ColorSpaceRef space_for(int colors) const {
+  ImageColorSpaceRef space_for(int colors) const {
     const ColorModel model = colors == 1 ? ColorModel::Monochrome : colors == 4 ? ColorModel::CMYK : ColorModel::RGB;
-    ColorSpaceRef s = color_space_from_icc(icc_);
+    ImageColorSpaceRef s = color_space_from_icc(icc_);
     if (s && s->model == model) return s;
     if (model == ColorModel::CMYK) {
-      auto cmyk = std::make_shared<ColorSpace>();
+      auto cmyk = std::make_shared<ImageColorSpace>();
       cmyk->model = ColorModel::CMYK;
       return cmyk;
     }

@@ -126,8 +126,8 @@ class WebpCodec final : public ImageCodec {
     return true;
   }
 
-  ColorSpaceRef space() const {
-    ColorSpaceRef s = color_space_from_icc(icc_);
+  ImageColorSpaceRef space() const {
+    ImageColorSpaceRef s = color_space_from_icc(icc_);
     return s && s->model == ColorModel::RGB ? s : srgb_color_space();
   }
 

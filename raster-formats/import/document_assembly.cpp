@@ -230,7 +230,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
 
   bool begin(const DecodedImage& shape, std::string* error) override {
     if (!start_planes(shape, 1, &planes_, error)) return false;
-    const ColorSpace& space = *shape.color_space;
+    const ImageColorSpace& space = *shape.color_space;
     for (int i = 0; i < 256; ++i) table_[i] = table_[256 + i] = table_[512 + i] = static_cast<std::uint8_t>(i);
     const int comps = space.base_components();
     for (int i = 0; i < space.table_count; ++i) {
@@ -297,7 +297,7 @@ std::unique_ptr<BandedDocumentBuilder> indexed_document_builder(double resolutio
 
 bool indexed_image_is_taken(const DecodedImage& shape) {
   const int depth = shape.bits_per_component;
-  const ColorSpace* space = shape.color_space.get();
+  const ImageColorSpace* space = shape.color_space.get();
   return !shape.has_alpha() && !shape.float_components && shape.color_components == 1 &&
          (depth == 1 || depth == 2 || depth == 4 || depth == 8) && space && space->model == ColorModel::Indexed &&
          space->table_count >= 1 && space->table_count <= 256 &&
@@ -317,7 +317,7 @@ std::unique_ptr<DivuzDocument> build_from_whole_image(BandedDocumentBuilder& bui
 }
 
 std::unique_ptr<DivuzDocument> document_from_image(const DecodedImage& image, bool gray, std::string* error,
-                                                   const ColorSpaceRef& space, bool* drew_in_space,
+                                                   const ImageColorSpaceRef& space, bool* drew_in_space,
                                                    double resolution) {
   // The image's own space is the only one drawn "in" without conversion;
   // any other space given falls back to device RGB, as a failed context would.
@@ -336,7 +336,7 @@ std::unique_ptr<DivuzDocument> cmyk_document_from_image(const DecodedImage& imag
   return build_from_whole_image(*builder, image, error);
 }
 
-std::unique_ptr<DivuzDocument> indexed_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
+std::unique_ptr<DivuzDocument> indexed_document_from_image(const DecodedImage& image, const ImageColorSpaceRef& space,
                                                            std::string* error, double resolution) {
   DecodedImage shape = image.shape();
   shape.color_space = space;

@@ -44,7 +44,7 @@ std::unique_ptr<DivuzDocument> make_single_layer_document16(Mode mode, std::int3
 // An 8-bit RGB (or, with `gray`, Grayscale) document of the image drawn in
 // `space` when given (then `*drew_in_space` is set) or in device RGB.
 std::unique_ptr<DivuzDocument> document_from_image(const DecodedImage& image, bool gray, std::string* error,
-                                                   const ColorSpaceRef& space, bool* drew_in_space,
+                                                   const ImageColorSpaceRef& space, bool* drew_in_space,
                                                    double resolution);
 
 // An 8-bit CMYK document (planes store 255 minus the ink), or the RGB
@@ -54,7 +54,7 @@ std::unique_ptr<DivuzDocument> cmyk_document_from_image(const DecodedImage& imag
 
 // An 8-bit Indexed document from a 1-, 2-, 4- or 8-bit palette image
 // without alpha, or the RGB result for any other image.
-std::unique_ptr<DivuzDocument> indexed_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
+std::unique_ptr<DivuzDocument> indexed_document_from_image(const DecodedImage& image, const ImageColorSpaceRef& space,
                                                            std::string* error, double resolution);
 
 // A one-layer document built from an image whose rows arrive in bands, so

@@ -60,7 +60,7 @@ unsigned index_at(const std::uint8_t* row, int x, int depth) {
 }
 
 void draw_indexed_row(const DecodedImage& img, const std::uint8_t* row, std::uint8_t* rgba) {
-  const ColorSpace* space = img.color_space.get();
+  const ImageColorSpace* space = img.color_space.get();
   const int comps = space ? space->base_components() : 3;
   const int count = space ? space->table_count : 0;
   for (int x = 0; x < img.width; ++x) {
@@ -86,7 +86,7 @@ void draw_indexed_row(const DecodedImage& img, const std::uint8_t* row, std::uin
 }  // namespace
 
 bool has_embedded_space(const DecodedImage& image) {
-  const ColorSpaceRef& s = image.color_space;
+  const ImageColorSpaceRef& s = image.color_space;
   return s && !s->icc.empty() && s != srgb_color_space() && s != gray_gamma22_color_space() &&
          s != extended_linear_srgb_color_space() &&
          (s->model == ColorModel::RGB || s->model == ColorModel::Monochrome);
@@ -94,7 +94,7 @@ bool has_embedded_space(const DecodedImage& image) {
 
 RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& shape, bool own_space) : shape_(shape.shape()) {
   if (own_space || !has_embedded_space(shape)) return;
-  const ColorSpace& s = *shape.color_space;
+  const ImageColorSpace& s = *shape.color_space;
   cmsHPROFILE from = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size()));
   const std::vector<std::uint8_t>& srgb = srgb_color_space()->icc;
   cmsHPROFILE to = cmsOpenProfileFromMem(srgb.data(), static_cast<cmsUInt32Number>(srgb.size()));

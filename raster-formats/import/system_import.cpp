@@ -218,7 +218,7 @@ bool source_names_profile(const ImageSource& source, int index) {
   return source.properties(index, &p) && p.names_profile;
 }
 
-std::vector<std::uint8_t> color_space_icc(const ColorSpaceRef& space) {
+std::vector<std::uint8_t> color_space_icc(const ImageColorSpaceRef& space) {
   return space ? space->icc : std::vector<std::uint8_t>();
 }
 
@@ -247,7 +247,7 @@ namespace {
 // The 16-bit document of a deep gray or RGB image, drawn in the image's space.
 class DeepBuilder final : public BandedDocumentBuilder {
  public:
-  DeepBuilder(ColorSpaceRef space, bool gray, double resolution)
+  DeepBuilder(ImageColorSpaceRef space, bool gray, double resolution)
       : space_(std::move(space)), gray_(gray), resolution_(resolution) {}
 
   bool begin(const DecodedImage& shape, std::string* /*error*/) override {
@@ -324,7 +324,7 @@ class DeepBuilder final : public BandedDocumentBuilder {
   std::vector<std::uint8_t> icc() const { return color_space_icc(drawn_); }
 
  private:
-  ColorSpaceRef space_, drawn_;
+  ImageColorSpaceRef space_, drawn_;
   bool gray_, alpha_ = false, to_srgb_ = false, straight16_ = false;
   double resolution_;
   std::int32_t h_ = 0, w_ = 0;
@@ -437,7 +437,7 @@ class ImportSink final : public RowSink {
 
 }  // namespace
 
-std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
+std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& image, const ImageColorSpaceRef& space,
                                                         bool gray, std::vector<std::uint8_t>* icc,
                                                         double resolution) {
   DeepBuilder builder(space, gray, resolution);

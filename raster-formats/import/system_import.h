@@ -26,12 +26,12 @@ bool image_is_deep(const DecodedImage& image);
 // The file embeds a colour profile for this image.
 bool source_names_profile(const ImageSource& source, int index);
 // The ICC form of a space; empty for none.
-std::vector<std::uint8_t> color_space_icc(const ColorSpaceRef& space);
+std::vector<std::uint8_t> color_space_icc(const ImageColorSpaceRef& space);
 
 // A 16-bit Grayscale or RGB document drawn in `space` (the image's own), or
 // null when the image cannot be drawn so. `icc` receives the profile of the
 // space actually drawn in.
-std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& image, const ColorSpaceRef& space,
+std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& image, const ImageColorSpaceRef& space,
                                                         bool gray, std::vector<std::uint8_t>* icc,
                                                         double resolution);
 

@@ -130,7 +130,7 @@ TEST(IndexedDocument, tables_from_rgb_gray_and_cmyk_bases) {
   DecodedImage img;
   ASSERT_TRUE(img.allocate(4, 1, 1, AlphaInfo::None, 4));
   img.row(0)[0] = 0x1F, img.row(0)[1] = 0xA3;
-  auto rgb = std::make_shared<photodoc::ColorSpace>();
+  auto rgb = std::make_shared<photodoc::ImageColorSpace>();
   rgb->model = photodoc::ColorModel::Indexed;
   rgb->table_count = 16;
   for (int i = 0; i < 16; ++i) rgb->table.insert(rgb->table.end(), {std::uint8_t(i * 16), 1, 2});
@@ -146,7 +146,7 @@ TEST(IndexedDocument, tables_from_rgb_gray_and_cmyk_bases) {
   DecodedImage two;
   ASSERT_TRUE(two.allocate(4, 1, 1, AlphaInfo::None, 2));
   two.row(0)[0] = 0b00011011;
-  auto gray = std::make_shared<photodoc::ColorSpace>(*rgb);
+  auto gray = std::make_shared<photodoc::ImageColorSpace>(*rgb);
   gray->base_model = photodoc::ColorModel::Monochrome;
   gray->table_count = 4;
   gray->table = {0, 85, 170, 255};
@@ -159,7 +159,7 @@ TEST(IndexedDocument, tables_from_rgb_gray_and_cmyk_bases) {
   DecodedImage eight;
   ASSERT_TRUE(eight.allocate(1, 1, 1, AlphaInfo::None, 8));
   eight.row(0)[0] = 9;
-  auto cmyk = std::make_shared<photodoc::ColorSpace>(*rgb);
+  auto cmyk = std::make_shared<photodoc::ImageColorSpace>(*rgb);
   cmyk->base_model = photodoc::ColorModel::CMYK;
   cmyk->table_count = 256;
   cmyk->table.assign(256 * 4, 0);
