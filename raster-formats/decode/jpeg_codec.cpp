@@ -192,7 +192,10 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
   while (!*stopped && cinfo.output_scanline < cinfo.output_height) {
     const int first = static_cast<int>(cinfo.output_scanline);
     const int band_first = sink ? first - first % kBandRows : 0;
-    const int n = std::min(16, height - first);
+    // libjpeg may hand over more rows than one row group at an iMCU row's
+    // end: never offer it rows past the band.
+    const int band_end = sink ? std::min(height, band_first + kBandRows) : height;
+    const int n = std::min(16, band_end - first);
     for (int k = 0; k < n; ++k) rows[k] = out->row(first - band_first + k);
     const int got = static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)));
     if (got == 0) break;
