@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -24,20 +23,6 @@ std::string first_line(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   while (!line.empty() && (line.back() == '.' || line.back() == ' ')) line.pop_back();
   return line;
-}
-
-// OpenImageIO 2.4 hands TGA rows over in stored order, whatever corner the
-// header names as the first pixel's; the corner becomes the orientation.
-std::optional<int> targa_orientation(const EncodedInput& input) {
-  std::uint8_t header[18] = {};
-  if (input.bytes.size() >= 18) {
-    std::memcpy(header, input.bytes.data(), 18);
-  } else if (std::ifstream file(input.path, std::ios::binary);
-             !file.read(reinterpret_cast<char*>(header), 18)) {
-    return std::nullopt;
-  }
-  const bool top = header[17] & 0x20, right = header[17] & 0x10;
-  return top ? (right ? 2 : 1) : (right ? 3 : 4);
 }
 
 // Icons hold several images; everything else offers its first.
@@ -84,7 +69,6 @@ class OiioCodec final : public ImageCodec {
     } while (icons && static_cast<int>(specs_.size()) < kMaxIconImages &&
              in_->seek_subimage(static_cast<int>(specs_.size()), 0));
     in_->geterror();  // the failed seek that ended the list is no error
-    if (std::strcmp(format_.oiio_format, "targa") == 0) targa_orientation_ = targa_orientation(input_);
     return true;
   }
 
@@ -108,7 +92,6 @@ class OiioCodec final : public ImageCodec {
     if (scale > 0 && xres > 0) out->dpi_width = xres * scale;
     if (scale > 0 && yres > 0) out->dpi_height = yres * scale;
     if (const OIIO::ParamValue* o = s.find_attribute("Orientation", OIIO::TypeInt)) out->orientation = o->get_int();
-    if (targa_orientation_) out->orientation = targa_orientation_;
     out->names_profile = s.find_attribute("ICCProfile") != nullptr;
     return true;
   }
@@ -176,7 +159,6 @@ class OiioCodec final : public ImageCodec {
   std::unique_ptr<OIIO::Filesystem::IOMemReader> memory_;
   std::unique_ptr<OIIO::ImageInput> in_;
   std::vector<OIIO::ImageSpec> specs_;
-  std::optional<int> targa_orientation_;
 };
 
 }  // namespace

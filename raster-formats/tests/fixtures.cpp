@@ -173,6 +173,20 @@ Bytes make_apng(int w, int h, int frames, int delay_cs) {
   return png;
 }
 
+Bytes make_tga(std::uint8_t descriptor) {
+  Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+               kWidth, 0, kHeight, 0, 24, descriptor};
+  const bool top = descriptor & 0x20, right = descriptor & 0x10;
+  for (int row = 0; row < kHeight; ++row) {
+    const int y = top ? row : kHeight - 1 - row;
+    for (int column = 0; column < kWidth; ++column) {
+      const int x = right ? kWidth - 1 - column : column;
+      tga.insert(tga.end(), {pattern(x, y, 2), pattern(x, y, 1), pattern(x, y, 0)});
+    }
+  }
+  return tga;
+}
+
 Bytes make_png_header_only(std::uint32_t w, std::uint32_t h) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;

@@ -41,6 +41,11 @@ Bytes with_exif_orientation(const Bytes& jpeg, int orientation);
 // colour (40 * i, 255 - 40 * i, 7, 255), each shown `delay_cs` hundredths.
 Bytes make_apng(int w, int h, int frames, int delay_cs);
 
+// An uncompressed 24-bit TGA of the pattern (kWidth x kHeight) stored from
+// the corner its descriptor byte names (0x00 bottom left, 0x10 bottom right,
+// 0x20 top left, 0x30 top right), as PIL and GIMP write them.
+Bytes make_tga(std::uint8_t descriptor);
+
 // A PNG whose header declares w x h but whose data is a few bytes.
 Bytes make_png_header_only(std::uint32_t w, std::uint32_t h);
 

@@ -59,7 +59,9 @@ const std::vector<FormatCase>& cases() {
       {"jxl", "a.jxl", Source::Rgb, {"cjxl", "IN", "OUT", "-d", "0", "--quiet"}, Mode::RGB, 8, false, 0},
       {"jxl_16", "b.jxl", Source::Rgb16, {"cjxl", "IN", "OUT", "-d", "0", "--quiet"}, Mode::RGB, 16, false, 0},
       {"bmp", "a.bmp", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "OUT"}, Mode::RGB, 8, false, 0},
-      {"tga", "a.tga", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "OUT"}, Mode::RGB, 8, false, 0},
+      // Without an orientation convert stores rows top first under a bottom-left header.
+      {"tga", "a.tga", Source::Rgb, {"convert", "IN", "-orient", "TopLeft", "-type", "TrueColor", "OUT"}, Mode::RGB, 8,
+       false, 0},
       {"pnm", "a.ppm", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"ico", "a.ico", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"hdr", "a.hdr", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, -1},
