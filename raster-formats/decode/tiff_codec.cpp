@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
 namespace photodoc {
@@ -58,6 +59,37 @@ int on_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
   return 1;
 }
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Whether the data ends before what the file points at: its first directory
+// (when `tif` could not be opened) or any strip or tile of the directory.
+bool runs_past_end(const TiffMemory& m, TIFF* tif) {
+  const std::span<const std::uint8_t> d = m.data;
+  if (!tif) {
+    if (d.size() < 8) return true;
+    const bool little = d[0] == 'I';
+    const auto at = [&](std::size_t i, int n) {
+      std::uint64_t v = 0;
+      for (int k = 0; k < n; ++k) v |= std::uint64_t(d[i + static_cast<std::size_t>(k)]) << (8 * (little ? k : n - 1 - k));
+      return v;
+    };
+    const bool big = at(2, 2) == 43;
+    if (big && d.size() < 16) return true;
+    const std::uint64_t first = big ? at(8, 8) : at(4, 4);
+    return first >= d.size() || d.size() - first < (big ? 8u : 2u);
+  }
+  const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const auto past = [&](std::uint32_t i) {
+    int failed = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+    const std::uint64_t length = TIFFGetStrileByteCountWithErr(tif, i, &failed);
+    return !failed && (offset > d.size() || length > d.size() - offset);
+  };
+  // A crafted directory may name billions; the last one is always looked at.
+  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 1u << 20); ++i) {
+    if (past(i)) return true;
+  }
+  return count > 0 && past(count - 1);
+}
 
 struct TiffCloser {
   void operator()(TIFF* t) const { TIFFClose(t); }
@@ -227,7 +259,7 @@ class TiffCodec final : public ImageCodec {
   bool open(std::string* err) {
     TiffHandle tif = open_tiff(&mem_);
     if (!tif) {
-      if (err) *err = "The TIFF file is damaged: " + mem_.error + ".";
+      if (err) *err = runs_past_end(mem_, nullptr) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
       return false;
     }
     TIFF* t = tif.get();
@@ -266,19 +298,19 @@ class TiffCodec final : public ImageCodec {
     mem_.error.clear();
     mem_.pos = 0;
     TiffHandle tif = open_tiff(&mem_);
-    if (!tif) return fail(out, err);
+    if (!tif) return fail(out, err, nullptr);
     const Layout l = read_layout(tif.get());
     if (l.colors == 0) return decode_rgba(tif.get(), l, out, err);
     const bool indexed = l.photometric == PHOTOMETRIC_PALETTE;
     if (!out->allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.colors, l.alpha, l.bps,
                        l.format == SAMPLEFORMAT_IEEEFP)) {
-      return fail(out, err);
+      return fail(out, err, tif.get());
     }
-    if (!read_samples(tif.get(), l, out)) return fail(out, err);
+    if (!read_samples(tif.get(), l, out)) return fail(out, err, tif.get());
     if (l.photometric == PHOTOMETRIC_MINISWHITE) invert_gray(out, l.bps);
     if (indexed) {
       std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-      if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) return fail(out, err);
+      if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) return fail(out, err, tif.get());
       const int count = 1 << l.bps;
       std::vector<std::uint8_t> table;
       for (int i = 0; i < count; ++i) {
@@ -292,9 +324,9 @@ class TiffCodec final : public ImageCodec {
   }
 
  private:
-  bool fail(DecodedImage* out, std::string* err) {
+  bool fail(DecodedImage* out, std::string* err, TIFF* tif) {
     out->pixels.reset();
-    if (err) *err = "The TIFF file is damaged" + (mem_.error.empty() ? std::string() : ": " + mem_.error) + ".";
+    if (err) *err = runs_past_end(mem_, tif) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
     return false;
   }
 
@@ -321,13 +353,13 @@ class TiffCodec final : public ImageCodec {
     }
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFRGBAImage img;
-    if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(out, err);
+    if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(out, err, tif);
     img.req_orientation = ORIENTATION_TOPLEFT;
     const bool gray = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
     bool ok = out->allocate(static_cast<int>(l.width), static_cast<int>(l.height), 3, AlphaInfo::Straight, 8);
     ok = ok && TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(out->pixels.get()), l.width, l.height);
     TIFFRGBAImageEnd(&img);
-    if (!ok) return fail(out, err);
+    if (!ok) return fail(out, err, tif);
     // The packed words hold R, G, B, A from the low byte up: RGBA bytes on little-endian machines.
     if constexpr (std::endian::native == std::endian::big) {
       auto* p = reinterpret_cast<std::uint32_t*>(out->pixels.get());
