@@ -88,18 +88,18 @@ constexpr SystemFormat kFormats[] = {
     {"public.heic", "HEIC", is_heic, ".heic .heics", open_heif_codec, false, nullptr},
     {"public.heif", "HEIF", is_heif, ".heif .heifs .hif", open_heif_codec, false, nullptr},
     {"public.jpeg-xl", "JPEG XL", is_jxl, ".jxl", open_jxl_codec, false, nullptr},
-    {"com.microsoft.bmp", "BMP", is_bmp, ".bmp .dib", open_oiio_codec, true, "bmp"},
+    {"com.microsoft.bmp", "BMP", is_bmp, ".bmp .dib", open_oiio_codec, true, "bmp", check_bmp_header},
     {"com.microsoft.ico", "ICO", is_ico, ".ico", open_oiio_codec, true, "ico"},
     {"com.microsoft.cur", "CUR", is_cur, ".cur", open_oiio_codec, true, "ico"},
     {"com.ilm.openexr-image", "OpenEXR", is_exr, ".exr", open_oiio_codec, true, "openexr"},
-    {"com.adobe.photoshop-image", "PSD", is_psd, ".psd .psb", open_oiio_codec, true, "psd"},
+    {"com.adobe.photoshop-image", "PSD", is_psd, ".psd .psb", open_oiio_codec, true, "psd", check_psd_header},
     {"public.radiance", "Radiance HDR", is_radiance, ".hdr .rgbe", open_oiio_codec, true, "hdr"},
     {"public.pbm", "PNM", is_pnm, ".pbm .pgm .ppm .pnm .pam .pfm", open_oiio_codec, true, "pnm"},
     {"public.jpeg-2000", "JPEG 2000", is_jpeg2000, ".jp2 .j2k .j2c", open_oiio_codec, true, "jpeg2000"},
-    {"org.korvi.dpx", "DPX", is_dpx, ".dpx", open_oiio_codec, true, "dpx"},
+    {"org.korvi.dpx", "DPX", is_dpx, ".dpx", open_oiio_codec, true, "dpx", check_dpx_header},
     {"org.korvi.cineon", "Cineon", is_cineon, ".cin", open_oiio_codec, true, "cineon"},
     {"org.nema.dicom", "DICOM", is_dicom, ".dcm .dicom", open_oiio_codec, true, "dicom"},
-    {"com.truevision.tga-image", "TGA", nullptr, ".tga .tpic .icb .vda .vst", open_oiio_codec, true, "targa"},
+    {"com.truevision.tga-image", "TGA", nullptr, ".tga .tpic .icb .vda .vst", open_oiio_codec, true, "targa", check_tga_header},
 };
 
 }  // namespace

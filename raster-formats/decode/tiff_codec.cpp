@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -67,14 +68,9 @@ bool runs_past_end(const TiffMemory& m, TIFF* tif) {
   if (!tif) {
     if (d.size() < 8) return true;
     const bool little = d[0] == 'I';
-    const auto at = [&](std::size_t i, int n) {
-      std::uint64_t v = 0;
-      for (int k = 0; k < n; ++k) v |= std::uint64_t(d[i + static_cast<std::size_t>(k)]) << (8 * (little ? k : n - 1 - k));
-      return v;
-    };
-    const bool big = at(2, 2) == 43;
+    const bool big = load_u16(d.data() + 2, little) == 43;
     if (big && d.size() < 16) return true;
-    const std::uint64_t first = big ? at(8, 8) : at(4, 4);
+    const std::uint64_t first = big ? load_uint(d.data() + 8, 8, little) : load_u32(d.data() + 4, little);
     return first >= d.size() || d.size() - first < (big ? 8u : 2u);
   }
   const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);

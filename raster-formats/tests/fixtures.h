@@ -46,6 +46,14 @@ Bytes make_apng(int w, int h, int frames, int delay_cs);
 // 0x20 top left, 0x30 top right), as PIL and GIMP write them.
 Bytes make_tga(std::uint8_t descriptor);
 
+// Crafted headers for the fallback's guard. A BMP of 8-bit run-length
+// encoded rows declaring width x height, `size` bytes long, whose rows are
+// all left empty.
+Bytes make_rle_bmp(std::int32_t width, std::int32_t height, std::size_t size);
+// A 4 x 4 RGB PSD of the pattern with one layer `layer_height` rows tall
+// whose run-length encoded channels hold almost nothing.
+Bytes make_psd_with_tall_layer(std::uint32_t layer_height);
+
 // A PNG whose header declares w x h but whose data is a few bytes.
 Bytes make_png_header_only(std::uint32_t w, std::uint32_t h);
 

@@ -43,8 +43,9 @@ int document_sample(DivuzDocument& doc, int x, int y, int c, bool deep) {
 
 // The largest difference between document and reference, at the scale
 // compared: 16 bits when both are deep, else 8. Colour is not compared
-// where the reference is fully clear.
-void expect_matches_reference(DivuzDocument& doc, const ReferenceImage& ref, const std::string& label) {
+// where the reference is fully clear, nor for files compared by alpha alone.
+void expect_matches_reference(DivuzDocument& doc, const ReferenceImage& ref, const RealFile& file,
+                              const std::string& label) {
   ASSERT_EQ(doc.width, ref.width) << label;
   ASSERT_EQ(doc.height, ref.height) << label;
   PixelLayer* layer = doc.active_pixel_layer();
@@ -64,7 +65,7 @@ void expect_matches_reference(DivuzDocument& doc, const ReferenceImage& ref, con
   for (int y = 0; y < ref.height; ++y) {
     for (int x = 0; x < ref.width; ++x) {
       const bool clear = has_alpha && ref.at(x, y, colours) == 0;
-      for (int c = clear ? colours : 0; c < colours + (has_alpha ? 1 : 0); ++c) {
+      for (int c = clear || file.alpha_only ? colours : 0; c < colours + (has_alpha ? 1 : 0); ++c) {
         const int got = document_sample(doc, x, y, c == colours ? -1 : c, deep);
         const int difference = std::abs(got - reference(x, y, c));
         if (difference > worst) {
@@ -94,12 +95,12 @@ TEST_P(RealFileTest, opens_from_disk_and_memory_as_the_reference_decodes_it) {
   ASSERT_TRUE(doc) << file.name << ": " << error;
   std::string reason;
   EXPECT_TRUE(doc->validate(&reason)) << reason;
-  expect_matches_reference(*doc, ref, std::string(file.name) + " from disk");
+  expect_matches_reference(*doc, ref, file, std::string(file.name) + " from disk");
 
   const fixtures::Bytes bytes = fixtures::read(path);
   doc = photodoc::open_image_forward(bytes.data(), bytes.size(), file.name, &error);
   ASSERT_TRUE(doc) << file.name << ": " << error;
-  expect_matches_reference(*doc, ref, std::string(file.name) + " from memory");
+  expect_matches_reference(*doc, ref, file, std::string(file.name) + " from memory");
 }
 
 // Cut anywhere inside the pixel data, every file is refused with a sentence

@@ -158,7 +158,7 @@ const std::vector<RealFile>& real_files() {
       {"im_16bit_lzw.tif", {"convert", "SRC", "-depth", "16", "-compress", "lzw", "OUT"}, "src16.pam", R::Vips,
        nullptr},
       {"im.psd", {"convert", "SRC", "OUT"}, "src.png", R::Vips, nullptr},
-      {"im_alpha.psd", {"convert", "SRC", "OUT"}, "src_alpha.png", R::Vips, nullptr},
+      {"im_alpha.psd", {"convert", "SRC", "OUT"}, "src_alpha.png", R::Vips, nullptr, true},
   };
   return list;
 }

@@ -24,6 +24,10 @@ struct RealFile {
   const char* source;  // the source picture: src.png, src_alpha.png, src16.pam or src16_alpha.pam
   Reference reference;
   const char* pil_mode;  // the PIL mode the reference decodes to (PIL references only)
+  // Only the transparency is compared: ImageMagick stores a PSD composite's
+  // colours unmatted, while its readers (OpenImageIO's, ImageMagick's own)
+  // take them as matted with white.
+  bool alpha_only = false;
 };
 
 // GoogleTest names a case by its file.

@@ -1,0 +1,303 @@
+#include "raster-formats/decode/fallback_headers.h"
+
+#include <cstring>
+
+#include "raster-formats/decode/byte_order.h"
+#include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/decode/decode_sentences.h"
+#include "raster-formats/decode/file_reader.h"
+
+namespace photodoc {
+
+InputBytes::InputBytes(const EncodedInput& input) : bytes_(input.bytes), length_(input.length) {
+  if (bytes_.empty() && !input.path.empty()) {
+    file_ = std::make_unique<FileReader>(input.path);
+    if (!file_->regular_size(&length_)) length_ = 0;
+  } else {
+    length_ = bytes_.size();
+  }
+}
+
+InputBytes::~InputBytes() = default;
+
+bool InputBytes::read(std::uint64_t offset, void* out, std::size_t n) const {
+  if (offset > length_ || n > length_ - offset) return false;
+  if (n == 0) return true;
+  if (!file_) {
+    std::memcpy(out, bytes_.data() + offset, n);
+    return true;
+  }
+  return file_->read_at(offset, static_cast<std::uint8_t*>(out), n) == static_cast<std::int64_t>(n);
+}
+
+namespace {
+
+bool refuse(std::string* err, std::string text) {
+  if (err) *err = std::move(text);
+  return false;
+}
+
+// Whether `need` bytes from `offset` lie inside the input.
+bool holds(const InputBytes& input, std::uint64_t offset, std::uint64_t need) {
+  return offset <= input.length() && need <= input.length() - offset;
+}
+
+// Bytes per row of `width` samples of `bits`, each row padded to `align_bits`.
+std::uint64_t padded_row(std::uint64_t width, std::uint64_t bits, std::uint64_t align_bits) {
+  return (width * bits + align_bits - 1) / align_bits * (align_bits / 8);
+}
+
+}  // namespace
+
+bool check_bmp_header(const InputBytes& input, FallbackInput*, std::string* err) {
+  std::uint8_t h[54] = {};
+  if (!input.read(0, h, 26)) return refuse(err, cut_short_sentence("BMP"));
+  const std::uint32_t data_offset = load_u32(h + 10, true), info = load_u32(h + 14, true);
+  std::int64_t width = 0, height = 0;
+  std::uint32_t bits = 0, compression = 0;
+  if (info == 12) {
+    width = load_u16(h + 18, true);
+    height = load_u16(h + 20, true);
+    bits = load_u16(h + 24, true);
+  } else {
+    if (!input.read(0, h, 34)) return refuse(err, cut_short_sentence("BMP"));
+    width = static_cast<std::int32_t>(load_u32(h + 18, true));
+    height = static_cast<std::int32_t>(load_u32(h + 22, true));
+    bits = load_u16(h + 28, true);
+    compression = load_u32(h + 30, true);
+  }
+  if (height < 0) height = -height;  // stored top row first
+  if (width < 1 || height < 1) return refuse(err, damaged_sentence("BMP", "it declares no pixels"));
+  if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
+  if (data_offset > input.length()) return refuse(err, cut_short_sentence("BMP"));
+  // Rows stored as they are (not run-length encoded) must all be there.
+  const bool stored = compression == 0 || compression == 3 || compression == 6;
+  if (stored && bits >= 1 && bits <= 32 &&
+      !holds(input, data_offset, padded_row(static_cast<std::uint64_t>(width), bits, 32) *
+                                     static_cast<std::uint64_t>(height))) {
+    return refuse(err, cut_short_sentence("BMP"));
+  }
+  return true;
+}
+
+bool check_tga_header(const InputBytes& input, FallbackInput*, std::string* err) {
+  std::uint8_t h[18] = {};
+  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("TGA"));
+  const std::uint32_t id_length = h[0], map_type = h[1], type = h[2];
+  const std::uint32_t map_length = load_u16(h + 5, true), map_bits = h[7];
+  const std::int64_t width = load_u16(h + 12, true), height = load_u16(h + 14, true);
+  const std::uint32_t bits = h[16];
+  if (width < 1 || height < 1) return refuse(err, damaged_sentence("TGA", "it declares no pixels"));
+  if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
+  // Uncompressed colour-mapped, true-colour and gray images must be whole.
+  if ((type == 1 || type == 2 || type == 3) && bits >= 1 && bits <= 32) {
+    const std::uint64_t map = map_type == 1 ? std::uint64_t(map_length) * ((map_bits + 7) / 8) : 0;
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height) * ((bits + 7) / 8);
+    if (!holds(input, sizeof h + id_length + map, pixels)) return refuse(err, cut_short_sentence("TGA"));
+  }
+  return true;
+}
+
+namespace {
+
+// Image resources a PSD reader may decode while opening, which Korvi never
+// shows: the thumbnails (JPEG pictures of their own).
+bool is_thumbnail_resource(std::uint16_t id) { return id == 1033 || id == 1036; }
+
+// Appends the image-resource section without its thumbnails. A block that
+// does not fit ends the section there.
+bool copy_resources(const InputBytes& input, std::uint64_t start, std::uint64_t length, std::vector<std::uint8_t>* out) {
+  std::vector<std::uint8_t> section(static_cast<std::size_t>(length));
+  if (!input.read(start, section.data(), section.size())) return false;
+  std::vector<std::uint8_t> kept;
+  std::size_t at = 0;
+  while (at + 12 <= section.size() && std::memcmp(section.data() + at, "8BIM", 4) == 0) {
+    const std::uint16_t id = load_u16(section.data() + at + 4, false);
+    const std::size_t name = (std::size_t(section[at + 6]) + 2) & ~std::size_t(1);  // length byte, even total
+    if (at + 6 + name + 4 > section.size()) break;
+    const std::uint64_t size = load_u32(section.data() + at + 6 + name, false);
+    const std::uint64_t block = 6 + name + 4 + ((size + 1) & ~std::uint64_t(1));
+    if (block > section.size() - at) break;
+    if (!is_thumbnail_resource(id)) kept.insert(kept.end(), section.begin() + at, section.begin() + at + block);
+    at += block;
+  }
+  const std::uint32_t n = static_cast<std::uint32_t>(kept.size());
+  out->insert(out->end(), {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n)});
+  out->insert(out->end(), kept.begin(), kept.end());
+  return true;
+}
+
+// Sums the byte counts of a run-length encoded composite's rows; false when
+// the table cannot be read.
+bool sum_row_counts(const InputBytes& input, std::uint64_t at, std::uint64_t rows, int entry, std::uint64_t* total) {
+  std::vector<std::uint8_t> chunk(std::size_t(1) << 16);
+  *total = 0;
+  while (rows > 0) {
+    const std::uint64_t take = std::min<std::uint64_t>(rows, chunk.size() / static_cast<std::size_t>(entry));
+    const std::size_t bytes = static_cast<std::size_t>(take) * static_cast<std::size_t>(entry);
+    if (!input.read(at, chunk.data(), bytes)) return false;
+    for (std::size_t i = 0; i < bytes; i += static_cast<std::size_t>(entry)) {
+      *total += load_uint(chunk.data() + i, entry, false);
+    }
+    at += bytes;
+    rows -= take;
+  }
+  return true;
+}
+
+void append_be(std::vector<std::uint8_t>* out, std::uint64_t value, int bytes) {
+  for (int k = bytes - 1; k >= 0; --k) out->push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+// The layer and mask section the reader is handed: empty, or, when the
+// composite carries transparency, one empty layer under a negative count,
+// which is how the format says so.
+void append_layer_section(bool merged_alpha, int length_size, std::vector<std::uint8_t>* out) {
+  if (!merged_alpha) {
+    append_be(out, 0, length_size);
+    return;
+  }
+  constexpr int kRecord = 16 + 2 + 8 + 4 + 4 + 12;  // bounds, channels, blend mode, flags, extra data
+  append_be(out, static_cast<std::uint64_t>(length_size + 2 + kRecord + 4), length_size);
+  append_be(out, 2 + kRecord, length_size);
+  append_be(out, 0xFFFF, 2);  // -1 layers
+  out->insert(out->end(), 18, 0);  // no bounds, no channels
+  out->insert(out->end(), {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0});
+  append_be(out, 12, 4);           // extra data: no mask, no blending ranges, an empty name
+  out->insert(out->end(), 12, 0);
+  append_be(out, 0, 4);  // no global mask
+}
+
+}  // namespace
+
+bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* err) {
+  std::uint8_t h[26] = {};
+  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("PSD"));
+  const bool big = load_u16(h + 4, false) == 2;
+  const std::uint64_t channels = load_u16(h + 12, false);
+  const std::int64_t height = load_u32(h + 14, false), width = load_u32(h + 18, false);
+  const std::uint64_t depth = load_u16(h + 22, false);
+  if (channels < 1 || width < 1 || height < 1 || (depth != 1 && depth != 8 && depth != 16 && depth != 32)) {
+    return refuse(err, damaged_sentence("PSD", "its header is not valid"));
+  }
+  if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
+
+  // Colour mode data, image resources, layers and masks, then the composite.
+  std::uint8_t n[8] = {};
+  const std::uint64_t colour_at = sizeof h;
+  if (!input.read(colour_at, n, 4)) return refuse(err, cut_short_sentence("PSD"));
+  const std::uint64_t resources_at = colour_at + 4 + load_u32(n, false);
+  if (!input.read(resources_at, n, 4)) return refuse(err, cut_short_sentence("PSD"));
+  const std::uint64_t resources_length = load_u32(n, false);
+  const std::uint64_t layers_at = resources_at + 4 + resources_length;
+  const int length_size = big ? 8 : 4;
+  if (!input.read(layers_at, n, static_cast<std::size_t>(length_size))) return refuse(err, cut_short_sentence("PSD"));
+  const std::uint64_t layers_length = load_uint(n, length_size, false);
+  if (!holds(input, layers_at + static_cast<std::uint64_t>(length_size), layers_length)) {
+    return refuse(err, cut_short_sentence("PSD"));
+  }
+  const std::uint64_t composite_at = layers_at + static_cast<std::uint64_t>(length_size) + layers_length;
+
+  // A negative layer count says the composite's first extra channel is its transparency.
+  std::uint8_t count[2] = {};
+  if (layers_length >= static_cast<std::uint64_t>(length_size) + 2 &&
+      input.read(layers_at + static_cast<std::uint64_t>(length_size), n, static_cast<std::size_t>(length_size)) &&
+      load_uint(n, length_size, false) >= 2 &&
+      input.read(layers_at + 2 * static_cast<std::uint64_t>(length_size), count, 2)) {
+    out->merged_alpha = static_cast<std::int16_t>(load_u16(count, false)) < 0;
+  }
+
+  if (!input.read(composite_at, count, 2)) return refuse(err, cut_short_sentence("PSD"));
+  const std::uint16_t compression = load_u16(count, false);
+  const std::uint64_t data_at = composite_at + 2;
+  const std::uint64_t rows = channels * static_cast<std::uint64_t>(height);
+  if (compression == 0) {
+    const std::uint64_t row = depth == 1 ? (static_cast<std::uint64_t>(width) + 7) / 8
+                                         : static_cast<std::uint64_t>(width) * (depth / 8);
+    if (!holds(input, data_at, rows * row)) return refuse(err, cut_short_sentence("PSD"));
+  } else if (compression == 1) {
+    const int entry = big ? 4 : 2;
+    std::uint64_t total = 0;
+    if (!holds(input, data_at, rows * static_cast<std::uint64_t>(entry)) ||
+        !sum_row_counts(input, data_at, rows, entry, &total) ||
+        !holds(input, data_at + rows * static_cast<std::uint64_t>(entry), total)) {
+      return refuse(err, cut_short_sentence("PSD"));
+    }
+  }
+
+  // The reader is handed the file without layers and thumbnails: it never
+  // decodes what Korvi does not show.
+  std::vector<std::uint8_t>& copy = out->replacement;
+  const std::uint64_t composite_length = input.length() - composite_at;
+  copy.resize(static_cast<std::size_t>(resources_at));
+  if (!input.read(0, copy.data(), copy.size()) || !copy_resources(input, resources_at + 4, resources_length, &copy)) {
+    copy.clear();
+    return refuse(err, cut_short_sentence("PSD"));
+  }
+  append_layer_section(out->merged_alpha, length_size, &copy);
+  const std::size_t at = copy.size();
+  copy.resize(at + static_cast<std::size_t>(composite_length));
+  if (!input.read(composite_at, copy.data() + at, static_cast<std::size_t>(composite_length))) {
+    copy.clear();
+    return refuse(err, cut_short_sentence("PSD"));
+  }
+  return true;
+}
+
+namespace {
+
+// Samples per pixel of a DPX element's descriptor; 0 when unknown.
+std::uint64_t dpx_components(std::uint32_t descriptor) {
+  if (descriptor >= 1 && descriptor <= 9) return 1;
+  switch (descriptor) {
+    case 50: return 3;
+    case 51:
+    case 52: return 4;
+    case 100: return 2;  // CbYCrY: 4:2:2, two samples a pixel
+    case 101: return 3;  // CbYACrYA
+    case 102: return 3;
+    case 103: return 4;
+    default: break;
+  }
+  return descriptor >= 150 && descriptor <= 156 ? descriptor - 148 : 0;
+}
+
+}  // namespace
+
+bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err) {
+  constexpr std::uint64_t kUserDataAt = 2048;  // behind the file and image headers
+  constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
+  std::uint8_t h[812] = {};
+  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("DPX"));
+  const bool little = std::memcmp(h, "XPDS", 4) == 0;
+  const std::uint64_t image_at = load_u32(h + 4, little);
+  const std::uint32_t user_data = load_u32(h + 32, little);
+  if (image_at > input.length()) return refuse(err, damaged_sentence("DPX", "its image lies past the end of the file"));
+  if (user_data != 0 && user_data != kUndefined &&
+      (kUserDataAt + user_data > input.length() || kUserDataAt + user_data > image_at)) {
+    return refuse(err, damaged_sentence("DPX", "its user data is larger than the file"));
+  }
+  const std::uint16_t elements = load_u16(h + 770, little);
+  const std::int64_t width = load_u32(h + 772, little), height = load_u32(h + 776, little);
+  if (elements < 1 || elements > 8 || width < 1 || height < 1) {
+    return refuse(err, damaged_sentence("DPX", "its image header is not valid"));
+  }
+  if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
+  // The first element, unless run-length encoded, must be there whole.
+  const std::uint32_t descriptor = h[780 + 20], bits = h[780 + 23];
+  const std::uint16_t encoding = load_u16(h + 780 + 26, little);
+  const std::uint32_t element_at = load_u32(h + 780 + 28, little);
+  const std::uint64_t components = dpx_components(descriptor);
+  if (encoding == 0 && components > 0 && bits >= 1 && bits <= 64) {
+    const std::uint64_t at = element_at != 0 && element_at != kUndefined ? element_at : image_at;
+    const std::uint64_t size = (static_cast<std::uint64_t>(width) * components * bits + 7) / 8 *
+                               static_cast<std::uint64_t>(height);
+    if (!holds(input, at, size)) {
+      return refuse(err, at >= input.length() ? damaged_sentence("DPX", "its image lies past the end of the file")
+                                              : cut_short_sentence("DPX"));
+    }
+  }
+  return true;
+}
+
+}  // namespace photodoc
