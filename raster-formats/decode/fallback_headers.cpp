@@ -272,7 +272,7 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
   const bool little = std::memcmp(h, "XPDS", 4) == 0;
   const std::uint64_t image_at = load_u32(h + 4, little);
   const std::uint32_t user_data = load_u32(h + 32, little);
-  if (image_at > input.length()) return refuse(err, damaged_sentence("DPX", "its image lies past the end of the file"));
+  if (image_at > input.length()) return refuse(err, cut_short_sentence("DPX"));
   if (user_data != 0 && user_data != kUndefined &&
       (kUserDataAt + user_data > input.length() || kUserDataAt + user_data > image_at)) {
     return refuse(err, damaged_sentence("DPX", "its user data is larger than the file"));
@@ -292,11 +292,133 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
     const std::uint64_t at = element_at != 0 && element_at != kUndefined ? element_at : image_at;
     const std::uint64_t size = (static_cast<std::uint64_t>(width) * components * bits + 7) / 8 *
                                static_cast<std::uint64_t>(height);
-    if (!holds(input, at, size)) {
-      return refuse(err, at >= input.length() ? damaged_sentence("DPX", "its image lies past the end of the file")
-                                              : cut_short_sentence("DPX"));
+    if (!holds(input, at, size)) return refuse(err, cut_short_sentence("DPX"));
+  }
+  return true;
+}
+
+bool check_ico_header(const InputBytes& input, FallbackInput*, std::string* err) {
+  std::uint8_t h[6] = {};
+  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("ICO"));
+  const std::uint16_t count = load_u16(h + 4, true);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint8_t entry[16] = {};
+    if (!input.read(6 + 16 * std::uint64_t(i), entry, sizeof entry)) return refuse(err, cut_short_sentence("ICO"));
+    const std::uint32_t size = load_u32(entry + 8, true), at = load_u32(entry + 12, true);
+    if (!holds(input, at, size)) return refuse(err, cut_short_sentence("ICO"));
+    // Each image is a PNG or a bitmap without its file header (twice as
+    // tall, for its mask): what it declares is checked as any image's.
+    std::uint8_t image[24] = {};
+    if (size < sizeof image || !input.read(at, image, sizeof image)) continue;
+    const bool png = std::memcmp(image, "\x89PNG", 4) == 0;
+    const std::int64_t width = png ? load_u32(image + 16, false) : static_cast<std::int32_t>(load_u32(image + 4, true));
+    std::int64_t height = png ? load_u32(image + 20, false) : static_cast<std::int32_t>(load_u32(image + 8, true));
+    if (!png) height = (height < 0 ? -height : height) / 2;
+    if (width > 0 && height > 0 && !check_import_pixels(width, height, 1, input.length(), err)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The fields of a Netpbm header, read from its text.
+struct PnmHeader {
+  char kind = 0;  // '1' to '7', 'F' colour float, 'f' gray float
+  std::int64_t width = 0, height = 0, depth = 1, maxval = 1;
+  std::uint64_t data_at = 0;
+};
+
+bool is_blank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The next number of a P1 to P6 or PF header, past blanks and comments.
+bool next_number(std::span<const std::uint8_t> text, std::size_t* at, std::int64_t* out) {
+  while (*at < text.size() && (is_blank(text[*at]) || text[*at] == '#')) {
+    if (text[*at] == '#') {
+      while (*at < text.size() && text[*at] != '\n') ++*at;
+    } else {
+      ++*at;
     }
   }
+  const std::size_t begin = *at;
+  std::int64_t v = 0;
+  while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9' && *at - begin < 12) v = v * 10 + (text[(*at)++] - '0');
+  if (*at == begin) return false;
+  *out = v;
+  return true;
+}
+
+bool read_pnm_header(std::span<const std::uint8_t> text, PnmHeader* h) {
+  h->kind = static_cast<char>(text[1]);
+  std::size_t at = 2;
+  if (h->kind == '7') {
+    // KEY value lines up to ENDHDR.
+    while (at < text.size()) {
+      std::size_t end = at;
+      while (end < text.size() && text[end] != '\n') ++end;
+      if (end == text.size()) return false;
+      const std::string line(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end));
+      at = end + 1;
+      if (line == "ENDHDR") {
+        h->data_at = at;
+        return true;
+      }
+      std::size_t value_at = line.find(' ');
+      if (value_at == std::string::npos) continue;
+      std::int64_t value = 0;
+      std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(line.data()) + value_at, line.size() - value_at);
+      std::size_t k = 0;
+      if (!next_number(rest, &k, &value)) continue;
+      const std::string key = line.substr(0, value_at);
+      if (key == "WIDTH") h->width = value;
+      if (key == "HEIGHT") h->height = value;
+      if (key == "DEPTH") h->depth = value;
+      if (key == "MAXVAL") h->maxval = value;
+    }
+    return false;
+  }
+  if (!next_number(text, &at, &h->width) || !next_number(text, &at, &h->height)) return false;
+  if (h->kind == 'F' || h->kind == 'f') {
+    // The scale, a decimal number, and one blank end the header.
+    while (at < text.size() && is_blank(text[at])) ++at;
+    while (at < text.size() && !is_blank(text[at])) ++at;
+    if (at >= text.size()) return false;
+    h->data_at = at + 1;
+    h->depth = h->kind == 'F' ? 3 : 1;
+    return true;
+  }
+  if (h->kind != '1' && h->kind != '4' && !next_number(text, &at, &h->maxval)) return false;
+  if (at >= text.size()) return false;
+  h->data_at = at + 1;  // one blank ends the header
+  h->depth = h->kind == '3' || h->kind == '6' ? 3 : 1;
+  return true;
+}
+
+}  // namespace
+
+bool check_pnm_header(const InputBytes& input, FallbackInput*, std::string* err) {
+  std::vector<std::uint8_t> text(static_cast<std::size_t>(std::min<std::uint64_t>(input.length(), 4096)));
+  if (text.size() < 3 || !input.read(0, text.data(), text.size())) return refuse(err, cut_short_sentence("PNM"));
+  PnmHeader h;
+  // A header longer than this is left to the reader.
+  if (!read_pnm_header(text, &h)) return true;
+  if (h.width < 1 || h.height < 1 || h.depth < 1 || h.maxval < 1) {
+    return refuse(err, damaged_sentence("PNM", "its header is not valid"));
+  }
+  if (!check_import_pixels(h.width, h.height, 1, input.length(), err)) return false;
+  // Binary samples must all be there.
+  const std::uint64_t w = static_cast<std::uint64_t>(h.width), rows = static_cast<std::uint64_t>(h.height);
+  const std::uint64_t sample = h.maxval > 255 ? 2 : 1;
+  std::uint64_t need = 0;
+  switch (h.kind) {
+    case '4': need = (w + 7) / 8 * rows; break;
+    case '5':
+    case '6':
+    case '7': need = w * rows * static_cast<std::uint64_t>(std::min<std::int64_t>(h.depth, 64)) * sample; break;
+    case 'F':
+    case 'f': need = w * rows * static_cast<std::uint64_t>(h.depth) * 4; break;
+    default: return true;
+  }
+  if (!holds(input, h.data_at, need)) return refuse(err, cut_short_sentence("PNM"));
   return true;
 }
 

@@ -34,7 +34,9 @@ struct JpegError {
 void on_jpeg_error(j_common_ptr cinfo) {
   auto* e = reinterpret_cast<JpegError*>(cinfo->err);
   cinfo->err->format_message(cinfo, e->message);
-  e->cut_short = cinfo->err->msg_code == JERR_INPUT_EMPTY || cinfo->err->msg_code == JERR_INPUT_EOF;
+  // Data ending inside a marker shows as a bogus marker after the end
+  // libjpeg made up, once it warned of the end.
+  e->cut_short = e->cut_short || cinfo->err->msg_code == JERR_INPUT_EMPTY || cinfo->err->msg_code == JERR_INPUT_EOF;
   std::longjmp(e->jump, 1);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "raster-formats/decode/byte_order.h"
@@ -61,18 +62,40 @@ int on_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 }
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Bytes of one value of a TIFF field type; 0 for unknown types.
+std::uint64_t field_type_size(std::uint16_t type) {
+  static constexpr std::uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+  return type < sizeof kSizes ? kSizes[type] : 0;
+}
+
+// Whether the first directory, or a value it points at, lies past the end.
+bool first_directory_runs_past_end(std::span<const std::uint8_t> d) {
+  if (d.size() < 8) return true;
+  const bool little = d[0] == 'I';
+  const bool big = load_u16(d.data() + 2, little) == 43;
+  if (big && d.size() < 16) return true;
+  const std::uint64_t first = big ? load_uint(d.data() + 8, 8, little) : load_u32(d.data() + 4, little);
+  const std::uint64_t count_size = big ? 8 : 2, entry_size = big ? 20 : 12, inline_size = big ? 8 : 4;
+  if (first >= d.size() || d.size() - first < count_size) return true;
+  const std::uint64_t count = load_uint(d.data() + first, static_cast<int>(count_size), little);
+  if (count > (d.size() - first - count_size) / entry_size) return true;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = d.data() + first + count_size + i * entry_size;
+    const std::uint64_t type_size = field_type_size(load_u16(entry + 2, little));
+    const std::uint64_t values = load_uint(entry + 4, static_cast<int>(inline_size), little);
+    if (type_size == 0 || values > std::numeric_limits<std::uint64_t>::max() / type_size) continue;
+    if (values * type_size <= inline_size) continue;
+    const std::uint64_t at = load_uint(entry + 4 + inline_size, static_cast<int>(inline_size), little);
+    if (at > d.size() || values * type_size > d.size() - at) return true;
+  }
+  return false;
+}
+
 // Whether the data ends before what the file points at: its first directory
 // (when `tif` could not be opened) or any strip or tile of the directory.
 bool runs_past_end(const TiffMemory& m, TIFF* tif) {
   const std::span<const std::uint8_t> d = m.data;
-  if (!tif) {
-    if (d.size() < 8) return true;
-    const bool little = d[0] == 'I';
-    const bool big = load_u16(d.data() + 2, little) == 43;
-    if (big && d.size() < 16) return true;
-    const std::uint64_t first = big ? load_uint(d.data() + 8, 8, little) : load_u32(d.data() + 4, little);
-    return first >= d.size() || d.size() - first < (big ? 8u : 2u);
-  }
+  if (!tif) return first_directory_runs_past_end(d);
   const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
   const auto past = [&](std::uint32_t i) {
     int failed = 0;

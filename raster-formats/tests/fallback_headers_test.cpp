@@ -46,8 +46,7 @@ TEST(FallbackHeaders, crafted_headers_cost_no_more_memory_than_the_file_warrants
       {"DPX with 1.5 GB of user data", [] { return dpx_with(32, 1500000000); }, "a.dpx",
        "The DPX file is damaged: its user data is larger than the file."},
       {"DPX with undefined user data", [] { return dpx_with(32, 0xFFFFFFFF); }, "a.dpx", nullptr},
-      {"DPX with its image 1 GB in", [] { return dpx_with(4, 1000000000); }, "a.dpx",
-       "The DPX file is damaged: its image lies past the end of the file."},
+      {"DPX with its image 1 GB in", [] { return dpx_with(4, 1000000000); }, "a.dpx", "The DPX file is cut short."},
       {"DPX with a million rows", [] { return dpx_with(776, 1000000); }, "a.dpx", "The DPX file is cut short."},
   };
   for (const CraftedCase& c : cases) {
