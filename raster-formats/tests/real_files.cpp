@@ -1,6 +1,7 @@
 #include "raster-formats/tests/real_files.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -31,14 +32,18 @@ class Corpus {
 
   ~Corpus() {
     std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    if (!dir_.empty() && !kept_) std::filesystem::remove_all(dir_, ec);
   }
 
   // The folder with the source pictures in it; empty with `*why` when they cannot be made.
   const std::filesystem::path& folder(std::string* why) {
     if (!tried_) {
       tried_ = true;
-      if (!platform::make_private_temp_dir("korvi-real-files", &dir_, &failure_)) {
+      if (const char* keep = std::getenv("KORVI_REAL_FILES_DIR"); keep && *keep) {
+        dir_ = keep;
+        kept_ = true;
+      }
+      if (!kept_ && !platform::make_private_temp_dir("korvi-real-files", &dir_, &failure_)) {
         dir_.clear();
       } else if (!korvi::testing::program_on_path("python3") || !std::filesystem::exists(kPython)) {
         failure_ = std::string(kPython) + " is not installed";
@@ -62,7 +67,7 @@ class Corpus {
  private:
   std::filesystem::path dir_;
   std::string failure_;
-  bool tried_ = false, ready_ = false;
+  bool tried_ = false, ready_ = false, kept_ = false;
 };
 
 std::optional<int> number(std::string_view text) {

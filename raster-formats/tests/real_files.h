@@ -3,7 +3,9 @@
 // Files written by other programs with their everyday settings (PIL,
 // ImageMagick's convert, vips), each with the decoding of a reference
 // program (PIL or vips). They are made on first use into one private folder
-// per test program run and shared by every test of the run.
+// per test program run and shared by every test of the run; with
+// KORVI_REAL_FILES_DIR set, into that existing folder, which is kept (the
+// import fuzzer takes its seeds from there).
 
 #include <cstdint>
 #include <filesystem>
