@@ -121,8 +121,7 @@ bool copy_resources(const InputBytes& input, std::uint64_t start, std::uint64_t 
     if (!is_thumbnail_resource(id)) kept.insert(kept.end(), section.begin() + at, section.begin() + at + block);
     at += block;
   }
-  const std::uint32_t n = static_cast<std::uint32_t>(kept.size());
-  out->insert(out->end(), {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n)});
+  append_uint(out, kept.size(), 4, false);
   out->insert(out->end(), kept.begin(), kept.end());
   return true;
 }
@@ -145,27 +144,23 @@ bool sum_row_counts(const InputBytes& input, std::uint64_t at, std::uint64_t row
   return true;
 }
 
-void append_be(std::vector<std::uint8_t>* out, std::uint64_t value, int bytes) {
-  for (int k = bytes - 1; k >= 0; --k) out->push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-}
-
 // The layer and mask section the reader is handed: empty, or, when the
 // composite carries transparency, one empty layer under a negative count,
 // which is how the format says so.
 void append_layer_section(bool merged_alpha, int length_size, std::vector<std::uint8_t>* out) {
   if (!merged_alpha) {
-    append_be(out, 0, length_size);
+    append_uint(out, 0, length_size, false);
     return;
   }
   constexpr int kRecord = 16 + 2 + 8 + 4 + 4 + 12;  // bounds, channels, blend mode, flags, extra data
-  append_be(out, static_cast<std::uint64_t>(length_size + 2 + kRecord + 4), length_size);
-  append_be(out, 2 + kRecord, length_size);
-  append_be(out, 0xFFFF, 2);  // -1 layers
+  append_uint(out, static_cast<std::uint64_t>(length_size + 2 + kRecord + 4), length_size, false);
+  append_uint(out, 2 + kRecord, length_size, false);
+  append_uint(out, 0xFFFF, 2, false);  // -1 layers
   out->insert(out->end(), 18, 0);  // no bounds, no channels
   out->insert(out->end(), {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0});
-  append_be(out, 12, 4);           // extra data: no mask, no blending ranges, an empty name
+  append_uint(out, 12, 4, false);           // extra data: no mask, no blending ranges, an empty name
   out->insert(out->end(), 12, 0);
-  append_be(out, 0, 4);  // no global mask
+  append_uint(out, 0, 4, false);  // no global mask
 }
 
 }  // namespace

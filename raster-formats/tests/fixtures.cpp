@@ -7,14 +7,15 @@
 #include <iterator>
 
 #include "platform/numbers.h"
+#include "raster-formats/decode/byte_order.h"
 
 namespace fixtures {
 
 namespace {
 
-void put_be32(Bytes& v, std::uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<std::uint8_t>(x >> s));
-}
+void put_be32(Bytes& v, std::uint32_t x) { photodoc::append_uint(&v, x, 4, false); }
+void put_be(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, false); }
+void put_le(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, true); }
 
 void put_chunk(Bytes& png, const char* type, const Bytes& data) {
   put_be32(png, static_cast<std::uint32_t>(data.size()));
@@ -186,17 +187,6 @@ Bytes make_tga(std::uint8_t descriptor) {
   }
   return tga;
 }
-
-namespace {
-
-void put_le(Bytes& v, std::uint64_t x, int bytes) {
-  for (int k = 0; k < bytes; ++k) v.push_back(static_cast<std::uint8_t>(x >> (8 * k)));
-}
-void put_be(Bytes& v, std::uint64_t x, int bytes) {
-  for (int k = bytes - 1; k >= 0; --k) v.push_back(static_cast<std::uint8_t>(x >> (8 * k)));
-}
-
-}  // namespace
 
 Bytes make_rle_bmp(std::int32_t width, std::int32_t height, std::size_t size) {
   Bytes bmp = {'B', 'M'};
