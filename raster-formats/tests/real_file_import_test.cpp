@@ -120,6 +120,19 @@ TEST_P(RealFileTest, a_copy_cut_short_is_refused_as_cut_short) {
   }
 }
 
+TEST(RealFiles, a_16_bit_png_with_profile_and_alpha_keeps_all_three) {
+  const RealFile& file = fixtures::real_file("im_16bit_icc_alpha.png");
+  std::string why;
+  const std::filesystem::path path = fixtures::real_file_path(file, &why);
+  if (path.empty()) GTEST_SKIP() << why;
+  std::string error;
+  std::unique_ptr<DivuzDocument> doc = photodoc::open_file(path.string(), &error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ(doc->depth, 16);
+  ASSERT_TRUE(doc->active_pixel_layer()->deep_alpha.has_value());
+  EXPECT_EQ(doc->icc_profile, fixtures::read(path.parent_path() / "srgb.icc"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, RealFileTest, testing::ValuesIn(fixtures::real_files()),
                          [](const testing::TestParamInfo<RealFile>& info) {
                            std::string label = info.param.name;
