@@ -267,11 +267,11 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
   const bool little = std::memcmp(h, "XPDS", 4) == 0;
   const std::uint64_t image_at = load_u32(h + 4, little);
   const std::uint32_t user_data = load_u32(h + 32, little);
-  if (image_at > input.length()) return refuse(err, cut_short_sentence("DPX"));
   if (user_data != 0 && user_data != kUndefined &&
       (kUserDataAt + user_data > input.length() || kUserDataAt + user_data > image_at)) {
     return refuse(err, damaged_sentence("DPX", "its user data is larger than the file"));
   }
+  if (image_at > input.length()) return refuse(err, cut_short_sentence("DPX"));
   const std::uint16_t elements = load_u16(h + 770, little);
   const std::int64_t width = load_u32(h + 772, little), height = load_u32(h + 776, little);
   if (elements < 1 || elements > 8 || width < 1 || height < 1) {
@@ -289,6 +289,32 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
                                static_cast<std::uint64_t>(height);
     if (!holds(input, at, size)) return refuse(err, cut_short_sentence("DPX"));
   }
+  return true;
+}
+
+bool check_cineon_header(const InputBytes& input, FallbackInput*, std::string* err) {
+  constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
+  std::uint8_t h[208] = {};
+  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("Cineon"));
+  const bool little = h[0] == 0xD7;
+  const std::uint64_t image_at = load_u32(h + 4, little);
+  const std::uint64_t headers = std::uint64_t(load_u32(h + 8, little)) + load_u32(h + 12, little);
+  const std::uint32_t user_data = load_u32(h + 16, little);
+  if (user_data != 0 && user_data != kUndefined &&
+      (headers + user_data > input.length() || headers + user_data > image_at)) {
+    return refuse(err, damaged_sentence("Cineon", "its user data is larger than the file"));
+  }
+  if (image_at > input.length()) return refuse(err, cut_short_sentence("Cineon"));
+  // The first channel's size stands for the image's.
+  const std::uint64_t channels = h[193], bits = h[198];
+  const std::int64_t width = load_u32(h + 200, little), height = load_u32(h + 204, little);
+  if (channels < 1 || channels > 8 || width < 1 || height < 1) {
+    return refuse(err, damaged_sentence("Cineon", "its image header is not valid"));
+  }
+  if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
+  const std::uint64_t size =
+      (static_cast<std::uint64_t>(width) * channels * bits + 7) / 8 * static_cast<std::uint64_t>(height);
+  if (bits >= 1 && bits <= 32 && !holds(input, image_at, size)) return refuse(err, cut_short_sentence("Cineon"));
   return true;
 }
 

@@ -50,6 +50,7 @@ bool check_bmp_header(const InputBytes& input, FallbackInput* out, std::string* 
 bool check_tga_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_dpx_header(const InputBytes& input, FallbackInput* out, std::string* err);
+bool check_cineon_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_ico_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_pnm_header(const InputBytes& input, FallbackInput* out, std::string* err);
 

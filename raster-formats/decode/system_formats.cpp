@@ -97,7 +97,7 @@ constexpr SystemFormat kFormats[] = {
     {"public.pbm", "PNM", is_pnm, ".pbm .pgm .ppm .pnm .pam .pfm", open_oiio_codec, true, "pnm", check_pnm_header},
     {"public.jpeg-2000", "JPEG 2000", is_jpeg2000, ".jp2 .j2k .j2c", open_oiio_codec, true, "jpeg2000"},
     {"org.korvi.dpx", "DPX", is_dpx, ".dpx", open_oiio_codec, true, "dpx", check_dpx_header},
-    {"org.korvi.cineon", "Cineon", is_cineon, ".cin", open_oiio_codec, true, "cineon"},
+    {"org.korvi.cineon", "Cineon", is_cineon, ".cin", open_oiio_codec, true, "cineon", check_cineon_header},
     {"org.nema.dicom", "DICOM", is_dicom, ".dcm .dicom", open_oiio_codec, true, "dicom"},
     {"com.truevision.tga-image", "TGA", nullptr, ".tga .tpic .icb .vda .vst", open_oiio_codec, true, "targa", check_tga_header},
 };
