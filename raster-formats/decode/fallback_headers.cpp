@@ -163,6 +163,17 @@ void append_layer_section(bool merged_alpha, int length_size, std::vector<std::u
   append_uint(out, 0, 4, false);  // no global mask
 }
 
+// Colour channels of a PSD colour mode (multichannel: at least one).
+std::uint64_t psd_mode_channels(std::uint16_t mode) {
+  switch (mode) {
+    case 3:  // RGB
+    case 9:  // Lab
+      return 3;
+    case 4: return 4;  // CMYK
+    default: return 1;
+  }
+}
+
 }  // namespace
 
 bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* err) {
@@ -176,6 +187,10 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
     return refuse(err, damaged_sentence("PSD", "its header is not valid"));
   }
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
+  // The reader takes as many composite channels as the colour mode has.
+  if (channels < psd_mode_channels(load_u16(h + 24, false))) {
+    return refuse(err, damaged_sentence("PSD", "it has fewer channels than its colour mode needs"));
+  }
 
   // Colour mode data, image resources, layers and masks, then the composite.
   std::uint8_t n[8] = {};
@@ -199,7 +214,9 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
       input.read(layers_at + static_cast<std::uint64_t>(length_size), n, static_cast<std::size_t>(length_size)) &&
       load_uint(n, length_size, false) >= 2 &&
       input.read(layers_at + 2 * static_cast<std::uint64_t>(length_size), count, 2)) {
-    out->merged_alpha = static_cast<std::int16_t>(load_u16(count, false)) < 0;
+    // ...when there is one past the colours.
+    out->merged_alpha = static_cast<std::int16_t>(load_u16(count, false)) < 0 &&
+                        channels > psd_mode_channels(load_u16(h + 24, false));
   }
 
   if (!input.read(composite_at, count, 2)) return refuse(err, cut_short_sentence("PSD"));

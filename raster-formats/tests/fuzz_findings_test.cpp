@@ -22,6 +22,8 @@ constexpr Finding kFindings[] = {
      "The Cineon file is damaged: its user data is larger than the file."},
     {"gif-frame-outside-canvas.gif", "the frame's rows were addressed from before their start (undefined behaviour)",
      nullptr},
+    {"psd-fewer-channels-than-mode.psd", "OpenImageIO read channels past the one there is and crashed",
+     "The PSD file is damaged: it has fewer channels than its colour mode needs."},
 };
 
 TEST(FuzzFindings, each_finding_gets_its_answer_within_a_bounded_allocation) {
