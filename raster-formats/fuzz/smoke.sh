@@ -2,13 +2,15 @@
 # A run of the import fuzzer: builds it with clang in its own tree, seeds it
 # with small files of every format and with the real-file corpus of the
 # import tests (files PIL, ImageMagick and vips write), and fuzzes.
-#   raster-formats/fuzz/smoke.sh [seconds] [family]
+#   raster-formats/fuzz/smoke.sh [seconds] [family] [libFuzzer flags...]
 # seconds: 60 unless given. family: one of the names below, to fuzz only its
-# formats; all formats unless given.
+# formats; all formats unless given or "all". Further flags go to libFuzzer
+# after the script's own (a later -timeout=60 wins).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
 family=${2:-all}
+shift $(($# < 2 ? $# : 2))
 build="$root/build/fuzz"
 
 # Formats by family, as file name extensions.
@@ -65,8 +67,9 @@ made convert "$work/src.ppm" "$work/made/a.pnm"
 KORVI_REAL_FILES_DIR="$work/real" "$build/raster-formats/raster_formats_tests" \
   --gtest_filter='Corpus/*opens*' >/dev/null 2>&1 || true
 
-# Each seed starts with the byte that picks its name hint.
-for file in "$work"/made/* "$work"/real/*; do
+# Each seed starts with the byte that picks its name hint. Earlier findings
+# (tests/data/fuzz) are seeds too.
+for file in "$work"/made/* "$work"/real/* "$root"/raster-formats/tests/data/fuzz/*; do
   name=$(basename "$file")
   ext=${name##*.}
   [[ $name == src* || $name == *.ref.* || $name == *.icc ]] && continue
@@ -79,4 +82,4 @@ echo "smoke.sh: $(ls "$work/corpus" | wc -l) seeds for $family"
 mkdir -p "$build/fuzz-findings"
 "$build/raster-formats/raster_formats_fuzz" "$work/corpus" -max_total_time="$seconds" -timeout=10 \
   -artifact_prefix="$build/fuzz-findings/$family-" \
-  -rss_limit_mb=4096 -malloc_limit_mb=1100 -max_len=131072 -print_final_stats=1
+  -rss_limit_mb=4096 -malloc_limit_mb=1100 -max_len=131072 -print_final_stats=1 "$@"
