@@ -1,4 +1,4 @@
-// Opening a 6000 x 4000 JPEG and a 6000 x 4000 16-bit PNG, against libvips
+// Opening a 6000 x 4000 JPEG (4:2:0) and a 6000 x 4000 16-bit PNG, against libvips
 // ("vips rawsave FILE /dev/null": decode everything, write nowhere) and
 // ImageMagick ("convert FILE null:") in the same run. The peers are whole
 // processes, so their times include start-up; each peer's start-up alone is
@@ -52,7 +52,9 @@ struct Files {
     }
     jpeg = dir / "photo.jpg";
     png16 = dir / "photo16.png";
-    ok = korvi::testing::run_program({"convert", ppm.string(), "-depth", "8", "-quality", "90", jpeg.string()}) &&
+    // Chroma halved both ways, as cameras write their JPEGs.
+    ok = korvi::testing::run_program({"convert", ppm.string(), "-depth", "8", "-quality", "90", "-sampling-factor",
+                                      "4:2:0", jpeg.string()}) &&
          korvi::testing::run_program({"convert", ppm.string(), "-depth", "16", png16.string()});
     std::filesystem::remove(ppm);
   }
