@@ -1,7 +1,9 @@
 #include "raster-formats/decode/fallback_headers.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "raster-engine/compositor/set_error.h"
 #include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/decode_sentences.h"
@@ -32,8 +34,8 @@ bool InputBytes::read(std::uint64_t offset, void* out, std::size_t n) const {
 
 namespace {
 
-bool refuse(std::string* err, std::string text) {
-  if (err) *err = std::move(text);
+bool refuse(std::string* err, const std::string& text) {
+  set_error(err, text);
   return false;
 }
 
@@ -258,6 +260,16 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
 
 namespace {
 
+// The sample depths of DPX and Cineon files; OpenImageIO's reader of both
+// stops the program on any other.
+bool is_sample_depth(std::uint8_t bits) {
+  return bits == 8 || bits == 10 || bits == 12 || bits == 16 || bits == 32 || bits == 64;
+}
+
+std::string depth_sentence(const char* format, std::uint8_t bits) {
+  return damaged_sentence(format, "its samples declare a depth of " + std::to_string(bits) + " bits");
+}
+
 // Samples per pixel of a DPX element's descriptor; 0 when unknown.
 std::uint64_t dpx_components(std::uint32_t descriptor) {
   if (descriptor >= 1 && descriptor <= 9) return 1;
@@ -279,7 +291,7 @@ std::uint64_t dpx_components(std::uint32_t descriptor) {
 bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err) {
   constexpr std::uint64_t kUserDataAt = 2048;  // behind the file and image headers
   constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
-  std::uint8_t h[812] = {};
+  std::uint8_t h[780 + 72 * 8] = {};  // the file header and eight image element records
   if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("DPX"));
   const bool little = std::memcmp(h, "XPDS", 4) == 0;
   const std::uint64_t image_at = load_u32(h + 4, little);
@@ -294,13 +306,16 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
   if (elements < 1 || elements > 8 || width < 1 || height < 1) {
     return refuse(err, damaged_sentence("DPX", "its image header is not valid"));
   }
+  for (std::uint16_t e = 0; e < elements; ++e) {
+    if (!is_sample_depth(h[780 + 72 * e + 23])) return refuse(err, depth_sentence("DPX", h[780 + 72 * e + 23]));
+  }
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
   // The first element, unless run-length encoded, must be there whole.
   const std::uint32_t descriptor = h[780 + 20], bits = h[780 + 23];
   const std::uint16_t encoding = load_u16(h + 780 + 26, little);
   const std::uint32_t element_at = load_u32(h + 780 + 28, little);
   const std::uint64_t components = dpx_components(descriptor);
-  if (encoding == 0 && components > 0 && bits >= 1 && bits <= 64) {
+  if (encoding == 0 && components > 0) {
     const std::uint64_t at = element_at != 0 && element_at != kUndefined ? element_at : image_at;
     const std::uint64_t size = (static_cast<std::uint64_t>(width) * components * bits + 7) / 8 *
                                static_cast<std::uint64_t>(height);
@@ -311,7 +326,7 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
 
 bool check_cineon_header(const InputBytes& input, FallbackInput*, std::string* err) {
   constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
-  std::uint8_t h[208] = {};
+  std::uint8_t h[196 + 28 * 8] = {};  // the file header and eight channel records
   if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("Cineon"));
   const bool little = h[0] == 0xD7;
   const std::uint64_t image_at = load_u32(h + 4, little);
@@ -328,10 +343,13 @@ bool check_cineon_header(const InputBytes& input, FallbackInput*, std::string* e
   if (channels < 1 || channels > 8 || width < 1 || height < 1) {
     return refuse(err, damaged_sentence("Cineon", "its image header is not valid"));
   }
+  for (std::uint64_t c = 0; c < channels; ++c) {
+    if (!is_sample_depth(h[196 + 28 * c + 2])) return refuse(err, depth_sentence("Cineon", h[196 + 28 * c + 2]));
+  }
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
   const std::uint64_t size =
       (static_cast<std::uint64_t>(width) * channels * bits + 7) / 8 * static_cast<std::uint64_t>(height);
-  if (bits >= 1 && bits <= 32 && !holds(input, image_at, size)) return refuse(err, cut_short_sentence("Cineon"));
+  if (!holds(input, image_at, size)) return refuse(err, cut_short_sentence("Cineon"));
   return true;
 }
 

@@ -16,18 +16,22 @@ using fixtures::Bytes;
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 
-// A file ImageMagick writes (DPX and Cineon: big-endian) with one 32-bit
-// header field overwritten.
-Bytes converted_with(const char* name, std::size_t offset, std::uint32_t value) {
+// A file ImageMagick writes (DPX and Cineon: big-endian) with one header
+// field of `size` bytes overwritten.
+Bytes converted_with(const char* name, std::size_t offset, std::uint32_t value, int size = 4) {
   korvi::testing::TempDir dir;
   const auto src = fixtures::write_ppm(dir, "src.ppm");
   if (!korvi::testing::run_program({"convert", src.string(), (dir / name).string()})) return {};
   Bytes bytes = fixtures::read(dir / name);
   if (bytes.size() < 2048) return {};
-  for (int k = 0; k < 4; ++k) bytes[offset + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+  for (int k = 0; k < size; ++k) {
+    bytes[offset + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * (size - 1 - k)));
+  }
   return bytes;
 }
-Bytes dpx_with(std::size_t offset, std::uint32_t value) { return converted_with("a.dpx", offset, value); }
+Bytes dpx_with(std::size_t offset, std::uint32_t value, int size = 4) {
+  return converted_with("a.dpx", offset, value, size);
+}
 
 struct CraftedCase {
   const char* label;
@@ -50,6 +54,8 @@ TEST(FallbackHeaders, crafted_headers_cost_no_more_memory_than_the_file_warrants
       {"DPX with undefined user data", [] { return dpx_with(32, 0xFFFFFFFF); }, "a.dpx", nullptr},
       {"DPX with its image 1 GB in", [] { return dpx_with(4, 1000000000); }, "a.dpx", "The DPX file is cut short."},
       {"DPX with a million rows", [] { return dpx_with(776, 1000000); }, "a.dpx", "The DPX file is cut short."},
+      {"DPX of 7-bit samples", [] { return dpx_with(803, 7, 1); }, "a.dpx",
+       "The DPX file is damaged: its samples declare a depth of 7 bits."},
       {"Cineon with 1.8 GB of user data", [] { return converted_with("a.cin", 16, 1869768494); }, "a.cin",
        "The Cineon file is damaged: its user data is larger than the file."},
   };
