@@ -1,0 +1,61 @@
+#pragma once
+
+// Fonts, engines and outside tools for the text engine's tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/text/text_engine.h"
+
+namespace svgscene::testing {
+
+// Fonts installed by scripts/install-deps.
+inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const std::string kDejaVuSerifBold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+inline const std::string kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+inline const std::string kInterRoman = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+inline const std::string kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+inline const std::string kLohitDevanagari = "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf";
+
+// Python with fontTools: Debian's interpreter, not one found on PATH.
+inline const std::string kPython = "/usr/bin/python3";
+
+// One engine for the whole test program: building the font list is slow.
+inline TextEngine& shared_engine() {
+  static TextEngine engine;
+  return engine;
+}
+
+// A request for one family at a size.
+inline TextFont font_of(const std::string& family, double size) {
+  TextFont f;
+  f.family = family;
+  f.size = size;
+  return f;
+}
+
+inline bool fonts_present(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths) {
+    if (!std::filesystem::exists(p)) return false;
+  }
+  return true;
+}
+
+}  // namespace svgscene::testing
+
+// Skips the test, saying why, when a font file is missing.
+#define KORVI_REQUIRE_FONTS(...)                                                        \
+  do {                                                                                  \
+    if (!::svgscene::testing::fonts_present({__VA_ARGS__})) GTEST_SKIP() << "test fonts are not installed"; \
+  } while (0)
+
+// Skips the test, saying why, when an outside program is missing.
+#define KORVI_REQUIRE_PROGRAM(name)                                                    \
+  do {                                                                                  \
+    if (!::korvi::testing::program_on_path(name)) GTEST_SKIP() << name << " is not installed"; \
+  } while (0)
