@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,31 @@ inline TextFont font_of(const std::string& family, double size) {
   return f;
 }
 
+// The folder of the fonts tests/data/text/make_test_fonts.py writes, made once
+// per test program; null when Debian's fontTools is not installed.
+inline const std::filesystem::path* generated_fonts() {
+  static korvi::testing::TempDir dir;
+  static const bool made = korvi::testing::run_program(
+      {kPython, std::string(KORVI_TEST_DATA_DIR) + "/text/make_test_fonts.py", dir.path().string()});
+  return made ? &dir.path() : nullptr;
+}
+
+// An engine that also knows the generated fonts; null without them. Destroyed
+// at exit, which releases the fonts fontconfig was given.
+inline TextEngine* engine_with_test_fonts() {
+  static const std::unique_ptr<TextEngine> engine = []() -> std::unique_ptr<TextEngine> {
+    const std::filesystem::path* dir = generated_fonts();
+    if (dir == nullptr) return nullptr;
+    auto e = std::make_unique<TextEngine>();
+    if (!e->font_mgr) return e;
+    for (const char* name : {"korvi-colour.ttf", "korvi-width.ttf", "korvi-unit-width.ttf"}) {
+      e->font_mgr->add_font_file((*dir / name).string());
+    }
+    return e;
+  }();
+  return engine.get();
+}
+
 inline bool fonts_present(const std::vector<std::string>& paths) {
   for (const std::string& p : paths) {
     if (!std::filesystem::exists(p)) return false;
@@ -52,6 +78,12 @@ inline bool fonts_present(const std::vector<std::string>& paths) {
 #define KORVI_REQUIRE_FONTS(...)                                                        \
   do {                                                                                  \
     if (!::svgscene::testing::fonts_present({__VA_ARGS__})) GTEST_SKIP() << "test fonts are not installed"; \
+  } while (0)
+
+// Skips the test, saying why, when the generated fonts cannot be made.
+#define KORVI_REQUIRE_TEST_FONTS()                                                     \
+  do {                                                                                  \
+    if (::svgscene::testing::engine_with_test_fonts() == nullptr) GTEST_SKIP() << "fontTools is not installed"; \
   } while (0)
 
 // Skips the test, saying why, when an outside program is missing.

@@ -86,10 +86,17 @@ TypefaceRef TextEngine::typeface(const TextFont& request) {
   face = font_mgr->legacy_make_typeface(request.family, style);
   if (!face) face = font_mgr->legacy_make_typeface({}, style);
 
+  face = apply_request_variations(std::move(face), request);
+  cache.put(key, face);
+  return face;
+}
+
+TypefaceRef apply_request_variations(TypefaceRef face, const TextFont& request) {
+  if (!face) return face;
   std::vector<FontVariation> coords = request.variations;
   const bool explicit_width =
       std::any_of(coords.begin(), coords.end(), [](const FontVariation& v) { return v.tag == kWdth; });
-  if (face && request.stretch > 0 && request.stretch != 100 && !explicit_width) {
+  if (request.stretch > 0 && request.stretch != 100 && !explicit_width) {
     for (const VariationAxis& axis : face->variation_axes()) {
       if (axis.tag != kWdth) continue;
       // An axis that ends below 50 is not in percent: no coordinate for it.
@@ -97,11 +104,9 @@ TypefaceRef TextEngine::typeface(const TextFont& request) {
       break;
     }
   }
-  if (face && !coords.empty()) {
-    if (TypefaceRef clone = face->clone_with_variations(coords)) face = std::move(clone);
-  }
-  cache.put(key, face);
-  return face;
+  if (coords.empty()) return face;
+  TypefaceRef clone = face->clone_with_variations(coords);
+  return clone ? clone : face;
 }
 
 Font TextEngine::make_font(const TextFont& request) {

@@ -106,4 +106,10 @@ class TextEngine {
 // each variation, without separators. Numbers as C's "%.9g" writes them.
 std::string typeface_cache_key(const TextFont& request);
 
+// The face at the request's variation coordinates, in order, and, when the
+// stretch is not 100 and no explicit wdth is given, at wdth = stretch on a
+// face whose wdth axis reaches 50 or more. The face itself when nothing
+// applies or it has no axes.
+TypefaceRef apply_request_variations(TypefaceRef face, const TextFont& request);
+
 }  // namespace svgscene

@@ -253,8 +253,6 @@ TypefaceRef Typeface::clone_with_variations(const std::vector<FontVariation>& co
 
 const std::string& Typeface::file_path() const { return file_->path; }
 
-std::uint32_t Typeface::face_index() const { return index_ & 0xFFFF; }
-
 std::uint16_t Typeface::glyph_for(char32_t code_point) const {
   hb_codepoint_t glyph = 0;
   if (!hb_font_get_nominal_glyph(font_, code_point, &glyph) || glyph > 0xFFFF) return 0;

@@ -55,7 +55,8 @@ class Typeface {
   std::uint32_t unique_id() const { return unique_id_; }
   // Empty for a typeface made from bytes.
   const std::string& file_path() const;
-  std::uint32_t face_index() const;
+  // The index the typeface was made from, named instance included.
+  std::uint32_t face_index() const { return index_; }
   unsigned units_per_em() const { return upem_; }
 
   // The nominal glyph of a code point; 0 when the face has none.

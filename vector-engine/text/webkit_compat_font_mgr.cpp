@@ -144,6 +144,14 @@ std::shared_ptr<WebKitCompatFontMgr> WebKitCompatFontMgr::create() {
 
 WebKitCompatFontMgr::~WebKitCompatFontMgr() { FcConfigDestroy(config_); }
 
+bool WebKitCompatFontMgr::add_font_file(const std::string& path) {
+  std::lock_guard<std::mutex> lock(lock_);
+  // Earlier answers may have been made without this font.
+  fallbacks_.clear();
+  recent_fallbacks_.clear();
+  return FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
+}
+
 FcPattern* WebKitCompatFontMgr::match(FcPattern* pattern) const {
   std::lock_guard<std::mutex> lock(lock_);
   if (!FcConfigSubstitute(config_, pattern, FcMatchPattern)) return nullptr;

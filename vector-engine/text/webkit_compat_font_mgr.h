@@ -46,6 +46,10 @@ class WebKitCompatFontMgr {
   // when that family is not installed.
   svgscene::TypefaceRef match_family_style(std::string_view family, const FontStyle& style) const;
 
+  // Makes a font file known to this manager alone, as fonts that come with
+  // a document are. False when fontconfig cannot read it.
+  bool add_font_file(const std::string& path);
+
   // A typeface near the style that has a glyph for the character; null when
   // no installed font has one.
   svgscene::TypefaceRef match_style_character(const FontStyle& style, char32_t character) const;
