@@ -57,12 +57,33 @@ inline TextEngine* engine_with_test_fonts() {
     if (dir == nullptr) return nullptr;
     auto e = std::make_unique<TextEngine>();
     if (!e->font_mgr) return e;
-    for (const char* name : {"korvi-colour.ttf", "korvi-width.ttf", "korvi-unit-width.ttf"}) {
+    for (const char* name :
+         {"korvi-colour.ttf", "korvi-width.ttf", "korvi-unit-width.ttf", "korvi-box.ttf", "korvi-box-bare.ttf"}) {
       e->font_mgr->add_font_file((*dir / name).string());
     }
     return e;
   }();
   return engine.get();
+}
+
+// A filled span in "Korvi Box Test": every letter and digit is the square
+// 0.1..0.5 em wide and 0.5 em high on an advance of 0.6 em.
+inline TextSpan box_span(std::string text, double size = 100) {
+  TextSpan span;
+  span.text = std::move(text);
+  span.font.family = "Korvi Box Test";
+  span.font.size = size;
+  span.has_fill = true;
+  return span;
+}
+
+inline TextChunk chunk_of(double x, double y, std::int32_t anchor, std::vector<TextSpan> spans) {
+  TextChunk chunk;
+  chunk.x = x;
+  chunk.y = y;
+  chunk.anchor = anchor;
+  chunk.spans = std::move(spans);
+  return chunk;
 }
 
 inline bool fonts_present(const std::vector<std::string>& paths) {

@@ -1,22 +1,79 @@
 #include "vector-engine/text/run_handlers.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/numbers.h"
+#include "vector-engine/geometry/cairo_conversion.h"
+#include "vector-engine/text/colour_glyphs.h"
+
 namespace svgscene::text_runs {
 
+namespace {
+
+// A layer's palette colour with its alpha times the paint's.
+std::uint32_t layer_colour(const ColourLayer& layer, const TextPaint& paint) {
+  std::uint32_t rgb = 0;
+  std::from_chars(layer.fill.data() + 1, layer.fill.data() + layer.fill.size(), rgb, 16);
+  double alpha = 1;
+  if (!layer.fill_opacity.empty()) {
+    platform::parse_double(layer.fill_opacity, &alpha);
+  }
+  alpha *= (paint.color >> 24) / 255.0;
+  return (static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)) << 24) | (rgb & 0xFFFFFF);
+}
+
+}  // namespace
+
 void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint) {
-  std::vector<cairo_glyph_t> glyphs;
+  // Outlines are filled as paths, so glyphs keep their subpixel positions.
+  PathData outline;
+  std::vector<cairo_glyph_t> bitmaps;
+  const auto use_paint = [&](const TextPaint& p, const Font& font) {
+    apply_text_paint(cr, p);
+    if (font.edging() == Edging::alias) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  };
   for (const GlyphRun& run : blob) {
-    if (!run.font.select_into(cr)) continue;
-    glyphs.resize(run.glyphs.size());
+    outline.segments.clear();
+    bitmaps.clear();
+    std::vector<std::size_t> without_outline;
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      glyphs[i] = {run.glyphs[i], origin.x + run.positions[i].x, origin.y + run.positions[i].y};
+      const Point at{origin.x + run.positions[i].x, origin.y + run.positions[i].y};
+      if (!run.font.append_glyph_path(run.glyphs[i], at, &outline)) without_outline.push_back(i);
     }
-    apply_text_paint(cr, paint);
-    if (paint.stroke) {
-      cairo_new_path(cr);
-      cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-      cairo_stroke(cr);
-    } else {
-      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    use_paint(paint, run.font);
+    cairo_new_path(cr);
+    append_cairo_path(cr, outline);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    paint.stroke ? cairo_stroke(cr) : cairo_fill(cr);
+
+    // Colour glyphs draw their layers; glyphs that are pictures only (bitmap
+    // fonts) are shown through FreeType.
+    for (std::size_t i : without_outline) {
+      const Point at{origin.x + run.positions[i].x, origin.y + run.positions[i].y};
+      const std::vector<ColourLayer> layers = colour_glyph_layers(run.font.typeface(), run.glyphs[i]);
+      if (layers.empty()) {
+        if (!paint.stroke) bitmaps.push_back({run.glyphs[i], at.x, at.y});
+        continue;
+      }
+      for (const ColourLayer& layer : layers) {
+        outline.segments.clear();
+        if (!run.font.append_glyph_path(layer.glyph, at, &outline)) continue;
+        TextPaint layer_paint = paint;
+        if (!layer.fill.empty() && !paint.stroke) {
+          layer_paint.shader = nullptr;
+          layer_paint.color = layer_colour(layer, paint);
+        }
+        use_paint(layer_paint, run.font);
+        cairo_new_path(cr);
+        append_cairo_path(cr, outline);
+        paint.stroke ? cairo_stroke(cr) : cairo_fill(cr);
+      }
+    }
+    if (!bitmaps.empty() && run.font.select_into(cr)) {
+      use_paint(paint, run.font);
+      cairo_show_glyphs(cr, bitmaps.data(), static_cast<int>(bitmaps.size()));
     }
   }
 }

@@ -255,6 +255,7 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
           append_cairo_path(canvas, glyph.outline);
           cairo_set_fill_rule(canvas, CAIRO_FILL_RULE_WINDING);
           apply_text_paint(canvas, *paint);
+          if (edging.load(std::memory_order_relaxed) == Edging::alias) cairo_set_antialias(canvas, CAIRO_ANTIALIAS_NONE);
           if (paint->stroke) {
             cairo_stroke(canvas);
           } else {

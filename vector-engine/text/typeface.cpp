@@ -19,6 +19,8 @@ namespace {
 
 std::atomic<std::uint32_t> next_unique_id{1};
 
+constexpr std::size_t kMaxCachedOutlines = 8192;
+
 void set_error(std::string* error, std::string sentence) {
   if (error) *error = std::move(sentence);
 }
@@ -61,18 +63,14 @@ void release_holder(void* data) {
 
 struct OutlineSink {
   PathData* out;
-  double scale;
-  Point origin;
   bool any = false;
-
-  Point map(float x, float y) const { return {origin.x + x * scale, origin.y - y * scale}; }
 };
 
 void move_to(hb_draw_funcs_t*, void* data, hb_draw_state_t*, float x, float y, void*) {
   auto* sink = static_cast<OutlineSink*>(data);
   PathSegment s;
   s.kind = SegmentKind::move;
-  s.p0 = sink->map(x, y);
+  s.p0 = {x, y};
   sink->out->segments.push_back(s);
 }
 
@@ -80,7 +78,7 @@ void line_to(hb_draw_funcs_t*, void* data, hb_draw_state_t*, float x, float y, v
   auto* sink = static_cast<OutlineSink*>(data);
   PathSegment s;
   s.kind = SegmentKind::line;
-  s.p0 = sink->map(x, y);
+  s.p0 = {x, y};
   sink->out->segments.push_back(s);
   sink->any = true;
 }
@@ -89,8 +87,8 @@ void quadratic_to(hb_draw_funcs_t*, void* data, hb_draw_state_t*, float cx, floa
   auto* sink = static_cast<OutlineSink*>(data);
   PathSegment s;
   s.kind = SegmentKind::quad;
-  s.p0 = sink->map(cx, cy);
-  s.p1 = sink->map(x, y);
+  s.p0 = {cx, cy};
+  s.p1 = {x, y};
   sink->out->segments.push_back(s);
   sink->any = true;
 }
@@ -100,9 +98,9 @@ void cubic_to(hb_draw_funcs_t*, void* data, hb_draw_state_t*, float c1x, float c
   auto* sink = static_cast<OutlineSink*>(data);
   PathSegment s;
   s.kind = SegmentKind::cubic;
-  s.p0 = sink->map(c1x, c1y);
-  s.p1 = sink->map(c2x, c2y);
-  s.p2 = sink->map(x, y);
+  s.p0 = {c1x, c1y};
+  s.p1 = {c2x, c2y};
+  s.p2 = {x, y};
   sink->out->segments.push_back(s);
   sink->any = true;
 }
@@ -286,12 +284,32 @@ std::string Typeface::table(AxisTag tag) const {
 }
 
 bool Typeface::append_glyph_path(std::uint16_t glyph, double size, Point origin, PathData* out) const {
-  const std::size_t before = out->segments.size();
-  OutlineSink sink{out, size / (static_cast<double>(upem_) * kShapeUnitsPerFontUnit), origin};
-  hb_font_get_glyph_shape(font_, glyph, outline_funcs(), &sink);
-  if (!sink.any) {
-    out->segments.resize(before);
-    return false;
+  std::shared_ptr<const PathData> outline;
+  {
+    std::lock_guard<std::mutex> lock(outlines_lock_);
+    if (auto it = outlines_.find(glyph); it != outlines_.end()) outline = it->second;
+  }
+  if (!outline) {
+    auto read = std::make_shared<PathData>();
+    OutlineSink sink{read.get()};
+    hb_font_get_glyph_shape(font_, glyph, outline_funcs(), &sink);
+    if (!sink.any) read->segments.clear();
+    outline = read;
+    std::lock_guard<std::mutex> lock(outlines_lock_);
+    // A face with many glyphs in use (CJK text) starts over rather than grow
+    // without end.
+    if (outlines_.size() >= kMaxCachedOutlines) outlines_.clear();
+    outlines_.emplace(glyph, outline);
+  }
+  if (outline->segments.empty()) return false;
+  const double s = size / (static_cast<double>(upem_) * kShapeUnitsPerFontUnit);
+  const auto map = [&](Point p) { return Point{origin.x + p.x * s, origin.y - p.y * s}; };
+  out->segments.reserve(out->segments.size() + outline->segments.size());
+  for (PathSegment seg : outline->segments) {
+    if (seg.kind != SegmentKind::close) seg.p0 = map(seg.p0);
+    if (seg.kind == SegmentKind::quad || seg.kind == SegmentKind::cubic) seg.p1 = map(seg.p1);
+    if (seg.kind == SegmentKind::cubic) seg.p2 = map(seg.p2);
+    out->segments.push_back(seg);
   }
   return true;
 }

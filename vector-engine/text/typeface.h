@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vector-engine/geometry/path_data.h"
@@ -101,6 +102,10 @@ class Typeface {
   std::string cairo_variations_;
   mutable std::once_flag cairo_once_;
   mutable cairo_font_face_t* cairo_face_ = nullptr;
+  // Outlines read so far, in HarfBuzz units with y up; an empty path for a
+  // glyph without one.
+  mutable std::mutex outlines_lock_;
+  mutable std::unordered_map<std::uint16_t, std::shared_ptr<const PathData>> outlines_;
 };
 
 }  // namespace svgscene

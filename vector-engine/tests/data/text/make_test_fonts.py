@@ -5,6 +5,13 @@ korvi-colour.ttf  "Korvi Colour Test": "A" is a COLR v0 colour glyph of three
                   colour); "B" is a plain square; space is empty.
 korvi-width.ttf   "Korvi Width Test": a wdth axis from 75 to 125.
 korvi-unit-width.ttf "Korvi Unit Width": a wdth axis from 0 to 1.
+korvi-box.ttf     "Korvi Box Test": every ASCII letter and digit, and the
+                  Arabic-Indic digits, is the square 100..500 x 0..500 on an
+                  advance of 600 (units per em 1000); space is empty.
+                  Underline 50 thick with its top 100 below the baseline;
+                  strikeout 50 thick with its top 300 above.
+korvi-box-bare.ttf "Korvi Box Bare": the same squares without underline and
+                  strikeout metrics.
 """
 import sys
 
@@ -27,7 +34,7 @@ def empty():
     return TTGlyphPen(None).glyph()
 
 
-def build(path, family, glyphs, cmap, extra=None):
+def build(path, family, glyphs, cmap, extra=None, lines=True):
     fb = FontBuilder(1000, isTTF=True)
     order = [".notdef"] + list(glyphs)
     fb.setupGlyphOrder(order)
@@ -35,12 +42,13 @@ def build(path, family, glyphs, cmap, extra=None):
     outlines = {".notdef": rect(50, 0, 450, 700)}
     outlines.update(glyphs)
     fb.setupGlyf(outlines)
-    fb.setupHorizontalMetrics({name: (600, 0) for name in order})
+    glyf = fb.font["glyf"]
+    fb.setupHorizontalMetrics({name: (600, getattr(glyf[name], "xMin", 0)) for name in order})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": family, "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200,
-                yStrikeoutPosition=300, yStrikeoutSize=50)
-    fb.setupPost(underlinePosition=-100, underlineThickness=50)
+                yStrikeoutPosition=300 if lines else 0, yStrikeoutSize=50 if lines else 0)
+    fb.setupPost(underlinePosition=-100 if lines else 0, underlineThickness=50 if lines else 0)
     if extra:
         extra(fb)
     fb.save(path)
@@ -66,6 +74,17 @@ def main(folder):
           width_axis(75, 100, 125))
     build(folder + "/korvi-unit-width.ttf", "Korvi Unit Width", {"B": rect(100, 0, 500, 500)}, {66: "B"},
           width_axis(0, 0.5, 1))
+    build(folder + "/korvi-box.ttf", "Korvi Box Test", {"space": empty(), "box": rect(100, 0, 500, 500)}, box_cmap())
+    build(folder + "/korvi-box-bare.ttf", "Korvi Box Bare", {"space": empty(), "box": rect(100, 0, 500, 500)},
+          box_cmap(), lines=False)
+
+
+def box_cmap():
+    cmap = {32: "space"}
+    for c in list(range(ord("A"), ord("Z") + 1)) + list(range(ord("a"), ord("z") + 1)) + \
+            list(range(ord("0"), ord("9") + 1)) + list(range(0x660, 0x66A)) + list(range(0x6F0, 0x6FA)):
+        cmap[c] = "box"
+    return cmap
 
 
 if __name__ == "__main__":
