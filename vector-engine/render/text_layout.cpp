@@ -179,12 +179,16 @@ void layoutText(Ctx& ctx, const Node& element, const ComputedStyle& style, std::
 
 }  // namespace renderer
 
+TextEngine& text_outline_engine() {
+  static TextEngine engine;
+  return engine;
+}
+
 std::vector<OutlinePiece> text_outline_pieces(const Node& root, const Node& text) {
   using namespace renderer;
   std::vector<OutlinePiece> pieces;
   if (text.type != NodeType::element) return pieces;
-  // One engine for the process, kept until it ends.
-  static TextEngine engine;
+  TextEngine& engine = text_outline_engine();
   if (!engine.ready()) return pieces;
   const Node* svg = find_svg_root(root);
   if (svg == nullptr) return pieces;

@@ -14,6 +14,7 @@
 #include "vector-engine/render/render_context.h"
 #include "vector-engine/scene/node.h"
 #include "vector-engine/text/text_chunk.h"
+#include "vector-engine/text/text_engine.h"
 
 namespace svgscene {
 
@@ -24,6 +25,10 @@ struct OutlinePiece {
   std::string fill;              // a colour layer's colour; empty otherwise
   std::string opacity;           // a colour layer's alpha below 1; empty otherwise
 };
+
+// The text engine that outlining uses: one for the process, made on first
+// use and kept until it ends.
+TextEngine& text_outline_engine();
 
 // In outline order; empty when there is nothing to outline (no engine, no svg
 // root above the text, hidden text, a text path whose target is missing).
