@@ -3,6 +3,7 @@
 #include <unicode/ubidi.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #include "vector-engine/text/utf8_text.h"
@@ -17,19 +18,23 @@ struct Decoded {
   std::vector<std::uint32_t> offsets;
 };
 
-Decoded decode(std::string_view text) {
-  Decoded d;
+void decode(std::string_view text, Decoded& d) {
+  d.code_points.clear();
+  d.offsets.clear();
   d.code_points.reserve(text.size());
   d.offsets.reserve(text.size() + 1);
   std::size_t i = 0;
   while (i < text.size()) {
+    d.offsets.push_back(static_cast<std::uint32_t>(i));
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      d.code_points.push_back(static_cast<unsigned char>(text[i++]));
+      continue;
+    }
     std::size_t length = 1;
     d.code_points.push_back(decode_utf8(text, i, &length));
-    d.offsets.push_back(static_cast<std::uint32_t>(i));
     i += length;
   }
   d.offsets.push_back(static_cast<std::uint32_t>(text.size()));
-  return d;
 }
 
 // A boundary in code-point indices with the value that holds up to it.
@@ -55,15 +60,16 @@ bool may_be_bidi(const std::vector<char32_t>& cps) {
 
 // Runs of one embedding level, in logical order; one run at the paragraph
 // level when ICU is not needed or fails.
-std::vector<Piece<std::uint8_t>> bidi_runs(const std::vector<char32_t>& cps, std::uint8_t level) {
+void bidi_runs(const std::vector<char32_t>& cps, std::uint8_t level, std::vector<UChar>& utf16,
+               std::vector<std::size_t>& cp_of_unit, std::vector<Piece<std::uint8_t>>& runs) {
   const std::size_t n = cps.size();
-  std::vector<Piece<std::uint8_t>> runs;
+  runs.clear();
   if (level == 0 && !may_be_bidi(cps)) {
     runs.push_back({n, 0});
-    return runs;
+    return;
   }
-  std::vector<UChar> utf16;
-  std::vector<std::size_t> cp_of_unit;
+  utf16.clear();
+  cp_of_unit.clear();
   utf16.reserve(n);
   cp_of_unit.reserve(n + 1);
   for (std::size_t i = 0; i < n; ++i) {
@@ -100,21 +106,28 @@ std::vector<Piece<std::uint8_t>> bidi_runs(const std::vector<char32_t>& cps, std
   if (U_FAILURE(status) || runs.empty() || runs.back().end != n) {
     runs.assign(1, {n, static_cast<std::uint8_t>(level & 1)});
   }
-  return runs;
+}
+
+hb_script_t script_of(hb_unicode_funcs_t* unicode, char32_t cp) {
+  if (cp < 0x80) {
+    const bool letter = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+    return letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+  }
+  return hb_unicode_script(unicode, cp);
 }
 
 // Runs of one script: common and inherited characters join the run around
 // them.
-std::vector<Piece<hb_script_t>> script_runs(const std::vector<char32_t>& cps) {
+void script_runs(const std::vector<char32_t>& cps, std::vector<Piece<hb_script_t>>& runs) {
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-  std::vector<Piece<hb_script_t>> runs;
+  runs.clear();
   std::size_t i = 0;
   const std::size_t n = cps.size();
   while (i < n) {
-    hb_script_t current = hb_unicode_script(unicode, cps[i]);
+    hb_script_t current = script_of(unicode, cps[i]);
     ++i;
     while (i < n) {
-      const hb_script_t script = hb_unicode_script(unicode, cps[i]);
+      const hb_script_t script = script_of(unicode, cps[i]);
       if (script != current) {
         if (current == HB_SCRIPT_INHERITED || current == HB_SCRIPT_COMMON) {
           current = script;
@@ -127,27 +140,32 @@ std::vector<Piece<hb_script_t>> script_runs(const std::vector<char32_t>& cps) {
     if (current == HB_SCRIPT_INHERITED) current = HB_SCRIPT_COMMON;
     runs.push_back({i, current});
   }
-  return runs;
 }
 
 // Runs of one typeface: the requested one wherever it has the character,
 // else a fallback that has it, kept while the requested one still lacks the
 // characters that follow.
-std::vector<Piece<TypefaceRef>> font_runs(const std::vector<char32_t>& cps, const TypefaceRef& primary,
-                                          const wexofont::WebKitCompatFontMgr* fallback,
-                                          const wexofont::FontStyle& style) {
-  std::vector<Piece<TypefaceRef>> runs;
+void font_runs(const std::vector<char32_t>& cps, const TypefaceRef& primary,
+               const wexofont::WebKitCompatFontMgr* fallback, const wexofont::FontStyle& style,
+               std::vector<std::uint32_t>& in_primary, std::vector<Piece<TypefaceRef>>& runs) {
+  runs.clear();
   const std::size_t n = cps.size();
   if (!primary || fallback == nullptr) {
     runs.push_back({n, primary});
-    return runs;
+    return;
+  }
+  in_primary.resize(n);
+  primary->map_glyphs(cps.data(), n, in_primary.data());
+  if (std::all_of(in_primary.begin(), in_primary.end(), [](std::uint32_t g) { return g != 0; })) {
+    runs.push_back({n, primary});
+    return;
   }
   TypefaceRef fallback_face;
   std::size_t i = 0;
   while (i < n) {
     TypefaceRef current;
     char32_t cp = cps[i];
-    if (primary->glyph_for(cp) != 0) {
+    if (in_primary[i] != 0) {
       current = primary;
     } else if (fallback_face && fallback_face->glyph_for(cp) != 0) {
       current = fallback_face;
@@ -160,20 +178,54 @@ std::vector<Piece<TypefaceRef>> font_runs(const std::vector<char32_t>& cps, cons
     ++i;
     while (i < n) {
       cp = cps[i];
-      if (current != primary && primary->glyph_for(cp) != 0) break;
+      if (current != primary && in_primary[i] != 0) break;
+      if (current == primary && in_primary[i] != 0) {
+        ++i;
+        continue;
+      }
       if (current->glyph_for(cp) == 0 && fallback->match_style_character(style, cp)) break;
       ++i;
     }
-    runs.push_back({i, current});
+    runs.push_back({i, std::move(current)});
   }
-  return runs;
 }
 
+// A shaped run; its glyphs are [first, first + info.glyph_count) of the
+// call's shared glyph arrays.
 struct ShapedRun {
   ShapedRunInfo info;
-  std::vector<std::uint16_t> glyphs;
-  std::vector<Point> positions;
-  std::vector<std::uint32_t> clusters;
+  std::size_t first = 0;
+};
+
+// The working arrays of one shaping call, kept per thread so that calls do
+// not allocate them again.
+struct Scratch {
+  Decoded text;
+  std::vector<UChar> utf16;
+  std::vector<std::size_t> cp_of_unit;
+  std::vector<Piece<std::uint8_t>> levels;
+  std::vector<Piece<hb_script_t>> scripts;
+  std::vector<std::uint32_t> in_primary;
+  std::vector<Piece<TypefaceRef>> faces;
+  std::vector<ShapedRun> runs;
+  std::vector<std::uint16_t> glyph_ids;
+  std::vector<Point> glyph_positions;
+  std::vector<std::uint32_t> glyph_clusters;
+  std::vector<std::int32_t> order;
+  std::vector<UBiDiLevel> run_levels;
+  hb_buffer_t* buffer = hb_buffer_create();
+  bool busy = false;
+
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() { hb_buffer_destroy(buffer); }
+
+  // Lets go of the typefaces the call held.
+  void release() {
+    faces.clear();
+    runs.clear();
+  }
 };
 
 }  // namespace
@@ -188,30 +240,40 @@ void TextShaper::shape(std::string_view utf8, const Font& font, const wexofont::
     handler.commit_line();
     return;
   }
-  const Decoded text = decode(utf8);
-  const std::vector<Piece<std::uint8_t>> levels = bidi_runs(text.code_points, bidi_level);
-  const std::vector<Piece<hb_script_t>> scripts = script_runs(text.code_points);
-  const std::vector<Piece<TypefaceRef>> faces = font_runs(text.code_points, font.typeface(), fallback_.get(), style);
+  // A handler that shapes again from inside gets arrays of its own.
+  thread_local Scratch shared;
+  std::unique_ptr<Scratch> nested;
+  Scratch& w = shared.busy ? *(nested = std::make_unique<Scratch>()) : shared;
+  w.busy = true;
 
-  std::vector<ShapedRun> runs;
-  hb_buffer_t* buffer = hb_buffer_create();
+  decode(utf8, w.text);
+  const Decoded& text = w.text;
+  bidi_runs(text.code_points, bidi_level, w.utf16, w.cp_of_unit, w.levels);
+  script_runs(text.code_points, w.scripts);
+  font_runs(text.code_points, font.typeface(), fallback_.get(), style, w.in_primary, w.faces);
+
+  w.runs.clear();
+  w.glyph_ids.clear();
+  w.glyph_positions.clear();
+  w.glyph_clusters.clear();
   const hb_language_t language = hb_language_get_default();
   std::size_t li = 0, si = 0, fi = 0;
   std::size_t start = 0;
   const std::size_t n = text.code_points.size();
   while (start < n) {
-    const std::size_t end = std::min({levels[li].end, scripts[si].end, faces[fi].end});
-    ShapedRun run;
-    run.info.font = Font(faces[fi].value, font.size(), font.edging());
-    run.info.bidi_level = levels[li].value;
+    const std::size_t end = std::min({w.levels[li].end, w.scripts[si].end, w.faces[fi].end});
+    ShapedRun& run = w.runs.emplace_back();
+    run.info.font = Font(w.faces[fi].value, font.size(), font.edging());
+    run.info.bidi_level = w.levels[li].value;
     run.info.utf8_begin = text.offsets[start];
     run.info.utf8_end = text.offsets[end];
 
+    hb_buffer_t* buffer = w.buffer;
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), static_cast<unsigned>(run.info.utf8_begin),
                        static_cast<int>(run.info.utf8_end - run.info.utf8_begin));
     hb_buffer_set_direction(buffer, (run.info.bidi_level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer, scripts[si].value);
+    hb_buffer_set_script(buffer, w.scripts[si].value);
     hb_buffer_set_language(buffer, language);
     hb_shape(run.info.font.typeface()->hb_font(), buffer, features.data(), static_cast<unsigned>(features.size()));
 
@@ -219,50 +281,51 @@ void TextShaper::shape(std::string_view utf8, const Font& font, const wexofont::
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     const double s = run.info.font.shape_scale();
-    run.glyphs.resize(count);
-    run.positions.resize(count);
-    run.clusters.resize(count);
+    run.first = w.glyph_ids.size();
     double x = 0, y = 0;
     for (unsigned g = 0; g < count; ++g) {
-      run.glyphs[g] = infos[g].codepoint > 0xFFFF ? 0 : static_cast<std::uint16_t>(infos[g].codepoint);
-      run.clusters[g] = infos[g].cluster;
-      run.positions[g] = {x + positions[g].x_offset * s, y - positions[g].y_offset * s};
+      w.glyph_ids.push_back(infos[g].codepoint > 0xFFFF ? 0 : static_cast<std::uint16_t>(infos[g].codepoint));
+      w.glyph_clusters.push_back(infos[g].cluster);
+      w.glyph_positions.push_back({x + positions[g].x_offset * s, y - positions[g].y_offset * s});
       x += positions[g].x_advance * s;
       y -= positions[g].y_advance * s;
     }
     run.info.advance = {x, y};
     run.info.glyph_count = count;
-    runs.push_back(std::move(run));
 
     start = end;
-    if (levels[li].end == end) ++li;
-    if (scripts[si].end == end) ++si;
-    if (faces[fi].end == end) ++fi;
-  }
-  hb_buffer_destroy(buffer);
-
-  std::vector<std::int32_t> order(runs.size());
-  std::iota(order.begin(), order.end(), 0);
-  const bool any_rtl = std::any_of(runs.begin(), runs.end(), [](const ShapedRun& r) { return r.info.bidi_level != 0; });
-  if (any_rtl && !runs.empty()) {
-    std::vector<UBiDiLevel> run_levels;
-    run_levels.reserve(runs.size());
-    for (const ShapedRun& r : runs) run_levels.push_back(r.info.bidi_level);
-    ubidi_reorderVisual(run_levels.data(), static_cast<int32_t>(run_levels.size()), order.data());
+    if (w.levels[li].end == end) ++li;
+    if (w.scripts[si].end == end) ++si;
+    if (w.faces[fi].end == end) ++fi;
   }
 
-  for (std::int32_t k : order) handler.run_info(runs[static_cast<std::size_t>(k)].info);
+  w.order.resize(w.runs.size());
+  std::iota(w.order.begin(), w.order.end(), 0);
+  const bool any_rtl =
+      std::any_of(w.runs.begin(), w.runs.end(), [](const ShapedRun& r) { return r.info.bidi_level != 0; });
+  if (any_rtl) {
+    w.run_levels.clear();
+    for (const ShapedRun& r : w.runs) w.run_levels.push_back(r.info.bidi_level);
+    ubidi_reorderVisual(w.run_levels.data(), static_cast<int32_t>(w.run_levels.size()), w.order.data());
+  }
+
+  for (std::int32_t k : w.order) handler.run_info(w.runs[static_cast<std::size_t>(k)].info);
   handler.commit_run_info();
-  for (std::int32_t k : order) {
-    const ShapedRun& run = runs[static_cast<std::size_t>(k)];
+  for (std::int32_t k : w.order) {
+    const ShapedRun& run = w.runs[static_cast<std::size_t>(k)];
     const RunHandler::Buffer out = handler.run_buffer(run.info);
-    for (std::size_t g = 0; g < run.glyphs.size(); ++g) {
-      if (out.glyphs) out.glyphs[g] = run.glyphs[g];
-      if (out.positions) out.positions[g] = {out.point.x + run.positions[g].x, out.point.y + run.positions[g].y};
-      if (out.clusters) out.clusters[g] = run.clusters[g];
+    for (std::size_t i = 0; i < run.info.glyph_count; ++i) {
+      const std::size_t g = run.first + i;
+      if (out.glyphs) out.glyphs[i] = w.glyph_ids[g];
+      if (out.positions) {
+        out.positions[i] = {out.point.x + w.glyph_positions[g].x, out.point.y + w.glyph_positions[g].y};
+      }
+      if (out.clusters) out.clusters[i] = w.glyph_clusters[g];
     }
     handler.commit_run_buffer(run.info);
   }
+  w.release();
+  w.busy = false;
   handler.commit_line();
 }
 

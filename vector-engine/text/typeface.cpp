@@ -257,6 +257,18 @@ std::uint16_t Typeface::glyph_for(char32_t code_point) const {
   return static_cast<std::uint16_t>(glyph);
 }
 
+void Typeface::map_glyphs(const char32_t* code_points, std::size_t count, std::uint32_t* glyphs) const {
+  static_assert(sizeof(char32_t) == sizeof(hb_codepoint_t) && sizeof(std::uint32_t) == sizeof(hb_codepoint_t));
+  std::size_t i = 0;
+  while (i < count) {
+    // HarfBuzz stops at the first code point the face lacks.
+    i += hb_font_get_nominal_glyphs(font_, static_cast<unsigned>(count - i),
+                                    reinterpret_cast<const hb_codepoint_t*>(code_points + i), sizeof(char32_t),
+                                    reinterpret_cast<hb_codepoint_t*>(glyphs + i), sizeof(std::uint32_t));
+    if (i < count) glyphs[i++] = 0;
+  }
+}
+
 std::uint32_t Typeface::glyph_count() const { return hb_face_get_glyph_count(face_); }
 
 std::vector<VariationAxis> Typeface::variation_axes() const {

@@ -63,6 +63,9 @@ class Typeface {
   // The nominal glyph of a code point; 0 when the face has none.
   std::uint16_t glyph_for(char32_t code_point) const;
   std::uint32_t glyph_count() const;
+  // The nominal glyphs of `count` code points at once (0 where the face has
+  // none): the fast form of glyph_for for whole texts.
+  void map_glyphs(const char32_t* code_points, std::size_t count, std::uint32_t* glyphs) const;
 
   std::vector<VariationAxis> variation_axes() const;
   // One coordinate per axis, in axis order; empty without axes.
