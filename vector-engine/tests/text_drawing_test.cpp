@@ -172,18 +172,31 @@ TEST(TextDrawing, non_scaling_strokes_of_text_are_counted) {
 }
 
 // Large pictures are drawn in row bands at once, each band laying out the
-// text again with the renderer's one engine.
-TEST(TextDrawing, banded_frames_draw_text_as_one_thread_does) {
+// text again with the renderer's one engine and drawing only the glyphs in
+// its rows.
+TEST(TextDrawing, banded_frames_draw_text_as_one_piece_does) {
   KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
   std::string body;
   for (int i = 0; i < 40; ++i) {
     body += "<text x=\"" + std::to_string(10 + (i % 4) * 250) + "\" y=\"" + std::to_string(30 + i * 25) +
-            "\" font-family=\"DejaVu Sans\" font-size=\"30\">Banded text " + std::to_string(i) + "</text>";
+            "\" font-family=\"DejaVu Sans\" font-size=\"" + std::to_string(20 + i) + "\" stroke=\"red\">Banded text " +
+            std::to_string(i) + "</text>";
   }
-  const Rendered big = render_body(body, 1100, 1100);
-  EXPECT_EQ(big.result.texts, 40);
-  const Rendered small = render_body(body, 1100, 1100, [](SceneRenderer& r) { r.quality = 1; });
-  EXPECT_DOUBLE_EQ(testing::coverage_iou(big.surface.get(), small.surface.get()), 1.0);
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1100\" height=\"1100\">" + body + "</svg>";
+  const Rendered banded = testing::render_svg(svg, 1100, 1100);
+  EXPECT_EQ(banded.result.texts, 40);
+
+  // Drawn into a group, the frame is not split.
+  Scene scene(parse_svg(svg));
+  SceneRenderer renderer(scene);
+  ImageRef whole = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 1100));
+  cairo_t* cr = cairo_create(whole.get());
+  cairo_push_group(cr);
+  EXPECT_EQ(renderer.render(cr, Rect{}).texts, 40);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  EXPECT_GT(testing::coverage_iou(banded.surface.get(), whole.get()), 0.999);
 }
 
 }  // namespace

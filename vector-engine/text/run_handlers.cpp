@@ -34,12 +34,19 @@ void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint
     apply_text_paint(cr, p);
     if (font.edging() == Edging::alias) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   };
+  // Glyphs wholly outside the clip are left out: a row band of a large
+  // picture draws only its own glyphs. A glyph's ink is taken to lie within
+  // two ems of its origin, and a stroke's within its width more.
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
   for (const GlyphRun& run : blob) {
     outline.segments.clear();
     bitmaps.clear();
+    const double reach = 2 * run.font.size() + (paint.stroke ? paint.stroke_width : 0);
     std::vector<std::size_t> without_outline;
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
       const Point at{origin.x + run.positions[i].x, origin.y + run.positions[i].y};
+      if (at.x + reach < cx0 || at.x - reach > cx1 || at.y + reach < cy0 || at.y - reach > cy1) continue;
       if (!run.font.append_glyph_path(run.glyphs[i], at, &outline)) without_outline.push_back(i);
     }
     use_paint(paint, run.font);
