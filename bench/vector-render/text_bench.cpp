@@ -8,25 +8,15 @@
 
 #include <cairo.h>
 #include <hb.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "bench/vector-render/render_bench_support.h"
 #include "platform/numbers.h"
-#include "platform/paths.h"
-#include "vector-engine/render/scene_renderer.h"
-#include "vector-engine/scene/scene.h"
 #include "vector-engine/text/run_handlers.h"
 #include "vector-engine/text/text_engine.h"
-#include "vector-engine/text/utf8_text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,17 +24,6 @@ constexpr int kCharacters = 100000;
 constexpr int kSpanCharacters = 100;
 constexpr int kSize = 2000;
 constexpr int kTextElements = 1000;
-
-struct Random {
-  std::uint64_t state = 0x2545F4914F6CDD1Dull;
-  double next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
-  }
-  int below(int n) { return static_cast<int>(next() * n); }
-};
 
 // Words of five scripts; most text is Latin, as in real documents.
 const std::vector<std::vector<std::string>>& word_lists() {
@@ -69,7 +48,7 @@ std::size_t code_points(const std::string& s) {
 // Spans of about 100 characters, 100,000 in all.
 const std::vector<std::string>& mixed_spans() {
   static const std::vector<std::string> spans = [] {
-    Random r;
+    korvi::bench::Random r;
     std::vector<std::string> out;
     std::size_t total = 0;
     while (total < kCharacters) {
@@ -101,12 +80,6 @@ svgscene::TextFont request() {
   return f;
 }
 
-void report_peak(benchmark::State& state) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // Shaped, itemised and laid out into positioned glyph runs.
 void BM_ShapeAndLayOutMixedText(benchmark::State& state) {
   svgscene::TextEngine& e = engine();
@@ -122,7 +95,7 @@ void BM_ShapeAndLayOutMixedText(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(glyphs);
   state.SetItemsProcessed(state.iterations() * kCharacters);
-  report_peak(state);
+  korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_ShapeAndLayOutMixedText)->Unit(benchmark::kMillisecond);
 
@@ -186,7 +159,7 @@ void BM_BareHarfBuzzSameRuns(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
   state.SetItemsProcessed(state.iterations() * kCharacters);
   state.counters["runs"] = static_cast<double>(recorder.runs.size());
-  report_peak(state);
+  korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_BareHarfBuzzSameRuns)->Unit(benchmark::kMillisecond);
 
@@ -195,7 +168,7 @@ std::string num(double v) { return platform::format_trimmed(v, 2); }
 // 1,000 text elements: several families and sizes, anchors, tspans, some
 // letter spacing and decoration, a few lines in other scripts.
 std::string text_document() {
-  Random r;
+  korvi::bench::Random r;
   const char* families[] = {"DejaVu Sans", "Liberation Serif", "DejaVu Sans Mono", "Liberation Sans"};
   const char* anchors[] = {"start", "middle", "end"};
   const char* words[] = {"Vector", "text", "layout", "Typography", "kerning", "AVATAR", "office", "Wave",
@@ -224,37 +197,9 @@ std::string text_document() {
   return svg;
 }
 
-struct Fixture {
-  std::filesystem::path dir;
-  std::filesystem::path svg_path;
-  std::string text;
-
-  Fixture() {
-    platform::make_private_temp_dir("korvi-text-bench", &dir);
-    svg_path = dir / "texts.svg";
-    text = text_document();
-    platform::write_file_atomically(svg_path, text);
-  }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
-
-svgscene::RenderResult render_frame(svgscene::SceneRenderer& renderer, cairo_surface_t* surface) {
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  const svgscene::RenderResult result = renderer.render(cr, svgscene::Rect{});
-  cairo_destroy(cr);
-  return result;
+const korvi::bench::SvgFile& fixture() {
+  static const korvi::bench::SvgFile file("korvi-text-bench", "texts.svg", text_document());
+  return file;
 }
 
 // Repeated frames of one renderer, its text engine warm.
@@ -263,49 +208,18 @@ void BM_KorviTextFrame(benchmark::State& state) {
   svgscene::SceneRenderer renderer(scene);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
   int texts = 0;
-  for (auto _ : state) texts = render_frame(renderer, surface).texts;
+  for (auto _ : state) texts = korvi::bench::render_frame(renderer, surface).texts;
   cairo_surface_destroy(surface);
   state.counters["texts"] = texts;
-  report_peak(state);
+  korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_KorviTextFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // What rsvg-convert does: read the file, lay out and draw, write a PNG.
-void BM_KorviTextReadRenderPng(benchmark::State& state) {
-  const std::filesystem::path out = fixture().dir / "korvi.png";
-  for (auto _ : state) {
-    std::string text;
-    platform::read_file(fixture().svg_path, &text);
-    svgscene::Scene scene(svgscene::parse_svg(text));
-    svgscene::SceneRenderer renderer(scene);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-    render_frame(renderer, surface);
-    cairo_surface_write_to_png(surface, out.c_str());
-    cairo_surface_destroy(surface);
-  }
-  report_peak(state);
-}
+void BM_KorviTextReadRenderPng(benchmark::State& state) { korvi::bench::read_render_png(state, fixture(), kSize); }
 BENCHMARK(BM_KorviTextReadRenderPng)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_RsvgConvertText(benchmark::State& state) {
-  const std::string in = fixture().svg_path.string();
-  const std::string out = (fixture().dir / "rsvg.png").string();
-  char* argv[] = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
-                  const_cast<char*>(in.c_str()), nullptr};
-  long peak_kb = 0;
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("rsvg-convert is not installed");
-      return;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    peak_kb = std::max(peak_kb, usage.ru_maxrss);
-  }
-  state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024.0;
-}
+void BM_RsvgConvertText(benchmark::State& state) { korvi::bench::run_rsvg_convert(state, fixture()); }
 BENCHMARK(BM_RsvgConvertText)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

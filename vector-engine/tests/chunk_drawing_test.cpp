@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include "vector-engine/render/image_codecs.h"
+#include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/text_support.h"
 
 namespace svgscene {
@@ -14,18 +15,14 @@ namespace {
 using testing::box_span;
 using testing::chunk_of;
 
+// A 300 x 160 picture to draw chunks on, read back through Rendered.
 struct Canvas {
-  ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 160));
-  cairo_t* cr = cairo_create(surface.get());
+  testing::Rendered picture{adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 160)), {}};
+  cairo_t* cr = cairo_create(picture.surface.get());
   ~Canvas() { cairo_destroy(cr); }
 
-  std::uint32_t pixel(int x, int y) const {
-    cairo_surface_flush(surface.get());
-    const unsigned char* row =
-        cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
-  }
-  int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
+  std::uint32_t pixel(int x, int y) const { return picture.pixel(x, y); }
+  int alpha(int x, int y) const { return picture.alpha(x, y); }
 };
 
 TextEngine& engine() { return *testing::engine_with_test_fonts(); }

@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "vector-engine/tests/text_support.h"
+#include "vector-engine/text/run_handlers.h"
 #include "vector-engine/text/text_preparation.h"
 #include "vector-engine/text/utf8_text.h"
 
@@ -27,37 +28,18 @@ struct ShapedGlyph {
   std::string typeface;  // file of the run's typeface
 };
 
-class RecordingHandler : public RunHandler {
- public:
-  Buffer run_buffer(const ShapedRunInfo& info) override {
-    ids_.assign(info.glyph_count, 0);
-    positions_.assign(info.glyph_count, Point{});
-    clusters_.assign(info.glyph_count, 0);
-    return {ids_.data(), positions_.data(), clusters_.data(), pen};
-  }
-  void commit_run_buffer(const ShapedRunInfo& info) override {
-    for (std::size_t i = 0; i < ids_.size(); ++i) {
-      glyphs.push_back({ids_[i], clusters_[i], positions_[i].x, positions_[i].y, info.font.typeface()->file_path()});
-    }
-    pen.x += info.advance.x;
-    pen.y += info.advance.y;
-  }
-
-  std::vector<ShapedGlyph> glyphs;
-  Point pen;
-
- private:
-  std::vector<std::uint16_t> ids_;
-  std::vector<Point> positions_;
-  std::vector<std::uint32_t> clusters_;
-};
-
 std::vector<ShapedGlyph> shape_text(const std::string& text, const TextFont& request) {
   TextEngine& engine = shared_engine();
-  RecordingHandler handler;
+  text_runs::CollectRunHandler handler({0, 0});
   const Font font = engine.make_font(request);
   engine.shape(text.data(), text.size(), font, handler, request);
-  return handler.glyphs;
+  std::vector<ShapedGlyph> out;
+  for (const text_runs::CollectedRun& run : handler.runs) {
+    for (const text_runs::CollectedGlyph& g : run.glyphs) {
+      out.push_back({g.glyph, g.cluster, g.position.x, g.position.y, run.font.typeface()->file_path()});
+    }
+  }
+  return out;
 }
 
 struct HbCase {
