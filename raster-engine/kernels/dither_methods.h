@@ -1,0 +1,85 @@
+#pragma once
+
+// The dither methods shared by the Dither filter, palette mapping and the
+// Bitmap conversion: their catalogue, the ordered threshold maps and the
+// error-diffusion kernels.
+
+#include <cstdint>
+
+namespace photodoc::fast {
+
+enum class DitherMethod : std::uint8_t {
+  None = 0,  // nearest level (palette mapping only)
+  Threshold = 1,
+  Bayer2 = 2,
+  Bayer4 = 3,
+  Bayer8 = 4,
+  BlueNoise = 5,
+  FloydSteinberg = 6,
+  Atkinson = 7,
+  JarvisJudiceNinke = 8,
+  Stucki = 9,
+  Burkes = 10,
+  Sierra = 11,
+  SierraTwoRow = 12,
+  SierraLite = 13,
+};
+
+inline constexpr int kDitherMethodCount = 14;
+
+struct DiffusionTap {
+  std::int8_t dx;   // columns ahead in the scan direction
+  std::int8_t dy;   // rows down, 0..2
+  std::int8_t weight;
+};
+
+struct DiffusionKernel {
+  const DiffusionTap* taps;
+  int tap_count;
+  int divisor;
+};
+
+// One row per method, by value.
+struct DitherMethodInfo {
+  DitherMethod method;
+  const char* label;
+  DiffusionKernel diffusion;  // no taps unless error diffusion
+};
+
+const DitherMethodInfo& dither_method_info(DitherMethod method);
+
+// Methods 6..13.
+bool is_error_diffusion(DitherMethod method);
+// Methods 2..5.
+bool is_ordered(DitherMethod method);
+
+// The Bayer matrix of side 2 (n <= 2), 4 (n <= 4) or 8 (anything larger).
+const std::uint8_t* bayer_matrix(int n);
+
+// The 64 x 64 blue-noise rank matrix (ranks 0..4095, void and cluster on a
+// torus), built on first use; stores 64 in *size when given.
+const std::uint16_t* blue_noise_mask(int* size);
+
+// The ordered threshold of a method at plane column x and row y (both >= 0),
+// in -0.5..0.5; 0 for methods that are not ordered.
+double ordered_threshold(DitherMethod method, std::int64_t x, std::int64_t y);
+
+// Nearest of `levels` evenly spaced levels of 0..full (255 or 65535), as
+// the level's value rounded to an integer. The 8-bit form with 256 levels
+// returns v itself.
+struct LevelQuantiser {
+  std::int64_t full;
+  std::int64_t steps;  // levels - 1
+  bool identity;
+
+  LevelQuantiser(int levels, std::int64_t full_scale)
+      : full(full_scale), steps(levels - 1), identity(full_scale == 255 && levels == 256) {}
+
+  std::int64_t operator()(std::int64_t v) const {
+    if (identity) return v;
+    const std::int64_t q = (steps * v + full / 2) / full;
+    return (q * full + steps / 2) / steps;
+  }
+};
+
+}  // namespace photodoc::fast
