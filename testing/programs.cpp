@@ -1,6 +1,7 @@
 #include "testing/programs.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,8 @@ extern char** environ;
 
 namespace korvi::testing {
 
-bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 long* peak_rss_kib) {
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -28,7 +30,9 @@ bool run_program(const std::vector<std::string>& argv, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  if (peak_rss_kib) *peak_rss_kib = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -66,7 +66,7 @@ void map_plain(const PlaneRef8 rgb[3], const NearestGrid& grid, const std::uint8
       const std::uint8_t *r = rgb[0].row(y), *g = rgb[1].row(y), *b = rgb[2].row(y);
       std::uint8_t* o = out.row(y);
       if (lut != nullptr) {
-        for (std::int32_t x = 0; x < out.cols; ++x) o[x] = lut[(std::uint32_t{r[x]} << 16) | (std::uint32_t{g[x]} << 8) | b[x]];
+        for (std::int32_t x = 0; x < out.cols; ++x) o[x] = lut[NearestGrid::lut_index(r[x], g[x], b[x])];
         continue;
       }
       std::uint32_t previous = 0xFFFFFFFFu;
@@ -103,7 +103,9 @@ void map_ordered(const PlaneRef8 rgb[3], const NearestGrid& grid, double spread,
   });
 }
 
-// Serpentine Floyd–Steinberg in double precision, one serial pass.
+// Serpentine Floyd–Steinberg in double precision, one serial pass. Each
+// cell of the next row receives its shares in scan order (1/16 from the pixel
+// behind, 5/16 from its own column, 3/16 from the pixel ahead).
 bool map_floyd_steinberg(const PlaneRef8 rgb[3], const Palette& palette, const NearestGrid& grid,
                          const std::uint8_t* lut, std::int32_t amount, const PlaneRef8& out, std::string* error) {
   const std::int32_t rows = out.rows, cols = out.cols;
@@ -114,40 +116,42 @@ bool map_floyd_steinberg(const PlaneRef8 rgb[3], const Palette& palette, const N
     set_error(error, "RGB → Indexed: could not allocate the error rows");
     return false;
   }
-  double* here = storage.data();                        // carried down from the row above
+  double* here = storage.data();  // carried down from the row above
   double* next = storage.data() + static_cast<std::size_t>(cols) * 3;
   const double f = amount < 100 ? amount / 100.0 : 1.0;
+  double colours[256][3];
+  for (int i = 0; i < 256; ++i)
+    for (int k = 0; k < 3; ++k) colours[i][k] = palette.entries[i][k];
   for (std::int32_t y = 0; y < rows; ++y) {
     const bool backwards = (y & 1) != 0;
-    const int d = backwards ? -1 : 1;
-    const std::uint8_t* in[3] = {rgb[0].row(y), rgb[1].row(y), rgb[2].row(y)};
+    const std::ptrdiff_t d = backwards ? -1 : 1;
+    const bool spread_down = y + 1 < rows;
+    const std::uint8_t *in_r = rgb[0].row(y), *in_g = rgb[1].row(y), *in_b = rgb[2].row(y);
     std::uint8_t* o = out.row(y);
     std::fill(next, next + static_cast<std::size_t>(cols) * 3, 0.0);
     double previous[3] = {0, 0, 0};
     for (std::int32_t step = 0; step < cols; ++step) {
       const std::int32_t x = backwards ? cols - 1 - step : step;
-      double c[3];
-      bool outside = false;
-      for (int k = 0; k < 3; ++k) {
-        c[k] = in[k][x] + here[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(k)] + 7.0 / 16.0 * previous[k];
-        outside = outside || c[k] < 0 || c[k] > 255;
-      }
-      if (outside) {
+      const double* carried = here + static_cast<std::ptrdiff_t>(x) * 3;
+      double c[3] = {in_r[x] + carried[0] + 7.0 / 16.0 * previous[0], in_g[x] + carried[1] + 7.0 / 16.0 * previous[1],
+                     in_b[x] + carried[2] + 7.0 / 16.0 * previous[2]};
+      if (c[0] < 0 || c[0] > 255 || c[1] < 0 || c[1] > 255 || c[2] < 0 || c[2] > 255) {
         for (double& v : c) v = std::clamp(v, 0.0, 255.0);
       }
-      const int qr = static_cast<int>(std::floor(c[0] + 0.5)), qg = static_cast<int>(std::floor(c[1] + 0.5)),
-                qb = static_cast<int>(std::floor(c[2] + 0.5));
-      const int index = lut != nullptr ? lut[(static_cast<std::uint32_t>(qr) << 16) | (static_cast<std::uint32_t>(qg) << 8) |
-                                            static_cast<std::uint32_t>(qb)]
-                                       : grid.find(qr, qg, qb);
+      // floor(c + 0.5) of a value in 0..255 is its truncation.
+      const auto qr = static_cast<std::uint32_t>(c[0] + 0.5), qg = static_cast<std::uint32_t>(c[1] + 0.5),
+                 qb = static_cast<std::uint32_t>(c[2] + 0.5);
+      const int index = lut != nullptr ? lut[NearestGrid::lut_index(qr, qg, qb)]
+                                       : grid.find(static_cast<int>(qr), static_cast<int>(qg), static_cast<int>(qb));
       o[x] = static_cast<std::uint8_t>(index);
+      for (int k = 0; k < 3; ++k) previous[k] = f * (c[k] - colours[index][k]);
+      if (!spread_down) continue;
+      double* below = next + static_cast<std::ptrdiff_t>(x) * 3;
+      const bool has_behind = x - d >= 0 && x - d < cols, has_ahead = x + d >= 0 && x + d < cols;
       for (int k = 0; k < 3; ++k) {
-        const double e = f * (c[k] - palette.entries[index][k]);
-        previous[k] = e;
-        if (y + 1 == rows) continue;
-        if (x - d >= 0 && x - d < cols) next[static_cast<std::size_t>(x - d) * 3 + static_cast<std::size_t>(k)] += 3.0 / 16.0 * e;
-        next[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(k)] += 5.0 / 16.0 * e;
-        if (x + d >= 0 && x + d < cols) next[static_cast<std::size_t>(x + d) * 3 + static_cast<std::size_t>(k)] += 1.0 / 16.0 * e;
+        if (has_behind) below[k - 3 * d] += 3.0 / 16.0 * previous[k];
+        below[k] += 5.0 / 16.0 * previous[k];
+        if (has_ahead) below[k + 3 * d] += 1.0 / 16.0 * previous[k];
       }
     }
     std::swap(here, next);

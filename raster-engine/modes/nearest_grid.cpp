@@ -128,17 +128,14 @@ void NearestGrid::fill_lut(std::uint8_t* lut, const std::uint8_t* cells) const {
       if (cells != nullptr && cells[cell] == 0) continue;
       const int r0 = (cell >> 10) * 8, g0 = ((cell >> 5) & 31) * 8, b0 = (cell & 31) * 8;
       const std::uint32_t first = start_[static_cast<std::size_t>(cell)];
-      const bool single = start_[static_cast<std::size_t>(cell) + 1] - first == 1;
-      for (int r = r0; r < r0 + 8; ++r) {
-        for (int g = g0; g < g0 + 8; ++g) {
-          std::uint8_t* row = lut + (static_cast<std::size_t>(r) << 16) + (static_cast<std::size_t>(g) << 8) + b0;
-          if (single) {
-            std::memset(row, candidates_[first], 8);
-            continue;
-          }
-          for (int b = 0; b < 8; ++b) row[b] = static_cast<std::uint8_t>(find(r, g, b0 + b));
-        }
+      std::uint8_t* block = lut + static_cast<std::size_t>(cell) * 512;
+      if (start_[static_cast<std::size_t>(cell) + 1] - first == 1) {
+        std::memset(block, candidates_[first], 512);
+        continue;
       }
+      for (int r = 0; r < 8; ++r)
+        for (int g = 0; g < 8; ++g)
+          for (int b = 0; b < 8; ++b) block[r * 64 + g * 8 + b] = static_cast<std::uint8_t>(find(r0 + r, g0 + g, b0 + b));
     }
   });
 }

@@ -42,9 +42,14 @@ class NearestGrid {
     return best;
   }
 
-  // Fills the entries R*65536 + G*256 + B of the 2^24-byte table for every
-  // cell whose byte in `cells` (32,768 bytes) is set, or for all cells when
-  // `cells` is null. Runs in bands.
+  // The entry of a colour in the 2^24-byte full table. Entries are grouped by
+  // 8³ cell (512 bytes each), so nearby colours share cache lines.
+  static std::uint32_t lut_index(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return ((r >> 3) << 19) | ((g >> 3) << 14) | ((b >> 3) << 9) | ((r & 7) << 6) | ((g & 7) << 3) | (b & 7);
+  }
+
+  // Fills the full-table entries of every cell whose byte in `cells`
+  // (32,768 bytes) is set, or of all cells when `cells` is null. Runs in bands.
   void fill_lut(std::uint8_t* lut, const std::uint8_t* cells) const;
 
   int count() const { return count_; }

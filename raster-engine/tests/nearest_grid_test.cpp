@@ -54,12 +54,20 @@ TEST(NearestGrid, full_table_matches_the_grid_in_every_filled_cell_only) {
   std::vector<std::uint8_t> cells(32768, 0);
   cells[(100 >> 3) * 1024 + (200 >> 3) * 32 + (30 >> 3)] = 1;
   grid->fill_lut(lut.get(), cells.data());
-  for (int r = 96; r < 104; ++r)
-    for (int g = 200; g < 208; ++g)
-      for (int b = 24; b < 32; ++b) ASSERT_EQ(lut[(r << 16) | (g << 8) | b], grid->find(r, g, b));
-  EXPECT_EQ(lut[0], 0xEE);
+  for (std::uint32_t r = 96; r < 104; ++r)
+    for (std::uint32_t g = 200; g < 208; ++g)
+      for (std::uint32_t b = 24; b < 32; ++b) ASSERT_EQ(lut[NearestGrid::lut_index(r, g, b)], grid->find(r, g, b));
+  EXPECT_EQ(lut[NearestGrid::lut_index(0, 0, 0)], 0xEE);
   grid->fill_lut(lut.get(), nullptr);
-  for (int k = 0; k < (1 << 24); k += 4099) ASSERT_EQ(lut[static_cast<std::size_t>(k)], grid->find(k >> 16, (k >> 8) & 255, k & 255));
+  std::vector<bool> seen(std::size_t{1} << 24);
+  for (std::uint32_t k = 0; k < (1u << 24); ++k) {
+    const std::uint32_t r = k >> 16, g = (k >> 8) & 255, b = k & 255, at = NearestGrid::lut_index(r, g, b);
+    ASSERT_FALSE(seen[at]);
+    seen[at] = true;
+    if (k % 4099 == 0) {
+      ASSERT_EQ(lut[at], grid->find(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
+    }
+  }
 }
 
 TEST(NearestGrid, cache_returns_the_same_grid_for_the_same_palette_and_replaces_it_for_another) {
