@@ -1,6 +1,7 @@
 #include "raster-engine/kernels/dither.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -54,14 +55,13 @@ bool diffuse_errors(const View& source, const View& destination, const IRect& re
   using T = typename SampleTraits<View>::Sample;
   constexpr std::int64_t kFull = SampleTraits<View>::kFull;
   const std::int32_t h = rect.height(), w = rect.width();
-  std::vector<std::int64_t> rows;
+  std::unique_ptr<DiffusionRows> errors;
   try {
-    rows.assign(3 * static_cast<std::size_t>(w), 0);
+    errors = std::make_unique<DiffusionRows>(w, 1);
   } catch (const std::bad_alloc&) {
     set_error(error, "Dither: could not allocate the error rows");
     return false;
   }
-  std::int64_t* err[3] = {rows.data(), rows.data() + w, rows.data() + 2 * static_cast<std::size_t>(w)};
   const DiffusionKernel kernel = dither_method_info(method).diffusion;
   for (std::int32_t i = 0; i < h; ++i) {
     const bool backwards = serpentine && (i & 1);
@@ -69,25 +69,13 @@ bool diffuse_errors(const View& source, const View& destination, const IRect& re
     T* out = destination.row(i);
     for (std::int32_t step = 0; step < w; ++step) {
       const std::int32_t x = backwards ? w - 1 - step : step;
-      const std::int64_t e = std::clamp<std::int64_t>(err[0][x] + static_cast<std::int64_t>(in[x]) * 65536, 0,
+      const std::int64_t e = std::clamp<std::int64_t>(errors->carried(x, 0) + static_cast<std::int64_t>(in[x]) * 65536, 0,
                                                       kFull * 65536);
       const std::int64_t level = quantise((e + 32768) >> 16);
       out[x] = static_cast<T>(level);
-      std::int64_t d = (e - level * 65536) * amount;
-      if (d > -100 && d < 100) continue;
-      d /= 100;
-      for (int t = 0; t < kernel.tap_count; ++t) {
-        const DiffusionTap& tap = kernel.taps[t];
-        const std::int32_t tx = x + (backwards ? -tap.dx : tap.dx);
-        if (tx < 0 || tx >= w) continue;
-        err[tap.dy][tx] += tap.weight * d / kernel.divisor;
-      }
+      errors->spread(kernel, x, backwards, 0, (e - level * 65536) * amount);
     }
-    std::int64_t* done = err[0];
-    err[0] = err[1];
-    err[1] = err[2];
-    err[2] = done;
-    std::fill(done, done + w, 0);
+    errors->advance();
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "raster-engine/kernels/dither_methods.h"
 
+#include <algorithm>
+
 #include "raster-engine/colour/dither_matrices.h"
 
 namespace photodoc::fast {
@@ -48,6 +50,34 @@ constexpr DitherMethodInfo kMethods[kDitherMethodCount] = {
 const DitherMethodInfo& dither_method_info(DitherMethod method) {
   const auto i = static_cast<std::size_t>(method);
   return kMethods[i < static_cast<std::size_t>(kDitherMethodCount) ? i : 0];
+}
+
+DiffusionRows::DiffusionRows(std::int32_t width, int channels)
+    : width_(width), channels_(channels),
+      storage_(3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(channels), 0) {
+  const std::size_t length = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+  for (int k = 0; k < 3; ++k) rows_[k] = storage_.data() + static_cast<std::size_t>(k) * length;
+}
+
+void DiffusionRows::spread(const DiffusionKernel& kernel, std::int32_t x, bool backwards, int channel,
+                           std::int64_t scaled) {
+  if (scaled > -100 && scaled < 100) return;
+  const std::int64_t d = scaled / 100;
+  for (int t = 0; t < kernel.tap_count; ++t) {
+    const DiffusionTap& tap = kernel.taps[t];
+    const std::int32_t tx = x + (backwards ? -tap.dx : tap.dx);
+    if (tx < 0 || tx >= width_) continue;
+    rows_[tap.dy][static_cast<std::size_t>(tx) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)] +=
+        tap.weight * d / kernel.divisor;
+  }
+}
+
+void DiffusionRows::advance() {
+  std::int64_t* done = rows_[0];
+  rows_[0] = rows_[1];
+  rows_[1] = rows_[2];
+  rows_[2] = done;
+  std::fill(done, done + static_cast<std::size_t>(width_) * static_cast<std::size_t>(channels_), 0);
 }
 
 bool is_error_diffusion(DitherMethod method) {

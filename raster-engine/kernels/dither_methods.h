@@ -5,6 +5,7 @@
 // error-diffusion kernels.
 
 #include <cstdint>
+#include <vector>
 
 namespace photodoc::fast {
 
@@ -47,6 +48,32 @@ struct DitherMethodInfo {
 };
 
 const DitherMethodInfo& dither_method_info(DitherMethod method);
+
+// The three rolling rows of 16.16 fixed-point errors of an error-diffusion
+// pass (this row, the next, the one after), `channels` values per column.
+class DiffusionRows {
+ public:
+  // Throws std::bad_alloc when the rows cannot be allocated.
+  DiffusionRows(std::int32_t width, int channels);
+
+  // What earlier samples sent to column x of this row.
+  std::int64_t carried(std::int32_t x, int channel) const {
+    return rows_[0][static_cast<std::size_t>(x) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)];
+  }
+  // Spreads scaled = error x amount (amount in per cent) of column x over
+  // the kernel's taps, mirrored on backward rows: nothing when |scaled| < 100,
+  // else weight x (scaled / 100) / divisor to each tap inside the row, every
+  // division truncating toward zero.
+  void spread(const DiffusionKernel& kernel, std::int32_t x, bool backwards, int channel, std::int64_t scaled);
+  // Moves down one row; the freed row is cleared.
+  void advance();
+
+ private:
+  std::int32_t width_;
+  int channels_;
+  std::vector<std::int64_t> storage_;
+  std::int64_t* rows_[3];
+};
 
 // Methods 6..13.
 bool is_error_diffusion(DitherMethod method);

@@ -74,11 +74,8 @@ int nearest_palette_index(ColourCache& cache, const PaletteIndex& index, const s
   return best;
 }
 
-namespace {
-
-// Mean distance from each colour to its nearest other colour, divided by
-// the square root of the channel count; 0 for one colour.
-double ordered_spread(const Palette& p, int channels) {
+double palette_spread(const Palette& p) {
+  const int channels = std::clamp(p.channels, 1, 4);
   if (p.count < 2) return 0;
   double total = 0;
   for (int i = 0; i < p.count; ++i) {
@@ -97,6 +94,8 @@ double ordered_spread(const Palette& p, int channels) {
   return total / p.count / std::sqrt(static_cast<double>(channels));
 }
 
+namespace {
+
 void write_result(const Palette& p, int channels, int i, std::size_t pixel, std::uint8_t* out_pixels,
                   std::uint8_t* out_indices) {
   if (out_indices) out_indices[pixel] = static_cast<std::uint8_t>(i);
@@ -108,18 +107,15 @@ void write_result(const Palette& p, int channels, int i, std::size_t pixel, std:
 bool diffuse_to_palette(const std::uint8_t* pixels, int width, int height, int channels, const Palette& palette,
                         const PaletteIndex& index, DitherMethod method, int amount, bool serpentine,
                         std::uint8_t* out_pixels, std::uint8_t* out_indices, std::string* error) {
-  // Three error rows per channel, 16.16 fixed point.
-  std::vector<std::int64_t> storage;
+  std::unique_ptr<DiffusionRows> errors;
   std::unique_ptr<ColourCache> cache;
   try {
-    storage.assign(static_cast<std::size_t>(3) * static_cast<std::size_t>(channels) * static_cast<std::size_t>(width), 0);
+    errors = std::make_unique<DiffusionRows>(width, channels);
     cache = std::make_unique<ColourCache>();
   } catch (const std::bad_alloc&) {
     set_error(error, "could not allocate the palette error rows");
     return false;
   }
-  const std::size_t row_length = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
-  std::int64_t* err[3] = {storage.data(), storage.data() + row_length, storage.data() + 2 * row_length};
   const DiffusionKernel kernel = dither_method_info(method).diffusion;
   for (int y = 0; y < height; ++y) {
     const bool backwards = serpentine && (y & 1);
@@ -130,29 +126,16 @@ bool diffuse_to_palette(const std::uint8_t* pixels, int width, int height, int c
       std::int64_t e[4];
       std::uint8_t query[4];
       for (int c = 0; c < channels; ++c) {
-        e[c] = std::clamp<std::int64_t>(static_cast<std::int64_t>(in[c]) * 65536 + err[0][static_cast<std::size_t>(x * channels + c)], 0,
-                                        255 * 65536);
+        e[c] = std::clamp<std::int64_t>(static_cast<std::int64_t>(in[c]) * 65536 + errors->carried(x, c), 0, 255 * 65536);
         query[c] = static_cast<std::uint8_t>((e[c] + 32768) >> 16);
       }
       const int i = nearest_palette_index(*cache, index, query, channels);
       write_result(palette, channels, i, pixel, out_pixels, out_indices);
       for (int c = 0; c < channels; ++c) {
-        std::int64_t d = (e[c] - static_cast<std::int64_t>(palette.entries[i][c]) * 65536) * amount;
-        if (d > -100 && d < 100) continue;
-        d /= 100;
-        for (int t = 0; t < kernel.tap_count; ++t) {
-          const DiffusionTap& tap = kernel.taps[t];
-          const int tx = x + (backwards ? -tap.dx : tap.dx);
-          if (tx < 0 || tx >= width) continue;
-          err[tap.dy][static_cast<std::size_t>(tx * channels + c)] += tap.weight * d / kernel.divisor;
-        }
+        errors->spread(kernel, x, backwards, c, (e[c] - static_cast<std::int64_t>(palette.entries[i][c]) * 65536) * amount);
       }
     }
-    std::int64_t* done = err[0];
-    err[0] = err[1];
-    err[1] = err[2];
-    err[2] = done;
-    std::fill(done, done + row_length, 0);
+    errors->advance();
   }
   return true;
 }
@@ -179,7 +162,7 @@ bool map_to_palette(const std::uint8_t* pixels, int width, int height, int chann
                                 out_pixels, out_indices, error);
     }
     const bool ordered = dithered && is_ordered(method);
-    const double scale = ordered ? ordered_spread(palette, channels) * amount / 100 : 0;
+    const double scale = ordered ? palette_spread(palette) * amount / 100 : 0;
     std::atomic<bool> ok{true};
     parallel_bands({0, 0, height, width}, 0, [&](const IRect& band) {
       std::unique_ptr<ColourCache> cache;

@@ -35,6 +35,11 @@ struct ColourCache {
 // lower index on equal distances.
 int nearest_palette_index(ColourCache& cache, const PaletteIndex& index, const std::uint8_t* pixel, int channels);
 
+// The mean distance from each colour to its nearest other colour, divided
+// by the square root of the channel count (the scale of ordered dithering);
+// 0 for fewer than two colours.
+double palette_spread(const Palette& palette);
+
 // pixels: width x height pixels of `channels` (1..4, the palette's) bytes,
 // rows without padding. amount is clamped to 0..100; dithering is off below
 // 1 or for methods 0 and 1. out_pixels receives the palette colours (it may

@@ -40,26 +40,6 @@ bool check_bits(std::int32_t bits, std::string* error) {
   return false;
 }
 
-// Mean distance from each palette colour to its nearest other one, over √3.
-double palette_spread(const Palette& p) {
-  if (p.count < 2) return 0;
-  double total = 0;
-  for (int i = 0; i < p.count; ++i) {
-    int nearest = std::numeric_limits<int>::max();
-    for (int j = 0; j < p.count; ++j) {
-      if (j == i) continue;
-      int d2 = 0;
-      for (int c = 0; c < 3; ++c) {
-        const int d = p.entries[i][c] - p.entries[j][c];
-        d2 += d * d;
-      }
-      nearest = std::min(nearest, d2);
-    }
-    total += std::sqrt(static_cast<double>(nearest));
-  }
-  return total / p.count / 1.7320508075688772;
-}
-
 void map_plain(const PlaneRef8 rgb[3], const NearestGrid& grid, const std::uint8_t* lut, const PlaneRef8& out) {
   parallel_bands(whole(out), 0, [&](const IRect& band) {
     for (std::int32_t y = band.top; y < band.bottom; ++y) {

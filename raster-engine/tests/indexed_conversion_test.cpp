@@ -44,6 +44,18 @@ ColorTable table_of(const std::vector<std::array<int, 3>>& colours) {
   return t;
 }
 
+// The first `count` table entries as a palette.
+Palette palette_of(const ColorTable& table, int count) {
+  Palette p;
+  p.count = count;
+  for (int i = 0; i < count; ++i) {
+    p.entries[i][0] = table.r[i];
+    p.entries[i][1] = table.g[i];
+    p.entries[i][2] = table.b[i];
+  }
+  return p;
+}
+
 TEST(IndexedConversion, resolution_is_checked_before_the_planes) {
   const std::array<PlaneRef8, 3> none{};
   ColorTable table;
@@ -160,13 +172,7 @@ TEST(IndexedConversion, ordered_dither_with_one_colour_and_the_other_methods_thr
   ColorTable table;
   uniform_color_table(5, table, nullptr);
   ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 32, DitherMethod::Stucki, 70, img.index.ref(), nullptr));
-  Palette p;
-  p.count = 32;
-  for (int i = 0; i < 32; ++i) {
-    p.entries[i][0] = table.r[i];
-    p.entries[i][1] = table.g[i];
-    p.entries[i][2] = table.b[i];
-  }
+  const Palette p = palette_of(table, 32);
   std::vector<std::uint8_t> px;
   ASSERT_TRUE(interleave(img.rgb().data(), px));
   std::vector<std::uint8_t> expected(256);
@@ -227,13 +233,7 @@ TEST(IndexedConversion, large_plain_mapping_through_the_used_cells_of_the_full_t
   ColorTable system;
   system_color_table(system);
   ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), system, 256, DitherMethod::None, 0, img.index.ref(), nullptr));
-  Palette p;
-  p.count = 256;
-  for (int i = 0; i < 256; ++i) {
-    p.entries[i][0] = system.r[i];
-    p.entries[i][1] = system.g[i];
-    p.entries[i][2] = system.b[i];
-  }
+  const Palette p = palette_of(system, 256);
   const PaletteIndex index(p);
   auto cache = std::make_unique<ColourCache>();
   for (int y = 0; y < 2048; y += 97)

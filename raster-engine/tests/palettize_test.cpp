@@ -15,7 +15,7 @@ TEST(Palettize, three_planes_reduce_to_the_asked_colours_with_index_and_palette_
   Plane8T r(30, 40), g(30, 40), b(30, 40);
   r.fill([](int y, int x) { return testing::busy_sample(y, x, 1); });
   g.fill([](int y, int x) { return testing::busy_sample(y, x, 2); });
-  b.fill([](int y, int x) { return static_cast<std::uint8_t>(x * 6); });
+  b.fill([](int, int x) { return static_cast<std::uint8_t>(x * 6); });
   Plane8T dr(20, 30), dg(20, 30), db(20, 30);
   const View8 src[3] = {r.view(), g.view(), b.view()};
   const View8 dst[3] = {dr.view(), dg.view(), db.view()};
