@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/perf_log.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
 namespace {
@@ -221,10 +221,10 @@ void WexoSkiaView::renderSceneIncremental() {
   cairo_matrix_init_identity(&camera);
   if (raster) camera = cameraMatrix();
 
-  bool perf = wexo_perf_log_enabled();
-  double start = perf ? wexo_now_ms() : 0;
+  bool perf = platform::perf_log_enabled();
+  double start = perf ? platform::now_ms() : 0;
   cairo_surface_t* surface = acquireFrameSurface(width, height);
-  double acquired = perf ? wexo_now_ms() : 0;
+  double acquired = perf ? platform::now_ms() : 0;
   if (!surface) {
     renderFrameDropped();
     return;
@@ -238,25 +238,25 @@ void WexoSkiaView::renderSceneIncremental() {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  double docStart = perf ? wexo_now_ms() : 0;
+  double docStart = perf ? platform::now_ms() : 0;
   if (raster) drawFrameContent(cr, camera);
-  double docEnd = perf ? wexo_now_ms() : 0;
+  double docEnd = perf ? platform::now_ms() : 0;
   cairo_destroy(cr);
 
-  double beforePresent = perf ? wexo_now_ms() : 0;
+  double beforePresent = perf ? platform::now_ms() : 0;
   presentFrameSurface(surface);
-  double afterPresent = perf ? wexo_now_ms() : 0;
+  double afterPresent = perf ? platform::now_ms() : 0;
   renderFramePresented();
   cacheDirtyFull_ = false;
   cairo_surface_destroy(surface);
 
   if (perf) {
     double total = afterPresent - start;
-    if (total > kSlowFrameMs || wexo_perf_frames_enabled()) {
+    if (total > kSlowFrameMs || platform::perf_frames_enabled()) {
       double acquire = acquired - start;
       double doc = docEnd - docStart;
       double chrome = beforePresent - start - acquire - doc;
-      wexo_divuz_perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
+      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
                           "  " + std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
                           platform::format_fixed(zoom_, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
                           "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
@@ -310,13 +310,13 @@ void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   zoom_ = clamp_zoom(zoom);
   pan_ = pan;
   cacheDirtyFull_ = true;
-  double start = raster ? wexo_now_ms() : 0;
+  double start = raster ? platform::now_ms() : 0;
   notifyCameraChanged();
   if (raster) {
-    double spent = wexo_now_ms() - start;
+    double spent = platform::now_ms() - start;
     setNeedsRender();
     if (spent > 1) {
-      wexo_divuz_perf_log("setZoom: notifyCameraChanged " + platform::format_fixed(spent, 2) +
+      platform::perf_log("setZoom: notifyCameraChanged " + platform::format_fixed(spent, 2) +
                           " ms (rulers + title + palettes)");
     }
   } else {

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "SkiaBridge/perf_log.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 
 WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
   // Every pixel comes from the frame; Qt need not clear first.
@@ -49,7 +49,7 @@ bool WexoSkiaViewWidget::event(QEvent* event) {
 }
 
 void WexoSkiaViewWidget::paintEvent(QPaintEvent*) {
-  double start = wexo_perf_frames_enabled() ? wexo_now_ms() : 0;
+  double start = platform::perf_frames_enabled() ? platform::now_ms() : 0;
   QPainter painter(this);
   cairo_surface_t* frame = canvas_->presentedFrame();
   if (!frame) {
@@ -66,8 +66,8 @@ void WexoSkiaViewWidget::paintEvent(QPaintEvent*) {
   QRectF covered(0, 0, image.width() / image.devicePixelRatio(), image.height() / image.devicePixelRatio());
   if (covered.width() < width()) painter.fillRect(QRectF(covered.width(), 0, width() - covered.width(), height()), Qt::white);
   if (covered.height() < height()) painter.fillRect(QRectF(0, covered.height(), covered.width(), height() - covered.height()), Qt::white);
-  if (wexo_perf_frames_enabled()) {
-    wexo_divuz_perf_log("BLIT " + platform::format_fixed(wexo_now_ms() - start, 2) + " ms  " +
+  if (platform::perf_frames_enabled()) {
+    platform::perf_log("BLIT " + platform::format_fixed(platform::now_ms() - start, 2) + " ms  " +
                         std::to_string(image.width()) + "x" + std::to_string(image.height()));
   }
 }
