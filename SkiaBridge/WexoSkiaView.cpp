@@ -22,8 +22,16 @@ double clamp_zoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
 
 }  // namespace
 
+WexoSkiaViewHost::~WexoSkiaViewHost() {
+  if (std::shared_ptr<WexoSkiaView> canvas = shownCanvas_.lock()) canvas->detachHost();
+}
+
 std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
   std::shared_ptr<WexoSkiaView> view(new WexoSkiaView(host));
+  if (host) {
+    if (std::shared_ptr<WexoSkiaView> previous = host->shownCanvas_.lock()) previous->detachHost();
+    host->shownCanvas_ = view;
+  }
   view->setupRenderBackend();
   return view;
 }
@@ -38,6 +46,7 @@ WexoSkiaView::~WexoSkiaView() {
 }
 
 void WexoSkiaView::detachHost() {
+  if (host_ && host_->shownCanvas_.lock().get() == this) host_->shownCanvas_.reset();
   host_ = nullptr;
   cpuLayer_ = false;
   renderRetryTimer_.cancel();

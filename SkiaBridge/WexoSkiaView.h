@@ -24,11 +24,18 @@ struct WexoPoint {
   double y = 0;
 };
 
+class WexoSkiaView;
+
 // What the widget that shows the canvas gives it. Sizes are view points (top
 // left origin, y down); device pixels are view points times the backing scale.
+// A host shows one canvas at a time and holds it weakly; going away, it
+// detaches that canvas, which a pending render may keep alive after the host.
 class WexoSkiaViewHost {
  public:
-  virtual ~WexoSkiaViewHost() = default;
+  WexoSkiaViewHost() = default;
+  virtual ~WexoSkiaViewHost();
+  WexoSkiaViewHost(const WexoSkiaViewHost&) = delete;
+  WexoSkiaViewHost& operator=(const WexoSkiaViewHost&) = delete;
   virtual double hostBoundsWidth() const = 0;
   virtual double hostBoundsHeight() const = 0;
   // Device pixels per view point of the host's window; 0 without a window.
@@ -37,11 +44,16 @@ class WexoSkiaViewHost {
   virtual bool hostWindowIsVisible() const = 0;
   // A new frame is in presentedFrame(); the host shows it on its next paint.
   virtual void hostShowFrame() = 0;
+
+ private:
+  friend class WexoSkiaView;
+  std::weak_ptr<WexoSkiaView> shownCanvas_;
 };
 
 class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this<WexoSkiaView> {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
+  // A canvas the host showed before is detached from it.
   static std::shared_ptr<WexoSkiaView> create(WexoSkiaViewHost* host);
   ~WexoSkiaView() override;
   WexoSkiaView(const WexoSkiaView&) = delete;

@@ -16,8 +16,6 @@ WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
   canvas_ = WexoSkiaView::create(this);
 }
 
-WexoSkiaViewWidget::~WexoSkiaViewWidget() { canvas_->detachHost(); }
-
 double WexoSkiaViewWidget::hostBoundsWidth() const { return width(); }
 
 double WexoSkiaViewWidget::hostBoundsHeight() const { return height(); }

@@ -12,7 +12,6 @@
 class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
  public:
   explicit WexoSkiaViewWidget(QWidget* parent = nullptr);
-  ~WexoSkiaViewWidget() override;
 
   WexoSkiaView& canvas() { return *canvas_; }
   const std::shared_ptr<WexoSkiaView>& canvasPtr() const { return canvas_; }
