@@ -143,11 +143,13 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
     return fail("Could not open this image: " + (sentence.empty() ? std::string("decode failed") : sentence));
   }
 
+  // PDF pages and SVG documents have no reader yet: say so rather than
+  // report a rasterisation that never ran.
   std::string_view head(bytes);
-  if (head.substr(0, 4) == "%PDF") return fail("The page could not be rasterized into a raster document.");
+  if (head.substr(0, 4) == "%PDF") return fail("Opening PDF files is not supported yet.");
   if (head.substr(0, 2) == "%!") return fail("Could not convert this PostScript/EPS file to PDF for editing.");
   if (bytes.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
-  return fail("The page could not be rasterized into a raster document.");
+  return fail("Opening SVG files is not supported yet.");
 }
 
 // ---- Window ----
