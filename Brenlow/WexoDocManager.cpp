@@ -119,7 +119,9 @@ void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
     if (frame.bottom() > visible.bottom()) frame.moveBottom(visible.bottom());
     WexoMenuBuilder::apply_window_frame(window, true, frame);
   }
-  canvas->canvas().setZoom(1, {0, 0});
+  // The frame asked for is not yet the canvas's size (menu bar, window
+  // manager): the fit follows the drawable the window settles on.
+  canvas->canvas().setFitZoom(1);
 }
 
 // ---- Boot ----

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 256;
+constexpr double kFitPageZoom = 0.9;
 constexpr double kFirstRetryDelay = 0.033;
 constexpr double kMaxRetryDelay = 0.5;
 constexpr int kMaxRetries = 40;
@@ -93,16 +94,36 @@ void WexoSkiaView::updateDrawableSize() {
 
 void WexoSkiaView::setFrameSize() {
   if (hasDocument()) {
-    // A raster document keeps its on-screen scale while the window changes size.
     double before = fitPointsPerUnit();
     updateDrawableSize();
     double after = fitPointsPerUnit();
-    if (after > 0 && before > 0) zoom_ = clamp_zoom(before / after * zoom_);
+    // Zoom is relative to the fit scale: unchanged, it keeps a held fit.
+    // During a live resize the scale comes from the anchor every time, so a
+    // pass through a tiny or huge size, where the zoom range clamps, leaves
+    // no trace.
+    if (after > 0 && !fitHeld_) {
+      if (divuzResizeAnchorPPU_ > 0) {
+        zoom_ = clamp_zoom(divuzResizeAnchorPPU_ / after);
+      } else if (before > 0) {
+        zoom_ = clamp_zoom(before / after * zoom_);
+      }
+    }
   } else {
     updateDrawableSize();
   }
   notifyCameraChanged();
   renderNow();
+}
+
+void WexoSkiaView::viewWillStartLiveResize() {
+  if (!hasDocument()) return;
+  double fit = fitPointsPerUnit();
+  divuzResizeAnchorPPU_ = fit > 0 ? fit * zoom_ : 0;
+}
+
+void WexoSkiaView::viewDidEndLiveResize() {
+  divuzResizeAnchorPPU_ = 0;
+  setNeedsRender();
 }
 
 void WexoSkiaView::viewDidMoveToWindow() {
@@ -316,6 +337,7 @@ WexoPoint WexoSkiaView::worldFromView(WexoPoint view) const {
 
 void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   bool raster = hasDocument();
+  fitHeld_ = false;
   zoom_ = clamp_zoom(zoom);
   pan_ = pan;
   cacheDirtyFull_ = true;
@@ -341,7 +363,12 @@ double WexoSkiaView::fitPointsPerUnit() const {
   return std::min(drawablePxH_ / pageH, drawablePxW_ / pageW) / scale;
 }
 
-void WexoSkiaView::fitPage() { setZoom(0.9, {0, 0}); }
+void WexoSkiaView::fitPage() { setFitZoom(kFitPageZoom); }
+
+void WexoSkiaView::setFitZoom(double zoom) {
+  setZoom(zoom, {0, 0});
+  fitHeld_ = true;
+}
 
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
   double scale = backingScale();

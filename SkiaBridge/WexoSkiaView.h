@@ -72,8 +72,14 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void updateDrawableSize();
   double drawableWidth() const { return drawablePxW_; }
   double drawableHeight() const { return drawablePxH_; }
-  // The host changed size (after the change).
+  // The host changed size (after the change). A raster document keeps its
+  // points per pixel: those of the live resize's start while one runs, else
+  // those before this change; a held fit keeps the page fitted instead.
   void setFrameSize();
+  // An interactive resize starts or ends; the host calls these around a run
+  // of size changes.
+  void viewWillStartLiveResize();
+  void viewDidEndLiveResize();
   void viewDidMoveToWindow();
   void viewDidChangeBackingProperties();
   // The host's window became visible again: redraw what may be stale.
@@ -103,7 +109,13 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   double zoom() const { return zoom_; }
   WexoPoint pan() const { return pan_; }
   double fitPointsPerUnit() const;
+  // Zoom 0.9 of the fit scale, pan at the origin.
   void fitPage();
+  // `zoom` times the fit scale, pan at the origin; the page stays fitted that
+  // way while the drawable changes size (the window settling, the user
+  // resizing it) until the camera is changed otherwise.
+  void setFitZoom(double zoom);
+  bool fitHeld() const { return fitHeld_; }
   bool rulerZoom(double* zoom, double* originX, double* originY) const;
   double zoomPercent() const;
   void notifyCameraChanged();
@@ -168,6 +180,9 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   double docW_ = 0, docH_ = 0;
   double zoom_ = 1.0;
   WexoPoint pan_;
+  bool fitHeld_ = false;
+  // View points per document pixel at the start of a live resize; 0 outside one.
+  double divuzResizeAnchorPPU_ = 0;
 
   // Frame loop.
   bool renderScheduled_ = false;

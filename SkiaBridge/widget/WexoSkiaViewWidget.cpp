@@ -8,12 +8,21 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 
+namespace {
+
+constexpr int kLiveResizeSettleMs = 300;
+
+}  // namespace
+
 WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
   // Every pixel comes from the frame; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(1, 1);
   canvas_ = WexoSkiaView::create(this);
+  liveResizeEnd_.setSingleShot(true);
+  liveResizeEnd_.setInterval(kLiveResizeSettleMs);
+  connect(&liveResizeEnd_, &QTimer::timeout, this, [this] { canvas_->viewDidEndLiveResize(); });
 }
 
 double WexoSkiaViewWidget::hostBoundsWidth() const { return width(); }
@@ -72,7 +81,11 @@ void WexoSkiaViewWidget::paintEvent(QPaintEvent*) {
 
 void WexoSkiaViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The window systems tell no start or end of an interactive resize: a run
+  // of size changes without a pause counts as one.
+  if (!liveResizeEnd_.isActive()) canvas_->viewWillStartLiveResize();
   canvas_->setFrameSize();
+  liveResizeEnd_.start();
 }
 
 void WexoSkiaViewWidget::showEvent(QShowEvent* event) {

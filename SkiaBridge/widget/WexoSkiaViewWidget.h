@@ -3,6 +3,7 @@
 // The canvas widget of a document window: it hosts one WexoSkiaView and
 // blits the frames that Cairo drew, reading the frame's own bytes (no copy).
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -31,4 +32,6 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
 
  private:
   std::shared_ptr<WexoSkiaView> canvas_;
+  // Ends a live resize once the size has held still.
+  QTimer liveResizeEnd_;
 };
