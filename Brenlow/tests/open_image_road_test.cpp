@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPointer>
 
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/tests/page_on_drawable.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -171,15 +171,6 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   EXPECT_FALSE(document->isDocumentEdited()) << "undo back to the opened state";
 }
 
-// The page's rectangle in the canvas's device pixels: left, top, right, bottom.
-std::array<double, 4> page_on_canvas(const WexoSkiaView& canvas) {
-  cairo_matrix_t m = canvas.cameraMatrix();
-  double x0 = 0, y0 = 0, x1 = kWidth, y1 = kHeight;
-  cairo_matrix_transform_point(&m, &x0, &y0);
-  cairo_matrix_transform_point(&m, &x1, &y1);
-  return {x0, y0, x1, y1};
-}
-
 TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smaller) {
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
@@ -191,7 +182,7 @@ TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smalle
   window->resize(400, 300);
   run_events_until([&] { return widget->height() < 300; }, 2000ms);
   run_events_for(50ms);
-  const auto page = page_on_canvas(canvas);
+  const auto page = page_on_drawable(canvas, kWidth, kHeight);
   EXPECT_GE(page[0], -1e-9);
   EXPECT_GE(page[1], -1e-9);
   EXPECT_LE(page[2], canvas.drawableWidth() + 1e-9);

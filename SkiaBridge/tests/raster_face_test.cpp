@@ -2,11 +2,11 @@
 // of change asks of the compositor, and the frame of a bound document.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/tests/page_on_drawable.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
@@ -190,15 +190,6 @@ TEST_F(RasterFace, a_resize_keeps_the_on_screen_scale_of_a_raster_document) {
   canvas_->unbindDivuzDocument();
 }
 
-// The page's rectangle on the drawable, in device pixels: left, top, right, bottom.
-std::array<double, 4> page_on_drawable(const WexoSkiaView& canvas, double width, double height) {
-  cairo_matrix_t m = canvas.cameraMatrix();
-  double x0 = 0, y0 = 0, x1 = width, y1 = height;
-  cairo_matrix_transform_point(&m, &x0, &y0);
-  cairo_matrix_transform_point(&m, &x1, &y1);
-  return {x0, y0, x1, y1};
-}
-
 TEST_F(RasterFace, a_fitted_page_stays_whole_when_the_drawable_shrinks_until_the_camera_moves) {
   auto document = red_document(40, 20);
   canvas_->bindDivuzDocument(document.get());
@@ -218,7 +209,8 @@ TEST_F(RasterFace, a_fitted_page_stays_whole_when_the_drawable_shrinks_until_the
   host_.height = 300;
   canvas_->setFrameSize();
   canvas_->viewDidEndLiveResize();
-  EXPECT_NEAR(page_on_drawable(*canvas_, 40, 20)[2] - page_on_drawable(*canvas_, 40, 20)[0], 0.9 * 300, 1e-9);
+  page = page_on_drawable(*canvas_, 40, 20);
+  EXPECT_NEAR(page[2] - page[0], 0.9 * 300, 1e-9);
 
   // A zoom of the user's own ends the hold: a resize keeps points per pixel.
   canvas_->setZoom(2, {0, 0});
@@ -232,7 +224,8 @@ TEST_F(RasterFace, a_fitted_page_stays_whole_when_the_drawable_shrinks_until_the
   EXPECT_TRUE(canvas_->fitHeld());
   host_.height = 60;
   canvas_->setFrameSize();
-  EXPECT_NEAR(page_on_drawable(*canvas_, 40, 20)[2] - page_on_drawable(*canvas_, 40, 20)[0], 60 * 2, 1e-9);
+  page = page_on_drawable(*canvas_, 40, 20);
+  EXPECT_NEAR(page[2] - page[0], 60 * 2, 1e-9);
   canvas_->unbindDivuzDocument();
 }
 
