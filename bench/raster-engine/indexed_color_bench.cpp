@@ -95,7 +95,7 @@ void BM_Korvi_Wu256_FloydSteinberg(benchmark::State& state) {
   for (auto _ : state) {
     ColorTable table;
     std::string error;
-    if (!fast::rgb_to_indexed_adaptive(rgb, 8, 1, fast::DitherMethod::FloydSteinberg, 100, out, table, &error)) {
+    if (!fast::rgb_to_indexed_adaptive(rgb, 8, 1, fast::DitherMethod::floyd_steinberg, 100, out, table, &error)) {
       state.SkipWithError(error.c_str());
     }
     benchmark::DoNotOptimize(index.data());

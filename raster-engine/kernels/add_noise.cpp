@@ -21,7 +21,7 @@ bool add_noise_impl(const View& source, const View& destination, const IRect& re
   using T = typename SampleTraits<View>::Sample;
   constexpr std::int64_t kFull = SampleTraits<View>::kFull;
   const std::int64_t a = round_clamp(std::min(amount, 400.0) * static_cast<double>(kFull) / 100, 1, 4 * kFull);
-  const bool gaussian = distribution == NoiseDistribution::Gaussian;
+  const bool gaussian = distribution == NoiseDistribution::gaussian;
   const std::int32_t h = rect.height(), w = rect.width();
   parallel_bands({0, 0, h, w}, 0, [&](const IRect& band) {
     const auto span = static_cast<std::uint32_t>(2 * a + 1);

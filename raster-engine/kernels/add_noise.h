@@ -11,7 +11,7 @@
 
 namespace photodoc::fast {
 
-enum class NoiseDistribution : std::uint32_t { Uniform = 0, Gaussian = 1 };
+enum class NoiseDistribution : std::uint32_t { uniform = 0, gaussian = 1 };
 
 // amount: per cent, finite and above 0 (above 400 acts as 400). Seeds below 1
 // count as 1.

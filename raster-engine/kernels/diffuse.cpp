@@ -47,7 +47,7 @@ bool diffuse_impl(const View& source, const View& destination, const IRect& rect
       const T* mid = up + padded;
       const T* down = mid + padded;
       T* out = destination.row(y);
-      if (mode == DiffuseMode::Anisotropic) {
+      if (mode == DiffuseMode::anisotropic) {
         for (std::int32_t x = 0; x < w; ++x) {
           const int c = mid[x + 1];
           const T neighbours[8] = {up[x], up[x + 1], up[x + 2], mid[x], mid[x + 2], down[x], down[x + 1], down[x + 2]};
@@ -74,7 +74,7 @@ bool diffuse_impl(const View& source, const View& destination, const IRect& rect
         const T* row = k < 3 ? up : (k < 5 ? mid : down);
         const std::int32_t column = x + static_cast<std::int32_t>(k < 3 ? k : (k == 3 ? 0 : (k == 4 ? 2 : k - 5)));
         const T n = row[column], c = mid[x + 1];
-        out[x] = mode == DiffuseMode::Normal ? n : (mode == DiffuseMode::DarkenOnly ? std::min(n, c) : std::max(n, c));
+        out[x] = mode == DiffuseMode::normal ? n : (mode == DiffuseMode::darken ? std::min(n, c) : std::max(n, c));
       }
     }
   });

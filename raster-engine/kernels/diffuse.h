@@ -12,7 +12,7 @@
 
 namespace photodoc::fast {
 
-enum class DiffuseMode : std::uint32_t { Normal = 0, DarkenOnly = 1, LightenOnly = 2, Anisotropic = 3 };
+enum class DiffuseMode : std::uint32_t { normal = 0, darken = 1, lighten = 2, anisotropic = 3 };
 
 // Seeds below 1 count as 1.
 template <typename View>

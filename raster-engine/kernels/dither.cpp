@@ -15,9 +15,9 @@ namespace {
 
 int ordered_period(DitherMethod method) {
   switch (method) {
-    case DitherMethod::Bayer2: return 2;
-    case DitherMethod::Bayer4: return 4;
-    case DitherMethod::Bayer8: return 8;
+    case DitherMethod::bayer2: return 2;
+    case DitherMethod::bayer4: return 4;
+    case DitherMethod::bayer8: return 8;
     default: return 64;
   }
 }

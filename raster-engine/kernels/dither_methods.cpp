@@ -29,20 +29,20 @@ constexpr DiffusionKernel kernel(const DiffusionTap (&taps)[N], int divisor) {
 constexpr DiffusionKernel kNoDiffusion{nullptr, 0, 1};
 
 constexpr DitherMethodInfo kMethods[kDitherMethodCount] = {
-    {DitherMethod::None, "None", kNoDiffusion},
-    {DitherMethod::Threshold, "Threshold", kNoDiffusion},
-    {DitherMethod::Bayer2, "Bayer 2×2", kNoDiffusion},
-    {DitherMethod::Bayer4, "Bayer 4×4", kNoDiffusion},
-    {DitherMethod::Bayer8, "Bayer 8×8", kNoDiffusion},
-    {DitherMethod::BlueNoise, "Blue Noise", kNoDiffusion},
-    {DitherMethod::FloydSteinberg, "Floyd–Steinberg", kernel(kFloydSteinberg, 16)},
-    {DitherMethod::Atkinson, "Atkinson", kernel(kAtkinson, 8)},
-    {DitherMethod::JarvisJudiceNinke, "Jarvis–Judice–Ninke", kernel(kJarvis, 48)},
-    {DitherMethod::Stucki, "Stucki", kernel(kStucki, 42)},
-    {DitherMethod::Burkes, "Burkes", kernel(kBurkes, 32)},
-    {DitherMethod::Sierra, "Sierra", kernel(kSierra, 32)},
-    {DitherMethod::SierraTwoRow, "Sierra Two-Row", kernel(kSierraTwoRow, 16)},
-    {DitherMethod::SierraLite, "Sierra Lite", kernel(kSierraLite, 4)},
+    {DitherMethod::none, "None", kNoDiffusion},
+    {DitherMethod::threshold, "Threshold", kNoDiffusion},
+    {DitherMethod::bayer2, "Bayer 2×2", kNoDiffusion},
+    {DitherMethod::bayer4, "Bayer 4×4", kNoDiffusion},
+    {DitherMethod::bayer8, "Bayer 8×8", kNoDiffusion},
+    {DitherMethod::blue_noise, "Blue Noise", kNoDiffusion},
+    {DitherMethod::floyd_steinberg, "Floyd–Steinberg", kernel(kFloydSteinberg, 16)},
+    {DitherMethod::atkinson, "Atkinson", kernel(kAtkinson, 8)},
+    {DitherMethod::jarvis_judice_ninke, "Jarvis–Judice–Ninke", kernel(kJarvis, 48)},
+    {DitherMethod::stucki, "Stucki", kernel(kStucki, 42)},
+    {DitherMethod::burkes, "Burkes", kernel(kBurkes, 32)},
+    {DitherMethod::sierra, "Sierra", kernel(kSierra, 32)},
+    {DitherMethod::sierra_two_row, "Sierra Two-Row", kernel(kSierraTwoRow, 16)},
+    {DitherMethod::sierra_lite, "Sierra Lite", kernel(kSierraLite, 4)},
 };
 
 }  // namespace
@@ -98,10 +98,10 @@ const std::uint8_t* bayer_matrix(int n) {
 
 double ordered_threshold(DitherMethod method, std::int64_t x, std::int64_t y) {
   switch (method) {
-    case DitherMethod::Bayer2: return (bayer_matrix(2)[(y % 2) * 2 + x % 2] + 0.5) / 4 - 0.5;
-    case DitherMethod::Bayer4: return (bayer_matrix(4)[(y % 4) * 4 + x % 4] + 0.5) / 16 - 0.5;
-    case DitherMethod::Bayer8: return (bayer_matrix(8)[(y % 8) * 8 + x % 8] + 0.5) / 64 - 0.5;
-    case DitherMethod::BlueNoise: return (blue_noise_mask(nullptr)[(y % 64) * 64 + x % 64] + 0.5) / 4096 - 0.5;
+    case DitherMethod::bayer2: return (bayer_matrix(2)[(y % 2) * 2 + x % 2] + 0.5) / 4 - 0.5;
+    case DitherMethod::bayer4: return (bayer_matrix(4)[(y % 4) * 4 + x % 4] + 0.5) / 16 - 0.5;
+    case DitherMethod::bayer8: return (bayer_matrix(8)[(y % 8) * 8 + x % 8] + 0.5) / 64 - 0.5;
+    case DitherMethod::blue_noise: return (blue_noise_mask(nullptr)[(y % 64) * 64 + x % 64] + 0.5) / 4096 - 0.5;
     default: return 0;
   }
 }

@@ -10,20 +10,20 @@
 namespace photodoc::fast {
 
 enum class DitherMethod : std::uint8_t {
-  None = 0,  // nearest level (palette mapping only)
-  Threshold = 1,
-  Bayer2 = 2,
-  Bayer4 = 3,
-  Bayer8 = 4,
-  BlueNoise = 5,
-  FloydSteinberg = 6,
-  Atkinson = 7,
-  JarvisJudiceNinke = 8,
-  Stucki = 9,
-  Burkes = 10,
-  Sierra = 11,
-  SierraTwoRow = 12,
-  SierraLite = 13,
+  none = 0,  // nearest level (palette mapping only)
+  threshold = 1,
+  bayer2 = 2,
+  bayer4 = 3,
+  bayer8 = 4,
+  blue_noise = 5,
+  floyd_steinberg = 6,
+  atkinson = 7,
+  jarvis_judice_ninke = 8,
+  stucki = 9,
+  burkes = 10,
+  sierra = 11,
+  sierra_two_row = 12,
+  sierra_lite = 13,
 };
 
 inline constexpr int kDitherMethodCount = 14;

@@ -42,7 +42,7 @@ bool add_noise(const View& s, const View& d, const IRect& rect, const FilterArgs
                std::string* error) {
   double amount = find_param(spec, args, "amount");
   if (!std::isfinite(amount)) amount = 12.5;
-  const auto distribution = flag(spec, args, "distribution") ? NoiseDistribution::Gaussian : NoiseDistribution::Uniform;
+  const auto distribution = flag(spec, args, "distribution") ? NoiseDistribution::gaussian : NoiseDistribution::uniform;
   return add_noise_impl(s, d, rect, amount, distribution, seed_arg(spec, args), error);
 }
 

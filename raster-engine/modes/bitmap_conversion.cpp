@@ -131,7 +131,7 @@ bool floyd_steinberg_two_level(const PlaneRef8& source, const PlaneRef8& destina
 bool gray_to_bitmap(const PlaneRef8& source, const PlaneRef8& destination, DitherMethod method, std::int32_t amount,
                     bool serpentine, std::string* error) {
   if (!gray_bitmap_planes_valid(source, destination, error)) return false;
-  if (method == DitherMethod::FloydSteinberg && amount > 0) {
+  if (method == DitherMethod::floyd_steinberg && amount > 0) {
     return floyd_steinberg_two_level(source, destination, amount, serpentine, error);
   }
   return dither_u8(to_view(source), to_view(destination), {0, 0, source.rows, source.cols}, method, 2, amount,

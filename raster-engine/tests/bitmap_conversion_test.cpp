@@ -72,16 +72,16 @@ TEST(BitmapConversion, threshold_screen_checks_planes_then_matrix) {
 
 TEST(BitmapConversion, floyd_steinberg_scales_errors_by_amount_and_other_methods_go_through_dither) {
   Plane8T flat(32, 32, 100), full(32, 32), half(32, 32), over(32, 32);
-  ASSERT_TRUE(gray_to_bitmap(flat.ref(), full.ref(), DitherMethod::FloydSteinberg, 100, true, nullptr));
-  ASSERT_TRUE(gray_to_bitmap(flat.ref(), over.ref(), DitherMethod::FloydSteinberg, 250, true, nullptr));
-  ASSERT_TRUE(gray_to_bitmap(flat.ref(), half.ref(), DitherMethod::FloydSteinberg, 50, true, nullptr));
+  ASSERT_TRUE(gray_to_bitmap(flat.ref(), full.ref(), DitherMethod::floyd_steinberg, 100, true, nullptr));
+  ASSERT_TRUE(gray_to_bitmap(flat.ref(), over.ref(), DitherMethod::floyd_steinberg, 250, true, nullptr));
+  ASSERT_TRUE(gray_to_bitmap(flat.ref(), half.ref(), DitherMethod::floyd_steinberg, 50, true, nullptr));
   EXPECT_EQ(full.pixels(), over.pixels());
   EXPECT_NE(full.pixels(), half.pixels());
   EXPECT_TRUE(two_level(full));
   EXPECT_NEAR(whites(full) / 1024.0, 100 / 255.0, 0.02);
 
   Plane8T zero(32, 32), threshold(32, 32);
-  ASSERT_TRUE(gray_to_bitmap(flat.ref(), zero.ref(), DitherMethod::FloydSteinberg, 0, true, nullptr));
+  ASSERT_TRUE(gray_to_bitmap(flat.ref(), zero.ref(), DitherMethod::floyd_steinberg, 0, true, nullptr));
   ASSERT_TRUE(bitmap_threshold50(flat.ref(), threshold.ref(), nullptr));
   EXPECT_EQ(zero.pixels(), threshold.pixels());
   for (int m = 2; m <= 13; ++m) {

@@ -129,9 +129,9 @@ TEST(BitmapOutsideCheck, floyd_steinberg_equals_the_python_oracle_of_the_fixed_p
     const PnmImage oracle = photodoc::testing::read_pnm(out);
     Plane8T src = picture, ours(96, 128);
     if (std::string(c.rule) == "bitmap") {
-      ASSERT_TRUE(gray_to_bitmap(src.ref(), ours.ref(), DitherMethod::FloydSteinberg, c.amount, c.serpentine, nullptr));
+      ASSERT_TRUE(gray_to_bitmap(src.ref(), ours.ref(), DitherMethod::floyd_steinberg, c.amount, c.serpentine, nullptr));
     } else {
-      ASSERT_TRUE(dither_u8(src.view(), ours.view(), {0, 0, 96, 128}, DitherMethod::FloydSteinberg, c.levels, c.amount,
+      ASSERT_TRUE(dither_u8(src.view(), ours.view(), {0, 0, 96, 128}, DitherMethod::floyd_steinberg, c.levels, c.amount,
                             c.serpentine, nullptr));
     }
     EXPECT_EQ(ours.pixels(), oracle.pixels) << c.rule << " amount " << c.amount << " levels " << c.levels;
@@ -141,8 +141,8 @@ TEST(BitmapOutsideCheck, floyd_steinberg_equals_the_python_oracle_of_the_fixed_p
 TEST(BitmapOutsideCheck, floyd_steinberg_keeps_a_grey_ramp_mean_within_one_percent) {
   Plane8T ramp(64, 256), bits(64, 256), dithered(64, 256);
   ramp.fill([](int, int x) { return static_cast<std::uint8_t>(x); });
-  ASSERT_TRUE(gray_to_bitmap(ramp.ref(), bits.ref(), DitherMethod::FloydSteinberg, 100, true, nullptr));
-  ASSERT_TRUE(dither_u8(ramp.view(), dithered.view(), {0, 0, 64, 256}, DitherMethod::FloydSteinberg, 2, 100, true, nullptr));
+  ASSERT_TRUE(gray_to_bitmap(ramp.ref(), bits.ref(), DitherMethod::floyd_steinberg, 100, true, nullptr));
+  ASSERT_TRUE(dither_u8(ramp.view(), dithered.view(), {0, 0, 64, 256}, DitherMethod::floyd_steinberg, 2, 100, true, nullptr));
   const auto mean = [](const Plane8T& p) {
     double s = 0;
     for (std::uint8_t v : p.pixels()) s += v;
@@ -163,8 +163,8 @@ TEST(BitmapOutsideCheck, bayer_patterns_match_imagemagick_ordered_dither_level_c
     const char* map;
     DitherMethod method;
     int side, levels;
-  } cases[] = {{"o2x2", DitherMethod::Bayer2, 2, 2}, {"o4x4", DitherMethod::Bayer4, 4, 2},
-               {"o8x8", DitherMethod::Bayer8, 8, 2}, {"o8x8,4", DitherMethod::Bayer8, 8, 4}};
+  } cases[] = {{"o2x2", DitherMethod::bayer2, 2, 2}, {"o4x4", DitherMethod::bayer4, 4, 2},
+               {"o8x8", DitherMethod::bayer8, 8, 2}, {"o8x8,4", DitherMethod::bayer8, 8, 4}};
   for (const Case& c : cases) {
     const auto out = dir / "od.pgm";
     std::filesystem::remove(out);

@@ -22,10 +22,10 @@ double mean(const std::vector<std::uint8_t>& v) {
 TEST(Dither, two_level_threshold_splits_at_128_and_256_levels_keep_the_plane) {
   Plane8T ramp(1, 256), out(1, 256);
   ramp.fill([](int, int x) { return static_cast<std::uint8_t>(x); });
-  ASSERT_TRUE(dither_u8(ramp.view(), out.view(), {0, 0, 1, 256}, DitherMethod::Threshold, 2, 100, false, nullptr));
+  ASSERT_TRUE(dither_u8(ramp.view(), out.view(), {0, 0, 1, 256}, DitherMethod::threshold, 2, 100, false, nullptr));
   for (int x = 0; x < 256; ++x) EXPECT_EQ(out.at(0, x), x < 128 ? 0 : 255) << x;
 
-  for (DitherMethod m : {DitherMethod::None, DitherMethod::Threshold, DitherMethod::FloydSteinberg}) {
+  for (DitherMethod m : {DitherMethod::none, DitherMethod::threshold, DitherMethod::floyd_steinberg}) {
     ASSERT_TRUE(dither_u8(ramp.view(), out.view(), {0, 0, 1, 256}, m, 256, 0, false, nullptr));
     EXPECT_EQ(out.pixels(), ramp.pixels());
   }
@@ -35,17 +35,17 @@ TEST(Dither, levels_outside_2_to_256_are_refused) {
   Plane8T p(4, 4, 10), out(4, 4, 3);
   for (int levels : {1, 257, -5}) {
     std::string error;
-    EXPECT_FALSE(dither_u8(p.view(), out.view(), {0, 0, 4, 4}, DitherMethod::Bayer4, levels, 100, false, &error));
+    EXPECT_FALSE(dither_u8(p.view(), out.view(), {0, 0, 4, 4}, DitherMethod::bayer4, levels, 100, false, &error));
     EXPECT_EQ(error, "the number of dither levels must be 2 … 256");
   }
   EXPECT_EQ(out.pixels(), std::vector<std::uint8_t>(16, 3));
-  EXPECT_TRUE(dither_u8(p.view(), out.view(), {0, 0, 4, 4}, DitherMethod::Bayer4, 2, 100, false, nullptr));
-  EXPECT_TRUE(dither_u8(p.view(), out.view(), {0, 0, 4, 4}, DitherMethod::Bayer4, 256, 100, false, nullptr));
+  EXPECT_TRUE(dither_u8(p.view(), out.view(), {0, 0, 4, 4}, DitherMethod::bayer4, 2, 100, false, nullptr));
+  EXPECT_TRUE(dither_u8(p.view(), out.view(), {0, 0, 4, 4}, DitherMethod::bayer4, 256, 100, false, nullptr));
 }
 
 TEST(Dither, bayer_2x2_on_flat_64_lights_the_cell_where_the_matrix_holds_3) {
   Plane8T flat(6, 6, 64), out(6, 6);
-  ASSERT_TRUE(dither_u8(flat.view(), out.view(), {0, 0, 6, 6}, DitherMethod::Bayer2, 2, 100, false, nullptr));
+  ASSERT_TRUE(dither_u8(flat.view(), out.view(), {0, 0, 6, 6}, DitherMethod::bayer2, 2, 100, false, nullptr));
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(out.at(y, x), (x % 2 == 0 && y % 2 == 1) ? 255 : 0) << y << "," << x;
 }
@@ -53,7 +53,7 @@ TEST(Dither, bayer_2x2_on_flat_64_lights_the_cell_where_the_matrix_holds_3) {
 TEST(Dither, ordered_patterns_are_anchored_to_the_plane_not_the_rect) {
   Plane8T src(70, 70), whole(70, 70), part(20, 30);
   src.fill([](int y, int x) { return testing::busy_sample(y, x); });
-  for (DitherMethod m : {DitherMethod::Bayer2, DitherMethod::Bayer4, DitherMethod::Bayer8, DitherMethod::BlueNoise}) {
+  for (DitherMethod m : {DitherMethod::bayer2, DitherMethod::bayer4, DitherMethod::bayer8, DitherMethod::blue_noise}) {
     ASSERT_TRUE(dither_u8(src.view(), whole.view(), {0, 0, 70, 70}, m, 3, 80, false, nullptr));
     ASSERT_TRUE(dither_u8(src.view(), part.view(), {13, 21, 33, 51}, m, 3, 80, false, nullptr));
     for (int y = 0; y < 20; ++y)
@@ -64,7 +64,7 @@ TEST(Dither, ordered_patterns_are_anchored_to_the_plane_not_the_rect) {
 TEST(Dither, diffusion_with_amount_0_rounds_plainly) {
   Plane8T src(20, 20), plain(20, 20), diffused(20, 20);
   src.fill([](int y, int x) { return testing::busy_sample(y, x); });
-  ASSERT_TRUE(dither_u8(src.view(), plain.view(), {0, 0, 20, 20}, DitherMethod::Threshold, 4, 100, false, nullptr));
+  ASSERT_TRUE(dither_u8(src.view(), plain.view(), {0, 0, 20, 20}, DitherMethod::threshold, 4, 100, false, nullptr));
   for (int m = 6; m <= 13; ++m) {
     ASSERT_TRUE(dither_u8(src.view(), diffused.view(), {0, 0, 20, 20}, static_cast<DitherMethod>(m), 4, 0, true, nullptr));
     EXPECT_EQ(diffused.pixels(), plain.pixels()) << m;
@@ -85,8 +85,8 @@ TEST(Dither, every_diffusion_kernel_keeps_a_flat_grey_mean_and_only_two_levels) 
 TEST(Dither, serpentine_mirrors_odd_rows_from_row_1_on) {
   Plane8T src(8, 32), plain(8, 32), snake(8, 32);
   src.fill([](int y, int x) { return static_cast<std::uint8_t>(40 + 5 * x + 3 * y); });
-  ASSERT_TRUE(dither_u8(src.view(), plain.view(), {0, 0, 8, 32}, DitherMethod::FloydSteinberg, 2, 100, false, nullptr));
-  ASSERT_TRUE(dither_u8(src.view(), snake.view(), {0, 0, 8, 32}, DitherMethod::FloydSteinberg, 2, 100, true, nullptr));
+  ASSERT_TRUE(dither_u8(src.view(), plain.view(), {0, 0, 8, 32}, DitherMethod::floyd_steinberg, 2, 100, false, nullptr));
+  ASSERT_TRUE(dither_u8(src.view(), snake.view(), {0, 0, 8, 32}, DitherMethod::floyd_steinberg, 2, 100, true, nullptr));
   for (int x = 0; x < 32; ++x) EXPECT_EQ(plain.at(0, x), snake.at(0, x));
   EXPECT_NE(plain.pixels(), snake.pixels());
 }
@@ -94,10 +94,10 @@ TEST(Dither, serpentine_mirrors_odd_rows_from_row_1_on) {
 TEST(Dither, sixteen_bit_levels_land_on_the_scaled_grid) {
   Plane16T ramp(1, 4096), out(1, 4096);
   ramp.fill([](int, int x) { return static_cast<std::uint16_t>(x * 16); });
-  ASSERT_TRUE(dither_u16(ramp.view(), out.view(), {0, 0, 1, 4096}, DitherMethod::Threshold, 5, 100, false, nullptr));
+  ASSERT_TRUE(dither_u16(ramp.view(), out.view(), {0, 0, 1, 4096}, DitherMethod::threshold, 5, 100, false, nullptr));
   std::set<std::uint16_t> levels(out.samples.begin(), out.samples.begin() + 4096);
   EXPECT_EQ(levels, (std::set<std::uint16_t>{0, 16384, 32768, 49151, 65535}));
-  ASSERT_TRUE(dither_u16(ramp.view(), out.view(), {0, 0, 1, 4096}, DitherMethod::JarvisJudiceNinke, 2, 100, true, nullptr));
+  ASSERT_TRUE(dither_u16(ramp.view(), out.view(), {0, 0, 1, 4096}, DitherMethod::jarvis_judice_ninke, 2, 100, true, nullptr));
   double total = 0;
   for (int x = 0; x < 4096; ++x) total += out.at(0, x);
   EXPECT_NEAR(total / 4096, 32760, 700);

@@ -86,7 +86,7 @@ TEST(FastKernelTable, diffuse_reader_passes_mode_and_seed_as_the_kernel_takes_th
   args.values["seed"] = 99.5;
   ASSERT_TRUE(run_fast_kernel("diffuse", src.view(), via_table.view(), {0, 0, 40, 40}, args, *find_filter("diffuse"),
                               nullptr));
-  ASSERT_TRUE(diffuse_impl(src.view(), direct.view(), {0, 0, 40, 40}, DiffuseMode::LightenOnly, 99, nullptr));
+  ASSERT_TRUE(diffuse_impl(src.view(), direct.view(), {0, 0, 40, 40}, DiffuseMode::lighten, 99, nullptr));
   EXPECT_EQ(via_table.pixels(), direct.pixels());
 }
 

@@ -65,7 +65,7 @@ TEST(IndexedConversion, resolution_is_checked_before_the_planes) {
     EXPECT_EQ(error, "Indexed Color resolution must be 3…8 bits/pixel");
     EXPECT_FALSE(rgb_to_indexed_uniform(none.data(), bits, false, PlaneRef8{}, table, &error));
     EXPECT_EQ(error, "Indexed Color resolution must be 3…8 bits/pixel");
-    EXPECT_FALSE(rgb_to_indexed_adaptive(none.data(), bits, 1, DitherMethod::None, 0, PlaneRef8{}, table, &error));
+    EXPECT_FALSE(rgb_to_indexed_adaptive(none.data(), bits, 1, DitherMethod::none, 0, PlaneRef8{}, table, &error));
     EXPECT_EQ(error, "Indexed Color resolution must be 3…8 bits/pixel");
   }
   std::string error;
@@ -128,19 +128,19 @@ TEST(IndexedConversion, given_tables_map_with_ties_to_the_lower_index_and_check_
   RgbImage img(4, 4);
   img.fill([](int, int) { return std::array<int, 3>{100, 100, 100}; });
   ColorTable table = table_of({{90, 100, 100}, {110, 100, 100}, {110, 100, 100}});
-  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 3, DitherMethod::None, 0, img.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 3, DitherMethod::none, 0, img.index.ref(), nullptr));
   EXPECT_EQ(img.index.at(2, 2), 0);
   ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table_of({{0, 0, 0}, {100, 100, 100}, {100, 100, 100}}), 3,
-                                   DitherMethod::Bayer8, 100, img.index.ref(), nullptr));
+                                   DitherMethod::bayer8, 100, img.index.ref(), nullptr));
   EXPECT_EQ(img.index.at(0, 0), 1);
 
-  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 1, DitherMethod::FloydSteinberg, 100, img.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 1, DitherMethod::floyd_steinberg, 100, img.index.ref(), nullptr));
   EXPECT_EQ(img.index.pixels(), std::vector<std::uint8_t>(16, 0));
   for (int count : {0, 257}) {
     std::string error;
-    EXPECT_FALSE(rgb_to_indexed_table(img.rgb().data(), table, count, DitherMethod::None, 0, img.index.ref(), &error));
+    EXPECT_FALSE(rgb_to_indexed_table(img.rgb().data(), table, count, DitherMethod::none, 0, img.index.ref(), &error));
     EXPECT_EQ(error, "RGB → Indexed: the table needs 1…256 entries");
-    EXPECT_FALSE(rgb_to_indexed_table(img.rgb().data(), table, count, DitherMethod::None, 0, PlaneRef8{}, &error));
+    EXPECT_FALSE(rgb_to_indexed_table(img.rgb().data(), table, count, DitherMethod::none, 0, PlaneRef8{}, &error));
     EXPECT_EQ(error, "RGB → Indexed: bad planes");
   }
 }
@@ -151,32 +151,32 @@ TEST(IndexedConversion, floyd_steinberg_amount_0_is_plain_and_amounts_above_100_
   other.busy();
   ColorTable system;
   system_color_table(system);
-  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), system, 256, DitherMethod::FloydSteinberg, 0, img.index.ref(), nullptr));
-  ASSERT_TRUE(rgb_to_indexed_table(other.rgb().data(), system, 256, DitherMethod::None, 100, other.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), system, 256, DitherMethod::floyd_steinberg, 0, img.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(other.rgb().data(), system, 256, DitherMethod::none, 100, other.index.ref(), nullptr));
   EXPECT_EQ(img.index.pixels(), other.index.pixels());
-  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), system, 256, DitherMethod::FloydSteinberg, 150, img.index.ref(), nullptr));
-  ASSERT_TRUE(rgb_to_indexed_table(other.rgb().data(), system, 256, DitherMethod::FloydSteinberg, 100, other.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), system, 256, DitherMethod::floyd_steinberg, 150, img.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(other.rgb().data(), system, 256, DitherMethod::floyd_steinberg, 100, other.index.ref(), nullptr));
   EXPECT_EQ(img.index.pixels(), other.index.pixels());
-  ASSERT_TRUE(rgb_to_indexed_table(other.rgb().data(), system, 256, DitherMethod::FloydSteinberg, 50, other.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(other.rgb().data(), system, 256, DitherMethod::floyd_steinberg, 50, other.index.ref(), nullptr));
   EXPECT_NE(img.index.pixels(), other.index.pixels());
 }
 
 TEST(IndexedConversion, ordered_dither_with_one_colour_and_the_other_methods_through_the_palette_mapper) {
   RgbImage img(16, 16);
   img.busy();
-  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table_of({{50, 60, 70}}), 1, DitherMethod::Bayer8, 100,
+  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table_of({{50, 60, 70}}), 1, DitherMethod::bayer8, 100,
                                    img.index.ref(), nullptr));
   EXPECT_EQ(img.index.pixels(), std::vector<std::uint8_t>(256, 0));
 
   // Method 9 (Stucki) is carried out by the palette mapper on interleaved pixels.
   ColorTable table;
   uniform_color_table(5, table, nullptr);
-  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 32, DitherMethod::Stucki, 70, img.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 32, DitherMethod::stucki, 70, img.index.ref(), nullptr));
   const Palette p = palette_of(table, 32);
   std::vector<std::uint8_t> px;
   ASSERT_TRUE(interleave(img.rgb().data(), px));
   std::vector<std::uint8_t> expected(256);
-  ASSERT_TRUE(map_to_palette(px.data(), 16, 16, 3, p, DitherMethod::Stucki, 70, true, nullptr, expected.data(), nullptr));
+  ASSERT_TRUE(map_to_palette(px.data(), 16, 16, 3, p, DitherMethod::stucki, 70, true, nullptr, expected.data(), nullptr));
   EXPECT_EQ(img.index.pixels(), expected);
 }
 
@@ -191,8 +191,8 @@ TEST(IndexedConversion, floyd_steinberg_on_the_full_table_equals_the_grid_answer
   };
   big.fill(pattern);
   small.fill(pattern);
-  ASSERT_TRUE(rgb_to_indexed_table(big.rgb().data(), system, 256, DitherMethod::FloydSteinberg, 100, big.index.ref(), nullptr));
-  ASSERT_TRUE(rgb_to_indexed_table(small.rgb().data(), system, 256, DitherMethod::FloydSteinberg, 100, small.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(big.rgb().data(), system, 256, DitherMethod::floyd_steinberg, 100, big.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(small.rgb().data(), system, 256, DitherMethod::floyd_steinberg, 100, small.index.ref(), nullptr));
   for (int y = 0; y < 2047; y += 23)
     for (int x = 0; x < 1024; ++x) ASSERT_EQ(big.index.at(y, x), small.index.at(y, x)) << y << "," << x;
 }
@@ -201,14 +201,14 @@ TEST(IndexedConversion, adaptive_palettes_fit_their_depth_and_repeat_the_last_co
   RgbImage one(8, 8);
   one.fill([](int, int) { return std::array<int, 3>{12, 34, 56}; });
   ColorTable table;
-  ASSERT_TRUE(rgb_to_indexed_adaptive(one.rgb().data(), 8, 1, DitherMethod::FloydSteinberg, 100, one.index.ref(), table, nullptr));
+  ASSERT_TRUE(rgb_to_indexed_adaptive(one.rgb().data(), 8, 1, DitherMethod::floyd_steinberg, 100, one.index.ref(), table, nullptr));
   for (int i = 0; i < 256; ++i) ASSERT_EQ((std::array<int, 3>{table.r[i], table.g[i], table.b[i]}), (std::array<int, 3>{12, 34, 56}));
   EXPECT_EQ(one.index.pixels(), std::vector<std::uint8_t>(64, 0));
 
   RgbImage img(60, 70);
   img.busy();
   for (int method = 0; method < 4; ++method) {
-    ASSERT_TRUE(rgb_to_indexed_adaptive(img.rgb().data(), 4, method, DitherMethod::None, 0, img.index.ref(), table, nullptr));
+    ASSERT_TRUE(rgb_to_indexed_adaptive(img.rgb().data(), 4, method, DitherMethod::none, 0, img.index.ref(), table, nullptr));
     const auto idx = img.index.pixels();
     EXPECT_LT(*std::max_element(idx.begin(), idx.end()), 16) << method;
   }
@@ -218,7 +218,7 @@ TEST(IndexedConversion, indexed_to_rgb_reads_the_table_back) {
   RgbImage img(5, 9);
   img.busy();
   ColorTable table;
-  ASSERT_TRUE(rgb_to_indexed_adaptive(img.rgb().data(), 8, 3, DitherMethod::None, 0, img.index.ref(), table, nullptr));
+  ASSERT_TRUE(rgb_to_indexed_adaptive(img.rgb().data(), 8, 3, DitherMethod::none, 0, img.index.ref(), table, nullptr));
   RgbImage back(5, 9);
   indexed_to_rgb(img.index.ref(), table, back.rgb().data());
   EXPECT_EQ(back.r.pixels(), img.r.pixels());
@@ -232,7 +232,7 @@ TEST(IndexedConversion, large_plain_mapping_through_the_used_cells_of_the_full_t
   img.fill([](int y, int x) { return std::array<int, 3>{x & 255, y & 255, (x / 16) & 255}; });
   ColorTable system;
   system_color_table(system);
-  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), system, 256, DitherMethod::None, 0, img.index.ref(), nullptr));
+  ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), system, 256, DitherMethod::none, 0, img.index.ref(), nullptr));
   const Palette p = palette_of(system, 256);
   const PaletteIndex index(p);
   auto cache = std::make_unique<ColourCache>();

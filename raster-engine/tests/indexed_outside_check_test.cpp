@@ -102,7 +102,7 @@ TEST(IndexedOutsideCheck, web_and_uniform_tables_without_dither_match_imagemagic
     ASSERT_EQ(theirs.pixels.size(), picture.pixels.size());
 
     Planes planes(picture);
-    ASSERT_TRUE(rgb_to_indexed_table(planes.rgb().data(), t.table, t.count, DitherMethod::None, 0, planes.index.ref(), nullptr));
+    ASSERT_TRUE(rgb_to_indexed_table(planes.rgb().data(), t.table, t.count, DitherMethod::none, 0, planes.index.ref(), nullptr));
     int ties = 0;
     for (int y = 0; y < picture.height; ++y) {
       for (int x = 0; x < picture.width; ++x) {
@@ -169,7 +169,7 @@ TEST(IndexedOutsideCheck, adaptive_palette_error_is_close_to_pngquant_and_imagem
     Palette palette;
     ASSERT_TRUE(quantize_palette(picture.pixels.data(), count, 3, 256, method, palette, nullptr));
     std::vector<std::uint8_t> mapped(picture.pixels.size());
-    ASSERT_TRUE(map_to_palette(picture.pixels.data(), picture.width, picture.height, 3, palette, DitherMethod::None, 0,
+    ASSERT_TRUE(map_to_palette(picture.pixels.data(), picture.width, picture.height, 3, palette, DitherMethod::none, 0,
                                false, mapped.data(), nullptr, nullptr));
     const double ours = mean_squared_error(picture, mapped);
     std::printf("  %-10s %.2f (%+.0f %% against convert, %+.0f %% against the better peer)\n", methods[method].name, ours,

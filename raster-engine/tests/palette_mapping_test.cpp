@@ -66,7 +66,7 @@ TEST(PaletteMapping, all_ones_four_channel_key_is_searched_not_mistaken_for_an_e
   const Palette p = palette_of({{0, 0, 0, 0}, {255, 255, 255, 254}});
   const std::uint8_t white[8] = {255, 255, 255, 255, 255, 255, 255, 255};
   std::uint8_t idx[2] = {9, 9};
-  ASSERT_TRUE(map_to_palette(white, 2, 1, 4, p, DitherMethod::None, 0, false, nullptr, idx, nullptr));
+  ASSERT_TRUE(map_to_palette(white, 2, 1, 4, p, DitherMethod::none, 0, false, nullptr, idx, nullptr));
   EXPECT_EQ(idx[0], 1);
   EXPECT_EQ(idx[1], 1);
 }
@@ -87,7 +87,7 @@ TEST(PaletteMapping, amount_0_or_methods_0_and_1_map_plainly) {
   const Palette p = palette_of({{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}});
   const std::vector<std::uint8_t> px = busy_rgb(33, 17);
   std::vector<std::uint8_t> plain(33 * 17), other(33 * 17);
-  ASSERT_TRUE(map_to_palette(px.data(), 33, 17, 3, p, DitherMethod::None, 100, false, nullptr, plain.data(), nullptr));
+  ASSERT_TRUE(map_to_palette(px.data(), 33, 17, 3, p, DitherMethod::none, 100, false, nullptr, plain.data(), nullptr));
   for (std::size_t k = 0; k < plain.size(); ++k) ASSERT_EQ(plain[k], brute_nearest(p, &px[k * 3]));
   for (int m : {1, 4, 6, 13}) {
     ASSERT_TRUE(map_to_palette(px.data(), 33, 17, 3, p, static_cast<DitherMethod>(m), m == 1 ? 100 : 0, true, nullptr,
@@ -115,9 +115,9 @@ TEST(PaletteMapping, ordered_mapping_follows_image_coordinates_whatever_the_band
   const std::vector<std::uint8_t> px = busy_rgb(500, 500);
   std::vector<std::uint8_t> one(500 * 500), many(500 * 500);
   set_worker_count(1);
-  ASSERT_TRUE(map_to_palette(px.data(), 500, 500, 3, p, DitherMethod::BlueNoise, 80, false, nullptr, one.data(), nullptr));
+  ASSERT_TRUE(map_to_palette(px.data(), 500, 500, 3, p, DitherMethod::blue_noise, 80, false, nullptr, one.data(), nullptr));
   set_worker_count(8);
-  ASSERT_TRUE(map_to_palette(px.data(), 500, 500, 3, p, DitherMethod::BlueNoise, 80, false, nullptr, many.data(), nullptr));
+  ASSERT_TRUE(map_to_palette(px.data(), 500, 500, 3, p, DitherMethod::blue_noise, 80, false, nullptr, many.data(), nullptr));
   set_worker_count(0);
   EXPECT_EQ(one, many);
 }
@@ -125,17 +125,17 @@ TEST(PaletteMapping, ordered_mapping_follows_image_coordinates_whatever_the_band
 TEST(PaletteMapping, in_place_colour_output_and_refusals) {
   const Palette p = palette_of({{10, 10, 10}, {200, 200, 200}});
   std::vector<std::uint8_t> px = {20, 20, 20, 190, 180, 170};
-  ASSERT_TRUE(map_to_palette(px.data(), 2, 1, 3, p, DitherMethod::None, 0, false, px.data(), nullptr, nullptr));
+  ASSERT_TRUE(map_to_palette(px.data(), 2, 1, 3, p, DitherMethod::none, 0, false, px.data(), nullptr, nullptr));
   EXPECT_EQ(px, (std::vector<std::uint8_t>{10, 10, 10, 200, 200, 200}));
 
   std::string error;
-  EXPECT_FALSE(map_to_palette(px.data(), 0, 1, 3, p, DitherMethod::None, 0, false, nullptr, nullptr, &error));
+  EXPECT_FALSE(map_to_palette(px.data(), 0, 1, 3, p, DitherMethod::none, 0, false, nullptr, nullptr, &error));
   EXPECT_EQ(error, "an empty image cannot be mapped");
-  EXPECT_FALSE(map_to_palette(px.data(), 2, 1, 1, p, DitherMethod::None, 0, false, nullptr, nullptr, &error));
+  EXPECT_FALSE(map_to_palette(px.data(), 2, 1, 1, p, DitherMethod::none, 0, false, nullptr, nullptr, &error));
   EXPECT_EQ(error, "the palette does not match the image");
   Palette empty = p;
   empty.count = 0;
-  EXPECT_FALSE(map_to_palette(px.data(), 2, 1, 3, empty, DitherMethod::None, 0, false, nullptr, nullptr, &error));
+  EXPECT_FALSE(map_to_palette(px.data(), 2, 1, 3, empty, DitherMethod::none, 0, false, nullptr, nullptr, &error));
   EXPECT_EQ(error, "the palette does not match the image");
 }
 

@@ -21,7 +21,7 @@ TEST(Palettize, three_planes_reduce_to_the_asked_colours_with_index_and_palette_
   const View8 dst[3] = {dr.view(), dg.view(), db.view()};
   std::vector<std::uint8_t> index(20 * 32, 0xEE);
   Palette palette;
-  ASSERT_TRUE(palettize(src, dst, 3, {5, 7, 25, 37}, 12, 0, 1, DitherMethod::FloydSteinberg, 100, true, &palette,
+  ASSERT_TRUE(palettize(src, dst, 3, {5, 7, 25, 37}, 12, 0, 1, DitherMethod::floyd_steinberg, 100, true, &palette,
                         index.data(), 32, nullptr));
   EXPECT_LE(palette.count, 12);
   std::set<std::vector<int>> used;
@@ -54,7 +54,7 @@ TEST(Palettize, palette_kinds_pick_their_palettes_and_fall_back) {
   };
   for (const Case& c : cases) {
     Palette p;
-    ASSERT_TRUE(palettize(src, dst, 1, {0, 0, 8, 32}, c.colours, c.kind, 0, DitherMethod::None, 0, false, &p, nullptr, 0,
+    ASSERT_TRUE(palettize(src, dst, 1, {0, 0, 8, 32}, c.colours, c.kind, 0, DitherMethod::none, 0, false, &p, nullptr, 0,
                           nullptr))
         << c.kind;
     EXPECT_EQ(p.count, c.count) << c.kind;
@@ -64,7 +64,7 @@ TEST(Palettize, palette_kinds_pick_their_palettes_and_fall_back) {
   Plane8T o1(8, 32), o2(8, 32), o3(8, 32), o4(8, 32);
   const View8 four_out[4] = {o1.view(), o2.view(), o3.view(), o4.view()};
   Palette p;
-  ASSERT_TRUE(palettize(four, four_out, 4, {0, 0, 8, 32}, 8, 1, 0, DitherMethod::None, 0, false, &p, nullptr, 0, nullptr));
+  ASSERT_TRUE(palettize(four, four_out, 4, {0, 0, 8, 32}, 8, 1, 0, DitherMethod::none, 0, false, &p, nullptr, 0, nullptr));
   EXPECT_EQ(p.channels, 4);
   EXPECT_LE(p.count, 8);
 }
@@ -75,15 +75,15 @@ TEST(Palettize, refusals_write_nothing) {
   const View8 d[1] = {dst.view()};
   std::vector<std::uint8_t> index(16, 5);
   std::string error;
-  EXPECT_FALSE(palettize(s, d, 0, {0, 0, 4, 4}, 4, 0, 1, DitherMethod::None, 0, false, nullptr, nullptr, 0, &error));
+  EXPECT_FALSE(palettize(s, d, 0, {0, 0, 4, 4}, 4, 0, 1, DitherMethod::none, 0, false, nullptr, nullptr, 0, &error));
   EXPECT_EQ(error, "Palettize needs 1 … 4 colour planes");
-  EXPECT_FALSE(palettize(s, d, 1, {0, 0, 4, 4}, 4, 0, 1, DitherMethod::None, 0, false, nullptr, index.data(), 3, &error));
+  EXPECT_FALSE(palettize(s, d, 1, {0, 0, 4, 4}, 4, 0, 1, DitherMethod::none, 0, false, nullptr, index.data(), 3, &error));
   EXPECT_EQ(error, "the index plane is narrower than the rect");
-  EXPECT_FALSE(palettize(s, d, 1, {0, 0, 5, 4}, 4, 0, 1, DitherMethod::None, 0, false, nullptr, nullptr, 0, &error));
+  EXPECT_FALSE(palettize(s, d, 1, {0, 0, 5, 4}, 4, 0, 1, DitherMethod::none, 0, false, nullptr, nullptr, 0, &error));
   EXPECT_EQ(error, "the filter rect is not inside the source plane");
   EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(16, 1));
   EXPECT_EQ(index, std::vector<std::uint8_t>(16, 5));
-  EXPECT_TRUE(palettize(s, d, 1, {0, 0, 4, 4}, 4, 0, 1, DitherMethod::None, 0, false, nullptr, index.data(), 4, &error));
+  EXPECT_TRUE(palettize(s, d, 1, {0, 0, 4, 4}, 4, 0, 1, DitherMethod::none, 0, false, nullptr, index.data(), 4, &error));
   EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(16, 9));
 }
 
