@@ -34,7 +34,9 @@ TEST(Palette, uniform_grids_take_the_largest_level_count_that_fits) {
     p.count = 77;
     EXPECT_EQ(uniform_palette(c.channels, c.colours, p), c.count > 0) << c.channels << "/" << c.colours;
     EXPECT_EQ(p.count, c.count > 0 ? c.count : 77);
-    if (!c.first_channel_values.empty()) EXPECT_EQ(channel(p, 0), c.first_channel_values);
+    if (!c.first_channel_values.empty()) {
+      EXPECT_EQ(channel(p, 0), c.first_channel_values);
+    }
   }
   Palette p;
   ASSERT_TRUE(uniform_palette(3, 27, p));
