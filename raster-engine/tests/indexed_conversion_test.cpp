@@ -180,6 +180,27 @@ TEST(IndexedConversion, ordered_dither_with_one_colour_and_the_other_methods_thr
   EXPECT_EQ(img.index.pixels(), expected);
 }
 
+TEST(IndexedConversion, every_dither_method_maps_a_grey_ramp_onto_a_table_and_keeps_its_level) {
+  RgbImage img(64, 256);
+  img.fill([](int, int x) { return std::array<int, 3>{x, x, x}; });
+  const ColorTable table = table_of({{0, 0, 0}, {255, 255, 255}, {255, 0, 0}});
+  for (int m = 0; m <= 13; ++m) {
+    ASSERT_TRUE(rgb_to_indexed_table(img.rgb().data(), table, 3, static_cast<DitherMethod>(m), 100, img.index.ref(), nullptr))
+        << m;
+    double mean = 0;
+    for (std::uint8_t i : img.index.pixels()) {
+      ASSERT_LT(i, 3) << m;
+      mean += table.g[i];
+    }
+    mean /= 64.0 * 256;
+    // Plain and threshold mapping round each grey; the dithers keep the mean
+    // of the ramp (127.5), Atkinson less closely.
+    if (m >= 2) {
+      EXPECT_NEAR(mean, 127.5, m == 7 ? 12 : 4) << m;
+    }
+  }
+}
+
 TEST(IndexedConversion, floyd_steinberg_on_the_full_table_equals_the_grid_answers) {
   // 2048 x 1024 pixels take the full table; one row fewer does not. Rows
   // never depend on the rows below them, so the shared rows must agree.
