@@ -26,7 +26,7 @@ IRect to_plane(const IRect& rect, const PixelLayer& layer) {
 }
 
 // The 16-bit table of a plane: from the given 16-bit tables, else the byte
-// table interpolated between neighbouring entries.
+// table interpolated linearly between neighbouring entries.
 void plane_table_u16(const TableSet& tables, const DeepTables& deep, std::int32_t plane, bool per_channel,
                      std::uint16_t* out) {
   if (deep.present()) {
@@ -41,15 +41,15 @@ void plane_table_u16(const TableSet& tables, const DeepTables& deep, std::int32_
     }
     return;
   }
+  // Entry i stands at the widened level i x 257, so a sample that is a
+  // widened byte maps to the widened entry and the identity stays exact.
   std::uint8_t t[256];
   plane_table(tables, plane, per_channel, t);
   for (std::int32_t v = 0; v < 65536; ++v) {
-    const std::int32_t hi = v >> 8;
-    const std::int32_t lo = v & 255;
-    const std::int32_t a = t[hi];
-    const std::int32_t b = v >= 65280 ? a : t[hi + 1];
-    const std::int32_t n = a * 257 + (lo * (b - a) * 257 + 127) / 255;
-    out[v] = static_cast<std::uint16_t>(std::clamp(n, 0, 65535));
+    const std::int32_t i = v / 257;
+    const std::int32_t a = t[i];
+    const std::int32_t b = i < 255 ? t[i + 1] : a;
+    out[v] = static_cast<std::uint16_t>(a * 257 + (v - 257 * i) * (b - a));
   }
 }
 
