@@ -13,6 +13,8 @@
 #include "raster-engine/adjustments/arbitrary_map.h"
 #include "raster-engine/adjustments/brightness_contrast.h"
 #include "raster-engine/adjustments/curves.h"
+#include "raster-engine/adjustments/function_roads.h"
+#include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/posterize.h"
 #include "raster-engine/adjustments/threshold.h"
@@ -275,6 +277,60 @@ TEST(ToneAdjustments, threshold_rgb_meets_the_luminance_cut_exactly) {
   ASSERT_TRUE(pixel_ops::threshold(*deep.doc, deep.history, deep.id, 128));
   EXPECT_EQ(deep.layer().deep_planes[1].row(0)[0], 65535);
   EXPECT_EQ(deep.layer().deep_planes[1].row(0)[1], 0);
+}
+
+TEST(ToneAdjustments, one_worker_and_all_workers_give_the_same_bytes) {
+  // Large enough that every road cuts its rows into several pieces.
+  const int rows = 700, cols = 900;
+  const pixel_ops::Curve lift = kLift;
+  const fast::ByteRowFn swap = [](std::uint8_t* r, std::uint8_t*, std::uint8_t* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) std::swap(r[k], b[k]);
+  };
+  const fast::ColorRowFn halve = [](float* r, float* g, float* b, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+      r[k] *= 0.5f;
+      g[k] = 1 - g[k];
+      b[k] = std::min(1.0f, b[k] * 1.7f);
+    }
+  };
+  const std::vector<std::pair<const char*, std::function<void(AdjustScene&)>>> roads = {
+      {"curves", [&](AdjustScene& s) { pixel_ops::curves(*s.doc, s.history, s.id, {lift, kInvert}); }},
+      {"threshold", [](AdjustScene& s) { pixel_ops::threshold(*s.doc, s.history, s.id, 90); }},
+      {"function", [&](AdjustScene& s) { pixel_ops::apply_rgb_triple(*s.doc, s.history, s.id, swap, "Swap", nullptr, &halve); }},
+      {"arbitrary map", [](AdjustScene& s) {
+         MapTables maps;
+         identity_map_tables_u8(&maps);
+         for (int i = 0; i < 256; ++i) maps.g[i] = static_cast<std::uint8_t>(i * i / 255);
+         pixel_ops::arbitrary_map(*s.doc, s.history, s.id, maps);
+       }},
+  };
+  for (int depth : {8, 16}) {
+    for (bool masked : {false, true}) {
+      for (const auto& [name, road] : roads) {
+        SCOPED_TRACE(std::string(name) + " at " + std::to_string(depth) + (masked ? " bits, masked" : " bits"));
+        AdjustScene all(Mode::RGB, depth, rows, cols);
+        AdjustScene one(Mode::RGB, depth, rows, cols);
+        for (AdjustScene* s : {&all, &one}) {
+          s->doc->selection.bounds = {5, 7, rows - 3, cols - 11};
+          if (masked) {
+            s->doc->selection.mask = Plane8::allocate(rows - 8, cols - 18);
+            for (int y = 0; y < rows - 8; ++y)
+              for (int x = 0; x < cols - 18; ++x) s->doc->selection.mask->row(y)[x] = static_cast<std::uint8_t>(x * 3 + y);
+          }
+        }
+        road(all);
+        testing::on_one_worker([&] { road(one); });
+        ASSERT_EQ(all.history.steps.size(), 1u);
+        EXPECT_TRUE(snapshot(*all.doc) == snapshot(*one.doc));
+      }
+    }
+  }
+  std::uint64_t many[256], single[256];
+  AdjustScene big(Mode::RGB, 8, rows, cols);
+  bool empty = false;
+  pixel_ops::layer_histogram(*big.doc, big.layer(), -1, true, false, many, &empty);
+  testing::on_one_worker([&] { pixel_ops::layer_histogram(*big.doc, big.layer(), -1, true, false, single, &empty); });
+  EXPECT_TRUE(std::equal(many, many + 256, single));
 }
 
 }  // namespace
