@@ -160,10 +160,15 @@ void smooth_table_u8(std::uint8_t* table, std::int32_t radius, std::int32_t pass
     }
     std::int64_t sum = 0;
     for (std::int32_t j = 0; j < width; ++j) sum += ext[static_cast<std::size_t>(j)];
+    bool changed = false;
     for (std::int32_t i = 0; i < 256; ++i) {
       if (i > 0) sum += ext[static_cast<std::size_t>(i + 2 * r)] - ext[static_cast<std::size_t>(i - 1)];
-      table[i] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(floor_div(sum + r, width), 0, 255));
+      const auto v = static_cast<std::uint8_t>(std::clamp<std::int64_t>(floor_div(sum + r, width), 0, 255));
+      changed = changed || v != table[i];
+      table[i] = v;
     }
+    // A pass that changes nothing leaves every later pass unchanged too.
+    if (!changed) return;
   }
 }
 
