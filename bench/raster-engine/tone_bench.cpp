@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
 #include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
@@ -28,6 +27,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -67,11 +67,12 @@ std::vector<T> interleave(const T* r, const T* g, const T* b, std::size_t size) 
 // The picture as vips files, and the tables Korvi builds for the same
 // adjustments as vips LUT images.
 struct Files {
-  std::filesystem::path dir, in8, in16, curves8, curves16, levels8, levels16, out, hist;
+  korvi::testing::TempDir temp;
+  std::filesystem::path dir = temp.path();
+  std::filesystem::path in8, in16, curves8, curves16, levels8, levels16, out, hist;
   bool ok = false;
 
   Files() {
-    if (!platform::make_private_temp_dir("korvi-bench-tone", &dir)) return;
     const std::filesystem::path raw8 = dir / "picture8.raw", raw16 = dir / "picture16.raw";
     {
       std::ofstream out8(raw8, std::ios::binary), out16(raw16, std::ios::binary);
@@ -120,11 +121,6 @@ struct Files {
     if (wide) argv.insert(argv.end(), {"--format", "ushort"});
     ok = ok && korvi::testing::run_program(argv);
     return image;
-  }
-
-  ~Files() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 

@@ -48,42 +48,44 @@ void map_planes(const fast::ColorRowFn& fn, T* red, T* green, T* blue, std::size
   }
 }
 
-int function_grain(int cols) { return cols <= 16384 ? 16384 / cols : 1; }
-
 }  // namespace
 
 namespace fast {
 
+namespace {
+
+// Every row of [0, rows) through `row(y)`, in pieces of about 16 Ki pixels.
+template <class Row>
+void run_rows(int rows, int cols, int threads, const Row& row) {
+  if (rows < 1 || cols < 1) return;
+  parallel_rows(rows, cols <= 16384 ? 16384 / cols : 1, threads, [&](int first, int last) {
+    for (int y = first; y < last; ++y) row(y);
+  });
+}
+
+}  // namespace
+
 void map_rows_u8(const ColorRowFn& fn, int rows, int cols, const std::function<RowPtrs8(int)>& row_ptrs,
                  int threads) {
-  if (rows < 1 || cols < 1) return;
-  parallel_rows(rows, function_grain(cols), threads, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const RowPtrs8 p = row_ptrs(y);
-      pixel_ops::map_rgb_planes_u8(fn, p.red, p.green, p.blue, static_cast<std::size_t>(cols));
-    }
+  run_rows(rows, cols, threads, [&](int y) {
+    const RowPtrs8 p = row_ptrs(y);
+    pixel_ops::map_rgb_planes_u8(fn, p.red, p.green, p.blue, static_cast<std::size_t>(cols));
   });
 }
 
 void map_rows_u16(const ColorRowFn& fn, int rows, int cols, const std::function<RowPtrs16(int)>& row_ptrs,
                   int threads) {
-  if (rows < 1 || cols < 1) return;
-  parallel_rows(rows, function_grain(cols), threads, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const RowPtrs16 p = row_ptrs(y);
-      pixel_ops::map_rgb_planes_u16(fn, p.red, p.green, p.blue, static_cast<std::size_t>(cols));
-    }
+  run_rows(rows, cols, threads, [&](int y) {
+    const RowPtrs16 p = row_ptrs(y);
+    pixel_ops::map_rgb_planes_u16(fn, p.red, p.green, p.blue, static_cast<std::size_t>(cols));
   });
 }
 
 void map_rows_bytes(const ByteRowFn& fn, int rows, int cols, const std::function<RowPtrs8(int)>& row_ptrs,
                     int threads) {
-  if (rows < 1 || cols < 1) return;
-  parallel_rows(rows, function_grain(cols), threads, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const RowPtrs8 p = row_ptrs(y);
-      fn(p.red, p.green, p.blue, static_cast<std::size_t>(cols));
-    }
+  run_rows(rows, cols, threads, [&](int y) {
+    const RowPtrs8 p = row_ptrs(y);
+    fn(p.red, p.green, p.blue, static_cast<std::size_t>(cols));
   });
 }
 

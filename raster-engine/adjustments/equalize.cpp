@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "raster-engine/adjustments/edit_scope.h"
-#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc::pixel_ops {
@@ -17,19 +16,7 @@ void widen(const std::uint32_t* bins, std::uint64_t* counts) { std::copy(bins, b
 
 bool equalize_histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32_t channel,
                         bool use_selection, Histogram* out) {
-  *out = Histogram{};
-  const PixelLayer* layer = resolve_pixel_layer(document, layer_id);
-  if (layer == nullptr || channel >= static_cast<std::int32_t>(layer->planes.size())) return false;
-  const Selection& selection = document.selection;
-  if (use_selection && !selection.bounds.empty() && intersect(selection.bounds, layer->bounds).empty()) return true;
-  std::uint64_t counts[256];
-  bool empty = false;
-  if (!layer_histogram(document, *layer, channel, false, use_selection, counts, &empty)) return false;
-  if (empty) return true;
-  for (int i = 0; i < 256; ++i)
-    out->bins[i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(counts[i], std::numeric_limits<std::uint32_t>::max()));
-  fill_histogram_stats(out);
-  return true;
+  return count_histogram(document, layer_id, channel, false, use_selection, out);
 }
 
 bool equalize_tables(const Histogram& histogram, TableSet* out) {

@@ -83,13 +83,18 @@ bool layer_histogram(const DivuzDocument& document, const PixelLayer& layer, std
 
 bool histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32_t channel, bool selection_only,
                Histogram* out) {
+  return count_histogram(document, layer_id, channel, true, selection_only, out);
+}
+
+bool count_histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32_t channel, bool composite,
+                     bool selection_only, Histogram* out) {
   *out = Histogram{};
   const PixelLayer* layer = resolve_pixel_layer(document, layer_id);
   if (layer == nullptr || channel >= static_cast<std::int32_t>(layer->planes.size())) return false;
   const Selection& selection = document.selection;
   if (selection_only && !selection.bounds.empty() && intersect(selection.bounds, layer->bounds).empty()) return true;
-  const bool composite =
-      channel < 0 && ((document.mode == Mode::RGB && layer->planes.size() >= 3) || document.mode == Mode::Indexed);
+  composite = composite && channel < 0 &&
+              ((document.mode == Mode::RGB && layer->planes.size() >= 3) || document.mode == Mode::Indexed);
   std::uint64_t counts[256];
   bool empty = false;
   if (!layer_histogram(document, *layer, channel, composite, selection_only, counts, &empty)) return false;

@@ -37,4 +37,10 @@ bool histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32
 // Fills total, mean, median and deviation from the bins already in `out`.
 void fill_histogram_stats(Histogram* out);
 
+// The record of `histogram`, counting a negative channel of an RGB layer or
+// an Indexed document as the composite only when `composite` is set (else
+// as the sum of the channels).
+bool count_histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32_t channel, bool composite,
+                     bool selection_only, Histogram* out);
+
 }  // namespace photodoc::pixel_ops

@@ -187,9 +187,10 @@ TEST(ToneAdjustments, each_adjustment_changes_the_planes_its_mode_asks_for_in_on
                             << ": " << now[static_cast<std::size_t>(p)] << " instead of " << expect(p, old);
               ++mismatches;
             }
-            if (deep)
+            if (deep) {
               ASSERT_EQ(layer.planes[static_cast<std::size_t>(p)].row(y)[x], now[static_cast<std::size_t>(p)] >> 8)
                   << "the 8-bit plane is the twin's high byte";
+            }
           }
         }
       }

@@ -179,23 +179,17 @@ TEST(ToneTables, equalize_spreads_cumulative_counts) {
   EXPECT_FALSE(equalize_table_u8(counts, t)) << "a single occupied level";
   EXPECT_EQ(Table(t, t + 256), ramp());
 
-  std::uint64_t two[256] = {};
-  two[50] = 10;
-  two[200] = 10;
-  ASSERT_TRUE(equalize_table_u8(two, t));
-  EXPECT_EQ(t[0], 0);
-  EXPECT_EQ(t[199], 0);
-  EXPECT_EQ(t[200], 255);
-  EXPECT_EQ(t[255], 255);
-
-  std::uint64_t three[256] = {};
-  three[0] = 1;
-  three[100] = 1;
-  three[255] = 2;
-  ASSERT_TRUE(equalize_table_u8(three, t));
-  EXPECT_EQ(t[0], 0);
-  EXPECT_EQ(t[100], 85);
-  EXPECT_EQ(t[255], 255);
+  struct Case {
+    std::vector<std::pair<int, std::uint64_t>> counts;
+    std::vector<std::pair<int, int>> points;
+  };
+  for (const Case& c : {Case{{{50, 10}, {200, 10}}, {{0, 0}, {199, 0}, {200, 255}, {255, 255}}},
+                        Case{{{0, 1}, {100, 1}, {255, 2}}, {{0, 0}, {100, 85}, {255, 255}}}}) {
+    std::uint64_t h[256] = {};
+    for (auto [level, n] : c.counts) h[level] = n;
+    ASSERT_TRUE(equalize_table_u8(h, t));
+    for (auto [in, out] : c.points) EXPECT_EQ(t[in], out) << "input " << in;
+  }
 }
 
 TEST(ToneTables, smoothing_reflects_or_wraps_at_the_ends) {
