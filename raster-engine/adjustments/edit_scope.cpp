@@ -3,6 +3,21 @@
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 
+namespace photodoc {
+
+std::int32_t tonal_plane_for_mode(Mode mode) {
+  switch (mode) {
+    case Mode::Bitmap:
+    case Mode::Grayscale:
+    case Mode::Lab:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace photodoc
+
 namespace photodoc::pixel_ops {
 
 PixelLayer* resolve_pixel_layer(DivuzDocument& document, std::uint64_t layer_id, std::string* err) {
@@ -63,17 +78,6 @@ EditScope selection_scope(const DivuzDocument& document, const PixelLayer& layer
     scope.rect = layer.bounds;
   }
   return scope;
-}
-
-std::int32_t tonal_plane_for_mode(Mode mode) {
-  switch (mode) {
-    case Mode::Bitmap:
-    case Mode::Grayscale:
-    case Mode::Lab:
-      return 0;
-    default:
-      return -1;
-  }
 }
 
 bool history_is_free(const History& history, std::string* err) {

@@ -11,6 +11,14 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_history.h"
 
+namespace photodoc {
+
+// The plane a single-channel tonal adjustment uses for a negative channel:
+// 0 for Bitmap, Grayscale and Lab (lightness); -1 (every plane) otherwise.
+std::int32_t tonal_plane_for_mode(Mode mode);
+
+}  // namespace photodoc
+
 namespace photodoc::pixel_ops {
 
 // `rect` is in document coordinates. `whole`: the rectangle may be rewritten
@@ -34,10 +42,6 @@ bool channel_list(const PixelLayer& layer, std::int32_t channel, std::vector<std
 
 // The edit scope of `layer` under the document's selection.
 EditScope selection_scope(const DivuzDocument& document, const PixelLayer& layer);
-
-// The plane a single-channel tonal adjustment uses for a negative channel:
-// 0 for Bitmap, Grayscale and Lab (lightness); -1 (every plane) otherwise.
-std::int32_t tonal_plane_for_mode(Mode mode);
 
 // False with "a History step is already open" while a step is open.
 bool history_is_free(const History& history, std::string* err);

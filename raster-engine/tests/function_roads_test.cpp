@@ -76,7 +76,9 @@ TEST(FunctionRoads, the_function_runs_inside_the_selection_and_blends_under_its_
         const bool in = y >= 8 && y < 40 && x >= (c.masked ? 24 : 8) && x < 40;
         ASSERT_EQ(now.planes[0].row(y)[x], old.planes[in ? 2 : 0].row(y)[x]) << y << ", " << x;
         ASSERT_EQ(now.planes[1].row(y)[x], old.planes[1].row(y)[x]);
-        if (c.floats) ASSERT_EQ(now.deep_planes[2].row(y)[x], old.deep_planes[in ? 0 : 2].row(y)[x]);
+        if (c.floats) {
+          ASSERT_EQ(now.deep_planes[2].row(y)[x], old.deep_planes[in ? 0 : 2].row(y)[x]);
+        }
       }
     ASSERT_TRUE(s.history.undo(*s.doc));
     EXPECT_EQ(snapshot(*s.doc), before);

@@ -66,7 +66,9 @@ TEST(TableRoad, identity_tables_and_scopes_that_miss_the_layer_add_no_step) {
     AdjustScene s(mode, 8);
     EXPECT_TRUE(apply_tables(*s.doc, s.history, s.id, identity(), "Levels", nullptr, -1, false));
     s.doc->selection.bounds = {100, 100, 120, 120};
-    if (mode != Mode::Indexed) EXPECT_TRUE(apply_tables(*s.doc, s.history, s.id, inverting(), "Invert", nullptr, -1, false));
+    if (mode != Mode::Indexed) {
+      EXPECT_TRUE(apply_tables(*s.doc, s.history, s.id, inverting(), "Invert", nullptr, -1, false));
+    }
     EXPECT_TRUE(s.history.steps.empty()) << mode_name(mode);
   }
   AdjustScene indexed(Mode::Indexed, 8);
