@@ -61,7 +61,7 @@ bool closed_subpath_info(const PathCmds& cmds, int index, ClosedSubpath& info);
 // starting and ending the subpath there. `out` (may be null; −1 first) receives
 // the anchor to select: the inserted Z (or, for the last subpath, the inserted
 // closing line), or the M of the opened subpath.
-std::string open_close_subpath(const std::string& d, int index, int* out);
+std::string open_close_subpath(const std::string& d, int index, int* out = nullptr);
 
 // The anchor that Reorient path would make the start of the selection's
 // closed subpath: the selected anchor nearest after the M along the ring; −1
@@ -71,14 +71,14 @@ int reorient_target(const std::string& d, const std::vector<int>& selection);
 
 // Makes anchor `index` the start point of its closed subpath, keeping the
 // direction. `out` (may be null; −1 first) receives the subpath's new M.
-std::string reorient_subpath(const std::string& d, int index, int* out);
+std::string reorient_subpath(const std::string& d, int index, int* out = nullptr);
 
 // Joins two end anchors of open subpaths: the two ends of one subpath close
 // it; ends of two subpaths become one subpath, placed last, that runs from the
 // far end of a's subpath through a and b to the far end of b's, with a line
 // between a and b unless they lie within 0.5 in both coordinates. `out` (may
 // be null) is set to −1: the join names no anchor to select.
-std::string join_anchors(const std::string& d, int a, int b, int* out);
+std::string join_anchors(const std::string& d, int a, int b, int* out = nullptr);
 
 // Anchors of commands first..last: C, Q, M and L as they are; S and T as the
 // C and Q they draw; an arc as the cubics that approximate it (several
