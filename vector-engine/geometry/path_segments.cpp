@@ -138,7 +138,9 @@ ArcCenter arc_center(const PathSegment& arc, double x0, double y0) {
   const double ry2 = ry * ry;
   const double den = rx2 * y1 * y1 + ry2 * x1 * x1;
   if (den == 0) return c;
-  double k = std::sqrt(std::max((rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1) / den, 0.0));
+  // Radii grown to fit put the centre on the chord's midpoint: k is 0, which
+  // the square root of a difference of near-equal terms only approximates.
+  double k = lambda > 1 ? 0.0 : std::sqrt(std::max((rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1) / den, 0.0));
   if (arc.large_arc == arc.sweep) k = -k;
   const double cxp = k * rx * y1 / ry;
   const double cyp = -k * ry * x1 / rx;
