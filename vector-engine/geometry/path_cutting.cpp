@@ -1,7 +1,9 @@
 #include "vector-engine/geometry/path_cutting.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -138,9 +140,13 @@ std::string move_text(double scale, Point p) {
 }  // namespace
 
 PathHit nearest_path_point(const std::string& d, double px, double py) {
-  PathHit hit;
   PathSegments segs;
-  if (!to_path_segments(parse_path_cmds(d), segs)) return hit;
+  if (!to_path_segments(parse_path_cmds(d), segs)) return {};
+  return nearest_path_point(segs, px, py);
+}
+
+PathHit nearest_path_point(const PathSegments& segs, double px, double py) {
+  PathHit hit;
   const SampleWeights& w = weights();
   double best = std::numeric_limits<double>::infinity();
   int index = 0;
@@ -158,7 +164,21 @@ PathHit nearest_path_point(const std::string& d, double px, double py) {
       hit.y = y;
     }
   };
+  // A segment whose hull lies farther than the best sample so far cannot
+  // hold a nearer sample; the margin covers rounding of the samples.
+  auto beyond = [&](double gap) { return gap > 0 && gap * gap > best * (1 + 1e-9); };
+  auto box_gap = [&](std::initializer_list<Point> hull) {
+    double x0 = hull.begin()->x, x1 = x0, y0 = hull.begin()->y, y1 = y0;
+    for (const Point& p : hull) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    return std::hypot(std::max({x0 - px, px - x1, 0.0}), std::max({y0 - py, py - y1, 0.0}));
+  };
   auto sample_line = [&](Point a, Point b, int i) {
+    if (beyond(box_gap({a, b}))) return;
     for (int k = 1; k < kSteps; ++k) {
       const double s = w.t[k];
       consider(a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s, i, k);
@@ -178,27 +198,37 @@ PathHit nearest_path_point(const std::string& d, double px, double py) {
         current = s.p0;
         break;
       case SegmentKind::cubic:
-        for (int k = 1; k < kSteps; ++k) {
-          const auto& b = w.cubic[k];
-          consider(b[0] * current.x + b[1] * s.p0.x + b[2] * s.p1.x + b[3] * s.p2.x,
-                   b[0] * current.y + b[1] * s.p0.y + b[2] * s.p1.y + b[3] * s.p2.y, index, k);
+        if (!beyond(box_gap({current, s.p0, s.p1, s.p2}))) {
+          for (int k = 1; k < kSteps; ++k) {
+            const auto& b = w.cubic[k];
+            consider(b[0] * current.x + b[1] * s.p0.x + b[2] * s.p1.x + b[3] * s.p2.x,
+                     b[0] * current.y + b[1] * s.p0.y + b[2] * s.p1.y + b[3] * s.p2.y, index, k);
+          }
         }
         current = s.p2;
         break;
       case SegmentKind::quad:
-        for (int k = 1; k < kSteps; ++k) {
-          const auto& b = w.quad[k];
-          consider(b[0] * current.x + b[1] * s.p0.x + b[2] * s.p1.x,
-                   b[0] * current.y + b[1] * s.p0.y + b[2] * s.p1.y, index, k);
+        if (!beyond(box_gap({current, s.p0, s.p1}))) {
+          for (int k = 1; k < kSteps; ++k) {
+            const auto& b = w.quad[k];
+            consider(b[0] * current.x + b[1] * s.p0.x + b[2] * s.p1.x,
+                     b[0] * current.y + b[1] * s.p0.y + b[2] * s.p1.y, index, k);
+          }
         }
         current = s.p1;
         break;
       case SegmentKind::arc: {
         const ArcCenter c = arc_center(s, current.x, current.y);
-        if (c.valid) {
+        if (c.valid && !beyond(std::hypot(c.cx - px, c.cy - py) - std::max(c.rx, c.ry))) {
+          // arc_point's formula with the rotation's sine and cosine taken once.
+          const double cos_phi = std::cos(c.phi);
+          const double sin_phi = std::sin(c.phi);
           for (int k = 1; k < kSteps; ++k) {
-            const Point p = arc_point(c, c.theta1 + w.t[k] * c.dtheta);
-            consider(p.x, p.y, index, k);
+            const double theta = c.theta1 + w.t[k] * c.dtheta;
+            const double ct = std::cos(theta);
+            const double st = std::sin(theta);
+            consider(c.cx + cos_phi * c.rx * ct - sin_phi * c.ry * st, c.cy + sin_phi * c.rx * ct + cos_phi * c.ry * st,
+                     index, k);
           }
         }
         current = s.p0;

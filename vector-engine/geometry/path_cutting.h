@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "vector-engine/geometry/path_segments.h"
+
 namespace svgscene {
 
 struct PathHit {
@@ -29,6 +31,10 @@ struct PathCut {
 // the earliest of equally near samples wins. Not found for unreadable data or
 // a path with nothing to sample.
 PathHit nearest_path_point(const std::string& d, double px, double py);
+
+// The same on a path already in segment form, for a tool that converts the
+// path once and asks again on every pointer move.
+PathHit nearest_path_point(const PathSegments& segments, double px, double py);
 
 // Cuts segment `index` (at least 1) at parameter `t`. An open subpath falls in
 // two; a closed one opens into one subpath starting and ending at the cut

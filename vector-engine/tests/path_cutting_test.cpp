@@ -9,6 +9,7 @@
 
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_segments.h"
 #include "vector-engine/geometry/path_text.h"
 
 namespace svgscene {
@@ -41,6 +42,61 @@ TEST(NearestPathPoint, samples_segments_and_closing_lines_but_never_anchors) {
     EXPECT_NEAR(hit.t, c.t, 1e-12) << c.d;
     EXPECT_NEAR(hit.x, c.x, 1e-9) << c.d;
     EXPECT_NEAR(hit.y, c.y, 1e-9) << c.d;
+  }
+}
+
+std::string random_path(std::mt19937& rng);
+
+// Every sample of every segment, earliest of equal distances first.
+PathHit nearest_by_sampling_everything(const std::string& d, double px, double py) {
+  PathSegments segs;
+  PathHit hit;
+  if (!to_path_segments(parse_path_cmds(d), segs)) return hit;
+  double best = 1e300;
+  Point current, start;
+  for (int i = 0; i < static_cast<int>(segs.size()); ++i) {
+    const PathSegment& s = segs[i];
+    const ArcCenter arc = s.kind == SegmentKind::arc ? arc_center(s, current.x, current.y) : ArcCenter{};
+    for (int k = 1; k < 36 && s.kind != SegmentKind::move; ++k) {
+      const double t = k / 36.0;
+      Point p;
+      switch (s.kind) {
+        case SegmentKind::line: p = {current.x + (s.p0.x - current.x) * t, current.y + (s.p0.y - current.y) * t}; break;
+        case SegmentKind::close: p = {current.x + (start.x - current.x) * t, current.y + (start.y - current.y) * t}; break;
+        case SegmentKind::quad: p = quad_point(current, s.p0, s.p1, t); break;
+        case SegmentKind::cubic: p = cubic_point({current, s.p0, s.p1, s.p2}, t); break;
+        default:
+          if (!arc.valid) continue;
+          p = arc_point(arc, arc.theta1 + t * arc.dtheta);
+          break;
+      }
+      const double dist2 = (p.x - px) * (p.x - px) + (p.y - py) * (p.y - py);
+      if (dist2 < best) {
+        best = dist2;
+        hit = {true, i, t, p.x, p.y};
+      }
+    }
+    if (s.kind == SegmentKind::move) start = s.p0;
+    current = s.kind == SegmentKind::close ? start : segment_end(s);
+  }
+  return hit;
+}
+
+TEST(NearestPathPoint, skipping_far_segments_finds_the_sample_that_sampling_everything_finds) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<double> at(-150, 150);
+  for (int round = 0; round < 100; ++round) {
+    const std::string d = random_path(rng) + " " + random_path(rng);
+    for (int q = 0; q < 20; ++q) {
+      const double px = at(rng), py = at(rng);
+      const PathHit ours = nearest_path_point(d, px, py);
+      const PathHit all = nearest_by_sampling_everything(d, px, py);
+      ASSERT_EQ(ours.found, all.found) << d;
+      EXPECT_EQ(ours.index, all.index) << d << " at " << px << "," << py;
+      EXPECT_EQ(ours.t, all.t) << d;
+      EXPECT_NEAR(ours.x, all.x, 1e-12) << d;
+      EXPECT_NEAR(ours.y, all.y, 1e-12) << d;
+    }
   }
 }
 
