@@ -9,8 +9,6 @@ namespace svgscene {
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;
-
 // One anchor of a subpath's ring: its point and the command that reaches it;
 // kFromMove for the first anchor of an open subpath, kClosingLine for the M
 // point of a closed one reached by the implicit closing line.

@@ -10,10 +10,6 @@ namespace svgscene {
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;
-
-bool in_list(const PathCmds& cmds, int i) { return i >= 0 && static_cast<std::size_t>(i) < cmds.size(); }
-
 PathCmd line_to(Point p) { return {'L', {p.x, p.y}}; }
 
 PathCmd cubic_to(Point c1, Point c2, Point end) { return {'C', {c1.x, c1.y, c2.x, c2.y, end.x, end.y}}; }
@@ -49,6 +45,14 @@ int command_after_anchor(const PathCmds& cmds, int i) {
 
 bool is_line_or_cubic(char cmd) { return cmd == 'L' || cmd == 'C'; }
 
+// The letters as parsed, before shorthands are written out.
+std::vector<char> letters_of(const PathCmds& cmds) {
+  std::vector<char> letters;
+  letters.reserve(cmds.size());
+  for (const PathCmd& c : cmds) letters.push_back(c.cmd);
+  return letters;
+}
+
 // The S commands right after the listed L and C commands: their implied
 // handle mirrors the predecessor's, which the edit is about to change.
 std::vector<int> shorthands_after(const PathCmds& cmds, const std::vector<int>& indices, bool cubic_only) {
@@ -67,8 +71,7 @@ std::string add_midpoint_anchors(const std::string& d, const std::vector<int>& i
   if (cmds.empty() || indices.empty()) return {};
   std::vector<int> sorted = indices;
   std::sort(sorted.begin(), sorted.end());
-  std::vector<char> letters;
-  for (const PathCmd& c : cmds) letters.push_back(c.cmd);
+  const std::vector<char> letters = letters_of(cmds);
   expand_shorthands(cmds, shorthands_after(cmds, sorted, true));
 
   bool split = false;
@@ -93,8 +96,7 @@ std::string add_midpoint_anchors(const std::string& d, const std::vector<int>& i
 std::string set_segment_type(const std::string& d, const std::vector<int>& indices, int mode) {
   PathCmds cmds = parse_path_cmds(d);
   if (cmds.empty() || indices.empty()) return {};
-  std::vector<char> letters;
-  for (const PathCmd& c : cmds) letters.push_back(c.cmd);
+  const std::vector<char> letters = letters_of(cmds);
   expand_shorthands(cmds, shorthands_after(cmds, indices, false));
 
   bool converted = false;

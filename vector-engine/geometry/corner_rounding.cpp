@@ -11,8 +11,6 @@ namespace svgscene {
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;
-
 // One corner to fillet, found on the list as parsed and applied afterwards.
 struct CornerRecord {
   int corner = 0;          // command ending at the corner (the M for a closing start)

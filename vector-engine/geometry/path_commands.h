@@ -21,6 +21,13 @@ struct PathCmd {
 
 using PathCmds = std::vector<PathCmd>;
 
+// Path editing takes two points for the same anchor when both coordinates
+// differ by at most this much.
+constexpr double kSamePoint = 1e-6;
+
+// True when i names a command of the list.
+inline bool in_list(const PathCmds& cmds, int i) { return i >= 0 && static_cast<std::size_t>(i) < cmds.size(); }
+
 // The anchor a command ends at: its last two numbers, (0, 0) with fewer.
 Point command_end(const PathCmd& cmd);
 

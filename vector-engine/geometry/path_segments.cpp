@@ -201,43 +201,21 @@ void expand_shorthands(PathCmds& cmds, const std::vector<int>& indices) {
 }
 
 std::string segment_text(double scale, const PathSegment& s) {
-  std::string out;
-  switch (s.kind) {
-    case SegmentKind::move:
-      out += 'M';
-      append_pair(out, scale, s.p0);
-      break;
-    case SegmentKind::line:
-      out += 'L';
-      append_pair(out, scale, s.p0);
-      break;
-    case SegmentKind::cubic:
-      out += 'C';
-      append_pair(out, scale, s.p0);
-      out += ' ';
-      append_pair(out, scale, s.p1);
-      out += ' ';
-      append_pair(out, scale, s.p2);
-      break;
-    case SegmentKind::quad:
-      out += 'Q';
-      append_pair(out, scale, s.p0);
-      out += ' ';
-      append_pair(out, scale, s.p1);
-      break;
-    case SegmentKind::arc:
-      out += 'A';
-      append_pair(out, scale, {s.rx, s.ry});
-      out += ' ';
-      out += scaled_number_text(scale, s.rotation);
-      out += ' ';
-      out += s.large_arc ? '1' : '0';
-      out += ',';
-      out += s.sweep ? '1' : '0';
-      out += ' ';
-      append_pair(out, scale, s.p0);
-      break;
-    case SegmentKind::close: out += 'Z'; break;
+  const PathCmd c = segment_command(s);
+  std::string out(1, c.cmd);
+  if (c.cmd == 'A') {
+    const double* a = c.args.data();
+    append_pair(out, scale, {a[0], a[1]});
+    out += ' ';
+    out += scaled_number_text(scale, a[2]);
+    out += a[3] != 0 ? " 1," : " 0,";
+    out += a[4] != 0 ? "1 " : "0 ";
+    append_pair(out, scale, {a[5], a[6]});
+    return out;
+  }
+  for (std::size_t i = 0; i + 1 < c.args.size(); i += 2) {
+    if (i > 0) out += ' ';
+    append_pair(out, scale, {c.args[i], c.args[i + 1]});
   }
   return out;
 }

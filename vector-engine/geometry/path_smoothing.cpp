@@ -14,11 +14,8 @@ namespace svgscene {
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;
 constexpr int kCurveSamples = 24;
 constexpr double kCornerAngle = 30;
-
-bool in_list(const PathCmds& cmds, int i) { return i >= 0 && static_cast<std::size_t>(i) < cmds.size(); }
 
 Point start_of(const CommandEnds& ends, int i) { return {ends.start_x[i], ends.start_y[i]}; }
 Point end_of(const CommandEnds& ends, int i) { return {ends.end_x[i], ends.end_y[i]}; }

@@ -10,10 +10,6 @@ namespace svgscene {
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;
-
-bool in_list(const PathCmds& cmds, int i) { return i >= 0 && static_cast<std::size_t>(i) < cmds.size(); }
-
 int last_move_at_or_before(const PathCmds& cmds, int index) {
   for (int j = index; j >= 0; --j) {
     if (cmds[j].cmd == 'M') return j;
