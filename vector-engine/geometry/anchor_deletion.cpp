@@ -83,14 +83,16 @@ bool break_subpath(const PathCmds& cmds, const PathCmds& explicit_cmds, Range r,
   }
   for (int j = r.start + 1; j <= ring_last; ++j) ring.push_back({command_end(cmds[j]), j});
 
+  // Entry of each command of the subpath; the M and, when the last command
+  // ends on it, that command name entry 0.
+  std::vector<int> entry_of(static_cast<std::size_t>(r.end - r.start), -1);
+  entry_of[0] = 0;
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    if (ring[k].source >= r.start) entry_of[static_cast<std::size_t>(ring[k].source - r.start)] = static_cast<int>(k);
+  }
   for (int index : selected) {
-    if (index == r.start || (closed && ring[0].source == last && index == last)) {
-      ring[0].deleted = true;
-      continue;
-    }
-    for (RingEntry& e : ring) {
-      if (e.source == index) e.deleted = true;
-    }
+    const int k = entry_of[static_cast<std::size_t>(index - r.start)];
+    if (k >= 0) ring[static_cast<std::size_t>(k)].deleted = true;
   }
   const std::size_t deleted = static_cast<std::size_t>(
       std::count_if(ring.begin(), ring.end(), [](const RingEntry& e) { return e.deleted; }));

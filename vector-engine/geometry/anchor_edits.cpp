@@ -69,28 +69,43 @@ std::vector<int> shorthands_after(const PathCmds& cmds, const std::vector<int>& 
 std::string add_midpoint_anchors(const std::string& d, const std::vector<int>& indices) {
   PathCmds cmds = parse_path_cmds(d);
   if (cmds.empty() || indices.empty()) return {};
-  std::vector<int> sorted = indices;
-  std::sort(sorted.begin(), sorted.end());
   const std::vector<char> letters = letters_of(cmds);
-  expand_shorthands(cmds, shorthands_after(cmds, sorted, true));
+  std::vector<int> splits(cmds.size(), 0);  // how often each command is listed
+  for (int i : indices) {
+    if (i >= 1 && in_list(cmds, i) && is_line_or_cubic(letters[i])) ++splits[i];
+  }
+  expand_shorthands(cmds, shorthands_after(cmds, indices, true));
 
+  // One pass builds the new list; listing a command again halves its first
+  // half again.
+  PathCmds out;
+  out.reserve(cmds.size() + indices.size());
   bool split = false;
-  // Largest first, so an insertion never moves a command still to be visited.
-  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
-    const int i = *it;
-    if (i < 1 || !in_list(cmds, i) || !is_line_or_cubic(letters[i])) continue;
-    const Point p0 = command_start(cmds, static_cast<std::size_t>(i));
-    PathCmd& c = cmds[i];
-    if (c.cmd == 'C') {
-      const auto [first, second] = split_cubic({p0, first_control(c), second_control(c), command_end(c)}, 0.5);
-      c = cubic_to(second.c1, second.c2, second.end);
-      cmds.insert(cmds.begin() + i, cubic_to(first.c1, first.c2, first.end));
-    } else {
-      cmds.insert(cmds.begin() + i, line_to(lerp(p0, command_end(c), 0.5)));
+  std::vector<PathCmd> later;
+  for (std::size_t i = 0; i < cmds.size(); ++i) {
+    if (splits[i] == 0) {
+      out.push_back(cmds[i]);
+      continue;
     }
+    const Point p0 = command_start(cmds, i);
+    PathCmd piece = cmds[i];
+    later.clear();
+    for (int n = 0; n < splits[i]; ++n) {
+      if (piece.cmd == 'C') {
+        const auto [first, second] =
+            split_cubic({p0, first_control(piece), second_control(piece), command_end(piece)}, 0.5);
+        later.push_back(cubic_to(second.c1, second.c2, second.end));
+        piece = cubic_to(first.c1, first.c2, first.end);
+      } else {
+        later.push_back(piece);
+        piece = line_to(lerp(p0, command_end(piece), 0.5));
+      }
+    }
+    out.push_back(piece);
+    out.insert(out.end(), later.rbegin(), later.rend());
     split = true;
   }
-  return split ? write_path_cmds(cmds) : std::string();
+  return split ? write_path_cmds(out) : std::string();
 }
 
 std::string set_segment_type(const std::string& d, const std::vector<int>& indices, int mode) {

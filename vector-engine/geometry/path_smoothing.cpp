@@ -78,6 +78,16 @@ double polyline_length(const std::vector<Point>& points) {
 
 void append_point3(std::string& out, Point p) { out += format_point3(p.x, p.y); }
 
+// For each index j (and one past the end), the first M or Z at or after j;
+// the list's size when there is none.
+std::vector<int> first_move_or_close(const PathCmds& cmds) {
+  std::vector<int> stop(cmds.size() + 1, static_cast<int>(cmds.size()));
+  for (std::size_t j = cmds.size(); j-- > 0;) {
+    stop[j] = cmds[j].cmd == 'M' || cmds[j].cmd == 'Z' ? static_cast<int>(j) : stop[j + 1];
+  }
+  return stop;
+}
+
 }  // namespace
 
 std::string format_point3(double x, double y) {
@@ -226,26 +236,27 @@ std::string smooth_anchors(const std::string& d, const std::vector<int>& selecti
 
   // The first anchor of a closed subpath is smoothed at a closing line written
   // out, whose end lies on it.
-  std::vector<int> closes;
+  std::vector<int> stop = first_move_or_close(cmds);
+  std::vector<char> closes(cmds.size(), 0);
+  bool any_close = false;
   for (int index : selection) {
     if (!in_list(cmds, index) || cmds[index].cmd == 'Z' || ends.subpath[index] < 0) continue;
     const int m = ends.subpath[index];
-    int z = m + 1;
-    while (z < n && cmds[z].cmd != 'M' && cmds[z].cmd != 'Z') ++z;
+    const int z = stop[m + 1];
     if (z >= n || cmds[z].cmd != 'Z') continue;
     const int i = z - 1;
-    if (i > m && distance(end_of(ends, i), end_of(ends, m)) > kSamePoint && (index == m || index == i) &&
-        std::find(closes.begin(), closes.end(), z) == closes.end()) {
-      closes.push_back(z);
+    if (i > m && distance(end_of(ends, i), end_of(ends, m)) > kSamePoint && (index == m || index == i)) {
+      closes[z] = 1;
+      any_close = true;
     }
   }
   std::vector<int> moved(cmds.size());
   for (int j = 0; j < n; ++j) moved[j] = j;
-  if (!closes.empty()) {
+  if (any_close) {
     PathCmds rebuilt;
-    rebuilt.reserve(cmds.size() + closes.size());
+    rebuilt.reserve(cmds.size() + selection.size());
     for (int j = 0; j < n; ++j) {
-      if (std::find(closes.begin(), closes.end(), j) != closes.end()) {
+      if (closes[j] != 0) {
         const Point m = end_of(ends, ends.subpath[j]);
         rebuilt.push_back({'L', {m.x, m.y}});
       }
@@ -254,23 +265,27 @@ std::string smooth_anchors(const std::string& d, const std::vector<int>& selecti
     }
     cmds = std::move(rebuilt);
     command_ends(cmds, ends);
+    stop = first_move_or_close(cmds);
   }
   const int count = static_cast<int>(cmds.size());
 
   std::vector<int> chosen;
+  std::vector<char> seen(cmds.size(), 0);
   for (int index : selection) {
     if (index < 0 || index >= n) continue;
     int ch = moved[index];
     if (!in_list(cmds, ch) || cmds[ch].cmd == 'Z') continue;
     if (cmds[ch].cmd == 'M') {
-      int z = ch + 1;
-      while (z < count && cmds[z].cmd != 'M' && cmds[z].cmd != 'Z') ++z;
+      const int z = stop[ch + 1];
       if (z < count && cmds[z].cmd == 'Z' && z - 1 > ch &&
           near_point(end_of(ends, z - 1), end_of(ends, ch), kSamePoint)) {
         ch = z - 1;
       }
     }
-    if (std::find(chosen.begin(), chosen.end(), ch) == chosen.end()) chosen.push_back(ch);
+    if (seen[ch] == 0) {
+      seen[ch] = 1;
+      chosen.push_back(ch);
+    }
   }
   if (new_selection != nullptr) *new_selection = chosen;
   if (chosen.empty()) return {};
