@@ -1,6 +1,7 @@
 #include "testing/peak_memory.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,12 @@ void reset_peak_rss() {
 }
 
 long peak_rss_kb() { return read_number("/proc/self/status", "VmHWM:"); }
+
+long children_peak_rss_kb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
 
 bool run_program_with_peak(const std::vector<std::string>& argv, long* peak_rss_kb) {
   *peak_rss_kb = 0;

@@ -13,6 +13,8 @@ void reset_peak_rss();
 // This process's peak resident memory since the last reset (or since
 // start), in KiB; 0 when it cannot be read.
 long peak_rss_kb();
+// The largest peak of any child process waited for so far, in KiB.
+long children_peak_rss_kb();
 
 // run_program under /usr/bin/time, which reports the program's own peak
 // resident memory in KiB into `peak_rss_kb` (0 when time is missing). A

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/peak_memory.h"
+#include "testing/peak_memory.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "testing/programs.h"
@@ -83,12 +83,12 @@ void BM_NearestPoint_Korvi(benchmark::State& state) {
   const std::string& d = drawing();
   const auto moves = pointer_moves();
   std::size_t i = 0;
-  korvi::bench::reset_peak_rss();
+  korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const auto& [x, y] = moves[i++ % moves.size()];
     benchmark::DoNotOptimize(svgscene::nearest_path_point(d, x, y));
   }
-  state.counters["peak_rss_MiB"] = korvi::bench::peak_rss_mib();
+  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
 }
 
 // The scissors converts the hovered path once and asks on every move.
@@ -97,36 +97,36 @@ void BM_NearestPoint_KorviSegments(benchmark::State& state) {
   svgscene::to_path_segments(svgscene::parse_path_cmds(drawing()), segments);
   const auto moves = pointer_moves();
   std::size_t i = 0;
-  korvi::bench::reset_peak_rss();
+  korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const auto& [x, y] = moves[i++ % moves.size()];
     benchmark::DoNotOptimize(svgscene::nearest_path_point(segments, x, y));
   }
-  state.counters["peak_rss_MiB"] = korvi::bench::peak_rss_mib();
+  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
 }
 
 void BM_NearestPoint_Lib2geom(benchmark::State& state) {
   const Geom::PathVector path = Geom::parse_svg_path(drawing().c_str());
   const auto moves = pointer_moves();
   std::size_t i = 0;
-  korvi::bench::reset_peak_rss();
+  korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const auto& [x, y] = moves[i++ % moves.size()];
     benchmark::DoNotOptimize(path.nearestTime(Geom::Point(x, y)));
   }
-  state.counters["peak_rss_MiB"] = korvi::bench::peak_rss_mib();
+  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
 }
 
 void BM_NearestPoint_Lib2geomFromText(benchmark::State& state) {
   const auto moves = pointer_moves();
   std::size_t i = 0;
-  korvi::bench::reset_peak_rss();
+  korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const auto& [x, y] = moves[i++ % moves.size()];
     const Geom::PathVector path = Geom::parse_svg_path(drawing().c_str());
     benchmark::DoNotOptimize(path.nearestTime(Geom::Point(x, y)));
   }
-  state.counters["peak_rss_MiB"] = korvi::bench::peak_rss_mib();
+  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
 }
 
 // A pencil stroke of 50,000 samples: a slow loop with a wobble and half a
@@ -157,12 +157,12 @@ std::size_t curve_count(const std::string& d) {
 void BM_SmoothPencil_Korvi(benchmark::State& state) {
   const std::string& d = pencil_path();
   std::string smooth;
-  korvi::bench::reset_peak_rss();
+  korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     smooth = svgscene::smooth_paths(d);
     benchmark::DoNotOptimize(smooth.data());
   }
-  state.counters["peak_rss_MiB"] = korvi::bench::peak_rss_mib();
+  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
   state.counters["curves"] = static_cast<double>(curve_count(smooth));
 }
 
@@ -243,7 +243,7 @@ void BM_SmoothPencil_VsInkscape(benchmark::State& state) {
   state.counters["korvi_over_inkscape"] = korvi / inkscape;
   state.counters["korvi_curves"] = static_cast<double>(curve_count(smooth));
   state.counters["inkscape_curves"] = static_cast<double>(curve_count(first_path_data(simplified)));
-  state.counters["inkscape_peak_rss_MiB"] = korvi::bench::children_peak_rss_mib();
+  state.counters["inkscape_peak_rss_MiB"] = korvi::testing::children_peak_rss_kb() / 1024.0;
 }
 
 }  // namespace
