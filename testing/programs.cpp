@@ -1,7 +1,6 @@
 #include "testing/programs.h"
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +11,7 @@ extern char** environ;
 
 namespace korvi::testing {
 
-bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 long* peak_rss_kib) {
+bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -30,9 +28,7 @@ bool run_program(const std::vector<std::string>& argv, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return false;
-  if (peak_rss_kib) *peak_rss_kib = usage.ru_maxrss;
+  if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -12,9 +12,7 @@ namespace korvi::testing {
 // Runs argv[0] (looked up on PATH) with standard output and error discarded
 // and waits for it. True when it exited with status 0. `environment` empty:
 // the program inherits ours; otherwise it gets exactly these "NAME=value" lines.
-// peak_rss_kib, when given, receives the program's peak resident memory.
-bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
-                 long* peak_rss_kib = nullptr);
+bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);

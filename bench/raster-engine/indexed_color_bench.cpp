@@ -4,7 +4,7 @@
 // run. The peers are whole processes: their times include start-up and
 // reading the picture (ImageMagick a PPM, `convert PPM null:` shown alone)
 // and pngquant's PNG decoding and encoding. Every benchmark reports its peak
-// resident memory ("peak_rss_MiB"). The first use of the Blue Noise method,
+// resident memory ("peak_rss_MB", in MiB). The first use of the Blue Noise method,
 // which builds its void-and-cluster mask, is timed once.
 
 #include <benchmark/benchmark.h>
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
 #include "raster-engine/kernels/dither_methods.h"
 #include "raster-engine/modes/indexed_conversion.h"
-#include "testing/process_memory.h"
+#include "testing/peak_memory.h"
 #include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ constexpr int kHeight = 4000;
 // The picture as three planes, and as the files the peers read.
 struct Picture {
   std::vector<std::uint8_t> planes[3];
-  std::filesystem::path dir, ppm, png;
+  korvi::testing::TempDir dir;
+  std::filesystem::path ppm, png;
   bool files_ok = false;
 
   Picture() {
@@ -50,7 +51,6 @@ struct Picture {
         }
       }
     }
-    if (!platform::make_private_temp_dir("korvi-bench-indexed", &dir)) return;
     ppm = dir / "photo.ppm";
     png = dir / "photo.png";
     {
@@ -63,11 +63,9 @@ struct Picture {
     }
     files_ok = korvi::testing::run_program({"convert", ppm.string(), png.string()});
   }
-  ~Picture() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
 };
+
+void report_memory(benchmark::State& state, long kb) { state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0; }
 
 Picture& picture() {
   static Picture p;
@@ -79,7 +77,7 @@ void BM_BlueNoiseMaskFirstUse(benchmark::State& state) {
     korvi::testing::reset_peak_rss();
     benchmark::DoNotOptimize(fast::blue_noise_mask(nullptr));
   }
-  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kib() / 1024.0;
+  report_memory(state, korvi::testing::peak_rss_kb());
 }
 // Once only: later calls find the mask built.
 BENCHMARK(BM_BlueNoiseMaskFirstUse)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -100,7 +98,7 @@ void BM_Korvi_Wu256_FloydSteinberg(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(index.data());
   }
-  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kib() / 1024.0;
+  report_memory(state, korvi::testing::peak_rss_kb());
 }
 BENCHMARK(BM_Korvi_Wu256_FloydSteinberg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -113,11 +111,11 @@ void time_peer(benchmark::State& state, const std::vector<std::string>& argv) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     long run_peak = 0;
-    if (!korvi::testing::run_program(argv, {}, &run_peak)) state.SkipWithError((argv[0] + " failed").c_str());
+    if (!korvi::testing::run_program_with_peak(argv, &run_peak)) state.SkipWithError((argv[0] + " failed").c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     peak = std::max(peak, run_peak);
   }
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+  report_memory(state, peak);
 }
 
 void BM_Convert_Colors256_FloydSteinberg(benchmark::State& s) {
