@@ -9,14 +9,6 @@ namespace {
 
 constexpr int kMaxDepth = 10;
 
-Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-
-Point cubic_point(const Cubic& c, double t) {
-  const double u = 1 - t;
-  const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
-  return {a * c.start.x + b * c.c1.x + d * c.c2.x + e * c.end.x, a * c.start.y + b * c.c1.y + d * c.c2.y + e * c.end.y};
-}
-
 Point cubic_tangent(const Cubic& c, double t) {
   const double u = 1 - t;
   Point d{3 * u * u * (c.c1.x - c.start.x) + 6 * u * t * (c.c2.x - c.c1.x) + 3 * t * t * (c.end.x - c.c2.x),
@@ -99,14 +91,11 @@ std::vector<ContourMeasure> measure_contours(const PathData& path, double resolu
         if (d > 0) current->pieces_.push_back({current->length_, f.t1, index});
         continue;
       }
-      // De Casteljau halves; the second half is pushed first so the first
-      // is measured first.
-      const Cubic& p = f.part;
-      const Point ab = lerp(p.start, p.c1, 0.5), bc = lerp(p.c1, p.c2, 0.5), cd = lerp(p.c2, p.end, 0.5);
-      const Point abc = lerp(ab, bc, 0.5), bcd = lerp(bc, cd, 0.5), mid = lerp(abc, bcd, 0.5);
+      // Halves; the second is pushed first so the first is measured first.
+      const auto [first, second] = split_cubic(f.part, 0.5);
       const double tm = (f.t0 + f.t1) / 2;
-      stack.push_back({{mid, bcd, cd, p.end}, tm, f.t1, f.depth + 1});
-      stack.push_back({{p.start, ab, abc, mid}, f.t0, tm, f.depth + 1});
+      stack.push_back({second, tm, f.t1, f.depth + 1});
+      stack.push_back({first, f.t0, tm, f.depth + 1});
     }
   };
 
