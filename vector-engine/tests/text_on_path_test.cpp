@@ -284,6 +284,39 @@ TEST(TextOnPath, letter_spacing_keeps_a_letter_and_its_mark_together) {
   EXPECT_DOUBLE_EQ(spaced[2].advance_end, plain[2].advance_end + 20);
 }
 
+// Along a straight path from the baseline's start, glyphs land exactly where
+// straight text puts them, marks raised by the shaper included.
+TEST(TextOnPath, a_straight_path_gives_the_straight_outlines) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  TextSpan span = box_span("Q\xCC\x81 Af", 30);  // no precomposed Q acute: the mark is raised
+  span.font.family = "DejaVu Sans";
+  span.letter_spacing = 2;
+  TextEngine& e = testing::shared_engine();
+  const std::vector<TextOutlineRun> straight = e.collect_text_runs({chunk_of(0, 100, 0, {span})});
+  const std::vector<TextOutlineRun> along =
+      text_path_outline_runs(e, chunk_of(0, 0, 0, {span}), geom_of("M0 100 H1000"), TextPathOpts{});
+  ASSERT_EQ(straight.size(), 4u);
+  ASSERT_EQ(along.size(), straight.size());
+  for (std::size_t i = 0; i < along.size(); ++i) {
+    const Rect a = path_bounds(along[i].path), b = path_bounds(straight[i].path);
+    EXPECT_NEAR(a.x0, b.x0, 1e-6) << i;
+    EXPECT_NEAR(a.y0, b.y0, 1e-6) << i;
+    EXPECT_NEAR(a.x1, b.x1, 1e-6) << i;
+    EXPECT_NEAR(a.y1, b.y1, 1e-6) << i;
+  }
+}
+
+TEST(TextOnPath, a_span_with_nothing_to_show_still_adds_its_spacing) {
+  KORVI_REQUIRE_TEST_FONTS();
+  TextSpan empty = box_span("\n");
+  empty.letter_spacing = 7;
+  std::vector<GlyphPlacement> placements;
+  engine().layout_on_path(nullptr, chunk_of(0, 0, 0, {box_span("B"), empty, box_span("B")}), geom_of("M0 100 H1000"),
+                          TextPathOpts{}, &placements, nullptr);
+  ASSERT_EQ(placements.size(), 2u);
+  EXPECT_DOUBLE_EQ(placements[1].advance_start, 67);
+}
+
 TEST(TextOnPath, small_caps_pieces_are_laid_along_the_path) {
   KORVI_REQUIRE_TEST_FONTS();
   TextSpan span = box_span("Ab c");

@@ -205,7 +205,11 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
   bool last_was_space = true;
   for (std::size_t si = 0; si < chunk.spans.size(); ++si) {
     text_runs::SpanLayout layout;
-    if (!text_runs::layout_span(*this, chunk.spans[si], pen, last_was_space, &layout)) continue;
+    if (!text_runs::layout_span(*this, chunk.spans[si], pen, last_was_space, &layout)) {
+      // Along a path even a span with nothing to show adds its spacing.
+      pen += chunk.spans[si].letter_spacing;
+      continue;
+    }
     pen = layout.end;
     for (const text_runs::CollectedRun& run : layout.runs) {
       for (const text_runs::CollectedGlyph& g : run.glyphs) {
