@@ -62,6 +62,25 @@ std::string first_characters(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, cut));
 }
 
+std::string last_characters(std::string_view text, std::size_t count) {
+  if (text.size() <= count) return std::string(text);
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  UBreakIterator* bi = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+  if (U_SUCCESS(status)) ubrk_setUText(bi, ut, &status);
+  std::size_t cut = 0;
+  if (U_SUCCESS(status)) {
+    std::int32_t boundary = ubrk_last(bi);
+    for (std::size_t n = 0; n < count && boundary != UBRK_DONE; ++n) boundary = ubrk_previous(bi);
+    if (boundary != UBRK_DONE) cut = static_cast<std::size_t>(boundary);
+  } else {
+    cut = text.size() - count;
+  }
+  ubrk_close(bi);
+  utext_close(ut);
+  return std::string(text.substr(cut));
+}
+
 std::string md5Hex(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

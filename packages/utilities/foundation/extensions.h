@@ -17,6 +17,9 @@ std::string trimmed(std::string_view text);
 // The first `count` user-perceived characters (grapheme clusters) of UTF-8 text.
 std::string first_characters(std::string_view text, std::size_t count);
 
+// The last `count` user-perceived characters of UTF-8 text.
+std::string last_characters(std::string_view text, std::size_t count);
+
 // MD5 of the bytes as 32 lower-case hexadecimal digits.
 std::string md5Hex(std::string_view text);
 
