@@ -20,6 +20,9 @@ std::string first_characters(std::string_view text, std::size_t count);
 // The last `count` user-perceived characters of UTF-8 text.
 std::string last_characters(std::string_view text, std::size_t count);
 
+// Bytes outside A-Z a-z 0-9 "-._~" and `keep` written as %XX (upper-case hex).
+std::string percent_encoded(std::string_view text, std::string_view keep = "");
+
 // MD5 of the bytes as 32 lower-case hexadecimal digits.
 std::string md5Hex(std::string_view text);
 

@@ -2,28 +2,11 @@
 
 #include <ctime>
 
+#include "packages/utilities/foundation/extensions.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
 namespace {
-
-// "file://" and the path, with bytes outside the unreserved set escaped.
-std::string file_url_text(const std::filesystem::path& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path.string()) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                 c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 void append_two(std::string* out, int value) {
   out->push_back(static_cast<char>('0' + value / 10 % 10));
@@ -127,6 +110,6 @@ std::optional<std::filesystem::path> QiroLogger::write_support_log() const {
     logger.error("Error! " + err);
     return std::nullopt;
   }
-  logger.info("Log created at: " + file_url_text(std::filesystem::absolute(file)));
+  logger.info(std::string("Log created at: file://") + percent_encoded(std::filesystem::absolute(file).string(), "/"));
   return file;
 }
