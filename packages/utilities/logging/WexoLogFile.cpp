@@ -214,14 +214,14 @@ void WexoLogFile::drain() {
       if (job.raw) {
         out += job.text;
       } else {
-        emit(job, &out);
+        fold_entry(job, &out);
       }
     }
     write_all(out);
   }
 }
 
-void WexoLogFile::emit(const Job& job, std::string* out) {
+void WexoLogFile::fold_entry(const Job& job, std::string* out) {
   if (dedupe_last_ && *dedupe_last_ == job.text) {
     ++dedupe_count_;
     return;

@@ -74,7 +74,7 @@ class WexoLogFile {
 
   void enqueue(Job job);
   void drain();
-  void emit(const Job& job, std::string* out);
+  void fold_entry(const Job& job, std::string* out);
   void write_all(const std::string& bytes);
 
   std::string latest_path_;
