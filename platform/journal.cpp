@@ -1,11 +1,16 @@
 #include "platform/journal.h"
 
+#include <errno.h>
+#include <sys/socket.h>
 #include <systemd/sd-id128.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
+
+#include <syslog.h>
 
 #include "platform/numbers.h"
 
@@ -36,7 +41,56 @@ void set_error(std::string* err, const std::string& sentence) {
 
 bool journal_running() { return ::access(kJournalSocket, W_OK) == 0; }
 
+namespace {
+
+// Lines go over one stream connection, as a program's output does: the
+// journal reads the sender's metadata once per connection instead of once
+// per record. Each line starts with its "<priority>".
+class JournalStream {
+ public:
+  // False when the line must go as a record of its own.
+  bool send(int priority, std::string_view line) {
+    std::lock_guard lock(mutex_);
+    std::string text = "<" + std::to_string(priority) + ">";
+    text += line;
+    text += '\n';
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (fd_ < 0 && journal_running()) fd_ = sd_journal_stream_fd(program_invocation_short_name, LOG_INFO, 1);
+      if (fd_ < 0) return false;
+      if (send_all(text)) return true;
+      // The journal went away (restarted): connect again once.
+      ::close(fd_);
+      fd_ = -1;
+    }
+    return false;
+  }
+
+ private:
+  bool send_all(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::send(fd_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  std::mutex mutex_;
+  int fd_ = -1;
+};
+
+// A stream line ends at a line feed and is cut at the journal's line limit.
+constexpr std::size_t kMaxStreamLine = 16 * 1024;
+
+}  // namespace
+
 bool journal_print(int priority, std::string_view line) {
+  static JournalStream* stream = new JournalStream();
+  bool one_line = line.size() <= kMaxStreamLine && line.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos;
+  if (one_line && stream->send(priority, line)) return true;
+  if (!journal_running()) return false;
   std::string text(line);
   return sd_journal_print(priority, "%s", text.c_str()) >= 0;
 }

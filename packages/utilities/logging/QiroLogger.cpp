@@ -66,15 +66,6 @@ void QiroLogger::set_env(qiroapp_env env) {
   }
 }
 
-qirolog_level QiroLogger::logLevel() const {
-  return process_wide_ ? platform::min_log_level() : own_level_.load(std::memory_order_relaxed);
-}
-
-void QiroLogger::log(std::string_view message, qirolog_level level) const {
-  if (level < logLevel()) return;
-  platform::write_log(level, "", message);
-}
-
 void QiroLogger::log(std::string_view message, int level) const {
   log(message, level < 0 ? qirolog_level::Debug : level > 6 ? qirolog_level::Fault : static_cast<qirolog_level>(level));
 }

@@ -46,10 +46,15 @@ class QiroLogger final {
   qiroapp_env env() const { return env_.load(); }
   // `dev` sets the minimum to `debug`, `prd` to `base`.
   void set_env(qiroapp_env env);
-  qirolog_level logLevel() const;
+  qirolog_level logLevel() const {
+    return process_wide_ ? platform::min_log_level() : own_level_.load(std::memory_order_relaxed);
+  }
 
   // Any thread; never fails. The message is written as it is, never as a format.
-  void log(std::string_view message, qirolog_level level) const;
+  void log(std::string_view message, qirolog_level level) const {
+    if (level < logLevel()) return;
+    platform::write_log(level, "", message);
+  }
   // Integer levels of outside callers: above 6 is `fault`, below 0 `debug`.
   void log(std::string_view message, int level) const;
   void debug(std::string_view message) const { log(message, qirolog_level::Debug); }

@@ -137,23 +137,26 @@ TEST(QiroLogger, entries_filter_with_the_predicate) {
 TEST(QiroLogger, records_reach_the_journal_with_mapped_priorities) {
   if (!platform::journal_running()) GTEST_SKIP() << "no systemd journal runs on this machine";
   QiroLogger& shared = QiroLogger::shared();
+  shared.set_env(qiroapp_env::dev);
   auto since = std::chrono::system_clock::now() - std::chrono::seconds(1);
-  std::string marker = "korvi-journal-test " + std::to_string(::getpid());
-  shared.warning(marker + " 100% %s");
-  shared.fault(marker);
+  std::string marker = "korvi-journal-test " + std::to_string(::getpid()) + " 100% %s";
+  for (int level = 0; level <= 6; ++level) shared.log(marker, level);
   std::vector<platform::JournalEntry> found;
   for (int attempt = 0; attempt < 50; ++attempt) {
     std::string err;
     ASSERT_TRUE(shared.entries(since, [&](const auto& e) { return e.message.find(marker) != std::string::npos; },
                                &found, &err))
         << err;
-    if (found.size() >= 2) break;
+    if (found.size() >= 7) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].message, "WARN " + marker + " 100% %s");
-  EXPECT_EQ(found[0].priority, 3);
-  EXPECT_EQ(found[1].priority, 2);
+  ASSERT_EQ(found.size(), 7u);
+  const char* prefixes[] = {"DEBUG ", "INFO ", "", "WARN ", "ERR ", "CRIT ", "FAULT "};
+  int priorities[] = {7, 6, 5, 3, 3, 2, 2};
+  for (int level = 0; level <= 6; ++level) {
+    EXPECT_EQ(found[level].message, prefixes[level] + marker);
+    EXPECT_EQ(found[level].priority, priorities[level]);
+  }
 }
 
 }  // namespace
