@@ -243,9 +243,7 @@ void WexoFeedbackQueue::refresh_pending_count() {
     }
     on_main(weak, [count](WexoFeedbackQueue& q) {
       q.pending_count_ = count;
-      auto observers = q.count_observers_;
-      for (auto& [id, observer] : observers)
-        if (observer) observer(count);
+      q.count_observers_.notify(count);
     });
   });
 }
@@ -410,10 +408,7 @@ void WexoFeedbackQueue::report_outcome(const WexoFeedbackDelivery& delivery, dou
 }
 
 std::uint64_t WexoFeedbackQueue::add_pending_count_observer(std::function<void(int)> observer) {
-  count_observers_.emplace_back(next_observer_, std::move(observer));
-  return next_observer_++;
+  return count_observers_.add(std::move(observer));
 }
 
-void WexoFeedbackQueue::remove_pending_count_observer(std::uint64_t id) {
-  std::erase_if(count_observers_, [id](const auto& o) { return o.first == id; });
-}
+void WexoFeedbackQueue::remove_pending_count_observer(std::uint64_t id) { count_observers_.remove(id); }

@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "packages/utilities/app-support/WexoFeedbackDelivery.h"
+#include "platform/observer_list.h"
 #include "platform/serial_queue.h"
 
 namespace platform {
@@ -117,8 +118,7 @@ class WexoFeedbackQueue {
   Cancel retry_work_;
   std::map<double, Completion> first_outcome_;
   std::vector<PassItem> unstored_;
-  std::vector<std::pair<std::uint64_t, std::function<void(int)>>> count_observers_;
-  std::uint64_t next_observer_ = 1;
+  platform::ObserverList<int> count_observers_;
 
   std::unique_ptr<platform::NetworkPathMonitor> monitor_;
   std::shared_ptr<WexoFeedbackQueue*> alive_;

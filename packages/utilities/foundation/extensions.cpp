@@ -42,42 +42,52 @@ std::string trimmed(std::string_view text) {
   return seen ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
+namespace {
+
+// Grapheme cluster boundaries of UTF-8 text, in byte offsets.
+class GraphemeBreaks {
+ public:
+  explicit GraphemeBreaks(std::string_view text) {
+    ut_ = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status_);
+    bi_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status_);
+    if (U_SUCCESS(status_)) ubrk_setUText(bi_, ut_, &status_);
+  }
+  ~GraphemeBreaks() {
+    ubrk_close(bi_);
+    utext_close(ut_);
+  }
+  GraphemeBreaks(const GraphemeBreaks&) = delete;
+  GraphemeBreaks& operator=(const GraphemeBreaks&) = delete;
+
+  // The boundary `count` clusters from the start (forward) or the end; none
+  // when the text is shorter or ICU fails.
+  std::optional<std::size_t> after(std::size_t count, bool forward) {
+    if (U_FAILURE(status_)) return std::nullopt;
+    std::int32_t boundary = forward ? ubrk_first(bi_) : ubrk_last(bi_);
+    for (std::size_t n = 0; n < count && boundary != UBRK_DONE; ++n)
+      boundary = forward ? ubrk_next(bi_) : ubrk_previous(bi_);
+    if (boundary == UBRK_DONE) return std::nullopt;
+    return static_cast<std::size_t>(boundary);
+  }
+
+ private:
+  UErrorCode status_ = U_ZERO_ERROR;
+  UText* ut_ = nullptr;
+  UBreakIterator* bi_ = nullptr;
+};
+
+}  // namespace
+
 std::string first_characters(std::string_view text, std::size_t count) {
   // A cluster takes at least one byte.
   if (text.size() <= count) return std::string(text);
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  UBreakIterator* bi = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-  if (U_SUCCESS(status)) ubrk_setUText(bi, ut, &status);
-  std::size_t cut = text.size();
-  if (U_SUCCESS(status)) {
-    std::int32_t boundary = ubrk_first(bi);
-    for (std::size_t n = 0; n < count && boundary != UBRK_DONE; ++n) boundary = ubrk_next(bi);
-    if (boundary != UBRK_DONE) cut = static_cast<std::size_t>(boundary);
-  } else {
-    cut = count;
-  }
-  ubrk_close(bi);
-  utext_close(ut);
+  std::size_t cut = GraphemeBreaks(text).after(count, true).value_or(text.size());
   return std::string(text.substr(0, cut));
 }
 
 std::string last_characters(std::string_view text, std::size_t count) {
   if (text.size() <= count) return std::string(text);
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  UBreakIterator* bi = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-  if (U_SUCCESS(status)) ubrk_setUText(bi, ut, &status);
-  std::size_t cut = 0;
-  if (U_SUCCESS(status)) {
-    std::int32_t boundary = ubrk_last(bi);
-    for (std::size_t n = 0; n < count && boundary != UBRK_DONE; ++n) boundary = ubrk_previous(bi);
-    if (boundary != UBRK_DONE) cut = static_cast<std::size_t>(boundary);
-  } else {
-    cut = text.size() - count;
-  }
-  ubrk_close(bi);
-  utext_close(ut);
+  std::size_t cut = GraphemeBreaks(text).after(count, false).value_or(0);
   return std::string(text.substr(cut));
 }
 

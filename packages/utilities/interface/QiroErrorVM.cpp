@@ -6,11 +6,7 @@
 QiroErrorVM::QiroErrorVM() : alive_(std::make_shared<QiroErrorVM*>(this)) {}
 QiroErrorVM::~QiroErrorVM() { *alive_ = nullptr; }
 
-void QiroErrorVM::will_change() {
-  auto observers = observers_;
-  for (auto& [id, observer] : observers)
-    if (observer) observer();
-}
+void QiroErrorVM::will_change() { observers_.notify(); }
 
 void QiroErrorVM::set_currentError(std::optional<QiroGenericError> error) {
   will_change();
@@ -42,11 +38,5 @@ void QiroErrorVM::clearError() {
   set_showErrorAlert(false);
 }
 
-std::uint64_t QiroErrorVM::add_observer(std::function<void()> observer) {
-  observers_.emplace_back(next_observer_, std::move(observer));
-  return next_observer_++;
-}
-
-void QiroErrorVM::remove_observer(std::uint64_t id) {
-  std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
-}
+std::uint64_t QiroErrorVM::add_observer(std::function<void()> observer) { return observers_.add(std::move(observer)); }
+void QiroErrorVM::remove_observer(std::uint64_t id) { observers_.remove(id); }

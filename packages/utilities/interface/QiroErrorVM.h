@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "packages/utilities/foundation/QiroGenericError.h"
+#include "platform/observer_list.h"
 
 class QiroErrorVM {
  public:
@@ -44,7 +45,6 @@ class QiroErrorVM {
 
   std::optional<QiroGenericError> current_error_;
   bool show_error_alert_ = false;
-  std::vector<std::pair<std::uint64_t, std::function<void()>>> observers_;
-  std::uint64_t next_observer_ = 1;
+  platform::ObserverList<> observers_;
   std::shared_ptr<QiroErrorVM*> alive_;
 };

@@ -67,18 +67,6 @@ void WexoDebugLog::clear() {
   changed();
 }
 
-std::uint64_t WexoDebugLog::add_observer(std::function<void()> observer) {
-  observers_.emplace_back(next_observer_, std::move(observer));
-  return next_observer_++;
-}
-
-void WexoDebugLog::remove_observer(std::uint64_t id) {
-  std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
-}
-
-void WexoDebugLog::changed() {
-  // An observer may remove itself while being told.
-  auto observers = observers_;
-  for (auto& [id, observer] : observers)
-    if (observer) observer();
-}
+std::uint64_t WexoDebugLog::add_observer(std::function<void()> observer) { return observers_.add(std::move(observer)); }
+void WexoDebugLog::remove_observer(std::uint64_t id) { observers_.remove(id); }
+void WexoDebugLog::changed() { observers_.notify(); }

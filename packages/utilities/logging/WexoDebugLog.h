@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/observer_list.h"
+
 class WexoDebugLog {
  public:
   using Clock = std::chrono::steady_clock;
@@ -56,8 +58,7 @@ class WexoDebugLog {
   std::mutex clock_mutex_;
 
   std::deque<std::string> lines_;
-  std::vector<std::pair<std::uint64_t, std::function<void()>>> observers_;
-  std::uint64_t next_observer_ = 1;
+  platform::ObserverList<> observers_;
   // Lets tasks queued from other threads notice that the log is gone.
   std::shared_ptr<WexoDebugLog*> alive_;
 };

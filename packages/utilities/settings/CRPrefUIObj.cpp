@@ -17,9 +17,7 @@ CRPrefUIObj& CRPrefUIObj::shared() {
 CRPrefUIObj::CRPrefUIObj(platform::UserDefaults& defaults) : defaults_(defaults) {}
 
 void CRPrefUIObj::set_settings(CRSettings record) {
-  auto observers = observers_;
-  for (auto& [id, observer] : observers)
-    if (observer) observer(record);
+  observers_.notify(record);
   settings_ = std::move(record);
   save_pref();
 }
@@ -47,10 +45,7 @@ void CRPrefUIObj::save_pref() {
 }
 
 std::uint64_t CRPrefUIObj::add_observer(std::function<void(const CRSettings&)> observer) {
-  observers_.emplace_back(next_observer_, std::move(observer));
-  return next_observer_++;
+  return observers_.add(std::move(observer));
 }
 
-void CRPrefUIObj::remove_observer(std::uint64_t id) {
-  std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
-}
+void CRPrefUIObj::remove_observer(std::uint64_t id) { observers_.remove(id); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "packages/utilities/settings/CRSettings.h"
+#include "platform/observer_list.h"
 
 namespace platform {
 class UserDefaults;
@@ -44,6 +45,5 @@ class CRPrefUIObj {
  private:
   platform::UserDefaults& defaults_;
   CRSettings settings_;
-  std::vector<std::pair<std::uint64_t, std::function<void(const CRSettings&)>>> observers_;
-  std::uint64_t next_observer_ = 1;
+  platform::ObserverList<CRSettings> observers_;
 };
