@@ -1,15 +1,14 @@
 // The levelled logger's dropped call against a bare level test; 100,000
 // debug-log-file lines from 8 threads against spdlog's async file sink; and
 // 100,000 journal records against `systemd-cat` feeding the same number of
-// lines. Each benchmark reports the process's peak resident memory; run one
-// at a time (--benchmark_filter) to read a peak of its own.
+// lines. Each reports its peak resident memory (systemd-cat: its own).
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/journal.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "testing/peak_memory.h"
 #include "testing/programs.h"
 
 #ifdef KORVI_BENCH_SPDLOG
@@ -32,10 +32,8 @@ namespace {
 constexpr int kThreads = 8;
 constexpr int kLines = 100000;
 
-void report_peak_rss(benchmark::State& state) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+void report_peak_rss(benchmark::State& state, long peak_kb = korvi::testing::peak_rss_kb()) {
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_kb) / 1024.0;
 }
 
 std::filesystem::path scratch_folder() {
@@ -45,6 +43,7 @@ std::filesystem::path scratch_folder() {
 }
 
 void BM_LevelTest_Bare(benchmark::State& state) {
+  korvi::testing::reset_peak_rss();
   platform::set_min_log_level(platform::LogLevel::Default);
   for (auto _ : state) {
     bool passes = !(platform::LogLevel::Debug < platform::min_log_level());
@@ -55,6 +54,7 @@ void BM_LevelTest_Bare(benchmark::State& state) {
 BENCHMARK(BM_LevelTest_Bare);
 
 void BM_LogDropped_Platform(benchmark::State& state) {
+  korvi::testing::reset_peak_rss();
   platform::set_min_log_level(platform::LogLevel::Default);
   for (auto _ : state) platform::log(platform::LogLevel::Debug, "bench", "a dropped line");
   report_peak_rss(state);
@@ -62,6 +62,7 @@ void BM_LogDropped_Platform(benchmark::State& state) {
 BENCHMARK(BM_LogDropped_Platform);
 
 void BM_LogDropped_QiroLogger(benchmark::State& state) {
+  korvi::testing::reset_peak_rss();
   QiroLogger::shared().set_env(qiroapp_env::prd);
   for (auto _ : state) QiroLogger::shared().debug("a dropped line");
   report_peak_rss(state);
@@ -69,6 +70,7 @@ void BM_LogDropped_QiroLogger(benchmark::State& state) {
 BENCHMARK(BM_LogDropped_QiroLogger);
 
 void BM_LogFile_8Threads_Korvi(benchmark::State& state) {
+  korvi::testing::reset_peak_rss();
   std::filesystem::path dir = scratch_folder();
   for (auto _ : state) {
     state.PauseTiming();
@@ -94,6 +96,7 @@ BENCHMARK(BM_LogFile_8Threads_Korvi)->UseRealTime()->Unit(benchmark::kMillisecon
 
 #ifdef KORVI_BENCH_SPDLOG
 void BM_LogFile_8Threads_SpdlogAsync(benchmark::State& state) {
+  korvi::testing::reset_peak_rss();
   std::filesystem::path dir = scratch_folder();
   for (auto _ : state) {
     state.PauseTiming();
@@ -143,6 +146,7 @@ std::string fresh_marker(const char* who) {
 }
 
 void BM_Journal_Korvi(benchmark::State& state) {
+  korvi::testing::reset_peak_rss();
   if (!platform::journal_running()) {
     state.SkipWithError("no systemd journal runs on this machine");
     return;
@@ -165,15 +169,19 @@ void BM_Journal_SystemdCat(benchmark::State& state) {
     state.SkipWithError("no systemd journal, or no systemd-cat");
     return;
   }
+  long peak_kb = 0;
   for (auto _ : state) {
     std::string marker = fresh_marker("cat");
-    korvi::testing::run_program({"systemd-cat", "-p", "warning", "-t", "korvi-bench", "seq", "-f",
-                                 "journal bench line %g", "1", std::to_string(kLines)});
+    long run_peak = 0;
+    korvi::testing::run_program_with_peak({"systemd-cat", "-p", "warning", "-t", "korvi-bench", "seq", "-f",
+                                            "journal bench line %g", "1", std::to_string(kLines)},
+                                           &run_peak);
+    peak_kb = std::max(peak_kb, run_peak);
     korvi::testing::run_program({"systemd-cat", "-t", "korvi-bench", "echo", marker});
     if (!wait_for_journal_record(marker)) state.SkipWithError("the last record never reached the journal");
   }
   state.SetItemsProcessed(state.iterations() * kLines);
-  report_peak_rss(state);
+  report_peak_rss(state, peak_kb);
 }
 BENCHMARK(BM_Journal_SystemdCat)->UseRealTime()->Unit(benchmark::kMillisecond);
 
