@@ -139,6 +139,7 @@ bool UserDefaults::save(std::string* err) const {
     return false;
   }
   FileLock file_lock(file_);
+  refresh_locked();
   return write_locked(err);
 }
 

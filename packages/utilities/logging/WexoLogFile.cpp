@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -164,28 +166,29 @@ WexoLogFile::~WexoLogFile() {
 }
 
 void WexoLogFile::add(std::string_view category, std::string_view message) {
-  Job job;
-  job.stamp = line_stamp(std::chrono::system_clock::now());
-  job.text.reserve(category.size() + 3 + message.size());
-  job.text += '[';
-  job.text += category;
-  job.text += "] ";
-  job.text += message;
-  enqueue(std::move(job));
+  std::string stamp = line_stamp(std::chrono::system_clock::now());
+  enqueue(EntryKind::line, stamp, {"[", category, "] ", message});
 }
 
-void WexoLogFile::write_raw(std::string text) {
-  Job job;
-  job.text = std::move(text);
-  job.raw = true;
-  enqueue(std::move(job));
-}
+void WexoLogFile::write_raw(std::string text) { enqueue(EntryKind::raw, {}, {text}); }
 
-void WexoLogFile::enqueue(Job job) {
+void WexoLogFile::enqueue(EntryKind kind, std::string_view stamp, std::initializer_list<std::string_view> text) {
+  std::size_t length = 0;
+  for (std::string_view piece : text) length += piece.size();
+  // Longer texts are cut; a log line of 4 GiB is no line.
+  length = std::min<std::size_t>(length, UINT32_MAX);
+  auto length32 = static_cast<std::uint32_t>(length);
   bool post;
   {
     std::lock_guard lock(pending_mutex_);
-    pending_.push_back(std::move(job));
+    pending_.push_back(static_cast<char>(kind));
+    pending_.append(reinterpret_cast<const char*>(&length32), sizeof length32);
+    if (kind == EntryKind::line) pending_.append(stamp.substr(0, kStampBytes));
+    std::size_t left = length;
+    for (std::string_view piece : text) {
+      pending_.append(piece.substr(0, left));
+      left -= std::min(left, piece.size());
+    }
     post = !drain_posted_;
     drain_posted_ = true;
   }
@@ -197,7 +200,7 @@ void WexoLogFile::wait_until_written() {
 }
 
 void WexoLogFile::drain() {
-  std::vector<Job> batch;
+  std::string batch;
   std::string out;
   for (;;) {
     batch.clear();
@@ -210,24 +213,36 @@ void WexoLogFile::drain() {
       batch.swap(pending_);
     }
     out.clear();
-    for (const Job& job : batch) {
-      if (job.raw) {
-        out += job.text;
+    std::string_view rest = batch;
+    while (!rest.empty()) {
+      auto kind = static_cast<EntryKind>(rest[0]);
+      std::uint32_t length = 0;
+      std::memcpy(&length, rest.data() + 1, sizeof length);
+      rest.remove_prefix(1 + sizeof length);
+      std::string_view stamp;
+      if (kind == EntryKind::line) {
+        stamp = rest.substr(0, kStampBytes);
+        rest.remove_prefix(stamp.size());
+      }
+      std::string_view text = rest.substr(0, length);
+      rest.remove_prefix(text.size());
+      if (kind == EntryKind::raw) {
+        out += text;
       } else {
-        fold_entry(job, &out);
+        fold_entry(stamp, text, &out);
       }
     }
     write_all(out);
   }
 }
 
-void WexoLogFile::fold_entry(const Job& job, std::string* out) {
-  if (dedupe_last_ && *dedupe_last_ == job.text) {
+void WexoLogFile::fold_entry(std::string_view stamp, std::string_view text, std::string* out) {
+  if (dedupe_last_ && *dedupe_last_ == text) {
     ++dedupe_count_;
     return;
   }
   if (dedupe_count_ > 0 && dedupe_last_) {
-    *out += job.stamp;
+    *out += stamp;
     *out += ' ';
     *out += *dedupe_last_;
     *out += " (x";
@@ -235,10 +250,10 @@ void WexoLogFile::fold_entry(const Job& job, std::string* out) {
     *out += ")\n";
     dedupe_count_ = 0;
   }
-  dedupe_last_ = job.text;
-  *out += job.stamp;
+  dedupe_last_ = std::string(text);
+  *out += stamp;
   *out += ' ';
-  *out += job.text;
+  *out += text;
   *out += '\n';
 }
 

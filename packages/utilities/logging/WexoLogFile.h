@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/serial_queue.h"
@@ -66,15 +67,14 @@ class WexoLogFile {
   static void prune_launch_logs(const std::filesystem::path& folder, std::size_t keep);
 
  private:
-  struct Job {
-    std::string text;
-    std::string stamp;
-    bool raw = false;
-  };
+  // Queued entries are packed one after another into one buffer: a kind
+  // byte, the text's length (4 bytes), the 12-byte stamp of a line, the text.
+  enum class EntryKind : char { line, raw };
+  static constexpr std::size_t kStampBytes = 12;
 
-  void enqueue(Job job);
+  void enqueue(EntryKind kind, std::string_view stamp, std::initializer_list<std::string_view> text);
   void drain();
-  void fold_entry(const Job& job, std::string* out);
+  void fold_entry(std::string_view stamp, std::string_view text, std::string* out);
   void write_all(const std::string& bytes);
 
   std::string latest_path_;
@@ -85,7 +85,7 @@ class WexoLogFile {
   int external_fd_ = -1;
 
   std::mutex pending_mutex_;
-  std::vector<Job> pending_;
+  std::string pending_;
   bool drain_posted_ = false;
 
   // Touched on the queue only.
