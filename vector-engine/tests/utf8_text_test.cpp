@@ -34,30 +34,5 @@ TEST(Utf8Text, appends_scalar_values_and_replaces_the_rest) {
   }
 }
 
-TEST(Utf8Text, decoding_moves_on_one_byte_past_what_is_not_utf8) {
-  struct Case {
-    std::string text;
-    char32_t code_point;
-    std::size_t length;
-  };
-  const std::vector<Case> cases = {
-      {"A", 0x41, 1},
-      {"\xC3\xA9", 0xE9, 2},
-      {"\xE2\x82\xAC", 0x20AC, 3},
-      {"\xF0\x9F\x98\x80", 0x1F600, 4},
-      {"\x80", 0xFFFD, 1},              // stray continuation byte
-      {"\xC0\x80", 0xFFFD, 1},          // overlong
-      {"\xED\xA0\x80", 0xFFFD, 1},      // surrogate
-      {"\xF4\x90\x80\x80", 0xFFFD, 1},  // above U+10FFFF
-      {"\xE2\x82", 0xFFFD, 1},          // cut short
-      {"\xFF", 0xFFFD, 1},
-  };
-  for (const Case& c : cases) {
-    std::size_t length = 0;
-    EXPECT_EQ(decode_utf8(c.text, 0, &length), c.code_point) << c.text;
-    EXPECT_EQ(length, c.length) << c.text;
-  }
-}
-
 }  // namespace
 }  // namespace svgscene

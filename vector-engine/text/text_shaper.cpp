@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 
+#include "platform/utf8.h"
 #include "vector-engine/text/utf8_text.h"
 
 namespace svgscene {
@@ -30,9 +31,10 @@ void decode(std::string_view text, Decoded& d) {
       d.code_points.push_back(static_cast<unsigned char>(text[i++]));
       continue;
     }
-    std::size_t length = 1;
-    d.code_points.push_back(decode_utf8(text, i, &length));
-    i += length;
+    // A malformed sequence reads as U+FFFD and moves on one byte.
+    char32_t cp = kReplacementCharacter;
+    if (!platform::next_code_point(text, &i, &cp)) ++i;
+    d.code_points.push_back(cp);
   }
   d.offsets.push_back(static_cast<std::uint32_t>(text.size()));
 }
