@@ -155,6 +155,18 @@ TEST(TextShaping, mixed_direction_runs_come_in_visual_order) {
   for (std::size_t i = 1; i < glyphs.size(); ++i) EXPECT_GT(glyphs[i].x, glyphs[i - 1].x);
 }
 
+// Bytes that are not UTF-8 shape as replacement characters, one byte each,
+// and measure without reading past the text.
+TEST(TextShaping, malformed_utf8_shapes_and_measures_safely) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  const std::string text = "\xFF" "a\xC3" "b\xED\xA0\x80" "c\xE2\x82";
+  const std::vector<ShapedGlyph> glyphs = shape_text(text, font_of("DejaVu Sans", 20));
+  EXPECT_EQ(glyphs.size(), 10u);
+  const TextMeasure m = shared_engine().measure(text, font_of("DejaVu Sans", 20));
+  EXPECT_GT(m.advance, 0);
+  EXPECT_EQ(grapheme_offsets(m).back(), text.size());
+}
+
 TEST(TextMeasuring, empty_text_has_the_fonts_metrics_and_no_graphemes) {
   KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
   const TextMeasure m = shared_engine().measure("", font_of("DejaVu Sans", 20));
