@@ -105,6 +105,10 @@ void map_rgb_planes_u16(const fast::ColorRowFn& fn, std::uint16_t* red, std::uin
   map_planes(fn, red, green, blue, n, [&](std::uint16_t v) { return static_cast<float>(v) * kScale; }, 65535.0f);
 }
 
+fast::ByteRowFn byte_fn_of(const fast::ColorRowFn& fn) {
+  return [fn](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) { map_rgb_planes_u8(fn, r, g, b, n); };
+}
+
 }  // namespace pixel_ops
 
 }  // namespace photodoc
