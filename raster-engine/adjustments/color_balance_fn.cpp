@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fma_clones.h"
+
 namespace photodoc {
 
 namespace {
@@ -37,7 +39,7 @@ Curves prepare(const fast::ColorBalanceSpec& spec) {
   return out;
 }
 
-float curve(const Curves& k, int c, float x) {
+[[gnu::always_inline]] inline float curve(const Curves& k, int c, float x) {
   x = std::clamp(x, 0.0f, 1.0f);
   const float black = k.black[c], white = k.white[c];
   if (white != 1.0f || black != 0.0f) x = std::clamp((x - black) / (white - black), 0.0f, 1.0f);
@@ -47,7 +49,24 @@ float curve(const Curves& k, int c, float x) {
   return std::clamp(x, 0.0f, 1.0f);
 }
 
-float luminance(float r, float g, float b) { return std::fma(b, 0.11f, std::fma(r, 0.3f, g * 0.59f)); }
+[[gnu::always_inline]] inline float luminance(float r, float g, float b) { return std::fma(b, 0.11f, std::fma(r, 0.3f, g * 0.59f)); }
+
+// The curves on n pixels in place, then the luminance put back when `keep`.
+KORVI_FMA_CLONES void balance_floats(const Curves& k, bool keep, float* r, float* g, float* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const float nr = curve(k, 0, r[i]), ng = curve(k, 1, g[i]), nb = curve(k, 2, b[i]);
+    if (keep) {
+      const float d = luminance(r[i], g[i], b[i]) - luminance(nr, ng, nb);
+      r[i] = std::clamp(nr + d, 0.0f, 1.0f);
+      g[i] = std::clamp(ng + d, 0.0f, 1.0f);
+      b[i] = std::clamp(nb + d, 0.0f, 1.0f);
+    } else {
+      r[i] = nr;
+      g[i] = ng;
+      b[i] = nb;
+    }
+  }
+}
 
 template <class T>
 void fill_tables(const fast::ColorBalanceSpec& spec, T* red, T* green, T* blue, int last) {
@@ -80,19 +99,7 @@ namespace fast {
 
 ColorRowFn color_balance_fn(const ColorBalanceSpec& spec) {
   return [k = prepare(spec), keep = spec.preserve_luminosity](float* r, float* g, float* b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const float nr = curve(k, 0, r[i]), ng = curve(k, 1, g[i]), nb = curve(k, 2, b[i]);
-      if (keep) {
-        const float d = luminance(r[i], g[i], b[i]) - luminance(nr, ng, nb);
-        r[i] = std::clamp(nr + d, 0.0f, 1.0f);
-        g[i] = std::clamp(ng + d, 0.0f, 1.0f);
-        b[i] = std::clamp(nb + d, 0.0f, 1.0f);
-      } else {
-        r[i] = nr;
-        g[i] = ng;
-        b[i] = nb;
-      }
-    }
+    balance_floats(k, keep, r, g, b, n);
   };
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fma_clones.h"
 #include "raster-engine/colour/hsl_hsv.h"
 
 namespace photodoc::fast {
@@ -42,7 +43,29 @@ PreparedBands prepare(const HueSatSpec& spec) {
   return p;
 }
 
-void run_block(const PreparedBands& bands, float* r, float* g, float* b, std::size_t n) {
+[[gnu::always_inline]] inline float saturation_after(float s, float amount) {
+  if (amount <= 0.0f) return s * (amount + 1.0f);
+  if (amount >= 1.0f) return s > 0.0f ? 1.0f : 0.0f;
+  return std::min(s / (1.0f - amount), 1.0f);
+}
+
+[[gnu::always_inline]] inline float lightness_after(float c, float amount) {
+  if (amount > 0.0f) return std::fma(1.0f - c, amount, c);
+  if (amount < 0.0f) return c * (amount + 1.0f);
+  return c;
+}
+
+// Positions on a circle of 256 units per turn.
+[[gnu::always_inline]] inline float weight_of_range(int range, float hue) {
+  const float offset = static_cast<float>(range * 256) / -6.0f;
+  float d = std::fabs(std::fma(256.0f, hue - std::floor(hue), offset));
+  if (d > 128.0f) d = 256.0f - d;
+  if (d <= 10.666667f) return 1.0f;
+  if (d >= 32.0f) return 0.0f;
+  return (32.0f - d) / 21.333332f;
+}
+
+KORVI_FMA_CLONES void run_block(const PreparedBands& bands, float* r, float* g, float* b, std::size_t n) {
   float h[kBlock], s[kBlock], l[kBlock];
   if (bands.master.active) {
     if (bands.master.hue_sat_active) rgb_to_hsl(r, g, b, h, s, l, n);
@@ -59,7 +82,7 @@ void run_block(const PreparedBands& bands, float* r, float* g, float* b, std::si
     std::copy_n(b, n, cb);
     apply_hue_sat_band(band, h, s, l, cr, cg, cb, n);
     for (std::size_t k = 0; k < n; ++k) {
-      const float w = s[k] > 0.0f ? hue_range_weight(i, h[k]) : 0.0f;
+      const float w = s[k] > 0.0f ? weight_of_range(i, h[k]) : 0.0f;
       r[k] = std::fma(cr[k] - r[k], w, r[k]);
       g[k] = std::fma(cg[k] - g[k], w, g[k]);
       b[k] = std::fma(cb[k] - b[k], w, b[k]);
@@ -69,48 +92,36 @@ void run_block(const PreparedBands& bands, float* r, float* g, float* b, std::si
 
 }  // namespace
 
-float adjust_saturation(float s, float amount) {
-  if (amount <= 0.0f) return s * (amount + 1.0f);
-  if (amount >= 1.0f) return s > 0.0f ? 1.0f : 0.0f;
-  return std::min(s / (1.0f - amount), 1.0f);
-}
+float adjust_saturation(float s, float amount) { return saturation_after(s, amount); }
 
-float adjust_lightness(float c, float amount) {
-  if (amount > 0.0f) return std::fma(1.0f - c, amount, c);
-  if (amount < 0.0f) return c * (amount + 1.0f);
-  return c;
-}
+float adjust_lightness(float c, float amount) { return lightness_after(c, amount); }
 
-float hue_range_weight(int range, float hue) {
-  const float offset = static_cast<float>(range * 256) / -6.0f;
-  float d = std::fabs(std::fma(256.0f, hue - std::floor(hue), offset));
-  if (d > 128.0f) d = 256.0f - d;
-  if (d <= 10.666667f) return 1.0f;
-  if (d >= 32.0f) return 0.0f;
-  return (32.0f - d) / 21.333332f;
-}
+float hue_range_weight(int range, float hue) { return weight_of_range(range, hue); }
 
-void apply_hue_sat_band(const HueSatBand& band, const float* hue, const float* saturation, const float* lightness,
+KORVI_FMA_CLONES void apply_hue_sat_band(const HueSatBand& band, const float* hue, const float* saturation, const float* lightness,
                         float* red, float* green, float* blue, std::size_t n) {
   if (band.hue_sat_active) {
-    for (std::size_t k = 0; k < n; ++k) {
-      float h, s;
+    float h[kBlock], s[kBlock];
+    for (std::size_t at = 0; at < n; at += kBlock) {
+      const std::size_t len = std::min(kBlock, n - at);
       if (band.colorize) {
-        h = band.hue - std::floor(band.hue);
-        s = band.saturation;
+        std::fill_n(h, len, band.hue - std::floor(band.hue));
+        std::fill_n(s, len, band.saturation);
       } else {
-        h = hue[k] + band.hue;
-        h -= std::floor(h);
-        s = adjust_saturation(saturation[k], band.saturation);
+        for (std::size_t k = 0; k < len; ++k) {
+          const float turned = hue[at + k] + band.hue;
+          h[k] = turned - std::floor(turned);
+          s[k] = saturation_after(saturation[at + k], band.saturation);
+        }
       }
-      hsl_to_rgb_pixel(red + k, green + k, blue + k, h, s, lightness[k]);
+      hsl_to_rgb(h, s, lightness + at, red + at, green + at, blue + at, len);
     }
   }
   if (band.lightness != 0.0f) {
     for (std::size_t k = 0; k < n; ++k) {
-      red[k] = adjust_lightness(red[k], band.lightness);
-      green[k] = adjust_lightness(green[k], band.lightness);
-      blue[k] = adjust_lightness(blue[k], band.lightness);
+      red[k] = lightness_after(red[k], band.lightness);
+      green[k] = lightness_after(green[k], band.lightness);
+      blue[k] = lightness_after(blue[k], band.lightness);
     }
   }
 }

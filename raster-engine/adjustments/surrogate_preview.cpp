@@ -57,12 +57,8 @@ int blend_grain(std::int32_t cols) { return std::max(1, 262144 / std::max(1, col
 template <class OldRow, class MaskRow>
 void blend_with_old(Plane8& out, const OldRow& old_row, const MaskRow& mask_row) {
   fast::parallel_rows(out.rows, blend_grain(out.cols), 0, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      std::uint8_t* row = out.row(y);
-      const std::uint8_t* old = old_row(y);
-      const std::uint8_t* mask = mask_row(y);
-      for (std::int32_t x = 0; x < out.cols; ++x) row[x] = blend_u8(old[x], row[x], mask[x]);
-    }
+    for (int y = first; y < last; ++y)
+      blend_over_row_u8(out.row(y), old_row(y), mask_row(y), static_cast<std::size_t>(out.cols));
   });
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fma_clones.h"
+
 namespace photodoc::fast {
 
 namespace {
@@ -11,7 +13,7 @@ constexpr float kSixth = 1.0f / 6.0f;
 
 // Hue in turns of a pixel with largest channel mx and spread d; ties go to
 // red, then green.
-inline float hue_of(float r, float g, float b, float mx, float d) {
+[[gnu::always_inline]] inline float hue_of(float r, float g, float b, float mx, float d) {
   if (!(d > 0.0f)) return 0.0f;
   const float k = 1.0f / d;
   float h;
@@ -27,7 +29,7 @@ inline float hue_of(float r, float g, float b, float mx, float d) {
   return h;
 }
 
-inline void to_hsl(float* h, float* s, float* l, float r, float g, float b) {
+[[gnu::always_inline]] inline void to_hsl(float* h, float* s, float* l, float r, float g, float b) {
   const float mx = std::max({r, g, b});
   const float mn = std::min({r, g, b});
   const float d = mx - mn;
@@ -37,13 +39,13 @@ inline void to_hsl(float* h, float* s, float* l, float r, float g, float b) {
   *s = d > 0.0f && den > 0.0f ? std::min(d / den, 1.0f) : 0.0f;
 }
 
-inline float hsl_channel(float h12, float n, float a, float l) {
+[[gnu::always_inline]] inline float hsl_channel(float h12, float n, float a, float l) {
   float k = h12 + n;
   if (k >= 12.0f) k -= 12.0f;
   return std::fma(-a, std::clamp(std::min(k - 3.0f, 9.0f - k), -1.0f, 1.0f), l);
 }
 
-inline void from_hsl(float* r, float* g, float* b, float h, float s, float l) {
+[[gnu::always_inline]] inline void from_hsl(float* r, float* g, float* b, float h, float s, float l) {
   const float a = s * std::min(l, 1.0f - l);
   const float h12 = 12.0f * (h - std::floor(h));
   *r = hsl_channel(h12, 0.0f, a, l);
@@ -51,7 +53,7 @@ inline void from_hsl(float* r, float* g, float* b, float h, float s, float l) {
   *b = hsl_channel(h12, 4.0f, a, l);
 }
 
-inline float hsv_channel(float h6, float n, float vs, float v) {
+[[gnu::always_inline]] inline float hsv_channel(float h6, float n, float vs, float v) {
   float k = h6 + n;
   if (k >= 6.0f) k -= 6.0f;
   return std::fma(-vs, std::clamp(std::min(k, 4.0f - k), 0.0f, 1.0f), v);
@@ -59,12 +61,12 @@ inline float hsv_channel(float h6, float n, float vs, float v) {
 
 }  // namespace
 
-void rgb_to_hsl(const float* red, const float* green, const float* blue, float* hue, float* saturation,
+KORVI_FMA_CLONES void rgb_to_hsl(const float* red, const float* green, const float* blue, float* hue, float* saturation,
                 float* lightness, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) to_hsl(hue + i, saturation + i, lightness + i, red[i], green[i], blue[i]);
 }
 
-void hsl_to_rgb(const float* hue, const float* saturation, const float* lightness, float* red, float* green,
+KORVI_FMA_CLONES void hsl_to_rgb(const float* hue, const float* saturation, const float* lightness, float* red, float* green,
                 float* blue, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) from_hsl(red + i, green + i, blue + i, hue[i], saturation[i], lightness[i]);
 }
