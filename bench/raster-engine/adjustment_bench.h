@@ -77,6 +77,33 @@ inline void write_picture_raw(const std::filesystem::path& raw8, const std::file
   }
 }
 
+// The picture as the peers read it, in `dir`: libvips .v files, and with
+// `convert` (ImageMagick's program; null for none) MIFF files.
+struct PictureFiles {
+  std::filesystem::path v8, v16, miff8, miff16;
+  bool vips = false;
+  bool magick = false;
+};
+
+inline PictureFiles write_picture_files(const std::filesystem::path& dir, const char* convert) {
+  PictureFiles f{dir / "picture8.v", dir / "picture16.v", dir / "picture8.miff", dir / "picture16.miff"};
+  const std::filesystem::path raw8 = dir / "picture8.raw", raw16 = dir / "picture16.raw";
+  write_picture_raw(raw8, raw16);
+  const std::string w = std::to_string(kCols), h = std::to_string(kRows);
+  f.vips = korvi::testing::run_program(
+               {"vips", "rawload", raw8.string(), f.v8.string(), w, h, "3", "--interpretation", "srgb"}) &&
+           korvi::testing::run_program({"vips", "rawload", raw16.string(), f.v16.string(), w, h, "3", "--format",
+                                        "ushort", "--interpretation", "rgb16"});
+  if (convert != nullptr)
+    f.magick = korvi::testing::run_program(
+                   {convert, "-size", w + "x" + h, "-depth", "8", "rgb:" + raw8.string(), f.miff8.string()}) &&
+               korvi::testing::run_program({convert, "-size", w + "x" + h, "-depth", "16", "-endian", "LSB",
+                                            "rgb:" + raw16.string(), f.miff16.string()});
+  std::filesystem::remove(raw8);
+  std::filesystem::remove(raw16);
+  return f;
+}
+
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -56,32 +56,13 @@ ColorBalanceParams balance(bool preserve) {
   return p;
 }
 
-// The picture as ImageMagick and libvips files.
+// The picture as ImageMagick and libvips files, and the libvips road.
 struct Files {
   korvi::testing::TempDir temp;
   std::filesystem::path dir = temp.path();
-  std::filesystem::path miff8 = dir / "picture8.miff", miff16 = dir / "picture16.miff";
-  std::filesystem::path v8 = dir / "picture8.v", v16 = dir / "picture16.v";
+  korvi::bench::PictureFiles picture = korvi::bench::write_picture_files(dir, kConvert);
   std::filesystem::path lch = dir / "lch.v", changed = dir / "changed.v", out_v = dir / "out.v";
   std::filesystem::path out_miff = dir / "out.miff";
-  bool magick = false, vips = false;
-
-  Files() {
-    const std::filesystem::path raw8 = dir / "picture8.raw", raw16 = dir / "picture16.raw";
-    korvi::bench::write_picture_raw(raw8, raw16);
-    const std::string size = std::to_string(kCols) + "x" + std::to_string(kRows);
-    magick = korvi::testing::run_program({kConvert, "-size", size, "-depth", "8", "rgb:" + raw8.string(),
-                                          miff8.string()}) &&
-             korvi::testing::run_program({kConvert, "-size", size, "-depth", "16", "-endian", "LSB",
-                                          "rgb:" + raw16.string(), miff16.string()});
-    const std::string w = std::to_string(kCols), h = std::to_string(kRows);
-    vips = korvi::testing::run_program({"vips", "rawload", raw8.string(), v8.string(), w, h, "3", "--interpretation",
-                                        "srgb"}) &&
-           korvi::testing::run_program({"vips", "rawload", raw16.string(), v16.string(), w, h, "3", "--format",
-                                        "ushort", "--interpretation", "rgb16"});
-    std::filesystem::remove(raw8);
-    std::filesystem::remove(raw16);
-  }
 
   std::vector<std::vector<std::string>> vips_lch(const std::filesystem::path& in, const char* back) const {
     return {{"vips", "colourspace", in.string(), lch.string(), "lch"},
@@ -109,30 +90,39 @@ void BM_Korvi_HueSaturation16(benchmark::State& s) {
   korvi::bench::time_adjustment(s, 16, [](auto& d, auto& h, auto id) { return hue_saturation(modulate(), d, h, id); });
 }
 void BM_Korvi_HueSaturationRanges8(benchmark::State& s) {
-  korvi::bench::time_adjustment(s, 8, [](auto& d, auto& h, auto id) { return hue_saturation(with_ranges(), d, h, id); });
+  korvi::bench::time_adjustment(s, 8,
+                                [](auto& d, auto& h, auto id) { return hue_saturation(with_ranges(), d, h, id); });
 }
 void BM_Korvi_ColorBalance8(benchmark::State& s) {
-  korvi::bench::time_adjustment(s, 8, [](auto& d, auto& h, auto id) { return color_balance(balance(false), d, h, id); });
+  korvi::bench::time_adjustment(s, 8,
+                                [](auto& d, auto& h, auto id) { return color_balance(balance(false), d, h, id); });
 }
 void BM_Korvi_ColorBalancePreserve8(benchmark::State& s) {
   korvi::bench::time_adjustment(s, 8, [](auto& d, auto& h, auto id) { return color_balance(balance(true), d, h, id); });
 }
 void BM_Korvi_ColorBalance16(benchmark::State& s) {
-  korvi::bench::time_adjustment(s, 16, [](auto& d, auto& h, auto id) { return color_balance(balance(false), d, h, id); });
+  korvi::bench::time_adjustment(s, 16,
+                                [](auto& d, auto& h, auto id) { return color_balance(balance(false), d, h, id); });
 }
 void BM_Magick_Modulate8(benchmark::State& s) {
-  korvi::bench::time_programs(s, files().magick,
-                              {{kConvert, files().miff8.string(), "-modulate", "100,130,120", files().out_miff.string()}});
+  const Files& f = files();
+  korvi::bench::time_programs(s, f.picture.magick,
+                              {{kConvert, f.picture.miff8.string(), "-modulate", "100,130,120", f.out_miff.string()}});
 }
 void BM_Magick_Modulate16(benchmark::State& s) {
-  korvi::bench::time_programs(
-      s, files().magick, {{kConvert, files().miff16.string(), "-modulate", "100,130,120", files().out_miff.string()}});
+  const Files& f = files();
+  korvi::bench::time_programs(s, f.picture.magick,
+                              {{kConvert, f.picture.miff16.string(), "-modulate", "100,130,120", f.out_miff.string()}});
 }
-void BM_Vips_LCh8(benchmark::State& s) { korvi::bench::time_programs(s, files().vips, files().vips_lch(files().v8, "srgb")); }
+void BM_Vips_LCh8(benchmark::State& s) {
+  korvi::bench::time_programs(s, files().picture.vips, files().vips_lch(files().picture.v8, "srgb"));
+}
 void BM_Vips_LCh16(benchmark::State& s) {
-  korvi::bench::time_programs(s, files().vips, files().vips_lch(files().v16, "rgb16"));
+  korvi::bench::time_programs(s, files().picture.vips, files().vips_lch(files().picture.v16, "rgb16"));
 }
-void BM_Vips_Startup(benchmark::State& s) { korvi::bench::time_programs(s, files().vips, {{"vips", "--version"}}); }
+void BM_Vips_Startup(benchmark::State& s) {
+  korvi::bench::time_programs(s, files().picture.vips, {{"vips", "--version"}});
+}
 
 // A 2000 x 1500 rectangle under a feathered selection: the job is made once
 // (when a dialog opens), every step runs Hue/Saturation on copies of it and

@@ -65,19 +65,12 @@ struct Files {
   bool ok = false;
 
   Files() {
-    const std::filesystem::path raw8 = dir / "picture8.raw", raw16 = dir / "picture16.raw";
-    korvi::bench::write_picture_raw(raw8, raw16);
-    in8 = dir / "picture8.v";
-    in16 = dir / "picture16.v";
+    const korvi::bench::PictureFiles picture = korvi::bench::write_picture_files(dir, nullptr);
+    in8 = picture.v8;
+    in16 = picture.v16;
+    ok = picture.vips;
     out = dir / "out.v";
     hist = dir / "hist.v";
-    const std::string w = std::to_string(kCols), h = std::to_string(kRows);
-    ok = korvi::testing::run_program({"vips", "rawload", raw8.string(), in8.string(), w, h, "3", "--interpretation",
-                                      "srgb"}) &&
-         korvi::testing::run_program({"vips", "rawload", raw16.string(), in16.string(), w, h, "3", "--format",
-                                      "ushort", "--interpretation", "rgb16"});
-    std::filesystem::remove(raw8);
-    std::filesystem::remove(raw16);
 
     const photodoc::ColorTable c8 = photodoc::pixel_ops::curves_tables(kCurves, photodoc::Mode::RGB);
     const photodoc::TableSet16 c16 = photodoc::pixel_ops::curves_tables_u16(kCurves, photodoc::Mode::RGB);

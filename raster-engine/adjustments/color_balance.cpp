@@ -20,12 +20,12 @@ bool all_shifts_zero(const ColorBalanceParams& p) {
   return true;
 }
 
-void balance_rows(const TableSet& t, bool preserve, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
-                  std::size_t n) {
+void balance_rows(const TableSet& t, bool preserve, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t nr = t.r[r[i]], ng = t.g[g[i]], nb = t.b[b[i]];
     if (preserve) {
-      const int d = static_cast<int>(color::luminance(r[i], g[i], b[i])) - static_cast<int>(color::luminance(nr, ng, nb));
+      const int d =
+          static_cast<int>(color::luminance(r[i], g[i], b[i])) - static_cast<int>(color::luminance(nr, ng, nb));
       r[i] = static_cast<std::uint8_t>(std::clamp(nr + d, 0, 255));
       g[i] = static_cast<std::uint8_t>(std::clamp(ng + d, 0, 255));
       b[i] = static_cast<std::uint8_t>(std::clamp(nb + d, 0, 255));
@@ -50,7 +50,8 @@ bool balance_cmyk(DivuzDocument& document, History& history, std::uint64_t layer
   const EditScope scope = selection_scope(document, *layer);
   if (scope.empty) return true;
   PixelTx tx(history, document, kLabel);
-  for (std::int32_t c = 0; c < 3; ++c) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect);
+  for (std::int32_t c = 0; c < 3; ++c)
+    tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect);
   const std::uint8_t* per_plane[3] = {tables.r, tables.g, tables.b};
   for (std::int32_t c = 0; c < 3; ++c) {
     const TableSet set = uniform_tables(per_plane[c]);
@@ -78,8 +79,8 @@ void color_balance_row(const ColorBalanceParams& params, std::uint8_t* r, std::u
   balance_rows(color_balance_tables(params), params.preserve_luminosity, r, g, b, n);
 }
 
-bool color_balance(DivuzDocument& document, History& history, std::uint64_t layer_id,
-                   const ColorBalanceParams& params, std::string* err) {
+bool color_balance(DivuzDocument& document, History& history, std::uint64_t layer_id, const ColorBalanceParams& params,
+                   std::string* err) {
   if (all_shifts_zero(params)) return true;
   const TableSet tables = color_balance_tables(params);
   switch (document.mode) {

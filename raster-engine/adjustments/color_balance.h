@@ -20,8 +20,8 @@ using ColorBalanceParams = fast::ColorBalanceSpec;
 // All nine shifts 0 add no step. Fails with "Color Balance is available for
 // RGB, CMYK and Indexed documents", "Color Balance needs the C, M and Y
 // planes" or the sentences of the roads it takes.
-bool color_balance(DivuzDocument& document, History& history, std::uint64_t layer_id,
-                   const ColorBalanceParams& params, std::string* err = nullptr);
+bool color_balance(DivuzDocument& document, History& history, std::uint64_t layer_id, const ColorBalanceParams& params,
+                   std::string* err = nullptr);
 
 // The red, green and blue tables of the clamped shifts (no luminance).
 TableSet color_balance_tables(const ColorBalanceParams& params);

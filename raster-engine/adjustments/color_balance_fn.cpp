@@ -44,12 +44,13 @@ Curves prepare(const fast::ColorBalanceSpec& spec) {
   const float black = k.black[c], white = k.white[c];
   if (white != 1.0f || black != 0.0f) x = std::clamp((x - black) / (white - black), 0.0f, 1.0f);
   const float mid = k.mid[c];
-  if (mid != 0.0f && x > 0.0f && x < 1.0f)
-    x = std::pow(x, mid > 0.0f ? 1.0f / (1.0f + 0.4f * mid) : 1.0f - 0.4f * mid);
+  if (mid != 0.0f && x > 0.0f && x < 1.0f) x = std::pow(x, mid > 0.0f ? 1.0f / (1.0f + 0.4f * mid) : 1.0f - 0.4f * mid);
   return std::clamp(x, 0.0f, 1.0f);
 }
 
-[[gnu::always_inline]] inline float luminance(float r, float g, float b) { return std::fma(b, 0.11f, std::fma(r, 0.3f, g * 0.59f)); }
+[[gnu::always_inline]] inline float luminance(float r, float g, float b) {
+  return std::fma(b, 0.11f, std::fma(r, 0.3f, g * 0.59f));
+}
 
 // The curves on n pixels in place, then the luminance put back when `keep`.
 KORVI_FMA_CLONES void balance_floats(const Curves& k, bool keep, float* r, float* g, float* b, std::size_t n) {

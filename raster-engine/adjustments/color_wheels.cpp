@@ -63,7 +63,8 @@ struct ByteGrade {
   float matrix[9] = {};
   double z[256] = {};
 
-  explicit ByteGrade(const ColorWheelsParams& p) : lut(color_wheels_lut(p)), chroma(!color_wheels_chroma_is_identity(p)) {
+  explicit ByteGrade(const ColorWheelsParams& p)
+      : lut(color_wheels_lut(p)), chroma(!color_wheels_chroma_is_identity(p)) {
     if (!chroma) return;
     color_wheels_chroma_matrix(p, matrix);
     for (int i = 0; i < 256; ++i) z[i] = saturation_factor(p, i / 255.0);
@@ -139,9 +140,8 @@ void color_wheels_chroma_matrix(const ColorWheelsParams& params, float out[9]) {
   };
   const double s = std::clamp(params.sat[3], 0.0, 4.0);
   const double sat[9] = {
-      0.3 * (1 - s) + s, 0.59 * (1 - s),     0.11 * (1 - s),
-      0.3 * (1 - s),     0.59 * (1 - s) + s, 0.11 * (1 - s),
-      0.3 * (1 - s),     0.59 * (1 - s),     0.11 * (1 - s) + s,
+      0.3 * (1 - s) + s, 0.59 * (1 - s), 0.11 * (1 - s), 0.3 * (1 - s),      0.59 * (1 - s) + s,
+      0.11 * (1 - s),    0.3 * (1 - s),  0.59 * (1 - s), 0.11 * (1 - s) + s,
   };
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
@@ -192,8 +192,8 @@ fast::ColorRowFn color_wheels_float(const ColorWheelsParams& params) {
   };
 }
 
-bool color_wheels(DivuzDocument& document, History& history, std::uint64_t layer_id,
-                  const ColorWheelsParams& params, std::string* err, const char* label) {
+bool color_wheels(DivuzDocument& document, History& history, std::uint64_t layer_id, const ColorWheelsParams& params,
+                  std::string* err, const char* label) {
   const TableSet lut = color_wheels_lut(params);
   const bool chroma = !color_wheels_chroma_is_identity(params);
   if (!chroma && tables_are_identity(lut)) return true;

@@ -22,26 +22,26 @@ namespace photodoc::pixel_ops {
 // by the shadows, 1 by the midtones, 2 by the highlights; 3 (global) acts
 // everywhere. Each value is used clamped to the range noted.
 struct ColorWheelsParams {
-  double x[4] = {};                   // -1..1, towards blue (positive) or green
-  double y[4] = {};                   // -1..1, towards red
-  double luma[4] = {};                // -2..2, luminance offset
-  double exp[4] = {};                 // -4..4 stops
-  double sat[4] = {1, 1, 1, 1};       // 0..4, 1 unchanged
+  double x[4] = {};                      // -1..1, towards blue (positive) or green
+  double y[4] = {};                      // -1..1, towards red
+  double luma[4] = {};                   // -2..2, luminance offset
+  double exp[4] = {};                    // -4..4 stops
+  double sat[4] = {1, 1, 1, 1};          // 0..4, 1 unchanged
   double range[3] = {0.15, 0.15, 0.15};  // 0.05..0.45: [0] shadows split, [2] highlights split; [1] unused
-  double temp = 0;                    // -100..100, red against blue
-  double tint = 0;                    // -100..100, green
-  double hue = 0;                     // -180..180 degrees
-  double contrast = 1;                // 0.25..4
-  double pivot = 0.5;                 // 0..1
-  double black_ofs = 0;               // -1..1
+  double temp = 0;                       // -100..100, red against blue
+  double tint = 0;                       // -100..100, green
+  double hue = 0;                        // -180..180 degrees
+  double contrast = 1;                   // 0.25..4
+  double pivot = 0.5;                    // 0..1
+  double black_ofs = 0;                  // -1..1
 };
 static_assert(sizeof(ColorWheelsParams) == 29 * sizeof(double));
 
 // The grade as one step labelled `label` ("Color Wheels" when null); an
 // identity grade adds none in any mode. CMYK and Lab fail with "Color Wheels
 // is available for RGB, Grayscale, Indexed and Multichannel documents".
-bool color_wheels(DivuzDocument& document, History& history, std::uint64_t layer_id,
-                  const ColorWheelsParams& params, std::string* err = nullptr, const char* label = nullptr);
+bool color_wheels(DivuzDocument& document, History& history, std::uint64_t layer_id, const ColorWheelsParams& params,
+                  std::string* err = nullptr, const char* label = nullptr);
 
 // The RGB offset of each wheel.
 void color_wheels_offsets(const ColorWheelsParams& params, double out[4][3]);

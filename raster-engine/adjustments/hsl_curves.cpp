@@ -65,8 +65,7 @@ bool hsl_curves_preview(const DivuzDocument& document, std::uint64_t layer_id, c
     set_error(err, kRgbOnly);
     return false;
   }
-  return rgb_fn_preview(document, layer_id, byte_fn_of(curves_fn(params)), rect, out_rect, out_planes, out_alpha,
-                        err);
+  return rgb_fn_preview(document, layer_id, byte_fn_of(curves_fn(params)), rect, out_rect, out_planes, out_alpha, err);
 }
 
 }  // namespace photodoc::pixel_ops

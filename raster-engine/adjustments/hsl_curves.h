@@ -37,8 +37,7 @@ bool hsl_curves(DivuzDocument& document, History& history, std::uint64_t layer_i
                 std::string* err = nullptr);
 
 // The 8-bit operation on n pixels of three rows in place.
-void hsl_curves_row_fn(const HSLCurvesParams& params, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
-                       std::size_t n);
+void hsl_curves_row_fn(const HSLCurvesParams& params, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n);
 
 // Full-resolution preview planes of `rect` (empty: the whole edit scope), as
 // rgb_fn_preview gives them; identity curves give empty outputs. Non-RGB

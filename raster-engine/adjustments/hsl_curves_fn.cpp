@@ -15,7 +15,9 @@ namespace {
 constexpr std::size_t kBlock = 256;
 using CurveBlock = std::array<float, 6 * 256>;
 
-[[gnu::always_inline]] inline float lerp(const float* curve, int i, int j, float t) { return std::fma(curve[j] - curve[i], t, curve[i]); }
+[[gnu::always_inline]] inline float lerp(const float* curve, int i, int j, float t) {
+  return std::fma(curve[j] - curve[i], t, curve[i]);
+}
 
 // Position of a value 0..1 on a curve indexed by 256 steps, the last entry
 // read alone at 1.

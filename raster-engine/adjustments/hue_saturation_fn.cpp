@@ -98,8 +98,8 @@ float adjust_lightness(float c, float amount) { return lightness_after(c, amount
 
 float hue_range_weight(int range, float hue) { return weight_of_range(range, hue); }
 
-KORVI_FMA_CLONES void apply_hue_sat_band(const HueSatBand& band, const float* hue, const float* saturation, const float* lightness,
-                        float* red, float* green, float* blue, std::size_t n) {
+KORVI_FMA_CLONES void apply_hue_sat_band(const HueSatBand& band, const float* hue, const float* saturation,
+                                         const float* lightness, float* red, float* green, float* blue, std::size_t n) {
   if (band.hue_sat_active) {
     float h[kBlock], s[kBlock];
     for (std::size_t at = 0; at < n; at += kBlock) {

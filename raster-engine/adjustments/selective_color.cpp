@@ -45,16 +45,26 @@ float family_weight(std::int32_t family, T r, T g, T b, bool bytes) {
   const auto dark = [&](T v) { return bytes ? v < T(128) : static_cast<float>(v) < 127.5f; };
   const float M = static_cast<float>(hi), m = static_cast<float>(lo), d = static_cast<float>(mid);
   switch (family) {
-    case kReds: return r == hi ? M - d : 0.0f;
-    case kYellows: return b == lo ? d - m : 0.0f;
-    case kGreens: return g == hi ? M - d : 0.0f;
-    case kCyans: return r == lo ? d - m : 0.0f;
-    case kBlues: return b == hi ? M - d : 0.0f;
-    case kMagentas: return g == lo ? d - m : 0.0f;
-    case kWhites: return light(r) && light(g) && light(b) ? (m - 127.5f) * 2.0f : 0.0f;
-    case kNeutrals: return M > 0.0f && m < 255.0f ? 255.0f - (std::fabs(M - 127.5f) + std::fabs(m - 127.5f)) : 0.0f;
-    case kBlacks: return dark(r) && dark(g) && dark(b) ? (127.5f - M) * 2.0f : 0.0f;
-    default: return 0.0f;
+    case kReds:
+      return r == hi ? M - d : 0.0f;
+    case kYellows:
+      return b == lo ? d - m : 0.0f;
+    case kGreens:
+      return g == hi ? M - d : 0.0f;
+    case kCyans:
+      return r == lo ? d - m : 0.0f;
+    case kBlues:
+      return b == hi ? M - d : 0.0f;
+    case kMagentas:
+      return g == lo ? d - m : 0.0f;
+    case kWhites:
+      return light(r) && light(g) && light(b) ? (m - 127.5f) * 2.0f : 0.0f;
+    case kNeutrals:
+      return M > 0.0f && m < 255.0f ? 255.0f - (std::fabs(M - 127.5f) + std::fabs(m - 127.5f)) : 0.0f;
+    case kBlacks:
+      return dark(r) && dark(g) && dark(b) ? (127.5f - M) * 2.0f : 0.0f;
+    default:
+      return 0.0f;
   }
 }
 
@@ -100,7 +110,8 @@ void selective_color_row_u8(const SelectiveColorParams& params, std::uint8_t* r,
     const std::int32_t R = r[i], G = g[i], B = b[i];
     const float v[3] = {R * kByteToFraction, G * kByteToFraction, B * kByteToFraction};
     float sum[3];
-    contributions(p, v, [&](int f) { return family_weight(f, R, G, B, true); }, sum);
+    contributions(
+        p, v, [&](int f) { return family_weight(f, R, G, B, true); }, sum);
     for (int c = 0; c < 3; ++c) {
       const float out = std::round(static_cast<float>(rows[c][i]) + sum[c]);
       rows[c][i] = static_cast<std::uint8_t>(std::clamp(out, 0.0f, 255.0f));
@@ -115,7 +126,8 @@ fast::ColorRowFn selective_color_float(const SelectiveColorParams& params) {
       const float v[3] = {r[i], g[i], b[i]};
       const float R = v[0] * 255.0f, G = v[1] * 255.0f, B = v[2] * 255.0f;
       float sum[3];
-      contributions(p, v, [&](int f) { return family_weight(f, R, G, B, false); }, sum);
+      contributions(
+          p, v, [&](int f) { return family_weight(f, R, G, B, false); }, sum);
       for (int c = 0; c < 3; ++c) rows[c][i] = (v[c] * 255.0f + sum[c]) / 255.0f;
     }
   };

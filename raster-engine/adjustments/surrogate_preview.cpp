@@ -29,8 +29,8 @@ PreviewScope preview_scope(const DivuzDocument& document, const PixelLayer& laye
     if (scope.rect.empty()) return {};
     const IRect& b = layer.bounds;
     const IRect& s = selection.bounds;
-    scope.masked = selection_has_mask(selection) || b.top < s.top || b.left < s.left || b.bottom > s.bottom ||
-                   b.right > s.right;
+    scope.masked =
+        selection_has_mask(selection) || b.top < s.top || b.left < s.left || b.bottom > s.bottom || b.right > s.right;
   }
   if (!requested.empty()) scope.rect = intersect(scope.rect, requested);
   return scope;
@@ -65,7 +65,10 @@ void blend_with_old(Plane8& out, const OldRow& old_row, const MaskRow& mask_row)
 void run_rows(const fast::ByteRowFn& fn, std::vector<Plane8>& planes) {
   fast::map_rows_bytes(
       fn, planes[0].rows, planes[0].cols,
-      [&](int y) { return fast::RowPtrs8{planes[0].row(y), planes[1].row(y), planes[2].row(y)}; }, 0);
+      [&](int y) {
+        return fast::RowPtrs8{planes[0].row(y), planes[1].row(y), planes[2].row(y)};
+      },
+      0);
 }
 
 // Clones of the first `count` job planes, or false.
@@ -90,8 +93,8 @@ void blend_with_job(const SurrogatePreviewJob& job, Plane8& plane, std::size_t c
 
 }  // namespace
 
-bool extract_plane_rect(const Plane8& source, std::int32_t rows, std::int32_t cols, std::int32_t step,
-                        std::int32_t top, std::int32_t left, Plane8* out) {
+bool extract_plane_rect(const Plane8& source, std::int32_t rows, std::int32_t cols, std::int32_t step, std::int32_t top,
+                        std::int32_t left, Plane8* out) {
   *out = Plane8::allocate(rows, cols);
   if (!out->has_data()) return false;
   if (step <= 1) {
@@ -139,8 +142,8 @@ bool make_surrogate_job(const DivuzDocument& document, std::uint64_t layer_id, c
   const std::size_t count = all_planes ? layer->planes.size() : 3;
   out->planes.resize(count);
   for (std::size_t c = 0; c < count; ++c) {
-    if (!extract_plane_rect(layer->planes[c], rows, cols, step, r.top - layer->bounds.top,
-                            r.left - layer->bounds.left, &out->planes[c])) {
+    if (!extract_plane_rect(layer->planes[c], rows, cols, step, r.top - layer->bounds.top, r.left - layer->bounds.left,
+                            &out->planes[c])) {
       *out = SurrogatePreviewJob{};
       set_error(err, "could not allocate the preview planes");
       return false;
@@ -200,9 +203,9 @@ bool run_plane_tables_preview(const std::vector<std::vector<std::uint8_t>>& tabl
   return true;
 }
 
-bool rgb_fn_preview(const DivuzDocument& document, std::uint64_t layer_id, const fast::ByteRowFn& fn,
-                    const IRect& rect, IRect* out_rect, std::vector<Plane8>* out_planes,
-                    std::optional<Plane8>* out_alpha, std::string* err) {
+bool rgb_fn_preview(const DivuzDocument& document, std::uint64_t layer_id, const fast::ByteRowFn& fn, const IRect& rect,
+                    IRect* out_rect, std::vector<Plane8>* out_planes, std::optional<Plane8>* out_alpha,
+                    std::string* err) {
   *out_rect = {};
   out_planes->clear();
   out_alpha->reset();
@@ -226,9 +229,8 @@ bool rgb_fn_preview(const DivuzDocument& document, std::uint64_t layer_id, const
   const Selection& selection = document.selection;
   if (scope.masked && selection_has_mask(selection)) {
     for (std::size_t c = 0; c < 3; ++c)
-      blend_with_old(
-          (*out_planes)[c], [&](int y) { return layer->planes[c].row(top + y) + left; },
-          [&](int y) { return selection_mask_at(selection, r.top + y, r.left); });
+      blend_with_old((*out_planes)[c], [&](int y) { return layer->planes[c].row(top + y) + left; },
+                     [&](int y) { return selection_mask_at(selection, r.top + y, r.left); });
   }
   if (layer->alpha.has_value() && layer->alpha->has_data()) {
     Plane8 alpha = Plane8::allocate(r.height(), r.width(), 255);
@@ -244,9 +246,9 @@ bool rgb_fn_preview(const DivuzDocument& document, std::uint64_t layer_id, const
   return true;
 }
 
-bool rgb_lut_preview(const DivuzDocument& document, std::uint64_t layer_id, const TableSet& tables,
-                     const IRect& rect, IRect* out_rect, std::vector<Plane8>* out_planes,
-                     std::optional<Plane8>* out_alpha, std::string* err) {
+bool rgb_lut_preview(const DivuzDocument& document, std::uint64_t layer_id, const TableSet& tables, const IRect& rect,
+                     IRect* out_rect, std::vector<Plane8>* out_planes, std::optional<Plane8>* out_alpha,
+                     std::string* err) {
   *out_rect = {};
   out_planes->clear();
   out_alpha->reset();

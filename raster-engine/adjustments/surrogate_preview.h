@@ -40,8 +40,7 @@ struct SurrogatePreviewJob {
 // comes out empty gives an empty job and true. Allocation failures: "could
 // not allocate the preview planes" (mask, alpha).
 bool make_surrogate_job(const DivuzDocument& document, std::uint64_t layer_id, const IRect& rect,
-                        std::int64_t max_pixels, bool all_planes, SurrogatePreviewJob* out,
-                        std::string* err = nullptr);
+                        std::int64_t max_pixels, bool all_planes, SurrogatePreviewJob* out, std::string* err = nullptr);
 // make_surrogate_job with every colour plane.
 bool arm_surrogate_job(const DivuzDocument& document, std::uint64_t layer_id, const IRect& rect,
                        std::int64_t max_pixels, SurrogatePreviewJob* out, std::string* err = nullptr);
@@ -49,8 +48,8 @@ bool arm_surrogate_job(const DivuzDocument& document, std::uint64_t layer_id, co
 // A new zero-filled rows x cols plane whose (i, j) is the sample of
 // `source` at row top + step i, column left + step j, both clamped to the
 // source. False when it cannot be allocated.
-bool extract_plane_rect(const Plane8& source, std::int32_t rows, std::int32_t cols, std::int32_t step,
-                        std::int32_t top, std::int32_t left, Plane8* out);
+bool extract_plane_rect(const Plane8& source, std::int32_t rows, std::int32_t cols, std::int32_t step, std::int32_t top,
+                        std::int32_t left, Plane8* out);
 
 // Runs `fn` on clones of the job's three planes, blended with the job's own
 // planes by its mask. An empty job or one of fewer than three planes gives
@@ -66,14 +65,14 @@ bool run_plane_tables_preview(const std::vector<std::vector<std::uint8_t>>& tabl
 // call: the three planes adjusted by `fn` and blended by the selection
 // mask, and the layer's alpha there. An empty scope gives empty outputs and
 // true. Fails as make_surrogate_job does for three planes.
-bool rgb_fn_preview(const DivuzDocument& document, std::uint64_t layer_id, const fast::ByteRowFn& fn,
-                    const IRect& rect, IRect* out_rect, std::vector<Plane8>* out_planes,
-                    std::optional<Plane8>* out_alpha, std::string* err = nullptr);
+bool rgb_fn_preview(const DivuzDocument& document, std::uint64_t layer_id, const fast::ByteRowFn& fn, const IRect& rect,
+                    IRect* out_rect, std::vector<Plane8>* out_planes, std::optional<Plane8>* out_alpha,
+                    std::string* err = nullptr);
 // rgb_fn_preview through three tables; identity tables give empty outputs,
 // documents other than RGB fail with "the LUT surrogate preview is RGB-only".
-bool rgb_lut_preview(const DivuzDocument& document, std::uint64_t layer_id, const TableSet& tables,
-                     const IRect& rect, IRect* out_rect, std::vector<Plane8>* out_planes,
-                     std::optional<Plane8>* out_alpha, std::string* err = nullptr);
+bool rgb_lut_preview(const DivuzDocument& document, std::uint64_t layer_id, const TableSet& tables, const IRect& rect,
+                     IRect* out_rect, std::vector<Plane8>* out_planes, std::optional<Plane8>* out_alpha,
+                     std::string* err = nullptr);
 
 }  // namespace photodoc::pixel_ops
 

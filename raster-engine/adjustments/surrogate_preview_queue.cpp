@@ -9,8 +9,7 @@ namespace photodoc::pixel_ops {
 SurrogatePreviewQueue::SurrogatePreviewQueue()
     : SurrogatePreviewQueue(std::make_shared<platform::SerialQueue>("surrogate-preview")) {}
 
-SurrogatePreviewQueue::SurrogatePreviewQueue(std::shared_ptr<platform::SerialQueue> queue)
-    : queue_(std::move(queue)) {}
+SurrogatePreviewQueue::SurrogatePreviewQueue(std::shared_ptr<platform::SerialQueue> queue) : queue_(std::move(queue)) {}
 
 SurrogatePreviewQueue::~SurrogatePreviewQueue() { abandon(); }
 
@@ -34,8 +33,8 @@ std::uint64_t SurrogatePreviewQueue::submit(std::shared_ptr<const SurrogatePrevi
   return number;
 }
 
-std::uint64_t SurrogatePreviewQueue::submit_row_fn(std::shared_ptr<const SurrogatePreviewJob> job,
-                                                   fast::ByteRowFn fn, Deliver deliver) {
+std::uint64_t SurrogatePreviewQueue::submit_row_fn(std::shared_ptr<const SurrogatePreviewJob> job, fast::ByteRowFn fn,
+                                                   Deliver deliver) {
   return submit(
       std::move(job),
       [fn = std::move(fn)](const SurrogatePreviewJob& j, std::vector<Plane8>* out, std::string* err) {

@@ -62,12 +62,12 @@ constexpr float kSixth = 1.0f / 6.0f;
 }  // namespace
 
 KORVI_FMA_CLONES void rgb_to_hsl(const float* red, const float* green, const float* blue, float* hue, float* saturation,
-                float* lightness, std::size_t n) {
+                                 float* lightness, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) to_hsl(hue + i, saturation + i, lightness + i, red[i], green[i], blue[i]);
 }
 
-KORVI_FMA_CLONES void hsl_to_rgb(const float* hue, const float* saturation, const float* lightness, float* red, float* green,
-                float* blue, std::size_t n) {
+KORVI_FMA_CLONES void hsl_to_rgb(const float* hue, const float* saturation, const float* lightness, float* red,
+                                 float* green, float* blue, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) from_hsl(red + i, green + i, blue + i, hue[i], saturation[i], lightness[i]);
 }
 

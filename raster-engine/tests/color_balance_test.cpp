@@ -1,13 +1,14 @@
 // Color Balance: the channel curves on levels worked out by hand, the
 // luminance it can keep, and the roads of RGB, CMYK and Indexed documents.
 
+#include "raster-engine/adjustments/color_balance.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "raster-engine/adjustments/color_balance.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 #include "raster-engine/tests/history_test_support.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using testing::AdjustScene;
 using testing::snapshot;
-using Rgb = std::array<int, 3>;
+using testing::Rgb;
 
 ColorBalanceParams shifts(std::array<int, 3> shadows, std::array<int, 3> midtones, std::array<int, 3> highlights,
                           bool preserve = false) {
@@ -30,12 +31,7 @@ ColorBalanceParams shifts(std::array<int, 3> shadows, std::array<int, 3> midtone
   return p;
 }
 
-Rgb row8(const ColorBalanceParams& p, Rgb in) {
-  std::uint8_t r = static_cast<std::uint8_t>(in[0]), g = static_cast<std::uint8_t>(in[1]),
-               b = static_cast<std::uint8_t>(in[2]);
-  color_balance_row(p, &r, &g, &b, 1);
-  return {r, g, b};
-}
+Rgb row8(const ColorBalanceParams& p, Rgb in) { return testing::one_pixel(color_balance_row, p, in); }
 
 TEST(ColorBalance, the_curves_move_black_points_white_points_and_gammas) {
   const TableSet reds_lifted = color_balance_tables(shifts({-50, 0, 0}, {}, {}));
@@ -103,7 +99,8 @@ TEST(ColorBalance, the_float_function_keeps_luminance_unless_clamped_and_matches
   const TableSet t8 = color_balance_tables(plain);
   for (int i = 0; i < 256; ++i) {
     EXPECT_EQ(t8.r[i], static_cast<int>(std::floor(255.0f * color_balance_value(plain, 0, i / 255.0f) + 0.5f)));
-    EXPECT_NEAR(t16g[static_cast<std::size_t>(i) * 257] / 257.0, t8.g[i], 0.51) << "16-bit tables agree with 8-bit ones";
+    EXPECT_NEAR(t16g[static_cast<std::size_t>(i) * 257] / 257.0, t8.g[i], 0.51)
+        << "16-bit tables agree with 8-bit ones";
   }
 }
 

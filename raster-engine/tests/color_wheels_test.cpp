@@ -1,26 +1,22 @@
 // Color Wheels: the tone curves and weights on levels worked out by hand,
 // the chroma stage, and which modes take which stages.
 
+#include "raster-engine/adjustments/color_wheels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "raster-engine/adjustments/color_wheels.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 
 namespace photodoc::pixel_ops {
 namespace {
 
 using testing::AdjustScene;
-using Rgb = std::array<int, 3>;
+using testing::Rgb;
 
-Rgb row8(const ColorWheelsParams& p, Rgb in) {
-  std::uint8_t r = static_cast<std::uint8_t>(in[0]), g = static_cast<std::uint8_t>(in[1]),
-               b = static_cast<std::uint8_t>(in[2]);
-  color_wheels_row_fn(p, &r, &g, &b, 1);
-  return {r, g, b};
-}
+Rgb row8(const ColorWheelsParams& p, Rgb in) { return testing::one_pixel(color_wheels_row_fn, p, in); }
 
 struct Entry {
   int channel, level, value;

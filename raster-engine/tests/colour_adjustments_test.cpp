@@ -120,11 +120,15 @@ std::vector<Case> cases() {
        curves_fn(*hc)},
       {"Selective Color, relative", "Selective Color",
        [=](AdjustScene& s, std::string* e) { return selective_color(*s.doc, s.history, s.id, sc, e); },
-       [=](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) { selective_color_row_u8(sc, r, g, b, n); },
+       [=](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+         selective_color_row_u8(sc, r, g, b, n);
+       },
        selective_color_float(sc)},
       {"Selective Color, absolute", "Selective Color",
        [=](AdjustScene& s, std::string* e) { return selective_color(*s.doc, s.history, s.id, sa, e); },
-       [=](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) { selective_color_row_u8(sa, r, g, b, n); },
+       [=](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+         selective_color_row_u8(sa, r, g, b, n);
+       },
        selective_color_float(sa)},
       {"Color Wheels", "Grade",
        [=](AdjustScene& s, std::string* e) { return color_wheels(*s.doc, s.history, s.id, cw, e, "Grade"); },
@@ -161,8 +165,7 @@ TEST(ColourAdjustments, each_runs_as_one_step_through_its_pixel_function_and_und
       const std::vector<std::uint8_t> before = snapshot(*s.doc);
       const auto want8 = through<std::uint8_t>(s.layer().planes, c.bytes);
       const auto want16 = through<std::uint16_t>(
-          s.layer().deep_planes,
-          [&](std::uint16_t* r, std::uint16_t* g, std::uint16_t* b, std::size_t n) {
+          s.layer().deep_planes, [&](std::uint16_t* r, std::uint16_t* g, std::uint16_t* b, std::size_t n) {
             map_rgb_planes_u16(c.floats, r, g, b, n);
           });
       std::string err;
@@ -170,7 +173,8 @@ TEST(ColourAdjustments, each_runs_as_one_step_through_its_pixel_function_and_und
       ASSERT_EQ(s.history.steps.size(), 1u);
       EXPECT_EQ(s.history.undo_label(), c.label);
       if (depth == 8) {
-        EXPECT_TRUE(samples<std::uint8_t>(s.layer().planes) == want8) << "the 8-bit planes went through the byte function";
+        EXPECT_TRUE(samples<std::uint8_t>(s.layer().planes) == want8)
+            << "the 8-bit planes went through the byte function";
         EXPECT_NE(snapshot(*s.doc), before);
       } else {
         const auto twins = samples<std::uint16_t>(s.layer().deep_planes);
@@ -228,7 +232,8 @@ TEST(ColourAdjustments, a_full_resolution_preview_equals_the_committed_result) {
       if (sel.mask) {
         s.doc->selection.mask = Plane8::allocate(sel.bounds.height(), sel.bounds.width());
         for (int y = 0; y < sel.bounds.height(); ++y)
-          for (int x = 0; x < sel.bounds.width(); ++x) s.doc->selection.mask->row(y)[x] = static_cast<std::uint8_t>(x * 3 + y);
+          for (int x = 0; x < sel.bounds.width(); ++x)
+            s.doc->selection.mask->row(y)[x] = static_cast<std::uint8_t>(x * 3 + y);
       }
       const IRect wanted{0, 0, 40, 150};  // the preview asks for the left half only
       IRect rect;

@@ -6,7 +6,6 @@
 // travel as files in a private folder; a missing program skips its check.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -55,8 +54,8 @@ std::vector<double> python_triples(const std::string& script, const std::vector<
       "import colorsys, sys, numpy as np\n"
       "a = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64).reshape(-1, 3)\n";
   const std::string coda = "np.array(out, dtype=np.float64).tofile(sys.argv[2])\n";
-  if (!korvi::testing::run_program({kPython, "-c", prelude + script + coda, (dir / "in.f32").string(),
-                                    (dir / "out.f64").string()}))
+  if (!korvi::testing::run_program(
+          {kPython, "-c", prelude + script + coda, (dir / "in.f32").string(), (dir / "out.f64").string()}))
     return {};
   std::string out;
   if (!platform::read_file(dir / "out.f64", &out)) return {};
@@ -76,9 +75,12 @@ std::vector<float> random_triples(std::size_t n, std::uint32_t seed) {
   for (std::size_t i = 0; i < n; ++i) {
     const float v[3] = {unit(rng), unit(rng), unit(rng)};
     // Every fourth a grey or a colour with a repeated channel: the ties.
-    if (i % 4 == 1) out.insert(out.end(), {v[0], v[0], v[0]});
-    else if (i % 4 == 2) out.insert(out.end(), {v[0], v[0], v[1]});
-    else out.insert(out.end(), {v[0], v[1], v[2]});
+    if (i % 4 == 1)
+      out.insert(out.end(), {v[0], v[0], v[0]});
+    else if (i % 4 == 2)
+      out.insert(out.end(), {v[0], v[0], v[1]});
+    else
+      out.insert(out.end(), {v[0], v[1], v[2]});
   }
   return out;
 }
@@ -89,7 +91,8 @@ TEST(ColourOutsideCheck, hsl_and_hsv_match_colorsys) {
   // colorsys gives (h, l, s) and (h, s, v); both ways round.
   const std::vector<double> hls = python_triples("out = [colorsys.rgb_to_hls(*p) for p in a]\n", rgb);
   const std::vector<double> hsv = python_triples("out = [colorsys.rgb_to_hsv(*p) for p in a]\n", rgb);
-  const std::vector<double> from_hls = python_triples("out = [colorsys.hls_to_rgb(p[0], p[2], p[1]) for p in a]\n", rgb);
+  const std::vector<double> from_hls =
+      python_triples("out = [colorsys.hls_to_rgb(p[0], p[2], p[1]) for p in a]\n", rgb);
   const std::vector<double> from_hsv = python_triples("out = [colorsys.hsv_to_rgb(*p) for p in a]\n", rgb);
   ASSERT_EQ(hls.size(), rgb.size());
   ASSERT_EQ(hsv.size(), rgb.size());
@@ -170,17 +173,22 @@ std::vector<std::vector<std::uint8_t>> gimp_hue_saturation(const std::vector<std
   korvi::testing::TempDir dir;
   if (!platform::write_file_atomically(dir / "in.rgb", bytes_of(rgb))) return {};
   const std::string in = (dir / "in.png").string();
-  if (!korvi::testing::run_program({kConvert, "-size", std::to_string(cols) + "x" + std::to_string(rows), "-depth",
-                                    "8", "rgb:" + (dir / "in.rgb").string(), in}))
+  if (!korvi::testing::run_program({kConvert, "-size", std::to_string(cols) + "x" + std::to_string(rows), "-depth", "8",
+                                    "rgb:" + (dir / "in.rgb").string(), in}))
     return {};
   std::vector<std::string> argv = {"gimp-console", "-i", "-d", "-f"};
   for (std::size_t i = 0; i < settings.size(); ++i) {
     const std::string out = (dir / ("out" + std::to_string(i) + ".png")).string();
     argv.push_back("-b");
-    argv.push_back("(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"" + in + "\" \"in.png\")))"
+    argv.push_back("(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"" + in +
+                   "\" \"in.png\")))"
                    " (d (car (gimp-image-get-active-drawable img))))"
-                   " (gimp-drawable-hue-saturation d " + settings[i] + ")"
-                   " (gimp-file-save RUN-NONINTERACTIVE img d \"" + out + "\" \"out.png\")"
+                   " (gimp-drawable-hue-saturation d " +
+                   settings[i] +
+                   ")"
+                   " (gimp-file-save RUN-NONINTERACTIVE img d \"" +
+                   out +
+                   "\" \"out.png\")"
                    " (gimp-image-delete img))");
   }
   argv.insert(argv.end(), {"-b", "(gimp-quit 0)"});
@@ -189,8 +197,8 @@ std::vector<std::vector<std::uint8_t>> gimp_hue_saturation(const std::vector<std
   for (std::size_t i = 0; i < settings.size(); ++i) {
     const std::string raw = (dir / ("out" + std::to_string(i) + ".rgb")).string();
     std::string bytes;
-    if (!korvi::testing::run_program({kConvert, (dir / ("out" + std::to_string(i) + ".png")).string(), "-depth", "8",
-                                      "rgb:" + raw}) ||
+    if (!korvi::testing::run_program(
+            {kConvert, (dir / ("out" + std::to_string(i) + ".png")).string(), "-depth", "8", "rgb:" + raw}) ||
         !platform::read_file(raw, &bytes) || bytes.size() != rgb.size())
       return {};
     results.push_back(values_of<std::uint8_t>(bytes));
@@ -212,7 +220,8 @@ Difference difference(const std::vector<std::uint8_t>& source, const std::vector
   Difference d;
   std::size_t counted = 0;
   for (std::size_t i = 0; i < a.size(); i += 3) {
-    const int twice_l = std::max({source[i], source[i + 1], source[i + 2]}) + std::min({source[i], source[i + 1], source[i + 2]});
+    const int twice_l =
+        std::max({source[i], source[i + 1], source[i + 2]}) + std::min({source[i], source[i + 1], source[i + 2]});
     if ((which == Pixels::dark && twice_l > 255) || (which == Pixels::light && twice_l < 255)) continue;
     for (std::size_t c = i; c < i + 3; ++c) {
       const int e = std::abs(int{a[c]} - int{b[c]});
@@ -298,10 +307,12 @@ TEST(ColourOutsideCheck, hue_saturation_master_settings_match_gimp) {
       ++at;
       std::printf("  %-46s mean %5.2f, largest %3d levels", c.name, whole.mean, whole.largest);
       if (c.agreeing != Pixels::all)
-        std::printf("; %s pixels: mean %.2f, largest %d", c.agreeing == Pixels::dark ? "dark" : "light",
-                    agreeing.mean, agreeing.largest);
+        std::printf("; %s pixels: mean %.2f, largest %d", c.agreeing == Pixels::dark ? "dark" : "light", agreeing.mean,
+                    agreeing.largest);
       std::printf("\n");
-      if (list == &master) EXPECT_LE(agreeing.mean, 2.0) << c.name;
+      if (list == &master) {
+        EXPECT_LE(agreeing.mean, 2.0) << c.name;
+      }
     }
   }
 }

@@ -2,6 +2,8 @@
 // curves are read, the adjustment's modes and steps, and the display
 // filter of the same curves agreeing with the adjustment.
 
+#include "raster-engine/adjustments/hsl_curves.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "raster-engine/adjustments/hsl_curves.h"
 #include "raster-engine/adjustments/hsl_curves_fn.h"
 #include "raster-engine/colour/hsl_hsv.h"
 #include "raster-engine/compositor/hsl_curves.h"
@@ -20,7 +21,7 @@ namespace photodoc::pixel_ops {
 namespace {
 
 using testing::AdjustScene;
-using Rgb = std::array<int, 3>;
+using testing::Rgb;
 
 HSLCurvesParams filled(int curve, float value) {
   HSLCurvesParams p;
@@ -28,12 +29,7 @@ HSLCurvesParams filled(int curve, float value) {
   return p;
 }
 
-Rgb row8(const HSLCurvesParams& p, Rgb in) {
-  std::uint8_t r = static_cast<std::uint8_t>(in[0]), g = static_cast<std::uint8_t>(in[1]),
-               b = static_cast<std::uint8_t>(in[2]);
-  hsl_curves_row_fn(p, &r, &g, &b, 1);
-  return {r, g, b};
-}
+Rgb row8(const HSLCurvesParams& p, Rgb in) { return testing::one_pixel(hsl_curves_row_fn, p, in); }
 
 // H, S, L after the curves of a pixel given by H, S, L.
 std::array<float, 3> through_hsl(const fast::HslCurvesSpec& spec, float h, float s, float l) {

@@ -1,19 +1,19 @@
 // RGB to and from HSL and HSV on the colours whose answers are known, the
 // run forms agreeing with the pixel forms, and round trips.
 
+#include "raster-engine/colour/hsl_hsv.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
-
-#include "raster-engine/colour/hsl_hsv.h"
 
 namespace photodoc::fast {
 namespace {
 
 struct Colour {
   float r, g, b;
-  float h, s, l;  // HSL
+  float h, s, l;    // HSL
   float hv, sv, v;  // HSV
 };
 

@@ -2,12 +2,13 @@
 // colours whose results are worked out by hand; the modes it takes and
 // refuses, and the steps it adds.
 
+#include "raster-engine/adjustments/hue_saturation.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "raster-engine/adjustments/hue_saturation.h"
 #include "raster-engine/colour/hsl_hsv.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 
@@ -15,14 +16,9 @@ namespace photodoc::pixel_ops {
 namespace {
 
 using testing::AdjustScene;
-using Rgb = std::array<int, 3>;
+using testing::Rgb;
 
-Rgb run8(const HueSaturationParams& p, Rgb in) {
-  std::uint8_t r = static_cast<std::uint8_t>(in[0]), g = static_cast<std::uint8_t>(in[1]),
-               b = static_cast<std::uint8_t>(in[2]);
-  hue_saturation_row_fn(p, &r, &g, &b, 1);
-  return {r, g, b};
-}
+Rgb run8(const HueSaturationParams& p, Rgb in) { return testing::one_pixel(hue_saturation_row_fn, p, in); }
 
 HueSaturationParams master(int hue, int saturation, int lightness, bool colorize = false) {
   HueSaturationParams p;

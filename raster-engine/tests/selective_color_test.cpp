@@ -2,26 +2,22 @@
 // absolute methods on colours worked out by hand, the float function
 // agreeing with the 8-bit one, and the modes it refuses.
 
+#include "raster-engine/adjustments/selective_color.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "raster-engine/adjustments/selective_color.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 
 namespace photodoc::pixel_ops {
 namespace {
 
 using testing::AdjustScene;
-using Rgb = std::array<int, 3>;
+using testing::Rgb;
 
-Rgb row8(const SelectiveColorParams& p, Rgb in) {
-  std::uint8_t r = static_cast<std::uint8_t>(in[0]), g = static_cast<std::uint8_t>(in[1]),
-               b = static_cast<std::uint8_t>(in[2]);
-  selective_color_row_u8(p, &r, &g, &b, 1);
-  return {r, g, b};
-}
+Rgb row8(const SelectiveColorParams& p, Rgb in) { return testing::one_pixel(selective_color_row_u8, p, in); }
 
 SelectiveColorParams one(int family, std::array<int, 4> cmyk, bool relative) {
   SelectiveColorParams p;
@@ -36,14 +32,10 @@ TEST(SelectiveColor, families_weigh_a_pixel_by_how_strongly_it_belongs) {
     std::array<float, 9> weights;  // reds, yellows, greens, cyans, blues, magentas, whites, neutrals, blacks
   };
   const Case cases[] = {
-      {{255, 0, 0}, {255, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {{200, 200, 200}, {0, 0, 0, 0, 0, 0, 145, 110, 0}},
-      {{255, 200, 0}, {55, 200, 0, 0, 0, 0, 0, 0, 0}},
-      {{0, 100, 60}, {0, 0, 40, 60, 0, 0, 0, 127.5f - 27.5f, 55}},
-      {{128, 128, 128}, {0, 0, 0, 0, 0, 0, 1, 254, 0}},
-      {{127, 127, 127}, {0, 0, 0, 0, 0, 0, 0, 254, 1}},
-      {{255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 0, 0}},
-      {{0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 255}},
+      {{255, 0, 0}, {255, 0, 0, 0, 0, 0, 0, 0, 0}},     {{200, 200, 200}, {0, 0, 0, 0, 0, 0, 145, 110, 0}},
+      {{255, 200, 0}, {55, 200, 0, 0, 0, 0, 0, 0, 0}},  {{0, 100, 60}, {0, 0, 40, 60, 0, 0, 0, 127.5f - 27.5f, 55}},
+      {{128, 128, 128}, {0, 0, 0, 0, 0, 0, 1, 254, 0}}, {{127, 127, 127}, {0, 0, 0, 0, 0, 0, 0, 254, 1}},
+      {{255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 0, 0}}, {{0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 255}},
   };
   for (const Case& c : cases)
     for (int f = 0; f < 9; ++f) {

@@ -3,6 +3,8 @@
 // previews, and the background queue that hands back only current results
 // and never touches the document.
 
+#include "raster-engine/adjustments/surrogate_preview.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +16,6 @@
 #include "platform/main_queue.h"
 #include "raster-engine/adjustments/hue_saturation.h"
 #include "raster-engine/adjustments/mask_blend.h"
-#include "raster-engine/adjustments/surrogate_preview.h"
 #include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 #include "raster-engine/tests/document_state.h"
@@ -48,19 +49,58 @@ TEST(SurrogatePreview, the_job_covers_the_scope_at_the_budget_step) {
     bool job_mask;
   };
   const Case cases[] = {
-      {"4000 x 3000 at a budget of 3 megapixels", 3000, 4000, {}, false, {}, 3000000, {0, 0, 3000, 4000}, 2, 1500,
-       2000, false},
+      {"4000 x 3000 at a budget of 3 megapixels",
+       3000,
+       4000,
+       {},
+       false,
+       {},
+       3000000,
+       {0, 0, 3000, 4000},
+       2,
+       1500,
+       2000,
+       false},
       {"a budget of 0 never downsamples", 300, 500, {}, false, {}, 0, {0, 0, 300, 500}, 1, 300, 500, false},
       {"a negative budget never downsamples", 300, 500, {}, false, {}, -5, {0, 0, 300, 500}, 1, 300, 500, false},
       {"an odd step rounds the plane sizes up", 100, 100, {}, false, {}, 1000, {0, 0, 100, 100}, 4, 25, 25, false},
-      {"a rectangle without mask cuts the job", 300, 500, {10, 20, 110, 220}, false, {}, 0, {10, 20, 110, 220}, 1,
-       100, 200, false},
-      {"a masked selection travels with the job", 300, 500, {10, 20, 110, 220}, true, {}, 0, {10, 20, 110, 220}, 1,
-       100, 200, true},
-      {"the requested rectangle cuts further", 300, 500, {10, 20, 110, 220}, true, {50, 0, 300, 100}, 0,
-       {50, 20, 110, 100}, 1, 60, 80, true},
-      {"a selection beside the layer gives nothing", 300, 500, {400, 600, 500, 700}, false, {}, 0, {}, 1, 0, 0,
+      {"a rectangle without mask cuts the job",
+       300,
+       500,
+       {10, 20, 110, 220},
+       false,
+       {},
+       0,
+       {10, 20, 110, 220},
+       1,
+       100,
+       200,
        false},
+      {"a masked selection travels with the job",
+       300,
+       500,
+       {10, 20, 110, 220},
+       true,
+       {},
+       0,
+       {10, 20, 110, 220},
+       1,
+       100,
+       200,
+       true},
+      {"the requested rectangle cuts further",
+       300,
+       500,
+       {10, 20, 110, 220},
+       true,
+       {50, 0, 300, 100},
+       0,
+       {50, 20, 110, 100},
+       1,
+       60,
+       80,
+       true},
+      {"a selection beside the layer gives nothing", 300, 500, {400, 600, 500, 700}, false, {}, 0, {}, 1, 0, 0, false},
       {"a request beside the scope gives nothing", 300, 500, {}, false, {400, 600, 500, 700}, 0, {}, 1, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -163,8 +203,9 @@ TEST(SurrogatePreview, runners_blend_by_the_mask_as_the_commit_would) {
   ASSERT_EQ(inverted.size(), 3u);
   for (int x : {0, 19, 20, 39, 40, 63}) {
     const int old = testing::pattern8(2, 5, x);
-    const int want = x < 20 ? old : x < 40 ? blend_u8(static_cast<std::uint8_t>(old), static_cast<std::uint8_t>(255 - old), 128)
-                                           : 255 - old;
+    const int want = x < 20   ? old
+                     : x < 40 ? blend_u8(static_cast<std::uint8_t>(old), static_cast<std::uint8_t>(255 - old), 128)
+                              : 255 - old;
     EXPECT_EQ(inverted[2].row(5)[x], want) << x;
   }
 
@@ -204,9 +245,8 @@ class PreviewQueue : public ::testing::Test {
   static fast::ByteRowFn hue_turn() {
     HueSaturationParams p;
     p.hue = 90;
-    return [p](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
-      hue_saturation_row_fn(p, r, g, b, n);
-    };
+    return
+        [p](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) { hue_saturation_row_fn(p, r, g, b, n); };
   }
 };
 
