@@ -132,6 +132,20 @@ TEST(ColorBalance, rgb_cmyk_and_indexed_documents_take_their_roads) {
             << "C, M, Y through the red, green, blue curves inside the selection; K untouched";
       }
 
+  // In 16 bits only the 8-bit planes are balanced; the twins follow where
+  // they changed.
+  AdjustScene deep(Mode::CMYK, 16);
+  AdjustScene deep_before(Mode::CMYK, 16);
+  ASSERT_TRUE(color_balance(*deep.doc, deep.history, deep.id, p));
+  for (int c = 0; c < 4; ++c)
+    for (int x = 0; x < 64; ++x) {
+      const int old = deep_before.layer().planes[c].row(30)[x];
+      const int now = deep.layer().planes[c].row(30)[x];
+      ASSERT_EQ(now, c < 3 ? tables[c][old] : old);
+      const int twin_before = deep_before.layer().deep_planes[c].row(30)[x];
+      ASSERT_EQ(deep.layer().deep_planes[c].row(30)[x], now != old ? now * 257 : twin_before);
+    }
+
   AdjustScene indexed(Mode::Indexed, 8);
   const ColorTable before = indexed.doc->color_table;
   ASSERT_TRUE(color_balance(*indexed.doc, indexed.history, indexed.id, p));
