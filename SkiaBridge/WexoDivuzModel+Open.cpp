@@ -72,6 +72,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   wexoMaskViewLayer_ = 0;
 
   doc_ = std::move(document);
+  openNote_.clear();
   history_->clear();
   markClean();
   if (view && doc_) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,8 +16,11 @@ namespace platform {
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::string* err = nullptr,
                            unsigned mode = 0600);
 
-// Reads a whole regular file, refusing one larger than `max_bytes`.
+// Reads a whole regular file, refusing one larger than `max_bytes` and
+// anything that is not a regular file (a FIFO is refused without waiting).
 bool read_file(const std::filesystem::path& path, std::string* out, std::string* err = nullptr,
+               std::size_t max_bytes = std::size_t(1) << 31);
+bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>* out, std::string* err = nullptr,
                std::size_t max_bytes = std::size_t(1) << 31);
 
 }  // namespace platform

@@ -16,34 +16,34 @@ namespace photodoc {
 
 const std::array<LayerBlendEntry, kBlendModeCount>& layer_blend_table() {
   static const std::array<LayerBlendEntry, kBlendModeCount> table = {{
-      {kBlendNormal, "normal", CAIRO_OPERATOR_OVER, false},
-      {kBlendDissolve, "dissolve", CAIRO_OPERATOR_OVER, false},
-      {kBlendMultiply, "multiply", CAIRO_OPERATOR_MULTIPLY, false},
-      {kBlendScreen, "screen", CAIRO_OPERATOR_SCREEN, false},
-      {kBlendOverlay, "overlay", CAIRO_OPERATOR_OVERLAY, false},
-      {kBlendDarken, "darken", CAIRO_OPERATOR_DARKEN, false},
-      {kBlendLighten, "lighten", CAIRO_OPERATOR_LIGHTEN, false},
-      {kBlendColorDodge, "color-dodge", CAIRO_OPERATOR_COLOR_DODGE, false},
-      {kBlendColorBurn, "color-burn", CAIRO_OPERATOR_COLOR_BURN, false},
-      {kBlendHardLight, "hard-light", CAIRO_OPERATOR_HARD_LIGHT, false},
-      {kBlendSoftLight, "soft-light", CAIRO_OPERATOR_SOFT_LIGHT, false},
-      {kBlendDifference, "difference", CAIRO_OPERATOR_DIFFERENCE, false},
-      {kBlendExclusion, "exclusion", CAIRO_OPERATOR_EXCLUSION, false},
-      {kBlendHue, "hue", CAIRO_OPERATOR_HSL_HUE, false},
-      {kBlendSaturation, "saturation", CAIRO_OPERATOR_HSL_SATURATION, false},
-      {kBlendColor, "color", CAIRO_OPERATOR_HSL_COLOR, false},
-      {kBlendLuminosity, "luminosity", CAIRO_OPERATOR_HSL_LUMINOSITY, false},
-      {kBlendLinearBurn, "linear-burn", CAIRO_OPERATOR_OVER, true},
-      {kBlendLinearDodge, "linear-dodge", CAIRO_OPERATOR_ADD, true},
-      {kBlendVividLight, "vivid-light", CAIRO_OPERATOR_OVER, true},
-      {kBlendLinearLight, "linear-light", CAIRO_OPERATOR_OVER, true},
-      {kBlendPinLight, "pin-light", CAIRO_OPERATOR_OVER, true},
-      {kBlendHardMix, "hard-mix", CAIRO_OPERATOR_OVER, true},
-      {kBlendSubtract, "subtract", CAIRO_OPERATOR_OVER, true},
-      {kBlendDivide, "divide", CAIRO_OPERATOR_OVER, true},
-      {kBlendDarkerColor, "darker-color", CAIRO_OPERATOR_OVER, true},
-      {kBlendLighterColor, "lighter-color", CAIRO_OPERATOR_OVER, true},
-      {kBlendPassThrough, "pass-through", CAIRO_OPERATOR_OVER, false},
+      {kBlendNormal, "normal", CAIRO_OPERATOR_OVER, false, "norm"},
+      {kBlendDissolve, "dissolve", CAIRO_OPERATOR_OVER, false, "diss"},
+      {kBlendMultiply, "multiply", CAIRO_OPERATOR_MULTIPLY, false, "mul "},
+      {kBlendScreen, "screen", CAIRO_OPERATOR_SCREEN, false, "scrn"},
+      {kBlendOverlay, "overlay", CAIRO_OPERATOR_OVERLAY, false, "over"},
+      {kBlendDarken, "darken", CAIRO_OPERATOR_DARKEN, false, "dark"},
+      {kBlendLighten, "lighten", CAIRO_OPERATOR_LIGHTEN, false, "lite"},
+      {kBlendColorDodge, "color-dodge", CAIRO_OPERATOR_COLOR_DODGE, false, "div "},
+      {kBlendColorBurn, "color-burn", CAIRO_OPERATOR_COLOR_BURN, false, "idiv"},
+      {kBlendHardLight, "hard-light", CAIRO_OPERATOR_HARD_LIGHT, false, "hLit"},
+      {kBlendSoftLight, "soft-light", CAIRO_OPERATOR_SOFT_LIGHT, false, "sLit"},
+      {kBlendDifference, "difference", CAIRO_OPERATOR_DIFFERENCE, false, "diff"},
+      {kBlendExclusion, "exclusion", CAIRO_OPERATOR_EXCLUSION, false, "smud"},
+      {kBlendHue, "hue", CAIRO_OPERATOR_HSL_HUE, false, "hue "},
+      {kBlendSaturation, "saturation", CAIRO_OPERATOR_HSL_SATURATION, false, "sat "},
+      {kBlendColor, "color", CAIRO_OPERATOR_HSL_COLOR, false, "colr"},
+      {kBlendLuminosity, "luminosity", CAIRO_OPERATOR_HSL_LUMINOSITY, false, "lum "},
+      {kBlendLinearBurn, "linear-burn", CAIRO_OPERATOR_OVER, true, "lbrn"},
+      {kBlendLinearDodge, "linear-dodge", CAIRO_OPERATOR_ADD, true, "lddg"},
+      {kBlendVividLight, "vivid-light", CAIRO_OPERATOR_OVER, true, "vLit"},
+      {kBlendLinearLight, "linear-light", CAIRO_OPERATOR_OVER, true, "lLit"},
+      {kBlendPinLight, "pin-light", CAIRO_OPERATOR_OVER, true, "pLit"},
+      {kBlendHardMix, "hard-mix", CAIRO_OPERATOR_OVER, true, "hMix"},
+      {kBlendSubtract, "subtract", CAIRO_OPERATOR_OVER, true, "fsub"},
+      {kBlendDivide, "divide", CAIRO_OPERATOR_OVER, true, "fdiv"},
+      {kBlendDarkerColor, "darker-color", CAIRO_OPERATOR_OVER, true, "dkCl"},
+      {kBlendLighterColor, "lighter-color", CAIRO_OPERATOR_OVER, true, "lgCl"},
+      {kBlendPassThrough, "pass-through", CAIRO_OPERATOR_OVER, false, "pass"},
   }};
   return table;
 }
@@ -57,6 +57,17 @@ bool blend_mode_from_key(std::string_view key, std::uint8_t* mode) {
   if (key.empty()) return false;
   for (const LayerBlendEntry& row : layer_blend_table()) {
     if (row.key == key) {
+      if (mode) *mode = row.mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool blend_mode_from_psd_key(std::string_view key, std::uint8_t* mode) {
+  if (key.size() != 4) return false;
+  for (const LayerBlendEntry& row : layer_blend_table()) {
+    if (row.psd_key == key) {
       if (mode) *mode = row.mode;
       return true;
     }
