@@ -204,7 +204,9 @@ TEST(LayerInfoWriter, channels_pack_rows_with_two_or_four_byte_counts) {
       ASSERT_TRUE(packed);
       ASSERT_TRUE(phototiff::packbits_decode(packed, counts[0], row.data(), row.size())) << psb << depth;
       EXPECT_EQ(row[0], 200);
-      if (depth == 16) EXPECT_EQ(row[1], 200) << "the byte doubled";
+      if (depth == 16) {
+        EXPECT_EQ(row[1], 200) << "the byte doubled";
+      }
     }
   }
 }

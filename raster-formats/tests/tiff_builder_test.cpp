@@ -45,7 +45,9 @@ TEST(TiffBuilder, entries_sort_by_tag_and_large_payloads_land_at_even_offsets) {
   EXPECT_EQ(tags, (std::vector<std::uint16_t>{256, 279, 282, 305, 306}));
   EXPECT_EQ(view.first_ifd % 2, 0u);
   for (const auto& e : ifd.entries) {
-    if (e.payload.size() > 4) EXPECT_EQ(e.value_or_offset % 2, 0u) << e.tag;
+    if (e.payload.size() > 4) {
+      EXPECT_EQ(e.value_or_offset % 2, 0u) << e.tag;
+    }
   }
   EXPECT_EQ(phototiff::get_ascii(ifd, 305), "abc");
   EXPECT_EQ(phototiff::get_ascii(ifd, 306), "abcd");
