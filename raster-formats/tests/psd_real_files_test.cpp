@@ -204,7 +204,8 @@ TEST(PsdRealFiles, what_korvi_writes_psd_tools_and_convert_read_as_written) {
   std::string why;
   const std::filesystem::path folder = fixtures::corpus_folder(&why);
   if (folder.empty()) GTEST_SKIP() << why;
-  korvi::testing::TempDir dir;
+  // The files go into the corpus folder, where the fuzzers take seeds from.
+  const std::filesystem::path& out = folder;
   auto doc = layered_document();
   std::vector<photodoc::Plane8> planes;
   std::optional<photodoc::Plane8> alpha;
@@ -212,7 +213,7 @@ TEST(PsdRealFiles, what_korvi_writes_psd_tools_and_convert_read_as_written) {
   std::vector<const photodoc::Plane8*> composite;
   for (const auto& p : planes) composite.push_back(&p);
   for (bool large : {false, true}) {
-    const std::filesystem::path path = dir / (large ? "korvi.psb" : "korvi.psd");
+    const std::filesystem::path path = out / (large ? "korvi_layers.psb" : "korvi_layers.psd");
     phototiff::PsdWriteOptions options;
     options.large = large;
     std::string error;
@@ -221,10 +222,10 @@ TEST(PsdRealFiles, what_korvi_writes_psd_tools_and_convert_read_as_written) {
     std::string text;
     if (!fixtures::psd_tools_tree(path, &text, &why)) GTEST_SKIP() << why;
     const json tree = json::parse(text);
-    expect_same_tree(doc->layers.roots, tree["layers"], dir.path(), 8, path.filename().string());
+    expect_same_tree(doc->layers.roots, tree["layers"], out, 8, path.filename().string());
 
     if (!korvi::testing::program_on_path("convert")) continue;
-    const std::filesystem::path pam = dir / (path.filename().string() + ".pam");
+    const std::filesystem::path pam = out / (path.filename().string() + ".ref.pam");
     ASSERT_TRUE(korvi::testing::run_program({"convert", path.string() + "[0]", pam.string()})) << path;
     ReferenceImage merged;
     ASSERT_TRUE(fixtures::read_pam(pam, &merged));

@@ -134,7 +134,8 @@ TEST_F(WithSystemDecoder, files_korvi_writes_read_as_tifffile_and_libtiff_read_t
       {"korvi_rgba_lzw.tif", Mode::RGB, 8, true},      {"korvi_rgba16_lzw.tif", Mode::RGB, 16, true},
       {"korvi_grey_raw.tif", Mode::Grayscale, 8, false}, {"korvi_cmyk_lzw.tif", Mode::CMYK, 8, true},
   };
-  korvi::testing::TempDir dir;
+  // The files go into the corpus folder, where the fuzzers take seeds from.
+  const std::filesystem::path& dir = folder;
   for (const Case& c : cases) {
     auto doc = document_of(rgba, c.mode, c.depth);
     phototiff::TiffWriteOptions options;
@@ -143,15 +144,15 @@ TEST_F(WithSystemDecoder, files_korvi_writes_read_as_tifffile_and_libtiff_read_t
     std::string error;
     ASSERT_TRUE(phototiff::write_file(*doc, ours.string(), options, &error)) << error;
     // libtiff copies it without a complaint, uncompressed.
-    const std::filesystem::path copied = dir / (std::string("copied_") + c.name);
+    const std::filesystem::path copied = dir / (std::string("tiffcp_of_") + c.name);
     ASSERT_TRUE(korvi::testing::run_program({"tiffcp", "-c", "none", ours.string(), copied.string()})) << c.name;
     for (const std::filesystem::path& file : {ours, copied}) {
       ReferenceImage ref;
       ASSERT_TRUE(korvi::testing::run_program(
           {"/usr/bin/python3", std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/real_files.py", "tfdecode",
-           file.string(), file.string() + ".pam"}))
+           file.string(), file.string() + ".ref.pam"}))
           << file.filename();
-      ASSERT_TRUE(fixtures::read_pam(file.string() + ".pam", &ref)) << file.filename();
+      ASSERT_TRUE(fixtures::read_pam(file.string() + ".ref.pam", &ref)) << file.filename();
       RealFile as_file{c.name, {}, "", fixtures::Reference::Tifffile, nullptr};
       fixtures::expect_matches_reference(*doc, ref, as_file, file.filename().string() + " read by tifffile");
     }
