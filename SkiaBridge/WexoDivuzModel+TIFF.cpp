@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -54,8 +55,7 @@ bool wexo_tiff_composite(const photodoc::DivuzDocument& document, std::vector<Pl
       translucent = translucent || av < 255;
       for (std::size_t c = 0; c < planes.size(); ++c) {
         const std::uint32_t v = in[c];
-        planes[c].row(y)[x] = static_cast<std::uint8_t>(
-            av == 0 ? 0 : av == 255 ? v : std::min<std::uint32_t>(255, (av / 2 + v * 255) / av));
+        planes[c].row(y)[x] = photodoc::unpremultiplied<std::uint8_t, 255>(v, av);
       }
     }
   }
@@ -99,8 +99,7 @@ phototiff::RasterProvider layer_raster_provider(const photodoc::DivuzDocument& d
         const std::uint32_t a = in[3];
         std::uint8_t straight[3];
         for (int k = 0; k < 3; ++k) {
-          straight[k] = static_cast<std::uint8_t>(
-              a == 0 ? 0 : a == 255 ? in[k] : std::min<std::uint32_t>(255, (a / 2 + in[k] * 255u) / a));
+          straight[k] = photodoc::unpremultiplied<std::uint8_t, 255>(in[k], a);
         }
         if (colours == 1) {
           raster.owned[0].row(y)[x] = static_cast<std::uint8_t>((straight[0] * 77 + straight[1] * 150 + straight[2] * 29) >> 8);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/atomic_file.h"
+
 namespace phototiff {
 
 void put_signature(Bytes& out, std::string_view text) {
@@ -14,6 +16,14 @@ void put_pascal_string(Bytes& out, std::string_view text, int multiple) {
   out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
   const std::size_t step = multiple < 1 ? 1 : static_cast<std::size_t>(multiple);
   for (std::size_t used = length + 1; used % step != 0; ++used) out.push_back(0);
+}
+
+bool write_bytes_to_file(const std::string& path, const Bytes& bytes, std::string* error) {
+  std::string why;
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (platform::write_file_atomically(path, view, &why, 0644)) return true;
+  if (error) *error = why;
+  return false;
 }
 
 }  // namespace phototiff

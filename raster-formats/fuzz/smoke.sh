@@ -118,6 +118,8 @@ PY
 done
 echo "smoke.sh: $(ls "$work/corpus" | wc -l) seeds for $family"
 
+# The performance log would write a line for every stage of every input.
+export Wexo_DIVUZ_PERF=0
 # Findings are kept beside the build, not in the current folder.
 mkdir -p "$build/fuzz-findings"
 "$build/raster-formats/$fuzzer" "$work/corpus" -max_total_time="$seconds" -timeout=10 \

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/atomic_file.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -246,13 +245,7 @@ bool write_psd_file(const photodoc::DivuzDocument& document, const std::string& 
                     std::string* error) {
   Bytes bytes;
   if (!encode_psd(document, bytes, planes, alpha, options, error)) return false;
-  std::string why;
-  if (!platform::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                       &why, 0644)) {
-    set_error(error, why);
-    return false;
-  }
-  return true;
+  return write_bytes_to_file(path, bytes, error);
 }
 
 std::uint64_t estimated_psd_bytes(const photodoc::DivuzDocument& document, bool large) {

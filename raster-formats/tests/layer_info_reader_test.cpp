@@ -337,7 +337,9 @@ TEST(LayerInfoReader, what_korvi_writes_reads_back_with_every_property) {
       l->name = "mode " + std::to_string(mode);
       ASSERT_TRUE(l->allocate_planes({1, 2, 4, 6}, 3, true, static_cast<std::uint8_t>(mode * 9), 180));
       l->planes[1].row(2)[3] = 77;
-      if (depth == 16) ASSERT_TRUE(l->promote_to_deep());
+      if (depth == 16) {
+        ASSERT_TRUE(l->promote_to_deep());
+      }
       l->blend = photodoc::LayerBlend(mode);
       l->opacity = static_cast<std::uint8_t>(100 + mode);
       l->clipToBelow = mode % 2 == 1;
@@ -367,7 +369,9 @@ TEST(LayerInfoReader, what_korvi_writes_reads_back_with_every_property) {
     auto inside = std::make_unique<PixelLayer>();
     inside->name = "inside";
     ASSERT_TRUE(inside->allocate_planes({0, 0, 6, 7}, 3, false, 3, 0));
-    if (depth == 16) ASSERT_TRUE(inside->promote_to_deep());
+    if (depth == 16) {
+      ASSERT_TRUE(inside->promote_to_deep());
+    }
     doc->layers.insert(std::move(inside), gid, -1);
     doc->depth = depth;
     (void)top;

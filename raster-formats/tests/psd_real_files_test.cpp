@@ -133,13 +133,7 @@ TEST_P(LayeredPsdTest, a_copy_cut_short_is_refused_with_a_sentence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, LayeredPsdTest, testing::ValuesIn(fixtures::layered_files()),
-                         [](const testing::TestParamInfo<RealFile>& info) {
-                           std::string label = info.param.name;
-                           for (char& ch : label) {
-                             if (ch == '.') ch = '_';
-                           }
-                           return label;
-                         });
+                         [](const testing::TestParamInfo<RealFile>& info) { return fixtures::test_label(info.param); });
 
 std::unique_ptr<PixelLayer> filled(const std::string& name, const photodoc::IRect& rect, int seed, bool alpha) {
   auto layer = std::make_unique<PixelLayer>();

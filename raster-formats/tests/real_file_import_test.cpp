@@ -73,12 +73,6 @@ TEST(RealFiles, a_16_bit_png_with_profile_and_alpha_keeps_all_three) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RealFileTest, testing::ValuesIn(fixtures::real_files()),
-                         [](const testing::TestParamInfo<RealFile>& info) {
-                           std::string label = info.param.name;
-                           for (char& ch : label) {
-                             if (ch == '.') ch = '_';
-                           }
-                           return label;
-                         });
+                         [](const testing::TestParamInfo<RealFile>& info) { return fixtures::test_label(info.param); });
 
 }  // namespace

@@ -36,6 +36,14 @@ struct RealFile {
 
 // GoogleTest names a case by its file.
 inline void PrintTo(const RealFile& file, std::ostream* out) { *out << file.name; }
+// The file's name as a test name: "im_tiled_tif".
+inline std::string test_label(const RealFile& file) {
+  std::string label = file.name;
+  for (char& ch : label) {
+    if (ch == '.') ch = '_';
+  }
+  return label;
+}
 
 // Flat images of every format the system decoder reads.
 const std::vector<RealFile>& real_files();

@@ -75,13 +75,7 @@ TEST_P(NativeTiffTest, a_copy_cut_short_is_refused_with_a_sentence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, NativeTiffTest, testing::ValuesIn(all_tiffs()),
-                         [](const testing::TestParamInfo<RealFile>& info) {
-                           std::string label = info.param.name;
-                           for (char& ch : label) {
-                             if (ch == '.') ch = '_';
-                           }
-                           return label;
-                         });
+                         [](const testing::TestParamInfo<RealFile>& info) { return fixtures::test_label(info.param); });
 
 // A document of the corpus picture, in `mode`, at `depth`, with transparency.
 std::unique_ptr<DivuzDocument> document_of(const ReferenceImage& rgba, Mode mode, int depth) {

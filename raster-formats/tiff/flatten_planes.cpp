@@ -21,7 +21,7 @@ bool any_effect_on(const photodoc::Layer& l) {
 }
 
 template <class Plane>
-bool all_at(const Plane& plane, std::uint32_t value) {
+bool every_sample_is(const Plane& plane, std::uint32_t value) {
   for (std::int32_t y = 0; y < plane.rows; ++y) {
     const auto* row = plane.row(y);
     for (std::int32_t x = 0; x < plane.cols; ++x) {
@@ -54,6 +54,9 @@ bool plain_apart_from_blend(const photodoc::Layer& layer) {
 }
 
 }  // namespace
+
+bool plane_is_all(const Plane8& plane, std::uint8_t value) { return every_sample_is(plane, value); }
+bool plane_is_all(const Plane16& plane, std::uint16_t value) { return every_sample_is(plane, value); }
 
 bool is_plain_layer(const photodoc::Layer& layer) {
   return static_cast<int>(layer.blend) == photodoc::kBlendNormal && plain_apart_from_blend(layer);
@@ -172,7 +175,7 @@ bool flatten_to_planes(const photodoc::DivuzDocument& document, std::vector<Plan
       }
     }
   }
-  if (all_at(*alpha, 255)) alpha.reset();
+  if (plane_is_all(*alpha, 255)) alpha.reset();
   return true;
 }
 
@@ -208,7 +211,7 @@ bool flatten_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_
     }
     scale_by_opacity(a, in, layer->opacity);
   }
-  if (!all_at(a, 65535)) alpha = std::move(a);
+  if (!plane_is_all(a, 65535)) alpha = std::move(a);
   return true;
 }
 

@@ -40,6 +40,11 @@ bool find_single_plain_layer(const photodoc::LayerList& layers, const photodoc::
 // Visible pixel layers with planes, bottom first; hidden groups hide all.
 void collect_visible_pixel_layers(const photodoc::LayerList& layers, std::vector<const photodoc::PixelLayer*>& out);
 
+// True when every sample of the plane is `value` (an alpha plane that is
+// all opaque is no transparency at all).
+bool plane_is_all(const photodoc::Plane8& plane, std::uint8_t value);
+bool plane_is_all(const photodoc::Plane16& plane, std::uint16_t value);
+
 // Colour planes of a flattened document: 1 Bitmap, Grayscale, Indexed; 3
 // RGB and Lab; 4 CMYK; Multichannel the first collected layer's planes (1
 // when none).

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/worker_pool.h"
+#include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/plane_ops.h"
 #include "raster-formats/compression/inflate.h"
@@ -227,9 +228,7 @@ void unpremultiply(Plane& colour, const Plane& alpha) {
     auto* c = colour.row(y);
     const auto* a = alpha.row(y);
     for (std::int32_t x = 0; x < cols; ++x) {
-      const std::uint64_t av = a[x];
-      c[x] = av == 0 ? 0 : static_cast<std::remove_reference_t<decltype(c[x])>>(
-                                std::min<std::uint64_t>(kMax, (std::uint64_t{c[x]} * kMax + av / 2) / av));
+      c[x] = photodoc::unpremultiplied<std::remove_reference_t<decltype(c[x])>, kMax>(c[x], a[x]);
     }
   }
 }

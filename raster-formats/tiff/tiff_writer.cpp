@@ -4,7 +4,6 @@
 #include <ctime>
 #include <numeric>
 
-#include "platform/atomic_file.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -48,17 +47,6 @@ struct Composite {
   std::optional<Plane16> owned_deep_alpha;
 };
 
-template <class Plane>
-bool all_opaque(const Plane& plane, std::uint32_t full) {
-  for (std::int32_t y = 0; y < plane.rows; ++y) {
-    const auto* row = plane.row(y);
-    for (std::int32_t x = 0; x < plane.cols; ++x) {
-      if (row[x] != full) return false;
-    }
-  }
-  return true;
-}
-
 bool canvas_sized(const Plane8* p, const photodoc::DivuzDocument& d) {
   return p && p->has_data() && p->rows == d.height && p->cols == d.width;
 }
@@ -82,11 +70,11 @@ bool make_composite(const photodoc::DivuzDocument& document, const TiffWriteOpti
                        (!layer->alpha || (layer->deep_alpha && layer->deep_alpha->has_data()));
     if (twins) {
       for (std::int32_t i = 0; i < expected; ++i) c.deep.push_back(&layer->deep_planes[static_cast<std::size_t>(i)]);
-      if (layer->deep_alpha && layer->deep_alpha->has_data() && !all_opaque(*layer->deep_alpha, 65535)) {
+      if (layer->deep_alpha && layer->deep_alpha->has_data() && !plane_is_all(*layer->deep_alpha, 65535)) {
         c.deep_alpha = &*layer->deep_alpha;
         c.alpha = &*layer->alpha;
       }
-    } else if (layer->alpha && layer->alpha->has_data() && !all_opaque(*layer->alpha, 255)) {
+    } else if (layer->alpha && layer->alpha->has_data() && !plane_is_all(*layer->alpha, 255)) {
       c.alpha = &*layer->alpha;
     }
     return true;
@@ -414,13 +402,7 @@ bool write_file(const photodoc::DivuzDocument& document, const std::string& path
                 std::string* error) {
   Bytes bytes;
   if (!write_tiff(document, bytes, options, error)) return false;
-  std::string why;
-  if (!platform::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                       &why, 0644)) {
-    set_error(error, why);
-    return false;
-  }
-  return true;
+  return write_bytes_to_file(path, bytes, error);
 }
 
 }  // namespace phototiff
