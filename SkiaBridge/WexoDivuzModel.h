@@ -146,6 +146,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground, std::string* error);
   bool openImageAtPath(const std::string& path, std::string* error);
   bool openImageData(const std::string& data, const std::string& hint, bool asBackground, std::string* error);
+  // Open As: the file read as the format `formatUTI` names, never sniffed.
+  bool openForcedFormatAtPath(const std::string& path, const std::string& formatUTI, std::string* error);
   bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
                             std::uint32_t backgroundRGB, std::string* error);
 

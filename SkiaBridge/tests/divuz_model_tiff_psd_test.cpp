@@ -182,6 +182,19 @@ TEST_F(DivuzModelFilesTest, smart_objects_are_rendered_in_the_documents_mode_or_
   }
 }
 
+TEST_F(DivuzModelFilesTest, open_as_reads_the_chosen_format_or_says_why_not) {
+  std::string error;
+  EXPECT_FALSE(model_->openForcedFormatAtPath("", "public.png", &error));
+  EXPECT_EQ(error, "no path");
+  EXPECT_FALSE(model_->openForcedFormatAtPath((dir_ / "missing.pcx").string(), "org.korvi.pcx", &error));
+  EXPECT_FALSE(error.empty());
+  const std::filesystem::path any = dir_ / "any.bin";
+  ASSERT_TRUE(platform::write_file_atomically(any, "some bytes"));
+  EXPECT_FALSE(model_->openForcedFormatAtPath(any.string(), "org.example.nothing", &error));
+  EXPECT_EQ(error, "unknown forced format \"org.example.nothing\"");
+  EXPECT_FALSE(model_->hasDocument()) << "a failed open keeps the previous state";
+}
+
 TEST_F(DivuzModelFilesTest, size_questions_without_a_document_answer_nothing) {
   EXPECT_EQ(model_->estimatedPSDBytes(), 0u);
   EXPECT_FALSE(model_->requiresLargeDocumentFormat());

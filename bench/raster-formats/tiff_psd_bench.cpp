@@ -9,6 +9,8 @@
 //   save:  vips tiffsave IN.v OUT --compression lzw --predictor horizontal
 //          tiffcp -c lzw:2 RAW.tif OUT          read uncompressed, encode
 //   PSD:   convert FILE null: / convert FILE OUT.psd
+// Korvi's saves flush the file to disk before it replaces the old one; the
+// Encode rows make the same bytes in memory only.
 // Every benchmark reports its peak resident memory ("peak_rss_MB", MiB);
 // Korvi's figure includes the document it opened or saves.
 
@@ -150,7 +152,11 @@ void korvi_open_tiff(benchmark::State& state, int k) {
   report_memory(state, korvi::testing::peak_rss_kb());
 }
 
-void korvi_save_tiff(benchmark::State& state, int k) {
+// Saves to a file (the bytes made in memory, then written and flushed to
+// disk before they replace the file), or with `in_memory` only makes them.
+// `layers`: with the layer block, as every save writes it unless the user
+// discards layers (the peers write none).
+void korvi_save_tiff(benchmark::State& state, int k, bool in_memory, bool layers = true) {
   if (!ready(state)) return;
   std::string error;
   auto doc = phototiff::read_tiff_file(files().raw[k].string(), &error);
@@ -161,7 +167,13 @@ void korvi_save_tiff(benchmark::State& state, int k) {
   const std::filesystem::path out = files().dir / "korvi_out.tif";
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
-    if (!phototiff::write_file(*doc, out.string(), {}, &error)) state.SkipWithError(error.c_str());
+    phototiff::Bytes bytes;
+    phototiff::TiffWriteOptions options;
+    options.write_layers = layers;
+    const bool ok = in_memory ? phototiff::write_tiff(*doc, bytes, options, &error)
+                              : phototiff::write_file(*doc, out.string(), options, &error);
+    if (!ok) state.SkipWithError(error.c_str());
+    state.counters["file_MB"] = static_cast<double>(in_memory ? bytes.size() : std::filesystem::file_size(out)) / 1048576.0;
   }
   report_memory(state, korvi::testing::peak_rss_kb());
 }
@@ -174,13 +186,17 @@ void BM_Open8_Tiffcp(benchmark::State& s) { time_process(s, {"tiffcp", "-c", "no
 void BM_Open16_Korvi(benchmark::State& s) { korvi_open_tiff(s, 1); }
 void BM_Open16_Vips(benchmark::State& s) { time_process(s, {"vips", "rawsave", files().lzw[1].string(), "/dev/null"}); }
 void BM_Open16_Tiffcp(benchmark::State& s) { time_process(s, {"tiffcp", "-c", "none", files().lzw[1].string(), out_file("tiffcp_open16.tif")}); }
-void BM_SaveLzw8_Korvi(benchmark::State& s) { korvi_save_tiff(s, 0); }
+void BM_SaveLzw8_Korvi(benchmark::State& s) { korvi_save_tiff(s, 0, false); }
+void BM_EncodeLzw8_Korvi(benchmark::State& s) { korvi_save_tiff(s, 0, true); }
+void BM_SaveLzw8Flat_Korvi(benchmark::State& s) { korvi_save_tiff(s, 0, false, false); }
 void BM_SaveLzw8_Vips(benchmark::State& s) {
   time_process(s, {"vips", "tiffsave", files().vips_native[0].string(), out_file("vips_save8.tif"), "--compression", "lzw",
                    "--predictor", "horizontal"});
 }
 void BM_SaveLzw8_Tiffcp(benchmark::State& s) { time_process(s, {"tiffcp", "-c", "lzw:2", files().raw[0].string(), out_file("tiffcp_save8.tif")}); }
-void BM_SaveLzw16_Korvi(benchmark::State& s) { korvi_save_tiff(s, 1); }
+void BM_SaveLzw16_Korvi(benchmark::State& s) { korvi_save_tiff(s, 1, false); }
+void BM_EncodeLzw16_Korvi(benchmark::State& s) { korvi_save_tiff(s, 1, true); }
+void BM_SaveLzw16Flat_Korvi(benchmark::State& s) { korvi_save_tiff(s, 1, false, false); }
 void BM_SaveLzw16_Vips(benchmark::State& s) {
   time_process(s, {"vips", "tiffsave", files().vips_native[1].string(), out_file("vips_save16.tif"), "--compression",
                    "lzw", "--predictor", "horizontal"});
@@ -234,9 +250,13 @@ BENCHMARK(BM_Open16_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_Open16_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Open16_Tiffcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SaveLzw8_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EncodeLzw8_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveLzw8Flat_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SaveLzw8_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SaveLzw8_Tiffcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SaveLzw16_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EncodeLzw16_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SaveLzw16Flat_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SaveLzw16_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SaveLzw16_Tiffcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Startup_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

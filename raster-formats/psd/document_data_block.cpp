@@ -15,17 +15,18 @@ constexpr std::size_t kSignatureLength = sizeof kSignature - 1;
 
 }  // namespace
 
-Bytes write_document_data_block(const Bytes& payload, int depth) {
-  Bytes out;
-  out.reserve(kSignatureLength + 16 + payload.size());
-  out.insert(out.end(), kSignature, kSignature + kSignatureLength);
-  out.push_back(0);
-  put_signature(out, "8BIM");
-  put_signature(out, depth == 16 ? "Lr16" : "Layr");
-  put_be32(out, static_cast<std::uint32_t>(payload.size()));
-  out.insert(out.end(), payload.begin(), payload.end());
-  while (out.size() % 4 != 0) out.push_back(0);
-  return out;
+Bytes write_document_data_block(Bytes payload, int depth) {
+  Bytes head;
+  head.reserve(kSignatureLength + 13);
+  head.insert(head.end(), kSignature, kSignature + kSignatureLength);
+  head.push_back(0);
+  put_signature(head, "8BIM");
+  put_signature(head, depth == 16 ? "Lr16" : "Layr");
+  put_be32(head, static_cast<std::uint32_t>(payload.size()));
+  payload.reserve(head.size() + payload.size() + 3);
+  payload.insert(payload.begin(), head.begin(), head.end());
+  while (payload.size() % 4 != 0) payload.push_back(0);
+  return payload;
 }
 
 bool read_document_data_block(const std::uint8_t* data, std::uint64_t size, bool big_endian, Bytes& out,

@@ -14,8 +14,8 @@ namespace phototiff {
 
 // The signature text, then one "8BIM" block: "Lr16" for depth 16, "Layr"
 // otherwise; big-endian, padded to a multiple of 4. The payload must stay
-// below 4 GiB.
-Bytes write_document_data_block(const Bytes& payload, int depth);
+// below 4 GiB; it becomes the block in place, without a second copy.
+Bytes write_document_data_block(Bytes payload, int depth);
 
 // The payload of the first "Layr" or "Lr16" block, read in the file's byte
 // order (little-endian TIFF files store signatures and keys reversed); a

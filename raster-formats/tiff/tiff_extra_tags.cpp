@@ -76,7 +76,7 @@ bool write_extra_tags(const photodoc::DivuzDocument& document, const TiffWriteOp
       return false;
     }
     if (!layer_info.empty()) {
-      builder.add_bytes(kTagPhotoshopLayers, write_document_data_block(layer_info, depth), kTypeUndefined);
+      builder.add_bytes(kTagPhotoshopLayers, write_document_data_block(std::move(layer_info), depth), kTypeUndefined);
     }
   }
   if (!document.icc_profile.empty()) builder.add_bytes(kTagIccProfile, document.icc_profile, kTypeUndefined);
