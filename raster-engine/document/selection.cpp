@@ -15,4 +15,13 @@ bool selection_is_whole_image(const Selection& selection, std::int32_t height, s
   return true;
 }
 
+std::uint8_t selection_value_at(const Selection& selection, std::int32_t y, std::int32_t x) {
+  const IRect& b = selection.bounds;
+  if (b.empty() || y < b.top || y >= b.bottom || x < b.left || x >= b.right) return 0;
+  if (!selection.mask || !selection.mask->has_data()) return 255;
+  const Plane8& mask = *selection.mask;
+  const std::int32_t r = y - b.top, c = x - b.left;
+  return r < mask.rows && c < mask.cols ? mask.row(r)[c] : 0;
+}
+
 }  // namespace photodoc
