@@ -51,7 +51,7 @@ struct AuxPlaneSlot {
   std::function<bool(Plane8&)> provider;
   bool tried = false;
   bool held = false;
-  Plane8 plane;
+  Plane8 plane{};
 };
 
 // True when the slot holds a plane of exactly rows x cols.

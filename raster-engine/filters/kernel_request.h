@@ -41,7 +41,8 @@ struct KernelRequest {
   Plane8 filtered_luminance;
 };
 
-// Command, spec, args, the seed of the seeded filters ("seed" when it lies
+// Command, spec, args (both kept by address: they must outlive the
+// request), the seed of the seeded filters ("seed" when it lies
 // in 1…4294967295, else a fresh one) and the Offset shifts.
 void make_request(const FilterSpec& spec, const FilterArgs& args, KernelRequest& out);
 
