@@ -17,10 +17,12 @@ namespace photodoc::fast {
 
 namespace {
 
-// The vertical pass walks its columns in strips this wide; the horizontal
-// box passes filter this many rows side by side. Lines of several lanes are
+// The vertical pass reads its columns in runs of kRun (whole cache lines of
+// the intermediate) and filters them as strips kStrip wide; the horizontal
+// box passes filter kRowLanes rows side by side. Lines of several lanes are
 // interleaved: sample k of lane c is at [k * lanes + c].
-constexpr std::int32_t kStrip = 64;
+constexpr std::int32_t kStrip = 16;
+constexpr std::int32_t kRun = 4 * kStrip;
 constexpr std::int32_t kRowLanes = 8;
 
 // The sampled kernel along one contiguous line, for the positions
@@ -65,53 +67,148 @@ void sampled_strip(const float* block, std::int32_t count, const float* w, std::
   }
 }
 
-// Eight extended box passes over `kLanes` (at most kStrip) interleaved lines of `length`
+// Four lanes as floats (as lines store them, read and written in place)
+// and as doubles (as the box passes sum them); each lane computes exactly
+// what a scalar loop would.
+typedef float Floats4 __attribute__((vector_size(16), aligned(4), may_alias));
+typedef double Doubles4 __attribute__((vector_size(32)));
+#define KORVI_LOAD4(p) __builtin_convertvector(*reinterpret_cast<const Floats4*>(p), Doubles4)
+
+// Eight extended box passes over kLanes interleaved lines of `length`
 // samples, alternating between x and y so that the result lands back in x.
 // Pass p produces the positions p(n + 1) .. length - p(n + 1) - 1 and reads
 // only what pass p - 1 produced; after the eighth, support .. length -
-// support - 1 are valid. Running sums in double precision, one per lane.
-KORVI_VECTOR_CLONES
-void box_passes(float* x, float* y, std::int32_t kLanes, std::int32_t length, std::int32_t n, double alpha,
-                double weight) {
+// support - 1 are valid. Running sums in double precision, one per lane,
+// kept in registers.
+template <std::int32_t kLanes>
+[[gnu::always_inline]] inline void box_passes(float* x, float* y, std::int32_t length, std::int32_t n, double alpha,
+                                              double weight) {
+  constexpr std::int32_t kVectors = kLanes / 4;
   float* in = x;
   float* out = y;
   for (std::int32_t p = 1; p <= 8; ++p) {
     const std::int32_t lo = p * (n + 1);
     const std::int32_t hi = length - p * (n + 1);
-    double s[kStrip];
-    for (std::int32_t c = 0; c < kLanes; ++c) s[c] = 0;
-    for (std::int32_t k = lo - n; k <= lo + n; ++k) {
-      const float* v = in + static_cast<std::ptrdiff_t>(k) * kLanes;
-      for (std::int32_t c = 0; c < kLanes; ++c) s[c] += static_cast<double>(v[c]);
-    }
+    Doubles4 s[kVectors] = {};
+    for (std::int32_t k = lo - n; k <= lo + n; ++k)
+      for (std::int32_t v = 0; v < kVectors; ++v) s[v] += KORVI_LOAD4(in + static_cast<std::ptrdiff_t>(k) * kLanes + 4 * v);
     for (std::int32_t j = lo; j < hi; ++j) {
       const float* far_low = in + static_cast<std::ptrdiff_t>(j - n - 1) * kLanes;
       const float* near_low = in + static_cast<std::ptrdiff_t>(j - n) * kLanes;
       const float* far_high = in + static_cast<std::ptrdiff_t>(j + n + 1) * kLanes;
       float* o = out + static_cast<std::ptrdiff_t>(j) * kLanes;
-      for (std::int32_t c = 0; c < kLanes; ++c) {
-        const double edge = static_cast<double>(far_low[c]) + static_cast<double>(far_high[c]);
-        o[c] = static_cast<float>(weight * (s[c] + alpha * edge));
-        s[c] += static_cast<double>(far_high[c]) - static_cast<double>(near_low[c]);
+      for (std::int32_t v = 0; v < kVectors; ++v) {
+        const Doubles4 high = KORVI_LOAD4(far_high + 4 * v);
+        const Doubles4 edge = KORVI_LOAD4(far_low + 4 * v) + high;
+        *reinterpret_cast<Floats4*>(o + 4 * v) = __builtin_convertvector(weight * (s[v] + alpha * edge), Floats4);
+        s[v] += high - KORVI_LOAD4(near_low + 4 * v);
       }
     }
     std::swap(in, out);
   }
 }
 
-// Horizontal results in 8.8 fixed point: 0 at or below 0, at most `top`.
-template <typename Intermediate>
-Intermediate to_fixed(float y, std::uint32_t top) {
-  const double v = static_cast<double>(y) * 256.0 + 0.5;
-  if (v <= 0) return 0;
-  return static_cast<Intermediate>(std::min(std::floor(v), static_cast<double>(top)));
+KORVI_VECTOR_CLONES
+void box_rows(float* x, float* y, std::int32_t length, std::int32_t n, double alpha, double weight) {
+  box_passes<kRowLanes>(x, y, length, n, alpha, weight);
 }
 
+KORVI_VECTOR_CLONES
+void box_strip(float* x, float* y, std::int32_t length, std::int32_t n, double alpha, double weight) {
+  box_passes<kStrip>(x, y, length, n, alpha, weight);
+}
+
+#undef KORVI_LOAD4
+
+// Horizontal results, `step` floats apart, into 8.8 fixed point: 0 at or
+// below 0, at most `top`.
+template <typename Intermediate>
+[[gnu::always_inline]] inline void to_fixed(const float* y, std::ptrdiff_t step, std::int32_t n, std::uint32_t top,
+                                            Intermediate* out) {
+  // floor of a value at or below 0 clamps to 0 just as the value would.
+  const double limit = top;
+  auto fixed = [limit](float v) {
+    return static_cast<Intermediate>(
+        static_cast<std::int32_t>(std::min(std::max(std::floor(static_cast<double>(v) * 256.0 + 0.5), 0.0), limit)));
+  };
+  if (step == 1) {
+    for (std::int32_t j = 0; j < n; ++j) out[j] = fixed(y[j]);
+  } else {
+    for (std::int32_t j = 0; j < n; ++j) out[j] = fixed(y[j * step]);
+  }
+}
+
+KORVI_VECTOR_CLONES
+void fixed_row(const float* y, std::ptrdiff_t step, std::int32_t n, std::uint32_t top, unsigned short* out) {
+  to_fixed(y, step, n, top, out);
+}
+
+KORVI_VECTOR_CLONES
+void fixed_row(const float* y, std::ptrdiff_t step, std::int32_t n, std::uint32_t top, unsigned int* out) {
+  to_fixed(y, step, n, top, out);
+}
+
+// A run of kRun columns of horizontal results, scaled back to sample units,
+// into kRun / kStrip strips of `count` rows each; columns past `width` are 0.
+template <typename Intermediate>
+[[gnu::always_inline]] inline void load_run(const Intermediate* t, std::ptrdiff_t t_stride, const std::int32_t* rows,
+                                            std::int32_t count, std::int32_t width, float* strips) {
+  constexpr float kScale = 1.0f / 256;
+  const std::ptrdiff_t strip_size = static_cast<std::ptrdiff_t>(count) * kStrip;
+  constexpr std::int32_t kAhead = 8;  // rows lie far apart: fetch them early
+  for (std::int32_t k = 0; k < count; ++k) {
+    const Intermediate* in = t + rows[k] * t_stride;
+    if (k + kAhead < count) {
+      const Intermediate* next = t + rows[k + kAhead] * t_stride;
+      for (std::int32_t c = 0; c < width; c += 64 / static_cast<std::int32_t>(sizeof(Intermediate)))
+        __builtin_prefetch(next + c);
+    }
+    float v[kRun] = {};
+    if (width == kRun) {
+      for (std::int32_t c = 0; c < kRun; ++c) v[c] = static_cast<float>(in[c]) * kScale;
+    } else {
+      for (std::int32_t c = 0; c < width; ++c) v[c] = static_cast<float>(in[c]) * kScale;
+    }
+    for (std::int32_t s = 0; s < kRun / kStrip; ++s)
+      std::copy_n(v + s * kStrip, kStrip, strips + s * strip_size + static_cast<std::ptrdiff_t>(k) * kStrip);
+  }
+}
+
+KORVI_VECTOR_CLONES
+void run_in(const unsigned short* t, std::ptrdiff_t t_stride, const std::int32_t* rows, std::int32_t count,
+            std::int32_t width, float* strips) {
+  load_run(t, t_stride, rows, count, width, strips);
+}
+
+KORVI_VECTOR_CLONES
+void run_in(const unsigned int* t, std::ptrdiff_t t_stride, const std::int32_t* rows, std::int32_t count,
+            std::int32_t width, float* strips) {
+  load_run(t, t_stride, rows, count, width, strips);
+}
+
+// Strip results rounded into destination rows: 0 at or below -0.5, at most top.
 template <typename Sample>
-Sample to_sample(float z, double top) {
-  const double v = static_cast<double>(z) + 0.5;
-  if (v <= 0) return 0;
-  return static_cast<Sample>(std::min(std::floor(v), top));
+[[gnu::always_inline]] inline void store_strip(const float* z, std::int32_t count, std::int32_t width,
+                                               double top, Sample* out, std::ptrdiff_t stride) {
+  for (std::int32_t r = 0; r < count; ++r) {
+    const float* zr = z + static_cast<std::ptrdiff_t>(r) * kStrip;
+    Sample* o = out + r * stride;
+    Sample v[kStrip];
+    for (std::int32_t c = 0; c < kStrip; ++c)
+      v[c] = static_cast<Sample>(
+          static_cast<std::int32_t>(std::min(std::max(std::floor(static_cast<double>(zr[c]) + 0.5), 0.0), top)));
+    std::copy_n(v, width, o);
+  }
+}
+
+KORVI_VECTOR_CLONES
+void strip_out(const float* z, std::int32_t count, std::int32_t width, std::uint8_t* out, std::ptrdiff_t stride) {
+  store_strip(z, count, width, 255.0, out, stride);
+}
+
+KORVI_VECTOR_CLONES
+void strip_out(const float* z, std::int32_t count, std::int32_t width, std::uint16_t* out, std::ptrdiff_t stride) {
+  store_strip(z, count, width, 65535.0, out, stride);
 }
 
 template <typename View, typename Intermediate>
@@ -133,16 +230,19 @@ struct Blur {
   Intermediate* inter_row(std::int32_t i) const { return inter + static_cast<std::ptrdiff_t>(i) * width(); }
 
   // Source row `row` over columns rect.left - support .. rect.right + support - 1,
-  // clamped to the plane, into `line` at lane `lane` of `lanes`.
+  // edges repeated beyond the plane, into `line` at lane `lane` of `lanes`.
   void load_line(std::int32_t row, float* line, std::int32_t lane, std::int32_t lanes) const {
     const Sample* in = source.row(row);
     const std::int32_t length = width() + 2 * support;
     const std::int32_t start = rect.left - support;
-    const std::int32_t last = source.cols - 1;
-    for (std::int32_t k = 0; k < length; ++k) {
-      const std::int32_t col = std::clamp(start + k, 0, last);
-      line[static_cast<std::ptrdiff_t>(k) * lanes + lane] = static_cast<float>(in[col]);
-    }
+    const std::int32_t first = std::min(std::max(0, -start), length);         // positions before column 0
+    const std::int32_t end = std::max(first, std::min(length, source.cols - start));  // positions up to the last column
+    float* out = line + lane;
+    const float left = static_cast<float>(in[0]), right = static_cast<float>(in[source.cols - 1]);
+    for (std::int32_t k = 0; k < first; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = left;
+    const Sample* from = in + start;
+    for (std::int32_t k = first; k < end; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = static_cast<float>(from[k]);
+    for (std::int32_t k = end; k < length; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = right;
   }
 
   void horizontal(const IRect& band) const {
@@ -160,8 +260,7 @@ struct Blur {
       for (std::int32_t i = band.top; i < band.bottom; ++i) {
         load_line(first_row + i, line.data(), 0, 1);
         sampled_line(line.data(), w, plan.weights.data(), plan.radius, out.data());
-        Intermediate* t = inter_row(i);
-        for (std::int32_t j = 0; j < w; ++j) t[j] = to_fixed<Intermediate>(out[static_cast<std::size_t>(j)], kTop);
+        fixed_row(out.data(), 1, w, kTop, inter_row(i));
       }
       return;
     }
@@ -178,12 +277,10 @@ struct Blur {
       // Spare lanes repeat the group's last row; their results are dropped.
       for (std::int32_t lane = 0; lane < kRowLanes; ++lane)
         load_line(first_row + i0 + std::min(lane, rows - 1), x.data(), lane, kRowLanes);
-      box_passes(x.data(), y.data(), kRowLanes, length, plan.box_radius, plan.alpha, plan.box_weight);
-      for (std::int32_t lane = 0; lane < rows; ++lane) {
-        Intermediate* t = inter_row(i0 + lane);
-        const float* v = x.data() + static_cast<std::ptrdiff_t>(support) * kRowLanes + lane;
-        for (std::int32_t j = 0; j < w; ++j) t[j] = to_fixed<Intermediate>(v[static_cast<std::ptrdiff_t>(j) * kRowLanes], kTop);
-      }
+      box_rows(x.data(), y.data(), length, plan.box_radius, plan.alpha, plan.box_weight);
+      for (std::int32_t lane = 0; lane < rows; ++lane)
+        fixed_row(x.data() + static_cast<std::ptrdiff_t>(support) * kRowLanes + lane, kRowLanes, w, kTop,
+                  inter_row(i0 + lane));
     }
   }
 
@@ -191,37 +288,32 @@ struct Blur {
   void vertical(const IRect& columns) const {
     const std::int32_t h = rect.height();
     const std::int32_t length = h + 2 * support;
-    std::vector<float> block, other;
+    const std::ptrdiff_t strip_size = static_cast<std::ptrdiff_t>(length) * kStrip;
+    std::vector<float> strips, other;
+    std::vector<std::int32_t> rows;
     try {
-      block.resize(static_cast<std::size_t>(length) * kStrip);
-      other.resize(plan.direct ? static_cast<std::size_t>(h) * kStrip : block.size());
+      strips.resize(static_cast<std::size_t>(strip_size) * (kRun / kStrip));
+      other.resize(plan.direct ? static_cast<std::size_t>(h) * kStrip : static_cast<std::size_t>(strip_size));
+      rows.resize(static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
       ok.store(false, std::memory_order_relaxed);
       return;
     }
-    constexpr float kScale = 1.0f / 256;
-    constexpr double kMax = static_cast<double>(SampleTraits<View>::kFull);
-    for (std::int32_t c0 = columns.top; c0 < columns.bottom; c0 += kStrip) {
-      const std::int32_t strip = std::min(kStrip, columns.bottom - c0);
-      for (std::int32_t k = 0; k < length; ++k) {
-        const std::int32_t row = std::clamp(rect.top - support + k, first_row, last_row - 1) - first_row;
-        const Intermediate* t = inter_row(row) + c0;
-        float* b = block.data() + static_cast<std::ptrdiff_t>(k) * kStrip;
-        for (std::int32_t c = 0; c < strip; ++c) b[c] = static_cast<float>(t[c]) * kScale;
-        std::fill(b + strip, b + kStrip, 0.0f);
-      }
-      const float* result = nullptr;
-      if (plan.direct) {
-        sampled_strip(block.data(), h, plan.weights.data(), plan.radius, other.data());
-        result = other.data();
-      } else {
-        box_passes(block.data(), other.data(), kStrip, length, plan.box_radius, plan.alpha, plan.box_weight);
-        result = block.data() + static_cast<std::ptrdiff_t>(support) * kStrip;
-      }
-      for (std::int32_t r = 0; r < h; ++r) {
-        Sample* out = destination.row(r) + c0;
-        const float* z = result + static_cast<std::ptrdiff_t>(r) * kStrip;
-        for (std::int32_t c = 0; c < strip; ++c) out[c] = to_sample<Sample>(z[c], kMax);
+    for (std::int32_t k = 0; k < length; ++k)
+      rows[static_cast<std::size_t>(k)] = std::clamp(rect.top - support + k, first_row, last_row - 1) - first_row;
+    for (std::int32_t r0 = columns.top; r0 < columns.bottom; r0 += kRun) {
+      run_in(inter + r0, width(), rows.data(), length, std::min(kRun, columns.bottom - r0), strips.data());
+      for (std::int32_t c0 = r0; c0 < std::min(r0 + kRun, columns.bottom); c0 += kStrip) {
+        float* block = strips.data() + (c0 - r0) / kStrip * strip_size;
+        const float* result = nullptr;
+        if (plan.direct) {
+          sampled_strip(block, h, plan.weights.data(), plan.radius, other.data());
+          result = other.data();
+        } else {
+          box_strip(block, other.data(), length, plan.box_radius, plan.alpha, plan.box_weight);
+          result = block + static_cast<std::ptrdiff_t>(support) * kStrip;
+        }
+        strip_out(result, h, std::min(kStrip, columns.bottom - c0), destination.row(0) + c0, destination.stride);
       }
     }
   }
