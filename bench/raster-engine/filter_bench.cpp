@@ -10,104 +10,33 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/raster-engine/peer_timing.h"
-#include "raster-engine/document/bit_depth.h"
-#include "raster-engine/document/divuz_document.h"
+#include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/filters/apply_filter.h"
 #include "raster-engine/filters/filter_preview.h"
 #include "raster-engine/kernels/gaussian_blur.h"
 #include "testing/peak_memory.h"
-#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
+using korvi::bench::kCols;
+using korvi::bench::kRows;
+using korvi::bench::make_picture_document;
 using korvi::bench::report_memory;
-using korvi::bench::seconds_since;
 
-constexpr int kRows = 4000;
-constexpr int kCols = 6000;
-
-// A photograph-like 16-bit sample: smooth waves, edges and grain. The 8-bit
-// picture is its high byte.
-std::uint16_t sample(int c, int y, int x, std::uint32_t& noise) {
-  noise = noise * 1664525u + 1013904223u;
-  double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
-             (static_cast<int>(noise >> 24) - 128) / 4096.0;
-  if ((x / 500 + y / 400) % 3 == 0) v += 0.2;
-  return static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
-}
-
-struct Files {
-  korvi::testing::TempDir temp;
-  std::filesystem::path in8, in16, out;
-  bool ok = false;
-
-  Files() {
-    const std::filesystem::path raw8 = temp / "picture8.raw", raw16 = temp / "picture16.raw";
-    {
-      std::ofstream out8(raw8, std::ios::binary), out16(raw16, std::ios::binary);
-      std::vector<std::uint8_t> row8(static_cast<std::size_t>(kCols) * 3);
-      std::vector<std::uint16_t> row16(row8.size());
-      std::uint32_t noise = 12345;
-      for (int y = 0; y < kRows; ++y) {
-        for (int x = 0; x < kCols; ++x)
-          for (int c = 0; c < 3; ++c) {
-            const std::uint16_t s = sample(c, y, x, noise);
-            row16[static_cast<std::size_t>(x) * 3 + c] = s;
-            row8[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(s >> 8);
-          }
-        out8.write(reinterpret_cast<const char*>(row8.data()), static_cast<std::streamsize>(row8.size()));
-        out16.write(reinterpret_cast<const char*>(row16.data()), static_cast<std::streamsize>(row16.size() * 2));
-      }
-    }
-    in8 = temp / "picture8.v";
-    in16 = temp / "picture16.v";
-    out = temp / "out.v";
-    const std::string w = std::to_string(kCols), h = std::to_string(kRows);
-    ok = korvi::testing::run_program({"vips", "rawload", raw8.string(), in8.string(), w, h, "3", "--interpretation",
-                                      "srgb"}) &&
-         korvi::testing::run_program({"vips", "rawload", raw16.string(), in16.string(), w, h, "3", "--format",
-                                      "ushort", "--interpretation", "rgb16"});
-    std::filesystem::remove(raw8);
-    std::filesystem::remove(raw16);
-  }
-};
-
-const Files& files() {
-  static const Files f;
+const korvi::bench::PictureFiles& files() {
+  static korvi::testing::TempDir dir;
+  static const korvi::bench::PictureFiles f = korvi::bench::write_picture_files(dir.path(), nullptr);
   return f;
 }
 
-std::unique_ptr<photodoc::DivuzDocument> make_document(int depth) {
-  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, kRows, kCols, false);
-  photodoc::PixelLayer* layer = doc->background_layer();
-  if (depth == 16 && !photodoc::convert_depth(*doc, 16)) return nullptr;
-  std::uint32_t noise = 12345;
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < kCols; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const std::uint16_t s = sample(c, y, x, noise);
-        if (depth == 16) {
-          layer->deep_planes[static_cast<std::size_t>(c)].row(y)[x] = s;
-        } else {
-          layer->planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint8_t>(s >> 8);
-        }
-      }
-  if (depth == 16) layer->proxy_from_deep(layer->bounds);
-  return doc;
-}
+std::filesystem::path output() { return files().v8.parent_path() / "out.v"; }
 
 photodoc::filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
   photodoc::filters::FilterArgs args;
@@ -115,32 +44,16 @@ photodoc::filters::FilterArgs args_of(std::initializer_list<std::pair<const char
   return args;
 }
 
-// One filter as a History step per iteration; the History and the tiles it
-// saved are released outside the timing.
+// One filter as a History step per iteration.
 void korvi_filter(benchmark::State& state, int depth, const char* filter, const photodoc::filters::FilterArgs& args) {
-  auto doc = make_document(depth);
-  if (!doc) {
-    state.SkipWithError("the document could not be made");
-    return;
-  }
-  const std::uint64_t id = doc->active_layer;
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    auto history = std::make_unique<photodoc::History>();
-    const auto start = std::chrono::steady_clock::now();
-    std::string error;
-    if (!photodoc::filters::apply_filter(*doc, *history, id, filter, args, &error)) state.SkipWithError(error.c_str());
-    state.SetIterationTime(seconds_since(start));
-  }
-  report_memory(state, korvi::testing::peak_rss_kb());
+  korvi::bench::time_adjustment(state, depth, [&](photodoc::DivuzDocument& doc, photodoc::History& history,
+                                                  std::uint64_t id) {
+    return photodoc::filters::apply_filter(doc, history, id, filter, args, nullptr);
+  });
 }
 
-void vips(benchmark::State& state, std::vector<std::string> argv) {
-  if (!files().ok) {
-    state.SkipWithError("the vips files could not be made");
-    return;
-  }
-  korvi::bench::time_peer(state, argv);
+void vips(benchmark::State& state, const std::vector<std::string>& argv) {
+  korvi::bench::time_programs(state, files().vips, {argv});
 }
 
 std::string number(double v) {
@@ -156,15 +69,15 @@ void BM_Korvi_GaussianBlur16(benchmark::State& s) {
   korvi_filter(s, 16, "gaussian_blur", args_of({{"radius", static_cast<double>(s.range(0))}}));
 }
 void BM_Vips_Gaussblur8(benchmark::State& s) {
-  vips(s, {"vips", "gaussblur", files().in8.string(), files().out.string(), number(static_cast<double>(s.range(0)))});
+  vips(s, {"vips", "gaussblur", files().v8.string(), output().string(), number(static_cast<double>(s.range(0)))});
 }
 void BM_Vips_Gaussblur16(benchmark::State& s) {
-  vips(s, {"vips", "gaussblur", files().in16.string(), files().out.string(), number(static_cast<double>(s.range(0)))});
+  vips(s, {"vips", "gaussblur", files().v16.string(), output().string(), number(static_cast<double>(s.range(0)))});
 }
 
 // The kernel alone over the three planes of the picture.
 void BM_Korvi_GaussianKernel8(benchmark::State& state) {
-  auto doc = make_document(8);
+  auto doc = make_picture_document(8);
   const photodoc::PixelLayer& layer = *doc->background_layer();
   std::vector<photodoc::Plane8> out;
   for (int c = 0; c < 3; ++c) out.push_back(photodoc::Plane8::allocate(kRows, kCols));
@@ -184,16 +97,16 @@ const photodoc::filters::FilterArgs kUnsharp = args_of({{"amount", 100}, {"radiu
 void BM_Korvi_UnsharpMask8(benchmark::State& s) { korvi_filter(s, 8, "unsharp_mask", kUnsharp); }
 void BM_Korvi_UnsharpMask16(benchmark::State& s) { korvi_filter(s, 16, "unsharp_mask", kUnsharp); }
 void BM_Vips_Sharpen8(benchmark::State& s) {
-  vips(s, {"vips", "sharpen", files().in8.string(), files().out.string(), "--sigma", "1"});
+  vips(s, {"vips", "sharpen", files().v8.string(), output().string(), "--sigma", "1"});
 }
 void BM_Vips_Sharpen16(benchmark::State& s) {
-  vips(s, {"vips", "sharpen", files().in16.string(), files().out.string(), "--sigma", "1"});
+  vips(s, {"vips", "sharpen", files().v16.string(), output().string(), "--sigma", "1"});
 }
 void BM_Vips_Startup(benchmark::State& s) { vips(s, {"vips", "--version"}); }
 
 // A dialog's live preview of the visible 2560 x 1440 part of the layer.
 void preview(benchmark::State& state, int depth, const char* filter, const photodoc::filters::FilterArgs& args) {
-  auto doc = make_document(depth);
+  auto doc = make_picture_document(depth);
   const std::uint64_t id = doc->active_layer;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {

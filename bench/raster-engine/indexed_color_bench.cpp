@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/raster-engine/peer_timing.h"
+#include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/kernels/dither_methods.h"
 #include "raster-engine/modes/indexed_conversion.h"
 #include "testing/peak_memory.h"
@@ -103,11 +103,7 @@ void BM_Korvi_Wu256_FloydSteinberg(benchmark::State& state) {
 BENCHMARK(BM_Korvi_Wu256_FloydSteinberg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void time_peer(benchmark::State& state, const std::vector<std::string>& argv) {
-  if (!picture().files_ok) {
-    state.SkipWithError("the peer's input files could not be made");
-    return;
-  }
-  korvi::bench::time_peer(state, argv);
+  korvi::bench::time_programs(state, picture().files_ok, {argv});
 }
 
 void BM_Convert_Colors256_FloydSteinberg(benchmark::State& s) {

@@ -56,13 +56,6 @@ struct LayerRun {
   bool road16(const IRect& snapshot);
 };
 
-void invert(const fast::View8& v, std::int32_t rows, std::int32_t cols) {
-  for (std::int32_t y = 0; y < rows; ++y) {
-    std::uint8_t* p = v.row(y);
-    for (std::int32_t x = 0; x < cols; ++x) p[x] = static_cast<std::uint8_t>(255 - p[x]);
-  }
-}
-
 bool LayerRun::road8() {
   const IRect bounds = layer.bounds;
   auto fits = [&](const Plane8& p) { return p.has_data() && p.rows == bounds.height() && p.cols == bounds.width(); };
@@ -123,7 +116,7 @@ bool LayerRun::road8() {
     std::string message;
     if (!run(fast::to_view(plane), alpha ? 0 : plane_background(doc, args, k), out, &message))
       return fail_plane(k, message);
-    if (!alpha && inverts_colour_result(spec.id)) invert(out, h, w);
+    if (!alpha && inverts_colour_result(spec.id)) invert_rows(out, h, w);
     blend_into(fast::to_view(plane), in_layer, out, coverage);
   }
   return true;
@@ -175,8 +168,7 @@ bool LayerRun::road16(const IRect& snapshot) {
       blend_into(fast::to_view(*layer.deep_alpha), in_layer, out, coverage);
     }
   }
-  const IRect& b = layer.bounds;
-  layer.proxy_from_deep({snapshot.top - b.top, snapshot.left - b.left, snapshot.bottom - b.top, snapshot.right - b.left});
+  layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
   return true;
 }
 
@@ -217,9 +209,7 @@ bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const Filte
     tx.touch_plane_rect(layer->id, make_edit_target(kColourPlaneTarget, static_cast<std::int32_t>(k)), snapshot);
   if (has_alpha) tx.touch_plane_rect(layer->id, make_edit_target(kAlphaPlaneTarget), snapshot);
 
-  const IRect& b = layer->bounds;
-  LayerRun run{doc,    *layer, spec, args, request, target, {target.top - b.top, target.left - b.left, target.bottom - b.top, target.right - b.left},
-               has_alpha, mask, error};
+  LayerRun run{doc, *layer, spec, args, request, target, relative_to(target, layer->bounds), has_alpha, mask, error};
   const bool deep = allow_16bit && doc.depth == 16 && layer->has_deep_planes() && layer->deep_planes_consistent() &&
                     has_kernel16(request);
   if (deep) {

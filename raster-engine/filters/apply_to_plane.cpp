@@ -5,18 +5,11 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/driver_rules.h"
 #include "raster-engine/filters/filter_margins.h"
+#include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/kernel_request.h"
 #include "raster-engine/history/pixel_tx.h"
 
 namespace photodoc::filters {
-
-namespace {
-
-IRect moved(const IRect& r, const IRect& frame) {
-  return {r.top - frame.top, r.left - frame.left, r.bottom - frame.top, r.right - frame.left};
-}
-
-}  // namespace
 
 bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id, EditTarget ref, Plane8& plane,
                     const IRect& plane_bounds, const std::string& filter_id, const FilterArgs& args,
@@ -44,7 +37,7 @@ bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id
 
   Coverage coverage;
   if (!coverage.build(doc, mask, working, true)) return refuse(error, "could not allocate the depth-map coverage plane");
-  const IRect rect = moved(working, plane_bounds);
+  const IRect rect = relative_to(working, plane_bounds);
   const std::int32_t h = working.height(), w = working.width();
   const EditPlane16 twin = resolve_edit_target16(doc, layer_id, ref);
   const bool deep = doc.depth == 16 && twin.plane != nullptr && twin.plane->rows == plane.rows &&
@@ -57,7 +50,7 @@ bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id
       return refuse(error, spec->label + ": " + message);
     if (inverts_colour_result(spec->id)) invert_plane16(scratch);
     blend_into(fast::to_view(*twin.plane), rect, fast::to_view(scratch), coverage);
-    twin.layer->proxy_from_deep(moved(working, twin.frame));
+    twin.layer->proxy_from_deep(relative_to(working, twin.frame));
     tx.deep_written = true;
   } else {
     Plane8 scratch = Plane8::allocate(h, w);
@@ -65,12 +58,7 @@ bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id
     std::string message;
     const int code = run_plane(request, fast::to_view(plane), fast::to_view(scratch), rect, 0, &message);
     if (code != 0) return refuse(error, spec->label + ": " + kernel_failure(message, code));
-    if (inverts_colour_result(spec->id)) {
-      for (std::int32_t y = 0; y < h; ++y) {
-        std::uint8_t* p = scratch.row(y);
-        for (std::int32_t x = 0; x < w; ++x) p[x] = static_cast<std::uint8_t>(255 - p[x]);
-      }
-    }
+    if (inverts_colour_result(spec->id)) invert_rows(fast::to_view(scratch), h, w);
     blend_into(fast::to_view(plane), rect, fast::to_view(scratch), coverage);
   }
   tx.mark_dirty(layer_id, working);

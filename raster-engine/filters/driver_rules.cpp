@@ -14,10 +14,6 @@ namespace photodoc::filters {
 
 namespace {
 
-bool one_of(const std::string& id, std::initializer_list<std::string_view> ids) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 // Row bands over `rows` rows of a plane `cols` wide.
 void for_rows(std::int32_t rows, std::int32_t cols, const std::function<void(std::int32_t)>& body) {
   fast::parallel_bands({0, 0, rows, cols}, 0, [&](const IRect& band) {
@@ -28,13 +24,13 @@ void for_rows(std::int32_t rows, std::int32_t cols, const std::function<void(std
 }  // namespace
 
 bool is_premultiplied_filter(const std::string& id) {
-  return one_of(id, {"gaussian_blur", "blur", "blur_more", "motion_blur", "average", "box_blur", "surface_blur",
+  return is_one_of(id, {"gaussian_blur", "blur", "blur_more", "motion_blur", "average", "box_blur", "surface_blur",
                      "radial_blur", "tilt_shift", "iris_blur", "lens_blur"});
 }
 
 bool passes_through(const std::string& id, bool is_alpha, std::int32_t plane_index, std::int32_t colour_planes,
                     Mode mode) {
-  if (one_of(id, {"lens_flare", "light_leak", "sunrays", "glitch", "texturizer", "stained_glass", "mosaic_tiles",
+  if (is_one_of(id, {"lens_flare", "light_leak", "sunrays", "glitch", "texturizer", "stained_glass", "mosaic_tiles",
                   "patchwork", "emboss", "solarize", "glowing_edges", "halftone_pattern"}))
     return is_alpha;
   if (id == "chromatic_aberration") return colour_planes < 3 || is_alpha;

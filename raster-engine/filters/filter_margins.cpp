@@ -187,18 +187,10 @@ std::int32_t growth_margin(const FilterSpec& spec, const FilterArgs& args) {
       return 0;
     case 4003:
       return fast::kernel_radius_for(arg("radius"));
-    case 4005: case 4012:
-      return arg.rounded("radius", 1, 500, 1);
     case 4007: case 4008: case 4015:
       return 1;
-    case 4014:
-      return motion_reach(arg);
-    case 4101:
-      return arg.rounded("radius", 1, 16, 1);
-    case 4181:
-      return arg.rounded("radius", 1, 999, 1);
-    case 4244:
-      return arg.rounded("length", 0, 500, 0);
+    case 4005: case 4012: case 4014: case 4101: case 4181: case 4244:
+      return filter_halo(spec, args);  // these spread as far as they read
     default:
       return 0;
   }

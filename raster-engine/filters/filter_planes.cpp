@@ -2,10 +2,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "raster-engine/kernels/kernel_bands.h"
 
 namespace photodoc::filters {
+
+bool is_one_of(const std::string& id, std::initializer_list<std::string_view> ids) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+namespace {
+
+template <typename View>
+void invert(const View& plane, std::int32_t rows, std::int32_t cols, std::int32_t full) {
+  using Sample = std::remove_pointer_t<decltype(plane.data)>;
+  for (std::int32_t y = 0; y < rows; ++y) {
+    Sample* p = plane.row(y);
+    for (std::int32_t x = 0; x < cols; ++x) p[x] = static_cast<Sample>(full - p[x]);
+  }
+}
+
+}  // namespace
+
+void invert_rows(const fast::View8& plane, std::int32_t rows, std::int32_t cols) { invert(plane, rows, cols, 255); }
+void invert_rows(const fast::View16& plane, std::int32_t rows, std::int32_t cols) { invert(plane, rows, cols, 65535); }
 
 void copy_rect_rows(const fast::View8& source, const fast::View8& destination, const IRect& rect) {
   if (rect.top >= rect.bottom || rect.left >= rect.right) return;
@@ -54,7 +75,7 @@ IRect in_layer(const PixelLayer& layer, const IRect& rect) {
   const IRect& b = layer.bounds;
   const IRect clipped{std::max(rect.top, b.top), std::max(rect.left, b.left), std::min(rect.bottom, b.bottom),
                       std::min(rect.right, b.right)};
-  return {clipped.top - b.top, clipped.left - b.left, clipped.bottom - b.top, clipped.right - b.left};
+  return relative_to(clipped, b);
 }
 
 }  // namespace

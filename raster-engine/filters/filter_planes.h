@@ -6,13 +6,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "raster-engine/document/mode.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/kernels/kernel_views.h"
 
 namespace photodoc::filters {
+
+// True when `id` is one of `ids`.
+bool is_one_of(const std::string& id, std::initializer_list<std::string_view> ids);
+
+// `r` in the coordinates of a plane whose row 0, column 0 lies at
+// (frame.top, frame.left).
+inline IRect relative_to(const IRect& r, const IRect& frame) {
+  return {r.top - frame.top, r.left - frame.left, r.bottom - frame.top, r.right - frame.left};
+}
+
+// Every sample of the first rows x cols becomes full scale minus itself.
+void invert_rows(const fast::View8& plane, std::int32_t rows, std::int32_t cols);
+void invert_rows(const fast::View16& plane, std::int32_t rows, std::int32_t cols);
 
 // Destination row i receives columns rect.left .. rect.right - 1 of source
 // row rect.top + i.

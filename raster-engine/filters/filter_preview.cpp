@@ -12,10 +12,6 @@ namespace photodoc::filters {
 
 namespace {
 
-IRect moved(const IRect& r, const IRect& frame) {
-  return {r.top - frame.top, r.left - frame.left, r.bottom - frame.top, r.right - frame.left};
-}
-
 // The part `r` (in the view's coordinates) of a view.
 template <typename View>
 View sub_view(const View& v, const IRect& r) {
@@ -28,12 +24,12 @@ bool crop(const PlaneT& plane, const IRect& plane_bounds, const IRect& rect, boo
   if (!out.has_data()) return false;
   const IRect overlap = intersect(rect, plane_bounds);
   if (overlap.empty() || !plane.has_data()) return true;
-  out.copy_rect(plane, moved(overlap, plane_bounds), overlap.top - rect.top, overlap.left - rect.left);
+  out.copy_rect(plane, relative_to(overlap, plane_bounds), overlap.top - rect.top, overlap.left - rect.left);
   if (!zero_outside) {
     if constexpr (sizeof(*out.data) == 1) {
-      extend_edges8(fast::to_view(out), moved(overlap, rect));
+      extend_edges8(fast::to_view(out), relative_to(overlap, rect));
     } else {
-      extend_edges16(out, moved(overlap, rect));
+      extend_edges16(out, relative_to(overlap, rect));
     }
   }
   return true;
@@ -75,7 +71,7 @@ bool PreviewRun::plane8(const Plane8& source, std::int32_t k, bool alpha, Plane8
   out = Plane8::allocate(p.height(), p.width(), 0);
   if (!out.has_data() || !crop(source, layer.bounds, s, alpha, cropped))
     return refuse(error, "could not allocate the preview planes");
-  const IRect p_in_s = moved(p, s);
+  const IRect p_in_s = relative_to(p, s);
   out.copy_rect(cropped, p_in_s, 0, 0);
   Plane8 premultiplied_copy;
   const bool premultiply = premultiplied && !alpha;
@@ -94,12 +90,7 @@ bool PreviewRun::plane8(const Plane8& source, std::int32_t k, bool alpha, Plane8
                                alpha ? 0 : plane_background(doc, args, k), &message);
     if (code != 0) return fail(k, kernel_failure(message, code));
     if (premultiply) unpremultiply8(into, sub_view(fast::to_view(filtered_alpha), r_in_p), r.height(), r.width());
-    if (!alpha && inverts_colour_result(spec.id)) {
-      for (std::int32_t y = 0; y < r.height(); ++y) {
-        std::uint8_t* row = into.row(y);
-        for (std::int32_t x = 0; x < r.width(); ++x) row[x] = static_cast<std::uint8_t>(255 - row[x]);
-      }
-    }
+    if (!alpha && inverts_colour_result(spec.id)) invert_rows(into, r.height(), r.width());
   }
   if (blends()) {
     Coverage coverage;
@@ -117,7 +108,7 @@ bool PreviewRun::plane16(const Plane16& source, std::int32_t k, bool alpha, Plan
   Plane16 work = Plane16::allocate(p.height(), p.width(), 0);
   out = Plane8::allocate(p.height(), p.width(), 0);
   if (!work.has_data() || !out.has_data()) return refuse(error, "could not allocate the preview planes");
-  const IRect p_in_s = moved(p, s);
+  const IRect p_in_s = relative_to(p, s);
   work.copy_rect(cropped, p_in_s, 0, 0);
   Plane16 premultiplied_copy;
   const bool premultiply = premultiplied && !alpha;
@@ -133,12 +124,7 @@ bool PreviewRun::plane16(const Plane16& source, std::int32_t k, bool alpha, Plan
                      sub_view(fast::to_view(work), r_in_p), r_in_s, background, &message))
       return fail(k, message);
     if (premultiply) unpremultiply16(work, filtered_alpha16, r_in_p);
-    if (!alpha && inverts_colour_result(spec.id)) {
-      for (std::int32_t y = r_in_p.top; y < r_in_p.bottom; ++y) {
-        std::uint16_t* row = work.row(y);
-        for (std::int32_t x = r_in_p.left; x < r_in_p.right; ++x) row[x] = static_cast<std::uint16_t>(65535 - row[x]);
-      }
-    }
+    if (!alpha && inverts_colour_result(spec.id)) invert_rows(sub_view(fast::to_view(work), r_in_p), r.height(), r.width());
   }
   if (blends()) {
     Coverage coverage;
@@ -217,7 +203,7 @@ bool preview_into(const DivuzDocument& doc, std::uint64_t layer_id, const std::s
   const bool selected = !doc.selection.bounds.empty();
   const IRect r = selected ? intersect(p, doc.selection.bounds) : p;
   PreviewRun run{doc,         *layer,       *spec,    args,    request,
-                 p,           s,            r,        moved(r, s), moved(r, p),
+                 p,           s,            r,        relative_to(r, s), relative_to(r, p),
                  selected,    channel_mask(doc, args), error};
 
   auto finish = [&](bool ok) {

@@ -14,10 +14,6 @@ namespace photodoc::filters {
 
 namespace {
 
-bool one_of(const std::string& id, std::initializer_list<std::string_view> ids) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 std::string quoted(const std::string& id) { return "\"" + id + "\""; }
 
 // A stored (not defaulted) numeric argument that is a usable seed.
@@ -48,25 +44,25 @@ bool ascii_equal_ignoring_case(const std::string& a, const std::string& b) {
 bool is_joint(const KernelRequest& r) {
   const std::string& id = r.spec->id;
   if (id == "dither") return find_param(*r.spec, *r.args, "output") >= 0.5;
-  return one_of(id, {"palettize", "remove_object", "denoise", "red_eye", "clarity", "texture", "dehaze", "oil_paint",
+  return is_one_of(id, {"palettize", "remove_object", "denoise", "red_eye", "clarity", "texture", "dehaze", "oil_paint",
                      "cartoon", "line_art", "watercolor", "defringe"});
 }
 
 // The values the engine adds to a table kernel's arguments for this plane.
 void add_internal_args(const KernelRequest& r, int background, FilterArgs& args) {
   const std::string& id = r.spec->id;
-  if (one_of(id, {"offset", "pointillize", "displace", "pinch", "polar_coordinates", "ripple", "spherize", "twirl",
+  if (is_one_of(id, {"offset", "pointillize", "displace", "pinch", "polar_coordinates", "ripple", "spherize", "twirl",
                   "wave", "zigzag", "shear", "glass", "ocean_ripple", "mirror", "kaleidoscope", "perspective_warp",
                   "pin_warp"})) {
     args.values["__background"] = background;
-  } else if (one_of(id, {"lens_correction", "perspective"})) {
+  } else if (is_one_of(id, {"lens_correction", "perspective"})) {
     args.values["__background"] = background;
     args.values["__channel"] = r.channel_index;
   } else if (id == "color_halftone") {
     args.values["__plane"] = r.plane_counter;
-  } else if (one_of(id, {"diffuse", "add_noise"})) {
+  } else if (is_one_of(id, {"diffuse", "add_noise"})) {
     args.values["seed"] = r.seed;
-  } else if (one_of(id, {"lens_flare", "light_leak", "sunrays", "chromatic_aberration", "glitch"})) {
+  } else if (is_one_of(id, {"lens_flare", "light_leak", "sunrays", "chromatic_aberration", "glitch"})) {
     args.values["__plane"] = std::max(0, r.channel_index);
   } else if (id == "stained_glass") {
     const std::vector<std::uint8_t>& fg = r.args->foreground;
@@ -137,7 +133,7 @@ void make_request(const FilterSpec& spec, const FilterArgs& args, KernelRequest&
   out.command = static_cast<std::uint32_t>(spec.psCommand);
   out.spec = &spec;
   out.args = &args;
-  if (one_of(spec.id, {"clouds", "difference_clouds", "plasma", "diffuse", "add_noise"})) {
+  if (is_one_of(spec.id, {"clouds", "difference_clouds", "plasma", "diffuse", "add_noise"})) {
     if (!stored_seed(args, &out.seed)) out.seed = fresh_seed();
   }
   if (spec.id == "offset") {
@@ -256,10 +252,7 @@ bool preview_for_browser(const std::string& filter_id, const FilterArgs& args, c
   return true;
 }
 
-void invert_plane16(Plane16& plane) {
-  const std::size_t n = plane.sample_count();
-  for (std::size_t i = 0; i < n; ++i) plane.data[i] = static_cast<std::uint16_t>(65535 - plane.data[i]);
-}
+void invert_plane16(Plane16& plane) { invert_rows(fast::to_view(plane), plane.rows, plane.cols); }
 
 std::string kernel_failure(const std::string& message, int code) {
   if (!message.empty()) return message;
