@@ -70,7 +70,7 @@ TEST(ApplyFilter, nothing_to_do_returns_true_without_a_step) {
 }
 
 TEST(ApplyFilter, one_step_changes_only_the_selection_and_a_feathered_one_blends_by_its_mask) {
-  for (const char* filter : {"gaussian_blur", "sharpen", "find_edges", "unsharp_mask", "custom"}) {
+  for (const char* filter : {"gaussian_blur", "sharpen", "find_edges", "unsharp_mask", "custom", "facet"}) {
     FilterScene whole(Mode::RGB, 8, 40, 50, false);
     FilterArgs args = default_args(*find_filter(filter));
     args.values["radius"] = 2;
