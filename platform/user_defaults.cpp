@@ -16,6 +16,10 @@ UserDefaults& UserDefaults::shared() {
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
 
 void UserDefaults::load() {
+  if (const int removed = remove_stale_temporaries(file_); removed > 0) {
+    log(LogLevel::Info, "Settings",
+        "Removed " + std::to_string(removed) + " unfinished user defaults file(s) left by an interrupted save.");
+  }
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
   std::string text, err;
