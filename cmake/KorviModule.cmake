@@ -1,3 +1,14 @@
+# korvi_library_sources(<variable>)
+#
+# The library sources of the current layout folder: every .cpp and .c below it
+# except those in tests/ and fuzz/.
+function(korvi_library_sources out)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(tests|fuzz)/")
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # korvi_module(<target> [DEPS <libraries...>] [TEST_DEPS <libraries...>])
 #
 # Declares the library of one layout folder: every .cpp below the folder except
@@ -5,9 +16,7 @@
 # <target>_tests (see korvi_test_program).
 function(korvi_module target)
   cmake_parse_arguments(KM "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER sources EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(tests|fuzz)/")
+  korvi_library_sources(sources)
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)
@@ -46,4 +55,22 @@ function(korvi_test_program target)
   add_test(NAME ${target}.whole COMMAND ${target})
   # The whole runs are the longest: a high first cost starts them early.
   set_tests_properties(${target}.whole PROPERTIES LABELS whole COST 10000 ENVIRONMENT "${environment}")
+endfunction()
+
+# korvi_fuzzer(<target> <fuzz source> [DEPS <libraries...>])
+#
+# A libFuzzer program, with clang only (nothing otherwise): the fuzz source and
+# an instrumented copy of the current folder's library sources, linked with
+# DEPS. scripts/fuzz builds and runs it.
+function(korvi_fuzzer target source)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES Clang)
+    return()
+  endif()
+  cmake_parse_arguments(KF "" "" "DEPS" ${ARGN})
+  korvi_library_sources(sources)
+  add_executable(${target} ${source} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${target} PRIVATE ${KF_DEPS})
 endfunction()

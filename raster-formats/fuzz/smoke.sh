@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
-# A short run of the import fuzzer: builds it with clang in its own tree,
-# seeds it with one small file per format and fuzzes for a minute at most.
+# A short run of the import fuzzer: seeds it with one small file per format
+# and fuzzes for a minute at most (scripts/fuzz builds and runs it).
 #   raster-formats/fuzz/smoke.sh [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
-build="$root/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DKORVI_BUILD_TESTS=OFF -DKORVI_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j8 --target raster_formats_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,8 +36,4 @@ seed 0 dpx convert "$work/src.ppm" "$work/out.dpx"
 seed 0 cin convert "$work/src.ppm" "$work/out.cin"
 seed 0 pnm convert "$work/src.ppm" "$work/out.pnm"
 
-# Findings are kept beside the build, not in the current folder.
-mkdir -p "$build/fuzz-findings"
-"$build/raster-formats/raster_formats_fuzz" "$work/corpus" -max_total_time="$seconds" -timeout=10 \
-  -artifact_prefix="$build/fuzz-findings/" \
-  -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1
+"$root/scripts/fuzz" raster_formats_fuzz "$seconds" "$work/corpus" -- -max_len=65536
