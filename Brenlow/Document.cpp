@@ -9,13 +9,13 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/file_signatures.h"
-#include "SkiaBridge/perf_log.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 
 namespace {
 
@@ -99,11 +99,11 @@ void Document::end_boot_window() {
 
 bool Document::readFromURL(const std::filesystem::path& url, const std::string& type, std::string* error) {
   reading_url = url;
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   std::error_code ec;
   auto bytes_on_disk = std::filesystem::file_size(url, ec);
   double megabytes = ec ? 0 : static_cast<double>(bytes_on_disk) / 1048576.0;
-  wexo_divuz_perf_log("open: ---- READ START " + url.filename().string() + " (" + wexo_perf_ms(megabytes) +
+  platform::perf_log("open: ---- READ START " + url.filename().string() + " (" + platform::perf_ms(megabytes) +
                       " MB on disk, type " + type + ")");
   std::string bytes;
   std::string read_error;
@@ -114,7 +114,7 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     *error = read_error;
   }
   if (ok) file_url_ = url;
-  wexo_divuz_perf_log("open: Document.read TOTAL " + wexo_perf_ms(wexo_now_ms() - start) +
+  platform::perf_log("open: Document.read TOTAL " + platform::perf_ms(platform::now_ms() - start) +
                       " ms (slurp + decode + adopt)");
   reading_url.reset();
   return ok;
@@ -143,17 +143,19 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
     return fail("Could not open this image: " + (sentence.empty() ? std::string("decode failed") : sentence));
   }
 
+  // PDF pages and SVG documents have no reader yet: say so rather than
+  // report a rasterisation that never ran.
   std::string_view head(bytes);
-  if (head.substr(0, 4) == "%PDF") return fail("The page could not be rasterized into a raster document.");
+  if (head.substr(0, 4) == "%PDF") return fail("Opening PDF files is not supported yet.");
   if (head.substr(0, 2) == "%!") return fail("Could not convert this PostScript/EPS file to PDF for editing.");
   if (bytes.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
-  return fail("The page could not be rasterized into a raster document.");
+  return fail("Opening SVG files is not supported yet.");
 }
 
 // ---- Window ----
 
 void Document::makeWindowControllers() {
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   auto* window = new WexoDocWindowController(this);
   auto* canvas = new WexoSkiaViewWidget(window);
   window->setCentralWidget(canvas);
@@ -169,7 +171,7 @@ void Document::makeWindowControllers() {
   doc_gui->current_vc = window;
   doc_gui->boot_native_document(canvas);
   platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
-  wexo_divuz_perf_log("open: makeWindowControllers " + wexo_perf_ms(wexo_now_ms() - start) +
+  platform::perf_log("open: makeWindowControllers " + platform::perf_ms(platform::now_ms() - start) +
                       " ms (storyboard + window sizing)");
 }
 

@@ -14,11 +14,11 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/perf_log.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 
 namespace {
 
@@ -119,13 +119,15 @@ void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
     if (frame.bottom() > visible.bottom()) frame.moveBottom(visible.bottom());
     WexoMenuBuilder::apply_window_frame(window, true, frame);
   }
-  canvas->canvas().setZoom(1, {0, 0});
+  // The frame asked for is not yet the canvas's size (menu bar, window
+  // manager): the fit follows the drawable the window settles on.
+  canvas->canvas().setFitZoom(1);
 }
 
 // ---- Boot ----
 
 void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   main_skia_view = canvas;
   editor_ready = true;
   opened_from_file = false;
@@ -136,7 +138,7 @@ void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
   platform::main_queue_post([weak, held] {
     if (std::shared_ptr<WexoDocManager> self = weak.lock()) self->run_async_boot(held);
   });
-  wexo_divuz_perf_log("open: boot_native_document (sync part) " + wexo_perf_ms(wexo_now_ms() - start) + " ms");
+  platform::perf_log("open: boot_native_document (sync part) " + platform::perf_ms(platform::now_ms() - start) + " ms");
 }
 
 void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {

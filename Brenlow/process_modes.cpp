@@ -8,15 +8,20 @@ namespace {
 struct SwitchRow {
   std::string_view name;
   int values;  // how many arguments after the switch belong to it
+  std::string_view help;  // the usage line; empty: not listed
 };
 
 // Every switch the program knows, with the arguments it takes.
 constexpr SwitchRow kSwitches[] = {
-    {"--mcp-stdio", 0},
-    {"--ofx-probe", 0},
-    {"--debug-photo", 1},
-    {"--debug-frame-png", 1},
-    {"--debug-zoom-steps", 1},
+    {"-h", 0, ""},
+    {"--help", 0, "-h, --help       show this help and exit"},
+    {"-v", 0, ""},
+    {"--version", 0, "-v, --version    show the version and exit"},
+    {"--mcp-stdio", 0, ""},
+    {"--ofx-probe", 0, ""},
+    {"--debug-photo", 1, ""},
+    {"--debug-frame-png", 1, ""},
+    {"--debug-zoom-steps", 1, ""},
 };
 
 bool has_argument(const std::vector<std::string>& args, std::string_view name) {
@@ -28,6 +33,10 @@ bool has_argument(const std::vector<std::string>& args, std::string_view name) {
 WexoProcessMode choose_process_mode(const std::vector<std::string>& args) {
   if (has_argument(args, "--mcp-stdio")) return WexoProcessMode::mcp_stdio_server;
   if (has_argument(args, "--ofx-probe")) return WexoProcessMode::ofx_probe;
+  // The program path never counts as a switch.
+  const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+  if (has_argument(rest, "-h") || has_argument(rest, "--help")) return WexoProcessMode::usage;
+  if (has_argument(rest, "-v") || has_argument(rest, "--version")) return WexoProcessMode::version;
   return WexoProcessMode::application;
 }
 
@@ -52,3 +61,14 @@ std::vector<std::string> launch_file_arguments(const std::vector<std::string>& a
   }
   return files;
 }
+
+std::string usage_text(const std::string& program) {
+  std::string text = "Usage: " + (program.empty() ? std::string("Korvi") : program) + " [OPTION]... [FILE]...\n";
+  text += "Open each image FILE in a window of its own.\n\n";
+  for (const SwitchRow& row : kSwitches) {
+    if (!row.help.empty()) text.append("  ").append(row.help).append("\n");
+  }
+  return text;
+}
+
+std::string version_text() { return std::string("Korvi ") + KORVI_VERSION + "\n"; }

@@ -1,12 +1,12 @@
 // The history observer of the raster facade: after every step, undo, redo,
 // jump, cancelled step and reset it classifies the change, refreshes the bound
 // canvas with the cheapest sufficient message and tells the controller.
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
-#include "SkiaBridge/perf_log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 
 namespace {
 
@@ -95,10 +95,10 @@ void WexoDivuzModel::applyDirty(const photodoc::DirtyList& dirty, photodoc::Hist
 bool WexoDivuzModel::undo() {
   if (floatOpen_ || !doc_ || history_->position == 0) return false;
   std::string label = history_->undo_label();
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   bool ok = history_->undo(*doc_);
-  wexo_divuz_perf_log("undo \"" + label + "\" " + wexo_perf_ms(wexo_now_ms() - start) + " ms  rss " +
-                      megabytes(wexo_resident_megabytes()) + " MB  history " +
+  platform::perf_log("undo \"" + label + "\" " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
+                      megabytes(platform::resident_megabytes()) + " MB  history " +
                       megabytes(static_cast<double>(history_->total_bytes()) / 1048576.0) + " MB resident + " +
                       megabytes(static_cast<double>(history_->spilled_bytes()) / 1048576.0) + " MB spilled");
   return ok;
@@ -106,9 +106,9 @@ bool WexoDivuzModel::undo() {
 
 bool WexoDivuzModel::redo() {
   if (floatOpen_ || !doc_ || history_->position >= history_->steps.size()) return false;
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   bool ok = history_->redo(*doc_);
-  wexo_divuz_perf_log("redo " + wexo_perf_ms(wexo_now_ms() - start) + " ms  rss " + megabytes(wexo_resident_megabytes()) +
+  platform::perf_log("redo " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " + megabytes(platform::resident_megabytes()) +
                       " MB");
   return ok;
 }

@@ -3,11 +3,11 @@
 // resets the history and binds it to the canvas.
 #include <limits>
 
-#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
-#include "SkiaBridge/perf_log.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/import/import_dispatcher.h"
 
@@ -62,7 +62,7 @@ void activate_top_layer(photodoc::DivuzDocument& document) {
 }  // namespace
 
 void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& document) {
-  PerfScope scope("open: adoptDocument (bind + first compositor pass)");
+  platform::PerfScope scope("open: adoptDocument (bind + first compositor pass)");
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (canvasShowsDocument(view)) view->unbindDivuzDocument();
   previewArmed_ = false;
@@ -88,10 +88,10 @@ bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& docume
     return false;
   }
   if (asBackground) make_background(*document);
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   std::string message;
   bool valid = document->validate(&message);
-  wexo_divuz_perf_log("open:   validate " + wexo_perf_ms(wexo_now_ms() - start) + " ms");
+  platform::perf_log("open:   validate " + platform::perf_ms(platform::now_ms() - start) + " ms");
   if (!valid) {
     if (error) *error = "decoded document invalid: " + utf8_or_empty(message);
     document.reset();
@@ -107,11 +107,11 @@ bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error
     if (error) *error = "no path";
     return false;
   }
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   std::string message;
   std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_file(path, &message);
-  wexo_divuz_perf_log("open: decode_file " + wexo_perf_ms(wexo_now_ms() - start) + " ms  rss " +
-                      platform::format_fixed(wexo_resident_megabytes(), 0) + " MB");
+  platform::perf_log("open: decode_file " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
+                      platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
   if (!document) {
     if (error) *error = decoder_sentence(message);
     return false;
@@ -125,14 +125,14 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
     if (error) *error = "no bytes";
     return false;
   }
-  PerfScope scope("open: openImageData TOTAL");
-  double start = wexo_now_ms();
+  platform::PerfScope scope("open: openImageData TOTAL");
+  double start = platform::now_ms();
   std::string message;
   std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_image_forward(
       reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), hint, &message);
-  wexo_divuz_perf_log("open:   decode_bytes " + wexo_perf_ms(wexo_now_ms() - start) + " ms  (" +
+  platform::perf_log("open:   decode_bytes " + platform::perf_ms(platform::now_ms() - start) + " ms  (" +
                       (hint.empty() ? std::string("?") : hint) + ", " + megabytes_in(data.size()) + " MB in)  rss " +
-                      platform::format_fixed(wexo_resident_megabytes(), 0) + " MB");
+                      platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
   if (!document) {
     if (error) *error = decoder_sentence(message);
     return false;

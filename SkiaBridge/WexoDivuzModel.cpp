@@ -11,10 +11,10 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
-#include "SkiaBridge/perf_log.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/perf_log.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/pixel_layer.h"
 
@@ -69,9 +69,9 @@ void WexoDivuzModel::setFastFiltersEnabled(bool enabled) {
   platform::UserDefaults::shared().set("WexoFastFilters", enabled);
 }
 
-double WexoDivuzModel::perfNowMs() { return wexo_now_ms(); }
+double WexoDivuzModel::perfNowMs() { return platform::now_ms(); }
 
-void WexoDivuzModel::perfLog(const std::string& line) { wexo_divuz_perf_log(line); }
+void WexoDivuzModel::perfLog(const std::string& line) { platform::perf_log(line); }
 
 void WexoDivuzModel::sweepStaleSpillDirectories() {
   std::error_code ec;

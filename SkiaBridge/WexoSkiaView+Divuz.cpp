@@ -4,9 +4,9 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/perf_log.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
+#include "platform/perf_log.h"
 #include "raster-engine/compositor/color_space.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
@@ -83,11 +83,11 @@ void WexoSkiaView::divuzLayerPropsDidChange() {
 
 void WexoSkiaView::divuzLayerBoundsDidChange() {
   if (!divuz_ || !divuzCompositor_) return;
-  double start = wexo_now_ms();
+  double start = platform::now_ms();
   divuzCompositor_->layer_props_changed();
   divuzInvalidateDocPicture();
   setNeedsRender();
-  wexo_divuz_perf_log("move: bounds-only step (no tile re-upload) " + wexo_perf_ms(wexo_now_ms() - start) + " ms");
+  platform::perf_log("move: bounds-only step (no tile re-upload) " + platform::perf_ms(platform::now_ms() - start) + " ms");
 }
 
 void WexoSkiaView::divuzDocumentDidChangeStructure() {

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/perf_log.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
 namespace {
 
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 256;
+constexpr double kFitPageZoom = 0.9;
 constexpr double kFirstRetryDelay = 0.033;
 constexpr double kMaxRetryDelay = 0.5;
 constexpr int kMaxRetries = 40;
@@ -22,8 +23,16 @@ double clamp_zoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
 
 }  // namespace
 
+WexoSkiaViewHost::~WexoSkiaViewHost() {
+  if (std::shared_ptr<WexoSkiaView> canvas = shownCanvas_.lock()) canvas->detachHost();
+}
+
 std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
   std::shared_ptr<WexoSkiaView> view(new WexoSkiaView(host));
+  if (host) {
+    if (std::shared_ptr<WexoSkiaView> previous = host->shownCanvas_.lock()) previous->detachHost();
+    host->shownCanvas_ = view;
+  }
   view->setupRenderBackend();
   return view;
 }
@@ -38,6 +47,7 @@ WexoSkiaView::~WexoSkiaView() {
 }
 
 void WexoSkiaView::detachHost() {
+  if (host_ && host_->shownCanvas_.lock().get() == this) host_->shownCanvas_.reset();
   host_ = nullptr;
   cpuLayer_ = false;
   renderRetryTimer_.cancel();
@@ -84,16 +94,36 @@ void WexoSkiaView::updateDrawableSize() {
 
 void WexoSkiaView::setFrameSize() {
   if (hasDocument()) {
-    // A raster document keeps its on-screen scale while the window changes size.
     double before = fitPointsPerUnit();
     updateDrawableSize();
     double after = fitPointsPerUnit();
-    if (after > 0 && before > 0) zoom_ = clamp_zoom(before / after * zoom_);
+    // Zoom is relative to the fit scale: unchanged, it keeps a held fit.
+    // During a live resize the scale comes from the anchor every time, so a
+    // pass through a tiny or huge size, where the zoom range clamps, leaves
+    // no trace.
+    if (after > 0 && !fitHeld_) {
+      if (divuzResizeAnchorPPU_ > 0) {
+        zoom_ = clamp_zoom(divuzResizeAnchorPPU_ / after);
+      } else if (before > 0) {
+        zoom_ = clamp_zoom(before / after * zoom_);
+      }
+    }
   } else {
     updateDrawableSize();
   }
   notifyCameraChanged();
   renderNow();
+}
+
+void WexoSkiaView::viewWillStartLiveResize() {
+  if (!hasDocument()) return;
+  double fit = fitPointsPerUnit();
+  divuzResizeAnchorPPU_ = fit > 0 ? fit * zoom_ : 0;
+}
+
+void WexoSkiaView::viewDidEndLiveResize() {
+  divuzResizeAnchorPPU_ = 0;
+  setNeedsRender();
 }
 
 void WexoSkiaView::viewDidMoveToWindow() {
@@ -221,10 +251,10 @@ void WexoSkiaView::renderSceneIncremental() {
   cairo_matrix_init_identity(&camera);
   if (raster) camera = cameraMatrix();
 
-  bool perf = wexo_perf_log_enabled();
-  double start = perf ? wexo_now_ms() : 0;
+  bool perf = platform::perf_log_enabled();
+  double start = perf ? platform::now_ms() : 0;
   cairo_surface_t* surface = acquireFrameSurface(width, height);
-  double acquired = perf ? wexo_now_ms() : 0;
+  double acquired = perf ? platform::now_ms() : 0;
   if (!surface) {
     renderFrameDropped();
     return;
@@ -238,25 +268,25 @@ void WexoSkiaView::renderSceneIncremental() {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  double docStart = perf ? wexo_now_ms() : 0;
+  double docStart = perf ? platform::now_ms() : 0;
   if (raster) drawFrameContent(cr, camera);
-  double docEnd = perf ? wexo_now_ms() : 0;
+  double docEnd = perf ? platform::now_ms() : 0;
   cairo_destroy(cr);
 
-  double beforePresent = perf ? wexo_now_ms() : 0;
+  double beforePresent = perf ? platform::now_ms() : 0;
   presentFrameSurface(surface);
-  double afterPresent = perf ? wexo_now_ms() : 0;
+  double afterPresent = perf ? platform::now_ms() : 0;
   renderFramePresented();
   cacheDirtyFull_ = false;
   cairo_surface_destroy(surface);
 
   if (perf) {
     double total = afterPresent - start;
-    if (total > kSlowFrameMs || wexo_perf_frames_enabled()) {
+    if (total > kSlowFrameMs || platform::perf_frames_enabled()) {
       double acquire = acquired - start;
       double doc = docEnd - docStart;
       double chrome = beforePresent - start - acquire - doc;
-      wexo_divuz_perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
+      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
                           "  " + std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
                           platform::format_fixed(zoom_, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
                           "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
@@ -307,16 +337,17 @@ WexoPoint WexoSkiaView::worldFromView(WexoPoint view) const {
 
 void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   bool raster = hasDocument();
+  fitHeld_ = false;
   zoom_ = clamp_zoom(zoom);
   pan_ = pan;
   cacheDirtyFull_ = true;
-  double start = raster ? wexo_now_ms() : 0;
+  double start = raster ? platform::now_ms() : 0;
   notifyCameraChanged();
   if (raster) {
-    double spent = wexo_now_ms() - start;
+    double spent = platform::now_ms() - start;
     setNeedsRender();
     if (spent > 1) {
-      wexo_divuz_perf_log("setZoom: notifyCameraChanged " + platform::format_fixed(spent, 2) +
+      platform::perf_log("setZoom: notifyCameraChanged " + platform::format_fixed(spent, 2) +
                           " ms (rulers + title + palettes)");
     }
   } else {
@@ -332,7 +363,12 @@ double WexoSkiaView::fitPointsPerUnit() const {
   return std::min(drawablePxH_ / pageH, drawablePxW_ / pageW) / scale;
 }
 
-void WexoSkiaView::fitPage() { setZoom(0.9, {0, 0}); }
+void WexoSkiaView::fitPage() { setFitZoom(kFitPageZoom); }
+
+void WexoSkiaView::setFitZoom(double zoom) {
+  setZoom(zoom, {0, 0});
+  fitHeld_ = true;
+}
 
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
   double scale = backingScale();

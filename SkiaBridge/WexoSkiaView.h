@@ -24,11 +24,18 @@ struct WexoPoint {
   double y = 0;
 };
 
+class WexoSkiaView;
+
 // What the widget that shows the canvas gives it. Sizes are view points (top
 // left origin, y down); device pixels are view points times the backing scale.
+// A host shows one canvas at a time and holds it weakly; going away, it
+// detaches that canvas, which a pending render may keep alive after the host.
 class WexoSkiaViewHost {
  public:
-  virtual ~WexoSkiaViewHost() = default;
+  WexoSkiaViewHost() = default;
+  virtual ~WexoSkiaViewHost();
+  WexoSkiaViewHost(const WexoSkiaViewHost&) = delete;
+  WexoSkiaViewHost& operator=(const WexoSkiaViewHost&) = delete;
   virtual double hostBoundsWidth() const = 0;
   virtual double hostBoundsHeight() const = 0;
   // Device pixels per view point of the host's window; 0 without a window.
@@ -37,11 +44,16 @@ class WexoSkiaViewHost {
   virtual bool hostWindowIsVisible() const = 0;
   // A new frame is in presentedFrame(); the host shows it on its next paint.
   virtual void hostShowFrame() = 0;
+
+ private:
+  friend class WexoSkiaView;
+  std::weak_ptr<WexoSkiaView> shownCanvas_;
 };
 
 class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this<WexoSkiaView> {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
+  // A canvas the host showed before is detached from it.
   static std::shared_ptr<WexoSkiaView> create(WexoSkiaViewHost* host);
   ~WexoSkiaView() override;
   WexoSkiaView(const WexoSkiaView&) = delete;
@@ -60,8 +72,14 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void updateDrawableSize();
   double drawableWidth() const { return drawablePxW_; }
   double drawableHeight() const { return drawablePxH_; }
-  // The host changed size (after the change).
+  // The host changed size (after the change). A raster document keeps its
+  // points per pixel: those of the live resize's start while one runs, else
+  // those before this change; a held fit keeps the page fitted instead.
   void setFrameSize();
+  // An interactive resize starts or ends; the host calls these around a run
+  // of size changes.
+  void viewWillStartLiveResize();
+  void viewDidEndLiveResize();
   void viewDidMoveToWindow();
   void viewDidChangeBackingProperties();
   // The host's window became visible again: redraw what may be stale.
@@ -91,7 +109,13 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   double zoom() const { return zoom_; }
   WexoPoint pan() const { return pan_; }
   double fitPointsPerUnit() const;
+  // Zoom 0.9 of the fit scale, pan at the origin.
   void fitPage();
+  // `zoom` times the fit scale, pan at the origin; the page stays fitted that
+  // way while the drawable changes size (the window settling, the user
+  // resizing it) until the camera is changed otherwise.
+  void setFitZoom(double zoom);
+  bool fitHeld() const { return fitHeld_; }
   bool rulerZoom(double* zoom, double* originX, double* originY) const;
   double zoomPercent() const;
   void notifyCameraChanged();
@@ -156,6 +180,9 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   double docW_ = 0, docH_ = 0;
   double zoom_ = 1.0;
   WexoPoint pan_;
+  bool fitHeld_ = false;
+  // View points per document pixel at the start of a live resize; 0 outside one.
+  double divuzResizeAnchorPPU_ = 0;
 
   // Frame loop.
   bool renderScheduled_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ int run_application(int argc, char** argv) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   switch (choose_process_mode(args)) {
+    case WexoProcessMode::usage: {
+      std::string program = args.empty() ? std::string() : std::filesystem::path(args[0]).filename().string();
+      std::fputs(usage_text(program).c_str(), stdout);
+      return 0;
+    }
+    case WexoProcessMode::version:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
     case WexoProcessMode::mcp_stdio_server:
       std::fputs("Korvi: the MCP stdio server is not part of this build.\n", stderr);
       return 2;

@@ -86,7 +86,9 @@ TEST_F(DocumentRoad, unreadable_files_show_the_road_sentence_and_no_window) {
   };
   const Case cases[] = {
       {"notes.txt", "plain words", "This file is neither an image nor an SVG/PDF page."},
-      {"page.pdf", "%PDF-1.4\n%broken", "The page could not be rasterized into a raster document."},
+      {"page.pdf", "%PDF-1.4\n%broken", "Opening PDF files is not supported yet."},
+      {"drawing.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>",
+       "Opening SVG files is not supported yet."},
       {"art.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", "Could not convert this PostScript/EPS file to PDF for editing."},
   };
   for (const Case& c : cases) {

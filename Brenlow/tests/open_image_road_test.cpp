@@ -17,7 +17,9 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/tests/page_on_drawable.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "testing/temp_dir.h"
@@ -167,6 +169,50 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   EXPECT_EQ(shown.pixel(gx, gy), qRgb(255, 255, 255));
   EXPECT_TRUE(model.undo());
   EXPECT_FALSE(document->isDocumentEdited()) << "undo back to the opened state";
+}
+
+TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smaller) {
+  Document* document = open_and_boot(write_test_png(dir_.path()));
+  ASSERT_NE(document, nullptr);
+  WexoDocWindowController* window = document->windowController();
+  WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  WexoSkiaView& canvas = widget->canvas();
+  // What a window manager does to a frame that does not fit beside its
+  // decorations, or a menu bar laid out late: the canvas ends up smaller.
+  window->resize(400, 300);
+  run_events_until([&] { return widget->height() < 300; }, 2000ms);
+  run_events_for(50ms);
+  const auto page = page_on_drawable(canvas, kWidth, kHeight);
+  EXPECT_GE(page[0], -1e-9);
+  EXPECT_GE(page[1], -1e-9);
+  EXPECT_LE(page[2], canvas.drawableWidth() + 1e-9);
+  EXPECT_LE(page[3], canvas.drawableHeight() + 1e-9);
+  EXPECT_DOUBLE_EQ(canvas.zoom(), 1) << "the page still fills the canvas along one side";
+  // The window's title follows the new scale.
+  const std::string percent = platform::format_trimmed(canvas.zoomPercent(), 1) + "%";
+  EXPECT_NE(window->windowTitle().toStdString().find(percent), std::string::npos)
+      << window->windowTitle().toStdString() << " should show " << percent;
+}
+
+TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {
+  Document* document = open_and_boot(write_test_png(dir_.path()));
+  ASSERT_NE(document, nullptr);
+  WexoDocWindowController* window = document->windowController();
+  WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  WexoSkiaView& canvas = widget->canvas();
+  window->resize(500, 400);
+  run_events_for(400ms);
+  // Close in on a few pixels: in the smallest window this is more than 256
+  // times the fit, where the zoom range clamps.
+  canvas.setZoom(200, {0, 0});
+  const double points_per_pixel = canvas.fitPointsPerUnit() * canvas.zoom();
+  // One drag of the window's edge: down to its smallest and back, without a pause.
+  for (QSize size : {QSize(320, 240), QSize(640, 480)}) {
+    window->resize(size);
+    run_events_for(10ms);
+  }
+  run_events_for(400ms);
+  EXPECT_NEAR(canvas.fitPointsPerUnit() * canvas.zoom(), points_per_pixel, 1e-9);
 }
 
 TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Brenlow/process_modes.h"
+#include "testing/programs.h"
 
 namespace {
 
@@ -21,6 +22,16 @@ TEST(ProcessModes, switches_choose_the_mode_wherever_they_stand) {
       {{"Korvi", "--mcp-stdio=1"}, WexoProcessMode::application},
       {{"Korvi", "--OFX-PROBE"}, WexoProcessMode::application},
       {{"Korvi", "--debug-photo", "a.png", "--ofx-probe"}, WexoProcessMode::ofx_probe},
+      {{"Korvi", "--help"}, WexoProcessMode::usage},
+      {{"Korvi", "photo.jpg", "-h"}, WexoProcessMode::usage},
+      {{"Korvi", "--version", "--help"}, WexoProcessMode::usage},
+      {{"Korvi", "-v"}, WexoProcessMode::version},
+      {{"Korvi", "--version"}, WexoProcessMode::version},
+      {{"Korvi", "--help", "--mcp-stdio"}, WexoProcessMode::mcp_stdio_server},
+      {{"Korvi", "--ofx-probe", "-h"}, WexoProcessMode::ofx_probe},
+      {{"-h"}, WexoProcessMode::application},
+      {{"Korvi", "--HELP"}, WexoProcessMode::application},
+      {{"Korvi", "--help=all"}, WexoProcessMode::application},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(choose_process_mode(c.args), c.mode) << ::testing::PrintToString(c.args);
@@ -39,6 +50,28 @@ TEST(ProcessModes, launch_files_skip_switches_and_their_values) {
   EXPECT_EQ(launch_file_arguments({"Korvi", "--debug-photo", "shot.png", "--debug-zoom-steps", "-3", "c.tif"}),
             Args{"c.tif"});
   EXPECT_EQ(launch_file_arguments({"Korvi", "--unknown", "d.png", "--debug-frame-png"}), Args{"d.png"});
+  EXPECT_EQ(launch_file_arguments({"Korvi", "-h", "e.png", "-v"}), Args{"e.png"});
+}
+
+TEST(ProcessModes, usage_lists_the_switches_and_version_names_the_program) {
+  const std::string usage = usage_text("Korvi");
+  EXPECT_EQ(usage.rfind("Usage: Korvi [OPTION]... [FILE]...\n", 0), 0u) << usage;
+  EXPECT_NE(usage.find("  -h, --help "), std::string::npos) << usage;
+  EXPECT_NE(usage.find("  -v, --version "), std::string::npos) << usage;
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_EQ(version_text().rfind("Korvi ", 0), 0u);
+  EXPECT_EQ(version_text().back(), '\n');
+}
+
+// Without a display the window system cannot start: the switches must answer
+// and exit before it would.
+TEST(ProcessModes, help_and_version_exit_at_once_without_opening_a_window) {
+  const std::vector<std::string> no_display = {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=1"};
+  for (const char* option : {"--help", "-h", "--version", "-v"}) {
+    EXPECT_TRUE(korvi::testing::run_program({KORVI_EXECUTABLE, option}, no_display)) << option;
+  }
+  EXPECT_FALSE(korvi::testing::run_program({KORVI_EXECUTABLE, "--mcp-stdio"}, no_display))
+      << "the server is not part of this build and says so";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/main_queue.h"
@@ -92,6 +93,40 @@ TEST(CanvasCore, a_detached_canvas_draws_nothing) {
   platform::drain_main_queue();
   EXPECT_EQ(host.frames_shown, 0);
   EXPECT_FALSE(canvas->canPresentFrame());
+}
+
+TEST(CanvasCore, a_host_that_goes_away_detaches_its_canvas_while_a_render_is_pending) {
+  for (bool drop_canvas_first : {false, true}) {
+    auto host = std::make_unique<FakeHost>();
+    auto canvas = WexoSkiaView::create(host.get());
+    std::weak_ptr<WexoSkiaView> weak = canvas;
+    canvas->setNeedsRender();
+    // The posted render may hold the last reference to the canvas.
+    if (drop_canvas_first) canvas.reset();
+    host.reset();
+    if (canvas) {
+      EXPECT_FALSE(canvas->canPresentFrame());
+      canvas->renderNow();
+      canvas->canvasMayBeStale();
+    }
+    platform::drain_main_queue();
+    canvas.reset();
+    EXPECT_TRUE(weak.expired());
+  }
+}
+
+TEST(CanvasCore, a_host_shows_one_canvas_and_detaches_the_one_before) {
+  FakeHost host;
+  auto first = WexoSkiaView::create(&host);
+  auto second = WexoSkiaView::create(&host);
+  EXPECT_FALSE(first->canPresentFrame());
+  EXPECT_TRUE(second->canPresentFrame());
+  first->renderNow();
+  second->renderNow();
+  EXPECT_EQ(host.frames_shown, 1);
+  // Detaching by hand lets the host go without touching the canvas again.
+  second->detachHost();
+  EXPECT_FALSE(second->canPresentFrame());
 }
 
 TEST(CanvasCore, dropped_frames_retry_with_a_growing_delay_until_one_is_presented) {

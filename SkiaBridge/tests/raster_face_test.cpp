@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/tests/page_on_drawable.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
@@ -185,6 +187,73 @@ TEST_F(RasterFace, a_resize_keeps_the_on_screen_scale_of_a_raster_document) {
   host_.height = 6000;
   canvas_->setFrameSize();
   EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.1);
+  canvas_->unbindDivuzDocument();
+}
+
+TEST_F(RasterFace, a_fitted_page_stays_whole_when_the_drawable_shrinks_until_the_camera_moves) {
+  auto document = red_document(40, 20);
+  canvas_->bindDivuzDocument(document.get());
+  ASSERT_TRUE(canvas_->fitHeld()) << "binding fits the page";
+  // The window settles smaller than the frame it asked for (a menu bar, the
+  // window manager's decorations): the page still fits, at 0.9 of the fit.
+  host_.height = 50;
+  canvas_->setFrameSize();
+  EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.9);
+  auto page = page_on_drawable(*canvas_, 40, 20);
+  EXPECT_GE(page[1], 0);
+  EXPECT_LE(page[3], canvas_->drawableHeight());
+  EXPECT_NEAR(page[3] - page[1], 0.9 * 50, 1e-9);
+  // A live resize of a fitted page refits it too.
+  canvas_->viewWillStartLiveResize();
+  host_.width = 300;
+  host_.height = 300;
+  canvas_->setFrameSize();
+  canvas_->viewDidEndLiveResize();
+  page = page_on_drawable(*canvas_, 40, 20);
+  EXPECT_NEAR(page[2] - page[0], 0.9 * 300, 1e-9);
+
+  // A zoom of the user's own ends the hold: a resize keeps points per pixel.
+  canvas_->setZoom(2, {0, 0});
+  EXPECT_FALSE(canvas_->fitHeld());
+  const double points_per_pixel = canvas_->fitPointsPerUnit() * canvas_->zoom();
+  host_.height = 150;
+  canvas_->setFrameSize();
+  EXPECT_DOUBLE_EQ(canvas_->fitPointsPerUnit() * canvas_->zoom(), points_per_pixel);
+  // The window's fit holds the same way.
+  canvas_->setFitZoom(1);
+  EXPECT_TRUE(canvas_->fitHeld());
+  host_.height = 60;
+  canvas_->setFrameSize();
+  page = page_on_drawable(*canvas_, 40, 20);
+  EXPECT_NEAR(page[2] - page[0], 60 * 2, 1e-9);
+  canvas_->unbindDivuzDocument();
+}
+
+TEST_F(RasterFace, a_live_resize_keeps_the_scale_it_started_with_through_any_size) {
+  auto document = red_document(40, 20);
+  canvas_->bindDivuzDocument(document.get());
+  canvas_->setZoom(4, {0, 0});
+  const double points_per_pixel = canvas_->fitPointsPerUnit() * canvas_->zoom();
+  ASSERT_DOUBLE_EQ(points_per_pixel, 12);
+  // Through a collapsed window (where 256 times the fit is less than the
+  // anchor) and a huge one (where 0.1 times the fit is more): each step
+  // outside the zoom range clamps, but none is carried over.
+  canvas_->viewWillStartLiveResize();
+  const std::pair<double, double> sizes[] = {{1, 1}, {12000, 6000}, {100, 3}, {240, 200}};
+  for (auto [width, height] : sizes) {
+    host_.width = width;
+    host_.height = height;
+    canvas_->setFrameSize();
+  }
+  EXPECT_DOUBLE_EQ(canvas_->fitPointsPerUnit() * canvas_->zoom(), points_per_pixel);
+  const int frames = frames_after_drain();
+  canvas_->viewDidEndLiveResize();
+  EXPECT_EQ(frames_after_drain(), frames + 1) << "the end of a live resize asks for a frame";
+  // After it a resize steps from the current scale again.
+  host_.width = 120;
+  host_.height = 80;
+  canvas_->setFrameSize();
+  EXPECT_DOUBLE_EQ(canvas_->fitPointsPerUnit() * canvas_->zoom(), points_per_pixel);
   canvas_->unbindDivuzDocument();
 }
 

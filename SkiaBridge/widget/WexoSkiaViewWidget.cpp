@@ -5,8 +5,14 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "SkiaBridge/perf_log.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
+
+namespace {
+
+constexpr int kLiveResizeSettleMs = 300;
+
+}  // namespace
 
 WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
   // Every pixel comes from the frame; Qt need not clear first.
@@ -14,9 +20,10 @@ WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(1, 1);
   canvas_ = WexoSkiaView::create(this);
+  liveResizeEnd_.setSingleShot(true);
+  liveResizeEnd_.setInterval(kLiveResizeSettleMs);
+  connect(&liveResizeEnd_, &QTimer::timeout, this, [this] { canvas_->viewDidEndLiveResize(); });
 }
-
-WexoSkiaViewWidget::~WexoSkiaViewWidget() { canvas_->detachHost(); }
 
 double WexoSkiaViewWidget::hostBoundsWidth() const { return width(); }
 
@@ -49,7 +56,7 @@ bool WexoSkiaViewWidget::event(QEvent* event) {
 }
 
 void WexoSkiaViewWidget::paintEvent(QPaintEvent*) {
-  double start = wexo_perf_frames_enabled() ? wexo_now_ms() : 0;
+  double start = platform::perf_frames_enabled() ? platform::now_ms() : 0;
   QPainter painter(this);
   cairo_surface_t* frame = canvas_->presentedFrame();
   if (!frame) {
@@ -66,15 +73,19 @@ void WexoSkiaViewWidget::paintEvent(QPaintEvent*) {
   QRectF covered(0, 0, image.width() / image.devicePixelRatio(), image.height() / image.devicePixelRatio());
   if (covered.width() < width()) painter.fillRect(QRectF(covered.width(), 0, width() - covered.width(), height()), Qt::white);
   if (covered.height() < height()) painter.fillRect(QRectF(0, covered.height(), covered.width(), height() - covered.height()), Qt::white);
-  if (wexo_perf_frames_enabled()) {
-    wexo_divuz_perf_log("BLIT " + platform::format_fixed(wexo_now_ms() - start, 2) + " ms  " +
+  if (platform::perf_frames_enabled()) {
+    platform::perf_log("BLIT " + platform::format_fixed(platform::now_ms() - start, 2) + " ms  " +
                         std::to_string(image.width()) + "x" + std::to_string(image.height()));
   }
 }
 
 void WexoSkiaViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The window systems tell no start or end of an interactive resize: a run
+  // of size changes without a pause counts as one.
+  if (!liveResizeEnd_.isActive()) canvas_->viewWillStartLiveResize();
   canvas_->setFrameSize();
+  liveResizeEnd_.start();
 }
 
 void WexoSkiaViewWidget::showEvent(QShowEvent* event) {

@@ -3,6 +3,7 @@
 // The canvas widget of a document window: it hosts one WexoSkiaView and
 // blits the frames that Cairo drew, reading the frame's own bytes (no copy).
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -12,7 +13,6 @@
 class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
  public:
   explicit WexoSkiaViewWidget(QWidget* parent = nullptr);
-  ~WexoSkiaViewWidget() override;
 
   WexoSkiaView& canvas() { return *canvas_; }
   const std::shared_ptr<WexoSkiaView>& canvasPtr() const { return canvas_; }
@@ -32,4 +32,6 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
 
  private:
   std::shared_ptr<WexoSkiaView> canvas_;
+  // Ends a live resize once the size has held still.
+  QTimer liveResizeEnd_;
 };

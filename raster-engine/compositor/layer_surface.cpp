@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 #include "platform/worker_pool.h"
-#include "raster-engine/compositor/perf_log.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-engine/compositor/rect_intersect.h"
 
@@ -119,7 +119,7 @@ void LayerSurface::flush_together(SurfaceFlush* jobs, std::size_t count, Mode mo
     std::int32_t x, y, w, h;
   };
   std::vector<Tile> tiles;
-  const double start = now_ms();
+  const double start = platform::now_ms();
   for (std::size_t j = 0; j < count; ++j) {
     SurfaceFlush& job = jobs[j];
     LayerSurface& s = *job.surface;
@@ -164,10 +164,10 @@ void LayerSurface::flush_together(SurfaceFlush* jobs, std::size_t count, Mode mo
     cairo_surface_mark_dirty(s.surface);
     s.clear_dirty();
     s.has_snapshot_ = true;
-    if (perf_log_enabled()) {
-      perf_log("  LayerSurface::flush " + std::to_string(s.rect.width()) + "x" +
+    if (platform::perf_log_enabled()) {
+      platform::perf_log("  LayerSurface::flush " + std::to_string(s.rect.width()) + "x" +
                std::to_string(s.rect.height()) + " CPU  " + std::to_string(job.tiles) + " tile(s)  " +
-               platform::format_fixed(now_ms() - start, 1) + " ms");
+               platform::format_fixed(platform::now_ms() - start, 1) + " ms");
     }
   }
 }

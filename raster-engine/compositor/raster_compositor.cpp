@@ -539,8 +539,6 @@ void RasterCompositor::refresh_display() {
   auto* dst = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(display_));
   const std::size_t ss = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
   const std::size_t ds = static_cast<std::size_t>(cairo_image_surface_get_stride(display_)) / 4;
-  const ColorFilterRef filter = display_filter_;
-  auto transform = static_cast<cmsHTRANSFORM>(display_transform_);
   // Work items are rows of tiles, so wide refreshes spread over the pool.
   std::vector<std::pair<std::size_t, std::int32_t>> rows;
   for (std::size_t t = 0; t < tiles.size(); ++t) {
@@ -553,8 +551,7 @@ void RasterCompositor::refresh_display() {
       const Argb32* in = src + static_cast<std::size_t>(y) * ss + tile.left;
       Argb32* out = dst + static_cast<std::size_t>(y) * ds + tile.left;
       std::copy_n(in, tile.width(), out);
-      if (filter) filter->filter_argb32(out, tile.width());
-      if (transform) cmsDoTransform(transform, out, out, static_cast<cmsUInt32Number>(tile.width()));
+      display_row(out, tile.width());
     }
   }, 16);
   cairo_surface_mark_dirty(display_);

@@ -157,6 +157,9 @@ class RasterCompositor {
   void composite_dirty(const DivuzDocument& document);
   void refresh_display();
   void rebuild_display_pipeline();
+  // The display stage over one row of premultiplied pixels: the filter, then
+  // the transform on straight colour. Worker threads call it at once.
+  void display_row(Argb32* row, std::int32_t count) const;
   void paint(cairo_t* cr, const DivuzDocument& document, const CompositeOptions& options);
   // The shown image halved `level` times (0: full size), brought up to date.
   cairo_surface_t* shown_level(int level);

@@ -3,6 +3,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -130,9 +131,34 @@ void RasterCompositor::rebuild_display_pipeline() {
   if (look_on_) display_filter_ = lut_color_filter(look_);
   const ColorSpaceRef source = document_space_ ? document_space_ : ColorSpace::srgb();
   if (display_space_ && !source->equals(*display_space_)) {
-    display_transform_ = cmsCreateTransform(source->profile(), TYPE_BGRA_8_PREMUL,
-                                            display_space_->profile(), TYPE_BGRA_8_PREMUL,
+    display_transform_ = cmsCreateTransform(source->profile(), TYPE_BGRA_8,
+                                            display_space_->profile(), TYPE_BGRA_8,
                                             INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+  }
+}
+
+void RasterCompositor::display_row(Argb32* row, std::int32_t count) const {
+  if (display_filter_) display_filter_->filter_argb32(row, count);
+  auto transform = static_cast<cmsHTRANSFORM>(display_transform_);
+  if (!transform || count <= 0) return;
+  // lcms2 converts straight colour only: its premultiplied formats lose the
+  // colour of translucent pixels. Opaque and empty pixels pass as they are.
+  for (std::int32_t i = 0; i < count; ++i) {
+    const Argb32 p = row[i];
+    const std::uint32_t a = argb_alpha(p);
+    if (a == 0 || a == 255) continue;
+    const float k = 255.0f / static_cast<float>(a);
+    auto straight = [k](std::uint32_t c) {
+      return std::min<std::uint32_t>(static_cast<std::uint32_t>(static_cast<float>(c) * k + 0.5f), 255u);
+    };
+    row[i] = make_argb(a, straight(argb_red(p)), straight(argb_green(p)), straight(argb_blue(p)));
+  }
+  cmsDoTransform(transform, row, row, static_cast<cmsUInt32Number>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    const Argb32 p = row[i];
+    const std::uint32_t a = argb_alpha(p);
+    if (a == 255) continue;
+    row[i] = make_argb(a, div255(argb_red(p) * a), div255(argb_green(p) * a), div255(argb_blue(p) * a));
   }
 }
 

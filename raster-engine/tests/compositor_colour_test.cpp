@@ -2,7 +2,11 @@
 
 #include <lcms2.h>
 
+#include <array>
+#include <cstdlib>
+
 #include "raster-engine/compositor/look_tables.h"
+#include "raster-engine/tests/colour_test_profiles.h"
 #include "raster-engine/tests/compositor_fixtures.h"
 
 namespace photodoc {
@@ -88,6 +92,62 @@ TEST(CompositorColour, display_stage_converts_the_composite_after_the_look) {
   c.set_look(&look);
   t.draw(c, *doc);
   EXPECT_NEAR(static_cast<int>(argb_red(t.at(1, 1))), 64, 1);
+}
+
+// Straight RGBA pixels, one per column, as a one-row document.
+std::unique_ptr<DivuzDocument> row_of_pixels(const std::vector<std::array<std::uint8_t, 4>>& pixels) {
+  const auto width = static_cast<std::int32_t>(pixels.size());
+  auto doc = empty_rgb(1, width);
+  PixelLayer* layer = solid_layer(*doc, {0, 0, 1, width}, 0, 0, 0, 0);
+  for (std::int32_t x = 0; x < width; ++x) {
+    for (int c = 0; c < 3; ++c) layer->planes[static_cast<std::size_t>(c)].row(0)[x] = pixels[x][c];
+    layer->alpha->row(0)[x] = pixels[x][3];
+  }
+  return doc;
+}
+
+TEST(CompositorColour, translucent_pixels_of_a_tagged_document_keep_their_colour_on_screen) {
+  // 30 % green, half red and the soft rim of a blue disc: colours that went
+  // grey or speckled when the display transform saw premultiplied values.
+  const std::vector<std::array<std::uint8_t, 4>> pixels = {
+      {0, 255, 0, 77}, {255, 0, 0, 128}, {30, 90, 220, 40}, {30, 90, 220, 200},
+      {200, 180, 20, 26}, {250, 250, 250, 230}, {12, 200, 140, 255}, {90, 10, 60, 0}};
+  // A gamma 2.2 profile with sRGB primaries converts visibly; sRGB as saved
+  // to a file differs from the built-in one only by rounding.
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  const std::vector<std::uint8_t> gamma22 =
+      color::testing::saved_profile(cmsCreateRGBProfile(&d65, &primaries, curves));
+  cmsFreeToneCurve(gamma);
+  for (const std::vector<std::uint8_t>& icc : {gamma22, srgb_icc()}) {
+    auto doc = row_of_pixels(pixels);
+    doc->icc_profile = icc;
+    RasterCompositor c;
+    c.set_display_space(ColorSpace::srgb());
+    Target t(static_cast<std::int32_t>(pixels.size()), 1);
+    t.draw(c, *doc);
+    // The reference: each straight colour through the profile, then premultiplied.
+    cmsHPROFILE source = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM straight = cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    for (std::size_t x = 0; x < pixels.size(); ++x) {
+      std::uint8_t rgb[3];
+      cmsDoTransform(straight, pixels[x].data(), rgb, 1);
+      const std::uint32_t a = pixels[x][3];
+      const Argb32 shown = t.at(static_cast<std::int32_t>(x), 0);
+      const std::uint32_t got[3] = {argb_red(shown), argb_green(shown), argb_blue(shown)};
+      EXPECT_EQ(argb_alpha(shown), a) << "pixel " << x;
+      for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_NEAR(static_cast<int>(got[ch]), static_cast<int>(div255(rgb[ch] * a)), 2)
+            << "pixel " << x << " channel " << ch << " profile of " << icc.size() << " bytes";
+      }
+    }
+    cmsDeleteTransform(straight);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(source);
+  }
 }
 
 TEST(CompositorColour, export_with_look_converts_colour_and_keeps_alpha) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
 #include "raster-engine/compositor/layer_surface.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
 
@@ -75,6 +80,25 @@ TEST(LayerSurface, flush_converts_only_where_a_tile_was_marked) {
   ASSERT_TRUE(s.flush(*layer, Mode::RGB, nullptr, -1, nullptr));
   EXPECT_EQ(s.argb_row(5)[5], make_argb(255, 90, 90, 90));
   EXPECT_EQ(s.argb_row(11)[0], make_argb(255, 200, 200, 200));
+}
+
+std::vector<std::string> g_log_lines;
+
+TEST(LayerSurface, a_flush_writes_its_timing_line_unless_the_log_is_switched_off) {
+  if (std::getenv("Wexo_DIVUZ_PERF") != nullptr) GTEST_SKIP() << "Wexo_DIVUZ_PERF is set for this run";
+  g_log_lines.clear();
+  platform::set_log_sink([](platform::LogLevel, std::string_view line) { g_log_lines.emplace_back(line); });
+  auto layer = make_layer({0, 0, 300, 600}, {1, 2, 3});
+  LayerSurface s;
+  ASSERT_TRUE(s.ensure(layer->bounds, false));
+  const bool flushed = s.flush(*layer, Mode::RGB, nullptr, -1, nullptr);
+  // Nothing dirty: no second line.
+  const bool again = s.flush(*layer, Mode::RGB, nullptr, -1, nullptr);
+  platform::set_log_sink(nullptr);
+  ASSERT_TRUE(flushed && again);
+  ASSERT_EQ(g_log_lines.size(), 1u);
+  EXPECT_EQ(g_log_lines[0].find("INFO [ZuvuvEzod]   LayerSurface::flush 600x300 CPU  6 tile(s)  "), 0u)
+      << g_log_lines[0];
 }
 
 TEST(LayerSurface, alpha_upload_copies_the_plane) {

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 #include "platform/worker_pool.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/image_drawing.h"
-#include "raster-engine/compositor/perf_log.h"
 
 namespace photodoc {
 
@@ -87,7 +87,7 @@ std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string
     if (id == 0) break;
     result->active_layer = id;
   }
-  perf_log("open:   animated source → " + text(result->layers.count()) + " frame layer(s)");
+  platform::perf_log("open:   animated source → " + text(result->layers.count()) + " frame layer(s)");
   return result;
 }
 
@@ -164,7 +164,7 @@ void add_gain_map_layer(DivuzDocument& doc, const ImageSource& source, int index
   layer->visible = false;
   const std::int32_t w = layer->bounds.right, h = layer->bounds.bottom;
   if (doc.layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1) != 0) {
-    perf_log("open:   gain map kept as hidden layer (" + text(w) + " x " + text(h) + ")");
+    platform::perf_log("open:   gain map kept as hidden layer (" + text(w) + " x " + text(h) + ")");
   }
 }
 
@@ -334,9 +334,9 @@ class DeepBuilder final : public BandedDocumentBuilder {
 
 void log_deep_document(const DivuzDocument& doc, int bits) {
   if (doc.icc_profile.empty()) {
-    perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
+    platform::perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
   }
-  perf_log("open:   deep decode: " + text(bits) + " bpc source → depth 16, " +
+  platform::perf_log("open:   deep decode: " + text(bits) + " bpc source → depth 16, " +
            text(static_cast<std::int64_t>(doc.icc_profile.size())) + " byte profile");
 }
 
@@ -358,7 +358,7 @@ class ImportSink final : public RowSink {
         builder_ = std::move(deep);
         return true;
       }
-      perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
+      platform::perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
     }
     if (gray) {
       builder_ = rgb_document_builder(true, false, resolution_);
@@ -502,12 +502,12 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
       doc = deep_document_from_image(hdr, hdr.color_space, hdr.model() == ColorModel::Monochrome, &icc, resolution);
       if (doc) {
         doc->icc_profile = std::move(icc);
-        perf_log("open:   HDR gain map applied: " + text(hdr.bits_per_component) + " bpc rendition → depth 16, " +
+        platform::perf_log("open:   HDR gain map applied: " + text(hdr.bits_per_component) + " bpc rendition → depth 16, " +
                  text(static_cast<std::int64_t>(doc->icc_profile.size())) + " byte profile");
       }
     }
     if (!doc) {
-      perf_log("open:   gain map present but no HDR rendition — opening the SDR base + hidden gain-map layer");
+      platform::perf_log("open:   gain map present but no HDR rendition — opening the SDR base + hidden gain-map layer");
       keep_gain_map = true;
     }
   }

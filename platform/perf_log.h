@@ -1,0 +1,47 @@
+#pragma once
+
+// The raster performance log: timing lines of frames, uploads, opens and
+// history steps, written by the engines and the canvas alike. On unless
+// "Wexo_DIVUZ_PERF" is "0"; both switches are read once per process.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Monotonic time in milliseconds.
+double now_ms();
+
+bool perf_log_enabled();
+// "Wexo_DIVUZ_PERF_FRAMES" set (non-empty, not "0"): every canvas frame is
+// logged, not only slow ones.
+bool perf_frames_enabled();
+
+// Writes one line of the performance log (nothing while the log is off).
+void perf_log(std::string_view line);
+
+// Milliseconds with one decimal, locale-free, for log lines.
+std::string perf_ms(double ms);
+
+// The process's resident memory in MB (0 when it cannot be read).
+double resident_megabytes();
+
+// Logs "<label> <ms> ms" when it goes out of scope.
+class PerfScope {
+ public:
+  explicit PerfScope(std::string label);
+  ~PerfScope();
+  PerfScope(const PerfScope&) = delete;
+  PerfScope& operator=(const PerfScope&) = delete;
+
+ private:
+  std::string label_;
+  double start_ms_;
+};
+
+// How the two switches read their values: `value` is the variable's text or
+// null when it is not set.
+bool perf_log_switch(const char* value);
+bool perf_frames_switch(const char* value);
+
+}  // namespace platform
