@@ -1,7 +1,7 @@
-// Every test program runs with its own Application Support, config and cache
-// folders so that no test reads or writes the user's real files, and with its
-// own temporary folder, removed at the end with whatever was left in it: death
-// tests' children and outside programs never unwind or clean up.
+// Every test program runs with its own Application Support, config, cache and
+// runtime folders so that no test reads or writes the user's real files, and
+// with its own temporary folder, removed at the end with whatever was left in
+// it: death tests' children and outside programs never unwind or clean up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   std::optional<korvi::testing::TempDir> home;
   if (!child) {
     home.emplace();
-    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
       std::filesystem::path dir = *home / var;
       std::filesystem::create_directories(dir);
       setenv(var, dir.c_str(), 1);
