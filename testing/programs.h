@@ -17,6 +17,10 @@ namespace korvi::testing {
 bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
                  std::string* error = nullptr);
 
+// As run_program, with the program's standard output collected in `output`.
+bool run_program_output(const std::vector<std::string>& argv, std::string* output,
+                        const std::vector<std::string>& environment = {}, std::string* error = nullptr);
+
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);
 

@@ -13,6 +13,15 @@ TEST(RunProgram, a_program_that_checks_its_writes_succeeds) {
   EXPECT_TRUE(run_program({"echo", "written to standard output"}, {}, &error)) << error;
 }
 
+TEST(RunProgram, output_is_collected_when_asked) {
+  std::string output = "stale";
+  std::string error;
+  EXPECT_TRUE(run_program_output({"echo", "collected"}, &output, {}, &error)) << error;
+  EXPECT_EQ(output, "collected\n");
+  EXPECT_FALSE(run_program_output({"ls", "/korvi-no-such-folder"}, &output, {}, &error));
+  EXPECT_NE(error.find("ls exited with status 2"), std::string::npos) << error;
+}
+
 TEST(RunProgram, standard_input_is_empty) {
   std::string error;
   EXPECT_TRUE(run_program({"cat"}, {}, &error)) << error;
