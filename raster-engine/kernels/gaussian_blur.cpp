@@ -25,24 +25,24 @@ constexpr std::int32_t kStrip = 16;
 constexpr std::int32_t kRun = 4 * kStrip;
 constexpr std::int32_t kRowLanes = 8;
 
-// The sampled kernel along one contiguous line, for the positions
-// radius .. radius + count - 1: products and sums in double precision, each
-// result stored as a float.
+// The sampled kernel along one contiguous line of source samples (whole
+// numbers, so held exactly as doubles), for the positions radius .. radius +
+// count - 1: products and sums in double precision, each result stored as a
+// float.
 KORVI_VECTOR_CLONES
-void sampled_line(const float* line, std::int32_t count, const float* w, std::int32_t radius, float* out) {
+void sampled_line(const double* line, std::int32_t count, const float* w, std::int32_t radius, float* out) {
   constexpr std::int32_t kBlock = 512;
   double acc[kBlock];
   for (std::int32_t j0 = 0; j0 < count; j0 += kBlock) {
     const std::int32_t n = std::min(kBlock, count - j0);
-    const float* centre = line + radius + j0;
+    const double* centre = line + radius + j0;
     const double w0 = w[0];
-    for (std::int32_t j = 0; j < n; ++j) acc[j] = w0 * static_cast<double>(centre[j]);
+    for (std::int32_t j = 0; j < n; ++j) acc[j] = w0 * centre[j];
     for (std::int32_t d = 1; d <= radius; ++d) {
       const double wd = w[d];
-      const float* below = centre - d;
-      const float* above = centre + d;
-      for (std::int32_t j = 0; j < n; ++j)
-        acc[j] += wd * (static_cast<double>(below[j]) + static_cast<double>(above[j]));
+      const double* below = centre - d;
+      const double* above = centre + d;
+      for (std::int32_t j = 0; j < n; ++j) acc[j] += wd * (below[j] + above[j]);
     }
     for (std::int32_t j = 0; j < n; ++j) out[j0 + j] = static_cast<float>(acc[j]);
   }
@@ -72,7 +72,9 @@ void sampled_strip(const float* block, std::int32_t count, const float* w, std::
 // what a scalar loop would.
 typedef float Floats4 __attribute__((vector_size(16), aligned(4), may_alias));
 typedef double Doubles4 __attribute__((vector_size(32)));
-#define KORVI_LOAD4(p) __builtin_convertvector(*reinterpret_cast<const Floats4*>(p), Doubles4)
+// Built from the four floats: the form the compiler turns into one
+// widening load.
+#define KORVI_LOAD4(p) (Doubles4{(p)[0], (p)[1], (p)[2], (p)[3]})
 
 // Eight extended box passes over kLanes interleaved lines of `length`
 // samples, alternating between x and y so that the result lands back in x.
@@ -231,17 +233,18 @@ struct Blur {
 
   // Source row `row` over columns rect.left - support .. rect.right + support - 1,
   // edges repeated beyond the plane, into `line` at lane `lane` of `lanes`.
-  void load_line(std::int32_t row, float* line, std::int32_t lane, std::int32_t lanes) const {
+  template <typename Value>
+  void load_line(std::int32_t row, Value* line, std::int32_t lane, std::int32_t lanes) const {
     const Sample* in = source.row(row);
     const std::int32_t length = width() + 2 * support;
     const std::int32_t start = rect.left - support;
     const std::int32_t first = std::min(std::max(0, -start), length);         // positions before column 0
     const std::int32_t end = std::max(first, std::min(length, source.cols - start));  // positions up to the last column
-    float* out = line + lane;
-    const float left = static_cast<float>(in[0]), right = static_cast<float>(in[source.cols - 1]);
+    Value* out = line + lane;
+    const Value left = in[0], right = in[source.cols - 1];
     for (std::int32_t k = 0; k < first; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = left;
     const Sample* from = in + start;
-    for (std::int32_t k = first; k < end; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = static_cast<float>(from[k]);
+    for (std::int32_t k = first; k < end; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = from[k];
     for (std::int32_t k = end; k < length; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = right;
   }
 
@@ -249,7 +252,8 @@ struct Blur {
     const std::int32_t w = width();
     const std::int32_t length = w + 2 * support;
     if (plan.direct) {
-      std::vector<float> line, out;
+      std::vector<double> line;
+      std::vector<float> out;
       try {
         line.resize(static_cast<std::size_t>(length));
         out.resize(static_cast<std::size_t>(w));
