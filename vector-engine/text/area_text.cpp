@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/numbers.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/text/text_codecs.h"
 
 namespace svgscene {
 
@@ -125,8 +125,7 @@ void area_edit_number(const Node& frame, const std::string& name, double value, 
   if (const Attr* current = frame.find_attr(name)) {
     if (std::abs(c_number(current->value) - value) <= 1e-6) return;
   }
-  double hundredths = std::round(value * 100.0) / 100.0;
-  queue.push_back({frame.id, name, platform::format_trimmed(hundredths, 2)});
+  queue.push_back({frame.id, name, format_2dp(value)});
 }
 
 void sync_area_frames(Scene& scene, Transaction& txn) {
