@@ -369,7 +369,16 @@ std::size_t TextEditor::insert_runs(std::uint64_t parent_id, std::size_t index, 
   Node holder;
   append_runs(holder, first, end);
   for (Node& child : holder.children) tx->insert(parent_id, index++, std::move(child));
+  bind_prefix_for_swatches();
   return index;
+}
+
+void TextEditor::bind_prefix_for_swatches() {
+  const bool swatches = std::any_of(char_styles.begin(), char_styles.end(), [](const StyleMap& style) {
+    auto it = style.find("fsw");
+    return it != style.end() && !it->second.empty();
+  });
+  if (swatches) tx->bind_editor_prefix();
 }
 
 void TextEditor::write_back() {
@@ -417,6 +426,7 @@ void TextEditor::write_back() {
     if (end >= content.size()) break;
     begin = end + 1;
   }
+  if (styled) bind_prefix_for_swatches();
 }
 
 }  // namespace svgscene

@@ -166,6 +166,8 @@ class TextEditor {
   std::size_t insert_runs(std::uint64_t parent_id, std::size_t index, std::size_t first, std::size_t end);
   // Appends to the line the runs of characters [first, end), in the edit order.
   void append_runs(Node& line, std::size_t first, std::size_t end) const;
+  // Styles that name a swatch write "se:fill-swatch": declare the prefix.
+  void bind_prefix_for_swatches();
 };
 
 // The tspan of one laid-out line: "x", "y", "xml:space", then "text-anchor"

@@ -320,6 +320,7 @@ void TextEditor::write_area_layout() {
     }
     story_offset += std::min<std::size_t>(frame->fit_end, frame->text.size());
   }
+  if (styled) bind_prefix_for_swatches();
 }
 
 }  // namespace svgscene
