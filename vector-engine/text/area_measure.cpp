@@ -37,7 +37,7 @@ TextFont area_text_font(const AreaFont& font) {
 AreaMeasureFn area_measure(TextEngine& engine) {
   return [&engine](const std::string& text, const AreaFont& font) -> double {
     if (text.empty() || !engine.ready()) return 0;
-    return engine.measure(text, area_text_font(font)).advance;
+    return engine.advance(text, area_text_font(font));
   };
 }
 

@@ -16,8 +16,9 @@ namespace svgscene {
 // switches: kerning, direction, digits, ligatures, horizontal scale.
 TextFont area_text_font(const AreaFont& font);
 
-// Measures through `engine`, which must outlive the callback; 0 for an empty
-// string or an engine that is not ready.
+// The advance of the string as TextEngine::measure gives it, through
+// `engine`, which must outlive the callback; 0 for an empty string or an
+// engine that is not ready.
 AreaMeasureFn area_measure(TextEngine& engine);
 
 }  // namespace svgscene

@@ -111,6 +111,17 @@ void TextEngine::shape(const char* utf8, std::size_t length, const Font& font, R
   shaper->shape(std::string_view(utf8, length), font, style, request.bidi_level, features, handler);
 }
 
+double TextEngine::advance(const std::string& text, const TextFont& request) {
+  if (request.letter_spacing != 0 || request.word_spacing != 0) return measure(text, request).advance;
+  if (!ready() || text.empty()) return 0;
+  const Font font = make_font(request);
+  const bool substituted = request.digits == 1 || request.digits == 2;
+  const std::string shaped = substituted ? substitute_digits(text, request.digits) : text;
+  MeasuringRunHandler handler(0, 0);
+  if (!shaped.empty()) shape(shaped.data(), shaped.size(), font, handler, request);
+  return request.scale_x != 1 ? handler.x * request.scale_x : handler.x;
+}
+
 TextMeasure TextEngine::measure(const std::string& text, const TextFont& request) {
   TextMeasure m;
   if (!ready()) return m;
