@@ -7,21 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "vector-engine/tests/comma_locale.h"
 #include "vector-engine/text/text_codecs.h"
 #include "vector-engine/text/text_preparation.h"
 
 namespace svgscene {
 namespace {
 
-class CommaLocale {
- public:
-  CommaLocale() { set_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr; }
-  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
-  bool active() const { return set_; }
-
- private:
-  bool set_ = false;
-};
+using testing::CommaLocale;
 
 // The printf rule the forms are defined by, valid only under the C locale.
 std::string printf_trimmed(double x, int decimals) {

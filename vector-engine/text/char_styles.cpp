@@ -13,16 +13,6 @@ namespace svgscene {
 
 namespace {
 
-// The leading number of a value; 0 without one.
-double leading_number(std::string_view text, std::size_t* consumed = nullptr) {
-  double value = 0;
-  if (!parse_leading_number(text, &value, consumed)) {
-    if (consumed) *consumed = 0;
-    return 0;
-  }
-  return value;
-}
-
 const CharStyleKey* key_for_property(std::string_view property) {
   for (const CharStyleKey& k : kCharStyleKeys) {
     if (property == k.property) return &k;

@@ -10,11 +10,6 @@ namespace svgscene {
 
 namespace {
 
-double number_of(const std::string& text) {
-  double value = 0;
-  return parse_leading_number(text, &value) ? value : 0;
-}
-
 bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
 // A member value as text: a string, "" for null, "1"/"0" for true/false, or
@@ -47,15 +42,15 @@ bool read_value(JsonCursor& cursor, std::string& out) {
 void store(ParaRecord& record, const std::string& key, const std::string& value) {
   if (value.empty()) return;
   if (key == "align") record.align = value;
-  else if (key == "il") record.indent_left = number_of(value);
-  else if (key == "ir") record.indent_right = number_of(value);
-  else if (key == "ifi") record.indent_first = number_of(value);
-  else if (key == "sb") record.space_before = number_of(value);
-  else if (key == "sa") record.space_after = number_of(value);
-  else if (key == "hy") record.hyphenate = number_of(value) != 0 ? 1 : 0;
+  else if (key == "il") record.indent_left = leading_number(value);
+  else if (key == "ir") record.indent_right = leading_number(value);
+  else if (key == "ifi") record.indent_first = leading_number(value);
+  else if (key == "sb") record.space_before = leading_number(value);
+  else if (key == "sa") record.space_after = leading_number(value);
+  else if (key == "hy") record.hyphenate = leading_number(value) != 0 ? 1 : 0;
   else if (key == "lead") {
     if (value == "auto") record.leading_auto = true;
-    else record.leading = number_of(value);
+    else record.leading = leading_number(value);
   }
 }
 

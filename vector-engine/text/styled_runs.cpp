@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kScriptScale = 0.583;
 
-double leading_number(std::string_view text) {
-  double value = 0;
-  return parse_leading_number(text, &value) ? value : 0;
-}
-
 std::string value_of(const StyleMap& style, const char* key) {
   auto it = style.find(key);
   return it == style.end() ? std::string() : it->second;

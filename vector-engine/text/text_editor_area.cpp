@@ -23,19 +23,6 @@ namespace svgscene {
 
 namespace {
 
-// The leading number of the attribute; 0 when absent, empty or not a number.
-double number_attr(const Node& node, const char* name) {
-  double value = 0;
-  const Attr* a = node.find_attr(name);
-  if (a == nullptr || !parse_leading_number(a->value, &value)) return 0;
-  return value;
-}
-
-std::string non_empty_attr(const Node& node, const char* name) {
-  const Attr* a = node.find_attr(name);
-  return a != nullptr ? a->value : std::string();
-}
-
 void copy_if_present(const Node& node, const char* name, std::string& field) {
   if (const Attr* a = node.find_attr(name)) field = a->value;
 }
@@ -45,8 +32,6 @@ std::string run_key(const AreaFont& f) {
   return f.family + '|' + platform::format_fixed(f.size, 6) + '|' + f.weight + '|' + f.style + '|' + f.letter_spacing +
          '|' + f.variation_settings + '|' + f.stretch;
 }
-
-bool is_ref_separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; }
 
 }  // namespace
 
@@ -86,42 +71,42 @@ AreaAttrs TextEditor::area_attrs(std::uint64_t id) const {
     font.hscale = scale / 100;
   }
   if (const Attr* kerning = n->find_attr("font-kerning")) font.kerning = kerning->value != "none";
-  if (const std::string k = non_empty_attr(*n, "data-wexo-kerning"); !k.empty()) {
+  if (const std::string k = n->attr("data-wexo-kerning"); !k.empty()) {
     font.kerning = !(k == "off" || k == "none" || k == "0");
   }
-  if (const std::string dir = non_empty_attr(*n, "direction"); !dir.empty()) {
+  if (const std::string dir = n->attr("direction"); !dir.empty()) {
     const std::string d = trim_lower(dir);
     if (d == "rtl") a.rtl = true;
     else if (d == "ltr") a.rtl = false;
   }
   font.rtl = a.rtl;
-  if (const std::string digits = non_empty_attr(*n, "data-wexo-digits"); !digits.empty()) {
+  if (const std::string digits = n->attr("data-wexo-digits"); !digits.empty()) {
     font.digits = parse_digit_style(digits);
   }
-  if (const std::string lig = non_empty_attr(*n, "font-variant-ligatures"); !lig.empty()) {
+  if (const std::string lig = n->attr("font-variant-ligatures"); !lig.empty()) {
     parse_ligatures(lig, font.common_ligatures, font.discretionary_ligatures);
   }
 
   a.leading = auto_leading(font.size);
   a.leading_auto = true;
-  if (const std::string lead = non_empty_attr(*n, "data-wexo-leading"); !lead.empty() && lead != "auto") {
+  if (const std::string lead = n->attr("data-wexo-leading"); !lead.empty() && lead != "auto") {
     if (double v = 0; parse_leading_number(lead, &v) && v != 0) {
       a.leading = v;
       a.leading_auto = false;
     }
   }
-  if (const std::string align = non_empty_attr(*n, "data-wexo-align"); !align.empty()) a.align = align;
-  if (const std::string v = non_empty_attr(*n, "data-wexo-valign"); v == "center" || v == "bottom" || v == "justify") {
+  if (const std::string align = n->attr("data-wexo-align"); !align.empty()) a.align = align;
+  if (const std::string v = n->attr("data-wexo-valign"); v == "center" || v == "bottom" || v == "justify") {
     a.valign = v;
   }
-  a.indent_left = number_attr(*n, "data-wexo-indent-left");
-  a.indent_right = number_attr(*n, "data-wexo-indent-right");
-  a.indent_first = number_attr(*n, "data-wexo-indent-first");
-  a.space_before = number_attr(*n, "data-wexo-space-before");
-  a.space_after = number_attr(*n, "data-wexo-space-after");
-  a.baseline = number_attr(*n, "data-wexo-baseline");
-  a.hyphenate = number_attr(*n, "data-wexo-hyphenate") != 0;
-  if (const std::string para = non_empty_attr(*n, "data-wexo-para"); !para.empty()) a.paragraphs = parse_para_records(para);
+  a.indent_left = n->num_attr("data-wexo-indent-left", 0);
+  a.indent_right = n->num_attr("data-wexo-indent-right", 0);
+  a.indent_first = n->num_attr("data-wexo-indent-first", 0);
+  a.space_before = n->num_attr("data-wexo-space-before", 0);
+  a.space_after = n->num_attr("data-wexo-space-after", 0);
+  a.baseline = n->num_attr("data-wexo-baseline", 0);
+  a.hyphenate = n->num_attr("data-wexo-hyphenate", 0) != 0;
+  if (const std::string para = n->attr("data-wexo-para"); !para.empty()) a.paragraphs = parse_para_records(para);
   a.skia_engine = n->attr("data-wexo-para-engine") == "skia";
   const AreaFrame frame = area_frame(id);
   const AreaInsets in = parse_area_inset(n->attr("data-wexo-inset"), frame.w, frame.h);
@@ -137,7 +122,7 @@ std::vector<AreaFrame> TextEditor::wrap_exclusions(std::uint64_t id) const {
   std::vector<AreaFrame> boxes;
   const Node* text = scene.find(id);
   if (text == nullptr) return boxes;
-  const std::string targets = non_empty_attr(*text, "data-wexo-wrap-targets");
+  const std::string targets = text->attr("data-wexo-wrap-targets");
   if (targets.empty()) return boxes;
   double offset = 0;
   if (double v = 0; parse_leading_number(text->attr("data-wexo-wrap-offset"), &v) && std::isfinite(v) && v > 0) {
@@ -150,12 +135,8 @@ std::vector<AreaFrame> TextEditor::wrap_exclusions(std::uint64_t id) const {
   const std::optional<Mat3> inverse = renderer::inverseOf(m);
   if (!inverse) return boxes;
 
-  for (std::size_t i = 0; i < targets.size();) {
-    while (i < targets.size() && is_ref_separator(targets[i])) ++i;
-    const std::size_t begin = i;
-    while (i < targets.size() && !is_ref_separator(targets[i])) ++i;
-    const std::string ref = normalize_id_ref(std::string_view(targets).substr(begin, i - begin));
-    if (ref.empty() || ref == skip) continue;
+  for (const std::string& ref : split_id_refs(targets)) {
+    if (ref == skip) continue;
     const std::uint64_t target_id = findByAttrId(ref);
     if (target_id == 0 || target_id == id) continue;
     const Node* target = scene.find(target_id);

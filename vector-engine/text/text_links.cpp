@@ -12,8 +12,6 @@ namespace svgscene {
 
 namespace {
 
-std::string_view without_one_hash(std::string_view ref) { return ref.starts_with('#') ? ref.substr(1) : ref; }
-
 bool is_ref_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 const Node* first_with_id(const Node& root, std::string_view id) {
@@ -40,16 +38,31 @@ void add_shape_bounds(const Node& node, const Mat3& m, Rect& rect) {
 
 }  // namespace
 
+std::string_view id_ref_without_hash(std::string_view ref) { return ref.starts_with('#') ? ref.substr(1) : ref; }
+
+std::vector<std::string> split_id_refs(std::string_view list) {
+  std::vector<std::string> refs;
+  const auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; };
+  for (std::size_t i = 0; i < list.size();) {
+    while (i < list.size() && separator(list[i])) ++i;
+    const std::size_t begin = i;
+    while (i < list.size() && !separator(list[i])) ++i;
+    std::string ref = normalize_id_ref(list.substr(begin, i - begin));
+    if (!ref.empty()) refs.push_back(std::move(ref));
+  }
+  return refs;
+}
+
 std::string normalize_id_ref(std::string_view ref) {
   std::size_t begin = 0;
   std::size_t end = ref.size();
   while (begin < end && is_ref_space(ref[begin])) ++begin;
   while (end > begin && is_ref_space(ref[end - 1])) --end;
-  return std::string(without_one_hash(ref.substr(begin, end - begin)));
+  return std::string(id_ref_without_hash(ref.substr(begin, end - begin)));
 }
 
 std::uint64_t resolve_id_ref(const Scene& scene, std::string_view ref) {
-  const std::string_view id = without_one_hash(ref);
+  const std::string_view id = id_ref_without_hash(ref);
   if (id.empty()) return 0;
   const Node* found = first_with_id(scene.root, id);
   return found != nullptr ? found->id : 0;
@@ -66,7 +79,7 @@ std::uint64_t thread_prev_of(const Scene& scene, std::uint64_t box_id) {
   const Node* prev = detail::walk_descendants(scene.root, [&](const Node& n) {
     if (n.type != NodeType::element || n.id == box_id) return false;
     const Attr* next = n.find_attr("data-wexo-thread-next");
-    return next != nullptr && !next->value.empty() && without_one_hash(next->value) == id;
+    return next != nullptr && !next->value.empty() && id_ref_without_hash(next->value) == id;
   });
   return prev != nullptr ? prev->id : 0;
 }

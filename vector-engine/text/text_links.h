@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/node.h"
@@ -16,9 +17,16 @@ namespace svgscene {
 
 class Scene;
 
+// The reference with one leading '#' removed.
+std::string_view id_ref_without_hash(std::string_view ref);
+
 // The reference without spaces, tabs, line feeds and carriage returns at its
 // ends and without one leading '#'.
 std::string normalize_id_ref(std::string_view ref);
+
+// The references of a list separated by spaces, tabs, line feeds and commas,
+// each normalised, empty ones dropped, in list order.
+std::vector<std::string> split_id_refs(std::string_view list);
 
 // The first element in document order whose "id" is the reference after one
 // leading '#' is removed (not trimmed); 0 when that is empty or nothing matches.
