@@ -218,6 +218,34 @@ TEST(TextEditorArea, later_frames_show_the_styles_of_their_own_characters) {
   EXPECT_FALSE(f.has("a", "data-wexo-charstyles"));
 }
 
+TEST(TextEditorArea, laying_out_again_what_was_read_keeps_the_file_byte_identical) {
+  const std::string source = R"(<svg>
+  <rect id="f" x="10.5" y="10.5" width="99" height="59"/>
+  <text id="t" x="10" y="10" font-size="20" data-wexo-area="100,60" data-wexo-area-shape="f" data-wexo-thread-next="u"/>
+  <text id="u" x="10" y="100" font-size="20" data-wexo-area="100,60"/>
+</svg>)";
+  Scene first(parse_svg(source));
+  {
+    TextEditor ed(first, testing::by_element_id(first.root, "t")->id);
+    ed.area_measure = half_em;
+    ed.content = "Tom & Jerry <b>\nsecond paragraph of the story";
+    ed.rebuild_boundaries();
+    ed.apply_char_style(4, 5, {{"fw", "bold"}, {"fsw", "Ink"}, {"fill", "#123"}});
+    ed.apply_char_style(30, 36, {{"bs", "super"}});
+  }
+  const std::string once = first.to_xml();
+  Scene second(parse_svg(once));
+  {
+    TextEditor ed(second, testing::by_element_id(second.root, "t")->id);
+    ed.area_measure = half_em;
+    EXPECT_EQ(ed.content, "Tom & Jerry <b>\nsecond paragraph of the story");
+    EXPECT_EQ(ed.char_style_at(4).at("fsw"), "Ink");
+    ed.ensure_tx();
+    ed.write_back();
+  }
+  EXPECT_EQ(second.to_xml(), once);
+}
+
 TEST(TextEditorArea, chains_end_at_loops_and_plain_texts) {
   struct Case {
     const char* markup;
