@@ -14,6 +14,10 @@ namespace korvi::testing {
 // the program inherits ours; otherwise it gets exactly these "NAME=value" lines.
 bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
+// As run_program, with the program's standard output collected in `output`.
+bool run_program_output(const std::vector<std::string>& argv, std::string* output,
+                        const std::vector<std::string>& environment = {});
+
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);
 
