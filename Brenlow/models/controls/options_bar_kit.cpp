@@ -53,19 +53,19 @@ WexoOptSlider::WexoOptSlider(std::string label, WexoBinding<double> value, std::
     : label_(std::move(label)),
       ax_id_(std::move(axID)),
       value_(std::move(value)),
-      slider_(slider_config(value_, lower, upper)),
-      box_(opt_number_box_config(label_,
-                                 {[this] { return draft_ ? *draft_ : value_(); }, [this](double v) { value_(v); }},
-                                 unit, lower, upper, kBoxWidth, ax_id_),
-           pref) {
-  WexoSlider::Config config = slider_.config();
+      slider_(std::make_shared<WexoSlider>(slider_config(value_, lower, upper))),
+      box_(std::make_shared<WexoNumberBox>(
+          opt_number_box_config(label_, {[this] { return draft_ ? *draft_ : value_(); }, [this](double v) { value_(v); }},
+                                unit, lower, upper, kBoxWidth, ax_id_),
+          pref)) {
+  WexoSlider::Config config = slider_->config();
   config.onPreview = [this](double v) {
     draft_ = v;
-    box_.refresh();
+    box_->refresh();
   };
   config.onCommit = [this](double) {
     draft_.reset();
-    box_.refresh();
+    box_->refresh();
   };
-  slider_.reconfigure(std::move(config));
+  slider_->reconfigure(std::move(config));
 }

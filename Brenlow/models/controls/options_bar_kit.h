@@ -6,6 +6,7 @@
 // the widgets in Brenlow/controls lay them out.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,10 +71,12 @@ class WexoOptSlider {
   const std::string& axID() const { return ax_id_; }
   std::string sliderAxID() const { return ax_id_ + ".slider"; }
   std::optional<double> draft() const { return draft_; }
-  WexoSlider& slider() { return slider_; }
-  WexoNumberBox& box() { return box_; }
+  WexoSlider& slider() { return *slider_; }
+  WexoNumberBox& box() { return *box_; }
+  const std::shared_ptr<WexoSlider>& shared_slider() const { return slider_; }
+  const std::shared_ptr<WexoNumberBox>& shared_box() const { return box_; }
   // The option changed outside: both controls show it.
-  void refresh() { box_.refresh(); }
+  void refresh() { box_->refresh(); }
 
   static constexpr double kLabelWidth = 62;
   static constexpr double kSliderWidth = 110;
@@ -84,6 +87,6 @@ class WexoOptSlider {
   std::string ax_id_;
   WexoBinding<double> value_;
   std::optional<double> draft_;
-  WexoSlider slider_;
-  WexoNumberBox box_;
+  std::shared_ptr<WexoSlider> slider_;
+  std::shared_ptr<WexoNumberBox> box_;
 };
