@@ -53,7 +53,7 @@ void WexoChannelPopupWidget::refresh() {
     setFixedSize(static_cast<int>(config.classicCell->first), static_cast<int>(config.classicCell->second));
     QFont bold = font();
     bold.setBold(true);
-    bold.setPointSizeF(config.classicFontSize);
+    bold.setPixelSize(static_cast<int>(config.classicFontSize + 0.5));
     setFont(bold);
   }
   if (std::optional<int> index = model_->indexToSelect(currentIndex())) setCurrentIndex(*index);

@@ -19,6 +19,7 @@
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 #include "Brenlow/controls/a11y_tag.h"
+#include "Brenlow/controls/control_size.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
@@ -57,7 +58,7 @@ WexoNumberBoxWidget::WexoNumberBoxWidget(std::shared_ptr<WexoNumberBox> model, Q
   field_->setFrame(false);
   field_->setPlaceholderText(QString());
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSizeF(11);
+  mono.setPixelSize(11);
   field_->setFont(mono);
   QPalette clear = field_->palette();
   clear.setColor(QPalette::Base, Qt::transparent);
@@ -66,9 +67,7 @@ WexoNumberBoxWidget::WexoNumberBoxWidget(std::shared_ptr<WexoNumberBox> model, Q
   row->addWidget(field_, 1);
 
   unit_ = new QLabel(this);
-  QFont small = unit_->font();
-  small.setPointSizeF(10);
-  unit_->setFont(small);
+  set_design_font_size(unit_, 10);
   unit_->setForegroundRole(QPalette::PlaceholderText);
   row->addWidget(unit_);
 
@@ -112,10 +111,12 @@ void WexoNumberBoxWidget::show_model() {
   up_->setVisible(config.showsStepper);
   down_->setVisible(config.showsStepper);
   if (config.boxWidth) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedWidth(static_cast<int>(*config.boxWidth));
     field_->setMinimumWidth(0);
     field_->setMaximumWidth(QWIDGETSIZE_MAX);
   } else {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     field_->setFixedWidth(48);
   }
   apply_a11y_tag(this, model_->a11yTag());
@@ -201,9 +202,7 @@ WexoPaletteFieldWidget::WexoPaletteFieldWidget(const WexoPaletteField::Config& c
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   auto* label = new QLabel(QString::fromStdString(config.label), this);
-  QFont font = label->font();
-  font.setPointSizeF(11);
-  label->setFont(font);
+  set_design_font_size(label, 11);
   label->setForegroundRole(QPalette::PlaceholderText);
   label->setFixedWidth(18);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

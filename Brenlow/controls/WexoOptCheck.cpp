@@ -3,13 +3,12 @@
 #include <QSignalBlocker>
 
 #include "Brenlow/controls/a11y_tag.h"
+#include "Brenlow/controls/control_size.h"
 #include "Brenlow/models/controls/options_bar_kit.h"
 
 WexoOptCheck::WexoOptCheck(const std::string& title, WexoBinding<bool> on, const std::string& axID, QWidget* parent)
     : QCheckBox(QString::fromStdString(title), parent), title_(title), ax_id_(axID), on_(std::move(on)) {
-  QFont font = this->font();
-  font.setPointSizeF(11);
-  setFont(font);
+  set_design_font_size(this, 11);
   QObject::connect(this, &QCheckBox::toggled, this, [this](bool checked) {
     on_(checked);
     refresh();

@@ -4,13 +4,12 @@
 #include <QLabel>
 
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
+#include "Brenlow/controls/control_size.h"
 #include "Brenlow/models/controls/options_bar_kit.h"
 
 QLabel* make_option_caption(const std::string& text, QWidget* parent) {
   auto* caption = new QLabel(QString::fromStdString(text), parent);
-  QFont font = caption->font();
-  font.setPointSizeF(11);
-  caption->setFont(font);
+  set_design_font_size(caption, 11);
   caption->setForegroundRole(QPalette::PlaceholderText);
   return caption;
 }
