@@ -102,24 +102,33 @@ WexoNumberBoxWidget::~WexoNumberBoxWidget() {
 }
 
 void WexoNumberBoxWidget::show_model() {
+  // Called after every keystroke: only what changed reaches Qt.
   const WexoNumberBox::Config& config = model_->config();
   const QString text = QString::fromStdString(model_->text());
   if (field_->text() != text) field_->setText(text);
   const QString unit = QString::fromStdString(model_->displayUnit());
-  unit_->setText(unit);
-  unit_->setVisible(!unit.isEmpty());
-  up_->setVisible(config.showsStepper);
-  down_->setVisible(config.showsStepper);
+  if (unit_->text() != unit) unit_->setText(unit);
+  if (unit_->isVisibleTo(this) == unit.isEmpty()) unit_->setVisible(!unit.isEmpty());
+  if (up_->isVisibleTo(this) != config.showsStepper) {
+    up_->setVisible(config.showsStepper);
+    down_->setVisible(config.showsStepper);
+  }
   if (config.boxWidth) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedWidth(static_cast<int>(*config.boxWidth));
-    field_->setMinimumWidth(0);
-    field_->setMaximumWidth(QWIDGETSIZE_MAX);
-  } else {
+    if (maximumWidth() != static_cast<int>(*config.boxWidth) || minimumWidth() != maximumWidth()) {
+      setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+      setFixedWidth(static_cast<int>(*config.boxWidth));
+      field_->setMinimumWidth(0);
+      field_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+  } else if (field_->minimumWidth() != 48 || field_->maximumWidth() != 48) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     field_->setFixedWidth(48);
   }
-  apply_a11y_tag(this, model_->a11yTag());
+  if (std::optional<WexoA11yTag> tag = model_->a11yTag().applied()) {
+    if (objectName().toStdString() != tag->id || accessibleName().toStdString() != tag->label ||
+        accessibleDescription().toStdString() != tag->value)
+      apply_a11y_tag(this, *tag);
+  }
   if (model_->tabFocusRequested() && !field_->hasFocus()) field_->setFocus(Qt::TabFocusReason);
 }
 
