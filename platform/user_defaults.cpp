@@ -149,14 +149,18 @@ void UserDefaults::refresh_locked() const {
 }
 
 void UserDefaults::apply_unwritten_locked() const {
-  for (const auto& [key, value] : unwritten_) {
-    if (value) {
-      values_[key] = *value;
-    } else {
-      auto it = values_.find(key);
-      if (it != values_.end()) values_.erase(it);
-    }
+  for (const auto& [key, value] : unwritten_) apply_locked(key, value ? &*value : nullptr);
+}
+
+bool UserDefaults::apply_locked(std::string_view key, const nlohmann::json* value) const {
+  if (value) {
+    values_[std::string(key)] = *value;
+    return true;
   }
+  auto it = values_.find(key);
+  if (it == values_.end()) return false;
+  values_.erase(it);
+  return true;
 }
 
 bool UserDefaults::write_locked(std::string* err) const {
@@ -195,13 +199,7 @@ void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
     std::lock_guard lock(mutex_);
     if (write_behind_.count() > 0) {
       refresh_locked();
-      if (value) {
-        values_[std::string(key)] = *value;
-      } else {
-        auto it = values_.find(key);
-        if (it == values_.end()) return;
-        values_.erase(it);
-      }
+      if (!apply_locked(key, value)) return;
       bool first = unwritten_.empty();
       unwritten_[std::string(key)] = value ? std::optional<nlohmann::json>(*value) : std::nullopt;
       if (first) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
@@ -211,13 +209,7 @@ void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
     bool have_dir = ensure_private_dir(file_.parent_path(), &why);
     FileLock file_lock(file_);
     refresh_locked();
-    if (value) {
-      values_[std::string(key)] = *value;
-    } else {
-      auto it = values_.find(key);
-      if (it == values_.end()) return;
-      values_.erase(it);
-    }
+    if (!apply_locked(key, value)) return;
     if (!have_dir) {
       ok = false;
       err = why;

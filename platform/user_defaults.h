@@ -107,6 +107,8 @@ class UserDefaults {
   bool write_through_locked(std::string* err) const;
   void change(std::string_view key, const nlohmann::json* value);
   void apply_unwritten_locked() const;
+  // Sets or (null) removes a key in memory; false when there was nothing to remove.
+  bool apply_locked(std::string_view key, const nlohmann::json* value) const;
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;

@@ -24,23 +24,16 @@
 #include "Brenlow/controls/WexoOptSliderWidget.h"
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
-#include "Brenlow/tests/qt_test_app.h"
-#include "packages/utilities/settings/CRPrefUIObj.h"
-#include "platform/user_defaults.h"
-#include "testing/temp_dir.h"
+#include "Brenlow/tests/controls_sandbox.h"
 
 namespace {
 
 TEST(ControlsWindow, the_shared_controls_show_together_and_report_the_hovered_blend_mode) {
-  ensure_qt_test_application();
+  ControlsSandbox sandbox;
   WexoNumericFieldEditing::installMonitors();
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults(dir / "defaults.json");
-  CRPrefUIObj pref(defaults);
-  CRSettings mm = pref.settings();
-  mm.units = "mm";
-  pref.set_settings(mm);
-  WexoToolOptionsModel opts(defaults, nullptr);
+  sandbox.set_units("mm");
+  CRPrefUIObj& pref = sandbox.pref;
+  WexoToolOptionsModel opts(sandbox.defaults, nullptr);
 
   QWidget window;
   window.setWindowTitle("Korvi controls");

@@ -14,20 +14,11 @@
 
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
-#include "Brenlow/tests/qt_test_app.h"
-#include "packages/utilities/settings/CRPrefUIObj.h"
-#include "platform/user_defaults.h"
-#include "testing/temp_dir.h"
+#include "Brenlow/tests/controls_sandbox.h"
 
 namespace {
 
-struct Form {
-  struct App {
-    App() { ensure_qt_test_application(); }
-  } app;
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults{dir / "defaults.json"};
-  CRPrefUIObj pref{defaults};
+struct Form : ControlsSandbox {
   double value = 10;
   std::vector<double> commits;
   QWidget window;
@@ -109,9 +100,7 @@ TEST(NumberBoxWidget, lengths_show_the_document_unit_and_take_suffixes) {
   config.isLength = true;
   config.axID = "wexo.xywh.x";
   Form form(config);
-  CRSettings mm = form.pref.settings();
-  mm.units = "mm";
-  form.pref.set_settings(mm);
+  form.set_units("mm");
   form.value = 72;
   form.box->model().refresh();
   EXPECT_EQ(form.field()->text(), "25.4");

@@ -16,10 +16,7 @@
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
-#include "Brenlow/tests/qt_test_app.h"
-#include "packages/utilities/settings/CRPrefUIObj.h"
-#include "platform/user_defaults.h"
-#include "testing/temp_dir.h"
+#include "Brenlow/tests/controls_sandbox.h"
 
 namespace {
 
@@ -27,16 +24,10 @@ namespace nfe = WexoNumericFieldEditing;
 
 // A window with two numeric fields, a plain text field and a text view, and a
 // Select All item bound to Ctrl+A.
-struct Window {
-  struct App {
-    App() {
-      ensure_qt_test_application();
-      nfe::installMonitors();
-    }
-  } app;
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults{dir / "defaults.json"};
-  CRPrefUIObj pref{defaults};
+struct Window : ControlsSandbox {
+  struct Monitors {
+    Monitors() { nfe::installMonitors(); }
+  } monitors;
   double first_value = 12;
   double second_value = 12.5;
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();

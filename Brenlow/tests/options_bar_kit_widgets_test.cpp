@@ -16,20 +16,11 @@
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
-#include "Brenlow/tests/qt_test_app.h"
-#include "packages/utilities/settings/CRPrefUIObj.h"
-#include "platform/user_defaults.h"
-#include "testing/temp_dir.h"
+#include "Brenlow/tests/controls_sandbox.h"
 
 namespace {
 
-struct Options {
-  struct App {
-    App() { ensure_qt_test_application(); }
-  } app;
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults{dir / "defaults.json"};
-  CRPrefUIObj pref{defaults};
+struct Options : ControlsSandbox {
   WexoToolOptionsModel opts{defaults, nullptr};
 };
 
