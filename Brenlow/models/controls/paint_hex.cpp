@@ -1,15 +1,11 @@
 #include "Brenlow/models/controls/paint_hex.h"
 
 #include <optional>
+#include <string>
+
+#include "packages/utilities/foundation/extensions.h"
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -31,7 +27,8 @@ std::optional<std::uint64_t> hex_number(std::string_view s) {
 }
 
 std::optional<std::uint32_t> six_digit_colour(std::string_view text) {
-  std::string_view s = trimmed(text);
+  const std::string t = trimmed(text);
+  std::string_view s = t;
   if (!s.empty() && s.front() == '#') s.remove_prefix(1);
   if (s.size() != 6) return std::nullopt;
   std::optional<std::uint64_t> n = hex_number(s);
@@ -46,7 +43,8 @@ std::uint32_t hex_to_rgb_default_black(std::string_view text) { return six_digit
 std::uint32_t hex_to_rgb_default_white(std::string_view text) { return six_digit_colour(text).value_or(0xFFFFFF); }
 
 WexoRgb rgbFromHex(std::string_view text) {
-  std::string_view s = trimmed(text);
+  const std::string t = trimmed(text);
+  std::string_view s = t;
   if (!s.empty() && s.front() == '#') s.remove_prefix(1);
   std::optional<std::uint64_t> n = hex_number(s);
   if (!n) return {};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
 #include "platform/numbers.h"
 
@@ -30,14 +31,6 @@ const Suffix* find_suffix(std::string_view unit) {
   for (const Suffix& s : suffixes())
     if (s.text == unit) return &s;
   return nullptr;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::string lower_ascii(std::string_view s) {
@@ -68,15 +61,15 @@ std::optional<double> parseLengthToPoints(std::string_view text, std::string_vie
     }
   }
   if (!typed) return std::nullopt;
-  rest = trimmed(rest.substr(0, rest.size() - typed->text.size()));
+  std::string number_text = trimmed(rest.substr(0, rest.size() - typed->text.size()));
 
   double sign = 0;
-  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-    sign = rest.front() == '+' ? 1 : -1;
-    rest = trimmed(rest.substr(1));
+  if (!number_text.empty() && (number_text.front() == '+' || number_text.front() == '-')) {
+    sign = number_text.front() == '+' ? 1 : -1;
+    number_text = trimmed(std::string_view(number_text).substr(1));
   }
   double number = 0;
-  if (!platform::parse_double(rest, &number) || !std::isfinite(number)) return std::nullopt;
+  if (!platform::parse_double(number_text, &number) || !std::isfinite(number)) return std::nullopt;
   const double length = typed->points_per_unit * number / base->points_per_unit;
   const double result = sign != 0 ? current + sign * length : length;
   if (!std::isfinite(result)) return std::nullopt;
