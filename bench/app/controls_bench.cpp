@@ -171,7 +171,10 @@ print(time.perf_counter() - start)
     state.SetIterationTime(seconds);
   }
   state.SetItemsProcessed(state.iterations() * kExpressions);
-  report_peak_rss(state, korvi::testing::children_peak_rss_kb());
+  // Python's own peak, measured apart from this large process.
+  long python_peak_kb = 0;
+  korvi::testing::run_program_with_peak({python, "-c", script, (dir / "expressions.txt").string()}, &python_peak_kb);
+  report_peak_rss(state, python_peak_kb);
 }
 BENCHMARK(BM_Evaluate100k_PythonEval)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
