@@ -50,8 +50,34 @@ void flush_memory(png_structp) {}
 
 std::string damaged(const char* message) { return std::string("the PNG file is damaged: ") + message + "."; }
 
-[[gnu::noinline]] void report(const PngErrors& errors, const std::string& refusal, std::string* err) {
-  if (err) *err = refusal.empty() ? damaged(errors.message) : refusal;
+[[gnu::noinline]] void report(const PngErrors& errors, const char* refusal, std::string* err) {
+  if (err) *err = refusal[0] ? std::string(refusal) : damaged(errors.message);
+}
+
+[[gnu::noinline]] void report_unwritable(std::string* err) {
+  if (err) *err = "PNG holds gray and RGB images only.";
+}
+
+[[gnu::noinline]] void report_out_of_memory(std::string* err) {
+  if (err) *err = "out of memory.";
+}
+
+[[gnu::noinline]] void report_writer_error(const PngErrors& errors, std::string* err) {
+  if (err) *err = std::string(errors.message) + ".";
+}
+
+[[gnu::noinline]] bool finish_with_metadata(std::vector<std::uint8_t>* out, const EncodeOptions& options,
+                                            std::string* err) {
+  return !options.metadata || embed_metadata(out, *options.metadata, err);
+}
+
+// Outside the jump buffer's function, so that no string lives there.
+[[gnu::noinline]] bool size_allowed(png_uint_32 width, png_uint_32 height, std::size_t bytes, char* refusal,
+                                    std::size_t size) {
+  std::string why;
+  if (plausible_size(width, height, bytes, &why)) return true;
+  std::snprintf(refusal, size, "%s", why.c_str());
+  return false;
 }
 
 }  // namespace
@@ -85,13 +111,13 @@ bool decode_png(const SourceFile& file, DecodedFrame* out, std::string* err) {
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    if (err) *err = "out of memory.";
+    report_out_of_memory(err);
     return false;
   }
   PngErrors errors;
   MemoryReader reader{file.bytes};
   std::vector<png_bytep> rows;
-  std::string refusal;
+  char refusal[120] = {};
   if (setjmp(errors.jump)) {
     png_destroy_read_struct(&png, &info, nullptr);
     out->image.pixels.reset();
@@ -107,7 +133,7 @@ bool decode_png(const SourceFile& file, DecodedFrame* out, std::string* err) {
 
   const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
-  if (!plausible_size(width, height, file.bytes.size(), &refusal)) png_error(png, "size");
+  if (!size_allowed(width, height, file.bytes.size(), refusal, sizeof refusal)) png_error(png, "size");
   const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS);
   const bool gray = (type & PNG_COLOR_MASK_COLOR) == 0;
   const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns;
@@ -126,7 +152,7 @@ bool decode_png(const SourceFile& file, DecodedFrame* out, std::string* err) {
   if (!out->image.allocate(static_cast<int>(width), static_cast<int>(height),
                            space_for_pixels(profile, gray ? ColorModel::gray : ColorModel::rgb), alpha, bits) ||
       png_get_rowbytes(png, info) != out->image.bytes_per_row()) {
-    refusal = "out of memory.";
+    std::snprintf(refusal, sizeof refusal, "out of memory.");
     png_error(png, "memory");
   }
   rows.resize(height);
@@ -144,14 +170,14 @@ bool decode_png(const SourceFile& file, DecodedFrame* out, std::string* err) {
 bool encode_png(const Bitmap& image, const EncodeOptions& options, std::vector<std::uint8_t>* out,
                 std::string* err) {
   if (image.model() != ColorModel::gray && image.model() != ColorModel::rgb) {
-    if (err) *err = "PNG holds gray and RGB images only.";
+    report_unwritable(err);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    if (err) *err = "out of memory.";
+    report_out_of_memory(err);
     return false;
   }
   PngErrors errors;
@@ -159,7 +185,7 @@ bool encode_png(const Bitmap& image, const EncodeOptions& options, std::vector<s
   out->clear();
   if (setjmp(errors.jump)) {
     png_destroy_write_struct(&png, &info);
-    if (err) *err = std::string(errors.message) + ".";
+    report_writer_error(errors, err);
     return false;
   }
   png_set_error_fn(png, &errors, on_png_error, on_png_warning);
@@ -184,7 +210,7 @@ bool encode_png(const Bitmap& image, const EncodeOptions& options, std::vector<s
   png_write_image(png, rows.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return !options.metadata || embed_metadata(out, *options.metadata, err);
+  return finish_with_metadata(out, options, err);
 }
 
 }  // namespace quickaction
