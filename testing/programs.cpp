@@ -1,6 +1,9 @@
 #include "testing/programs.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +14,12 @@ extern char** environ;
 
 namespace korvi::testing {
 
-bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+namespace {
+
+// Starts argv[0] with standard output going to `stdout_fd` (or /dev/null
+// when negative) and waits for it; its resource use goes to `usage`.
+bool spawn_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int stdout_fd,
+                    struct rusage* usage) {
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -21,15 +29,46 @@ bool run_program(const std::vector<std::string>& argv, const std::vector<std::st
   env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
+  if (stdout_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.empty() ? environ : env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
+  struct rusage ignored {};
+  if (wait4(pid, &status, 0, usage ? usage : &ignored) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  return spawn_and_wait(argv, environment, -1, nullptr);
+}
+
+bool run_program_output(const std::vector<std::string>& argv, std::string* output,
+                        const std::vector<std::string>& environment) {
+  const int fd = memfd_create("program-output", MFD_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = spawn_and_wait(argv, environment, fd, nullptr);
+  output->clear();
+  lseek(fd, 0, SEEK_SET);
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) output->append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return ok;
+}
+
+bool run_program_measured(const std::vector<std::string>& argv, long* peak_kib) {
+  struct rusage usage {};
+  const bool ok = spawn_and_wait(argv, {}, -1, &usage);
+  *peak_kib = usage.ru_maxrss;
+  return ok;
 }
 
 bool program_on_path(std::string_view name) {

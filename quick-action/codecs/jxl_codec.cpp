@@ -155,7 +155,10 @@ bool encode_jxl(const Bitmap& image, const EncodeOptions& options, std::vector<s
   const std::vector<std::uint8_t>& icc = image.space->icc();
   bool ok = (!boxes || JxlEncoderUseBoxes(enc.get()) == JXL_ENC_SUCCESS) &&
             JxlEncoderSetBasicInfo(enc.get(), &info) == JXL_ENC_SUCCESS;
-  if (ok && !icc.empty()) {
+  // sRGB is named rather than embedded, so that readers get sRGB pixels back
+  // from lossy files too.
+  const bool named_srgb = image.space == ColorSpace::srgb();
+  if (ok && !icc.empty() && !named_srgb) {
     ok = JxlEncoderSetICCProfile(enc.get(), icc.data(), icc.size()) == JXL_ENC_SUCCESS;
   } else if (ok) {
     JxlColorEncoding srgb;
