@@ -193,9 +193,9 @@ TEST(Engine, every_codec_library_format_converts_in_place) {
     // Lossy JPEG XL hands pixels back in a space of the decoder's choosing.
     if (c.kind == FixtureKind::jxl) continue;
     // Inverted: a dark pixel became light or the other way round.
-    const std::uint32_t full = after.image.bits == 16 ? 65535 : 255;
-    const std::uint32_t b = testing::pixel(before.image, 5, 5)[0], a = testing::pixel(after.image, 5, 5)[0];
-    EXPECT_NEAR(double(a), double(full - b), full * 0.06) << c.type;
+    const double b = testing::pixel(before.image, 5, 5)[0] / (before.image.bits == 16 ? 65535.0 : 255.0);
+    const double a = testing::pixel(after.image, 5, 5)[0] / (after.image.bits == 16 ? 65535.0 : 255.0);
+    EXPECT_NEAR(a, 1.0 - b, 0.06) << c.type;
   }
 }
 
