@@ -283,6 +283,11 @@ bool run_compressor(const Bitmap& image, const EncodeOptions& options, std::uint
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, static_cast<int>(options.quality.value_or(0.75) * 100.0 + 0.5), TRUE);
   if (cmyk) cinfo.write_Adobe_marker = TRUE;
+  // Full-resolution colour: a colour conversion should not halve the chroma.
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    cinfo.comp_info[c].h_samp_factor = 1;
+    cinfo.comp_info[c].v_samp_factor = 1;
+  }
   if (options.dpi) {
     cinfo.density_unit = 1;
     cinfo.X_density = static_cast<UINT16>(std::clamp(options.dpi->x + 0.5, 1.0, 65535.0));

@@ -30,17 +30,7 @@ using K = KorviQuickActionKind;
   const testing::Fixture var = testing::fixture_copy(kind, folder, ##__VA_ARGS__); \
   if (!var) GTEST_SKIP() << var.missing
 
-// Decodes a written file with our own readers.
-DecodedFrame read_back(const std::filesystem::path& file, std::string* type = nullptr) {
-  const std::vector<std::uint8_t> bytes = file_bytes(file);
-  DecodedFrame frame;
-  const ImageFormat* format = identify_format(bytes, file.filename().string());
-  if (!format) return frame;
-  if (type) *type = format->type_identifier;
-  std::string err;
-  EXPECT_TRUE(format->decode({bytes, file}, &frame, &err)) << err;
-  return frame;
-}
+using testing::read_back;
 
 BatchResult run(K kind, const std::vector<std::string>& items, ColorSpaceRef target = nullptr) {
   return KorviQuickActionEngine(kind, std::move(target), 0.9).convertAll(items);

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
+#include "quick-action/codecs/image_formats.h"
 #include "testing/programs.h"
 
 namespace quickaction::testing {
@@ -49,6 +52,20 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& file) {
 void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+DecodedFrame read_back(const std::filesystem::path& file, std::string* type) {
+  const std::vector<std::uint8_t> bytes = file_bytes(file);
+  DecodedFrame frame;
+  const ImageFormat* format = identify_format(bytes, file.filename().string());
+  if (!format) {
+    ADD_FAILURE() << file << " is not an image";
+    return frame;
+  }
+  if (type) *type = format->type_identifier;
+  std::string err;
+  EXPECT_TRUE(format->decode({bytes, file}, &frame, &err)) << file << ": " << err;
+  return frame;
 }
 
 std::string tool_output(const std::vector<std::string>& argv) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quick-action/codecs/codec.h"
 #include "quick-action/engine/bitmap.h"
 
 namespace quickaction::testing {
@@ -22,6 +23,10 @@ std::vector<std::uint32_t> pixel(const Bitmap& image, int x, int y);
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& file);
 void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// Decodes a file with the Quick Action's own readers; `type` receives its
+// type identifier.
+DecodedFrame read_back(const std::filesystem::path& file, std::string* type = nullptr);
 
 // Runs a tool and keeps its standard output; empty when it failed.
 std::string tool_output(const std::vector<std::string>& argv);
