@@ -152,6 +152,7 @@ std::optional<Outcome> KorviQuickActionEngine::convertFile(const std::filesystem
   int frames = 0;
   std::string detail;
   if (!format || !format->count(source, &frames, &detail) || frames <= 0) {
+    if (!detail.empty()) log_line(LogLevel::error, std::string(raw_value(kind)) + ": " + fileName + ": " + detail);
     *error = {fileName, "not an image Korvi can read."};
     return std::nullopt;
   }

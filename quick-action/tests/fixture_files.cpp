@@ -35,6 +35,8 @@ const Recipe kRecipes[] = {
     {FixtureKind::heic, "photo.heic", {"convert", "heif-enc"}},
     {FixtureKind::webp_lossless, "photo.webp", {"convert", "cwebp"}},
     {FixtureKind::jxl, "photo.jxl", {"convert", "cjxl"}},
+    {FixtureKind::bmp, "photo.bmp", {"convert"}},
+    {FixtureKind::psd, "photo.psd", {"convert"}},
 };
 
 // A picture with detail in every channel, the source of most fixtures.
@@ -91,6 +93,9 @@ bool make(FixtureKind kind, const std::filesystem::path& dir, const std::filesys
     case FixtureKind::heic: return run_program({"heif-enc", "-q", "80", "-o", out.string(), source});
     case FixtureKind::webp_lossless: return run_program({"cwebp", "-quiet", "-lossless", source, "-o", out.string()});
     case FixtureKind::jxl: return run_program({"cjxl", "--quiet", source, out.string()});
+    case FixtureKind::bmp: return run_program({kConvert, source, "-depth", "8", out.string()});
+    // Photoshop's own compression; OpenImageIO cannot read ImageMagick's default ZIP layers.
+    case FixtureKind::psd: return run_program({kConvert, source, "-depth", "8", "-compress", "RLE", out.string()});
   }
   return false;
 }

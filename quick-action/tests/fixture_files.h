@@ -27,6 +27,8 @@ enum class FixtureKind {
   heic,
   webp_lossless,
   jxl,
+  bmp,               // 24-bit, read through OpenImageIO
+  psd,               // RLE layers, read through OpenImageIO, written as PNG beside it
 };
 
 // A fresh copy of the fixture in `folder`, named `name` when given.

@@ -189,6 +189,22 @@ TEST(Engine, every_codec_library_format_converts_in_place) {
   }
 }
 
+TEST(Engine, formats_without_a_codec_library_are_read_through_openimageio) {
+  korvi::testing::TempDir dir;
+  FIXTURE(bmp, FixtureKind::bmp, dir.path());
+  FIXTURE(psd, FixtureKind::psd, dir.path());
+  const Bitmap before = read_back(bmp.file).image;
+  const BatchResult result = run(K::invert, {bmp.file.string(), psd.file.string()});
+  ASSERT_TRUE(result.errors.empty()) << result.errors[0].description();
+  EXPECT_TRUE(result.outcomes[0].inPlace);
+  EXPECT_EQ(result.outcomes[1].destination, dir / "photo.png");
+  std::string type;
+  const Bitmap after = read_back(bmp.file, &type).image;
+  EXPECT_EQ(type, "com.microsoft.bmp");
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(testing::pixel(after, 7, 3)[c], 255 - testing::pixel(before, 7, 3)[c]);
+  EXPECT_EQ(read_back(dir / "photo.png").image.width, before.width);
+}
+
 TEST(Engine, damaged_and_foreign_files_are_refused_with_a_sentence) {
   korvi::testing::TempDir dir;
   FIXTURE(photo, FixtureKind::photo_jpeg, dir.path());
