@@ -150,7 +150,7 @@ bool decode_gif(const SourceFile& file, DecodedFrame* out, std::string* err) {
   const bool covers = desc.Left == 0 && desc.Top == 0 && desc.Width >= width && desc.Height >= height;
   const bool alpha = transparent != NO_TRANSPARENT_COLOR || !covers;
   Bitmap& image = out->image;
-  if (!image.allocate(width, height, ColorSpace::srgb(), alpha, 8)) {
+  if (!image.allocate(width, height, ColorSpace::assumed_srgb(), alpha, 8)) {
     if (err) *err = "out of memory.";
     return false;
   }

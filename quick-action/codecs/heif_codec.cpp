@@ -46,7 +46,7 @@ ColorSpaceRef image_space(const heif_image_handle* handle) {
     }
   }
   heif_color_profile_nclx* nclx = nullptr;
-  ColorSpaceRef space = ColorSpace::srgb();
+  ColorSpaceRef space = ColorSpace::assumed_srgb();
   if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
     if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1) space = ColorSpace::display_p3();
     if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_2020_2_and_2100_0) space = ColorSpace::rec2020();

@@ -157,7 +157,7 @@ bool encode_jxl(const Bitmap& image, const EncodeOptions& options, std::vector<s
             JxlEncoderSetBasicInfo(enc.get(), &info) == JXL_ENC_SUCCESS;
   // sRGB is named rather than embedded, so that readers get sRGB pixels back
   // from lossy files too.
-  const bool named_srgb = image.space == ColorSpace::srgb();
+  const bool named_srgb = image.space->icc() == ColorSpace::srgb()->icc();
   if (ok && !icc.empty() && !named_srgb) {
     ok = JxlEncoderSetICCProfile(enc.get(), icc.data(), icc.size()) == JXL_ENC_SUCCESS;
   } else if (ok) {

@@ -61,7 +61,7 @@ ColorSpaceRef space_for_pixels(std::span<const std::uint8_t> icc, ColorModel mod
   switch (model) {
     case ColorModel::gray: return ColorSpace::gray_gamma22();
     case ColorModel::cmyk: return ColorSpace::uncalibrated_cmyk();
-    default: return ColorSpace::srgb();
+    default: return ColorSpace::assumed_srgb();
   }
 }
 
@@ -76,15 +76,16 @@ ColorModel model_of_signature(std::uint32_t signature) {
 
 std::shared_ptr<const ColorSpace> ColorSpace::adopt(void* profile, const char* description) {
   if (!profile) return nullptr;
-  std::shared_ptr<ColorSpace> space(new ColorSpace());
-  space->profile_ = profile;
-  space->model_ = model_of_signature(cmsGetColorSpace(profile));
-  space->description_ = description ? description : read_description(profile);
+  // Converted with exactly what is embedded: the profile as its bytes read back.
+  std::vector<std::uint8_t> icc;
   cmsUInt32Number size = 0;
   if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-    space->icc_.resize(size);
-    if (!cmsSaveProfileToMem(profile, space->icc_.data(), &size)) space->icc_.clear();
+    icc.resize(size);
+    if (!cmsSaveProfileToMem(profile, icc.data(), &size)) icc.clear();
   }
+  cmsCloseProfile(profile);
+  std::shared_ptr<const ColorSpace> space = from_icc(icc);
+  if (space && description) std::const_pointer_cast<ColorSpace>(space)->description_ = description;
   return space;
 }
 
@@ -155,6 +156,12 @@ ColorSpace::Named ColorSpace::make_named() {
   spaces.dci = adopt(rgb_profile("DCI-P3", {0.314, 0.351, 1.0}, kP3Primaries, cmsBuildGamma(nullptr, 2.6)), "DCI-P3");
   spaces.linear = adopt(rgb_profile("Linear sRGB", kD65, kSrgbPrimaries, cmsBuildGamma(nullptr, 1.0)), "Linear sRGB");
   spaces.gray = adopt(make_gray_gamma22(), "Generic Gray Gamma 2.2");
+  std::shared_ptr<ColorSpace> assumed(new ColorSpace());
+  assumed->profile_ = make_srgb();
+  assumed->model_ = ColorModel::rgb;
+  assumed->description_ = spaces.srgb->description_;
+  assumed->icc_ = spaces.srgb->icc_;
+  spaces.assumed_srgb = assumed;
   std::shared_ptr<ColorSpace> cmyk(new ColorSpace());
   cmyk->model_ = ColorModel::cmyk;
   spaces.cmyk = cmyk;
@@ -167,6 +174,7 @@ const ColorSpace::Named& ColorSpace::named() {
 }
 
 ColorSpaceRef ColorSpace::srgb() { return named().srgb; }
+ColorSpaceRef ColorSpace::assumed_srgb() { return named().assumed_srgb; }
 ColorSpaceRef ColorSpace::display_p3() { return named().p3; }
 ColorSpaceRef ColorSpace::adobe_rgb() { return named().adobe; }
 ColorSpaceRef ColorSpace::romm_rgb() { return named().romm; }

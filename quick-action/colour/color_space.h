@@ -33,6 +33,11 @@ class ColorSpace {
   static std::shared_ptr<const ColorSpace> linear_srgb();
   static std::shared_ptr<const ColorSpace> gray_gamma22();
 
+  // What RGB pixels without a profile are taken to be: sRGB as Little CMS
+  // builds it, unrounded, as lcms's own tools take such files; it embeds as
+  // srgb() and counts as the same space.
+  static std::shared_ptr<const ColorSpace> assumed_srgb();
+
   // CMYK pixels that came without a profile: converted by the plain ink
   // formula instead of through a profile.
   static std::shared_ptr<const ColorSpace> uncalibrated_cmyk();
@@ -49,7 +54,7 @@ class ColorSpace {
   ColorSpace() = default;
   static std::shared_ptr<const ColorSpace> adopt(void* profile, const char* description);
   struct Named {
-    std::shared_ptr<const ColorSpace> srgb, p3, adobe, romm, rec2020, dci, linear, gray, cmyk;
+    std::shared_ptr<const ColorSpace> srgb, assumed_srgb, p3, adobe, romm, rec2020, dci, linear, gray, cmyk;
   };
   static Named make_named();
   static const Named& named();
