@@ -10,8 +10,8 @@
 #include "quick-action/codecs/codec.h"
 #include "quick-action/codecs/oiio_plugin_abi.h"
 
-#ifndef KORVI_QA_PLUGIN_DIR
-#define KORVI_QA_PLUGIN_DIR ""
+#ifndef KORVI_QA_PLUGIN_FROM_PROGRAM
+#define KORVI_QA_PLUGIN_FROM_PROGRAM "../lib/korvi-quick-action"
 #endif
 
 namespace quickaction {
@@ -33,8 +33,9 @@ std::filesystem::path program_folder() {
 const Plugin& plugin() {
   static const Plugin loaded = [] {
     Plugin p;
-    // Next to the program while it is built, in the library folder once installed.
-    for (const std::filesystem::path& dir : {program_folder(), std::filesystem::path(KORVI_QA_PLUGIN_DIR)}) {
+    // Next to the program while it is built, in its library folder once installed.
+    const std::filesystem::path here = program_folder();
+    for (const std::filesystem::path& dir : {here, here.empty() ? here : here / KORVI_QA_PLUGIN_FROM_PROGRAM}) {
       if (dir.empty()) continue;
       const std::filesystem::path file = dir / KORVI_OIIO_PLUGIN_FILE;
       if (::access(file.c_str(), R_OK) != 0) continue;

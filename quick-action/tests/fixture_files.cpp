@@ -41,7 +41,7 @@ const Recipe kRecipes[] = {
 
 // A picture with detail in every channel, the source of most fixtures.
 bool make_source_png(const std::filesystem::path& dir) {
-  return run_program({kConvert, "-size", "96x64", "plasma:red-blue", "-seed", "7", (dir / "source.png").string()});
+  return run_program({kConvert, "-seed", "7", "-size", "96x64", "plasma:red-blue", (dir / "source.png").string()});
 }
 
 // Adds an MPF index naming two pictures right after the JPEG's SOI marker,
