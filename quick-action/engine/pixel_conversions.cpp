@@ -106,45 +106,51 @@ void copy_rows(const Bitmap& in, Bitmap& out, int first, int end) {
   }
 }
 
-// Draws `image` into `space` (any model) at its own depth: the heart of
+// Draws `source` into `space` (any model) at its own depth: the heart of
 // every conversion. `space` must be RGB or gray unless it is the image's own.
-bool draw(const Bitmap& source, const ColorSpaceRef& space, bool keep_alpha, Bitmap* out) {
+bool draw(Bitmap& source, const ColorSpaceRef& space, bool keep_alpha, Bitmap* out) {
   Bitmap calibrated;
-  const Bitmap* image = &source;
+  Bitmap* image = &source;
   if (source.model() == ColorModel::cmyk && !source.space->handle()) {
     if (!uncalibrated_to_srgb(source, &calibrated)) return false;
     image = &calibrated;
   }
-  const Bitmap& in = *image;
-  const bool alpha = keep_alpha && in.alpha;
-  if (!out->allocate(in.width, in.height, space, alpha, in.bits)) return false;
+  const ColorSpaceRef in_space = image->space;
+  const bool alpha = keep_alpha && image->alpha;
   cmsHTRANSFORM transform = nullptr;
-  const bool identical = same_space(*in.space, *space);
+  const bool identical = same_space(*in_space, *space);
   if (!identical) {
-    if (!in.space->handle() || !space->handle()) {
-      out->pixels.reset();
-      return false;
-    }
+    if (!in_space->handle() || !space->handle()) return false;
     // No cache: the transform runs on several threads at once.
     const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (alpha ? cmsFLAGS_COPY_ALPHA : 0);
-    transform = cmsCreateTransform(in.space->handle(), lcms_format(in.model(), in.bits, in.alpha), space->handle(),
-                                   lcms_format(space->model(), in.bits, alpha), INTENT_PERCEPTUAL, flags);
-    if (!transform) {
-      out->pixels.reset();
-      return false;
-    }
+    transform = cmsCreateTransform(in_space->handle(), lcms_format(in_space->model(), image->bits, image->alpha),
+                                   space->handle(), lcms_format(space->model(), image->bits, alpha),
+                                   INTENT_PERCEPTUAL, flags);
+    if (!transform) return false;
   }
+  // The same layout converts in place: Little CMS may write where it reads.
+  const bool in_place = image->model() == space->model() && alpha == image->alpha;
+  Bitmap result;
+  if (in_place) {
+    result = std::move(*image);
+  } else if (!result.allocate(image->width, image->height, space, alpha, image->bits)) {
+    if (transform) cmsDeleteTransform(transform);
+    return false;
+  }
+  const Bitmap& in = in_place ? result : *image;
   parallel_rows(in.height, pixel_count(in), [&](int first, int end) {
-    if (identical) {
-      copy_rows(in, *out, first, end);
-    } else {
+    if (!identical) {
       for (int y = first; y < end; ++y) {
-        cmsDoTransform(transform, in.row(y), out->row(y), static_cast<cmsUInt32Number>(in.width));
+        cmsDoTransform(transform, in.row(y), result.row(y), static_cast<cmsUInt32Number>(in.width));
       }
+    } else if (!in_place) {
+      copy_rows(in, result, first, end);
     }
-    settle_alpha(in, out, first, end);
+    settle_alpha(in, &result, first, end);
   });
   if (transform) cmsDeleteTransform(transform);
+  result.space = space;
+  *out = std::move(result);
   return true;
 }
 
@@ -163,12 +169,12 @@ void invert_rows(Bitmap& b, int first, int end) {
 
 }  // namespace
 
-bool redrawn_image(const Bitmap& image, const ColorSpaceRef& space, bool keep_alpha, Bitmap* out) {
+bool redrawn_image(Bitmap& image, const ColorSpaceRef& space, bool keep_alpha, Bitmap* out) {
   if (!space || (space->model() != ColorModel::rgb && space->model() != ColorModel::gray)) return false;
   return draw(image, space, keep_alpha, out);
 }
 
-bool flattened_image(const Bitmap& image, Bitmap* out, bool* unchanged) {
+bool flattened_image(Bitmap& image, Bitmap* out, bool* unchanged) {
   *unchanged = !image.alpha;
   if (*unchanged) return true;
   const ColorModel model = image.model();
@@ -177,13 +183,13 @@ bool flattened_image(const Bitmap& image, Bitmap* out, bool* unchanged) {
   return draw(image, space, false, out);
 }
 
-bool gray_image(const Bitmap& image, const ColorSpaceRef& gray_space, bool keep_alpha, Bitmap* out) {
+bool gray_image(Bitmap& image, const ColorSpaceRef& gray_space, bool keep_alpha, Bitmap* out) {
   if (!gray_space || gray_space->model() != ColorModel::gray) return false;
   if (draw(image, gray_space, keep_alpha, out)) return true;
   return luma_image(image, out);
 }
 
-bool luma_image(const Bitmap& image, Bitmap* out) {
+bool luma_image(Bitmap& image, Bitmap* out) {
   Bitmap rgba;
   if (!draw(image, ColorSpace::srgb(), true, &rgba)) return false;
   Bitmap eight;
@@ -202,7 +208,7 @@ bool luma_image(const Bitmap& image, Bitmap* out) {
   return true;
 }
 
-bool inverted_image(const Bitmap& image, bool keep_alpha, Bitmap* out) {
+bool inverted_image(Bitmap& image, bool keep_alpha, Bitmap* out) {
   const ColorModel model = image.model();
   const bool own = model == ColorModel::rgb || (model == ColorModel::gray && !(keep_alpha && image.alpha));
   if (!draw(image, own ? image.space : ColorSpace::srgb(), keep_alpha, out)) return false;

@@ -169,6 +169,8 @@ std::optional<Outcome> KorviQuickActionEngine::convertFile(const std::filesystem
     *error = {fileName, "the image could not be decoded."};
     return std::nullopt;
   }
+  const CarriedMetadata metadata = destination_metadata(bytes, decoded.oriented);
+  bytes = {};
   const bool keepAlpha = plan->uti != kJpegType && decoded.image.alpha;
   Bitmap converted;
   const Bitmap* image = convertPixels(decoded.image, keepAlpha, fileName, &converted, error);
@@ -176,8 +178,6 @@ std::optional<Outcome> KorviQuickActionEngine::convertFile(const std::filesystem
   if (image != &decoded.image) decoded.image.pixels.reset();
 
   const ImageFormat* output = format_for_type(plan->uti);
-  const CarriedMetadata metadata = destination_metadata(bytes, decoded.oriented);
-  bytes = {};
   EncodeOptions options;
   if (lossy_types().count(plan->uti)) options.quality = lossyQuality;
   options.dpi = decoded.dpi;
@@ -204,7 +204,7 @@ std::optional<Outcome> KorviQuickActionEngine::convertFile(const std::filesystem
   return Outcome{file, plan->destination, plan->inPlace};
 }
 
-const Bitmap* KorviQuickActionEngine::convertPixels(const Bitmap& image, bool keepAlpha, const std::string& fileName,
+const Bitmap* KorviQuickActionEngine::convertPixels(Bitmap& image, bool keepAlpha, const std::string& fileName,
                                                     Bitmap* out, KorviQuickActionError* error) const {
   const char* reason = nullptr;
   bool ok = false;

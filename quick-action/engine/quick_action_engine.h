@@ -64,9 +64,10 @@ class KorviQuickActionEngine : public std::enable_shared_from_this<KorviQuickAct
   // One file; the outcome, or nothing with the failure in `error`.
   std::optional<Outcome> convertFile(const std::filesystem::path& file, KorviQuickActionError* error);
 
-  // The kind's pixel work on the decoded image: `out`, or `image` itself when
-  // the kind leaves it as it is; null with the failure in `error`.
-  const Bitmap* convertPixels(const Bitmap& image, bool keepAlpha, const std::string& fileName, Bitmap* out,
+  // The kind's pixel work on the decoded image, which it may consume: `out`,
+  // or `image` itself when the kind leaves it as it is; null with the failure
+  // in `error`.
+  const Bitmap* convertPixels(Bitmap& image, bool keepAlpha, const std::string& fileName, Bitmap* out,
                               KorviQuickActionError* error) const;
 
  private:

@@ -26,16 +26,16 @@ TEST(PixelConversions, invert_flips_colour_and_keeps_alpha) {
       {{90, 12, 7, 0}, true, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const Bitmap in = make_bitmap(2, 2, ColorSpace::srgb(), c.alpha, 8, c.in);
+    Bitmap in = make_bitmap(2, 2, ColorSpace::display_p3(), c.alpha, 8, c.in);
     Bitmap out;
     ASSERT_TRUE(inverted_image(in, c.alpha, &out));
     EXPECT_EQ(pixel(out, 1, 1), c.out);
-    EXPECT_EQ(out.space, in.space) << "inverts in the image's own space";
+    EXPECT_EQ(out.space, ColorSpace::display_p3()) << "inverts in the image's own space";
   }
 }
 
 TEST(PixelConversions, invert_of_sixteen_bit_gray_stays_gray_and_wide) {
-  const Bitmap in = make_bitmap(3, 1, ColorSpace::gray_gamma22(), false, 16, {1000});
+  Bitmap in = make_bitmap(3, 1, ColorSpace::gray_gamma22(), false, 16, {1000});
   Bitmap out;
   ASSERT_TRUE(inverted_image(in, false, &out));
   EXPECT_EQ(out.bits, 16);
@@ -44,15 +44,26 @@ TEST(PixelConversions, invert_of_sixteen_bit_gray_stays_gray_and_wide) {
 }
 
 TEST(PixelConversions, invert_without_alpha_composites_onto_white_first) {
-  const Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), true, 8, {0, 0, 0, 0});
+  Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), true, 8, {0, 0, 0, 0});
   Bitmap out;
   ASSERT_TRUE(inverted_image(in, false, &out));
   EXPECT_FALSE(out.alpha);
   EXPECT_EQ(pixel(out, 0, 0), (P{0, 0, 0}));
 }
 
+TEST(PixelConversions, a_conversion_of_the_same_layout_reuses_the_image_memory) {
+  Bitmap in = make_bitmap(4, 4, ColorSpace::srgb(), true, 16, {65535, 0, 0, 40000});
+  const std::uint8_t* memory = in.pixels.get();
+  Bitmap out;
+  ASSERT_TRUE(redrawn_image(in, ColorSpace::adobe_rgb(), true, &out));
+  EXPECT_EQ(out.pixels.get(), memory);
+  EXPECT_EQ(out.space, ColorSpace::adobe_rgb());
+  EXPECT_NEAR(pixel(out, 3, 3)[0], 56283, 300);
+  EXPECT_EQ(pixel(out, 3, 3)[3], 40000u);
+}
+
 TEST(PixelConversions, luma_uses_rec709_weights) {
-  const Bitmap in = make_bitmap(4, 1, ColorSpace::srgb(), false, 8,
+  Bitmap in = make_bitmap(4, 1, ColorSpace::srgb(), false, 8,
                                 {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
   Bitmap out;
   ASSERT_TRUE(luma_image(in, &out));
@@ -63,7 +74,7 @@ TEST(PixelConversions, luma_uses_rec709_weights) {
 }
 
 TEST(PixelConversions, gray_with_alpha_keeps_alpha_and_sixteen_bits) {
-  const Bitmap in = make_bitmap(2, 2, ColorSpace::srgb(), true, 16, {65535, 65535, 65535, 30000});
+  Bitmap in = make_bitmap(2, 2, ColorSpace::srgb(), true, 16, {65535, 65535, 65535, 30000});
   Bitmap out;
   ASSERT_TRUE(gray_image(in, ColorSpace::gray_gamma22(), true, &out));
   EXPECT_EQ(out.bits, 16);
@@ -75,7 +86,7 @@ TEST(PixelConversions, gray_with_alpha_keeps_alpha_and_sixteen_bits) {
 }
 
 TEST(PixelConversions, without_alpha_transparent_areas_become_white) {
-  const Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), true, 8, {200, 0, 0, 0});
+  Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), true, 8, {200, 0, 0, 0});
   Bitmap gray, rgb, flat;
   ASSERT_TRUE(gray_image(in, ColorSpace::gray_gamma22(), false, &gray));
   EXPECT_EQ(pixel(gray, 0, 0), (P{255}));
@@ -88,7 +99,7 @@ TEST(PixelConversions, without_alpha_transparent_areas_become_white) {
 }
 
 TEST(PixelConversions, flattening_an_opaque_image_changes_nothing) {
-  const Bitmap in = make_bitmap(1, 1, ColorSpace::uncalibrated_cmyk(), false, 8, {10, 20, 30, 40});
+  Bitmap in = make_bitmap(1, 1, ColorSpace::uncalibrated_cmyk(), false, 8, {10, 20, 30, 40});
   Bitmap out;
   bool unchanged = false;
   ASSERT_TRUE(flattened_image(in, &out, &unchanged));
@@ -97,7 +108,7 @@ TEST(PixelConversions, flattening_an_opaque_image_changes_nothing) {
 }
 
 TEST(PixelConversions, redraw_to_a_wider_space_moves_saturated_colours_inwards) {
-  const Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), false, 8, {255, 0, 0});
+  Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), false, 8, {255, 0, 0});
   Bitmap out;
   ASSERT_TRUE(redrawn_image(in, ColorSpace::adobe_rgb(), false, &out));
   const P p = pixel(out, 0, 0);
@@ -107,14 +118,14 @@ TEST(PixelConversions, redraw_to_a_wider_space_moves_saturated_colours_inwards) 
 }
 
 TEST(PixelConversions, uncalibrated_cmyk_converts_by_the_ink_formula) {
-  const Bitmap in = make_bitmap(1, 1, ColorSpace::uncalibrated_cmyk(), false, 8, {255, 0, 0, 0});
+  Bitmap in = make_bitmap(1, 1, ColorSpace::uncalibrated_cmyk(), false, 8, {255, 0, 0, 0});
   Bitmap out;
   ASSERT_TRUE(redrawn_image(in, ColorSpace::srgb(), false, &out));
   EXPECT_EQ(pixel(out, 0, 0), (P{0, 255, 255}));
 }
 
 TEST(PixelConversions, each_kind_reports_its_own_failure) {
-  const Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), false, 8, {1, 2, 3});
+  Bitmap in = make_bitmap(1, 1, ColorSpace::srgb(), false, 8, {1, 2, 3});
   Bitmap out;
   KorviQuickActionError error;
   KorviQuickActionEngine no_target(KorviQuickActionKind::convertColorProfile, nullptr, 0.9);
