@@ -172,7 +172,9 @@ void read_header_facts(jpeg_decompress_struct* cinfo, JpegHeader* header) {
   }
 }
 
-bool read_jpeg_header(std::span<const std::uint8_t> data, JpegHeader* header, char* message) {
+// Reads the header into `header`, and with `image` (allocated beforehand at
+// the header's size) the pixels too.
+bool run_decompressor(std::span<const std::uint8_t> data, JpegHeader* header, Bitmap* image, char* message) {
   jpeg_decompress_struct cinfo{};
   JpegErrors errors;
   install_errors(reinterpret_cast<j_common_ptr>(&cinfo), &errors);
@@ -183,25 +185,13 @@ bool read_jpeg_header(std::span<const std::uint8_t> data, JpegHeader* header, ch
     return false;
   }
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
-  jpeg_read_header(&cinfo, TRUE);
-  read_header_facts(&cinfo, header);
-  jpeg_destroy_decompress(&cinfo);
-  return true;
-}
-
-// Decodes into `image`, allocated beforehand at the header's size.
-bool read_jpeg_pixels(std::span<const std::uint8_t> data, Bitmap* image, char* message) {
-  jpeg_decompress_struct cinfo{};
-  JpegErrors errors;
-  install_errors(reinterpret_cast<j_common_ptr>(&cinfo), &errors);
-  jpeg_create_decompress(&cinfo);
-  if (setjmp(errors.jump)) {
+  if (!image) {
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    read_header_facts(&cinfo, header);
     jpeg_destroy_decompress(&cinfo);
-    std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
-    return false;
+    return true;
   }
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&cinfo, TRUE);
   const ColorModel model = image->model();
   cinfo.out_color_space = model == ColorModel::gray ? JCS_GRAYSCALE : model == ColorModel::cmyk ? JCS_CMYK : JCS_RGB;
@@ -231,7 +221,7 @@ bool read_jpeg_pixels(std::span<const std::uint8_t> data, Bitmap* image, char* m
 bool decode_jpeg(const SourceFile& file, DecodedFrame* out, std::string* err) {
   JpegHeader header;
   char message[JMSG_LENGTH_MAX] = {};
-  if (!read_jpeg_header(file.bytes, &header, message)) {
+  if (!run_decompressor(file.bytes, &header, nullptr, message)) {
     if (err) *err = damaged(message);
     return false;
   }
@@ -240,7 +230,7 @@ bool decode_jpeg(const SourceFile& file, DecodedFrame* out, std::string* err) {
     if (err) *err = "out of memory.";
     return false;
   }
-  if (!read_jpeg_pixels(file.bytes, &out->image, message)) {
+  if (!run_decompressor(file.bytes, &header, &out->image, message)) {
     out->image.pixels.reset();
     if (err) *err = damaged(message);
     return false;
