@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,6 +42,26 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
 
   // The document guard of every editing method.
   bool requireDocument(std::string* error) const;
+
+  // Tone tables and statistics for the adjustment dialogs; no document is
+  // needed. Tables are 256 bytes (768 for red, green, blue; 1,024 for the
+  // Arbitrary Map maps master, red, green, blue); an empty result means none.
+  static std::uint8_t toneGrayRed(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  // Six numbers: black, gray, white, output black, output white, gamma x 100.
+  static std::vector<std::uint8_t> toneLevelsBandTable(const std::vector<std::int64_t>& band);
+  // Six numbers per band, up to four bands: master, red, green, blue.
+  static std::vector<std::uint8_t> toneLevelsRGBTables(const std::vector<std::int64_t>& bands);
+  // `table` unchanged unless it holds 256 bytes.
+  static std::vector<std::uint8_t> toneSmoothedTable(const std::vector<std::uint8_t>& table, std::int64_t radius,
+                                                     std::int64_t passes, bool wrap);
+  // Control points x0, y0, x1, y1, ...; a trailing odd number is ignored.
+  static std::vector<std::uint8_t> toneCurveTable(const std::vector<std::int64_t>& points);
+  static std::vector<std::uint8_t> toneArbitraryMapsFromFileData(const std::vector<std::uint8_t>& data, bool isColor);
+  static std::vector<std::uint8_t> toneFileDataFromArbitraryMaps(const std::vector<std::uint8_t>& maps);
+  // Keys "total", and as far as they exist "mean", "median", "stdDev" (both
+  // x 100), "levelCount" and "percentile" (1/10000); up to 256 counts.
+  static std::map<std::string, std::uint64_t> toneHistogramStatistics(const std::vector<std::uint64_t>& counts,
+                                                                      std::int64_t level);
 
   void bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view);
   void unbindFromSkiaView();

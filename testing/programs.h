@@ -14,13 +14,9 @@ namespace korvi::testing {
 // the program inherits ours; otherwise it gets exactly these "NAME=value" lines.
 bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
-// Runs argv[0] like run_program but keeps what it writes on standard output
-// in `output`. True when it exited with status 0.
+// As run_program, with the program's standard output collected in `output`.
 bool run_program_output(const std::vector<std::string>& argv, std::string* output,
                         const std::vector<std::string>& environment = {});
-
-// Runs argv[0] like run_program and reports its peak resident memory in KiB.
-bool run_program_measured(const std::vector<std::string>& argv, long* peak_kib);
 
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);

@@ -18,6 +18,7 @@
 
 #include "quick-action/colour/color_space.h"
 #include "testing/photo_source.h"
+#include "testing/peak_memory.h"
 #include "testing/programs.h"
 
 namespace {
@@ -92,7 +93,7 @@ void run_batch(benchmark::State& state, const fs::path& master, int count, const
     const auto start = std::chrono::steady_clock::now();
     for (const auto& argv : argvs) {
       long kib = 0;
-      if (!korvi::testing::run_program_measured(argv, &kib)) {
+      if (!korvi::testing::run_program_with_peak(argv, &kib)) {
         state.SkipWithError((argv[0] + " failed").c_str());
         return;
       }

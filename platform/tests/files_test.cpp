@@ -106,3 +106,45 @@ TEST(UserDefaults, damaged_file_is_kept_aside_and_store_starts_empty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserDefaults, writers_sharing_the_file_keep_each_others_keys) {
+  korvi::testing::TempDir dir;
+  fs::path file = dir / "defaults.json";
+  // Two stores stand for the application and the MCP server process.
+  platform::UserDefaults app(file);
+  platform::UserDefaults server(file);
+  app.set("WexoPrefAppearance", "dark");
+  server.set("WexoMCPExternalControl", false);
+  app.set("WexoSendDiagnosticLogs", true);
+  EXPECT_FALSE(app.get_bool("WexoMCPExternalControl", true));
+  EXPECT_EQ(server.get_string("WexoPrefAppearance", ""), "dark");
+  server.remove("WexoPrefAppearance");
+  EXPECT_FALSE(app.contains("WexoPrefAppearance"));
+  platform::UserDefaults fresh(file);
+  EXPECT_TRUE(fresh.get_bool("WexoSendDiagnosticLogs", false));
+  EXPECT_FALSE(fresh.get_bool("WexoMCPExternalControl", true));
+  EXPECT_TRUE(fs::exists(dir / "defaults.json.lock"));
+}
+
+TEST(UserDefaults, bool_reading_follows_the_lenient_switch_rules) {
+  korvi::testing::TempDir dir;
+  platform::UserDefaults d(dir / "defaults.json");
+  struct Case {
+    nlohmann::json stored;
+    bool on;
+  } cases[] = {
+      {true, true},  {false, false}, {1, true},        {0, false},    {0.5, true},  {"YES", true},
+      {"true", true}, {"t", true},   {" 007", true},   {"no", false}, {"0", false}, {"", false},
+      {"false", false}, {nlohmann::json::array(), false},
+  };
+  for (const Case& c : cases) {
+    d.set("WexoSwitch", c.stored);
+    EXPECT_EQ(d.get_bool_reading("WexoSwitch", !c.on), c.on) << c.stored.dump();
+  }
+  EXPECT_TRUE(d.get_bool_reading("WexoAbsent", true));
+  EXPECT_FALSE(d.get_bool_reading("WexoAbsent", false));
+}
+
+}  // namespace

@@ -10,6 +10,16 @@
 
 namespace photodoc::color {
 
+// Byte luminance (30 R + 59 G + 11 B + 50) / 100 in integers; a grey keeps
+// its value. Vectorised copies must give the same integer for every input;
+// the same formula on 16-bit samples gives the 16-bit luminance.
+constexpr std::uint32_t luminance(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return (30 * r + 59 * g + 11 * b + 50) / 100;
+}
+constexpr std::uint8_t byte_luminance(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<std::uint8_t>(luminance(r, g, b));
+}
+
 // D50 white of the Lab conversions.
 inline constexpr double kD50X = 0.96422;
 inline constexpr double kD50Y = 1.0;

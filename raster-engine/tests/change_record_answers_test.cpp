@@ -8,6 +8,7 @@
 #include <string>
 
 #include "raster-engine/history/adjustment_params_change.h"
+#include "raster-engine/history/color_table_swap.h"
 #include "raster-engine/history/depth_change.h"
 #include "raster-engine/history/document_geometry_change.h"
 #include "raster-engine/history/icc_profile_change.h"
@@ -96,6 +97,9 @@ const Case kCases[] = {
        return std::make_unique<IccProfileChange>(std::vector<std::uint8_t>{}, "", std::vector<std::uint8_t>{1}, "P");
      },
      {{0, {}}}, false},
+    {"ColorTable",
+     [](RecordScene&) -> std::unique_ptr<RasterChange> { return std::make_unique<pixel_ops::ColorTableSwap>(ColorTable{}); },
+     {{0, {}}}},
     {"SmartObjectSource",
      [](RecordScene& s) -> std::unique_ptr<RasterChange> {
        const SmartObjectSource before = smart_object_source_of(static_cast<SmartObjectLayer&>(s.layer(s.smart)));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/worker_pool.h"
+#include "raster-engine/compositor/set_error.h"
 #include "raster-formats/import/image_drawing.h"
 
 namespace photodoc {
@@ -70,7 +71,7 @@ std::vector<Plane8> allocate_planes(int count, std::int32_t height, std::int32_t
 }  // namespace
 
 std::string* set_error_text(std::string* error, const std::string& text) {
-  if (error && error != &text) *error = text;
+  if (error != &text) set_error(error, text);
   return error;
 }
 

@@ -14,6 +14,10 @@ double radians(double deg) { return deg * std::numbers::pi / 180.0; }
 
 double distance(Point p, Point q) { return std::hypot(q.x - p.x, q.y - p.y); }
 
+bool near_point(Point p, Point q, double tolerance) {
+  return std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance;
+}
+
 void Rect::add_point(double x, double y) {
   if (empty()) {
     *this = {x, y, x, y};

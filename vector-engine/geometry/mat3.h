@@ -11,6 +11,12 @@ struct Point {
 
 double distance(Point p, Point q);
 
+// True when both coordinates differ by at most `tolerance`.
+bool near_point(Point p, Point q, double tolerance);
+
+// a + (b − a)·t.
+inline Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
 // Smallest and largest x and y. Empty when x0 > x1 or y0 > y1; operations
 // produce the empty value {1, 1, 0, 0}.
 struct Rect {

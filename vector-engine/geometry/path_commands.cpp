@@ -161,6 +161,21 @@ void read_tokens(std::string_view text, Sink&& sink) {
 
 }  // namespace
 
+Point command_end(const PathCmd& cmd) {
+  const std::size_t n = cmd.args.size();
+  if (n < 2) return {};
+  return {cmd.args[n - 2], cmd.args[n - 1]};
+}
+
+Point command_start(const PathCmds& cmds, std::size_t i) {
+  if (i == 0 || i > cmds.size()) return {};
+  if (cmds[i - 1].cmd != 'Z') return command_end(cmds[i - 1]);
+  for (std::size_t j = i - 1; j-- > 0;) {
+    if (cmds[j].cmd == 'M') return command_end(cmds[j]);
+  }
+  return {};
+}
+
 PathCmds tokenize_path_cmds(std::string_view text) {
   PathCmds cmds;
   read_tokens(text, [&cmds](char letter, const double* args, int count) {

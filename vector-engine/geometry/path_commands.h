@@ -5,9 +5,12 @@
 // normal or relative form. Editing code addresses anchors and segments by
 // index into this list.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "vector-engine/geometry/mat3.h"
 
 namespace svgscene {
 
@@ -17,6 +20,20 @@ struct PathCmd {
 };
 
 using PathCmds = std::vector<PathCmd>;
+
+// Path editing takes two points for the same anchor when both coordinates
+// differ by at most this much.
+constexpr double kSamePoint = 1e-6;
+
+// True when i names a command of the list.
+inline bool in_list(const PathCmds& cmds, int i) { return i >= 0 && static_cast<std::size_t>(i) < cmds.size(); }
+
+// The anchor a command ends at: its last two numbers, (0, 0) with fewer.
+Point command_end(const PathCmd& cmd);
+
+// Where command i starts: the end of command i − 1; after a Z the point of
+// the M that began that subpath; (0, 0) for the first command or without any M.
+Point command_start(const PathCmds& cmds, std::size_t i);
 
 // Commands as written (either case, H/V kept), each with exactly the numbers
 // its letter takes. Reading stops at the first command whose numbers cannot be

@@ -5,13 +5,13 @@
 #include <limits>
 #include <numbers>
 
+#include "vector-engine/geometry/path_segments.h"
+
 namespace svgscene {
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 Cubic straight_cubic(Point a, Point b) { return {a, lerp(a, b, 1.0 / 3.0), lerp(a, b, 2.0 / 3.0), b}; }
 
@@ -20,16 +20,6 @@ Cubic raised_quad(Point a, Point control, Point b) {
 }
 
 bool same_point(Point p, Point q) { return p.x == q.x && p.y == q.y; }
-
-Point cubic_point(const Cubic& c, double t) {
-  double u = 1 - t;
-  double w0 = u * u * u;
-  double w1 = 3 * u * u * t;
-  double w2 = 3 * u * t * t;
-  double w3 = t * t * t;
-  return {w0 * c.start.x + w1 * c.c1.x + w2 * c.c2.x + w3 * c.end.x,
-          w0 * c.start.y + w1 * c.c1.y + w2 * c.c2.y + w3 * c.end.y};
-}
 
 // Walks a path as cubics, with the move points reported apart so that callers
 // can start polylines or count lone moves.
@@ -78,6 +68,34 @@ double distance_to_segment(Point p, Point a, Point b) {
 
 }  // namespace
 
+Point cubic_point(const Cubic& c, double t) {
+  const double u = 1 - t;
+  const double w0 = u * u * u;
+  const double w1 = 3 * u * u * t;
+  const double w2 = 3 * u * t * t;
+  const double w3 = t * t * t;
+  return {w0 * c.start.x + w1 * c.c1.x + w2 * c.c2.x + w3 * c.end.x,
+          w0 * c.start.y + w1 * c.c1.y + w2 * c.c2.y + w3 * c.end.y};
+}
+
+Point quad_point(Point start, Point control, Point end, double t) {
+  const double u = 1 - t;
+  const double w0 = u * u;
+  const double w1 = 2 * u * t;
+  const double w2 = t * t;
+  return {w0 * start.x + w1 * control.x + w2 * end.x, w0 * start.y + w1 * control.y + w2 * end.y};
+}
+
+std::pair<Cubic, Cubic> split_cubic(const Cubic& c, double t) {
+  const Point ab = lerp(c.start, c.c1, t);
+  const Point bc = lerp(c.c1, c.c2, t);
+  const Point cd = lerp(c.c2, c.end, t);
+  const Point abc = lerp(ab, bc, t);
+  const Point bcd = lerp(bc, cd, t);
+  const Point mid = lerp(abc, bcd, t);
+  return {Cubic{c.start, ab, abc, mid}, Cubic{mid, bcd, cd, c.end}};
+}
+
 std::vector<Cubic> arc_to_cubics(Point from, const PathSegment& arc) {
   std::vector<Cubic> out;
   const Point to = arc.p0;
@@ -86,51 +104,21 @@ std::vector<Cubic> arc_to_cubics(Point from, const PathSegment& arc) {
     out.push_back(straight_cubic(from, to));
     return out;
   }
-  const double phi = std::fmod(arc.rotation, 360.0) * kPi / 180.0;
-  const double cos_phi = std::cos(phi);
-  const double sin_phi = std::sin(phi);
-  const double hx = (from.x - to.x) / 2;
-  const double hy = (from.y - to.y) / 2;
-  const double x1 = cos_phi * hx + sin_phi * hy;
-  const double y1 = -sin_phi * hx + cos_phi * hy;
-  double rx = std::abs(arc.rx);
-  double ry = std::abs(arc.ry);
-  const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
-  if (lambda > 1) {
-    rx *= std::sqrt(lambda);
-    ry *= std::sqrt(lambda);
-  }
-  const double rx2 = rx * rx;
-  const double ry2 = ry * ry;
-  const double num = rx2 * ry2 - rx2 * y1 * y1 - ry2 * x1 * x1;
-  const double den = rx2 * y1 * y1 + ry2 * x1 * x1;
-  double factor = den == 0 ? 0 : std::sqrt(std::max(0.0, num / den));
-  if (arc.large_arc == arc.sweep) factor = -factor;
-  const double cxp = factor * rx * y1 / ry;
-  const double cyp = -factor * ry * x1 / rx;
-  const double cx = cos_phi * cxp - sin_phi * cyp + (from.x + to.x) / 2;
-  const double cy = sin_phi * cxp + cos_phi * cyp + (from.y + to.y) / 2;
-
-  const double ux = (x1 - cxp) / rx;
-  const double uy = (y1 - cyp) / ry;
-  const double vx = (-x1 - cxp) / rx;
-  const double vy = (-y1 - cyp) / ry;
-  const double theta1 = std::atan2(uy, ux);
-  double delta = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-  if (!arc.sweep && delta > 0) delta -= 2 * kPi;
-  if (arc.sweep && delta < 0) delta += 2 * kPi;
-  if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
+  const ArcCenter centre = arc_center(arc, from.x, from.y);
+  if (!centre.valid) {
     out.push_back(straight_cubic(from, to));
     return out;
   }
+  const double rx = centre.rx;
+  const double ry = centre.ry;
+  const double cos_phi = std::cos(centre.phi);
+  const double sin_phi = std::sin(centre.phi);
+  const double theta1 = centre.theta1;
+  const double delta = centre.dtheta;
 
   const int n = std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (kPi / 2) - 1e-9)));
   const double step = delta / n;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
-  auto on_ellipse = [&](double t) {
-    return Point{cx + rx * cos_phi * std::cos(t) - ry * sin_phi * std::sin(t),
-                 cy + rx * sin_phi * std::cos(t) + ry * cos_phi * std::sin(t)};
-  };
   auto tangent = [&](double t) {
     return Point{-rx * cos_phi * std::sin(t) - ry * sin_phi * std::cos(t),
                  -rx * sin_phi * std::sin(t) + ry * cos_phi * std::cos(t)};
@@ -142,7 +130,7 @@ std::vector<Cubic> arc_to_cubics(Point from, const PathSegment& arc) {
     double t1 = theta1 + step * (i + 1);
     Point d0 = tangent(t0);
     Point d1 = tangent(t1);
-    Point piece_end = i == n - 1 ? to : on_ellipse(t1);
+    Point piece_end = i == n - 1 ? to : arc_point(centre, t1);
     out.push_back({piece_start,
                    {piece_start.x + k * d0.x, piece_start.y + k * d0.y},
                    {piece_end.x - k * d1.x, piece_end.y - k * d1.y},
@@ -200,13 +188,9 @@ Rect path_bounds(const PathData& path) {
 }
 
 void subdivide_cubic(const Cubic& c, double tolerance, Polyline& out, int depth) {
-  const double dx = c.end.x - c.start.x;
-  const double dy = c.end.y - c.start.y;
-  const double chord = std::hypot(dx, dy);
-  auto off_chord = [&](Point p) {
-    if (chord < 1e-9) return distance(c.start, p);
-    return std::abs((p.x - c.start.x) * dy - (p.y - c.start.y) * dx) / chord;
-  };
+  // Distance to the chord as a segment, not as a line: a curve whose controls
+  // lie on the line beyond an end overshoots that end.
+  auto off_chord = [&](Point p) { return distance_to_segment(p, c.start, c.end); };
   const double d1 = off_chord(c.c1);
   const double d2 = off_chord(c.c2);
   // Non-finite coordinates never flatten; splitting them would only fill memory.
@@ -215,14 +199,9 @@ void subdivide_cubic(const Cubic& c, double tolerance, Polyline& out, int depth)
     out.push_back(c.end);
     return;
   }
-  const Point ab = lerp(c.start, c.c1, 0.5);
-  const Point bc = lerp(c.c1, c.c2, 0.5);
-  const Point cd = lerp(c.c2, c.end, 0.5);
-  const Point abc = lerp(ab, bc, 0.5);
-  const Point bcd = lerp(bc, cd, 0.5);
-  const Point mid = lerp(abc, bcd, 0.5);
-  subdivide_cubic({c.start, ab, abc, mid}, tolerance, out, depth + 1);
-  subdivide_cubic({mid, bcd, cd, c.end}, tolerance, out, depth + 1);
+  const auto [first, second] = split_cubic(c, 0.5);
+  subdivide_cubic(first, tolerance, out, depth + 1);
+  subdivide_cubic(second, tolerance, out, depth + 1);
 }
 
 std::vector<Polyline> flatten(const PathData& path, double tolerance) {

@@ -3,6 +3,7 @@
 // Geometry over path data: conversion to cubics, exact bounds, flattening,
 // point-in-path and point-to-path distance.
 
+#include <utility>
 #include <vector>
 
 #include "vector-engine/geometry/path_data.h"
@@ -17,6 +18,13 @@ struct Cubic {
 };
 
 using Polyline = std::vector<Point>;
+
+// Bernstein forms at parameter t.
+Point cubic_point(const Cubic& cubic, double t);
+Point quad_point(Point start, Point control, Point end, double t);
+
+// De Casteljau at t: the halves before and after the point at t.
+std::pair<Cubic, Cubic> split_cubic(const Cubic& cubic, double t);
 
 // The SVG elliptical arc from `from` as cubics (at most 90 degrees each); the
 // last piece ends exactly at the arc's end point. No cubics when the end equals

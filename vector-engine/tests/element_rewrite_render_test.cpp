@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/tests/png_diff.h"
 
 namespace svgscene {
 namespace {
@@ -32,44 +29,8 @@ constexpr const char* kHead =
     R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="10" height="10">)~"
     R"~(<rect width="5" height="5" fill="#080"/></pattern></defs>)~";
 
-// Largest channel difference between two renderings, and how many pixels
-// differ at all; max_channel is -1 when either cannot be read.
-struct PixelDiff {
-  int max_channel = -1;
-  int pixels = 0;
-};
-
-PixelDiff compare_png(const std::filesystem::path& a, const std::filesystem::path& b) {
-  PixelDiff diff;
-  cairo_surface_t* sa = cairo_image_surface_create_from_png(a.c_str());
-  cairo_surface_t* sb = cairo_image_surface_create_from_png(b.c_str());
-  if (cairo_surface_status(sa) == CAIRO_STATUS_SUCCESS && cairo_surface_status(sb) == CAIRO_STATUS_SUCCESS &&
-      cairo_image_surface_get_width(sa) == cairo_image_surface_get_width(sb) &&
-      cairo_image_surface_get_height(sa) == cairo_image_surface_get_height(sb)) {
-    diff.max_channel = 0;
-    const int w = cairo_image_surface_get_width(sa);
-    const int h = cairo_image_surface_get_height(sa);
-    for (int y = 0; y < h; ++y) {
-      const auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sa) +
-                                                               y * cairo_image_surface_get_stride(sa));
-      const auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(sb) +
-                                                               y * cairo_image_surface_get_stride(sb));
-      for (int x = 0; x < w; ++x) {
-        int worst = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-          const int ca = static_cast<int>((ra[x] >> shift) & 0xff);
-          const int cb = static_cast<int>((rb[x] >> shift) & 0xff);
-          worst = std::max(worst, std::abs(ca - cb));
-        }
-        if (worst > 0) ++diff.pixels;
-        diff.max_channel = std::max(diff.max_channel, worst);
-      }
-    }
-  }
-  cairo_surface_destroy(sa);
-  cairo_surface_destroy(sb);
-  return diff;
-}
+using svgscene::testing::compare_png;
+using svgscene::testing::PixelDiff;
 
 struct RenderCase {
   const char* name;

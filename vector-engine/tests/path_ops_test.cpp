@@ -101,6 +101,16 @@ TEST(Flatten, subpaths_become_polylines) {
   for (Point p : circle[0]) EXPECT_NEAR(std::hypot(p.x, p.y), 100, 0.3);
 }
 
+TEST(Flatten, a_curve_overshooting_along_its_chord_keeps_its_tip) {
+  // Controls on the chord's line but beyond its end: the curve reaches x ≈ 13.
+  std::vector<Polyline> lines = flatten(parse_path_data("M0 0 C20 0 20 0 10 0"), 0.25);
+  ASSERT_EQ(lines.size(), 1u);
+  double reach = 0;
+  for (Point p : lines[0]) reach = std::max(reach, p.x);
+  EXPECT_GT(reach, 14.5);
+  EXPECT_LT(path_distance(parse_path_data("M0 0 C20 0 20 0 10 0"), {15, 0}), 0.3);
+}
+
 TEST(Flatten, non_finite_curves_do_not_explode) {
   PathData path;
   PathSegment move;

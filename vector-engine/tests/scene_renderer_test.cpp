@@ -55,15 +55,15 @@ TEST(SceneRenderer, walk_skips_hidden_guides_and_resources) {
   EXPECT_EQ(r.result.elements, 6);
 }
 
-TEST(SceneRenderer, unknown_elements_draw_as_groups_and_text_kinds_are_noted) {
+TEST(SceneRenderer, unknown_elements_draw_as_groups_and_stray_text_paths_are_noted) {
   const Rendered r = render_body(
       "<foo:layer xmlns:foo='urn:x'><rect width='5' height='5' fill='lime'/></foo:layer>"
       "<textPath/><symbol><rect width='20' height='20' fill='red'/></symbol><text>Hi</text>");
   EXPECT_EQ(r.pixel(2, 2), 0xFF00FF00u);
   EXPECT_EQ(r.alpha(10, 10), 0);
   EXPECT_EQ(r.result.unresolved_kinds.at("text-advanced"), 1);
-  EXPECT_EQ(r.result.unresolved_kinds.at("text"), 1);
-  EXPECT_EQ(r.result.unresolved, 2);
+  EXPECT_EQ(r.result.unresolved, 1);
+  EXPECT_EQ(r.result.texts, 1);
 }
 
 // A switch draws its first child whose conditions pass, and only that one.

@@ -1,0 +1,62 @@
+#pragma once
+
+// Comparing two PNG renderings pixel by pixel, for the checks against
+// outside renderers.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+namespace svgscene::testing {
+
+// Largest channel difference between two renderings, and how many pixels
+// differ at all; max_channel is -1 when either cannot be read or the sizes
+// differ.
+struct PixelDiff {
+  int max_channel = -1;
+  int pixels = 0;
+};
+
+// `block` > 1 compares the averages of block × block squares instead of
+// single pixels: renderings made at that zoom then compare at the original
+// size with the rasteriser's sub-pixel noise averaged out.
+inline PixelDiff compare_png(const std::filesystem::path& a, const std::filesystem::path& b, int block = 1) {
+  PixelDiff diff;
+  cairo_surface_t* sa = cairo_image_surface_create_from_png(a.c_str());
+  cairo_surface_t* sb = cairo_image_surface_create_from_png(b.c_str());
+  if (cairo_surface_status(sa) == CAIRO_STATUS_SUCCESS && cairo_surface_status(sb) == CAIRO_STATUS_SUCCESS &&
+      cairo_image_surface_get_width(sa) == cairo_image_surface_get_width(sb) &&
+      cairo_image_surface_get_height(sa) == cairo_image_surface_get_height(sb) && block >= 1) {
+    diff.max_channel = 0;
+    const int w = cairo_image_surface_get_width(sa) / block;
+    const int h = cairo_image_surface_get_height(sa) / block;
+    auto channel_sum = [block](cairo_surface_t* s, int bx, int by, int shift) {
+      int sum = 0;
+      for (int y = by * block; y < (by + 1) * block; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+        for (int x = bx * block; x < (bx + 1) * block; ++x) sum += static_cast<int>((row[x] >> shift) & 0xff);
+      }
+      return sum;
+    };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        int worst = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const int delta = std::abs(channel_sum(sa, x, y, shift) - channel_sum(sb, x, y, shift));
+          worst = std::max(worst, (delta + block * block / 2) / (block * block));
+        }
+        if (worst > 0) ++diff.pixels;
+        diff.max_channel = std::max(diff.max_channel, worst);
+      }
+    }
+  }
+  cairo_surface_destroy(sa);
+  cairo_surface_destroy(sb);
+  return diff;
+}
+
+}  // namespace svgscene::testing
