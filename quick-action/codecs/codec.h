@@ -45,7 +45,8 @@ struct EncodeOptions {
   // 0 to 1; set for the lossy formats only.
   std::optional<double> quality;
   std::optional<Resolution> dpi;
-  // Null: write no Exif, IPTC or XMP.
+  // Exif and XMP for the writers that store them themselves (HEIF, JPEG
+  // XL); the others get theirs afterwards from embed_metadata. Null: none.
   const CarriedMetadata* metadata = nullptr;
   bool lossless = false;
   int tiff_compression = 0;

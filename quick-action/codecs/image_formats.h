@@ -25,6 +25,9 @@ struct ImageFormat {
   DecodeFirst decode;
   EncodeImage encode;  // null: not writable
   bool lossy;          // the writer takes the engine's lossy quality
+  // The writer stores Exif and XMP itself (or, for GIF and BMP, has no
+  // place for them); the others' files get them from exiv2 once encoded.
+  bool stores_metadata;
 };
 
 inline constexpr const char* kJpegType = "public.jpeg";

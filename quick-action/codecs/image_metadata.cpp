@@ -23,6 +23,33 @@ constexpr const char* kStaleExif[] = {
     "Exif.Image.InterColorProfile",
 };
 
+// What a TIFF's first directory says about how its own pixels are stored;
+// exiv2 lists it as Exif, but the written file describes its own.
+constexpr const char* kStorageExif[] = {
+    "Exif.Image.NewSubfileType",   "Exif.Image.SubfileType",       "Exif.Image.ImageWidth",
+    "Exif.Image.ImageLength",      "Exif.Image.BitsPerSample",     "Exif.Image.Compression",
+    "Exif.Image.PhotometricInterpretation", "Exif.Image.FillOrder", "Exif.Image.StripOffsets",
+    "Exif.Image.SamplesPerPixel",  "Exif.Image.RowsPerStrip",      "Exif.Image.StripByteCounts",
+    "Exif.Image.PlanarConfiguration", "Exif.Image.Predictor",      "Exif.Image.ColorMap",
+    "Exif.Image.TileWidth",        "Exif.Image.TileLength",        "Exif.Image.TileOffsets",
+    "Exif.Image.TileByteCounts",   "Exif.Image.SubIFDs",           "Exif.Image.ExtraSamples",
+    "Exif.Image.SampleFormat",     "Exif.Image.PageNumber",        "Exif.Image.InkSet",
+    "Exif.Image.WhitePoint",       "Exif.Image.PrimaryChromaticities", "Exif.Image.TransferFunction",
+};
+
+// Tags every writer records by itself: Exif holding nothing else is not
+// worth rewriting a file for.
+bool only_self_recorded(const Exiv2::ExifData& exif) {
+  for (const Exiv2::Exifdatum& d : exif) {
+    const std::string key = d.key();
+    const bool resolution = key == "Exif.Image.XResolution" || key == "Exif.Image.YResolution" ||
+                            key == "Exif.Image.ResolutionUnit";
+    const bool upright = key == "Exif.Image.Orientation" && d.toLong() == 1;
+    if (!resolution && !upright) return false;
+  }
+  return true;
+}
+
 void prepare_exiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -43,23 +70,26 @@ void erase_key(Data& data, const char* name) {
 
 }  // namespace
 
-CarriedMetadata destination_metadata(std::span<const std::uint8_t> file, bool upright) {
+CarriedMetadata destination_metadata(const std::filesystem::path& file, bool upright) {
   CarriedMetadata out;
   try {
     prepare_exiv2();
-    auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
+    auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return out;
     image->readMetadata();
     Exiv2::ExifData exif = image->exifData();
     if (!exif.empty()) {
       Exiv2::ExifThumb(exif).erase();
       for (const char* key : kStaleExif) erase_key<Exiv2::ExifData, Exiv2::ExifKey>(exif, key);
+      for (const char* key : kStorageExif) erase_key<Exiv2::ExifData, Exiv2::ExifKey>(exif, key);
       if (upright && exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end()) {
         exif["Exif.Image.Orientation"] = std::uint16_t(1);
       }
-      Exiv2::Blob blob;
-      Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-      out.exif.assign(blob.begin(), blob.end());
+      if (!only_self_recorded(exif)) {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        out.exif.assign(blob.begin(), blob.end());
+      }
     }
     const Exiv2::IptcData& iptc = image->iptcData();
     if (!iptc.empty()) {
@@ -100,20 +130,25 @@ bool embed_metadata(std::vector<std::uint8_t>* encoded, const CarriedMetadata& m
       image->setIptcData(iptc);
     }
     if (!metadata.xmp.empty()) image->setXmpPacket(metadata.xmp);
-    image->writeMetadata();
+    // exiv2 holds its own copy; ours goes before it writes another.
+    std::vector<std::uint8_t> original;
+    original.swap(*encoded);
+    try {
+      image->writeMetadata();
+    } catch (...) {
+      original.swap(*encoded);
+      throw;
+    }
+    std::vector<std::uint8_t>().swap(original);
     Exiv2::BasicIo& io = image->io();
-    io.seek(0, Exiv2::BasicIo::beg);
     const long size = io.size();
-    if (size <= 0) {
+    const Exiv2::byte* bytes = size > 0 ? io.mmap(false) : nullptr;
+    if (!bytes) {
       if (err) *err = "the metadata could not be written.";
       return false;
     }
-    const Exiv2::DataBuf data = io.read(size);
-    if (data.size_ != size) {
-      if (err) *err = "the metadata could not be written.";
-      return false;
-    }
-    encoded->assign(data.pData_, data.pData_ + data.size_);
+    encoded->assign(bytes, bytes + size);
+    io.munmap();
   } catch (const std::exception& e) {
     if (err) *err = std::string("the metadata could not be written: ") + e.what();
     return false;

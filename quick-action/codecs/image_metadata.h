@@ -4,7 +4,7 @@
 // read and written with exiv2.
 
 #include <cstdint>
-#include <span>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,11 +22,13 @@ struct CarriedMetadata {
 // what describes the old pixels or colours (the Exif colour space tag, the
 // Exif thumbnail, an embedded profile, XMP colour claims). With `upright`
 // the reader already turned the pixels, so the orientation becomes normal.
-// Files exiv2 cannot read give nothing.
-CarriedMetadata destination_metadata(std::span<const std::uint8_t> file, bool upright);
+// Files exiv2 cannot read give nothing. Read from the file itself, so that
+// exiv2 maps it rather than copying it whole.
+CarriedMetadata destination_metadata(const std::filesystem::path& file, bool upright);
 
 // Writes the metadata into an encoded JPEG, PNG, TIFF or WebP held in
-// memory. False with a sentence when exiv2 refuses.
+// memory. False with a sentence when exiv2 refuses; `encoded` is then as it
+// was, or empty when exiv2 failed after taking it over.
 bool embed_metadata(std::vector<std::uint8_t>* encoded, const CarriedMetadata& metadata, std::string* err);
 
 }  // namespace quickaction

@@ -13,7 +13,6 @@
 
 #include "quick-action/codecs/byte_order.h"
 #include "quick-action/codecs/codec.h"
-#include "quick-action/codecs/image_metadata.h"
 
 namespace quickaction {
 
@@ -321,7 +320,7 @@ bool encode_jpeg(const Bitmap& source, const EncodeOptions& options, std::vector
     if (err) *err = std::string(message) + ".";
     return false;
   }
-  return !options.metadata || embed_metadata(out, *options.metadata, err);
+  return true;
 }
 
 }  // namespace quickaction

@@ -10,7 +10,6 @@
 
 #include "quick-action/codecs/byte_order.h"
 #include "quick-action/codecs/codec.h"
-#include "quick-action/codecs/image_metadata.h"
 
 namespace quickaction {
 
@@ -64,11 +63,6 @@ std::string damaged(const char* message) { return std::string("the PNG file is d
 
 [[gnu::noinline]] void report_writer_error(const PngErrors& errors, std::string* err) {
   if (err) *err = std::string(errors.message) + ".";
-}
-
-[[gnu::noinline]] bool finish_with_metadata(std::vector<std::uint8_t>* out, const EncodeOptions& options,
-                                            std::string* err) {
-  return !options.metadata || embed_metadata(out, *options.metadata, err);
 }
 
 // Outside the jump buffer's function, so that no string lives there.
@@ -210,7 +204,7 @@ bool encode_png(const Bitmap& image, const EncodeOptions& options, std::vector<s
   png_write_image(png, rows.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return finish_with_metadata(out, options, err);
+  return true;
 }
 
 }  // namespace quickaction

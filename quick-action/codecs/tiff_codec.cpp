@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "quick-action/codecs/codec.h"
-#include "quick-action/codecs/image_metadata.h"
 
 namespace quickaction {
 
@@ -61,7 +60,15 @@ toff_t stream_seek(thandle_t h, toff_t offset, int whence) {
 }
 
 int stream_close(thandle_t) { return 0; }
-int stream_map(thandle_t, void**, toff_t*) { return 0; }
+// Reading maps the file held in memory, so that libtiff reads strips where
+// they are instead of copying them.
+int stream_map(thandle_t h, void** base, toff_t* size) {
+  auto* s = static_cast<Stream*>(h);
+  if (s->output) return 0;
+  *base = const_cast<std::uint8_t*>(s->input.data());
+  *size = s->input.size();
+  return 1;
+}
 void stream_unmap(thandle_t, void*, toff_t) {}
 
 int on_tiff_error(TIFF*, void* user, const char*, const char* format, va_list args) {
@@ -237,7 +244,7 @@ std::uint16_t writable_compression(int source) {
 
 bool count_tiff(const SourceFile& file, int* count, std::string* err) {
   Stream stream{file.bytes};
-  Tiff t = open_tiff(&stream, "rm");
+  Tiff t = open_tiff(&stream, "r");
   if (!t) {
     if (err) *err = damaged(stream);
     return false;
@@ -250,7 +257,7 @@ bool count_tiff(const SourceFile& file, int* count, std::string* err) {
 
 bool decode_tiff(const SourceFile& file, DecodedFrame* out, std::string* err) {
   Stream stream{file.bytes};
-  Tiff t = open_tiff(&stream, "rm");
+  Tiff t = open_tiff(&stream, "r");
   if (!t) {
     if (err) *err = damaged(stream);
     return false;
@@ -292,6 +299,8 @@ bool decode_tiff(const SourceFile& file, DecodedFrame* out, std::string* err) {
 bool encode_tiff(const Bitmap& image, const EncodeOptions& options, std::vector<std::uint8_t>* out,
                  std::string* err) {
   out->clear();
+  // Uncompressed size and room for the tags: the buffer never grows by doubling.
+  out->reserve(image.bytes_per_row() * static_cast<std::size_t>(image.height) + (1u << 20));
   Stream stream;
   stream.output = out;
   Tiff t = open_tiff(&stream, "w");
@@ -339,7 +348,7 @@ bool encode_tiff(const Bitmap& image, const EncodeOptions& options, std::vector<
     return false;
   }
   t.reset();
-  return !options.metadata || embed_metadata(out, *options.metadata, err);
+  return true;
 }
 
 }  // namespace quickaction

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "quick-action/codecs/codec.h"
-#include "quick-action/codecs/image_metadata.h"
 
 namespace quickaction {
 
@@ -174,7 +173,7 @@ bool encode_webp(const Bitmap& source, const EncodeOptions& options, std::vector
     if (err) *err = "the WebP file could not be assembled.";
     return false;
   }
-  return !options.metadata || embed_metadata(out, *options.metadata, err);
+  return true;
 }
 
 }  // namespace quickaction

@@ -169,8 +169,8 @@ std::optional<Outcome> KorviQuickActionEngine::convertFile(const std::filesystem
     *error = {fileName, "the image could not be decoded."};
     return std::nullopt;
   }
-  const CarriedMetadata metadata = destination_metadata(bytes, decoded.oriented);
-  bytes = {};
+  std::vector<std::uint8_t>().swap(bytes);
+  const CarriedMetadata metadata = destination_metadata(file, decoded.oriented);
   const bool keepAlpha = plan->uti != kJpegType && decoded.image.alpha;
   Bitmap converted;
   const Bitmap* image = convertPixels(decoded.image, keepAlpha, fileName, &converted, error);
@@ -181,23 +181,34 @@ std::optional<Outcome> KorviQuickActionEngine::convertFile(const std::filesystem
   EncodeOptions options;
   if (lossy_types().count(plan->uti)) options.quality = lossyQuality;
   options.dpi = decoded.dpi;
-  options.metadata = &metadata;
+  options.metadata = output->stores_metadata ? &metadata : nullptr;
   options.lossless = decoded.lossless;
   options.tiff_compression = decoded.tiff_compression;
   std::vector<std::uint8_t> data;
+  bool with_metadata = true;
   if (!output->encode(*image, options, &data, &detail)) {
+    // Again with the quality alone.
     EncodeOptions reduced;
     reduced.quality = options.quality;
     reduced.lossless = options.lossless;
     reduced.tiff_compression = options.tiff_compression;
+    with_metadata = false;
     if (!output->encode(*image, reduced, &data, &detail)) {
       log_line(LogLevel::error, std::string(raw_value(kind)) + ": " + fileName + ": " + detail);
       *error = {fileName, "the " + plan->uti + " writer failed."};
       return std::nullopt;
     }
   }
+  // The pixels are in `data` now; exiv2 works on the encoded file alone.
   converted.pixels.reset();
   decoded.image.pixels.reset();
+  if (with_metadata && !output->stores_metadata && !embed_metadata(&data, metadata, &detail)) {
+    log_line(LogLevel::error, std::string(raw_value(kind)) + ": " + fileName + ": " + detail);
+    if (data.empty()) {
+      *error = {fileName, "the " + plan->uti + " writer failed."};
+      return std::nullopt;
+    }
+  }
   if (!writer_.write(data, *plan, file, fileName, error)) return std::nullopt;
   log_line(LogLevel::info, std::string(raw_value(kind)) + ": wrote " + plan->destination.filename().string() + " (" +
                                (plan->inPlace ? "in place" : "sibling") + ")");
