@@ -39,6 +39,10 @@ struct DecodedFrame {
   // The reader turned the pixels upright (HEIF and JPEG XL readers apply the
   // file's own rotation), so no orientation tag may be carried over.
   bool oriented = false;
+  // Exif (TIFF-structured, without prefix) and XMP the reader found in
+  // containers exiv2 does not read (HEIF items, JPEG XL boxes).
+  std::vector<std::uint8_t> exif;
+  std::string xmp;
 };
 
 struct EncodeOptions {

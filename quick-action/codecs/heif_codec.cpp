@@ -55,6 +55,30 @@ ColorSpaceRef image_space(const heif_image_handle* handle) {
   return space;
 }
 
+// The image's Exif (past its offset field, from the TIFF header on) and XMP.
+void read_metadata_items(const heif_image_handle* handle, DecodedFrame* out) {
+  const int count = heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
+  if (count <= 0 || count > 64) return;
+  std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+  heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
+  for (heif_item_id id : ids) {
+    const std::string type = heif_image_handle_get_metadata_type(handle, id);
+    const char* content = heif_image_handle_get_metadata_content_type(handle, id);
+    const bool xmp = type == "mime" && content && std::string(content) == "application/rdf+xml";
+    if (type != "Exif" && !xmp) continue;
+    const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size < 4 || size > (16u << 20)) continue;
+    std::vector<std::uint8_t> data(size);
+    if (heif_image_handle_get_metadata(handle, id, data.data()).code != heif_error_Ok) continue;
+    if (xmp) {
+      out->xmp.assign(data.begin(), data.end());
+      continue;
+    }
+    const std::size_t offset = 4 + ((std::size_t(data[0]) << 24) | (data[1] << 16) | (data[2] << 8) | data[3]);
+    if (offset < size) out->exif.assign(data.begin() + static_cast<std::ptrdiff_t>(offset), data.end());
+  }
+}
+
 heif_error write_vector(heif_context*, const void* data, size_t size, void* user) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(user);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -200,6 +224,7 @@ bool decode_heif(const SourceFile& file, DecodedFrame* out, std::string* err) {
     }
   }
   if (alpha && heif_image_handle_is_premultiplied_alpha(handle.get())) unpremultiply(&image);
+  read_metadata_items(handle.get(), out);
   out->oriented = true;
   return true;
 }

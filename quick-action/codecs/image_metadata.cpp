@@ -70,14 +70,29 @@ void erase_key(Data& data, const char* name) {
 
 }  // namespace
 
-CarriedMetadata destination_metadata(const std::filesystem::path& file, bool upright) {
+CarriedMetadata destination_metadata(const std::filesystem::path& file, bool upright,
+                                     std::span<const std::uint8_t> found_exif, const std::string& found_xmp) {
   CarriedMetadata out;
   try {
     prepare_exiv2();
-    auto image = Exiv2::ImageFactory::open(file.string());
-    if (!image.get()) return out;
-    image->readMetadata();
-    Exiv2::ExifData exif = image->exifData();
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    try {
+      auto image = Exiv2::ImageFactory::open(file.string());
+      if (image.get()) {
+        image->readMetadata();
+        exif = image->exifData();
+        iptc = image->iptcData();
+        xmp = image->xmpData();
+      }
+    } catch (const std::exception&) {
+      // A container exiv2 does not know: what the reader found still counts.
+    }
+    if (exif.empty() && found_exif.size() >= 8) {
+      Exiv2::ExifParser::decode(exif, found_exif.data(), static_cast<std::uint32_t>(found_exif.size()));
+    }
+    if (xmp.empty() && !found_xmp.empty()) Exiv2::XmpParser::decode(xmp, found_xmp);
     if (!exif.empty()) {
       Exiv2::ExifThumb(exif).erase();
       for (const char* key : kStaleExif) erase_key<Exiv2::ExifData, Exiv2::ExifKey>(exif, key);
@@ -91,12 +106,10 @@ CarriedMetadata destination_metadata(const std::filesystem::path& file, bool upr
         out.exif.assign(blob.begin(), blob.end());
       }
     }
-    const Exiv2::IptcData& iptc = image->iptcData();
     if (!iptc.empty()) {
       const Exiv2::DataBuf buf = Exiv2::IptcParser::encode(iptc);
       out.iptc.assign(buf.pData_, buf.pData_ + buf.size_);
     }
-    Exiv2::XmpData xmp = image->xmpData();
     if (!xmp.empty()) {
       for (const char* key : kStaleXmp) erase_key<Exiv2::XmpData, Exiv2::XmpKey>(xmp, key);
       if (upright && xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end()) {

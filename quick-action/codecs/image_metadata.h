@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,11 @@ struct CarriedMetadata {
 // the reader already turned the pixels, so the orientation becomes normal.
 // Files exiv2 cannot read give nothing. Read from the file itself, so that
 // exiv2 maps it rather than copying it whole.
-CarriedMetadata destination_metadata(const std::filesystem::path& file, bool upright);
+// `found_exif` and `found_xmp` are what the image's reader found itself;
+// they stand in when exiv2 finds none.
+CarriedMetadata destination_metadata(const std::filesystem::path& file, bool upright,
+                                     std::span<const std::uint8_t> found_exif = {},
+                                     const std::string& found_xmp = {});
 
 // Writes the metadata into an encoded JPEG, PNG, TIFF or WebP held in
 // memory. False with a sentence when exiv2 refuses; `encoded` is then as it

@@ -71,12 +71,65 @@ bool count_jxl(const SourceFile& file, int* count, std::string* err) {
   return true;
 }
 
+namespace {
+
+// Collects the Exif and XMP boxes (Brotli-compressed ones unpacked) while
+// the file decodes; they may come before or after the picture.
+class BoxReader {
+ public:
+  explicit BoxReader(JxlDecoder* dec) : dec_(dec) {}
+
+  void on_box() {
+    finish();
+    JxlBoxType type;
+    if (JxlDecoderGetBoxType(dec_, type, JXL_TRUE) != JXL_DEC_SUCCESS) return;
+    const std::string name(type, 4);
+    if (name == "Exif") {
+      target_ = &exif;
+    } else if (name == "xml ") {
+      target_ = &xmp_bytes;
+    } else {
+      return;
+    }
+    target_->resize(1 << 16);
+    used_ = 0;
+    JxlDecoderSetBoxBuffer(dec_, target_->data(), target_->size());
+  }
+
+  // More room for the box in hand; false past the bound on metadata size.
+  bool grow() {
+    if (!target_) return false;
+    used_ = target_->size() - JxlDecoderReleaseBoxBuffer(dec_);
+    if (target_->size() >= kMaxBoxBytes) return false;
+    target_->resize(target_->size() * 2);
+    JxlDecoderSetBoxBuffer(dec_, target_->data() + used_, target_->size() - used_);
+    return true;
+  }
+
+  void finish() {
+    if (!target_) return;
+    target_->resize(target_->size() - JxlDecoderReleaseBoxBuffer(dec_));
+    target_ = nullptr;
+  }
+
+  std::vector<std::uint8_t> exif, xmp_bytes;
+
+ private:
+  static constexpr std::size_t kMaxBoxBytes = 16u << 20;
+  JxlDecoder* dec_;
+  std::vector<std::uint8_t>* target_ = nullptr;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
 bool decode_jxl(const SourceFile& file, DecodedFrame* out, std::string* err) {
   Decoder dec(JxlDecoderCreate(nullptr), JxlDecoderDestroy);
   Runner runner = new_runner();
   if (!dec ||
-      JxlDecoderSubscribeEvents(dec.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
-          JXL_DEC_SUCCESS ||
+      JxlDecoderSubscribeEvents(dec.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE |
+                                               JXL_DEC_BOX) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetDecompressBoxes(dec.get(), JXL_TRUE) != JXL_DEC_SUCCESS ||
       (runner && JxlDecoderSetParallelRunner(dec.get(), JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS) ||
       JxlDecoderSetInput(dec.get(), file.bytes.data(), file.bytes.size()) != JXL_DEC_SUCCESS) {
     if (err) *err = kDamaged;
@@ -86,6 +139,8 @@ bool decode_jxl(const SourceFile& file, DecodedFrame* out, std::string* err) {
   JxlBasicInfo info{};
   JxlPixelFormat format{3, JXL_TYPE_UINT8, native_endianness(), 0};
   std::vector<std::uint8_t> icc;
+  BoxReader boxes(dec.get());
+  bool pictured = false;
   Bitmap& image = out->image;
   for (;;) {
     const JxlDecoderStatus status = JxlDecoderProcessInput(dec.get());
@@ -117,17 +172,34 @@ bool decode_jxl(const SourceFile& file, DecodedFrame* out, std::string* err) {
       }
       if (JxlDecoderSetImageOutBuffer(dec.get(), &format, image.pixels.get(), size) != JXL_DEC_SUCCESS) break;
     } else if (status == JXL_DEC_FULL_IMAGE) {
-      if (info.alpha_premultiplied) unpremultiply(&image);
-      out->lossless = info.uses_original_profile;
-      out->oriented = true;
-      return true;
+      // Only the first frame is wanted; what follows is read for its boxes.
+      if (!pictured && info.alpha_premultiplied) unpremultiply(&image);
+      pictured = true;
+      JxlDecoderSkipFrames(dec.get(), kMaxCountedFrames);
+    } else if (status == JXL_DEC_BOX) {
+      boxes.on_box();
+    } else if (status == JXL_DEC_BOX_NEED_MORE_OUTPUT) {
+      if (!boxes.grow()) break;
     } else {
-      break;
+      break;  // success, or damage after the picture: what was read stands
     }
   }
-  image.pixels.reset();
-  if (err) *err = kDamaged;
-  return false;
+  boxes.finish();
+  if (!pictured) {
+    image.pixels.reset();
+    if (err) *err = kDamaged;
+    return false;
+  }
+  // The Exif box starts with the offset of the TIFF header.
+  if (boxes.exif.size() > 4) {
+    const std::size_t offset = 4 + ((std::size_t(boxes.exif[0]) << 24) | (boxes.exif[1] << 16) |
+                                    (boxes.exif[2] << 8) | boxes.exif[3]);
+    if (offset < boxes.exif.size()) out->exif.assign(boxes.exif.begin() + static_cast<std::ptrdiff_t>(offset), boxes.exif.end());
+  }
+  out->xmp.assign(boxes.xmp_bytes.begin(), boxes.xmp_bytes.end());
+  out->lossless = info.uses_original_profile;
+  out->oriented = true;
+  return true;
 }
 
 bool encode_jxl(const Bitmap& image, const EncodeOptions& options, std::vector<std::uint8_t>* out, std::string* err) {

@@ -170,7 +170,8 @@ std::optional<Outcome> KorviQuickActionEngine::convertFile(const std::filesystem
     return std::nullopt;
   }
   std::vector<std::uint8_t>().swap(bytes);
-  const CarriedMetadata metadata = destination_metadata(file, decoded.oriented);
+  const CarriedMetadata metadata = destination_metadata(file, decoded.oriented, decoded.exif, decoded.xmp);
+  std::vector<std::uint8_t>().swap(decoded.exif);
   const bool keepAlpha = plan->uti != kJpegType && decoded.image.alpha;
   Bitmap converted;
   const Bitmap* image = convertPixels(decoded.image, keepAlpha, fileName, &converted, error);

@@ -17,6 +17,7 @@
 #include "quick-action/engine/quick_action_log.h"
 #include "quick-action/tests/fixture_files.h"
 #include "quick-action/tests/test_images.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace quickaction {
@@ -145,6 +146,26 @@ TEST(Engine, metadata_survives_without_thumbnail_or_colour_space_tag) {
   EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "Korvi Test Camera");
   EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.ColorSpace")), exif.end());
   EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Thumbnail.JPEGInterchangeFormat")), exif.end());
+}
+
+TEST(Engine, heif_and_jpeg_xl_metadata_is_carried_although_exiv2_cannot_read_it_there) {
+  if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  korvi::testing::TempDir dir;
+  for (FixtureKind kind : {FixtureKind::heic, FixtureKind::jxl}) {
+    const testing::Fixture f = testing::fixture_copy(kind, dir.path());
+    if (!f) {
+      std::printf("skipped: %s\n", f.missing.c_str());
+      continue;
+    }
+    ASSERT_TRUE(korvi::testing::run_program({"exiftool", "-q", "-m", "-overwrite_original", "-GPSLatitude=10.5",
+                                             "-GPSLatitudeRef=N", "-XMP-dc:Title=Harbour", f.file.string()}));
+    const BatchResult result = run(K::sRGB, {f.file.string()});
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0].description();
+    const std::string tags =
+        testing::tool_output({"exiftool", "-s", "-s", "-n", "-GPSLatitude", "-Title", f.file.string()});
+    EXPECT_NE(tags.find("GPSLatitude: 10.5"), std::string::npos) << f.file << "\n" << tags;
+    EXPECT_NE(tags.find("Title: Harbour"), std::string::npos) << f.file << "\n" << tags;
+  }
 }
 
 TEST(Engine, cmyk_jpeg_turns_rgb_under_srgb_and_stays_as_it_is_under_jpeg) {
