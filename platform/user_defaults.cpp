@@ -92,6 +92,10 @@ UserDefaults::Stamp UserDefaults::stamp_now() const {
 }
 
 void UserDefaults::load() {
+  if (const int removed = remove_stale_temporaries(file_); removed > 0) {
+    log(LogLevel::Info, "Settings",
+        "Removed " + std::to_string(removed) + " unfinished user defaults file(s) left by an interrupted save.");
+  }
   stamp_ = stamp_now();
   if (!stamp_.exists) return;
   std::string err;

@@ -27,8 +27,9 @@ class UserDefaults {
   // The process's store, in platform::user_defaults_file().
   static UserDefaults& shared();
 
-  // Loads `file`. A damaged file is moved aside (".damaged" suffix) and the
-  // store starts empty, with a log line.
+  // Loads `file`, first removing temporary files that saves interrupted by a
+  // crash or kill left beside it. A damaged file is moved aside (".damaged"
+  // suffix) and the store starts empty, with a log line.
   explicit UserDefaults(std::filesystem::path file);
 
   bool get_bool(std::string_view key, bool fallback) const;
