@@ -2,6 +2,9 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <iterator>
+
 
 namespace quickaction {
 
@@ -84,6 +87,13 @@ std::shared_ptr<const ColorSpace> ColorSpace::adopt(void* profile, const char* d
     if (!cmsSaveProfileToMem(profile, icc.data(), &size)) icc.clear();
   }
   cmsCloseProfile(profile);
+  // Little CMS stamps new profiles with the time they were made; a fixed
+  // stamp keeps converted files the same from one run to the next.
+  if (icc.size() >= 128) {
+    static constexpr std::uint8_t kMade[12] = {0x07, 0xE8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};  // 2024-01-01
+    std::copy(std::begin(kMade), std::end(kMade), icc.begin() + 24);
+    std::fill(icc.begin() + 84, icc.begin() + 100, std::uint8_t(0));  // no profile ID to contradict it
+  }
   std::shared_ptr<const ColorSpace> space = from_icc(icc);
   if (space && description) std::const_pointer_cast<ColorSpace>(space)->description_ = description;
   return space;

@@ -77,6 +77,14 @@ TEST(ColorProfileCatalog, installed_lists_rgb_and_gray_profiles_under_unique_nam
   EXPECT_EQ(names, (std::vector<std::string>{"Classless RGB", "Dot Gain Gray", "Studio", "Wide Display"}));
 }
 
+TEST(ColorProfileCatalog, built_in_profiles_embed_the_same_bytes_in_every_run) {
+  // Little CMS would stamp them with the time they were made.
+  const std::vector<std::uint8_t>& icc = ColorSpace::adobe_rgb()->icc();
+  ASSERT_GE(icc.size(), 128u);
+  EXPECT_EQ(std::vector<std::uint8_t>(icc.begin() + 24, icc.begin() + 36),
+            (std::vector<std::uint8_t>{0x07, 0xE8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(ColorProfileCatalog, no_installed_profiles_leaves_the_built_ins) {
   korvi::testing::TempDir empty;
   EXPECT_TRUE(KorviColorProfileCatalog::installed({empty / "absent", empty.path()}).empty());
