@@ -23,15 +23,7 @@ Point unit(Point v) {
   return len > 0 ? Point{v.x / len, v.y / len} : Point{};
 }
 
-// First and second derivatives of the cubic at t.
-Point cubic_derivative(const Cubic& c, double t) {
-  const double u = 1 - t;
-  const Point d0 = sub(c.c1, c.start);
-  const Point d1 = sub(c.c2, c.c1);
-  const Point d2 = sub(c.end, c.c2);
-  return mul(add(add(mul(d0, u * u), mul(d1, 2 * u * t)), mul(d2, t * t)), 3);
-}
-
+// Second derivative of the cubic at t.
 Point cubic_second_derivative(const Cubic& c, double t) {
   const Point e0 = add(sub(c.c2, mul(c.c1, 2)), c.start);
   const Point e1 = add(sub(c.end, mul(c.c2, 2)), c.c1);

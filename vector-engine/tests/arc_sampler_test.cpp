@@ -95,7 +95,9 @@ TEST(ArcSamplerFactory, picks_the_sampler_by_the_kinds_of_segment) {
     ASSERT_EQ(s != nullptr, c.made) << c.d;
     if (!s) continue;
     EXPECT_EQ(dynamic_cast<const ContourSampler*>(s.get()) != nullptr, c.contour) << c.d;
-    if (!c.contour) EXPECT_NEAR(s->length(), c.length, 1e-12) << c.d;
+    if (!c.contour) {
+      EXPECT_NEAR(s->length(), c.length, 1e-12) << c.d;
+    }
   }
 }
 
