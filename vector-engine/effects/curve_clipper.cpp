@@ -404,6 +404,9 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
   if (!done) return fail("The polygon library could not combine the outlines.");
 
   const EdgeIndex index(grid_rings);
+  // Pieces that are fitted rather than cut (offsets) need not follow the
+  // flattening's fine tolerance: a ten-thousandth of the extent is invisible.
+  const double fit_tolerance = std::max(tolerance, 2 * half * 1e-4);
   const double reach = 4 * tolerance + 4 / scale;
   for (const cl::Path& path : solution) {
     const std::size_t m = path.size();
@@ -480,7 +483,7 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
       if (source == nullptr || source->kind == PieceKind::line) {
         append_line(*out, to);
       } else {
-        source->append(span.ta, span.tb, from, to, tolerance, *out);
+        source->append(span.ta, span.tb, from, to, fit_tolerance, *out);
       }
     }
     out->close();

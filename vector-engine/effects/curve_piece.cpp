@@ -5,7 +5,6 @@
 #include <numbers>
 #include <vector>
 
-#include "vector-engine/effects/curve_fitting.h"
 
 namespace svgscene {
 
@@ -67,6 +66,63 @@ void append_arc(Point centre, double radius, double a0, double a1, Point from, P
     out.cubic_to(c1, c2, end);
     start = end;
   }
+}
+
+
+// Largest distance of the offset's points inside [t0, t1] from the cubic,
+// each found by Newton steps from the matching parameter.
+double offset_error(const CurvePiece& piece, double t0, double t1, const Cubic& c) {
+  double worst = 0;
+  for (int k = 1; k < 8; ++k) {
+    const Point p = piece.point(t0 + (t1 - t0) * k / 8);
+    double u = k / 8.0;
+    for (int i = 0; i < 8; ++i) {
+      const Point d = sub(cubic_point(c, u), p);
+      const Point d1 = cubic_derivative(c, u);
+      const double den = d1.x * d1.x + d1.y * d1.y;
+      if (!(den > 0)) break;
+      u = std::clamp(u - (d.x * d1.x + d.y * d1.y) / den, 0.0, 1.0);
+    }
+    worst = std::max(worst, len(sub(cubic_point(c, u), p)));
+  }
+  return worst;
+}
+
+// The offset between t0 and t1 as cubics: end directions from the offset
+// itself and handle lengths that put the cubic's middle on the offset's
+// middle, halved until within the tolerance.
+void append_offset(const CurvePiece& piece, double t0, double t1, Point from, Point to, double tolerance, int depth,
+                   PathData& out) {
+  const double direction = t1 >= t0 ? 1 : -1;
+  Point leave = mul(piece.derivative(t0), direction);
+  Point arrive = mul(piece.derivative(t1), direction);
+  const Point chord = sub(to, from);
+  if (len(leave) == 0) leave = chord;
+  if (len(arrive) == 0) arrive = chord;
+  const Point u0 = mul(leave, 1 / std::max(len(leave), 1e-300));
+  const Point u1 = mul(arrive, 1 / std::max(len(arrive), 1e-300));
+  // 3a·u0 - 3b·u1 = 8·mid - 4·from - 4·to.
+  const Point mid = piece.point((t0 + t1) / 2);
+  const Point rhs = sub(mul(mid, 8), mul(add(from, to), 4));
+  const double det = 3 * (u1.x * u0.y - u0.x * u1.y);
+  double a = len(chord) / 3;
+  double b = a;
+  if (std::fabs(det) > 1e-12) {
+    const double sa = (u1.x * rhs.y - rhs.x * u1.y) / det;
+    const double sb = (u0.x * rhs.y - rhs.x * u0.y) / det;
+    if (sa > 0 && sb > 0 && sa < 2 * len(chord) + 1e-9 && sb < 2 * len(chord) + 1e-9) {
+      a = sa;
+      b = sb;
+    }
+  }
+  const Cubic c{from, add(from, mul(u0, a)), sub(to, mul(u1, b)), to};
+  if (depth < 12 && offset_error(piece, t0, t1, c) > tolerance) {
+    const double tm = (t0 + t1) / 2;
+    append_offset(piece, t0, tm, from, mid, tolerance, depth + 1, out);
+    append_offset(piece, tm, t1, mid, to, tolerance, depth + 1, out);
+    return;
+  }
+  out.cubic_to(c.c1, c.c2, c.end);
 }
 
 }  // namespace
@@ -176,26 +232,9 @@ void CurvePiece::append(double t0, double t1, Point from, Point to, double toler
     case PieceKind::arc:
       append_arc(centre, radius, start_angle + sweep * t0, start_angle + sweep * t1, from, to, out);
       return;
-    case PieceKind::offset: {
-      // Samples of the offset between the two parameters, fitted with the
-      // directions at its ends.
-      const int n = std::clamp(2 * static_cast<int>(std::ceil(steps(tolerance) * std::fabs(t1 - t0))), 8, 4096);
-      std::vector<Point> samples(static_cast<std::size_t>(n) + 1);
-      samples.front() = from;
-      samples.back() = to;
-      for (int k = 1; k < n; ++k) samples[static_cast<std::size_t>(k)] = point(t0 + (t1 - t0) * k / n);
-      const double direction = t1 >= t0 ? 1 : -1;
-      Point leave = mul(derivative(t0), direction);
-      Point arrive = mul(derivative(t1), -direction);
-      if (len(leave) == 0) leave = sub(samples[1], samples[0]);
-      if (len(arrive) == 0) arrive = sub(samples[samples.size() - 2], samples.back());
-      CurveFitContext context;
-      context.points = &samples;
-      context.knots.push_back({from, {}, {}});
-      fit_cubic_range(context, 0, n, 0, tolerance * tolerance, leave, arrive);
-      for (const Cubic& c : chain_segments(context)) out.cubic_to(c.c1, c.c2, c.end);
+    case PieceKind::offset:
+      append_offset(*this, t0, t1, from, to, tolerance, 0, out);
       return;
-    }
   }
 }
 
