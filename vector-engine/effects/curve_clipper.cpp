@@ -404,9 +404,7 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
   if (!done) return fail("The polygon library could not combine the outlines.");
 
   const EdgeIndex index(grid_rings);
-  // Pieces that are fitted rather than cut (offsets) need not follow the
-  // flattening's fine tolerance: a ten-thousandth of the extent is invisible.
-  const double fit_tolerance = std::max(tolerance, 2 * half * 1e-4);
+  const double fit_tolerance = std::max(tolerance, fit_tolerance_ > 0 ? fit_tolerance_ : 2 * half * 1e-4);
   const double reach = 4 * tolerance + 4 / scale;
   for (const cl::Path& path : solution) {
     const std::size_t m = path.size();

@@ -61,6 +61,11 @@ class CurveClipper {
   void add_path(int operand, const PathData& path, double tolerance);
   void add_path(int operand, const struct PathPieces& path, double tolerance);
 
+  // How closely fitted pieces (offsets) must follow their curve in the
+  // result; by default a ten-thousandth of the outlines' extent, never finer
+  // than the flattening.
+  void set_fit_tolerance(double tolerance) { fit_tolerance_ = tolerance; }
+
   // Combines the operands. False, with a sentence, when a coordinate is not
   // finite or too large, or the polygon library fails.
   bool run(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
@@ -69,6 +74,7 @@ class CurveClipper {
  private:
   std::vector<CurvePiece> pieces_;
   std::vector<TracedRing> rings_[2];
+  double fit_tolerance_ = 0;
 };
 
 // The segments of a path as pieces in drawing order, with the subpath each

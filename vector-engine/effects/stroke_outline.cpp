@@ -317,11 +317,14 @@ class StrokeBuilder {
 // The flattening tolerance for a stroke of the path, and whether any
 // flattening fits the point budget.
 double stroke_tolerance(const PathData& path, const PathPieces& pieces, const StrokeStyle& style,
-                        std::string* error) {
+                        CurveClipper& clipper, std::string* error) {
   const Rect bounds = path_bounds(path);
   const double reach = style.half * std::max(1.0, style.join == LineJoin::miter ? style.miter_limit : 1.0);
   const double extent =
       (bounds.empty() ? 0 : std::max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0)) + 2 * reach;
+  // Offset curves are fitted: within a ten-thousandth of the extent, and
+  // within a fifth of a percent of a thin stroke's width.
+  clipper.set_fit_tolerance(std::min(extent * 1e-4, style.half * 2e-3));
   return clip_tolerance(
       extent,
       [&](double t) {
@@ -368,9 +371,9 @@ PathData stroke_outline(const PathData& path, std::string_view cap, std::string_
   const PathPieces pieces = path_pieces(path);
   if (pieces.pieces.empty() && pieces.lone_points.empty()) return {};
   const StrokeStyle style{width / 2, line_cap(cap), line_join(join), miter_limit > 0 ? miter_limit : 4};
-  const double tolerance = stroke_tolerance(path, pieces, style, error);
-  if (!(tolerance > 0)) return {};
   CurveClipper clipper;
+  const double tolerance = stroke_tolerance(path, pieces, style, clipper, error);
+  if (!(tolerance > 0)) return {};
   StrokeBuilder(clipper, style, tolerance, 0).add_path(pieces);
   PathData out;
   if (!clipper.run(ClipOperation::unite, FillRule::nonzero, FillRule::nonzero, tolerance, &out, error)) return {};
@@ -384,11 +387,11 @@ PathData offset_by_stroke(const PathData& path, std::string_view join, bool even
   const PathPieces pieces = path_pieces(path);
   if (pieces.pieces.empty()) return {};
   const StrokeStyle style{std::fabs(distance), LineCap::butt, line_join(join), miter_limit > 0 ? miter_limit : 4};
-  const double tolerance = stroke_tolerance(path, pieces, style, error);
+  CurveClipper clipper;
+  const double tolerance = stroke_tolerance(path, pieces, style, clipper, error);
   if (!(tolerance > 0)) return {};
   const bool closed = std::any_of(path.segments.begin(), path.segments.end(),
                                   [](const PathSegment& s) { return s.kind == SegmentKind::close; });
-  CurveClipper clipper;
   PathData out;
   bool done = false;
   if (closed) {
