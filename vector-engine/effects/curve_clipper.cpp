@@ -24,10 +24,6 @@ double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 
 bool same(Point a, Point b) { return a.x == b.x && a.y == b.y; }
 
-std::uint64_t grid_key(const cl::IntPoint& p) {
-  return (static_cast<std::uint64_t>(p.X) << 32) ^ (static_cast<std::uint64_t>(p.Y) & 0xffffffffu);
-}
-
 // One flattened ring on the grid, with the exact point and the edge of each
 // vertex.
 struct GridRing {
@@ -54,35 +50,39 @@ struct Trace {
 class EdgeIndex {
  public:
   explicit EdgeIndex(const std::vector<GridRing>& rings) : rings_(rings) {
+    std::size_t total = 0;
+    for (const GridRing& ring : rings) total += ring.path.size();
+    std::size_t capacity = 16;
+    while (capacity < 2 * total) capacity <<= 1;
+    mask_ = capacity - 1;
+    heads_.assign(capacity, kNone);
+    refs_.reserve(total);
+    next_.reserve(total);
     for (std::uint32_t r = 0; r < rings.size(); ++r) {
-      for (std::uint32_t i = 0; i < rings[r].path.size(); ++i) vertices_[grid_key(rings[r].path[i])].push_back({r, i});
+      for (std::uint32_t i = 0; i < rings[r].path.size(); ++i) {
+        const std::size_t slot = slot_of(rings[r].path[i]);
+        next_.push_back(heads_[slot]);
+        heads_[slot] = static_cast<std::uint32_t>(refs_.size());
+        refs_.push_back({r, i});
+      }
     }
-  }
-
-  const std::vector<VertexRef>* at(const cl::IntPoint& p) const {
-    auto it = vertices_.find(grid_key(p));
-    return it == vertices_.end() ? nullptr : &it->second;
   }
 
   // The exact point of an input vertex at p, when p is one.
   bool exact(const cl::IntPoint& p, Point* out) const {
-    for (const VertexRef& v : refs(p)) {
-      const GridRing& ring = rings_[v.ring];
-      if (ring.path[v.index] == p) {
-        *out = ring.exact[v.index];
-        return true;
-      }
-    }
-    return false;
+    const std::uint32_t head = heads_[slot_of(p)];
+    if (head == kNone) return false;
+    *out = rings_[refs_[head].ring].exact[refs_[head].index];
+    return true;
   }
 
   Trace trace(const cl::IntPoint& p, const cl::IntPoint& q) const {
     const Point pp{static_cast<double>(p.X), static_cast<double>(p.Y)};
     const Point qq{static_cast<double>(q.X), static_cast<double>(q.Y)};
     // An edge leaving or reaching a vertex of the input.
-    for (const VertexRef& v : refs(p)) {
+    for (std::uint32_t g = heads_[slot_of(p)]; g != kNone; g = next_[g]) {
+      const VertexRef& v = refs_[g];
       const GridRing& ring = rings_[v.ring];
-      if (ring.path[v.index] != p) continue;
       const std::size_t n = ring.path.size();
       const std::size_t next = (v.index + 1) % n;
       const std::size_t prev = (v.index + n - 1) % n;
@@ -96,9 +96,9 @@ class EdgeIndex {
         return {e.piece, e.t1, e.t1 + (e.t0 - e.t1) * s};
       }
     }
-    for (const VertexRef& v : refs(q)) {
+    for (std::uint32_t g = heads_[slot_of(q)]; g != kNone; g = next_[g]) {
+      const VertexRef& v = refs_[g];
       const GridRing& ring = rings_[v.ring];
-      if (ring.path[v.index] != q) continue;
       const std::size_t n = ring.path.size();
       const std::size_t next = (v.index + 1) % n;
       const std::size_t prev = (v.index + n - 1) % n;
@@ -120,10 +120,21 @@ class EdgeIndex {
     return {static_cast<double>(ring.path[i].X), static_cast<double>(ring.path[i].Y)};
   }
 
-  const std::vector<VertexRef>& refs(const cl::IntPoint& p) const {
-    static const std::vector<VertexRef> none;
-    auto it = vertices_.find(grid_key(p));
-    return it == vertices_.end() ? none : it->second;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+
+  // The slot of point p in the open-addressed table: the one holding p's
+  // chain of vertices, or the empty one where it would go.
+  std::size_t slot_of(const cl::IntPoint& p) const {
+    std::uint64_t h = static_cast<std::uint64_t>(p.X) * 0x9E3779B97F4A7C15ull ^
+                      static_cast<std::uint64_t>(p.Y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    std::size_t slot = static_cast<std::size_t>(h) & mask_;
+    while (heads_[slot] != kNone) {
+      const VertexRef& v = refs_[heads_[slot]];
+      if (rings_[v.ring].path[v.index] == p) break;
+      slot = (slot + 1) & mask_;
+    }
+    return slot;
   }
 
   // Whether x lies on the segment from a towards b (beyond a), with its
@@ -216,7 +227,11 @@ class EdgeIndex {
   }
 
   const std::vector<GridRing>& rings_;
-  std::unordered_map<std::uint64_t, std::vector<VertexRef>> vertices_;
+  // Input vertices by grid point: each slot heads a chain through next_.
+  std::size_t mask_ = 0;
+  std::vector<std::uint32_t> heads_;
+  std::vector<VertexRef> refs_;
+  std::vector<std::uint32_t> next_;
   mutable bool built_ = false;
   mutable double cell_ = 64;
   mutable std::unordered_map<std::uint64_t, std::vector<VertexRef>> cells_;
