@@ -23,8 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "bench/vector-geometry/inkscape_peer.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "vector-engine/effects/curve_fitting.h"
@@ -168,39 +167,10 @@ void BM_UniteSmallShapes_Korvi(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(result.segments.size());
 }
 
-// The paths as an SVG file for Inkscape, in a private folder.
-struct PathsFile {
-  std::filesystem::path dir;
-  std::filesystem::path svg;
-  bool ok = false;
-
-  explicit PathsFile(const std::vector<std::string>& paths) {
-    if (!platform::make_private_temp_dir("korvi-bench-union", &dir)) return;
-    svg = dir / "paths.svg";
-    std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000">)";
-    for (const std::string& d : paths) text += "<path d=\"" + d + "\" fill=\"black\"/>";
-    ok = platform::write_file_atomically(svg, text + "</svg>");
-  }
-  ~PathsFile() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-std::optional<double> seconds_of(const std::vector<std::string>& argv, long* peak_kb) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!korvi::testing::run_program_with_peak(argv, peak_kb)) return std::nullopt;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The "d" of the first path element of an SVG file Inkscape wrote.
-std::string first_path_data(const std::filesystem::path& file) {
-  std::string text;
-  if (!platform::read_file(file, &text)) return {};
-  const std::size_t at = text.find(" d=\"");
-  if (at == std::string::npos) return {};
-  const std::size_t end = text.find('"', at + 4);
-  return end == std::string::npos ? std::string() : text.substr(at + 4, end - at - 4);
+std::string paths_svg(const std::vector<std::string>& paths) {
+  std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000">)";
+  for (const std::string& d : paths) text += "<path d=\"" + d + "\" fill=\"black\"/>";
+  return text + "</svg>";
 }
 
 // Manual time: Inkscape's union alone. Counters: both times, their ratio
@@ -212,7 +182,7 @@ void union_against_inkscape(benchmark::State& state, const std::vector<std::stri
     state.SkipWithError("inkscape is not installed (scripts/install-deps --bench)");
     return;
   }
-  const PathsFile file(texts);
+  const korvi::bench::PeerSvgFile file("korvi-bench-union", paths_svg(texts));
   if (!file.ok) {
     state.SkipWithError("the paths file could not be written");
     return;
@@ -226,13 +196,13 @@ void union_against_inkscape(benchmark::State& state, const std::vector<std::stri
   svgscene::PathData result;
   for (auto _ : state) {
     long peak = 0;
-    const auto with = seconds_of({"inkscape",
+    const auto with = korvi::bench::seconds_of({"inkscape",
                                   "--actions=select-all;path-union;export-filename:" + united.string() +
                                       ";export-plain-svg;export-do",
                                   file.svg.string()},
                                  &peak);
     inkscape_peak = std::max(inkscape_peak, peak);
-    const auto without = seconds_of(
+    const auto without = korvi::bench::seconds_of(
         {"inkscape", "--actions=select-all;export-filename:" + plain.string() + ";export-plain-svg;export-do",
          file.svg.string()},
         &peak);
@@ -252,7 +222,7 @@ void union_against_inkscape(benchmark::State& state, const std::vector<std::stri
   state.counters["korvi_union_ms"] = ours / n * 1000;
   state.counters["korvi_over_inkscape"] = ours / inkscape;
   state.counters["korvi_segments"] = static_cast<double>(result.segments.size());
-  state.counters["inkscape_segments"] = static_cast<double>(segment_count(first_path_data(united)));
+  state.counters["inkscape_segments"] = static_cast<double>(segment_count(korvi::bench::first_path_data(united)));
   state.counters["inkscape_peak_rss_MiB"] = inkscape_peak / 1024.0;
 }
 

@@ -80,37 +80,11 @@ class EdgeIndex {
     const Point pp{static_cast<double>(p.X), static_cast<double>(p.Y)};
     const Point qq{static_cast<double>(q.X), static_cast<double>(q.Y)};
     // An edge leaving or reaching a vertex of the input.
-    for (std::uint32_t g = heads_[slot_of(p)]; g != kNone; g = next_[g]) {
-      const VertexRef& v = refs_[g];
-      const GridRing& ring = rings_[v.ring];
-      const std::size_t n = ring.path.size();
-      const std::size_t next = (v.index + 1) % n;
-      const std::size_t prev = (v.index + n - 1) % n;
-      double s = 0;
-      if (along(pp, point(ring, next), qq, &s)) {
-        const TracedEdge& e = ring.edges[v.index];
-        return {e.piece, e.t0, e.t0 + (e.t1 - e.t0) * s};
-      }
-      if (along(pp, point(ring, prev), qq, &s)) {
-        const TracedEdge& e = ring.edges[prev];
-        return {e.piece, e.t1, e.t1 + (e.t0 - e.t1) * s};
-      }
-    }
-    for (std::uint32_t g = heads_[slot_of(q)]; g != kNone; g = next_[g]) {
-      const VertexRef& v = refs_[g];
-      const GridRing& ring = rings_[v.ring];
-      const std::size_t n = ring.path.size();
-      const std::size_t next = (v.index + 1) % n;
-      const std::size_t prev = (v.index + n - 1) % n;
-      double s = 0;
-      if (along(qq, point(ring, next), pp, &s)) {
-        const TracedEdge& e = ring.edges[v.index];
-        return {e.piece, e.t0 + (e.t1 - e.t0) * s, e.t0};
-      }
-      if (along(qq, point(ring, prev), pp, &s)) {
-        const TracedEdge& e = ring.edges[prev];
-        return {e.piece, e.t1 + (e.t0 - e.t1) * s, e.t1};
-      }
+    Trace found;
+    if (from_vertex(p, qq, &found)) return found;
+    if (from_vertex(q, pp, &found)) {
+      std::swap(found.ta, found.tb);
+      return found;
     }
     return trace_by_cell(pp, qq);
   }
@@ -121,6 +95,29 @@ class EdgeIndex {
   }
 
   static constexpr std::uint32_t kNone = 0xffffffffu;
+
+  // The input edge at vertex v along which `to` lies, traced from v to `to`.
+  bool from_vertex(const cl::IntPoint& v, Point to, Trace* out) const {
+    const Point from{static_cast<double>(v.X), static_cast<double>(v.Y)};
+    for (std::uint32_t g = heads_[slot_of(v)]; g != kNone; g = next_[g]) {
+      const VertexRef& at = refs_[g];
+      const GridRing& ring = rings_[at.ring];
+      const std::size_t n = ring.path.size();
+      const std::size_t prev = (at.index + n - 1) % n;
+      double s = 0;
+      if (along(from, point(ring, (at.index + 1) % n), to, &s)) {
+        const TracedEdge& e = ring.edges[at.index];
+        *out = {e.piece, e.t0, e.t0 + (e.t1 - e.t0) * s};
+        return true;
+      }
+      if (along(from, point(ring, prev), to, &s)) {
+        const TracedEdge& e = ring.edges[prev];
+        *out = {e.piece, e.t1, e.t1 + (e.t0 - e.t1) * s};
+        return true;
+      }
+    }
+    return false;
+  }
 
   // The slot of point p in the open-addressed table: the one holding p's
   // chain of vertices, or the empty one where it would go.

@@ -11,6 +11,15 @@ bool is_element(const Node& node) { return node.type == NodeType::element; }
 
 }  // namespace
 
+std::vector<std::uint64_t> element_ids(const Scene& scene, const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t id : ids) {
+    const Node* node = scene.find(id);
+    if (node != nullptr && is_element(*node)) out.push_back(id);
+  }
+  return out;
+}
+
 const Node* root_svg_element(const Scene& scene) {
   const Node* first = nullptr;
   for (const Node& child : scene.root.children) {

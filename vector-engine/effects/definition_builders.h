@@ -17,6 +17,9 @@
 
 namespace svgscene {
 
+// The ids that name elements of the scene, in their order.
+std::vector<std::uint64_t> element_ids(const Scene& scene, const std::vector<std::uint64_t>& ids);
+
 // The document's root element: its first svg element child, else its first
 // element child; null when it has none.
 const Node* root_svg_element(const Scene& scene);

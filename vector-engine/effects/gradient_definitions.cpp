@@ -170,11 +170,7 @@ void accumulate_shape_bounds(const Node& node, const Mat3& matrix, Rect& bounds,
 
 GradientDefResult set_gradient_preview(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& ids,
                                        PaintTarget target, const GradientSpec& spec, const std::string& new_id) {
-  std::vector<std::uint64_t> kept;
-  for (std::uint64_t id : ids) {
-    const Node* node = scene.find(id);
-    if (node != nullptr && node->type == NodeType::element) kept.push_back(id);
-  }
+  const std::vector<std::uint64_t> kept = element_ids(scene, ids);
   if (kept.empty()) {
     GradientDefResult failed;
     failed.error = "empty selection";
@@ -233,11 +229,7 @@ GradientDefResult set_gradient_preview(Scene& scene, Transaction& tx, const std:
 
 GradientDefResult set_gradient(Scene& scene, const std::vector<std::uint64_t>& ids, PaintTarget target,
                                const GradientSpec& spec, const std::string& new_id) {
-  std::vector<std::uint64_t> kept;
-  for (std::uint64_t id : ids) {
-    const Node* node = scene.find(id);
-    if (node != nullptr && node->type == NodeType::element) kept.push_back(id);
-  }
+  const std::vector<std::uint64_t> kept = element_ids(scene, ids);
   if (kept.empty()) {
     GradientDefResult failed;
     failed.error = "empty selection";

@@ -24,11 +24,7 @@ std::vector<GradientStop> gradient_stops(const Node& gradient) {
 
 bool set_gradient_stop_color(Scene& scene, const std::vector<std::uint64_t>& ids, PaintTarget target,
                              int stop_index, std::string_view colour) {
-  std::vector<std::uint64_t> kept;
-  for (std::uint64_t id : ids) {
-    const Node* node = scene.find(id);
-    if (node != nullptr && node->type == NodeType::element) kept.push_back(id);
-  }
+  const std::vector<std::uint64_t> kept = element_ids(scene, ids);
   if (kept.empty() || colour.empty()) return false;
   const std::string value = colour.front() == '#' ? std::string(colour) : "#" + std::string(colour);
   const std::vector<std::uint64_t> targets = paint_targets(scene, kept, target);

@@ -96,10 +96,7 @@ GradientToolResult gradient_commit_multi(Scene& scene, const std::vector<std::ui
                                          PaintTarget target, std::string_view start_colour,
                                          const std::string& new_id, double x1, double y1, double x2, double y2) {
   GradientToolResult result;
-  std::vector<std::uint64_t> kept;
-  for (std::uint64_t id : elements) {
-    if (is_element(scene.find(id))) kept.push_back(id);
-  }
+  const std::vector<std::uint64_t> kept = element_ids(scene, elements);
   if (kept.size() < 2) {
     result.error = "multi gradient needs >= 2 elements";
     return result;

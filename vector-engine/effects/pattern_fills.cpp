@@ -86,10 +86,7 @@ PatternFillResult set_pattern_children(Scene& scene, const std::vector<std::uint
                                        const PatternContent& content, const std::string& new_pattern_id,
                                        const std::vector<std::string>& remove_attributes) {
   PatternFillResult result;
-  std::vector<std::uint64_t> kept;
-  for (std::uint64_t id : ids) {
-    if (is_element(scene.find(id))) kept.push_back(id);
-  }
+  const std::vector<std::uint64_t> kept = element_ids(scene, ids);
   if (kept.empty()) {
     result.error = "empty selection";
     return result;

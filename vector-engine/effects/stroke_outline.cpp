@@ -96,6 +96,19 @@ class StrokeBuilder {
 
   std::int32_t line(Point a, Point b) { return clipper_.add_piece(CurvePiece::line(a, b)); }
 
+  // A circular arc of the stroke's half width round `at`, from `from` (at
+  // angle `start`) by `sweep` to `to`; the band's own corner points are used
+  // at its ends so that neighbouring rings meet exactly.
+  void arc(RingBuilder& ring, Point at, double start, double sweep, Point from, Point to) {
+    const std::int32_t id = clipper_.add_piece(CurvePiece::arc(at, style_.half, start, sweep));
+    const int n = clipper_.piece(id).steps(tolerance_);
+    for (int k = 0; k < n; ++k) {
+      const double t0 = static_cast<double>(k) / n;
+      ring.point(k == 0 ? from : clipper_.piece(id).point(t0), id, t0, static_cast<double>(k + 1) / n);
+    }
+    ring.point(to);
+  }
+
   // Adds a ring with positive orientation, so that the nonzero union of all
   // rings is the union of their areas.
   void finish(RingBuilder& b) {
@@ -220,15 +233,7 @@ class StrokeBuilder {
     ring.point(at);
     switch (style_.join) {
       case LineJoin::round: {
-        const double start = std::atan2(o_in.y, o_in.x);
-        const double sweep = std::atan2(cross(o_in, o_out), dot(o_in, o_out));
-        const std::int32_t arc = clipper_.add_piece(CurvePiece::arc(at, h, start, sweep));
-        const int n = clipper_.piece(arc).steps(tolerance_);
-        for (int k = 0; k < n; ++k) {
-          const double t0 = static_cast<double>(k) / n;
-          ring.point(k == 0 ? a : clipper_.piece(arc).point(t0), arc, t0, static_cast<double>(k + 1) / n);
-        }
-        ring.point(b);
+        arc(ring, at, std::atan2(o_in.y, o_in.x), std::atan2(cross(o_in, o_out), dot(o_in, o_out)), a, b);
         break;
       }
       case LineJoin::miter: {
@@ -281,14 +286,7 @@ class StrokeBuilder {
         break;
       }
       case LineCap::round: {
-        const std::int32_t arc =
-            clipper_.add_piece(CurvePiece::arc(at, h, std::atan2(from_normal.y, from_normal.x), kPi));
-        const int n = clipper_.piece(arc).steps(tolerance_);
-        for (int k = 0; k < n; ++k) {
-          const double t0 = static_cast<double>(k) / n;
-          ring.point(k == 0 ? from : clipper_.piece(arc).point(t0), arc, t0, static_cast<double>(k + 1) / n);
-        }
-        ring.point(to);
+        arc(ring, at, std::atan2(from_normal.y, from_normal.x), kPi, from, to);
         break;
       }
     }

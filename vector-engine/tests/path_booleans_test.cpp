@@ -9,29 +9,12 @@
 
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
+#include "vector-engine/tests/outline_measures.h"
 
 namespace svgscene {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// Filled area of a result, exactly: its rings carry the library's
-// orientation, outer rings one way and holes the other. Three Gauss points
-// integrate x·y' - y·x' of a cubic exactly.
-double area_of(const PathData& path) {
-  const double w[3] = {5.0 / 18, 8.0 / 18, 5.0 / 18};
-  const double g = std::sqrt(0.6) / 2;
-  const double t[3] = {0.5 - g, 0.5, 0.5 + g};
-  double sum = 0;
-  for (const Cubic& c : to_cubics(path)) {
-    for (int k = 0; k < 3; ++k) {
-      const Point p = cubic_point(c, t[k]);
-      const Point d = cubic_derivative(c, t[k]);
-      sum += w[k] * (p.x * d.y - p.y * d.x);
-    }
-  }
-  return std::fabs(sum) / 2;
-}
 
 std::string circle(double cx, double cy, double r) {
   auto n = [](double v) { return std::to_string(v); };
@@ -46,21 +29,7 @@ int count_kind(const PathData& p, SegmentKind kind) {
 }
 
 // Distance from a point to a path's outline, fine enough to see crossings.
-double outline_distance(const PathData& path, Point p) {
-  double best = INFINITY;
-  for (const Polyline& line : flatten(path, 1e-7)) {
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      const Point a = line[i];
-      const Point b = line[i + 1];
-      const double dx = b.x - a.x;
-      const double dy = b.y - a.y;
-      const double l2 = dx * dx + dy * dy;
-      const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
-      best = std::min(best, std::hypot(p.x - a.x - dx * t, p.y - a.y - dy * t));
-    }
-  }
-  return best;
-}
+double outline_distance(const PathData& path, Point p) { return testing::distance_to_outline(flatten(path, 1e-7), p); }
 
 TEST(PathBoolean, areas_of_the_four_operations) {
   struct Case {
@@ -84,7 +53,7 @@ TEST(PathBoolean, areas_of_the_four_operations) {
       std::string error;
       const PathData r = path_boolean(a, b, op, false, false, &error);
       EXPECT_TRUE(error.empty()) << c.name << " op " << op << ": " << error;
-      EXPECT_NEAR(area_of(r), expected[op], 1e-9) << c.name << " op " << op << "\n" << write_path_data(r);
+      EXPECT_NEAR(testing::exact_area(r), expected[op], 1e-9) << c.name << " op " << op << "\n" << write_path_data(r);
     }
   }
 }
@@ -93,13 +62,13 @@ TEST(PathBoolean, curved_operands_add_up_and_meet_where_their_curves_cross) {
   // Two circles of radius 5 whose centres lie 5 apart.
   const PathData a = parse_path_data(circle(0, 0, 5));
   const PathData b = parse_path_data(circle(5, 0, 5));
-  const double area_a = area_of(path_boolean(a, PathData{}, 0, false, false));
-  const double area_b = area_of(path_boolean(b, PathData{}, 0, false, false));
+  const double area_a = testing::exact_area(path_boolean(a, PathData{}, 0, false, false));
+  const double area_b = testing::exact_area(path_boolean(b, PathData{}, 0, false, false));
   EXPECT_NEAR(area_a, 25 * kPi, 0.03);  // four cubics bulge 2.7e-4 r beyond the circle
-  const double u = area_of(path_boolean(a, b, 0, false, false));
-  const double m = area_of(path_boolean(a, b, 1, false, false));
-  const double i = area_of(path_boolean(a, b, 2, false, false));
-  const double x = area_of(path_boolean(a, b, 3, false, false));
+  const double u = testing::exact_area(path_boolean(a, b, 0, false, false));
+  const double m = testing::exact_area(path_boolean(a, b, 1, false, false));
+  const double i = testing::exact_area(path_boolean(a, b, 2, false, false));
+  const double x = testing::exact_area(path_boolean(a, b, 3, false, false));
   EXPECT_NEAR(i, 2 * 25 * std::acos(0.5) - 2.5 * std::sqrt(75.0), 0.03);
   EXPECT_NEAR(u + i, area_a + area_b, 1e-6);
   EXPECT_NEAR(m, area_a - i, 1e-6);
@@ -118,20 +87,20 @@ TEST(PathBoolean, curved_operands_add_up_and_meet_where_their_curves_cross) {
 TEST(PathBoolean, unknown_op_codes_unite) {
   const PathData a = parse_path_data("M0,0 H10 V10 H0 Z");
   const PathData b = parse_path_data("M5,0 H15 V10 H5 Z");
-  EXPECT_NEAR(area_of(path_boolean(a, b, 7, false, false)), 150, 1e-9);
-  EXPECT_NEAR(area_of(path_boolean(a, b, -1, false, false)), 150, 1e-9);
+  EXPECT_NEAR(testing::exact_area(path_boolean(a, b, 7, false, false)), 150, 1e-9);
+  EXPECT_NEAR(testing::exact_area(path_boolean(a, b, -1, false, false)), 150, 1e-9);
 }
 
 TEST(PathBoolean, each_operand_is_filled_by_its_own_rule) {
   // A square wound twice around its middle: even-odd leaves a hole.
   const PathData twice = parse_path_data("M0,0 H10 V10 H0 Z M2,2 H8 V8 H2 Z");
   const PathData empty;
-  EXPECT_NEAR(area_of(path_boolean(twice, empty, 0, false, false)), 100, 1e-9);
-  EXPECT_NEAR(area_of(path_boolean(twice, empty, 0, true, false)), 64, 1e-9);
-  EXPECT_NEAR(area_of(path_boolean(empty, twice, 0, false, true)), 64, 1e-9);
+  EXPECT_NEAR(testing::exact_area(path_boolean(twice, empty, 0, false, false)), 100, 1e-9);
+  EXPECT_NEAR(testing::exact_area(path_boolean(twice, empty, 0, true, false)), 64, 1e-9);
+  EXPECT_NEAR(testing::exact_area(path_boolean(empty, twice, 0, false, true)), 64, 1e-9);
   // A bow tie fills both lobes under either rule.
   const PathData bow = parse_path_data("M0,0 L10,10 L10,0 L0,10 Z");
-  EXPECT_NEAR(area_of(path_boolean(bow, empty, 0, false, false)), 50, 1e-9);
+  EXPECT_NEAR(testing::exact_area(path_boolean(bow, empty, 0, false, false)), 50, 1e-9);
   EXPECT_TRUE(path_boolean(twice, empty, 2, false, false).segments.empty());
 }
 
@@ -173,7 +142,7 @@ TEST(PathBoolean, coordinates_too_large_or_not_finite_are_refused_with_a_sentenc
   // Large but representable drawings still combine.
   const PathData far = parse_path_data("M1e12,0 h10 v10 h-10 z");
   std::string error;
-  EXPECT_NEAR(area_of(path_boolean(far, far, 0, false, false, &error)), 100, 1e-3) << error;
+  EXPECT_NEAR(testing::exact_area(path_boolean(far, far, 0, false, false, &error)), 100, 1e-3) << error;
 }
 
 }  // namespace

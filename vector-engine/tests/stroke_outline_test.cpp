@@ -8,28 +8,14 @@
 
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
+#include "vector-engine/tests/outline_measures.h"
 
 namespace svgscene {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Exact area of the rings, holes counted against their outer ring (three
-// Gauss points integrate a cubic's x·y' - y·x' exactly).
-double area_of(const PathData& path) {
-  const double w[3] = {5.0 / 18, 8.0 / 18, 5.0 / 18};
-  const double g = std::sqrt(0.6) / 2;
-  const double t[3] = {0.5 - g, 0.5, 0.5 + g};
-  double sum = 0;
-  for (const Cubic& c : to_cubics(path)) {
-    for (int k = 0; k < 3; ++k) {
-      const Point p = cubic_point(c, t[k]);
-      const Point d = cubic_derivative(c, t[k]);
-      sum += w[k] * (p.x * d.y - p.y * d.x);
-    }
-  }
-  return std::fabs(sum) / 2;
-}
+using testing::exact_area;
 
 TEST(StrokeOutline, caps_and_joins_give_the_areas_svg_paints) {
   struct Case {
@@ -61,7 +47,7 @@ TEST(StrokeOutline, caps_and_joins_give_the_areas_svg_paints) {
     std::string error;
     const PathData out = stroke_outline(parse_path_data(c.d), c.cap, c.join, c.width, c.limit, &error);
     EXPECT_TRUE(error.empty()) << error;
-    EXPECT_NEAR(area_of(out), c.area, c.tolerance) << c.d << " " << c.cap << " " << c.join << " " << c.limit << "\n"
+    EXPECT_NEAR(exact_area(out), c.area, c.tolerance) << c.d << " " << c.cap << " " << c.join << " " << c.limit << "\n"
                                                   << write_path_data(out);
   }
 }
@@ -80,7 +66,7 @@ TEST(StrokeOutline, a_curve_keeps_curves_at_the_stroke_distance) {
       EXPECT_LT(std::min(std::fabs(r - 9), std::fabs(r - 11)), 0.01) << p.x << "," << p.y;
     }
   }
-  EXPECT_NEAR(area_of(out), 40 * kPi, 0.05);
+  EXPECT_NEAR(exact_area(out), 40 * kPi, 0.05);
 }
 
 TEST(StrokeOutline, wide_strokes_on_tight_curves_have_no_holes) {
@@ -136,7 +122,7 @@ TEST(OffsetByStroke, closed_paths_grow_and_shrink_and_open_paths_become_bands) {
     std::string error;
     const PathData out = offset_by_stroke(parse_path_data(c.d), c.join, false, c.distance, 4, &error);
     EXPECT_TRUE(error.empty()) << error;
-    EXPECT_NEAR(area_of(out), c.area, c.tolerance) << c.d << " " << c.join << " " << c.distance << "\n"
+    EXPECT_NEAR(exact_area(out), c.area, c.tolerance) << c.d << " " << c.join << " " << c.distance << "\n"
                                                   << write_path_data(out);
   }
   const PathData square = parse_path_data("M0,0 H10 V10 H0 Z");
@@ -149,8 +135,8 @@ TEST(OffsetByStroke, an_even_odd_source_keeps_its_hole) {
   // A frame drawn as two squares the same way round: even-odd leaves the
   // middle open, and growing it by 1 narrows the hole from 6 to 4.
   const PathData frame = parse_path_data("M0,0 H10 V10 H0 Z M2,2 H8 V8 H2 Z");
-  EXPECT_NEAR(area_of(offset_by_stroke(frame, "miter", true, 1, 4)), 144 - 16, 1e-9);
-  EXPECT_NEAR(area_of(offset_by_stroke(frame, "miter", false, 1, 4)), 144, 1e-9);
+  EXPECT_NEAR(exact_area(offset_by_stroke(frame, "miter", true, 1, 4)), 144 - 16, 1e-9);
+  EXPECT_NEAR(exact_area(offset_by_stroke(frame, "miter", false, 1, 4)), 144, 1e-9);
 }
 
 }  // namespace
