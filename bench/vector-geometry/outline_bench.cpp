@@ -189,33 +189,23 @@ void union_against_inkscape(benchmark::State& state, const std::vector<std::stri
   }
   const std::vector<svgscene::PathData> paths = parsed(texts);
   const std::filesystem::path united = file.dir / "united.svg";
-  const std::filesystem::path plain = file.dir / "plain.svg";
   double inkscape = 0;
   double ours = 0;
   long inkscape_peak = 0;
   svgscene::PathData result;
   for (auto _ : state) {
     long peak = 0;
-    const auto with = korvi::bench::seconds_of({"inkscape",
-                                  "--actions=select-all;path-union;export-filename:" + united.string() +
-                                      ";export-plain-svg;export-do",
-                                  file.svg.string()},
-                                 &peak);
-    inkscape_peak = std::max(inkscape_peak, peak);
-    const auto without = korvi::bench::seconds_of(
-        {"inkscape", "--actions=select-all;export-filename:" + plain.string() + ";export-plain-svg;export-do",
-         file.svg.string()},
-        &peak);
-    if (!with || !without) {
+    const auto unite = korvi::bench::inkscape_action_seconds(file, "path-union", united, &peak);
+    if (!unite) {
       state.SkipWithError("inkscape failed");
       return;
     }
+    inkscape_peak = std::max(inkscape_peak, peak);
     const auto start = std::chrono::steady_clock::now();
     result = korvi(paths);
     ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double unite = std::max(*with - *without, 1e-6);
-    inkscape += unite;
-    state.SetIterationTime(unite);
+    inkscape += *unite;
+    state.SetIterationTime(*unite);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["inkscape_union_ms"] = inkscape / n * 1000;

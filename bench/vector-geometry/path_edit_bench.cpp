@@ -183,28 +183,20 @@ void BM_SmoothPencil_VsInkscape(benchmark::State& state) {
     return;
   }
   const std::filesystem::path simplified = file.dir / "simplified.svg";
-  const std::filesystem::path plain = file.dir / "plain.svg";
   double inkscape = 0;
   double korvi = 0;
   std::string smooth;
   for (auto _ : state) {
-    const auto with = korvi::bench::seconds_of({"inkscape",
-                                  "--actions=select-all;path-simplify;export-filename:" + simplified.string() +
-                                      ";export-plain-svg;export-do",
-                                  file.svg.string()});
-    const auto without = korvi::bench::seconds_of(
-        {"inkscape", "--actions=select-all;export-filename:" + plain.string() + ";export-plain-svg;export-do",
-         file.svg.string()});
-    if (!with || !without) {
+    const auto simplify = korvi::bench::inkscape_action_seconds(file, "path-simplify", simplified);
+    if (!simplify) {
       state.SkipWithError("inkscape failed");
       return;
     }
     const auto start = std::chrono::steady_clock::now();
     smooth = svgscene::smooth_paths(pencil_path());
     korvi += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double simplify = std::max(*with - *without, 1e-6);
-    inkscape += simplify;
-    state.SetIterationTime(simplify);
+    inkscape += *simplify;
+    state.SetIterationTime(*simplify);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["inkscape_simplify_ms"] = inkscape / n * 1000;

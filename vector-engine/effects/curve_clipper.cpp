@@ -236,14 +236,18 @@ class EdgeIndex {
 };
 
 // The crossing of two pieces near their parameters, refined by Newton steps
-// on both curves; false when it does not settle near `guess`.
-bool refine_crossing(const CurvePiece& a, double* ta, const CurvePiece& b, double* tb, Point guess, double reach,
-                     Point* at) {
+// on both curves: piece a arrives there along a span that starts at
+// a_start, piece b leaves along one that ends at b_end. False when it does
+// not settle on a crossing within `reach` of the grid's guess (crossings at
+// a shallow angle move furthest) or would leave either span.
+bool refine_crossing(const CurvePiece& a, double a_start, double* ta, const CurvePiece& b, double b_end, double* tb,
+                     Point guess, double reach, Point* at) {
+  const double precision = reach * 1e-9;
   double s = *ta;
   double u = *tb;
-  for (int k = 0; k < 12; ++k) {
+  for (int k = 0; k < 40; ++k) {
     const Point f = sub(a.point(s), b.point(u));
-    if (std::hypot(f.x, f.y) <= reach * 1e-9) break;
+    if (std::hypot(f.x, f.y) <= precision) break;
     const Point da = a.derivative(s);
     const Point db = b.derivative(u);
     // Solve da·ds − db·du = −f.
@@ -256,7 +260,9 @@ bool refine_crossing(const CurvePiece& a, double* ta, const CurvePiece& b, doubl
   }
   const Point pa = a.point(s);
   const Point pb = b.point(u);
-  if (!(std::hypot(pa.x - pb.x, pa.y - pb.y) <= reach * 1e-6) ||
+  const bool on_a_span = (s - a_start) * (*ta - a_start) >= 0;
+  const bool on_b_span = (b_end - u) * (b_end - *tb) >= 0;
+  if (!(std::hypot(pa.x - pb.x, pa.y - pb.y) <= precision * 1e3) || !on_a_span || !on_b_span ||
       !(std::hypot(pa.x - guess.x, pa.y - guess.y) <= reach)) {
     return false;
   }
@@ -417,7 +423,9 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
 
   const EdgeIndex index(grid_rings);
   const double fit_tolerance = std::max(tolerance, fit_tolerance_ > 0 ? fit_tolerance_ : 2 * half * 1e-4);
-  const double reach = 4 * tolerance + 4 / scale;
+  // How far a crossing may lie from the grid's: flattening moves crossings
+  // at shallow angles along the curves by far more than across them.
+  const double reach = 256 * tolerance + 4 / scale;
   for (const cl::Path& path : solution) {
     const std::size_t m = path.size();
     if (m < 3) continue;
@@ -475,7 +483,8 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
         double ta = before.tb;
         double tb = span.ta;
         Point at;
-        if (refine_crossing(piece(before.piece), &ta, piece(span.piece), &tb, starts[s], reach, &at)) {
+        if (refine_crossing(piece(before.piece), before.ta, &ta, piece(span.piece), span.tb, &tb, starts[s], reach,
+                            &at)) {
           before.tb = ta;
           span.ta = tb;
           starts[s] = at;

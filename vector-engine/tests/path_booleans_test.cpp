@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "vector-engine/geometry/path_ops.h"
@@ -143,6 +144,59 @@ TEST(PathBoolean, coordinates_too_large_or_not_finite_are_refused_with_a_sentenc
   const PathData far = parse_path_data("M1e12,0 h10 v10 h-10 z");
   std::string error;
   EXPECT_NEAR(testing::exact_area(path_boolean(far, far, 0, false, false, &error)), 100, 1e-3) << error;
+}
+
+// A random closed path of lines, cubics and arcs around the centre, which
+// may cross itself.
+PathData random_closed_path(std::mt19937& rng, double cx, double cy) {
+  std::uniform_real_distribution<double> jitter(-30, 30);
+  std::uniform_int_distribution<int> kind(0, 2);
+  const int n = 5 + static_cast<int>(rng() % 6);
+  PathData p;
+  p.move_to({cx + 40, cy});
+  for (int i = 1; i <= n; ++i) {
+    const double a = 2 * kPi * i / n;
+    const Point end = i == n ? Point{cx + 40, cy} : Point{cx + 40 * std::cos(a) + jitter(rng) / 3, cy + 40 * std::sin(a) + jitter(rng) / 3};
+    switch (kind(rng)) {
+      case 0: p.line_to(end); break;
+      case 1: p.cubic_to({cx + jitter(rng) * 2, cy + jitter(rng) * 2}, {cx + jitter(rng) * 2, cy + jitter(rng) * 2}, end); break;
+      default: {
+        PathSegment arc;
+        arc.kind = SegmentKind::arc;
+        arc.p0 = end;
+        arc.rx = 15 + std::fabs(jitter(rng));
+        arc.ry = 10 + std::fabs(jitter(rng));
+        arc.rotation = jitter(rng);
+        arc.large_arc = rng() % 2 == 0;
+        arc.sweep = rng() % 2 == 0;
+        p.segments.push_back(arc);
+      }
+    }
+  }
+  p.close();
+  return p;
+}
+
+TEST(PathBoolean, random_operands_add_up_under_both_fill_rules) {
+  std::mt19937 rng(21);
+  for (int round = 0; round < 40; ++round) {
+    const PathData a = random_closed_path(rng, 0, 0);
+    const PathData b = random_closed_path(rng, 25, 10);
+    const bool a_eo = round % 2 == 1;
+    const bool b_eo = round % 4 >= 2;
+    std::string error;
+    const double area_a = testing::exact_area(path_boolean(a, PathData{}, 0, a_eo, false, &error));
+    const double area_b = testing::exact_area(path_boolean(PathData{}, b, 0, false, b_eo, &error));
+    const double u = testing::exact_area(path_boolean(a, b, 0, a_eo, b_eo, &error));
+    const double m = testing::exact_area(path_boolean(a, b, 1, a_eo, b_eo, &error));
+    const double i = testing::exact_area(path_boolean(a, b, 2, a_eo, b_eo, &error));
+    const double x = testing::exact_area(path_boolean(a, b, 3, a_eo, b_eo, &error));
+    ASSERT_TRUE(error.empty()) << error;
+    const double scale = 1e-6 * (area_a + area_b) + 1e-6;
+    EXPECT_NEAR(u + i, area_a + area_b, scale) << "round " << round << "\n" << write_path_data(a) << "\n" << write_path_data(b);
+    EXPECT_NEAR(m + i, area_a, scale) << "round " << round;
+    EXPECT_NEAR(x + i, u, scale) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <numbers>
 #include <string>
 
@@ -137,6 +138,41 @@ TEST(OffsetByStroke, an_even_odd_source_keeps_its_hole) {
   const PathData frame = parse_path_data("M0,0 H10 V10 H0 Z M2,2 H8 V8 H2 Z");
   EXPECT_NEAR(exact_area(offset_by_stroke(frame, "miter", true, 1, 4)), 144 - 16, 1e-9);
   EXPECT_NEAR(exact_area(offset_by_stroke(frame, "miter", false, 1, 4)), 144, 1e-9);
+}
+
+TEST(StrokeOutline, round_strokes_of_random_paths_cover_exactly_the_points_near_them) {
+  // With round caps and joins a stroke paints the points within half its
+  // width of the path, whatever the path does.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> coord(0, 100);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 12; ++round) {
+    PathData path;
+    path.move_to({coord(rng), coord(rng)});
+    const int n = 2 + static_cast<int>(rng() % 5);
+    for (int i = 0; i < n; ++i) {
+      if (rng() % 2 == 0) {
+        path.line_to({coord(rng), coord(rng)});
+      } else {
+        path.cubic_to({coord(rng), coord(rng)}, {coord(rng), coord(rng)}, {coord(rng), coord(rng)});
+      }
+    }
+    if (round % 3 == 0) path.close();
+    const double width = 4 + 30 * unit(rng) * unit(rng);  // path_contains flattens to 0.05
+    const PathData out = stroke_outline(path, "round", "round", width, 4);
+    ASSERT_FALSE(out.segments.empty()) << write_path_data(path);
+    const std::vector<Polyline> centre = flatten(path, 1e-4);
+    int checked = 0;
+    for (int k = 0; k < 400; ++k) {
+      const Point p{coord(rng) * 1.4 - 20, coord(rng) * 1.4 - 20};
+      const double d = testing::distance_to_outline(centre, p) / (width / 2);
+      if (d > 0.97 && d < 1.03) continue;
+      ++checked;
+      EXPECT_EQ(path_contains(out, p, false), d < 1) << "round " << round << " at " << p.x << "," << p.y
+                                                    << " width " << width << "\n" << write_path_data(path);
+    }
+    EXPECT_GT(checked, 300);
+  }
 }
 
 }  // namespace
