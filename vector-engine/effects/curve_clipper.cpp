@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <unordered_map>
 
 namespace svgscene {
@@ -337,6 +338,17 @@ void CurveClipper::add_path(int operand, const PathPieces& pp, double tolerance)
 
 bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
                        std::string* error) const {
+  try {
+    return combine(operation, subject, clip, tolerance, out, error);
+  } catch (const std::bad_alloc&) {
+    out->segments.clear();
+    if (error) *error = "There was not enough memory to combine the outlines.";
+    return false;
+  }
+}
+
+bool CurveClipper::combine(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
+                           std::string* error) const {
   out->segments.clear();
   out->ok = true;
   auto fail = [error](const char* sentence) {
@@ -416,8 +428,6 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
     done = clipper.Execute(type, solution, fill(subject), fill(clip));
   } catch (const cl::clipperException&) {
     done = false;
-  } catch (const std::bad_alloc&) {
-    return fail("There was not enough memory to combine the outlines.");
   }
   if (!done) return fail("The polygon library could not combine the outlines.");
 

@@ -72,6 +72,9 @@ class CurveClipper {
            std::string* error) const;
 
  private:
+  bool combine(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
+               std::string* error) const;
+
   std::vector<CurvePiece> pieces_;
   std::vector<TracedRing> rings_[2];
   double fit_tolerance_ = 0;
