@@ -5,7 +5,14 @@
 #include <QScreen>
 
 #include "Brenlow/WexoMenuBarWindow.h"
-#include "platform/log.h"
+#include "Brenlow/app_appearance.h"
+#include "Brenlow/feedback_interface_facts.h"
+#include "packages/utilities/app-support/WexoErrorReporter.h"
+#include "packages/utilities/app-support/WexoFeedbackQueue.h"
+#include "packages/utilities/app-support/feedback_transport.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "packages/utilities/logging/WexoLogFile.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
@@ -29,12 +36,15 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::awakeFromNib() {
-  platform::set_min_log_level(platform::LogLevel::Info);
-  platform::log(platform::LogLevel::Debug, "", "Started");
+  // From here on debug and info lines are dropped.
+  QiroLogger::shared().set_env(qiroapp_env::prd);
+  WexoLogFile::log("INFO", "launch");
+  QiroLogger::shared().debug("Started");
   mb.build_main_menu();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+  applyAppAppearance();
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();
@@ -47,6 +57,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
   }
   if (doc_controller.documents().empty() && pending_launch_open_urls.empty()) menu_bar_window_->show();
+
+  CRPrefUIObj& prefs = CRPrefUIObj::shared();
+  prefs.load_pref();
+  if (prefs.settings().sample_document_opened != true) {
+    CRSettings next = prefs.settings();
+    next.sample_document_opened = true;
+    prefs.set_settings(next);
+  }
+  set_feedback_interface_facts(feedback_interface_facts);
+  WexoFeedbackQueue::shared().start();
+  startAppSupportKeepAlive();
 
   boot_did_finish_launching = true;
   if (!pending_launch_open_urls.empty()) {

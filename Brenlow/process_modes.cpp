@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "packages/utilities/foundation/build_info.h"
+
 namespace {
 
 struct SwitchRow {
@@ -71,4 +73,6 @@ std::string usage_text(const std::string& program) {
   return text;
 }
 
-std::string version_text() { return std::string("Korvi ") + KORVI_VERSION + "\n"; }
+std::string version_text() {
+  return "Korvi " + std::string(build_info_value("CFBundleShortVersionString").value_or("?")) + "\n";
+}

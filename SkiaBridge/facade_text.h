@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
-// values above U+10FFFF).
-bool is_valid_utf8(std::string_view text);
+#include "platform/utf8.h"
+
+using platform::is_valid_utf8;
 
 // Engine text as the interface takes it: unchanged when it is valid UTF-8,
 // otherwise the empty text.

@@ -1,5 +1,13 @@
 #include "platform/user_defaults.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -8,6 +16,62 @@
 
 namespace platform {
 
+namespace {
+
+constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
+
+bool parse_object(const std::filesystem::path& file, nlohmann::json* out, std::string* err) {
+  std::string text;
+  if (!read_file(file, &text, err, kMaxFileBytes)) return false;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    if (err) *err = "it is not a JSON object";
+    return false;
+  }
+  *out = std::move(parsed);
+  return true;
+}
+
+// Holds an exclusive advisory lock on "<file>.lock" while it lives.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// NSString-style switch reading of a text.
+bool text_reads_on(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && text[i] == '0') ++i;
+  if (i >= text.size()) return false;
+  char c = text[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+}  // namespace
+
+bool UserDefaults::Stamp::operator==(const Stamp& o) const {
+  return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+         mtime.tv_nsec == o.mtime.tv_nsec;
+}
+
 UserDefaults& UserDefaults::shared() {
   static UserDefaults* defaults = new UserDefaults(user_defaults_file());
   return *defaults;
@@ -15,42 +79,102 @@ UserDefaults& UserDefaults::shared() {
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
 
+UserDefaults::Stamp UserDefaults::stamp_now() const {
+  Stamp s;
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  return s;
+}
+
 void UserDefaults::load() {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
-  std::string text, err;
-  nlohmann::json parsed;
-  bool ok = read_file(file_, &text, &err, std::size_t(64) << 20);
-  if (ok) {
-    parsed = nlohmann::json::parse(text, nullptr, false);
-    ok = !parsed.is_discarded() && parsed.is_object();
-    if (!ok) err = "it is not a JSON object";
+  if (const int removed = remove_stale_temporaries(file_); removed > 0) {
+    log(LogLevel::Info, "Settings",
+        "Removed " + std::to_string(removed) + " unfinished user defaults file(s) left by an interrupted save.");
   }
-  if (ok) {
+  stamp_ = stamp_now();
+  if (!stamp_.exists) return;
+  std::string err;
+  nlohmann::json parsed;
+  if (parse_object(file_, &parsed, &err)) {
     values_ = std::move(parsed);
     return;
   }
   std::filesystem::path aside = file_;
   aside += ".damaged";
+  std::error_code ec;
   std::filesystem::rename(file_, aside, ec);
+  stamp_ = stamp_now();
   log(LogLevel::Warn, "Settings",
       "The user defaults file " + file_.string() + " could not be read (" + err + "); it was kept as " +
           aside.string() + " and the defaults start empty.");
 }
 
-bool UserDefaults::save(std::string* err) const {
-  std::string text;
-  {
-    std::lock_guard lock(mutex_);
-    text = values_.dump(1, '\t');
-  }
+void UserDefaults::refresh_locked() const {
+  Stamp now = stamp_now();
+  if (now == stamp_) return;
+  stamp_ = now;
+  if (!now.exists) return;
+  // A file another process left damaged is not taken in; our values stay.
+  nlohmann::json parsed;
+  if (parse_object(file_, &parsed, nullptr)) values_ = std::move(parsed);
+}
+
+bool UserDefaults::write_locked(std::string* err) const {
   std::string why;
-  if (!ensure_private_dir(file_.parent_path(), &why) || !write_file_atomically(file_, text, &why)) {
+  if (!ensure_private_dir(file_.parent_path(), &why) ||
+      !write_file_atomically(file_, values_.dump(1, '\t'), &why)) {
     if (err) *err = why;
     return false;
   }
+  stamp_ = stamp_now();
   return true;
 }
+
+bool UserDefaults::save(std::string* err) const {
+  std::lock_guard lock(mutex_);
+  std::string why;
+  if (!ensure_private_dir(file_.parent_path(), &why)) {
+    if (err) *err = why;
+    return false;
+  }
+  FileLock file_lock(file_);
+  refresh_locked();
+  return write_locked(err);
+}
+
+void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
+  std::string err;
+  bool ok = true;
+  {
+    std::lock_guard lock(mutex_);
+    std::string why;
+    bool have_dir = ensure_private_dir(file_.parent_path(), &why);
+    FileLock file_lock(file_);
+    refresh_locked();
+    if (value) {
+      values_[std::string(key)] = *value;
+    } else {
+      auto it = values_.find(key);
+      if (it == values_.end()) return;
+      values_.erase(it);
+    }
+    if (!have_dir) {
+      ok = false;
+      err = why;
+    } else {
+      ok = write_locked(&err);
+    }
+  }
+  if (!ok) log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + err);
+}
+
+void UserDefaults::set(std::string_view key, nlohmann::json value) { change(key, &value); }
+void UserDefaults::remove(std::string_view key) { change(key, nullptr); }
 
 namespace {
 
@@ -63,12 +187,25 @@ const nlohmann::json* find(const nlohmann::json& values, std::string_view key) {
 
 bool UserDefaults::get_bool(std::string_view key, bool fallback) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   const nlohmann::json* v = find(values_, key);
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
+bool UserDefaults::get_bool_reading(std::string_view key, bool fallback) const {
+  std::lock_guard lock(mutex_);
+  refresh_locked();
+  const nlohmann::json* v = find(values_, key);
+  if (!v) return fallback;
+  if (v->is_boolean()) return v->get<bool>();
+  if (v->is_number()) return v->get<double>() != 0;
+  if (v->is_string()) return text_reads_on(v->get_ref<const std::string&>());
+  return false;
+}
+
 std::int64_t UserDefaults::get_int(std::string_view key, std::int64_t fallback) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   const nlohmann::json* v = find(values_, key);
   if (!v) return fallback;
   if (v->is_number_integer()) return v->get<std::int64_t>();
@@ -81,12 +218,14 @@ std::int64_t UserDefaults::get_int(std::string_view key, std::int64_t fallback) 
 
 double UserDefaults::get_double(std::string_view key, double fallback) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   const nlohmann::json* v = find(values_, key);
   return v && v->is_number() ? v->get<double>() : fallback;
 }
 
 std::string UserDefaults::get_string(std::string_view key, std::string_view fallback) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   const nlohmann::json* v = find(values_, key);
   return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
 }
@@ -94,6 +233,7 @@ std::string UserDefaults::get_string(std::string_view key, std::string_view fall
 std::vector<std::string> UserDefaults::get_string_list(std::string_view key,
                                                        const std::vector<std::string>& fallback) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   const nlohmann::json* v = find(values_, key);
   if (!v || !v->is_array()) return fallback;
   std::vector<std::string> out;
@@ -106,37 +246,20 @@ std::vector<std::string> UserDefaults::get_string_list(std::string_view key,
 
 nlohmann::json UserDefaults::get_json(std::string_view key, const nlohmann::json& fallback) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   const nlohmann::json* v = find(values_, key);
   return v ? *v : fallback;
 }
 
 bool UserDefaults::contains(std::string_view key) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   return find(values_, key) != nullptr;
-}
-
-void UserDefaults::set(std::string_view key, nlohmann::json value) {
-  {
-    std::lock_guard lock(mutex_);
-    values_[std::string(key)] = std::move(value);
-  }
-  std::string err;
-  if (!save(&err)) log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + err);
-}
-
-void UserDefaults::remove(std::string_view key) {
-  {
-    std::lock_guard lock(mutex_);
-    auto it = values_.find(key);
-    if (it == values_.end()) return;
-    values_.erase(it);
-  }
-  std::string err;
-  if (!save(&err)) log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + err);
 }
 
 std::vector<std::string> UserDefaults::keys_with_prefix(std::string_view prefix) const {
   std::lock_guard lock(mutex_);
+  refresh_locked();
   std::vector<std::string> keys;
   for (auto it = values_.begin(); it != values_.end(); ++it)
     if (std::string_view(it.key()).substr(0, prefix.size()) == prefix) keys.push_back(it.key());

@@ -3,8 +3,15 @@
 // The user defaults store: typed values under string keys, persisted as one
 // JSON object written atomically after every change. A missing key, or a value
 // of another type, reads as the caller's default.
+//
+// Other processes (the MCP server) share the file: a write holds an exclusive
+// lock on "<file>.lock" and first takes in what they wrote, so changes of
+// different keys never undo each other; reads take in a newer file first.
+
+#include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -20,11 +27,17 @@ class UserDefaults {
   // The process's store, in platform::user_defaults_file().
   static UserDefaults& shared();
 
-  // Loads `file`. A damaged file is moved aside (".damaged" suffix) and the
-  // store starts empty, with a log line.
+  // Loads `file`, first removing temporary files that saves interrupted by a
+  // crash or kill left beside it. A damaged file is moved aside (".damaged"
+  // suffix) and the store starts empty, with a log line.
   explicit UserDefaults(std::filesystem::path file);
 
   bool get_bool(std::string_view key, bool fallback) const;
+  // The lenient reading of a stored value as a switch: booleans as they are,
+  // numbers as non-zero, texts that begin (after blanks and zeros) with Y, T
+  // or a digit 1 to 9 as on; any other value, or none, as `fallback` when
+  // absent and off otherwise.
+  bool get_bool_reading(std::string_view key, bool fallback) const;
   std::int64_t get_int(std::string_view key, std::int64_t fallback) const;
   double get_double(std::string_view key, double fallback) const;
   std::string get_string(std::string_view key, std::string_view fallback) const;
@@ -43,11 +56,28 @@ class UserDefaults {
   bool save(std::string* err = nullptr) const;
 
  private:
+  // Identity of the file as last read or written; a difference means another
+  // process replaced it.
+  struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::timespec mtime{};
+    bool operator==(const Stamp&) const;
+  };
+
   void load();
+  Stamp stamp_now() const;
+  // Takes in the file when another process changed it. Holds mutex_.
+  void refresh_locked() const;
+  bool write_locked(std::string* err) const;
+  void change(std::string_view key, const nlohmann::json* value);
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
-  nlohmann::json values_ = nlohmann::json::object();
+  mutable nlohmann::json values_ = nlohmann::json::object();
+  mutable Stamp stamp_;
 };
 
 }  // namespace platform

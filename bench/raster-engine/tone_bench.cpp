@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
@@ -35,20 +36,11 @@ using photodoc::pixel_ops::Curve;
 using photodoc::pixel_ops::CurveBands;
 using photodoc::pixel_ops::LevelsParams;
 
-constexpr int kRows = 4000;
-constexpr int kCols = 6000;
+using korvi::bench::kCols;
+using korvi::bench::kRows;
 
 const CurveBands kCurves = {{{0, 0}, {64, 48}, {128, 150}, {255, 255}}, {{0, 10}, {255, 245}}};
 const LevelsParams kLevels = {12, 236, 1.3, 4, 250, -1};
-
-// A smooth photograph-like 16-bit sample with grain; the 8-bit picture is
-// its high byte.
-std::uint16_t sample(int c, int y, int x, std::uint32_t& noise) {
-  noise = noise * 1664525u + 1013904223u;
-  const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
-                   (static_cast<int>(noise >> 24) - 128) / 8192.0;
-  return static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
-}
 
 template <class T>
 void write_raw(const std::filesystem::path& path, const std::vector<T>& values) {
@@ -73,34 +65,12 @@ struct Files {
   bool ok = false;
 
   Files() {
-    const std::filesystem::path raw8 = dir / "picture8.raw", raw16 = dir / "picture16.raw";
-    {
-      std::ofstream out8(raw8, std::ios::binary), out16(raw16, std::ios::binary);
-      std::vector<std::uint8_t> row8(static_cast<std::size_t>(kCols) * 3);
-      std::vector<std::uint16_t> row16(row8.size());
-      std::uint32_t noise = 12345;
-      for (int y = 0; y < kRows; ++y) {
-        for (int x = 0; x < kCols; ++x)
-          for (int c = 0; c < 3; ++c) {
-            const std::uint16_t s = sample(c, y, x, noise);
-            row16[static_cast<std::size_t>(x) * 3 + c] = s;
-            row8[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(s >> 8);
-          }
-        out8.write(reinterpret_cast<const char*>(row8.data()), static_cast<std::streamsize>(row8.size()));
-        out16.write(reinterpret_cast<const char*>(row16.data()), static_cast<std::streamsize>(row16.size() * 2));
-      }
-    }
-    in8 = dir / "picture8.v";
-    in16 = dir / "picture16.v";
+    const korvi::bench::PictureFiles picture = korvi::bench::write_picture_files(dir, nullptr);
+    in8 = picture.v8;
+    in16 = picture.v16;
+    ok = picture.vips;
     out = dir / "out.v";
     hist = dir / "hist.v";
-    const std::string w = std::to_string(kCols), h = std::to_string(kRows);
-    ok = korvi::testing::run_program({"vips", "rawload", raw8.string(), in8.string(), w, h, "3", "--interpretation",
-                                      "srgb"}) &&
-         korvi::testing::run_program({"vips", "rawload", raw16.string(), in16.string(), w, h, "3", "--format",
-                                      "ushort", "--interpretation", "rgb16"});
-    std::filesystem::remove(raw8);
-    std::filesystem::remove(raw16);
 
     const photodoc::ColorTable c8 = photodoc::pixel_ops::curves_tables(kCurves, photodoc::Mode::RGB);
     const photodoc::TableSet16 c16 = photodoc::pixel_ops::curves_tables_u16(kCurves, photodoc::Mode::RGB);
@@ -129,66 +99,12 @@ const Files& files() {
   return f;
 }
 
-// The same picture as a document; in 16 bits the twins hold the samples.
-std::unique_ptr<photodoc::DivuzDocument> make_document(int depth) {
-  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, kRows, kCols, false);
-  photodoc::PixelLayer* layer = doc->background_layer();
-  if (depth == 16 && !photodoc::convert_depth(*doc, 16)) return nullptr;
-  std::uint32_t noise = 12345;
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < kCols; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const std::uint16_t s = sample(c, y, x, noise);
-        if (depth == 16)
-          layer->deep_planes[static_cast<std::size_t>(c)].row(y)[x] = s;
-        else
-          layer->planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint8_t>(s >> 8);
-      }
-  if (depth == 16) layer->proxy_from_deep(layer->bounds);
-  return doc;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void report_memory(benchmark::State& state, long kb) { state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0; }
-
-// One adjustment as a History step per iteration; the History (and the
-// tiles it saved) is released outside the timing.
-void korvi_adjust(benchmark::State& state, int depth,
-                  const std::function<bool(photodoc::DivuzDocument&, photodoc::History&, std::uint64_t)>& adjust) {
-  auto doc = make_document(depth);
-  if (!doc) {
-    state.SkipWithError("the document could not be made");
-    return;
-  }
-  const std::uint64_t id = doc->active_layer;
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    auto history = std::make_unique<photodoc::History>();
-    const auto start = std::chrono::steady_clock::now();
-    if (!adjust(*doc, *history, id)) state.SkipWithError("the adjustment failed");
-    state.SetIterationTime(seconds_since(start));
-  }
-  report_memory(state, korvi::testing::peak_rss_kb());
-  state.SetBytesProcessed(state.iterations() * std::int64_t{kRows} * kCols * 3 * (depth / 8));
+void korvi_adjust(benchmark::State& state, int depth, const korvi::bench::Adjustment& adjust) {
+  korvi::bench::time_adjustment(state, depth, adjust);
 }
 
 void vips(benchmark::State& state, const std::vector<std::string>& argv) {
-  if (!files().ok) {
-    state.SkipWithError("the vips files could not be made");
-    return;
-  }
-  long peak = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    long kb = 0;
-    if (!korvi::testing::run_program_with_peak(argv, &kb)) state.SkipWithError((argv[1] + " failed").c_str());
-    state.SetIterationTime(seconds_since(start));
-    peak = std::max(peak, kb);
-  }
-  report_memory(state, peak);
+  korvi::bench::time_programs(state, files().ok, {argv});
 }
 
 bool curves(photodoc::DivuzDocument& d, photodoc::History& h, std::uint64_t id) {
@@ -217,7 +133,7 @@ void BM_Vips_Maplut_Levels16(benchmark::State& s) {
 
 // The three channel histograms of the layer, as hist_find counts each band.
 void BM_Korvi_Histogram8(benchmark::State& state) {
-  auto doc = make_document(8);
+  auto doc = korvi::bench::make_picture_document(8);
   const photodoc::PixelLayer& layer = *doc->background_layer();
   korvi::testing::reset_peak_rss();
   std::uint64_t counts[256];
@@ -226,9 +142,9 @@ void BM_Korvi_Histogram8(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     photodoc::pixel_ops::layer_histogram(*doc, layer, -1, false, false, counts, &empty);
     benchmark::DoNotOptimize(counts);
-    state.SetIterationTime(seconds_since(start));
+    state.SetIterationTime(korvi::bench::seconds_since(start));
   }
-  report_memory(state, korvi::testing::peak_rss_kb());
+  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
 void BM_Vips_HistFind8(benchmark::State& s) {
   vips(s, {"vips", "hist_find", files().in8.string(), files().hist.string()});

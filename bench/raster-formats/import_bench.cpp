@@ -1,8 +1,9 @@
-// Opening a 6000 x 4000 JPEG and a 6000 x 4000 16-bit PNG, against libvips
+// Opening a 6000 x 4000 JPEG (4:2:0) and a 6000 x 4000 16-bit PNG, against libvips
 // ("vips rawsave FILE /dev/null": decode everything, write nowhere) and
 // ImageMagick ("convert FILE null:") in the same run. The peers are whole
 // processes, so their times include start-up; each peer's start-up alone is
-// measured too ("vips --version", "convert -version").
+// measured too ("vips --version", "convert -version"). Every benchmark
+// reports its peak resident memory ("peak_rss_MB", in MiB).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "raster-formats/import/import_dispatcher.h"
 
@@ -52,7 +54,9 @@ struct Files {
     }
     jpeg = dir / "photo.jpg";
     png16 = dir / "photo16.png";
-    ok = korvi::testing::run_program({"convert", ppm.string(), "-depth", "8", "-quality", "90", jpeg.string()}) &&
+    // Chroma halved both ways, as cameras write their JPEGs.
+    ok = korvi::testing::run_program({"convert", ppm.string(), "-depth", "8", "-quality", "90", "-sampling-factor",
+                                      "4:2:0", jpeg.string()}) &&
          korvi::testing::run_program({"convert", ppm.string(), "-depth", "16", png16.string()});
     std::filesystem::remove(ppm);
   }
@@ -67,17 +71,21 @@ const Files& files() {
   return f;
 }
 
+void report_memory(benchmark::State& state, long kb) { state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0; }
+
 void open_with_korvi(benchmark::State& state, const std::filesystem::path& path) {
   if (!files().ok) {
     state.SkipWithError("the test files could not be made");
     return;
   }
+  korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     std::string error;
     auto doc = photodoc::open_file(path.string(), &error);
     if (!doc) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(doc.get());
   }
+  report_memory(state, korvi::testing::peak_rss_kb());
 }
 
 void time_process(benchmark::State& state, const std::vector<std::string>& argv) {
@@ -85,11 +93,15 @@ void time_process(benchmark::State& state, const std::vector<std::string>& argv)
     state.SkipWithError("the test files could not be made");
     return;
   }
+  long peak = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!korvi::testing::run_program(argv)) state.SkipWithError((argv[0] + " failed").c_str());
+    long run_peak = 0;
+    if (!korvi::testing::run_program_with_peak(argv, &run_peak)) state.SkipWithError((argv[0] + " failed").c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    peak = std::max(peak, run_peak);
   }
+  report_memory(state, peak);
 }
 
 void BM_Korvi_Jpeg(benchmark::State& s) { open_with_korvi(s, files().jpeg); }

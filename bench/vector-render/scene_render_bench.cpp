@@ -4,24 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "bench/vector-render/render_bench_support.h"
 #include "platform/numbers.h"
-#include "platform/paths.h"
-#include "vector-engine/render/scene_renderer.h"
-#include "vector-engine/scene/scene.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,22 +18,9 @@ constexpr int kSize = 2000;
 constexpr int kPaths = 4000;
 constexpr int kGradients = 400;
 
-// Small deterministic generator, so every run draws the same picture.
-struct Random {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull;
-  double next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
-  }
-  double range(double lo, double hi) { return lo + (hi - lo) * next(); }
-  int below(int n) { return static_cast<int>(next() * n); }
-};
-
 std::string num(double v) { return platform::format_trimmed(v, 2); }
 
-std::string colour(Random& r) {
+std::string colour(korvi::bench::Random& r) {
   static const char* digits = "0123456789abcdef";
   std::string c = "#";
   for (int i = 0; i < 6; ++i) c.push_back(digits[r.below(16)]);
@@ -56,7 +32,7 @@ void add(std::string& out, std::initializer_list<std::string_view> parts) {
 }
 
 std::string illustration() {
-  Random r;
+  korvi::bench::Random r;
   const std::string size = std::to_string(kSize);
   std::string svg;
   add(svg, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", size, "\" height=\"", size, "\" viewBox=\"0 0 ",
@@ -105,37 +81,9 @@ std::string illustration() {
   return svg;
 }
 
-struct Fixture {
-  std::filesystem::path dir;
-  std::filesystem::path svg_path;
-  std::string text;
-
-  Fixture() {
-    platform::make_private_temp_dir("korvi-vector-render-bench", &dir);
-    svg_path = dir / "illustration.svg";
-    text = illustration();
-    platform::write_file_atomically(svg_path, text);
-  }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
-
-svgscene::RenderResult renderFrame(svgscene::SceneRenderer& renderer, cairo_surface_t* surface) {
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  const svgscene::RenderResult result = renderer.render(cr, svgscene::Rect{});
-  cairo_destroy(cr);
-  return result;
+const korvi::bench::SvgFile& fixture() {
+  static const korvi::bench::SvgFile file("korvi-vector-render-bench", "illustration.svg", illustration());
+  return file;
 }
 
 // Repeated frames of one renderer, its outline cache warm.
@@ -143,8 +91,9 @@ void BM_KorviFrame(benchmark::State& state) {
   svgscene::Scene scene(svgscene::parse_svg(fixture().text));
   svgscene::SceneRenderer renderer(scene);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-  for (auto _ : state) benchmark::DoNotOptimize(renderFrame(renderer, surface).shapes);
+  for (auto _ : state) benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).shapes);
   cairo_surface_destroy(surface);
+  korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_KorviFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -154,9 +103,10 @@ void BM_KorviFirstFrame(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
   for (auto _ : state) {
     svgscene::SceneRenderer renderer(scene);
-    benchmark::DoNotOptimize(renderFrame(renderer, surface).shapes);
+    benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).shapes);
   }
   cairo_surface_destroy(surface);
+  korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_KorviFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -164,48 +114,22 @@ BENCHMARK(BM_KorviFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_KorviReadRender(benchmark::State& state) {
   for (auto _ : state) {
     std::string text;
-    platform::read_file(fixture().svg_path, &text);
+    platform::read_file(fixture().path, &text);
     svgscene::Scene scene(svgscene::parse_svg(text));
     svgscene::SceneRenderer renderer(scene);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-    benchmark::DoNotOptimize(renderFrame(renderer, surface).shapes);
+    benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).shapes);
     cairo_surface_destroy(surface);
   }
+  korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_KorviReadRender)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// What rsvg-convert does: read the file, render, write a PNG (with Cairo's
-// PNG writer, which rsvg-convert uses too).
-void BM_KorviReadRenderPng(benchmark::State& state) {
-  const std::filesystem::path out = fixture().dir / "korvi.png";
-  for (auto _ : state) {
-    std::string text;
-    platform::read_file(fixture().svg_path, &text);
-    svgscene::Scene scene(svgscene::parse_svg(text));
-    svgscene::SceneRenderer renderer(scene);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-    renderFrame(renderer, surface);
-    cairo_surface_write_to_png(surface, out.c_str());
-    cairo_surface_destroy(surface);
-  }
-}
+// What rsvg-convert does: read the file, render, write a PNG.
+void BM_KorviReadRenderPng(benchmark::State& state) { korvi::bench::read_render_png(state, fixture(), kSize); }
 BENCHMARK(BM_KorviReadRenderPng)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_RsvgConvert(benchmark::State& state) {
-  const std::string in = fixture().svg_path.string();
-  const std::string out = (fixture().dir / "rsvg.png").string();
-  char* argv[] = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
-                  const_cast<char*>(in.c_str()), nullptr};
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("rsvg-convert is not installed");
-      return;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-}
+void BM_RsvgConvert(benchmark::State& state) { korvi::bench::run_rsvg_convert(state, fixture()); }
 BENCHMARK(BM_RsvgConvert)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

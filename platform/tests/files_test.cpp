@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 
 #include "platform/atomic_file.h"
@@ -103,6 +107,87 @@ TEST(UserDefaults, damaged_file_is_kept_aside_and_store_starts_empty) {
   d.set("WexoA", true);
   platform::UserDefaults again(file);
   EXPECT_TRUE(again.get_bool("WexoA", false));
+}
+
+TEST(UserDefaults, leftovers_of_interrupted_saves_are_removed_at_start) {
+  korvi::testing::TempDir dir;
+  const fs::path file = dir / "defaults.json";
+  ASSERT_TRUE(platform::write_file_atomically(file, "{\"WexoA\": true}"));
+  // What a save killed after writing part of its temporary file leaves.
+  auto leftover = [&](const char* name, std::chrono::seconds age) {
+    const fs::path path = dir / name;
+    EXPECT_TRUE(platform::write_file_atomically(path, "{\"WexoA\": tr"));
+    fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+    return path;
+  };
+  const auto old = std::chrono::hours(1);
+  const fs::path stale = leftover(".defaults.json.tmp-a1B2c3", old);
+  const fs::path stale_too = leftover(".defaults.json.tmp-XyZ789", old);
+  // A save that has only just begun, and one that another process is writing.
+  const fs::path starting = leftover(".defaults.json.tmp-d4E5f6", std::chrono::seconds(0));
+  const fs::path writing = leftover(".defaults.json.tmp-g7H8i9", old);
+  const int writer = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  // Other files' temporaries and names that only look alike.
+  const fs::path other = leftover(".other.json.tmp-j1K2l3", old);
+  const fs::path longer = leftover(".defaults.json.tmp-m4N5o6p", old);
+
+  platform::UserDefaults d(file);
+  ::close(writer);
+  EXPECT_TRUE(d.get_bool("WexoA", false));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(stale_too));
+  for (const fs::path& kept : {starting, writing, other, longer}) EXPECT_TRUE(fs::exists(kept)) << kept;
+  // Saving leaves no temporary file of its own.
+  d.set("WexoB", 1);
+  int temporaries = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    temporaries += e.path().filename().string().starts_with(".defaults.json.tmp-");
+  }
+  EXPECT_EQ(temporaries, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserDefaults, writers_sharing_the_file_keep_each_others_keys) {
+  korvi::testing::TempDir dir;
+  fs::path file = dir / "defaults.json";
+  // Two stores stand for the application and the MCP server process.
+  platform::UserDefaults app(file);
+  platform::UserDefaults server(file);
+  app.set("WexoPrefAppearance", "dark");
+  server.set("WexoMCPExternalControl", false);
+  app.set("WexoSendDiagnosticLogs", true);
+  EXPECT_FALSE(app.get_bool("WexoMCPExternalControl", true));
+  EXPECT_EQ(server.get_string("WexoPrefAppearance", ""), "dark");
+  server.remove("WexoPrefAppearance");
+  EXPECT_FALSE(app.contains("WexoPrefAppearance"));
+  platform::UserDefaults fresh(file);
+  EXPECT_TRUE(fresh.get_bool("WexoSendDiagnosticLogs", false));
+  EXPECT_FALSE(fresh.get_bool("WexoMCPExternalControl", true));
+  EXPECT_TRUE(fs::exists(dir / "defaults.json.lock"));
+}
+
+TEST(UserDefaults, bool_reading_follows_the_lenient_switch_rules) {
+  korvi::testing::TempDir dir;
+  platform::UserDefaults d(dir / "defaults.json");
+  struct Case {
+    nlohmann::json stored;
+    bool on;
+  } cases[] = {
+      {true, true},  {false, false}, {1, true},        {0, false},    {0.5, true},  {"YES", true},
+      {"true", true}, {"t", true},   {" 007", true},   {"no", false}, {"0", false}, {"", false},
+      {"false", false}, {nlohmann::json::array(), false},
+  };
+  for (const Case& c : cases) {
+    d.set("WexoSwitch", c.stored);
+    EXPECT_EQ(d.get_bool_reading("WexoSwitch", !c.on), c.on) << c.stored.dump();
+  }
+  EXPECT_TRUE(d.get_bool_reading("WexoAbsent", true));
+  EXPECT_FALSE(d.get_bool_reading("WexoAbsent", false));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/fma_clones.h"
 #include "raster-engine/adjustments/row_fanout.h"
 
 namespace photodoc {
@@ -23,13 +24,14 @@ const std::array<float, 256>& byte_to_float() {
 
 // The write-back of a colour function's result; NaN fails `x > 0` and writes 0.
 template <class T>
-T to_sample(float x, float max) {
+[[gnu::always_inline]] inline T to_sample(float x, float max) {
   if (!(x > 0.0f)) return 0;
   return static_cast<T>(std::floor(std::fma(std::min(x, 1.0f), max, 0.5f)));
 }
 
+// Inlined into the fused multiply-add clones of its callers.
 template <class T, class ToFloat>
-void map_planes(const fast::ColorRowFn& fn, T* red, T* green, T* blue, std::size_t n, const ToFloat& to_float,
+[[gnu::always_inline]] inline void map_planes(const fast::ColorRowFn& fn, T* red, T* green, T* blue, std::size_t n, const ToFloat& to_float,
                 float max) {
   float r[kBlock], g[kBlock], b[kBlock];
   for (std::size_t at = 0; at < n; at += kBlock) {
@@ -93,16 +95,20 @@ void map_rows_bytes(const ByteRowFn& fn, int rows, int cols, const std::function
 
 namespace pixel_ops {
 
-void map_rgb_planes_u8(const fast::ColorRowFn& fn, std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue,
+KORVI_FMA_CLONES void map_rgb_planes_u8(const fast::ColorRowFn& fn, std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue,
                        std::size_t n) {
   const auto& table = byte_to_float();
   map_planes(fn, red, green, blue, n, [&](std::uint8_t v) { return table[v]; }, 255.0f);
 }
 
-void map_rgb_planes_u16(const fast::ColorRowFn& fn, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue,
+KORVI_FMA_CLONES void map_rgb_planes_u16(const fast::ColorRowFn& fn, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue,
                         std::size_t n) {
   constexpr float kScale = 1.0f / 65535.0f;
   map_planes(fn, red, green, blue, n, [&](std::uint16_t v) { return static_cast<float>(v) * kScale; }, 65535.0f);
+}
+
+fast::ByteRowFn byte_fn_of(const fast::ColorRowFn& fn) {
+  return [fn](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) { map_rgb_planes_u8(fn, r, g, b, n); };
 }
 
 }  // namespace pixel_ops

@@ -50,4 +50,7 @@ void map_rgb_planes_u8(const fast::ColorRowFn& fn, std::uint8_t* red, std::uint8
 void map_rgb_planes_u16(const fast::ColorRowFn& fn, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue,
                         std::size_t n);
 
+// A byte function that runs `fn` (copied) through map_rgb_planes_u8.
+fast::ByteRowFn byte_fn_of(const fast::ColorRowFn& fn);
+
 }  // namespace photodoc::pixel_ops

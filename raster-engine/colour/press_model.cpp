@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fma_clones.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 
 namespace photodoc::color {
@@ -28,11 +29,6 @@ constexpr InkEntry kInks[8] = {
 double clamp_primary(double v) { return std::clamp(v, kPrimaryFloor, 1.0); }
 
 double lerp(double t, double a, double b) { return std::fma(t, b - a, a); }
-
-// The press model is evaluated in every Newton pass; where the processor has
-// fused multiply-add the clone computes it inline instead of calling libm
-// (the results are the same: a fused multiply-add rounds once either way).
-#define KORVI_FMA_CLONES [[gnu::target_clones("fma", "default")]]
 
 }  // namespace
 

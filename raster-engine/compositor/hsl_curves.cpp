@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster-engine/colour/hsl_hsv.h"
 #include "raster-engine/compositor/layer_blend.h"
 
 namespace photodoc {
 
 namespace {
+
+using fast::hsl_to_rgb_pixel;
+using fast::rgb_to_hsl_pixel;
 
 float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
@@ -18,40 +22,14 @@ class HslCurvesFilter final : public ColorFilter {
   void filter_rgba(float* px, int count) const override {
     for (int i = 0; i < count; ++i, px += 4) {
       // Taken as delivered: the curves see premultiplied colour.
-      const float r = clamp01(px[0]), g = clamp01(px[1]), b = clamp01(px[2]);
-      const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-      const float d = mx - mn;
-      const float l = (mx + mn) * 0.5f;
-      float h = 0.0f, s = 0.0f;
-      if (d > 0.0f) {
-        const float den = 1.0f - std::fabs(2.0f * l - 1.0f);
-        s = den > 0.0f ? std::min(1.0f, d / den) : 0.0f;
-        if (mx == r) {
-          h = (g - b) / d;
-        } else if (mx == g) {
-          h = 2.0f + (b - r) / d;
-        } else {
-          h = 4.0f + (r - g) / d;
-        }
-        h /= 6.0f;
-        if (h < 0.0f) h += 1.0f;
-        if (h >= 1.0f) h -= 1.0f;
-      }
+      float h, s, l;
+      rgb_to_hsl_pixel(&h, &s, &l, clamp01(px[0]), clamp01(px[1]), clamp01(px[2]));
       const float sat_gain = 4.0f * by_hue(1, h) * 4.0f * by_value(3, l) * 4.0f * by_value(4, s);
       const float light_gain = 4.0f * by_hue(2, h) * 4.0f * by_value(5, s);
       const float shift = (by_hue(0, h) - 0.5f) * 512.0f;
       const float hn_raw = h + shift / 256.0f;
-      const float hn = hn_raw - std::floor(hn_raw);
-      const float sn = clamp01(s * sat_gain);
-      const float ln = clamp01(l * light_gain);
-      const float a = sn * std::min(ln, 1.0f - ln);
-      const float h12 = hn * 12.0f;
-      const float n[3] = {0.0f, 8.0f, 4.0f};
-      for (int c = 0; c < 3; ++c) {
-        float k = n[c] + h12;
-        if (k >= 12.0f) k -= 12.0f;
-        px[c] = ln - a * std::max(-1.0f, std::min({k - 3.0f, 9.0f - k, 1.0f}));
-      }
+      hsl_to_rgb_pixel(px, px + 1, px + 2, hn_raw - std::floor(hn_raw), clamp01(s * sat_gain),
+                       clamp01(l * light_gain));
     }
   }
 
@@ -102,6 +80,13 @@ class BlendIfSelfFilter final : public ColorFilter {
 
 ColorFilterRef hsl_curves_filter(const HslCurvesTable& table) {
   return std::make_shared<HslCurvesFilter>(table);
+}
+
+HslCurvesTable hsl_curves_table(const float* curves) {
+  HslCurvesTable table{};
+  for (std::size_t i = 0; i < 256; ++i) table[i] = std::clamp(curves[i], -128.0f, 128.0f) / 512.0f + 0.5f;
+  for (std::size_t i = 256; i < 6 * 256; ++i) table[i] = std::clamp(curves[i], 0.0f, 4.0f) / 4.0f;
+  return table;
 }
 
 ColorFilterRef blend_if_self_filter(const std::array<std::uint8_t, 4>& stops, int channel) {

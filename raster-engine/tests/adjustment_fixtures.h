@@ -4,6 +4,8 @@
 // distinct patterns (in 16 bits with low bytes of their own), a History, and
 // a way to run an edit with every band loop on one worker.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -55,6 +57,19 @@ struct AdjustScene {
 
   PixelLayer& layer() { return *static_cast<PixelLayer*>(doc->layers.find(id)); }
 };
+
+using Rgb = std::array<int, 3>;
+
+// One 8-bit pixel through an adjustment's row operation (params, red row,
+// green row, blue row, count).
+template <class Params>
+Rgb one_pixel(void (*row)(const Params&, std::uint8_t*, std::uint8_t*, std::uint8_t*, std::size_t),
+              const Params& params, Rgb in) {
+  std::uint8_t r = static_cast<std::uint8_t>(in[0]), g = static_cast<std::uint8_t>(in[1]),
+               b = static_cast<std::uint8_t>(in[2]);
+  row(params, &r, &g, &b, 1);
+  return {r, g, b};
+}
 
 // Runs `edit` inside a pool band, where every nested band loop runs on the
 // calling thread: the edit sees a single worker.

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vector-engine/render/font_values.h"
+#include "vector-engine/text/font_values.h"
 #include "vector-engine/scene/node.h"
 
 namespace svgscene {
@@ -38,7 +38,7 @@ struct ComputedStyle {
   std::string marker_mid;
   std::string marker_end;
   std::string font_family = "Sans";
-  double font_size = 24;
+  double font_size = 16;  // CSS medium
   std::int32_t font_weight = 400;
   std::int32_t font_style = 0;  // 0 normal, 1 italic, 2 oblique
   std::int32_t font_width_class = 5;

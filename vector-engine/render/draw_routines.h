@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
@@ -74,8 +75,19 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
 bool isGradientRef(const Ctx& ctx, const std::string& id);
 
 // The fill of a text run painted with a gradient, over the context's object
-// box; null when the id names no gradient (noted as "text-gradient").
-cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id);
+// box, its stops' alpha scaled by `opacity`; null when the id names no
+// gradient (noted as "text-gradient") or there is no object box.
+cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id, double opacity);
+
+// The colour through the recolour preview when one is in force on the node
+// being drawn; the alpha is kept.
+std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color);
+
+// Every element below `node` with a non-empty "id"; the first in document
+// order wins.
+void collectIds(const Node& node, std::unordered_map<std::string_view, const Node*>& ids);
+
+void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world);
 
 // The element's href without a leading '#'.
 std::string hrefId(const Node& element);

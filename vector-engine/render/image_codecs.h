@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base64.h"
+
 namespace svgscene {
 
 // A decoded picture: a premultiplied ARGB32 Cairo image surface, shared.
@@ -36,11 +38,7 @@ std::string encode_png_rgba(int width, int height, const std::uint8_t* rgba);
 // RGBA rows; empty when encoding fails.
 std::string png_data_uri(int width, int height, const std::uint8_t* rgba);
 
-// Standard alphabet with '=' padding, no line breaks.
-std::string base64_encode(std::string_view bytes);
-
-// Lenient: characters outside the alphabet are skipped, decoding stops at the
-// first '=', and leftover bits that do not make a byte are dropped.
-std::string base64_decode(std::string_view text);
+using platform::base64_decode;
+using platform::base64_encode;
 
 }  // namespace svgscene

@@ -362,18 +362,18 @@ void setSolid(cairo_t* cr, std::uint32_t c) {
                         (c >> 24) / 255.0);
 }
 
-std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color) {
-  if (!ctx.recoloring || ctx.recolor_fn == nullptr || !*ctx.recolor_fn) return color;
-  const std::uint32_t mapped = (*ctx.recolor_fn)(color);
-  return (color & 0xFF000000u) | (mapped & 0x00FFFFFFu);
-}
-
 bool isPaintServer(const Node& node) {
   return node.kind == ElementKind::linear_gradient || node.kind == ElementKind::radial_gradient ||
          node.kind == ElementKind::pattern || node.kind == ElementKind::meshgradient;
 }
 
 }  // namespace
+
+std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color) {
+  if (!ctx.recoloring || ctx.recolor_fn == nullptr || !*ctx.recolor_fn) return color;
+  const std::uint32_t mapped = (*ctx.recolor_fn)(color);
+  return (color & 0xFF000000u) | (mapped & 0x00FFFFFFu);
+}
 
 bool isGradientRef(const Ctx& ctx, const std::string& id) {
   if (id.empty()) return false;
@@ -417,12 +417,12 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
   return true;
 }
 
-cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id) {
+cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id, double opacity) {
   if (id.empty()) return nullptr;
   const Node* node = ctx.lookup(id);
   if (node != nullptr && (node->kind == ElementKind::linear_gradient || node->kind == ElementKind::radial_gradient)) {
     if (ctx.object_box == nullptr || ctx.object_box->empty()) return nullptr;
-    return gradientShader(ctx, *node, *ctx.object_box, 1, false);
+    return gradientShader(ctx, *node, *ctx.object_box, opacity, false);
   }
   ctx.note("text-gradient");
   return nullptr;

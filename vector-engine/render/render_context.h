@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/geometry/mat3.h"
@@ -40,6 +41,10 @@ struct FrameState {
   std::unordered_set<const Node*> active_masks;
   std::unordered_set<const Node*> active_patterns;
   std::unordered_set<const Node*> active_markers;
+  // Containers and use elements whose drawing is under way, through the
+  // document or through references: a use whose target is among them is
+  // circular.
+  std::unordered_set<const Node*> drawing;
   std::int64_t referenced_draws = 0;
 };
 
@@ -69,6 +74,11 @@ struct Ctx {
   std::int32_t window_lo = 0;
   std::int32_t window_hi = 0;
   const Rect* object_box = nullptr;
+  // The renderer's text engine; null where nothing is drawn.
+  TextEngineSlot* text_engine = nullptr;
+  // Receives the text node of every run text positioning lays out, in
+  // layout order; null in renders.
+  std::vector<const Node*>* run_sink = nullptr;
   const std::unordered_set<std::uint64_t>* recolor_ids = nullptr;
   const RecolorFn* recolor_fn = nullptr;
   bool recoloring = false;

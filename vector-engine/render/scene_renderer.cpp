@@ -152,7 +152,7 @@ void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
     case ElementKind::line:
     case ElementKind::polyline:
     case ElementKind::polygon: drawShape(ctx, node, resolve_style(parent_style, node), world); return;
-    case ElementKind::text: ctx.note("text"); return;
+    case ElementKind::text: drawText(ctx, node, parent_style, world); return;
     case ElementKind::image: drawImage(ctx, node, parent_style, world); return;
     case ElementKind::use: drawUse(ctx, node, parent_style, world, use_depth); return;
     case ElementKind::tspan:
@@ -165,20 +165,11 @@ void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
   if (name == "switch") {
     drawSwitch(ctx, node, parent_style, world, use_depth);
   } else if (name == "text") {
-    ctx.note("text");
+    drawText(ctx, node, parent_style, world);
   } else if (name == "textpath" || name == "tref") {
     ctx.note("text-advanced");
   } else if (!contains(kSilentNames, name)) {
     drawGroup(ctx, node, resolve_style(parent_style, node), world, use_depth);
-  }
-}
-
-void collectIds(const Node& node, std::unordered_map<std::string_view, const Node*>& ids) {
-  for (const Node& child : node.children) {
-    if (child.type != NodeType::element) continue;
-    const Attr* id = child.find_attr("id");
-    if (id != nullptr && !id->value.empty()) ids.emplace(id->value, &child);
-    collectIds(child, ids);
   }
 }
 
@@ -196,6 +187,15 @@ void numberPaintOrder(const Node& node, std::int32_t& counter, PaintOrderMap& ma
 }
 
 }  // namespace
+
+void collectIds(const Node& node, std::unordered_map<std::string_view, const Node*>& ids) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    const Attr* id = child.find_attr("id");
+    if (id != nullptr && !id->value.empty()) ids.emplace(id->value, &child);
+    collectIds(child, ids);
+  }
+}
 
 std::string hrefId(const Node& element) {
   std::string ref = element.href();
@@ -309,6 +309,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
   Ctx base;
   base.path_cache = &path_cache;
   base.texture_cache = &texture_cache;
+  base.text_engine = &text_engine;
   base.base_dir = &base_dir;
   base.vector_output = vector_output;
   base.outline_mode = outline_mode;

@@ -17,6 +17,7 @@
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/render/render_result.h"
+#include "vector-engine/render/text_engine_slot.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/undo_observer.h"
 
@@ -73,6 +74,8 @@ class SceneRenderer : public UndoObserver {
   std::string language = "en";
   std::unordered_set<std::uint64_t> recolor_ids;
   RecolorFn recolor_fn;
+  // Made when the first text is drawn; destroyed with the renderer.
+  TextEngineSlot text_engine;
 
   // The whole scene. The empty rectangle {1, 1, 0, 0} means no clip.
   RenderResult render(cairo_t* canvas, const Rect& clip);

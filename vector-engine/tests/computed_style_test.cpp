@@ -175,7 +175,8 @@ TEST(ResolveStyle, numbers_dashes_and_keywords) {
   EXPECT_TRUE(c.of("digits").discretionary_ligatures);
   EXPECT_EQ(c.of("stretch").font_width_class, 3);
   EXPECT_DOUBLE_EQ(c.of("stretch").font_stretch_percent, 75);
-  EXPECT_EQ(c.of("stretch").font_variations, (std::vector<FontVariation>{{"wght", 500}, {"wdth", 80}}));
+  EXPECT_EQ(c.of("stretch").font_variations,
+            (std::vector<FontVariation>{{make_axis_tag('w', 'g', 'h', 't'), 500}, {make_axis_tag('w', 'd', 't', 'h'), 80}}));
 }
 
 // "inherit" takes the parent's value for every property, as browsers do.

@@ -55,15 +55,15 @@ TEST(SceneRenderer, walk_skips_hidden_guides_and_resources) {
   EXPECT_EQ(r.result.elements, 6);
 }
 
-TEST(SceneRenderer, unknown_elements_draw_as_groups_and_text_kinds_are_noted) {
+TEST(SceneRenderer, unknown_elements_draw_as_groups_and_stray_text_paths_are_noted) {
   const Rendered r = render_body(
       "<foo:layer xmlns:foo='urn:x'><rect width='5' height='5' fill='lime'/></foo:layer>"
       "<textPath/><symbol><rect width='20' height='20' fill='red'/></symbol><text>Hi</text>");
   EXPECT_EQ(r.pixel(2, 2), 0xFF00FF00u);
   EXPECT_EQ(r.alpha(10, 10), 0);
   EXPECT_EQ(r.result.unresolved_kinds.at("text-advanced"), 1);
-  EXPECT_EQ(r.result.unresolved_kinds.at("text"), 1);
-  EXPECT_EQ(r.result.unresolved, 2);
+  EXPECT_EQ(r.result.unresolved, 1);
+  EXPECT_EQ(r.result.texts, 1);
 }
 
 // A switch draws its first child whose conditions pass, and only that one.
@@ -240,7 +240,8 @@ TEST(SceneRenderer, nesting_and_references_are_bounded) {
   }
   chain += "</defs><use href='#u1'/><use id='self' href='#self'/>";
   const Rendered uses = render_body(chain);
-  EXPECT_EQ(uses.result.uses, 32 + 32);
+  EXPECT_EQ(uses.result.uses, 32);
+  EXPECT_EQ(uses.result.unresolved_kinds.at("use-recursive"), 1);
 
   // Each level shows the one below ten times: 10^8 instances without a bound.
   std::string fan = "<defs><g id='l0'><rect width='1' height='1'/></g>";

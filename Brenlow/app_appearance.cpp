@@ -1,0 +1,84 @@
+#include "Brenlow/app_appearance.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+// The style and palette the desktop gave the application, for "system".
+struct SystemLook {
+  QString style;
+  QPalette palette;
+};
+
+const SystemLook& system_look() {
+  static const SystemLook look = [] {
+    SystemLook l;
+    l.style = QApplication::style() ? QApplication::style()->name() : QString();
+    l.palette = QApplication::palette();
+    return l;
+  }();
+  return look;
+}
+
+QPalette dark_palette() {
+  QPalette p;
+  const QColor window(45, 45, 48);
+  const QColor base(30, 30, 32);
+  const QColor text(230, 230, 230);
+  const QColor disabled(128, 128, 128);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::ToolTipBase, base);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, disabled);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, window);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::BrightText, QColor(255, 90, 90));
+  p.setColor(QPalette::Light, QColor(70, 70, 74));
+  p.setColor(QPalette::Midlight, QColor(58, 58, 62));
+  p.setColor(QPalette::Mid, QColor(38, 38, 40));
+  p.setColor(QPalette::Dark, QColor(22, 22, 24));
+  p.setColor(QPalette::Shadow, QColor(0, 0, 0));
+  p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, QColor(90, 160, 240));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, disabled);
+  return p;
+}
+
+void use_fusion() {
+  if (QApplication::style() && QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0) return;
+  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+}
+
+}  // namespace
+
+void applyAppAppearance() {
+  const SystemLook& look = system_look();
+  switch (appAppearance()) {
+    case WexoAppAppearance::system:
+      if (!look.style.isEmpty() && QApplication::style()->name() != look.style) QApplication::setStyle(look.style);
+      QApplication::setPalette(look.palette);
+      break;
+    case WexoAppAppearance::light:
+      use_fusion();
+      QApplication::setPalette(QApplication::style()->standardPalette());
+      break;
+    case WexoAppAppearance::dark:
+      use_fusion();
+      QApplication::setPalette(dark_palette());
+      break;
+  }
+}
+
+void setAppAppearance(WexoAppAppearance appearance) {
+  store_app_appearance(appearance);
+  applyAppAppearance();
+}

@@ -1,0 +1,65 @@
+// Appearance and relaunch, the application actions of the Settings panes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QStyle>
+
+#include "Brenlow/app_appearance.h"
+#include "Brenlow/app_relaunch.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "platform/user_defaults.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AppAppearance, dark_and_light_use_korvis_palettes_and_system_restores_the_desktops) {
+  ensure_qt_test_application();
+  QPalette desktop = QApplication::palette();
+  QString desktop_style = QApplication::style()->name();
+  QMainWindow window;
+  window.show();
+
+  setAppAppearance(WexoAppAppearance::dark);
+  EXPECT_EQ(platform::UserDefaults::shared().get_string("WexoPrefAppearance", ""), "dark");
+  EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+  EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+  run_events_for(20ms);
+  EXPECT_LT(window.palette().color(QPalette::Window).lightness(), 80) << "open windows change at once";
+
+  setAppAppearance(WexoAppAppearance::light);
+  EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 180);
+
+  setAppAppearance(WexoAppAppearance::system);
+  EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoPrefAppearance"));
+  EXPECT_EQ(QApplication::style()->name(), desktop_style);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop.color(QPalette::Window));
+}
+
+class StubbornWindow : public QMainWindow {
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST(AppRelaunch, a_new_instance_starts_only_after_the_quit_went_ahead) {
+  ensure_qt_test_application();
+  int started = 0;
+  relaunchApplication([] { return false; }, [&] { ++started; });
+  relaunchApplication([] { return true; }, [&] { ++started; });
+  EXPECT_EQ(started, 0) << "nothing happens before the main queue runs";
+  run_events_for(50ms);
+  EXPECT_EQ(started, 1);
+}
+
+TEST(AppRelaunch, a_window_that_stays_open_refuses_the_quit) {
+  ensure_qt_test_application();
+  StubbornWindow window;
+  window.show();
+  run_events_for(20ms);
+  EXPECT_FALSE(request_application_quit());
+  EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#pragma once
+
+// What the adjustment benchmarks share: the picture they adjust (6000 x 4000
+// RGB, smooth like a photograph with grain, as a document and as raw
+// interleaved files for the peer tools; the 8-bit picture is the 16-bit
+// one's high byte), and the timing of Korvi's History steps and of peer
+// programs, each with its peak resident memory.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster-engine/document/bit_depth.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/history/raster_history.h"
+#include "testing/peak_memory.h"
+#include "testing/programs.h"
+
+namespace korvi::bench {
+
+inline constexpr int kRows = 4000;
+inline constexpr int kCols = 6000;
+
+// Sample of channel c at (y, x); `noise` carries the grain from sample to
+// sample in row-major, channel-minor order.
+inline std::uint16_t picture_sample(int c, int y, int x, std::uint32_t& noise) {
+  noise = noise * 1664525u + 1013904223u;
+  const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
+                   (static_cast<int>(noise >> 24) - 128) / 8192.0;
+  return static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
+}
+
+// The picture as a document; in 16 bits the twins hold the samples.
+inline std::unique_ptr<photodoc::DivuzDocument> make_picture_document(int depth) {
+  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, kRows, kCols, false);
+  photodoc::PixelLayer* layer = doc->background_layer();
+  if (depth == 16 && !photodoc::convert_depth(*doc, 16)) return nullptr;
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kCols; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const std::uint16_t s = picture_sample(c, y, x, noise);
+        if (depth == 16)
+          layer->deep_planes[static_cast<std::size_t>(c)].row(y)[x] = s;
+        else
+          layer->planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint8_t>(s >> 8);
+      }
+  if (depth == 16) layer->proxy_from_deep(layer->bounds);
+  return doc;
+}
+
+// The picture as raw interleaved RGB: bytes, and 16-bit samples in the
+// machine's order.
+inline void write_picture_raw(const std::filesystem::path& raw8, const std::filesystem::path& raw16) {
+  std::ofstream out8(raw8, std::ios::binary), out16(raw16, std::ios::binary);
+  std::vector<std::uint8_t> row8(static_cast<std::size_t>(kCols) * 3);
+  std::vector<std::uint16_t> row16(row8.size());
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kCols; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const std::uint16_t s = picture_sample(c, y, x, noise);
+        row16[static_cast<std::size_t>(x) * 3 + c] = s;
+        row8[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(s >> 8);
+      }
+    out8.write(reinterpret_cast<const char*>(row8.data()), static_cast<std::streamsize>(row8.size()));
+    out16.write(reinterpret_cast<const char*>(row16.data()), static_cast<std::streamsize>(row16.size() * 2));
+  }
+}
+
+// The picture as the peers read it, in `dir`: libvips .v files, and with
+// `convert` (ImageMagick's program; null for none) MIFF files.
+struct PictureFiles {
+  std::filesystem::path v8, v16, miff8, miff16;
+  bool vips = false;
+  bool magick = false;
+};
+
+inline PictureFiles write_picture_files(const std::filesystem::path& dir, const char* convert) {
+  PictureFiles f{dir / "picture8.v", dir / "picture16.v", dir / "picture8.miff", dir / "picture16.miff"};
+  const std::filesystem::path raw8 = dir / "picture8.raw", raw16 = dir / "picture16.raw";
+  write_picture_raw(raw8, raw16);
+  const std::string w = std::to_string(kCols), h = std::to_string(kRows);
+  f.vips = korvi::testing::run_program(
+               {"vips", "rawload", raw8.string(), f.v8.string(), w, h, "3", "--interpretation", "srgb"}) &&
+           korvi::testing::run_program({"vips", "rawload", raw16.string(), f.v16.string(), w, h, "3", "--format",
+                                        "ushort", "--interpretation", "rgb16"});
+  if (convert != nullptr)
+    f.magick = korvi::testing::run_program(
+                   {convert, "-size", w + "x" + h, "-depth", "8", "rgb:" + raw8.string(), f.miff8.string()}) &&
+               korvi::testing::run_program({convert, "-size", w + "x" + h, "-depth", "16", "-endian", "LSB",
+                                            "rgb:" + raw16.string(), f.miff16.string()});
+  std::filesystem::remove(raw8);
+  std::filesystem::remove(raw16);
+  return f;
+}
+
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline void report_memory(benchmark::State& state, long kb) {
+  state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0;
+}
+
+using Adjustment = std::function<bool(photodoc::DivuzDocument&, photodoc::History&, std::uint64_t)>;
+
+// One adjustment of the picture as a History step per iteration; the History
+// (and the tiles it saved) is released outside the timing. The peak includes
+// the document itself.
+inline void time_adjustment(benchmark::State& state, int depth, const Adjustment& adjust) {
+  auto doc = make_picture_document(depth);
+  if (!doc) {
+    state.SkipWithError("the document could not be made");
+    return;
+  }
+  const std::uint64_t id = doc->active_layer;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    auto history = std::make_unique<photodoc::History>();
+    const auto start = std::chrono::steady_clock::now();
+    if (!adjust(*doc, *history, id)) state.SkipWithError("the adjustment failed");
+    state.SetIterationTime(seconds_since(start));
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+  state.SetBytesProcessed(state.iterations() * std::int64_t{kRows} * kCols * 3 * (depth / 8));
+}
+
+// Programs run one after another per iteration (start-up included); the
+// peak is the largest of any of them. `ready` false: the input files could
+// not be made.
+inline void time_programs(benchmark::State& state, bool ready, const std::vector<std::vector<std::string>>& runs) {
+  if (!ready) {
+    state.SkipWithError("the peer's input files could not be made");
+    return;
+  }
+  long peak = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& argv : runs) {
+      long kb = 0;
+      if (!korvi::testing::run_program_with_peak(argv, &kb)) state.SkipWithError((argv[0] + " failed").c_str());
+      peak = std::max(peak, kb);
+    }
+    state.SetIterationTime(seconds_since(start));
+  }
+  report_memory(state, peak);
+}
+
+}  // namespace korvi::bench

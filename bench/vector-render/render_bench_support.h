@@ -1,0 +1,117 @@
+#pragma once
+
+// What the renderer benchmarks share: a deterministic random source, a
+// generated SVG file in a private folder, one frame onto a surface, the
+// rsvg-convert peer, and peak resident memory beside the times.
+
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+
+extern char** environ;
+
+namespace korvi::bench {
+
+// Small deterministic generator, so every run draws the same picture.
+struct Random {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  double next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
+  }
+  double range(double lo, double hi) { return lo + (hi - lo) * next(); }
+  int below(int n) { return static_cast<int>(next() * n); }
+};
+
+// An SVG text written once into a private folder, removed with the object.
+struct SvgFile {
+  std::filesystem::path dir;
+  std::filesystem::path path;
+  std::string text;
+
+  SvgFile(const std::string& folder_prefix, const std::string& name, std::string svg) : text(std::move(svg)) {
+    platform::make_private_temp_dir(folder_prefix, &dir);
+    path = dir / name;
+    platform::write_file_atomically(path, text);
+  }
+  ~SvgFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+// One frame onto a cleared surface.
+inline svgscene::RenderResult render_frame(svgscene::SceneRenderer& renderer, cairo_surface_t* surface) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  const svgscene::RenderResult result = renderer.render(cr, svgscene::Rect{});
+  cairo_destroy(cr);
+  return result;
+}
+
+// This process's peak resident memory so far, as the counter "peak_rss_MB".
+inline void report_peak_rss(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// What rsvg-convert does, done by us: read the file, render it at size ×
+// size, write a PNG (with Cairo's PNG writer, which rsvg-convert uses too).
+inline void read_render_png(benchmark::State& state, const SvgFile& file, int size) {
+  const std::filesystem::path out = file.dir / "korvi.png";
+  for (auto _ : state) {
+    std::string text;
+    platform::read_file(file.path, &text);
+    svgscene::Scene scene(svgscene::parse_svg(text));
+    svgscene::SceneRenderer renderer(scene);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    render_frame(renderer, surface);
+    cairo_surface_write_to_png(surface, out.c_str());
+    cairo_surface_destroy(surface);
+  }
+  report_peak_rss(state);
+}
+
+// rsvg-convert of the file to PNG, once per iteration; its own peak resident
+// memory as "peak_rss_MB".
+inline void run_rsvg_convert(benchmark::State& state, const SvgFile& file) {
+  const std::string in = file.path.string();
+  const std::string out = (file.dir / "rsvg.png").string();
+  char* argv[] = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
+                  const_cast<char*>(in.c_str()), nullptr};
+  long peak_kb = 0;
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("rsvg-convert is not installed");
+      return;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    peak_kb = std::max(peak_kb, usage.ru_maxrss);
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024.0;
+}
+
+}  // namespace korvi::bench

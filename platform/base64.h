@@ -1,0 +1,21 @@
+#pragma once
+
+// Base64 with the standard alphabet (RFC 4648) and '=' padding.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// No line breaks.
+std::string base64_encode(std::string_view bytes);
+
+// Lenient: characters outside the alphabet are skipped, decoding stops at the
+// first '=', and leftover bits that do not make a byte are dropped.
+std::string base64_decode(std::string_view text);
+
+// Strict: only alphabet characters in groups of four, with '=' padding only
+// at the end where the standard puts it. False for anything else.
+bool base64_decode_strict(std::string_view text, std::string* out);
+
+}  // namespace platform

@@ -1,0 +1,203 @@
+#include "platform/http_session.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+struct Transfer {
+  HttpRequest request;
+  std::function<void(HttpResponse)> done;
+  HttpResponse response;
+  curl_slist* headers = nullptr;
+  char error[CURL_ERROR_SIZE] = {};
+  bool too_large = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (t->response.body.size() + n > t->request.max_response_bytes) {
+    t->too_large = true;
+    return 0;
+  }
+  t->response.body.append(data, n);
+  return n;
+}
+
+}  // namespace
+
+std::optional<HttpUrl> parse_http_url(std::string_view url) {
+  CURLU* u = curl_url();
+  if (!u) return std::nullopt;
+  std::string text(url);
+  std::optional<HttpUrl> out;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    HttpUrl parsed{lower(scheme), host};
+    if (parsed.host.size() >= 2 && parsed.host.front() == '[' && parsed.host.back() == ']')
+      parsed.host = parsed.host.substr(1, parsed.host.size() - 2);
+    if ((parsed.scheme == "http" || parsed.scheme == "https") && !parsed.host.empty()) out = parsed;
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_url_cleanup(u);
+  return out;
+}
+
+bool is_loopback_host(std::string_view host) {
+  std::string h = lower(host);
+  if (h == "localhost") return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return false;
+}
+
+struct HttpSession::Impl {
+  CURLM* multi = nullptr;
+  std::mutex mutex;
+  std::deque<std::unique_ptr<Transfer>> incoming;
+  std::map<CURL*, std::unique_ptr<Transfer>> running;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+
+  void loop();
+  void begin(std::unique_ptr<Transfer> t);
+  void finish(CURL* easy, CURLcode code);
+};
+
+HttpSession& HttpSession::shared() {
+  static HttpSession* session = new HttpSession();
+  return *session;
+}
+
+HttpSession::HttpSession() : impl_(std::make_unique<Impl>()) {
+  static std::once_flag global;
+  std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  impl_->multi = curl_multi_init();
+  impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
+}
+
+HttpSession::~HttpSession() {
+  impl_->stopping.store(true);
+  curl_multi_wakeup(impl_->multi);
+  impl_->thread.join();
+  curl_multi_cleanup(impl_->multi);
+}
+
+void HttpSession::start(HttpRequest request, std::function<void(HttpResponse)> done) {
+  auto t = std::make_unique<Transfer>();
+  t->request = std::move(request);
+  t->done = std::move(done);
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->incoming.push_back(std::move(t));
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
+  CURL* easy = curl_easy_init();
+  if (!easy) {
+    HttpResponse r;
+    r.transport_error = "the network library could not start the request";
+    t->done(std::move(r));
+    return;
+  }
+  const HttpRequest& q = t->request;
+  curl_easy_setopt(easy, CURLOPT_URL, q.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(q.timeout.count()));
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+  if (q.method == "GET") {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, q.method.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, q.body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
+  }
+  // No "Expect: 100-continue" round trip for large bodies.
+  t->headers = curl_slist_append(t->headers, "Expect:");
+  for (const auto& [name, value] : q.headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+  curl_multi_add_handle(multi, easy);
+  running.emplace(easy, std::move(t));
+}
+
+void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
+  auto it = running.find(easy);
+  if (it == running.end()) return;
+  std::unique_ptr<Transfer> t = std::move(it->second);
+  running.erase(it);
+  curl_multi_remove_handle(multi, easy);
+  if (code == CURLE_OK) {
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t->response.status);
+  } else {
+    t->response.status = 0;
+    t->response.body.clear();
+    if (t->too_large) {
+      t->response.transport_error = "the answer was larger than the limit of the request";
+    } else {
+      t->response.transport_error = t->error[0] ? std::string(t->error) : std::string(curl_easy_strerror(code));
+    }
+  }
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(t->headers);
+  t->done(std::move(t->response));
+}
+
+void HttpSession::Impl::loop() {
+  while (!stopping.load()) {
+    std::deque<std::unique_ptr<Transfer>> fresh;
+    {
+      std::lock_guard lock(mutex);
+      fresh.swap(incoming);
+    }
+    for (auto& t : fresh) begin(std::move(t));
+    int still = 0;
+    curl_multi_perform(multi, &still);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+      if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  std::deque<std::unique_ptr<Transfer>> fresh;
+  {
+    std::lock_guard lock(mutex);
+    fresh.swap(incoming);
+  }
+  for (auto& t : fresh) {
+    HttpResponse r;
+    r.transport_error = "the request was cancelled";
+    t->done(std::move(r));
+  }
+  while (!running.empty()) finish(running.begin()->first, CURLE_ABORTED_BY_CALLBACK);
+}
+
+}  // namespace platform

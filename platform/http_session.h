@@ -1,0 +1,67 @@
+#pragma once
+
+// The process's HTTP client: requests run on one background thread over
+// libcurl and complete there. Redirects are never followed, only http and
+// https are spoken, and answers are cut off at a size limit.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::chrono::milliseconds timeout{75000};
+  // Larger answers end the request with a transport error.
+  std::size_t max_response_bytes = std::size_t(16) << 20;
+};
+
+struct HttpResponse {
+  // Set when the request failed below HTTP (no connection, time-out, a reply
+  // that is not HTTP); `status` is then 0.
+  std::optional<std::string> transport_error;
+  long status = 0;
+  std::string body;
+};
+
+struct HttpUrl {
+  std::string scheme;  // lower case
+  std::string host;    // without brackets
+};
+// The scheme and host of an absolute http or https address; none for
+// anything else or a malformed address.
+std::optional<HttpUrl> parse_http_url(std::string_view url);
+// "localhost", 127.0.0.0/8 and ::1.
+bool is_loopback_host(std::string_view host);
+
+class HttpSession {
+ public:
+  // The process's session; never destroyed.
+  static HttpSession& shared();
+
+  HttpSession();
+  // Ends the thread; requests still running complete with a transport error.
+  ~HttpSession();
+  HttpSession(const HttpSession&) = delete;
+  HttpSession& operator=(const HttpSession&) = delete;
+
+  // Starts `request`; `done` runs once, on the session's thread.
+  void start(HttpRequest request, std::function<void(HttpResponse)> done);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

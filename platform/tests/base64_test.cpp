@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "platform/base64.h"
+
+namespace {
+
+TEST(Base64, strict_decoding_refuses_what_an_encoder_never_writes) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* bytes;
+  } cases[] = {
+      {"", true, ""},          {"Zm9v", true, "foo"},      {"Zm9vYg==", true, "foob"}, {"Zm9vYmE=", true, "fooba"},
+      {"Zm9vYg", false, ""},   {"Zm9vYg=", false, ""},     {"Zm9v YmFy", false, ""},   {"Zm9vYh==", false, ""},
+      {"Zm=vYg==", false, ""}, {"Zm9vYmFy\n", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(platform::base64_decode_strict(c.text, &out), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(out, c.bytes);
+    }
+  }
+  for (std::string bytes : {std::string("\0\xff\x10", 3), std::string(1000, 'q')}) {
+    std::string out;
+    ASSERT_TRUE(platform::base64_decode_strict(platform::base64_encode(bytes), &out));
+    EXPECT_EQ(out, bytes);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "platform/utf8.h"
+
+#include <cstdint>
+
+namespace platform {
+
+bool next_code_point(std::string_view text, std::size_t* pos, char32_t* out) {
+  std::size_t i = *pos;
+  if (i >= text.size()) return false;
+  auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+  std::uint8_t lead = byte(i);
+  if (lead < 0x80) {
+    *out = lead;
+    *pos = i + 1;
+    return true;
+  }
+  std::size_t extra = 0;
+  std::uint32_t code = 0;
+  std::uint32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    code = lead & 0x1F;
+    least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    code = lead & 0x0F;
+    least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    code = lead & 0x07;
+    least = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + extra >= text.size()) return false;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return false;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  *out = static_cast<char32_t>(code);
+  *pos = i + extra + 1;
+  return true;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  char32_t c;
+  while (pos < text.size())
+    if (!next_code_point(text, &pos, &c)) return false;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "raster-engine/kernels/fast_kernel_table.h"
+
+#include "raster-engine/compositor/set_error.h"
+
+namespace photodoc::fast {
+
+namespace {
+
+constexpr FastKernelRow kTable[] = {
+    {"maximum", nullptr, nullptr},
+    {"minimum", nullptr, nullptr},
+    {"blur", nullptr, nullptr},
+    {"blur_more", nullptr, nullptr},
+    {"sharpen", nullptr, nullptr},
+    {"sharpen_more", nullptr, nullptr},
+    {"sharpen_edges", nullptr, nullptr},
+    {"despeckle", nullptr, nullptr},
+    {"find_edges", nullptr, nullptr},
+    {"trace_contour", nullptr, nullptr},
+    {"median", nullptr, nullptr},
+    {"dust_scratches", nullptr, nullptr},
+    {"mosaic", nullptr, nullptr},
+    {"offset", nullptr, nullptr},
+    {"custom", nullptr, nullptr},
+    {"facet", facet_handler8, facet_handler16},
+    {"diffuse", diffuse_handler8, diffuse_handler16},
+    {"add_noise", add_noise_handler8, add_noise_handler16},
+    {"dither", dither_handler8, dither_handler16},
+    {"palettize", palettize_handler8, nullptr},
+    {"gaussian_blur", nullptr, nullptr},
+    {"unsharp_mask", nullptr, nullptr},
+    {"high_pass", nullptr, nullptr},
+    {"motion_blur", nullptr, nullptr},
+    {"color_halftone", nullptr, nullptr},
+    {"crystallize", nullptr, nullptr},
+    {"pointillize", nullptr, nullptr},
+    {"hexagonal_pixelate", nullptr, nullptr},
+    {"dot_screen", nullptr, nullptr},
+    {"local_contrast", nullptr, nullptr},
+    {"descreen", nullptr, nullptr},
+    {"remove_object", nullptr, nullptr},
+    {"average", nullptr, nullptr},
+    {"box_blur", nullptr, nullptr},
+    {"surface_blur", nullptr, nullptr},
+    {"denoise", nullptr, nullptr},
+    {"reduce_jpeg_artifacts", nullptr, nullptr},
+    {"oil_paint", nullptr, nullptr},
+    {"cartoon", nullptr, nullptr},
+    {"line_art", nullptr, nullptr},
+    {"watercolor", nullptr, nullptr},
+    {"clarity", nullptr, nullptr},
+    {"texture", nullptr, nullptr},
+    {"dehaze", nullptr, nullptr},
+    {"smart_sharpen", nullptr, nullptr},
+    {"deblur", nullptr, nullptr},
+    {"skin_smoothing", nullptr, nullptr},
+    {"red_eye", nullptr, nullptr},
+    {"emboss", nullptr, nullptr},
+    {"solarize", nullptr, nullptr},
+    {"glowing_edges", nullptr, nullptr},
+    {"halftone_pattern", nullptr, nullptr},
+    {"long_shadow", nullptr, nullptr},
+    {"clouds", nullptr, nullptr},
+    {"difference_clouds", nullptr, nullptr},
+    {"plasma", nullptr, nullptr},
+    {"vignette", nullptr, nullptr},
+    {"bloom", nullptr, nullptr},
+    {"radial_blur", nullptr, nullptr},
+    {"tilt_shift", nullptr, nullptr},
+    {"iris_blur", nullptr, nullptr},
+    {"lens_correction", nullptr, nullptr},
+    {"defringe", nullptr, nullptr},
+    {"perspective", nullptr, nullptr},
+    {"displace", nullptr, nullptr},
+    {"pinch", nullptr, nullptr},
+    {"polar_coordinates", nullptr, nullptr},
+    {"ripple", nullptr, nullptr},
+    {"spherize", nullptr, nullptr},
+    {"twirl", nullptr, nullptr},
+    {"wave", nullptr, nullptr},
+    {"zigzag", nullptr, nullptr},
+    {"shear", nullptr, nullptr},
+    {"lens_flare", nullptr, nullptr},
+    {"light_leak", nullptr, nullptr},
+    {"sunrays", nullptr, nullptr},
+    {"chromatic_aberration", nullptr, nullptr},
+    {"glitch", nullptr, nullptr},
+    {"lens_blur", nullptr, nullptr},
+    {"glass", nullptr, nullptr},
+    {"ocean_ripple", nullptr, nullptr},
+    {"mirror", nullptr, nullptr},
+    {"kaleidoscope", nullptr, nullptr},
+    {"perspective_warp", nullptr, nullptr},
+    {"liquify", nullptr, nullptr},
+    {"lighting_effects", nullptr, nullptr},
+    {"texturizer", nullptr, nullptr},
+    {"stained_glass", nullptr, nullptr},
+    {"mosaic_tiles", nullptr, nullptr},
+    {"patchwork", nullptr, nullptr},
+    {"pin_warp", nullptr, nullptr},
+};
+
+static_assert(std::size(kTable) == 91);
+
+const FastKernelRow* find_row(const std::string& id) {
+  for (const FastKernelRow& row : kTable) {
+    if (id == row.id) return &row;
+  }
+  return nullptr;
+}
+
+std::string quoted(const char* prefix, const std::string& id) { return prefix + ("\"" + id + "\""); }
+
+}  // namespace
+
+std::span<const FastKernelRow> fast_kernel_table() { return kTable; }
+
+bool run_fast_kernel(const std::string& id, const View8& source, const View8& destination, const IRect& rect,
+                     const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error) {
+  const FastKernelRow* row = find_row(id);
+  if (row == nullptr || row->handler8 == nullptr) {
+    set_error(error, quoted("no fast kernel for ", id));
+    return false;
+  }
+  if (!check_views(source, destination, rect, error)) return false;
+  return row->handler8(source, destination, rect, args, spec, error);
+}
+
+bool run_fast_kernel(const std::string& id, const PlaneRef8& source, const PlaneRef8& destination, const IRect& rect,
+                     const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error) {
+  if (source.data == nullptr || destination.data == nullptr) {
+    set_error(error, "empty plane");
+    return false;
+  }
+  return run_fast_kernel(id, to_view(source), to_view(destination), rect, args, spec, error);
+}
+
+bool run_kernel16(const std::string& id, const View16& source, const View16& destination, const IRect& rect,
+                  const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error) {
+  const FastKernelRow* row = find_row(id);
+  if (row == nullptr || row->handler16 == nullptr) {
+    set_error(error, quoted("no 16-bit kernel for ", id));
+    return false;
+  }
+  if (!check_views16(source, destination, rect, error)) return false;
+  return row->handler16(source, destination, rect, args, spec, error);
+}
+
+bool has_16bit_kernel(const std::string& id) {
+  const FastKernelRow* row = find_row(id);
+  return row != nullptr && row->handler16 != nullptr;
+}
+
+std::vector<std::string> fast_kernel_ids() {
+  std::vector<std::string> ids;
+  ids.reserve(std::size(kTable));
+  for (const FastKernelRow& row : kTable) ids.emplace_back(row.id);
+  return ids;
+}
+
+}  // namespace photodoc::fast

@@ -1,0 +1,44 @@
+#pragma once
+
+// The argument readers of the kernel table: each reads its filter's
+// arguments by catalogue key (declared ones clamped, absent or non-finite
+// ones replaced by defaults), converts them to the kernel's types and calls
+// the kernel. They are reached only through the table walkers, after the
+// views and the rect have been checked, and never fail on arguments.
+
+#include <string>
+
+#include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/kernels/kernel_views.h"
+
+namespace photodoc::fast {
+
+using Handler8 = bool (*)(const View8& source, const View8& destination, const IRect& rect,
+                          const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error);
+using Handler16 = bool (*)(const View16& source, const View16& destination, const IRect& rect,
+                           const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error);
+
+// The "seed" argument truncated toward zero when it lies in 1..4294967295,
+// else 1.
+std::uint32_t seed_arg(const filters::FilterSpec& spec, const filters::FilterArgs& args);
+
+bool facet_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&, const filters::FilterSpec&,
+                    std::string*);
+bool facet_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                     const filters::FilterSpec&, std::string*);
+bool diffuse_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                      const filters::FilterSpec&, std::string*);
+bool diffuse_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                       const filters::FilterSpec&, std::string*);
+bool add_noise_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                        const filters::FilterSpec&, std::string*);
+bool add_noise_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                         const filters::FilterSpec&, std::string*);
+bool dither_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&, const filters::FilterSpec&,
+                     std::string*);
+bool dither_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                      const filters::FilterSpec&, std::string*);
+bool palettize_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                        const filters::FilterSpec&, std::string*);
+
+}  // namespace photodoc::fast

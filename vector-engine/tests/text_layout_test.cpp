@@ -1,0 +1,177 @@
+// Text positioning: text elements and tspans become chunks of styled spans;
+// and the outline pieces of one text element.
+
+#include <gtest/gtest.h>
+
+#include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/text_layout.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/tests/test_trees.h"
+#include "vector-engine/tests/text_support.h"
+
+namespace svgscene {
+namespace {
+
+using renderer::Ctx;
+using renderer::FrameState;
+
+// A document, and a context to lay out its text in.
+struct Layout {
+  Scene scene;
+  RenderResult result;
+  FrameState frame;
+  Ctx ctx;
+  std::vector<TextChunk> chunks;
+
+  explicit Layout(const std::string& body)
+      : scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>" + body +
+                        "</svg>")) {
+    renderer::collectIds(scene.root, frame.ids);
+    ctx.result = &result;
+    ctx.frame = &frame;
+  }
+
+  const Node& element(const char* id) const { return *testing::by_element_id(scene.root, id); }
+
+  // Lays the element out from its own x and y, as the renderer does.
+  void lay_out(const char* id, const ComputedStyle& style = ComputedStyle{}) {
+    const Node& e = element(id);
+    std::int32_t chunk = -1;
+    double x = e.num_attr("x", 0), y = e.num_attr("y", 0);
+    renderer::layoutText(ctx, e, resolve_style(style, e), chunks, chunk, x, y);
+  }
+  int notes(const char* kind) const {
+    auto it = result.unresolved_kinds.find(kind);
+    return it == result.unresolved_kinds.end() ? 0 : it->second;
+  }
+};
+
+TEST(TextLayout, new_chunks_start_where_a_position_is_given) {
+  Layout l(R"(<text id="t" x="10 20 30" y="40">ab<tspan>cd</tspan><tspan x="70">ef</tspan>gh<tspan dy="3">ij</tspan></text>)");
+  l.lay_out("t");
+  ASSERT_EQ(l.chunks.size(), 2u);
+  EXPECT_DOUBLE_EQ(l.chunks[0].x, 10);
+  EXPECT_DOUBLE_EQ(l.chunks[0].y, 40);
+  ASSERT_EQ(l.chunks[0].spans.size(), 2u);
+  EXPECT_EQ(l.chunks[0].spans[1].text, "cd");
+  EXPECT_DOUBLE_EQ(l.chunks[1].x, 70);
+  EXPECT_DOUBLE_EQ(l.chunks[1].y, 40);
+  ASSERT_EQ(l.chunks[1].spans.size(), 3u);
+  EXPECT_EQ(l.chunks[1].spans[1].text, "gh");
+  // One note for the position list, one for the relative offset.
+  EXPECT_EQ(l.notes("text-advanced"), 2);
+}
+
+TEST(TextLayout, relative_offsets_and_rotations_are_noted_once_and_ignored) {
+  Layout l(R"(<text id="t" x="5" y="6" dx="3" rotate="20">a</text>)");
+  l.lay_out("t");
+  EXPECT_EQ(l.notes("text-advanced"), 1);
+  ASSERT_EQ(l.chunks.size(), 1u);
+  EXPECT_DOUBLE_EQ(l.chunks[0].x, 5);
+}
+
+TEST(TextLayout, right_to_left_text_swaps_start_and_end) {
+  Layout l(R"(<text id="s" direction="rtl">a</text><text id="m" direction="rtl" text-anchor="middle">a</text>
+              <text id="e" direction="rtl" text-anchor="end">a</text>)");
+  for (const char* id : {"s", "m", "e"}) l.lay_out(id);
+  ASSERT_EQ(l.chunks.size(), 3u);
+  EXPECT_EQ(l.chunks[0].anchor, 2);
+  EXPECT_EQ(l.chunks[1].anchor, 1);
+  EXPECT_EQ(l.chunks[2].anchor, 0);
+  EXPECT_EQ(l.chunks[0].spans[0].font.bidi_level, 1);
+}
+
+TEST(TextLayout, text_paths_and_references_inside_are_noted_not_laid_out) {
+  Layout l(R"(<text id="t">a<tspan><textPath href="#p">b</textPath></tspan><tref href="#x"/>c</text>)");
+  l.lay_out("t");
+  ASSERT_EQ(l.chunks.size(), 1u);
+  ASSERT_EQ(l.chunks[0].spans.size(), 2u);
+  EXPECT_EQ(l.chunks[0].spans[1].text, "c");
+  EXPECT_EQ(l.notes("text-advanced"), 2);
+}
+
+TEST(TextLayout, spans_take_the_computed_style) {
+  Layout l(R"(<text id="t" font-family="Liberation Serif, serif" font-size="20" font-weight="bold"
+                    fill="#ff0000" fill-opacity="0.5" stroke="blue" stroke-width="2" stroke-dasharray="3 1"
+                    letter-spacing="2" text-decoration="underline" font-variant="small-caps"
+                    xml:space="preserve">&lt;a&#x20AC;<tspan baseline-shift="super" fill="none">b</tspan></text>)");
+  l.ctx.text_stroke_factor = 2;
+  l.lay_out("t");
+  ASSERT_EQ(l.chunks.size(), 1u);
+  ASSERT_EQ(l.chunks[0].spans.size(), 2u);
+  const TextSpan& a = l.chunks[0].spans[0];
+  EXPECT_EQ(a.text, "<a\xE2\x82\xAC");
+  EXPECT_EQ(a.font.family, "Liberation Serif, serif");
+  EXPECT_EQ(a.font.size, 20);
+  EXPECT_EQ(a.font.weight, 700);
+  EXPECT_TRUE(a.has_fill);
+  EXPECT_EQ(a.fill.color, 0x80FF0000u);
+  EXPECT_TRUE(a.has_stroke);
+  EXPECT_TRUE(a.stroke.stroke);
+  EXPECT_EQ(a.stroke.stroke_width, 4);
+  EXPECT_EQ(a.stroke.dashes, (std::vector<double>{6, 2}));
+  EXPECT_EQ(a.stroke.color, 0xFF0000FFu);
+  EXPECT_EQ(a.letter_spacing, 2);
+  EXPECT_EQ(a.decoration, 1);
+  EXPECT_TRUE(a.small_caps);
+  EXPECT_TRUE(a.preserve_space);
+  const TextSpan& b = l.chunks[0].spans[1];
+  EXPECT_FALSE(b.has_fill);
+  EXPECT_EQ(b.shift_kind, 1);
+}
+
+TEST(TextLayout, outline_mode_fills_black_without_strokes) {
+  Layout l(R"(<text id="t" fill="red" stroke="blue">a</text>)");
+  l.ctx.outline_mode = true;
+  l.lay_out("t");
+  const TextSpan& a = l.chunks[0].spans[0];
+  EXPECT_TRUE(a.has_fill);
+  EXPECT_EQ(a.fill.color, 0xFF000000u);
+  EXPECT_FALSE(a.has_stroke);
+}
+
+TEST(TextLayout, each_text_node_is_handed_to_the_run_sink) {
+  Layout l(R"(<text id="t">a<!-- note --><tspan>b</tspan>  </text>)");
+  std::vector<const Node*> sink;
+  l.ctx.run_sink = &sink;
+  l.lay_out("t");
+  ASSERT_EQ(sink.size(), 3u);
+  EXPECT_EQ(sink[1]->text, "b");
+  EXPECT_EQ(sink[2]->text, "  ");
+}
+
+TEST(TextOutlinePieces, straight_text_pairs_pieces_with_their_text_nodes) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  Layout l(R"(<g><text id="t" x="10" y="50" font-family="DejaVu Sans">H<tspan fill="red">I</tspan></text></g>)");
+  const std::vector<OutlinePiece> pieces = text_outline_pieces(l.scene.root, l.element("t"));
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].source->text, "H");
+  EXPECT_EQ(pieces[1].source->text, "I");
+  EXPECT_EQ(pieces[0].d.substr(0, 1), "M");
+  EXPECT_TRUE(pieces[0].fill.empty());
+}
+
+TEST(TextOutlinePieces, nothing_to_outline_gives_no_pieces) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  Layout l(R"(<text id="missing"><textPath href="#nowhere">abc</textPath></text>
+              <g visibility="hidden"><text id="hidden">abc</text></g>
+              <text id="empty"> </text>)");
+  for (const char* id : {"missing", "hidden", "empty"}) {
+    EXPECT_TRUE(text_outline_pieces(l.scene.root, l.element(id)).empty()) << id;
+  }
+  Scene outside(parse_svg("<text id='t'>abc</text>"));
+  EXPECT_TRUE(text_outline_pieces(outside.root, *testing::by_element_id(outside.root, "t")).empty());
+}
+
+TEST(TextOutlinePieces, text_on_a_path_follows_the_path) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  Layout l(R"(<path id="p" d="M0 100 H400"/>
+              <text id="t" font-family="DejaVu Sans"><textPath xlink:href="#p" startOffset="100">II</textPath></text>)");
+  const std::vector<OutlinePiece> pieces = text_outline_pieces(l.scene.root, l.element("t"));
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].source->text, "II");
+  EXPECT_EQ(pieces[0].d.substr(0, 1), "M");
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -1,0 +1,64 @@
+#include "vector-engine/text/font.h"
+
+#include <hb-ot.h>
+
+namespace svgscene {
+
+double Font::shape_scale() const {
+  if (!typeface_) return 0;
+  return size_ / (static_cast<double>(typeface_->units_per_em()) * kShapeUnitsPerFontUnit);
+}
+
+FontMetrics Font::metrics() const {
+  FontMetrics m;
+  if (!typeface_) return m;
+  hb_font_t* font = typeface_->hb_font();
+  const double s = shape_scale();
+  hb_font_extents_t extents{};
+  if (hb_font_get_h_extents(font, &extents)) {
+    m.ascent = -extents.ascender * s;
+    m.descent = -extents.descender * s;
+  }
+  hb_position_t value = 0;
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &value) && value > 0) {
+    m.underline_thickness = value * s;
+    m.underline_thickness_valid = true;
+    if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &value)) {
+      m.underline_position = -value * s;
+      m.underline_position_valid = true;
+    }
+  }
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, &value) && value > 0) {
+    m.strikeout_thickness = value * s;
+    m.strikeout_thickness_valid = true;
+    if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &value)) {
+      m.strikeout_position = -value * s + m.strikeout_thickness;
+      m.strikeout_position_valid = true;
+    }
+  }
+  return m;
+}
+
+bool Font::append_glyph_path(std::uint16_t glyph, Point origin, PathData* out) const {
+  return typeface_ && typeface_->append_glyph_path(glyph, size_, origin, out);
+}
+
+bool Font::select_into(cairo_t* cr) const {
+  if (!typeface_) return false;
+  cairo_font_face_t* face = typeface_->cairo_face();
+  if (face == nullptr) return false;
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, size_);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, edging_ == Edging::alias ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  if (!typeface_->cairo_variations().empty()) {
+    cairo_font_options_set_variations(options, typeface_->cairo_variations().c_str());
+  }
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  return true;
+}
+
+}  // namespace svgscene

@@ -1,0 +1,98 @@
+#pragma once
+
+// The three receivers of shaped runs that the text engine's operations use,
+// and the glyph blob the baseline receiver builds. Internal to the text
+// engine.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "vector-engine/text/font.h"
+#include "vector-engine/text/text_paint.h"
+#include "vector-engine/text/text_shaper.h"
+
+namespace svgscene::text_runs {
+
+// Positioned glyphs of one font.
+struct GlyphRun {
+  Font font;
+  std::vector<std::uint16_t> glyphs;
+  std::vector<Point> positions;
+};
+
+// The drawable result of shaping: runs that hold at least one glyph.
+using GlyphBlob = std::vector<GlyphRun>;
+
+// Draws the blob at `origin` with the paint: a fill paint shows the glyphs,
+// a stroke paint strokes their outlines.
+void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint);
+
+// Builds a blob, each run placed at the pen, which advances run by run.
+class BaselineRunHandler : public RunHandler {
+ public:
+  explicit BaselineRunHandler(Point start) : pen(start) {}
+  Buffer run_buffer(const ShapedRunInfo& info) override;
+  void commit_run_buffer(const ShapedRunInfo& info) override;
+  // The runs built so far; the handler is empty afterwards.
+  GlyphBlob take_blob();
+
+  Point pen;
+
+ private:
+  GlyphBlob blob_;
+};
+
+struct CollectedGlyph {
+  std::uint16_t glyph = 0;
+  Point position;
+  std::uint32_t cluster = 0;  // byte offset in the shaped text
+};
+
+struct CollectedRun {
+  Font font;
+  std::vector<CollectedGlyph> glyphs;
+};
+
+// Keeps every glyph with its position and cluster, run by run.
+class CollectRunHandler : public RunHandler {
+ public:
+  explicit CollectRunHandler(Point start) : pen(start) {}
+  Buffer run_buffer(const ShapedRunInfo& info) override;
+  void commit_run_buffer(const ShapedRunInfo& info) override;
+
+  std::vector<CollectedRun> runs;
+  Point pen;
+
+ private:
+  std::vector<std::uint16_t> glyphs_;
+  std::vector<Point> positions_;
+  std::vector<std::uint32_t> clusters_;
+};
+
+struct MeasuredGlyph {
+  double x = 0;
+  std::uint32_t cluster = 0;
+};
+
+// Keeps the x and cluster of every glyph, the pen, and the last run's font.
+class MeasuringRunHandler : public RunHandler {
+ public:
+  MeasuringRunHandler(double x, double y) : x(x), y(y) {}
+  Buffer run_buffer(const ShapedRunInfo& info) override;
+  void commit_run_buffer(const ShapedRunInfo& info) override;
+
+  std::vector<MeasuredGlyph> glyphs;
+  double x;
+  double y;
+  Font font;
+  bool has_font = false;
+
+ private:
+  std::vector<std::uint16_t> glyph_ids_;
+  std::vector<Point> positions_;
+  std::vector<std::uint32_t> clusters_;
+};
+
+}  // namespace svgscene::text_runs

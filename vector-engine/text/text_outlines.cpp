@@ -1,0 +1,105 @@
+// Outlines of laid-out text: glyphs, colour-glyph layers and decorations as
+// path data.
+
+#include "vector-engine/text/colour_glyphs.h"
+#include "vector-engine/text/span_layout.h"
+#include "vector-engine/text/text_engine.h"
+
+namespace svgscene {
+
+namespace {
+
+struct GlyphOutline {
+  PathData path;  // relative to the chunk's origin
+  std::string fill;
+  std::string fill_opacity;
+};
+
+struct RememberedSpan {
+  std::uint32_t index = 0;
+  std::vector<GlyphOutline> outlines;
+  text_runs::Decoration decoration;
+};
+
+PathData rect_path(const text_runs::DecorationRect& r) {
+  PathData path;
+  const Point corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+  for (int i = 0; i < 4; ++i) {
+    PathSegment s;
+    s.kind = i == 0 ? SegmentKind::move : SegmentKind::line;
+    s.p0 = corners[i];
+    path.segments.push_back(s);
+  }
+  PathSegment close;
+  close.kind = SegmentKind::close;
+  path.segments.push_back(close);
+  return path;
+}
+
+// Moves every point of the path by (dx, dy).
+void offset_path(PathData& path, double dx, double dy) {
+  if (dx == 0 && dy == 0) return;
+  path.transform(Mat3::translate(dx, dy));
+}
+
+}  // namespace
+
+std::vector<TextOutlineRun> TextEngine::collect_text_runs(const std::vector<TextChunk>& chunks) {
+  std::vector<TextOutlineRun> out;
+  if (!ready()) return out;
+  for (std::size_t ci = 0; ci < chunks.size(); ++ci) {
+    const TextChunk& chunk = chunks[ci];
+    std::vector<RememberedSpan> remembered;
+    bool last_was_space = true;
+    double w = 0;
+    for (std::size_t si = 0; si < chunk.spans.size(); ++si) {
+      const TextSpan& span = chunk.spans[si];
+      text_runs::SpanLayout layout;
+      if (!text_runs::layout_span(*this, span, w, last_was_space, &layout)) continue;
+      w = layout.end;
+      RememberedSpan r;
+      r.index = static_cast<std::uint32_t>(si);
+      r.decoration = layout.decoration;
+      for (const text_runs::CollectedRun& run : layout.runs) {
+        for (const text_runs::CollectedGlyph& g : run.glyphs) {
+          GlyphOutline outline;
+          if (run.font.append_glyph_path(g.glyph, g.position, &outline.path)) {
+            r.outlines.push_back(std::move(outline));
+            continue;
+          }
+          for (ColourLayer& layer : colour_glyph_layers(run.font.typeface(), g.glyph)) {
+            GlyphOutline piece;
+            if (!run.font.append_glyph_path(layer.glyph, g.position, &piece.path)) continue;
+            piece.fill = std::move(layer.fill);
+            piece.fill_opacity = std::move(layer.fill_opacity);
+            r.outlines.push_back(std::move(piece));
+          }
+        }
+      }
+      if (!r.outlines.empty() || span.decoration != 0) remembered.push_back(std::move(r));
+    }
+
+    const Point origin{chunk.x + text_runs::anchor_offset(chunk.anchor, w), chunk.y};
+    const Point scale = text_runs::chunk_scale(chunk);
+    const bool scaled = scale.x != 1 || scale.y != 1;
+    const Mat3 matrix =
+        Mat3::translate(chunk.x, chunk.y) * Mat3::scale(scale.x, scale.y) * Mat3::translate(-chunk.x, -chunk.y);
+    const auto emit = [&](std::uint32_t span, PathData path, std::string fill, std::string opacity) {
+      if (scaled) path.transform(matrix);
+      if (path.segments.empty()) return;
+      out.push_back({static_cast<std::uint32_t>(ci), span, std::move(path), std::move(fill), std::move(opacity)});
+    };
+    for (RememberedSpan& r : remembered) {
+      for (GlyphOutline& outline : r.outlines) {
+        offset_path(outline.path, origin.x, origin.y);
+        emit(r.index, std::move(outline.path), std::move(outline.fill), std::move(outline.fill_opacity));
+      }
+      for (const text_runs::DecorationRect& rect : text_runs::decoration_rects(r.decoration, origin)) {
+        emit(r.index, rect_path(rect), {}, {});
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace svgscene
