@@ -515,6 +515,9 @@ bool CurveClipper::combine(ClipOperation operation, FillRule subject, FillRule c
         source->append(span.ta, span.tb, from, to, fit_tolerance, *out);
       }
     }
+    // The close draws the last line back to the start.
+    const PathSegment& last = out->segments.back();
+    if (last.kind == SegmentKind::line && same(last.p0, starts[0])) out->segments.pop_back();
     out->close();
   }
   return true;

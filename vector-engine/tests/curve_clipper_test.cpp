@@ -49,7 +49,7 @@ TEST(CurveClipper, lines_of_the_operands_stay_lines_with_their_exact_corners) {
   clipper.add_path(1, parse_path_data("M5.05,5.05 H20 V20 H5.05 Z"), 1e-4);
   PathData out;
   ASSERT_TRUE(clipper.run(ClipOperation::intersect, FillRule::nonzero, FillRule::nonzero, 1e-4, &out, nullptr));
-  EXPECT_EQ(write_path_data(out), "M 10.3 10.7 L 5.05 10.7 L 5.05 5.05 L 10.3 5.05 L 10.3 10.7 Z");
+  EXPECT_EQ(write_path_data(out), "M 10.3 10.7 L 5.05 10.7 L 5.05 5.05 L 10.3 5.05 Z");
 }
 
 }  // namespace

@@ -117,14 +117,14 @@ TEST(PathBoolean, results_keep_the_operands_curves_and_lines) {
       EXPECT_LT(std::min(outline_distance(a, p), outline_distance(b, p)), 0.011) << p.x << "," << p.y;
     }
   }
-  // A square minus a disjoint shape is the square, four lines.
+  // A square minus a disjoint shape is the square: three lines and the close.
   const PathData sq = parse_path_data("M0,0 H10 V10 H0 Z");
   const PathData away = path_boolean(sq, parse_path_data(circle(30, 30, 5)), 1, false, false);
-  EXPECT_EQ(count_kind(away, SegmentKind::line), 4) << write_path_data(away);
+  EXPECT_EQ(count_kind(away, SegmentKind::line), 3) << write_path_data(away);
   EXPECT_EQ(count_kind(away, SegmentKind::cubic), 0);
   // Collinear edges of the two operands merge into one line.
   const PathData strip = path_boolean(sq, parse_path_data("M10,0 H20 V10 H10 Z"), 0, false, false);
-  EXPECT_EQ(count_kind(strip, SegmentKind::line), 4) << write_path_data(strip);
+  EXPECT_EQ(count_kind(strip, SegmentKind::line), 3) << write_path_data(strip);
 }
 
 TEST(PathBoolean, coordinates_too_large_or_not_finite_are_refused_with_a_sentence) {
