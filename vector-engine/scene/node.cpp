@@ -149,7 +149,7 @@ Node make_element(std::string_view tag, const std::vector<std::pair<std::string,
   return node;
 }
 
-Node make_open_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs) {
+Node make_container_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs) {
   Node node = make_element(tag, attrs);
   node.self_closing = false;
   node.tail = ">";

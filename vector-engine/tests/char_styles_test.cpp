@@ -104,6 +104,9 @@ TEST(CharStyles, the_base_style_reads_the_text_element) {
 TEST(CharStyles, style_properties_prefer_declarations_with_values) {
   const Node spaced = first_node(R"(<text style="font-weight : bold ;fill:red" font-weight="300">a</text>)");
   EXPECT_EQ(style_property(&spaced, "font-weight"), "bold");
+  const Node quoted = first_node(R"(<text style="font-family:'A;B', serif;font-weight:bold">a</text>)");
+  EXPECT_EQ(style_property(&quoted, "font-family"), "'A;B', serif");
+  EXPECT_EQ(span_style(quoted, 16).at("ff"), "'A;B', serif");
   const Node empty = first_node(R"(<text style="font-weight:;fill:red" font-weight="600">a</text>)");
   EXPECT_EQ(style_property(&empty, "font-weight"), "600");
   EXPECT_EQ(style_property(&empty, "font-style"), "");

@@ -48,7 +48,7 @@ TEST(StyledRuns, styled_tspans_write_declarations_in_either_order) {
 }
 
 TEST(StyledRuns, flushing_appends_the_pending_run_escaped) {
-  Node line = make_open_element("tspan", {});
+  Node line = make_container_element("tspan", {});
   StyledRunState run;
   run.line = &line;
   flush_styled_run(run);  // nothing pending
@@ -65,7 +65,7 @@ TEST(StyledRuns, flushing_appends_the_pending_run_escaped) {
   EXPECT_EQ(run.text, "");
   EXPECT_EQ(to_xml(line), R"(<tspan>a&lt;b<tspan style="font-weight:bold;" xml:space="preserve">c</tspan></tspan>)");
 
-  Node layout_line = make_open_element("tspan", {});
+  Node layout_line = make_container_element("tspan", {});
   bool pending = true;
   std::string text = "x&";
   wexo_flush_text_run(pending, "fs=10;bs=sub;", text, layout_line, {{"fs", "10"}, {"bs", "sub"}, {"ff", "A"}}, 16);

@@ -96,7 +96,7 @@ TEST(SvgWriter, an_empty_element_given_children_is_opened) {
   for (const Case& c : cases) {
     Document doc = parse_svg(c.source);
     Node& text = doc.root.children.at(0).children.at(0);
-    Node span = make_open_element("tspan", {});
+    Node span = make_container_element("tspan", {});
     span.children.push_back(make_text_node("a"));
     text.children.push_back(span);
     const std::string xml = to_xml(doc.root);

@@ -93,7 +93,7 @@ TEST(TextLinks, walks_survive_trees_far_deeper_than_files) {
   Scene scene(parse_svg("<svg/>"));
   Node* at = &scene.root.children.front();
   for (int k = 0; k < kDepth; ++k) {
-    Node g = make_open_element(k == kDepth - 1 ? "rect" : "g",
+    Node g = make_container_element(k == kDepth - 1 ? "rect" : "g",
                                {{"id", "n" + std::to_string(k)}, {"width", "1"}, {"height", "1"}});
     g.children.push_back(make_text_node("x"));
     at->children.push_back(std::move(g));

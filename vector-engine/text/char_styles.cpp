@@ -6,6 +6,7 @@
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/style_declarations.h"
 #include "vector-engine/text/json_cursor.h"
 #include "vector-engine/text/text_codecs.h"
 
@@ -21,13 +22,13 @@ const CharStyleKey* key_for_property(std::string_view property) {
 }
 
 // Calls fn(name, value) for each "name:value" piece of a style value, split
-// at ';' and trimmed of spaces and tabs, until a piece without ':'.
+// where declarations end and trimmed of spaces and tabs, until a piece
+// without ':'.
 template <class Fn>
 void for_each_declaration(std::string_view style, const Fn& fn) {
   std::size_t start = 0;
   for (;;) {
-    std::size_t semi = style.find(';', start);
-    if (semi == std::string_view::npos) semi = style.size();
+    const std::size_t semi = declaration_end(style, start);
     const std::string_view piece = style.substr(start, semi - start);
     const std::size_t colon = piece.find(':');
     if (colon == std::string_view::npos) return;
@@ -279,8 +280,7 @@ std::string style_property(const Node* node, const char* name) {
   while (t < style.size()) {
     const std::size_t colon = style.find(':', t);
     if (colon == std::string::npos) break;
-    std::size_t end = style.find(';', colon + 1);
-    if (end == std::string::npos) end = style.size();
+    const std::size_t end = declaration_end(style, colon + 1);
     if (trim_blanks(std::string_view(style).substr(t, colon - t)) == name) {
       const std::string_view value = trim_blanks(std::string_view(style).substr(colon + 1, end - colon - 1));
       if (!value.empty()) return std::string(value);

@@ -82,7 +82,7 @@ Node styled_tspan(const StyleMap& style, const std::string& escaped_text, bool e
   if (std::string swatch = value_of(style, "fsw"); !swatch.empty()) attrs.emplace_back("se:fill-swatch", std::move(swatch));
   if (!decls.empty()) attrs.emplace_back("style", std::move(decls));
   attrs.emplace_back("xml:space", "preserve");
-  Node span = make_open_element("tspan", attrs);
+  Node span = make_container_element("tspan", attrs);
   if (!escaped_text.empty()) span.children.push_back(make_text_node(escaped_text));
   return span;
 }

@@ -417,7 +417,7 @@ void TextEditor::write_back() {
   for (std::size_t i = 0;; ++i) {
     std::size_t end = content.find('\n', begin);
     if (end == std::string::npos) end = content.size();
-    Node line = make_open_element("tspan", {{"x", format_2dp(x)},
+    Node line = make_container_element("tspan", {{"x", format_2dp(x)},
                                             {"y", format_2dp(y + static_cast<double>(i) * leading)},
                                             {"xml:space", "preserve"}});
     if (styled) append_runs(line, index_at_byte(begin), index_at_byte(end));

@@ -228,7 +228,7 @@ Node line_tspan(const AreaLine& line, const std::string& escaped_text) {
     attrs.emplace_back("textLength", format_2dp(line.justify_width));
     attrs.emplace_back("lengthAdjust", "spacing");
   }
-  Node span = make_open_element("tspan", attrs);
+  Node span = make_container_element("tspan", attrs);
   if (!escaped_text.empty()) span.children.push_back(make_text_node(escaped_text));
   return span;
 }
