@@ -1,5 +1,7 @@
 #include "raster-engine/layers/layer_composite.h"
 
+#include <algorithm>
+
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
@@ -81,9 +83,15 @@ class Collector {
   std::string* error_;
 };
 
-// Straight-alpha Normal over, exactly as the integer rule states it.
+constexpr std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
+
+// Straight-alpha Normal over, exactly as the integer rule states it, a
+// chunk of a row at a time so the loops vectorise. Where the layer shows
+// nothing (u = 0) the rule leaves colour and alpha as they were by itself,
+// except over a clear backdrop (W = 0), which keeps its colour.
 void draw_rows(const Draw& draw, const IRect& rect, std::int32_t row_begin, std::int32_t row_end,
                std::vector<Plane8>& planes, std::optional<Plane8>& alpha) {
+  constexpr std::int32_t kChunk = 256;
   const PixelLayer& layer = *draw.layer;
   const IRect& b = layer.bounds;
   const Plane8* layer_alpha = layer.alpha && layer.alpha->has_data() ? &*layer.alpha : nullptr;
@@ -92,45 +100,42 @@ void draw_rows(const Draw& draw, const IRect& rect, std::int32_t row_begin, std:
   const std::uint32_t o = draw.opacity;
   const std::int32_t top = std::max(draw.area.top, row_begin);
   const std::int32_t bottom = std::min(draw.area.bottom, row_end);
-  const std::int32_t left = draw.area.left;
-  const std::int32_t width = draw.area.width();
+  std::uint32_t su[kChunk], du[kChunk], w[kChunk];
+  std::uint8_t m[kChunk];
   for (std::int32_t y = top; y < bottom; ++y) {
-    const std::uint8_t* a_row = layer_alpha ? layer_alpha->row(y - b.top) + (left - b.left) : nullptr;
-    const std::uint8_t* m_row = nullptr;
-    bool mask_row_inside = false;
-    if (mask) {
-      mask_row_inside = y >= mask->bounds.top && y < mask->bounds.bottom;
-      if (mask_row_inside) m_row = mask->plane.row(y - mask->bounds.top);
-    }
-    std::uint8_t* d_alpha = alpha ? alpha->row(y - rect.top) + (left - rect.left) : nullptr;
-    for (std::int32_t i = 0; i < width; ++i) {
-      const std::uint32_t s = a_row ? a_row[i] : 255;
-      std::uint32_t u = (s * o + 127) / 255;
+    for (std::int32_t x0 = draw.area.left; x0 < draw.area.right; x0 += kChunk) {
+      const std::int32_t count = std::min(kChunk, draw.area.right - x0);
+      const std::uint8_t* s = layer_alpha ? layer_alpha->row(y - b.top) + (x0 - b.left) : nullptr;
+      std::uint8_t* d_alpha = alpha ? alpha->row(y - rect.top) + (x0 - rect.left) : nullptr;
+      for (std::int32_t i = 0; i < count; ++i) su[i] = div255((s ? s[i] : 255u) * o);
       if (mask) {
-        const std::int32_t x = left + i;
-        const std::uint32_t m = mask_row_inside && x >= mask->bounds.left && x < mask->bounds.right
-                                    ? m_row[x - mask->bounds.left]
-                                    : mask->default_value;
-        u = (u * m + 127) / 255;
+        std::fill_n(m, count, mask->default_value);
+        const IRect& mb = mask->bounds;
+        const std::int32_t from = std::max(x0, mb.left), to = std::min(x0 + count, mb.right);
+        if (y >= mb.top && y < mb.bottom && from < to)
+          std::copy_n(mask->plane.row(y - mb.top) + (from - mb.left), to - from, m + (from - x0));
+        for (std::int32_t i = 0; i < count; ++i) su[i] = div255(su[i] * m[i]);
       }
-      if (u == 0) continue;
-      const std::uint32_t d = d_alpha ? d_alpha[i] : 255;
-      const std::size_t lx = static_cast<std::size_t>(left - b.left + i);
-      const std::size_t dx = static_cast<std::size_t>(left - rect.left + i);
-      if (u == 255) {
-        for (std::size_t k = 0; k < n; ++k) planes[k].row(y - rect.top)[dx] = layer.planes[k].row(y - b.top)[lx];
-        if (d_alpha) d_alpha[i] = 255;
-        continue;
+      for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t u = su[i];
+        const std::uint32_t d = d_alpha ? d_alpha[i] : 255u;
+        su[i] = 255 * u;
+        du[i] = d * (255 - u);
+        w[i] = su[i] + du[i];
       }
-      const std::uint32_t su = 255 * u;
-      const std::uint32_t du = d * (255 - u);
-      const std::uint32_t w = su + du;
-      const std::uint32_t half = w / 2;
       for (std::size_t k = 0; k < n; ++k) {
-        std::uint8_t& D = planes[k].row(y - rect.top)[dx];
-        D = static_cast<std::uint8_t>((half + su * layer.planes[k].row(y - b.top)[lx] + du * D) / w);
+        const std::uint8_t* S = layer.planes[k].row(y - b.top) + (x0 - b.left);
+        std::uint8_t* D = planes[k].row(y - rect.top) + (x0 - rect.left);
+        for (std::int32_t i = 0; i < count; ++i) {
+          const std::uint32_t numerator = w[i] / 2 + su[i] * S[i] + du[i] * D[i];
+          // Double division floors exactly here: quotients below 256 of
+          // numerators below 2^24 never round across an integer.
+          const double q = static_cast<double>(numerator) / static_cast<double>(w[i] == 0 ? 1 : w[i]);
+          D[i] = w[i] == 0 ? D[i] : static_cast<std::uint8_t>(q);
+        }
       }
-      if (d_alpha) d_alpha[i] = static_cast<std::uint8_t>((w + 127) / 255);
+      if (d_alpha)
+        for (std::int32_t i = 0; i < count; ++i) d_alpha[i] = static_cast<std::uint8_t>(div255(w[i]));
     }
   }
 }
@@ -159,12 +164,18 @@ bool composite_into(const DivuzDocument& document, const std::vector<std::uint64
     if (!collector.collect(*layer, 255)) return false;
   }
   if (!collector.draws.empty()) {
+    // A few rows at a time through every layer, so the destination rows
+    // stay in cache while the layers stream past.
+    constexpr int kRowsAtOnce = 8;
     platform::parallel_for(
         rect.top, rect.bottom,
         [&](int begin, int end) {
-          for (const Draw& draw : collector.draws) draw_rows(draw, rect, begin, end, planes, alpha);
+          for (int top = begin; top < end; top += kRowsAtOnce) {
+            const int bottom = std::min(end, top + kRowsAtOnce);
+            for (const Draw& draw : collector.draws) draw_rows(draw, rect, top, bottom, planes, alpha);
+          }
         },
-        16);
+        kRowsAtOnce);
   }
   return complete;
 }

@@ -52,6 +52,58 @@ TEST(CompositeInto, a_half_covered_pixel_mixes_by_the_integer_rule) {
   }
 }
 
+// Random layers over a random backdrop, every byte against the integer
+// rule written out plainly.
+TEST(CompositeInto, every_pixel_follows_the_integer_rule) {
+  auto doc = empty_doc();
+  std::uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(seed >> 24);
+  };
+  std::vector<std::uint64_t> ids;
+  for (int l = 0; l < 3; ++l) {
+    PixelLayer* layer = add_pixels(*doc, "L", {0, 0, 8, 8}, {0, 0, 0}, 0);
+    for (Plane8* p : {&layer->planes[0], &layer->planes[1], &layer->planes[2], &*layer->alpha})
+      for (std::int32_t r = 0; r < 8; ++r)
+        for (std::int32_t c = 0; c < 8; ++c) p->row(r)[c] = l == 1 && (r + c) % 3 == 0 ? 255 : next();
+    layer->opacity = static_cast<std::uint8_t>(150 + 50 * l);
+    ids.push_back(layer->id);
+  }
+  Target t(0, 0);
+  for (Plane8* p : {&t.planes[0], &t.planes[1], &t.planes[2], &*t.alpha})
+    for (std::int32_t r = 0; r < 2; ++r)
+      for (std::int32_t c = 0; c < 3; ++c) p->row(r)[c] = next();
+  t.alpha->row(0)[0] = 0;
+  std::vector<std::uint32_t> expected;
+  for (int k = 0; k < 4; ++k)
+    for (std::int32_t r = 0; r < 2; ++r)
+      for (std::int32_t c = 0; c < 3; ++c) expected.push_back(k < 3 ? t.planes[k].row(r)[c] : t.alpha->row(r)[c]);
+  for (std::uint64_t id : ids) {
+    const auto& layer = static_cast<const PixelLayer&>(*doc->layers.find(id));
+    const std::uint32_t o = (255u * layer.opacity + 127) / 255;
+    for (std::int32_t r = 0; r < 2; ++r)
+      for (std::int32_t c = 0; c < 3; ++c) {
+        const std::size_t at_pixel = static_cast<std::size_t>(r * 3 + c);
+        const std::uint32_t u = (layer.alpha->row(r + 1)[c + 1] * o + 127) / 255;
+        if (u == 0) continue;
+        const std::uint32_t d = expected[18 + at_pixel];
+        const std::uint32_t w = 255 * u + d * (255 - u);
+        for (int k = 0; k < 3; ++k) {
+          std::uint32_t& dk = expected[static_cast<std::size_t>(k) * 6 + at_pixel];
+          dk = (w / 2 + 255 * u * layer.planes[static_cast<std::size_t>(k)].row(r + 1)[c + 1] + d * (255 - u) * dk) / w;
+        }
+        expected[18 + at_pixel] = (w + 127) / 255;
+      }
+  }
+  ASSERT_TRUE(composite_into(*doc, ids, t.rect, t.planes, t.alpha));
+  std::vector<std::uint32_t> got;
+  for (int k = 0; k < 4; ++k)
+    for (std::int32_t r = 0; r < 2; ++r)
+      for (std::int32_t c = 0; c < 3; ++c) got.push_back(k < 3 ? t.planes[k].row(r)[c] : t.alpha->row(r)[c]);
+  EXPECT_EQ(got, expected);
+}
+
 TEST(CompositeInto, group_opacity_folds_into_its_content) {
   auto doc = empty_doc();
   GroupLayer* group = add_group(*doc, "G");
