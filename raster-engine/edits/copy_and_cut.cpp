@@ -20,8 +20,9 @@ IRect to_layer(const IRect& r, const IRect& bounds) {
   return {r.top - bounds.top, r.left - bounds.left, r.bottom - bounds.top, r.right - bounds.left};
 }
 
-bool crop_plane16(const Plane16& source, const IRect& rect, Plane16& out) {
-  Plane16 plane = Plane16::allocate(rect.height(), rect.width(), 0);
+template <class P>
+bool crop(const P& source, const IRect& rect, P& out) {
+  P plane = P::allocate(rect.height(), rect.width(), 0);
   if (!plane.has_data()) return false;
   plane.copy_rect(source, rect, 0, 0);
   out = std::move(plane);
@@ -45,7 +46,7 @@ bool copy_deep(const PixelLayer& layer, const IRect& area, const Plane8* coverag
   const IRect local = to_layer(area, layer.bounds);
   for (const Plane16& twin : layer.deep_planes) {
     record.deep_planes.emplace_back();
-    if (!crop_plane16(twin, local, record.deep_planes.back())) return false;
+    if (!crop(twin, local, record.deep_planes.back())) return false;
   }
   if (!record.alpha) return true;
   Plane16 alpha = Plane16::allocate(area.height(), area.width(), 65535);
@@ -286,12 +287,6 @@ bool cut_selection(DivuzDocument& document, History& history, std::uint64_t laye
   return true;
 }
 
-bool crop_plane(const Plane8& source, const IRect& rect, Plane8& out) {
-  Plane8 plane = Plane8::allocate(rect.height(), rect.width(), 0);
-  if (!plane.has_data()) return false;
-  plane.copy_rect(source, rect, 0, 0);
-  out = std::move(plane);
-  return true;
-}
+bool crop_plane(const Plane8& source, const IRect& rect, Plane8& out) { return crop(source, rect, out); }
 
 }  // namespace photodoc

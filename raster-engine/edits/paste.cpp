@@ -5,13 +5,10 @@
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/edits/paint_mask.h"
-#include "raster-engine/history/active_layer_change.h"
-#include "raster-engine/history/layer_structure_changes.h"
-#include "raster-engine/history/selection_change.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
+#include "raster-engine/selection/selection_commands.h"
 
 namespace photodoc {
 
@@ -259,21 +256,13 @@ std::uint64_t paste_as_layer(DivuzDocument& document, History& history, const Cl
   paste_position(document, kind, parent, index);
 
   PixelTx tx(history, document, label);
-  auto insert = std::make_unique<LayerInsertChange>(std::move(layer), parent, index);
-  LayerInsertChange* record = insert.get();
-  tx.apply(std::move(insert));
-  const std::uint64_t id = record->layer ? 0 : record->layer_id;
+  const std::uint64_t id = layer_ops::insert_in_tx(tx, std::move(layer), parent, index);
   if (id == 0) {
     set_error(error, label + ": the layer could not be inserted");
     return 0;
   }
   layer_ops::activate_in_tx(tx, document, id);
-  if (into) {
-    auto selection = SelectionChange::capture(document);
-    document.selection.bounds = {};
-    document.selection.mask.reset();
-    tx.add(std::move(selection));
-  }
+  if (into) selection_ops::store_selection_in_tx(tx, document, Selection{});
   tx.commit();
   return id;
 }

@@ -51,55 +51,12 @@ void direct_line(const std::vector<double>& w, const double* in, double* out, st
   }
 }
 
-// The causal and anticausal passes over `lanes` interleaved lines of
-// `count` samples (sample i of lane l at [i * lanes + l]); `y` receives the
-// sum. Steady states stand for the replicated edges.
-void deriche_lanes(const DericheCoefficients& c, const double* x, double* y, std::int32_t count,
-                   std::int32_t lanes) {
-  const double n0 = c.n[0], n1 = c.n[1], n2 = c.n[2], n3 = c.n[3];
-  const double m1 = c.m[0], m2 = c.m[1], m3 = c.m[2], m4 = c.m[3];
-  const double d1 = c.d[0], d2 = c.d[1], d3 = c.d[2], d4 = c.d[3];
-  const double denominator = 1 + d1 + d2 + d3 + d4;
-  const double causal_gain = (n0 + n1 + n2 + n3) / denominator;
-  const double anticausal_gain = (m1 + m2 + m3 + m4) / denominator;
-  auto at = [lanes](std::int32_t i, std::int32_t l) { return static_cast<std::ptrdiff_t>(i) * lanes + l; };
-  for (std::int32_t l = 0; l < lanes; ++l) {
-    const double x0 = x[at(0, l)];
-    double xm1 = x0, xm2 = x0, xm3 = x0;
-    double ym1 = x0 * causal_gain, ym2 = ym1, ym3 = ym1, ym4 = ym1;
-    for (std::int32_t i = 0; i < count; ++i) {
-      const double xi = x[at(i, l)];
-      const double yi = n0 * xi + n1 * xm1 + n2 * xm2 + n3 * xm3 - d1 * ym1 - d2 * ym2 - d3 * ym3 - d4 * ym4;
-      y[at(i, l)] = yi;
-      xm3 = xm2;
-      xm2 = xm1;
-      xm1 = xi;
-      ym4 = ym3;
-      ym3 = ym2;
-      ym2 = ym1;
-      ym1 = yi;
-    }
-    const double xn = x[at(count - 1, l)];
-    double xp1 = xn, xp2 = xn, xp3 = xn, xp4 = xn;
-    double yp1 = xn * anticausal_gain, yp2 = yp1, yp3 = yp1, yp4 = yp1;
-    for (std::int32_t i = count - 1; i >= 0; --i) {
-      const double yi = m1 * xp1 + m2 * xp2 + m3 * xp3 + m4 * xp4 - d1 * yp1 - d2 * yp2 - d3 * yp3 - d4 * yp4;
-      xp4 = xp3;
-      xp3 = xp2;
-      xp2 = xp1;
-      xp1 = x[at(i, l)];
-      yp4 = yp3;
-      yp3 = yp2;
-      yp2 = yp1;
-      yp1 = yi;
-      y[at(i, l)] += yi;
-    }
-  }
-}
-
-// As deriche_lanes, with the lane loop innermost so it vectorises.
-void deriche_strip(const DericheCoefficients& c, const double* x, double* y, std::int32_t count) {
-  constexpr std::int32_t L = kStrip;
+// The causal and anticausal passes over L interleaved lines of `count`
+// samples (sample i of lane l at [i * L + l]), the lane loop innermost so it
+// vectorises; `y` receives their sum. Steady states stand for the
+// replicated edges.
+template <int L>
+void deriche_block(const DericheCoefficients& c, const double* x, double* y, std::int32_t count) {
   const double n0 = c.n[0], n1 = c.n[1], n2 = c.n[2], n3 = c.n[3];
   const double m1 = c.m[0], m2 = c.m[1], m3 = c.m[2], m4 = c.m[3];
   const double d1 = c.d[0], d2 = c.d[1], d3 = c.d[2], d4 = c.d[3];
@@ -108,14 +65,14 @@ void deriche_strip(const DericheCoefficients& c, const double* x, double* y, std
   const double anticausal_gain = (m1 + m2 + m3 + m4) / denominator;
   alignas(64) double xs[4][L];
   alignas(64) double ys[4][L];
-  for (std::int32_t l = 0; l < L; ++l) {
-    for (int k = 0; k < 3; ++k) xs[k][l] = x[l];
+  for (int l = 0; l < L; ++l) {
+    for (int k = 0; k < 4; ++k) xs[k][l] = x[l];
     for (int k = 0; k < 4; ++k) ys[k][l] = x[l] * causal_gain;
   }
   for (std::int32_t i = 0; i < count; ++i) {
     const double* xi = x + static_cast<std::ptrdiff_t>(i) * L;
     double* yi = y + static_cast<std::ptrdiff_t>(i) * L;
-    for (std::int32_t l = 0; l < L; ++l) {
+    for (int l = 0; l < L; ++l) {
       const double v = n0 * xi[l] + n1 * xs[0][l] + n2 * xs[1][l] + n3 * xs[2][l] - d1 * ys[0][l] - d2 * ys[1][l] -
                        d3 * ys[2][l] - d4 * ys[3][l];
       yi[l] = v;
@@ -129,14 +86,14 @@ void deriche_strip(const DericheCoefficients& c, const double* x, double* y, std
     }
   }
   const double* last = x + static_cast<std::ptrdiff_t>(count - 1) * L;
-  for (std::int32_t l = 0; l < L; ++l) {
+  for (int l = 0; l < L; ++l) {
     for (int k = 0; k < 4; ++k) xs[k][l] = last[l];
     for (int k = 0; k < 4; ++k) ys[k][l] = last[l] * anticausal_gain;
   }
   for (std::int32_t i = count - 1; i >= 0; --i) {
     const double* xi = x + static_cast<std::ptrdiff_t>(i) * L;
     double* yi = y + static_cast<std::ptrdiff_t>(i) * L;
-    for (std::int32_t l = 0; l < L; ++l) {
+    for (int l = 0; l < L; ++l) {
       const double v = m1 * xs[0][l] + m2 * xs[1][l] + m3 * xs[2][l] + m4 * xs[3][l] - d1 * ys[0][l] -
                        d2 * ys[1][l] - d3 * ys[2][l] - d4 * ys[3][l];
       xs[3][l] = xs[2][l];
@@ -196,7 +153,7 @@ DericheCoefficients deriche_coefficients(double sigma) {
 void deriche_line(const DericheCoefficients& c, const double* in, double* out, std::int32_t count, double* scratch) {
   if (count < 1) return;
   std::copy_n(in, count, scratch);
-  deriche_lanes(c, scratch, out, count, 1);
+  deriche_block<1>(c, scratch, out, count);
 }
 
 bool recursive_gaussian_blur(const View8& source, const View8& destination, double sigma, std::string* error) {
@@ -247,7 +204,7 @@ bool recursive_gaussian_blur(const View8& source, const View8& destination, doub
       if (direct) {
         direct_line(kernel, in, out, cols);
       } else {
-        deriche_lanes(coefficients, in, out, cols, 1);
+        deriche_block<1>(coefficients, in, out, cols);
       }
       std::uint16_t* m = mid.row(r);
       for (std::int32_t i = 0; i < cols; ++i) m[i] = to_intermediate(out[i]);
@@ -283,7 +240,7 @@ bool recursive_gaussian_blur(const View8& source, const View8& destination, doub
           for (std::int32_t r = 0; r < rows; ++r) y[static_cast<std::ptrdiff_t>(r) * kStrip + l] = out[r];
         }
       } else {
-        deriche_strip(coefficients, x, y, rows);
+        deriche_block<kStrip>(coefficients, x, y, rows);
       }
       for (std::int32_t r = 0; r < rows; ++r) {
         std::uint8_t* d = destination.row(r) + left;

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/history/layer_structure_changes.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
 
@@ -117,11 +116,8 @@ std::uint64_t group_layers(DivuzDocument& document, History& history, const std:
   group->name = name.empty() ? unique_layer_name(document, "Group") : name;
 
   PixelTx tx(history, document, "Group Layers");
-  auto insert = std::make_unique<LayerInsertChange>(std::move(group), parent_id(anchor), anchor.index + 1);
-  LayerInsertChange* record = insert.get();
-  tx.apply(std::move(insert));
-  if (record->layer) return 0;
-  const std::uint64_t group_id = record->layer_id;
+  const std::uint64_t group_id = insert_in_tx(tx, std::move(group), parent_id(anchor), anchor.index + 1);
+  if (group_id == 0) return 0;
   for (std::uint64_t root : roots) tx.apply(make_reorder_change(document, root, group_id, -1));
   activate_in_tx(tx, document, group_id);
   tx.commit();

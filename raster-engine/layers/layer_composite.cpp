@@ -6,7 +6,7 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/layers/layer_tree_queries.h"
 
 namespace photodoc::layer_ops {
 
@@ -22,22 +22,6 @@ struct Draw {
 
 std::uint32_t fold_opacity(std::uint32_t inherited, std::uint8_t own) { return inherited * own; }
 
-IRect extent_of(const Layer& layer) {
-  switch (layer.kind()) {
-    case kPixelLayer:
-      return static_cast<const PixelLayer&>(layer).bounds;
-    case kSmartObjectLayer:
-      return static_cast<const SmartObjectLayer&>(layer).placement_bounds;
-    case kGroupLayer: {
-      IRect all;
-      for (const auto& child : static_cast<const GroupLayer&>(layer).children) all = unite(all, extent_of(*child));
-      return all;
-    }
-    default:
-      return {};
-  }
-}
-
 class Collector {
  public:
   Collector(const IRect& rect, std::size_t plane_count, std::string* error)
@@ -49,7 +33,7 @@ class Collector {
     const std::uint32_t p = fold_opacity(inherited, layer.opacity);
     if (p < 128) return true;
     const std::uint32_t o = (p + 127) / 255;
-    const bool shows = layer.kind() == kAdjustmentLayer || !intersect(extent_of(layer), rect_).empty();
+    const bool shows = layer.kind() == kAdjustmentLayer || !intersect(layer_extent(layer), rect_).empty();
     if (!shows) return true;
     if (layer.kind() == kSmartObjectLayer) return refuse(layer, "is a smart object");
     if (layer.kind() == kAdjustmentLayer) return refuse(layer, "is an adjustment layer");

@@ -32,6 +32,18 @@ std::uint64_t replacement_for(DivuzDocument& document, std::uint64_t anchor,
   return 0;
 }
 
+// The roots of `ids`, once every id names a layer; false with "layer not
+// found" or "no layers to delete".
+bool roots_to_delete(DivuzDocument& document, const std::vector<std::uint64_t>& ids, std::vector<std::uint64_t>& roots,
+                     std::string* error) {
+  for (std::uint64_t id : ids)
+    if (require_layer(document, id, error) == nullptr) return false;
+  roots = delete_layer_roots(document, ids);
+  if (!roots.empty()) return true;
+  set_error(error, "no layers to delete");
+  return false;
+}
+
 void hidden_in(const LayerList& list, std::vector<std::uint64_t>& out) {
   for (const auto& layer : list) {
     if (!layer->visible) {
@@ -60,13 +72,8 @@ bool delete_layers(DivuzDocument& document, PixelTx& tx, const std::vector<std::
     set_error(error, "no layers to delete");
     return false;
   }
-  for (std::uint64_t id : ids)
-    if (require_layer(document, id, error) == nullptr) return false;
-  const std::vector<std::uint64_t> roots = delete_layer_roots(document, ids);
-  if (roots.empty()) {
-    set_error(error, "no layers to delete");
-    return false;
-  }
+  std::vector<std::uint64_t> roots;
+  if (!roots_to_delete(document, ids, roots, error)) return false;
   const std::unordered_set<std::uint64_t> removed(roots.begin(), roots.end());
   const bool every_root = std::all_of(document.layers.roots.begin(), document.layers.roots.end(),
                                       [&](const auto& root) { return removed.count(root->id) != 0; });
@@ -115,14 +122,8 @@ bool run_delete_layers(DivuzDocument& document, History& history, const std::vec
     return false;
   }
   if (hand_over_single && ids.size() == 1) return delete_layer(document, history, ids.front(), error);
-  if (!require_no_open_step(history, error)) return false;
-  for (std::uint64_t id : ids)
-    if (require_layer(document, id, error) == nullptr) return false;
-  const std::vector<std::uint64_t> roots = delete_layer_roots(document, ids);
-  if (roots.empty()) {
-    set_error(error, "no layers to delete");
-    return false;
-  }
+  std::vector<std::uint64_t> roots;
+  if (!require_no_open_step(history, error) || !roots_to_delete(document, ids, roots, error)) return false;
   if (hand_over_single && roots.size() == 1) return delete_layer(document, history, roots.front(), error);
   PixelTx tx(history, document, label);
   if (!delete_layers(document, tx, roots, error)) return false;

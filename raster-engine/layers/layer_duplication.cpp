@@ -2,9 +2,9 @@
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/adjustment_layer.h"
+#include "raster-engine/document/layer_style.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/history/layer_plane_copies.h"
-#include "raster-engine/history/layer_structure_changes.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
 
@@ -23,16 +23,7 @@ bool copy_base(const Layer& from, Layer& to) {
   to.fill = from.fill;
   to.blend = from.blend;
   to.blend_if = from.blend_if;
-  to.dropShadow = from.dropShadow;
-  to.outerGlow = from.outerGlow;
-  to.stroke = from.stroke;
-  to.innerShadow = from.innerShadow;
-  to.innerGlow = from.innerGlow;
-  to.bevel = from.bevel;
-  to.satin = from.satin;
-  to.colorOverlay = from.colorOverlay;
-  to.gradientOverlay = from.gradientOverlay;
-  to.cornerRadius = from.cornerRadius;
+  set_layer_effects(layer_effects_of(from), to);
   to.order = from.order;
   to.filters = from.filters;
   to.vectorMaskPathId = from.vectorMaskPathId;
@@ -117,15 +108,6 @@ void move_copy(const DivuzDocument& document, Layer& copy, std::int32_t dx, std:
   if (copy.mask) copy.mask->bounds = moved(copy.mask->bounds, dx, dy);
 }
 
-// Inserts the copy into (parent, index) inside the step; its id, 0 when the
-// tree refused it.
-std::uint64_t insert_copy(PixelTx& tx, std::unique_ptr<Layer> copy, std::uint64_t parent, std::int32_t index) {
-  auto insert = std::make_unique<LayerInsertChange>(std::move(copy), parent, index);
-  LayerInsertChange* record = insert.get();
-  tx.apply(std::move(insert));
-  return record->layer ? 0 : record->layer_id;
-}
-
 }  // namespace
 
 std::unique_ptr<Layer> clone_layer(LayerStack& stack, const Layer& layer) {
@@ -168,7 +150,7 @@ std::uint64_t duplicate_layer(DivuzDocument& document, PixelTx& tx, std::uint64_
   if (dx != 0 || dy != 0) move_copy(document, *copy, dx, dy);
   const LayerStack::Location at = document.layers.locate(id);
   const std::uint64_t copy_id =
-      insert_copy(tx, std::move(copy), at.parent != nullptr ? at.parent->id : 0, at.index + 1);
+      insert_in_tx(tx, std::move(copy), at.parent != nullptr ? at.parent->id : 0, at.index + 1);
   if (copy_id == 0) {
     set_error(error, "could not allocate the duplicate");
     return 0;
@@ -192,7 +174,7 @@ std::uint64_t duplicate_all_layers(DivuzDocument& document, PixelTx& tx, std::ve
       return 0;
     }
     copy->name = unique_copy_name(document, source->name);
-    last = insert_copy(tx, std::move(copy), 0, document.layers.index_of(id) + 1);
+    last = insert_in_tx(tx, std::move(copy), 0, document.layers.index_of(id) + 1);
     if (last == 0) {
       set_error(error, "could not allocate the duplicate");
       return 0;

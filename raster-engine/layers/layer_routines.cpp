@@ -67,14 +67,18 @@ std::uint64_t insert_new_layer(DivuzDocument& document, History& history, std::u
   std::int32_t index = -1;
   insertion_point(document, target, parent, index);
   PixelTx tx(history, document, label);
-  auto insert = std::make_unique<LayerInsertChange>(std::move(layer), parent, index);
-  LayerInsertChange* record = insert.get();
-  tx.apply(std::move(insert));
-  const std::uint64_t id = record->layer ? 0 : record->layer_id;
+  const std::uint64_t id = insert_in_tx(tx, std::move(layer), parent, index);
   if (id == 0) return 0;
   activate_in_tx(tx, document, id);
   tx.commit();
   return id;
+}
+
+std::uint64_t insert_in_tx(PixelTx& tx, std::unique_ptr<Layer> layer, std::uint64_t parent, std::int32_t index) {
+  auto insert = std::make_unique<LayerInsertChange>(std::move(layer), parent, index);
+  LayerInsertChange* record = insert.get();
+  tx.apply(std::move(insert));
+  return record->layer ? 0 : record->layer_id;
 }
 
 void activate_in_tx(PixelTx& tx, DivuzDocument& document, std::uint64_t id) {

@@ -43,6 +43,10 @@ void insertion_point(DivuzDocument& document, std::uint64_t target, std::uint64_
 // and makes it active. The caller has made every check; returns the id.
 std::uint64_t insert_new_layer(DivuzDocument& document, History& history, std::unique_ptr<Layer>& layer,
                                std::uint64_t target, const std::string& label);
+// Applies a LayerInsertChange owning `layer` at (parent, index) in the
+// open step; the layer's id, 0 when the tree refused it (the step then
+// holds nothing of it).
+std::uint64_t insert_in_tx(PixelTx& tx, std::unique_ptr<Layer> layer, std::uint64_t parent, std::int32_t index);
 // Makes `id` (0: none) the active layer inside the open step.
 void activate_in_tx(PixelTx& tx, DivuzDocument& document, std::uint64_t id);
 

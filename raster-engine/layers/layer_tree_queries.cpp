@@ -11,22 +11,6 @@ namespace photodoc {
 
 namespace {
 
-IRect bounds_of(const Layer& layer) {
-  switch (layer.kind()) {
-    case kPixelLayer:
-      return static_cast<const PixelLayer&>(layer).bounds;
-    case kSmartObjectLayer:
-      return static_cast<const SmartObjectLayer&>(layer).placement_bounds;
-    case kGroupLayer: {
-      IRect all;
-      for (const auto& child : static_cast<const GroupLayer&>(layer).children) all = unite(all, bounds_of(*child));
-      return all;
-    }
-    default:
-      return {};
-  }
-}
-
 LayerInfo info_of(const DivuzDocument& document, const Layer& layer, std::uint64_t parent_id, std::int32_t index,
                   std::int32_t depth, bool inherited_visible) {
   LayerInfo info;
@@ -51,7 +35,7 @@ LayerInfo info_of(const DivuzDocument& document, const Layer& layer, std::uint64
   info.vector_mask_path_id = layer.vectorMaskPathId.value_or(std::string());
   info.depth = depth;
   info.is_active = layer.id == document.active_layer;
-  info.bounds = bounds_of(layer);
+  info.bounds = layer_extent(layer);
   switch (layer.kind()) {
     case kPixelLayer:
       info.is_background = static_cast<const PixelLayer&>(layer).background;
@@ -121,6 +105,22 @@ bool layer_info_of(const DivuzDocument& document, std::uint64_t id, LayerInfo& o
 
 std::uint64_t layer_below(DivuzDocument& document, std::uint64_t id) { return sibling(document, id, -1); }
 std::uint64_t layer_above(DivuzDocument& document, std::uint64_t id) { return sibling(document, id, +1); }
+
+IRect layer_extent(const Layer& layer) {
+  switch (layer.kind()) {
+    case kPixelLayer:
+      return static_cast<const PixelLayer&>(layer).bounds;
+    case kSmartObjectLayer:
+      return static_cast<const SmartObjectLayer&>(layer).placement_bounds;
+    case kGroupLayer: {
+      IRect all;
+      for (const auto& child : static_cast<const GroupLayer&>(layer).children) all = unite(all, layer_extent(*child));
+      return all;
+    }
+    default:
+      return {};
+  }
+}
 
 const char* smart_kind_name(std::int32_t source_kind) {
   static const char* const kNames[] = {"svg", "pdf", "ai", "tiff", "image"};

@@ -28,6 +28,11 @@ std::uint64_t layer_above(DivuzDocument& document, std::uint64_t id);
 void layer_pixel_rgba(const DivuzDocument& document, const PixelLayer& layer, std::int32_t row, std::int32_t col,
                       std::uint8_t out[4]);
 
+// What a layer covers: a pixel layer's bounds, a smart object's placement
+// bounds, a group's union of its content (hidden layers too); empty for an
+// adjustment layer.
+IRect layer_extent(const Layer& layer);
+
 // The smart-object source kinds 0 to 4 as "svg", "pdf", "ai", "tiff",
 // "image"; empty for any other value.
 const char* smart_kind_name(std::int32_t source_kind);

@@ -4,10 +4,9 @@
 
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/history/layer_structure_changes.h"
-#include "raster-engine/history/selection_change.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
+#include "raster-engine/selection/selection_commands.h"
 
 namespace photodoc::layer_ops {
 
@@ -144,20 +143,12 @@ std::uint64_t new_adjustment_layer(DivuzDocument& document, History& history, co
   insertion_point(document, target, parent, index);
 
   PixelTx tx(history, document, label);
-  auto insert = std::make_unique<LayerInsertChange>(std::move(layer), parent, index);
-  LayerInsertChange* record = insert.get();
-  tx.apply(std::move(insert));
-  if (record->layer) return 0;
-  if (masked) {
-    auto selection = SelectionChange::capture(document);
-    tx.mark_dirty(0, document.selection.bounds);
-    document.selection.bounds = {};
-    document.selection.mask.reset();
-    tx.add(std::move(selection));
-  }
-  activate_in_tx(tx, document, record->layer_id);
+  const std::uint64_t id = insert_in_tx(tx, std::move(layer), parent, index);
+  if (id == 0) return 0;
+  if (masked) selection_ops::store_selection_in_tx(tx, document, Selection{});
+  activate_in_tx(tx, document, id);
   tx.commit();
-  return record->layer_id;
+  return id;
 }
 
 bool update_adjustment_layer(DivuzDocument& document, History& history, std::uint64_t id, const std::string& kind,

@@ -1,7 +1,6 @@
 #include "raster-engine/selection/selection_commands.h"
 
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/selection_change.h"
 #include "raster-engine/selection/selection_modifiers.h"
 
@@ -34,14 +33,18 @@ bool set_selection(DivuzDocument& document, History& history, const std::string&
                    std::string* error) {
   if (history.open) return fail(error, "a history step is already open");
   PixelTx tx(history, document, label);
+  store_selection_in_tx(tx, document, std::move(selection));
+  tx.commit();
+  return true;
+}
+
+void store_selection_in_tx(PixelTx& tx, DivuzDocument& document, Selection selection) {
   auto change = SelectionChange::capture(document);
   // The record reports the old outline; the new one must redraw too.
   tx.mark_dirty(0, selection.bounds);
   document.selection.bounds = selection.bounds;
   document.selection.mask = std::move(selection.mask);
   tx.add(std::move(change));
-  tx.commit();
-  return true;
 }
 
 bool select_all(DivuzDocument& document, History& history, std::string* error) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/selection/selection_state.h"
 #include "raster-engine/selection/shape_selections.h"
@@ -23,6 +24,9 @@ namespace photodoc::selection_ops {
 // hidden flag stays as it is.
 bool set_selection(DivuzDocument& document, History& history, const std::string& label, Selection selection,
                    std::string* error);
+// Inside another command's open step: stores the bounds and mask of
+// `selection` and records the change, old and new outline marked dirty.
+void store_selection_in_tx(PixelTx& tx, DivuzDocument& document, Selection selection);
 
 bool select_all(DivuzDocument& document, History& history, std::string* error);
 // Nothing selected: true without a step. Otherwise the selection is

@@ -11,17 +11,7 @@ using testing::add_group;
 using testing::add_pixels;
 using testing::names_of;
 
-// Roots: Background, A, G {C, D}, B.
-struct Doc {
-  std::unique_ptr<DivuzDocument> doc = testing::layered_doc(Mode::RGB, 3, 3);
-  History history;
-  std::uint64_t bg = doc->layers.roots[0]->id;
-  std::uint64_t a = add_pixels(*doc, "A", {0, 0, 1, 1}, {0, 0, 0})->id;
-  GroupLayer* g = add_group(*doc, "G");
-  std::uint64_t c = add_pixels(*doc, "C", {0, 0, 1, 1}, {0, 0, 0}, 255, g->id)->id;
-  std::uint64_t d = add_pixels(*doc, "D", {0, 0, 1, 1}, {0, 0, 0}, 255, g->id)->id;
-  std::uint64_t b = add_pixels(*doc, "B", {0, 0, 1, 1}, {0, 0, 0})->id;
-};
+using Doc = testing::SampleTree;
 
 TEST(MoveLayerTo, clamps_indices_and_never_goes_below_the_background) {
   struct Case {
@@ -49,7 +39,7 @@ TEST(MoveLayerTo, clamps_indices_and_never_goes_below_the_background) {
 
 TEST(MoveLayerTo, refuses_moves_the_tree_cannot_take) {
   Doc t;
-  const std::uint64_t g = t.g->id;
+  const std::uint64_t g = t.g;
   std::string error;
   EXPECT_FALSE(move_layer_to(*t.doc, t.history, g, g, 0, &error));
   EXPECT_EQ(error, "a group cannot be moved into itself");
@@ -92,7 +82,7 @@ TEST(ArrangeCommands, stay_within_the_sibling_list) {
     EXPECT_EQ(c.command(*t.doc, t.history, t.*c.layer, &error), *c.error == '\0') << c.what;
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(names_of(t.doc->layers.roots), c.roots) << c.what;
-    EXPECT_EQ(names_of(t.g->children), c.group) << c.what;
+    EXPECT_EQ(names_of(t.group->children), c.group) << c.what;
   }
 }
 
@@ -101,7 +91,7 @@ TEST(GroupLayers, gathers_roots_from_anywhere_into_a_new_group_above_the_topmost
   const std::uint64_t group = group_layers(*t.doc, t.history, {t.c, t.a}, "", nullptr);
   ASSERT_NE(group, 0u);
   // The anchor is C (topmost in walking order), so the group sits in G.
-  EXPECT_EQ(names_of(t.g->children), (std::vector<std::string>{"Group 1", "D"}));
+  EXPECT_EQ(names_of(t.group->children), (std::vector<std::string>{"Group 1", "D"}));
   const auto& made = static_cast<const GroupLayer&>(*t.doc->layers.find(group));
   EXPECT_EQ(names_of(made.children), (std::vector<std::string>{"A", "C"}));
   EXPECT_TRUE(made.passThrough);
@@ -113,15 +103,15 @@ TEST(GroupLayers, gathers_roots_from_anywhere_into_a_new_group_above_the_topmost
   EXPECT_EQ(group_layers(*t.doc, t.history, {}, "", &error), 0u);
   EXPECT_EQ(error, "no layers to group");
   Doc u;
-  group_layers(*u.doc, u.history, {u.g->id, u.c}, "Outer", nullptr);
+  group_layers(*u.doc, u.history, {u.g, u.c}, "Outer", nullptr);
   EXPECT_EQ(names_of(u.doc->layers.roots), (std::vector<std::string>{"Background", "A", "Outer", "B"}));
-  EXPECT_EQ(names_of(u.g->children), (std::vector<std::string>{"C", "D"}));
+  EXPECT_EQ(names_of(u.group->children), (std::vector<std::string>{"C", "D"}));
 }
 
 TEST(Ungroup, puts_the_children_in_the_group_place_and_undoes_whole) {
   Doc t;
-  t.doc->active_layer = t.g->id;
-  const std::uint64_t g = t.g->id;
+  t.doc->active_layer = t.g;
+  const std::uint64_t g = t.g;
   ASSERT_TRUE(ungroup(*t.doc, t.history, g, nullptr));
   EXPECT_EQ(names_of(t.doc->layers.roots), (std::vector<std::string>{"Background", "A", "C", "D", "B"}));
   EXPECT_EQ(t.doc->active_layer, t.d);

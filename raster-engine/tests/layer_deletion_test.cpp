@@ -10,17 +10,7 @@ namespace {
 using testing::add_group;
 using testing::add_pixels;
 
-// Roots: Background, A, G {C, D}, B.
-struct Doc {
-  std::unique_ptr<DivuzDocument> doc = testing::layered_doc(Mode::RGB, 3, 3);
-  History history;
-  std::uint64_t bg = doc->layers.roots[0]->id;
-  std::uint64_t a = add_pixels(*doc, "A", {0, 0, 1, 1}, {0, 0, 0})->id;
-  std::uint64_t g = add_group(*doc, "G")->id;
-  std::uint64_t c = add_pixels(*doc, "C", {0, 0, 1, 1}, {0, 0, 0}, 255, g)->id;
-  std::uint64_t d = add_pixels(*doc, "D", {0, 0, 1, 1}, {0, 0, 0}, 255, g)->id;
-  std::uint64_t b = add_pixels(*doc, "B", {0, 0, 1, 1}, {0, 0, 0})->id;
-};
+using Doc = testing::SampleTree;
 
 TEST(DeleteLayer, the_active_layer_passes_below_then_above_then_to_the_parent) {
   struct Case {

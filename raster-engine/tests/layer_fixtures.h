@@ -13,6 +13,7 @@
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/history/raster_history.h"
 
 namespace photodoc::testing {
 
@@ -95,6 +96,20 @@ inline SmartObjectLayer* add_smart(DivuzDocument& doc, const std::string& name, 
   put(doc, std::move(layer), parent);
   return raw;
 }
+
+// An RGB document with roots Background, A, G {C, D}, B (bottom first) and
+// its History.
+struct SampleTree {
+  std::unique_ptr<DivuzDocument> doc = layered_doc(Mode::RGB, 3, 3);
+  History history;
+  std::uint64_t bg = doc->layers.roots[0]->id;
+  std::uint64_t a = add_pixels(*doc, "A", {0, 0, 1, 1}, {0, 0, 0})->id;
+  GroupLayer* group = add_group(*doc, "G");
+  std::uint64_t g = group->id;
+  std::uint64_t c = add_pixels(*doc, "C", {0, 0, 1, 1}, {0, 0, 0}, 255, g)->id;
+  std::uint64_t d = add_pixels(*doc, "D", {0, 0, 1, 1}, {0, 0, 0}, 255, g)->id;
+  std::uint64_t b = add_pixels(*doc, "B", {0, 0, 1, 1}, {0, 0, 0})->id;
+};
 
 // The names of a sibling list, bottom first.
 inline std::vector<std::string> names_of(const LayerList& list) {
