@@ -5,10 +5,10 @@
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
 #include "raster-engine/selection/selection_commands.h"
+#include "raster-engine/selection/selection_state.h"
 
 namespace photodoc {
 
@@ -230,19 +230,9 @@ std::uint64_t paste_as_layer(DivuzDocument& document, History& history, const Cl
 
   if (into) {
     LayerMask mask;
-    mask.plane = Plane8::allocate(document.height, document.width, 0);
-    if (!mask.plane.has_data()) {
+    if (!selection_to_plane(document.selection, document.height, document.width, mask.plane)) {
       set_error(error, "Paste Into: could not allocate the mask plane");
       return 0;
-    }
-    const IRect area = intersect(document.selection.bounds, canvas);
-    if (!area.empty()) {
-      Plane8 coverage;
-      if (!selection_mask_for_rect(document.selection, area, coverage, nullptr)) {
-        set_error(error, "Paste Into: coverage allocation failed");
-        return 0;
-      }
-      mask.plane.copy_rect(coverage, {0, 0, area.height(), area.width()}, area.top, area.left);
     }
     mask.bounds = canvas;
     mask.enabled = true;
@@ -255,15 +245,11 @@ std::uint64_t paste_as_layer(DivuzDocument& document, History& history, const Cl
   std::int32_t index = -1;
   paste_position(document, kind, parent, index);
 
-  PixelTx tx(history, document, label);
-  const std::uint64_t id = layer_ops::insert_in_tx(tx, std::move(layer), parent, index);
-  if (id == 0) {
-    set_error(error, label + ": the layer could not be inserted");
-    return 0;
-  }
-  layer_ops::activate_in_tx(tx, document, id);
-  if (into) selection_ops::store_selection_in_tx(tx, document, Selection{});
-  tx.commit();
+  const std::uint64_t id =
+      layer_ops::insert_layer_step(document, history, std::move(layer), parent, index, label, [&](PixelTx& tx) {
+        if (into) selection_ops::store_selection_in_tx(tx, document, Selection{});
+      });
+  if (id == 0) set_error(error, label + ": the layer could not be inserted");
   return id;
 }
 

@@ -66,9 +66,16 @@ std::uint64_t insert_new_layer(DivuzDocument& document, History& history, std::u
   std::uint64_t parent = 0;
   std::int32_t index = -1;
   insertion_point(document, target, parent, index);
+  return insert_layer_step(document, history, std::move(layer), parent, index, label);
+}
+
+std::uint64_t insert_layer_step(DivuzDocument& document, History& history, std::unique_ptr<Layer> layer,
+                                std::uint64_t parent, std::int32_t index, const std::string& label,
+                                const std::function<void(PixelTx&)>& also) {
   PixelTx tx(history, document, label);
   const std::uint64_t id = insert_in_tx(tx, std::move(layer), parent, index);
   if (id == 0) return 0;
+  if (also) also(tx);
   activate_in_tx(tx, document, id);
   tx.commit();
   return id;

@@ -6,6 +6,7 @@
 // records.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ void insertion_point(DivuzDocument& document, std::uint64_t target, std::uint64_
 // and makes it active. The caller has made every check; returns the id.
 std::uint64_t insert_new_layer(DivuzDocument& document, History& history, std::unique_ptr<Layer>& layer,
                                std::uint64_t target, const std::string& label);
+// One step `label`: inserts the layer at (parent, index), runs `also` in
+// the step (when given), makes the layer active and commits. Returns the
+// id, 0 (nothing recorded) when the tree refused the layer.
+std::uint64_t insert_layer_step(DivuzDocument& document, History& history, std::unique_ptr<Layer> layer,
+                                std::uint64_t parent, std::int32_t index, const std::string& label,
+                                const std::function<void(PixelTx&)>& also = {});
 // Applies a LayerInsertChange owning `layer` at (parent, index) in the
 // open step; the layer's id, 0 when the tree refused it (the step then
 // holds nothing of it).

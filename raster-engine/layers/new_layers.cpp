@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/layers/layer_tree_queries.h"
 #include "raster-engine/selection/selection_commands.h"
+#include "raster-engine/selection/selection_state.h"
 
 namespace photodoc::layer_ops {
 
@@ -31,28 +31,6 @@ constexpr AdjustmentName kAdjustmentNames[] = {
 
 bool plane_matches(const Plane8& plane, const IRect& bounds) {
   return plane.has_data() && plane.rows == bounds.height() && plane.cols == bounds.width();
-}
-
-// The selection as a canvas-sized mask plane: its coverage over the canvas
-// part of its bounds, 0 elsewhere.
-bool selection_mask_plane(const DivuzDocument& document, Plane8& out) {
-  Plane8 plane = Plane8::allocate(document.height, document.width, 0);
-  if (!plane.has_data()) return false;
-  const Selection& selection = document.selection;
-  const IRect area = intersect(selection.bounds, IRect{0, 0, document.height, document.width});
-  const bool masked = selection.mask && selection.mask->has_data();
-  if (!area.empty()) {
-    if (masked) {
-      plane.copy_rect(*selection.mask,
-                      {area.top - selection.bounds.top, area.left - selection.bounds.left,
-                       area.bottom - selection.bounds.top, area.right - selection.bounds.left},
-                      area.top, area.left);
-    } else {
-      plane.fill_rect(area, 255);
-    }
-  }
-  out = std::move(plane);
-  return true;
 }
 
 }  // namespace
@@ -128,7 +106,7 @@ std::uint64_t new_adjustment_layer(DivuzDocument& document, History& history, co
   const bool masked = !document.selection.bounds.empty();
   if (masked) {
     LayerMask mask;
-    if (!selection_mask_plane(document, mask.plane)) {
+    if (!selection_to_plane(document.selection, document.height, document.width, mask.plane)) {
       set_error(error, "could not allocate the mask plane");
       return 0;
     }
@@ -142,13 +120,9 @@ std::uint64_t new_adjustment_layer(DivuzDocument& document, History& history, co
   std::int32_t index = -1;
   insertion_point(document, target, parent, index);
 
-  PixelTx tx(history, document, label);
-  const std::uint64_t id = insert_in_tx(tx, std::move(layer), parent, index);
-  if (id == 0) return 0;
-  if (masked) selection_ops::store_selection_in_tx(tx, document, Selection{});
-  activate_in_tx(tx, document, id);
-  tx.commit();
-  return id;
+  return insert_layer_step(document, history, std::move(layer), parent, index, label, [&](PixelTx& tx) {
+    if (masked) selection_ops::store_selection_in_tx(tx, document, Selection{});
+  });
 }
 
 bool update_adjustment_layer(DivuzDocument& document, History& history, std::uint64_t id, const std::string& kind,
