@@ -1,8 +1,9 @@
-// Opening a 6000 x 4000 JPEG and a 6000 x 4000 16-bit PNG, against libvips
+// Opening a 6000 x 4000 JPEG (4:2:0) and a 6000 x 4000 16-bit PNG, against libvips
 // ("vips rawsave FILE /dev/null": decode everything, write nowhere) and
 // ImageMagick ("convert FILE null:") in the same run. The peers are whole
 // processes, so their times include start-up; each peer's start-up alone is
-// measured too ("vips --version", "convert -version").
+// measured too ("vips --version", "convert -version"). Every benchmark
+// reports its peak resident memory ("peak_rss_MB", in MiB).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "testing/peak_memory.h"
+#include "testing/photo_source.h"
 #include "testing/programs.h"
 #include "raster-formats/import/import_dispatcher.h"
 
@@ -31,28 +34,12 @@ struct Files {
   Files() {
     if (!platform::make_private_temp_dir("korvi-bench-import", &dir)) return;
     const std::filesystem::path ppm = dir / "source.ppm";
-    {
-      std::ofstream out(ppm, std::ios::binary);
-      out << "P6\n6000 4000\n65535\n";
-      std::vector<unsigned char> row(static_cast<std::size_t>(kWidth) * 6);
-      std::uint32_t noise = 12345;
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          for (int c = 0; c < 3; ++c) {
-            noise = noise * 1664525u + 1013904223u;
-            const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
-                             (static_cast<int>(noise >> 24) - 128) / 8192.0;
-            const auto s = static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
-            row[static_cast<std::size_t>(x) * 6 + c * 2] = static_cast<unsigned char>(s >> 8);
-            row[static_cast<std::size_t>(x) * 6 + c * 2 + 1] = static_cast<unsigned char>(s);
-          }
-        }
-        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
-      }
-    }
+    if (!korvi::testing::write_photo_ppm(ppm, kWidth, kHeight)) return;
     jpeg = dir / "photo.jpg";
     png16 = dir / "photo16.png";
-    ok = korvi::testing::run_program({"convert", ppm.string(), "-depth", "8", "-quality", "90", jpeg.string()}) &&
+    // Chroma halved both ways, as cameras write their JPEGs.
+    ok = korvi::testing::run_program({"convert", ppm.string(), "-depth", "8", "-quality", "90", "-sampling-factor",
+                                      "4:2:0", jpeg.string()}) &&
          korvi::testing::run_program({"convert", ppm.string(), "-depth", "16", png16.string()});
     std::filesystem::remove(ppm);
   }
@@ -67,17 +54,21 @@ const Files& files() {
   return f;
 }
 
+void report_memory(benchmark::State& state, long kb) { state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0; }
+
 void open_with_korvi(benchmark::State& state, const std::filesystem::path& path) {
   if (!files().ok) {
     state.SkipWithError("the test files could not be made");
     return;
   }
+  korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     std::string error;
     auto doc = photodoc::open_file(path.string(), &error);
     if (!doc) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(doc.get());
   }
+  report_memory(state, korvi::testing::peak_rss_kb());
 }
 
 void time_process(benchmark::State& state, const std::vector<std::string>& argv) {
@@ -85,11 +76,15 @@ void time_process(benchmark::State& state, const std::vector<std::string>& argv)
     state.SkipWithError("the test files could not be made");
     return;
   }
+  long peak = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!korvi::testing::run_program(argv)) state.SkipWithError((argv[0] + " failed").c_str());
+    long run_peak = 0;
+    if (!korvi::testing::run_program_with_peak(argv, &run_peak)) state.SkipWithError((argv[0] + " failed").c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    peak = std::max(peak, run_peak);
   }
+  report_memory(state, peak);
 }
 
 void BM_Korvi_Jpeg(benchmark::State& s) { open_with_korvi(s, files().jpeg); }

@@ -20,13 +20,18 @@ bool FrameCanvas::reset(int width, int height) {
 }
 
 FrameRect FrameCanvas::clip(const FrameRect& r) const {
-  const int x0 = std::clamp(r.x, 0, width_), y0 = std::clamp(r.y, 0, height_);
-  const int x1 = std::clamp(r.x + r.width, 0, width_), y1 = std::clamp(r.y + r.height, 0, height_);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  const std::int64_t x0 = std::clamp<std::int64_t>(r.x, 0, width_), y0 = std::clamp<std::int64_t>(r.y, 0, height_);
+  const std::int64_t x1 = std::clamp<std::int64_t>(std::int64_t(r.x) + r.width, 0, width_);
+  const std::int64_t y1 = std::clamp<std::int64_t>(std::int64_t(r.y) + r.height, 0, height_);
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::max<std::int64_t>(0, x1 - x0)),
+          static_cast<int>(std::max<std::int64_t>(0, y1 - y0))};
 }
 
 void FrameCanvas::draw(const std::uint8_t* rgba, std::size_t stride, const FrameRect& rect, bool over) {
   const FrameRect c = clip(rect);
+  // A frame wholly outside the canvas draws nothing (and its rows may not
+  // even be addressed from the clipped corner).
+  if (c.width == 0 || c.height == 0) return;
   for (int y = 0; y < c.height; ++y) {
     const std::uint8_t* s = rgba + static_cast<std::size_t>(y + c.y - rect.y) * stride +
                             static_cast<std::size_t>(c.x - rect.x) * 4;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/frame_canvas.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -27,13 +28,15 @@ struct GifFrame {
 struct GifRead {
   std::span<const std::uint8_t> data;
   std::size_t pos = 0;
+  bool ran_out = false;  // giflib asked for bytes past the end
 };
 
 int on_gif_read(GifFileType* gif, GifByteType* out, int n) {
   auto* r = static_cast<GifRead*>(gif->UserData);
   const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), r->data.size() - r->pos);
-  std::memcpy(out, r->data.data() + r->pos, take);
+  if (take > 0) std::memcpy(out, r->data.data() + r->pos, take);
   r->pos += take;
+  if (take < static_cast<std::size_t>(std::max(n, 0))) r->ran_out = true;
   return static_cast<int>(take);
 }
 
@@ -147,7 +150,10 @@ bool read_frames(GifFileType* gif, std::uint64_t data_length, GifCodec* codec, s
     gcb = GraphicsControlBlock{};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
   }
-  if (codec->frames.empty() && err && err->empty()) *err = "The GIF file is damaged or holds no complete image.";
+  if (codec->frames.empty() && err && err->empty()) {
+    *err = static_cast<const GifRead*>(gif->UserData)->ran_out ? cut_short_sentence("GIF")
+                                                                : "The GIF file is damaged or holds no complete image.";
+  }
   return !codec->frames.empty();
 }
 
@@ -158,7 +164,7 @@ std::unique_ptr<ImageCodec> open_gif_codec(const EncodedInput& input, const Syst
   int error = 0;
   GifFileType* gif = DGifOpen(&read, on_gif_read, &error);
   if (!gif) {
-    if (err) *err = "The GIF file is damaged.";
+    if (err) *err = read.ran_out ? cut_short_sentence("GIF") : damaged_sentence("GIF", "");
     return nullptr;
   }
   auto codec = std::make_unique<GifCodec>();

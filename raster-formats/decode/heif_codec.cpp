@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "raster-formats/decode/byte_order.h"
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -45,16 +47,42 @@ ImageColorSpaceRef nclx_space(const heif_color_profile_nclx& n) {
   return rgb_color_space_from_primaries(xy, gamma);
 }
 
+// Whether a top-level box of the file reaches past the end of the data.
+bool box_runs_past_end(std::span<const std::uint8_t> d) {
+  std::uint64_t at = 0;
+  while (at < d.size()) {
+    if (d.size() - at < 8) return true;
+    std::uint64_t size = load_u32(d.data() + at, false);
+    if (size == 1) {
+      if (d.size() - at < 16) return true;
+      size = load_uint(d.data() + at + 8, 8, false);
+    } else if (size == 0) {
+      return false;  // the last box, to the end
+    }
+    if (size < 8) return false;
+    if (size > d.size() - at) return true;
+    at += size;
+  }
+  return false;
+}
+
+// Cut short when libheif ran out of data or a box reaches past the end.
+std::string failure_sentence(const heif_error& e, std::span<const std::uint8_t> data) {
+  if (e.subcode == heif_suberror_End_of_data || box_runs_past_end(data)) return cut_short_sentence("HEIF");
+  return damaged_sentence("HEIF", e.message ? e.message : "");
+}
+
 class HeifCodec final : public ImageCodec {
  public:
   bool open(std::span<const std::uint8_t> data, std::string* err) {
+    data_ = data;
     ctx_.reset(heif_context_alloc());
     if (!ctx_) return false;
     heif_error e = heif_context_read_from_memory_without_copy(ctx_.get(), data.data(), data.size(), nullptr);
     heif_image_handle* handle = nullptr;
     if (e.code == heif_error_Ok) e = heif_context_get_primary_image_handle(ctx_.get(), &handle);
     if (e.code != heif_error_Ok) {
-      if (err) *err = std::string("The HEIF file is damaged: ") + (e.message ? e.message : "") + ".";
+      if (err) *err = failure_sentence(e, data_);
       return false;
     }
     handle_.reset(handle);
@@ -81,7 +109,7 @@ class HeifCodec final : public ImageCodec {
     const heif_error e = heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB, chroma, nullptr);
     std::unique_ptr<heif_image, ImageDeleter> img(decoded);
     if (e.code != heif_error_Ok || !img) {
-      if (err) *err = std::string("The HEIF image could not be decoded: ") + (e.message ? e.message : "") + ".";
+      if (err) *err = failure_sentence(e, data_);
       return false;
     }
     const int w = heif_image_get_width(img.get(), heif_channel_interleaved);
@@ -143,6 +171,7 @@ class HeifCodec final : public ImageCodec {
     props_.dpi_height = facts.dpi_height;
   }
 
+  std::span<const std::uint8_t> data_;  // the caller's, outliving the codec
   std::unique_ptr<heif_context, ContextDeleter> ctx_;
   std::unique_ptr<heif_image_handle, HandleDeleter> handle_;
   ImageProperties props_;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -26,12 +27,16 @@ struct JpegError {
   jpeg_progress_mgr progress{};
   std::jmp_buf jump;
   bool data_lost = false;
+  bool cut_short = false;  // the data ended before the image did
   char message[JMSG_LENGTH_MAX] = {};
 };
 
 void on_jpeg_error(j_common_ptr cinfo) {
   auto* e = reinterpret_cast<JpegError*>(cinfo->err);
   cinfo->err->format_message(cinfo, e->message);
+  // Data ending inside a marker shows as a bogus marker after the end
+  // libjpeg made up, once it warned of the end.
+  e->cut_short = e->cut_short || cinfo->err->msg_code == JERR_INPUT_EMPTY || cinfo->err->msg_code == JERR_INPUT_EOF;
   std::longjmp(e->jump, 1);
 }
 
@@ -41,6 +46,8 @@ void on_jpeg_message(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
   switch (cinfo->err->msg_code) {
     case JWRN_JPEG_EOF:
+      e->cut_short = true;
+      [[fallthrough]];
     case JWRN_HIT_MARKER:
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
@@ -103,8 +110,8 @@ void read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
   }
 }
 
-[[gnu::noinline]] void report_damage(std::string* err, const char* message) {
-  if (err) *err = std::string("The JPEG file is damaged: ") + message + ".";
+[[gnu::noinline]] void report_damage(std::string* err, const JpegError& e) {
+  if (err) *err = e.cut_short ? cut_short_sentence("JPEG") : damaged_sentence("JPEG", e.message);
 }
 
 bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::string* err) {
@@ -113,7 +120,7 @@ bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::stri
   setup(&cinfo, &jerr, data);
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    report_damage(err, jerr.message);
+    report_damage(err, jerr);
     return false;
   }
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -170,7 +177,7 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&cinfo);
     out->pixels.reset();
-    report_damage(err, jerr.message);
+    report_damage(err, jerr);
     return false;
   }
   jpeg_read_header(&cinfo, TRUE);
@@ -192,7 +199,10 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
   while (!*stopped && cinfo.output_scanline < cinfo.output_height) {
     const int first = static_cast<int>(cinfo.output_scanline);
     const int band_first = sink ? first - first % kBandRows : 0;
-    const int n = std::min(16, height - first);
+    // libjpeg may hand over more rows than one row group at an iMCU row's
+    // end: never offer it rows past the band.
+    const int band_end = sink ? std::min(height, band_first + kBandRows) : height;
+    const int n = std::min(16, band_end - first);
     for (int k = 0; k < n; ++k) rows[k] = out->row(first - band_first + k);
     const int got = static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)));
     if (got == 0) break;
@@ -213,7 +223,7 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
   jpeg_destroy_decompress(&cinfo);
   if (jerr.data_lost) {
     out->pixels.reset();
-    report_damage(err, jerr.message);
+    report_damage(err, jerr);
     return false;
   }
   if (!sink && adobe && colors == 4) complement_rows(out, height);

@@ -4,8 +4,12 @@
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
 
+#include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
 namespace photodoc {
@@ -22,6 +26,13 @@ struct RunnerDeleter {
 bool is_srgb(const JxlColorEncoding& e) {
   return e.color_space == JXL_COLOR_SPACE_RGB && e.white_point == JXL_WHITE_POINT_D65 &&
          e.primaries == JXL_PRIMARIES_SRGB && e.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+// The input is never closed: a file cut short then leaves libjxl asking for
+// more, where a damaged one makes it fail. Both roads stop at the event they
+// wait for, so nothing behind it is needed.
+std::string failure_sentence(JxlDecoderStatus status) {
+  return status == JXL_DEC_NEED_MORE_INPUT ? cut_short_sentence("JPEG XL") : damaged_sentence("JPEG XL", "");
 }
 
 struct JxlHeader {
@@ -41,7 +52,6 @@ class JxlCodec final : public ImageCodec {
     }
     JxlDecoderSetKeepOrientation(dec.get(), JXL_TRUE);
     JxlDecoderSetInput(dec.get(), data_.data(), data_.size());
-    JxlDecoderCloseInput(dec.get());
     bool have_info = false;
     for (;;) {
       const JxlDecoderStatus s = JxlDecoderProcessInput(dec.get());
@@ -51,7 +61,7 @@ class JxlCodec final : public ImageCodec {
         read_colour(dec.get());
         break;
       } else {
-        if (err) *err = "The JPEG XL file is damaged or cut short.";
+        if (err) *err = failure_sentence(s);
         return false;
       }
     }
@@ -93,10 +103,10 @@ class JxlCodec final : public ImageCodec {
                                          JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize));
     JxlDecoderSetKeepOrientation(dec.get(), JXL_TRUE);
     JxlDecoderSetInput(dec.get(), data_.data(), data_.size());
-    JxlDecoderCloseInput(dec.get());
     const std::size_t size = out->bytes_per_row * static_cast<std::size_t>(out->height);
+    JxlDecoderStatus s = JXL_DEC_ERROR;
     for (;;) {
-      const JxlDecoderStatus s = JxlDecoderProcessInput(dec.get());
+      s = JxlDecoderProcessInput(dec.get());
       if (s == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
         std::size_t needed = 0;
         if (JxlDecoderImageOutBufferSize(dec.get(), &format, &needed) != JXL_DEC_SUCCESS || needed != size ||
@@ -112,7 +122,7 @@ class JxlCodec final : public ImageCodec {
       }
     }
     out->pixels.reset();
-    if (err) *err = "The JPEG XL file is damaged or cut short.";
+    if (err) *err = failure_sentence(s);
     return false;
   }
 

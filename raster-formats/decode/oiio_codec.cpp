@@ -7,12 +7,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
 namespace photodoc {
@@ -20,36 +21,42 @@ namespace photodoc {
 namespace {
 
 // OpenImageIO's messages run over several lines; the first says what went wrong.
-std::string first_line(const std::string& text) {
-  std::string line = text.substr(0, text.find('\n'));
-  while (!line.empty() && (line.back() == '.' || line.back() == ' ')) line.pop_back();
-  return line;
-}
-
-// OpenImageIO 2.4 hands TGA rows over in stored order, whatever corner the
-// header names as the first pixel's; the corner becomes the orientation.
-std::optional<int> targa_orientation(const EncodedInput& input) {
-  std::uint8_t header[18] = {};
-  if (input.bytes.size() >= 18) {
-    std::memcpy(header, input.bytes.data(), 18);
-  } else if (std::ifstream file(input.path, std::ios::binary);
-             !file.read(reinterpret_cast<char*>(header), 18)) {
-    return std::nullopt;
-  }
-  const bool top = header[17] & 0x20, right = header[17] & 0x10;
-  return top ? (right ? 2 : 1) : (right ? 3 : 4);
-}
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // Icons hold several images; everything else offers its first.
 constexpr int kMaxIconImages = 256;
 
+// OpenImageIO's own limits, set to Korvi's: no image larger than the import
+// allowance in four 32-bit samples a pixel.
 void configure_once() {
   static std::once_flag once;
   std::call_once(once, [] {
     OIIO::attribute("limits:channels", 64);
-    OIIO::attribute("limits:imagesize_MB", 16384);
+    OIIO::attribute("limits:imagesize_MB", static_cast<int>(kImportPixelAllowance * 4 * 4 >> 20));
   });
 }
+
+// Reads like `Base` and notes when a read asked for bytes past the end, so
+// that a reader's failure can be told apart as a file cut short.
+template <typename Base>
+class EndWatcher final : public Base {
+ public:
+  using Base::Base;
+  std::size_t read(void* buf, std::size_t size) override { return noted(Base::read(buf, size), size); }
+  std::size_t pread(void* buf, std::size_t size, std::int64_t offset) override {
+    return noted(Base::pread(buf, size, offset), size);
+  }
+  bool ran_out = false;
+
+ private:
+  std::size_t noted(std::size_t got, std::size_t asked) {
+    if (got < asked) ran_out = true;
+    return got;
+  }
+};
+
+using WatchedMemory = EndWatcher<OIIO::Filesystem::IOMemReader>;
+using WatchedFile = EndWatcher<OIIO::Filesystem::IOFile>;
 
 class OiioCodec final : public ImageCodec {
  public:
@@ -57,39 +64,20 @@ class OiioCodec final : public ImageCodec {
 
   bool open(std::string* err) {
     configure_once();
-    OIIO::ImageSpec config;
-    config.attribute("oiio:UnassociatedAlpha", 1);
-    in_ = OIIO::ImageInput::create(format_.oiio_format, false, &config);
-    if (!in_) {
-      if (err) *err = std::string("The ") + format_.name + " reader is not available.";
-      return false;
-    }
-    std::string name = input_.path.empty() ? std::string("memory") : input_.path;
-    if (!input_.bytes.empty() || input_.path.empty()) {
-      if (in_->supports("ioproxy")) {
-        memory_ = std::make_unique<OIIO::Filesystem::IOMemReader>(input_.bytes.data(), input_.bytes.size());
-        in_->set_ioproxy(memory_.get());
-      } else if (!spill_to_file(&name, err)) {
-        return false;
-      }
-    }
-    OIIO::ImageSpec spec;
-    if (!in_->open(name, spec, config)) {
-      if (err) *err = std::string("The ") + format_.name + " file is damaged: " + first_line(in_->geterror()) + ".";
-      return false;
-    }
-    const bool icons = std::strcmp(format_.oiio_format, "ico") == 0;
-    do {
-      specs_.push_back(in_->spec());
-    } while (icons && static_cast<int>(specs_.size()) < kMaxIconImages &&
-             in_->seek_subimage(static_cast<int>(specs_.size()), 0));
-    in_->geterror();  // the failed seek that ended the list is no error
-    if (std::strcmp(format_.oiio_format, "targa") == 0) targa_orientation_ = targa_orientation(input_);
-    return true;
+    if (format_.header_check && !format_.header_check(InputBytes(input_), &fallback_, err)) return false;
+    if (guarded([&] { return open_reader(err); }, err)) return true;
+    guarded([&] {
+      in_.reset();
+      return true;
+    }, nullptr);
+    return false;
   }
 
   ~OiioCodec() override {
-    in_.reset();
+    guarded([&] {
+      in_.reset();
+      return true;
+    }, nullptr);
     if (!spill_dir_.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(spill_dir_, ec);
@@ -108,7 +96,6 @@ class OiioCodec final : public ImageCodec {
     if (scale > 0 && xres > 0) out->dpi_width = xres * scale;
     if (scale > 0 && yres > 0) out->dpi_height = yres * scale;
     if (const OIIO::ParamValue* o = s.find_attribute("Orientation", OIIO::TypeInt)) out->orientation = o->get_int();
-    if (targa_orientation_) out->orientation = targa_orientation_;
     out->names_profile = s.find_attribute("ICCProfile") != nullptr;
     return true;
   }
@@ -117,25 +104,99 @@ class OiioCodec final : public ImageCodec {
     const OIIO::ImageSpec& s = specs_[static_cast<std::size_t>(index)];
     if (s.nchannels < 1 || s.depth != 1) return fail(out, err, "the image has no usable channels");
     const int colors = s.nchannels >= 3 ? 3 : 1;
-    const bool alpha = s.alpha_channel == colors;
+    const bool alpha = s.alpha_channel == colors || (fallback_.merged_alpha && s.nchannels > colors);
     const bool is_float = s.format.is_floating_point();
     const int bits = is_float ? 32 : s.format.size() == 1 ? 8 : 16;
     const bool straight = !is_float || s.get_int_attribute("oiio:UnassociatedAlpha", 0) != 0;
     const AlphaInfo alpha_info = !alpha ? AlphaInfo::None : straight ? AlphaInfo::Straight : AlphaInfo::Premultiplied;
-    if (!out->allocate(s.width, s.height, colors, alpha_info, bits, is_float)) return false;
+    if (!out->allocate(s.width, s.height, colors, alpha_info, bits, is_float)) {
+      out->pixels.reset();
+      if (err) *err = no_memory_sentence();
+      return false;
+    }
     const OIIO::TypeDesc type = is_float ? OIIO::TypeDesc::FLOAT : bits == 8 ? OIIO::TypeDesc::UINT8
                                                                              : OIIO::TypeDesc::UINT16;
-    if (!in_->read_image(index, 0, 0, out->components(), type, out->pixels.get())) {
-      return fail(out, err, in_->geterror());
+    const bool read = guarded([&] {
+      if (in_->read_image(index, 0, 0, out->components(), type, out->pixels.get())) return true;
+      if (err) *err = failure(first_line(in_->geterror()));
+      return false;
+    }, err);
+    if (!read) {
+      out->pixels.reset();
+      return false;
     }
     out->color_space = space_of(s, colors, is_float);
     return true;
   }
 
  private:
-  bool fail(DecodedImage* out, std::string* err, const std::string& why) {
+  // Runs a call into OpenImageIO, whose readers throw on damaged files
+  // (std::length_error, std::bad_alloc, their own): nothing may leave the
+  // decoder but a sentence.
+  template <typename Call>
+  bool guarded(Call&& call, std::string* err) {
+    try {
+      return call();
+    } catch (const std::bad_alloc&) {
+      if (err) *err = no_memory_sentence();
+    } catch (...) {
+      if (err) *err = failure("its data cannot be read");
+    }
+    return false;
+  }
+
+  std::string no_memory_sentence() const {
+    return std::string("There is not enough memory to open the ") + format_.name + " file.";
+  }
+
+  bool open_reader(std::string* err) {
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    in_ = OIIO::ImageInput::create(format_.oiio_format, false, &config);
+    if (!in_) {
+      if (err) *err = std::string("The ") + format_.name + " reader is not available.";
+      return false;
+    }
+    const std::span<const std::uint8_t> bytes =
+        fallback_.replacement.empty() ? input_.bytes : std::span<const std::uint8_t>(fallback_.replacement);
+    std::string name = input_.path.empty() ? std::string("memory") : input_.path;
+    if (in_->supports("ioproxy")) {
+      if (!bytes.empty() || input_.path.empty()) {
+        auto memory = std::make_unique<WatchedMemory>(bytes.data(), bytes.size());
+        ran_out_ = &memory->ran_out;
+        proxy_ = std::move(memory);
+      } else {
+        auto file = std::make_unique<WatchedFile>(input_.path, OIIO::Filesystem::IOProxy::Read);
+        ran_out_ = &file->ran_out;
+        proxy_ = std::move(file);
+      }
+      in_->set_ioproxy(proxy_.get());
+    } else if ((!bytes.empty() || input_.path.empty()) && !spill_to_file(bytes, &name, err)) {
+      return false;
+    }
+    OIIO::ImageSpec spec;
+    if (!in_->open(name, spec, config)) {
+      if (err) *err = failure(first_line(in_->geterror()));
+      return false;
+    }
+    const bool icons = std::strcmp(format_.oiio_format, "ico") == 0;
+    do {
+      specs_.push_back(in_->spec());
+    } while (icons && static_cast<int>(specs_.size()) < kMaxIconImages &&
+             in_->seek_subimage(static_cast<int>(specs_.size()), 0));
+    in_->geterror();  // the failed seek that ended the list is no error
+    return true;
+  }
+
+  // The sentence for a reader's failure: a file cut short when the reader
+  // ran out of data, else damaged for the reason it gave.
+  std::string failure(const std::string& why) const {
+    return ran_out_ && *ran_out_ ? cut_short_sentence(format_.name) : damaged_sentence(format_.name, why);
+  }
+
+  bool fail(DecodedImage* out, std::string* err, const std::string& why) const {
     out->pixels.reset();
-    if (err) *err = std::string("The ") + format_.name + " file is damaged: " + first_line(why) + ".";
+    if (err) *err = failure(why);
     return false;
   }
 
@@ -153,17 +214,17 @@ class OiioCodec final : public ImageCodec {
   }
 
   // Plug-ins that read only files get the bytes as a file in a private folder.
-  bool spill_to_file(std::string* name, std::string* err) {
-    std::string why;
-    if (!platform::make_private_temp_dir("korvi-import", &spill_dir_, &why)) {
-      if (err) *err = "The image could not be handed to its reader: " + why;
+  bool spill_to_file(std::span<const std::uint8_t> bytes, std::string* name, std::string* err) {
+    std::string reason;
+    if (!platform::make_private_temp_dir("korvi-import", &spill_dir_, &reason)) {
+      if (err) *err = "The image could not be handed to its reader: " + reason;
       return false;
     }
     const std::string_view extensions(format_.extensions);
     const std::filesystem::path file = spill_dir_ / ("image" + std::string(extensions.substr(0, extensions.find(' '))));
-    const std::string_view bytes(reinterpret_cast<const char*>(input_.bytes.data()), input_.bytes.size());
-    if (!platform::write_file_atomically(file, bytes, &why)) {
-      if (err) *err = "The image could not be handed to its reader: " + why;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!platform::write_file_atomically(file, text, &reason)) {
+      if (err) *err = "The image could not be handed to its reader: " + reason;
       return false;
     }
     *name = file.string();
@@ -172,11 +233,12 @@ class OiioCodec final : public ImageCodec {
 
   EncodedInput input_;
   const SystemFormat& format_;
+  FallbackInput fallback_;
   std::filesystem::path spill_dir_;
-  std::unique_ptr<OIIO::Filesystem::IOMemReader> memory_;
+  std::unique_ptr<OIIO::Filesystem::IOProxy> proxy_;
+  const bool* ran_out_ = nullptr;  // in `proxy_`
   std::unique_ptr<OIIO::ImageInput> in_;
   std::vector<OIIO::ImageSpec> specs_;
-  std::optional<int> targa_orientation_;
 };
 
 }  // namespace

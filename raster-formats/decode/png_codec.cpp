@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/file_reader.h"
 #include "raster-formats/decode/frame_canvas.h"
@@ -138,6 +139,7 @@ struct PngRead {
   std::size_t buffer_pos = 0;
   std::size_t pos = 0;
   char message[160] = {};
+  bool cut_short = false;  // libpng asked for bytes past the end
   std::vector<png_bytep> rows;
 };
 
@@ -152,7 +154,10 @@ void on_png_warning(png_structp, png_const_charp) {}
 void on_png_read(png_structp png, png_bytep out, png_size_t n) {
   auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
   if (!r->file) {
-    if (n > r->data.size() - r->pos) png_error(png, "the PNG data is cut short");
+    if (n > r->data.size() - r->pos) {
+      r->cut_short = true;
+      png_error(png, "the data ends early");
+    }
     std::memcpy(out, r->data.data() + r->pos, n);
     r->pos += n;
     return;
@@ -161,7 +166,10 @@ void on_png_read(png_structp png, png_bytep out, png_size_t n) {
     if (r->pos == r->buffer.size()) {
       r->buffer.resize(kFileBuffer);
       const std::int64_t got = r->file->read_at(r->file_pos, r->buffer.data(), kFileBuffer);
-      if (got <= 0) png_error(png, "the PNG data is cut short");
+      if (got <= 0) {
+        r->cut_short = got == 0;
+        png_error(png, got == 0 ? "the data ends early" : "the file could not be read");
+      }
       r->buffer.resize(static_cast<std::size_t>(got));
       r->file_pos += static_cast<std::uint64_t>(got);
       r->pos = 0;
@@ -301,7 +309,7 @@ bool decode_png_stream(PngRead* read, bool native, DecodedImage* out, std::strin
   PngExtras extras;
   if (!run_libpng(read, native, out, &extras, sink)) {
     out->pixels.reset();
-    if (err) *err = std::string("The PNG file is damaged: ") + read->message + ".";
+    if (err) *err = read->cut_short ? cut_short_sentence("PNG") : damaged_sentence("PNG", read->message);
     return false;
   }
   if (sink && out->has_pixels()) {

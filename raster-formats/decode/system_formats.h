@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "raster-formats/decode/fallback_headers.h"
 #include "raster-formats/decode/image_codec.h"
 
 namespace photodoc {
@@ -24,6 +25,8 @@ struct SystemFormat {
   bool reads_files;
   // OpenImageIO's name for the format, for rows it decodes.
   const char* oiio_format;
+  // Korvi's own check of the header before OpenImageIO opens the file.
+  FallbackCheck header_check = nullptr;
 };
 
 inline constexpr std::size_t kSniffBytes = 4096;

@@ -9,8 +9,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "raster-formats/decode/byte_order.h"
+#include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
 namespace photodoc {
@@ -58,6 +61,54 @@ int on_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
   return 1;
 }
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Bytes of one value of a TIFF field type; 0 for unknown types.
+std::uint64_t field_type_size(std::uint16_t type) {
+  static constexpr std::uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+  return type < sizeof kSizes ? kSizes[type] : 0;
+}
+
+// Whether the first directory, or a value it points at, lies past the end.
+bool first_directory_runs_past_end(std::span<const std::uint8_t> d) {
+  if (d.size() < 8) return true;
+  const bool little = d[0] == 'I';
+  const bool big = load_u16(d.data() + 2, little) == 43;
+  if (big && d.size() < 16) return true;
+  const std::uint64_t first = big ? load_uint(d.data() + 8, 8, little) : load_u32(d.data() + 4, little);
+  const std::uint64_t count_size = big ? 8 : 2, entry_size = big ? 20 : 12, inline_size = big ? 8 : 4;
+  if (first >= d.size() || d.size() - first < count_size) return true;
+  const std::uint64_t count = load_uint(d.data() + first, static_cast<int>(count_size), little);
+  if (count > (d.size() - first - count_size) / entry_size) return true;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = d.data() + first + count_size + i * entry_size;
+    const std::uint64_t type_size = field_type_size(load_u16(entry + 2, little));
+    const std::uint64_t values = load_uint(entry + 4, static_cast<int>(inline_size), little);
+    if (type_size == 0 || values > std::numeric_limits<std::uint64_t>::max() / type_size) continue;
+    if (values * type_size <= inline_size) continue;
+    const std::uint64_t at = load_uint(entry + 4 + inline_size, static_cast<int>(inline_size), little);
+    if (at > d.size() || values * type_size > d.size() - at) return true;
+  }
+  return false;
+}
+
+// Whether the data ends before what the file points at: its first directory
+// (when `tif` could not be opened) or any strip or tile of the directory.
+bool runs_past_end(const TiffMemory& m, TIFF* tif) {
+  const std::span<const std::uint8_t> d = m.data;
+  if (!tif) return first_directory_runs_past_end(d);
+  const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const auto past = [&](std::uint32_t i) {
+    int failed = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+    const std::uint64_t length = TIFFGetStrileByteCountWithErr(tif, i, &failed);
+    return !failed && (offset > d.size() || length > d.size() - offset);
+  };
+  // A crafted directory may name billions; the last one is always looked at.
+  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 1u << 20); ++i) {
+    if (past(i)) return true;
+  }
+  return count > 0 && past(count - 1);
+}
 
 struct TiffCloser {
   void operator()(TIFF* t) const { TIFFClose(t); }
@@ -227,7 +278,7 @@ class TiffCodec final : public ImageCodec {
   bool open(std::string* err) {
     TiffHandle tif = open_tiff(&mem_);
     if (!tif) {
-      if (err) *err = "The TIFF file is damaged: " + mem_.error + ".";
+      if (err) *err = runs_past_end(mem_, nullptr) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
       return false;
     }
     TIFF* t = tif.get();
@@ -266,19 +317,19 @@ class TiffCodec final : public ImageCodec {
     mem_.error.clear();
     mem_.pos = 0;
     TiffHandle tif = open_tiff(&mem_);
-    if (!tif) return fail(out, err);
+    if (!tif) return fail(out, err, nullptr);
     const Layout l = read_layout(tif.get());
     if (l.colors == 0) return decode_rgba(tif.get(), l, out, err);
     const bool indexed = l.photometric == PHOTOMETRIC_PALETTE;
     if (!out->allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.colors, l.alpha, l.bps,
                        l.format == SAMPLEFORMAT_IEEEFP)) {
-      return fail(out, err);
+      return fail(out, err, tif.get());
     }
-    if (!read_samples(tif.get(), l, out)) return fail(out, err);
+    if (!read_samples(tif.get(), l, out)) return fail(out, err, tif.get());
     if (l.photometric == PHOTOMETRIC_MINISWHITE) invert_gray(out, l.bps);
     if (indexed) {
       std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-      if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) return fail(out, err);
+      if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b)) return fail(out, err, tif.get());
       const int count = 1 << l.bps;
       std::vector<std::uint8_t> table;
       for (int i = 0; i < count; ++i) {
@@ -292,9 +343,9 @@ class TiffCodec final : public ImageCodec {
   }
 
  private:
-  bool fail(DecodedImage* out, std::string* err) {
+  bool fail(DecodedImage* out, std::string* err, TIFF* tif) {
     out->pixels.reset();
-    if (err) *err = "The TIFF file is damaged" + (mem_.error.empty() ? std::string() : ": " + mem_.error) + ".";
+    if (err) *err = runs_past_end(mem_, tif) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
     return false;
   }
 
@@ -321,13 +372,13 @@ class TiffCodec final : public ImageCodec {
     }
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFRGBAImage img;
-    if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(out, err);
+    if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(out, err, tif);
     img.req_orientation = ORIENTATION_TOPLEFT;
     const bool gray = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
     bool ok = out->allocate(static_cast<int>(l.width), static_cast<int>(l.height), 3, AlphaInfo::Straight, 8);
     ok = ok && TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(out->pixels.get()), l.width, l.height);
     TIFFRGBAImageEnd(&img);
-    if (!ok) return fail(out, err);
+    if (!ok) return fail(out, err, tif);
     // The packed words hold R, G, B, A from the low byte up: RGBA bytes on little-endian machines.
     if constexpr (std::endian::native == std::endian::big) {
       auto* p = reinterpret_cast<std::uint32_t*>(out->pixels.get());

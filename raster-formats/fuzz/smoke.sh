@@ -1,48 +1,85 @@
 #!/usr/bin/env bash
-# A short run of the import fuzzer: builds it with clang in its own tree,
-# seeds it with one small file per format and fuzzes for a minute at most.
-#   raster-formats/fuzz/smoke.sh [seconds]
+# A run of the import fuzzer: builds it with clang in its own tree, seeds it
+# with small files of every format and with the real-file corpus of the
+# import tests (files PIL, ImageMagick and vips write), and fuzzes.
+#   raster-formats/fuzz/smoke.sh [seconds] [family] [libFuzzer flags...]
+# seconds: 60 unless given. family: one of the names below, to fuzz only its
+# formats; all formats unless given or "all". Further flags go to libFuzzer
+# after the script's own (a later -timeout=60 wins).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
+family=${2:-all}
+shift $(($# < 2 ? $# : 2))
 build="$root/build/fuzz"
+
+# Formats by family, as file name extensions.
+declare -A families=(
+  [jpeg]="jpg"
+  [png]="png"
+  [tiff]="tif"
+  [gif-webp]="gif webp"
+  [bmp-ico-tga]="bmp ico tga"
+  [psd]="psd"
+  [dpx-cineon]="dpx cin"
+  [heif-jxl]="heic avif jxl"
+  [other]="hdr jp2 pnm ppm exr"
+)
+# The fuzzer's first byte picks a name hint (kHints in import_fuzzer.cpp);
+# formats known by their bytes take hint 0.
+declare -A hints=([png]=1 [jpg]=2 [gif]=3 [webp]=4 [tif]=5 [heic]=6 [avif]=7 [jxl]=8 [bmp]=9 [ico]=10 [tga]=11
+                  [exr]=12 [psd]=13)
+if [[ $family != all && -z ${families[$family]+x} ]]; then
+  echo "smoke.sh: no family '$family'; one of: ${!families[*]}" >&2
+  exit 2
+fi
+wanted=" ${families[$family]:-${families[*]}} "
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DKORVI_BUILD_TESTS=OFF -DKORVI_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j8 --target raster_formats_fuzz
+  -DKORVI_BUILD_TESTS=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j8 --target raster_formats_fuzz raster_formats_tests
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus"
+mkdir "$work/corpus" "$work/made" "$work/real"
 printf 'P6\n8 6\n255\n' > "$work/src.ppm"
 head -c 144 /dev/urandom >> "$work/src.ppm"
-# Each seed starts with the byte that picks its name hint in the fuzzer.
-seed() {  # hint-index extension [converter args...]
-  local index=$1 ext=$2
-  shift 2
-  if "$@" 2>/dev/null; then
-    { printf "\\x$(printf %02x "$index")"; cat "$work/out.$ext"; } > "$work/corpus/seed.$ext"
-  fi
-}
-seed 1 png convert "$work/src.ppm" "$work/out.png"
-seed 2 jpg convert "$work/src.ppm" "$work/out.jpg"
-seed 3 gif convert "$work/src.ppm" "$work/out.gif"
-seed 4 webp cwebp -quiet "$work/src.ppm" -o "$work/out.webp"
-seed 5 tif convert "$work/src.ppm" "$work/out.tif"
-seed 7 avif heif-enc -A "$work/out.png" -o "$work/out.avif"
-seed 8 jxl cjxl "$work/out.png" "$work/out.jxl" --quiet
-seed 9 bmp convert "$work/src.ppm" -type TrueColor "$work/out.bmp"
-seed 10 ico convert "$work/src.ppm" "$work/out.ico"
-seed 11 tga convert "$work/src.ppm" -type TrueColor "$work/out.tga"
-seed 13 psd convert "$work/src.ppm" -type TrueColor -compress RLE "$work/out.psd"
-seed 0 hdr convert "$work/src.ppm" "$work/out.hdr"
-seed 0 jp2 convert "$work/src.ppm" "$work/out.jp2"
-seed 0 dpx convert "$work/src.ppm" "$work/out.dpx"
-seed 0 cin convert "$work/src.ppm" "$work/out.cin"
-seed 0 pnm convert "$work/src.ppm" "$work/out.pnm"
+made() { "$@" >/dev/null 2>&1 || true; }
+made convert "$work/src.ppm" "$work/made/a.png"
+made convert "$work/src.ppm" "$work/made/a.jpg"
+made convert "$work/src.ppm" "$work/made/a.gif"
+made cwebp -quiet "$work/src.ppm" -o "$work/made/a.webp"
+made convert "$work/src.ppm" "$work/made/a.tif"
+made heif-enc "$work/made/a.png" -o "$work/made/a.heic"
+made heif-enc -A "$work/made/a.png" -o "$work/made/a.avif"
+made cjxl "$work/made/a.png" "$work/made/a.jxl" --quiet
+made convert "$work/src.ppm" -type TrueColor "$work/made/a.bmp"
+made convert "$work/src.ppm" "$work/made/a.ico"
+made convert "$work/src.ppm" -type TrueColor "$work/made/a.tga"
+made convert "$work/src.ppm" -type TrueColor -compress RLE "$work/made/a.psd"
+made convert "$work/src.ppm" "$work/made/a.hdr"
+made convert "$work/src.ppm" "$work/made/a.jp2"
+made convert "$work/src.ppm" "$work/made/a.dpx"
+made convert "$work/src.ppm" "$work/made/a.cin"
+made convert "$work/src.ppm" "$work/made/a.pnm"
+# The import tests write their corpus into the folder they are given.
+KORVI_REAL_FILES_DIR="$work/real" "$build/raster-formats/raster_formats_tests" \
+  --gtest_filter='Corpus/*opens*' >/dev/null 2>&1 || true
+
+# Each seed starts with the byte that picks its name hint. Earlier findings
+# (tests/data/fuzz) are seeds too.
+for file in "$work"/made/* "$work"/real/* "$root"/raster-formats/tests/data/fuzz/*; do
+  name=$(basename "$file")
+  ext=${name##*.}
+  [[ $name == src* || $name == *.ref.* || $name == *.icc ]] && continue
+  [[ $wanted == *" $ext "* ]] || continue
+  { printf "\\x$(printf %02x "${hints[$ext]:-0}")"; cat "$file"; } > "$work/corpus/$name"
+done
+echo "smoke.sh: $(ls "$work/corpus" | wc -l) seeds for $family"
 
 # Findings are kept beside the build, not in the current folder.
 mkdir -p "$build/fuzz-findings"
 "$build/raster-formats/raster_formats_fuzz" "$work/corpus" -max_total_time="$seconds" -timeout=10 \
-  -artifact_prefix="$build/fuzz-findings/" \
-  -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1
+  -artifact_prefix="$build/fuzz-findings/$family-" \
+  -rss_limit_mb=4096 -malloc_limit_mb=1100 -max_len=131072 -print_final_stats=1 "$@"

@@ -56,9 +56,10 @@ std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string
   const int count = source->image_count();
   for (int i = 0; i < count; ++i) {
     DecodedImage frame;
-    if (!source->decode(i, &frame)) {
+    std::string why;
+    if (!source->decode(i, &frame, &why)) {
       if (result) break;
-      set_error_text(error, "ImageIO could not decode the first animation frame");
+      set_error_text(error, why.empty() ? "The first frame of the animation could not be decoded." : why);
       return nullptr;
     }
     std::string frame_error;
@@ -450,7 +451,7 @@ std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& imag
 
 std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::string* error, bool file_open) {
   if (!source) {
-    set_error_text(error, "ImageIO could not open the source");
+    set_error_text(error, "The file could not be read.");
     return nullptr;
   }
   const int count = source->image_count();
@@ -515,14 +516,16 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
   if (!doc) {
     // The standard decode, its rows going straight into the document's planes.
     ImportSink sink(*source, index, file_open, resolution);
-    const bool decoded = source->decode_rows(index, sink);
+    std::string why;
+    const bool decoded = source->decode_rows(index, sink, &why);
     if (!sink.started() && !sink.error.empty()) {
       set_error_text(error, sink.error);
       return nullptr;
     }
     if (decoded) doc = sink.finish();
     if (!doc) {
-      set_error_text(error, sink.error.empty() ? "ImageIO could not decode the primary image" : sink.error);
+      if (!sink.error.empty()) why = sink.error;
+      set_error_text(error, why.empty() ? "The image could not be decoded." : why);
       return nullptr;
     }
   }

@@ -7,14 +7,15 @@
 #include <iterator>
 
 #include "platform/numbers.h"
+#include "raster-formats/decode/byte_order.h"
 
 namespace fixtures {
 
 namespace {
 
-void put_be32(Bytes& v, std::uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<std::uint8_t>(x >> s));
-}
+void put_be32(Bytes& v, std::uint32_t x) { photodoc::append_uint(&v, x, 4, false); }
+void put_be(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, false); }
+void put_le(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, true); }
 
 void put_chunk(Bytes& png, const char* type, const Bytes& data) {
   put_be32(png, static_cast<std::uint32_t>(data.size()));
@@ -171,6 +172,82 @@ Bytes make_apng(int w, int h, int frames, int delay_cs) {
   }
   put_chunk(png, "IEND", {});
   return png;
+}
+
+Bytes make_tga(std::uint8_t descriptor) {
+  Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+               kWidth, 0, kHeight, 0, 24, descriptor};
+  const bool top = descriptor & 0x20, right = descriptor & 0x10;
+  for (int row = 0; row < kHeight; ++row) {
+    const int y = top ? row : kHeight - 1 - row;
+    for (int column = 0; column < kWidth; ++column) {
+      const int x = right ? kWidth - 1 - column : column;
+      tga.insert(tga.end(), {pattern(x, y, 2), pattern(x, y, 1), pattern(x, y, 0)});
+    }
+  }
+  return tga;
+}
+
+Bytes make_rle_bmp(std::int32_t width, std::int32_t height, std::size_t size) {
+  Bytes bmp = {'B', 'M'};
+  put_le(bmp, size, 4);
+  put_le(bmp, 0, 4);
+  put_le(bmp, 14 + 40 + 1024, 4);  // pixels behind the headers and the palette
+  put_le(bmp, 40, 4);
+  put_le(bmp, static_cast<std::uint32_t>(width), 4);
+  put_le(bmp, static_cast<std::uint32_t>(height), 4);
+  put_le(bmp, 1, 2);
+  put_le(bmp, 8, 2);
+  put_le(bmp, 1, 4);  // 8-bit run-length encoding
+  put_le(bmp, size - bmp.size() - 26 - 1024, 4);
+  put_le(bmp, 2835, 4);
+  put_le(bmp, 2835, 4);
+  put_le(bmp, 256, 4);
+  put_le(bmp, 0, 4);
+  for (int i = 0; i < 256; ++i) put_le(bmp, static_cast<std::uint32_t>(i * 0x010101), 4);
+  while (bmp.size() + 4 <= size) bmp.insert(bmp.end(), {0, 0});  // end of row
+  bmp.insert(bmp.end(), {0, 1});                                 // end of image
+  return bmp;
+}
+
+Bytes make_psd_with_tall_layer(std::uint32_t layer_height) {
+  Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+  put_be(psd, 3, 2);  // channels
+  put_be(psd, 4, 4);  // height
+  put_be(psd, 4, 4);  // width
+  put_be(psd, 8, 2);
+  put_be(psd, 3, 2);  // RGB
+  put_be(psd, 0, 4);  // no colour mode data
+  put_be(psd, 0, 4);  // no image resources
+  Bytes layer;
+  put_be(layer, 0, 4);
+  put_be(layer, 0, 4);
+  put_be(layer, layer_height, 4);  // bottom
+  put_be(layer, 4, 4);             // right
+  put_be(layer, 3, 2);
+  for (int c = 0; c < 3; ++c) {
+    put_be(layer, static_cast<std::uint32_t>(c), 2);
+    put_be(layer, 4, 4);  // compression and two bytes
+  }
+  layer.insert(layer.end(), {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0});
+  put_be(layer, 12, 4);
+  layer.insert(layer.end(), 12, 0);
+  for (int c = 0; c < 3; ++c) layer.insert(layer.end(), {0, 1, 0, 2});
+  Bytes info;
+  put_be(info, 1, 2);  // one layer
+  info.insert(info.end(), layer.begin(), layer.end());
+  if (info.size() % 2) info.push_back(0);
+  put_be(psd, 4 + info.size() + 4, 4);
+  put_be(psd, info.size(), 4);
+  psd.insert(psd.end(), info.begin(), info.end());
+  put_be(psd, 0, 4);  // no global mask
+  put_be(psd, 0, 2);  // raw composite
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) psd.push_back(pattern(x, y, c));
+    }
+  }
+  return psd;
 }
 
 Bytes make_png_header_only(std::uint32_t w, std::uint32_t h) {

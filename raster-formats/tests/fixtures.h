@@ -41,6 +41,19 @@ Bytes with_exif_orientation(const Bytes& jpeg, int orientation);
 // colour (40 * i, 255 - 40 * i, 7, 255), each shown `delay_cs` hundredths.
 Bytes make_apng(int w, int h, int frames, int delay_cs);
 
+// An uncompressed 24-bit TGA of the pattern (kWidth x kHeight) stored from
+// the corner its descriptor byte names (0x00 bottom left, 0x10 bottom right,
+// 0x20 top left, 0x30 top right), as PIL and GIMP write them.
+Bytes make_tga(std::uint8_t descriptor);
+
+// Crafted headers for the fallback's guard. A BMP of 8-bit run-length
+// encoded rows declaring width x height, `size` bytes long, whose rows are
+// all left empty.
+Bytes make_rle_bmp(std::int32_t width, std::int32_t height, std::size_t size);
+// A 4 x 4 RGB PSD of the pattern with one layer `layer_height` rows tall
+// whose run-length encoded channels hold almost nothing.
+Bytes make_psd_with_tall_layer(std::uint32_t layer_height);
+
 // A PNG whose header declares w x h but whose data is a few bytes.
 Bytes make_png_header_only(std::uint32_t w, std::uint32_t h);
 

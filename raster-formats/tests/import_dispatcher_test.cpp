@@ -71,7 +71,7 @@ TEST(Dispatcher, refusals_carry_their_sentences) {
   EXPECT_FALSE(photodoc::open_file("", &error));
   EXPECT_EQ(error, "bad path");
   EXPECT_FALSE(photodoc::open_file("/nonexistent/korvi/none.png", &error));
-  EXPECT_EQ(error, "ImageIO could not open the source");
+  EXPECT_EQ(error, "The file could not be read.");
   // Passing no error string is allowed everywhere.
   EXPECT_FALSE(photodoc::open_bytes(&one, 1, "x.png", nullptr, true));
 }
@@ -182,7 +182,7 @@ TEST(Dispatcher, a_streamed_png_file_cut_short_is_refused) {
   fixtures::write(dir / "cut.png", bytes);
   std::string error;
   EXPECT_FALSE(photodoc::open_file((dir / "cut.png").string(), &error));
-  EXPECT_NE(error.find("ImageIO could not decode the primary image"), std::string::npos) << error;
+  EXPECT_EQ(error, "The PNG file is cut short.");
 }
 
 }  // namespace

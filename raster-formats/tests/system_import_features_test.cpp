@@ -102,6 +102,22 @@ TEST(Orientation, sixteen_bit_twins_turn_with_their_proxies) {
   EXPECT_TRUE(doc->validate(&reason)) << reason;
 }
 
+TEST(Orientation, tga_opens_upright_from_every_stored_corner) {
+  for (const std::uint8_t descriptor : {0x00, 0x10, 0x20, 0x30}) {
+    const Bytes tga = fixtures::make_tga(descriptor);
+    std::string error;
+    auto doc = photodoc::open_image_forward(tga.data(), tga.size(), "a.tga", &error);
+    ASSERT_TRUE(doc) << error;
+    PixelLayer* layer = doc->active_pixel_layer();
+    for (const auto& [x, y] : {std::pair{0, 0}, {fixtures::kWidth - 1, 0}, {3, fixtures::kHeight - 1}}) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(layer->planes[static_cast<std::size_t>(c)].row(y)[x], fixtures::pattern(x, y, c))
+            << "descriptor " << int(descriptor) << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 void expect_frames(DivuzDocument& doc, int count, double delay) {
   ASSERT_EQ(doc.layers.count(), count);
   EXPECT_EQ(doc.mode, Mode::RGB);

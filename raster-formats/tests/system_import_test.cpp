@@ -28,6 +28,7 @@ struct FormatCase {
   int depth;
   bool transparent;
   int tolerance;  // largest difference from the pattern; -1: not compared
+  bool tells_cut_short = true;  // a copy cut in its pixels is refused as cut short
 };
 
 const std::vector<FormatCase>& cases() {
@@ -59,12 +60,14 @@ const std::vector<FormatCase>& cases() {
       {"jxl", "a.jxl", Source::Rgb, {"cjxl", "IN", "OUT", "-d", "0", "--quiet"}, Mode::RGB, 8, false, 0},
       {"jxl_16", "b.jxl", Source::Rgb16, {"cjxl", "IN", "OUT", "-d", "0", "--quiet"}, Mode::RGB, 16, false, 0},
       {"bmp", "a.bmp", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "OUT"}, Mode::RGB, 8, false, 0},
-      {"tga", "a.tga", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "OUT"}, Mode::RGB, 8, false, 0},
+      // Without an orientation convert stores rows top first under a bottom-left header.
+      {"tga", "a.tga", Source::Rgb, {"convert", "IN", "-orient", "TopLeft", "-type", "TrueColor", "OUT"}, Mode::RGB, 8,
+       false, 0},
       {"pnm", "a.ppm", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"ico", "a.ico", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"hdr", "a.hdr", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, -1},
       {"dpx", "a.dpx", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1},
-      {"cineon", "a.cin", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1},
+      {"cineon", "a.cin", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1, false},
       {"jp2", "a.jp2", Source::Rgb, {"convert", "IN", "-quality", "0", "OUT"}, Mode::RGB, 8, false, 0},
       {"psd", "a.psd", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "-compress", "RLE", "OUT"}, Mode::RGB, 8, false, 0},
   };
@@ -171,8 +174,8 @@ bool same_pixels(DivuzDocument& a, DivuzDocument& b) {
   return true;
 }
 
-// A copy cut short is refused with a sentence (or, cut behind the pixel
-// data, opens as the same image); damaged copies never crash.
+// A copy cut short is refused with a sentence that says so (or, cut behind
+// the pixel data, opens as the same image); damaged copies never crash.
 TEST_P(FormatTest, truncated_and_corrupted_copies_are_refused_cleanly) {
   const FormatCase& c = GetParam();
   korvi::testing::TempDir dir;
@@ -192,6 +195,9 @@ TEST_P(FormatTest, truncated_and_corrupted_copies_are_refused_cleanly) {
       EXPECT_TRUE(same_pixels(*doc, *whole)) << c.label << " cut to " << n << " bytes opens as another image";
     } else {
       EXPECT_FALSE(error.empty());
+      if (keep >= 0.5 && c.tells_cut_short) {
+        EXPECT_NE(error.find("is cut short."), std::string::npos) << c.label << " cut to " << n << " bytes: " << error;
+      }
       ++refused;
     }
   }

@@ -1,0 +1,93 @@
+// Files for the OpenImageIO fallback whose headers declare more than their
+// bytes hold: refused with a sentence before OpenImageIO allocates what
+// they declare, or opened for what they really hold.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/tests/allocation_meter.h"
+#include "raster-formats/tests/fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// A file ImageMagick writes (DPX and Cineon: big-endian) with one header
+// field of `size` bytes overwritten.
+Bytes converted_with(const char* name, std::size_t offset, std::uint32_t value, int size = 4) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm(dir, "src.ppm");
+  if (!korvi::testing::run_program({"convert", src.string(), (dir / name).string()})) return {};
+  Bytes bytes = fixtures::read(dir / name);
+  if (bytes.size() < 2048) return {};
+  for (int k = 0; k < size; ++k) {
+    bytes[offset + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * (size - 1 - k)));
+  }
+  return bytes;
+}
+Bytes dpx_with(std::size_t offset, std::uint32_t value, int size = 4) {
+  return converted_with("a.dpx", offset, value, size);
+}
+
+struct CraftedCase {
+  const char* label;
+  std::function<Bytes()> make;
+  const char* hint;
+  const char* sentence;  // the refusal; null: the file opens
+};
+
+TEST(FallbackHeaders, crafted_headers_cost_no_more_memory_than_the_file_warrants) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  const CraftedCase cases[] = {
+      {"RLE BMP of 46341 x 46341 pixels", [] { return fixtures::make_rle_bmp(46341, 46341, 6000); }, "a.bmp",
+       "The image declares 46341 x 46341 pixels, more than its 6000 bytes of data can hold."},
+      {"RLE BMP of 60000 x 30000 pixels", [] { return fixtures::make_rle_bmp(60000, 30000, 6000); }, "a.bmp",
+       "The image declares 60000 x 30000 pixels, more than its 6000 bytes of data can hold."},
+      {"PSD with a layer of 100 million rows", [] { return fixtures::make_psd_with_tall_layer(100000000); }, "a.psd",
+       nullptr},
+      {"DPX with 1.5 GB of user data", [] { return dpx_with(32, 1500000000); }, "a.dpx",
+       "The DPX file is damaged: its user data is larger than the file."},
+      {"DPX with undefined user data", [] { return dpx_with(32, 0xFFFFFFFF); }, "a.dpx", nullptr},
+      {"DPX with its image 1 GB in", [] { return dpx_with(4, 1000000000); }, "a.dpx", "The DPX file is cut short."},
+      {"DPX with a million rows", [] { return dpx_with(776, 1000000); }, "a.dpx", "The DPX file is cut short."},
+      {"DPX of 7-bit samples", [] { return dpx_with(803, 7, 1); }, "a.dpx",
+       "The DPX file is damaged: its samples declare a depth of 7 bits."},
+      {"Cineon with 1.8 GB of user data", [] { return converted_with("a.cin", 16, 1869768494); }, "a.cin",
+       "The Cineon file is damaged: its user data is larger than the file."},
+  };
+  for (const CraftedCase& c : cases) {
+    const Bytes bytes = c.make();
+    ASSERT_FALSE(bytes.empty()) << c.label << ": convert could not write the file";
+    std::string error;
+    fixtures::AllocationMeter meter;
+    std::unique_ptr<photodoc::DivuzDocument> doc =
+        photodoc::open_image_forward(bytes.data(), bytes.size(), c.hint, &error);
+    const std::size_t peak = meter.peak_bytes();
+    if (c.sentence) {
+      EXPECT_FALSE(doc) << c.label;
+      EXPECT_EQ(error, c.sentence) << c.label;
+    } else {
+      EXPECT_TRUE(doc) << c.label << ": " << error;
+    }
+    // OpenImageIO reads any image through a buffer of up to 64 MiB.
+    EXPECT_LT(peak, 80 * kMiB) << c.label << " allocated " << peak / kMiB << " MiB";
+  }
+}
+
+TEST(FallbackHeaders, a_psd_opens_as_its_composite_whatever_its_layers_hold) {
+  const Bytes psd = fixtures::make_psd_with_tall_layer(100000000);
+  std::string error;
+  auto doc = photodoc::open_image_forward(psd.data(), psd.size(), "a.psd", &error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ(doc->width, 4);
+  EXPECT_EQ(doc->layers.count(), 1);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(doc->active_pixel_layer()->planes[static_cast<std::size_t>(c)].row(3)[2], fixtures::pattern(2, 3, c));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "raster-formats/tests/real_files.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "platform/paths.h"
+#include "raster-formats/tests/fixtures.h"
+#include "testing/programs.h"
+
+namespace fixtures {
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";  // Debian's, with PIL and numpy
+
+const std::string& script() {
+  static const std::string path = std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/real_files.py";
+  return path;
+}
+
+// The run's folder, removed when the program ends.
+class Corpus {
+ public:
+  static Corpus& shared() {
+    static Corpus corpus;
+    return corpus;
+  }
+
+  ~Corpus() {
+    std::error_code ec;
+    if (!dir_.empty() && !kept_) std::filesystem::remove_all(dir_, ec);
+  }
+
+  // The folder with the source pictures in it; empty with `*why` when they cannot be made.
+  const std::filesystem::path& folder(std::string* why) {
+    if (!tried_) {
+      tried_ = true;
+      if (const char* keep = std::getenv("KORVI_REAL_FILES_DIR"); keep && *keep) {
+        dir_ = keep;
+        kept_ = true;
+      }
+      if (!kept_ && !platform::make_private_temp_dir("korvi-real-files", &dir_, &failure_)) {
+        dir_.clear();
+      } else if (!korvi::testing::program_on_path("python3") || !std::filesystem::exists(kPython)) {
+        failure_ = std::string(kPython) + " is not installed";
+      } else if (!korvi::testing::run_program({kPython, script(), "sources", dir_.string()})) {
+        failure_ = std::string(kPython) + " could not write the source pictures (python3-pil and python3-numpy missing?)";
+      } else {
+        ready_ = true;
+      }
+    }
+    if (!ready_) {
+      if (why) *why = failure_;
+      static const std::filesystem::path none;
+      return none;
+    }
+    return dir_;
+  }
+
+  std::map<std::string, std::filesystem::path> made;
+  std::map<std::string, std::optional<ReferenceImage>> decoded;
+
+ private:
+  std::filesystem::path dir_;
+  std::string failure_;
+  bool tried_ = false, ready_ = false, kept_ = false;
+};
+
+std::optional<int> number(std::string_view text) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// The PAM files real_files.py writes.
+bool parse_pam(const Bytes& bytes, ReferenceImage* out) {
+  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t end = all.find("ENDHDR\n");
+  if (!all.starts_with("P7\n") || end == std::string_view::npos) return false;
+  std::string_view head = all.substr(3, end - 3);
+  while (!head.empty()) {
+    const std::size_t eol = std::min(head.find('\n'), head.size());
+    const std::string_view line = head.substr(0, eol);
+    const std::size_t space = line.find(' ');
+    if (space != std::string_view::npos) {
+      const std::string_view key = line.substr(0, space);
+      const std::optional<int> v = number(line.substr(space + 1));
+      if (key == "WIDTH" && v) out->width = *v;
+      if (key == "HEIGHT" && v) out->height = *v;
+      if (key == "DEPTH" && v) out->channels = *v;
+      if (key == "MAXVAL" && v) out->maxval = *v;
+    }
+    head.remove_prefix(std::min(eol + 1, head.size()));
+  }
+  const std::size_t count = static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height) *
+                            static_cast<std::size_t>(out->channels);
+  const std::size_t size = out->maxval > 255 ? 2 : 1;
+  const std::uint8_t* data = bytes.data() + end + 7;
+  if (count == 0 || bytes.size() - (end + 7) < count * size) return false;
+  out->samples.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out->samples[i] = size == 2 ? static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]) : data[i];
+  }
+  return true;
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+         std::uint32_t(b[at + 3]) << 24;
+}
+
+// A vips image file (.v): a 64-byte header, then the samples in the writer's
+// byte order, which "\xb6\xa6\xf2\x08" says is little-endian.
+bool parse_vips(const Bytes& bytes, ReferenceImage* out) {
+  if (bytes.size() < 64 || std::memcmp(bytes.data(), "\xb6\xa6\xf2\x08", 4) != 0) return false;
+  out->width = static_cast<int>(le32(bytes, 4));
+  out->height = static_cast<int>(le32(bytes, 8));
+  out->channels = static_cast<int>(le32(bytes, 12));
+  const std::uint32_t format = le32(bytes, 20);  // 0 unsigned char, 2 unsigned short
+  if (format != 0 && format != 2) return false;
+  out->maxval = format == 0 ? 255 : 65535;
+  const std::size_t count = static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height) *
+                            static_cast<std::size_t>(out->channels);
+  const std::size_t size = format == 0 ? 1 : 2;
+  if (count == 0 || bytes.size() - 64 < count * size) return false;
+  out->samples.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out->samples[i] = size == 2 ? static_cast<std::uint16_t>(bytes[64 + 2 * i] | bytes[64 + 2 * i + 1] << 8)
+                                : bytes[64 + i];
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<RealFile>& real_files() {
+  using R = Reference;
+  static const std::vector<RealFile> list = {
+      {"pil_default.jpg", {"PIL"}, "src.png", R::Pil, "RGB"},
+      {"pil_progressive.jpg", {"PIL"}, "src.png", R::Pil, "RGB"},
+      {"pil_optimize.jpg", {"PIL"}, "src.png", R::Pil, "RGB"},
+      {"pil_palette_trns.png", {"PIL"}, "src.png", R::Pil, "RGBA"},
+      {"pil_gray_alpha.png", {"PIL"}, "src.png", R::Pil, "LA"},
+      {"pil.tga", {"PIL"}, "src.png", R::Pil, "RGB"},
+      {"pil_rle.tga", {"PIL"}, "src.png", R::Pil, "RGB"},
+      {"pil.bmp", {"PIL"}, "src.png", R::Pil, "RGB"},
+      {"vips_interlaced.png", {"vips", "pngsave", "SRC", "OUT", "--interlace"}, "src_alpha.png", R::Pil, "RGBA"},
+      {"im_420.jpg", {"convert", "SRC", "-sampling-factor", "4:2:0", "OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_422.jpg", {"convert", "SRC", "-sampling-factor", "4:2:2", "OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_440.jpg", {"convert", "SRC", "-sampling-factor", "1x2", "OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_gray.jpg", {"convert", "SRC", "-colorspace", "Gray", "OUT"}, "src.png", R::Pil, "L"},
+      {"vips_restart.jpg", {"vips", "jpegsave", "SRC", "OUT", "--restart-interval", "2"}, "src.png", R::Pil, "RGB"},
+      {"im_cmyk.jpg", {"convert", "SRC", "-colorspace", "CMYK", "OUT"}, "src.png", R::Pil, "CMYK"},
+      {"im_16bit_icc_alpha.png", {"convert", "SRC", "-profile", "srgb.icc", "-depth", "16", "OUT"},
+       "src16_alpha.pam", R::Vips, nullptr},
+      {"im_planar.tif", {"convert", "SRC", "-interlace", "plane", "OUT"}, "src.png", R::Vips, nullptr},
+      {"im_tiled.tif", {"convert", "SRC", "-define", "tiff:tile-geometry=32x32", "OUT"}, "src.png", R::Vips, nullptr},
+      {"im_16bit_lzw.tif", {"convert", "SRC", "-depth", "16", "-compress", "lzw", "OUT"}, "src16.pam", R::Vips,
+       nullptr},
+      {"im.psd", {"convert", "SRC", "OUT"}, "src.png", R::Vips, nullptr},
+      {"im_alpha.psd", {"convert", "SRC", "OUT"}, "src_alpha.png", R::Vips, nullptr, true},
+  };
+  return list;
+}
+
+const RealFile& real_file(const std::string& name) {
+  for (const RealFile& f : real_files()) {
+    if (name == f.name) return f;
+  }
+  std::abort();
+}
+
+std::filesystem::path real_file_path(const RealFile& file, std::string* why) {
+  Corpus& corpus = Corpus::shared();
+  if (const auto it = corpus.made.find(file.name); it != corpus.made.end()) {
+    if (it->second.empty() && why) *why = std::string(file.name) + " could not be written";
+    return it->second;
+  }
+  const std::filesystem::path& dir = corpus.folder(why);
+  if (dir.empty()) return {};
+  const std::filesystem::path out = dir / file.name;
+  std::vector<std::string> argv;
+  if (file.command[0] == "PIL") {
+    argv = {kPython, script(), "make", file.name, dir.string()};
+  } else {
+    if (!korvi::testing::program_on_path(file.command[0])) {
+      if (why) *why = file.command[0] + " is not installed";
+      return {};
+    }
+    for (std::string arg : file.command) {
+      if (arg == "SRC") arg = (dir / file.source).string();
+      if (arg == "OUT") arg = out.string();
+      if (arg == "srgb.icc") arg = (dir / arg).string();
+      argv.push_back(arg);
+    }
+  }
+  const bool ok = korvi::testing::run_program(argv) && std::filesystem::exists(out);
+  corpus.made[file.name] = ok ? out : std::filesystem::path();
+  if (!ok) {
+    if (why) *why = argv[0] + " could not write " + file.name;
+    return {};
+  }
+  return out;
+}
+
+bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why) {
+  Corpus& corpus = Corpus::shared();
+  if (const auto it = corpus.decoded.find(file.name); it != corpus.decoded.end()) {
+    if (!it->second && why) *why = "the reference program could not decode " + std::string(file.name);
+    if (it->second) *out = *it->second;
+    return it->second.has_value();
+  }
+  const std::filesystem::path path = real_file_path(file, why);
+  if (path.empty()) return false;
+  std::filesystem::path decoded = path;
+  std::vector<std::string> argv;
+  if (file.reference == Reference::Pil) {
+    decoded += ".ref.pam";
+    argv = {kPython, script(), "decode", path.string(), file.pil_mode, decoded.string()};
+  } else {
+    if (!korvi::testing::program_on_path("vips")) {
+      if (why) *why = "vips is not installed (libvips-tools)";
+      return false;
+    }
+    decoded += ".ref.v";
+    argv = {"vips", "copy", path.string(), decoded.string()};
+  }
+  ReferenceImage image;
+  const bool ok = korvi::testing::run_program(argv) &&
+                  (file.reference == Reference::Pil ? parse_pam(read(decoded), &image)
+                                                    : parse_vips(read(decoded), &image));
+  corpus.decoded[file.name] = ok ? std::optional<ReferenceImage>(image) : std::nullopt;
+  if (!ok) {
+    if (why) *why = argv[0] + " could not decode " + file.name;
+    return false;
+  }
+  *out = std::move(image);
+  return true;
+}
+
+}  // namespace fixtures
