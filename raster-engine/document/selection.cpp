@@ -4,6 +4,21 @@
 
 namespace photodoc {
 
+Selection Selection::clone() const {
+  Selection copy;
+  copy.bounds = bounds;
+  copy.hidden = hidden;
+  if (mask) copy.mask = mask->clone();
+  return copy;
+}
+
+std::uint8_t selection_value_at(const Selection& selection, std::int32_t row, std::int32_t col) {
+  const IRect& b = selection.bounds;
+  if (b.empty() || row < b.top || row >= b.bottom || col < b.left || col >= b.right) return 0;
+  if (!selection.mask || !selection.mask->has_data()) return 255;
+  return selection.mask->row(row - b.top)[col - b.left];
+}
+
 bool selection_is_whole_image(const Selection& selection, std::int32_t height, std::int32_t width) {
   if (selection.bounds.empty() || selection.bounds != IRect{0, 0, height, width}) return false;
   if (!selection.mask || !selection.mask->has_data() || selection.mask->rows == 0) return true;
