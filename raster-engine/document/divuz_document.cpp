@@ -79,10 +79,6 @@ std::int32_t quick_mask_channel_index(const DivuzDocument& document) {
   return -1;
 }
 
-std::uint8_t selection_value_at(const DivuzDocument& document, std::int32_t y, std::int32_t x) {
-  if (y < 0 || x < 0 || y >= document.height || x >= document.width) return 0;
-  return selection_value_at(document.selection, y, x);
-}
 
 std::uint8_t background_fill_value(Mode mode, std::int32_t channel, const ColorTable& table) {
   switch (mode) {

@@ -84,9 +84,6 @@ class DivuzDocument {
 // The next value of the process-wide document counter (the first is 1).
 std::uint64_t next_document_serial();
 
-// The selection's coverage of document pixel (y, x); 0 outside the canvas.
-std::uint8_t selection_value_at(const DivuzDocument& document, std::int32_t y, std::int32_t x);
-
 // Index of the first Quick Mask channel with a plane, or -1.
 std::int32_t quick_mask_channel_index(const DivuzDocument& document);
 

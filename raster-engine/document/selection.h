@@ -29,8 +29,4 @@ std::uint8_t selection_value_at(const Selection& selection, std::int32_t row, st
 // not a whole-image selection.
 bool selection_is_whole_image(const Selection& selection, std::int32_t height, std::int32_t width);
 
-// How much of document pixel (y, x) is selected: 0 outside the bounds;
-// inside, the mask byte, or 255 for a plain rectangle.
-std::uint8_t selection_value_at(const Selection& selection, std::int32_t y, std::int32_t x);
-
 }  // namespace photodoc
