@@ -1,9 +1,11 @@
-# Korvi: `make run` builds and starts the application, `make test` builds and runs every test.
+# Korvi: `make run` builds and starts the application, `make test` builds and runs every test
+# (each alone, then each test program whole), `make odr-check` links every program with
+# link-time type merging so that two different types of one name fail the link.
 ARGS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps configure-release configure-test build-release build-test run test bench clean
+.PHONY: deps configure-release configure-test build-release build-test run test odr-check bench install clean
 
 deps:
 	@scripts/install-deps
@@ -26,10 +28,22 @@ run: build-release
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
+# No optimisation and no sanitizer: the link only compares type definitions.
+odr-check: deps
+	@cmake -S . -B build/odr $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKORVI_ODR_CHECK=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build/odr -j $(JOBS)
+
 bench: build-release
 	@for b in build/release/bench/bench_* build/release/bench/*/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; \
 	done; true
+
+# Installs the programs under PREFIX (default /usr/local), with the Quick
+# Action's Dolphin service menu and Nemo actions.
+PREFIX ?= /usr/local
+install: build-release
+	@cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build

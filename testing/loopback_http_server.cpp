@@ -128,6 +128,13 @@ void LoopbackHttpServer::serve(int fd) {
     if (!read_some(fd, &body)) return;
   request.body = body.substr(0, length);
 
+  // Recorded before the answer goes out: a client that has its answer must
+  // find its request here.
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+  }
+  changed_.notify_all();
   Answer answer = answer_(request);
   if (!answer.drop) {
     std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + reason(answer.status) + "\r\n";
@@ -140,11 +147,6 @@ void LoopbackHttpServer::serve(int fd) {
       sent += static_cast<std::size_t>(n);
     }
   }
-  {
-    std::lock_guard lock(mutex_);
-    requests_.push_back(std::move(request));
-  }
-  changed_.notify_all();
 }
 
 }  // namespace korvi::testing

@@ -1,11 +1,15 @@
 #include "testing/programs.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 extern char** environ;
@@ -14,28 +18,62 @@ namespace korvi::testing {
 
 namespace {
 
-// Spawns argv[0] with standard error discarded and standard output sent to
-// `output` when given (else discarded); true when it exited with status 0.
-bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* output) {
-  if (argv.empty()) return false;
+// How much of a failed program's standard error goes into the sentence.
+constexpr std::size_t kErrorExcerpt = 2000;
+
+void set_error(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+// The start of what was written to `fd` (a file read from its beginning),
+// trimmed of trailing whitespace.
+std::string excerpt(int fd) {
+  std::string text(kErrorExcerpt, '\0');
+  const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Spawns argv[0] with an empty standard input, standard output sent to
+// `output` when given (else discarded) and standard error kept for `error`;
+// true when it exited with status 0.
+bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* output,
+           std::string* error) {
+  if (argv.empty()) {
+    set_error(error, "No program was named.");
+    return false;
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> env;
   for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
   env.push_back(nullptr);
+
   int pipe_ends[2] = {-1, -1};
-  if (output != nullptr && ::pipe(pipe_ends) != 0) return false;
+  if (output != nullptr && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    set_error(error, std::string("No pipe for the output of ") + argv[0] + ": " + std::strerror(errno) + ".");
+    return false;
+  }
+  // Standard error goes to an anonymous file so that a failure can say what
+  // the program complained about; it has no path to clean up.
+  const int err_fd = ::memfd_create("korvi-program-stderr", MFD_CLOEXEC);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (output != nullptr) {
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
+    // Writable: programs that check their writes (coreutils, ImageMagick's
+    // -version) fail on a read-only standard output.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+  if (err_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.empty() ? environ : env.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -53,22 +91,45 @@ bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>&
     }
     ::close(pipe_ends[0]);
   }
-  if (rc != 0) return false;
+  if (rc != 0) {
+    if (err_fd >= 0) ::close(err_fd);
+    set_error(error, argv[0] + " could not be started: " + std::strerror(rc) + ".");
+    return false;
+  }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  pid_t waited = 0;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  std::string complaint;
+  if (err_fd >= 0) {
+    complaint = excerpt(err_fd);
+    ::close(err_fd);
+  }
+  if (waited != pid) {
+    set_error(error, "Waiting for " + argv[0] + " failed: " + std::strerror(errno) + ".");
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  std::string why = WIFEXITED(status) ? argv[0] + " exited with status " + std::to_string(WEXITSTATUS(status))
+                    : WIFSIGNALED(status) ? argv[0] + " was ended by signal " + std::to_string(WTERMSIG(status))
+                                          : argv[0] + " ended abnormally";
+  why += complaint.empty() ? "." : ": " + complaint;
+  set_error(error, std::move(why));
+  return false;
 }
 
 }  // namespace
 
-bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-  return spawn(argv, environment, nullptr);
+bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 std::string* error) {
+  return spawn(argv, environment, nullptr, error);
 }
 
 bool run_program_output(const std::vector<std::string>& argv, std::string* output,
-                        const std::vector<std::string>& environment) {
+                        const std::vector<std::string>& environment, std::string* error) {
   output->clear();
-  return spawn(argv, environment, output);
+  return spawn(argv, environment, output, error);
 }
 
 bool program_on_path(std::string_view name) {

@@ -9,14 +9,17 @@
 
 namespace korvi::testing {
 
-// Runs argv[0] (looked up on PATH) with standard output and error discarded
-// and waits for it. True when it exited with status 0. `environment` empty:
-// the program inherits ours; otherwise it gets exactly these "NAME=value" lines.
-bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+// Runs argv[0] (looked up on PATH) with an empty standard input and standard
+// output discarded, and waits for it. True when it exited with status 0;
+// otherwise `error` receives why (not found, exit status or signal) with the
+// start of what the program wrote to standard error. `environment` empty: the
+// program inherits ours; otherwise it gets exactly these "NAME=value" lines.
+bool run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+                 std::string* error = nullptr);
 
 // As run_program, with the program's standard output collected in `output`.
 bool run_program_output(const std::vector<std::string>& argv, std::string* output,
-                        const std::vector<std::string>& environment = {});
+                        const std::vector<std::string>& environment = {}, std::string* error = nullptr);
 
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);

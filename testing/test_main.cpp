@@ -1,19 +1,41 @@
-// Every test program runs with its own Application Support, config, cache and runtime
-// folders so that no test reads or writes the user's real files.
+// Every test program runs with its own Application Support, config, cache and
+// runtime folders so that no test reads or writes the user's real files, and
+// with its own temporary folder, removed at the end with whatever was left in
+// it: death tests' children and outside programs never unwind or clean up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "testing/temp_dir.h"
 
+namespace {
+
+// A death test's child runs this main() again and ends without unwinding:
+// it must not make folders of its own. It inherits the parent's through the
+// environment.
+bool is_death_test_child(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const bool child = is_death_test_child(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  korvi::testing::TempDir home;
-  for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    std::filesystem::path dir = home / var;
-    std::filesystem::create_directories(dir);
-    setenv(var, dir.c_str(), 1);
+  std::optional<korvi::testing::TempDir> home;
+  if (!child) {
+    home.emplace();
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+      std::filesystem::path dir = *home / var;
+      std::filesystem::create_directories(dir);
+      setenv(var, dir.c_str(), 1);
+    }
   }
   return RUN_ALL_TESTS();
 }

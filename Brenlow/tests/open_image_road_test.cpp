@@ -206,12 +206,15 @@ TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {
   // times the fit, where the zoom range clamps.
   canvas.setZoom(200, {0, 0});
   const double points_per_pixel = canvas.fitPointsPerUnit() * canvas.zoom();
-  // One drag of the window's edge: down to its smallest and back, without a pause.
+  // One drag of the window's edge: down to its smallest and back. A loaded
+  // machine may stall between the steps, so the drag's pauses may be long.
+  widget->setLiveResizeSettleInterval(5000);
   for (QSize size : {QSize(320, 240), QSize(640, 480)}) {
     window->resize(size);
     run_events_for(10ms);
   }
-  run_events_for(400ms);
+  widget->setLiveResizeSettleInterval(1);
+  run_events_for(100ms);
   EXPECT_NEAR(canvas.fitPointsPerUnit() * canvas.zoom(), points_per_pixel, 1e-9);
 }
 

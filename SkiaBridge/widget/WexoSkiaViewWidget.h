@@ -24,6 +24,9 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   bool hostWindowIsVisible() const override;
   void hostShowFrame() override;
 
+  // A run of resizes with pauses shorter than this counts as one live resize.
+  void setLiveResizeSettleInterval(int milliseconds) { liveResizeEnd_.setInterval(milliseconds); }
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -14,11 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "platform/paths.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/tests/compositor_fixtures.h"
 #include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace photodoc {
 namespace {
@@ -149,54 +150,72 @@ int max_difference(const RgbaBitmap& ours, const std::filesystem::path& png, std
   return worst;
 }
 
-bool tool_present(const char* path) { return std::filesystem::exists(path); }
+// One outside compositor: its program, how it is asked whether it runs, its
+// name of each mode and how it composites `top` over `base` into `out`.
+struct OutsideTool {
+  const char* name;
+  const char* program;
+  const char* probe;  // an argument that only prints the version
+  const char* OutsideMode::*mode;
+  bool OutsideMode::*same;
+  std::vector<std::string> (*command)(const std::string& base, const std::string& top, const std::string& out,
+                                      const char* mode);
+};
 
-TEST(BlendModesOutsideCheck, same_formula_modes_agree_with_vips_and_imagemagick) {
-  const bool have_vips = tool_present("/usr/bin/vips");
-  // The real ImageMagick 6, not a wrapper earlier on the PATH.
-  const char* magick = "/usr/bin/convert-im6.q16";
-  const bool have_magick = tool_present(magick);
-  if (!have_vips && !have_magick) GTEST_SKIP() << "neither vips nor ImageMagick is installed";
+const OutsideTool kTools[] = {
+    {"vips", "/usr/bin/vips", "--version", &OutsideMode::vips, &OutsideMode::vips_same,
+     [](const std::string& base, const std::string& top, const std::string& out, const char* mode) {
+       return std::vector<std::string>{"/usr/bin/vips", "composite2", base, top, out, mode};
+     }},
+    // The real ImageMagick 6, not a wrapper earlier on the PATH.
+    {"imagemagick", "/usr/bin/convert-im6.q16", "-version", &OutsideMode::magick, &OutsideMode::magick_same,
+     [](const std::string& base, const std::string& top, const std::string& out, const char* mode) {
+       return std::vector<std::string>{"/usr/bin/convert-im6.q16", base, top, "-compose", mode, "-composite", out};
+     }},
+};
 
-  std::filesystem::path dir;
-  ASSERT_TRUE(platform::make_private_temp_dir("blend-check", &dir));
+class BlendModesOutsideCheck : public ::testing::TestWithParam<OutsideTool> {};
+
+TEST_P(BlendModesOutsideCheck, same_formula_modes_agree) {
+  const OutsideTool& tool = GetParam();
+  std::string why;
+  if (!korvi::testing::run_program({tool.program, tool.probe}, {}, &why)) GTEST_SKIP() << why;
+
+  korvi::testing::TempDir dir;
   const auto base = dir / "base.png";
   const auto top = dir / "top.png";
   ASSERT_TRUE(write_png(base, backdrop_value));
   ASSERT_TRUE(write_png(top, source_value));
 
-  std::string table = "\nmode            vips   magick\n";
+  std::string table = std::string("\nmode            ") + tool.name + "\n";
+  int compared = 0;
   for (const OutsideMode& m : kModes) {
+    const char* name = m.*tool.mode;
+    if (name == nullptr) continue;
     const RgbaBitmap ours = export_planes_rgba(*two_layers(m.mode));
     ASSERT_FALSE(ours.empty());
-    int vips_diff = -2, magick_diff = -2;  // -2: no such mode
-    if (have_vips && m.vips) {
-      const auto out = dir / "vips.png";
-      std::filesystem::remove(out);
-      korvi::testing::run_program({"/usr/bin/vips", "composite2", base.string(), top.string(), out.string(), m.vips});
-      vips_diff = max_difference(ours, out, m.mode);
-      if (m.vips_same) {
-        EXPECT_LE(vips_diff, 1) << layer_blend_entry(m.mode).key << " vs vips " << m.vips;
-        EXPECT_GE(vips_diff, 0) << "vips gave no image for " << m.vips;
-      }
-    }
-    if (have_magick && m.magick) {
-      const auto out = dir / "magick.png";
-      std::filesystem::remove(out);
-      korvi::testing::run_program({magick, base.string(), top.string(), "-compose", m.magick, "-composite", out.string()});
-      magick_diff = max_difference(ours, out, m.mode);
-      if (m.magick_same) {
-        EXPECT_LE(magick_diff, 1) << layer_blend_entry(m.mode).key << " vs -compose " << m.magick;
-        EXPECT_GE(magick_diff, 0) << "ImageMagick gave no image for " << m.magick;
-      }
+    const auto out = dir / "out.png";
+    std::filesystem::remove(out);
+    std::string error;
+    const bool ran = korvi::testing::run_program(tool.command(base.string(), top.string(), out.string(), name), {},
+                                                 &error);
+    const int diff = ran ? max_difference(ours, out, m.mode) : -1;
+    if (m.*tool.same) {
+      EXPECT_TRUE(ran) << error;
+      EXPECT_GE(diff, 0) << tool.name << " gave no image for " << name;
+      EXPECT_LE(diff, 1) << layer_blend_entry(m.mode).key << " vs " << tool.name << " " << name;
+      ++compared;
     }
     std::string key(layer_blend_entry(m.mode).key);
     key.resize(16, ' ');
-    table += key + std::to_string(vips_diff) + "      " + std::to_string(magick_diff) + "\n";
+    table += key + std::to_string(diff) + "\n";
   }
+  EXPECT_GT(compared, 10);
   std::printf("%s", table.c_str());
-  std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tools, BlendModesOutsideCheck, ::testing::ValuesIn(kTools),
+                         [](const ::testing::TestParamInfo<OutsideTool>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace photodoc

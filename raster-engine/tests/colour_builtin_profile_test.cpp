@@ -153,7 +153,8 @@ TEST(BuiltinProfile, little_cms_reads_and_uses_the_profile) {
 using korvi::testing::run_program;
 
 TEST(BuiltinProfile, imagemagick_converts_srgb_through_the_profile) {
-  if (!run_program({"convert", "-version"})) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  std::string why;
+  if (!run_program({"convert", "-version"}, {}, &why)) GTEST_SKIP() << why;
   korvi::testing::TempDir dir;
   const std::vector<std::uint8_t>& icc = builtin_profile_bytes();
   ASSERT_TRUE(platform::write_file_atomically(dir / "korvi.icc",

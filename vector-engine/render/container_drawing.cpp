@@ -126,6 +126,25 @@ void drawChildren(Ctx& ctx, const Node& element, const std::vector<const Node*>*
   }
 }
 
+// Marks an element as being drawn for as long as the object lives; an element
+// already marked stays so until its outer mark ends.
+class DrawingMark {
+ public:
+  DrawingMark(Ctx& ctx, const Node& element) : ctx_(ctx), element_(&element) {
+    marked_ = ctx.frame->drawing.insert(element_).second;
+  }
+  ~DrawingMark() {
+    if (marked_) ctx_.frame->drawing.erase(element_);
+  }
+  DrawingMark(const DrawingMark&) = delete;
+  DrawingMark& operator=(const DrawingMark&) = delete;
+
+ private:
+  Ctx& ctx_;
+  const Node* element_;
+  bool marked_ = false;
+};
+
 struct ClipBuilder {
   Ctx& ctx;
   bool evenodd = false;
@@ -182,6 +201,7 @@ Mat3 viewportMatrix(const Node& svg) {
 
 void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world, int use_depth,
                const std::vector<const Node*>* children) {
+  const DrawingMark mark(ctx, element);
   LazyBox box(element, Mat3{});
   {
     ContainerEffects effects(ctx, element, box);
@@ -207,6 +227,14 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
     ctx.note("use-unresolved");
     return;
   }
+  // A target that is drawing already holds this use: drawing it again would
+  // repeat it until the depth limit, multiplying at every level.
+  if (target == &element || ctx.frame->drawing.count(target) > 0) {
+    ctx.note("use-recursive");
+    return;
+  }
+  const DrawingMark use_mark(ctx, element);
+  const DrawingMark target_mark(ctx, *target);
   const ComputedStyle style = resolve_style(parent_style, element);
   const double x = element.num_attr("x", 0);
   const double y = element.num_attr("y", 0);

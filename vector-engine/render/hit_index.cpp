@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/shape_paths.h"
@@ -226,50 +227,80 @@ const char* hit_part_name(std::int32_t part) {
   }
 }
 
-Rect use_bounds(const Node& use, const HitIdMap& ids, int depth) {
-  if (depth > kMaxUseDepth) return Rect{};
-  std::string ref = use.href();
-  if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
-  auto it = ids.find(ref);
-  if (it == ids.end()) return Rect{};
-  const Node& target = *it->second;
-  Mat3 b = Mat3::translate(use.num_attr("x", 0), use.num_attr("y", 0));
-  Rect box;
-  const bool viewport = target.kind == ElementKind::svg ||
-                        (target.kind == ElementKind::unrecognised && ascii_lower(local_name(target.tag)) == "symbol");
-  if (!viewport) {
-    add_subtree_bounds(target, b * target.transform(), ids, depth + 1, box);
+namespace {
+
+// The walk behind use_bounds and add_subtree_bounds. `active` holds the
+// elements whose bounds are being gathered: a use whose target is among them
+// is circular and adds nothing, so the walk stays linear in the document.
+struct BoundsWalk {
+  const HitIdMap& ids;
+  std::unordered_set<const Node*> active;
+
+  Rect use_bounds(const Node& use, int depth) {
+    if (depth > kMaxUseDepth) return Rect{};
+    std::string ref = use.href();
+    if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
+    auto it = ids.find(ref);
+    if (it == ids.end()) return Rect{};
+    const Node& target = *it->second;
+    if (&target == &use || active.count(&target) > 0) return Rect{};
+    const bool use_entered = active.insert(&use).second;
+    const bool target_entered = active.insert(&target).second;
+    Mat3 b = Mat3::translate(use.num_attr("x", 0), use.num_attr("y", 0));
+    Rect box;
+    const bool viewport = target.kind == ElementKind::svg ||
+                          (target.kind == ElementKind::unrecognised && ascii_lower(local_name(target.tag)) == "symbol");
+    if (!viewport) {
+      add_subtree_bounds(target, b * target.transform(), depth + 1, box);
+    } else {
+      double w = use.num_attr("width", 0);
+      double h = use.num_attr("height", 0);
+      if (!(w > 0)) w = target.num_attr("width", 0);
+      if (!(h > 0)) h = target.num_attr("height", 0);
+      renderer::ViewBox vb;
+      if (w > 0 && h > 0 && renderer::readViewBox(target, &vb)) {
+        b = b * renderer::viewBoxMatrix(w, h, vb, renderer::parseAspectRatio(target.attr("preserveAspectRatio")));
+      }
+      for (const Node& k : target.children) {
+        if (k.type == NodeType::element) add_subtree_bounds(k, b * k.transform(), depth + 1, box);
+      }
+    }
+    if (target_entered) active.erase(&target);
+    if (use_entered) active.erase(&use);
     return box;
   }
-  double w = use.num_attr("width", 0);
-  double h = use.num_attr("height", 0);
-  if (!(w > 0)) w = target.num_attr("width", 0);
-  if (!(h > 0)) h = target.num_attr("height", 0);
-  renderer::ViewBox vb;
-  if (w > 0 && h > 0 && renderer::readViewBox(target, &vb)) {
-    b = b * renderer::viewBoxMatrix(w, h, vb, renderer::parseAspectRatio(target.attr("preserveAspectRatio")));
+
+  void add_subtree_bounds(const Node& node, const Mat3& m, int depth, Rect& acc) {
+    if (depth > kMaxSubtreeDepth || is_non_rendering(node)) return;
+    if (node.kind == ElementKind::image) {
+      const double x = node.num_attr("x", 0), y = node.num_attr("y", 0);
+      const double w = node.num_attr("width", 0), h = node.num_attr("height", 0);
+      if (w > 0 && h > 0) acc.unite(mapRect({x, y, x + w, y + h}, m));
+    } else if (node.kind == ElementKind::use) {
+      acc.unite(mapRect(use_bounds(node, depth + 1), m));
+      return;
+    } else {
+      acc.unite(mapRect(path_bounds(shape_path(node)), m));
+    }
+    if (node.children.empty()) return;
+    const bool entered = active.insert(&node).second;
+    for (const Node& k : node.children) {
+      if (k.type == NodeType::element) add_subtree_bounds(k, m * k.transform(), depth + 1, acc);
+    }
+    if (entered) active.erase(&node);
   }
-  for (const Node& k : target.children) {
-    if (k.type == NodeType::element) add_subtree_bounds(k, b * k.transform(), ids, depth + 1, box);
-  }
-  return box;
+};
+
+}  // namespace
+
+Rect use_bounds(const Node& use, const HitIdMap& ids, int depth) {
+  BoundsWalk walk{ids, {}};
+  return walk.use_bounds(use, depth);
 }
 
 void add_subtree_bounds(const Node& node, const Mat3& m, const HitIdMap& ids, int depth, Rect& acc) {
-  if (depth > kMaxSubtreeDepth || is_non_rendering(node)) return;
-  if (node.kind == ElementKind::image) {
-    const double x = node.num_attr("x", 0), y = node.num_attr("y", 0);
-    const double w = node.num_attr("width", 0), h = node.num_attr("height", 0);
-    if (w > 0 && h > 0) acc.unite(mapRect({x, y, x + w, y + h}, m));
-  } else if (node.kind == ElementKind::use) {
-    acc.unite(mapRect(use_bounds(node, ids, depth + 1), m));
-    return;
-  } else {
-    acc.unite(mapRect(path_bounds(shape_path(node)), m));
-  }
-  for (const Node& k : node.children) {
-    if (k.type == NodeType::element) add_subtree_bounds(k, m * k.transform(), ids, depth + 1, acc);
-  }
+  BoundsWalk walk{ids, {}};
+  walk.add_subtree_bounds(node, m, depth, acc);
 }
 
 HitIndex::HitIndex(Scene& s) : scene(&s) {}

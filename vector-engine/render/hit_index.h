@@ -71,7 +71,8 @@ struct Hit {
 using HitIdMap = std::unordered_map<std::string_view, const Node*>;
 
 // The box of a use element's content in its own coordinates (x and y
-// included, its transform not); empty beyond depth 32 or without a target.
+// included, its transform not); empty beyond depth 32, without a target, or
+// when the target holds the use (a circular reference).
 Rect use_bounds(const Node& use, const HitIdMap& ids, int depth);
 // Unites into `acc` the geometry boxes of the subtree under `m`.
 void add_subtree_bounds(const Node& node, const Mat3& m, const HitIdMap& ids, int depth, Rect& acc);

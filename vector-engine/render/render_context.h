@@ -41,6 +41,10 @@ struct FrameState {
   std::unordered_set<const Node*> active_masks;
   std::unordered_set<const Node*> active_patterns;
   std::unordered_set<const Node*> active_markers;
+  // Containers and use elements whose drawing is under way, through the
+  // document or through references: a use whose target is among them is
+  // circular.
+  std::unordered_set<const Node*> drawing;
   std::int64_t referenced_draws = 0;
 };
 

@@ -8,7 +8,7 @@
 namespace svgscene {
 
 // The counters of one render. Whatever the renderer cannot draw is skipped
-// and noted under a kind ("paint-unresolved", "use-unresolved",
+// and noted under a kind ("paint-unresolved", "use-unresolved", "use-recursive",
 // "image-unresolved", "filter-unresolved", "filter-primitive",
 // "mask-unresolved", "mask-recursive", "mesh", "text", "text-advanced",
 // "text-gradient", "reference-limit"); `unresolved` is the sum of them.

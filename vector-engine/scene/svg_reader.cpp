@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace svgscene {
 
@@ -81,8 +82,9 @@ class Reader {
     return end;
   }
 
-  std::size_t read_declaration(std::size_t i) {
-    std::size_t end = s_.size();
+  // The end of the declaration at `i`: after the first ">" outside square
+  // brackets, or the end of input.
+  std::size_t declaration_end(std::size_t i) const {
     int depth = 0;
     for (std::size_t j = i + 2; j < s_.size(); ++j) {
       char c = s_[j];
@@ -91,28 +93,43 @@ class Reader {
       } else if (c == ']') {
         if (depth > 0) --depth;
       } else if (c == '>' && depth == 0) {
-        end = j + 1;
-        break;
+        return j + 1;
       }
     }
+    return s_.size();
+  }
+
+  std::size_t read_declaration(std::size_t i) {
+    std::size_t end = declaration_end(i);
     add_node(NodeType::declaration, i, end);
     ++doc_.report.declaration_count;
     return end;
   }
 
-  std::size_t read_end_tag(std::size_t i) {
-    std::size_t end = find_or_end(">", i + 2);
+  // The local name of the end tag at `i` that runs to `end`.
+  std::string_view end_tag_name(std::size_t i, std::size_t end) const {
     std::size_t p = i + 2;
     while (p < end && is_space(s_[p])) ++p;
     std::size_t name_begin = p;
     while (p < end && !is_space(s_[p]) && s_[p] != '>') ++p;
-    std::string_view name = local_name(s_.substr(name_begin, p - name_begin));
+    return local_name(s_.substr(name_begin, p - name_begin));
+  }
+
+  // The stack index of the innermost open element (the document node never)
+  // whose local name is `name`; 0 when none.
+  std::size_t open_element(std::string_view name) const {
     for (std::size_t k = stack_.size() - 1; k >= 1; --k) {
-      if (local_name(stack_[k]->tag) == name) {
-        stack_[k]->end_tag.assign(s_.substr(i, end - i));
-        stack_.resize(k);
-        return end;
-      }
+      if (local_name(stack_[k]->tag) == name) return k;
+    }
+    return 0;
+  }
+
+  std::size_t read_end_tag(std::size_t i) {
+    std::size_t end = find_or_end(">", i + 2);
+    if (std::size_t k = open_element(end_tag_name(i, end)); k != 0) {
+      stack_[k]->end_tag.assign(s_.substr(i, end - i));
+      stack_.resize(k);
+      return end;
     }
     add_node(NodeType::stray_end_tag, i, end);
     ++doc_.report.stray_end_count;
@@ -135,34 +152,99 @@ class Reader {
     return std::string_view::npos;
   }
 
-  // Keeps the rest of the input, from `i`, as one node and ends the reading.
-  std::size_t keep_rest_unparsed(std::size_t i) {
-    add_node(NodeType::unparsed, i, s_.size());
+  // Keeps the input in [i, end) as one node.
+  std::size_t keep_unparsed(std::size_t i, std::size_t end) {
+    add_node(NodeType::unparsed, i, end);
     ++doc_.report.text_count;
-    return s_.size();
+    return end;
   }
 
-  std::size_t read_start_tag(std::size_t i, std::string* err) {
+  std::size_t tag_name_end(std::size_t i) const {
     std::size_t name_end = i + 1;
     while (name_end < s_.size() && !is_space(s_[name_end]) && s_[name_end] != '/' && s_[name_end] != '>') {
       ++name_end;
     }
+    return name_end;
+  }
+
+  bool is_self_closing(std::size_t name_end, std::size_t close) const {
+    return s_[close - 1] == '/' && close - 1 >= name_end;
+  }
+
+  // Where the element whose start tag runs from `i` to `close` ends, found by
+  // scanning as reading does but building nothing: after its own end tag, at
+  // an end tag that closes an element open above it (which closes it too), or
+  // at the end of input. Linear in the bytes scanned.
+  std::size_t element_end(std::size_t i, std::size_t name_end, std::size_t close) const {
+    if (is_self_closing(name_end, close)) return close + 1;
+    std::vector<std::string_view> open{local_name(s_.substr(i + 1, name_end - i - 1))};
+    std::unordered_map<std::string_view, std::size_t> open_count{{open.back(), 1}};
+    std::unordered_set<std::string_view> outer;  // local names open above, filled when first needed
+    const std::size_t n = s_.size();
+    std::size_t p = close + 1;
+    while (p < n) {
+      const void* lt = std::memchr(s_.data() + p, '<', n - p);
+      if (lt == nullptr) return n;
+      p = static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data());
+      if (starts_with(p, "<!--")) {
+        p = find_or_end("-->", p + 4);
+      } else if (starts_with(p, "<![CDATA[")) {
+        p = find_or_end("]]>", p + 9);
+      } else if (starts_with(p, "<?")) {
+        p = find_or_end("?>", p + 2);
+      } else if (starts_with(p, "<!")) {
+        p = declaration_end(p);
+      } else if (starts_with(p, "</")) {
+        const std::size_t end = find_or_end(">", p + 2);
+        const std::string_view name = end_tag_name(p, end);
+        if (auto it = open_count.find(name); it != open_count.end() && it->second > 0) {
+          for (;;) {
+            const std::string_view top = open.back();
+            open.pop_back();
+            --open_count[top];
+            if (top == name) break;
+          }
+          if (open.empty()) return end;
+        } else {
+          if (outer.empty()) {
+            for (std::size_t k = 1; k < stack_.size(); ++k) outer.insert(local_name(stack_[k]->tag));
+          }
+          if (outer.count(name) > 0) return p;
+        }
+        p = end;
+      } else {
+        const std::size_t tag_end = tag_name_end(p);
+        const std::size_t tag_close = find_tag_end(tag_end);
+        if (tag_close == std::string_view::npos) return n;
+        if (!is_self_closing(tag_end, tag_close)) {
+          open.push_back(local_name(s_.substr(p + 1, tag_end - p - 1)));
+          ++open_count[open.back()];
+        }
+        p = tag_close + 1;
+      }
+    }
+    return n;
+  }
+
+  std::size_t read_start_tag(std::size_t i, std::string* err) {
+    std::size_t name_end = tag_name_end(i);
     std::size_t close = find_tag_end(name_end);
-    if (close == std::string_view::npos) return keep_rest_unparsed(i);
+    if (close == std::string_view::npos) return keep_unparsed(i, s_.size());
     if (stack_.size() > static_cast<std::size_t>(kMaxElementDepth)) {
+      // Only this element is kept unread; its later siblings are read.
       doc_.report.depth_limited = true;
       if (err) {
         *err = "The SVG text nests elements more than " + std::to_string(kMaxElementDepth) +
                " levels deep; the content below that level was kept without being read.";
       }
-      return keep_rest_unparsed(i);
+      return keep_unparsed(i, element_end(i, name_end, close));
     }
 
     Node& node = add_node(NodeType::element, i, i);
     node.tag.assign(s_.substr(i + 1, name_end - i - 1));
     node.kind = element_kind(node.tag);
     node.start_tag.assign(s_.substr(i, close + 1 - i));
-    node.self_closing = s_[close - 1] == '/' && close - 1 >= name_end;
+    node.self_closing = is_self_closing(name_end, close);
     std::size_t area_end = node.self_closing ? close - 1 : close;
     std::size_t last_end = read_attributes(node, name_end, area_end);
     node.tail.assign(s_.substr(last_end, close + 1 - last_end));

@@ -14,8 +14,9 @@
 
 namespace svgscene {
 
-// Deepest element nesting the reader builds. Content below it is kept as one
-// unparsed node, so the tree never outgrows the recursion of its users.
+// Deepest element nesting the reader builds. An element below it is kept,
+// through its end tag, as one unparsed node, so the tree never outgrows the
+// recursion of its users; what follows it is read as usual.
 inline constexpr int kMaxElementDepth = 256;
 
 struct ParseReport {

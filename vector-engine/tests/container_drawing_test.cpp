@@ -56,6 +56,52 @@ TEST(Use, effects_on_the_use_apply_to_its_content) {
   EXPECT_EQ(r.result.unresolved_kinds.at("use-unresolved"), 1);
 }
 
+TEST(Use, a_use_that_reaches_its_own_ancestor_is_skipped_as_circular) {
+  struct Case {
+    const char* label;
+    std::string body;
+    int uses;
+    int drawn;  // times the costly rect is drawn
+    int recursive;
+  };
+  // The drawn shape carries every costly effect, as the slowest such files do.
+  const std::string costly =
+      "<rect width='8' height='8' fill='url(#p)' clip-path='url(#c)' mask='url(#m)' opacity='0.5'/>";
+  const std::string effects =
+      "<defs><pattern id='p' width='2' height='2' patternUnits='userSpaceOnUse'><rect width='1' height='1'/></pattern>"
+      "<clipPath id='c'><rect width='6' height='6'/></clipPath>"
+      "<mask id='m'><rect width='20' height='20' fill='#fff'/></mask></defs>";
+  const Case cases[] = {
+      {"the target holds the use", "<g id='a'>" + costly + "<use href='#a'/><use href='#a' x='1'/></g>", 0, 1, 2},
+      {"through two uses",
+       "<defs><g id='a'>" + costly + "<use href='#b'/><use href='#b'/></g><g id='b'>" + costly +
+           "<use href='#a'/><use href='#a'/></g></defs><use href='#a'/>",
+       3, 3, 4},
+      {"a use of itself", "<use id='u' href='#u'/>", 0, 0, 1},
+      {"uses of each other", "<use id='u1' href='#u2'/><use id='u2' href='#u1'/>", 2, 0, 2},
+      {"a symbol holding its own use",
+       "<symbol id='s'>" + costly + "<use href='#s'/><use href='#s'/></symbol><use href='#s'/>", 1, 1, 2},
+      {"a switch holding its own use",
+       "<switch id='w'><g>" + costly + "<use href='#w'/><use href='#w'/></g></switch>", 0, 1, 2},
+  };
+  // Its pattern tile and mask content count as shapes too.
+  const int shapes_per_draw = render_body(effects + costly).result.shapes;
+  for (const Case& c : cases) {
+    const Rendered r = render_body(effects + c.body);
+    EXPECT_EQ(r.result.uses, c.uses) << c.label;
+    EXPECT_EQ(r.result.shapes, c.drawn * shapes_per_draw) << c.label;
+    const auto it = r.result.unresolved_kinds.find("use-recursive");
+    EXPECT_EQ(it == r.result.unresolved_kinds.end() ? 0 : it->second, c.recursive) << c.label;
+    EXPECT_EQ(r.result.unresolved_kinds.count("reference-limit"), 0u) << c.label;
+  }
+  // What is not circular still draws: the same target used twice side by side.
+  const Rendered twice = render_body(
+      "<defs><g id='t'><rect width='5' height='5' fill='#f00'/></g></defs><use href='#t'/><use href='#t' x='10'/>");
+  EXPECT_EQ(twice.result.uses, 2);
+  EXPECT_EQ(twice.pixel(12, 2), 0xFFFF0000u);
+  EXPECT_EQ(twice.result.unresolved, 0);
+}
+
 TEST(Use, nested_svg_viewport_clips_and_maps) {
   const Rendered r = render_body(
       "<svg x='5' y='5' width='10' height='10' viewBox='0 0 1 1'><rect x='-1' y='-1' width='3' height='3' fill='#f00'/>"

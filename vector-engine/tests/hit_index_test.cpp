@@ -113,6 +113,20 @@ TEST(HitIndex, images_and_uses_hit_by_box) {
   EXPECT_EQ(index.hit_test({150, 25}, options()).id, f.id("u"));
 }
 
+TEST(HitIndex, a_use_inside_its_own_target_is_bounded_by_one_copy) {
+  // Each copy would add another 10 to the right, and the walk would double
+  // at every level, if the inner uses were followed.
+  SceneFixture f(
+      "<g id='a'><rect width='4' height='4'/><use id='u' href='#a' x='10'/><use href='#a' x='20'/></g>"
+      "<use id='self' href='#self'/>");
+  HitIndex index(f.scene);
+  EXPECT_EQ(index.hit_test({12, 2}, options()).id, f.id("u"));
+  const HitEntry& u = index.entries[index.entry_of_id.at(f.id("u"))];
+  EXPECT_DOUBLE_EQ(u.bounds.x0, 10);
+  EXPECT_DOUBLE_EQ(u.bounds.x1, 14);
+  EXPECT_EQ(index.entry_of_id.count(f.id("self")), 0u);
+}
+
 TEST(HitIndex, edits_refresh_entries_or_rebuild) {
   SceneFixture f("<g id='g'><rect id='a' width='10' height='10'/></g><rect id='b' x='20' width='10' height='10'/>");
   HitIndex index(f.scene);

@@ -240,7 +240,8 @@ TEST(SceneRenderer, nesting_and_references_are_bounded) {
   }
   chain += "</defs><use href='#u1'/><use id='self' href='#self'/>";
   const Rendered uses = render_body(chain);
-  EXPECT_EQ(uses.result.uses, 32 + 32);
+  EXPECT_EQ(uses.result.uses, 32);
+  EXPECT_EQ(uses.result.unresolved_kinds.at("use-recursive"), 1);
 
   // Each level shows the one below ten times: 10^8 instances without a bound.
   std::string fan = "<defs><g id='l0'><rect width='1' height='1'/></g>";

@@ -184,6 +184,71 @@ TEST(SvgReader, deep_nesting_is_kept_unparsed_below_the_limit) {
   EXPECT_TRUE(fine_err.empty());
 }
 
+// The element whose "id" attribute is `id`, in pre-order; null when none.
+const Node* element_with_id(const Node& node, std::string_view id) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    if (child.attr("id") == id) return &child;
+    if (const Node* found = element_with_id(child, id)) return found;
+  }
+  return nullptr;
+}
+
+// Nesting `levels` groups deep, with `inner` at the bottom.
+std::string nest(int levels, const std::string& inner) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "<g>";
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += "</g>";
+  return text;
+}
+
+TEST(SvgReader, only_the_too_deep_element_stays_unparsed_and_later_siblings_are_read) {
+  struct Case {
+    const char* label;
+    std::string deep;      // an element below the limit
+    std::string unparsed;  // expected text of its unparsed node
+  };
+  const Case cases[] = {
+      {"nested groups", nest(40, "<rect/>"), nest(40, "<rect/>")},
+      {"markup that looks like end tags", "<g><!--</g>--><![CDATA[</g>]]><?p </g>?><!D [</g>]><t a='</g>'/></g>",
+       "<g><!--</g>--><![CDATA[</g>]]><?p </g>?><!D [</g>]><t a='</g>'/></g>"},
+      {"missing inner end tags", "<a><b><c></a>", "<a><b><c></a>"},
+      {"a self-closing element", "<circle r='1'/>", "<circle r='1'/>"},
+      // The end tag of a group open above closes it, as reading does.
+      {"closed from above", "<a><b>", "<a><b>"},
+  };
+  // The svg element and these groups fill the levels the reader builds; the
+  // rect "after" follows the deep element one level up.
+  std::string open;
+  std::string close;
+  for (int i = 0; i < kMaxElementDepth - 1; ++i) {
+    open += "<g>";
+    if (i > 0) close += "</g>";
+  }
+  for (const Case& c : cases) {
+    const std::string text = "<svg>" + open + c.deep + "</g><rect id='after'/>" + close + "<rect id='last'/></svg>";
+    std::string err;
+    Document doc = parse_svg(text, &err);
+    EXPECT_TRUE(doc.report.depth_limited) << c.label;
+    EXPECT_EQ(to_xml(doc.root), text) << c.label;
+
+    // Down the first children to the unparsed node.
+    const Node* parent = &doc.root;
+    while (!parent->children.empty() && parent->children[0].type == NodeType::element) parent = &parent->children[0];
+    ASSERT_EQ(parent->children.size(), 1u) << c.label;
+    EXPECT_EQ(parent->children[0].type, NodeType::unparsed) << c.label;
+    EXPECT_EQ(parent->children[0].text, c.unparsed) << c.label;
+    EXPECT_EQ(parent->end_tag, "</g>") << c.label;
+    const Node* after = element_with_id(doc.root, "after");
+    ASSERT_NE(after, nullptr) << c.label;
+    EXPECT_EQ(after->kind, ElementKind::rect) << c.label;
+    EXPECT_NE(element_with_id(doc.root, "last"), nullptr) << c.label;
+    EXPECT_EQ(doc.report.unclosed_count, 0) << c.label;
+    EXPECT_EQ(doc.report.stray_end_count, 0) << c.label;
+  }
+}
+
 TEST(DecodeXmlEntities, five_predefined_references_in_one_pass) {
   EXPECT_EQ(decode_xml_entities("&quot;&apos;&lt;&gt;&amp;"), "\"'<>&");
   EXPECT_EQ(decode_xml_entities("&amp;lt; &#60; &nbsp; & &am"), "&lt; &#60; &nbsp; & &am");

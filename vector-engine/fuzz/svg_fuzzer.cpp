@@ -1,0 +1,59 @@
+// libFuzzer target for the SVG road: the bytes are read as SVG text into a
+// scene and drawn at 256 x 256, the root's viewBox fitted as a viewer does.
+// The tree must keep every byte it read; drawing must end, whatever it met.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
+
+namespace {
+
+constexpr int kSide = 256;
+
+// The bytes the tree kept, each start tag as it was read. Writing rebuilds
+// start tags from their attributes and drops stray bytes between them; this
+// gives the input back whole.
+void append_kept(const svgscene::Node& node, std::string& out) {
+  if (node.type == svgscene::NodeType::element) out += node.start_tag;
+  if (node.type == svgscene::NodeType::element || node.type == svgscene::NodeType::document) {
+    for (const svgscene::Node& child : node.children) append_kept(child, out);
+    out += node.end_tag;
+    return;
+  }
+  out += node.text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  svgscene::Scene scene(svgscene::parse_svg(text));
+  std::string kept;
+  append_kept(scene.root, kept);
+  if (kept != text) std::abort();
+  const std::string written = scene.to_xml();
+  if (written.size() > text.size()) std::abort();
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  const svgscene::Node* root = svgscene::find_svg_root(scene.root);
+  svgscene::renderer::ViewBox vb;
+  if (root != nullptr && svgscene::renderer::readViewBox(*root, &vb)) {
+    const cairo_matrix_t m = svgscene::to_cairo_matrix(svgscene::renderer::viewBoxMatrix(
+        kSide, kSide, vb, svgscene::renderer::parseAspectRatio(root->attr("preserveAspectRatio"))));
+    cairo_set_matrix(cr, &m);
+  }
+  svgscene::SceneRenderer renderer(scene);
+  renderer.render(cr, svgscene::Rect{});
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return 0;
+}
