@@ -209,7 +209,7 @@ TextPencilResult text_pencil_stroke(Scene& scene, std::uint64_t parent, std::siz
     all += run.text;
     if (!run.text.empty() && (run.scale != 1 || !run.fill.empty())) styled = true;
   }
-  if (path_data.empty() || parent == 0 || all.empty() || !next_id) return result;
+  if (path_data.empty() || parent == 0 || all.empty() || !next_id || scene.find(parent) == nullptr) return result;
   std::string path_id = next_id();
   std::string text_id = next_id();
   if (path_id.empty() || text_id.empty()) return result;
