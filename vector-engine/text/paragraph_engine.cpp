@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include "platform/numbers.h"
@@ -17,11 +18,11 @@ namespace {
 
 constexpr double kUnit = PANGO_SCALE;
 
-// Made once and kept to process exit: fonts resolve through fontconfig as
-// the text engine's do.
+// Made once and released at exit: fonts resolve through fontconfig as the
+// text engine's do.
 PangoFontMap* font_map() {
-  static PangoFontMap* map = pango_cairo_font_map_new();
-  return map;
+  static const std::unique_ptr<PangoFontMap, void (*)(gpointer)> map(pango_cairo_font_map_new(), g_object_unref);
+  return map.get();
 }
 
 bool is_justified(const std::string& align) { return align == "jl" || align == "jc" || align == "jr" || align == "ja"; }
