@@ -229,20 +229,13 @@ ParagraphLineAnchor paragraph_line_anchor(const ParagraphLayoutResult& result, c
   a.left = result.left + p.style.indent_left;
   const double right = result.left + result.inner_width - p.style.indent_right;
   a.x = a.left;
-  if (is_justified(align)) {
-    if (!line.last) {
-      a.justify_width = p.width;
-    } else if (align == "jc") {
-      a.anchor = "middle";
-      a.x = (a.left + right) / 2;
-    } else if (align == "jr") {
-      a.anchor = "end";
-      a.x = right;
-    }
-  } else if (align == "c") {
+  const bool justified = is_justified(align);
+  if (justified && !line.last) {
+    a.justify_width = p.width;
+  } else if (align == "c" || (justified && align == "jc")) {
     a.anchor = "middle";
     a.x = (a.left + right) / 2;
-  } else if (align == "r") {
+  } else if (align == "r" || (justified && align == "jr")) {
     a.anchor = "end";
     a.x = right;
   }

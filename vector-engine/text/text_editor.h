@@ -258,6 +258,9 @@ class TextEditor {
   // style of the character before). Returns the index after the new text.
   std::size_t replace_bytes(std::size_t p, std::size_t q, std::string_view with,
                             const std::vector<StyleMap>* styles = nullptr);
+  // replace_bytes over characters [from, to) in the open "Text" step, the
+  // selection collapsed after the new text, and the text written back.
+  void replace_characters(std::size_t from, std::size_t to, std::string_view with);
   // Moves the boundary table from grapheme clusters back to characters of
   // the UTF-8 step rule, carrying the selection and the styles along.
   void use_character_boundaries();
@@ -272,7 +275,6 @@ class TextEditor {
   void put_style(std::size_t a, std::size_t end, const StyleMap& style);
   void read_point_text(const Node& text);
   void read_path_text(const Node& path);
-  void remove_children(std::uint64_t parent_id);
   // Inserts the runs of characters [first, end) under the parent from `index` on.
   std::size_t insert_runs(std::uint64_t parent_id, std::size_t index, std::size_t first, std::size_t end);
   // Appends to the line the runs of characters [first, end), in the edit order.

@@ -15,6 +15,7 @@
 #include "vector-engine/text/styled_runs.h"
 #include "vector-engine/text/text_attributes.h"
 #include "vector-engine/text/text_codecs.h"
+#include "vector-engine/text/text_element_edits.h"
 #include "vector-engine/text/text_editor.h"
 #include "vector-engine/text/text_links.h"
 #include "vector-engine/text/text_preparation.h"
@@ -289,7 +290,7 @@ void TextEditor::write_area_layout() {
   std::size_t story_offset = 0;
   for (std::size_t i = 0; i < chain.ids.size(); ++i) {
     const std::uint64_t id = chain.ids[i];
-    remove_children(id);
+    remove_children(scene, *tx, id);
     const AreaFrameFlow* frame = i < flow.frames.size() ? &flow.frames[i] : nullptr;
     tx->set_attr(id, "data-wexo-text", frame != nullptr ? xml_escape(frame->text) : std::string());
     const Node* node = scene.find(id);
@@ -325,11 +326,7 @@ void TextEditor::reflow_thread(std::uint64_t start, Transaction& into) {
   for (std::size_t i = 0; i < chain.ids.size(); ++i) {
     const std::uint64_t id = chain.ids[i];
     const bool styled = i == 0 && !styles.empty();
-    if (const Node* frame = scene.find(id)) {
-      std::vector<std::uint64_t> children;
-      for (const Node& child : frame->children) children.push_back(child.id);
-      for (std::uint64_t child : children) into.remove(child);
-    }
+    remove_children(scene, into, id);
     const AreaFrameFlow* frame = i < flow.frames.size() ? &flow.frames[i] : nullptr;
     into.set_attr(id, "data-wexo-text", frame != nullptr ? xml_escape(frame->text) : std::string());
     if (const Node* node = scene.find(id); !styled && node != nullptr && node->find_attr("data-wexo-charstyles")) {

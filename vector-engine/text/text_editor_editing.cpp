@@ -57,25 +57,22 @@ std::size_t TextEditor::replace_bytes(std::size_t p, std::size_t q, std::string_
   return lo + inserted;
 }
 
-void TextEditor::insert_text(const std::string& text) {
-  if (!editable || text.empty()) return;
+void TextEditor::replace_characters(std::size_t from, std::size_t to, std::string_view with) {
   ensure_tx();
   has_goal_x = false;
-  const std::size_t lo = std::min(anchor, caret);
-  const std::size_t hi = std::max(anchor, caret);
-  const std::size_t after = replace_bytes(byte_offset(lo), byte_offset(hi), text);
+  const std::size_t after = replace_bytes(byte_offset(from), byte_offset(to), with);
   anchor = caret = std::min(after, count());
   write_back();
 }
 
+void TextEditor::insert_text(const std::string& text) {
+  if (!editable || text.empty()) return;
+  replace_characters(std::min(anchor, caret), std::max(anchor, caret), text);
+}
+
 void TextEditor::delete_selection() {
   if (!editable || anchor == caret) return;
-  ensure_tx();
-  has_goal_x = false;
-  const std::size_t lo = std::min(anchor, caret);
-  const std::size_t hi = std::max(anchor, caret);
-  anchor = caret = std::min(replace_bytes(byte_offset(lo), byte_offset(hi), {}), count());
-  write_back();
+  replace_characters(std::min(anchor, caret), std::max(anchor, caret), {});
 }
 
 void TextEditor::delete_backward() {
@@ -84,12 +81,8 @@ void TextEditor::delete_backward() {
     delete_selection();
     return;
   }
-  if (caret == 0) return;
-  ensure_tx();
-  has_goal_x = false;
   const std::size_t c = std::min(caret, count());
-  anchor = caret = std::min(replace_bytes(byte_offset(c - 1), byte_offset(c), {}), count());
-  write_back();
+  if (c > 0) replace_characters(c - 1, c, {});
 }
 
 void TextEditor::delete_forward() {
@@ -98,11 +91,7 @@ void TextEditor::delete_forward() {
     delete_selection();
     return;
   }
-  if (boundaries.empty() || caret >= count()) return;
-  ensure_tx();
-  has_goal_x = false;
-  anchor = caret = std::min(replace_bytes(byte_offset(caret), byte_offset(caret + 1), {}), count());
-  write_back();
+  if (!boundaries.empty() && caret < count()) replace_characters(caret, caret + 1, {});
 }
 
 bool TextEditor::change_case(const std::string& mode) {

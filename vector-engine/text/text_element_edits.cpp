@@ -51,13 +51,18 @@ void write_back_into(TextEditor& editor, Transaction& tx) {
 
 }  // namespace
 
-void replace_children_with_text(Scene& scene, Transaction& tx, std::uint64_t id, const std::string& text) {
+void remove_children(Scene& scene, Transaction& tx, std::uint64_t id) {
   const Node* node = scene.find(id);
   if (node == nullptr) return;
   std::vector<std::uint64_t> children;
   children.reserve(node->children.size());
   for (const Node& child : node->children) children.push_back(child.id);
   for (std::uint64_t child : children) tx.remove(child);
+}
+
+void replace_children_with_text(Scene& scene, Transaction& tx, std::uint64_t id, const std::string& text) {
+  if (scene.find(id) == nullptr) return;
+  remove_children(scene, tx, id);
   if (!text.empty()) tx.insert(id, 0, make_text_node(xml_escape(text)));
 }
 

@@ -22,6 +22,9 @@ class Transaction;
 bool set_text_case(Scene& scene, const std::vector<std::uint64_t>& ids, const std::string& mode, Transaction& tx,
                    std::vector<std::uint64_t>* changed);
 
+// Removes every child of the node, one by one in child order.
+void remove_children(Scene& scene, Transaction& tx, std::uint64_t id);
+
 // Removes every child of the node, then inserts one text child holding the
 // escaped text unless it is empty.
 void replace_children_with_text(Scene& scene, Transaction& tx, std::uint64_t id, const std::string& text);
