@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string_view>
 
 #include "platform/numbers.h"
@@ -18,11 +17,35 @@ namespace {
 
 constexpr double kUnit = PANGO_SCALE;
 
+// Pango resolves fonts on a thread of its own, from a queue of matches and
+// sorts. The map is released at exit only once that queue is drained: a sort
+// of a new pattern is queued behind everything asked before, and walking
+// the fonts of its fontset waits for it.
+struct FontMapHolder {
+  PangoFontMap* map = pango_cairo_font_map_new();
+
+  FontMapHolder() = default;
+  FontMapHolder(const FontMapHolder&) = delete;
+  FontMapHolder& operator=(const FontMapHolder&) = delete;
+  ~FontMapHolder() {
+    if (map == nullptr) return;
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoFontDescription* last = pango_font_description_from_string("Sans 1px");
+    if (PangoFontset* fontset = pango_context_load_fontset(context, last, pango_language_from_string("und"))) {
+      pango_fontset_foreach(fontset, [](PangoFontset*, PangoFont*, gpointer) -> gboolean { return FALSE; }, nullptr);
+      g_object_unref(fontset);
+    }
+    pango_font_description_free(last);
+    g_object_unref(context);
+    g_object_unref(map);
+  }
+};
+
 // Made once and released at exit: fonts resolve through fontconfig as the
 // text engine's do.
 PangoFontMap* font_map() {
-  static const std::unique_ptr<PangoFontMap, void (*)(gpointer)> map(pango_cairo_font_map_new(), g_object_unref);
-  return map.get();
+  static const FontMapHolder holder;
+  return holder.map;
 }
 
 bool is_justified(const std::string& align) { return align == "jl" || align == "jc" || align == "jr" || align == "ja"; }
