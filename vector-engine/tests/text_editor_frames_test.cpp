@@ -136,29 +136,43 @@ TEST(TextEditorFrames, dialog_values_read_and_write_the_frame_attributes) {
   ed.area_measure = testing::half_em;
 
   struct Case {
-    AreaTypeOptions options;
+    void (*set)(AreaTypeOptions&);
     const char* attr;
     const char* value;  // null: removed
   } cases[] = {
-      {{.inset_left = 5}, "data-wexo-inset", "10,10,10,5"},
-      {{.inset_top = 10, .inset_right = 10, .inset_bottom = 10, .inset_left = 10}, "data-wexo-inset", "10"},
-      {{.inset = 0}, "data-wexo-inset", nullptr},
-      {{.inset = 3.333}, "data-wexo-inset", "3.33"},
-      {{.valign = "top"}, "data-wexo-valign", nullptr},
-      {{.valign = "bottom"}, "data-wexo-valign", "bottom"},
-      {{.first_baseline = "fixed", .first_baseline_min = 12}, "data-wexo-firstbaseline", "fixed:12"},
-      {{.first_baseline = "cap"}, "data-wexo-firstbaseline", "cap"},
-      {{.first_baseline = "legacy"}, "data-wexo-firstbaseline", nullptr},
-      {{.width = 0.5, .height = 80}, "data-wexo-area", "1,80"},
+      {[](AreaTypeOptions& o) { o.inset_left = 5; }, "data-wexo-inset", "10,10,10,5"},
+      {[](AreaTypeOptions& o) { o.inset_top = o.inset_right = o.inset_bottom = o.inset_left = 10; }, "data-wexo-inset",
+       "10"},
+      {[](AreaTypeOptions& o) { o.inset = 0; }, "data-wexo-inset", nullptr},
+      {[](AreaTypeOptions& o) { o.inset = 3.333; }, "data-wexo-inset", "3.33"},
+      {[](AreaTypeOptions& o) { o.valign = "top"; }, "data-wexo-valign", nullptr},
+      {[](AreaTypeOptions& o) { o.valign = "bottom"; }, "data-wexo-valign", "bottom"},
+      {[](AreaTypeOptions& o) {
+         o.first_baseline = "fixed";
+         o.first_baseline_min = 12;
+       },
+       "data-wexo-firstbaseline", "fixed:12"},
+      {[](AreaTypeOptions& o) { o.first_baseline = "cap"; }, "data-wexo-firstbaseline", "cap"},
+      {[](AreaTypeOptions& o) { o.first_baseline = "legacy"; }, "data-wexo-firstbaseline", nullptr},
+      {[](AreaTypeOptions& o) {
+         o.width = 0.5;
+         o.height = 80;
+       },
+       "data-wexo-area", "1,80"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(ed.set_area_type_options(c.options)) << c.attr;
+    AreaTypeOptions options;
+    c.set(options);
+    EXPECT_TRUE(ed.set_area_type_options(options)) << c.attr;
     if (c.value != nullptr) EXPECT_EQ(f.attr("t", c.attr), c.value);
     else EXPECT_FALSE(f.has("t", c.attr)) << c.attr;
   }
   ed.flush();
   EXPECT_EQ(f.scene.history.size(), 1u);
-  EXPECT_FALSE(ed.set_area_type_options({.width = 1, .valign = "bottom"}));
+  AreaTypeOptions same;
+  same.width = 1;
+  same.valign = "bottom";
+  EXPECT_FALSE(ed.set_area_type_options(same));
   EXPECT_FALSE(ed.tx.has_value());
   EXPECT_EQ(ed.area_type_options().first_baseline, "legacy");
 }
