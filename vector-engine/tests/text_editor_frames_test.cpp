@@ -164,8 +164,11 @@ TEST(TextEditorFrames, dialog_values_read_and_write_the_frame_attributes) {
     AreaTypeOptions options;
     c.set(options);
     EXPECT_TRUE(ed.set_area_type_options(options)) << c.attr;
-    if (c.value != nullptr) EXPECT_EQ(f.attr("t", c.attr), c.value);
-    else EXPECT_FALSE(f.has("t", c.attr)) << c.attr;
+    if (c.value != nullptr) {
+      EXPECT_EQ(f.attr("t", c.attr), c.value);
+    } else {
+      EXPECT_FALSE(f.has("t", c.attr)) << c.attr;
+    }
   }
   ed.flush();
   EXPECT_EQ(f.scene.history.size(), 1u);

@@ -13,7 +13,6 @@ namespace {
 
 using testing::SceneFixture;
 
-const char* kThreeParagraphs = "one\ntwo\nthree";
 
 TEST(TextEditorParagraphs, reports_join_the_paragraphs_of_the_selection) {
   std::vector<ParaRecord> records(2);

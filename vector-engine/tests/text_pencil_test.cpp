@@ -126,7 +126,9 @@ TEST(TextPencil, hex_colours_parse_and_mix) {
   for (const Case& c : cases) {
     int r = 0, g = 0, b = 0;
     EXPECT_EQ(parse_hex_rgb(c.text, r, g, b), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{c.r, c.g, c.b})) << c.text;
+    if (c.ok) {
+      EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{c.r, c.g, c.b})) << c.text;
+    }
   }
   EXPECT_EQ(mix_hex_colors("#000", "#ffffff", 0.5), "#808080");
   EXPECT_EQ(mix_hex_colors("#000", "#ffffff", 2), "#ffffff");
