@@ -9,11 +9,7 @@
 #include <string>
 #include <string_view>
 
-struct WexoPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const WexoPoint&) const = default;
-};
+#include "SkiaBridge/WexoPoint.h"
 
 struct WexoSize {
   double width = 0;

@@ -1,0 +1,48 @@
+#include "Brenlow/windowing/WexoAppActivation.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+WexoAppActivation& WexoAppActivation::shared() {
+  static WexoAppActivation* activation = new WexoAppActivation();
+  return *activation;
+}
+
+WexoAppActivation::WexoAppActivation() {
+  last_active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [this](Qt::ApplicationState state) {
+    if (override_) return;
+    state_changed(state == Qt::ApplicationActive);
+  });
+}
+
+bool WexoAppActivation::is_active() const {
+  if (override_) return *override_;
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void WexoAppActivation::remove_observer(std::uint64_t id) {
+  resign_.remove(id);
+  become_.remove(id);
+}
+
+void WexoAppActivation::state_changed(bool active) {
+  if (active == last_active_) return;
+  last_active_ = active;
+  if (active) {
+    become_.notify();
+  } else {
+    resign_.notify();
+  }
+}
+
+void WexoAppActivation::activate(QWidget* window) {
+  if (!window) return;
+  window->raise();
+  window->activateWindow();
+}
+
+void WexoAppActivation::set_active_for_testing(std::optional<bool> active) {
+  override_ = active;
+  state_changed(active.value_or(QGuiApplication::applicationState() == Qt::ApplicationActive));
+}
