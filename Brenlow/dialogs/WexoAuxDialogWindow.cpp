@@ -89,8 +89,8 @@ void WexoAuxDialogWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool WexoAuxDialogWindow::event(QEvent* event) {
-  const bool handled = QWidget::event(event);
-  if (!delegate) return handled;
+  // The delegate hears first: the base class may delete the window.
+  if (!delegate) return QWidget::event(event);
   switch (event->type()) {
     case QEvent::Move:
       if (isVisible() && frameGeometry().topLeft() != own_position_) delegate->window_did_move();
@@ -111,5 +111,5 @@ bool WexoAuxDialogWindow::event(QEvent* event) {
     default:
       break;
   }
-  return handled;
+  return QWidget::event(event);
 }

@@ -145,20 +145,23 @@ const std::vector<std::string_view>& menu_action_names() {
 WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defaults_(defaults) {
   managers().push_back(this);
   qApp->installEventFilter(this);
+  // Only the current manager follows the windows and the application.
   focus_connection_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-    static QPointer<QWidget> previous;
+    if (current_manager() != this) return;
     QWidget* now = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (focus && top->windowHandle() == focus) now = top;
     }
-    if (previous && previous != now) windowDidResignKey(previous);
-    previous = now;
+    if (key_window_ && key_window_ != now) windowDidResignKey(key_window_);
+    key_window_ = now;
     if (now) windowDidBecomeKey(now);
   });
-  activation_observers_.push_back(
-      WexoAppActivation::shared().add_resign_observer([this] { applicationDidResignActive(); }));
-  activation_observers_.push_back(
-      WexoAppActivation::shared().add_become_observer([this] { applicationDidBecomeActive(); }));
+  activation_observers_.push_back(WexoAppActivation::shared().add_resign_observer([this] {
+    if (current_manager() == this) applicationDidResignActive();
+  }));
+  activation_observers_.push_back(WexoAppActivation::shared().add_become_observer([this] {
+    if (current_manager() == this) applicationDidBecomeActive();
+  }));
   migrate_palette_layout_2326(defaults_);
   migrate_stacked_frames_3132(defaults_);
   install_active_document_source();
@@ -708,7 +711,7 @@ bool WexoPaletteManager::isAnyPopoverShowing() const {
 }
 
 bool WexoPaletteManager::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+  if (current_manager() == this && (event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->isWindow() && widget->windowType() == Qt::Popup) {
       QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;

@@ -193,4 +193,5 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   QPointer<QFileDialog> sheet_file_panel_;
   std::vector<std::uint64_t> activation_observers_;
   QMetaObject::Connection focus_connection_;
+  QPointer<QWidget> key_window_;
 };

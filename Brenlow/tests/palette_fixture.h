@@ -20,6 +20,7 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/window_order.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 

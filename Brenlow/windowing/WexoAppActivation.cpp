@@ -21,19 +21,24 @@ bool WexoAppActivation::is_active() const {
   return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void WexoAppActivation::remove_observer(std::uint64_t id) {
-  resign_.remove(id);
-  become_.remove(id);
+std::uint64_t WexoAppActivation::add_resign_observer(std::function<void()> observer) {
+  return observers_.add([observer = std::move(observer)](bool active) {
+    if (!active) observer();
+  });
 }
+
+std::uint64_t WexoAppActivation::add_become_observer(std::function<void()> observer) {
+  return observers_.add([observer = std::move(observer)](bool active) {
+    if (active) observer();
+  });
+}
+
+void WexoAppActivation::remove_observer(std::uint64_t id) { observers_.remove(id); }
 
 void WexoAppActivation::state_changed(bool active) {
   if (active == last_active_) return;
   last_active_ = active;
-  if (active) {
-    become_.notify();
-  } else {
-    resign_.notify();
-  }
+  observers_.notify(active);
 }
 
 void WexoAppActivation::activate(QWidget* window) {

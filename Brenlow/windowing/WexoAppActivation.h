@@ -19,8 +19,8 @@ class WexoAppActivation {
 
   bool is_active() const;
   // Called when the application resigns, respectively becomes, active.
-  std::uint64_t add_resign_observer(std::function<void()> observer) { return resign_.add(std::move(observer)); }
-  std::uint64_t add_become_observer(std::function<void()> observer) { return become_.add(std::move(observer)); }
+  std::uint64_t add_resign_observer(std::function<void()> observer);
+  std::uint64_t add_become_observer(std::function<void()> observer);
   void remove_observer(std::uint64_t id);
 
   // Brings `window` to the front and gives it the keyboard, taking the focus
@@ -37,6 +37,6 @@ class WexoAppActivation {
 
   std::optional<bool> override_;
   bool last_active_ = false;
-  platform::ObserverList<> resign_;
-  platform::ObserverList<> become_;
+  // One list, so that every observer has its own id; told the new state.
+  platform::ObserverList<bool> observers_;
 };

@@ -11,10 +11,14 @@
 namespace {
 
 constexpr const char* kNameProperty = "wexoFrameAutosaveName";
+constexpr const char* kSaverName = "wexoFrameSaver";
 
 class FrameSaver : public QObject {
  public:
-  explicit FrameSaver(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+  explicit FrameSaver(QWidget* window) : QObject(window) {
+    setObjectName(kSaverName);
+    window->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -48,7 +52,7 @@ std::optional<WexoRect> saved_window_frame(std::string_view autosave_name) {
 
 bool set_frame_autosave_name(QWidget* window, const std::string& autosave_name, bool apply_saved_frame) {
   if (!window) return false;
-  if (!window->findChild<FrameSaver*>(QString(), Qt::FindDirectChildrenOnly)) new FrameSaver(window);
+  if (!window->findChild<QObject*>(kSaverName, Qt::FindDirectChildrenOnly)) new FrameSaver(window);
   window->setProperty(kNameProperty, QString::fromStdString(autosave_name));
   std::optional<WexoRect> saved = saved_window_frame(autosave_name);
   if (saved && apply_saved_frame) set_window_frame(window, *saved);
