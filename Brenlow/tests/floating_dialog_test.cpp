@@ -8,6 +8,7 @@
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoVibrantDialogHost.h"
+#include "Brenlow/dialogs/dialog_bridges.h"
 #include "Brenlow/models/placement/window_placement.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
@@ -259,6 +260,20 @@ TEST_F(FloatingDialog, closing_the_document_window_closes_its_dialog_and_empties
   doc->close();
   settle();
   EXPECT_TRUE(dialog->didClose());
+}
+
+TEST_F(FloatingDialog, a_confirm_hook_in_the_content_makes_return_run_the_default_action) {
+  QWidget* body = content();
+  int applied = 0;
+  onDialogConfirm(body, [&] { ++applied; });
+  auto dialog = WexoFloatingDialog::make(body, titled("Brightness/Contrast"));
+  dialog->show();
+  settle();
+  EXPECT_TRUE(dialog->window()->has_on_confirm());
+  press(dialog->window()->findChild<QLineEdit*>("radius"), Qt::Key_Return);
+  EXPECT_EQ(applied, 1);
+  dialog->close();
+  settle();
 }
 
 }  // namespace

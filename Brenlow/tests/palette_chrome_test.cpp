@@ -9,6 +9,7 @@
 
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
+#include "Brenlow/palettes/WexoPaletteDragSurface.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/windowing/panel_backdrop.h"
@@ -148,6 +149,49 @@ TEST(DragStripGrip, a_strip_narrower_than_8_points_shows_no_ridges) {
   };
   EXPECT_EQ(inked_rows(20), 4);  // two ridges, each a shade and a highlight line
   EXPECT_EQ(inked_rows(2), 0);   // 4 points clear at each end
+}
+
+TEST(PaletteDragSurface, presses_on_widgets_above_it_still_drive_a_drag_and_double_clicks_only_double_click) {
+  ensure_qt_test_application();
+  QWidget window;
+  window.resize(200, 200);
+  auto* surface = new WexoPaletteDragSurface(&window);
+  surface->setGeometry(0, 0, 200, 200);
+  auto* knob = new QWidget(&window);  // a control drawn over the surface
+  knob->setGeometry(50, 50, 20, 20);
+  window.show();
+  std::vector<std::string> seen;
+  surface->onDown = [&](QPointF p) { seen.push_back("down " + std::to_string(int(p.x()))); };
+  surface->onDrag = [&](QPointF p) { seen.push_back("drag " + std::to_string(int(p.x()))); };
+  surface->onUp = [&](QPointF) { seen.push_back("up"); };
+  auto send = [](QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent event(type, target->mapFromGlobal(global), global, button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  const QPoint at = knob->mapToGlobal(QPoint(5, 5));
+  send(knob, QEvent::MouseButtonPress, at);
+  send(knob, QEvent::MouseMove, at + QPoint(10, 0));
+  send(knob, QEvent::MouseButtonRelease, at + QPoint(10, 0));
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 55", "drag 65", "up"}));
+  seen.clear();
+  surface->onDoubleClick = [&](QPointF) { seen.push_back("double"); };
+  send(surface, QEvent::MouseButtonDblClick, surface->mapToGlobal(QPoint(100, 100)));
+  EXPECT_EQ(seen, std::vector<std::string>{"double"});
+  surface->enabled = false;
+  seen.clear();
+  send(knob, QEvent::MouseButtonPress, at);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(PaletteIcons, a_disabled_icon_draws_at_half_opacity) {
+  ensure_qt_test_application();
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  const QIcon icon = paletteIconWithDisabledOpacity(QIcon(red), 16);
+  const QImage disabled = icon.pixmap(16, 16, QIcon::Disabled).toImage();
+  EXPECT_NEAR(qAlpha(disabled.pixel(8, 8)), 128, 2);
+  EXPECT_EQ(qAlpha(icon.pixmap(16, 16).toImage().pixel(8, 8)), 255);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include <QLabel>
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
@@ -402,6 +404,38 @@ TEST_F(PaletteManager, ctrl_z_in_a_palette_undoes_the_document_unless_the_field_
   ctrl_z();
   EXPECT_EQ(undos, 1);
   EXPECT_EQ(field->text(), "");
+}
+
+std::string shown_text(WexoPalettePanel* panel) {
+  std::string text;
+  for (QLabel* label : panel->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
+  return text;
+}
+
+TEST_F(PaletteManager, palettes_show_the_front_windows_tool_zoom_undo_selection_paint_and_text_state) {
+  manager_->showPalette("Info");
+  WexoPalettePanel* info = manager_->panel("Info");
+  settle();
+  EXPECT_NE(shown_text(info).find("Tool: Rectangular Marquee"), std::string::npos);
+  Document* doc = open_document();
+  WexoDocManager& window = *doc->doc_gui;
+  window.svg_tool_sui_vm->set_current_tool(wexo_tool::tool_lasso);
+  window.set_zoom(66.7f);
+  window.note_undo_stack_pointer(3);
+  window.svg_info_panel_sui_vm->set_svg_panel(SVGSelectedPanel::from_json_text(R"({"has_selection":true,"multiselected":2})"));
+  window.svg_info_panel_sui_vm->fillHex.set("#336699");
+  window.svg_info_panel_sui_vm->set_active_paint(SVGPanelEnumColorType::stroke);
+  sharedTextEditState().is_text_editing.set(true);
+  settle();
+  const std::string text = shown_text(info);
+  for (const char* line : {"Tool: Lasso", "Zoom: 66.7%", "Undo steps: 3", "Selection: 2 objects", "Fill: #336699",
+                           "Paint target: stroke", "Text editing: on"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  sharedTextEditState().is_text_editing.set(false);
+  doc->close();
+  settle();
+  EXPECT_NE(shown_text(info).find("Document: none"), std::string::npos);
 }
 
 }  // namespace
