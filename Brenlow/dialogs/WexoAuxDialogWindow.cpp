@@ -10,7 +10,7 @@
 #include "Brenlow/windowing/window_levels.h"
 
 WexoAuxDialogWindow::WexoAuxDialogWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   set_window_level(this, wexo_level::dialog);
   undo_shortcut_ = new QShortcut(QKeySequence::Undo, this, [this] { undo(); });

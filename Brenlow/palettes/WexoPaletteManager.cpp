@@ -88,6 +88,17 @@ bool has_attached_sheet(const QWidget* window) {
   return false;
 }
 
+// The part of a document window palettes are placed against: its content
+// below the menu bar, which a desktop without a global menu bar shows inside
+// the window.
+WexoRect placement_frame(QWidget* window) {
+  if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) {
+    QWidget* content = main->centralWidget();
+    return design_rect_from_qt(QRect(content->mapToGlobal(QPoint(0, 0)), content->size()));
+  }
+  return window_frame(window);
+}
+
 std::optional<WexoScreen> screen_for_placement(QWidget* reference) {
   if (reference) {
     if (auto s = wexo_screen_of(reference->screen())) return s;
@@ -263,7 +274,7 @@ void WexoPaletteManager::place_at_edge(WexoPalettePanel* panel, const std::strin
   if (!screen) return;
   const WexoRect frame = window_frame(panel);
   std::optional<WexoRect> document;
-  if (reference) document = window_frame(reference);
+  if (reference) document = placement_frame(reference);
   const WexoRect area = palette_edge_area(screen->visible, document, frame.size());
   set_window_origin(panel, palette_edge_origin(wexo_palette_creation_edge(name), frame.size(), area));
 }
@@ -885,7 +896,7 @@ void WexoPaletteManager::placeAtDefault(WexoPalettePanel* p, const std::string& 
       QWidget* document = window ? window : wexo_main_window();
       origin = {v.midX() - frame.width / 2, v.minY() + 16};
       if (document && window_frame(document).width >= 932) {
-        const WexoRect d = window_frame(document);
+        const WexoRect d = placement_frame(document);
         origin = {d.midX() - frame.width / 2, std::max(d.minY() + 16, v.minY() + 16)};
       }
     }

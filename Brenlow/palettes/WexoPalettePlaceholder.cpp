@@ -25,6 +25,7 @@ WexoPalettePlaceholder::WexoPalettePlaceholder(WexoPaletteManager& manager, cons
   facts_->setFont(font);
   auto* note = new QLabel("Not available in this build yet.");
   note->setFont(font);
+  note->setWordWrap(true);
   QPalette grey = note->palette();
   grey.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.45));
   note->setPalette(grey);

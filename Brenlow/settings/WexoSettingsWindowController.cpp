@@ -68,7 +68,8 @@ std::function<void(QDialog*)>& WexoSettingsWindowController::on_shown_for_testin
 QDialog* WexoSettingsWindowController::ensureWindow() {
   if (window_) return window_;
   view_ = std::make_unique<WexoSettingsView>();
-  auto* window = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  auto* window =
+      new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   window->setWindowTitle("Settings");
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->setFixedSize(kContentSize);
@@ -173,7 +174,10 @@ void WexoSettingsWindowController::show(const std::optional<std::string>& sectio
   }
   window->setWindowModality(Qt::ApplicationModal);
   QTimer::singleShot(0, window, [weak = QPointer<QDialog>(window)] {
-    if (weak) WexoAppActivation::activate(weak);
+    if (!weak) return;
+    // The window manager's decorations are known now.
+    WexoFloatingDialog::center(weak, WexoFloatingDialog::preferredScreen(nullptr, weak));
+    WexoAppActivation::activate(weak);
     if (weak && on_shown_for_testing()) on_shown_for_testing()(weak);
   });
   window->exec();

@@ -1,9 +1,12 @@
 // The Errors window: reports from any thread, repeats, Copy, Clear and
-// showing while Korvi is inactive.
+// showing while Korvi is inactive. With KORVI_TEST_ON_SCREEN=1 and
+// KORVI_DIALOGS_LOOK_MS set, the window stays up that long with two entries,
+// so that its Copy button can be clicked from outside.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 
+#include <cstdlib>
 #include <thread>
 
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -48,6 +51,7 @@ TEST_F(ErrorWindow, copy_puts_exactly_the_shown_text_on_the_clipboard) {
   WexoErrorWindow::report("Export failed: the disk is full");
   WexoErrorWindow::report("Export failed: the disk is full");
   WexoErrorWindow::report("Save failed");
+  if (const char* look = std::getenv("KORVI_DIALOGS_LOOK_MS")) run_events_for(std::chrono::milliseconds(std::atoi(look)));
   window().copy_all();
   const std::string copied = QGuiApplication::clipboard()->text().toStdString();
   EXPECT_EQ(copied, shown_text());

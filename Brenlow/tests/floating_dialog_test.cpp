@@ -1,10 +1,14 @@
 // The floating dialog host: sizing to the content, centring, attachment to
-// the document window, keys, undo routing, deactivation and closing.
+// the document window, keys, undo routing, deactivation and closing. With
+// KORVI_TEST_ON_SCREEN=1 and KORVI_DIALOGS_LOOK_MS set, a shown dialog stays
+// up that long above its document window, to be looked at.
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoVibrantDialogHost.h"
@@ -93,6 +97,7 @@ TEST_F(FloatingDialog, a_dialog_opens_sized_to_its_content_centred_above_its_win
   EXPECT_EQ(field->selectedText(), "12");
   EXPECT_EQ(window->findChild<QPushButton*>()->focusPolicy(), Qt::NoFocus);
   ASSERT_EQ(WexoFloatingDialog::openDialogs().size(), 1u);
+  if (const char* look = std::getenv("KORVI_DIALOGS_LOOK_MS")) run_events_for(std::chrono::milliseconds(std::atoi(look)));
   dialog->close();
   settle();
   EXPECT_TRUE(WexoFloatingDialog::openDialogs().empty());

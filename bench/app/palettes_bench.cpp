@@ -46,7 +46,7 @@ std::string selection_record(int elements) {
     if (i) out << ',';
     out << R"({"tag":"rect","attributes":{"id":"r)" << i << R"(","fill":"#)" << (100000 + i)
         << R"(","stroke":"#000000","stroke-width":")" << (i % 7) + 0.5 << R"(","x":)" << i * 3 << R"(,"y":)" << i * 2
-        << R"(,"width":40,"height":"30","rx":"3.5","transform":"translate(1 2)"},)"
+        << R"j(,"width":40,"height":"30","rx":"3.5","transform":"translate(1 2)"},)j"
         << R"("children":[{"tag":"title","text":"Element )" << i << R"("}]})";
   }
   out << R"(],"svgMultiElementsFrame":{"x":0,"y":0,"width":15000,"height":10000}})";
