@@ -23,37 +23,35 @@ constexpr int kGripSize = 15;
 
 QColor secondary_label() { return QColor::fromRgbF(1, 1, 1, 0.55); }
 
-// The close button of the strip: a small bold cross.
-class CloseButton : public QToolButton {
+// A small button drawn as a glyph in the secondary label colour, white
+// under the mouse: the strip's close cross and the options menu's lines.
+class GlyphButton : public QToolButton {
  public:
-  using QToolButton::QToolButton;
+  using Glyph = void (*)(QPainter&, const QRectF&);
+  explicit GlyphButton(Glyph glyph) : glyph_(glyph) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(underMouse() ? QColor(Qt::white) : secondary_label(), 1.6, Qt::SolidLine, Qt::RoundCap));
-    const QRectF r = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
-    p.drawLine(r.topLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomLeft());
+    p.setPen(QPen(underMouse() ? QColor(Qt::white) : secondary_label(), 1.4, Qt::SolidLine, Qt::RoundCap));
+    glyph_(p, QRectF(rect()));
   }
+
+ private:
+  Glyph glyph_;
 };
 
-// The options menu button: three horizontal lines.
-class OptionsButton : public QToolButton {
- public:
-  using QToolButton::QToolButton;
+void draw_cross(QPainter& p, const QRectF& bounds) {
+  const QRectF r = bounds.adjusted(2.5, 2.5, -2.5, -2.5);
+  p.drawLine(r.topLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomLeft());
+}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(underMouse() ? QColor(Qt::white) : secondary_label(), 1.2, Qt::SolidLine, Qt::RoundCap));
-    const double cx = width() / 2.0;
-    const double cy = height() / 2.0;
-    for (int i = -1; i <= 1; ++i) p.drawLine(QPointF(cx - 5, cy + i * 3.5), QPointF(cx + 5, cy + i * 3.5));
-  }
-};
+void draw_three_lines(QPainter& p, const QRectF& bounds) {
+  const QPointF c = bounds.center();
+  for (int i = -1; i <= 1; ++i) p.drawLine(QPointF(c.x() - 5, c.y() + i * 3.5), QPointF(c.x() + 5, c.y() + i * 3.5));
+}
 
 // A surface that drags its window: the ridge strip and the title row.
 class DragArea : public QWidget {
@@ -146,7 +144,7 @@ WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const 
   auto* strip_layout = new QHBoxLayout(strip_row);
   strip_layout->setContentsMargins(4, 0, 4, 0);
   strip_layout->setSpacing(5);
-  close_button_ = new CloseButton();
+  close_button_ = new GlyphButton(draw_cross);
   close_button_->setFixedSize(10, 10);
   close_button_->setToolTip("Close " + display);
   close_button_->setAccessibleName("Close " + display);
@@ -177,7 +175,7 @@ WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const 
     title->setTextFormat(Qt::PlainText);
     title->setMinimumWidth(1);
     title_row->addWidget(title, 1);
-    options_button_ = new OptionsButton();
+    options_button_ = new GlyphButton(draw_three_lines);
     options_button_->setFixedSize(22, 15);
     options_button_->setToolTip(QString::fromStdString(name) + " options");
     options_button_->setPopupMode(QToolButton::InstantPopup);

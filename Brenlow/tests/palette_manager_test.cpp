@@ -195,28 +195,29 @@ QLineEdit* add_field(WexoPalettePanel* panel) {
   return field;
 }
 
-TEST_F(PaletteManager, a_clicked_palette_gives_the_keyboard_back_unless_a_field_is_edited) {
-  Document* doc = open_document();
-  manager_->showPalette("Align");
-  WexoPalettePanel* align = manager_->panel("Align");
-  align->activateWindow();
-  settle();
-  EXPECT_EQ(QApplication::activeWindow(), doc->windowController());
+// Shows the Align palette and makes it key with the keyboard in a field.
+std::pair<WexoPalettePanel*, QLineEdit*> edit_in_align(WexoPaletteManager& manager) {
+  manager.showPalette("Align");
+  WexoPalettePanel* align = manager.panel("Align");
   QLineEdit* field = add_field(align);
   align->activateWindow();
   field->setFocus();
+  run_events_for(std::chrono::milliseconds(30));
+  return {align, field};
+}
+
+TEST_F(PaletteManager, a_clicked_palette_gives_the_keyboard_back_unless_a_field_is_edited) {
+  Document* doc = open_document();
+  manager_->showPalette("Align");
+  manager_->panel("Align")->activateWindow();
   settle();
-  EXPECT_EQ(QApplication::activeWindow(), align);
+  EXPECT_EQ(QApplication::activeWindow(), doc->windowController());
+  EXPECT_EQ(QApplication::activeWindow(), edit_in_align(*manager_).first);
 }
 
 TEST_F(PaletteManager, hiding_a_key_palette_gives_the_keyboard_back_to_the_canvas) {
   Document* doc = open_document();
-  manager_->showPalette("Align");
-  WexoPalettePanel* align = manager_->panel("Align");
-  QLineEdit* field = add_field(align);
-  align->activateWindow();
-  field->setFocus();
-  settle();
+  auto [align, field] = edit_in_align(*manager_);
   ASSERT_EQ(QApplication::activeWindow(), align);
   manager_->hidePalette("Align");
   settle();
@@ -388,12 +389,7 @@ TEST_F(PaletteManager, ctrl_z_in_a_palette_undoes_the_document_unless_the_field_
   Document* doc = open_document();
   int undos = 0;
   doc->doc_gui->main_skia_view->canvas().onDocumentUndo = [&] { ++undos; };
-  manager_->showPalette("Align");
-  WexoPalettePanel* align = manager_->panel("Align");
-  QLineEdit* field = add_field(align);
-  align->activateWindow();
-  field->setFocus();
-  settle();
+  QLineEdit* field = edit_in_align(*manager_).second;
   auto ctrl_z = [&] {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "z");
     QApplication::sendEvent(field, &press);
