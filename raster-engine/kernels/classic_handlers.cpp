@@ -34,13 +34,13 @@ bool offset(const View& s, const View& d, const IRect& rect, const FilterArgs& a
 
 bool median_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                      std::string* error) {
-  return rank_filter_u8(s, d, rect, int_arg(spec, args, "radius", 1, 500, 1), rank_shape(spec, args),
-                        RankStat::median, error);
+  return rank_filter_u8(s, d, rect, int_arg(spec, args, "radius", 1, 500, 1), rank_shape(spec, args), RankStat::median,
+                        error);
 }
 bool median_handler16(const View16& s, const View16& d, const IRect& rect, const FilterArgs& args,
                       const FilterSpec& spec, std::string* error) {
-  return rank_filter_u16(s, d, rect, int_arg(spec, args, "radius", 1, 500, 1), rank_shape(spec, args),
-                         RankStat::median, error);
+  return rank_filter_u16(s, d, rect, int_arg(spec, args, "radius", 1, 500, 1), rank_shape(spec, args), RankStat::median,
+                         error);
 }
 
 bool dust_scratches_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
@@ -55,8 +55,8 @@ bool dust_scratches_handler16(const View16& s, const View16& d, const IRect& rec
 }
 
 template <bool maximum>
-bool min_max_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
-                      const FilterSpec& spec, std::string* error) {
+bool min_max_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
+                      std::string* error) {
   const MinMaxShape shape = flag_arg(spec, args, "preserve") ? MinMaxShape::round : MinMaxShape::square;
   return min_or_max_vhgw_impl(s, d, rect, int_arg(spec, args, "radius", 1, 500, 1), maximum, shape, error);
 }
@@ -70,10 +70,10 @@ template bool min_max_handler8<true>(const View8&, const View8&, const IRect&, c
                                      std::string*);
 template bool min_max_handler8<false>(const View8&, const View8&, const IRect&, const FilterArgs&, const FilterSpec&,
                                       std::string*);
-template bool min_max_handler16<true>(const View16&, const View16&, const IRect&, const FilterArgs&,
-                                      const FilterSpec&, std::string*);
-template bool min_max_handler16<false>(const View16&, const View16&, const IRect&, const FilterArgs&,
-                                       const FilterSpec&, std::string*);
+template bool min_max_handler16<true>(const View16&, const View16&, const IRect&, const FilterArgs&, const FilterSpec&,
+                                      std::string*);
+template bool min_max_handler16<false>(const View16&, const View16&, const IRect&, const FilterArgs&, const FilterSpec&,
+                                       std::string*);
 
 bool mosaic_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                      std::string* error) {

@@ -113,7 +113,8 @@ template <typename T, bool kMax>
     T* out = f + static_cast<std::ptrdiff_t>(j) * kStrip;
     for (std::int32_t i = 0; i < kStrip; ++i) out[i] = O::apply(prev[i], in[i]);
   }
-  std::copy_n(g + static_cast<std::ptrdiff_t>(span - 1) * kStrip, kStrip, b + static_cast<std::ptrdiff_t>(span - 1) * kStrip);
+  std::copy_n(g + static_cast<std::ptrdiff_t>(span - 1) * kStrip, kStrip,
+              b + static_cast<std::ptrdiff_t>(span - 1) * kStrip);
   for (std::int32_t j = span - 2; j >= 0; --j) {
     const T* in = g + static_cast<std::ptrdiff_t>(j) * kStrip;
     const T* next = b + static_cast<std::ptrdiff_t>(j + 1) * kStrip;
@@ -127,13 +128,11 @@ template <typename T, bool kMax>
   for (std::int32_t i = 0; i < kStrip; ++i) out[i] = Op<T, kMax>::apply(b[i], f[i]);
 }
 
-#define KORVI_MIN_MAX_ROW_LOOPS(T, kMax, suffix)                                                       \
-  KORVI_VECTOR_CLONES void block_runs_##suffix(const T* g, T* f, T* b, std::int32_t span) {           \
-    block_runs<T, kMax>(g, f, b, span);                                                                \
-  }                                                                                                    \
-  KORVI_VECTOR_CLONES void combine_rows_##suffix(const T* b, const T* f, T* out) {                    \
-    combine_rows<T, kMax>(b, f, out);                                                                  \
-  }
+#define KORVI_MIN_MAX_ROW_LOOPS(T, kMax, suffix)                                            \
+  KORVI_VECTOR_CLONES void block_runs_##suffix(const T* g, T* f, T* b, std::int32_t span) { \
+    block_runs<T, kMax>(g, f, b, span);                                                     \
+  }                                                                                         \
+  KORVI_VECTOR_CLONES void combine_rows_##suffix(const T* b, const T* f, T* out) { combine_rows<T, kMax>(b, f, out); }
 KORVI_MIN_MAX_ROW_LOOPS(std::uint8_t, true, max8)
 KORVI_MIN_MAX_ROW_LOOPS(std::uint8_t, false, min8)
 KORVI_MIN_MAX_ROW_LOOPS(std::uint16_t, true, max16)
@@ -143,18 +142,30 @@ KORVI_MIN_MAX_ROW_LOOPS(std::uint16_t, false, min16)
 template <typename T, bool kMax>
 void run_blocks(const T* g, T* f, T* b, std::int32_t span) {
   if constexpr (sizeof(T) == 1) {
-    if constexpr (kMax) block_runs_max8(g, f, b, span); else block_runs_min8(g, f, b, span);
+    if constexpr (kMax)
+      block_runs_max8(g, f, b, span);
+    else
+      block_runs_min8(g, f, b, span);
   } else {
-    if constexpr (kMax) block_runs_max16(g, f, b, span); else block_runs_min16(g, f, b, span);
+    if constexpr (kMax)
+      block_runs_max16(g, f, b, span);
+    else
+      block_runs_min16(g, f, b, span);
   }
 }
 
 template <typename T, bool kMax>
 void combine(const T* b, const T* f, T* out) {
   if constexpr (sizeof(T) == 1) {
-    if constexpr (kMax) combine_rows_max8(b, f, out); else combine_rows_min8(b, f, out);
+    if constexpr (kMax)
+      combine_rows_max8(b, f, out);
+    else
+      combine_rows_min8(b, f, out);
   } else {
-    if constexpr (kMax) combine_rows_max16(b, f, out); else combine_rows_min16(b, f, out);
+    if constexpr (kMax)
+      combine_rows_max16(b, f, out);
+    else
+      combine_rows_min16(b, f, out);
   }
 }
 
@@ -292,8 +303,7 @@ bool run_passes(const View& source, const View& destination, const IRect& rect, 
   parallel_bands({o, 0, hp - o, wp}, o, [&](const IRect& band) { passes.vhgw_pass_v(a, b, band, o); });
   if (!ok) return false;
   if (m > 0) {
-    parallel_bands({o + m, 0, hp - o - m, wp}, m,
-                   [&](const IRect& band) { passes.vhgw_pass_diag(b, a, band, m, +1); });
+    parallel_bands({o + m, 0, hp - o - m, wp}, m, [&](const IRect& band) { passes.vhgw_pass_diag(b, a, band, m, +1); });
     if (!ok) return false;
     parallel_bands({o + 2 * m, 0, hp - o - 2 * m, wp}, m,
                    [&](const IRect& band) { passes.vhgw_pass_diag(a, b, band, m, -1); });

@@ -37,7 +37,7 @@ bool min_or_max_vhgw_impl(const View& source, const View& destination, const IRe
 
 extern template bool min_or_max_vhgw_impl<View8>(const View8&, const View8&, const IRect&, int, bool, MinMaxShape,
                                                  std::string*);
-extern template bool min_or_max_vhgw_impl<View16>(const View16&, const View16&, const IRect&, int, bool,
-                                                  MinMaxShape, std::string*);
+extern template bool min_or_max_vhgw_impl<View16>(const View16&, const View16&, const IRect&, int, bool, MinMaxShape,
+                                                  std::string*);
 
 }  // namespace photodoc::fast

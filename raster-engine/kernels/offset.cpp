@@ -15,8 +15,8 @@ std::int64_t wrapped(std::int64_t v, std::int64_t n) { return ((v % n) + n) % n;
 }  // namespace
 
 template <typename View>
-bool offset_impl(const View& source, const View& destination, const IRect& rect, int down, int right,
-                 OffsetEdge edge, typename SampleTraits<View>::Sample background, std::string* error) {
+bool offset_impl(const View& source, const View& destination, const IRect& rect, int down, int right, OffsetEdge edge,
+                 typename SampleTraits<View>::Sample background, std::string* error) {
   using Sample = typename SampleTraits<View>::Sample;
   if (!check_views(source, destination, rect, error)) return false;
   if (static_cast<std::uint32_t>(edge) > 2) return refuse(error, "unknown Offset edge mode");

@@ -19,11 +19,11 @@ enum class OffsetEdge : std::int32_t { background = 0, repeat = 1, wrap = 2 };
 // right), placed by `edge`. An edge above 2 fails with "unknown Offset edge
 // mode".
 template <typename View>
-bool offset_impl(const View& source, const View& destination, const IRect& rect, int down, int right,
-                 OffsetEdge edge, typename SampleTraits<View>::Sample background, std::string* error);
+bool offset_impl(const View& source, const View& destination, const IRect& rect, int down, int right, OffsetEdge edge,
+                 typename SampleTraits<View>::Sample background, std::string* error);
 
-extern template bool offset_impl<View8>(const View8&, const View8&, const IRect&, int, int, OffsetEdge,
-                                        std::uint8_t, std::string*);
+extern template bool offset_impl<View8>(const View8&, const View8&, const IRect&, int, int, OffsetEdge, std::uint8_t,
+                                        std::string*);
 extern template bool offset_impl<View16>(const View16&, const View16&, const IRect&, int, int, OffsetEdge,
                                          std::uint16_t, std::string*);
 

@@ -251,8 +251,7 @@ void slide_window(std::uint16_t* window, const std::uint16_t* entering, const st
 }
 KORVI_VECTOR_CLONES
 void slide_window(std::uint32_t* window, const std::uint16_t* entering, const std::uint16_t* leaving) {
-  for (std::int32_t i = 0; i < kColumnBins; ++i)
-    window[i] = window[i] + entering[i] - leaving[i];
+  for (std::int32_t i = 0; i < kColumnBins; ++i) window[i] = window[i] + entering[i] - leaving[i];
 }
 KORVI_VECTOR_CLONES
 void add_column(std::uint16_t* window, const std::uint16_t* column) {
@@ -320,7 +319,9 @@ struct ColumnRank {
       ok.store(false, std::memory_order_relaxed);
       return;
     }
-    auto column = [&](std::int32_t c) { return columns.data() + static_cast<std::size_t>(c - first_col) * kColumnBins; };
+    auto column = [&](std::int32_t c) {
+      return columns.data() + static_cast<std::size_t>(c - first_col) * kColumnBins;
+    };
     auto add_row = [&](std::int32_t r, int delta) {
       const std::uint8_t* line = source.row(r);
       for (std::int32_t c = first_col; c < end_col; ++c) {
@@ -455,7 +456,7 @@ bool dust_and_scratches(const View& source, const View& destination, const IRect
   if (radius < 1 || radius > 16) return refuse(error, "the Dust & Scratches radius must be 1…16");
   if (static_cast<unsigned>(threshold) > static_cast<unsigned>(SampleTraits<View>::kFull))
     return refuse(error, SampleTraits<View>::kFull == 255 ? "the Dust & Scratches threshold must be 0…255"
-                                                           : "the Dust & Scratches threshold must be 0…65535");
+                                                          : "the Dust & Scratches threshold must be 0…65535");
   if (!rank_filter(source, destination, rect, radius, shape, RankStat::median, error)) return false;
   restore_close_samples(source, destination, rect, threshold);
   return true;
@@ -468,13 +469,13 @@ bool rank_filter_u8(const View8& source, const View8& destination, const IRect& 
   return rank_filter(source, destination, rect, radius, shape, stat, error);
 }
 
-bool rank_filter_u16(const View16& source, const View16& destination, const IRect& rect, int radius,
-                     RankShape shape, RankStat stat, std::string* error) {
+bool rank_filter_u16(const View16& source, const View16& destination, const IRect& rect, int radius, RankShape shape,
+                     RankStat stat, std::string* error) {
   return rank_filter(source, destination, rect, radius, shape, stat, error);
 }
 
-bool dust_and_scratches_u8(const View8& source, const View8& destination, const IRect& rect, int radius,
-                           int threshold, RankShape shape, std::string* error) {
+bool dust_and_scratches_u8(const View8& source, const View8& destination, const IRect& rect, int radius, int threshold,
+                           RankShape shape, std::string* error) {
   return dust_and_scratches(source, destination, rect, radius, threshold, shape, error);
 }
 

@@ -32,16 +32,16 @@ enum class RankStat : std::int32_t { median = 0, minimum = 1, maximum = 2, std_d
 // 0…500".
 bool rank_filter_u8(const View8& source, const View8& destination, const IRect& rect, int radius, RankShape shape,
                     RankStat stat, std::string* error);
-bool rank_filter_u16(const View16& source, const View16& destination, const IRect& rect, int radius,
-                     RankShape shape, RankStat stat, std::string* error);
+bool rank_filter_u16(const View16& source, const View16& destination, const IRect& rect, int radius, RankShape shape,
+                     RankStat stat, std::string* error);
 
 // The median of radius 1..16, kept where |median - sample| > threshold and
 // the sample elsewhere (threshold 0: the plain median). The radius and the
 // threshold (0..255, or 0..65535 at 16 bits) are checked before the views:
 // "the Dust & Scratches radius must be 1…16", "the Dust & Scratches
 // threshold must be 0…255" ("…65535").
-bool dust_and_scratches_u8(const View8& source, const View8& destination, const IRect& rect, int radius,
-                           int threshold, RankShape shape, std::string* error);
+bool dust_and_scratches_u8(const View8& source, const View8& destination, const IRect& rect, int radius, int threshold,
+                           RankShape shape, std::string* error);
 bool dust_and_scratches_u16(const View16& source, const View16& destination, const IRect& rect, int radius,
                             int threshold, RankShape shape, std::string* error);
 

@@ -59,12 +59,16 @@ TEST(ClassicHandlers, readers_round_clamp_and_pass_the_catalogue_arguments) {
       {"minimum radius 900 clamps to 500", "minimum", args_of({{"radius", 900}}),
        [&](auto& s, auto& d) { return min_or_max_vhgw_impl(s, d, rect, 500, false, MinMaxShape::square, nullptr); },
        [&](auto& s, auto& d) { return min_or_max_vhgw_impl(s, d, rect, 500, false, MinMaxShape::square, nullptr); }},
-      {"mosaic default cell 4", "mosaic", {},
+      {"mosaic default cell 4",
+       "mosaic",
+       {},
        [&](auto& s, auto& d) { return mosaic_impl<View8, unsigned short>(s, d, rect, 4, nullptr); },
        [&](auto& s, auto& d) { return mosaic_impl<View16, unsigned int>(s, d, rect, 4, nullptr); }},
       {"offset vertical is down, horizontal is right", "offset",
        args_of({{"horizontal", -7}, {"vertical", 5}, {"undefined_areas", 0}, {"__background", 300}}),
-       [&](auto& s, auto& d) { return offset_impl(s, d, rect, 5, -7, OffsetEdge::background, std::uint8_t{255}, nullptr); },
+       [&](auto& s, auto& d) {
+         return offset_impl(s, d, rect, 5, -7, OffsetEdge::background, std::uint8_t{255}, nullptr);
+       },
        [&](auto& s, auto& d) {
          return offset_impl(s, d, rect, 5, -7, OffsetEdge::background, std::uint16_t{300}, nullptr);
        }},

@@ -23,7 +23,8 @@ std::vector<Sample> plain_mosaic(const TestPlane<Sample>& src, const IRect& rect
       const int top = y / cell * cell, left = x / cell * cell;
       std::uint64_t sum = 0, n = 0;
       for (int i = top; i < std::min(top + cell, rect.height()); ++i)
-        for (int j = left; j < std::min(left + cell, rect.width()); ++j, ++n) sum += src.at(rect.top + i, rect.left + j);
+        for (int j = left; j < std::min(left + cell, rect.width()); ++j, ++n)
+          sum += src.at(rect.top + i, rect.left + j);
       out.push_back(static_cast<Sample>((sum + n / 2) / n));
     }
   return out;
@@ -48,7 +49,8 @@ TEST(Mosaic, cells_take_the_rounded_mean_of_their_samples_inside_the_rect) {
   Plane8T src(70, 75);
   src.fill([](int y, int x) { return y == 3 ? std::uint8_t{255} : testing::busy_sample(y, x); });
   Plane16T src16(70, 75);
-  src16.fill([](int y, int x) { return y == 3 ? std::uint16_t{65535} : std::uint16_t(testing::busy_sample(y, x) * 257 + x); });
+  src16.fill(
+      [](int y, int x) { return y == 3 ? std::uint16_t{65535} : std::uint16_t(testing::busy_sample(y, x) * 257 + x); });
   const IRect rects[] = {{0, 0, 10, 10}, {0, 0, 70, 75}, {5, 7, 66, 70}};
   for (int cell : {2, 4, 7, 64})
     for (const IRect& rect : rects) {

@@ -16,8 +16,8 @@ using testing::TestPlane;
 
 // The shift by hand, sample by sample.
 template <typename Sample>
-std::vector<Sample> plain_offset(const TestPlane<Sample>& src, const IRect& rect, int down, int right,
-                                 OffsetEdge edge, Sample background) {
+std::vector<Sample> plain_offset(const TestPlane<Sample>& src, const IRect& rect, int down, int right, OffsetEdge edge,
+                                 Sample background) {
   std::vector<Sample> out;
   auto wrap = [](std::int64_t v, std::int64_t n) { return ((v % n) + n) % n; };
   for (int y = rect.top; y < rect.bottom; ++y)
@@ -49,14 +49,14 @@ TEST(Offset, every_edge_mode_places_each_sample_as_the_shift_says) {
   src.fill([](int y, int x) { return static_cast<std::uint8_t>(y * 17 + x); });
   Plane16T src16(13, 17);
   src16.fill([](int y, int x) { return static_cast<std::uint16_t>(y * 1000 + x * 3 + 1); });
-  const std::pair<int, int> shifts[] = {{0, 0}, {0, 3}, {-1, 0}, {2, -5}, {13, 17}, {-13, -17}, {30, -40},
-                                        {-1000, 1}, {5, 17}, {30000, -30000}};
+  const std::pair<int, int> shifts[] = {{0, 0},     {0, 3},    {-1, 0},    {2, -5}, {13, 17},
+                                        {-13, -17}, {30, -40}, {-1000, 1}, {5, 17}, {30000, -30000}};
   const IRect rects[] = {{0, 0, 13, 17}, {4, 5, 9, 12}, {0, 6, 13, 17}};
   for (OffsetEdge edge : {OffsetEdge::background, OffsetEdge::repeat, OffsetEdge::wrap})
     for (const auto& [down, right] : shifts)
       for (const IRect& rect : rects) {
-        SCOPED_TRACE(::testing::Message() << "edge " << static_cast<int>(edge) << " down " << down << " right "
-                                          << right << " rect " << rect.top << "," << rect.left);
+        SCOPED_TRACE(::testing::Message() << "edge " << static_cast<int>(edge) << " down " << down << " right " << right
+                                          << " rect " << rect.top << "," << rect.left);
         Plane8T d(13, 17);
         Plane16T d16(13, 17);
         ASSERT_TRUE(offset_impl(src.view(), d.view(), rect, down, right, edge, std::uint8_t{201}, nullptr));
@@ -87,11 +87,11 @@ TEST(Offset, shifting_right_three_fills_the_first_columns_by_the_edge_mode) {
 TEST(Offset, an_unknown_edge_mode_is_refused_before_writing) {
   Plane8T src(3, 3, 5), dst(3, 3, 9);
   std::string error;
-  EXPECT_FALSE(offset_impl(src.view(), dst.view(), {0, 0, 3, 3}, 1, 1, static_cast<OffsetEdge>(3), std::uint8_t{0},
-                           &error));
+  EXPECT_FALSE(
+      offset_impl(src.view(), dst.view(), {0, 0, 3, 3}, 1, 1, static_cast<OffsetEdge>(3), std::uint8_t{0}, &error));
   EXPECT_EQ(error, "unknown Offset edge mode");
-  EXPECT_FALSE(offset_impl(src.view(), dst.view(), {0, 0, 3, 3}, 1, 1, static_cast<OffsetEdge>(-1), std::uint8_t{0},
-                           &error));
+  EXPECT_FALSE(
+      offset_impl(src.view(), dst.view(), {0, 0, 3, 3}, 1, 1, static_cast<OffsetEdge>(-1), std::uint8_t{0}, &error));
   EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(9, 9));
   EXPECT_FALSE(offset_impl(src.view(), View8{}, {0, 0, 3, 3}, 1, 1, OffsetEdge::wrap, std::uint8_t{0}, &error));
   EXPECT_EQ(error, "invalid plane view");
@@ -104,8 +104,8 @@ TEST(Offset, one_and_sixteen_workers_give_the_same_bytes) {
   for (int workers : {1, 16}) {
     set_worker_count(workers);
     Plane8T out(1000, 1000);
-    ASSERT_TRUE(offset_impl(src.view(), out.view(), {0, 0, 1000, 1000}, 333, -77, OffsetEdge::wrap, std::uint8_t{0},
-                            nullptr));
+    ASSERT_TRUE(
+        offset_impl(src.view(), out.view(), {0, 0, 1000, 1000}, 333, -77, OffsetEdge::wrap, std::uint8_t{0}, nullptr));
     results.push_back(out.pixels());
   }
   set_worker_count(0);

@@ -19,16 +19,16 @@ using testing::TestPlane;
 // The statistic of every window by listing its samples: the window clipped
 // to the plane, the round shape's rows floor(sqrt(r² - dy²)) wide.
 template <typename Sample>
-std::vector<Sample> plain_rank(const TestPlane<Sample>& src, const IRect& rect, int r, RankShape shape,
-                               RankStat stat) {
+std::vector<Sample> plain_rank(const TestPlane<Sample>& src, const IRect& rect, int r, RankShape shape, RankStat stat) {
   const std::int64_t full = sizeof(Sample) == 1 ? 255 : 65535;
   std::vector<Sample> out;
   for (int y = rect.top; y < rect.bottom; ++y)
     for (int x = rect.left; x < rect.right; ++x) {
       std::vector<std::int64_t> v;
       for (int dy = -r; dy <= r; ++dy) {
-        const int hw = shape == RankShape::round ? static_cast<int>(std::floor(std::sqrt(std::max(0.0, r * r - dy * dy * 1.0))))
-                                                 : r;
+        const int hw = shape == RankShape::round
+                           ? static_cast<int>(std::floor(std::sqrt(std::max(0.0, r * r - dy * dy * 1.0))))
+                           : r;
         for (int dx = -hw; dx <= hw; ++dx)
           if (y + dy >= 0 && y + dy < src.rows && x + dx >= 0 && x + dx < src.cols) v.push_back(src.at(y + dy, x + dx));
       }
@@ -92,7 +92,7 @@ TEST(RankFilter, every_statistic_equals_the_sorted_window_at_both_depths_and_sha
       for (int r : {1, 2, 3, 6})
         for (const IRect& rect : rects) {
           SCOPED_TRACE(::testing::Message() << "shape " << static_cast<int>(shape) << " stat " << static_cast<int>(stat)
-                                          << " radius " << r << " rect left " << rect.left);
+                                            << " radius " << r << " rect left " << rect.left);
           ASSERT_TRUE(rank(s8, d8, rect, r, shape, stat));
           EXPECT_EQ(pixels_of(d8, rect.height(), rect.width()), plain_rank(s8, rect, r, shape, stat));
           ASSERT_TRUE(rank(s16, d16, rect, r, shape, stat));
@@ -110,21 +110,18 @@ TEST(RankFilter, small_windows_follow_the_counting_rules) {
     IRect rect;
     std::uint8_t expected;
   };
+  constexpr auto square = RankShape::square, round = RankShape::round;
+  const std::vector<std::uint8_t> flat(9, 77), corners{200, 0, 200, 0, 0, 0, 200, 0, 200};
   const Case cases[] = {
-      {"corner of four: (20 + 30 + 1) / 2", 2, 2, {10, 20, 30, 40}, RankShape::square, RankStat::median, {0, 0, 1, 1}, 25},
-      {"even pair rounds up", 1, 2, {1, 2}, RankShape::square, RankStat::median, {0, 0, 1, 1}, 2},
-      {"0 and 255 spread 127.5, rounded away from zero", 1, 2, {0, 255}, RankShape::square, RankStat::std_dev,
-       {0, 0, 1, 1}, 128},
-      {"flat plane has no spread", 3, 3, std::vector<std::uint8_t>(9, 77), RankShape::square, RankStat::std_dev,
-       {1, 1, 2, 2}, 0},
-      {"flat plane minimum", 3, 3, std::vector<std::uint8_t>(9, 77), RankShape::round, RankStat::minimum, {1, 1, 2, 2}, 77},
-      {"unknown statistic writes 0", 3, 3, std::vector<std::uint8_t>(9, 77), RankShape::square, static_cast<RankStat>(7),
-       {1, 1, 2, 2}, 0},
+      {"corner of four: (20 + 30 + 1) / 2", 2, 2, {10, 20, 30, 40}, square, RankStat::median, {0, 0, 1, 1}, 25},
+      {"even pair rounds up", 1, 2, {1, 2}, square, RankStat::median, {0, 0, 1, 1}, 2},
+      {"0 and 255 spread 127.5, rounded up", 1, 2, {0, 255}, square, RankStat::std_dev, {0, 0, 1, 1}, 128},
+      {"flat plane has no spread", 3, 3, flat, square, RankStat::std_dev, {1, 1, 2, 2}, 0},
+      {"flat plane minimum", 3, 3, flat, round, RankStat::minimum, {1, 1, 2, 2}, 77},
+      {"unknown statistic writes 0", 3, 3, flat, square, static_cast<RankStat>(7), {1, 1, 2, 2}, 0},
       // The round radius 1 window is the plus: corners of 200 stay out.
-      {"round radius 1 is a plus", 3, 3, {200, 0, 200, 0, 0, 0, 200, 0, 200}, RankShape::round, RankStat::maximum,
-       {1, 1, 2, 2}, 0},
-      {"square radius 1 holds the corners", 3, 3, {200, 0, 200, 0, 0, 0, 200, 0, 200}, RankShape::square,
-       RankStat::maximum, {1, 1, 2, 2}, 200},
+      {"round radius 1 is a plus", 3, 3, corners, round, RankStat::maximum, {1, 1, 2, 2}, 0},
+      {"square radius 1 holds the corners", 3, 3, corners, square, RankStat::maximum, {1, 1, 2, 2}, 200},
   };
   for (const Case& c : cases) {
     Plane8T src(c.rows, c.cols), dst(1, 1, 99);
@@ -136,9 +133,9 @@ TEST(RankFilter, small_windows_follow_the_counting_rules) {
   // distinct values in the window the median is the 7th.
   Plane8T five(5, 5, 255), out(1, 1);
   std::uint8_t next = 1;
-  for (auto [y, x] : {std::pair{0, 2}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 1}, {3, 2},
-                      {3, 3}, {4, 2}})
-    five.at(y, x) = next++;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x)
+      if ((y - 2) * (y - 2) + (x - 2) * (x - 2) <= 4) five.at(y, x) = next++;
   ASSERT_TRUE(rank(five, out, {2, 2, 3, 3}, 2, RankShape::round, RankStat::maximum));
   EXPECT_EQ(out.at(0, 0), 13);
   ASSERT_TRUE(rank(five, out, {2, 2, 3, 3}, 2, RankShape::round, RankStat::median));
@@ -211,7 +208,8 @@ TEST(RankFilter, the_right_half_as_its_own_rect_equals_filtering_the_whole_plane
 
 TEST(RankFilter, one_and_sixteen_workers_give_the_same_bytes) {
   Plane8T src(700, 800);
-  src.fill([](int y, int x) { return static_cast<std::uint8_t>((x * 7 + y * 3) / 5 + testing::busy_sample(y, x) / 16); });
+  src.fill(
+      [](int y, int x) { return static_cast<std::uint8_t>((x * 7 + y * 3) / 5 + testing::busy_sample(y, x) / 16); });
   Plane16T src16(700, 800);
   src16.fill([&](int y, int x) { return static_cast<std::uint16_t>(src.at(y, x) * 257 + x % 7); });
   for (RankShape shape : {RankShape::square, RankShape::round}) {
@@ -250,10 +248,10 @@ TEST(DustAndScratches, radius_and_threshold_are_checked_before_the_views) {
   };
   for (const auto& c : cases) {
     std::string error;
-    const bool ok = c.sixteen ? dust_and_scratches_u16(none16, none16, {0, 0, 1, 1}, c.radius, c.threshold,
-                                                       RankShape::square, &error)
-                              : dust_and_scratches_u8(none, none, {0, 0, 1, 1}, c.radius, c.threshold,
-                                                      RankShape::square, &error);
+    const bool ok =
+        c.sixteen
+            ? dust_and_scratches_u16(none16, none16, {0, 0, 1, 1}, c.radius, c.threshold, RankShape::square, &error)
+            : dust_and_scratches_u8(none, none, {0, 0, 1, 1}, c.radius, c.threshold, RankShape::square, &error);
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, c.message);
   }
@@ -273,8 +271,8 @@ TEST(DustAndScratches, the_median_replaces_only_samples_further_than_the_thresho
   for (int threshold : {0, 30, 90}) {
     ASSERT_TRUE(dust_and_scratches_u8(src.view(), d.view(), {2, 3, 17, 20}, 2, threshold, RankShape::round, nullptr));
     ASSERT_TRUE(rank(src, median, {2, 3, 17, 20}, 2, RankShape::round, RankStat::median));
-    ASSERT_TRUE(dust_and_scratches_u16(src16.view(), d16.view(), {0, 0, 19, 23}, 3, threshold * 257,
-                                       RankShape::square, nullptr));
+    ASSERT_TRUE(dust_and_scratches_u16(src16.view(), d16.view(), {0, 0, 19, 23}, 3, threshold * 257, RankShape::square,
+                                       nullptr));
     ASSERT_TRUE(rank(src16, median16, {0, 0, 19, 23}, 3, RankShape::square, RankStat::median));
     for (int y = 0; y < 15; ++y)
       for (int x = 0; x < 17; ++x) {
