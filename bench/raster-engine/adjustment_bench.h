@@ -137,13 +137,14 @@ inline void time_adjustment(benchmark::State& state, int depth, const Adjustment
 
 // Programs run one after another per iteration (start-up included); the
 // peak is the largest of any of them. `ready` false: the input files could
-// not be made.
-inline void time_programs(benchmark::State& state, bool ready, const std::vector<std::vector<std::string>>& runs) {
+// not be made. Answers the mean seconds of an iteration (0 when none ran).
+inline double time_programs(benchmark::State& state, bool ready, const std::vector<std::vector<std::string>>& runs) {
   if (!ready) {
     state.SkipWithError("the peer's input files could not be made");
-    return;
+    return 0;
   }
   long peak = 0;
+  double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (const auto& argv : runs) {
@@ -151,9 +152,12 @@ inline void time_programs(benchmark::State& state, bool ready, const std::vector
       if (!korvi::testing::run_program_with_peak(argv, &kb)) state.SkipWithError((argv[0] + " failed").c_str());
       peak = std::max(peak, kb);
     }
-    state.SetIterationTime(seconds_since(start));
+    const double seconds = seconds_since(start);
+    total += seconds;
+    state.SetIterationTime(seconds);
   }
   report_memory(state, peak);
+  return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
 }
 
 }  // namespace korvi::bench

@@ -20,29 +20,37 @@ namespace {
 
 constexpr int kMaxRadius = 500;
 
-// Window histogram of kBits-bit samples: fine bins of one value, coarse bins
-// of 2^(kBits/2) values, and a pointer p with the count of samples below
-// it, kept true by every add and remove. A k-th smallest query walks p from
-// its last answer, by coarse bins where it can; neighbouring windows have
-// close order statistics, so the walk is short. Counts may be 16 bits when
-// no window holds more than 65535 samples.
+// Window histogram of kBits-bit samples for the sliding method, with a
+// pointer p and the count of samples below it, kept true by every add and
+// remove. A k-th smallest query walks p from its last answer; neighbouring
+// windows have close order statistics, so the walk is short. Where the walk
+// may be long (16-bit samples), coarse bins of 256 values let it jump.
+// Every bin is split into copies that window rows use in turn: a smooth
+// picture sends runs of equal samples to one bin, and counting them into
+// one counter would make each update wait for the one before.
 template <int kBits, typename Count, bool kMoments>
 struct TrackedHistogram {
   static constexpr std::int32_t kFine = 1 << kBits;
-  static constexpr int kShift = kBits / 2;
+  static constexpr bool kCoarse = kBits > 8;
+  static constexpr int kShift = 8;
   static constexpr std::int32_t kCoarseWidth = 1 << kShift;
   static constexpr std::int32_t kMask = kCoarseWidth - 1;
+  static constexpr std::int32_t kFineCopies = kCoarse ? 1 : 4;
+  static constexpr std::int32_t kCoarseCopies = 4;
+  static constexpr std::size_t kSize =
+      static_cast<std::size_t>(kFine) * kFineCopies + (kCoarse ? (kFine >> kShift) * kCoarseCopies : 0);
 
-  Count* fine;    // kFine bins
-  Count* coarse;  // kFine >> kShift bins
+  Count* fine;    // kFine x kFineCopies, the copies of a bin side by side
+  Count* coarse;  // (kFine >> kShift) x kCoarseCopies, when kCoarse
   std::int32_t n = 0;
   std::int32_t p = 0;
   std::int32_t below = 0;
   std::uint64_t sum = 0, squares = 0;
 
-  void add(std::uint32_t v) {
-    ++fine[v];
-    ++coarse[v >> kShift];
+  // `copy` is the window row's index (any integer); rows keep to one copy.
+  void add(std::uint32_t v, std::int32_t copy) {
+    ++fine[v * kFineCopies + (copy & (kFineCopies - 1))];
+    if constexpr (kCoarse) ++coarse[(v >> kShift) * kCoarseCopies + (copy & (kCoarseCopies - 1))];
     ++n;
     below += static_cast<std::int32_t>(v) < p;
     if constexpr (kMoments) {
@@ -50,9 +58,9 @@ struct TrackedHistogram {
       squares += static_cast<std::uint64_t>(v) * v;
     }
   }
-  void remove(std::uint32_t v) {
-    --fine[v];
-    --coarse[v >> kShift];
+  void remove(std::uint32_t v, std::int32_t copy) {
+    --fine[v * kFineCopies + (copy & (kFineCopies - 1))];
+    if constexpr (kCoarse) --coarse[(v >> kShift) * kCoarseCopies + (copy & (kCoarseCopies - 1))];
     --n;
     below -= static_cast<std::int32_t>(v) < p;
     if constexpr (kMoments) {
@@ -61,31 +69,88 @@ struct TrackedHistogram {
     }
   }
 
+  // One step of the window to the right, centred on column c: every window
+  // row i drops the sample at c - 1 - widths[i] and takes the one at
+  // c + widths[i]; kChecked skips columns outside 0..cols-1. The counts
+  // stay in registers for the step.
+  template <bool kChecked, typename Sample>
+  void slide(const Sample* const* leaving_base, const Sample* const* entering_base, std::int32_t count,
+             std::int32_t c, std::int32_t cols, const std::int32_t* widths) {
+    Count* const f = fine;
+    [[maybe_unused]] Count* const g = coarse;
+    const std::int32_t at = p;
+    std::int32_t b = below, size = n;
+    std::uint64_t s = sum, q = squares;
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t fine_copy = i & (kFineCopies - 1), coarse_copy = i & (kCoarseCopies - 1);
+      const bool leaves = !kChecked || c - 1 - widths[i] >= 0;
+      const bool enters = !kChecked || c + widths[i] < cols;
+      const std::uint32_t out = leaves ? leaving_base[i][c] : 0, in = enters ? entering_base[i][c] : 0;
+      if (leaves) {
+        --f[out * kFineCopies + fine_copy];
+        if constexpr (kCoarse) --g[(out >> kShift) * kCoarseCopies + coarse_copy];
+        b -= static_cast<std::int32_t>(out) < at;
+        if constexpr (kChecked) --size;
+        if constexpr (kMoments) s -= out, q -= static_cast<std::uint64_t>(out) * out;
+      }
+      if (enters) {
+        ++f[in * kFineCopies + fine_copy];
+        if constexpr (kCoarse) ++g[(in >> kShift) * kCoarseCopies + coarse_copy];
+        b += static_cast<std::int32_t>(in) < at;
+        if constexpr (kChecked) ++size;
+        if constexpr (kMoments) s += in, q += static_cast<std::uint64_t>(in) * in;
+      }
+    }
+    below = b;
+    n = size;
+    sum = s;
+    squares = q;
+  }
+
+  std::int32_t fine_at(std::int32_t v) const {
+    const Count* c = fine + static_cast<std::ptrdiff_t>(v) * kFineCopies;
+    std::int32_t total = 0;
+    for (std::int32_t i = 0; i < kFineCopies; ++i) total += c[i];
+    return total;
+  }
+  std::int32_t coarse_at(std::int32_t bin) const {
+    const Count* c = coarse + static_cast<std::ptrdiff_t>(bin) * kCoarseCopies;
+    std::int32_t total = 0;
+    for (std::int32_t i = 0; i < kCoarseCopies; ++i) total += c[i];
+    return total;
+  }
+
   // The k-th smallest sample, 1 <= k <= n.
   std::int32_t kth(std::int32_t k) {
     if (below >= k) {
       while (below >= k) {
-        if ((p & kMask) == 0) {
-          while (below - static_cast<std::int32_t>(coarse[(p >> kShift) - 1]) >= k) {
-            below -= coarse[(p >> kShift) - 1];
-            p -= kCoarseWidth;
+        if constexpr (kCoarse) {
+          if ((p & kMask) == 0) {
+            while (below - coarse_at((p >> kShift) - 1) >= k) {
+              below -= coarse_at((p >> kShift) - 1);
+              p -= kCoarseWidth;
+            }
           }
         }
         --p;
-        below -= fine[p];
+        below -= fine_at(p);
       }
       return p;
     }
-    while (below + static_cast<std::int32_t>(fine[p]) < k) {
-      if ((p & kMask) == 0) {
-        while (below + static_cast<std::int32_t>(coarse[p >> kShift]) < k) {
-          below += coarse[p >> kShift];
-          p += kCoarseWidth;
+    std::int32_t here = fine_at(p);
+    while (below + here < k) {
+      if constexpr (kCoarse) {
+        if ((p & kMask) == 0) {
+          while (below + coarse_at(p >> kShift) < k) {
+            below += coarse_at(p >> kShift);
+            p += kCoarseWidth;
+          }
+          here = fine_at(p);
+          if (below + here >= k) break;
         }
-        if (below + static_cast<std::int32_t>(fine[p]) >= k) break;
       }
-      below += fine[p];
-      ++p;
+      below += here;
+      here = fine_at(++p);
     }
     return p;
   }
@@ -151,9 +216,11 @@ struct SlidingRank {
   void band(const IRect& rows, Histogram& h) const {
     const std::int32_t w = rect.width();
     const std::int32_t cols = source.cols;
-    std::vector<const Sample*> lines;
+    std::vector<const Sample*> lines, leaving, entering;
     std::vector<std::int32_t> widths;
     lines.reserve(hw.size());
+    leaving.reserve(hw.size());
+    entering.reserve(hw.size());
     widths.reserve(hw.size());
     for (std::int32_t y = rows.top; y < rows.bottom; ++y) {
       const std::int32_t centre = rect.top + y;
@@ -169,7 +236,7 @@ struct SlidingRank {
       for (std::size_t i = 0; i < count; ++i) {
         const std::int32_t first = std::max(rect.left - widths[i], 0);
         const std::int32_t last = std::min(rect.left + widths[i], cols - 1);
-        for (std::int32_t c = first; c <= last; ++c) h.add(lines[i][c]);
+        for (std::int32_t c = first; c <= last; ++c) h.add(lines[i][c], static_cast<std::int32_t>(i));
       }
       Sample* out = destination.row(y);
       out[0] = static_cast<Sample>(statistic(h, stat, SampleTraits<View>::kFull));
@@ -177,13 +244,18 @@ struct SlidingRank {
       // sample inside the plane need no checks.
       const std::int32_t safe_begin = std::clamp(radius + 1 - rect.left, 1, std::max(w, 1));
       const std::int32_t safe_end = std::clamp(cols - radius - rect.left, safe_begin, std::max(w, safe_begin));
+      // Row i's leaving sample for centre column c is leaving[i][c], its
+      // entering one entering[i][c] (pointers may point before the row; they
+      // are read only at columns inside it).
+      leaving.clear();
+      entering.clear();
+      for (std::size_t i = 0; i < count; ++i) {
+        leaving.push_back(lines[i] - 1 - widths[i]);
+        entering.push_back(lines[i] + widths[i]);
+      }
       auto step = [&]<bool kChecked>(std::int32_t x) {
-        const std::int32_t c = rect.left + x;
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::int32_t leaving = c - 1 - widths[i], entering = c + widths[i];
-          if (!kChecked || leaving >= 0) h.remove(lines[i][leaving]);
-          if (!kChecked || entering < cols) h.add(lines[i][entering]);
-        }
+        h.template slide<kChecked>(leaving.data(), entering.data(), static_cast<std::int32_t>(count), rect.left + x,
+                                   cols, widths.data());
         out[x] = static_cast<Sample>(statistic(h, stat, SampleTraits<View>::kFull));
       };
       std::int32_t x = 1;
@@ -195,7 +267,7 @@ struct SlidingRank {
       for (std::size_t i = 0; i < count; ++i) {
         const std::int32_t first = std::max(last_centre - widths[i], 0);
         const std::int32_t last = std::min(last_centre + widths[i], cols - 1);
-        for (std::int32_t c = first; c <= last; ++c) h.remove(lines[i][c]);
+        for (std::int32_t c = first; c <= last; ++c) h.remove(lines[i][c], static_cast<std::int32_t>(i));
       }
     }
   }
@@ -210,12 +282,12 @@ struct HistogramStore {
   bool allocate() {
     using H = TrackedHistogram<kBits, Count, kMoments>;
     try {
-      bins.assign(static_cast<std::size_t>(H::kFine + (H::kFine >> H::kShift)), 0);
+      bins.assign(H::kSize, 0);
     } catch (const std::bad_alloc&) {
       return false;
     }
     h.fine = bins.data();
-    h.coarse = bins.data() + H::kFine;
+    h.coarse = bins.data() + static_cast<std::size_t>(H::kFine) * H::kFineCopies;
     return true;
   }
 };
