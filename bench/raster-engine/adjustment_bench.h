@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/filters/filter_catalog.h"
 #include "raster-engine/history/raster_history.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
@@ -102,6 +104,13 @@ inline PictureFiles write_picture_files(const std::filesystem::path& dir, const 
   std::filesystem::remove(raw8);
   std::filesystem::remove(raw16);
   return f;
+}
+
+// Filter arguments holding just these numbers.
+inline photodoc::filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
+  photodoc::filters::FilterArgs args;
+  for (const auto& [key, value] : values) args.values[key] = value;
+  return args;
 }
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {

@@ -30,6 +30,7 @@
 
 namespace {
 
+using korvi::bench::args_of;
 using korvi::bench::kCols;
 using korvi::bench::kRows;
 using korvi::bench::make_picture_document;
@@ -75,12 +76,6 @@ const Files& files() {
 }
 
 std::string out_v() { return (files().dir / "out.v").string(); }
-
-photodoc::filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  photodoc::filters::FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 // Benchmark arguments: radius, round (0/1), depth (8/16).
 photodoc::filters::FilterArgs shape_args(const benchmark::State& s, const char* shape_key) {

@@ -63,27 +63,6 @@ template <typename T, bool kMax>
   for (std::int32_t k = 0; k < count; ++k) line[first + k] = O::apply(backward[k], forward[k + 2 * g]);
 }
 
-KORVI_VECTOR_CLONES
-void line_pass_max(std::uint8_t* line, std::int32_t length, std::int32_t g, std::int32_t first, std::int32_t end,
-                   std::uint8_t* f, std::uint8_t* b) {
-  line_pass<std::uint8_t, true>(line, length, g, first, end, f, b);
-}
-KORVI_VECTOR_CLONES
-void line_pass_min(std::uint8_t* line, std::int32_t length, std::int32_t g, std::int32_t first, std::int32_t end,
-                   std::uint8_t* f, std::uint8_t* b) {
-  line_pass<std::uint8_t, false>(line, length, g, first, end, f, b);
-}
-KORVI_VECTOR_CLONES
-void line_pass_max(std::uint16_t* line, std::int32_t length, std::int32_t g, std::int32_t first, std::int32_t end,
-                   std::uint16_t* f, std::uint16_t* b) {
-  line_pass<std::uint16_t, true>(line, length, g, first, end, f, b);
-}
-KORVI_VECTOR_CLONES
-void line_pass_min(std::uint16_t* line, std::int32_t length, std::int32_t g, std::int32_t first, std::int32_t end,
-                   std::uint16_t* f, std::uint16_t* b) {
-  line_pass<std::uint16_t, false>(line, length, g, first, end, f, b);
-}
-
 // The per-band arrays of the strip step, grown as needed and reused.
 template <typename T>
 struct StripScratch {
@@ -128,16 +107,36 @@ template <typename T, bool kMax>
   for (std::int32_t i = 0; i < kStrip; ++i) out[i] = Op<T, kMax>::apply(b[i], f[i]);
 }
 
-#define KORVI_MIN_MAX_ROW_LOOPS(T, kMax, suffix)                                            \
-  KORVI_VECTOR_CLONES void block_runs_##suffix(const T* g, T* f, T* b, std::int32_t span) { \
-    block_runs<T, kMax>(g, f, b, span);                                                     \
-  }                                                                                         \
+// The hot loops, built for each sample type and operation.
+#define KORVI_MIN_MAX_LOOPS(T, kMax, suffix)                                                                    \
+  KORVI_VECTOR_CLONES void line_pass_##suffix(T* line, std::int32_t length, std::int32_t g, std::int32_t first, \
+                                              std::int32_t end, T* f, T* b) {                                   \
+    line_pass<T, kMax>(line, length, g, first, end, f, b);                                                      \
+  }                                                                                                             \
+  KORVI_VECTOR_CLONES void block_runs_##suffix(const T* g, T* f, T* b, std::int32_t span) {                     \
+    block_runs<T, kMax>(g, f, b, span);                                                                         \
+  }                                                                                                             \
   KORVI_VECTOR_CLONES void combine_rows_##suffix(const T* b, const T* f, T* out) { combine_rows<T, kMax>(b, f, out); }
-KORVI_MIN_MAX_ROW_LOOPS(std::uint8_t, true, max8)
-KORVI_MIN_MAX_ROW_LOOPS(std::uint8_t, false, min8)
-KORVI_MIN_MAX_ROW_LOOPS(std::uint16_t, true, max16)
-KORVI_MIN_MAX_ROW_LOOPS(std::uint16_t, false, min16)
-#undef KORVI_MIN_MAX_ROW_LOOPS
+KORVI_MIN_MAX_LOOPS(std::uint8_t, true, max8)
+KORVI_MIN_MAX_LOOPS(std::uint8_t, false, min8)
+KORVI_MIN_MAX_LOOPS(std::uint16_t, true, max16)
+KORVI_MIN_MAX_LOOPS(std::uint16_t, false, min16)
+#undef KORVI_MIN_MAX_LOOPS
+
+template <typename T, bool kMax>
+void run_line_pass(T* line, std::int32_t length, std::int32_t g, std::int32_t first, std::int32_t end, T* f, T* b) {
+  if constexpr (sizeof(T) == 1) {
+    if constexpr (kMax)
+      line_pass_max8(line, length, g, first, end, f, b);
+    else
+      line_pass_min8(line, length, g, first, end, f, b);
+  } else {
+    if constexpr (kMax)
+      line_pass_max16(line, length, g, first, end, f, b);
+    else
+      line_pass_min16(line, length, g, first, end, f, b);
+  }
+}
 
 template <typename T, bool kMax>
 void run_blocks(const T* g, T* f, T* b, std::int32_t span) {
@@ -235,38 +234,37 @@ struct Passes {
       return;
     }
     for (std::int32_t r = band.top; r < band.bottom; ++r) {
-      if constexpr (kMax)
-        line_pass_max(a.row(r), a.cols, g, g, a.cols - g, forward.data(), backward.data());
-      else
-        line_pass_min(a.row(r), a.cols, g, g, a.cols - g, forward.data(), backward.data());
+      run_line_pass<T, kMax>(a.row(r), a.cols, g, g, a.cols - g, forward.data(), backward.data());
     }
   }
 
-  // Rows of the band from `from` into `to`, columns g..cols-g-1.
+  // Rows g..rows-g-1 from `from` into `to`, for the columns of `band`
+  // (its rows stand for columns; the strips are independent).
   void vhgw_pass_v(const Padded<T>& from, const Padded<T>& to, const IRect& band, std::int32_t g) const {
     StripScratch<T> scratch;
-    const std::int32_t end = from.cols - g;
-    for (std::int32_t x0 = g; x0 < end; x0 += kStrip) {
-      if (!vhgw_strip<T, kMax>(from, to, g, x0, 0, std::min(kStrip, end - x0), band.top, band.bottom, scratch)) {
+    for (std::int32_t x0 = band.top; x0 < band.bottom; x0 += kStrip) {
+      if (!vhgw_strip<T, kMax>(from, to, g, x0, 0, std::min(kStrip, band.bottom - x0), g, from.rows - g, scratch)) {
         ok.store(false, std::memory_order_relaxed);
         return;
       }
     }
   }
 
-  // Rows of the band along the diagonal of `direction` (+1 down-right, -1
-  // down-left), across the whole row width.
+  // Rows y0..y1-1 along the diagonal of `direction` (+1 down-right, -1
+  // down-left), for the diagonals of `band`: its rows stand for the
+  // diagonals, numbered from the one through the plane's first corner.
   void vhgw_pass_diag(const Padded<T>& from, const Padded<T>& to, const IRect& band, std::int32_t m,
-                      std::int32_t direction) const {
+                      std::int32_t direction, std::int32_t y0, std::int32_t y1) const {
     StripScratch<T> scratch;
-    const std::int32_t w = from.cols, h = from.rows;
-    const std::int32_t first = direction > 0 ? 1 - h : 0;
-    const std::int32_t end = direction > 0 ? w : w + h - 1;
-    for (std::int32_t i = first; i < end; i += kStrip) {
-      const std::int32_t y0 = std::max(band.top, direction > 0 ? -i - (kStrip - 1) : i - w + 1);
-      const std::int32_t y1 = std::min(band.bottom, direction > 0 ? w - i : i + kStrip);
-      if (y0 >= y1) continue;
-      if (!vhgw_strip<T, kMax>(from, to, m, i, direction, kStrip, y0, y1, scratch)) {
+    const std::int32_t w = from.cols;
+    const std::int32_t first = direction > 0 ? 1 - from.rows : 0;
+    for (std::int32_t i = first + band.top; i < first + band.bottom; i += kStrip) {
+      const std::int32_t width = std::min(kStrip, first + band.bottom - i);
+      // The rows where the strip's diagonals cross the plane.
+      const std::int32_t top = std::max(y0, direction > 0 ? -i - (width - 1) : i - w + 1);
+      const std::int32_t bottom = std::min(y1, direction > 0 ? w - i : i + width);
+      if (top >= bottom) continue;
+      if (!vhgw_strip<T, kMax>(from, to, m, i, direction, width, top, bottom, scratch)) {
         ok.store(false, std::memory_order_relaxed);
         return;
       }
@@ -300,13 +298,20 @@ bool run_passes(const View& source, const View& destination, const IRect& rect, 
   const Passes<T, kMax> passes{a, b, ok};
   parallel_bands({0, 0, hp, wp}, 0, [&](const IRect& band) { passes.vhgw_pass_h(band, o); });
   if (!ok) return false;
-  parallel_bands({o, 0, hp - o, wp}, o, [&](const IRect& band) { passes.vhgw_pass_v(a, b, band, o); });
+  // The vertical and diagonal passes split their strips of columns (or
+  // diagonals) among the bands: every strip reads all its rows once, so
+  // row bands would read the context rows again for every band.
+  parallel_bands({0, 0, wp - 2 * o, hp}, 0, [&](const IRect& band) {
+    passes.vhgw_pass_v(a, b, {band.top + o, band.left, band.bottom + o, band.right}, o);
+  });
   if (!ok) return false;
   if (m > 0) {
-    parallel_bands({o + m, 0, hp - o - m, wp}, m, [&](const IRect& band) { passes.vhgw_pass_diag(b, a, band, m, +1); });
+    const std::int32_t diagonals = wp + hp - 1;
+    parallel_bands({0, 0, diagonals, hp}, 0,
+                   [&](const IRect& band) { passes.vhgw_pass_diag(b, a, band, m, +1, o + m, hp - o - m); });
     if (!ok) return false;
-    parallel_bands({o + 2 * m, 0, hp - o - 2 * m, wp}, m,
-                   [&](const IRect& band) { passes.vhgw_pass_diag(a, b, band, m, -1); });
+    parallel_bands({0, 0, diagonals, hp}, 0,
+                   [&](const IRect& band) { passes.vhgw_pass_diag(a, b, band, m, -1, o + 2 * m, hp - o - 2 * m); });
     if (!ok) return false;
   }
   parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {

@@ -300,7 +300,9 @@ bool run_sliding(const View& source, const View& destination, const IRect& rect,
   using H = TrackedHistogram<kBits, Count, kMoments>;
   const SlidingRank<View, H> body{source, destination, rect, radius, hw, stat};
   std::atomic<bool> ok{true};
-  parallel_bands({0, 0, rect.height(), rect.width()}, radius, [&](const IRect& band) {
+  // Every output row builds its window afresh, so bands need no rows of
+  // context to amortise: all workers share the rows whatever the radius.
+  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
     HistogramStore<kBits, Count, kMoments> store;
     if (!store.allocate()) {
       ok.store(false, std::memory_order_relaxed);

@@ -10,16 +10,11 @@
 namespace photodoc::filters {
 namespace {
 
+using testing::args_of;
 using testing::bytes_of;
 using testing::FilterScene;
 using testing::LayerBytes;
 using testing::sample_at;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
   FilterScene rgb(Mode::RGB, 8, 20, 20, true);

@@ -9,6 +9,7 @@
 #include "raster-engine/kernels/mosaic.h"
 #include "raster-engine/kernels/offset.h"
 #include "raster-engine/kernels/rank_filter.h"
+#include "raster-engine/tests/filter_scenes.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -16,14 +17,9 @@ namespace {
 
 using filters::FilterArgs;
 using filters::find_filter;
+using testing::args_of;
 using testing::Plane16T;
 using testing::Plane8T;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 // Each filter through the table equals its kernel called with the
 // arguments the reader should make of the catalogue values.

@@ -49,14 +49,6 @@ std::vector<Sample> plain_min_max(const TestPlane<Sample>& src, const IRect& rec
 }
 
 template <typename Sample>
-std::vector<Sample> pixels_of(const TestPlane<Sample>& p, int rows, int cols) {
-  std::vector<Sample> out;
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) out.push_back(p.at(y, x));
-  return out;
-}
-
-template <typename Sample>
 bool run(TestPlane<Sample>& s, TestPlane<Sample>& d, const IRect& rect, int radius, bool maximum, MinMaxShape shape,
          std::string* error = nullptr) {
   return min_or_max_vhgw_impl(s.view(), d.view(), rect, radius, maximum, shape, error);
@@ -117,9 +109,9 @@ TEST(MinMaxFilter, every_sample_takes_the_extreme_of_its_neighbourhood_at_both_d
           Plane8T d(37, 45);
           Plane16T d16(37, 45);
           ASSERT_TRUE(run(src, d, rect, radius, maximum, shape));
-          EXPECT_EQ(pixels_of(d, rect.height(), rect.width()), plain_min_max(src, rect, radius, maximum, shape));
+          EXPECT_EQ(d.pixels(rect.height(), rect.width()), plain_min_max(src, rect, radius, maximum, shape));
           ASSERT_TRUE(run(src16, d16, rect, radius, maximum, shape));
-          EXPECT_EQ(pixels_of(d16, rect.height(), rect.width()), plain_min_max(src16, rect, radius, maximum, shape));
+          EXPECT_EQ(d16.pixels(rect.height(), rect.width()), plain_min_max(src16, rect, radius, maximum, shape));
         }
 }
 

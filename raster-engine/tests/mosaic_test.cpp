@@ -30,14 +30,6 @@ std::vector<Sample> plain_mosaic(const TestPlane<Sample>& src, const IRect& rect
   return out;
 }
 
-template <typename Sample>
-std::vector<Sample> pixels_of(const TestPlane<Sample>& p, int rows, int cols) {
-  std::vector<Sample> out;
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) out.push_back(p.at(y, x));
-  return out;
-}
-
 bool mosaic(Plane8T& s, Plane8T& d, const IRect& rect, int cell, std::string* e = nullptr) {
   return mosaic_impl<View8, unsigned short>(s.view(), d.view(), rect, cell, e);
 }
@@ -57,9 +49,9 @@ TEST(Mosaic, cells_take_the_rounded_mean_of_their_samples_inside_the_rect) {
       Plane8T d(70, 75);
       Plane16T d16(70, 75);
       ASSERT_TRUE(mosaic(src, d, rect, cell));
-      EXPECT_EQ(pixels_of(d, rect.height(), rect.width()), plain_mosaic(src, rect, cell)) << cell;
+      EXPECT_EQ(d.pixels(rect.height(), rect.width()), plain_mosaic(src, rect, cell)) << cell;
       ASSERT_TRUE(mosaic(src16, d16, rect, cell));
-      EXPECT_EQ(pixels_of(d16, rect.height(), rect.width()), plain_mosaic(src16, rect, cell)) << cell;
+      EXPECT_EQ(d16.pixels(rect.height(), rect.width()), plain_mosaic(src16, rect, cell)) << cell;
     }
 }
 

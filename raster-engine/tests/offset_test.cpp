@@ -36,14 +36,6 @@ std::vector<Sample> plain_offset(const TestPlane<Sample>& src, const IRect& rect
   return out;
 }
 
-template <typename Sample>
-std::vector<Sample> pixels_of(const TestPlane<Sample>& p, int rows, int cols) {
-  std::vector<Sample> out;
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) out.push_back(p.at(y, x));
-  return out;
-}
-
 TEST(Offset, every_edge_mode_places_each_sample_as_the_shift_says) {
   Plane8T src(13, 17);
   src.fill([](int y, int x) { return static_cast<std::uint8_t>(y * 17 + x); });
@@ -60,10 +52,10 @@ TEST(Offset, every_edge_mode_places_each_sample_as_the_shift_says) {
         Plane8T d(13, 17);
         Plane16T d16(13, 17);
         ASSERT_TRUE(offset_impl(src.view(), d.view(), rect, down, right, edge, std::uint8_t{201}, nullptr));
-        EXPECT_EQ(pixels_of(d, rect.height(), rect.width()),
+        EXPECT_EQ(d.pixels(rect.height(), rect.width()),
                   plain_offset(src, rect, down, right, edge, std::uint8_t{201}));
         ASSERT_TRUE(offset_impl(src16.view(), d16.view(), rect, down, right, edge, std::uint16_t{60000}, nullptr));
-        EXPECT_EQ(pixels_of(d16, rect.height(), rect.width()),
+        EXPECT_EQ(d16.pixels(rect.height(), rect.width()),
                   plain_offset(src16, rect, down, right, edge, std::uint16_t{60000}));
       }
 }
@@ -80,7 +72,7 @@ TEST(Offset, shifting_right_three_fills_the_first_columns_by_the_edge_mode) {
                {OffsetEdge::wrap, {4, 5, 6, 1, 2, 3}}};
   for (const auto& c : cases) {
     ASSERT_TRUE(offset_impl(src.view(), out.view(), {0, 0, 2, 6}, 0, 3, c.edge, std::uint8_t{0}, nullptr));
-    EXPECT_EQ(pixels_of(out, 1, 6), c.first_row) << static_cast<int>(c.edge);
+    EXPECT_EQ(out.pixels(1, 6), c.first_row) << static_cast<int>(c.edge);
   }
 }
 

@@ -52,14 +52,6 @@ std::vector<Sample> plain_rank(const TestPlane<Sample>& src, const IRect& rect, 
   return out;
 }
 
-template <typename Sample>
-std::vector<Sample> pixels_of(const TestPlane<Sample>& p, int rows, int cols) {
-  std::vector<Sample> out;
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) out.push_back(p.at(y, x));
-  return out;
-}
-
 bool rank(Plane8T& s, Plane8T& d, const IRect& rect, int r, RankShape shape, RankStat stat, std::string* e = nullptr) {
   return rank_filter_u8(s.view(), d.view(), rect, r, shape, stat, e);
 }
@@ -94,9 +86,9 @@ TEST(RankFilter, every_statistic_equals_the_sorted_window_at_both_depths_and_sha
           SCOPED_TRACE(::testing::Message() << "shape " << static_cast<int>(shape) << " stat " << static_cast<int>(stat)
                                             << " radius " << r << " rect left " << rect.left);
           ASSERT_TRUE(rank(s8, d8, rect, r, shape, stat));
-          EXPECT_EQ(pixels_of(d8, rect.height(), rect.width()), plain_rank(s8, rect, r, shape, stat));
+          EXPECT_EQ(d8.pixels(rect.height(), rect.width()), plain_rank(s8, rect, r, shape, stat));
           ASSERT_TRUE(rank(s16, d16, rect, r, shape, stat));
-          EXPECT_EQ(pixels_of(d16, rect.height(), rect.width()), plain_rank(s16, rect, r, shape, stat));
+          EXPECT_EQ(d16.pixels(rect.height(), rect.width()), plain_rank(s16, rect, r, shape, stat));
         }
 }
 
