@@ -7,10 +7,10 @@
 //
 // Peers whose cost grows with the window's area (libvips ranks 16-bit
 // samples by sorting every window; ImageMagick keeps a sorted list per
-// pixel) would take hours at the larger radii: those run on the 600 x 400
-// centre of the picture (1 % of it), and their counter "full_s" is the
-// time scaled to the whole picture. Every benchmark reports its peak
-// resident memory.
+// pixel) would take hours at the larger radii: those run on a centre crop
+// of the picture, 600 x 400 (1 %) or 150 x 100 (1/1600), and their counter
+// "full_s" is the time scaled to the whole picture. Every benchmark reports
+// its peak resident memory.
 
 #include <benchmark/benchmark.h>
 
@@ -39,33 +39,44 @@ using korvi::bench::seconds_since;
 
 constexpr const char* kConvert = "/usr/bin/convert";
 constexpr const char* kPython = "/usr/bin/python3";
-// The centre crop of the slow peers, and how much larger the picture is.
-constexpr int kCropCols = 600, kCropRows = 400;
-constexpr double kCropScale = static_cast<double>(kCols) * kRows / (kCropCols * kCropRows);
+
+// Crop 1 and 2 of the slow peers (crop 0 is the whole picture).
+struct Crop {
+  int cols, rows;
+  double scale() const { return static_cast<double>(kCols) * kRows / (static_cast<double>(cols) * rows); }
+};
+constexpr Crop kCrops[] = {{kCols, kRows}, {600, 400}, {150, 100}};
 
 struct Files {
   korvi::testing::TempDir dir;
   korvi::bench::PictureFiles picture;
-  std::filesystem::path crop8, crop16, miff_crop8, miff_crop16, raw8, raw16;
+  // [crop][0 for 8 bits, 1 for 16]
+  std::filesystem::path v[3][2], miff[3][2];
+  std::filesystem::path raw8, raw16;
   bool crops = false, raws = false;
 };
 
 void make_files(Files& f) {
-    f.picture = korvi::bench::write_picture_files(f.dir.path(), kConvert);
-    f.crop8 = f.dir / "crop8.v", f.crop16 = f.dir / "crop16.v";
-    f.miff_crop8 = f.dir / "crop8.miff", f.miff_crop16 = f.dir / "crop16.miff";
-    f.raw8 = f.dir / "picture8.raw", f.raw16 = f.dir / "picture16.raw";
-    const std::string left = std::to_string((kCols - kCropCols) / 2), top = std::to_string((kRows - kCropRows) / 2);
-    const std::string w = std::to_string(kCropCols), h = std::to_string(kCropRows);
-    f.crops = f.picture.vips && f.picture.magick;
-    for (const auto& [from, to] : {std::pair{f.picture.v8, f.crop8}, {f.picture.v16, f.crop16}})
-      f.crops = f.crops && korvi::testing::run_program(
-                               {"vips", "extract_area", from.string(), to.string(), left, top, w, h});
-    for (const auto& [from, to] : {std::pair{f.picture.miff8, f.miff_crop8}, {f.picture.miff16, f.miff_crop16}})
-      f.crops = f.crops && korvi::testing::run_program({kConvert, from.string(), "-crop", w + "x" + h + "+" + left +
-                                                            "+" + top, "+repage", to.string()});
-    f.raws = f.picture.vips && korvi::testing::run_program({"vips", "rawsave", f.picture.v8.string(), f.raw8.string()}) &&
-             korvi::testing::run_program({"vips", "rawsave", f.picture.v16.string(), f.raw16.string()});
+  f.picture = korvi::bench::write_picture_files(f.dir.path(), kConvert);
+  f.v[0][0] = f.picture.v8, f.v[0][1] = f.picture.v16, f.miff[0][0] = f.picture.miff8, f.miff[0][1] = f.picture.miff16;
+  f.crops = f.picture.vips && f.picture.magick;
+  for (int c = 1; c < 3; ++c) {
+    const std::string w = std::to_string(kCrops[c].cols), h = std::to_string(kCrops[c].rows);
+    const std::string left = std::to_string((kCols - kCrops[c].cols) / 2);
+    const std::string top = std::to_string((kRows - kCrops[c].rows) / 2);
+    for (int d = 0; d < 2; ++d) {
+      const std::string name = "crop" + std::to_string(c) + (d ? "_16" : "_8");
+      f.v[c][d] = f.dir / (name + ".v"), f.miff[c][d] = f.dir / (name + ".miff");
+      f.crops = f.crops &&
+                korvi::testing::run_program(
+                    {"vips", "extract_area", f.v[0][d].string(), f.v[c][d].string(), left, top, w, h}) &&
+                korvi::testing::run_program({kConvert, f.miff[0][d].string(), "-crop",
+                                             w + "x" + h + "+" + left + "+" + top, "+repage", f.miff[c][d].string()});
+    }
+  }
+  f.raw8 = f.dir / "picture8.raw", f.raw16 = f.dir / "picture16.raw";
+  f.raws = f.picture.vips && korvi::testing::run_program({"vips", "rawsave", f.picture.v8.string(), f.raw8.string()}) &&
+           korvi::testing::run_program({"vips", "rawsave", f.picture.v16.string(), f.raw16.string()});
 }
 
 const Files& files() {
@@ -108,9 +119,9 @@ void korvi_kernel(benchmark::State& state, const Run8& run8, const Run16& run16)
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     for (std::size_t c = 0; c < 3; ++c) {
-      const bool ok = depth == 8 ? run8(photodoc::fast::to_view(layer.planes[c]), photodoc::fast::to_view(out8[c]))
-                                 : run16(photodoc::fast::to_view(layer.deep_planes[c]),
-                                         photodoc::fast::to_view(out16[c]));
+      const bool ok = depth == 8
+                          ? run8(photodoc::fast::to_view(layer.planes[c]), photodoc::fast::to_view(out8[c]))
+                          : run16(photodoc::fast::to_view(layer.deep_planes[c]), photodoc::fast::to_view(out16[c]));
       if (!ok) state.SkipWithError("the kernel failed");
     }
   }
@@ -142,33 +153,34 @@ void BM_Korvi_MaximumKernel(benchmark::State& s) {
 }
 
 // A peer process per iteration; on a crop, "full_s" scales its time.
-void peer(benchmark::State& state, bool ready, bool crop, const std::vector<std::string>& argv) {
-  const double seconds = korvi::bench::time_programs(state, ready, {argv});
-  if (crop) state.counters["full_s"] = kCropScale * seconds;
+void peer(benchmark::State& state, int crop, const std::vector<std::string>& argv) {
+  const double seconds = korvi::bench::time_programs(state, crop == 0 || files().crops, {argv});
+  if (crop > 0) state.counters["full_s"] = kCrops[crop].scale() * seconds;
 }
 
-// Arguments: radius, crop (0/1), depth; the index is the median's or the
+// Arguments: radius, crop (0..2), depth; the index is the median's or the
 // maximum's (last) in the sorted window.
 void vips_rank(benchmark::State& s, bool maximum) {
   const int size = 2 * static_cast<int>(s.range(0)) + 1;
-  const bool crop = s.range(1) != 0, deep = s.range(2) == 16;
+  const int crop = static_cast<int>(s.range(1));
   const Files& f = files();
-  const std::filesystem::path& in = crop ? (deep ? f.crop16 : f.crop8) : (deep ? f.picture.v16 : f.picture.v8);
   const int index = maximum ? size * size - 1 : size * size / 2;
-  peer(s, f.picture.vips && (!crop || f.crops), crop,
-       {"vips", "rank", in.string(), out_v(), std::to_string(size), std::to_string(size), std::to_string(index)});
+  if (!f.picture.vips) return s.SkipWithError("libvips' vips is not installed");
+  peer(s, crop,
+       {"vips", "rank", f.v[crop][s.range(2) == 16].string(), out_v(), std::to_string(size), std::to_string(size),
+        std::to_string(index)});
 }
 void BM_Vips_RankMedian(benchmark::State& s) { vips_rank(s, false); }
 void BM_Vips_RankMaximum(benchmark::State& s) { vips_rank(s, true); }
 
 void BM_Magick_StatisticMedian(benchmark::State& s) {
   const std::string size = std::to_string(2 * s.range(0) + 1);
-  const bool crop = s.range(1) != 0, deep = s.range(2) == 16;
+  const int crop = static_cast<int>(s.range(1));
   const Files& f = files();
-  const std::filesystem::path& in =
-      crop ? (deep ? f.miff_crop16 : f.miff_crop8) : (deep ? f.picture.miff16 : f.picture.miff8);
-  peer(s, f.picture.magick && (!crop || f.crops), crop,
-       {kConvert, in.string(), "-statistic", "Median", size + "x" + size, (f.dir / "out.miff").string()});
+  if (!f.picture.magick) return s.SkipWithError("ImageMagick's convert is not installed");
+  peer(s, crop,
+       {kConvert, f.miff[crop][s.range(2) == 16].string(), "-statistic", "Median", size + "x" + size,
+        (f.dir / "out.miff").string()});
 }
 
 // OpenCV's dilate with a square kernel on the picture read from raw
@@ -223,16 +235,16 @@ BENCHMARK(BM_Vips_RankMedian)
     ->Args({100, 0, 8})
     ->Args({5, 0, 16})
     ->Args({25, 1, 16})
-    ->Args({100, 1, 16}) KORVI_STEP;
+    ->Args({100, 2, 16}) KORVI_STEP;
 BENCHMARK(BM_Magick_StatisticMedian)
     ->Args({5, 1, 8})
     ->Args({25, 1, 8})
-    ->Args({100, 1, 8})
+    ->Args({100, 2, 8})
     ->Args({5, 1, 16})
-    ->Args({25, 1, 16})
-    ->Args({100, 1, 16}) KORVI_STEP;
+    ->Args({25, 2, 16})
+    ->Args({100, 2, 16}) KORVI_STEP;
 BENCHMARK(BM_Korvi_Maximum)->Apply(korvi_maxima) KORVI_STEP;
 BENCHMARK(BM_Korvi_MaximumKernel)->Apply(korvi_maxima) KORVI_KERNEL;
-BENCHMARK(BM_Vips_RankMaximum)->Args({50, 0, 8})->Args({500, 1, 8})->Args({50, 1, 16})->Args({500, 1, 16}) KORVI_STEP;
+BENCHMARK(BM_Vips_RankMaximum)->Args({50, 0, 8})->Args({500, 1, 8})->Args({50, 1, 16}) KORVI_STEP;
 BENCHMARK(BM_OpenCV_Dilate)->Args({50, 0, 8})->Args({500, 0, 8})->Args({50, 0, 16})->Args({500, 0, 16}) KORVI_STEP;
 BENCHMARK(BM_Vips_Startup) KORVI_STEP;
