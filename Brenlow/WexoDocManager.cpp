@@ -50,6 +50,8 @@ bool WexoDocManager::open_raster_image(const std::string& bytes, const std::stri
 
 bool WexoDocManager::has_raster_document() const { return divuz_model && divuz_model->hasDocument(); }
 
+std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model->openNote() : std::string(); }
+
 std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 
 void WexoDocManager::divuz_document_did_change() {

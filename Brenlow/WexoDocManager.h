@@ -53,6 +53,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager> {
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
   bool has_raster_document() const;
+  // What the open of the raster document left out; empty when nothing.
+  std::string open_note() const;
   // One line about the raster document ("no document" without one).
   std::string divuz_summary() const;
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "platform/log.h"
 
@@ -35,9 +36,21 @@ void show_open_alert(QWidget* parent, const std::string& display_name, const std
   box->open();
 }
 
+void show_open_note(QWidget* parent, const std::string& display_name, const std::string& note) {
+  auto* box = new QMessageBox(QMessageBox::Information, "Korvi",
+                              QString::fromStdString("Parts of “" + display_name + "” could not be read."),
+                              QMessageBox::Ok, parent);
+  box->setInformativeText(QString::fromStdString(note));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
 WexoNewDocumentController::WexoNewDocumentController()
     : present_open_error([](const std::string& name, const std::string& sentence) {
         show_open_alert(QApplication::activeWindow(), name, sentence);
+      }),
+      present_open_note([](Document* document, const std::string& name, const std::string& note) {
+        show_open_note(document->windowController(), name, note);
       }) {
   if (!g_shared) g_shared = this;
 }
@@ -97,6 +110,11 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
   addDocument(document);
   document->makeWindowControllers();
   if (display) document->showWindows();
+  const std::string note = document->doc_gui->open_note();
+  if (!note.empty()) {
+    platform::log(platform::LogLevel::Info, "", "open: " + url.filename().string() + " left out: " + note);
+    if (display && present_open_note) present_open_note(document, url.filename().string(), note);
+  }
   if (completion) completion(document, false, {});
 }
 

@@ -28,11 +28,6 @@ std::uint16_t round_u16(double v) { return static_cast<std::uint16_t>(std::floor
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
-void put_be16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
-  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-  bytes.push_back(static_cast<std::uint8_t>(value));
-}
-
 void put_signature(std::vector<std::uint8_t>& bytes, std::string_view four) {
   bytes.insert(bytes.end(), four.begin(), four.end());
 }
