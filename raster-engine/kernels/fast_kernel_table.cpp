@@ -1,14 +1,15 @@
 #include "raster-engine/kernels/fast_kernel_table.h"
 
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/kernels/classic_handlers.h"
 
 namespace photodoc::fast {
 
 namespace {
 
 constexpr FastKernelRow kTable[] = {
-    {"maximum", nullptr, nullptr},
-    {"minimum", nullptr, nullptr},
+    {"maximum", min_max_handler8<true>, min_max_handler16<true>},
+    {"minimum", min_max_handler8<false>, min_max_handler16<false>},
     {"blur", conv3x3_handler8<Conv3x3::blur>, conv3x3_handler16<Conv3x3::blur>},
     {"blur_more", conv3x3_handler8<Conv3x3::blur_more>, conv3x3_handler16<Conv3x3::blur_more>},
     {"sharpen", conv3x3_handler8<Conv3x3::sharpen>, conv3x3_handler16<Conv3x3::sharpen>},
@@ -17,10 +18,10 @@ constexpr FastKernelRow kTable[] = {
     {"despeckle", conv3x3_handler8<Conv3x3::despeckle>, conv3x3_handler16<Conv3x3::despeckle>},
     {"find_edges", conv3x3_handler8<Conv3x3::find_edges>, conv3x3_handler16<Conv3x3::find_edges>},
     {"trace_contour", conv3x3_handler8<Conv3x3::trace_contour>, conv3x3_handler16<Conv3x3::trace_contour>},
-    {"median", nullptr, nullptr},
-    {"dust_scratches", nullptr, nullptr},
-    {"mosaic", nullptr, nullptr},
-    {"offset", nullptr, nullptr},
+    {"median", median_handler8, median_handler16},
+    {"dust_scratches", dust_scratches_handler8, dust_scratches_handler16},
+    {"mosaic", mosaic_handler8, mosaic_handler16},
+    {"offset", offset_handler8, offset_handler16},
     {"custom", custom_handler8, custom_handler16},
     {"facet", facet_handler8, facet_handler16},
     {"diffuse", diffuse_handler8, diffuse_handler16},

@@ -10,16 +10,11 @@
 namespace photodoc::filters {
 namespace {
 
+using testing::args_of;
 using testing::bytes_of;
 using testing::FilterScene;
 using testing::LayerBytes;
 using testing::sample_at;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
   FilterScene rgb(Mode::RGB, 8, 20, 20, true);
@@ -236,6 +231,28 @@ TEST(ApplyFilter, a_channel_mask_scales_the_coverage_and_last_filter_repeats) {
   ASSERT_TRUE(scene.history.undo(*scene.doc));
   ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "sharpen_more", args, &error));
   for (int y = 0; y < 12; ++y) EXPECT_EQ(sample_at(scene.layer(), 0, y, 2), before.planes[0][static_cast<std::size_t>(y * 12 + 2)]);
+}
+
+TEST(ApplyFilter, a_16_bit_offset_fills_with_the_background_colour_at_16_bits_and_undoes) {
+  FilterScene scene(Mode::RGB, 16, 12, 20, false);
+  const LayerBytes before = bytes_of(scene.layer());
+  FilterArgs args = args_of({{"horizontal", 5}, {"vertical", -2}});
+  args.background = {10, 20, 250};
+  std::string error;
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "offset", args, &error)) << error;
+  const PixelLayer& layer = scene.layer();
+  for (std::size_t k = 0; k < 3; ++k)
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool filled = x < 5 || y >= 10;
+        const std::uint16_t expected =
+            filled ? static_cast<std::uint16_t>(257 * args.background[k])
+                   : before.deep[k][static_cast<std::size_t>((y + 2) * 20 + x - 5)];
+        ASSERT_EQ(layer.deep_planes[k].row(y)[x], expected) << k << " " << y << "," << x;
+        ASSERT_EQ(layer.planes[k].row(y)[x], expected >> 8);
+      }
+  ASSERT_TRUE(scene.history.undo(*scene.doc));
+  EXPECT_EQ(bytes_of(scene.layer()), before);
 }
 
 TEST(ApplyFilter, local_contrast_takes_the_luminance_road_in_rgb) {
