@@ -10,6 +10,7 @@
 // failure by their result; no exception leaves them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,181 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "raw/decode/korvi_raw.h"
+#include "raw/develop/hesk_image.h"
+#include "raw/develop/runtime_effect.h"
+
+// ---------------------------------------------------------------------------
+// The develop program.
+
+// The compiled develop program, shared by every draw (never null here: the
+// program is part of the engine).
+std::shared_ptr<const HeskRuntimeEffect> HeskDevelopEffect();
+
+// Last texel index of the baked tone-curve and HSL strips.
+inline constexpr int kHeskCurveLUTMax = 1023;
+inline constexpr int kHeskHSLCurveMax = 1023;
+
+// ---------------------------------------------------------------------------
+// Develop state.
+
+// Four colour wheels in the order Dark, Shadow, Light, Global.
+struct HeskColorWheels {
+  float x[4] = {0, 0, 0, 0};
+  float y[4] = {0, 0, 0, 0};
+  float luma[4] = {0, 0, 0, 0};
+  float sat[4] = {1, 1, 1, 1};
+  float range[3] = {0.12f, 0.22f, 0.22f};  // Dark, Shadow, Light
+};
+
+inline constexpr int kHeskSliderCount = 25;
+
+// How a picture is developed. Slider values are in slider units (percent
+// for most), indexed as HeskSliderTable().
+struct HeskAdjustValues {
+  std::array<float, kHeskSliderCount> adjust = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 25, 0, 100,
+                                                100, 100, 0, 50, 0, 50, 0, 0};
+  bool preserveColors = false;
+  bool printSimulation = false;
+  float printL0 = 0, printL1 = 1;  // (0, 1): not measured
+  float desatWhiteMax = 1;         // 1: not measured
+  float sharpenScale = 1;          // developed long edge over the full-resolution one
+  HeskImageRef curveImage;
+  bool curveOn = false;
+  HeskColorWheels wheels;
+  HeskImageRef hslImage;
+  bool hslOn = false;
+  bool cmykSimulation = false;
+  std::int32_t cmykDebug = 0;
+  HeskImageRef lutImage;
+  std::int32_t lutSize = 0;
+  std::int32_t lutDomain = 0;
+  std::int32_t look = 0;
+  std::array<float, 4> vigFrame = {0, 0, 1, 1};  // l, t, r, b, normalised to the source
+  std::uint32_t sectionsBypassed = 0;
+};
+
+struct HeskSlider {
+  const char* label;
+  float min, max, defaultValue;
+  int decimals;
+};
+const std::array<HeskSlider, kHeskSliderCount>& HeskSliderTable();
+
+// A profile look: colour matrix by rows, saturation, monochrome mix and
+// weights, S-contrast, lift, gain, shadow and highlight tints, grain.
+struct HeskRawLook {
+  const char* identifier;
+  float matrix[9];
+  float saturation, mono;
+  float monoWeights[3];
+  float contrast, lift, gain;
+  float shadowTint[3], highlightTint[3];
+  float grain;
+};
+const std::array<HeskRawLook, 5>& HeskRawLooks();
+
+// Sections that `sectionsBypassed` resets to their defaults for one draw.
+enum HeskDevelopSection : std::uint32_t {
+  kHeskSectionBasic = 0x01,
+  kHeskSectionToneCurve = 0x02,
+  kHeskSectionSharpening = 0x04,
+  kHeskSectionEffects = 0x08,
+  kHeskSectionLookupTable = 0x10,
+  kHeskSectionProfileLook = 0x20,
+  kHeskSectionVignette = 0x40,
+  kHeskSectionColorWheels = 0x80,
+};
+
+// The shared 1x1 opaque black image bound to image children that have none.
+HeskImageRef HeskPlaceholderImage();
+
+// White-balance gains of temperature and tint (-100..100), scaled so that a
+// neutral grey keeps its luminance.
+std::array<float, 3> HeskWhiteBalanceGains(float temperature, float tint);
+bool HeskColorWheelsNeutral(const HeskColorWheels& wheels);
+
+// Writes every uniform of the develop program except the mask's, and the
+// curve, HSL and table children. The CMYK preferences come from the user
+// defaults ("RawCMYKBlackStart" and the rest).
+void HeskBindDevelopUniforms(HeskShaderBuilder& builder, const HeskAdjustValues& values, bool outputLinear,
+                             bool preserveHighlights, bool hasMask, float edrHeadroom);
+// Binds `maskTex`, `uGrainIX`, `uGrainIY`, `uSrcPerCanvas` and `uSrcSize`;
+// whether a real mask was bound.
+bool HeskSetDevelopMaskChild(HeskShaderBuilder& builder, const HeskImageRef& mask, const HeskMatrix& srcLocalMatrix,
+                             int srcWidth, int srcHeight);
+
+// ---------------------------------------------------------------------------
+// Develop rendering. Developed buffers are RGBA halves, rows of width x 8
+// bytes; on failure they are emptied and the size is 0 x 0.
+
+HeskShaderRef HeskMakeDevelopShader(const HeskImageRef& image, const HeskAdjustValues& values,
+                                    bool preserveHighlights, int width, int height);
+bool HeskDevelopToHalfFloat(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
+                            std::vector<std::uint16_t>* out, int* outWidth, int* outHeight);
+// The GPU road: no GPU context exists here, so it reports failure (logged
+// once) and callers develop on the CPU.
+bool HeskDevelopToHalfFloatGPU(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
+                               std::vector<std::uint16_t>* out, int* outWidth, int* outHeight);
+bool HeskRenderDevelop(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
+                       std::vector<std::uint16_t>* out, int* outWidth, int* outHeight);
+HeskAdjustValues HeskResolveDevelopAnchors(const HeskImageRef& image, const HeskAdjustValues& values,
+                                           bool preserveHighlights);
+bool HeskMeasurePrintRange(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
+                           float* low, float* high);
+bool HeskDesatWhiteMax(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
+                       float* anchor);
+bool HeskDevelopHistogram(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
+                          float bins[64]);
+HeskImageRef HeskBuildPreserveMask(const HeskImageRef& image);
+void HeskQuiesceDevelopGPU();
+
+// ---------------------------------------------------------------------------
+// Lens correction and geometry. Each step returns its input when it has
+// nothing to do or cannot make its output; none only for a missing input.
+
+struct HeskLensCorrection;
+HeskImageRef HeskScaleToLongEdge(const HeskImageRef& image, int longEdge);
+HeskImageRef HeskApplyOrientation(const HeskImageRef& image, int code);
+HeskImageRef HeskApplyLensCorrection(const HeskImageRef& image, const HeskLensCorrection& correction);
+HeskImageRef HeskApplyStraighten(const HeskImageRef& image, float degrees);
+// Edges as fractions of the width and height.
+HeskImageRef HeskApplyCrop(const HeskImageRef& image, float left, float top, float right, float bottom);
+// The lens-correction program.
+std::shared_ptr<const HeskRuntimeEffect> HeskLensCorrectF16();
+
+// ---------------------------------------------------------------------------
+// Curves and lookup tables.
+
+float HeskEvalToneCurve(const float* xs, const float* ys, int count, float x);
+HeskImageRef HeskCurveLUTImage(const float* xs, const float* ys, int count);
+void HeskBakeHSLCurve(const float* xs, const float* ys, int count, bool periodic, float out[1024]);
+bool HeskBakeHSLCurves(const float* packed, int count, float out[6144]);
+HeskImageRef HeskHSLCurvesLUTImage(const float samples[6144]);
+void HeskColorWheelsFromArray(const float* numbers, int count, HeskColorWheels* out);
+void HeskCopyColorWheels(const HeskColorWheels& from, HeskColorWheels* to);
+bool HeskReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes);
+HeskImageRef HeskReadCubeLUT(const std::string& path, int* n);
+HeskImageRef HeskLoadCubeLUT(const std::string& path, int* n);
+int HeskSniffLUTDomain(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Raw sources and pixel buffers.
+
+KorviRawImage* HeskDecodeRawForLongEdge(const std::string& path, int longEdge, bool* quickUsed);
+HeskImageRef HeskRawImageToSkImage(const KorviRawImage* raw);
+float HeskHalfToFloat(std::uint16_t half);
+std::uint16_t HeskFloatToHalf(float value);
+void HeskHalfRowsToFloatFlipped(const std::uint16_t* halfPixels, int width, int height, float* floatOut);
+void HeskFloatRowsToHalfFlipped(const float* floatPixels, int width, int height, std::uint16_t* halfOut);
+void HeskHalfToRGBA8Dithered(const std::uint16_t* halfPixels, std::size_t pixelCount, std::uint8_t* out8, int width);
+void HeskFloatToRGBA8Dithered(const float* floatPixels, int width, int height, std::uint8_t* out8);
+// 64 x 64 thresholds in 0..1, row-major.
+const float* HeskBlueNoiseTable();
+using HeskOrientationResidualProvider = int (*)(const char* path, std::size_t length);
+void HeskSetOrientationResidualProvider(HeskOrientationResidualProvider provider);
+int HeskOrientationResidual(const char* path, std::size_t length);
 
 // ---------------------------------------------------------------------------
 // Lens database: records read from lensfun XML files.

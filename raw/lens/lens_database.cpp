@@ -116,7 +116,7 @@ std::string HeskLensXMLReadText(const std::string& doc, std::size_t* p) {
 }
 
 struct DocumentReader {
-  HeskLensDatabase* db;
+  HeskLensDatabase* db = nullptr;
   bool in_lens = false, in_camera = false;
   HeskLensRecord lens;
   HeskCameraRecord camera;
@@ -350,7 +350,8 @@ float HeskLensXMLAttrFloat(const HeskLensXMLTag& tag, const std::string& name, f
 }
 
 void HeskLensDBParseDocument(const std::string& doc, HeskLensDatabase* db) {
-  korvi::raw::DocumentReader reader{db};
+  korvi::raw::DocumentReader reader;
+  reader.db = db;
   std::size_t p = 0;
   const std::size_t n = doc.size();
   while (p < n) {
