@@ -31,7 +31,7 @@ inline constexpr int kLightD65 = 21;
 // made (a multiplier not above 1e-6, a chosen matrix without 9 entries, or a
 // singular or non-finite result). Matrices are preferred in the order D65,
 // A, B, C, D50, D55, D75, daylight, flash; others are adapted to D65 first;
-// without any, the camera is taken to be sRGB.
+// without any, the camera's RGB is taken to be XYZ.
 bool derive_camera_transform(const float multipliers[3], const std::vector<CameraColourMatrix>& matrices,
                              KorviCameraTransform* out);
 

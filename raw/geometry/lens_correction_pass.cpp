@@ -1,8 +1,9 @@
 // Lens correction: distortion, transverse chromatic aberration and
-// vignetting in one pass. Distortion and TCA radii are measured as the lens
-// data were calibrated: 1 at half the shorter side of the calibration frame
-// (its aspect ratio and the crop factors converted); vignetting radii are 1
-// at the half-diagonal.
+// vignetting in one pass. Distortion and TCA radii are measured as lensfun
+// data are calibrated: 1 at half the shorter side of the calibration frame,
+// whose diagonal is this picture's scaled by the crop factors (half a side
+// counted between the centres of its end pixels, as lensfun counts it);
+// vignetting radii are 1 at the half-diagonal.
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +64,9 @@ void lens_kernel(const void* prepared, int y, int x0, int x1, std::uint16_t* out
 
 LensSourcePoints lens_source_points(const LensProgramUniforms& u, float px, float py) {
   const float dx = (px - u.uCenter[0]) / u.uFill, dy = (py - u.uCenter[1]) / u.uFill;
-  const float uv = std::sqrt(dx * dx + dy * dy) * u.uInvHalf * u.uRScale;
-  const float ud = uv * u.uDistNorm;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  const float uv = len * u.uInvHalf * u.uRScale;
+  const float ud = len * u.uDistInvUnit;
   float s = 1.0f;
   if (u.uDistAmt > 0.0f) s = 1.0f + (distortion_scale(int(u.uModel + 0.5f), u.uK, ud) - 1.0f) * u.uDistAmt;
   LensSourcePoints p;
@@ -101,8 +103,11 @@ bool lens_program_uniforms(const HeskLensCorrection& c, int width, int height, L
   const float half = std::sqrt(u.uCenter[0] * u.uCenter[0] + u.uCenter[1] * u.uCenter[1]);
   u.uInvHalf = 1.0f / std::max(half, 1.0f);
   u.uRScale = c.radiusScale > 0.01f ? c.radiusScale : 1.0f;
-  const float aspect = c.aspectRatio >= 1.0f ? c.aspectRatio : 1.5f;
-  u.uDistNorm = std::sqrt(aspect * aspect + 1.0f);
+  const float calibration = c.aspectRatio >= 1.0f ? c.aspectRatio : 1.5f;
+  const float shorter = float(std::min(width, height)), longer = float(std::max(width, height));
+  const float picture = longer / shorter;
+  u.uDistInvUnit = u.uRScale * std::sqrt(calibration * calibration + 1.0f) /
+                   (std::sqrt(picture * picture + 1.0f) * (shorter - 1.0f) / 2.0f);
   u.uK[0] = c.k1;
   u.uK[1] = c.k2;
   u.uK[2] = c.k3;
@@ -130,7 +135,7 @@ bool lens_program_uniforms(const HeskLensCorrection& c, int width, int height, L
       const float jx = p[0] - u.uCenter[0], jy = p[1] - u.uCenter[1];
       const float len = std::sqrt(jx * jx + jy * jy);
       if (len < 0.0001f) continue;
-      const float ud = u.uRScale * len / std::max(half, 1.0f) * u.uDistNorm;
+      const float ud = len * u.uDistInvUnit;
       const float factor =
           ud <= 0.000001f ? 1.0f : 1.0f + (distortion_scale(c.distModel, u.uK, ud) - 1.0f) * c.distScale;
       reach = std::max(reach, std::max(std::fabs(jx * factor) / std::max(u.uCenter[0], 1.0f),
@@ -146,7 +151,7 @@ bool lens_program_uniforms(const HeskLensCorrection& c, int width, int height, L
 std::shared_ptr<const HeskRuntimeEffect> HeskLensCorrectF16() {
   using korvi::raw::LensProgramUniforms;
   static const std::shared_ptr<const HeskRuntimeEffect> effect = std::make_shared<const HeskRuntimeEffect>(
-      std::vector<HeskUniformSlot>{LENS_SLOT(uCenter), LENS_SLOT(uInvHalf), LENS_SLOT(uRScale), LENS_SLOT(uDistNorm),
+      std::vector<HeskUniformSlot>{LENS_SLOT(uCenter), LENS_SLOT(uInvHalf), LENS_SLOT(uRScale), LENS_SLOT(uDistInvUnit),
                                    LENS_SLOT(uFill), LENS_SLOT(uK), LENS_SLOT(uModel), LENS_SLOT(uDistAmt),
                                    LENS_SLOT(uTcaR), LENS_SLOT(uTcaB), LENS_SLOT(uTcaAmt), LENS_SLOT(uVig),
                                    LENS_SLOT(uVigAmt)},
@@ -162,7 +167,7 @@ HeskImageRef HeskApplyLensCorrection(const HeskImageRef& image, const HeskLensCo
   HeskShaderBuilder builder(HeskLensCorrectF16());
   float values[sizeof u / sizeof(float)];
   std::memcpy(values, &u, sizeof u);
-  for (const char* name : {"uCenter", "uInvHalf", "uRScale", "uDistNorm", "uFill", "uK", "uModel", "uDistAmt",
+  for (const char* name : {"uCenter", "uInvHalf", "uRScale", "uDistInvUnit", "uFill", "uK", "uModel", "uDistAmt",
                            "uTcaR", "uTcaB", "uTcaAmt", "uVig", "uVigAmt"}) {
     const HeskUniformSlot* slot = builder.effect()->find_uniform(name);
     builder.uniform(name, values + slot->offset, slot->count);

@@ -9,9 +9,11 @@ namespace korvi::raw {
 
 struct LensProgramUniforms {
   float uCenter[2];
-  float uInvHalf;   // 1 / half-diagonal
+  float uInvHalf;  // 1 / half-diagonal
   float uRScale;
-  float uDistNorm;  // half-diagonal radii to half-shorter-side radii of the calibration frame
+  // Pixels to distortion radii: 1 at half the shorter side of the lens's
+  // calibration frame, brought to this picture's aspect and crop.
+  float uDistInvUnit;
   float uFill;
   float uK[3];
   float uModel;
