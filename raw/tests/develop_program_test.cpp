@@ -5,9 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstring>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/numbers.h"
+#include "raster-engine/colour/chromatic_adaptation.h"
 #include "platform/worker_pool.h"
+#include "raw/tests/support/dng_fixtures.h"
+#include "testing/programs.h"
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 
@@ -206,6 +215,98 @@ TEST(DevelopProgram, every_stage_at_rest_gives_the_bytes_of_the_chain_without_it
   HeskAdjustValues dark;
   dark.adjust[0] = -1;
   EXPECT_EQ(rawtest::develop(picture, dark, true).halves, rawtest::develop(picture, dark, false).halves);
+}
+
+// CIELAB (D65) of encoded sRGB pixels as transicc reads them: its XYZ (D50,
+// through CGATS files) brought back to D65 with the Bradford adaptation.
+bool transicc_lab(const std::vector<std::vector<float>>& encoded, std::vector<std::array<double, 3>>* lab) {
+  const std::filesystem::path in = rawtest::scratch_dir() / "transicc_in.cgats",
+                              out = rawtest::scratch_dir() / "transicc_out.cgats";
+  std::ofstream f(in);
+  f << "CGATS.17\nNUMBER_OF_FIELDS 3\nBEGIN_DATA_FORMAT\nRGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS "
+    << encoded.size() << "\nBEGIN_DATA\n";
+  for (const auto& e : encoded)
+    f << platform::format_fixed(e[0] * 255.0, 4) << " " << platform::format_fixed(e[1] * 255.0, 4) << " "
+      << platform::format_fixed(e[2] * 255.0, 4) << "\n";
+  f << "END_DATA\n";
+  f.close();
+  std::filesystem::remove(out);
+  if (!korvi::testing::run_program({"transicc", "-i*sRGB", "-o*XYZ", in.string(), out.string()})) return false;
+  namespace colour = photodoc::color;
+  const colour::Matrix3 to_d65 =
+      colour::bradford_adaptation({0.96422, 1.0, 0.82521}, colour::white_from_xy(0.31271, 0.32902));
+  std::ifstream r(out);
+  std::string line;
+  bool data = false;
+  while (std::getline(r, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line == "BEGIN_DATA") {
+      data = true;
+      continue;
+    }
+    if (line == "END_DATA") break;
+    if (!data) continue;
+    std::istringstream fields(line);
+    std::string id, l, a, b;
+    fields >> id >> l >> a >> b;
+    colour::Vector3 xyz{};
+    if (!platform::parse_double(l, &xyz[0]) || !platform::parse_double(a, &xyz[1]) ||
+        !platform::parse_double(b, &xyz[2]))
+      return false;
+    const colour::Vector3 d65 = colour::multiply(to_d65, colour::Vector3{xyz[0] / 100, xyz[1] / 100, xyz[2] / 100});
+    auto f = [](double t) { return t >= 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    const double fx = f(d65[0] / 0.95047), fy = f(d65[1]), fz = f(d65[2] / 1.08883);
+    lab->push_back({116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)});
+  }
+  return lab->size() == encoded.size();
+}
+
+TEST(DevelopProgram, colour_steps_match_transicc) {
+  if (!korvi::testing::program_on_path("transicc")) GTEST_SKIP() << "transicc (liblcms2-utils) is not installed";
+  const float colours[][3] = {{0.5f, 0.2f, 0.1f}, {0.05f, 0.3f, 0.6f}, {0.7f, 0.7f, 0.7f}, {0.02f, 0.02f, 0.01f},
+                              {0.3f, 0.6f, 0.05f}, {0.6f, 0.05f, 0.4f}, {0.18f, 0.18f, 0.2f}};
+  HeskAdjustValues lab_sat;
+  lab_sat.adjust[7] = 60;
+  HeskAdjustValues gray;
+  gray.adjust[24] = 100;
+  // Muted colours, which Lab saturation keeps inside the gamut.
+  const float muted[][3] = {{0.4f, 0.25f, 0.15f}, {0.15f, 0.25f, 0.4f}, {0.2f, 0.35f, 0.2f}, {0.5f, 0.4f, 0.45f}};
+  std::vector<std::vector<float>> rest, muted_rest, saturated, greyed;
+  for (const auto& c : colours) rest.push_back(develop_pixel(c[0], c[1], c[2], HeskAdjustValues()));
+  for (const auto& c : muted) {
+    muted_rest.push_back(develop_pixel(c[0], c[1], c[2], HeskAdjustValues()));
+    saturated.push_back(develop_pixel(c[0], c[1], c[2], lab_sat));
+  }
+  float near_neutral[3];
+  lab_to_linear(60, 8 * std::cos(0.5), 8 * std::sin(0.5), near_neutral);
+  greyed.push_back(develop_pixel(near_neutral[0], near_neutral[1], near_neutral[2], HeskAdjustValues()));
+  greyed.push_back(develop_pixel(near_neutral[0], near_neutral[1], near_neutral[2], gray));
+  std::vector<std::array<double, 3>> lab_rest, lab_muted, lab_sat_out, lab_grey;
+  ASSERT_TRUE(transicc_lab(rest, &lab_rest));
+  ASSERT_TRUE(transicc_lab(muted_rest, &lab_muted));
+  ASSERT_TRUE(transicc_lab(saturated, &lab_sat_out));
+  ASSERT_TRUE(transicc_lab(greyed, &lab_grey));
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    SCOPED_TRACE(i);
+    // At rest the encode is the sRGB curve lcms decodes, and our CIELAB is
+    // what lcms's colorimetry gives.
+    double ours[3];
+    encoded_to_lab({float(rawtest::srgb_encode(colours[i][0])), float(rawtest::srgb_encode(colours[i][1])),
+                    float(rawtest::srgb_encode(colours[i][2]))},
+                   ours);
+    const double de = std::hypot(ours[0] - lab_rest[i][0], std::hypot(ours[1] - lab_rest[i][1], ours[2] - lab_rest[i][2]));
+    EXPECT_LT(de, 0.3);
+  }
+  for (std::size_t i = 0; i < saturated.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Lab saturation moves a* and b* only.
+    EXPECT_NEAR(lab_sat_out[i][0], lab_muted[i][0], 0.3);
+    EXPECT_GT(std::hypot(lab_sat_out[i][1], lab_sat_out[i][2]), std::hypot(lab_muted[i][1], lab_muted[i][2]) * 1.2);
+  }
+  // Desat gray: the near neutral loses its chroma at its L*.
+  EXPECT_NEAR(lab_grey[1][0], lab_grey[0][0], 0.3);
+  EXPECT_LT(std::hypot(lab_grey[1][1], lab_grey[1][2]), 0.5);
+  EXPECT_GT(std::hypot(lab_grey[0][1], lab_grey[0][2]), 7.0);
 }
 
 TEST(DevelopProgram, one_worker_and_all_workers_develop_the_same_bytes) {
