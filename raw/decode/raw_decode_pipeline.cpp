@@ -100,11 +100,10 @@ void balance_and_calibrate(float* pixels, int width, int height, const float wb[
       32);
 }
 
-bool turn_upright(FloatBuffer* pixels, int* width, int* height, int orientation) {
-  if (orientation < 2 || orientation > 8) return true;
-  const int w = *width, h = *height;
-  const bool swap = orientation >= 5;
-  const int ow = swap ? h : w, oh = swap ? w : h;
+// Replaces the picture by a new ow x oh one whose rows `fill_row(in, y,
+// out_row)` writes, in bands on the worker pool. False when memory runs out.
+template <typename FillRow>
+bool replace_picture(FloatBuffer* pixels, int* width, int* height, int ow, int oh, const FillRow& fill_row) {
   FloatBuffer out;
   if (!allocate_picture(&out, ow, oh)) return false;
   const float* in = pixels->data();
@@ -112,21 +111,29 @@ bool turn_upright(FloatBuffer* pixels, int* width, int* height, int orientation)
   platform::parallel_for(
       0, oh,
       [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-          for (int x = 0; x < ow; ++x) {
-            const SourcePixel s = korvi_raw_orient_source(orientation, x, y, w, h);
-            const float* src = in + (std::size_t(s.y) * std::size_t(w) + std::size_t(s.x)) * 3;
-            float* dst = o + (std::size_t(y) * std::size_t(ow) + std::size_t(x)) * 3;
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-          }
+        for (int y = y0; y < y1; ++y) fill_row(in, y, o + std::size_t(y) * std::size_t(ow) * 3);
       },
       16);
   *pixels = std::move(out);
   *width = ow;
   *height = oh;
   return true;
+}
+
+bool turn_upright(FloatBuffer* pixels, int* width, int* height, int orientation) {
+  if (orientation < 2 || orientation > 8) return true;
+  const int w = *width, h = *height;
+  const bool swap = orientation >= 5;
+  const int ow = swap ? h : w, oh = swap ? w : h;
+  return replace_picture(pixels, width, height, ow, oh, [&](const float* in, int y, float* row) {
+    for (int x = 0; x < ow; ++x) {
+      const SourcePixel s = korvi_raw_orient_source(orientation, x, y, w, h);
+      const float* src = in + (std::size_t(s.y) * std::size_t(w) + std::size_t(s.x)) * 3;
+      row[x * 3] = src[0];
+      row[x * 3 + 1] = src[1];
+      row[x * 3 + 2] = src[2];
+    }
+  });
 }
 
 BayerMosaic bayer_mosaic(const RawDecoder& decoder, float inverse_range) {
@@ -158,29 +165,15 @@ bool korvi_raw_half_size(FloatBuffer* pixels, int* width, int* height) {
   const int w = *width, h = *height;
   if (w < 2 || h < 2) return true;
   const int ow = w / 2, oh = h / 2;
-  FloatBuffer out;
-  if (!allocate_picture(&out, ow, oh)) return false;
-  const float* in = pixels->data();
-  float* o = out.data();
-  platform::parallel_for(
-      0, oh,
-      [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-          const float* r0 = in + std::size_t(2 * y) * std::size_t(w) * 3;
-          const float* r1 = r0 + std::size_t(w) * 3;
-          float* dst = o + std::size_t(y) * std::size_t(ow) * 3;
-          for (int x = 0; x < ow; ++x)
-            for (int c = 0; c < 3; ++c) {
-              const std::size_t a = std::size_t(2 * x) * 3 + std::size_t(c), b = a + 3;
-              dst[x * 3 + c] = (r0[a] + r0[b] + r1[a] + r1[b]) * 0.25f;
-            }
-        }
-      },
-      16);
-  *pixels = std::move(out);
-  *width = ow;
-  *height = oh;
-  return true;
+  return replace_picture(pixels, width, height, ow, oh, [&](const float* in, int y, float* dst) {
+    const float* r0 = in + std::size_t(2 * y) * std::size_t(w) * 3;
+    const float* r1 = r0 + std::size_t(w) * 3;
+    for (int x = 0; x < ow; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const std::size_t a = std::size_t(2 * x) * 3 + std::size_t(c), b = a + 3;
+        dst[x * 3 + c] = (r0[a] + r0[b] + r1[a] + r1[b]) * 0.25f;
+      }
+  });
 }
 
 void korvi_raw_copy_text64(std::string_view text, char field[64]) {

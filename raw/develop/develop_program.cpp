@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
+#include "platform/fma_clones.h"
+#include "platform/worker_pool.h"
 #include "raw/develop/child_sampler.h"
 #include "raw/develop/develop_uniforms.h"
 #include "raw/develop/pixel_math.h"
@@ -42,12 +45,26 @@ inline float srgb_encode_upper(float c) { return 1.055f * (fast_pow(c, 1.0f / 2.
 
 inline float srgb_encode_open(float c) {
   c = std::max(c, 0.0f);
-  return c < 0.0031308f ? 12.92f * c : srgb_encode_upper(c);
+  const float upper = srgb_encode_upper(c);
+  return c < 0.0031308f ? 12.92f * c : upper;
 }
 inline float srgb_decode_open(float e) {
   e = std::max(e, 0.0f);
-  return e < 0.04045f ? e / 12.92f : fast_pow((e + 0.055f) / 1.055f, 2.4f);
+  const float upper = fast_pow((e + 0.055f) / 1.055f, 2.4f);
+  return e < 0.04045f ? e / 12.92f : upper;
 }
+// The display encode: the shoulder that bends toward the headroom `h` from
+// its knee (slope 1 there, reaching h at `top`), then the sRGB curve, capped.
+[[gnu::always_inline]] inline float display_encode(float c, float h, float knee, float top, float bend, float cap) {
+  c = std::max(c, 0.0f);
+  const float d = top - clampf(c, knee, top);
+  const float bent = h - d * d * bend;
+  c = c >= knee ? bent : c;
+  const float upper = srgb_encode_upper(c);
+  const float v = c < 0.0031308f ? 12.92f * c : upper;
+  return clampf(v, 0.0f, cap);
+}
+
 inline float srgb_decode_plain(float e) { return srgb_decode_open(clampf(e, 0.0f, 1.0f)); }
 inline float srgb_encode_plain(float c) { return clampf(srgb_encode_open(c), 0.0f, 1.0f); }
 
@@ -106,9 +123,28 @@ struct DrawState {
   Strip curve, hsl;
   const HeskImage* lut = nullptr;
   float curve_slope = 0;
+  // The balanced luminance of every source texel, for the sharpen taps of
+  // an unscaled draw (the taps are linear in it).
+  std::vector<float> tap_luminance;
+  int tap_width = 0, tap_height = 0;
   explicit DrawState(const HeskShader& shader)
       : src(shader.child(kChildSrc)), mask(shader.child(kChildMask)) {
     std::memcpy(&u, shader.uniforms(), sizeof u);
+    if (u.uSharpAmount > 0.0f && src.present() && src.identity()) {
+      const HeskImage& img = *src.image();
+      tap_width = img.width();
+      tap_height = img.height();
+      tap_luminance.resize(std::size_t(tap_width) * std::size_t(tap_height));
+      platform::parallel_for(0, tap_height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const std::uint16_t* p = img.row(y);
+          float* out = tap_luminance.data() + std::size_t(y) * std::size_t(tap_width);
+          for (int x = 0; x < tap_width; ++x, p += 4)
+            out[x] = lum(std::max(half_to_float(p[0]), 0.0f) * u.uWB[0], std::max(half_to_float(p[1]), 0.0f) * u.uWB[1],
+                         std::max(half_to_float(p[2]), 0.0f) * u.uWB[2]);
+        }
+      }, 16);
+    }
     if (u.uCurveOn > 0.5f && curve.load(shader.child(kChildCurve).image.get()))
       curve_slope = (curve.at(1023.5f, 0) - curve.at((1.0f - 1.0f / 64.0f) * 1023.0f + 0.5f, 0)) * 64.0f;
     if (u.uHSLOn > 0.5f) hsl.load(shader.child(kChildHSL).image.get());
@@ -130,11 +166,29 @@ struct RowScratch {
 void sharpen_signal(const DrawState& st, float px, float py, float* out_x, float* out_y) {
   const DevelopUniforms& u = st.u;
   auto tap = [&](float qx, float qy, float centre) {
-    float t[4];
-    st.src.sample(qx, qy, t);
-    if (t[3] < 0.999f) return centre;
-    const float s = lum(std::max(t[0], 0.0f) * u.uWB[0], std::max(t[1], 0.0f) * u.uWB[1],
-                        std::max(t[2], 0.0f) * u.uWB[2]);
+    float s;
+    if (!st.tap_luminance.empty()) {
+      // Bilinear between texel centres; outside texels read as transparent.
+      const float fu = qx - 0.5f, fv = qy - 0.5f;
+      const float iu = std::floor(fu), iv = std::floor(fv);
+      const float tu = fu - iu, tv = fv - iv;
+      const int x0 = int(iu), y0 = int(iv);
+      const float w[4] = {(1 - tu) * (1 - tv), tu * (1 - tv), (1 - tu) * tv, tu * tv};
+      const int xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
+      float alpha = 0.0f;
+      s = 0.0f;
+      for (int k = 0; k < 4; ++k) {
+        if (xs[k] < 0 || ys[k] < 0 || xs[k] >= st.tap_width || ys[k] >= st.tap_height) continue;
+        alpha += w[k];
+        s += w[k] * st.tap_luminance[std::size_t(ys[k]) * std::size_t(st.tap_width) + std::size_t(xs[k])];
+      }
+      if (alpha < 0.999f) return centre;
+    } else {
+      float t[4];
+      st.src.sample(qx, qy, t);
+      if (t[3] < 0.999f) return centre;
+      s = lum(std::max(t[0], 0.0f) * u.uWB[0], std::max(t[1], 0.0f) * u.uWB[1], std::max(t[2], 0.0f) * u.uWB[2]);
+    }
     return fast_pow(std::max(s, 0.0f), 1.0f / 2.2f);
   };
   const float rc = u.uSharpRadius / std::max(u.uSrcPerCanvas, 0.0001f);
@@ -396,30 +450,86 @@ void vignette(const DevelopUniforms& u, float px, float py, float e[3]) {
   for (int c = 0; c < 3; ++c) e[c] = srgb_encode_open(std::max(lin[c], 0.0f));
 }
 
-void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out, RowScratch& s) {
-  const DevelopUniforms& u = st.u;
+// Steps 2 to 6, always on: white balance, exposure, shadows, contrast,
+// saturation and smart saturation. Inlined into the row (and its vector
+// copies); the arrays never alias.
+template <bool kUnitContrast>
+[[gnu::always_inline]] inline void basic_stages(const DevelopUniforms& uniforms, int n, float gain, float shadow_top,
+                                                float k, float* __restrict R, float* __restrict G,
+                                                float* __restrict B, float* __restrict WR, float* __restrict WG,
+                                                float* __restrict WB, float* __restrict SL) {
+  const float wb0 = uniforms.uWB[0], wb1 = uniforms.uWB[1], wb2 = uniforms.uWB[2];
+  const float shadows = uniforms.uShadows, saturation = uniforms.uSaturation, smart_sat = uniforms.uSatSmart;
+  for (int i = 0; i < n; ++i) {
+    float r = R[i] * wb0, g = G[i] * wb1, b = B[i] * wb2;
+    WR[i] = r;
+    WG[i] = g;
+    WB[i] = b;
+    SL[i] = lum(r, g, b);
+    r *= gain;
+    g *= gain;
+    b *= gain;
+    const float ms = 1.0f - smoothstepf(0.0f, shadow_top, lum(r, g, b));
+    const float lift = 1.0f + shadows * 1.10f * ms;
+    r = std::max(r * lift, 0.0f);
+    g = std::max(g * lift, 0.0f);
+    b = std::max(b * lift, 0.0f);
+    // Contrast: per channel in the shadows, by luminance toward the highlights.
+    const float lc = lum(r, g, b);
+    float pr, pg, pb, ratio;
+    if constexpr (kUnitContrast) {
+      pr = 0.18f * std::max(r / 0.18f, 0.00001f);
+      pg = 0.18f * std::max(g / 0.18f, 0.00001f);
+      pb = 0.18f * std::max(b / 0.18f, 0.00001f);
+      ratio = 0.18f * std::max(lc / 0.18f, 0.00001f) / std::max(lc, 0.000001f);
+    } else {
+      pr = 0.18f * fast_pow(std::max(r / 0.18f, 0.00001f), k);
+      pg = 0.18f * fast_pow(std::max(g / 0.18f, 0.00001f), k);
+      pb = 0.18f * fast_pow(std::max(b / 0.18f, 0.00001f), k);
+      ratio = 0.18f * fast_pow(std::max(lc / 0.18f, 0.00001f), k) / std::max(lc, 0.000001f);
+    }
+    const float w = smoothstepf(0.45f, 1.0f, lc);
+    r = mixf(pr, r * ratio, w);
+    g = mixf(pg, g * ratio, w);
+    b = mixf(pb, b * ratio, w);
+    float l = lum(r, g, b);
+    r = mixf(l, r, 1.0f + saturation);
+    g = mixf(l, g, 1.0f + saturation);
+    b = mixf(l, b, 1.0f + saturation);
+    l = lum(std::max(r, 0.0f), std::max(g, 0.0f), std::max(b, 0.0f));
+    const float smart = 1.0f + smart_sat * (1.0f - smoothstepf(0.70f, 0.98f, l));
+    R[i] = mixf(l, r, smart);
+    G[i] = mixf(l, g, smart);
+    B[i] = mixf(l, b, smart);
+  }
+}
+
+KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out, RowScratch& s) {
+  // A local copy: the row arrays cannot alias it, so loops keep it in registers.
+  const DevelopUniforms u = st.u;
   const int n = x1 - x0;
   s.size(n);
-  float* R = s.r.data();
-  float* G = s.g.data();
-  float* B = s.b.data();
+  float* __restrict R = s.r.data();
+  float* __restrict G = s.g.data();
+  float* __restrict B = s.b.data();
   const float py = float(y) + 0.5f;
 
   // 1. Source.
-  if (st.src.identity() && st.src.present() && y >= 0 && y < st.src.image()->height()) {
-    const HeskImage& img = *st.src.image();
-    const std::uint16_t* row = img.row(y);
+  const HeskImage* img = st.src.image();
+  if (st.src.identity() && img && y >= 0 && y < img->height()) {
+    const std::uint16_t* row = img->row(y);
+    const int in0 = std::clamp(0 - x0, 0, n), in1 = std::clamp(img->width() - x0, in0, n);
     for (int i = 0; i < n; ++i) {
-      const int x = x0 + i;
-      if (x < 0 || x >= img.width()) {
-        float t[4];
-        st.src.sample(float(x) + 0.5f, py, t);
-        R[i] = std::max(t[0], 0.0f);
-        G[i] = std::max(t[1], 0.0f);
-        B[i] = std::max(t[2], 0.0f);
-        continue;
-      }
-      const std::uint16_t* p = row + std::size_t(x) * 4;
+      if (i == in0) i = in1;  // outside the picture only
+      if (i >= n) break;
+      float t[4];
+      st.src.sample(float(x0 + i) + 0.5f, py, t);
+      R[i] = std::max(t[0], 0.0f);
+      G[i] = std::max(t[1], 0.0f);
+      B[i] = std::max(t[2], 0.0f);
+    }
+    const std::uint16_t* p = row + std::size_t(x0 + in0) * 4;
+    for (int i = in0; i < in1; ++i, p += 4) {
       R[i] = std::max(half_to_float(p[0]), 0.0f);
       G[i] = std::max(half_to_float(p[1]), 0.0f);
       B[i] = std::max(half_to_float(p[2]), 0.0f);
@@ -439,52 +549,12 @@ void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out,
   const float shadow_top = 0.30f * std::min(gain, 1.0f);
   const float k = std::exp2(u.uContrast);
   const bool unit_contrast = k == 1.0f;
-  float* WR = s.wr.data();
-  float* WG = s.wg.data();
-  float* WB = s.wb.data();
-  float* SL = s.src_lum.data();
-  for (int i = 0; i < n; ++i) {
-    float r = R[i] * u.uWB[0], g = G[i] * u.uWB[1], b = B[i] * u.uWB[2];
-    WR[i] = r;
-    WG[i] = g;
-    WB[i] = b;
-    SL[i] = lum(r, g, b);
-    r *= gain;
-    g *= gain;
-    b *= gain;
-    const float ms = 1.0f - smoothstepf(0.0f, shadow_top, lum(r, g, b));
-    const float lift = 1.0f + u.uShadows * 1.10f * ms;
-    r = std::max(r * lift, 0.0f);
-    g = std::max(g * lift, 0.0f);
-    b = std::max(b * lift, 0.0f);
-    // Contrast: per channel in the shadows, by luminance toward the highlights.
-    const float lc = lum(r, g, b);
-    float pr, pg, pb, ratio;
-    if (unit_contrast) {
-      pr = 0.18f * std::max(r / 0.18f, 0.00001f);
-      pg = 0.18f * std::max(g / 0.18f, 0.00001f);
-      pb = 0.18f * std::max(b / 0.18f, 0.00001f);
-      ratio = 0.18f * std::max(lc / 0.18f, 0.00001f) / std::max(lc, 0.000001f);
-    } else {
-      pr = 0.18f * fast_pow(std::max(r / 0.18f, 0.00001f), k);
-      pg = 0.18f * fast_pow(std::max(g / 0.18f, 0.00001f), k);
-      pb = 0.18f * fast_pow(std::max(b / 0.18f, 0.00001f), k);
-      ratio = 0.18f * fast_pow(std::max(lc / 0.18f, 0.00001f), k) / std::max(lc, 0.000001f);
-    }
-    const float w = smoothstepf(0.45f, 1.0f, lc);
-    r = mixf(pr, r * ratio, w);
-    g = mixf(pg, g * ratio, w);
-    b = mixf(pb, b * ratio, w);
-    float l = lum(r, g, b);
-    r = mixf(l, r, 1.0f + u.uSaturation);
-    g = mixf(l, g, 1.0f + u.uSaturation);
-    b = mixf(l, b, 1.0f + u.uSaturation);
-    l = lum(std::max(r, 0.0f), std::max(g, 0.0f), std::max(b, 0.0f));
-    const float smart = 1.0f + u.uSatSmart * (1.0f - smoothstepf(0.70f, 0.98f, l));
-    R[i] = mixf(l, r, smart);
-    G[i] = mixf(l, g, smart);
-    B[i] = mixf(l, b, smart);
-  }
+  float* __restrict WR = s.wr.data();
+  float* __restrict WG = s.wg.data();
+  float* __restrict WB = s.wb.data();
+  float* __restrict SL = s.src_lum.data();
+  if (unit_contrast) basic_stages<true>(u, n, gain, shadow_top, k, R, G, B, WR, WG, WB, SL);
+  else basic_stages<false>(u, n, gain, shadow_top, k, R, G, B, WR, WG, WB, SL);
 
   // 7. Lab saturation, L* untouched.
   if (std::fabs(u.uSatLab) > 0.001f) {
@@ -570,7 +640,7 @@ void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out,
     }
   }
   // 13. Print layer.
-  float* PL = s.print.data();
+  float* __restrict PL = s.print.data();
   const bool print = u.uPrintSim > 0.5f;
   if (print) {
     for (int i = 0; i < n; ++i) {
@@ -582,8 +652,8 @@ void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out,
   }
   // 14. Sharpening measurement.
   const bool sharpen = u.uSharpAmount > 0.0f;
-  float* SX = s.sharp_x.data();
-  float* SY = s.sharp_y.data();
+  float* __restrict SX = s.sharp_x.data();
+  float* __restrict SY = s.sharp_y.data();
   if (sharpen)
     for (int i = 0; i < n; ++i) sharpen_signal(st, float(x0 + i) + 0.5f, py, &SX[i], &SY[i]);
 
@@ -600,30 +670,21 @@ void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out,
     const float h = std::max(u.uEDRHeadroom, 1.0f);
     const float knee = 0.85f * h, range = h - knee, top = knee + 2.0f * range, bend = 0.25f / range;
     const float cap = u.uEDRHeadroom <= 1.0f ? 1.0f : srgb_encode_upper(u.uEDRHeadroom);
-    auto encode = [&](float c) {
-      c = std::max(c, 0.0f);
-      if (c >= knee) {
-        const float d = top - clampf(c, knee, top);
-        c = h - d * d * bend;
-      }
-      const float v = c < 0.0031308f ? 12.92f * c : srgb_encode_upper(c);
-      return clampf(v, 0.0f, cap);
-    };
     for (int i = 0; i < n; ++i) {
-      R[i] = encode(R[i]);
-      G[i] = encode(G[i]);
-      B[i] = encode(B[i]);
+      R[i] = display_encode(R[i], h, knee, top, bend, cap);
+      G[i] = display_encode(G[i], h, knee, top, bend, cap);
+      B[i] = display_encode(B[i], h, knee, top, bend, cap);
     }
   }
 
   // Encoded looks. Markers: a channel at or above 1.0 on entry is real
   // headroom and passes the display stages untouched.
-  float* PR = s.pr.data();
-  float* PG = s.pg.data();
-  float* PB = s.pb.data();
-  float* QR = s.qr.data();
-  float* QG = s.qg.data();
-  float* QB = s.qb.data();
+  float* __restrict PR = s.pr.data();
+  float* __restrict PG = s.pg.data();
+  float* __restrict PB = s.pb.data();
+  float* __restrict QR = s.qr.data();
+  float* __restrict QG = s.qg.data();
+  float* __restrict QB = s.qb.data();
   for (int i = 0; i < n; ++i) {
     PR[i] = R[i] >= 1.0f ? 1.0f : 0.0f;
     PG[i] = G[i] >= 1.0f ? 1.0f : 0.0f;
@@ -764,16 +825,17 @@ void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out,
 
   // Out: scene-linear for the HDR export, the encoded values otherwise.
   std::uint16_t* o = out + std::size_t(x0) * 4;
-  for (int i = 0; i < n; ++i) {
-    float r = R[i], g = G[i], b = B[i];
-    if (linear_out) {
-      r = std::max(srgb_decode_open(r), 0.0f);
-      g = std::max(srgb_decode_open(g), 0.0f);
-      b = std::max(srgb_decode_open(b), 0.0f);
+  if (linear_out) {
+    for (int i = 0; i < n; ++i) {
+      R[i] = std::max(srgb_decode_open(R[i]), 0.0f);
+      G[i] = std::max(srgb_decode_open(G[i]), 0.0f);
+      B[i] = std::max(srgb_decode_open(B[i]), 0.0f);
     }
-    o[i * 4] = float_to_half(r);
-    o[i * 4 + 1] = float_to_half(g);
-    o[i * 4 + 2] = float_to_half(b);
+  }
+  for (int i = 0; i < n; ++i) {
+    o[i * 4] = float_to_half(R[i]);
+    o[i * 4 + 1] = float_to_half(G[i]);
+    o[i * 4 + 2] = float_to_half(B[i]);
     o[i * 4 + 3] = 0x3C00;
   }
 }

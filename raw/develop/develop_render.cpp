@@ -19,8 +19,9 @@ namespace {
 
 std::atomic<bool> g_quiesced{false};
 
+// Keeps the buffer's memory for the next develop into it.
 void empty(std::vector<std::uint16_t>* out, int* w, int* h) {
-  if (out) std::vector<std::uint16_t>().swap(*out);
+  if (out) out->clear();
   if (w) *w = 0;
   if (h) *h = 0;
 }

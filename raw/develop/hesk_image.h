@@ -33,6 +33,7 @@ class HeskImage {
 
  private:
   HeskImage() = default;
+  static std::shared_ptr<HeskImage> owning(int width, int height, std::vector<std::uint16_t> pixels);
   std::shared_ptr<const std::vector<std::uint16_t>> storage_;
   const std::uint16_t* base_ = nullptr;
   int width_ = 0, height_ = 0;

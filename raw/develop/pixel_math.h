@@ -11,22 +11,17 @@
 
 namespace korvi::raw {
 
-// Half to float, exact (infinities and NaN kept).
+// Half to float, exact (infinities and NaN kept). Branch-free.
 inline float half_to_float(std::uint16_t h) {
   const std::uint32_t sign = std::uint32_t(h & 0x8000) << 16;
-  const std::uint32_t exponent = (h >> 10) & 0x1F;
-  const std::uint32_t mantissa = h & 0x3FF;
-  std::uint32_t bits;
-  if (exponent == 0x1F) {
-    bits = sign | 0x7F800000u | (mantissa << 13);
-  } else if (exponent != 0) {
-    bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-  } else {
-    // Subnormal halves are exact in float: mantissa x 2^-24.
-    const float v = float(mantissa) * 5.9604644775390625e-8f;
-    bits = std::bit_cast<std::uint32_t>(v) | sign;
-  }
-  return std::bit_cast<float>(bits);
+  const std::uint32_t shifted = std::uint32_t(h & 0x7FFF) << 13;
+  const std::uint32_t exponent = shifted & 0x0F800000u;
+  // Normal halves: rebias the exponent; infinities and NaN: all ones.
+  const std::uint32_t normal = shifted + (112u << 23) + (exponent == 0x0F800000u ? (112u << 23) : 0u);
+  // Subnormal halves are exact in float: mantissa x 2^-24.
+  const float sub = float(h & 0x3FF) * 5.9604644775390625e-8f;
+  const std::uint32_t bits = exponent == 0 ? std::bit_cast<std::uint32_t>(sub) : normal;
+  return std::bit_cast<float>(bits | sign);
 }
 
 // Float to half: 0 for values at or below 0 and NaN, at most 65504; 10
@@ -60,11 +55,13 @@ inline float fast_log2(float x) {
   return float(e) + p;
 }
 
-// 2^y for any float y (0 below -126, +inf above 128).
+// 2^y, y limited to -126 .. 127.99 (2^-126 below, about 2^128 above).
 inline float fast_exp2(float y) {
   y = y > -126.0f ? y : -126.0f;
-  y = y < 128.0f ? y : 128.0f;
-  const float n = __builtin_floorf(y + 0.5f);
+  y = y < 127.99f ? y : 127.99f;
+  // Nearest integer: truncating a positive number floors it.
+  const std::int32_t ni = std::int32_t(y + 126.5f) - 126;
+  const float n = float(ni);
   const float f = y - n;  // -0.5 .. 0.5
   // 2^f: Taylor series of e^(f ln 2) to the 7th power.
   const float a = f * 0.69314718055994531f;
@@ -72,13 +69,14 @@ inline float fast_exp2(float y) {
       1.0f + a * (1.0f + a * (0.5f + a * (0.16666666667f + a * (0.041666666667f + a * (0.0083333333333f +
                                                                                    a * (0.0013888888889f +
                                                                                         a * 0.00019841269841f))))));
-  const std::int32_t ni = std::int32_t(n);
-  if (ni >= 128) return std::bit_cast<float>(0x7F800000u);
   return p * std::bit_cast<float>(std::uint32_t(ni + 127) << 23);
 }
 
 // x^y for x >= 0 (0^y = 0 for y > 0).
-inline float fast_pow(float x, float y) { return x > 0.0f ? fast_exp2(y * fast_log2(x)) : 0.0f; }
+inline float fast_pow(float x, float y) {
+  const float p = fast_exp2(y * fast_log2(x));
+  return x > 0.0f ? p : 0.0f;
+}
 
 inline float clampf(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
 inline float smoothstepf(float a, float b, float x) {

@@ -456,3 +456,39 @@ TEST(KorviRaw, the_embedded_preview_is_the_jpeg_the_camera_stored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Camera files of one's own join from the folder KORVI_RAW_SAMPLES names.
+TEST(KorviRaw, real_camera_files_decode_like_dcraw_emu) {
+  const std::vector<std::filesystem::path> files = rawtest::real_camera_files();
+  if (files.empty()) GTEST_SKIP() << "no KORVI_RAW_SAMPLES folder of camera files";
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.string());
+    if (!korvi_raw_can_decode(file.c_str())) continue;
+    RawImage full = decode(file, 0);
+    RawImage quick = decode(file, 1);
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(quick);
+    EXPECT_NEAR(quick->width, full->width / 2, 8);
+    EXPECT_NEAR(quick->height, full->height / 2, 8);
+    for (std::size_t i = 0; i < std::size_t(full->width) * full->height * 3; i += 101)
+      ASSERT_TRUE(std::isfinite(full->pixels[i]) && full->pixels[i] >= 0.0f);
+    if (!korvi::testing::program_on_path("dcraw_emu")) continue;
+    const std::filesystem::path out = rawtest::scratch_dir() / "sample.ppm";
+    ASSERT_TRUE(korvi::testing::run_program({"dcraw_emu", "-4", "-o", "1", "-W", "-g", "1", "1", "-H", "1", "-q", "3",
+                                             "-Z", out.string(), file.string()}));
+    FloatPicture theirs;
+    ASSERT_TRUE(rawtest::read_ppm(read_file(out), &theirs));
+    const FloatPicture ours = picture_of(*full);
+    if (theirs.width != ours.width || theirs.height != ours.height) {
+      // Crops differ between decoders (default crops, margins): sizes only.
+      EXPECT_NEAR(theirs.width, ours.width, 64);
+      EXPECT_NEAR(theirs.height, ours.height, 64);
+      continue;
+    }
+    EXPECT_GT(rawtest::encoded_psnr(theirs, ours, 8, 0.9f), 25.0);
+  }
+}
+
+}  // namespace

@@ -20,14 +20,6 @@
 
 namespace {
 
-void install_database(const std::string& name, const std::string& xml) {
-  HeskLensDBDiscover();
-  const std::filesystem::path dir = rawtest::scratch_dir() / ("lens-" + name);
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "lensfun-test.xml") << xml;
-  HeskLensDBSetFolder(dir.string());
-  HeskLensDBSetFiles({(dir / "lensfun-test.xml").string()});
-}
 
 const char* kLenses = R"(<lensdatabase>
   <lens><maker>Optix</maker><model>Optix 24-35mm</model><cropfactor>1.5</cropfactor><aspect-ratio>4:3</aspect-ratio>
@@ -44,7 +36,7 @@ const char* kLenses = R"(<lensdatabase>
 </lensdatabase>)";
 
 TEST(LensCorrection, distortion_is_interpolated_between_calibrated_focal_lengths_only) {
-  install_database("interp", kLenses);
+  rawtest::install_lens_database("interp", kLenses);
   struct Case {
     float focal;
     std::int32_t model;
@@ -62,7 +54,7 @@ TEST(LensCorrection, distortion_is_interpolated_between_calibrated_focal_lengths
 }
 
 TEST(LensCorrection, tca_vignetting_amounts_and_crop_factors) {
-  install_database("record", kLenses);
+  rawtest::install_lens_database("record", kLenses);
   HeskLensCorrection r = HeskLensCorrectionForProfile("Optix 24-35mm", 30, 0, 1.0f, 0.5f, -1.0f, NAN);
   EXPECT_FALSE(r.hasTCA);  // identity entries
   EXPECT_FLOAT_EQ(r.distScale, 0.5f);

@@ -10,16 +10,6 @@
 
 namespace {
 
-// Installs a small database of its own (after the once-only discovery,
-// which would otherwise install the resources later).
-void install_database(const std::string& name, const std::string& xml) {
-  HeskLensDBDiscover();
-  const std::filesystem::path dir = rawtest::scratch_dir() / ("lens-" + name);
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "lensfun-test.xml") << xml;
-  HeskLensDBSetFolder(dir.string());
-  HeskLensDBSetFiles({(dir / "lensfun-test.xml").string()});
-}
 
 TEST(LensMatching, profile_names_join_maker_and_model_once) {
   struct Case {
@@ -66,7 +56,7 @@ const char* kDatabase = R"(<lensdatabase>
 </lensdatabase>)";
 
 TEST(LensMatching, automatic_profiles_go_built_in_lens_first_then_lens_model) {
-  install_database("auto", kDatabase);
+  rawtest::install_lens_database("auto", kDatabase);
   struct Case {
     HeskFileLensInfo info;
     const char* profile;
@@ -92,7 +82,7 @@ TEST(LensMatching, automatic_profiles_go_built_in_lens_first_then_lens_model) {
 }
 
 TEST(LensMatching, the_catalogue_lists_makers_and_their_lenses_sorted) {
-  install_database("catalogue", kDatabase);
+  rawtest::install_lens_database("catalogue", kDatabase);
   EXPECT_EQ(HeskLensDBMakers(), (std::vector<std::string>{"Acme", "Brandt", "Optix", "acme"}));
   const std::vector<HeskLensCatalogEntry> acme = HeskLensDBLensesForMaker("Acme");
   ASSERT_EQ(acme.size(), 2u);
@@ -107,7 +97,7 @@ TEST(LensMatching, the_catalogue_lists_makers_and_their_lenses_sorted) {
 }
 
 TEST(LensMatching, files_without_raw_data_or_names_get_no_default_profile) {
-  install_database("defaults", kDatabase);
+  rawtest::install_lens_database("defaults", kDatabase);
   const std::filesystem::path text = rawtest::scratch_dir() / "not-a-photo.txt";
   std::ofstream(text) << "hello";
   EXPECT_EQ(HeskLensDefaultProfileForFile(text.string()), "");

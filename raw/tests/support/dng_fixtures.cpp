@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "raw/raw_engine.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -105,6 +106,15 @@ bool read_truth(const std::filesystem::path& file, FloatPicture* out) {
   out->rgb.resize(std::size_t(size[0]) * std::size_t(size[1]) * 3);
   return static_cast<bool>(in.read(reinterpret_cast<char*>(out->rgb.data()),
                                    static_cast<std::streamsize>(out->rgb.size() * sizeof(float))));
+}
+
+void install_lens_database(const std::string& name, const std::string& xml) {
+  HeskLensDBDiscover();
+  const std::filesystem::path dir = scratch_dir() / ("lens-" + name);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "lensfun-test.xml") << xml;
+  HeskLensDBSetFolder(dir.string());
+  HeskLensDBSetFiles({(dir / "lensfun-test.xml").string()});
 }
 
 std::vector<std::filesystem::path> real_camera_files() {

@@ -38,6 +38,10 @@ inline constexpr const char* kPython = "/usr/bin/python3";
 // A private folder for a test program's files, kept for the whole run.
 const std::filesystem::path& scratch_dir();
 
+// Installs a lens database of one file holding `xml` (after the once-only
+// discovery, which would otherwise install the resources later).
+void install_lens_database(const std::string& name, const std::string& xml);
+
 // Real camera files from the folder named by KORVI_RAW_SAMPLES, when set.
 std::vector<std::filesystem::path> real_camera_files();
 

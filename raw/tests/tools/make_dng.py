@@ -39,7 +39,7 @@ XTRANS = [[1, 1, 0, 1, 1, 2],
 
 
 def srgb_decode(v):
-    return np.where(v <= 0.04045, v / 12.92, ((v + 0.055) / 1.055) ** 2.4)
+    return np.where(v <= 0.04045, v / np.float32(12.92), ((v + np.float32(0.055)) / np.float32(1.055)) ** np.float32(2.4))
 
 
 def rational(x, den=1000000):
@@ -65,13 +65,16 @@ def main():
     p.add_argument("--fnumber", type=float, default=5.6)
     p.add_argument("--focal", type=float, default=35.0)
     p.add_argument("--iso", type=int, default=200)
+    p.add_argument("--no-truth", action="store_true")
     a = p.parse_args()
 
     img = Image.open(a.photo).convert("RGB")
     if a.scale > 1:
         img = img.resize((img.width * a.scale, img.height * a.scale), Image.LANCZOS)
-    enc = np.asarray(img, dtype=np.float64) / 255.0
-    linear = srgb_decode(enc) * a.gain
+    # Single precision keeps large sensors (60 Mpixels and more) in memory.
+    enc = np.asarray(img, dtype=np.float32) / np.float32(255.0)
+    linear = (srgb_decode(enc) * np.float32(a.gain)).astype(np.float32)
+    del enc
     h, w = linear.shape[:2]
     h -= h % 6
     w -= w % 6
@@ -79,7 +82,7 @@ def main():
 
     cam_matrix = CAMERA_MATRIX / (CAMERA_MATRIX @ SRGB_TO_XYZ @ np.ones(3)).max()
     neutral = cam_matrix @ SRGB_TO_XYZ @ np.ones(3)
-    camera = linear @ (cam_matrix @ SRGB_TO_XYZ).T
+    camera = linear @ (cam_matrix @ SRGB_TO_XYZ).T.astype(np.float32)
     if a.cfa == "mono":
         camera = np.repeat((linear @ np.array([0.2126729, 0.7151522, 0.0721750]))[..., None], 3, axis=2)
         neutral = np.ones(3)
@@ -87,7 +90,7 @@ def main():
     m = a.margin
     full_h, full_w = h + 2 * m, w + 2 * m
     span = a.white - a.black
-    sensor = np.full((full_h, full_w), a.black, dtype=np.float64)
+    sensor = np.full((full_h, full_w), a.black, dtype=np.float32)
     rows = np.arange(h)[:, None]
     cols = np.arange(w)[None, :]
     if a.cfa == "rggb":
@@ -97,7 +100,9 @@ def main():
     else:
         colour = np.zeros((h, w), dtype=int)
     picked = np.take_along_axis(camera, colour[..., None], axis=2)[..., 0]
-    sensor[m:m + h, m:m + w] = a.black + np.clip(picked, 0, 1) * span
+    del camera
+    sensor[m:m + h, m:m + w] = a.black + np.clip(picked, 0, 1) * np.float32(span)
+    del picked
     sensor = np.round(sensor).astype(np.uint16)
 
     ifd = []
@@ -168,7 +173,11 @@ def main():
         with open(a.out + ".jpg", "wb") as f:
             f.write(jpeg)
 
-    truth = camera if a.cfa == "mono" else linear
+    if a.no_truth:
+        return 0
+    truth = linear
+    if a.cfa == "mono":
+        truth = np.repeat((linear @ np.array([0.2126729, 0.7151522, 0.0721750], dtype=np.float32))[..., None], 3, axis=2)
     if a.crop:
         x, y, cw, ch = a.crop
         truth = truth[y:y + ch, x:x + cw]
