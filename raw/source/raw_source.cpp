@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/fma_clones.h"
 #include "platform/worker_pool.h"
 #include "raw/develop/pixel_math.h"
 #include "raw/raw_engine.h"
@@ -16,6 +17,16 @@ namespace korvi::raw {
 namespace {
 
 std::atomic<HeskOrientationResidualProvider> g_residual_provider{nullptr};
+
+// One row of RGB floats to opaque RGBA halves.
+KORVI_AVX2_CLONES void rgb_row_to_half(const float* in, std::uint16_t* out, int width) {
+  for (int x = 0; x < width; ++x) {
+    out[x * 4] = float_to_half(in[x * 3]);
+    out[x * 4 + 1] = float_to_half(in[x * 3 + 1]);
+    out[x * 4 + 2] = float_to_half(in[x * 3 + 2]);
+    out[x * 4 + 3] = 0x3C00;
+  }
+}
 
 inline std::uint8_t dithered(float value, float threshold) {
   const float v = clampf(value, 0.0f, 1.0f);
@@ -46,16 +57,8 @@ HeskImageRef HeskRawImageToSkImage(const KorviRawImage* raw) {
   platform::parallel_for(
       0, raw->height,
       [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-          const float* in = raw->pixels + std::size_t(y) * std::size_t(w) * 3;
-          std::uint16_t* out = image->mutable_row(y);
-          for (int x = 0; x < w; ++x) {
-            out[x * 4] = korvi::raw::float_to_half(in[x * 3]);
-            out[x * 4 + 1] = korvi::raw::float_to_half(in[x * 3 + 1]);
-            out[x * 4 + 2] = korvi::raw::float_to_half(in[x * 3 + 2]);
-            out[x * 4 + 3] = 0x3C00;
-          }
-        }
+        for (int y = y0; y < y1; ++y)
+          korvi::raw::rgb_row_to_half(raw->pixels + std::size_t(y) * std::size_t(w) * 3, image->mutable_row(y), w);
       },
       64);
   return image;
