@@ -83,6 +83,16 @@ std::string points_text(const std::vector<Point>& points) {
   return out;
 }
 
+// "translate(tx,ty)" in front of the node's transform, the world offset
+// taken into the coordinates below `parent_world`.
+void prepend_translation(Transaction& tx, const Node& node, const Mat3& parent_world, double dx, double dy) {
+  const Point off = local_offset(parent_world, dx, dy);
+  std::string value = "translate(" + format_number(off.x) + "," + format_number(off.y) + ")";
+  const std::string current = node.attr("transform");
+  if (!current.empty()) value += " " + current;
+  set(tx, node.id, "transform", value);
+}
+
 // Lookups by walking the tree: no set-up cost, for one element.
 struct WalkLookup {
   const Node& root;
@@ -278,7 +288,11 @@ Point local_offset(const Mat3& w, double dx, double dy) {
 
 RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
                               double dy) {
-  const NodeIndex index(root);
+  return translate_nodes(NodeIndex(root), tx, ids, dx, dy);
+}
+
+RewriteResult translate_nodes(const NodeIndex& index, Transaction& tx, const std::vector<std::uint64_t>& ids,
+                              double dx, double dy) {
   const IndexLookup lookup{index};
   RewriteResult out;
   Rewriter rewriter(lookup, tx, out);
@@ -316,12 +330,15 @@ void translate_by_transform(const Node& root, Transaction& tx, std::uint64_t id,
   const Node* node = root.find(id);
   if (node == nullptr || !is_element(*node)) return;
   const Node* parent = find_parent(root, id);
-  const Mat3 reference = parent != nullptr ? world_transform(root, parent->id) : Mat3{};
-  const Point off = local_offset(reference, dx, dy);
-  std::string value = "translate(" + format_number(off.x) + "," + format_number(off.y) + ")";
-  const std::string current = node->attr("transform");
-  if (!current.empty()) value += " " + current;
-  set(tx, id, "transform", value);
+  prepend_translation(tx, *node, parent != nullptr ? world_transform(root, parent->id) : Mat3{}, dx, dy);
+}
+
+void translate_by_transform(const NodeIndex& index, Transaction& tx, std::uint64_t id, double dx, double dy) {
+  if (dx == 0 && dy == 0) return;
+  const Node* node = index.find(id);
+  if (node == nullptr || !is_element(*node)) return;
+  const Node* parent = index.parent(id);
+  prepend_translation(tx, *node, parent != nullptr ? index.world_transform(parent->id) : Mat3{}, dx, dy);
 }
 
 void offset_number_attr(Transaction& tx, const Node& node, std::uint64_t id, std::string_view name, double delta) {

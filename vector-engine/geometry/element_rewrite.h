@@ -43,12 +43,17 @@ RewriteResult scale_node(const Node& root, Transaction& tx, std::uint64_t id, do
 // are the per-id results appended in order.
 RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
                               double dy);
+// The same through an index the caller keeps for several calls; the tree may
+// change only by attribute edits meanwhile.
+RewriteResult translate_nodes(const NodeIndex& index, Transaction& tx, const std::vector<std::uint64_t>& ids,
+                              double dx, double dy);
 RewriteResult scale_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double sx,
                           double sy, double ox, double oy);
 
 // Moves the element by putting "translate(tx,ty)" in front of its transform,
 // the offset taken into its parent's coordinates. Nothing for a zero offset.
 void translate_by_transform(const Node& root, Transaction& tx, std::uint64_t id, double dx, double dy);
+void translate_by_transform(const NodeIndex& index, Transaction& tx, std::uint64_t id, double dx, double dy);
 
 // Sets the attribute to its leading number plus delta, when the attribute is
 // present with a value.

@@ -81,12 +81,10 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   if (node == nullptr) return false;
 
   if (value && name.starts_with("se:")) {
-    for (const Node& top : scene->root.children) {
-      if (top.type != NodeType::element || top.kind != ElementKind::svg) continue;
-      bool declared = std::any_of(top.attrs.begin(), top.attrs.end(),
+    if (const Node* top = scene->svg_root()) {
+      bool declared = std::any_of(top->attrs.begin(), top->attrs.end(),
                                   [](const Attr& a) { return a.qname == "xmlns:se"; });
-      if (!declared) set_attr(top.id, "xmlns:se", kEditorNamespaceUri);
-      break;
+      if (!declared) set_attr(top->id, "xmlns:se", kEditorNamespaceUri);
     }
     node = scene->find(id);
   }
