@@ -188,6 +188,8 @@ bool Transaction::move(std::uint64_t id, std::uint64_t new_parent_id, std::size_
   if (new_parent == nullptr) return false;
   std::size_t count = new_parent->children.size();
   if (new_parent_id == old_parent_id) --count;
+  // A node put back where it is records nothing, so no empty step remains.
+  if (new_parent_id == old_parent_id && std::min(index, count) == old_index) return true;
   auto change = std::make_unique<ReorderNodeChange>();
   change->node_id = id;
   change->from = {old_parent_id, old_index};
