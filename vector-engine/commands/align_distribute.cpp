@@ -14,10 +14,10 @@ double width(const AlignGroup& u) { return std::max(u.x1 - u.x0, 0.0); }
 double height(const AlignGroup& u) { return std::max(u.y1 - u.y0, 0.0); }
 
 // The union of the members' visual boxes; false when none measures.
-bool measure(const NodeIndex& index, AlignGroup& unit) {
+bool measure(Scene& scene, AlignGroup& unit) {
   Rect box;
   for (std::uint64_t id : unit.ids) {
-    if (const Node* node = index.find(id)) box.unite(visual_bounds(index, *node));
+    if (const Node* node = scene.find(id)) box.unite(visual_bounds(scene, *node));
   }
   if (box.empty()) return false;
   unit.x0 = box.x0;
@@ -44,9 +44,9 @@ bool is_horizontal(int type) {
          type == kDistributeHorizontalGaps;
 }
 
-void move_unit(const NodeIndex& index, Transaction& tx, const AlignGroup& unit, double dx, double dy) {
+void move_unit(Scene& scene, const ElementIdMap& ids, Transaction& tx, const AlignGroup& unit, double dx, double dy) {
   if (dx == 0 && dy == 0) return;
-  for (std::uint64_t id : unit.ids) translate_in_tx(index, tx, id, dx, dy);
+  for (std::uint64_t id : unit.ids) translate_in_tx(scene, ids, tx, id, dx, dy);
 }
 
 bool commit_changed(Scene& scene, Transaction& tx) {
@@ -66,8 +66,7 @@ std::vector<AlignGroup> singleton_groups(const std::vector<std::uint64_t>& ids) 
 
 bool align(Scene& scene, std::vector<AlignGroup> units, int type, int reference, double x0, double y0, double x1,
            double y1) {
-  const NodeIndex index(scene.root);
-  std::erase_if(units, [&](AlignGroup& u) { return !measure(index, u); });
+  std::erase_if(units, [&](AlignGroup& u) { return !measure(scene, u); });
   if (units.empty()) return false;
   AlignGroup ref;
   if (reference == kAlignToRectangle) {
@@ -88,6 +87,7 @@ bool align(Scene& scene, std::vector<AlignGroup> units, int type, int reference,
       if (reference == kAlignToSmallest ? size(u) < size(ref) : size(u) > size(ref)) ref = u;
     }
   }
+  const ElementIdMap ids(scene.root);
   Transaction tx = scene.begin("position");
   for (const AlignGroup& u : units) {
     double dx = 0;
@@ -101,15 +101,14 @@ bool align(Scene& scene, std::vector<AlignGroup> units, int type, int reference,
       case kAlignBottom: dy = ref.y1 - (u.y0 + height(u)); break;
       default: break;
     }
-    move_unit(index, tx, u, dx, dy);
+    move_unit(scene, ids, tx, u, dx, dy);
   }
   return commit_changed(scene, tx);
 }
 
 bool distribute(Scene& scene, std::vector<AlignGroup> units, int type) {
-  const NodeIndex index(scene.root);
   for (AlignGroup& u : units) {
-    if (u.ids.empty() || !measure(index, u)) return false;
+    if (u.ids.empty() || !measure(scene, u)) return false;
   }
   if (units.size() < 3) return false;
   std::stable_sort(units.begin(), units.end(),
@@ -137,9 +136,10 @@ bool distribute(Scene& scene, std::vector<AlignGroup> units, int type) {
       offsets[i] = a + (b - a) / static_cast<double>(n - 1) * static_cast<double>(i) - anchor(units[i], type);
     }
   }
+  const ElementIdMap ids(scene.root);
   Transaction tx = scene.begin("position");
   for (std::size_t i = 0; i < n; ++i) {
-    if (offsets[i] != 0) move_unit(index, tx, units[i], horizontal ? offsets[i] : 0, horizontal ? 0 : offsets[i]);
+    if (offsets[i] != 0) move_unit(scene, ids, tx, units[i], horizontal ? offsets[i] : 0, horizontal ? 0 : offsets[i]);
   }
   return commit_changed(scene, tx);
 }
@@ -153,16 +153,18 @@ bool distribute_ids(Scene& scene, const std::vector<std::uint64_t>& ids, int typ
   return distribute(scene, singleton_groups(ids), type);
 }
 
-void translate_in_tx(const NodeIndex& index, Transaction& tx, std::uint64_t id, double dx, double dy) {
-  const RewriteResult result = translate_nodes(index, tx, {id}, dx, dy);
+void translate_in_tx(Scene& scene, const ElementIdMap& ids, Transaction& tx, std::uint64_t id, double dx, double dy) {
+  const RewriteResult result = translate_nodes(scene, ids, tx, {id}, dx, dy);
   const std::unordered_set<std::uint64_t> left(result.needs_transform.begin(), result.needs_transform.end());
   for (std::uint64_t unmoved : result.needs_transform) {
     // An element inside a group that takes the translation itself moves with it.
     bool covered = false;
-    for (const Node* up = index.parent(unmoved); up != nullptr && !covered; up = index.parent(up->id)) {
-      covered = left.contains(up->id);
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    for (std::uint64_t at = unmoved; !covered && scene.find_parent_index(at, &parent, &index); at = parent) {
+      covered = left.contains(parent);
     }
-    if (!covered) translate_by_transform(index, tx, unmoved, dx, dy);
+    if (!covered) translate_by_transform(scene, tx, unmoved, dx, dy);
   }
 }
 

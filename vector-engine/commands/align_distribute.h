@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vector-engine/geometry/node_index.h"
+#include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
 
@@ -46,6 +46,7 @@ bool distribute_ids(Scene& scene, const std::vector<std::uint64_t>& ids, int typ
 // geometry attributes are rewritten where they can be, a translation is put
 // in front of the transform of whatever cannot (a group that is only partly
 // rewritable still moves whole).
-void translate_in_tx(const NodeIndex& index, Transaction& tx, std::uint64_t id, double dx, double dy);
+// `ids` resolves clip-path and mask references, for one command's calls.
+void translate_in_tx(Scene& scene, const ElementIdMap& ids, Transaction& tx, std::uint64_t id, double dx, double dy);
 
 }  // namespace svgscene

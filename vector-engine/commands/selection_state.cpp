@@ -5,10 +5,10 @@
 #include <numbers>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "vector-engine/commands/attribute_values.h"
 #include "vector-engine/commands/paint_descriptions.h"
+#include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
@@ -22,33 +22,6 @@
 namespace svgscene {
 
 namespace {
-
-// Elements by "id" attribute, the first in document order winning; built on
-// the first lookup, so that selections without references cost nothing.
-class LazyIds {
- public:
-  explicit LazyIds(const Node& root) : root_(root) {}
-  const Node* find(std::string_view id) {
-    if (!built_) {
-      built_ = true;
-      add(root_);
-    }
-    auto it = ids_.find(id);
-    return it == ids_.end() ? nullptr : it->second;
-  }
-
- private:
-  void add(const Node& node) {
-    if (node.type == NodeType::element) {
-      if (const Attr* id = node.find_attr("id")) ids_.emplace(id->value, &node);
-    }
-    for (const Node& child : node.children) add(child);
-  }
-
-  const Node& root_;
-  bool built_ = false;
-  std::unordered_map<std::string_view, const Node*> ids_;
-};
 
 // The record's values of one element, in the palettes' terms.
 struct ElementState {
@@ -94,7 +67,7 @@ std::optional<double> first_blur_deviation(const Node& node) {
   return std::nullopt;
 }
 
-double blur_deviation(LazyIds& ids, const Node& node) {
+double blur_deviation(const ElementIdMap& ids, const Node& node) {
   const std::string filter = node.attr("filter");
   const std::size_t hash = filter.find('#');
   if (hash == std::string::npos) return 0;
@@ -151,7 +124,7 @@ bool text_fill_mixed(const Node& node) {
   return std::any_of(fills.begin(), fills.end(), [&](const std::string& f) { return f != fills.front(); });
 }
 
-ElementState state_of(LazyIds& ids, const Node& node) {
+ElementState state_of(const ElementIdMap& ids, const Node& node) {
   ElementState s;
   s.node = &node;
   s.tag = std::string(local_name(node.tag));
@@ -191,7 +164,7 @@ void string(std::string& out, std::string_view name, std::string_view value) {
   write_json_string(out, value);
 }
 
-void paint_fields(std::string& out, LazyIds& ids, const Node& node, bool fill_mixed, bool stroke_mixed) {
+void paint_fields(std::string& out, const ElementIdMap& ids, const Node& node, bool fill_mixed, bool stroke_mixed) {
   const ElementById by_id = [&ids](std::string_view id) { return ids.find(id); };
   std::string paint;
   if (!fill_mixed && write_paint_json(paint, by_id, node, "fill")) {
@@ -230,7 +203,7 @@ bool attr_differs(const std::vector<ElementState>& all, std::string_view name) {
   return !all_equal(all, [&](const ElementState& s) { return s.node->attr(name); });
 }
 
-void single_record(std::string& out, Scene& scene, LazyIds& ids, const ElementState& s, bool path_edit) {
+void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, const ElementState& s, bool path_edit) {
   const Node& node = *s.node;
   string(out, "tagName", path_edit ? std::string("edit_path") : s.tag);
   number(out, "opacity", s.opacity);
@@ -267,7 +240,7 @@ void single_record(std::string& out, Scene& scene, LazyIds& ids, const ElementSt
   }
 }
 
-void multi_record(std::string& out, Scene& scene, LazyIds& ids, const std::vector<ElementState>& all) {
+void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const std::vector<ElementState>& all) {
   const ElementState& first = all.front();
   number(out, "blur", all_equal(all, [](const ElementState& s) { return s.tag; }) ? first.blur : 0);
   key(out, "svgMultiElements");
@@ -325,7 +298,7 @@ std::pair<double, double> area_size(std::string_view text) {
 }  // namespace
 
 std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit) {
-  LazyIds by_id(scene.root);
+  const ElementIdMap by_id(scene.root);
   std::vector<ElementState> all;
   for (std::uint64_t id : ids) {
     const Node* node = scene.find(id);

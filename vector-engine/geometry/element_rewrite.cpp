@@ -109,6 +109,15 @@ struct IndexLookup {
   bool clipped(const Node& node) const { return uses_clip_or_mask(index, node); }
 };
 
+// Lookups through the scene's own index, references through a lazy map.
+struct SceneLookup {
+  Scene& scene;
+  const ElementIdMap& ids;
+  const Node* find(std::uint64_t id) const { return scene.find(id); }
+  Mat3 world_transform(std::uint64_t id) const { return svgscene::world_transform(scene, id); }
+  bool clipped(const Node& node) const { return uses_clip_or_mask(ids, node); }
+};
+
 // One rewrite walk. `checked` is set below a group already known to hold no
 // clip or mask reference.
 template <class Lookup>
@@ -288,15 +297,20 @@ Point local_offset(const Mat3& w, double dx, double dy) {
 
 RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
                               double dy) {
-  return translate_nodes(NodeIndex(root), tx, ids, dx, dy);
-}
-
-RewriteResult translate_nodes(const NodeIndex& index, Transaction& tx, const std::vector<std::uint64_t>& ids,
-                              double dx, double dy) {
+  const NodeIndex index(root);
   const IndexLookup lookup{index};
   RewriteResult out;
   Rewriter rewriter(lookup, tx, out);
   for (std::uint64_t id : ids) rewriter.translate(id, dx, dy, false);
+  return out;
+}
+
+RewriteResult translate_nodes(Scene& scene, const ElementIdMap& ids, Transaction& tx,
+                              const std::vector<std::uint64_t>& ids_to_move, double dx, double dy) {
+  const SceneLookup lookup{scene, ids};
+  RewriteResult out;
+  Rewriter rewriter(lookup, tx, out);
+  for (std::uint64_t id : ids_to_move) rewriter.translate(id, dx, dy, false);
   return out;
 }
 
@@ -333,12 +347,14 @@ void translate_by_transform(const Node& root, Transaction& tx, std::uint64_t id,
   prepend_translation(tx, *node, parent != nullptr ? world_transform(root, parent->id) : Mat3{}, dx, dy);
 }
 
-void translate_by_transform(const NodeIndex& index, Transaction& tx, std::uint64_t id, double dx, double dy) {
+void translate_by_transform(Scene& scene, Transaction& tx, std::uint64_t id, double dx, double dy) {
   if (dx == 0 && dy == 0) return;
-  const Node* node = index.find(id);
+  const Node* node = scene.find(id);
   if (node == nullptr || !is_element(*node)) return;
-  const Node* parent = index.parent(id);
-  prepend_translation(tx, *node, parent != nullptr ? index.world_transform(parent->id) : Mat3{}, dx, dy);
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  const Mat3 parent_world = scene.find_parent_index(id, &parent, &index) ? world_transform(scene, parent) : Mat3{};
+  prepend_translation(tx, *node, parent_world, dx, dy);
 }
 
 void offset_number_attr(Transaction& tx, const Node& node, std::uint64_t id, std::string_view name, double delta) {

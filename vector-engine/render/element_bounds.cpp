@@ -58,10 +58,6 @@ Rect visual_bounds(Scene& scene, const Node& node) {
   return visual_bounds(scene.root, node, world_transform(scene, node.id));
 }
 
-Rect visual_bounds(const NodeIndex& index, const Node& node) {
-  return visual_bounds(index.root(), node, index.world_transform(node.id));
-}
-
 Rect visual_bounds_of(Scene& scene, std::uint64_t id) {
   const Node* node = scene.find(id);
   return node != nullptr ? visual_bounds(scene, *node) : Rect{};

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "vector-engine/geometry/mat3.h"
-#include "vector-engine/geometry/node_index.h"
 #include "vector-engine/scene/node.h"
 #include "vector-engine/scene/scene.h"
 
@@ -18,9 +17,8 @@ namespace svgscene {
 // `world` maps the node's own coordinates to the root's (its own transform
 // included); `root` is the tree's root, which text measuring needs.
 Rect visual_bounds(const Node& root, const Node& node, const Mat3& world);
-// The same with the world transform looked up in the scene or in an index.
+// The same with the world transform looked up in the scene.
 Rect visual_bounds(Scene& scene, const Node& node);
-Rect visual_bounds(const NodeIndex& index, const Node& node);
 // Empty when the id names no node.
 Rect visual_bounds_of(Scene& scene, std::uint64_t id);
 

@@ -31,8 +31,6 @@ TEST(VisualBounds, world_boxes_with_stroke_and_descendants) {
   EXPECT_TRUE(visual_bounds_of(f.scene, f.id("u")).empty());
   EXPECT_FALSE(visual_bounds_of(f.scene, f.id("hidden-def")).empty());  // measured by itself, not by its parent
   expect_box(visual_bounds_of(f.scene, f.id("outer")), 5, -5, 32, 51);
-  const NodeIndex index(f.scene.root);
-  expect_box(visual_bounds(index, *f.scene.find(f.id("outer"))), 5, -5, 32, 51);
   EXPECT_TRUE(visual_bounds_of(f.scene, 123456).empty());
 }
 
