@@ -42,6 +42,15 @@ std::string format_trimmed(double value, int decimals) {
   return text;
 }
 
+std::string format_general(double value, int significant) {
+  if (!std::isfinite(value)) return special_text(value);
+  if (significant < 1) significant = 1;
+  if (significant > 17) significant = 17;
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
 const char* parse_double_prefix(const char* first, const char* last, double* out) {
   if (first == last) return nullptr;
   const char* p = first;

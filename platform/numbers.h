@@ -20,6 +20,11 @@ std::string format_fixed(double value, int decimals);
 // removed, and "-0" written as "0".
 std::string format_trimmed(double value, int decimals);
 
+// printf's "%.<significant>g": the shorter of fixed and exponent notation
+// with that many significant digits (1..17), trailing zeros removed
+// ("0.333333", "1e+06", "150").
+std::string format_general(double value, int significant = 6);
+
 // Whole text must be one number in C syntax: optional sign, digits, point,
 // exponent. No surrounding spaces, no hex, no "inf"/"nan".
 bool parse_double(std::string_view text, double* out);

@@ -42,6 +42,17 @@ TEST(Numbers, format_is_locale_free_and_round_trips) {
   EXPECT_EQ(platform::format_trimmed(10.0, 2), "10");
 }
 
+TEST(Numbers, general_format_matches_printf_g_in_any_locale) {
+  CommaLocale locale;
+  struct Case {
+    double value;
+    int significant;
+    const char* text;
+  } cases[] = {{1.0 / 3, 6, "0.333333"}, {1e6, 6, "1e+06"}, {150, 6, "150"},      {0.0001, 6, "0.0001"},
+               {0.00001, 6, "1e-05"},    {2.5, 1, "2"},      {123456.7, 6, "123457"}, {-42.125, 6, "-42.125"}};
+  for (const Case& c : cases) EXPECT_EQ(platform::format_general(c.value, c.significant), c.text) << c.text;
+}
+
 TEST(Numbers, parse_accepts_only_whole_numbers) {
   CommaLocale locale;
   struct Case {

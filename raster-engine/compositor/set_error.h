@@ -12,4 +12,10 @@ inline void set_error(std::string* error, std::string_view message) {
   if (error) error->assign(message);
 }
 
+// set_error, then false, for `return refuse(error, "…");`.
+inline bool refuse(std::string* error, std::string_view message) {
+  set_error(error, message);
+  return false;
+}
+
 }  // namespace photodoc

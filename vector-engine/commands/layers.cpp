@@ -172,8 +172,6 @@ bool identify_layers(Scene& scene, const IdSource& make_id) {
   const Node* svg = scene.svg_root();
   if (svg == nullptr) return false;
   const std::uint64_t svg_id = svg->id;
-  const bool declared = std::any_of(svg->attrs.begin(), svg->attrs.end(),
-                                    [](const Attr& a) { return a.qname == "xmlns:se"; });
   bool seen_group = false;
   std::vector<std::string> names;
   std::vector<std::uint64_t> orphans;
@@ -201,7 +199,7 @@ bool identify_layers(Scene& scene, const IdSource& make_id) {
   const bool new_layer = !seen_group || !orphans.empty();
   if (new_layer || !labelled.empty()) {
     Transaction tx = scene.begin("Identify Layers");
-    if (!declared) tx.set_attr(svg_id, "xmlns:se", kEditorNamespaceUri);
+    tx.bind_editor_prefix();
     for (const auto& [id, label] : labelled) tx.insert(id, 0, title_element(label));
     if (new_layer) {
       const std::uint64_t layer = tx.insert(svg_id, scene.find(svg_id)->children.size(), layer_element(unused_layer_name(names)));

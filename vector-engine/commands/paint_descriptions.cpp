@@ -13,7 +13,7 @@
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
-#include "vector-engine/scene/style_declarations.h"
+#include "vector-engine/text/char_styles.h"
 
 namespace svgscene {
 
@@ -84,12 +84,12 @@ void write_stops(std::string& out, const ElementById& by_id, const Node& gradien
       if (stop.type != NodeType::element || local_name(stop.tag) != "stop") continue;
       if (!first) out += ',';
       first = false;
-      std::string colour = paint_reading(stop, "stop-color");
+      std::string colour = style_property(&stop, "stop-color");
       if (colour.empty()) colour = "#000000";
       out += '{';
-      member(out, "offset", std::clamp(length_value(paint_reading(stop, "offset"), 0), 0.0, 1.0), true);
+      member(out, "offset", std::clamp(length_value(style_property(&stop, "offset"), 0), 0.0, 1.0), true);
       member(out, "color", colour);
-      member(out, "opacity", length_value(paint_reading(stop, "stop-opacity"), 1));
+      member(out, "opacity", length_value(style_property(&stop, "stop-opacity"), 1));
       out += '}';
     }
   }
@@ -108,7 +108,7 @@ void write_pattern_json(std::string& out, const Node& pattern, std::string_view 
   if (children.size() >= 2 && local_name(children[0]->tag) == "rect" &&
       std::fabs(length_attr(*children[0], "width", 0) - tw) <= 0.01 &&
       std::fabs(length_attr(*children[0], "height", 0) - th) <= 0.01) {
-    const std::string fill = paint_reading(*children[0], "fill");
+    const std::string fill = style_property(children[0], "fill");
     if (!fill.empty() && fill != "none") {
       background = fill;
       children.erase(children.begin());
@@ -119,19 +119,19 @@ void write_pattern_json(std::string& out, const Node& pattern, std::string_view 
   auto is = [&](std::size_t i, std::string_view name) { return local_name(children[i]->tag) == name; };
   if (children.size() == 2 && is(0, "rect") && is(1, "rect")) {
     tile = "checker";
-    colour = paint_reading(*children[0], "fill");
+    colour = style_property(children[0], "fill");
   } else if (children.size() == 1 && is(0, "image")) {
     tile = "image";
   } else if (children.size() == 1 && is(0, "circle")) {
     tile = "dots";
-    colour = paint_reading(*children[0], "fill");
+    colour = style_property(children[0], "fill");
   } else if (children.size() == 1 && is(0, "rect")) {
     if (length_attr(*children[0], "width", 0) < 0.9 * tw) {
       tile = "stripes-v";
     } else if (length_attr(*children[0], "height", 0) < 0.9 * th) {
       tile = "stripes-h";
     }
-    colour = paint_reading(*children[0], "fill");
+    colour = style_property(children[0], "fill");
   } else if (children.size() == 1 && is(0, "path")) {
     const std::string d = children[0]->attr("d");
     const auto moves = std::count(d.begin(), d.end(), 'M');
@@ -142,7 +142,7 @@ void write_pattern_json(std::string& out, const Node& pattern, std::string_view 
     } else if (moves >= 1) {
       tile = "stripes-d";
     }
-    colour = paint_reading(*children[0], "stroke");
+    colour = style_property(children[0], "stroke");
   }
   if (colour.empty() || colour == "none") colour = "#808080";
   out += '{';
@@ -163,15 +163,8 @@ void write_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string paint_reading(const Node& element, std::string_view property) {
-  for (const StyleDeclaration& d : parse_style_declarations(element.attr("style"))) {
-    if (d.name == property && !d.value.empty()) return d.value;
-  }
-  return element.attr(property);
-}
-
 bool write_paint_json(std::string& out, const ElementById& by_id, const Node& element, std::string_view property) {
-  std::string ref = paint_url_id(paint_reading(element, property));
+  std::string ref = paint_url_id(style_property(&element, std::string(property).c_str()));
   const std::size_t start = ref.find_first_not_of(" \"'");
   if (start == std::string::npos) return false;
   ref.erase(0, start);

@@ -21,10 +21,6 @@ using ElementById = std::function<const Node*(std::string_view id)>;
 // tab as \n, \r, \t, other bytes below 0x20 as \u00XX; all else unchanged.
 void write_json_string(std::string& out, std::string_view text);
 
-// The property's value from the element's "style" declarations when not
-// empty, else its attribute: how paint, stop and offset values are read.
-std::string paint_reading(const Node& element, std::string_view property);
-
 // Describes the gradient or pattern that the property ("fill" or "stroke")
 // names by url(#id). False, writing nothing, for a colour, "none", or a
 // reference to anything else or to nothing.

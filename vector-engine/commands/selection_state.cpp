@@ -18,6 +18,7 @@
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/style_declarations.h"
+#include "vector-engine/text/char_styles.h"
 
 namespace svgscene {
 
@@ -111,7 +112,7 @@ void collect_run_fills(const Node& parent, const std::string& inherited, std::ve
     if (child.type == NodeType::text) {
       if (!is_blank(child.text)) out.push_back(inherited);
     } else if (child.type == NodeType::element && local_name(child.tag) == "tspan") {
-      const std::string own = paint_reading(child, "fill");
+      const std::string own = style_property(&child, "fill");
       collect_run_fills(child, own.empty() ? inherited : own, out);
     }
   }
@@ -120,7 +121,7 @@ void collect_run_fills(const Node& parent, const std::string& inherited, std::ve
 bool text_fill_mixed(const Node& node) {
   if (local_name(node.tag) != "text") return false;
   std::vector<std::string> fills;
-  collect_run_fills(node, paint_reading(node, "fill"), fills);
+  collect_run_fills(node, style_property(&node, "fill"), fills);
   return std::any_of(fills.begin(), fills.end(), [&](const std::string& f) { return f != fills.front(); });
 }
 

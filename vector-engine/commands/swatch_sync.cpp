@@ -11,6 +11,7 @@
 #include "vector-engine/effects/definition_builders.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/colour_text.h"
+#include "vector-engine/text/char_styles.h"
 
 namespace svgscene {
 
@@ -136,6 +137,15 @@ std::int32_t swatch_update(Scene& scene, std::string_view id, std::string_view h
       if (node == nullptr || node->attr(paint.link) != id) continue;
       ++count;
       if (node->attr(paint.attribute) != hex) tx.set_attr(element, paint.attribute, hex);
+    }
+  }
+  for (std::uint64_t element : elements) {
+    const Node* node = scene.find(element);
+    if (node == nullptr) continue;
+    const std::string styles = node->attr("data-wexo-charstyles");
+    std::string rewritten;
+    if (!styles.empty() && char_styles_json(styles, std::string(id), std::string(hex), rewritten)) {
+      tx.set_attr(element, "data-wexo-charstyles", rewritten);
     }
   }
   scene.commit(tx);

@@ -69,6 +69,15 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
 
 Transaction::~Transaction() { rollback(); }
 
+void Transaction::bind_editor_prefix() {
+  if (!open) return;
+  const Node* top = scene->svg_root();
+  if (top == nullptr) return;
+  const bool declared =
+      std::any_of(top->attrs.begin(), top->attrs.end(), [](const Attr& a) { return a.qname == "xmlns:se"; });
+  if (!declared) set_attr(top->id, "xmlns:se", kEditorNamespaceUri);
+}
+
 bool Transaction::record(std::unique_ptr<Change> change) {
   change->apply(scene->lookup_);
   changes.changes.push_back(std::move(change));
@@ -81,11 +90,7 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   if (node == nullptr) return false;
 
   if (value && name.starts_with("se:")) {
-    if (const Node* top = scene->svg_root()) {
-      bool declared = std::any_of(top->attrs.begin(), top->attrs.end(),
-                                  [](const Attr& a) { return a.qname == "xmlns:se"; });
-      if (!declared) set_attr(top->id, "xmlns:se", kEditorNamespaceUri);
-    }
+    bind_editor_prefix();
     node = scene->find(id);
   }
 

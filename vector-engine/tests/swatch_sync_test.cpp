@@ -8,6 +8,7 @@
 
 #include "platform/base64.h"
 #include "vector-engine/commands/swatch_library.h"
+#include "vector-engine/text/char_styles.h"
 #include "vector-engine/tests/scene_fixture.h"
 
 namespace svgscene {
@@ -91,6 +92,16 @@ TEST(SwatchUpdate, repaints_linked_elements_and_counts_links) {
   EXPECT_EQ(swatch_update(scene, "s", "#222222"), 3);
   EXPECT_EQ(scene.history.size(), 1u);
   EXPECT_EQ(swatch_update(scene, "", "#000"), 0);
+
+  // Spans of area text that took their fill from the swatch follow it.
+  const std::string styles = write_char_styles({{0, 2, {{"fill", "#111"}, {"fsw", "s"}}}, {2, 4, {{"fill", "#111"}}}});
+  Scene area(parse_svg(document("", "", "<text id=\"t\" data-wexo-charstyles=\"" + styles + "\">abcd</text>")));
+  EXPECT_EQ(swatch_update(area, "s", "#333333"), 0);
+  const std::vector<CharStyleRange> ranges = parse_char_styles(testing::by_element_id(area.root, "t")->attr("data-wexo-charstyles"));
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0].style.at("fill"), "#333333");
+  EXPECT_EQ(ranges[1].style.at("fill"), "#111");
+  EXPECT_EQ(area.history.size(), 1u);
   EXPECT_EQ(swatch_update(scene, "s", ""), 0);
 }
 
