@@ -3,9 +3,12 @@
 // Running Inkscape as the peer of the path benchmarks: the input as an SVG
 // file in a private folder, timed runs, and reading its result back.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -75,6 +78,34 @@ inline std::optional<double> inkscape_action_seconds(const PeerSvgFile& file, co
 inline std::optional<double> inkscape_action_seconds(const PeerSvgFile& file, const std::string& actions,
                                                      const std::filesystem::path& result, long* peak_kb = nullptr) {
   return inkscape_action_seconds(file, "select-all", actions, result, peak_kb);
+}
+
+// What a benchmark against Inkscape adds up over its iterations.
+struct PeerRun {
+  double inkscape_seconds = 0;
+  double korvi_seconds = 0;
+  long inkscape_peak_kb = 0;
+};
+
+// One iteration: Inkscape's `actions` on the selection (its time, start-up
+// subtracted, is the iteration's manual time), then `korvi`, timed. False,
+// with the benchmark marked as skipped, when Inkscape failed.
+inline bool run_against_inkscape(benchmark::State& state, const PeerSvgFile& file, const std::string& select,
+                                 const std::string& actions, const std::filesystem::path& result,
+                                 const std::function<void()>& korvi, PeerRun& run) {
+  long peak = 0;
+  const auto seconds = inkscape_action_seconds(file, select, actions, result, &peak);
+  if (!seconds) {
+    state.SkipWithError("inkscape failed");
+    return false;
+  }
+  run.inkscape_peak_kb = std::max(run.inkscape_peak_kb, peak);
+  const auto start = std::chrono::steady_clock::now();
+  korvi();
+  run.korvi_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.inkscape_seconds += *seconds;
+  state.SetIterationTime(*seconds);
+  return true;
 }
 
 // The "d" of the first path element of an SVG file Inkscape wrote.

@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/text/text_codecs.h"
 
 namespace svgscene {
 
@@ -39,7 +40,7 @@ Node text_node(std::string text) {
 
 Node title_element(std::string_view name) {
   Node title = make_container_element("se:title", {});
-  title.children.push_back(text_node(escape_text(name)));
+  title.children.push_back(text_node(xml_escape(name)));
   return title;
 }
 
@@ -80,7 +81,7 @@ bool commit_changed(Scene& scene, Transaction& tx) {
 // Replaces the title's children by the escaped name.
 void write_title(Transaction& tx, const Node& title, std::string_view name) {
   for (auto it = title.children.rbegin(); it != title.children.rend(); ++it) tx.remove(it->id);
-  tx.insert(title.id, 0, text_node(escape_text(name)));
+  tx.insert(title.id, 0, text_node(xml_escape(name)));
 }
 
 void apply_lock(Transaction& tx, std::uint64_t id, bool locked) {
@@ -135,20 +136,6 @@ std::string title_text(const Node& title) {
   return out;
 }
 
-std::string escape_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
 std::size_t count_elements(const Node& node) {
   std::size_t count = is_element(node) ? 1 : 0;
   for (const Node& child : node.children) count += count_elements(child);
@@ -186,7 +173,7 @@ bool identify_layers(Scene& scene, const IdSource& make_id) {
         names.push_back(title_text(*title));
       } else if (title == nullptr && child.attr("groupmode") == "layer" && !child.attr("label").empty()) {
         labelled.emplace_back(child.id, child.attr("label"));
-        names.push_back(escape_text(child.attr("label")));
+        names.push_back(xml_escape(child.attr("label")));
       } else {
         orphans.push_back(child.id);
       }

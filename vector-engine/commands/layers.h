@@ -22,7 +22,7 @@ namespace svgscene {
 
 struct LayerInfo {
   std::uint64_t id = 0;
-  std::string name;  // the title's text as stored (entities not decoded)
+  std::string name;  // the title's text as stored: entities not decoded, names written through xml_escape
   bool visible = true;
   bool locked = false;
 };
@@ -31,8 +31,6 @@ struct LayerInfo {
 const Node* find_title(const Node& node);
 // The title's text children joined, as stored.
 std::string title_text(const Node& title);
-// "&", "<" and ">" as entities: how names are stored in titles.
-std::string escape_text(std::string_view text);
 // Element nodes in the subtree, the node included.
 std::size_t count_elements(const Node& node);
 

@@ -14,6 +14,7 @@
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/text/char_styles.h"
+#include "vector-engine/text/text_codecs.h"
 
 namespace svgscene {
 
@@ -156,6 +157,8 @@ void write_pattern_json(std::string& out, const Node& pattern, std::string_view 
 }
 
 }  // namespace
+
+std::string format_number_fixed(double value) { return std::isfinite(value) ? format_6dp(value) : std::string("0"); }
 
 void write_json_string(std::string& out, std::string_view text) {
   out += '"';

@@ -17,6 +17,11 @@ namespace svgscene {
 // The element whose "id" attribute is the text, or null.
 using ElementById = std::function<const Node*(std::string_view id)>;
 
+// format_6dp ("12.5", "-45", "0" for 1e-7), with "0" for values that are
+// not finite: the numbers of the palettes' JSON records, never in exponent
+// form.
+std::string format_number_fixed(double value);
+
 // A quoted JSON string: '"' and '\' escaped, line feed, carriage return and
 // tab as \n, \r, \t, other bytes below 0x20 as \u00XX; all else unchanged.
 void write_json_string(std::string& out, std::string_view text);

@@ -6,27 +6,14 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
+#include "vector-engine/scene/node_state.h"
 
 namespace svgscene {
 
 namespace {
 
-bool measures_nothing(const Node& node) {
-  if (node.type != NodeType::element) return true;
-  switch (node.kind) {
-    case ElementKind::defs:
-    case ElementKind::linear_gradient:
-    case ElementKind::radial_gradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clip_path:
-    case ElementKind::filter:
-    case ElementKind::filter_primitive:
-      return true;
-    default:
-      return false;
-  }
-}
+// Definitions, paint servers, filters, and what is never drawn in place.
+bool measures_nothing(const Node& node) { return node.type != NodeType::element || is_non_rendering(node); }
 
 Rect own_box(const Node& root, const Node& node, const Mat3& world) {
   PathData path = shape_path(node);

@@ -3,8 +3,9 @@
 // World-space boxes of elements, in the root's coordinates. The visual box
 // is what Align and Distribute line up: the shape's exact outline or the
 // text's ink box, widened by the stroke, united with the descendants' boxes.
-// Definitions, paint servers, clip paths and filters measure nothing, hidden
-// elements measure like visible ones.
+// Definitions, paint servers, clip paths, filters and what is never drawn in
+// place (symbols, masks, markers, metadata) measure nothing; hidden elements
+// measure like visible ones.
 
 #include <cstdint>
 

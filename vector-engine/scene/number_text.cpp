@@ -16,11 +16,6 @@ std::string format_number_fixed4(double value) {
   return platform::format_trimmed(rounded, 4);
 }
 
-std::string format_number_fixed(double value) {
-  if (!std::isfinite(value)) return "0";
-  return platform::format_trimmed(value, 6);
-}
-
 std::string format_number_g(double value) {
   if (value == 0) return "0";
   char buf[32];

@@ -12,11 +12,6 @@ namespace svgscene {
 // zeros; "0" for zero and for values that are not finite.
 std::string format_number_fixed4(double value);
 
-// Six decimals with trailing zeros and a bare point removed ("12.5", "-45",
-// "0" for 1e-7 and for values that are not finite): the numbers of the
-// palettes' JSON records, never in exponent form.
-std::string format_number_fixed(double value);
-
 // The shortest printf "%.*g" text (precision 1 to 17) that reads back to the
 // same double: 10 gives "1e+01", 1/3 gives "0.3333333333333333".
 std::string format_number_g(double value);

@@ -90,18 +90,6 @@ TEST(ColourText, channels_to_and_from_hex) {
   EXPECT_EQ(rgb_hex(kNaN, 0.5, kInf), "#0001ff");
 }
 
-TEST(NumberText, fixed_writes_six_decimals_without_trailing_zeros_or_exponents) {
-  CommaLocale locale;
-  struct Case {
-    double value;
-    const char* text;
-  } cases[] = {
-      {100, "100"},   {12.5, "12.5"}, {-45, "-45"},   {0.0000001, "0"},  {-0.0000001, "0"},
-      {1e20, "100000000000000000000"}, {1.0 / 3, "0.333333"}, {0.0000006, "0.000001"}, {kNaN, "0"}, {-kInf, "0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(format_number_fixed(c.value), c.text) << c.value;
-}
-
 TEST(ColourText, paint_texts_read_as_colours_or_nothing) {
   CommaLocale locale;
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "vector-engine/geometry/element_references.h"
@@ -20,6 +22,9 @@ std::string describe(const std::string& body, const char* property = "fill") {
   if (!write_paint_json(out, by_id, *testing::by_element_id(f.scene.root, "t"), property)) return "-";
   return out;
 }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr const char* kStops = R"~(<stop offset="0" stop-color="#000"/><stop offset="1" stop-color="#fff"/>)~";
 constexpr const char* kStopsJson = R"~("stops":[{"offset":0,"color":"#000","opacity":1},{"offset":1,"color":"#fff","opacity":1}])~";
@@ -107,6 +112,17 @@ TEST(PaintDescriptions, pattern_tiles) {
   }
   EXPECT_EQ(describe(R"~(<pattern id="p" width="0"/><rect id="t" fill="url(#p)"/>)~"),
             R"~({"type":"pattern","id":"p","tile":"unknown","tileSize":12,"color":"#808080","background":"none"})~");
+}
+
+TEST(FormatNumberFixed, writes_six_decimals_without_trailing_zeros_or_exponents) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {100, "100"},   {12.5, "12.5"}, {-45, "-45"},   {0.0000001, "0"},  {-0.0000001, "0"},
+      {1e20, "100000000000000000000"}, {1.0 / 3, "0.333333"}, {0.0000006, "0.000001"}, {kNaN, "0"}, {-kInf, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_number_fixed(c.value), c.text) << c.value;
 }
 
 TEST(JsonString, escapes_quotes_backslashes_and_controls) {
