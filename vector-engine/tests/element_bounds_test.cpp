@@ -34,6 +34,12 @@ TEST(VisualBounds, world_boxes_with_stroke_and_descendants) {
   EXPECT_TRUE(visual_bounds_of(f.scene, 123456).empty());
 }
 
+TEST(VisualBounds, content_never_drawn_in_place_measures_nothing) {
+  Fixture f(R"~(<g id="g"><rect width="10" height="10"/><symbol><rect width="500" height="500"/></symbol>)~"
+            R"~(<mask><rect width="400" height="400"/></mask><marker><path d="M0 0L300 300"/></marker></g>)~");
+  expect_box(visual_bounds_of(f.scene, f.id("g")), 0, 0, 10, 10);
+}
+
 TEST(VisualBounds, text_measures_through_the_installed_hook) {
   Fixture f(R"~(<text id="t" x="3" y="4" transform="translate(100,0)">hi</text>)~");
   EXPECT_TRUE(visual_bounds_of(f.scene, f.id("t")).empty());
