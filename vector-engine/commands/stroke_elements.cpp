@@ -47,12 +47,13 @@ Node stroke_path_element(std::string id, std::string d, const ResolvedStroke& st
 }
 
 void apply_attr_pairs(Node& element, const std::vector<std::pair<std::string, std::string>>& pairs) {
-  for (const auto& [name, value] : pairs) {
-    auto it = std::find_if(element.attrs.begin(), element.attrs.end(), [&](const Attr& a) { return a.qname == name; });
+  for (const auto& pair : pairs) {
+    auto it = std::find_if(element.attrs.begin(), element.attrs.end(),
+                           [&pair](const Attr& a) { return a.qname == pair.first; });
     if (it == element.attrs.end()) {
-      element.attrs.push_back(make_attr(name, value));
+      element.attrs.push_back(make_attr(pair.first, pair.second));
     } else {
-      it->value = value;
+      it->value = pair.second;
       it->has_value = true;
       it->dirty = true;
     }
