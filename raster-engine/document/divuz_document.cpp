@@ -64,6 +64,13 @@ PixelLayer* DivuzDocument::single_pixel_layer() {
   return static_cast<PixelLayer*>(layers.roots.front().get());
 }
 
+std::uint8_t DivuzDocument::selection_value_at(std::int32_t row, std::int32_t col) const {
+  if (row < 0 || col < 0 || row >= height || col >= width) return 0;
+  return photodoc::selection_value_at(selection, row, col);
+}
+
+IRect DivuzDocument::selection_bounds() const { return selection.bounds.empty() ? IRect{} : selection.bounds; }
+
 std::int32_t quick_mask_channel_index(const DivuzDocument& document) {
   for (std::size_t i = 0; i < document.alpha_channels.size(); ++i) {
     const AlphaChannel& channel = document.alpha_channels[i];
@@ -72,10 +79,6 @@ std::int32_t quick_mask_channel_index(const DivuzDocument& document) {
   return -1;
 }
 
-std::uint8_t selection_value_at(const DivuzDocument& document, std::int32_t y, std::int32_t x) {
-  if (y < 0 || x < 0 || y >= document.height || x >= document.width) return 0;
-  return selection_value_at(document.selection, y, x);
-}
 
 std::uint8_t background_fill_value(Mode mode, std::int32_t channel, const ColorTable& table) {
   switch (mode) {

@@ -52,6 +52,11 @@ class DivuzDocument {
   // the document.
   bool validate(std::string* message = nullptr) const;
 
+  // The selection's coverage of canvas pixel (row, col); 0 off the canvas.
+  std::uint8_t selection_value_at(std::int32_t row, std::int32_t col) const;
+  // The selection's bounds; the zero rectangle when nothing is selected.
+  IRect selection_bounds() const;
+
   Mode mode = Mode::RGB;
   std::int32_t height = 0;
   std::int32_t width = 0;
@@ -78,9 +83,6 @@ class DivuzDocument {
 
 // The next value of the process-wide document counter (the first is 1).
 std::uint64_t next_document_serial();
-
-// The selection's coverage of document pixel (y, x); 0 outside the canvas.
-std::uint8_t selection_value_at(const DivuzDocument& document, std::int32_t y, std::int32_t x);
 
 // Index of the first Quick Mask channel with a plane, or -1.
 std::int32_t quick_mask_channel_index(const DivuzDocument& document);

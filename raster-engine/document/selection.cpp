@@ -4,6 +4,14 @@
 
 namespace photodoc {
 
+Selection Selection::clone() const {
+  Selection copy;
+  copy.bounds = bounds;
+  copy.hidden = hidden;
+  if (mask) copy.mask = mask->clone();
+  return copy;
+}
+
 bool selection_is_whole_image(const Selection& selection, std::int32_t height, std::int32_t width) {
   if (selection.bounds.empty() || selection.bounds != IRect{0, 0, height, width}) return false;
   if (!selection.mask || !selection.mask->has_data() || selection.mask->rows == 0) return true;
@@ -15,12 +23,12 @@ bool selection_is_whole_image(const Selection& selection, std::int32_t height, s
   return true;
 }
 
-std::uint8_t selection_value_at(const Selection& selection, std::int32_t y, std::int32_t x) {
+std::uint8_t selection_value_at(const Selection& selection, std::int32_t row, std::int32_t col) {
   const IRect& b = selection.bounds;
-  if (b.empty() || y < b.top || y >= b.bottom || x < b.left || x >= b.right) return 0;
+  if (b.empty() || row < b.top || row >= b.bottom || col < b.left || col >= b.right) return 0;
   if (!selection.mask || !selection.mask->has_data()) return 255;
   const Plane8& mask = *selection.mask;
-  const std::int32_t r = y - b.top, c = x - b.left;
+  const std::int32_t r = row - b.top, c = col - b.left;
   return r < mask.rows && c < mask.cols ? mask.row(r)[c] : 0;
 }
 

@@ -142,7 +142,7 @@ bool Coverage::build(const DivuzDocument& doc, const ChannelMask& mask, const IR
     for (std::int32_t j = 0; j < rect.width(); ++j) {
       const std::int32_t x = rect.left + j;
       std::uint32_t m = 255;
-      if (selected) m = canvas_only ? selection_value_at(doc, y, x) : selection_value_at(selection, y, x);
+      if (selected) m = canvas_only ? doc.selection_value_at(y, x) : selection_value_at(selection, y, x);
       if (mask.present) {
         const std::uint32_t f = mask.factor(y, x);
         if (f != 255) m = (m * f + 127) / 255;
