@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -50,40 +49,71 @@ bool average_u8(const View8& source, const View8& destination, const IRect& rect
 
 namespace {
 
-constexpr std::int32_t kStrip = 64;
+// Sums stay below 1999² * 255 + 1999² / 2 < 2^31, so they fit signed lanes.
+using Sum = std::int32_t;
 
-// One row of horizontal sums: line holds width + 2r clamped samples.
+// (sum + n / 2) / n through a double reciprocal corrected to the exact
+// quotient.
 KORVI_VECTOR_CLONES
-void sums_across(const std::uint8_t* line, std::int32_t width, std::int32_t r, std::uint32_t* out) {
-  std::uint32_t s = 0;
-  for (std::int32_t k = 0; k <= 2 * r; ++k) s += line[k];
-  out[0] = s;
-  for (std::int32_t x = 1; x < width; ++x) {
-    s += line[x + 2 * r] - line[x - 1];
-    out[x] = s;
-  }
-}
-
-// (sum + n / 2) / n for a strip of column sums, through a double reciprocal
-// corrected to the exact quotient.
-KORVI_VECTOR_CLONES
-void rounded_means(const std::uint32_t* sums, std::int32_t count, std::uint32_t n, double inverse, std::uint8_t* out) {
+void rounded_means(const Sum* sums, std::int32_t count, Sum n, double inverse, std::uint8_t* out) {
   for (std::int32_t c = 0; c < count; ++c) {
-    const std::uint32_t x = sums[c] + n / 2;
-    std::uint32_t q = static_cast<std::uint32_t>(x * inverse);
-    if (q * n > x) --q;
-    else if ((q + 1) * n <= x) ++q;
+    const Sum x = sums[c] + n / 2;
+    Sum q = static_cast<Sum>(x * inverse);
+    q -= q * n > x ? 1 : 0;
+    q += (q + 1) * n <= x ? 1 : 0;
     out[c] = static_cast<std::uint8_t>(q);
   }
 }
 
 KORVI_VECTOR_CLONES
-void slide(std::uint32_t* sums, const std::uint32_t* entering, const std::uint32_t* leaving, std::int32_t count) {
-  for (std::int32_t c = 0; c < count; ++c) sums[c] += entering[c] - leaving[c];
+void add_line(Sum* to, const std::uint8_t* line, std::int32_t count) {
+  for (std::int32_t k = 0; k < count; ++k) to[k] += line[k];
 }
+
+KORVI_VECTOR_CLONES
+void difference(const std::uint8_t* entering, const std::uint8_t* leaving, std::int32_t count, Sum* out) {
+  for (std::int32_t k = 0; k < count; ++k) out[k] = entering[k] - leaving[k];
+}
+
+// sums[x] += the sum of line[x .. x + 2r], for x = 0 .. width - 1.
+KORVI_VECTOR_CLONES
+void add_windows(const Sum* line, std::int32_t width, std::int32_t r, Sum* sums) {
+  Sum t = 0;
+  for (std::int32_t k = 0; k <= 2 * r; ++k) t += line[k];
+  sums[0] += t;
+  for (std::int32_t x = 1; x < width; ++x) {
+    t += line[x + 2 * r] - line[x - 1];
+    sums[x] += t;
+  }
+}
+
+// The band's source rows as lines of width + 2r samples over the columns
+// rect.left - r .. rect.right + r - 1, the plane's edge samples repeated.
+struct Lines {
+  const View8& source;
+  std::int32_t start, length, lead, body;
+
+  Lines(const View8& s, const IRect& rect, std::int32_t r)
+      : source(s), start(rect.left - r), length(rect.width() + 2 * r) {
+    lead = std::min(std::max(0, -start), length);
+    body = std::max(lead, std::min(length, source.cols - start));
+  }
+
+  void load(std::int32_t y, std::uint8_t* line) const {
+    const std::uint8_t* in = source.row(std::clamp(y, 0, source.rows - 1));
+    std::fill_n(line, lead, in[0]);
+    std::memcpy(line + lead, in + start + lead, static_cast<std::size_t>(body - lead));
+    std::fill(line + body, line + length, in[source.cols - 1]);
+  }
+};
 
 }  // namespace
 
+// Each band keeps the box sums of its current row, one per column: they
+// start as the window sums of the 2r + 1 rows' column sums and then slide
+// down by the window sums of the entering row minus the leaving one. The
+// integers are those of a horizontal pass followed by a vertical one, with
+// no plane-sized intermediate.
 bool box_blur_u8(const View8& source, const View8& destination, const IRect& rect, int radius, std::string* error) {
   if (!check_views(source, destination, rect, error)) return false;
   if (static_cast<unsigned>(radius) >= 1000) return refuse(error, "the Box Blur radius must be 1…999 px");
@@ -93,50 +123,41 @@ bool box_blur_u8(const View8& source, const View8& destination, const IRect& rec
     return true;
   }
   const std::int32_t r = radius, w = rect.width();
-  const std::int32_t g0 = std::max(0, rect.top - r), g1 = std::min(source.rows, rect.bottom + r);
-  const std::int32_t rows = std::max(1, g1 - g0);
-  std::unique_ptr<std::uint32_t[]> across(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(rows) * w]);
-  if (!across) return refuse(error, "could not allocate the Box Blur scratch buffer");
-  auto across_row = [&](std::int32_t i) { return across.get() + static_cast<std::size_t>(i) * w; };
+  const Lines lines(source, rect, r);
+  const Sum n = (2 * r + 1) * (2 * r + 1);
+  const double inverse = 1.0 / n;
   std::atomic<bool> ok{true};
-  parallel_bands({0, 0, rows, w}, 0, [&](const IRect& band) {
-    std::vector<std::uint8_t> line;
+  parallel_bands({0, 0, rect.height(), w}, 0, [&](const IRect& band) {
+    std::vector<std::uint8_t> entering, leaving;
+    std::vector<Sum> line_sums, sums;
     try {
-      line.resize(static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(r));
+      entering.resize(static_cast<std::size_t>(lines.length));
+      leaving.resize(entering.size());
+      line_sums.resize(entering.size());
+      sums.resize(static_cast<std::size_t>(w));
     } catch (const std::bad_alloc&) {
       ok.store(false, std::memory_order_relaxed);
       return;
     }
-    const std::int32_t start = rect.left - r, length = w + 2 * r;
-    const std::int32_t lead = std::min(std::max(0, -start), length);
-    const std::int32_t body = std::max(lead, std::min(length, source.cols - start));
+    const std::int32_t top = rect.top + band.top;
+    for (std::int32_t d = -r; d <= r; ++d) {
+      lines.load(top + d, entering.data());
+      add_line(line_sums.data(), entering.data(), lines.length);
+    }
+    add_windows(line_sums.data(), w, r, sums.data());
     for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::uint8_t* in = source.row(g0 + i);
-      std::fill_n(line.data(), lead, in[0]);
-      std::memcpy(line.data() + lead, in + start + lead, static_cast<std::size_t>(body - lead));
-      std::fill(line.data() + body, line.data() + length, in[source.cols - 1]);
-      sums_across(line.data(), w, r, across_row(i));
+      rounded_means(sums.data(), w, n, inverse, destination.row(i));
+      if (i + 1 == band.bottom) break;
+      const std::int32_t in_row = std::clamp(rect.top + i + r + 1, 0, source.rows - 1);
+      const std::int32_t out_row = std::clamp(rect.top + i - r, 0, source.rows - 1);
+      if (in_row == out_row) continue;
+      lines.load(in_row, entering.data());
+      lines.load(out_row, leaving.data());
+      difference(entering.data(), leaving.data(), lines.length, line_sums.data());
+      add_windows(line_sums.data(), w, r, sums.data());
     }
   });
   if (!ok) return refuse(error, "could not allocate the Box Blur band scratch");
-  const std::uint32_t n = static_cast<std::uint32_t>(2 * r + 1) * static_cast<std::uint32_t>(2 * r + 1);
-  const double inverse = 1.0 / n;
-  parallel_bands({0, 0, w, rect.height()}, 0, [&](const IRect& columns) {
-    std::uint32_t sums[kStrip];
-    for (std::int32_t c0 = columns.top; c0 < columns.bottom; c0 += kStrip) {
-      const std::int32_t count = std::min(kStrip, columns.bottom - c0);
-      auto row_at = [&](std::int32_t y) { return across_row(std::clamp(y, g0, g1 - 1) - g0) + c0; };
-      std::fill_n(sums, count, 0u);
-      for (std::int32_t d = -r; d <= r; ++d) {
-        const std::uint32_t* in = row_at(rect.top + d);
-        for (std::int32_t c = 0; c < count; ++c) sums[c] += in[c];
-      }
-      for (std::int32_t i = 0; i < rect.height(); ++i) {
-        rounded_means(sums, count, n, inverse, destination.row(i) + c0);
-        slide(sums, row_at(rect.top + i + r + 1), row_at(rect.top + i - r), count);
-      }
-    }
-  });
   return true;
 }
 
