@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/fan_out.h"
 #include "raster-engine/kernels/vector_clones.h"
@@ -14,15 +15,15 @@ namespace photodoc::fast {
 
 bool OwnedPlaneF::allocate(std::int32_t width, std::int32_t height) {
   plane = {};
-  samples.clear();
+  samples.reset();
   if (width < 1 || height < 1) return false;
-  try {
-    samples.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0.0f);
-  } catch (const std::bad_alloc&) {
-    samples = {};
-    return false;
-  }
-  plane = {samples.data(), width, height, width};
+  samples.reset(new (std::nothrow) float[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
+  if (!samples) return false;
+  plane = {samples.get(), width, height, width};
+  // Zeroing is the first touch of fresh pages: spread it over the workers.
+  platform::parallel_for(0, height, [this](int begin, int end) {
+    std::memset(plane.row(begin), 0, sizeof(float) * static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(end - begin));
+  }, 16);
   return true;
 }
 
@@ -113,7 +114,8 @@ void scaled_row(const double* sum, double factor, std::int32_t n, float* out) {
 
 }  // namespace
 
-bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, int threads, std::string* error) {
+bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, int threads, std::string* error,
+              OwnedPlaneF* scratch) {
   if (!source.valid()) return refuse(error, "box_mean: invalid source plane");
   if (!destination.valid() || destination.width != source.width || destination.height != source.height)
     return refuse(error, "box_mean: destination must have the source's size");
@@ -124,8 +126,10 @@ bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, 
     return true;
   }
   const std::int32_t r = std::min(radius, std::max(w, h));
-  OwnedPlaneF across;
-  if (!across.allocate(w, h)) return refuse(error, "box_mean: could not allocate the scratch plane");
+  OwnedPlaneF own;
+  OwnedPlaneF& across = scratch != nullptr ? *scratch : own;
+  if ((across.plane.width != w || across.plane.height != h) && !across.allocate(w, h))
+    return refuse(error, "box_mean: could not allocate the scratch plane");
   std::atomic<bool> ok{true};
   parallel_for(h, 8, threads, [&](int begin, int end) {
     std::vector<double> prefix;
@@ -138,22 +142,28 @@ bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, 
     for (int y = begin; y < end; ++y) box_row(source.row(y), w, r, prefix.data(), across.plane.row(y));
   });
   if (!ok) return refuse(error, "box_mean: could not allocate the scratch plane");
+  // The plan counts 64-column blocks; a range slides the sums of all its
+  // blocks down the rows together, so that each row is read in one run.
   const int blocks = (w + kBlock - 1) / kBlock;
   parallel_for(blocks, 1, threads, [&](int begin, int end) {
-    double sum[kBlock];
-    for (int b = begin; b < end; ++b) {
-      const std::int32_t x0 = b * kBlock, n = std::min(kBlock, w - x0);
-      std::fill_n(sum, n, 0.0);
-      for (std::int32_t y = 0; y <= std::min(r, h - 1); ++y) add_row(sum, across.plane.row(y) + x0, n);
-      for (std::int32_t y = 0; y < h; ++y) {
-        const std::int32_t count = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
-        scaled_row(sum, 1.0 / count, n, destination.row(y) + x0);
-        const std::int32_t leaving = y - r, entering = y + 1 + r;
-        slide_row(sum, leaving >= 0 ? across.plane.row(leaving) + x0 : nullptr,
-                  entering < h ? across.plane.row(entering) + x0 : nullptr, n);
-      }
+    const std::int32_t x0 = begin * kBlock, n = std::min(end * kBlock, w) - x0;
+    std::vector<double> sum;
+    try {
+      sum.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      ok.store(false, std::memory_order_relaxed);
+      return;
+    }
+    for (std::int32_t y = 0; y <= std::min(r, h - 1); ++y) add_row(sum.data(), across.plane.row(y) + x0, n);
+    for (std::int32_t y = 0; y < h; ++y) {
+      const std::int32_t count = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
+      scaled_row(sum.data(), 1.0 / count, n, destination.row(y) + x0);
+      const std::int32_t leaving = y - r, entering = y + 1 + r;
+      slide_row(sum.data(), leaving >= 0 ? across.plane.row(leaving) + x0 : nullptr,
+                entering < h ? across.plane.row(entering) + x0 : nullptr, n);
     }
   });
+  if (!ok) return refuse(error, "box_mean: could not allocate the scratch plane");
   return true;
 }
 

@@ -25,7 +25,10 @@ bool float_to_u8(const ConstPlaneF& source, std::uint8_t* destination, std::int3
 // to the plane and divided by the samples inside it. Sums in double, results
 // stored as float. The destination may be the source. radius 0 copies;
 // radii beyond the larger side act as that side. `threads` <= 0: the
-// process pool.
-bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, int threads, std::string* error);
+// process pool. `scratch` (optional) holds the horizontal pass, so that a
+// caller running several box means reuses one plane: it is allocated when
+// it does not have the source's size.
+bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, int threads, std::string* error,
+              OwnedPlaneF* scratch = nullptr);
 
 }  // namespace photodoc::fast

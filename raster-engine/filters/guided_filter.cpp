@@ -148,7 +148,10 @@ bool guided_filter(const ConstPlaneF& guide, const ConstPlaneF& input, const Gui
   enum { kMeanI, kMeanP, kCorrI, kCorrIp, kScratch, kCount };
   std::array<OwnedPlaneF, kCount> st;
   if (!allocate_all(st, kCount, g.width, g.height)) return refuse(error, kNoMemory);
-  auto box = [&](const ConstPlaneF& from, int to) { return box_mean(from, g.radius, st[to].plane, threads, error); };
+  OwnedPlaneF across;  // the box means' horizontal pass, shared
+  auto box = [&](const ConstPlaneF& from, int to) {
+    return box_mean(from, g.radius, st[to].plane, threads, error, &across);
+  };
   if (!box(I, kMeanI)) return false;
   product(I, I, st[kScratch].plane);
   if (!box(st[kScratch].plane, kCorrI)) return false;
@@ -233,7 +236,10 @@ bool guided_filter_color(const ConstPlaneF* guides, const ConstPlaneF& input, co
   constexpr int kPairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
   std::array<OwnedPlaneF, kCount> st;
   if (!allocate_all(st, kCount, g.width, g.height)) return refuse(error, kNoMemory);
-  auto box = [&](const ConstPlaneF& from, int to) { return box_mean(from, g.radius, st[static_cast<std::size_t>(to)].plane, threads, error); };
+  OwnedPlaneF across;  // the box means' horizontal pass, shared
+  auto box = [&](const ConstPlaneF& from, int to) {
+    return box_mean(from, g.radius, st[static_cast<std::size_t>(to)].plane, threads, error, &across);
+  };
   for (int k = 0; k < 3; ++k)
     if (!box(I[static_cast<std::size_t>(k)], kMean0 + k)) return false;
   if (!box(p, kMeanP)) return false;

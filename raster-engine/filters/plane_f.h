@@ -5,7 +5,7 @@
 // the caller says; the filter kernels use 0..1 (bytes times 1/255).
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace photodoc::fast {
 
@@ -38,17 +38,12 @@ struct ConstPlaneF {
 // width x height floats, zero-filled, with `plane` on them (stride = width).
 // Moving keeps the view pointing at the same floats; copying is not allowed.
 struct OwnedPlaneF {
-  std::vector<float> samples;
+  std::unique_ptr<float[]> samples;
   PlaneF plane;
 
-  OwnedPlaneF() = default;
-  OwnedPlaneF(OwnedPlaneF&&) = default;
-  OwnedPlaneF& operator=(OwnedPlaneF&&) = default;
-  OwnedPlaneF(const OwnedPlaneF&) = delete;
-  OwnedPlaneF& operator=(const OwnedPlaneF&) = delete;
-
-  // Replaces the samples by width x height zeros; false (and an empty plane)
-  // when the memory cannot be had or a side is below 1.
+  // Replaces the samples by width x height zeros, written in bands on the
+  // worker pool; false (and an empty plane) when the memory cannot be had or
+  // a side is below 1.
   bool allocate(std::int32_t width, std::int32_t height);
 };
 

@@ -184,7 +184,8 @@ bool laplacian_pyramid(const ConstPlaneF& source, int levels, Pyramid& out, int 
     if (!pyramid_up(view_of(out.levels[k + 1], out.widths[k + 1], out.heights[k + 1]), expanded.plane, threads, error))
       return false;
     float* level = out.levels[k].data();
-    for (std::size_t i = 0; i < expanded.samples.size(); ++i) level[i] -= expanded.samples[i];
+    const std::size_t count = out.levels[k].size();
+    for (std::size_t i = 0; i < count; ++i) level[i] -= expanded.samples[i];
   }
   return true;
 }
@@ -203,24 +204,22 @@ bool collapse_pyramid(const Pyramid& pyramid, const PlaneF& destination, int thr
         pyramid.levels[k].size() != static_cast<std::size_t>(pyramid.widths[k]) * static_cast<std::size_t>(pyramid.heights[k]))
       return refuse(error, "collapse_pyramid: a level's buffer does not match its size");
   }
-  std::vector<float> running;
-  try {
-    running = pyramid.levels[n - 1];
-  } catch (const std::bad_alloc&) {
+  OwnedPlaneF running;
+  if (!running.allocate(pyramid.widths[n - 1], pyramid.heights[n - 1]))
     return refuse(error, "collapse_pyramid: could not allocate the running plane");
-  }
+  std::copy(pyramid.levels[n - 1].begin(), pyramid.levels[n - 1].end(), running.samples.get());
   for (std::size_t k = n - 1; k-- > 0;) {
     OwnedPlaneF expanded;
     if (!expanded.allocate(pyramid.widths[k], pyramid.heights[k]))
       return refuse(error, "collapse_pyramid: could not allocate the running plane");
-    if (!pyramid_up(view_of(running, pyramid.widths[k + 1], pyramid.heights[k + 1]), expanded.plane, threads, error))
-      return false;
+    if (!pyramid_up(running.plane, expanded.plane, threads, error)) return false;
     const float* level = pyramid.levels[k].data();
-    for (std::size_t i = 0; i < expanded.samples.size(); ++i) expanded.samples[i] = level[i] + expanded.samples[i];
-    running = std::move(expanded.samples);
+    float* sum = expanded.samples.get();
+    for (std::size_t i = 0; i < pyramid.levels[k].size(); ++i) sum[i] = level[i] + sum[i];
+    running = std::move(expanded);
   }
   for (std::int32_t y = 0; y < destination.height; ++y)
-    std::memcpy(destination.row(y), running.data() + static_cast<std::size_t>(y) * destination.width,
+    std::memcpy(destination.row(y), running.plane.row(y),
                 sizeof(float) * destination.width);
   return true;
 }

@@ -117,7 +117,8 @@ bool through_grid(const View8& source, const View8& destination, const IRect& re
   if (!u8_to_float(source.row(area.top) + area.left, area.width(), area.height(), source.stride, plane.plane, error,
                    0.003921569f))
     return false;
-  const auto [lo_it, hi_it] = std::minmax_element(plane.samples.begin(), plane.samples.end());
+  const float* first = plane.samples.get();
+  const auto [lo_it, hi_it] = std::minmax_element(first, first + static_cast<std::size_t>(area.width()) * area.height());
   const double lo = *lo_it, hi = *hi_it;
   const double sigma_range = threshold / 624.6198844097104;
 
