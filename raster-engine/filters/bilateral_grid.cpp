@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 
+#include "platform/fma_clones.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/fan_out.h"
 #include "raster-engine/kernels/vector_clones.h"
@@ -49,45 +50,107 @@ std::vector<float> kernel_weights(const AxisKernel& k) {
   return w;
 }
 
-// Where a pixel lands in the grid: the lower corner and the fractions.
-struct Splat {
-  std::int64_t base = 0;  // index of the lower corner
-  double fx = 0, fy = 0, fz = 0;
+// Where a pixel lands along one axis: the lower cell and the fraction.
+struct Axis {
+  std::int64_t cell = 0;
+  double fraction = 0;
 };
 
+// The grid positions of a plane's columns and rows, computed once (they do
+// not depend on the edge value), and the edge axis per pixel.
 struct GridFrame {
   const BilateralGrid& g;
+  std::vector<Axis> columns, rows;
 
-  Splat at(std::int32_t x, std::int32_t y, float edge) const {
-    const double e = std::clamp(static_cast<double>(edge), g.edgeMin, g.edgeMax);
-    const double gx = x / g.spaceCell + g.padSpace, gy = y / g.spaceCell + g.padSpace;
-    const double gz = (e - g.edgeMin) / g.rangeCell + g.padRange;
-    const auto ix = static_cast<std::int64_t>(gx), iy = static_cast<std::int64_t>(gy),
-               iz = static_cast<std::int64_t>(gz);
-    return {ix + g.nx * (iy + g.ny * iz), gx - static_cast<double>(ix), gy - static_cast<double>(iy),
-            gz - static_cast<double>(iz)};
+  GridFrame(const BilateralGrid& grid, std::int32_t width, std::int32_t height) : g(grid) {
+    auto axis = [&](std::int32_t i) {
+      const double v = i / g.spaceCell + g.padSpace;
+      const auto cell = static_cast<std::int64_t>(v);
+      return Axis{cell, v - static_cast<double>(cell)};
+    };
+    columns.resize(static_cast<std::size_t>(width));
+    rows.resize(static_cast<std::size_t>(height));
+    for (std::int32_t x = 0; x < width; ++x) columns[static_cast<std::size_t>(x)] = axis(x);
+    for (std::int32_t y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = axis(y);
   }
 
-  // Calls visit(cell index, weight) for the eight corners in z-major order,
-  // skipping corners with a zero weight factor.
+  Axis edge_axis(float edge) const {
+    const double e = std::clamp(static_cast<double>(edge), g.edgeMin, g.edgeMax);
+    const double v = (e - g.edgeMin) / g.rangeCell + g.padRange;
+    const auto cell = static_cast<std::int64_t>(v);
+    return {cell, v - static_cast<double>(cell)};
+  }
+
+  // Calls visit(cell index, weight) for the eight corners around the pixel
+  // in z-major order, skipping corners with a zero weight factor.
   template <typename Visit>
-  void corners(const Splat& s, Visit&& visit) const {
-    const std::int64_t plane = static_cast<std::int64_t>(g.nx) * g.ny;
+  [[gnu::always_inline]] void corners(const Axis& x, const Axis& y, const Axis& z, Visit&& visit) const {
+    const std::int64_t nx = g.nx, plane = nx * g.ny;
+    const std::int64_t base = x.cell + nx * (y.cell + g.ny * z.cell);
     for (int dz = 0; dz < 2; ++dz) {
-      const double wz = dz ? s.fz : 1 - s.fz;
+      const double wz = dz ? z.fraction : 1 - z.fraction;
       if (wz == 0) continue;
       for (int dy = 0; dy < 2; ++dy) {
-        const double wy = dy ? s.fy : 1 - s.fy;
+        const double wy = dy ? y.fraction : 1 - y.fraction;
         if (wy == 0) continue;
         for (int dx = 0; dx < 2; ++dx) {
-          const double wx = dx ? s.fx : 1 - s.fx;
+          const double wx = dx ? x.fraction : 1 - x.fraction;
           if (wx == 0) continue;
-          visit(s.base + dz * plane + dy * g.nx + dx, wz * wy * wx);
+          visit(base + dz * plane + dy * nx + dx, wz * wy * wx);
         }
       }
     }
   }
 };
+
+// Splats pixel rows first .. last - 1 in order.
+KORVI_FMA_CLONES
+void splat_rows(const GridFrame& frame, const ConstPlaneF& input, const ConstPlaneF& edge, std::int32_t first,
+                std::int32_t last, float* values, float* weights) {
+  for (std::int32_t y = first; y < last; ++y) {
+    const float* in = input.row(y);
+    const float* e = edge.row(y);
+    const Axis& row = frame.rows[static_cast<std::size_t>(y)];
+    for (std::int32_t x = 0; x < input.width; ++x) {
+      const float v = in[x];
+      frame.corners(frame.columns[static_cast<std::size_t>(x)], row, frame.edge_axis(e[x]),
+                    [&](std::int64_t cell, double weight) {
+                      const float wf = static_cast<float>(weight);
+                      values[cell] = std::fma(wf, v, values[cell]);
+                      weights[cell] += wf;
+                    });
+    }
+  }
+}
+
+// Pixel rows are splatted in chunks of whole grid rows: a chunk writes its
+// own grid rows and the first of the next chunk, so the even chunks run
+// side by side, then the odd ones. A cell on a chunk border may sum its two
+// chunks' pixels in the other order than one pass down the rows would: the
+// same sums up to float rounding, and the same for any worker count.
+void splat(const GridFrame& frame, const ConstPlaneF& input, const ConstPlaneF& edge, int threads, BilateralGrid& g) {
+  const std::int64_t per_chunk = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(32 / g.spaceCell)));
+  std::vector<std::int32_t> starts;  // the first pixel row of every chunk, then the height
+  std::int64_t chunk = -1;
+  for (std::int32_t y = 0; y < input.height; ++y) {
+    const std::int64_t c = frame.rows[static_cast<std::size_t>(y)].cell / per_chunk;
+    if (c != chunk) {
+      starts.push_back(y);
+      chunk = c;
+    }
+  }
+  starts.push_back(input.height);
+  const int chunks = static_cast<int>(starts.size()) - 1;
+  for (int parity = 0; parity < 2; ++parity) {
+    const int count = (chunks - parity + 1) / 2;
+    parallel_for(count, 1, threads, [&](int begin, int end) {
+      for (int i = begin; i < end; ++i) {
+        const auto c = static_cast<std::size_t>(2 * i + parity);
+        splat_rows(frame, input, edge, starts[c], starts[c + 1], g.values.data(), g.weights.data());
+      }
+    });
+  }
+}
 
 // Lines that start at consecutive indices are blurred this many at a time,
 // interleaved in the scratch array, so that strided axes are read in runs.
@@ -213,20 +276,11 @@ bool bilateral_grid_build(const ConstPlaneF& input, const ConstPlaneF& edge, con
   } catch (const std::bad_alloc&) {
     return refuse(error, "bilateral_grid_build: could not allocate the grid");
   }
-  const GridFrame frame{g};
-  float* values = g.values.data();
-  float* weights = g.weights.data();
-  for (std::int32_t y = 0; y < h; ++y) {
-    const float* in = input.row(y);
-    const float* e = edge.row(y);
-    for (std::int32_t x = 0; x < w; ++x) {
-      const float v = in[x];
-      frame.corners(frame.at(x, y, e[x]), [&](std::int64_t cell, double weight) {
-        const float wf = static_cast<float>(weight);
-        values[cell] = std::fma(wf, v, values[cell]);
-        weights[cell] += wf;
-      });
-    }
+  try {
+    const GridFrame frame(g, w, h);
+    splat(frame, input, edge, options.threads, g);
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "bilateral_grid_build: could not allocate the grid");
   }
   grid = std::move(g);
   return true;
@@ -260,22 +314,30 @@ bool bilateral_grid_slice(const BilateralGrid& grid, const ConstPlaneF& input, c
     return refuse(error, "bilateral_grid_slice: invalid input or edge plane");
   if (!destination.valid() || destination.width != input.width || destination.height != input.height)
     return refuse(error, "bilateral_grid_slice: destination must have the input's size");
-  const GridFrame frame{grid};
-  parallel_for(input.height, 8, threads, [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-      const float* in = input.row(y);
-      const float* e = edge.row(y);
-      float* out = destination.row(y);
-      for (std::int32_t x = 0; x < input.width; ++x) {
-        double W = 0, V = 0;
-        frame.corners(frame.at(x, y, e[x]), [&](std::int64_t cell, double weight) {
-          W += weight * grid.weights[static_cast<std::size_t>(cell)];
-          V += weight * grid.values[static_cast<std::size_t>(cell)];
-        });
-        out[x] = W > 1e-12 ? static_cast<float>(V / W) : in[x];
+  try {
+    const GridFrame frame(grid, input.width, input.height);
+    const float* values = grid.values.data();
+    const float* weights = grid.weights.data();
+    parallel_for(input.height, 8, threads, [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        const float* in = input.row(y);
+        const float* e = edge.row(y);
+        float* out = destination.row(y);
+        const Axis& row = frame.rows[static_cast<std::size_t>(y)];
+        for (std::int32_t x = 0; x < input.width; ++x) {
+          double W = 0, V = 0;
+          frame.corners(frame.columns[static_cast<std::size_t>(x)], row, frame.edge_axis(e[x]),
+                        [&](std::int64_t cell, double weight) {
+                          W += weight * weights[cell];
+                          V += weight * values[cell];
+                        });
+          out[x] = W > 1e-12 ? static_cast<float>(V / W) : in[x];
+        }
       }
-    }
-  });
+    });
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "bilateral_grid_slice: could not allocate the grid positions");
+  }
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/bilateral_grid.h"
 #include "raster-engine/filters/float_planes.h"
@@ -20,17 +22,74 @@ namespace {
 constexpr int kLargestDirect = 15;
 constexpr std::int32_t kChunk = 256;  // output samples accumulated side by side
 
-// One tap (dy, dx) of the direct path over a chunk: the tap's neighbours
-// `line` (aligned with the chunk's samples), their centres, and the two sums.
-KORVI_VECTOR_CLONES
-void accumulate(const std::uint8_t* line, const std::uint8_t* centre, std::int32_t n, float spatial,
-                const float* range, float* num, float* den) {
-  for (std::int32_t x = 0; x < n; ++x) {
-    const std::int32_t v = line[x];
-    const float w = spatial * range[v - centre[x] + 255];
-    num[x] += w * static_cast<float>(v);
-    den[x] += w;
+// The direct path's window over one output row: rows[k] is the padded source
+// line of row offset k - r, with column x's own sample at rows[k][x + r].
+struct Window {
+  const std::uint8_t* const* rows;
+  const std::uint8_t* centre;  // the output row's own samples, column 0 first
+  const float* spatial;        // (2r + 1)² weights, row-major by dy
+  const float* range;          // 511 weights by v - c + 255
+  std::int32_t r;
+};
+
+// Sums of samples x0 .. x0 + n - 1 over the taps, dy outer and dx inner, as
+// single-precision w * v and w additions.
+void tap_sums_plain(const Window& t, std::int32_t x0, std::int32_t n, float* __restrict num, float* __restrict den) {
+  const std::int32_t side = 2 * t.r + 1;
+  std::fill_n(num, n, 0.0f);
+  std::fill_n(den, n, 0.0f);
+  const std::uint8_t* centre = t.centre + x0;
+  for (std::int32_t k = 0; k < side; ++k)
+    for (std::int32_t j = 0; j < side; ++j) {
+      const std::uint8_t* line = t.rows[k] + x0 + j;
+      const float spatial = t.spatial[k * side + j];
+      for (std::int32_t x = 0; x < n; ++x) {
+        const std::int32_t v = line[x];
+        const float w = spatial * t.range[v - centre[x] + 255];
+        num[x] += w * static_cast<float>(v);
+        den[x] += w;
+      }
+    }
+}
+
+[[gnu::target("default")]] void tap_sums(const Window& t, std::int32_t x0, std::int32_t n, float* __restrict num,
+                                         float* __restrict den) {
+  tap_sums_plain(t, x0, n, num, den);
+}
+
+// The same sums with sixteen samples held in registers through all the taps
+// and the range weights gathered; samples past the last block of sixteen go
+// the default way.
+[[gnu::target("avx2")]] void tap_sums(const Window& t, std::int32_t x0, std::int32_t n, float* __restrict num,
+                                      float* __restrict den) {
+  const std::int32_t side = 2 * t.r + 1;
+  const __m256i offset = _mm256_set1_epi32(255);
+  std::int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m128i c16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.centre + x0 + x));
+    const __m256i c0 = _mm256_cvtepu8_epi32(c16), c1 = _mm256_cvtepu8_epi32(_mm_srli_si128(c16, 8));
+    __m256 num0 = _mm256_setzero_ps(), num1 = num0, den0 = num0, den1 = num0;
+    for (std::int32_t k = 0; k < side; ++k) {
+      const std::uint8_t* line = t.rows[k] + x0 + x;
+      const float* weights = t.spatial + k * side;
+      for (std::int32_t j = 0; j < side; ++j) {
+        const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + j));
+        const __m256i v0 = _mm256_cvtepu8_epi32(v16), v1 = _mm256_cvtepu8_epi32(_mm_srli_si128(v16, 8));
+        const __m256 spatial = _mm256_set1_ps(weights[j]);
+        const __m256 w0 = _mm256_mul_ps(spatial, _mm256_i32gather_ps(t.range, _mm256_add_epi32(_mm256_sub_epi32(v0, c0), offset), 4));
+        const __m256 w1 = _mm256_mul_ps(spatial, _mm256_i32gather_ps(t.range, _mm256_add_epi32(_mm256_sub_epi32(v1, c1), offset), 4));
+        num0 = _mm256_add_ps(num0, _mm256_mul_ps(w0, _mm256_cvtepi32_ps(v0)));
+        num1 = _mm256_add_ps(num1, _mm256_mul_ps(w1, _mm256_cvtepi32_ps(v1)));
+        den0 = _mm256_add_ps(den0, w0);
+        den1 = _mm256_add_ps(den1, w1);
+      }
+    }
+    _mm256_storeu_ps(num + x, num0);
+    _mm256_storeu_ps(num + x + 8, num1);
+    _mm256_storeu_ps(den + x, den0);
+    _mm256_storeu_ps(den + x + 8, den1);
   }
+  if (x < n) tap_sums_plain(t, x0 + x, n - x, num + x, den + x);
 }
 
 KORVI_VECTOR_CLONES
@@ -66,9 +125,11 @@ bool direct(const View8& source, const View8& destination, const IRect& rect, in
     // each padded to columns rect.left - r .. rect.right + r - 1.
     const std::int32_t count = band.height() + 2 * r;
     std::vector<std::uint8_t> lines;
+    std::vector<const std::uint8_t*> rows;
     std::vector<float> num, den;
     try {
       lines.resize(static_cast<std::size_t>(count) * length);
+      rows.resize(static_cast<std::size_t>(side));
       num.resize(kChunk);
       den.resize(kChunk);
     } catch (const std::bad_alloc&) {
@@ -86,18 +147,13 @@ bool direct(const View8& source, const View8& destination, const IRect& rect, in
       std::fill(line + body, line + length, in[source.cols - 1]);
     }
     for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::uint8_t* centre_line = lines.data() + static_cast<std::size_t>(i - band.top + r) * length + r;
+      for (std::int32_t k = 0; k < side; ++k)
+        rows[static_cast<std::size_t>(k)] = lines.data() + static_cast<std::size_t>(i - band.top + k) * length;
+      const Window window{rows.data(), rows[static_cast<std::size_t>(r)] + r, spatial.data(), range.data(), r};
       for (std::int32_t x0 = 0; x0 < w; x0 += kChunk) {
         const std::int32_t n = std::min(kChunk, w - x0);
-        std::fill_n(num.data(), n, 0.0f);
-        std::fill_n(den.data(), n, 0.0f);
-        for (std::int32_t dy = -r; dy <= r; ++dy) {
-          const std::uint8_t* line = lines.data() + static_cast<std::size_t>(i - band.top + r + dy) * length + r + x0;
-          const float* weights = spatial.data() + static_cast<std::size_t>(dy + r) * side + r;
-          for (std::int32_t dx = -r; dx <= r; ++dx)
-            accumulate(line + dx, centre_line + x0, n, weights[dx], range.data(), num.data(), den.data());
-        }
-        finish(num.data(), den.data(), centre_line + x0, n, destination.row(i) + x0);
+        tap_sums(window, x0, n, num.data(), den.data());
+        finish(num.data(), den.data(), window.centre + x0, n, destination.row(i) + x0);
       }
     }
   });
