@@ -1,6 +1,7 @@
 #include "raster-engine/kernels/fast_kernel_table.h"
 
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/kernels/blur_and_stylize_handlers.h"
 #include "raster-engine/kernels/classic_handlers.h"
 
 namespace photodoc::fast {
@@ -31,18 +32,18 @@ constexpr FastKernelRow kTable[] = {
     {"gaussian_blur", gaussian_blur_handler8, gaussian_blur_handler16},
     {"unsharp_mask", unsharp_mask_handler8, unsharp_mask_handler16},
     {"high_pass", high_pass_handler8, high_pass_handler16},
-    {"motion_blur", nullptr, nullptr},
-    {"color_halftone", nullptr, nullptr},
-    {"crystallize", nullptr, nullptr},
-    {"pointillize", nullptr, nullptr},
-    {"hexagonal_pixelate", nullptr, nullptr},
-    {"dot_screen", nullptr, nullptr},
-    {"local_contrast", nullptr, nullptr},
+    {"motion_blur", motion_blur_handler8, motion_blur_handler16},
+    {"color_halftone", color_halftone_handler8, nullptr},
+    {"crystallize", crystallize_handler8, nullptr},
+    {"pointillize", pointillize_handler8, nullptr},
+    {"hexagonal_pixelate", hexagonal_pixelate_handler8, nullptr},
+    {"dot_screen", dot_screen_handler8, nullptr},
+    {"local_contrast", local_contrast_handler8, nullptr},
     {"descreen", nullptr, nullptr},
     {"remove_object", nullptr, nullptr},
-    {"average", nullptr, nullptr},
-    {"box_blur", nullptr, nullptr},
-    {"surface_blur", nullptr, nullptr},
+    {"average", average_handler8, nullptr},
+    {"box_blur", box_blur_handler8, nullptr},
+    {"surface_blur", surface_blur_handler8, nullptr},
     {"denoise", nullptr, nullptr},
     {"reduce_jpeg_artifacts", nullptr, nullptr},
     {"oil_paint", nullptr, nullptr},
@@ -56,9 +57,9 @@ constexpr FastKernelRow kTable[] = {
     {"deblur", nullptr, nullptr},
     {"skin_smoothing", nullptr, nullptr},
     {"red_eye", nullptr, nullptr},
-    {"emboss", nullptr, nullptr},
-    {"solarize", nullptr, nullptr},
-    {"glowing_edges", nullptr, nullptr},
+    {"emboss", emboss_handler8, nullptr},
+    {"solarize", solarize_handler8, nullptr},
+    {"glowing_edges", glowing_edges_handler8, nullptr},
     {"halftone_pattern", nullptr, nullptr},
     {"long_shadow", nullptr, nullptr},
     {"clouds", nullptr, nullptr},
