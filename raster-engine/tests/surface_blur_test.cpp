@@ -71,7 +71,8 @@ TEST(SurfaceBlur, the_direct_road_gives_exactly_the_single_precision_sums) {
   struct Case {
     int radius, threshold;
     IRect rect;
-  } cases[] = {{1, 2, {0, 0, 96, 133}}, {4, 40, {3, 5, 90, 130}}, {9, 255, {0, 7, 96, 124}}, {15, 60, {10, 0, 86, 133}}};
+  } cases[] = {
+      {1, 2, {0, 0, 96, 133}}, {4, 40, {3, 5, 90, 130}}, {9, 255, {0, 7, 96, 124}}, {15, 60, {10, 0, 86, 133}}};
   for (const Case& c : cases) {
     Plane8T out(c.rect.height(), c.rect.width());
     ASSERT_TRUE(surface_blur_u8(src.view(), out.view(), c.rect, c.radius, c.threshold, nullptr));
