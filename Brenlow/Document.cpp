@@ -16,6 +16,7 @@
 #include "platform/notification_center.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
+#include "platform/set_error.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
   bool ok = false;
   if (platform::read_file(url, &bytes, &read_error)) {
     ok = readFromData(bytes, type, error);
-  } else if (error) {
-    *error = read_error;
+  } else {
+    platform::set_error(error, read_error);
   }
   if (ok) file_url_ = url;
   platform::perf_log("open: Document.read TOTAL " + platform::perf_ms(platform::now_ms() - start) +
@@ -127,7 +128,7 @@ bool Document::readFromData(const std::string& bytes, const std::string& type, s
 
 bool Document::read_contents(const std::string& bytes, const std::string& type, std::string* error) {
   auto fail = [&](std::string sentence) {
-    if (error) *error = std::move(sentence);
+    platform::set_error(error, sentence);
     return false;
   };
   svg_string.clear();

@@ -15,6 +15,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/perf_log.h"
+#include "platform/set_error.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/pixel_layer.h"
 
@@ -128,7 +129,7 @@ void WexoDivuzModel::wireHistoryMemoryPolicy() {
 
 bool WexoDivuzModel::requireDocument(std::string* error) const {
   if (doc_) return true;
-  if (error) *error = "There is no raster document.";
+  platform::set_error(error, "There is no raster document.");
   return false;
 }
 

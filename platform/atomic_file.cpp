@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/set_error.h"
+
 namespace platform {
 
 namespace {
@@ -40,7 +42,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (err) *err = sentence("Could not write", path, errno);
+    set_error(err, sentence("Could not write", path, errno));
     return false;
   }
   ::flock(fd, LOCK_EX);
@@ -49,7 +51,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
   auto fail = [&](int error) {
     ::close(fd);
     ::unlink(name.data());
-    if (err) *err = sentence("Could not write", path, error);
+    set_error(err, sentence("Could not write", path, error));
     return false;
   };
   const char* p = bytes.data();
@@ -69,7 +71,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
     int error = errno;
     ::close(fd);
     ::unlink(name.data());
-    if (err) *err = sentence("Could not replace", path, error);
+    set_error(err, sentence("Could not replace", path, error));
     return false;
   }
   // Closed only now, so the lock covers the temporary name until it is gone;
@@ -114,18 +116,18 @@ int remove_stale_temporaries(const std::filesystem::path& path) {
 bool read_file(const std::filesystem::path& path, std::string* out, std::string* err, std::size_t max_bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (err) *err = sentence("Could not open", path, errno);
+    set_error(err, sentence("Could not open", path, errno));
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (err) *err = "Could not read " + path.string() + ": it is not a regular file.";
+    set_error(err, "Could not read " + path.string() + ": it is not a regular file.");
     return false;
   }
   if (static_cast<std::size_t>(st.st_size) > max_bytes) {
     ::close(fd);
-    if (err) *err = "Could not read " + path.string() + ": the file is too large.";
+    set_error(err, "Could not read " + path.string() + ": the file is too large.");
     return false;
   }
   std::string data;
@@ -137,7 +139,7 @@ bool read_file(const std::filesystem::path& path, std::string* out, std::string*
       if (errno == EINTR) continue;
       int error = errno;
       ::close(fd);
-      if (err) *err = sentence("Could not read", path, error);
+      set_error(err, sentence("Could not read", path, error));
       return false;
     }
     if (n == 0) break;

@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/set_error.h"
 
 namespace platform {
 
@@ -25,7 +26,7 @@ bool parse_object(const std::filesystem::path& file, nlohmann::json* out, std::s
   if (!read_file(file, &text, err, kMaxFileBytes)) return false;
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    if (err) *err = "it is not a JSON object";
+    set_error(err, "it is not a JSON object");
     return false;
   }
   *out = std::move(parsed);
@@ -128,7 +129,7 @@ bool UserDefaults::write_locked(std::string* err) const {
   std::string why;
   if (!ensure_private_dir(file_.parent_path(), &why) ||
       !write_file_atomically(file_, values_.dump(1, '\t'), &why)) {
-    if (err) *err = why;
+    set_error(err, why);
     return false;
   }
   stamp_ = stamp_now();
@@ -139,7 +140,7 @@ bool UserDefaults::save(std::string* err) const {
   std::lock_guard lock(mutex_);
   std::string why;
   if (!ensure_private_dir(file_.parent_path(), &why)) {
-    if (err) *err = why;
+    set_error(err, why);
     return false;
   }
   FileLock file_lock(file_);

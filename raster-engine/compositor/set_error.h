@@ -1,15 +1,18 @@
 #pragma once
 
-// The one way the raster engine hands a failure sentence to its caller.
+// The raster engine's and the importers' names for platform::set_error.
 
 #include <string>
 #include <string_view>
 
+#include "platform/set_error.h"
+
 namespace photodoc {
 
-// Replaces *error with the sentence; a null error is allowed and ignored.
-inline void set_error(std::string* error, std::string_view message) {
-  if (error) error->assign(message);
+using platform::set_error;
+
+inline std::string* set_error_text(std::string* error, std::string_view text) {
+  return platform::set_error(error, text);
 }
 
 }  // namespace photodoc

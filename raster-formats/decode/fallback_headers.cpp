@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster-engine/compositor/set_error.h"
+#include "platform/set_error.h"
 #include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/decode_sentences.h"
@@ -35,7 +35,7 @@ bool InputBytes::read(std::uint64_t offset, void* out, std::size_t n) const {
 namespace {
 
 bool refuse(std::string* err, const std::string& text) {
-  set_error(err, text);
+  platform::set_error(err, text);
   return false;
 }
 

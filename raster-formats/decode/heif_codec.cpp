@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
@@ -82,7 +83,7 @@ class HeifCodec final : public ImageCodec {
     heif_image_handle* handle = nullptr;
     if (e.code == heif_error_Ok) e = heif_context_get_primary_image_handle(ctx_.get(), &handle);
     if (e.code != heif_error_Ok) {
-      if (err) *err = failure_sentence(e, data_);
+      platform::set_error(err, failure_sentence(e, data_));
       return false;
     }
     handle_.reset(handle);
@@ -109,7 +110,7 @@ class HeifCodec final : public ImageCodec {
     const heif_error e = heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB, chroma, nullptr);
     std::unique_ptr<heif_image, ImageDeleter> img(decoded);
     if (e.code != heif_error_Ok || !img) {
-      if (err) *err = failure_sentence(e, data_);
+      platform::set_error(err, failure_sentence(e, data_));
       return false;
     }
     const int w = heif_image_get_width(img.get(), heif_channel_interleaved);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/system_formats.h"
@@ -111,7 +112,7 @@ void read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
 }
 
 [[gnu::noinline]] void report_damage(std::string* err, const JpegError& e) {
-  if (err) *err = e.cut_short ? cut_short_sentence("JPEG") : damaged_sentence("JPEG", e.message);
+  platform::set_error(err, e.cut_short ? cut_short_sentence("JPEG") : damaged_sentence("JPEG", e.message));
 }
 
 bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::string* err) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/file_reader.h"
@@ -119,7 +120,7 @@ bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string
     if (type == chunk_type("eXIf")) out->exif = read_exif_block(data);
   }
   if (out->ihdr.empty()) {
-    if (err) *err = "The PNG file has no image header.";
+    platform::set_error(err, "The PNG file has no image header.");
     return false;
   }
   return true;
@@ -309,7 +310,7 @@ bool decode_png_stream(PngRead* read, bool native, DecodedImage* out, std::strin
   PngExtras extras;
   if (!run_libpng(read, native, out, &extras, sink)) {
     out->pixels.reset();
-    if (err) *err = read->cut_short ? cut_short_sentence("PNG") : damaged_sentence("PNG", read->message);
+    platform::set_error(err, read->cut_short ? cut_short_sentence("PNG") : damaged_sentence("PNG", read->message));
     return false;
   }
   if (sink && out->has_pixels()) {
@@ -360,7 +361,7 @@ bool scan_file_layout(const FileReader& file, std::uint64_t length, PngLayout* o
     at += 12 + std::uint64_t(chunk_length);
   }
   if (out->ihdr.empty()) {
-    if (err) *err = "The PNG file has no image header.";
+    platform::set_error(err, "The PNG file has no image header.");
     return false;
   }
   return true;
@@ -490,7 +491,7 @@ class PngCodec final : public ImageCodec {
 bool plausible_header(const PngLayout& layout, std::string* err) {
   const std::uint32_t w = be32(layout.ihdr.data()), h = be32(layout.ihdr.data() + 4);
   if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) {
-    if (err) *err = "The PNG file declares an impossible size.";
+    platform::set_error(err, "The PNG file declares an impossible size.");
     return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
@@ -278,13 +279,13 @@ class TiffCodec final : public ImageCodec {
   bool open(std::string* err) {
     TiffHandle tif = open_tiff(&mem_);
     if (!tif) {
-      if (err) *err = runs_past_end(mem_, nullptr) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
+      platform::set_error(err, runs_past_end(mem_, nullptr) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error));
       return false;
     }
     TIFF* t = tif.get();
     std::uint32_t w = 0, h = 0;
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) || w == 0 || h == 0) {
-      if (err) *err = "The TIFF file has no image size.";
+      platform::set_error(err, "The TIFF file has no image size.");
       return false;
     }
     props_.pixel_width = w;
@@ -345,7 +346,7 @@ class TiffCodec final : public ImageCodec {
  private:
   bool fail(DecodedImage* out, std::string* err, TIFF* tif) {
     out->pixels.reset();
-    if (err) *err = runs_past_end(mem_, tif) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
+    platform::set_error(err, runs_past_end(mem_, tif) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error));
     return false;
   }
 
@@ -367,7 +368,7 @@ class TiffCodec final : public ImageCodec {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) {
       out->pixels.reset();
-      if (err) *err = std::string("This kind of TIFF image cannot be read: ") + message + ".";
+      platform::set_error(err, std::string("This kind of TIFF image cannot be read: ") + message + ".");
       return false;
     }
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);

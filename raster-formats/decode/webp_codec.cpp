@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
@@ -77,7 +78,7 @@ class WebpCodec final : public ImageCodec {
   bool decode_still(DecodedImage* out, std::string* err) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(data_.data(), data_.size(), &config.input) != VP8_STATUS_OK) {
-      if (err) *err = failure_sentence(data_);
+      platform::set_error(err, failure_sentence(data_));
       return false;
     }
     const bool alpha = config.input.has_alpha;
@@ -92,7 +93,7 @@ class WebpCodec final : public ImageCodec {
     if (WebPDecode(data_.data(), data_.size(), &config) != VP8_STATUS_OK) {
       WebPFreeDecBuffer(&config.output);
       out->pixels.reset();
-      if (err) *err = failure_sentence(data_);
+      platform::set_error(err, failure_sentence(data_));
       return false;
     }
     WebPFreeDecBuffer(&config.output);
@@ -111,7 +112,7 @@ class WebpCodec final : public ImageCodec {
       next_frame_ = 0;
     }
     if (!anim_) {
-      if (err) *err = failure_sentence(data_);
+      platform::set_error(err, failure_sentence(data_));
       return false;
     }
     if (index < next_frame_) {
@@ -124,7 +125,7 @@ class WebpCodec final : public ImageCodec {
       if (!WebPAnimDecoderGetNext(anim_.get(), &frame, &timestamp) || !frame) {
         WebPAnimDecoderReset(anim_.get());
         next_frame_ = 0;
-        if (err) *err = failure_sentence(data_);
+        platform::set_error(err, failure_sentence(data_));
         return false;
       }
     }
@@ -154,7 +155,7 @@ std::unique_ptr<ImageCodec> open_webp_codec(const EncodedInput& input, const Sys
   const WebPData data{input.bytes.data(), input.bytes.size()};
   WebPDemuxer* demux = WebPDemux(&data);
   if (!demux) {
-    if (err) *err = failure_sentence(input.bytes);
+    platform::set_error(err, failure_sentence(input.bytes));
     return nullptr;
   }
   return std::make_unique<WebpCodec>(input.bytes, demux);

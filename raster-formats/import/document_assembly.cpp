@@ -70,11 +70,6 @@ std::vector<Plane8> allocate_planes(int count, std::int32_t height, std::int32_t
 
 }  // namespace
 
-std::string* set_error_text(std::string* error, const std::string& text) {
-  if (error != &text) set_error(error, text);
-  return error;
-}
-
 bool image_size_supported(std::int64_t width, std::int64_t height) {
   return width >= 1 && width <= kMaxDocumentWidth && height >= 1 && height <= kMaxDocumentHeight;
 }

@@ -9,22 +9,21 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "platform/set_error.h"
+
 namespace svgscene {
 
 namespace {
 
-void setError(std::string* err, std::string message) {
-  if (err) *err = std::move(message);
-}
 
 bool sizeAllowed(std::uint64_t width, std::uint64_t height, std::string* err) {
   if (width == 0 || height == 0) {
-    setError(err, "The picture has no pixels.");
+    platform::set_error(err, "The picture has no pixels.");
     return false;
   }
   if (width > static_cast<std::uint64_t>(kMaxImageSide) || height > static_cast<std::uint64_t>(kMaxImageSide) ||
       width * height > static_cast<std::uint64_t>(kMaxImagePixels)) {
-    setError(err, "The picture is too large to decode.");
+    platform::set_error(err, "The picture is too large to decode.");
     return false;
   }
   return true;
@@ -61,7 +60,7 @@ ImageRef decodePng(std::string_view bytes, std::string* err) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    setError(err, std::string("The PNG picture could not be read: ") + image.message + ".");
+    platform::set_error(err, std::string("The PNG picture could not be read: ") + image.message + ".");
     return {};
   }
   if (!sizeAllowed(image.width, image.height, err)) {
@@ -73,13 +72,13 @@ ImageRef decodePng(std::string_view bytes, std::string* err) {
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height)));
   if (!surface) {
     png_image_free(&image);
-    setError(err, "There is not enough memory for the picture.");
+    platform::set_error(err, "There is not enough memory for the picture.");
     return {};
   }
   cairo_surface_flush(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   if (!png_image_finish_read(&image, nullptr, cairo_image_surface_get_data(surface.get()), stride, nullptr)) {
-    setError(err, std::string("The PNG picture is damaged: ") + image.message + ".");
+    platform::set_error(err, std::string("The PNG picture is damaged: ") + image.message + ".");
     return {};
   }
   premultiplyRows(surface.get());
@@ -188,11 +187,11 @@ ImageRef decodeJpeg(std::string_view bytes, std::string* err) {
                                            static_cast<unsigned long>(bytes.size()), message, sizeof message,
                                            &too_large);
   if (too_large) {
-    setError(err, "The picture is too large to decode.");
+    platform::set_error(err, "The picture is too large to decode.");
     return {};
   }
   if (surface == nullptr) {
-    setError(err, std::string("The JPEG picture could not be read: ") + message + ".");
+    platform::set_error(err, std::string("The JPEG picture could not be read: ") + message + ".");
     return {};
   }
   return adopt_surface(surface);
@@ -224,7 +223,7 @@ ImageRef decode_image(std::string_view bytes, std::string* err) {
       static_cast<unsigned char>(bytes[1]) == 0xd8 && static_cast<unsigned char>(bytes[2]) == 0xff) {
     return decodeJpeg(bytes, err);
   }
-  setError(err, "The picture is not in a format that can be shown (PNG or JPEG).");
+  platform::set_error(err, "The picture is not in a format that can be shown (PNG or JPEG).");
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "packages/utilities/foundation/extensions.h"
+#include "platform/set_error.h"
 #include "platform/user_defaults.h"
 
 namespace {
@@ -98,9 +99,6 @@ bool finite_value(const std::int64_t&) { return true; }
 bool finite_value(const std::vector<std::string>&) { return true; }
 bool finite_value(const double& d) { return std::isfinite(d); }
 
-void set_error(std::string* err, std::string sentence) {
-  if (err) *err = std::move(sentence);
-}
 
 }  // namespace
 
@@ -120,14 +118,14 @@ bool CRSettings::to_json(json* out, std::string* err) const {
       if (!field) return;
       if (!finite_value(*field)) {
         ok = false;
-        set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
+        platform::set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
         return;
       }
       object[key] = *field;
     } else {
       if (!finite_value(field)) {
         ok = false;
-        set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
+        platform::set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
         return;
       }
       object[key] = field;
@@ -139,7 +137,7 @@ bool CRSettings::to_json(json* out, std::string* err) const {
 
 std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string* err) {
   if (!stored.is_object()) {
-    set_error(err, "The stored settings are not a JSON object.");
+    platform::set_error(err, "The stored settings are not a JSON object.");
     return std::nullopt;
   }
   CRSettings record;
@@ -157,7 +155,7 @@ std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string*
       typename Field::value_type value{};
       if (!read_value(*it, &value)) {
         ok = false;
-        set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
+        platform::set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
                            type_name(&value) + " was expected).");
         return;
       }
@@ -165,12 +163,12 @@ std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string*
     } else {
       if (missing) {
         ok = false;
-        set_error(err, std::string("The stored settings have no value for the key \"") + key + "\".");
+        platform::set_error(err, std::string("The stored settings have no value for the key \"") + key + "\".");
         return;
       }
       if (!read_value(*it, &field)) {
         ok = false;
-        set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
+        platform::set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
                            type_name(&field) + " was expected).");
       }
     }
