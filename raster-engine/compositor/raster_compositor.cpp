@@ -399,7 +399,6 @@ RasterCompositor::~RasterCompositor() {
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   if (composite_) cairo_surface_destroy(composite_);
   if (display_) cairo_surface_destroy(display_);
-  if (display_transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(display_transform_));
 }
 
 void RasterCompositor::mark_layer_dirty(std::uint64_t layer_id, const IRect& rect) {

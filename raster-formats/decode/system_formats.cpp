@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_order.h"
 #include "raster-formats/import/name_tests.h"
 
 namespace photodoc {
@@ -13,11 +14,6 @@ using Head = std::span<const std::uint8_t>;
 
 bool starts_with(Head h, const void* magic, std::size_t n, std::size_t at = 0) {
   return h.size() >= at + n && std::memcmp(h.data() + at, magic, n) == 0;
-}
-
-std::uint32_t be32(Head h, std::size_t at) {
-  return (std::uint32_t(h[at]) << 24) | (std::uint32_t(h[at + 1]) << 16) | (std::uint32_t(h[at + 2]) << 8) |
-         std::uint32_t(h[at + 3]);
 }
 
 bool is_png(Head h) { return starts_with(h, "\x89PNG\r\n\x1a\n", 8); }
@@ -35,7 +31,7 @@ bool is_jxl(Head h) {
 // The brands of an ISO base media file's leading 'ftyp' box: major first.
 bool has_brand(Head h, std::initializer_list<const char*> brands) {
   if (h.size() < 16 || !starts_with(h, "ftyp", 4, 4)) return false;
-  std::size_t box = be32(h, 0);
+  std::size_t box = platform::load_be32(h.data());
   if (box < 16) return false;
   box = std::min(box, h.size());
   for (std::size_t at = 8; at + 4 <= box; at += (at == 8 ? 8 : 4)) {
@@ -51,8 +47,7 @@ bool is_heif(Head h) { return !is_avif(h) && !is_heic(h) && has_brand(h, {"mif1"
 
 bool is_bmp(Head h) {
   if (!starts_with(h, "BM", 2) || h.size() < 18) return false;
-  const std::uint32_t header = std::uint32_t(h[14]) | (std::uint32_t(h[15]) << 8) | (std::uint32_t(h[16]) << 16) |
-                               (std::uint32_t(h[17]) << 24);
+  const std::uint32_t header = platform::load_u32(h.data() + 14, true);
   return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
          header == 124;
 }

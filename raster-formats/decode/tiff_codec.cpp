@@ -12,8 +12,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/set_error.h"
-#include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -73,20 +73,21 @@ std::uint64_t field_type_size(std::uint16_t type) {
 bool first_directory_runs_past_end(std::span<const std::uint8_t> d) {
   if (d.size() < 8) return true;
   const bool little = d[0] == 'I';
-  const bool big = load_u16(d.data() + 2, little) == 43;
+  const bool big = platform::load_u16(d.data() + 2, little) == 43;
   if (big && d.size() < 16) return true;
-  const std::uint64_t first = big ? load_uint(d.data() + 8, 8, little) : load_u32(d.data() + 4, little);
+  const std::uint64_t first =
+      big ? platform::load_uint(d.data() + 8, 8, little) : platform::load_u32(d.data() + 4, little);
   const std::uint64_t count_size = big ? 8 : 2, entry_size = big ? 20 : 12, inline_size = big ? 8 : 4;
   if (first >= d.size() || d.size() - first < count_size) return true;
-  const std::uint64_t count = load_uint(d.data() + first, static_cast<int>(count_size), little);
+  const std::uint64_t count = platform::load_uint(d.data() + first, static_cast<int>(count_size), little);
   if (count > (d.size() - first - count_size) / entry_size) return true;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = d.data() + first + count_size + i * entry_size;
-    const std::uint64_t type_size = field_type_size(load_u16(entry + 2, little));
-    const std::uint64_t values = load_uint(entry + 4, static_cast<int>(inline_size), little);
+    const std::uint64_t type_size = field_type_size(platform::load_u16(entry + 2, little));
+    const std::uint64_t values = platform::load_uint(entry + 4, static_cast<int>(inline_size), little);
     if (type_size == 0 || values > std::numeric_limits<std::uint64_t>::max() / type_size) continue;
     if (values * type_size <= inline_size) continue;
-    const std::uint64_t at = load_uint(entry + 4 + inline_size, static_cast<int>(inline_size), little);
+    const std::uint64_t at = platform::load_uint(entry + 4 + inline_size, static_cast<int>(inline_size), little);
     if (at > d.size() || values * type_size > d.size() - at) return true;
   }
   return false;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/set_error.h"
-#include "raster-formats/decode/byte_order.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/system_formats.h"
@@ -26,7 +26,8 @@ struct AnimDeleter {
 
 // Cut short when the RIFF container says it holds more than there is.
 std::string failure_sentence(std::span<const std::uint8_t> data) {
-  const bool short_of_riff = data.size() >= 8 && std::uint64_t(load_u32(data.data() + 4, true)) + 8 > data.size();
+  const bool short_of_riff =
+      data.size() >= 8 && std::uint64_t(platform::load_u32(data.data() + 4, true)) + 8 > data.size();
   return short_of_riff ? cut_short_sentence("WebP") : damaged_sentence("WebP", "");
 }
 

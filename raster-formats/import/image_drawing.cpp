@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "raster-engine/colour/lcms_objects.h"
+
 namespace photodoc {
 
 namespace {
@@ -95,21 +97,16 @@ bool has_embedded_space(const DecodedImage& image) {
 RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& shape, bool own_space) : shape_(shape.shape()) {
   if (own_space || !has_embedded_space(shape)) return;
   const ImageColorSpace& s = *shape.color_space;
-  cmsHPROFILE from = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size()));
-  const std::vector<std::uint8_t>& srgb = srgb_color_space()->icc;
-  cmsHPROFILE to = cmsOpenProfileFromMem(srgb.data(), static_cast<cmsUInt32Number>(srgb.size()));
+  const color::lcms::Profile from = color::lcms::open_profile(s.icc);
+  const color::lcms::Profile to = color::lcms::open_profile(srgb_color_space()->icc);
   if (from && to) {
     const bool gray = s.model == ColorModel::Monochrome;
-    transform_ = cmsCreateTransform(from, gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, to, TYPE_RGBA_8, INTENT_PERCEPTUAL,
-                                    cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
+    transform_.reset(cmsCreateTransform(from.get(), gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, to.get(), TYPE_RGBA_8,
+                                        INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
   }
-  if (from) cmsCloseProfile(from);
-  if (to) cmsCloseProfile(to);
 }
 
-RgbaRowDrawer::~RgbaRowDrawer() {
-  if (transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
-}
+RgbaRowDrawer::~RgbaRowDrawer() = default;
 
 void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba) const {
   const DecodedImage& img = shape_;
@@ -172,9 +169,9 @@ void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba
       // Gray and alpha side by side, then into sRGB.
       std::vector<std::uint8_t> ga(std::size_t(w) * 2);
       for (int x = 0; x < w; ++x) ga[2 * x] = rgba[4 * x], ga[2 * x + 1] = rgba[4 * x + 3];
-      cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), ga.data(), rgba, static_cast<cmsUInt32Number>(w));
+      cmsDoTransform(transform_.get(), ga.data(), rgba, static_cast<cmsUInt32Number>(w));
     } else {
-      cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), rgba, rgba, static_cast<cmsUInt32Number>(w));
+      cmsDoTransform(transform_.get(), rgba, rgba, static_cast<cmsUInt32Number>(w));
     }
   }
 }

@@ -6,16 +6,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/byte_order.h"
 #include "platform/numbers.h"
-#include "raster-formats/decode/byte_order.h"
 
 namespace fixtures {
 
 namespace {
 
-void put_be32(Bytes& v, std::uint32_t x) { photodoc::append_uint(&v, x, 4, false); }
-void put_be(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, false); }
-void put_le(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, true); }
+void put_be32(Bytes& v, std::uint32_t x) { platform::append_uint(&v, x, 4, false); }
+void put_be(Bytes& v, std::uint64_t x, int bytes) { platform::append_uint(&v, x, bytes, false); }
+void put_le(Bytes& v, std::uint64_t x, int bytes) { platform::append_uint(&v, x, bytes, true); }
 
 void put_chunk(Bytes& png, const char* type, const Bytes& data) {
   put_be32(png, static_cast<std::uint32_t>(data.size()));

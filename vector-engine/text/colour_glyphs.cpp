@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/byte_order.h"
 #include "platform/numbers.h"
 
 namespace svgscene {
@@ -52,10 +53,12 @@ TablesRef tables_of(const TypefaceRef& typeface) {
 }
 
 std::uint32_t u16(const std::string& t, std::size_t at) {
-  return (std::uint32_t(std::uint8_t(t[at])) << 8) | std::uint8_t(t[at + 1]);
+  return platform::load_be16(reinterpret_cast<const std::uint8_t*>(t.data()) + at);
 }
 
-std::uint32_t u32(const std::string& t, std::size_t at) { return (u16(t, at) << 16) | u16(t, at + 2); }
+std::uint32_t u32(const std::string& t, std::size_t at) {
+  return platform::load_be32(reinterpret_cast<const std::uint8_t*>(t.data()) + at);
+}
 
 void palette_colour(const std::string& cpal, std::uint32_t entry, ColourLayer& layer) {
   if (entry == 0xFFFF || cpal.size() < 14) return;
