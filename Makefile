@@ -5,7 +5,7 @@ ARGS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps configure-release configure-test build-release build-test run test odr-check bench clean
+.PHONY: deps configure-release configure-test build-release build-test run test odr-check bench install clean
 
 deps:
 	@scripts/install-deps
@@ -38,6 +38,12 @@ bench: build-release
 	@for b in build/release/bench/bench_* build/release/bench/*/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; \
 	done; true
+
+# Installs the programs under PREFIX (default /usr/local), with the Quick
+# Action's Dolphin service menu and Nemo actions.
+PREFIX ?= /usr/local
+install: build-release
+	@cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build

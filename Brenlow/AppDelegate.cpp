@@ -6,6 +6,7 @@
 
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/app_appearance.h"
+#include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/feedback_interface_facts.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
@@ -14,10 +15,21 @@
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
+#include "platform/user_defaults.h"
+
+namespace {
+
+// Controls that change an option many times a second (a held arrow key, a
+// slider) write the user defaults at most this often.
+constexpr std::chrono::milliseconds kDefaultsWriteBehind{500};
+
+}  // namespace
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
   mb.on_quit = [] { QApplication::quit(); };
+  platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
   doc_controller.on_documents_changed = [this] { documents_changed(); };
   // The alert goes in front of the window the user sees: the front document
   // window, or the menu-bar window when no document is open.
@@ -45,6 +57,7 @@ void AppDelegate::awakeFromNib() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   applyAppAppearance();
+  WexoNumericFieldEditing::installMonitors();
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();

@@ -17,6 +17,7 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/pixel_layer.h"
 
 namespace {
@@ -65,6 +66,8 @@ WexoDivuzModel::~WexoDivuzModel() {
     std::filesystem::remove_all(spillDir_, ec);
   }
 }
+
+std::string WexoDivuzModel::blendName(const std::string& key) { return std::string(photodoc::blend_title(key)); }
 
 void WexoDivuzModel::setFastFiltersEnabled(bool enabled) {
   platform::UserDefaults::shared().set("WexoFastFilters", enabled);

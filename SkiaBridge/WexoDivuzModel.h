@@ -36,6 +36,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static void sweepStaleSpillDirectories();
   static double perfNowMs();
   static void perfLog(const std::string& line);
+  // Display title of a blend key; "Normal" for an unknown one.
+  static std::string blendName(const std::string& key);
 
   // Runs on the main thread after every change of the document.
   std::function<void()> documentDidChange;

@@ -9,14 +9,18 @@ function(korvi_library_sources out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# korvi_module(<target> [DEPS <libraries...>] [TEST_DEPS <libraries...>])
+# korvi_module(<target> [DEPS <libraries...>] [TEST_DEPS <libraries...>] [EXCLUDE <folders...>])
 #
 # Declares the library of one layout folder: every .cpp below the folder except
-# tests/ and fuzz/. Every .cpp below tests/ becomes the GoogleTest program
+# tests/, fuzz/ and the EXCLUDE folders (those a program or plug-in of the
+# folder builds itself). Every .cpp below tests/ becomes the GoogleTest program
 # <target>_tests (see korvi_test_program).
 function(korvi_module target)
-  cmake_parse_arguments(KM "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(KM "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   korvi_library_sources(sources)
+  foreach(folder ${KM_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)

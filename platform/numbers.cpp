@@ -1,6 +1,5 @@
 #include "platform/numbers.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -89,12 +88,6 @@ std::string format_shortest(double value, ShortestForm form) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-std::string format_significant(double value, int digits) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, std::clamp(digits, 1, 17));
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
 std::string format_fixed(double value, int decimals) {
   if (!std::isfinite(value)) return special_text(value);
   if (decimals < 0) decimals = 0;
@@ -113,6 +106,15 @@ std::string format_trimmed(double value, int decimals) {
   }
   if (text == "-0") text = "0";
   return text;
+}
+
+std::string format_general(double value, int significant) {
+  if (!std::isfinite(value)) return special_text(value);
+  if (significant < 1) significant = 1;
+  if (significant > 17) significant = 17;
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 const char* parse_double_prefix(const char* first, const char* last, double* out) {

@@ -26,15 +26,17 @@ enum class ShortestForm : std::uint8_t {
 // NaN and infinities give "nan", "inf", "-inf"; zero keeps its sign ("-0").
 std::string format_shortest(double value, ShortestForm form = ShortestForm::Any);
 
-// "%.*g": `digits` (1 to 17) significant digits, without trailing zeros.
-std::string format_significant(double value, int digits);
-
 // Fixed notation with exactly `decimals` digits after the point (0..17).
 std::string format_fixed(double value, int decimals);
 
 // Fixed notation with at most `decimals` digits, trailing zeros and a bare point
 // removed, and "-0" written as "0".
 std::string format_trimmed(double value, int decimals);
+
+// printf's "%.<significant>g": the shorter of fixed and exponent notation
+// with that many significant digits (1..17), trailing zeros removed
+// ("0.333333", "1e+06", "150").
+std::string format_general(double value, int significant = 6);
 
 // Whole text must be one number in C syntax: optional sign, digits, point,
 // exponent. No surrounding spaces, no hex, no "inf"/"nan".

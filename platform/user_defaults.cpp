@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/set_error.h"
 
@@ -66,6 +69,23 @@ bool text_reads_on(std::string_view text) {
   return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
+// NSString-style number reading of a text: the number at its start after
+// blanks, 0 when none starts there.
+double text_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  double value = 0;
+  if (!parse_double_prefix(text.data() + i, text.data() + text.size(), &value)) return 0;
+  return value;
+}
+
+double number_reading(const nlohmann::json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_string()) return text_number(v.get_ref<const std::string&>());
+  return 0;
+}
+
 }  // namespace
 
 bool UserDefaults::Stamp::operator==(const Stamp& o) const {
@@ -79,6 +99,11 @@ UserDefaults& UserDefaults::shared() {
 }
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+
+UserDefaults::~UserDefaults() {
+  flush_timer_.cancel();
+  flush();
+}
 
 UserDefaults::Stamp UserDefaults::stamp_now() const {
   Stamp s;
@@ -122,7 +147,25 @@ void UserDefaults::refresh_locked() const {
   if (!now.exists) return;
   // A file another process left damaged is not taken in; our values stay.
   nlohmann::json parsed;
-  if (parse_object(file_, &parsed, nullptr)) values_ = std::move(parsed);
+  if (parse_object(file_, &parsed, nullptr)) {
+    values_ = std::move(parsed);
+    apply_unwritten_locked();
+  }
+}
+
+void UserDefaults::apply_unwritten_locked() const {
+  for (const auto& [key, value] : unwritten_) apply_locked(key, value ? &*value : nullptr);
+}
+
+bool UserDefaults::apply_locked(std::string_view key, const nlohmann::json* value) const {
+  if (value) {
+    values_[std::string(key)] = *value;
+    return true;
+  }
+  auto it = values_.find(key);
+  if (it == values_.end()) return false;
+  values_.erase(it);
+  return true;
 }
 
 bool UserDefaults::write_locked(std::string* err) const {
@@ -133,11 +176,12 @@ bool UserDefaults::write_locked(std::string* err) const {
     return false;
   }
   stamp_ = stamp_now();
+  ++file_writes_;
+  unwritten_.clear();
   return true;
 }
 
-bool UserDefaults::save(std::string* err) const {
-  std::lock_guard lock(mutex_);
+bool UserDefaults::write_through_locked(std::string* err) const {
   std::string why;
   if (!ensure_private_dir(file_.parent_path(), &why)) {
     set_error(err, why);
@@ -148,22 +192,29 @@ bool UserDefaults::save(std::string* err) const {
   return write_locked(err);
 }
 
+bool UserDefaults::save(std::string* err) const {
+  std::lock_guard lock(mutex_);
+  return write_through_locked(err);
+}
+
 void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
   std::string err;
   bool ok = true;
   {
     std::lock_guard lock(mutex_);
+    if (write_behind_.count() > 0) {
+      refresh_locked();
+      if (!apply_locked(key, value)) return;
+      bool first = unwritten_.empty();
+      unwritten_[std::string(key)] = value ? std::optional<nlohmann::json>(*value) : std::nullopt;
+      if (first) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
+      return;
+    }
     std::string why;
     bool have_dir = ensure_private_dir(file_.parent_path(), &why);
     FileLock file_lock(file_);
     refresh_locked();
-    if (value) {
-      values_[std::string(key)] = *value;
-    } else {
-      auto it = values_.find(key);
-      if (it == values_.end()) return;
-      values_.erase(it);
-    }
+    if (!apply_locked(key, value)) return;
     if (!have_dir) {
       ok = false;
       err = why;
@@ -172,6 +223,40 @@ void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
     }
   }
   if (!ok) log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + err);
+}
+
+void UserDefaults::set_write_behind(std::chrono::milliseconds interval) {
+  {
+    std::lock_guard lock(mutex_);
+    write_behind_ = interval.count() > 0 ? interval : std::chrono::milliseconds(0);
+    if (write_behind_.count() > 0) return;
+  }
+  flush();
+}
+
+bool UserDefaults::flush(std::string* err) {
+  std::string why;
+  {
+    std::lock_guard lock(mutex_);
+    flush_timer_.cancel();
+    if (unwritten_.empty()) return true;
+    if (write_through_locked(&why)) return true;
+    // Keep the changes for the next flush.
+    if (write_behind_.count() > 0) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
+  }
+  set_error(err, why);
+  log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + why);
+  return false;
+}
+
+bool UserDefaults::has_unwritten_changes() const {
+  std::lock_guard lock(mutex_);
+  return !unwritten_.empty();
+}
+
+std::uint64_t UserDefaults::file_writes() const {
+  std::lock_guard lock(mutex_);
+  return file_writes_;
 }
 
 void UserDefaults::set(std::string_view key, nlohmann::json value) { change(key, &value); }
@@ -222,6 +307,27 @@ double UserDefaults::get_double(std::string_view key, double fallback) const {
   refresh_locked();
   const nlohmann::json* v = find(values_, key);
   return v && v->is_number() ? v->get<double>() : fallback;
+}
+
+double UserDefaults::get_double_reading(std::string_view key, double fallback) const {
+  std::lock_guard lock(mutex_);
+  refresh_locked();
+  const nlohmann::json* v = find(values_, key);
+  return v ? number_reading(*v) : fallback;
+}
+
+std::int64_t UserDefaults::get_int_reading(std::string_view key, std::int64_t fallback) const {
+  std::lock_guard lock(mutex_);
+  refresh_locked();
+  const nlohmann::json* v = find(values_, key);
+  if (!v) return fallback;
+  if (v->is_number_unsigned()) return static_cast<std::int64_t>(std::min<std::uint64_t>(v->get<std::uint64_t>(), INT64_MAX));
+  if (v->is_number_integer()) return v->get<std::int64_t>();
+  double d = number_reading(*v);
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return INT64_MAX;
+  if (d <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<std::int64_t>(d);
 }
 
 std::string UserDefaults::get_string(std::string_view key, std::string_view fallback) const {

@@ -7,9 +7,14 @@
 // Other processes (the MCP server) share the file: a write holds an exclusive
 // lock on "<file>.lock" and first takes in what they wrote, so changes of
 // different keys never undo each other; reads take in a newer file first.
+//
+// With write-behind on, changes are kept in memory and written together once
+// the interval has passed (on the main queue) or at `flush`, so a control that
+// changes a value many times a second does not write the file each time.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -18,7 +23,12 @@
 #include <string_view>
 #include <vector>
 
+#include <map>
+#include <optional>
+
 #include <nlohmann/json.hpp>
+
+#include "platform/timer.h"
 
 namespace platform {
 
@@ -31,6 +41,10 @@ class UserDefaults {
   // crash or kill left beside it. A damaged file is moved aside (".damaged"
   // suffix) and the store starts empty, with a log line.
   explicit UserDefaults(std::filesystem::path file);
+  // Writes what write-behind still holds.
+  ~UserDefaults();
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
 
   bool get_bool(std::string_view key, bool fallback) const;
   // The lenient reading of a stored value as a switch: booleans as they are,
@@ -40,15 +54,32 @@ class UserDefaults {
   bool get_bool_reading(std::string_view key, bool fallback) const;
   std::int64_t get_int(std::string_view key, std::int64_t fallback) const;
   double get_double(std::string_view key, double fallback) const;
+  // The lenient readings of a stored value as a number: numbers as they are,
+  // booleans as 1 or 0, a text by the number at its start after blanks ("12"
+  // and "12px" read 12, "1e3" 1000) and 0 when none starts there; any other
+  // value reads 0. Absent: `fallback`. The integer reading truncates towards
+  // zero and saturates at the 64-bit limits (NaN reads 0).
+  double get_double_reading(std::string_view key, double fallback) const;
+  std::int64_t get_int_reading(std::string_view key, std::int64_t fallback) const;
   std::string get_string(std::string_view key, std::string_view fallback) const;
   std::vector<std::string> get_string_list(std::string_view key, const std::vector<std::string>& fallback = {}) const;
   nlohmann::json get_json(std::string_view key, const nlohmann::json& fallback = nullptr) const;
   bool contains(std::string_view key) const;
 
-  // Each change is written to disk at once; a failed write is logged and the
-  // value stays in memory.
+  // Each change is written to disk at once (or, with write-behind, at the
+  // next flush); a failed write is logged and the value stays in memory.
   void set(std::string_view key, nlohmann::json value);
   void remove(std::string_view key);
+
+  // Zero (the default) writes every change at once. A positive interval holds
+  // changes and writes them together that long after the first one, from a
+  // timer on the main queue. Turning it off flushes.
+  void set_write_behind(std::chrono::milliseconds interval);
+  // Writes the held changes now, if any; true when nothing was left unwritten.
+  bool flush(std::string* err = nullptr);
+  bool has_unwritten_changes() const;
+  // How many times the file has been written by this store.
+  std::uint64_t file_writes() const;
 
   std::vector<std::string> keys_with_prefix(std::string_view prefix) const;
 
@@ -69,15 +100,26 @@ class UserDefaults {
 
   void load();
   Stamp stamp_now() const;
-  // Takes in the file when another process changed it. Holds mutex_.
+  // Takes in the file when another process changed it, with our unwritten
+  // changes laid over it. Holds mutex_.
   void refresh_locked() const;
   bool write_locked(std::string* err) const;
+  // Locks the file, takes in other processes' changes and writes. Holds mutex_.
+  bool write_through_locked(std::string* err) const;
   void change(std::string_view key, const nlohmann::json* value);
+  void apply_unwritten_locked() const;
+  // Sets or (null) removes a key in memory; false when there was nothing to remove.
+  bool apply_locked(std::string_view key, const nlohmann::json* value) const;
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable nlohmann::json values_ = nlohmann::json::object();
   mutable Stamp stamp_;
+  mutable std::uint64_t file_writes_ = 0;
+  std::chrono::milliseconds write_behind_{0};
+  // Keys changed since the last write: the new value, or none for a removal.
+  mutable std::map<std::string, std::optional<nlohmann::json>, std::less<>> unwritten_;
+  Timer flush_timer_;
 };
 
 }  // namespace platform

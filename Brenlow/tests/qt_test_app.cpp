@@ -5,12 +5,16 @@
 #include <QEvent>
 
 #include <cstdlib>
+#include <string>
 
 #include "Brenlow/WexoMainQueueDriver.h"
 
 void ensure_qt_test_application() {
   if (QApplication::instance()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // KORVI_TEST_ON_SCREEN=1 keeps the environment's platform, to look at a
+  // test window on a (virtual) display.
+  const char* on_screen = std::getenv("KORVI_TEST_ON_SCREEN");
+  if (!on_screen || std::string(on_screen) != "1") setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
   static char name[] = "brenlow_tests";
   static char* argv[] = {name, nullptr};

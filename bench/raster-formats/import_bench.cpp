@@ -16,6 +16,7 @@
 
 #include "platform/paths.h"
 #include "testing/peak_memory.h"
+#include "testing/photo_source.h"
 #include "testing/programs.h"
 #include "raster-formats/import/import_dispatcher.h"
 
@@ -33,25 +34,7 @@ struct Files {
   Files() {
     if (!platform::make_private_temp_dir("korvi-bench-import", &dir)) return;
     const std::filesystem::path ppm = dir / "source.ppm";
-    {
-      std::ofstream out(ppm, std::ios::binary);
-      out << "P6\n6000 4000\n65535\n";
-      std::vector<unsigned char> row(static_cast<std::size_t>(kWidth) * 6);
-      std::uint32_t noise = 12345;
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          for (int c = 0; c < 3; ++c) {
-            noise = noise * 1664525u + 1013904223u;
-            const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
-                             (static_cast<int>(noise >> 24) - 128) / 8192.0;
-            const auto s = static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
-            row[static_cast<std::size_t>(x) * 6 + c * 2] = static_cast<unsigned char>(s >> 8);
-            row[static_cast<std::size_t>(x) * 6 + c * 2 + 1] = static_cast<unsigned char>(s);
-          }
-        }
-        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
-      }
-    }
+    if (!korvi::testing::write_photo_ppm(ppm, kWidth, kHeight)) return;
     jpeg = dir / "photo.jpg";
     png16 = dir / "photo16.png";
     // Chroma halved both ways, as cameras write their JPEGs.

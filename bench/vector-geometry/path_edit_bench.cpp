@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vector-geometry/inkscape_peer.h"
 #include "testing/peak_memory.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
@@ -166,41 +167,6 @@ void BM_SmoothPencil_Korvi(benchmark::State& state) {
   state.counters["curves"] = static_cast<double>(curve_count(smooth));
 }
 
-// The pencil path as an SVG file for Inkscape, in a private folder.
-struct PencilFile {
-  std::filesystem::path dir;
-  std::filesystem::path svg;
-  bool ok = false;
-
-  PencilFile() {
-    if (!platform::make_private_temp_dir("korvi-bench-smooth", &dir)) return;
-    svg = dir / "pencil.svg";
-    ok = platform::write_file_atomically(
-        svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000"><path id="p" d=")" + pencil_path() +
-                 R"(" fill="none" stroke="black"/></svg>)");
-  }
-  ~PencilFile() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-std::optional<double> seconds_of(const std::vector<std::string>& argv) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!korvi::testing::run_program(argv)) return std::nullopt;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The "d" of the first path element of an SVG file Inkscape wrote.
-std::string first_path_data(const std::filesystem::path& file) {
-  std::string text;
-  if (!platform::read_file(file, &text)) return {};
-  const std::size_t at = text.find(" d=\"");
-  if (at == std::string::npos) return {};
-  const std::size_t end = text.find('"', at + 4);
-  return end == std::string::npos ? std::string() : text.substr(at + 4, end - at - 4);
-}
-
 // Manual time: Inkscape's simplify alone. Counters: both times, their ratio
 // (Korvi over Inkscape), the curves each produced and Inkscape's peak memory.
 void BM_SmoothPencil_VsInkscape(benchmark::State& state) {
@@ -208,41 +174,36 @@ void BM_SmoothPencil_VsInkscape(benchmark::State& state) {
     state.SkipWithError("inkscape is not installed (scripts/install-deps --bench)");
     return;
   }
-  const PencilFile file;
+  const korvi::bench::PeerSvgFile file(
+      "korvi-bench-smooth",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000"><path id="p" d=")" + pencil_path() +
+          R"(" fill="none" stroke="black"/></svg>)");
   if (!file.ok) {
     state.SkipWithError("the pencil file could not be written");
     return;
   }
   const std::filesystem::path simplified = file.dir / "simplified.svg";
-  const std::filesystem::path plain = file.dir / "plain.svg";
   double inkscape = 0;
   double korvi = 0;
   std::string smooth;
   for (auto _ : state) {
-    const auto with = seconds_of({"inkscape",
-                                  "--actions=select-all;path-simplify;export-filename:" + simplified.string() +
-                                      ";export-plain-svg;export-do",
-                                  file.svg.string()});
-    const auto without = seconds_of(
-        {"inkscape", "--actions=select-all;export-filename:" + plain.string() + ";export-plain-svg;export-do",
-         file.svg.string()});
-    if (!with || !without) {
+    const auto simplify = korvi::bench::inkscape_action_seconds(file, "path-simplify", simplified);
+    if (!simplify) {
       state.SkipWithError("inkscape failed");
       return;
     }
     const auto start = std::chrono::steady_clock::now();
     smooth = svgscene::smooth_paths(pencil_path());
     korvi += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double simplify = std::max(*with - *without, 1e-6);
-    inkscape += simplify;
-    state.SetIterationTime(simplify);
+    inkscape += *simplify;
+    state.SetIterationTime(*simplify);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["inkscape_simplify_ms"] = inkscape / n * 1000;
   state.counters["korvi_smooth_ms"] = korvi / n * 1000;
   state.counters["korvi_over_inkscape"] = korvi / inkscape;
   state.counters["korvi_curves"] = static_cast<double>(curve_count(smooth));
-  state.counters["inkscape_curves"] = static_cast<double>(curve_count(first_path_data(simplified)));
+  state.counters["inkscape_curves"] = static_cast<double>(curve_count(korvi::bench::first_path_data(simplified)));
   state.counters["inkscape_peak_rss_MiB"] = korvi::testing::children_peak_rss_kb() / 1024.0;
 }
 

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/main_queue.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -188,6 +191,77 @@ TEST(UserDefaults, bool_reading_follows_the_lenient_switch_rules) {
   }
   EXPECT_TRUE(d.get_bool_reading("WexoAbsent", true));
   EXPECT_FALSE(d.get_bool_reading("WexoAbsent", false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserDefaults, number_readings_take_texts_and_switches_leniently) {
+  korvi::testing::TempDir dir;
+  platform::UserDefaults d(dir / "defaults.json");
+  struct Case {
+    nlohmann::json stored;
+    double number;
+    std::int64_t integer;
+  } cases[] = {
+      {12, 12, 12},          {12.75, 12.75, 12},   {-2.5, -2.5, -2},      {"12", 12, 12},     {" 12px", 12, 12},
+      {"1e3", 1000, 1000},   {"-7.9", -7.9, -7},   {"abc", 0, 0},         {"", 0, 0},         {true, 1, 1},
+      {false, 0, 0},         {nlohmann::json::array(), 0, 0},             {"1e999", HUGE_VAL, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    d.set("bq.tool.any", c.stored);
+    EXPECT_EQ(d.get_double_reading("bq.tool.any", 99), c.number) << c.stored.dump();
+    EXPECT_EQ(d.get_int_reading("bq.tool.any", 99), c.integer) << c.stored.dump();
+  }
+  EXPECT_EQ(d.get_double_reading("bq.tool.absent", 32), 32);
+  EXPECT_EQ(d.get_int_reading("bq.tool.absent", 7), 7);
+}
+
+TEST(UserDefaults, write_behind_coalesces_changes_into_one_write_per_interval) {
+  korvi::testing::TempDir dir;
+  fs::path file = dir / "defaults.json";
+  platform::UserDefaults d(file);
+  d.set_write_behind(std::chrono::milliseconds(40));
+  for (int step = 1; step <= 200; ++step) d.set("bq.tool.brush.diameter", step);
+  d.set("bq.tool.gone", 1);
+  d.remove("bq.tool.gone");
+  EXPECT_EQ(d.file_writes(), 0u);
+  EXPECT_TRUE(d.has_unwritten_changes());
+  EXPECT_EQ(d.get_int("bq.tool.brush.diameter", 0), 200);
+  EXPECT_FALSE(platform::UserDefaults(file).contains("bq.tool.brush.diameter"));
+
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return !d.has_unwritten_changes(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(d.file_writes(), 1u);
+  platform::UserDefaults reader(file);
+  EXPECT_EQ(reader.get_int("bq.tool.brush.diameter", 0), 200);
+  EXPECT_FALSE(reader.contains("bq.tool.gone"));
+}
+
+TEST(UserDefaults, held_changes_survive_other_writers_and_reach_the_file_at_flush_or_destruction) {
+  korvi::testing::TempDir dir;
+  fs::path file = dir / "defaults.json";
+  platform::UserDefaults server(file);
+  {
+    platform::UserDefaults app(file);
+    app.set("WexoPrefAppearance", "light");
+    app.set_write_behind(std::chrono::hours(1));
+    app.set("WexoPrefAppearance", "dark");
+    app.remove("WexoGone");
+    server.set("WexoMCPExternalControl", false);
+    server.set("WexoPrefAppearance", "system");
+    // The other process's keys come in; our held change stays on top.
+    EXPECT_FALSE(app.get_bool("WexoMCPExternalControl", true));
+    EXPECT_EQ(app.get_string("WexoPrefAppearance", ""), "dark");
+    std::string err;
+    ASSERT_TRUE(app.flush(&err)) << err;
+    EXPECT_FALSE(app.has_unwritten_changes());
+    EXPECT_EQ(platform::UserDefaults(file).get_string("WexoPrefAppearance", ""), "dark");
+    app.set("WexoSendDiagnosticLogs", false);
+  }
+  platform::UserDefaults fresh(file);
+  EXPECT_FALSE(fresh.get_bool("WexoSendDiagnosticLogs", true));
+  EXPECT_FALSE(fresh.get_bool("WexoMCPExternalControl", true));
 }
 
 }  // namespace

@@ -72,13 +72,15 @@ TEST(Numbers, each_shortest_form_picks_its_own_text_and_reads_back) {
   }
 }
 
-TEST(Numbers, significant_digits_round_like_printf_g) {
+TEST(Numbers, general_format_matches_printf_g_in_any_locale) {
   CommaLocale locale;
-  EXPECT_EQ(platform::format_significant(0.333333333, 3), "0.333");
-  EXPECT_EQ(platform::format_significant(2.0 / 3, 6), "0.666667");
-  EXPECT_EQ(platform::format_significant(1234567, 6), "1.23457e+06");
-  EXPECT_EQ(platform::format_significant(0.5, 9), "0.5");
-  EXPECT_EQ(platform::format_significant(1.0 / 3, 40), "0.33333333333333331");
+  struct Case {
+    double value;
+    int significant;
+    const char* text;
+  } cases[] = {{1.0 / 3, 6, "0.333333"}, {1e6, 6, "1e+06"}, {150, 6, "150"},      {0.0001, 6, "0.0001"},
+               {0.00001, 6, "1e-05"},    {2.5, 1, "2"},      {123456.7, 6, "123457"}, {-42.125, 6, "-42.125"}};
+  for (const Case& c : cases) EXPECT_EQ(platform::format_general(c.value, c.significant), c.text) << c.text;
 }
 
 TEST(Numbers, parse_accepts_only_whole_numbers) {

@@ -18,34 +18,34 @@ namespace photodoc {
 
 const std::array<LayerBlendEntry, kBlendModeCount>& layer_blend_table() {
   static const std::array<LayerBlendEntry, kBlendModeCount> table = {{
-      {kBlendNormal, "normal", CAIRO_OPERATOR_OVER, false},
-      {kBlendDissolve, "dissolve", CAIRO_OPERATOR_OVER, false},
-      {kBlendMultiply, "multiply", CAIRO_OPERATOR_MULTIPLY, false},
-      {kBlendScreen, "screen", CAIRO_OPERATOR_SCREEN, false},
-      {kBlendOverlay, "overlay", CAIRO_OPERATOR_OVERLAY, false},
-      {kBlendDarken, "darken", CAIRO_OPERATOR_DARKEN, false},
-      {kBlendLighten, "lighten", CAIRO_OPERATOR_LIGHTEN, false},
-      {kBlendColorDodge, "color-dodge", CAIRO_OPERATOR_COLOR_DODGE, false},
-      {kBlendColorBurn, "color-burn", CAIRO_OPERATOR_COLOR_BURN, false},
-      {kBlendHardLight, "hard-light", CAIRO_OPERATOR_HARD_LIGHT, false},
-      {kBlendSoftLight, "soft-light", CAIRO_OPERATOR_SOFT_LIGHT, false},
-      {kBlendDifference, "difference", CAIRO_OPERATOR_DIFFERENCE, false},
-      {kBlendExclusion, "exclusion", CAIRO_OPERATOR_EXCLUSION, false},
-      {kBlendHue, "hue", CAIRO_OPERATOR_HSL_HUE, false},
-      {kBlendSaturation, "saturation", CAIRO_OPERATOR_HSL_SATURATION, false},
-      {kBlendColor, "color", CAIRO_OPERATOR_HSL_COLOR, false},
-      {kBlendLuminosity, "luminosity", CAIRO_OPERATOR_HSL_LUMINOSITY, false},
-      {kBlendLinearBurn, "linear-burn", CAIRO_OPERATOR_OVER, true},
-      {kBlendLinearDodge, "linear-dodge", CAIRO_OPERATOR_ADD, true},
-      {kBlendVividLight, "vivid-light", CAIRO_OPERATOR_OVER, true},
-      {kBlendLinearLight, "linear-light", CAIRO_OPERATOR_OVER, true},
-      {kBlendPinLight, "pin-light", CAIRO_OPERATOR_OVER, true},
-      {kBlendHardMix, "hard-mix", CAIRO_OPERATOR_OVER, true},
-      {kBlendSubtract, "subtract", CAIRO_OPERATOR_OVER, true},
-      {kBlendDivide, "divide", CAIRO_OPERATOR_OVER, true},
-      {kBlendDarkerColor, "darker-color", CAIRO_OPERATOR_OVER, true},
-      {kBlendLighterColor, "lighter-color", CAIRO_OPERATOR_OVER, true},
-      {kBlendPassThrough, "pass-through", CAIRO_OPERATOR_OVER, false},
+      {kBlendNormal, "normal", "Normal", 1, true, CAIRO_OPERATOR_OVER, false},
+      {kBlendDissolve, "dissolve", "Dissolve", 0, false, CAIRO_OPERATOR_OVER, false},
+      {kBlendMultiply, "multiply", "Multiply", 2, true, CAIRO_OPERATOR_MULTIPLY, false},
+      {kBlendScreen, "screen", "Screen", 3, true, CAIRO_OPERATOR_SCREEN, false},
+      {kBlendOverlay, "overlay", "Overlay", 4, true, CAIRO_OPERATOR_OVERLAY, false},
+      {kBlendDarken, "darken", "Darken", 5, true, CAIRO_OPERATOR_DARKEN, false},
+      {kBlendLighten, "lighten", "Lighten", 6, true, CAIRO_OPERATOR_LIGHTEN, false},
+      {kBlendColorDodge, "color-dodge", "Color Dodge", 7, true, CAIRO_OPERATOR_COLOR_DODGE, false},
+      {kBlendColorBurn, "color-burn", "Color Burn", 9, true, CAIRO_OPERATOR_COLOR_BURN, false},
+      {kBlendHardLight, "hard-light", "Hard Light", 11, true, CAIRO_OPERATOR_HARD_LIGHT, false},
+      {kBlendSoftLight, "soft-light", "Soft Light", 12, true, CAIRO_OPERATOR_SOFT_LIGHT, false},
+      {kBlendDifference, "difference", "Difference", 17, true, CAIRO_OPERATOR_DIFFERENCE, false},
+      {kBlendExclusion, "exclusion", "Exclusion", 18, true, CAIRO_OPERATOR_EXCLUSION, false},
+      {kBlendHue, "hue", "Hue", 19, true, CAIRO_OPERATOR_HSL_HUE, false},
+      {kBlendSaturation, "saturation", "Saturation", 20, true, CAIRO_OPERATOR_HSL_SATURATION, false},
+      {kBlendColor, "color", "Color", 21, true, CAIRO_OPERATOR_HSL_COLOR, false},
+      {kBlendLuminosity, "luminosity", "Luminosity", 22, true, CAIRO_OPERATOR_HSL_LUMINOSITY, false},
+      {kBlendLinearBurn, "linear-burn", "Linear Burn", 10, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendLinearDodge, "linear-dodge", "Linear Dodge (Add)", 8, false, CAIRO_OPERATOR_ADD, true},
+      {kBlendVividLight, "vivid-light", "Vivid Light", 13, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendLinearLight, "linear-light", "Linear Light", 14, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendPinLight, "pin-light", "Pin Light", 15, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendHardMix, "hard-mix", "Hard Mix", 16, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendSubtract, "subtract", "Subtract", 0, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendDivide, "divide", "Divide", 0, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendDarkerColor, "darker-color", "Darker Color", 0, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendLighterColor, "lighter-color", "Lighter Color", 0, false, CAIRO_OPERATOR_OVER, true},
+      {kBlendPassThrough, "pass-through", "Pass Through", 0, false, CAIRO_OPERATOR_OVER, false},
   }};
   return table;
 }
@@ -53,6 +53,12 @@ const std::array<LayerBlendEntry, kBlendModeCount>& layer_blend_table() {
 const LayerBlendEntry& layer_blend_entry(int mode) {
   const auto& table = layer_blend_table();
   return (mode >= 0 && mode < kBlendModeCount) ? table[static_cast<std::size_t>(mode)] : table[0];
+}
+
+std::string_view blend_title(std::string_view key) {
+  std::uint8_t mode = kBlendNormal;
+  blend_mode_from_key(key, &mode);
+  return layer_blend_entry(mode).title;
 }
 
 bool blend_mode_from_key(std::string_view key, std::uint8_t* mode) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The 28 layer blend modes of a raster document: their keys, their Cairo
-// operators and the CPU kernel that composites a row of a layer onto the row
-// beneath it.
+// The 28 layer blend modes of a raster document: their keys, display titles
+// and places in the blend-mode menus, their Cairo operators and the CPU kernel
+// that composites a row of a layer onto the row beneath it.
 
 #include <cairo.h>
 
@@ -51,6 +51,14 @@ enum : std::uint8_t {
 struct LayerBlendEntry {
   std::uint8_t mode;
   std::string_view key;
+  // What menus and palettes show.
+  std::string_view title;
+  // Place in the extended blend-mode menu (1…22); 0 for the modes no menu
+  // offers (dissolve, subtract, divide, darker and lighter colour, and
+  // pass-through, which group menus put first).
+  std::uint8_t menu_position;
+  // Also in the standard menu of 16, which keeps the extended menu's order.
+  bool standard_menu;
   // The Cairo operator of the same formula; OVER (ADD for linear-dodge) where
   // Cairo has none, as for dissolve and pass-through, which draw as normal.
   cairo_operator_t cairo_operator;
@@ -63,6 +71,9 @@ const std::array<LayerBlendEntry, kBlendModeCount>& layer_blend_table();
 
 // Row of `mode`; 28 and above give the normal row.
 const LayerBlendEntry& layer_blend_entry(int mode);
+
+// Title of a key; "Normal" for an empty or unknown key.
+std::string_view blend_title(std::string_view key);
 
 // Mode number of a layer-model key ("multiply", "pass-through", ...), compared
 // exactly; false for an empty or unknown key.

@@ -40,6 +40,27 @@ TEST(LayerBlend, key_table_walks_both_ways) {
   EXPECT_EQ(cairo_operator_for(kBlendMultiply), CAIRO_OPERATOR_MULTIPLY);
 }
 
+TEST(LayerBlend, titles_and_menu_places_cover_the_menus_once) {
+  std::set<int> places;
+  int standard = 0;
+  for (const LayerBlendEntry& row : layer_blend_table()) {
+    EXPECT_FALSE(row.title.empty()) << row.key;
+    EXPECT_EQ(blend_title(row.key), row.title);
+    if (row.menu_position != 0) places.insert(row.menu_position);
+    if (row.standard_menu) {
+      ++standard;
+      EXPECT_NE(row.menu_position, 0) << row.key;
+    }
+  }
+  EXPECT_EQ(places.size(), 22u);
+  EXPECT_EQ(*places.begin(), 1);
+  EXPECT_EQ(*places.rbegin(), 22);
+  EXPECT_EQ(standard, 16);
+  EXPECT_EQ(blend_title("linear-dodge"), "Linear Dodge (Add)");
+  EXPECT_EQ(blend_title("pass-through"), "Pass Through");
+  for (std::string_view unknown : {"", "Multiply", "add"}) EXPECT_EQ(blend_title(unknown), "Normal");
+}
+
 TEST(LayerBlend, opaque_pixels_follow_the_mode_formulas) {
   struct Case {
     int mode;

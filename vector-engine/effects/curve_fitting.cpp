@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_ops.h"
 
 namespace svgscene {
@@ -22,15 +23,7 @@ Point unit(Point v) {
   return len > 0 ? Point{v.x / len, v.y / len} : Point{};
 }
 
-// First and second derivatives of the cubic at t.
-Point cubic_derivative(const Cubic& c, double t) {
-  const double u = 1 - t;
-  const Point d0 = sub(c.c1, c.start);
-  const Point d1 = sub(c.c2, c.c1);
-  const Point d2 = sub(c.end, c.c2);
-  return mul(add(add(mul(d0, u * u), mul(d1, 2 * u * t)), mul(d2, t * t)), 3);
-}
-
+// Second derivative of the cubic at t.
 Point cubic_second_derivative(const Cubic& c, double t) {
   const Point e0 = add(sub(c.c2, mul(c.c1, 2)), c.start);
   const Point e1 = add(sub(c.end, mul(c.c2, 2)), c.c1);
@@ -158,6 +151,56 @@ void fit_cubic_range(CurveFitContext& context, int first, int last, int depth, d
     context.knots.back().out = third;
     context.knots.push_back({p[k + 1], mul(third, -1), {}});
   }
+}
+
+std::vector<Cubic> chain_segments(const CurveFitContext& context) {
+  std::vector<Cubic> out;
+  if (context.knots.size() < 2) return out;
+  out.reserve(context.knots.size() - 1);
+  for (std::size_t k = 0; k + 1 < context.knots.size(); ++k) {
+    const CurveKnot& a = context.knots[k];
+    const CurveKnot& b = context.knots[k + 1];
+    out.push_back({a.point, add(a.point, a.out), add(b.point, b.in), b.point});
+  }
+  return out;
+}
+
+std::vector<Cubic> fit_bezier_curves(const std::vector<Point>& points, double tolerance) {
+  std::vector<Point> p;
+  p.reserve(points.size());
+  for (const Point& q : points) {
+    if (p.empty() || p.back().x != q.x || p.back().y != q.y) p.push_back(q);
+  }
+  if (p.size() < 2) return {};
+  CurveFitContext context;
+  context.first_pass_factor = -1;
+  context.points = &p;
+  context.knots.push_back({p.front(), {}, {}});
+  const int last = static_cast<int>(p.size()) - 1;
+  fit_cubic_range(context, 0, last, 0, tolerance > 0 ? tolerance : 1e-9, sub(p[1], p[0]),
+                  sub(p[last - 1], p[last]));
+  return chain_segments(context);
+}
+
+std::string fit_stroke_path(const std::vector<Point>& points, double tolerance) {
+  const std::vector<Cubic> segments = fit_bezier_curves(points, tolerance);
+  if (segments.empty()) return {};
+  auto pair = [](std::string& out, Point q) {
+    out += format_coord(q.x);
+    out += ',';
+    out += format_coord(q.y);
+  };
+  std::string out = "M";
+  pair(out, segments.front().start);
+  for (const Cubic& c : segments) {
+    out += " C";
+    pair(out, c.c1);
+    out += ' ';
+    pair(out, c.c2);
+    out += ' ';
+    pair(out, c.end);
+  }
+  return out;
 }
 
 }  // namespace svgscene

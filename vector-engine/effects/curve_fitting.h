@@ -6,9 +6,11 @@
 // largest error with a centre tangent. Recursion stops at depth 95, where the
 // rest of a range becomes straight cubics.
 
+#include <string>
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
+#include "vector-engine/geometry/path_ops.h"
 
 namespace svgscene {
 
@@ -39,5 +41,17 @@ struct CurveFitContext {
 // on the outer call.
 void fit_cubic_range(CurveFitContext& context, int first, int last, int depth, double tolerance,
                      Point start_tangent, Point end_tangent);
+
+// The cubics of the chain built so far, one per pair of neighbouring knots.
+std::vector<Cubic> chain_segments(const CurveFitContext& context);
+
+// Cubics for a sampled stroke within `tolerance` (compared with squared
+// distances; not above 0 means 1e-9). Samples equal to the one kept before
+// them are ignored; fewer than two distinct samples give none.
+std::vector<Cubic> fit_bezier_curves(const std::vector<Point>& points, double tolerance);
+
+// The same fit as path data: "M" x,y then " C" x1,y1 x2,y2 x,y per cubic,
+// numbers by format_coord; empty when the fit has no cubics.
+std::string fit_stroke_path(const std::vector<Point>& points, double tolerance);
 
 }  // namespace svgscene

@@ -199,12 +199,7 @@ FitResult fit_through_points(const std::vector<Point>& points, bool closed, doub
   } else {
     fit_cubic_range(context, 0, count - 1, 0, squared, start_tangent, end_tangent);
   }
-  for (std::size_t k = 0; k + 1 < context.knots.size(); ++k) {
-    const CurveKnot& a = context.knots[k];
-    const CurveKnot& b = context.knots[k + 1];
-    result.segments.push_back({a.point, {a.point.x + a.out.x, a.point.y + a.out.y},
-                               {b.point.x + b.in.x, b.point.y + b.in.y}, b.point});
-  }
+  result.segments = chain_segments(context);
   result.ok = !result.segments.empty();
   result.max_error = std::sqrt(context.max_error);
   if (closed && result.ok) result.segments.back().end = result.segments.front().start;

@@ -74,10 +74,13 @@ const Node* find_element_by_id(const Node& root, std::string_view id) {
   return find_first(root, [id](const Node& n) { return is_element(n) && id_equals(n, id); });
 }
 
+const Node* find_element_by_id(const Node& root, std::string_view id,
+                               const std::function<bool(const Node&)>& accept) {
+  return find_first(root, [&](const Node& n) { return is_element(n) && accept(n) && id_equals(n, id); });
+}
+
 const Node* find_pattern_by_id(const Node& root, std::string_view id) {
-  return find_first(root, [id](const Node& n) {
-    return is_element(n) && n.kind == ElementKind::pattern && id_equals(n, id);
-  });
+  return find_element_by_id(root, id, [](const Node& n) { return n.kind == ElementKind::pattern; });
 }
 
 const Node* resolve_paint_ref(const Node& root, std::string_view value) {
@@ -118,12 +121,26 @@ bool node_uses_clip_or_mask(const Node& root, std::uint64_t id) {
 }
 
 void collect_fill_users(const Node& root, std::string_view id, std::vector<std::uint64_t>& out) {
+  std::vector<ServerUse> uses;
+  collect_server_users(root, id, uses);
+  for (const ServerUse& use : uses) {
+    if (use.property == "fill") out.push_back(use.node);
+  }
+}
+
+void collect_server_users(const Node& root, std::string_view id, std::vector<ServerUse>& out) {
   if (is_element(root)) {
-    if (const Attr* fill = root.find_attr("fill"); fill != nullptr && paint_url_id(fill->value) == id) {
-      out.push_back(root.id);
+    for (const char* property : {"fill", "stroke"}) {
+      if (const Attr* paint = root.find_attr(property); paint != nullptr && paint_url_id(paint->value) == id) {
+        out.push_back({root.id, property});
+      }
+    }
+    const std::string href = root.href();
+    if (href.size() == id.size() + 1 && href[0] == '#' && std::string_view(href).substr(1) == id) {
+      out.push_back({root.id, "href"});
     }
   }
-  for (const Node& child : root.children) collect_fill_users(child, id, out);
+  for (const Node& child : root.children) collect_server_users(child, id, out);
 }
 
 }  // namespace svgscene

@@ -5,6 +5,7 @@
 // commands need. None of these change the tree.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ void children_named(const Node& node, std::string_view local_tag, std::vector<co
 // First element in pre-order whose "id" attribute (matched by local name)
 // equals `id` byte for byte; null when none.
 const Node* find_element_by_id(const Node& root, std::string_view id);
+
+// As find_element_by_id, among the elements `accept` takes.
+const Node* find_element_by_id(const Node& root, std::string_view id,
+                               const std::function<bool(const Node&)>& accept);
 
 // As find_element_by_id, but only pattern elements match.
 const Node* find_pattern_by_id(const Node& root, std::string_view id);
@@ -47,5 +52,14 @@ bool uses_clip_or_mask(const NodeIndex& index, const Node& node);
 
 // Appends, in pre-order, the node id of every element whose fill names `id`.
 void collect_fill_users(const Node& root, std::string_view id, std::vector<std::uint64_t>& out);
+
+// Everything that would change with the paint server `id`: the elements whose
+// fill or stroke names it (each use once), and the elements whose href
+// points at "#id".
+struct ServerUse {
+  std::uint64_t node = 0;
+  std::string property;  // "fill", "stroke" or "href"
+};
+void collect_server_users(const Node& root, std::string_view id, std::vector<ServerUse>& out);
 
 }  // namespace svgscene

@@ -27,6 +27,21 @@ std::string format_number(double x) {
   return platform::format_shortest(x, platform::ShortestForm::Fixed);
 }
 
+std::string format_coord(double x) {
+  // From 1e15 on doubles are coarser than thousandths and the product would
+  // only add its own rounding error.
+  double rounded = std::fabs(x) < 1e15 ? std::floor(std::fma(x, 1000, 0.5)) / 1000 : x;
+  if (!std::isfinite(rounded) || rounded == 0) return "0";
+  if (std::fabs(rounded) < 1e21 && rounded == std::floor(rounded)) return platform::format_fixed(rounded, 0);
+  return format_number_g(rounded);
+}
+
+std::string format_attr_number(double x) {
+  if (!std::isfinite(x)) return "0";
+  if (std::fabs(x) < 1e15 && x == std::floor(x)) return platform::format_fixed(x == 0 ? 0.0 : x, 0);
+  return platform::format_general(x, 8);
+}
+
 std::string format_matrix(const Mat3& m) { return matrix_text(m, ',', format_number); }
 
 std::string format_matrix_g(const Mat3& m) { return matrix_text(m, ' ', format_number_g); }

@@ -14,6 +14,16 @@ namespace svgscene {
 // NaN and infinities give "0".
 std::string format_number(double x);
 
+// Path data and transform lists written by the fitting and refitting
+// commands: rounded to thousandths (halves up), then a whole number below
+// 1e21 without decimals, else the shortest "%g" text of the rounded value.
+// Non-finite values and -0 give "0".
+std::string format_coord(double x);
+
+// Numbers of filter and builder attributes: a whole number below 1e15 without
+// decimals, else eight significant digits ("%.8g"); non-finite gives "0".
+std::string format_attr_number(double x);
+
 // "matrix(a,b,c,d,e,f)" with format_number: the form of stored transform
 // attributes.
 std::string format_matrix(const Mat3& m);

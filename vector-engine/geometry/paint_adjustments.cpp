@@ -99,6 +99,40 @@ void transform_pattern_fills(const Node& root, Transaction& tx, const std::vecto
   }
 }
 
+namespace {
+
+// Gives every element of the subtree that has an "id" a fresh one.
+void renew_ids(Node& node, IdAllocator& ids) {
+  if (is_element(node)) {
+    if (Attr* id = node.find_attr("id"); id != nullptr && !id->value.empty()) {
+      id->value = ids.next();
+      id->dirty = true;
+    }
+  }
+  for (Node& child : node.children) renew_ids(child, ids);
+}
+
+}  // namespace
+
+std::uint64_t copy_paint_server(const Node& root, Transaction& tx, std::uint64_t server_id, IdAllocator& ids,
+                                std::string* new_id) {
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+  const Node* server = root.find(server_id);
+  if (server == nullptr || !find_parent_index(root, server_id, &parent_id, &index)) return 0;
+  Node copy = *server;
+  clear_ids(copy);
+  *new_id = ids.next();
+  for (Node& child : copy.children) renew_ids(child, ids);
+  if (Attr* id = copy.find_attr("id"); id != nullptr) {
+    id->value = *new_id;
+    id->dirty = true;
+  } else {
+    copy.attrs.push_back(make_attr("id", *new_id));
+  }
+  return tx.insert(parent_id, index + 1, std::move(copy));
+}
+
 void translate_paint_servers(const Node& root, Transaction& tx, const RewriteResult& moved, double dx, double dy) {
   if (moved.rewritten.empty() || (dx == 0 && dy == 0)) return;
   const std::unordered_set<std::uint64_t> moved_set(moved.rewritten.begin(), moved.rewritten.end());
@@ -137,29 +171,18 @@ void translate_paint_servers(const Node& root, Transaction& tx, const RewriteRes
     collect_fill_users(root, server->attr("id"), all_users);
     bool shared = false;
     for (std::uint64_t user : all_users) shared = shared || moved_set.count(user) == 0;
-    std::uint64_t parent_id = 0;
-    std::size_t index = 0;
-    if (!shared || !find_parent_index(root, server_id, &parent_id, &index)) {
+    if (!shared) {
       set(tx, server_id, name, value);
       continue;
     }
 
     // Shared with elements that stay: the moved ones get a moved copy.
-    const std::string new_id = ids.next();
-    Node copy = *server;
-    clear_ids(copy);
-    bool has_id = false;
-    for (Attr& attr : copy.attrs) {
-      if (attr.qname == "id") {
-        attr.value = new_id;
-        attr.dirty = true;
-        has_id = true;
-        break;
-      }
+    std::string new_id;
+    const std::uint64_t copy_id = copy_paint_server(root, tx, server_id, ids, &new_id);
+    if (copy_id == 0) {
+      set(tx, server_id, name, value);
+      continue;
     }
-    if (!has_id) copy.attrs.push_back(make_attr("id", new_id));
-    const std::uint64_t copy_id = tx.insert(parent_id, index + 1, std::move(copy));
-    if (copy_id == 0) continue;
     set(tx, copy_id, name, value);
     for (std::uint64_t user : moved_users) set(tx, user, "fill", "url(#" + new_id + ")");
   }

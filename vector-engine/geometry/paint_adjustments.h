@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vector-engine/geometry/element_rewrite.h"
+#include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/node.h"
 #include "vector-engine/scene/transaction.h"
@@ -32,6 +33,13 @@ void scale_stroke_widths(const Node& root, Transaction& tx, const std::vector<st
 // Applies `m` after the patternTransform of every user-space pattern that
 // fills a listed element, once per pattern.
 void transform_pattern_fills(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, const Mat3& m);
+
+// Inserts a copy of the paint server right after it, under the next id of
+// `ids`; elements inside the copy that carry an id (the stops) get fresh ids
+// too, so no id occurs twice. The copy's node id, or 0 when the server is
+// not in the tree.
+std::uint64_t copy_paint_server(const Node& root, Transaction& tx, std::uint64_t server_id, IdAllocator& ids,
+                                std::string* new_id);
 
 // Moves the user-space gradients and patterns that fill the rewritten
 // elements by the world offset (dx, dy). A server also used by an element

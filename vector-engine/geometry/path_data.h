@@ -33,6 +33,11 @@ struct PathData {
   bool ok = true;                // false when reading stopped at an error
   std::size_t error_offset = 0;  // where reading stopped; 0 when ok
 
+  void move_to(Point p) { segments.push_back({SegmentKind::move, p, {}, {}}); }
+  void line_to(Point p) { segments.push_back({SegmentKind::line, p, {}, {}}); }
+  void cubic_to(Point c1, Point c2, Point end) { segments.push_back({SegmentKind::cubic, c1, c2, end}); }
+  void close() { segments.push_back({SegmentKind::close, {}, {}, {}}); }
+
   // A pure translation moves every point and keeps arcs; any other matrix
   // turns arcs into cubics, since a sheared or scaled arc is no longer one.
   void transform(const Mat3& m);

@@ -96,6 +96,24 @@ std::pair<Cubic, Cubic> split_cubic(const Cubic& c, double t) {
   return {Cubic{c.start, ab, abc, mid}, Cubic{mid, bcd, cd, c.end}};
 }
 
+Cubic cubic_between(const Cubic& c, double t0, double t1) {
+  const double lo = std::min(t0, t1);
+  const double hi = std::max(t0, t1);
+  Cubic part = hi >= 1 ? c : split_cubic(c, hi).first;
+  if (lo > 0 && hi > 0) part = split_cubic(part, lo / hi).second;
+  if (t1 < t0) return {part.end, part.c2, part.c1, part.start};
+  return part;
+}
+
+Point cubic_derivative(const Cubic& c, double t) {
+  const double u = 1 - t;
+  const double a = 3 * u * u;
+  const double b = 6 * u * t;
+  const double d = 3 * t * t;
+  return {a * (c.c1.x - c.start.x) + b * (c.c2.x - c.c1.x) + d * (c.end.x - c.c2.x),
+          a * (c.c1.y - c.start.y) + b * (c.c2.y - c.c1.y) + d * (c.end.y - c.c2.y)};
+}
+
 std::vector<Cubic> arc_to_cubics(Point from, const PathSegment& arc) {
   std::vector<Cubic> out;
   const Point to = arc.p0;

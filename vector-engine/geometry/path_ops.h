@@ -26,6 +26,13 @@ Point quad_point(Point start, Point control, Point end, double t);
 // De Casteljau at t: the halves before and after the point at t.
 std::pair<Cubic, Cubic> split_cubic(const Cubic& cubic, double t);
 
+// The part of the cubic between parameters t0 and t1, running from t0 to t1
+// (reversed when t1 < t0).
+Cubic cubic_between(const Cubic& cubic, double t0, double t1);
+
+// First derivative of the cubic at t.
+Point cubic_derivative(const Cubic& cubic, double t);
+
 // The SVG elliptical arc from `from` as cubics (at most 90 degrees each); the
 // last piece ends exactly at the arc's end point. No cubics when the end equals
 // `from`; one straight cubic when a radius is 0.

@@ -55,7 +55,7 @@ Point reflect(Point control, Point about) { return {2 * about.x - control.x, 2 *
 
 void append_number(std::string& out, double value) {
   if (value == 0) value = 0;  // no "-0"
-  out += platform::format_significant(value, 6);
+  out += platform::format_general(value, 6);
 }
 
 void append_point(std::string& out, Point p) {

@@ -8,13 +8,6 @@ namespace svgscene {
 
 namespace {
 
-void add_point_segment(PathData& path, SegmentKind kind, double x, double y) {
-  PathSegment seg;
-  seg.kind = kind;
-  seg.p0 = {x, y};
-  path.segments.push_back(seg);
-}
-
 void add_arc(PathData& path, double rx, double ry, double x, double y) {
   PathSegment seg;
   seg.kind = SegmentKind::arc;
@@ -22,12 +15,6 @@ void add_arc(PathData& path, double rx, double ry, double x, double y) {
   seg.rx = rx;
   seg.ry = ry;
   seg.sweep = true;
-  path.segments.push_back(seg);
-}
-
-void add_close(PathData& path) {
-  PathSegment seg;
-  seg.kind = SegmentKind::close;
   path.segments.push_back(seg);
 }
 
@@ -41,40 +28,40 @@ PathData rounded_rect_path(double x, double y, double w, double h, double rx, do
   rx2 = std::min(rx2, w / 2);
   ry2 = std::min(ry2, h / 2);
   if (!(rx2 > 0) || !(ry2 > 0)) {
-    add_point_segment(path, SegmentKind::move, x, y);
-    add_point_segment(path, SegmentKind::line, x + w, y);
-    add_point_segment(path, SegmentKind::line, x + w, y + h);
-    add_point_segment(path, SegmentKind::line, x, y + h);
-    add_close(path);
+    path.move_to({x, y});
+    path.line_to({x + w, y});
+    path.line_to({x + w, y + h});
+    path.line_to({x, y + h});
+    path.close();
     return path;
   }
-  add_point_segment(path, SegmentKind::move, x + rx2, y);
-  add_point_segment(path, SegmentKind::line, x + w - rx2, y);
+  path.move_to({x + rx2, y});
+  path.line_to({x + w - rx2, y});
   add_arc(path, rx2, ry2, x + w, y + ry2);
-  add_point_segment(path, SegmentKind::line, x + w, y + h - ry2);
+  path.line_to({x + w, y + h - ry2});
   add_arc(path, rx2, ry2, x + w - rx2, y + h);
-  add_point_segment(path, SegmentKind::line, x + rx2, y + h);
+  path.line_to({x + rx2, y + h});
   add_arc(path, rx2, ry2, x, y + h - ry2);
-  add_point_segment(path, SegmentKind::line, x, y + ry2);
+  path.line_to({x, y + ry2});
   add_arc(path, rx2, ry2, x + rx2, y);
-  add_close(path);
+  path.close();
   return path;
 }
 
 PathData ellipse_path(double cx, double cy, double rx, double ry) {
   PathData path;
   if (!(rx > 0) || !(ry > 0)) return path;
-  add_point_segment(path, SegmentKind::move, cx + rx, cy);
+  path.move_to({cx + rx, cy});
   add_arc(path, rx, ry, cx - rx, cy);
   add_arc(path, rx, ry, cx + rx, cy);
-  add_close(path);
+  path.close();
   return path;
 }
 
 PathData line_path(double x1, double y1, double x2, double y2) {
   PathData path;
-  add_point_segment(path, SegmentKind::move, x1, y1);
-  add_point_segment(path, SegmentKind::line, x2, y2);
+  path.move_to({x1, y1});
+  path.line_to({x2, y2});
   return path;
 }
 
@@ -82,9 +69,9 @@ PathData poly_path(const std::vector<Point>& points, bool closed) {
   PathData path;
   if (points.empty()) return path;
   path.segments.reserve(points.size() + 1);
-  add_point_segment(path, SegmentKind::move, points[0].x, points[0].y);
-  for (std::size_t i = 1; i < points.size(); ++i) add_point_segment(path, SegmentKind::line, points[i].x, points[i].y);
-  if (closed) add_close(path);
+  path.move_to({points[0].x, points[0].y});
+  for (std::size_t i = 1; i < points.size(); ++i) path.line_to({points[i].x, points[i].y});
+  if (closed) path.close();
   return path;
 }
 

@@ -7,6 +7,7 @@
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/style_declarations.h"
 #include "vector-engine/text/text_attributes.h"
 
 namespace svgscene {
@@ -19,18 +20,7 @@ namespace {
 // the name trimmed and lower-cased, the value trimmed with its case kept.
 template <typename Fn>
 void forEachDeclaration(std::string_view text, Fn&& fn) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = text.substr(start, end - start);
-    start = end + 1;
-    const std::size_t colon = piece.find(':');
-    if (colon == std::string_view::npos) continue;
-    std::string name = trim_lower(piece.substr(0, colon));
-    if (name.empty()) continue;
-    fn(std::move(name), trim(piece.substr(colon + 1)));
-  }
+  for (StyleDeclaration& d : parse_style_declarations(text)) fn(std::move(d.name), std::move(d.value));
 }
 
 }  // namespace

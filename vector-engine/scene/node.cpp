@@ -149,6 +149,14 @@ Node make_element(std::string_view tag, const std::vector<std::pair<std::string,
   return node;
 }
 
+Node make_container_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs) {
+  Node node = make_element(tag, attrs);
+  node.self_closing = false;
+  node.tail = ">";
+  node.end_tag = "</" + std::string(tag) + ">";
+  return node;
+}
+
 std::uint64_t max_node_id(const Node& node) {
   std::uint64_t largest = node.id;
   for (const Node& child : node.children) largest = std::max(largest, max_node_id(child));

@@ -121,6 +121,10 @@ Attr make_attr(std::string_view name, std::string_view value);
 // A program-made leaf element: self-closing ("/>"), no end tag, id 0.
 Node make_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs);
 
+// A program-made element written with an end tag: "<tag ...>", its children,
+// "</tag>"; id 0 and no children yet.
+Node make_container_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs);
+
 // Largest id in the subtree (0 when none is assigned).
 std::uint64_t max_node_id(const Node& node);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -99,6 +101,40 @@ TEST(FitCubicRange, recursion_is_bounded_on_pathological_input) {
   const std::vector<Cubic> s = fit(p, 1e-9);
   ASSERT_FALSE(s.empty());
   expect_point(s.back().end, 4999, 50);
+}
+
+TEST(FitBezierCurves, repeated_samples_are_ignored_and_a_single_point_fits_nothing) {
+  const std::vector<Cubic> s = fit_bezier_curves({{0, 0}, {0, 0}, {9, 0}, {9, 0}}, 1);
+  ASSERT_EQ(s.size(), 1u);
+  expect_point(s[0].c1, 3, 0);
+  expect_point(s[0].c2, 6, 0);
+  EXPECT_TRUE(fit_bezier_curves({{4, 4}, {4, 4}, {4, 4}}, 1).empty());
+  EXPECT_TRUE(fit_bezier_curves({}, 1).empty());
+  EXPECT_EQ(fit_stroke_path({{4, 4}, {4, 4}}, 1), "");
+}
+
+TEST(FitBezierCurves, a_tolerance_not_above_zero_passes_through_noisy_samples) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> jitter(-1, 1);
+  std::vector<Point> p;
+  for (int i = 0; i < 30; ++i) p.push_back({i * 3.0, jitter(rng)});
+  for (double tolerance : {0.0, -2.0}) {
+    const std::vector<Cubic> s = fit_bezier_curves(p, tolerance);
+    ASSERT_EQ(s.size(), p.size() - 1) << tolerance;
+    for (std::size_t k = 0; k < s.size(); ++k) expect_point(s[k].end, p[k + 1].x, p[k + 1].y);
+  }
+}
+
+TEST(FitStrokePath, writes_moves_and_cubics_with_thousandths) {
+  EXPECT_EQ(fit_stroke_path({{0, 0}, {9, 0}}, 1), "M0,0 C3,0 6,0 9,0");
+  EXPECT_EQ(fit_stroke_path({{0.00049, -0.0001}, {1, 1}}, 1), "M0,0 C0.334,0.333 0.667,0.667 1,1");
+  // A pencil stroke of 2.5 units at zoom 1: a smooth arc stays a few cubics.
+  std::vector<Point> arc;
+  for (int i = 0; i <= 90; ++i) arc.push_back({100 * std::cos(i * M_PI / 180), 100 * std::sin(i * M_PI / 180)});
+  const std::string d = fit_stroke_path(arc, 2.5);
+  ASSERT_EQ(d.rfind("M100,0 C", 0), 0u) << d;
+  EXPECT_LE(std::count(d.begin(), d.end(), 'C'), 2) << d;
+  EXPECT_EQ(d.substr(d.size() - 6), " 0,100") << d;
 }
 
 }  // namespace

@@ -128,4 +128,45 @@ TEST(NumberFormat, matrices_in_attribute_and_preview_forms) {
   EXPECT_EQ(svgscene::format_matrix_g(m), "matrix(0.5 0 0.3333333333333333 2 1e+02 -12.5)");
 }
 
+TEST(NumberFormat, format_coord_rounds_to_thousandths_then_writes_the_shortest_text) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2.0004, "2"},
+      {2.0005, "2.001"},
+      {-0.0001, "0"},
+      {-0.0004, "0"},
+      {0.0125, "0.013"},  // halves round up
+      {-1.2346, "-1.235"},
+      {0.1, "0.1"},
+      {123456789.123, "123456789.123"},
+      {1e20, "100000000000000000000"},  // beyond 1e15 nothing is left to round
+      {1e21, "1e+21"},
+      {-3e22, "-3e+22"},
+      {std::nan(""), "0"},
+      {std::numeric_limits<double>::infinity(), "0"},
+  };
+  CommaLocale locale;
+  for (const Case& c : cases) EXPECT_EQ(svgscene::format_coord(c.value), c.text) << c.value;
+}
+
+TEST(NumberFormat, format_attr_number_writes_whole_numbers_plainly_and_others_with_eight_digits) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {4, "4"},
+      {-0.0, "0"},
+      {2.5, "2.5"},
+      {0.3333333333, "0.33333333"},
+      {123456789.5, "1.2345679e+08"},
+      {1e15, "1e+15"},
+      {999999999999999, "999999999999999"},
+      {std::nan(""), "0"},
+  };
+  CommaLocale locale;
+  for (const Case& c : cases) EXPECT_EQ(svgscene::format_attr_number(c.value), c.text) << c.value;
+}
+
 }  // namespace

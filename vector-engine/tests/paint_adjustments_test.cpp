@@ -75,6 +75,8 @@ TEST(PaintAdjustments, user_space_servers_move_with_their_elements) {
   EXPECT_EQ(defs.children[2].attr("id"), "svg_1");
   EXPECT_EQ(defs.children[2].children.size(), 1u);
   EXPECT_NE(defs.children[2].children[0].id, f.id("s"));
+  // The copy's stop gets an id of its own: no id occurs twice.
+  EXPECT_EQ(defs.children[2].children[0].attr("id"), "svg_2");
   EXPECT_NE(f.scene.to_xml().find(R"~(<linearGradient id="svg_1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(2,0,0,2,10,4)">)~"),
             std::string::npos)
       << f.scene.to_xml();

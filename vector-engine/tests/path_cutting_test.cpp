@@ -11,6 +11,7 @@
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_segments.h"
 #include "vector-engine/geometry/path_text.h"
+#include "vector-engine/tests/outline_measures.h"
 
 namespace svgscene {
 namespace {
@@ -223,22 +224,6 @@ TEST(CutPathData, the_halves_meet_at_the_cut_point_on_random_paths) {
   }
 }
 
-double distance_to_outline(const std::vector<Polyline>& outline, Point p) {
-  double best = 1e300;
-  for (const Polyline& line : outline) {
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      const Point a = line[i];
-      const Point b = line[i + 1];
-      const double dx = b.x - a.x;
-      const double dy = b.y - a.y;
-      const double len2 = dx * dx + dy * dy;
-      const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-      best = std::min(best, std::hypot(p.x - a.x - dx * t, p.y - a.y - dy * t));
-    }
-  }
-  return best;
-}
-
 TEST(SubdividePathData, keeps_the_shape_of_random_paths) {
   std::mt19937 rng(11);
   for (int round = 0; round < 100; ++round) {
@@ -251,7 +236,7 @@ TEST(SubdividePathData, keeps_the_shape_of_random_paths) {
     const std::vector<Polyline> after = flatten(parse_path_data(split), 0.01);
     for (const auto& [from, to] : {std::pair{&before, &after}, std::pair{&after, &before}}) {
       for (const Polyline& line : *from) {
-        for (const Point& p : line) EXPECT_LT(distance_to_outline(*to, p), 0.08) << d << " -> " << split;
+        for (const Point& p : line) EXPECT_LT(testing::distance_to_outline(*to, p), 0.08) << d << " -> " << split;
       }
     }
   }

@@ -12,18 +12,22 @@
 
 namespace svgscene::testing {
 
-// Largest channel difference between two renderings, and how many pixels
-// differ at all; max_channel is -1 when either cannot be read or the sizes
-// differ.
+// Largest channel difference between two renderings, how many pixels
+// differ at all and how many by more than the comparison's noise level, and
+// how many were compared; max_channel is -1 when either cannot be read or
+// the sizes differ.
 struct PixelDiff {
   int max_channel = -1;
   int pixels = 0;
+  int over_noise = 0;
+  int compared = 0;
 };
 
 // `block` > 1 compares the averages of block × block squares instead of
 // single pixels: renderings made at that zoom then compare at the original
 // size with the rasteriser's sub-pixel noise averaged out.
-inline PixelDiff compare_png(const std::filesystem::path& a, const std::filesystem::path& b, int block = 1) {
+inline PixelDiff compare_png(const std::filesystem::path& a, const std::filesystem::path& b, int block = 1,
+                             int noise = 0) {
   PixelDiff diff;
   cairo_surface_t* sa = cairo_image_surface_create_from_png(a.c_str());
   cairo_surface_t* sb = cairo_image_surface_create_from_png(b.c_str());
@@ -50,6 +54,8 @@ inline PixelDiff compare_png(const std::filesystem::path& a, const std::filesyst
           worst = std::max(worst, (delta + block * block / 2) / (block * block));
         }
         if (worst > 0) ++diff.pixels;
+        if (worst > noise) ++diff.over_noise;
+        ++diff.compared;
         diff.max_channel = std::max(diff.max_channel, worst);
       }
     }

@@ -76,7 +76,7 @@ void palette_colour(const std::string& cpal, std::uint32_t entry, ColourLayer& l
   const unsigned blue = byte(at), green = byte(at + 1), red = byte(at + 2), alpha = byte(at + 3);
   static constexpr char kHex[] = "0123456789abcdef";
   layer.fill = {'#', kHex[red >> 4], kHex[red & 15], kHex[green >> 4], kHex[green & 15], kHex[blue >> 4], kHex[blue & 15]};
-  if (alpha != 255) layer.fill_opacity = platform::format_significant(alpha / 255.0, 3);
+  if (alpha != 255) layer.fill_opacity = platform::format_general(alpha / 255.0, 3);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ std::int32_t normal_width(std::int32_t width) { return width < 1 ? 1 : (width > 
 std::int32_t normal_slant(std::int32_t slant) { return slant == 1 || slant == 2 ? slant : 0; }
 
 // C's "%.9g", without the locale.
-void append_g9(std::string& out, double value) { out += platform::format_significant(value, 9); }
+void append_g9(std::string& out, double value) { out += platform::format_general(value, 9); }
 
 }  // namespace
 

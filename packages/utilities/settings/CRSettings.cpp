@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "packages/utilities/foundation/extensions.h"
+#include "packages/utilities/units/WexoSetupUnits.h"
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
 
@@ -177,13 +178,7 @@ std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string*
   return record;
 }
 
-double CRSettings::points_per_document_unit() const {
-  if (units == "pc") return 12;
-  if (units == "in") return 72;
-  if (units == "mm") return 2.834645669291339;
-  if (units == "cm") return 28.346456692913385;
-  return 1;
-}
+double CRSettings::points_per_document_unit() const { return wexo_setup_unit(unitIndex(units)).points_per_unit; }
 
 const std::vector<std::string_view>& CRSettings::ruler_unit_list() {
   static const std::vector<std::string_view> list = {"px", "in", "cm", "mm", "pt", "pc", "%"};

@@ -1,0 +1,221 @@
+#include "Brenlow/controls/WexoNumberBoxWidget.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
+#include "Brenlow/controls/WexoNumericFieldMarkerView.h"
+#include "Brenlow/controls/a11y_tag.h"
+#include "Brenlow/controls/control_size.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+
+namespace {
+
+QToolButton* stepper_button(Qt::ArrowType arrow, const char* tip, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setArrowType(arrow);
+  button->setAutoRaise(true);
+  button->setFixedSize(11, 8);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setToolTip(QString::fromUtf8(tip));
+  return button;
+}
+
+WexoStepModifiers step_modifiers(Qt::KeyboardModifiers mods) {
+  return {mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::AltModifier)};
+}
+
+}  // namespace
+
+WexoNumberBoxWidget::WexoNumberBoxWidget(WexoNumberBox::Config config, QWidget* parent)
+    : WexoNumberBoxWidget(std::move(config), CRPrefUIObj::shared(), parent) {}
+
+WexoNumberBoxWidget::WexoNumberBoxWidget(WexoNumberBox::Config config, CRPrefUIObj& pref, QWidget* parent)
+    : WexoNumberBoxWidget(std::make_shared<WexoNumberBox>(std::move(config), pref), parent) {}
+
+WexoNumberBoxWidget::WexoNumberBoxWidget(std::shared_ptr<WexoNumberBox> model, QWidget* parent)
+    : QFrame(parent), model_(std::move(model)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(5, 2, 5, 2);
+  row->setSpacing(2);
+
+  marker_ = new WexoNumericFieldMarkerView(this);
+  field_ = new QLineEdit(this);
+  field_->setFrame(false);
+  field_->setPlaceholderText(QString());
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(11);
+  field_->setFont(mono);
+  QPalette clear = field_->palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  field_->setPalette(clear);
+  field_->installEventFilter(this);
+  row->addWidget(field_, 1);
+
+  unit_ = new QLabel(this);
+  set_design_font_size(unit_, 10);
+  unit_->setForegroundRole(QPalette::PlaceholderText);
+  row->addWidget(unit_);
+
+  auto* stepper = new QVBoxLayout();
+  stepper->setContentsMargins(0, 0, 0, 0);
+  stepper->setSpacing(0);
+  up_ = stepper_button(Qt::UpArrow, "Increase", this);
+  down_ = stepper_button(Qt::DownArrow, "Decrease", this);
+  stepper->addWidget(up_);
+  stepper->addWidget(down_);
+  row->addLayout(stepper);
+  QObject::connect(up_, &QToolButton::clicked, this,
+                   [this] { model_->step(step_modifiers(QApplication::keyboardModifiers()), +1); });
+  QObject::connect(down_, &QToolButton::clicked, this,
+                   [this] { model_->step(step_modifiers(QApplication::keyboardModifiers()), -1); });
+
+  QObject::connect(field_, &QLineEdit::textEdited, this,
+                   [this](const QString& text) { model_->set_text(text.toStdString()); });
+  model_->liveEditorText = [marker = QPointer<WexoNumericFieldMarkerView>(marker_)]() -> std::optional<std::string> {
+    if (!marker) return std::nullopt;
+    std::optional<QString> live = WexoNumericFieldEditing::liveEditorText(marker);
+    if (!live) return std::nullopt;
+    return live->toStdString();
+  };
+  observer_ = model_->add_observer([this] { show_model(); });
+  show_model();
+}
+
+WexoNumberBoxWidget::~WexoNumberBoxWidget() {
+  model_->remove_observer(observer_);
+  field_->removeEventFilter(this);
+}
+
+void WexoNumberBoxWidget::show_model() {
+  // Called after every keystroke: only what changed reaches Qt.
+  const WexoNumberBox::Config& config = model_->config();
+  const QString text = QString::fromStdString(model_->text());
+  if (field_->text() != text) field_->setText(text);
+  const QString unit = QString::fromStdString(model_->displayUnit());
+  if (unit_->text() != unit) unit_->setText(unit);
+  if (unit_->isVisibleTo(this) == unit.isEmpty()) unit_->setVisible(!unit.isEmpty());
+  if (up_->isVisibleTo(this) != config.showsStepper) {
+    up_->setVisible(config.showsStepper);
+    down_->setVisible(config.showsStepper);
+  }
+  if (config.boxWidth) {
+    if (maximumWidth() != static_cast<int>(*config.boxWidth) || minimumWidth() != maximumWidth()) {
+      setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+      setFixedWidth(static_cast<int>(*config.boxWidth));
+      field_->setMinimumWidth(0);
+      field_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+  } else if (field_->minimumWidth() != 48 || field_->maximumWidth() != 48) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    field_->setFixedWidth(48);
+  }
+  if (std::optional<WexoA11yTag> tag = model_->a11yTag().applied()) {
+    if (objectName().toStdString() != tag->id || accessibleName().toStdString() != tag->label ||
+        accessibleDescription().toStdString() != tag->value)
+      apply_a11y_tag(this, *tag);
+  }
+  if (model_->tabFocusRequested() && !field_->hasFocus()) field_->setFocus(Qt::TabFocusReason);
+}
+
+void WexoNumberBoxWidget::place_marker() {
+  if (!marker_) return;
+  marker_->setGeometry(field_->geometry());
+  marker_->lower();
+}
+
+void WexoNumberBoxWidget::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  place_marker();
+}
+
+void WexoNumberBoxWidget::paintEvent(QPaintEvent*) {
+  place_marker();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+  painter.setBrush(palette().color(QPalette::Base));
+  painter.drawRoundedRect(box, 3, 3);
+}
+
+bool WexoNumberBoxWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != field_) return QFrame::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+          model_->step(step_modifiers(key->modifiers()), key->key() == Qt::Key_Up ? +1 : -1);
+          return true;
+        case Qt::Key_Escape:
+          model_->revert();
+          field_->clearFocus();
+          return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          model_->commit();
+          field_->clearFocus();
+          QTimer::singleShot(0, qApp, &WexoNumberBoxWidget::focusCanvas);
+          return true;
+        default: return false;
+      }
+    }
+    case QEvent::FocusIn: model_->focusGained(); return false;
+    case QEvent::FocusOut: model_->focusLost(); return false;
+    default: return false;
+  }
+}
+
+void WexoNumberBoxWidget::focusCanvas() {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (!controller) return;
+  // The document of the active window, else the last one whose window shows.
+  Document* current = nullptr;
+  for (Document* document : controller->documents()) {
+    if (!document || !document->doc_gui || !document->doc_gui->current_vc) continue;
+    QMainWindow* window = document->doc_gui->current_vc;
+    if (window == QApplication::activeWindow()) {
+      current = document;
+      break;
+    }
+    if (window->isVisible()) current = document;
+  }
+  if (!current) return;
+  QMainWindow* window = current->doc_gui->current_vc;
+  window->raise();
+  window->activateWindow();
+  WexoSkiaViewWidget* canvas = current->doc_gui->main_skia_view;
+  if (canvas && canvas->window() == window && window->focusWidget() != canvas) canvas->setFocus(Qt::OtherFocusReason);
+}
+
+WexoPaletteFieldWidget::WexoPaletteFieldWidget(const WexoPaletteField::Config& config, CRPrefUIObj& pref,
+                                               QWidget* parent)
+    : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  auto* label = new QLabel(QString::fromStdString(config.label), this);
+  set_design_font_size(label, 11);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  label->setFixedWidth(18);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(label, 0, Qt::AlignVCenter);
+  box_ = new WexoNumberBoxWidget(WexoPaletteField::box_config(config), pref, this);
+  row->addWidget(box_, 0, Qt::AlignVCenter);
+}

@@ -1,0 +1,34 @@
+#include "Brenlow/controls/WexoOptPopup.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+
+#include "Brenlow/controls/WexoOptNumber.h"
+#include "Brenlow/controls/a11y_tag.h"
+
+WexoOptPopupWidget::WexoOptPopupWidget(const std::string& label, double width, const std::string& axID,
+                                       Access access, QWidget* parent)
+    : QWidget(parent), access_(std::move(access)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  if (!label.empty()) row->addWidget(make_option_caption(label, this), 0, Qt::AlignVCenter);
+  button_ = new QComboBox(this);
+  button_->setFixedWidth(static_cast<int>(width));
+  for (const std::string& title : access_.titles()) button_->addItem(QString::fromStdString(title));
+  apply_a11y_tag(button_, {axID, label, ""});
+  row->addWidget(button_, 0, Qt::AlignVCenter);
+  QObject::connect(button_, &QComboBox::activated, this, [this](int index) {
+    access_.choose(index);
+    refresh();
+  });
+  refresh();
+}
+
+void WexoOptPopupWidget::refresh() {
+  QSignalBlocker quiet(button_);
+  std::optional<int> selected = access_.selected();
+  button_->setCurrentIndex(selected.value_or(-1));
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The size class of a small control.
+enum class WexoControlSize { mini, small, regular, large };

@@ -1,0 +1,22 @@
+#pragma once
+
+// Colour texts of the palettes' paint state ("#RRGGBB") read as colours.
+
+#include <cstdint>
+#include <string_view>
+
+// "#RRGGBB" (blanks around it and the number sign optional, six hexadecimal
+// digits) as 0xRRGGBB; black or white for any other text.
+std::uint32_t hex_to_rgb_default_black(std::string_view text);
+std::uint32_t hex_to_rgb_default_white(std::string_view text);
+
+struct WexoRgb {
+  double r = 0, g = 0, b = 0;
+  bool operator==(const WexoRgb&) const = default;
+};
+
+// A colour text read leniently: blanks trimmed, one number sign dropped, the
+// rest one hexadecimal number; 3 digits give one digit a channel (÷ 15), 8
+// digits red, green and blue from the first six, any other length the low 24
+// bits. Text that is no hexadecimal number reads as black.
+WexoRgb rgbFromHex(std::string_view text);

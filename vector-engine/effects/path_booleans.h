@@ -1,0 +1,22 @@
+#pragma once
+
+// Unite, minus front, intersect and exclude of two paths, each filled by its
+// own rule. Results keep the operands' curves and lines; arcs and quadratic
+// curves come back as cubics. A failure gives an empty path and, when asked,
+// a sentence.
+
+#include <string>
+
+#include "vector-engine/geometry/path_data.h"
+
+namespace svgscene {
+
+// Pathfinder operation codes.
+enum class BooleanOp : int { unite = 0, minus_front = 1, intersect = 2, exclude = 3 };
+
+// `op` 1 is a minus b, 2 their intersection, 3 their exclusion; 0 and every
+// other code unite them.
+PathData path_boolean(const PathData& a, const PathData& b, int op, bool a_even_odd, bool b_even_odd,
+                      std::string* error = nullptr);
+
+}  // namespace svgscene

@@ -1,0 +1,408 @@
+#include "vector-engine/effects/stroke_outline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/set_error.h"
+#include "vector-engine/effects/curve_clipper.h"
+#include "vector-engine/geometry/path_ops.h"
+
+namespace svgscene {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point mul(Point a, double k) { return {a.x * k, a.y * k}; }
+double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+
+// Every point of the outline is made by this one expression, so that points
+// that bands, joins and caps share are equal to the last bit.
+Point aside(Point at, Point normal, double distance) { return add(at, mul(normal, distance)); }
+
+// Direction of travel for a unit left normal (-dy, dx).
+Point travel(Point normal) { return {normal.y, -normal.x}; }
+
+struct StrokeStyle {
+  double half = 0;
+  LineCap cap = LineCap::butt;
+  LineJoin join = LineJoin::miter;
+  double miter_limit = 4;
+};
+
+// Unit left normals of a piece (a line or a cubic) at its two ends.
+Point start_normal(const CurvePiece& p) {
+  if (p.kind == PieceKind::line) {
+    const Point d = sub(p.curve.end, p.curve.start);
+    const double l = std::hypot(d.x, d.y);
+    return {-d.y / l, d.x / l};
+  }
+  return cubic_normal(p.curve, 0);
+}
+
+Point end_normal(const CurvePiece& p) {
+  return p.kind == PieceKind::line ? start_normal(p) : cubic_normal(p.curve, 1);
+}
+
+double signed_area(const std::vector<Point>& points) {
+  double sum = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point a = points[i];
+    const Point b = points[(i + 1) % points.size()];
+    sum += a.x * b.y - b.x * a.y;
+  }
+  return sum / 2;
+}
+
+// Builds the rings whose union is the stroke: a band along each segment
+// (strips of quads between neighbouring samples, single triangles where the
+// inner side folds back), wedges at the joins, caps and dots.
+class StrokeBuilder {
+ public:
+  StrokeBuilder(CurveClipper& clipper, const StrokeStyle& style, double tolerance, int operand)
+      : clipper_(clipper), style_(style), tolerance_(tolerance), operand_(operand) {}
+
+  void add_path(const PathPieces& path) {
+    for (std::size_t s = 0; s < path.subpath_starts.size(); ++s) {
+      const std::size_t first = path.subpath_starts[s];
+      const std::size_t last = s + 1 < path.subpath_starts.size() ? path.subpath_starts[s + 1] : path.pieces.size();
+      if (first == last) continue;
+      for (std::size_t i = first; i < last; ++i) {
+        band(path.pieces[i]);
+        if (i + 1 < last) join(path.pieces[i], path.pieces[i + 1]);
+      }
+      if (path.closed[s]) {
+        join(path.pieces[last - 1], path.pieces[first]);
+      } else {
+        start_cap(path.pieces[first]);
+        end_cap(path.pieces[last - 1]);
+      }
+    }
+    for (const Point& p : path.lone_points) lone_point(p);
+  }
+
+ private:
+  struct RingBuilder {
+    TracedRing ring;
+    void point(Point p, std::int32_t piece = -1, double t0 = 0, double t1 = 0) {
+      ring.points.push_back(p);
+      ring.edges.push_back({piece, t0, t1});
+    }
+  };
+
+  std::int32_t line(Point a, Point b) { return clipper_.add_piece(CurvePiece::line(a, b)); }
+
+  // A circular arc of the stroke's half width round `at`, from `from` (at
+  // angle `start`) by `sweep` to `to`; the band's own corner points are used
+  // at its ends so that neighbouring rings meet exactly.
+  void arc(RingBuilder& ring, Point at, double start, double sweep, Point from, Point to) {
+    const std::int32_t id = clipper_.add_piece(CurvePiece::arc(at, style_.half, start, sweep));
+    const int n = clipper_.piece(id).steps(tolerance_);
+    for (int k = 0; k < n; ++k) {
+      const double t0 = static_cast<double>(k) / n;
+      ring.point(k == 0 ? from : clipper_.piece(id).point(t0), id, t0, static_cast<double>(k + 1) / n);
+    }
+    ring.point(to);
+  }
+
+  // Adds a ring with positive orientation, so that the nonzero union of all
+  // rings is the union of their areas.
+  void finish(RingBuilder& b) {
+    TracedRing& r = b.ring;
+    if (signed_area(r.points) < 0) {
+      const std::size_t n = r.points.size();
+      TracedRing reversed;
+      reversed.points.assign(r.points.rbegin(), r.points.rend());
+      reversed.edges.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const TracedEdge& e = r.edges[i + 1 < n ? n - 2 - i : n - 1];
+        reversed.edges[i] = {e.piece, e.t1, e.t0};
+      }
+      clipper_.add_ring(operand_, std::move(reversed));
+      return;
+    }
+    clipper_.add_ring(operand_, std::move(r));
+  }
+
+  void band(const CurvePiece& centre) {
+    const double h = style_.half;
+    if (centre.kind == PieceKind::line) {
+      const Point a = centre.curve.start;
+      const Point b = centre.curve.end;
+      const Point n = start_normal(centre);
+      const Point ra = aside(a, n, -h), rb = aside(b, n, -h), lb = aside(b, n, h), la = aside(a, n, h);
+      RingBuilder r;
+      r.point(ra, line(ra, rb), 0, 1);
+      r.point(rb, line(rb, lb), 0, 1);
+      r.point(lb, line(lb, la), 0, 1);
+      r.point(la, line(la, ra), 0, 1);
+      finish(r);
+      return;
+    }
+    const Cubic& c = centre.curve;
+    const std::int32_t left = clipper_.add_piece(CurvePiece::offset_of(c, h));
+    const std::int32_t right = clipper_.add_piece(CurvePiece::offset_of(c, -h));
+    const int n = clipper_.piece(left).steps(tolerance_);
+    std::vector<double> t(static_cast<std::size_t>(n) + 1);
+    std::vector<Point> l(t.size()), r(t.size()), normal(t.size());
+    for (int i = 0; i <= n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      t[k] = static_cast<double>(i) / n;
+      normal[k] = cubic_normal(c, t[k]);
+      const Point at = cubic_point(c, t[k]);
+      l[k] = aside(at, normal[k], h);
+      r[k] = aside(at, normal[k], -h);
+    }
+    auto regular = [&](std::size_t i) {
+      return cross(sub(r[i + 1], r[i]), sub(l[i + 1], r[i])) > 0 && cross(sub(l[i + 1], r[i]), sub(l[i], r[i])) > 0;
+    };
+    auto strip = [&](std::size_t from, std::size_t to) {
+      if (to <= from) return;
+      RingBuilder ring;
+      for (std::size_t i = from; i < to; ++i) ring.point(r[i], right, t[i], t[i + 1]);
+      ring.point(r[to], line(r[to], l[to]), 0, 1);
+      for (std::size_t i = to; i > from; --i) ring.point(l[i], left, t[i], t[i - 1]);
+      ring.point(l[from], line(l[from], r[from]), 0, 1);
+      finish(ring);
+    };
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+      if (dot(normal[i], normal[i + 1]) < 0) cusp(c, t[i], t[i + 1]);
+      if (regular(i)) continue;
+      strip(from, i);
+      // Where the inner side folds back, the quad's two triangles cover the
+      // band between the samples.
+      RingBuilder first;
+      first.point(r[i], right, t[i], t[i + 1]);
+      first.point(r[i + 1]);
+      first.point(l[i + 1]);
+      finish(first);
+      RingBuilder second;
+      second.point(r[i]);
+      second.point(l[i + 1], left, t[i + 1], t[i]);
+      second.point(l[i]);
+      finish(second);
+      from = i + 1;
+    }
+    strip(from, static_cast<std::size_t>(n));
+  }
+
+  // A cusp inside a cubic: the stroke turns round it like a round join.
+  void cusp(const Cubic& c, double a, double b) {
+    for (int k = 0; k < 40; ++k) {
+      const double m1 = a + (b - a) / 3;
+      const double m2 = b - (b - a) / 3;
+      const Point d1 = cubic_derivative(c, m1);
+      const Point d2 = cubic_derivative(c, m2);
+      if (dot(d1, d1) < dot(d2, d2)) {
+        b = m2;
+      } else {
+        a = m1;
+      }
+    }
+    disc(cubic_point(c, (a + b) / 2));
+  }
+
+  void disc(Point at) {
+    const std::int32_t arc = clipper_.add_piece(CurvePiece::arc(at, style_.half, 0, 2 * kPi));
+    RingBuilder ring;
+    clipper_.trace(arc, 0, 1, tolerance_, ring.ring);
+    finish(ring);
+  }
+
+  void join(const CurvePiece& before, const CurvePiece& after) {
+    const double h = style_.half;
+    const Point at = before.curve.end;
+    const Point n_in = end_normal(before);
+    const Point n_out = start_normal(after);
+    const Point d_in = travel(n_in);
+    const Point d_out = travel(n_out);
+    const double turn = std::atan2(std::fabs(cross(d_in, d_out)), dot(d_in, d_out));
+    if (!(turn > 1e-9)) return;
+    // The outer side of a left turn is the right one.
+    const double side = cross(d_in, d_out) > 0 ? -1 : 1;
+    const Point o_in = mul(n_in, side);
+    const Point o_out = mul(n_out, side);
+    const Point a = aside(at, n_in, side * h);
+    const Point b = aside(at, n_out, side * h);
+    RingBuilder ring;
+    ring.point(at);
+    switch (style_.join) {
+      case LineJoin::round: {
+        arc(ring, at, std::atan2(o_in.y, o_in.x), std::atan2(cross(o_in, o_out), dot(o_in, o_out)), a, b);
+        break;
+      }
+      case LineJoin::miter: {
+        const double half_turn = std::cos(turn / 2);
+        if (turn < kPi && half_turn > 0 && 1 / half_turn <= style_.miter_limit) {
+          const Point bisector = add(o_in, o_out);
+          const double l = std::hypot(bisector.x, bisector.y);
+          const Point tip = aside(at, {bisector.x / l, bisector.y / l}, h / half_turn);
+          ring.point(a, line(a, tip), 0, 1);
+          ring.point(tip, line(tip, b), 0, 1);
+          ring.point(b);
+          break;
+        }
+        [[fallthrough]];
+      }
+      case LineJoin::bevel:
+        ring.point(a, line(a, b), 0, 1);
+        ring.point(b);
+        break;
+    }
+    finish(ring);
+  }
+
+  void start_cap(const CurvePiece& first) {
+    const Point at = first.curve.start;
+    const Point n = start_normal(first);
+    cap(at, n, mul(travel(n), -1), aside(at, n, style_.half), aside(at, n, -style_.half));
+  }
+
+  void end_cap(const CurvePiece& last) {
+    const Point at = last.curve.end;
+    const Point n = end_normal(last);
+    cap(at, mul(n, -1), travel(n), aside(at, n, -style_.half), aside(at, n, style_.half));
+  }
+
+  // A cap beyond `at` in direction `out`, from point `from` (at + h·from_normal)
+  // round to `to`, the band's two corners there.
+  void cap(Point at, Point from_normal, Point out, Point from, Point to) {
+    const double h = style_.half;
+    RingBuilder ring;
+    switch (style_.cap) {
+      case LineCap::butt: return;
+      case LineCap::square: {
+        const Point far_from = aside(from, out, h);
+        const Point far_to = aside(to, out, h);
+        ring.point(from, line(from, far_from), 0, 1);
+        ring.point(far_from, line(far_from, far_to), 0, 1);
+        ring.point(far_to, line(far_to, to), 0, 1);
+        ring.point(to);
+        break;
+      }
+      case LineCap::round: {
+        arc(ring, at, std::atan2(from_normal.y, from_normal.x), kPi, from, to);
+        break;
+      }
+    }
+    finish(ring);
+  }
+
+  // A subpath of no length: a disc or an upright square under those caps.
+  void lone_point(Point at) {
+    const double h = style_.half;
+    if (style_.cap == LineCap::round) {
+      disc(at);
+    } else if (style_.cap == LineCap::square) {
+      const Point corners[4] = {{at.x - h, at.y - h}, {at.x + h, at.y - h}, {at.x + h, at.y + h}, {at.x - h, at.y + h}};
+      RingBuilder ring;
+      for (int k = 0; k < 4; ++k) ring.point(corners[k], line(corners[k], corners[(k + 1) % 4]), 0, 1);
+      finish(ring);
+    }
+  }
+
+  CurveClipper& clipper_;
+  StrokeStyle style_;
+  double tolerance_;
+  int operand_;
+};
+
+// The flattening tolerance for a stroke of the path, and whether any
+// flattening fits the point budget.
+double stroke_tolerance(const PathData& path, const PathPieces& pieces, const StrokeStyle& style,
+                        CurveClipper& clipper, std::string* error) {
+  const Rect bounds = path_bounds(path);
+  const double reach = style.half * std::max(1.0, style.join == LineJoin::miter ? style.miter_limit : 1.0);
+  const double extent =
+      (bounds.empty() ? 0 : std::max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0)) + 2 * reach;
+  // Offset curves are fitted: within a ten-thousandth of the extent, and
+  // within a fifth of a percent of a thin stroke's width.
+  clipper.set_fit_tolerance(std::min(extent * 1e-4, style.half * 2e-3));
+  return clip_tolerance(
+      extent,
+      [&](double t) {
+        const std::size_t round_steps =
+            static_cast<std::size_t>(CurvePiece::arc({}, style.half, 0, 2 * kPi).steps(t));
+        std::size_t n = 0;
+        for (const CurvePiece& p : pieces.pieces) {
+          n += p.kind == PieceKind::line ? 8 : 2 * static_cast<std::size_t>(CurvePiece::offset_of(p.curve, style.half).steps(t)) + 4;
+          n += style.join == LineJoin::round ? round_steps / 2 + 2 : 4;
+        }
+        n += (pieces.subpath_starts.size() + pieces.lone_points.size()) * (round_steps + 4);
+        return n;
+      },
+      error);
+}
+
+bool check_stroke_input(const PathData& path, double width, std::string* error) {
+  if (!check_clip_coordinates(path, "path", error)) return false;
+  if (!(std::fabs(width) < kMaxClipCoordinate)) {
+    platform::set_error(error, "The stroke is too wide to outline precisely.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LineCap line_cap(std::string_view text) {
+  if (text == "round") return LineCap::round;
+  if (text == "square") return LineCap::square;
+  return LineCap::butt;
+}
+
+LineJoin line_join(std::string_view text) {
+  if (text == "round") return LineJoin::round;
+  if (text == "bevel") return LineJoin::bevel;
+  return LineJoin::miter;
+}
+
+PathData stroke_outline(const PathData& path, std::string_view cap, std::string_view join, double width,
+                        double miter_limit, std::string* error) {
+  if (!(width > 0) || !std::isfinite(width) || path.segments.empty()) return {};
+  if (!check_stroke_input(path, width, error)) return {};
+  const PathPieces pieces = path_pieces(path);
+  if (pieces.pieces.empty() && pieces.lone_points.empty()) return {};
+  const StrokeStyle style{width / 2, line_cap(cap), line_join(join), miter_limit > 0 ? miter_limit : 4};
+  CurveClipper clipper;
+  const double tolerance = stroke_tolerance(path, pieces, style, clipper, error);
+  if (!(tolerance > 0)) return {};
+  StrokeBuilder(clipper, style, tolerance, 0).add_path(pieces);
+  PathData out;
+  if (!clipper.run(ClipOperation::unite, FillRule::nonzero, FillRule::nonzero, tolerance, &out, error)) return {};
+  return out;
+}
+
+PathData offset_by_stroke(const PathData& path, std::string_view join, bool even_odd, double distance,
+                          double miter_limit, std::string* error) {
+  if (!std::isfinite(distance) || distance == 0 || path.segments.empty()) return {};
+  if (!check_stroke_input(path, 2 * distance, error)) return {};
+  const PathPieces pieces = path_pieces(path);
+  if (pieces.pieces.empty()) return {};
+  const StrokeStyle style{std::fabs(distance), LineCap::butt, line_join(join), miter_limit > 0 ? miter_limit : 4};
+  CurveClipper clipper;
+  const double tolerance = stroke_tolerance(path, pieces, style, clipper, error);
+  if (!(tolerance > 0)) return {};
+  const bool closed = std::any_of(path.segments.begin(), path.segments.end(),
+                                  [](const PathSegment& s) { return s.kind == SegmentKind::close; });
+  PathData out;
+  bool done = false;
+  if (closed) {
+    clipper.add_path(0, pieces, tolerance);
+    StrokeBuilder(clipper, style, tolerance, 1).add_path(pieces);
+    done = clipper.run(distance > 0 ? ClipOperation::unite : ClipOperation::subtract,
+                       even_odd ? FillRule::even_odd : FillRule::nonzero, FillRule::nonzero, tolerance, &out, error);
+  } else {
+    StrokeBuilder(clipper, style, tolerance, 0).add_path(pieces);
+    done = clipper.run(ClipOperation::unite, FillRule::nonzero, FillRule::nonzero, tolerance, &out, error);
+  }
+  return done ? out : PathData{};
+}
+
+}  // namespace svgscene

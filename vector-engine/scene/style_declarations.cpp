@@ -1,0 +1,59 @@
+#include "vector-engine/scene/style_declarations.h"
+
+#include "vector-engine/scene/ascii_text.h"
+
+namespace svgscene {
+
+std::size_t declaration_end(std::string_view text, std::size_t start) {
+  char quote = 0;
+  int depth = 0;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == ';' && depth == 0) {
+      return i;
+    }
+  }
+  return text.size();
+}
+
+std::vector<StyleDeclaration> parse_style_declarations(std::string_view text) {
+  std::vector<StyleDeclaration> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = declaration_end(text, start);
+    const std::string_view piece = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t colon = piece.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string name = trim_lower(piece.substr(0, colon));
+    if (name.empty()) continue;
+    out.push_back({std::move(name), trim(piece.substr(colon + 1))});
+  }
+  return out;
+}
+
+std::string write_style_declarations(const std::vector<StyleDeclaration>& declarations) {
+  std::string out;
+  for (const StyleDeclaration& d : declarations) {
+    if (!out.empty()) out += ' ';
+    out += d.name;
+    out += ": ";
+    out += d.value;
+    out += ';';
+  }
+  return out;
+}
+
+}  // namespace svgscene

@@ -1,0 +1,30 @@
+#pragma once
+
+// The declarations of an inline "style" attribute. A ';' inside quotes or
+// parentheses belongs to its value ("font-family: 'A;B'",
+// "fill: url(#a;b)"), so declarations end only at a ';' outside both.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace svgscene {
+
+struct StyleDeclaration {
+  std::string name;   // trimmed, ASCII lower case
+  std::string value;  // trimmed, case kept
+};
+
+// Where the declaration that starts at `start` ends: its closing ';' or the
+// end of the text.
+std::size_t declaration_end(std::string_view text, std::size_t start);
+
+// The declarations in order; pieces without ':' or with an empty name are
+// left out.
+std::vector<StyleDeclaration> parse_style_declarations(std::string_view text);
+
+// "name: value;" for each, separated by one space.
+std::string write_style_declarations(const std::vector<StyleDeclaration>& declarations);
+
+}  // namespace svgscene
