@@ -1,8 +1,6 @@
 #include "raster-formats/import/system_import.h"
 
 #include <cstring>
-#include <future>
-#include <system_error>
 
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -380,7 +378,7 @@ class ImportSink final : public RowSink {
     return true;
   }
 
-  // Converts each band on another thread while the decoder goes on with the
+  // Converts each band on a pool thread while the decoder goes on with the
   // next one; the decoder reuses its band memory, so the band is copied first.
   void rows(int first_row, const DecodedImage& band) override {
     if (!builder_) return;
@@ -390,11 +388,7 @@ class ImportSink final : public RowSink {
     std::memcpy(pending_storage_.data(), band.data(), bytes);
     pending_ = band.shape();
     pending_.view = pending_storage_.data();
-    try {
-      conversion_ = std::async(std::launch::async, [this, first_row] { builder_->convert(first_row, pending_); });
-    } catch (const std::system_error&) {
-      builder_->convert(first_row, pending_);  // no thread to spare: convert here
-    }
+    conversion_ = platform::PoolTask([this, first_row] { builder_->convert(first_row, pending_); });
   }
 
   ~ImportSink() override { wait_for_conversion(); }
@@ -429,11 +423,9 @@ class ImportSink final : public RowSink {
   std::vector<std::uint8_t> profile_;
   std::vector<std::uint8_t> pending_storage_;
   DecodedImage pending_;
-  std::future<void> conversion_;
+  platform::PoolTask conversion_;
 
-  void wait_for_conversion() {
-    if (conversion_.valid()) conversion_.get();
-  }
+  void wait_for_conversion() { conversion_.wait(); }
 };
 
 }  // namespace
