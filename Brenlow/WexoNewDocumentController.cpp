@@ -11,18 +11,21 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "platform/log.h"
+#include "raster-formats/decode/system_formats.h"
 
 namespace {
 
 WexoNewDocumentController* g_shared = nullptr;
 
-// The file types the open panel offers: everything the read road opens.
-constexpr const char* kOpenPanelFilters[] = {
-    "Images (*.png *.jpg *.jpeg *.jpe *.gif *.webp *.tif *.tiff *.heic *.heif *.avif *.jxl *.bmp *.ico *.cur "
-    "*.tga *.exr *.hdr *.psd *.psb *.pbm *.pgm *.ppm *.pnm *.pfm *.qoi *.dds *.ora *.xcf *.kra *.jp2 *.j2k *.dpx "
-    "*.cin *.pcx *.ras *.sun *.xbm *.xpm *.wbmp *.sgi *.rgb *.icns *.dcm *.pdn *.psp)",
-    "All files (*)",
-};
+// The file types the open panel offers: every extension of the format
+// catalogue, which is everything the read road opens by name.
+QStringList open_panel_filters() {
+  QStringList patterns;
+  for (const std::string& extension : photodoc::known_extensions()) {
+    patterns << QString::fromStdString("*." + extension);
+  }
+  return {"Images (" + patterns.join(' ') + ")", "All files (*)"};
+}
 
 }  // namespace
 
@@ -101,8 +104,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
 }
 
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {
-  QStringList filters;
-  for (const char* filter : kOpenPanelFilters) filters << filter;
+  const QStringList filters = open_panel_filters();
   QStringList files = QFileDialog::getOpenFileNames(nullptr, "Open", QString(), filters.join(";;"));
   if (files.isEmpty()) return false;
   for (const QString& file : files) chosen->emplace_back(file.toStdString());

@@ -1,7 +1,8 @@
 #pragma once
 
 // How the read road tells file kinds apart: leading byte signatures and the
-// extension sets that steer a file to a reader.
+// extension sets that steer a file to a reader, read from the one format
+// catalogue (raster-formats/decode/system_formats.h).
 
 #include <string_view>
 
@@ -21,6 +22,3 @@ bool looks_like_psd(std::string_view bytes);
 // True when the first bytes carry the signature of a raster format that an
 // image reader opens.
 bool looks_like_raster_image(std::string_view bytes);
-
-// True when `pattern` occurs in `bytes` with all its bytes inside.
-bool bytes_contain(std::string_view bytes, std::string_view pattern);

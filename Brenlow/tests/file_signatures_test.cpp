@@ -83,10 +83,4 @@ TEST(FileSignatures, extension_sets_match_lower_cased_extensions) {
   EXPECT_FALSE(has_extension("", WexoExtensionSet::further_raster));
 }
 
-TEST(FileSignatures, bytes_contain_needs_the_whole_pattern_inside) {
-  EXPECT_TRUE(bytes_contain("abcdef", "cde"));
-  EXPECT_FALSE(bytes_contain("abc", "abcd"));
-  EXPECT_FALSE(bytes_contain("abcdef", "efg"));
-}
-
 }  // namespace
