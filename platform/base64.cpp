@@ -81,4 +81,24 @@ bool base64_decode_strict(std::string_view text, std::string* out) {
   return true;
 }
 
+bool base64_decode_wrapped(std::string_view text, std::string* out) {
+  const auto& table = decode_table();
+  out->clear();
+  out->reserve(text.size() / 4 * 3);
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '=') continue;
+    const int v = table[static_cast<unsigned char>(c)];
+    if (v < 0) return false;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out->push_back(static_cast<char>((bits >> count) & 0xff));
+    }
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -18,4 +18,11 @@ std::string base64_decode(std::string_view text);
 // at the end where the standard puts it. False for anything else.
 bool base64_decode_strict(std::string_view text, std::string* out);
 
+// For values stored in attributes, which may be wrapped or padded anywhere:
+// ASCII spaces, tabs, line feeds, carriage returns and '=' are skipped wherever
+// they stand; any other character outside the alphabet stops the decoding and
+// gives false, `out` then holding the bytes decoded before it. Leftover bits
+// that do not make a byte are dropped.
+bool base64_decode_wrapped(std::string_view text, std::string* out);
+
 }  // namespace platform

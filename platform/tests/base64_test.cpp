@@ -29,3 +29,28 @@ TEST(Base64, strict_decoding_refuses_what_an_encoder_never_writes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Base64, wrapped_decoding_skips_breaks_and_padding_and_stops_at_other_characters) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* bytes;
+  } cases[] = {
+      {"", true, ""},
+      {" Zm9v\r\n YmFy\t", true, "foobar"},
+      {"Zm9vYg==", true, "foob"},
+      {"Zm=9vYg", true, "foob"},    // padding in the middle is skipped like a space
+      {"Zm9vY", true, "foo"},       // leftover bits are dropped
+      {"Zm9v*YmFy", false, "foo"},  // what came before the stray character stays
+      {"Zm9v-_", false, "foo"},     // the URL alphabet is not this one
+  };
+  for (const Case& c : cases) {
+    std::string out = "junk";
+    EXPECT_EQ(platform::base64_decode_wrapped(c.text, &out), c.ok) << c.text;
+    EXPECT_EQ(out, c.bytes) << c.text;
+  }
+}
+
+}  // namespace

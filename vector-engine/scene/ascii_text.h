@@ -12,6 +12,9 @@ namespace svgscene {
 bool is_ascii_space(char c);
 
 std::string trim(std::string_view text);
+// Only spaces and tabs removed at both ends: the trimming of CSS declarations
+// inside "style" values.
+std::string_view trim_blanks(std::string_view text);
 std::string trim_lower(std::string_view text);
 std::string ascii_lower(std::string_view text);
 

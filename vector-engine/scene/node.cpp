@@ -157,6 +157,13 @@ Node make_container_element(std::string_view tag, const std::vector<std::pair<st
   return node;
 }
 
+Node make_text_node(std::string escaped) {
+  Node node;
+  node.type = NodeType::text;
+  node.text = std::move(escaped);
+  return node;
+}
+
 std::uint64_t max_node_id(const Node& node) {
   std::uint64_t largest = node.id;
   for (const Node& child : node.children) largest = std::max(largest, max_node_id(child));

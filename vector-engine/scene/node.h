@@ -125,6 +125,9 @@ Node make_element(std::string_view tag, const std::vector<std::pair<std::string,
 // "</tag>"; id 0 and no children yet.
 Node make_container_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs);
 
+// A program-made text node holding character data already escaped.
+Node make_text_node(std::string escaped);
+
 // Largest id in the subtree (0 when none is assigned).
 std::uint64_t max_node_id(const Node& node);
 

@@ -29,4 +29,13 @@ bool parse_leading_number(std::string_view text, double* out, std::size_t* consu
   return true;
 }
 
+double leading_number(std::string_view text, std::size_t* consumed) {
+  double value = 0;
+  if (!parse_leading_number(text, &value, consumed)) {
+    if (consumed) *consumed = 0;
+    return 0;
+  }
+  return value;
+}
+
 }  // namespace svgscene

@@ -22,4 +22,8 @@ std::string format_number_g(double value);
 // receives the bytes read, whitespace included.
 bool parse_leading_number(std::string_view text, double* out, std::size_t* consumed = nullptr);
 
+// As parse_leading_number, with 0 (and 0 bytes consumed) when no number
+// starts the text.
+double leading_number(std::string_view text, std::size_t* consumed = nullptr);
+
 }  // namespace svgscene

@@ -68,6 +68,17 @@ void write_xml(const Node& node, std::string& out) {
       out += '<';
       out += node.tag;
       for (const Attr& attr : node.attrs) append_attr(attr, out);
+      if (node.self_closing && !node.children.empty() && node.tail.ends_with("/>")) {
+        // Children inserted into an empty element: open it, or they would
+        // be written after it.
+        out.append(node.tail, 0, node.tail.size() - 2);
+        out += '>';
+        for (const Node& child : node.children) write_xml(child, out);
+        out += "</";
+        out += node.tag;
+        out += '>';
+        return;
+      }
       out += node.tail;
       for (const Node& child : node.children) write_xml(child, out);
       out += node.end_tag;

@@ -69,6 +69,17 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
 
 Transaction::~Transaction() { rollback(); }
 
+void Transaction::bind_editor_prefix() {
+  if (!open) return;
+  for (const Node& top : scene->root.children) {
+    if (top.type != NodeType::element || top.kind != ElementKind::svg) continue;
+    bool declared = std::any_of(top.attrs.begin(), top.attrs.end(),
+                                [](const Attr& a) { return a.qname == "xmlns:se"; });
+    if (!declared) set_attr(top.id, "xmlns:se", kEditorNamespaceUri);
+    return;
+  }
+}
+
 bool Transaction::record(std::unique_ptr<Change> change) {
   change->apply(scene->lookup_);
   changes.changes.push_back(std::move(change));
@@ -81,13 +92,7 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   if (node == nullptr) return false;
 
   if (value && name.starts_with("se:")) {
-    for (const Node& top : scene->root.children) {
-      if (top.type != NodeType::element || top.kind != ElementKind::svg) continue;
-      bool declared = std::any_of(top.attrs.begin(), top.attrs.end(),
-                                  [](const Attr& a) { return a.qname == "xmlns:se"; });
-      if (!declared) set_attr(top.id, "xmlns:se", kEditorNamespaceUri);
-      break;
-    }
+    bind_editor_prefix();
     node = scene->find(id);
   }
 

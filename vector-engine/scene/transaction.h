@@ -44,6 +44,10 @@ class Transaction {
   // the change. False when the node does not exist or `name` is not a usable
   // attribute name (nothing is recorded then).
   bool set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value);
+  // Declares the "se" prefix of editor attributes on the document's svg
+  // element when it is not declared yet. set_attr does this for "se:" names;
+  // code that inserts nodes carrying such attributes calls it itself.
+  void bind_editor_prefix();
   // Replaces the node's whole attribute list.
   bool set_attrs(std::uint64_t id, std::vector<Attr> attrs);
   // Inserts at `index` (the child count or more appends); nodes of the subtree

@@ -4,8 +4,11 @@
 // ink lies, and how much of it two pictures share.
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +78,47 @@ inline double coverage_iou(cairo_surface_t* a, cairo_surface_t* b) {
     }
   }
   return total > 0 ? shared / total : 1;
+}
+
+// Every piece of ink of one picture lies within `tolerance` of the nearest
+// piece of the other, and the pictures have as many pieces.
+inline void expect_same_glyph_places(cairo_surface_t* ours, cairo_surface_t* theirs, double tolerance) {
+  const std::vector<Point> a = ink_blobs(ours);
+  const std::vector<Point> b = ink_blobs(theirs);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 10u);
+  double worst = 0;
+  for (const Point& p : a) {
+    double nearest = 1e9;
+    Point match;
+    for (const Point& q : b) {
+      const double d = std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y));
+      if (d < nearest) {
+        nearest = d;
+        match = q;
+      }
+    }
+    worst = std::max(worst, nearest);
+    EXPECT_LE(nearest, tolerance) << "ours at " << p.x << "," << p.y << ", theirs at " << match.x << "," << match.y;
+  }
+  std::cout << "largest glyph offset: " << worst << " px over " << a.size() << " pieces\n";
+}
+
+// The share of ours' pieces of ink that have a piece of theirs within
+// `tolerance`: for pictures of much small text, where antialiasing joins or
+// splits a few touching letters differently in each.
+inline double matched_glyph_share(cairo_surface_t* ours, cairo_surface_t* theirs, double tolerance) {
+  const std::vector<Point> a = ink_blobs(ours);
+  const std::vector<Point> b = ink_blobs(theirs);
+  if (a.empty()) return b.empty() ? 1 : 0;
+  std::size_t matched = 0;
+  for (const Point& p : a) {
+    const bool near = std::any_of(b.begin(), b.end(), [&](const Point& q) {
+      return std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y)) <= tolerance;
+    });
+    if (near) ++matched;
+  }
+  return static_cast<double>(matched) / static_cast<double>(a.size());
 }
 
 }  // namespace svgscene::testing

@@ -7,17 +7,13 @@
 #include <limits>
 
 #include "vector-engine/scene/colour_text.h"
+#include "vector-engine/tests/comma_locale.h"
 #include "vector-engine/text/text_attributes.h"
 
 namespace svgscene {
 namespace {
 
-// The formatters must not notice a comma-decimal locale.
-class CommaLocale {
- public:
-  CommaLocale() { EXPECT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing"; }
-  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
-};
+using testing::CommaLocale;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

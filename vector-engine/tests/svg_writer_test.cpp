@@ -84,6 +84,31 @@ TEST(SvgWriter, hostile_values_stay_values_for_another_xml_parser) {
   EXPECT_EQ(view.character_data, "</text><script>1</script>");
 }
 
+TEST(SvgWriter, an_empty_element_given_children_is_opened) {
+  struct Case {
+    const char* source;
+    const char* written;
+  } cases[] = {
+      {"<svg><text x='1'/></svg>", "<svg><text x='1'><tspan>a</tspan></text></svg>"},
+      {"<svg><text x='1' /></svg>", "<svg><text x='1' ><tspan>a</tspan></text></svg>"},
+      {"<svg><text></text></svg>", "<svg><text><tspan>a</tspan></text></svg>"},
+  };
+  for (const Case& c : cases) {
+    Document doc = parse_svg(c.source);
+    Node& text = doc.root.children.at(0).children.at(0);
+    Node span = make_container_element("tspan", {});
+    span.children.push_back(make_text_node("a"));
+    text.children.push_back(span);
+    const std::string xml = to_xml(doc.root);
+    EXPECT_EQ(xml, c.written);
+    const ExpatView view = read_with_expat(xml);
+    EXPECT_TRUE(view.well_formed) << xml;
+    EXPECT_EQ(view.elements, (std::vector<std::string>{"svg", "text", "tspan"}));
+    text.children.clear();
+    EXPECT_EQ(to_xml(doc.root), c.source);
+  }
+}
+
 TEST(SvgWriter, output_reads_back_to_the_same_tree) {
   Document doc = parse_svg("<svg x='1'><g u=2><rect y=\"3\"/>t&amp;</g><!--c--></svg>");
   Node& svg = doc.root.children.at(0);

@@ -27,30 +27,6 @@ Rendered render_file(const std::filesystem::path& svg, int w, int h) {
   return testing::render_scene(scene, w, h);
 }
 
-// Every piece of ink of one picture lies within `tolerance` of the nearest
-// piece of the other, and the pictures have as many pieces.
-void expect_same_glyph_places(cairo_surface_t* ours, cairo_surface_t* theirs, double tolerance) {
-  const std::vector<Point> a = testing::ink_blobs(ours);
-  const std::vector<Point> b = testing::ink_blobs(theirs);
-  ASSERT_EQ(a.size(), b.size());
-  ASSERT_GT(a.size(), 10u);
-  double worst = 0;
-  for (const Point& p : a) {
-    double nearest = 1e9;
-    Point match;
-    for (const Point& q : b) {
-      const double d = std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y));
-      if (d < nearest) {
-        nearest = d;
-        match = q;
-      }
-    }
-    worst = std::max(worst, nearest);
-    EXPECT_LE(nearest, tolerance) << "ours at " << p.x << "," << p.y << ", theirs at " << match.x << "," << match.y;
-  }
-  std::cout << "largest glyph offset: " << worst << " px over " << a.size() << " pieces\n";
-}
-
 void keep(cairo_surface_t* surface, const char* name) {
   if (const char* dir = std::getenv("KORVI_KEEP_RENDERS")) {
     cairo_surface_write_to_png(surface, (std::string(dir) + "/" + name + ".png").c_str());
@@ -71,7 +47,7 @@ TEST(TextDrawing, plain_text_lands_where_rsvg_puts_it) {
   EXPECT_EQ(ours.result.unresolved, 0);
   keep(ours.surface.get(), "plain_text_korvi");
   keep(theirs.get(), "plain_text_rsvg");
-  expect_same_glyph_places(ours.surface.get(), theirs.get(), 0.5);
+  testing::expect_same_glyph_places(ours.surface.get(), theirs.get(), 0.5);
 }
 
 TEST(TextDrawing, text_on_a_path_lands_where_inkscape_puts_it) {
@@ -89,7 +65,7 @@ TEST(TextDrawing, text_on_a_path_lands_where_inkscape_puts_it) {
   EXPECT_EQ(ours.result.texts, 2);
   keep(ours.surface.get(), "text_on_path_korvi");
   keep(theirs.get(), "text_on_path_inkscape");
-  expect_same_glyph_places(ours.surface.get(), theirs.get(), 0.5);
+  testing::expect_same_glyph_places(ours.surface.get(), theirs.get(), 0.5);
 }
 
 // As in browsers, the content of a text path whose path is missing is not

@@ -34,5 +34,27 @@ TEST(Utf8Text, appends_scalar_values_and_replaces_the_rest) {
   }
 }
 
+TEST(Utf8Text, walks_whole_sequences_and_takes_broken_ones_byte_by_byte) {
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> lengths;
+  };
+  const std::vector<Case> cases = {
+      {"a\xC3\xA9", {1, 2}},
+      {"\xF0\x9F\x98\x80!", {4, 1}},
+      {"\xE2\x82", {1, 1}},              // cut off by the end
+      {"\xE2\x82" "a", {1, 1, 1}},        // a continuation byte missing
+      {"\xC0\x80", {2}},                 // overlong forms are taken as they are
+      {"\xED\xA0\x80", {3}},             // and so are surrogates
+      {"\xFF\x80", {1, 1}},              // stray bytes
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t pos = 0; pos < c.text.size(); pos += lengths.back()) lengths.push_back(utf8_char_length(c.text, pos));
+    EXPECT_EQ(lengths, c.lengths) << c.text;
+    EXPECT_EQ(utf8_char_length(c.text, c.text.size()), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace svgscene

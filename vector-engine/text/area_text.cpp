@@ -5,9 +5,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/numbers.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/text/text_codecs.h"
+#include "vector-engine/text/text_links.h"
 
 namespace svgscene {
 
@@ -18,25 +19,13 @@ AreaTextReflowHook& reflow_hook() {
   return hook;
 }
 
-std::string_view without_hash(std::string_view id) { return id.starts_with('#') ? id.substr(1) : id; }
-
-// The C library's reading of a number: 0 when none starts the text.
-double c_number(std::string_view text, std::size_t* consumed = nullptr) {
-  double value = 0;
-  if (!parse_leading_number(text, &value, consumed)) {
-    if (consumed) *consumed = 0;
-    return 0;
-  }
-  return value;
-}
-
 // "W,H" with both finite and above 0.
 bool read_area_size(std::string_view text, double* w, double* h) {
   std::size_t used = 0;
-  *w = c_number(text, &used);
+  *w = leading_number(text, &used);
   if (used == 0 || used >= text.size() || text[used] != ',') return false;
   std::size_t used_h = 0;
-  *h = c_number(text.substr(used + 1), &used_h);
+  *h = leading_number(text.substr(used + 1), &used_h);
   return used_h > 0 && std::isfinite(*w) && std::isfinite(*h) && *w > 0 && *h > 0;
 }
 
@@ -66,20 +55,6 @@ struct WrapText {
   std::vector<std::string> targets;
 };
 
-std::vector<std::string> split_targets(std::string_view list) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; };
-  while (i < list.size()) {
-    while (i < list.size() && separator(list[i])) ++i;
-    std::size_t begin = i;
-    while (i < list.size() && !separator(list[i])) ++i;
-    std::string_view piece = without_hash(list.substr(begin, i - begin));
-    if (!piece.empty()) out.emplace_back(piece);
-  }
-  return out;
-}
-
 void collect_wrap_texts(const Node& node, std::uint64_t element_parent,
                         std::unordered_map<std::uint64_t, std::uint64_t>& parent_of,
                         std::unordered_map<std::string, std::uint64_t>& by_element_id, std::vector<WrapText>& texts) {
@@ -89,7 +64,7 @@ void collect_wrap_texts(const Node& node, std::uint64_t element_parent,
     if (const Attr* id = child.find_attr("id")) by_element_id.try_emplace(id->value, child.id);
     if (child.kind == ElementKind::text && child.find_attr("data-wexo-area") != nullptr) {
       if (const Attr* wrap = child.find_attr("data-wexo-wrap-targets"); wrap && !wrap->value.empty()) {
-        std::vector<std::string> targets = split_targets(wrap->value);
+        std::vector<std::string> targets = split_id_refs(wrap->value);
         if (!targets.empty()) texts.push_back({child.id, std::move(targets)});
       }
     }
@@ -123,10 +98,9 @@ bool has_area_text(const Node& node) {
 
 void area_edit_number(const Node& frame, const std::string& name, double value, std::vector<AttrEdit>& queue) {
   if (const Attr* current = frame.find_attr(name)) {
-    if (std::abs(c_number(current->value) - value) <= 1e-6) return;
+    if (std::abs(leading_number(current->value) - value) <= 1e-6) return;
   }
-  double hundredths = std::round(value * 100.0) / 100.0;
-  queue.push_back({frame.id, name, platform::format_trimmed(hundredths, 2)});
+  queue.push_back({frame.id, name, format_2dp(value)});
 }
 
 void sync_area_frames(Scene& scene, Transaction& txn) {
@@ -140,11 +114,11 @@ void sync_area_frames(Scene& scene, Transaction& txn) {
   std::vector<AttrEdit> queue;
   for (const Placed& text : texts) {
     const Node& t = *text.node;
-    auto frame_it = by_element_id.find(std::string(without_hash(t.attr("data-wexo-area-shape"))));
+    auto frame_it = by_element_id.find(std::string(id_ref_without_hash(t.attr("data-wexo-area-shape"))));
     if (frame_it == by_element_id.end() || frame_it->second.node->kind != ElementKind::rect) continue;
     const Node& frame = *frame_it->second.node;
     std::string owner = frame.attr("data-wexo-area-text");
-    if (!owner.empty() && without_hash(owner) != t.attr("id")) continue;
+    if (!owner.empty() && id_ref_without_hash(owner) != t.attr("id")) continue;
     if (frame_it->second.parent != text.parent) continue;
     if (!touched.contains(t.id) && !touched.contains(frame.id)) continue;
     double w = 0;

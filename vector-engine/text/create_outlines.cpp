@@ -144,10 +144,7 @@ OutlineResult create_text_outlines(Scene& scene, const std::vector<std::uint64_t
       ++result.skipped;
       continue;
     }
-    Node group = make_element("g", {});
-    group.self_closing = false;
-    group.tail = ">";
-    group.end_tag = "</g>";
+    Node group = make_container_element("g", {});
     for (const Attr& attr : text->attrs) {
       if (!dropped(attr)) group.attrs.push_back(make_attr(attr.qname, attr.value));
     }

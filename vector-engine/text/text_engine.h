@@ -77,6 +77,10 @@ class TextEngine {
 
   // Advance, ascent, descent and grapheme boxes of the string.
   TextMeasure measure(const std::string& text, const TextFont& request);
+  // measure(text, request).advance, without the grapheme boxes when no
+  // spacing needs them: the measure of line breaking, called once per
+  // candidate line.
+  double advance(const std::string& text, const TextFont& request);
 
   // Draws the chunks on the canvas in its current matrix and clip; returns
   // how many span records were drawn. Leaves the canvas's state as it was.

@@ -8,6 +8,7 @@
 #include "vector-engine/text/run_handlers.h"
 #include "vector-engine/text/text_engine.h"
 #include "vector-engine/text/text_preparation.h"
+#include "vector-engine/text/utf8_text.h"
 
 namespace svgscene {
 
@@ -15,7 +16,7 @@ namespace {
 
 using text_runs::MeasuringRunHandler;
 
-// A character break iterator to clone for each call; null when ICU has no
+// A character break iterator to clone for each thread; null when ICU has no
 // break rules. Never destroyed: calls may run until the process ends.
 const UBreakIterator* grapheme_prototype() {
   static const UBreakIterator* prototype = [] {
@@ -26,36 +27,55 @@ const UBreakIterator* grapheme_prototype() {
   return prototype;
 }
 
+// This thread's clone of the prototype and the UText it reads through, kept
+// from call to call: measuring runs once per candidate line while area text
+// reflows, and setting up an iterator costs more than most of those strings.
+class GraphemeIterator {
+ public:
+  GraphemeIterator() {
+    if (const UBreakIterator* prototype = grapheme_prototype()) {
+      UErrorCode status = U_ZERO_ERROR;
+      it_ = ubrk_clone(prototype, &status);
+      if (U_FAILURE(status)) it_ = nullptr;
+    }
+  }
+  ~GraphemeIterator() {
+    if (it_ != nullptr) ubrk_close(it_);
+    if (text_ != nullptr) utext_close(text_);
+  }
+  GraphemeIterator(const GraphemeIterator&) = delete;
+  GraphemeIterator& operator=(const GraphemeIterator&) = delete;
+
+  // Points the iterator at the text; null when that fails.
+  UBreakIterator* over(const std::string& text) {
+    if (it_ == nullptr) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    text_ = utext_openUTF8(text_, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status)) ubrk_setUText(it_, text_, &status);
+    return U_SUCCESS(status) ? it_ : nullptr;
+  }
+
+ private:
+  UBreakIterator* it_ = nullptr;
+  UText* text_ = nullptr;
+};
+
 // Byte offsets where graphemes start, with 0 first and the length last.
 std::vector<std::size_t> grapheme_boundaries(const std::string& text) {
   const std::size_t n = text.size();
   std::vector<std::size_t> bounds{0};
   bool done = false;
-  if (const UBreakIterator* prototype = grapheme_prototype(); prototype != nullptr && n > 0) {
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_clone(prototype, &status);
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(n), &status);
-    if (U_SUCCESS(status)) ubrk_setUText(it, utext, &status);
-    if (U_SUCCESS(status)) {
+  thread_local GraphemeIterator iterator;
+  if (n > 0) {
+    if (UBreakIterator* it = iterator.over(text)) {
       for (int32_t b = ubrk_following(it, 0); b != UBRK_DONE; b = ubrk_next(it)) {
         if (b > 0 && static_cast<std::size_t>(b) < n) bounds.push_back(static_cast<std::size_t>(b));
       }
       done = true;
     }
-    utext_close(utext);
-    ubrk_close(it);
   }
   if (!done) {
-    std::size_t i = 0;
-    while (i < n) {
-      const auto lead = static_cast<unsigned char>(text[i]);
-      std::size_t step = 1;
-      if ((lead & 0xE0) == 0xC0) step = 2;
-      else if ((lead & 0xF0) == 0xE0) step = 3;
-      else if ((lead & 0xF8) == 0xF0) step = 4;
-      i = std::min(i + step, n);
-      if (i < n) bounds.push_back(i);
-    }
+    for (std::size_t i = utf8_char_length(text, 0); i < n; i += utf8_char_length(text, i)) bounds.push_back(i);
   }
   if (bounds.back() != n) bounds.push_back(n);
   return bounds;
@@ -89,6 +109,17 @@ void TextEngine::shape(const char* utf8, std::size_t length, const Font& font, R
   if (request.discretionary_ligatures) feature("dlig", 1);
   const wexofont::FontStyle style{request.weight, request.width, request.slant};
   shaper->shape(std::string_view(utf8, length), font, style, request.bidi_level, features, handler);
+}
+
+double TextEngine::advance(const std::string& text, const TextFont& request) {
+  if (request.letter_spacing != 0 || request.word_spacing != 0) return measure(text, request).advance;
+  if (!ready() || text.empty()) return 0;
+  const Font font = make_font(request);
+  const bool substituted = request.digits == 1 || request.digits == 2;
+  const std::string shaped = substituted ? substitute_digits(text, request.digits) : text;
+  MeasuringRunHandler handler(0, 0);
+  if (!shaped.empty()) shape(shaped.data(), shaped.size(), font, handler, request);
+  return request.scale_x != 1 ? handler.x * request.scale_x : handler.x;
 }
 
 TextMeasure TextEngine::measure(const std::string& text, const TextFont& request) {

@@ -1,0 +1,432 @@
+// The text editor's model: reading an element, boundaries and lines, and
+// writing point text and text on a path back.
+
+#include "vector-engine/text/text_editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/text/styled_runs.h"
+#include "vector-engine/text/text_codecs.h"
+#include "vector-engine/text/text_links.h"
+#include "vector-engine/text/text_preparation.h"
+#include "vector-engine/text/utf8_text.h"
+
+namespace svgscene {
+
+namespace {
+
+constexpr double kDefaultLeading = 19.2;
+
+bool has_attr(const Node& node, const char* name) { return node.find_attr(name) != nullptr; }
+
+bool is_tspan(const Node& node) { return node.type == NodeType::element && node.kind == ElementKind::tspan; }
+
+// A tspan without "x" and "y" that carries only style properties.
+bool is_unplaced_style_span(const Node& node) {
+  return is_tspan(node) && !has_attr(node, "x") && !has_attr(node, "y") && is_style_span(node);
+}
+
+std::string first_text_decoded(const Node& span) {
+  for (const Node& child : span.children) {
+    if (child.type == NodeType::text) return decode_char_refs(child.text);
+  }
+  return {};
+}
+
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+// Text gathered from the children of an element, with the styles of the
+// pieces that had one.
+struct StyledText {
+  struct Segment {
+    std::size_t begin;
+    std::size_t end;
+    StyleMap style;
+  };
+  std::string content;
+  std::vector<Segment> segments;  // in byte order, styled pieces only
+
+  void add(const std::string& text, StyleMap style) {
+    if (text.empty()) return;
+    if (!style.empty()) segments.push_back({content.size(), content.size() + text.size(), std::move(style)});
+    content += text;
+  }
+  void add_span(const Node& span, double inherited) { add(first_text_decoded(span), span_style(span, inherited)); }
+};
+
+// One map per character: the style of the piece holding its first byte.
+std::vector<StyleMap> styles_by_character(const StyledText& reading, const std::vector<std::size_t>& boundaries) {
+  std::vector<StyleMap> styles(boundaries.empty() ? 0 : boundaries.size() - 1);
+  std::size_t seg = 0;
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    while (seg < reading.segments.size() && reading.segments[seg].end <= boundaries[i]) ++seg;
+    if (seg < reading.segments.size() && reading.segments[seg].begin <= boundaries[i]) {
+      styles[i] = reading.segments[seg].style;
+    }
+  }
+  return styles;
+}
+
+}  // namespace
+
+TextEditor::TextEditor(Scene& scene_in, std::uint64_t id) : scene(scene_in), node_id(id) { reloadFromModel(); }
+
+TextEditor::~TextEditor() { flush(); }
+
+const Node* TextEditor::element() const { return scene.find(node_id); }
+
+double TextEditor::base_font_size() const {
+  const Node* text = element();
+  const double size = text != nullptr ? text->num_attr("font-size", 16) : 16;
+  return size > 0 ? size : 16;
+}
+
+void TextEditor::flush() {
+  if (!tx) return;
+  scene.commit(*tx);
+  tx.reset();
+}
+
+void TextEditor::ensure_tx() {
+  if (!tx) tx.emplace(scene.begin("Text", false));
+}
+
+// ---- reading ----
+
+void TextEditor::reloadFromModel() {
+  text_path_id = 0;
+  editable = multiline = is_area = on_path = false;
+  content.clear();
+  char_styles.clear();
+  saved_char_styles.clear();
+  previewing = false;
+  has_goal_x = false;
+  const Node* text = element();
+  if (text == nullptr || text->type != NodeType::element || text->kind != ElementKind::text) {
+    rebuild_boundaries();
+    return;
+  }
+
+  const Node* path = nullptr;
+  bool disqualified = false;
+  for (const Node& child : text->children) {
+    if (child.type == NodeType::element) {
+      const std::string_view name = local_name(child.tag);
+      if ((name != "textPath" && name != "textpath") || path != nullptr) disqualified = true;
+      else path = &child;
+    } else if (child.type == NodeType::text && !is_blank(decode_char_refs(child.text))) {
+      disqualified = true;
+    }
+    if (disqualified) break;
+  }
+  if (!disqualified && path != nullptr) {
+    read_path_text(*path);
+  } else if (text->find_attr("data-wexo-area") != nullptr) {
+    editable = is_area = true;
+    if (const Attr* story = text->find_attr("data-wexo-text")) {
+      content = decode_char_refs(story->value);
+    } else {
+      bool first = true;
+      for (const Node& child : text->children) {
+        if (!is_tspan(child)) continue;
+        const auto it = std::find_if(child.children.begin(), child.children.end(),
+                                     [](const Node& n) { return n.type == NodeType::text; });
+        if (it == child.children.end()) continue;
+        if (!first) content += ' ';
+        content += decode_char_refs(it->text);
+        first = false;
+      }
+    }
+    rebuild_boundaries();
+    load_char_styles();
+  } else {
+    read_point_text(*text);
+  }
+  anchor = caret = 0;
+}
+
+void TextEditor::read_path_text(const Node& path) {
+  editable = on_path = true;
+  text_path_id = path.id;
+  const double inherited = base_font_size();
+  StyledText reading;
+  bool flattened = false;
+  for (const Node& child : path.children) {
+    if (is_unplaced_style_span(child)) {
+      reading.add_span(child, inherited);
+    } else if (child.type == NodeType::text) {
+      reading.add(decode_char_refs(child.text), {});
+    } else {
+      flattened = true;
+      break;
+    }
+  }
+  if (flattened) {
+    reading = {};
+    gather_story(path, reading.content);
+  }
+  content = std::move(reading.content);
+  rebuild_boundaries();
+  if (!reading.segments.empty()) char_styles = styles_by_character(reading, boundaries);
+}
+
+void TextEditor::read_point_text(const Node& text) {
+  std::size_t lines = 0;
+  std::size_t spans = 0;
+  std::size_t texts = 0;
+  for (const Node& child : text.children) {
+    if (is_tspan(child)) {
+      const bool has_x = has_attr(child, "x");
+      const bool has_y = has_attr(child, "y");
+      if (has_x && has_y) {
+        for (const Node& inner : child.children) {
+          if (inner.type == NodeType::element &&
+              (has_attr(inner, "x") || has_attr(inner, "y") || !is_style_span(inner))) {
+            rebuild_boundaries();
+            return;
+          }
+        }
+        ++lines;
+      } else if (!has_x && !has_y && is_style_span(child)) {
+        ++spans;
+      } else {
+        rebuild_boundaries();
+        return;
+      }
+    } else if (child.type == NodeType::text) {
+      ++texts;
+    } else {
+      rebuild_boundaries();
+      return;
+    }
+  }
+
+  const double inherited = base_font_size();
+  StyledText reading;
+  if (lines == 0 && spans == 0 && texts <= 1) {
+    for (const Node& child : text.children) reading.add(decode_char_refs(child.text), {});
+  } else if (lines == 0 && spans > 0) {
+    for (const Node& child : text.children) {
+      if (is_tspan(child)) reading.add_span(child, inherited);
+      else reading.add(decode_char_refs(child.text), {});
+    }
+  } else if (lines > 0 && spans == 0 && texts == 0) {
+    bool first = true;
+    for (const Node& line : text.children) {
+      if (!first) reading.add("\n", {});
+      first = false;
+      for (const Node& child : line.children) {
+        if (is_tspan(child)) reading.add_span(child, inherited);
+        else if (child.type == NodeType::text) reading.add(decode_char_refs(child.text), {});
+      }
+    }
+  } else {
+    rebuild_boundaries();
+    return;
+  }
+  editable = true;
+  content = std::move(reading.content);
+  rebuild_boundaries();
+  if (!reading.segments.empty()) char_styles = styles_by_character(reading, boundaries);
+}
+
+// ---- boundaries and lines ----
+
+void TextEditor::rebuild_boundaries() {
+  boundaries.clear();
+  boundaries.reserve(content.size() + 1);
+  for (std::size_t p = 0; p < content.size(); p += utf8_char_length(content, p)) boundaries.push_back(p);
+  boundaries.push_back(content.size());
+  anchor = std::min(anchor, count());
+  caret = std::min(caret, count());
+  rebuild_lines();
+}
+
+void TextEditor::rebuild_lines() {
+  line_starts.assign(1, 0);
+  for (std::size_t i = 0; i < count(); ++i) {
+    if (boundaries[i + 1] - boundaries[i] == 1 && content[boundaries[i]] == '\n') line_starts.push_back(i + 1);
+  }
+  multiline = line_starts.size() > 1;
+}
+
+TextEditor::LineSpan TextEditor::line_range(std::size_t line) const {
+  if (line_starts.empty()) return {};
+  line = std::min(line, line_starts.size() - 1);
+  const std::size_t start = line_starts[line];
+  const std::size_t end = line + 1 < line_starts.size() ? line_starts[line + 1] - 1 : count();
+  return {start, end >= start ? end - start : 0};
+}
+
+std::size_t TextEditor::focus_line(std::size_t pos) const {
+  pos = std::min(pos, count());
+  if (line_starts.empty() || pos < line_starts.front()) return 0;
+  const auto after = std::upper_bound(line_starts.begin(), line_starts.end(), pos);
+  return static_cast<std::size_t>(after - line_starts.begin()) - 1;
+}
+
+std::size_t TextEditor::caret_x(std::size_t pos) const {
+  if (line_starts.empty()) return pos;
+  const std::size_t start = line_starts[focus_line(pos)];
+  return pos < start ? 0 : pos - start;
+}
+
+std::size_t TextEditor::byte_offset(std::size_t i) const {
+  return i < boundaries.size() ? boundaries[i] : content.size();
+}
+
+std::size_t TextEditor::index_at_byte(std::size_t b) const {
+  if (boundaries.empty()) return 0;
+  const auto after = std::upper_bound(boundaries.begin(), boundaries.end(), b);
+  const std::size_t i = after == boundaries.begin() ? 0 : static_cast<std::size_t>(after - boundaries.begin()) - 1;
+  return std::min(i, count());
+}
+
+std::size_t TextEditor::char_at_byte(std::size_t b) const {
+  const std::size_t i = index_at_byte(b);
+  return count() > 0 ? std::min(i, count() - 1) : 0;
+}
+
+std::size_t TextEditor::utf16_offset(std::size_t i) const { return utf16_units(content, 0, byte_offset(i)); }
+
+std::size_t TextEditor::paragraph_of(std::size_t i) const {
+  if (!boundaries.empty()) i = std::min(i, boundaries.size() - 1);
+  const std::size_t end = byte_offset(i);
+  return static_cast<std::size_t>(std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+void TextEditor::metrics_forward(const std::vector<std::size_t>& table) {
+  if (table.empty() || table.front() != 0 || table.back() != content.size()) return;
+  for (std::size_t k = 1; k < table.size(); ++k) {
+    if (table[k] <= table[k - 1]) return;
+  }
+  if (!char_styles.empty()) {
+    // Styles belong to the old characters: each new character keeps the
+    // style of the old one that starts it.
+    std::vector<StyleMap> regrouped(table.size() - 1);
+    for (std::size_t i = 0; i + 1 < table.size(); ++i) {
+      const std::size_t old = char_at_byte(table[i]);
+      if (old < char_styles.size()) regrouped[i] = char_styles[old];
+    }
+    char_styles = std::move(regrouped);
+    clear_styles_when_plain();
+  }
+  boundaries = table;
+  anchor = std::min(anchor, count());
+  caret = std::min(caret, count());
+  rebuild_lines();
+}
+
+double TextEditor::line_leading() const {
+  const Node* text = element();
+  if (text == nullptr) return kDefaultLeading;
+  double size = 0;
+  if (!parse_leading_number(text->attr("font-size"), &size)) size = 0;
+  const double base = size != 0 ? std::round(1.2 * size * 100.0) / 100.0 : kDefaultLeading;
+  const std::string leading = text->attr("data-wexo-leading");
+  if (leading.empty() || leading == "auto") return base;
+  double value = 0;
+  if (!parse_leading_number(leading, &value) || value == 0) return base;
+  return value;
+}
+
+// ---- writing ----
+
+void TextEditor::remove_children(std::uint64_t parent_id) {
+  const Node* parent = scene.find(parent_id);
+  if (parent == nullptr) return;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(parent->children.size());
+  for (const Node& child : parent->children) ids.push_back(child.id);
+  for (std::uint64_t id : ids) tx->remove(id);
+}
+
+void TextEditor::append_runs(Node& line, std::size_t first, std::size_t end) const {
+  StyledRunState run;
+  run.line = &line;
+  run.base_size = base_font_size();
+  for (std::size_t i = first; i < end && i < count(); ++i) {
+    const StyleMap& style = style_ref(i);
+    std::string signature = style_signature(style);
+    if (run.open && signature != run.signature) flush_styled_run(run);
+    if (!run.open) {
+      run.open = true;
+      run.signature = std::move(signature);
+      run.style = style;
+    }
+    run.text.append(content, boundaries[i], boundaries[i + 1] - boundaries[i]);
+  }
+  flush_styled_run(run);
+}
+
+std::size_t TextEditor::insert_runs(std::uint64_t parent_id, std::size_t index, std::size_t first, std::size_t end) {
+  Node holder;
+  append_runs(holder, first, end);
+  for (Node& child : holder.children) tx->insert(parent_id, index++, std::move(child));
+  bind_prefix_for_swatches();
+  return index;
+}
+
+void TextEditor::bind_prefix_for_swatches() {
+  const bool swatches = std::any_of(char_styles.begin(), char_styles.end(), [](const StyleMap& style) {
+    auto it = style.find("fsw");
+    return it != style.end() && !it->second.empty();
+  });
+  if (swatches) tx->bind_editor_prefix();
+}
+
+void TextEditor::write_back() {
+  if (!tx || !tx->open) return;
+  const Node* text = element();
+  if (text == nullptr) return;
+  if (is_area) {
+    write_area_layout();
+    return;
+  }
+  if (on_path) {
+    if (scene.find(text_path_id) == nullptr) return;
+    remove_children(text_path_id);
+    if (has_runs()) insert_runs(text_path_id, 0, 0, count());
+    else if (!content.empty()) tx->insert(text_path_id, 0, make_text_node(xml_escape(content)));
+    return;
+  }
+
+  const bool had_char_styles = has_attr(*text, "data-wexo-charstyles");
+  const bool had_story = has_attr(*text, "data-wexo-text");
+  const double x = text->num_attr("x", 0);
+  const double y = text->num_attr("y", 0);
+  remove_children(node_id);
+  if (had_char_styles) tx->set_attr(node_id, "data-wexo-charstyles", std::nullopt);
+  if (!multiline) {
+    if (had_story) tx->set_attr(node_id, "data-wexo-text", std::nullopt);
+    if (has_runs()) insert_runs(node_id, 0, 0, count());
+    else if (!content.empty()) tx->insert(node_id, 0, make_text_node(xml_escape(content)));
+    return;
+  }
+
+  tx->set_attr(node_id, "data-wexo-text", xml_escape(content));
+  const double leading = line_leading();
+  const bool styled = has_runs();
+  std::size_t begin = 0;
+  for (std::size_t i = 0;; ++i) {
+    std::size_t end = content.find('\n', begin);
+    if (end == std::string::npos) end = content.size();
+    Node line = make_container_element("tspan", {{"x", format_2dp(x)},
+                                            {"y", format_2dp(y + static_cast<double>(i) * leading)},
+                                            {"xml:space", "preserve"}});
+    if (styled) append_runs(line, index_at_byte(begin), index_at_byte(end));
+    else if (end > begin) line.children.push_back(make_text_node(xml_escape(content.substr(begin, end - begin))));
+    tx->insert(node_id, i, std::move(line));
+    if (end >= content.size()) break;
+    begin = end + 1;
+  }
+  if (styled) bind_prefix_for_swatches();
+}
+
+}  // namespace svgscene
