@@ -5,7 +5,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-formats/import/image_drawing.h"
+#include "raster-formats/decode/image_drawing.h"
 
 namespace photodoc {
 

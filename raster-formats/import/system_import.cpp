@@ -6,8 +6,8 @@
 #include "platform/perf_log.h"
 #include "platform/worker_pool.h"
 #include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/import/document_assembly.h"
-#include "raster-formats/import/image_drawing.h"
 
 namespace photodoc {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vector-engine/render/image_codecs.h"
+#include "vector-engine/tests/png_encoding.h"
 #include "vector-engine/tests/render_support.h"
 
 namespace svgscene {

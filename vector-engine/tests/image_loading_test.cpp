@@ -12,8 +12,10 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/render/image_codecs.h"
+#include "vector-engine/tests/png_encoding.h"
 
 namespace svgscene::renderer {
 namespace {
@@ -98,6 +100,41 @@ TEST(DecodeImage, refuses_damaged_foreign_and_oversized_pictures) {
   EXPECT_EQ(err, "The picture is not in a format that can be shown (PNG or JPEG).");
   EXPECT_FALSE(decode_image(std::string("\xff\xd8\xff\xe0 garbage"), &err));
   EXPECT_FALSE(err.empty());
+}
+
+// Pictures other programs write in their everyday forms: a palette with a
+// transparent entry, 16-bit samples, gray with alpha and an Adobe CMYK JPEG.
+TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
+  if (!korvi::testing::program_on_path("/usr/bin/python3")) GTEST_SKIP() << "python3 with PIL is missing";
+  korvi::testing::TempDir dir;
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image\n"
+      "d = sys.argv[1]\n"
+      "p = Image.new('P', (2, 1)); p.putpalette([255, 0, 0, 0, 0, 255]); p.putpixel((1, 0), 1)\n"
+      "p.save(d + '/palette.png', transparency=1)\n"
+      "Image.new('I;16', (2, 1), 65535).save(d + '/gray16.png')\n"
+      "Image.new('LA', (2, 1), (255, 128)).save(d + '/gray_alpha.png')\n"
+      "Image.new('CMYK', (8, 8), (0, 255, 255, 0)).save(d + '/cmyk.jpg', quality=100)\n";
+  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", script, dir.path().string()}));
+  const auto first_pixel = [&](const char* name) -> std::uint32_t {
+    std::string bytes;
+    EXPECT_TRUE(platform::read_file(dir.path() / name, &bytes)) << name;
+    std::string err;
+    ImageRef image = decode_image(bytes, &err);
+    EXPECT_TRUE(image) << name << ": " << err;
+    if (!image) return 0;
+    cairo_surface_flush(image.get());
+    return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
+  };
+  EXPECT_EQ(first_pixel("palette.png"), 0xFFFF0000u);
+  EXPECT_EQ(first_pixel("gray16.png"), 0xFFFFFFFFu);
+  EXPECT_EQ(first_pixel("gray_alpha.png"), 0x80808080u);
+  const std::uint32_t red = first_pixel("cmyk.jpg");
+  EXPECT_EQ(red >> 24, 0xFFu);
+  EXPECT_GE((red >> 16) & 255, 250u);
+  EXPECT_LE((red >> 8) & 255, 5u);
+  EXPECT_LE(red & 255, 5u);
 }
 
 TEST(LoadImage, data_uris) {

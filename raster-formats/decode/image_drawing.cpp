@@ -1,4 +1,4 @@
-#include "raster-formats/import/image_drawing.h"
+#include "raster-formats/decode/image_drawing.h"
 
 #include <lcms2.h>
 
@@ -90,8 +90,7 @@ void draw_indexed_row(const DecodedImage& img, const std::uint8_t* row, std::uin
 bool has_embedded_space(const DecodedImage& image) {
   const ImageColorSpaceRef& s = image.color_space;
   return s && !s->icc.empty() && s != srgb_color_space() && s != gray_gamma22_color_space() &&
-         s != extended_linear_srgb_color_space() &&
-         (s->model == ColorModel::RGB || s->model == ColorModel::Monochrome);
+         s != extended_linear_srgb_color_space() && (s->model == ColorModel::RGB || s->model == ColorModel::Monochrome);
 }
 
 RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& shape, bool own_space) : shape_(shape.shape()) {
@@ -142,12 +141,15 @@ void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba
       if (colors == 4) {
         // Device CMYK to device RGB: the naive complement.
         const unsigned key = 65535u - c[3];
-        for (int k = 0; k < 3; ++k) d[k] = to8(static_cast<std::uint16_t>((65535u - c[k]) * std::uint64_t(key) / 65535u));
+        for (int k = 0; k < 3; ++k)
+          d[k] = to8(static_cast<std::uint16_t>((65535u - c[k]) * std::uint64_t(key) / 65535u));
       } else if (colors == 1) {
-        d[0] = d[1] = d[2] = to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[0], a) : c[0]);
+        d[0] = d[1] = d[2] =
+            to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[0], a) : c[0]);
       } else {
         for (int k = 0; k < 3; ++k) {
-          d[k] = to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[k], a) : c[k]);
+          d[k] =
+              to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[k], a) : c[k]);
         }
       }
       d[3] = to8(a);
@@ -181,10 +183,9 @@ void draw_ink_row(const DecodedImage& image, int y, std::uint8_t* cmyk) {
   const int comps = image.components();
   for (int x = 0; x < image.width; ++x) {
     for (int k = 0; k < 4; ++k) {
-      cmyk[std::size_t(x) * 4 + k] =
-          image.bits_per_component == 8 && !image.float_components
-              ? row[std::size_t(x) * comps + k]
-              : to8(sample16(image, row, x, k, false));
+      cmyk[std::size_t(x) * 4 + k] = image.bits_per_component == 8 && !image.float_components
+                                         ? row[std::size_t(x) * comps + k]
+                                         : to8(sample16(image, row, x, k, false));
     }
   }
 }
