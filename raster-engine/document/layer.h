@@ -160,7 +160,7 @@ class Layer {
   bool locked = false;
   bool clipToBelow = false;
   std::uint8_t opacity = 255;
-  LayerBlend blend = LayerBlend::Normal;
+  LayerBlend blend = kBlendNormal;
   BlendIf blend_if;
 
   DropShadowEffect dropShadow;

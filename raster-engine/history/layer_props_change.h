@@ -23,7 +23,7 @@ struct LayerProps {
   bool locked = false;
   bool clipToBelow = false;
   std::uint8_t opacity = 255;
-  LayerBlend blend = LayerBlend::Normal;
+  LayerBlend blend = kBlendNormal;
   BlendIf blend_if;
   LayerEffects effects;
   std::vector<std::int32_t> order;
