@@ -40,7 +40,7 @@ TEST(ParseColor, notations_and_failures) {
 }
 
 TEST(ParseColor, knows_the_css3_keywords) {
-  EXPECT_EQ(namedColorCount(), 147);
+  EXPECT_EQ(named_color_count(), 147);
   Argb out = 0;
   for (const char* name : {"aliceblue", "lightgoldenrodyellow", "yellowgreen", "darkslategrey", "lime"}) {
     EXPECT_TRUE(parseColor(name, &out)) << name;
