@@ -252,7 +252,7 @@ struct CompositeRun {
     IRect bounds = layer.bounds;
     if (layer.shapeFill) {
       node->fill = true;
-      node->fill_colour = 0xFF000000u | (*layer.shapeFill & 0xFFFFFFu);
+      node->fill_color = 0xFF000000u | (*layer.shapeFill & 0xFFFFFFu);
       bounds = ctx.document_rect;
     }
     if (layer.cornerRadius.on) {

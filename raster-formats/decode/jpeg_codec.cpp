@@ -132,7 +132,7 @@ bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::stri
   return true;
 }
 
-int colour_count(J_COLOR_SPACE space) {
+int color_count(J_COLOR_SPACE space) {
   switch (space) {
     case JCS_GRAYSCALE: return 1;
     case JCS_CMYK:
@@ -142,7 +142,7 @@ int colour_count(J_COLOR_SPACE space) {
 }
 
 ImageColorSpaceRef jpeg_space(const JpegFacts& facts) {
-  const int colors = colour_count(facts.space);
+  const int colors = color_count(facts.space);
   const ColorModel model = colors == 1 ? ColorModel::Monochrome : colors == 4 ? ColorModel::CMYK : ColorModel::RGB;
   ImageColorSpaceRef space = color_space_from_icc(facts.icc);
   if (space && space->model == model) return space;
@@ -182,7 +182,7 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
     return false;
   }
   jpeg_read_header(&cinfo, TRUE);
-  const int colors = colour_count(cinfo.jpeg_color_space);
+  const int colors = color_count(cinfo.jpeg_color_space);
   cinfo.out_color_space = colors == 1 ? JCS_GRAYSCALE : colors == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
@@ -233,7 +233,7 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
 
 bool decode_jpeg(std::span<const std::uint8_t> data, const JpegFacts& facts, DecodedImage* out, RowSink* sink,
                  std::string* err) {
-  out->color_components = colour_count(facts.space);
+  out->color_components = color_count(facts.space);
   out->color_space = jpeg_space(facts);
   bool stopped = false;
   return run_libjpeg(data, facts.adobe, out, sink, &stopped, err);
