@@ -16,4 +16,10 @@ inline std::string* set_error(std::string* error, std::string_view sentence) {
   return error;
 }
 
+// set_error, then false, for `return refuse(error, "…");`.
+inline bool refuse(std::string* error, std::string_view sentence) {
+  set_error(error, sentence);
+  return false;
+}
+
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/kernels/dither_methods.h"
 #include "raster-engine/modes/indexed_conversion.h"
 #include "testing/peak_memory.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace photodoc;
+using korvi::bench::report_memory;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -65,8 +67,6 @@ struct Picture {
   }
 };
 
-void report_memory(benchmark::State& state, long kb) { state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0; }
-
 Picture& picture() {
   static Picture p;
   return p;
@@ -103,19 +103,7 @@ void BM_Korvi_Wu256_FloydSteinberg(benchmark::State& state) {
 BENCHMARK(BM_Korvi_Wu256_FloydSteinberg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void time_peer(benchmark::State& state, const std::vector<std::string>& argv) {
-  if (!picture().files_ok) {
-    state.SkipWithError("the peer's input files could not be made");
-    return;
-  }
-  long peak = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    long run_peak = 0;
-    if (!korvi::testing::run_program_with_peak(argv, &run_peak)) state.SkipWithError((argv[0] + " failed").c_str());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    peak = std::max(peak, run_peak);
-  }
-  report_memory(state, peak);
+  korvi::bench::time_programs(state, picture().files_ok, {argv});
 }
 
 void BM_Convert_Colors256_FloydSteinberg(benchmark::State& s) {

@@ -19,3 +19,10 @@ TEST(SetError, the_sentence_itself_and_parts_of_it_are_kept_intact) {
   platform::set_error(&error, std::string_view(error).substr(4, 4));
   EXPECT_EQ(error, "file");
 }
+
+TEST(SetError, refuse_sets_the_sentence_and_answers_false) {
+  std::string error;
+  EXPECT_FALSE(platform::refuse(&error, "The layer is locked."));
+  EXPECT_EQ(error, "The layer is locked.");
+  EXPECT_FALSE(platform::refuse(nullptr, "unseen"));
+}

@@ -165,6 +165,7 @@ struct CompositeRun {
     node->kind = layer.kind();
     const auto code = static_cast<std::uint8_t>(layer.blend);
     node->mode = code < kBlendModeCount ? code : std::uint8_t{kBlendNormal};
+    if (layer.is_group() && static_cast<const GroupLayer&>(layer).passThrough) node->mode = kBlendPassThrough;
     node->opacity = static_cast<float>(layer.opacity) / 255.0f;
     node->clipped = layer.clipToBelow;
     node->blend_if = layer.blend_if;

@@ -9,6 +9,7 @@
 
 namespace photodoc {
 
+using platform::refuse;
 using platform::set_error;
 
 inline std::string* set_error_text(std::string* error, std::string_view text) {

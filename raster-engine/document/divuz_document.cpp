@@ -64,6 +64,13 @@ PixelLayer* DivuzDocument::single_pixel_layer() {
   return static_cast<PixelLayer*>(layers.roots.front().get());
 }
 
+std::uint8_t DivuzDocument::selection_value_at(std::int32_t row, std::int32_t col) const {
+  if (row < 0 || col < 0 || row >= height || col >= width) return 0;
+  return photodoc::selection_value_at(selection, row, col);
+}
+
+IRect DivuzDocument::selection_bounds() const { return selection.bounds.empty() ? IRect{} : selection.bounds; }
+
 std::int32_t quick_mask_channel_index(const DivuzDocument& document) {
   for (std::size_t i = 0; i < document.alpha_channels.size(); ++i) {
     const AlphaChannel& channel = document.alpha_channels[i];
@@ -71,6 +78,7 @@ std::int32_t quick_mask_channel_index(const DivuzDocument& document) {
   }
   return -1;
 }
+
 
 std::uint8_t background_fill_value(Mode mode, std::int32_t channel, const ColorTable& table) {
   switch (mode) {

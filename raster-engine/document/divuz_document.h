@@ -52,6 +52,11 @@ class DivuzDocument {
   // the document.
   bool validate(std::string* message = nullptr) const;
 
+  // The selection's coverage of canvas pixel (row, col); 0 off the canvas.
+  std::uint8_t selection_value_at(std::int32_t row, std::int32_t col) const;
+  // The selection's bounds; the zero rectangle when nothing is selected.
+  IRect selection_bounds() const;
+
   Mode mode = Mode::RGB;
   std::int32_t height = 0;
   std::int32_t width = 0;

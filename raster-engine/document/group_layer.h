@@ -12,6 +12,12 @@ class GroupLayer : public Layer {
   LayerKind kind() const override { return kGroupLayer; }
 
   LayerList children;
+  bool groupOpen = true;  // expanded in the layers panel
+  // Composited as its children in place. A group that passes through keeps
+  // Normal in `blend`; blend code 27 in `blend` is read the same way. Group
+  // Layers makes its groups pass through; a group built otherwise starts
+  // isolated, as groups read from files without the flag do.
+  bool passThrough = false;
 };
 
 }  // namespace photodoc

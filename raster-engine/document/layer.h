@@ -160,6 +160,7 @@ class Layer {
   bool locked = false;
   bool clipToBelow = false;
   std::uint8_t opacity = 255;
+  std::uint8_t fill = 255;  // fill opacity: the layer's pixels without its effects
   LayerBlend blend = kBlendNormal;
   BlendIf blend_if;
 
@@ -180,6 +181,7 @@ class Layer {
   std::optional<std::string> vectorMaskPathId;
   bool vectorMaskEnabled = true;
   std::optional<std::uint32_t> shapeFill;  // 24-bit colour
+  std::optional<std::uint32_t> labelColor;  // 0xRRGGBB of the layers panel row; absent: none
   double frameDelay = 0;                   // as an animation frame, never negative
 
   bool is_pixel() const { return kind() == kPixelLayer; }

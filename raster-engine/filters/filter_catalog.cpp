@@ -1,7 +1,11 @@
 #include "raster-engine/filters/filter_catalog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
+
+#include "raster-engine/filters/built_once.h"
 
 namespace photodoc::filters {
 
@@ -60,50 +64,71 @@ FilterParam flag_param(std::string key, std::string label, double def) {
 
 namespace {
 
-// The diffusion texts shared by Dither and Palettize; index 0 differs.
-std::vector<std::string> dither_choices(const char* first) {
-  return {first,     "Bayer 2×2", "Bayer 4×4", "Bayer 8×8", "Blue Noise", "Floyd–Steinberg", "Atkinson",
-          "Jarvis–Judice–Ninke", "Stucki", "Burkes", "Sierra", "Sierra Two-Row", "Sierra Lite"};
+struct Catalogue {
+  std::vector<FilterSpec> specs;
+  std::vector<const FilterSpec*> gallery;
+};
+
+const Catalogue& catalogue() {
+  static const Catalogue none;
+  return built_once(
+      [] {
+        Catalogue c;
+        c.specs = build_catalogue();
+        for (const FilterSpec& spec : c.specs) {
+          if (spec.gallery) c.gallery.push_back(&spec);
+        }
+        return c;  // moving the vector keeps the entries where the pointers see them
+      },
+      none);
 }
 
-// Rows in listing order.
-std::vector<FilterSpec> build_catalogue() {
-  std::vector<FilterSpec> c;
-  c.push_back(make_spec("add_noise", "Add Noise", "Noise", 4016,
-                        {real_param("amount", "Amount", "%", 0.1, 400, 12.5),
-                         choice_param("distribution", "Distribution", {"Uniform", "Gaussian"}, 0),
-                         flag_param("monochromatic", "Monochromatic", 0)}));
-  c.push_back(make_spec("diffuse", "Diffuse", "Stylize", 4015,
-                        {choice_param("mode", "Mode", {"Normal", "Darken Only", "Lighten Only", "Anisotropic"}, 0)}));
-  c.push_back(make_spec("facet", "Facet", "Pixelate", 4013, {}));
-  c.push_back(make_spec("dither", "Dither", "Pixelate", 4102,
-                        {choice_param("method", "Method", dither_choices("Threshold"), 5),
-                         int_param("levels", "Levels", "", 2, 256, 2),
-                         choice_param("output", "Output", {"Color", "Monochrome"}, 0),
-                         int_param("amount", "Amount", "%", 0, 100, 100),
-                         flag_param("serpentine", "Serpentine", 1)}));
-  c.push_back(make_spec("palettize", "Palettize", "Pixelate", 4103,
-                        {choice_param("palette", "Palette", {"Adaptive", "Uniform", "Web", "Grayscale"}, 0),
-                         int_param("colors", "Colors", "", 2, 256, 16),
-                         choice_param("method", "Method", {"Median Cut", "Wu", "Octree", "Exact"}, 1),
-                         choice_param("dither", "Dither", dither_choices("None"), 5),
-                         int_param("amount", "Amount", "%", 0, 100, 100),
-                         flag_param("serpentine", "Serpentine", 1)}));
-  return c;
-}
+// clang-format off
+constexpr std::int32_t kDefaultKernel[25] = {
+    0, 0,  0, 0, 0,
+    0, 0, -1, 0, 0,
+    0, -1, 5, -1, 0,
+    0, 0, -1, 0, 0,
+    0, 0,  0, 0, 0,
+};
+// clang-format on
 
 }  // namespace
 
-const std::vector<FilterSpec>& effect_catalog() {
-  static const std::vector<FilterSpec> catalogue = build_catalogue();
-  return catalogue;
-}
+const std::vector<FilterSpec>& effect_catalog() { return catalogue().specs; }
 
 const FilterSpec* find_filter(const std::string& id) {
   for (const FilterSpec& spec : effect_catalog()) {
     if (spec.id == id) return &spec;
   }
   return nullptr;
+}
+
+const FilterSpec* find_filter_by_command(std::int32_t command) {
+  for (const FilterSpec& spec : effect_catalog()) {
+    if (spec.psCommand == command) return &spec;
+  }
+  return nullptr;
+}
+
+const std::vector<const FilterSpec*>& gallery_filters() { return catalogue().gallery; }
+
+const std::int32_t* default_kernel() { return kDefaultKernel; }
+
+FilterArgs default_args(const FilterSpec& spec) {
+  FilterArgs args;
+  for (const FilterParam& p : spec.params) {
+    if (p.kind != ParamKind::Kernel && static_cast<std::int32_t>(p.kind) != 4) args.values[p.key] = p.def;
+  }
+  if (spec.psCommand == 4001) std::copy(std::begin(kDefaultKernel), std::end(kDefaultKernel), args.kernel);
+  return args;
+}
+
+bool mode_supports_filters(Mode mode) { return (static_cast<std::uint8_t>(mode) & ~std::uint8_t{2}) != 0; }
+
+std::string last_filter_label(const std::string* id) {
+  const FilterSpec* spec = id != nullptr && !id->empty() ? find_filter(*id) : nullptr;
+  return spec != nullptr ? "Apply " + spec->label : "Last Filter";
 }
 
 double find_param(const FilterSpec& spec, const FilterArgs& args, const std::string& key) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/document/mode.h"
+
 namespace photodoc::filters {
 
 enum class ParamKind : std::int32_t {
@@ -62,11 +64,26 @@ struct FilterArgs {
   std::map<std::string, std::string> strings;
 };
 
-// The whole catalogue in listing order; built on first use, never fails.
+// The whole catalogue in listing order (91 filters), built on first use and
+// kept until exit; never fails. Should the build run out of memory, this
+// call answers an empty list and the next one builds again.
 const std::vector<FilterSpec>& effect_catalog();
 
-// The entry with exactly this id, or null.
+// The entry with exactly this id (case-sensitive, no trimming), or null.
 const FilterSpec* find_filter(const std::string& id);
+// The entry with this command number, or null; how saved filter effects
+// name their filter.
+const FilterSpec* find_filter_by_command(std::int32_t command);
+// The Filter Gallery's filters in catalogue order.
+const std::vector<const FilterSpec*>& gallery_filters();
+
+// The Custom filter's built-in 5 x 5 kernel, row-major: a centre 5 with -1
+// above, below, left and right of it.
+const std::int32_t* default_kernel();
+
+// Every parameter's default in values (the kernel kind excepted), and for
+// Custom the default kernel; colours and strings empty.
+FilterArgs default_args(const FilterSpec& spec);
 
 // The value of one numeric argument as a kernel must use it. A declared
 // parameter gives its default when the argument is absent or not finite,
@@ -77,6 +94,17 @@ double find_param(const FilterSpec& spec, const FilterArgs& args, const std::str
 // find_param rounded half away from zero and clamped to lo..hi (lo tested
 // first); def when the value is not finite.
 int int_arg(const FilterSpec& spec, const FilterArgs& args, const char* key, int lo, int hi, int def);
+
+// False for Bitmap and Indexed documents, which filters refuse.
+bool mode_supports_filters(Mode mode);
+
+// The Last Filter menu text: "Apply " and the label of a known id, else
+// "Last Filter".
+std::string last_filter_label(const std::string* id);
+
+// The rows in listing order, with the Filter Gallery marks and presets;
+// throws only when memory runs out.
+std::vector<FilterSpec> build_catalogue();
 
 // Construction of catalogue rows.
 FilterSpec make_spec(std::string id, std::string label, std::string category, std::int32_t command,

@@ -11,6 +11,7 @@ LayerProps layer_props_of(const Layer& layer) {
   p.locked = layer.locked;
   p.clipToBelow = layer.clipToBelow;
   p.opacity = layer.opacity;
+  p.fill = layer.fill;
   p.blend = layer.blend;
   p.blend_if = layer.blend_if;
   p.effects = layer_effects_of(layer);
@@ -32,6 +33,7 @@ void apply_layer_props(const LayerProps& props, Layer& layer) {
   layer.locked = props.locked;
   layer.clipToBelow = props.clipToBelow;
   layer.opacity = props.opacity;
+  layer.fill = props.fill;
   layer.blend = props.blend;
   layer.blend_if = props.blend_if;
   set_layer_effects(props.effects, layer);
@@ -51,7 +53,7 @@ void apply_layer_props(const LayerProps& props, Layer& layer) {
 
 bool layer_props_equal(const LayerProps& a, const LayerProps& b) {
   return a.name == b.name && a.visible == b.visible && a.locked == b.locked && a.clipToBelow == b.clipToBelow &&
-         a.opacity == b.opacity && a.blend == b.blend && blend_if_equal(a.blend_if, b.blend_if) &&
+         a.opacity == b.opacity && a.fill == b.fill && a.blend == b.blend && blend_if_equal(a.blend_if, b.blend_if) &&
          layer_effects_equal(a.effects, b.effects) && a.mask_enabled == b.mask_enabled &&
          a.mask_linked == b.mask_linked && a.has_vector_mask == b.has_vector_mask &&
          a.vectorMaskPathId == b.vectorMaskPathId && a.vectorMaskEnabled == b.vectorMaskEnabled;

@@ -23,6 +23,7 @@ struct LayerProps {
   bool locked = false;
   bool clipToBelow = false;
   std::uint8_t opacity = 255;
+  std::uint8_t fill = 255;
   LayerBlend blend = kBlendNormal;
   BlendIf blend_if;
   LayerEffects effects;

@@ -9,27 +9,27 @@ namespace {
 constexpr FastKernelRow kTable[] = {
     {"maximum", nullptr, nullptr},
     {"minimum", nullptr, nullptr},
-    {"blur", nullptr, nullptr},
-    {"blur_more", nullptr, nullptr},
-    {"sharpen", nullptr, nullptr},
-    {"sharpen_more", nullptr, nullptr},
-    {"sharpen_edges", nullptr, nullptr},
-    {"despeckle", nullptr, nullptr},
-    {"find_edges", nullptr, nullptr},
-    {"trace_contour", nullptr, nullptr},
+    {"blur", conv3x3_handler8<Conv3x3::blur>, conv3x3_handler16<Conv3x3::blur>},
+    {"blur_more", conv3x3_handler8<Conv3x3::blur_more>, conv3x3_handler16<Conv3x3::blur_more>},
+    {"sharpen", conv3x3_handler8<Conv3x3::sharpen>, conv3x3_handler16<Conv3x3::sharpen>},
+    {"sharpen_more", conv3x3_handler8<Conv3x3::sharpen_more>, conv3x3_handler16<Conv3x3::sharpen_more>},
+    {"sharpen_edges", conv3x3_handler8<Conv3x3::sharpen_edges>, conv3x3_handler16<Conv3x3::sharpen_edges>},
+    {"despeckle", conv3x3_handler8<Conv3x3::despeckle>, conv3x3_handler16<Conv3x3::despeckle>},
+    {"find_edges", conv3x3_handler8<Conv3x3::find_edges>, conv3x3_handler16<Conv3x3::find_edges>},
+    {"trace_contour", conv3x3_handler8<Conv3x3::trace_contour>, conv3x3_handler16<Conv3x3::trace_contour>},
     {"median", nullptr, nullptr},
     {"dust_scratches", nullptr, nullptr},
     {"mosaic", nullptr, nullptr},
     {"offset", nullptr, nullptr},
-    {"custom", nullptr, nullptr},
+    {"custom", custom_handler8, custom_handler16},
     {"facet", facet_handler8, facet_handler16},
     {"diffuse", diffuse_handler8, diffuse_handler16},
     {"add_noise", add_noise_handler8, add_noise_handler16},
     {"dither", dither_handler8, dither_handler16},
     {"palettize", palettize_handler8, nullptr},
-    {"gaussian_blur", nullptr, nullptr},
-    {"unsharp_mask", nullptr, nullptr},
-    {"high_pass", nullptr, nullptr},
+    {"gaussian_blur", gaussian_blur_handler8, gaussian_blur_handler16},
+    {"unsharp_mask", unsharp_mask_handler8, unsharp_mask_handler16},
+    {"high_pass", high_pass_handler8, high_pass_handler16},
     {"motion_blur", nullptr, nullptr},
     {"color_halftone", nullptr, nullptr},
     {"crystallize", nullptr, nullptr},
@@ -144,6 +144,11 @@ bool run_kernel16(const std::string& id, const View16& source, const View16& des
   }
   if (!check_views16(source, destination, rect, error)) return false;
   return row->handler16(source, destination, rect, args, spec, error);
+}
+
+bool has_8bit_kernel(const std::string& id) {
+  const FastKernelRow* row = find_row(id);
+  return row != nullptr && row->handler8 != nullptr;
 }
 
 bool has_16bit_kernel(const std::string& id) {

@@ -35,7 +35,8 @@ bool run_fast_kernel(const std::string& id, const PlaneRef8& source, const Plane
 bool run_kernel16(const std::string& id, const View16& source, const View16& destination, const IRect& rect,
                   const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error);
 
-// True when the id's row has a 16-bit reader.
+// True when the id's row has an 8-bit (a 16-bit) reader.
+bool has_8bit_kernel(const std::string& id);
 bool has_16bit_kernel(const std::string& id);
 
 // Every row's id in table order.

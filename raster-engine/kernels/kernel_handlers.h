@@ -9,6 +9,7 @@
 #include <string>
 
 #include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/kernels/conv3x3.h"
 #include "raster-engine/kernels/kernel_views.h"
 
 namespace photodoc::fast {
@@ -38,6 +39,29 @@ bool dither_handler8(const View8&, const View8&, const IRect&, const filters::Fi
                      std::string*);
 bool dither_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
                       const filters::FilterSpec&, std::string*);
+// The eight 3 x 3 filters, one instantiation per kind.
+template <Conv3x3 kind>
+bool conv3x3_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&, const filters::FilterSpec&,
+                      std::string*);
+template <Conv3x3 kind>
+bool conv3x3_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                       const filters::FilterSpec&, std::string*);
+bool custom_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&, const filters::FilterSpec&,
+                     std::string*);
+bool custom_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                      const filters::FilterSpec&, std::string*);
+bool gaussian_blur_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                            const filters::FilterSpec&, std::string*);
+bool gaussian_blur_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                             const filters::FilterSpec&, std::string*);
+bool unsharp_mask_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                           const filters::FilterSpec&, std::string*);
+bool unsharp_mask_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                            const filters::FilterSpec&, std::string*);
+bool high_pass_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                        const filters::FilterSpec&, std::string*);
+bool high_pass_handler16(const View16&, const View16&, const IRect&, const filters::FilterArgs&,
+                         const filters::FilterSpec&, std::string*);
 bool palettize_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
                         const filters::FilterSpec&, std::string*);
 

@@ -15,6 +15,10 @@ View8 to_view(const PlaneRef8& plane) {
   return v;
 }
 
+View8 to_view(const Plane8& plane) { return {plane.data, plane.cols, plane.rows, plane.stride}; }
+
+View16 to_view(const Plane16& plane) { return {plane.data, plane.cols, plane.rows, plane.cols}; }
+
 namespace {
 
 template <typename View>

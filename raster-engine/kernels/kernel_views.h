@@ -13,6 +13,8 @@
 #include <string>
 
 #include "raster-engine/document/irect.h"
+#include "raster-engine/document/plane16.h"
+#include "raster-engine/document/plane8.h"
 
 namespace photodoc::fast {
 
@@ -46,6 +48,9 @@ struct PlaneRef8 {
 
 // The view over the same samples; an unusable plane gives an invalid view.
 View8 to_view(const PlaneRef8& plane);
+// Views over whole document planes; a plane without data gives an invalid view.
+View8 to_view(const Plane8& plane);
+View16 to_view(const Plane16& plane);
 
 // Both views valid ("invalid plane view"), the rect non-empty and inside the
 // source ("the filter rect is not inside the source plane"), the destination

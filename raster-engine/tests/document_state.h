@@ -82,7 +82,8 @@ class DocumentState {
 
   void layer(const Layer& l, int depth) {
     line(std::string(static_cast<std::size_t>(depth) * 2, ' ') + "layer", l.kind()).num(l.id);
-    line("  name " + l.name).num(l.visible).num(l.locked).num(l.clipToBelow).num(l.opacity);
+    line("  name " + l.name).num(l.visible).num(l.locked).num(l.clipToBelow).num(l.opacity).num(l.fill);
+    num(l.labelColor.has_value()).num(l.labelColor.value_or(0));
     num(static_cast<int>(l.blend)).num(l.blend_if.channel).hash(l.blend_if.ranges.data(), 8);
     line("  effects");
     effect(l.dropShadow.on, l.dropShadow.color, l.dropShadow.opacity, {l.dropShadow.angle, l.dropShadow.distance, l.dropShadow.size});
@@ -127,6 +128,7 @@ class DocumentState {
         break;
       }
       case kGroupLayer:
+        line("  group").num(static_cast<const GroupLayer&>(l).groupOpen).num(static_cast<const GroupLayer&>(l).passThrough);
         list(static_cast<const GroupLayer&>(l).children, depth + 1);
         break;
       case kSmartObjectLayer: {

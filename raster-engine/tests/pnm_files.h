@@ -34,6 +34,7 @@ inline bool write_pnm(const std::filesystem::path& path, const PnmImage& image) 
 }
 
 // An empty image when the file is missing, not 8-bit P5/P6, or cut short.
+// Comment lines in the header are skipped.
 inline PnmImage read_pnm(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -42,7 +43,15 @@ inline PnmImage read_pnm(const std::filesystem::path& path) {
   std::size_t pos = 2;
   int fields[3] = {};
   for (int& field : fields) {
-    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\n' || bytes[pos] == '\r' || bytes[pos] == '\t')) ++pos;
+    // Whitespace and "#" comment lines (libvips writes one) before each field.
+    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\n' || bytes[pos] == '\r' ||
+                                  bytes[pos] == '\t' || bytes[pos] == '#')) {
+      if (bytes[pos] == '#') {
+        while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+      } else {
+        ++pos;
+      }
+    }
     const auto [end, ec] = std::from_chars(bytes.data() + pos, bytes.data() + bytes.size(), field);
     if (ec != std::errc()) return {};
     pos = static_cast<std::size_t>(end - bytes.data());

@@ -1,0 +1,252 @@
+#include "raster-engine/filters/apply_filter.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "raster-engine/adjustments/edit_scope.h"
+#include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/driver_rules.h"
+#include "raster-engine/filters/filter_margins.h"
+#include "raster-engine/filters/filter_planes.h"
+#include "raster-engine/filters/kernel_request.h"
+#include "raster-engine/history/layer_bounds_change.h"
+
+namespace photodoc::filters {
+
+namespace {
+
+bool offset_by_nothing(const FilterSpec& spec, const KernelRequest& request) {
+  return spec.id == "offset" && request.horizontal_shift == 0 && request.vertical_shift == 0;
+}
+
+constexpr const char* kRemoveObjectNeedsSelection =
+    "Remove Object needs a selection: select the object to remove first";
+
+// One filter run over the planes of one layer.
+struct LayerRun {
+  DivuzDocument& doc;
+  PixelLayer& layer;
+  const FilterSpec& spec;
+  const FilterArgs& args;
+  KernelRequest& request;
+  IRect target;    // document coordinates
+  IRect in_layer;  // the target in plane coordinates
+  bool has_alpha;
+  const ChannelMask& mask;
+  std::string* error;
+
+  std::int32_t colour_planes() const { return static_cast<std::int32_t>(layer.planes.size()); }
+
+  bool fail(const std::string& where, const std::string& message) const {
+    set_error(error, spec.label + where + message);
+    return false;
+  }
+  bool fail_plane(std::int32_t k, const std::string& message) const {
+    return fail(" (channel " + std::to_string(k) + "): ", message);
+  }
+
+  void set_plane(std::int32_t k, bool alpha) {
+    request.channel_index = alpha ? -1 : k;
+    request.is_alpha = alpha;
+  }
+
+  bool road8();
+  bool road16(const IRect& snapshot);
+};
+
+bool LayerRun::road8() {
+  const IRect bounds = layer.bounds;
+  auto fits = [&](const Plane8& p) { return p.has_data() && p.rows == bounds.height() && p.cols == bounds.width(); };
+  for (const Plane8& p : layer.planes) {
+    if (!fits(p)) return refuse(error, "the layer's planes do not match its bounds");
+  }
+  if (has_alpha && !fits(*layer.alpha)) return refuse(error, "the layer's planes do not match its bounds");
+
+  Coverage coverage;
+  if (!coverage.build(doc, mask, target, false))
+    return refuse(error, "could not allocate the depth-map coverage plane");
+
+  if (spec.id == "local_contrast" && doc.mode == Mode::RGB && colour_planes() >= 3 &&
+      find_param(spec, args, "apply_to") < 0.5) {
+    request.luminance_hook = [this](Plane8& out) {
+      out = luminance_of(layer.planes[0], layer.planes[1], layer.planes[2]);
+      return out.has_data();
+    };
+  }
+
+  const std::int32_t h = target.height(), w = target.width();
+  Plane8 scratch = Plane8::allocate(h, w);
+  if (!scratch.has_data()) return refuse(error, "could not allocate the filter scratch plane");
+  const fast::View8 out = fast::to_view(scratch);
+
+  auto run = [&](const fast::View8& source, std::int32_t background, const fast::View8& into, std::string* message) {
+    const int code = run_plane(request, source, into, in_layer, background, message);
+    if (code != 0) *message = kernel_failure(*message, code);
+    return code == 0;
+  };
+
+  if (is_premultiplied_filter(spec.id) && has_alpha) {
+    Plane8 filtered_alpha = Plane8::allocate(h, w);
+    if (!filtered_alpha.has_data()) return refuse(error, "could not allocate the filter alpha plane");
+    const fast::View8 alpha_out = fast::to_view(filtered_alpha);
+    std::string message;
+    set_plane(-1, true);
+    if (!run(fast::to_view(*layer.alpha), 0, alpha_out, &message)) return fail(" (alpha): ", message);
+    for (std::int32_t k = 0; k < colour_planes(); ++k) {
+      Plane8 copy = layer.planes[static_cast<std::size_t>(k)].clone();
+      if (!copy.has_data()) return refuse(error, "could not allocate the premultiply plane");
+      premultiply8(copy, *layer.alpha);
+      set_plane(k, false);
+      if (!run(fast::to_view(copy), plane_background(doc, args, k), out, &message)) return fail_plane(k, message);
+      unpremultiply8(out, alpha_out, h, w);
+      blend_into(fast::to_view(layer.planes[static_cast<std::size_t>(k)]), in_layer, out, coverage);
+    }
+    blend_into(fast::to_view(*layer.alpha), in_layer, alpha_out, coverage);
+    return true;
+  }
+
+  const std::int32_t listed = colour_planes() + (has_alpha ? 1 : 0);
+  for (std::int32_t k = 0; k < listed; ++k) {
+    const bool alpha = k == colour_planes();
+    Plane8& plane = alpha ? *layer.alpha : layer.planes[static_cast<std::size_t>(k)];
+    set_plane(k, alpha);
+    request.pass_through = passes_through(spec.id, alpha, k, colour_planes(), doc.mode);
+    std::string message;
+    if (!run(fast::to_view(plane), alpha ? 0 : plane_background(doc, args, k), out, &message))
+      return fail_plane(k, message);
+    if (!alpha && inverts_colour_result(spec.id)) invert_rows(out, h, w);
+    blend_into(fast::to_view(plane), in_layer, out, coverage);
+  }
+  return true;
+}
+
+bool LayerRun::road16(const IRect& snapshot) {
+  Coverage coverage;
+  if (!coverage.build(doc, mask, target, false))
+    return refuse(error, "could not allocate the depth-map coverage plane");
+  const std::int32_t h = target.height(), w = target.width();
+  Plane16 scratch = Plane16::allocate(h, w);
+  if (!scratch.has_data()) return refuse(error, "could not allocate the 16-bit filter scratch plane");
+  const fast::View16 out = fast::to_view(scratch);
+  const bool deep_alpha = has_alpha && layer.deep_alpha && layer.deep_alpha->has_data();
+  const bool premultiplied = is_premultiplied_filter(spec.id) && deep_alpha;
+
+  Plane16 filtered_alpha;
+  std::string message;
+  if (premultiplied) {
+    filtered_alpha = Plane16::allocate(h, w);
+    if (!filtered_alpha.has_data()) return refuse(error, "could not allocate the 16-bit filter alpha plane");
+    set_plane(-1, true);
+    if (!run_plane16(request, fast::to_view(*layer.deep_alpha), fast::to_view(filtered_alpha), in_layer, 0, &message))
+      return fail(" (alpha): ", message);
+  }
+  for (std::int32_t k = 0; k < colour_planes(); ++k) {
+    Plane16& twin = layer.deep_planes[static_cast<std::size_t>(k)];
+    const int background = 257 * plane_background(doc, args, k);
+    set_plane(k, false);
+    if (premultiplied) {
+      Plane16 copy = twin.clone();
+      if (!copy.has_data()) return refuse(error, "could not allocate the 16-bit premultiply plane");
+      premultiply16(copy, *layer.deep_alpha);
+      if (!run_plane16(request, fast::to_view(copy), out, in_layer, background, &message)) return fail_plane(k, message);
+      unpremultiply16(scratch, filtered_alpha, {0, 0, h, w});
+    } else {
+      if (!run_plane16(request, fast::to_view(twin), out, in_layer, background, &message)) return fail_plane(k, message);
+      if (inverts_colour_result(spec.id)) invert_plane16(scratch);
+    }
+    blend_into(fast::to_view(twin), in_layer, out, coverage);
+  }
+  if (deep_alpha) {
+    if (premultiplied) {
+      blend_into(fast::to_view(*layer.deep_alpha), in_layer, fast::to_view(filtered_alpha), coverage);
+    } else {
+      set_plane(-1, true);
+      if (!run_plane16(request, fast::to_view(*layer.deep_alpha), out, in_layer, 0, &message))
+        return fail(" (alpha): ", message);
+      blend_into(fast::to_view(*layer.deep_alpha), in_layer, out, coverage);
+    }
+  }
+  layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
+  return true;
+}
+
+}  // namespace
+
+bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const FilterSpec& spec, const FilterArgs& args,
+                 bool allow_16bit, std::string* error) {
+  KernelRequest request;
+  make_request(spec, args, request);
+  if (offset_by_nothing(spec, request)) return true;
+  const bool selected = !doc.selection.bounds.empty();
+  if (spec.id == "remove_object" && !selected) return refuse(error, kRemoveObjectNeedsSelection);
+  IRect target = filter_target(doc, *layer);
+  if (selected && target.empty()) return true;
+  const bool has_alpha = layer->alpha && layer->alpha->has_data();
+  const ChannelMask mask = channel_mask(doc, args);
+
+  // Grow a layer whose painted pixels reach its edge, so the blur's spread is kept.
+  IRect snapshot;
+  const IRect grown = growth_rect(doc, *layer, target, growth_margin(spec, args));
+  if (!grown.empty() && !layer->bounds.contains(grown)) {
+    std::unique_ptr<LayerBoundsChange> change = LayerBoundsChange::capture(*layer);
+    const IRect old = layer->bounds;
+    if (!change->incomplete && layer->ensure_covers(grown, doc.mode) && change->finish(*layer, false)) {
+      extend_layer_edges8(*layer, old);
+      extend_layer_edges16(*layer, old);
+      tx.add(std::move(change));
+      target = filter_target(doc, *layer);
+      snapshot = layer->bounds;
+    }
+  }
+  if (snapshot.empty()) {
+    const std::int32_t halo = filter_halo(spec, args);
+    snapshot = intersect({target.top - halo, target.left - halo, target.bottom + halo, target.right + halo},
+                         layer->bounds);
+  }
+  for (std::size_t k = 0; k < layer->planes.size(); ++k)
+    tx.touch_plane_rect(layer->id, make_edit_target(kColourPlaneTarget, static_cast<std::int32_t>(k)), snapshot);
+  if (has_alpha) tx.touch_plane_rect(layer->id, make_edit_target(kAlphaPlaneTarget), snapshot);
+
+  LayerRun run{doc, *layer, spec, args, request, target, relative_to(target, layer->bounds), has_alpha, mask, error};
+  const bool deep = allow_16bit && doc.depth == 16 && layer->has_deep_planes() && layer->deep_planes_consistent() &&
+                    has_kernel16(request);
+  if (deep) {
+    if (!run.road16(snapshot)) return false;
+    tx.deep_written = true;
+  } else if (!run.road8()) {
+    return false;
+  }
+  tx.mark_dirty(layer->id, target);
+  return true;
+}
+
+bool apply_filter(DivuzDocument& doc, History& history, std::uint64_t layer_id, const std::string& filter_id,
+                  const FilterArgs& args, std::string* error) {
+  const FilterSpec* spec = find_filter(filter_id);
+  if (spec == nullptr) return refuse(error, "unknown filter id \"" + filter_id + "\"");
+  if (!mode_supports_filters(doc.mode)) return refuse(error, mode_refusal(*spec, doc.mode));
+  PixelLayer* layer = pixel_ops::resolve_pixel_layer(doc, layer_id, error);
+  if (layer == nullptr || !pixel_ops::history_is_free(history, error)) return false;
+  KernelRequest request;
+  make_request(*spec, args, request);
+  if (offset_by_nothing(*spec, request)) return true;
+  const bool selected = !doc.selection.bounds.empty();
+  if (selected && filter_target(doc, *layer).empty()) return true;
+  if (spec->id == "remove_object" && !selected) return refuse(error, kRemoveObjectNeedsSelection);
+
+  PixelTx tx(history, doc, spec->label, error);
+  if (!tx.is_open()) return false;
+  if (!apply_in_tx(doc, tx, layer, *spec, args, true, error)) return false;
+  tx.commit();
+  return true;
+}
+
+bool apply_last_filter(DivuzDocument& doc, History& history, std::uint64_t layer_id, const LastFilter& remembered,
+                       std::string* error) {
+  if (remembered.filter_id.empty()) return refuse(error, "no filter has been applied yet");
+  return apply_filter(doc, history, layer_id, remembered.filter_id, remembered.args, error);
+}
+
+}  // namespace photodoc::filters

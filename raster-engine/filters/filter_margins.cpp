@@ -1,0 +1,199 @@
+#include "raster-engine/filters/filter_margins.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster-engine/kernels/gaussian_plan.h"
+
+namespace photodoc::filters {
+
+namespace {
+
+struct Reader {
+  const FilterSpec& spec;
+  const FilterArgs& args;
+
+  double operator()(const char* key) const { return find_param(spec, args, key); }
+
+  // The argument rounded half away from zero and limited to lo..hi;
+  // `fallback` when it is not finite.
+  std::int32_t rounded(const char* key, double lo, double hi, std::int32_t fallback) const {
+    const double v = (*this)(key);
+    if (!std::isfinite(v)) return fallback;
+    return static_cast<std::int32_t>(std::clamp(std::round(v), lo, hi));
+  }
+
+  // A value limited to lo..hi; `fallback` when it is not finite.
+  double limited(const char* key, double lo, double hi, double fallback) const {
+    const double v = (*this)(key);
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+  }
+};
+
+std::int32_t ceil_int(double v) { return static_cast<std::int32_t>(std::ceil(v)); }
+
+// Context of a deconvolution by blur shape k (0 Gaussian, 1 lens, 2 motion)
+// and size x.
+std::int32_t blur_shape_halo(std::int32_t k, double x) {
+  if (!std::isfinite(x) || !(x > 0)) return 0;
+  std::int32_t y = 0;
+  if (k == 0) y = ceil_int(4 * x) + 1;
+  else if (k == 1) y = ceil_int(x);
+  else y = ceil_int(x / 2) + 1;
+  return std::clamp(2 * y + 4, 0, 160);
+}
+
+std::int32_t denoise_halo(const Reader& arg) {
+  auto non_negative = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
+  const bool jpeg = arg("remove_jpeg_artifact") >= 0.5;
+  const double strength = std::min(non_negative(arg("strength")), 10.0);
+  const double colour = std::min(non_negative(arg("reduce_color_noise")), 100.0);
+  const double detail = non_negative(arg("sharpen_details"));
+  if (!jpeg && detail <= 0 && strength <= 0 && colour <= 0) return 0;
+  std::int32_t e = 0;
+  if (strength != 0)
+    e = std::min(static_cast<std::int32_t>(std::round(0.3 * strength)), 3) + (strength >= 7 ? 1 : 0) + 3;
+  const std::int32_t k = static_cast<std::int32_t>(std::round(0.12 * colour)) + 2;
+  std::int32_t x = std::max(k, e);
+  if (jpeg && x < 13) x = 12;
+  return x + 16;
+}
+
+std::int32_t motion_reach(const Reader& arg) {
+  const double v = arg("distance");
+  if (!std::isfinite(v)) return 1;
+  const double d = std::round(v);
+  if (d < 1) return 1;
+  if (d > 999) return 500;
+  return static_cast<std::int32_t>(d) / 2 + 1;
+}
+
+}  // namespace
+
+std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
+  const Reader arg{spec, args};
+  switch (spec.psCommand) {
+    case 4002: case 4250: case 4251: case 4252: case 4260: case 4261: case 4262: case 4263: case 4264:
+    case 4265: case 4266: case 4267: case 4268: case 4292: case 4300: case 4302: case 4330: case 4331:
+    case 4332: case 4333: case 4334: case 4350:
+      return kWholePlaneHalo;
+    case 4001:
+      return 2;
+    case 4004: case 4007: case 4008: case 4009: case 4010: case 4015: case 4017: case 4019: case 4020:
+      return 1;
+    case 4013:
+      return 3;
+    case 4191:
+      return 32;
+    case 4003: case 4011: case 4021:
+      return fast::kernel_radius_for(arg("radius")) + 1;
+    case 4005: case 4006: case 4012:
+      return arg.rounded("radius", 1, 500, 1);
+    case 4014:
+      return motion_reach(arg);
+    case 4101:
+      return arg.rounded("radius", 1, 16, 1);
+    case 4181:
+      return arg.rounded("radius", 1, 999, 1);
+    case 4240:
+      return arg.rounded("height", 1, 100, 1);
+    case 4301:
+      return arg.rounded("radius", 1, 64, 1);
+    case 4244:
+      return arg.rounded("length", 0, 500, 0);
+    case 4130: {
+      const std::int32_t m = arg.rounded("max_radius", 4, 127, 4);
+      return std::clamp(ceil_int(2.5 * std::sqrt(M_PI) * m), 1, 65536);
+    }
+    case 4131: case 4132: case 4133:
+      return arg.rounded("cell_size", 3, 300, 3) + 2;
+    case 4341:
+      return arg.rounded("cell_size", 2, 50, 2) + 2;
+    case 4342:
+      return arg.rounded("tile_size", 2, 100, 2) + 2;
+    case 4343:
+      return arg.rounded("square_size", 1, 64, 1) + 2;
+    case 4170:
+      return arg.rounded("sample", 8, 500, 8) + 2 + arg.rounded("patch", 3, 99, 3);
+    case 4242:
+      return arg.rounded("edge_width", 1, 14, 1) - 1 + arg.rounded("smoothness", 1, 15, 1);
+    case 4182: {
+      const std::int32_t r = arg.rounded("radius", 1, 100, 1);
+      return r < 16 ? r : ceil_int(1.5 * r) + 1;
+    }
+    case 4220:
+      return 2 * arg.rounded("radius", 1, 100, 1) + 2;
+    case 4160:
+      return blur_shape_halo(arg.rounded("remove", 0, 2, 0), arg("radius"));
+    case 4161: {
+      const std::int32_t mode = arg.rounded("mode", 0, 3, 0);
+      return blur_shape_halo(mode == 0 ? 0 : mode - 1, arg("size"));
+    }
+    case 4190:
+      return denoise_halo(arg);
+    case 4284: {
+      const double r = arg("radius");
+      return std::isfinite(r) && r > 0 ? fast::kernel_radius_for(std::min(r, 1000.0)) : 0;
+    }
+    case 4293: {
+      const double c = std::ceil(arg("amount"));
+      if (!std::isfinite(c) || c < 0) return 1;
+      return static_cast<std::int32_t>(std::min(c + 1, 1001.0));
+    }
+    case 4294:
+      if (!(arg("amount") > 0) || (arg("displacement") == 0 && arg("channel_shift") == 0 && arg("curvature") == 0))
+        return 0;
+      return kWholePlaneHalo;
+    case 4310:
+      return arg("texture") != 0 ? 1 : 0;
+    case 4320: {
+      const double r = arg("radius");
+      return r > 0 ? ceil_int(std::min(r, 100.0)) + 1 : 0;
+    }
+    case 4210: {
+      const double scale = arg("scale"), stylization = arg("stylization");
+      const double r = std::isfinite(scale) && scale >= 0.1 ? 2 + 3 * std::min(scale, 10.0) : 2.3;
+      const double q = std::isfinite(stylization) && stylization >= 0.1 ? 4 / std::min(stylization, 10.0) : 40;
+      return (arg("shine") > 0 ? 5 : 4) + ceil_int(4 * std::min(std::max(0.15 * r, 1.5), 200.0)) +
+             ceil_int(r * (q + 1) / q);
+    }
+    case 4211: {
+      const double width = arg("edge_width");
+      const double w = std::isfinite(width) && width >= 0.3 ? 1.6 * std::min(width, 10.0) : 0.48;
+      const double s = arg.limited("smoothing", 0, 10, 0);
+      std::int32_t halo = ceil_int(4 * std::min(w, 200.0)) + 1;
+      if (s == 0) return halo + 2;
+      const std::int32_t smooth = ceil_int(3 * (s + 1.5));
+      return halo + (s >= 3 ? 2 * smooth : smooth) + 2;
+    }
+    case 4212: {
+      const double sigma = arg.limited("sigma", 0.1, 20, 0.1), k = arg.limited("k", 1, 5, 1);
+      return ceil_int(4 * std::min(sigma * k, 200.0)) + 3;
+    }
+    case 4213:
+      return ceil_int(arg.limited("wobble", 0, 20, 0)) + ceil_int(arg.limited("smoothing", 0, 10, 0)) + 5;
+    default:
+      return 0;
+  }
+}
+
+std::int32_t growth_margin(const FilterSpec& spec, const FilterArgs& args) {
+  const Reader arg{spec, args};
+  switch (spec.psCommand) {
+    case 4001:
+      for (int i = 0; i < 25; ++i) {
+        if (i != 12 && args.kernel[i] != 0) return 2;
+      }
+      return 0;
+    case 4003:
+      return fast::kernel_radius_for(arg("radius"));
+    case 4007: case 4008: case 4015:
+      return 1;
+    case 4005: case 4012: case 4014: case 4101: case 4181: case 4244:
+      return filter_halo(spec, args);  // these spread as far as they read
+    default:
+      return 0;
+  }
+}
+
+}  // namespace photodoc::filters

@@ -1,0 +1,262 @@
+#include "raster-engine/filters/kernel_request.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string_view>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/filter_planes.h"
+#include "raster-engine/kernels/fast_kernel_table.h"
+
+namespace photodoc::filters {
+
+namespace {
+
+std::string quoted(const std::string& id) { return "\"" + id + "\""; }
+
+// A stored (not defaulted) numeric argument that is a usable seed.
+bool stored_seed(const FilterArgs& args, std::uint32_t* seed) {
+  const auto it = args.values.find("seed");
+  if (it == args.values.end() || !std::isfinite(it->second) || it->second < 1 || it->second > 4294967295.0) return false;
+  *seed = static_cast<std::uint32_t>(it->second);
+  return true;
+}
+
+std::int32_t shift_arg(const FilterSpec& spec, const FilterArgs& args, const char* key) {
+  const double v = find_param(spec, args, key);
+  if (!std::isfinite(v)) return -30000;
+  return static_cast<std::int32_t>(std::clamp(std::round(v), -30000.0, 30000.0));
+}
+
+bool ascii_equal_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Filters that need every colour plane at once; "dither" only for its
+// monochrome output.
+bool is_joint(const KernelRequest& r) {
+  const std::string& id = r.spec->id;
+  if (id == "dither") return find_param(*r.spec, *r.args, "output") >= 0.5;
+  return is_one_of(id, {"palettize", "remove_object", "denoise", "red_eye", "clarity", "texture", "dehaze", "oil_paint",
+                     "cartoon", "line_art", "watercolor", "defringe"});
+}
+
+// The values the engine adds to a table kernel's arguments for this plane.
+void add_internal_args(const KernelRequest& r, int background, FilterArgs& args) {
+  const std::string& id = r.spec->id;
+  if (is_one_of(id, {"offset", "pointillize", "displace", "pinch", "polar_coordinates", "ripple", "spherize", "twirl",
+                  "wave", "zigzag", "shear", "glass", "ocean_ripple", "mirror", "kaleidoscope", "perspective_warp",
+                  "pin_warp"})) {
+    args.values["__background"] = background;
+  } else if (is_one_of(id, {"lens_correction", "perspective"})) {
+    args.values["__background"] = background;
+    args.values["__channel"] = r.channel_index;
+  } else if (id == "color_halftone") {
+    args.values["__plane"] = r.plane_counter;
+  } else if (is_one_of(id, {"diffuse", "add_noise"})) {
+    args.values["seed"] = r.seed;
+  } else if (is_one_of(id, {"lens_flare", "light_leak", "sunrays", "chromatic_aberration", "glitch"})) {
+    args.values["__plane"] = std::max(0, r.channel_index);
+  } else if (id == "stained_glass") {
+    const std::vector<std::uint8_t>& fg = r.args->foreground;
+    double v = 0;
+    if (!fg.empty()) {
+      v = r.channel_index >= 0 && static_cast<std::size_t>(r.channel_index) < fg.size()
+              ? fg[static_cast<std::size_t>(r.channel_index)]
+              : fg[0];
+    }
+    args.values["__foreground"] = v;
+  }
+}
+
+bool monochrome_noise(const KernelRequest& r) { return find_param(*r.spec, *r.args, "monochromatic") >= 0.5; }
+
+// "local_contrast" in luminance mode: every colour plane moves by the change
+// the filter makes to the luminance, computed once. 1 means the road does
+// not apply and the table road follows.
+int luminance_road(KernelRequest& r, const fast::View8& source, const fast::View8& destination, const IRect& rect,
+                   std::string* error) {
+  if (!r.luminance_ready) {
+    Plane8 luminance;
+    if (!r.luminance_hook(luminance) || luminance.rows != source.rows || luminance.cols != source.cols) return 1;
+    Plane8 filtered = Plane8::allocate(rect.height(), rect.width());
+    if (!filtered.has_data()) {
+      set_error(error, "could not allocate the luminance plane");
+      return -2;
+    }
+    std::string message;
+    if (!fast::run_fast_kernel(r.spec->id, fast::to_view(luminance), fast::to_view(filtered), rect, *r.args, *r.spec,
+                               &message)) {
+      set_error(error, "fast kernel " + quoted(r.spec->id) + " (luminance): " + message);
+      return -2;
+    }
+    r.luminance = std::move(luminance);
+    r.filtered_luminance = std::move(filtered);
+    r.luminance_ready = true;
+  }
+  if (r.luminance.rows != source.rows || r.luminance.cols != source.cols) return 1;
+  for (std::int32_t i = 0; i < rect.height(); ++i) {
+    const std::uint8_t* s = source.row(rect.top + i) + rect.left;
+    const std::uint8_t* lum = r.luminance.row(rect.top + i) + rect.left;
+    const std::uint8_t* changed = r.filtered_luminance.row(i);
+    std::uint8_t* out = destination.row(i);
+    for (std::int32_t j = 0; j < rect.width(); ++j) out[j] = static_cast<std::uint8_t>(std::clamp(s[j] + changed[j] - lum[j], 0, 255));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint32_t fresh_seed() {
+  static std::atomic<std::uint32_t> counter{0};
+  const std::uint32_t k = counter.fetch_add(1, std::memory_order_relaxed);
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+  const std::uint32_t seed = static_cast<std::uint32_t>(ns) ^ ((k + 1u) * 2654435761u);
+  return seed <= 1 ? 1 : seed;
+}
+
+std::uint32_t advance_seed(std::uint32_t seed) {
+  const std::uint32_t next = seed * 1664525u + 1013904223u;
+  return next <= 1 ? 1 : next;
+}
+
+void make_request(const FilterSpec& spec, const FilterArgs& args, KernelRequest& out) {
+  out.command = static_cast<std::uint32_t>(spec.psCommand);
+  out.spec = &spec;
+  out.args = &args;
+  if (is_one_of(spec.id, {"clouds", "difference_clouds", "plasma", "diffuse", "add_noise"})) {
+    if (!stored_seed(args, &out.seed)) out.seed = fresh_seed();
+  }
+  if (spec.id == "offset") {
+    out.horizontal_shift = shift_arg(spec, args, "horizontal");
+    out.vertical_shift = shift_arg(spec, args, "vertical");
+  }
+}
+
+std::uint8_t ChannelMask::factor(std::int32_t y, std::int32_t x) const {
+  const std::uint8_t c = y >= 0 && x >= 0 && y < rows && x < cols ? plane->row(y)[x] : std::uint8_t{0};
+  return inverse ? static_cast<std::uint8_t>(255 - c) : c;
+}
+
+ChannelMask channel_mask(const DivuzDocument& doc, const FilterArgs& args) {
+  ChannelMask mask;
+  const auto name = args.strings.find("__depth_channel");
+  if (name == args.strings.end() || name->second.empty()) return mask;
+  const AlphaChannel* found = nullptr;
+  for (const AlphaChannel& channel : doc.alpha_channels) {
+    if (channel.name == name->second) {
+      found = &channel;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    for (const AlphaChannel& channel : doc.alpha_channels) {
+      if (ascii_equal_ignoring_case(channel.name, name->second)) {
+        found = &channel;
+        break;
+      }
+    }
+  }
+  if (found == nullptr || !found->plane.has_data()) return mask;
+  mask.present = true;
+  const auto inverse = args.values.find("__depth_inverse");
+  mask.inverse = inverse != args.values.end() && inverse->second >= 0.5;
+  mask.plane = &found->plane;
+  mask.rows = found->plane.rows;
+  mask.cols = found->plane.cols;
+  return mask;
+}
+
+bool has_kernel16(const KernelRequest& request) {
+  if (request.spec == nullptr || request.args == nullptr || is_joint(request)) return false;
+  return fast::has_16bit_kernel(request.spec->id);
+}
+
+int run_plane(KernelRequest& request, const fast::View8& source, const fast::View8& destination, IRect rect,
+              int background, std::string* error) {
+  if (request.pass_through) {
+    copy_rect_rows(source, destination, rect);
+    return 0;
+  }
+  if (request.spec == nullptr || request.args == nullptr) {
+    set_error(error, "the filter was not resolved");
+    return -1;
+  }
+  const std::string& id = request.spec->id;
+  if (id == "local_contrast" && request.luminance_hook &&
+      find_param(*request.spec, *request.args, "apply_to") < 0.5) {
+    const int result = luminance_road(request, source, destination, rect, error);
+    if (result <= 0) return result;
+  }
+  if (!fast::has_8bit_kernel(id)) {
+    set_error(error, "no kernel for " + quoted(id) + " (fast_filters's table)");
+    return -1;
+  }
+  FilterArgs args = *request.args;
+  add_internal_args(request, background, args);
+  std::string message;
+  const bool ok = fast::run_fast_kernel(id, source, destination, rect, args, *request.spec, &message);
+  if (id == "add_noise" && !monochrome_noise(request)) request.seed = advance_seed(request.seed);
+  if (id == "color_halftone") ++request.plane_counter;
+  if (!ok) {
+    set_error(error, "kernel " + quoted(id) + ": " + message);
+    return -1;
+  }
+  return 0;
+}
+
+bool run_plane16(KernelRequest& request, const fast::View16& source, const fast::View16& destination,
+                 const IRect& rect, int background16, std::string* error) {
+  if (request.spec == nullptr || request.args == nullptr) {
+    set_error(error, "no filter spec");
+    return false;
+  }
+  const std::string& id = request.spec->id;
+  FilterArgs args = *request.args;
+  if (id == "offset") args.values["__background"] = background16;
+  if (id == "diffuse" || id == "add_noise") args.values["seed"] = request.seed;
+  std::string message;
+  const bool ok = fast::run_kernel16(id, source, destination, rect, args, *request.spec, &message);
+  if (id == "add_noise" && !monochrome_noise(request)) request.seed = advance_seed(request.seed);
+  if (!ok) {
+    set_error(error, "fast kernel " + quoted(id) + " (16 bit): " + message);
+    return false;
+  }
+  return true;
+}
+
+bool preview_for_browser(const std::string& filter_id, const FilterArgs& args, const fast::View8& source,
+                         const fast::View8& destination, IRect rect, int background, std::string* error) {
+  const FilterSpec* spec = find_filter(filter_id);
+  if (spec == nullptr) {
+    set_error(error, "unknown filter id " + quoted(filter_id));
+    return false;
+  }
+  KernelRequest request;
+  make_request(*spec, args, request);
+  std::string message;
+  const int code = run_plane(request, source, destination, rect, background, &message);
+  if (code != 0) {
+    set_error(error, spec->label + ": " + kernel_failure(message, code));
+    return false;
+  }
+  return true;
+}
+
+void invert_plane16(Plane16& plane) { invert_rows(fast::to_view(plane), plane.rows, plane.cols); }
+
+std::string kernel_failure(const std::string& message, int code) {
+  if (!message.empty()) return message;
+  return code == -2 ? "allocation failed" : "invalid argument";
+}
+
+}  // namespace photodoc::filters

@@ -1,0 +1,167 @@
+#include "raster-engine/layers/layer_composite.h"
+
+#include <algorithm>
+
+#include "platform/worker_pool.h"
+#include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/layers/layer_tree_queries.h"
+
+namespace photodoc::layer_ops {
+
+namespace {
+
+// One pixel layer as it will be drawn: its area inside the rect and its
+// opacity with every enclosing group's folded in.
+struct Draw {
+  const PixelLayer* layer;
+  IRect area;
+  std::uint32_t opacity;
+};
+
+std::uint32_t fold_opacity(std::uint32_t inherited, std::uint8_t own) { return inherited * own; }
+
+class Collector {
+ public:
+  Collector(const IRect& rect, std::size_t plane_count, std::string* error)
+      : rect_(rect), plane_count_(plane_count), error_(error) {}
+
+  // False when the layer refuses; the sentence is written then.
+  bool collect(const Layer& layer, std::uint32_t inherited) {
+    if (!layer.visible) return true;
+    const std::uint32_t p = fold_opacity(inherited, layer.opacity);
+    if (p < 128) return true;
+    const std::uint32_t o = (p + 127) / 255;
+    const bool shows = layer.kind() == kAdjustmentLayer || !intersect(layer_extent(layer), rect_).empty();
+    if (!shows) return true;
+    if (layer.kind() == kSmartObjectLayer) return refuse(layer, "is a smart object");
+    if (layer.kind() == kAdjustmentLayer) return refuse(layer, "is an adjustment layer");
+    if (layer.clipToBelow) return refuse(layer, "is clipped to the layer below");
+    const auto code = static_cast<std::uint8_t>(layer.blend);
+    if (layer.is_group()) {
+      const auto& group = static_cast<const GroupLayer&>(layer);
+      if (code != kBlendNormal && code != kBlendPassThrough && !group.passThrough)
+        return refuse(layer, "uses a blend mode other than Normal");
+      for (const auto& child : group.children)
+        if (!collect(*child, o)) return false;
+      return true;
+    }
+    if (code != kBlendNormal) return refuse(layer, "uses a blend mode other than Normal");
+    const auto& pixels = static_cast<const PixelLayer&>(layer);
+    if (pixels.planes.size() != plane_count_) return true;
+    draws.push_back({&pixels, intersect(pixels.bounds, rect_), o});
+    return true;
+  }
+
+  std::vector<Draw> draws;
+
+ private:
+  bool refuse(const Layer& layer, const char* what) {
+    set_error(error_, "'" + layer.name + "' " + what + ", which this composite cannot draw");
+    return false;
+  }
+
+  IRect rect_;
+  std::size_t plane_count_;
+  std::string* error_;
+};
+
+constexpr std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
+
+// Straight-alpha Normal over, exactly as the integer rule states it, a
+// chunk of a row at a time so the loops vectorise. Where the layer shows
+// nothing (u = 0) the rule leaves colour and alpha as they were by itself,
+// except over a clear backdrop (W = 0), which keeps its colour.
+void draw_rows(const Draw& draw, const IRect& rect, std::int32_t row_begin, std::int32_t row_end,
+               std::vector<Plane8>& planes, std::optional<Plane8>& alpha) {
+  constexpr std::int32_t kChunk = 256;
+  const PixelLayer& layer = *draw.layer;
+  const IRect& b = layer.bounds;
+  const Plane8* layer_alpha = layer.alpha && layer.alpha->has_data() ? &*layer.alpha : nullptr;
+  const LayerMask* mask = layer.mask && layer.mask->enabled && layer.mask->plane.has_data() ? &*layer.mask : nullptr;
+  const std::size_t n = planes.size();
+  const std::uint32_t o = draw.opacity;
+  const std::int32_t top = std::max(draw.area.top, row_begin);
+  const std::int32_t bottom = std::min(draw.area.bottom, row_end);
+  std::uint32_t su[kChunk], du[kChunk], w[kChunk];
+  std::uint8_t m[kChunk];
+  for (std::int32_t y = top; y < bottom; ++y) {
+    for (std::int32_t x0 = draw.area.left; x0 < draw.area.right; x0 += kChunk) {
+      const std::int32_t count = std::min(kChunk, draw.area.right - x0);
+      const std::uint8_t* s = layer_alpha ? layer_alpha->row(y - b.top) + (x0 - b.left) : nullptr;
+      std::uint8_t* d_alpha = alpha ? alpha->row(y - rect.top) + (x0 - rect.left) : nullptr;
+      for (std::int32_t i = 0; i < count; ++i) su[i] = div255((s ? s[i] : 255u) * o);
+      if (mask) {
+        std::fill_n(m, count, mask->default_value);
+        const IRect& mb = mask->bounds;
+        const std::int32_t from = std::max(x0, mb.left), to = std::min(x0 + count, mb.right);
+        if (y >= mb.top && y < mb.bottom && from < to)
+          std::copy_n(mask->plane.row(y - mb.top) + (from - mb.left), to - from, m + (from - x0));
+        for (std::int32_t i = 0; i < count; ++i) su[i] = div255(su[i] * m[i]);
+      }
+      for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t u = su[i];
+        const std::uint32_t d = d_alpha ? d_alpha[i] : 255u;
+        su[i] = 255 * u;
+        du[i] = d * (255 - u);
+        w[i] = su[i] + du[i];
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint8_t* S = layer.planes[k].row(y - b.top) + (x0 - b.left);
+        std::uint8_t* D = planes[k].row(y - rect.top) + (x0 - rect.left);
+        for (std::int32_t i = 0; i < count; ++i) {
+          const std::uint32_t numerator = w[i] / 2 + su[i] * S[i] + du[i] * D[i];
+          // Double division floors exactly here: quotients below 256 of
+          // numerators below 2^24 never round across an integer.
+          const double q = static_cast<double>(numerator) / static_cast<double>(w[i] == 0 ? 1 : w[i]);
+          D[i] = w[i] == 0 ? D[i] : static_cast<std::uint8_t>(q);
+        }
+      }
+      if (d_alpha)
+        for (std::int32_t i = 0; i < count; ++i) d_alpha[i] = static_cast<std::uint8_t>(div255(w[i]));
+    }
+  }
+}
+
+bool plane_fits(const Plane8& plane, const IRect& rect) {
+  return plane.has_data() && plane.rows == rect.height() && plane.cols == rect.width();
+}
+
+}  // namespace
+
+bool composite_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids, const IRect& rect,
+                    std::vector<Plane8>& planes, std::optional<Plane8>& alpha, std::string* error) {
+  if (rect.empty() || planes.empty()) return false;
+  for (const Plane8& plane : planes)
+    if (!plane_fits(plane, rect)) return false;
+  if (alpha && !plane_fits(*alpha, rect)) return false;
+
+  Collector collector(rect, planes.size(), error);
+  bool complete = true;
+  for (std::uint64_t id : layer_ids) {
+    const Layer* layer = document.layers.find(id);
+    if (layer == nullptr) {
+      complete = false;
+      break;
+    }
+    if (!collector.collect(*layer, 255)) return false;
+  }
+  if (!collector.draws.empty()) {
+    // A few rows at a time through every layer, so the destination rows
+    // stay in cache while the layers stream past.
+    constexpr int kRowsAtOnce = 8;
+    platform::parallel_for(
+        rect.top, rect.bottom,
+        [&](int begin, int end) {
+          for (int top = begin; top < end; top += kRowsAtOnce) {
+            const int bottom = std::min(end, top + kRowsAtOnce);
+            for (const Draw& draw : collector.draws) draw_rows(draw, rect, top, bottom, planes, alpha);
+          }
+        },
+        kRowsAtOnce);
+  }
+  return complete;
+}
+
+}  // namespace photodoc::layer_ops

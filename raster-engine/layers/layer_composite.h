@@ -1,0 +1,31 @@
+#pragma once
+
+// The plain compositing of layers into 8-bit planes that merging, Copy
+// Merged and the facade's compositor for modes other than Grayscale and RGB
+// use: every layer drawn Normal over a straight-alpha backdrop.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "raster-engine/document/divuz_document.h"
+
+namespace photodoc::layer_ops {
+
+// Draws the layers `layer_ids` (bottom first, found anywhere in the tree)
+// over the backdrop the caller put into `planes` (one per colour channel)
+// and `alpha` (absent: opaque), all exactly `rect`-sized; `rect` is in
+// document pixels. Hidden layers and a group's hidden content draw nothing;
+// a pixel layer whose plane count differs from the planes' is skipped.
+//
+// False, nothing written, for an empty rect or planes of the wrong size. An
+// id that names no layer ends the call with false, the layers before it
+// drawn. Layers this rule would misdraw or drop refuse the whole call
+// before anything is drawn, with a sentence naming the layer: a blend mode
+// other than Normal (a group passing through counts as Normal), clipping, a
+// smart object or an adjustment layer that would show in `rect`.
+bool composite_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids, const IRect& rect,
+                    std::vector<Plane8>& planes, std::optional<Plane8>& alpha, std::string* error = nullptr);
+
+}  // namespace photodoc::layer_ops

@@ -1,0 +1,251 @@
+#include "raster-engine/filters/apply_filter.h"
+
+#include <gtest/gtest.h>
+
+#include "raster-engine/document/group_layer.h"
+#include "raster-engine/kernels/gaussian_blur.h"
+#include "raster-engine/kernels/kernel_bands.h"
+#include "raster-engine/tests/filter_scenes.h"
+
+namespace photodoc::filters {
+namespace {
+
+using testing::bytes_of;
+using testing::FilterScene;
+using testing::LayerBytes;
+using testing::sample_at;
+
+FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
+  FilterArgs args;
+  for (const auto& [key, value] : values) args.values[key] = value;
+  return args;
+}
+
+TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
+  FilterScene rgb(Mode::RGB, 8, 20, 20, true);
+  auto group = std::make_unique<GroupLayer>();
+  const std::uint64_t group_id = rgb.doc->layers.insert(std::unique_ptr<Layer>(std::move(group)), 0, -1);
+  FilterScene indexed(Mode::Indexed, 8, 8, 8, false);
+  struct Case {
+    FilterScene* scene;
+    std::uint64_t layer;
+    const char* filter;
+    const char* message;
+  } cases[] = {
+      {&rgb, rgb.id, "gaussian_blurr", "unknown filter id \"gaussian_blurr\""},
+      {&indexed, indexed.id, "blur",
+       "Could not complete the Blur command because the document is in Indexed mode (filters need a Grayscale, RGB, "
+       "CMYK, Lab or Multichannel document)"},
+      {&rgb, 999, "blur", "layer not found"},
+      {&rgb, group_id, "blur", "the layer is not a pixel layer"},
+      {&rgb, rgb.id, "remove_object", "Remove Object needs a selection: select the object to remove first"},
+      {&rgb, rgb.id, "motion_blur", "Motion Blur (alpha): no kernel for \"motion_blur\" (fast_filters's table)"},
+      {&rgb, rgb.id, "emboss", "Emboss (channel 0): no kernel for \"emboss\" (fast_filters's table)"},
+  };
+  for (const Case& c : cases) {
+    const LayerBytes before = bytes_of(c.scene->layer());
+    std::string error;
+    EXPECT_FALSE(apply_filter(*c.scene->doc, c.scene->history, c.layer, c.filter, {}, &error)) << c.filter;
+    EXPECT_EQ(error, c.message);
+    EXPECT_TRUE(c.scene->history.steps.empty());
+    EXPECT_EQ(bytes_of(c.scene->layer()), before);
+  }
+  std::string error;
+  EXPECT_FALSE(apply_last_filter(*rgb.doc, rgb.history, rgb.id, {}, &error));
+  EXPECT_EQ(error, "no filter has been applied yet");
+  rgb.history.begin("open");
+  EXPECT_FALSE(apply_filter(*rgb.doc, rgb.history, rgb.id, "blur", {}, &error));
+  EXPECT_EQ(error, "a History step is already open");
+}
+
+TEST(ApplyFilter, nothing_to_do_returns_true_without_a_step) {
+  FilterScene scene(Mode::RGB, 8, 20, 30, true);
+  const LayerBytes before = bytes_of(scene.layer());
+  std::string error;
+  EXPECT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "offset", args_of({{"horizontal", 0.4}}), &error));
+  scene.select({40, 40, 50, 50});
+  EXPECT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "remove_object", {}, &error));
+  EXPECT_TRUE(scene.history.steps.empty());
+  EXPECT_EQ(bytes_of(scene.layer()), before);
+}
+
+TEST(ApplyFilter, one_step_changes_only_the_selection_and_a_feathered_one_blends_by_its_mask) {
+  for (const char* filter : {"gaussian_blur", "sharpen", "find_edges", "unsharp_mask", "custom", "facet"}) {
+    FilterScene whole(Mode::RGB, 8, 40, 50, false);
+    FilterArgs args = default_args(*find_filter(filter));
+    args.values["radius"] = 2;
+    std::string error;
+    ASSERT_TRUE(apply_filter(*whole.doc, whole.history, whole.id, filter, args, &error)) << error;
+    ASSERT_EQ(whole.history.steps.size(), 1u);
+    EXPECT_EQ(whole.history.steps[0]->label, find_filter(filter)->label);
+
+    FilterScene part(Mode::RGB, 8, 40, 50, false);
+    const LayerBytes before = bytes_of(part.layer());
+    const IRect sel{5, 8, 30, 41};
+    part.select_feathered(sel);
+    ASSERT_TRUE(apply_filter(*part.doc, part.history, part.id, filter, args, &error)) << error;
+    for (std::size_t k = 0; k < 3; ++k)
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) {
+          const int old = before.planes[k][static_cast<std::size_t>(y * 50 + x)];
+          const int m = y >= sel.top && y < sel.bottom && x >= sel.left && x < sel.right
+                            ? part.doc->selection.mask->row(y - sel.top)[x - sel.left]
+                            : 0;
+          const int filtered = sample_at(whole.layer(), k, y, x);
+          ASSERT_EQ(sample_at(part.layer(), k, y, x), ((255 - m) * old + m * filtered + 127) / 255)
+              << filter << " plane " << k << " at " << y << "," << x;
+        }
+    ASSERT_TRUE(part.history.undo(*part.doc));
+    EXPECT_EQ(bytes_of(part.layer()), before) << filter;
+  }
+}
+
+TEST(ApplyFilter, a_blur_grows_a_layer_whose_paint_reaches_its_edge_and_undo_restores_bounds_and_bytes) {
+  FilterScene scene(Mode::RGB, 8, 60, 80, true);
+  PixelLayer& layer = scene.layer();
+  layer.alpha->fill(0);
+  layer.alpha->fill_rect({20, 0, 30, 10}, 255);  // paint touching the left edge
+  const LayerBytes before = bytes_of(layer);
+  std::string error;
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "gaussian_blur", args_of({{"radius", 3}}), &error))
+      << error;
+  const std::int32_t margin = 13;  // the kernel radius of sigma 3
+  EXPECT_EQ(layer.bounds, (IRect{-margin - 64, -margin - 64, 60 + margin + 64, 80 + margin + 64}));
+  EXPECT_GT(sample_at(layer, 3, 25, -3), 0);  // the blur spread past the old edge
+  const LayerBytes after = bytes_of(layer);
+  ASSERT_TRUE(scene.history.undo(*scene.doc));
+  EXPECT_EQ(bytes_of(scene.layer()), before);
+  ASSERT_TRUE(scene.history.redo(*scene.doc));
+  EXPECT_EQ(bytes_of(scene.layer()), after);
+
+  // Transparent edges, or the Background, keep their bounds.
+  FilterScene inner(Mode::RGB, 8, 60, 80, true);
+  inner.layer().alpha->fill(0);
+  inner.layer().alpha->fill_rect({20, 20, 30, 30}, 255);
+  ASSERT_TRUE(apply_filter(*inner.doc, inner.history, inner.id, "gaussian_blur", args_of({{"radius", 3}}), &error));
+  EXPECT_EQ(inner.layer().bounds, (IRect{0, 0, 60, 80}));
+  FilterScene background(Mode::RGB, 8, 60, 80, false);
+  ASSERT_TRUE(apply_filter(*background.doc, background.history, background.id, "gaussian_blur", args_of({{"radius", 3}}), &error));
+  EXPECT_EQ(background.layer().bounds, (IRect{0, 0, 60, 80}));
+}
+
+TEST(ApplyFilter, blurs_work_premultiplied_so_transparent_colour_does_not_bleed) {
+  FilterScene scene(Mode::RGB, 8, 30, 30, true);
+  PixelLayer& layer = scene.layer();
+  layer.alpha->fill(0);
+  layer.alpha->fill_rect({0, 0, 30, 15}, 255);
+  layer.planes[0].fill(0);
+  layer.planes[1].fill(255);  // hidden green everywhere
+  layer.planes[0].fill_rect({0, 0, 30, 15}, 255);
+  layer.planes[1].fill_rect({0, 0, 30, 15}, 0);
+  std::string error;
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "blur_more", {}, &error)) << error;
+  EXPECT_EQ(sample_at(layer, 0, 10, 15), 255);  // just outside the paint: red, partly transparent
+  EXPECT_EQ(sample_at(layer, 1, 10, 15), 0);
+  EXPECT_GT(sample_at(layer, 3, 10, 15), 0);
+  EXPECT_LT(sample_at(layer, 3, 10, 14), 255);
+}
+
+TEST(ApplyFilter, sixteen_bit_documents_filter_the_twins_and_derive_the_bytes) {
+  FilterScene scene(Mode::RGB, 16, 32, 40, false);
+  PixelLayer& layer = scene.layer();
+  std::vector<Plane16> originals;
+  for (const Plane16& p : layer.deep_planes) originals.push_back(p.clone());
+  const LayerBytes before = bytes_of(layer);
+  std::string error;
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "gaussian_blur", args_of({{"radius", 1.5}}), &error));
+  for (std::size_t k = 0; k < 3; ++k) {
+    Plane16 expected = Plane16::allocate(32, 40);
+    ASSERT_TRUE(fast::run_kernel_sigma(fast::to_view(originals[k]), fast::to_view(expected), {0, 0, 32, 40}, 1.5, nullptr));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 40; ++x) {
+        ASSERT_EQ(layer.deep_planes[k].row(y)[x], expected.row(y)[x]);
+        ASSERT_EQ(layer.planes[k].row(y)[x], expected.row(y)[x] >> 8);
+      }
+  }
+  ASSERT_TRUE(scene.history.undo(*scene.doc));
+  EXPECT_EQ(bytes_of(scene.layer()), before);
+
+  // A filter without a 16-bit kernel runs on the bytes; the twins follow them.
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "palettize", args_of({{"colors", 4}}), &error)) << error;
+  for (int x = 0; x < 40; ++x) EXPECT_EQ(layer.deep_planes[1].row(7)[x] >> 8, layer.planes[1].row(7)[x]);
+}
+
+TEST(ApplyFilter, the_same_bytes_come_out_with_one_and_sixteen_workers) {
+  for (const char* filter : {"gaussian_blur", "unsharp_mask", "despeckle"}) {
+    std::vector<LayerBytes> results;
+    for (int workers : {1, 16}) {
+      fast::set_worker_count(workers);
+      FilterScene scene(Mode::RGB, 8, 300, 700, true);
+      std::string error;
+      EXPECT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, filter, args_of({{"radius", 4}}), &error)) << error;
+      results.push_back(bytes_of(scene.layer()));
+    }
+    fast::set_worker_count(0);
+    EXPECT_EQ(results[0], results[1]) << filter;
+  }
+}
+
+TEST(ApplyFilter, edge_filters_invert_colour_and_keep_alpha_as_computed) {
+  FilterScene scene(Mode::Grayscale, 8, 10, 10, true);
+  scene.layer().planes[0].fill(90);
+  scene.layer().alpha->fill(200);
+  std::string error;
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "find_edges", {}, &error));
+  EXPECT_EQ(sample_at(scene.layer(), 0, 4, 4), 255);  // no edge: 0, inverted
+  EXPECT_EQ(sample_at(scene.layer(), 1, 4, 4), 0);    // alpha: no edge, not inverted
+}
+
+TEST(ApplyFilter, noise_seeds_decide_repeatability_and_plane_differences) {
+  auto noisy = [](FilterArgs args) {
+    FilterScene scene(Mode::RGB, 8, 16, 16, false);
+    for (Plane8& p : scene.layer().planes) p.fill(128);
+    std::string error;
+    EXPECT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "add_noise", args, &error)) << error;
+    return bytes_of(scene.layer());
+  };
+  EXPECT_NE(noisy({}), noisy({}));
+  const LayerBytes seven = noisy(args_of({{"seed", 7}, {"amount", 50}}));
+  EXPECT_EQ(seven, noisy(args_of({{"seed", 7}, {"amount", 50}})));
+  EXPECT_NE(seven.planes[0], seven.planes[1]);
+  const LayerBytes mono = noisy(args_of({{"seed", 7}, {"amount", 50}, {"monochromatic", 1}}));
+  EXPECT_EQ(mono.planes[0], mono.planes[1]);
+  EXPECT_EQ(mono.planes[0], seven.planes[0]);
+}
+
+TEST(ApplyFilter, a_channel_mask_scales_the_coverage_and_last_filter_repeats) {
+  FilterScene scene(Mode::Grayscale, 8, 12, 12, false);
+  AlphaChannel mask;
+  mask.name = "Depth";
+  mask.plane = Plane8::allocate(12, 12, 0);
+  mask.plane.fill_rect({0, 0, 12, 6}, 255);
+  scene.doc->alpha_channels.push_back(std::move(mask));
+  const LayerBytes before = bytes_of(scene.layer());
+  FilterArgs args;
+  args.strings["__depth_channel"] = "depth";  // no exact name: matched ignoring case
+  std::string error;
+  const LastFilter last{"sharpen_more", args};
+  ASSERT_TRUE(apply_last_filter(*scene.doc, scene.history, scene.id, last, &error)) << error;
+  EXPECT_EQ(scene.history.steps.back()->label, "Sharpen More");
+  for (int y = 0; y < 12; ++y) {
+    EXPECT_EQ(sample_at(scene.layer(), 0, y, 9), before.planes[0][static_cast<std::size_t>(y * 12 + 9)]);
+  }
+  EXPECT_NE(bytes_of(scene.layer()), before);
+
+  args.values["__depth_inverse"] = 1;
+  ASSERT_TRUE(scene.history.undo(*scene.doc));
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "sharpen_more", args, &error));
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(sample_at(scene.layer(), 0, y, 2), before.planes[0][static_cast<std::size_t>(y * 12 + 2)]);
+}
+
+TEST(ApplyFilter, local_contrast_takes_the_luminance_road_in_rgb) {
+  FilterScene scene(Mode::RGB, 8, 8, 8, false);
+  std::string error;
+  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "local_contrast", {}, &error));
+  EXPECT_EQ(error,
+            "Local Contrast (channel 0): fast kernel \"local_contrast\" (luminance): no fast kernel for "
+            "\"local_contrast\"");
+}
+
+}  // namespace
+}  // namespace photodoc::filters

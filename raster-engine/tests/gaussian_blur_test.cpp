@@ -1,0 +1,134 @@
+#include "raster-engine/kernels/gaussian_blur.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "raster-engine/kernels/kernel_bands.h"
+#include "raster-engine/tests/kernel_test_planes.h"
+
+namespace photodoc::fast {
+namespace {
+
+using testing::busy_sample;
+using testing::Plane16T;
+using testing::Plane8T;
+
+// A blurred rect read back from a rect-sized destination.
+std::vector<std::uint8_t> blur8(Plane8T& src, const IRect& rect, double sigma) {
+  Plane8T dst(rect.height(), rect.width());
+  std::string error;
+  EXPECT_TRUE(run_kernel_sigma(src.view(), dst.view(), rect, sigma, &error)) << error;
+  return dst.pixels();
+}
+
+TEST(GaussianBlur, zero_sigma_copies_and_bad_sigmas_fail_without_writing) {
+  Plane8T src(6, 7), dst(3, 4, 9);
+  src.fill([](int y, int x) { return busy_sample(y, x); });
+  for (double zero : {0.0, -0.0}) {
+    EXPECT_TRUE(run_kernel_sigma(src.view(), dst.view(), {2, 1, 5, 5}, zero, nullptr));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.at(y, x), src.at(y + 2, x + 1));
+  }
+  Plane8T untouched(3, 4, 9);
+  for (double bad : {-1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    std::string error;
+    EXPECT_FALSE(run_kernel_sigma(src.view(), untouched.view(), {2, 1, 5, 5}, bad, &error));
+    EXPECT_EQ(error, "the Gaussian radius must be 0…1000 px");
+  }
+  EXPECT_EQ(untouched.pixels(), std::vector<std::uint8_t>(12, 9));
+  std::string error;
+  EXPECT_FALSE(run_kernel_sigma(src.view(), untouched.view(), {0, 0, 7, 7}, 2, &error));
+  EXPECT_EQ(error, "the filter rect is not inside the source plane");
+}
+
+TEST(GaussianBlur, constant_planes_stay_constant_for_sampled_and_box_plans_at_both_depths) {
+  for (double sigma : {0.4, 3.0, 9.99, 10.0, 37.5}) {
+    Plane8T src(40, 33, 201), dst(40, 33);
+    ASSERT_TRUE(run_kernel_sigma(src.view(), dst.view(), {0, 0, 40, 33}, sigma, nullptr));
+    EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(40 * 33, 201)) << sigma;
+    Plane8T white(9, 9, 255), out(9, 9);
+    ASSERT_TRUE(run_kernel_sigma(white.view(), out.view(), {0, 0, 9, 9}, sigma, nullptr));
+    EXPECT_EQ(out.pixels(), std::vector<std::uint8_t>(81, 255)) << sigma;
+    Plane16T deep(17, 21, 65535), deep_out(17, 21);
+    ASSERT_TRUE(run_kernel_sigma(deep.view(), deep_out.view(), {0, 0, 17, 21}, sigma, nullptr));
+    EXPECT_EQ(deep_out.pixels(), std::vector<std::uint16_t>(17 * 21, 65535)) << sigma;
+  }
+}
+
+TEST(GaussianBlur, a_rect_reads_real_neighbours_inside_the_plane_and_repeats_its_edges_beyond) {
+  for (double sigma : {1.5, 12.0}) {
+    Plane8T src(70, 90);
+    src.fill([](int y, int x) { return busy_sample(y, x, 5); });
+    const std::vector<std::uint8_t> whole = blur8(src, {0, 0, 70, 90}, sigma);
+    for (const IRect& part : {IRect{10, 20, 31, 57}, IRect{0, 0, 1, 90}, IRect{69, 3, 70, 4}, IRect{33, 0, 70, 45}}) {
+      const std::vector<std::uint8_t> got = blur8(src, part, sigma);
+      for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x)
+          ASSERT_EQ(got[static_cast<std::size_t>((y - part.top) * part.width() + x - part.left)],
+                    whole[static_cast<std::size_t>(y * 90 + x)])
+              << sigma << " at " << y << "," << x;
+    }
+  }
+  // A white square: in the middle its border darkens; at the corner the
+  // corner samples repeat beyond the plane, so the corner itself stays brighter.
+  Plane8T middle(30, 30, 0), corner(30, 30, 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      middle.at(y + 10, x + 10) = 255;
+      corner.at(y, x) = 255;
+    }
+  const auto m = blur8(middle, {10, 10, 20, 20}, 2);
+  const auto c = blur8(corner, {0, 0, 10, 10}, 2);
+  EXPECT_LT(m[0], 120);
+  EXPECT_GT(c[0], 200);
+  EXPECT_GT(m[55], 240);
+}
+
+TEST(GaussianBlur, sigma_above_1000_acts_as_1000) {
+  Plane8T src(12, 30);
+  src.fill([](int y, int x) { return busy_sample(y, x, 1); });
+  EXPECT_EQ(blur8(src, {0, 0, 12, 30}, 2000), blur8(src, {0, 0, 12, 30}, 1000));
+}
+
+TEST(GaussianBlur, results_do_not_depend_on_the_band_count) {
+  for (double sigma : {2.0, 25.0}) {
+    Plane8T src(300, 700);
+    src.fill([](int y, int x) { return busy_sample(y, x, 9); });
+    Plane16T deep(300, 700);
+    deep.fill([](int y, int x) { return static_cast<std::uint16_t>(busy_sample(y, x, 9) * 257 + (x & 255)); });
+    std::vector<std::uint8_t> first;
+    std::vector<std::uint16_t> first16;
+    for (int workers : {1, 16}) {
+      set_worker_count(workers);
+      const auto got = blur8(src, {3, 5, 297, 690}, sigma);
+      Plane16T out(300, 700);
+      ASSERT_TRUE(run_kernel_sigma(deep.view(), out.view(), {0, 0, 300, 700}, sigma, nullptr));
+      if (first.empty()) {
+        first = got;
+        first16 = out.pixels();
+      } else {
+        EXPECT_EQ(got, first) << sigma;
+        EXPECT_EQ(out.pixels(), first16) << sigma;
+      }
+    }
+    set_worker_count(0);
+  }
+}
+
+TEST(GaussianBlur, deep_planes_blur_like_their_8_bit_proxies) {
+  Plane8T src(40, 50);
+  src.fill([](int y, int x) { return busy_sample(y, x, 3); });
+  Plane16T deep(40, 50);
+  deep.fill([&](int y, int x) { return static_cast<std::uint16_t>(src.at(y, x) * 257); });
+  for (double sigma : {1.0, 11.0}) {
+    const auto narrow = blur8(src, {0, 0, 40, 50}, sigma);
+    Plane16T out(40, 50);
+    ASSERT_TRUE(run_kernel_sigma(deep.view(), out.view(), {0, 0, 40, 50}, sigma, nullptr));
+    for (int i = 0; i < 40 * 50; ++i)
+      EXPECT_NEAR(out.pixels()[static_cast<std::size_t>(i)] / 257.0, narrow[static_cast<std::size_t>(i)], 0.51);
+  }
+}
+
+}  // namespace
+}  // namespace photodoc::fast

@@ -1,0 +1,153 @@
+#include "raster-engine/filters/kernel_request.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "raster-engine/tests/kernel_test_planes.h"
+
+namespace photodoc::filters {
+namespace {
+
+using testing::busy_sample;
+using testing::Plane16T;
+using testing::Plane8T;
+
+TEST(KernelRequest, seeds_come_from_a_stored_seed_in_range_or_fresh) {
+  struct Case {
+    bool stored;
+    double value;
+    bool kept;
+  } cases[] = {{true, 7, true},   {true, 7.9, true}, {true, 4294967295.0, true}, {true, 0, false},
+               {true, -3, false}, {true, 4294967296.0, false}, {true, std::numeric_limits<double>::quiet_NaN(), false},
+               {false, 0, false}};
+  const FilterSpec& noise = *find_filter("add_noise");
+  for (const Case& c : cases) {
+    FilterArgs args;
+    if (c.stored) args.values["seed"] = c.value;
+    KernelRequest a, b;
+    make_request(noise, args, a);
+    make_request(noise, args, b);
+    EXPECT_GE(a.seed, 2u);
+    if (c.kept) {
+      EXPECT_EQ(a.seed, static_cast<std::uint32_t>(c.value));
+    } else {
+      EXPECT_NE(a.seed, b.seed) << c.value;
+    }
+  }
+  const FilterArgs none;
+  KernelRequest blur;
+  make_request(*find_filter("blur"), none, blur);
+  EXPECT_EQ(blur.seed, 0u);
+  EXPECT_EQ(blur.command, 4007u);
+  EXPECT_EQ(advance_seed(7), 7u * 1664525u + 1013904223u);
+}
+
+TEST(KernelRequest, offset_shifts_are_rounded_and_clamped) {
+  FilterArgs args;
+  args.values["horizontal"] = 1e9;
+  args.values["vertical"] = -2.5;
+  KernelRequest r;
+  make_request(*find_filter("offset"), args, r);
+  EXPECT_EQ(r.horizontal_shift, 30000);
+  EXPECT_EQ(r.vertical_shift, -3);
+}
+
+TEST(KernelRequest, channel_masks_match_exact_names_before_ignoring_case) {
+  auto doc = DivuzDocument::create(Mode::RGB, 4, 4, false);
+  for (const char* name : {"DEPTH", "Depth", "empty"}) {
+    AlphaChannel c;
+    c.name = name;
+    if (std::string(name) != "empty") c.plane = Plane8::allocate(4, 4, static_cast<std::uint8_t>(name[1]));
+    doc->alpha_channels.push_back(std::move(c));
+  }
+  FilterArgs args;
+  EXPECT_FALSE(channel_mask(*doc, args).present);
+  args.strings["__depth_channel"] = "Depth";
+  ChannelMask exact = channel_mask(*doc, args);
+  ASSERT_TRUE(exact.present);
+  EXPECT_EQ(exact.plane, &doc->alpha_channels[1].plane);
+  args.strings["__depth_channel"] = "depth";
+  EXPECT_EQ(channel_mask(*doc, args).plane, &doc->alpha_channels[0].plane);
+  args.values["__depth_inverse"] = 0.5;
+  const ChannelMask inverse = channel_mask(*doc, args);
+  EXPECT_TRUE(inverse.inverse);
+  EXPECT_EQ(inverse.factor(1, 1), 255 - 'E');
+  EXPECT_EQ(inverse.factor(9, 1), 255);  // outside the channel counts as 0
+  args.strings["__depth_channel"] = "empty";
+  EXPECT_FALSE(channel_mask(*doc, args).present);
+}
+
+TEST(KernelRequest, sixteen_bit_kernels_exclude_joint_filters) {
+  struct Case {
+    const char* id;
+    double output;
+    bool deep;
+  } cases[] = {{"gaussian_blur", 0, true}, {"custom", 0, true},     {"palettize", 0, false},
+               {"dither", 0, true},        {"dither", 1, false},    {"motion_blur", 0, false}};
+  for (const Case& c : cases) {
+    FilterArgs args;
+    args.values["output"] = c.output;
+    KernelRequest r;
+    make_request(*find_filter(c.id), args, r);
+    EXPECT_EQ(has_kernel16(r), c.deep) << c.id << " " << c.output;
+  }
+  EXPECT_FALSE(has_kernel16(KernelRequest{}));
+}
+
+TEST(KernelRequest, planes_run_through_the_table_with_the_engines_own_arguments) {
+  Plane8T src(6, 6), dst(6, 6, 1);
+  src.fill([](int y, int x) { return busy_sample(y, x); });
+  const FilterSpec& noise = *find_filter("add_noise");
+  FilterArgs args;
+  args.values["seed"] = 5;
+  KernelRequest r;
+  make_request(noise, args, r);
+  std::string error;
+  ASSERT_EQ(run_plane(r, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), 0) << error;
+  EXPECT_EQ(r.seed, advance_seed(5));
+
+  KernelRequest unresolved;
+  EXPECT_EQ(run_plane(unresolved, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
+  EXPECT_EQ(error, "the filter was not resolved");
+  unresolved.pass_through = true;
+  EXPECT_EQ(run_plane(unresolved, src.view(), dst.view(), {1, 2, 4, 6}, 255, &error), 0);
+  EXPECT_EQ(dst.at(0, 0), src.at(1, 2));
+
+  const FilterArgs none;  // a request keeps a pointer to its arguments
+  KernelRequest glass;
+  make_request(*find_filter("glass"), none, glass);
+  EXPECT_EQ(run_plane(glass, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
+  EXPECT_EQ(error, "no kernel for \"glass\" (fast_filters's table)");
+
+  KernelRequest contour;
+  make_request(*find_filter("blur"), none, contour);
+  EXPECT_EQ(run_plane(contour, src.view(), dst.view(), {0, 0, 7, 6}, 255, &error), -1);
+  EXPECT_EQ(error, "kernel \"blur\": the filter rect is not inside the source plane");
+
+  Plane16T s16(4, 4, 100), d16(4, 4);
+  KernelRequest palette;
+  make_request(*find_filter("palettize"), none, palette);
+  EXPECT_FALSE(run_plane16(palette, s16.view(), d16.view(), {0, 0, 4, 4}, 0, &error));
+  EXPECT_EQ(error, "fast kernel \"palettize\" (16 bit): no 16-bit kernel for \"palettize\"");
+}
+
+TEST(KernelRequest, browser_thumbnails_run_one_plane_and_name_the_filter_on_failure) {
+  Plane8T src(5, 5, 60), dst(5, 5);
+  std::string error;
+  EXPECT_TRUE(preview_for_browser("blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
+  EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(25, 60));
+  EXPECT_FALSE(preview_for_browser("pinch", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
+  EXPECT_EQ(error, "Pinch: no kernel for \"pinch\" (fast_filters's table)");
+  EXPECT_FALSE(preview_for_browser("Blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
+  EXPECT_EQ(error, "unknown filter id \"Blur\"");
+  EXPECT_EQ(kernel_failure("", -2), "allocation failed");
+  EXPECT_EQ(kernel_failure("", -1), "invalid argument");
+
+  Plane16 deep = Plane16::allocate(2, 2, 1000);
+  invert_plane16(deep);
+  EXPECT_EQ(deep.row(1)[1], 64535);
+}
+
+}  // namespace
+}  // namespace photodoc::filters
