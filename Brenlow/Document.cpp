@@ -9,6 +9,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/file_signatures.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -134,6 +135,32 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   svg_string.clear();
   std::string name = reading_url ? reading_url->filename().string() : type;
   std::string path = reading_url ? reading_url->string() : std::string();
+
+  // The native layered readers come before the system decoder; a file they
+  // refuse goes on to it.
+  if (looks_like_tiff(bytes)) {
+    WexoDivuzModel& model = doc_gui->ensure_divuz_model();
+    std::string sentence;
+    if (model.openTIFFData(bytes, &sentence)) {
+      log_debug("read(): native TIFF → photo document " + model.summary() + " from " + name +
+                (model.lastTiffUsedForeignDecoder() ? " (system decoder)" : ""));
+      return true;
+    }
+    platform::log(platform::LogLevel::Warn, "",
+                  "read(): native TIFF reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
+                      " — falling back to the system decoder");
+  } else if (looks_like_psd(bytes)) {
+    WexoDivuzModel& model = doc_gui->ensure_divuz_model();
+    std::string sentence;
+    if (model.openPSDData(bytes, &sentence)) {
+      log_debug("read(): native PSD → photo document " + model.summary() + " from " + name +
+                (model.lastPSDNote().empty() ? "" : " (flat: " + model.lastPSDNote() + ")"));
+      return true;
+    }
+    platform::log(platform::LogLevel::Warn, "",
+                  "read(): native PSD reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
+                      " — falling back");
+  }
 
   if (looks_like_raster_image(bytes) || has_extension(path, WexoExtensionSet::further_raster)) {
     std::string sentence;

@@ -9,6 +9,10 @@
 #include <algorithm>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "platform/log.h"
 #include "raster-formats/decode/system_formats.h"
@@ -38,9 +42,21 @@ void show_open_alert(QWidget* parent, const std::string& display_name, const std
   box->open();
 }
 
+void show_open_note(QWidget* parent, const std::string& display_name, const std::string& note) {
+  auto* box = new QMessageBox(QMessageBox::Information, "Korvi",
+                              QString::fromStdString("Parts of “" + display_name + "” could not be read."),
+                              QMessageBox::Ok, parent);
+  box->setInformativeText(QString::fromStdString(note));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
 WexoNewDocumentController::WexoNewDocumentController()
     : present_open_error([](const std::string& name, const std::string& sentence) {
         show_open_alert(QApplication::activeWindow(), name, sentence);
+      }),
+      present_open_note([](Document* document, const std::string& name, const std::string& note) {
+        show_open_note(document->windowController(), name, note);
       }) {
   if (!g_shared) g_shared = this;
 }
@@ -100,12 +116,27 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
   addDocument(document);
   document->makeWindowControllers();
   if (display) document->showWindows();
+  const std::string note = document->doc_gui->open_note();
+  if (!note.empty()) {
+    platform::log(platform::LogLevel::Info, "", "open: " + url.filename().string() + " left out: " + note);
+    if (display && present_open_note) present_open_note(document, url.filename().string(), note);
+  }
   if (completion) completion(document, false, {});
 }
 
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {
   const QStringList filters = open_panel_filters();
-  QStringList files = QFileDialog::getOpenFileNames(nullptr, "Open", QString(), filters.join(";;"));
+  QFileDialog panel(nullptr, "Open", QString(), filters.join(";;"));
+  panel.setOption(QFileDialog::DontUseNativeDialog);
+  panel.setFileMode(QFileDialog::ExistingFiles);
+  panel.setAcceptMode(QFileDialog::AcceptOpen);
+  // The panel runs on its own, not through the palette road: hide the
+  // palettes around it.
+  WexoPaletteManager* palettes = WexoPaletteManager::existing();
+  if (palettes) palettes->beginHidingForPanel();
+  const int response = WexoModalDialogSession::run(panel);
+  if (palettes && palettes == WexoPaletteManager::existing()) palettes->endHidingForPanel(wexo_main_window());
+  const QStringList files = response == QDialog::Accepted ? panel.selectedFiles() : QStringList();
   if (files.isEmpty()) return false;
   for (const QString& file : files) chosen->emplace_back(file.toStdString());
   return true;

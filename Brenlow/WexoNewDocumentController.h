@@ -14,6 +14,9 @@ class QWidget;
 
 // The alert of a failed open, attached to `parent` when there is one.
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence);
+// The notice of an open that left parts of the file out (layers that could
+// not be read, resources that were ignored), attached to the new window.
+void show_open_note(QWidget* parent, const std::string& display_name, const std::string& note);
 
 class WexoNewDocumentController {
  public:
@@ -42,6 +45,8 @@ class WexoNewDocumentController {
 
   // Shows the open alert; replaceable so a test can read the sentence.
   std::function<void(const std::string& display_name, const std::string& sentence)> present_open_error;
+  // Tells what an open left out; replaceable so a test can read the note.
+  std::function<void(Document* document, const std::string& display_name, const std::string& note)> present_open_note;
   // Called whenever a document joins or leaves the list.
   std::function<void()> on_documents_changed;
 

@@ -6,6 +6,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
+#include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
@@ -73,6 +74,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   wexoMaskViewLayer_ = 0;
 
   doc_ = std::move(document);
+  openNote_.clear();
   history_->clear();
   markClean();
   if (view && doc_) {
@@ -139,6 +141,28 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
     return false;
   }
   return finishOpen(document, asBackground, error);
+}
+
+bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,
+                                            std::string* error) {
+  if (path.empty() || formatUTI.empty()) {
+    platform::set_error(error, "no path");
+    return false;
+  }
+  std::string bytes, why;
+  if (!platform::read_file(path, &bytes, &why) || bytes.empty()) {
+    platform::set_error(error, why.empty() ? std::string("the file could not be read") : why);
+    return false;
+  }
+  std::string message;
+  std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_forced_format(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), formatUTI, &message);
+  if (!document) {
+    const std::string sentence = utf8_or_empty(message);
+    platform::set_error(error, sentence.empty() ? std::string("the file could not be opened") : sentence);
+    return false;
+  }
+  return finishOpen(document, false, error);
 }
 
 bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode,

@@ -46,6 +46,7 @@ const char* const kModeDepthForms[] = {"Bitmap/1", "Gray/", "Indexed/8", "RGB/",
 }  // namespace
 
 std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
+  initializeClass();
   std::shared_ptr<WexoDivuzModel> model(new WexoDivuzModel());
   model->installHistoryCallback();
   model->wireHistoryMemoryPolicy();

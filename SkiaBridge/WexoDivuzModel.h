@@ -18,6 +18,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
+#include "raster-formats/tiff/tiff_reader.h"
 
 class WexoDivuzCanvas;
 
@@ -25,6 +26,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
  public:
   // A model with a history and no document.
   static std::shared_ptr<WexoDivuzModel> create();
+  // Installs the process-wide file hooks (the TIFF reader's foreign
+  // decoder); create() runs it once before the first model exists.
+  static void initializeClass();
   ~WexoDivuzModel();
   WexoDivuzModel(const WexoDivuzModel&) = delete;
   WexoDivuzModel& operator=(const WexoDivuzModel&) = delete;
@@ -70,6 +74,27 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::shared_ptr<WexoDivuzCanvas> boundView() const { return boundView_.lock(); }
 
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
+
+  // TIFF and PSD files through the native layered readers and writers. The
+  // facts of the last TIFF opened successfully stay until the next one.
+  bool openTIFFAtPath(const std::string& path, std::string* error);
+  bool openTIFFData(const std::string& data, std::string* error);
+  bool writeTIFFToURL(const std::filesystem::path& url, std::string* error);
+  bool lastTiffUsedForeignDecoder() const { return lastTiffExtras_.used_foreign_decoder; }
+  bool lastTiffHasPhotoshopLayers() const { return !lastTiffExtras_.photoshop_layers.empty(); }
+  bool lastTiffHasBQPR() const { return !lastTiffExtras_.private_block.empty(); }
+  bool lastTiffHasImageResources() const { return !lastTiffExtras_.image_resources.empty(); }
+  std::string lastTiffSoftware() const;
+  const phototiff::TiffReadExtras* lastTiffExtras() const { return &lastTiffExtras_; }
+  bool openPSDData(const std::string& data, std::string* error);
+  // The reader's note of the last successful PSD open; empty when none.
+  const std::string& lastPSDNote() const { return lastPSDNote_; }
+  bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error);
+  std::uint64_t estimatedPSDBytes() const;
+  bool requiresLargeDocumentFormat() const;
+  // What the open of the current document left out ("; " between parts),
+  // kept until another document is adopted; empty when nothing was dropped.
+  const std::string& openNote() const { return openNote_; }
 
   // Document queries; each answers without a document as well.
   bool hasDocument() const { return doc_ != nullptr; }
@@ -123,6 +148,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground, std::string* error);
   bool openImageAtPath(const std::string& path, std::string* error);
   bool openImageData(const std::string& data, const std::string& hint, bool asBackground, std::string* error);
+  // Open As: the file read as the format `formatUTI` names, never sniffed.
+  bool openForcedFormatAtPath(const std::string& path, const std::string& formatUTI, std::string* error);
   bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
                             std::uint32_t backgroundRGB, std::string* error);
 
@@ -157,4 +184,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int64_t tiffCompression_ = 1;
   bool tiffSaveTransparency_ = true;
   bool tiffDiscardLayers_ = false;
+  phototiff::TiffReadExtras lastTiffExtras_;
+  std::string lastPSDNote_;
+  std::string openNote_;
 };

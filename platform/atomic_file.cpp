@@ -113,8 +113,12 @@ int remove_stale_temporaries(const std::filesystem::path& path) {
   return removed;
 }
 
-bool read_file(const std::filesystem::path& path, std::string* out, std::string* err, std::size_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+template <class Buffer>
+bool read_whole_file(const std::filesystem::path& path, Buffer* out, std::string* err, std::size_t max_bytes) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     set_error(err, sentence("Could not open", path, errno));
     return false;
@@ -125,12 +129,13 @@ bool read_file(const std::filesystem::path& path, std::string* out, std::string*
     set_error(err, "Could not read " + path.string() + ": it is not a regular file.");
     return false;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (static_cast<std::size_t>(st.st_size) > max_bytes) {
     ::close(fd);
     set_error(err, "Could not read " + path.string() + ": the file is too large.");
     return false;
   }
-  std::string data;
+  Buffer data;
   data.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   while (got < data.size()) {
@@ -149,6 +154,17 @@ bool read_file(const std::filesystem::path& path, std::string* out, std::string*
   data.resize(got);
   if (out) *out = std::move(data);
   return true;
+}
+
+}  // namespace
+
+bool read_file(const std::filesystem::path& path, std::string* out, std::string* err, std::size_t max_bytes) {
+  return read_whole_file(path, out, err, max_bytes);
+}
+
+bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>* out, std::string* err,
+               std::size_t max_bytes) {
+  return read_whole_file(path, out, err, max_bytes);
 }
 
 }  // namespace platform

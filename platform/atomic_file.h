@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -21,8 +23,11 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
 // and that are older than a few seconds. Returns how many were removed.
 int remove_stale_temporaries(const std::filesystem::path& path);
 
-// Reads a whole regular file, refusing one larger than `max_bytes`.
+// Reads a whole regular file, refusing one larger than `max_bytes` and
+// anything that is not a regular file (a FIFO is refused without waiting).
 bool read_file(const std::filesystem::path& path, std::string* out, std::string* err = nullptr,
+               std::size_t max_bytes = std::size_t(1) << 31);
+bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>* out, std::string* err = nullptr,
                std::size_t max_bytes = std::size_t(1) << 31);
 
 }  // namespace platform

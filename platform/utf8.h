@@ -3,6 +3,7 @@
 // UTF-8 reading shared by every layer.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,5 +15,13 @@ bool next_code_point(std::string_view text, std::size_t* pos, char32_t* out);
 
 // True when `text` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
+
+// The replacement character written for what is not a Unicode scalar value.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Appends one code point: one byte below 0x80, two below 0x800, three below
+// 0x10000, else four. Surrogates and values above U+10FFFF are not scalar
+// values and append U+FFFD instead, so the result is always valid UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace platform

@@ -16,7 +16,11 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/atomic_file.h"
+#include "raster-formats/psd/psd_writer.h"
+#include "raster-formats/tiff/flatten_planes.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -99,6 +103,46 @@ TEST_F(DocumentRoad, unreadable_files_show_the_road_sentence_and_no_window) {
   }
   EXPECT_TRUE(delegate_->doc_controller.documents().empty());
   EXPECT_EQ(visible_document_windows(), 0);
+}
+
+// Two layers: the Background and a transparent one above it.
+std::unique_ptr<photodoc::DivuzDocument> two_layers() {
+  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 6, 8, false);
+  photodoc::add_empty_pixel_layer(*doc, "Spot", {1, 1, 4, 4}, 0);
+  return doc;
+}
+
+TEST_F(DocumentRoad, tiff_and_psd_files_open_with_their_layers_and_a_flat_open_tells_what_was_left_out) {
+  std::vector<std::pair<std::string, std::string>> notes;
+  delegate_->doc_controller.present_open_note = [&](Document*, const std::string& name, const std::string& note) {
+    notes.emplace_back(name, note);
+  };
+  delegate_->applicationDidFinishLaunching();
+  auto doc = two_layers();
+  std::string error;
+  ASSERT_TRUE(phototiff::write_file(*doc, (dir_ / "layers.tif").string(), {}, &error)) << error;
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+  std::vector<const photodoc::Plane8*> composite;
+  for (const auto& p : planes) composite.push_back(&p);
+  phototiff::Bytes psd;
+  ASSERT_TRUE(phototiff::encode_psd(*doc, psd, composite, nullptr, {}, &error)) << error;
+  std::string broken(psd.begin(), psd.end());
+  broken[broken.find("8BIMnorm")] = 'X';
+
+  delegate_->application_openURLs({dir_ / "layers.tif", write("layers.psd", std::string(psd.begin(), psd.end())),
+                                   write("flat.psd", broken)});
+  ASSERT_TRUE(alerts_.empty()) << alerts_.front().second;
+  const auto& documents = delegate_->doc_controller.documents();
+  ASSERT_EQ(documents.size(), 3u);
+  EXPECT_EQ(documents[0]->doc_gui->divuz_model->layerCount(), 2);
+  EXPECT_EQ(documents[1]->doc_gui->divuz_model->layerCount(), 2);
+  EXPECT_EQ(documents[2]->doc_gui->divuz_model->layerCount(), 1);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].first, "flat.psd");
+  EXPECT_EQ(notes[0].second, "layer record: missing 8BIM blend signature");
+  EXPECT_EQ(documents[2]->doc_gui->open_note(), notes[0].second);
 }
 
 TEST_F(DocumentRoad, a_damaged_image_is_refused_with_the_image_sentence) {

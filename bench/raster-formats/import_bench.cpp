@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raster-formats/process_timing.h"
 #include "platform/paths.h"
 #include "testing/peak_memory.h"
 #include "testing/photo_source.h"
@@ -54,7 +55,7 @@ const Files& files() {
   return f;
 }
 
-void report_memory(benchmark::State& state, long kb) { state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0; }
+using korvi::bench::report_memory;
 
 void open_with_korvi(benchmark::State& state, const std::filesystem::path& path) {
   if (!files().ok) {
@@ -76,15 +77,7 @@ void time_process(benchmark::State& state, const std::vector<std::string>& argv)
     state.SkipWithError("the test files could not be made");
     return;
   }
-  long peak = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    long run_peak = 0;
-    if (!korvi::testing::run_program_with_peak(argv, &run_peak)) state.SkipWithError((argv[0] + " failed").c_str());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    peak = std::max(peak, run_peak);
-  }
-  report_memory(state, peak);
+  korvi::bench::time_process(state, argv);
 }
 
 void BM_Korvi_Jpeg(benchmark::State& s) { open_with_korvi(s, files().jpeg); }

@@ -68,6 +68,16 @@ TEST(AtomicFile, replaces_content_and_keeps_old_file_on_failure) {
   EXPECT_FALSE(platform::read_file(target, &text, &err, 3));
 }
 
+TEST(AtomicFile, reading_a_fifo_or_a_folder_is_refused_without_waiting) {
+  korvi::testing::TempDir dir;
+  const fs::path fifo = dir / "pipe.tif";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string text, err;
+  EXPECT_FALSE(platform::read_file(fifo, &text, &err));
+  EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+  EXPECT_FALSE(platform::read_file(dir.path(), &text, &err));
+}
+
 TEST(UserDefaults, typed_values_persist_and_mismatches_read_as_default) {
   korvi::testing::TempDir dir;
   fs::path file = dir / "conf" / "defaults.json";

@@ -61,6 +61,15 @@ void lab_to_linear_rgb(double* r, double* g, double* bl, double L, double a, dou
   *bl = 0.0719453 * x - 0.2289914 * y + 1.4052427 * z;
 }
 
+void srgb_bytes_to_lab_bytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t lab[3]) {
+  double L = 0, A = 0, B = 0;
+  linear_rgb_to_lab(&L, &A, &B, srgb_decode(r / 255.0), srgb_decode(g / 255.0), srgb_decode(b / 255.0));
+  const auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); };
+  lab[0] = byte(L * 255.0 / 100.0);
+  lab[1] = byte(A + 128.0);
+  lab[2] = byte(B + 128.0);
+}
+
 double dot_gain_forward(double x, double g) { return x + g * x * (1.0 - x); }
 
 double dot_gain_inverse(double v, double g) {

@@ -33,6 +33,10 @@ double srgb_decode(double x);
 void linear_rgb_to_lab(double* L, double* a, double* b, double r, double g, double bl);
 void lab_to_linear_rgb(double* r, double* g, double* bl, double L, double a, double b);
 
+// 8-bit sRGB to the bytes of a Lab document: L·255/100, a + 128, b + 128,
+// rounded and clamped to 0..255.
+void srgb_bytes_to_lab_bytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t lab[3]);
+
 // Printed coverage of a nominal dot x for a gain factor g > 0: x + g·x·(1 − x).
 double dot_gain_forward(double x, double g);
 // The root of the forward curve in 0..1; clamps v to 0..1.

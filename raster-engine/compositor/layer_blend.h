@@ -33,6 +33,8 @@ struct LayerBlendEntry {
   cairo_operator_t cairo_operator;
   // True for modes 17…26, which only our kernel computes.
   bool own_kernel;
+  // The four-character key of Photoshop layer records ("mul ", "pass").
+  std::string_view psd_key;
 };
 
 // The table, indexed by mode number.
@@ -47,6 +49,10 @@ std::string_view blend_title(std::string_view key);
 // Mode number of a layer-model key ("multiply", "pass-through", ...), compared
 // exactly; false for an empty or unknown key.
 bool blend_mode_from_key(std::string_view key, std::uint8_t* mode);
+
+// Mode number of a four-character Photoshop key, compared exactly; false for
+// any other text.
+bool blend_mode_from_psd_key(std::string_view key, std::uint8_t* mode);
 
 // OVER for every number outside 2…18; the table's operator otherwise.
 cairo_operator_t cairo_operator_for(int mode);

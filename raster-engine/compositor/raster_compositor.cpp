@@ -70,6 +70,16 @@ void smart_object::set_rasterizer(Rasterizer rasterizer) {
   hooks().rasterizer = std::move(rasterizer);
 }
 
+bool smart_object::rasterize(const Layer& smart_object, double dpi, const IRect& requested,
+                             std::vector<std::uint8_t>* rgba, IRect* out_rect) {
+  Rasterizer rasterizer;
+  {
+    std::lock_guard<std::mutex> lock(hooks().mutex);
+    rasterizer = hooks().rasterizer;
+  }
+  return rasterizer && rasterizer(smart_object, dpi, 0, requested, rgba, out_rect);
+}
+
 void set_vector_mask_paths(VectorMaskPathFn fn) {
   std::lock_guard<std::mutex> lock(hooks().mutex);
   hooks().vector_mask = std::move(fn);
@@ -288,17 +298,10 @@ struct CompositeRun {
                        record.smart_doc_width == doc.width && record.smart_doc_height == doc.height;
     if (!fresh) {
       record.drawable_serial = ++c.drawable_serial_;
-      smart_object::Rasterizer rasterizer;
-      {
-        std::lock_guard<std::mutex> lock(hooks().mutex);
-        rasterizer = hooks().rasterizer;
-      }
       std::vector<std::uint8_t> rgba;
       IRect out;
       record.smart_valid = false;
-      if (!rasterizer || !rasterizer(layer, doc.dpi, 0, ctx.document_rect, &rgba, &out)) {
-        return false;
-      }
+      if (!smart_object::rasterize(layer, doc.dpi, ctx.document_rect, &rgba, &out)) return false;
       record.smart_valid = true;
       record.smart_generation = c.generation_;
       record.smart_dpi = doc.dpi;

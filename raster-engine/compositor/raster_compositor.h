@@ -82,6 +82,9 @@ using Rasterizer = std::function<bool(const Layer& smart_object, double dpi, int
                                       const IRect& requested, std::vector<std::uint8_t>* rgba,
                                       IRect* out_rect)>;
 void set_rasterizer(Rasterizer rasterizer);
+// Runs the installed rasterizer; false when none is installed or it fails.
+bool rasterize(const Layer& smart_object, double dpi, const IRect& requested, std::vector<std::uint8_t>* rgba,
+               IRect* out_rect);
 }  // namespace smart_object
 
 // Appends the path named `path_id` of the document's paths SVG to the current

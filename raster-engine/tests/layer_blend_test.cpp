@@ -21,17 +21,27 @@ Argb32 blend_one(int mode, Argb32 src, Argb32 dst, float opacity = 1.0f,
 }
 
 TEST(LayerBlend, key_table_walks_both_ways) {
-  std::set<std::string_view> keys;
+  std::set<std::string_view> keys, psd_keys;
   for (const LayerBlendEntry& row : layer_blend_table()) {
     std::uint8_t mode = 99;
     ASSERT_TRUE(blend_mode_from_key(row.key, &mode)) << row.key;
     EXPECT_EQ(mode, row.mode);
     EXPECT_EQ(&layer_blend_entry(mode), &row);
     keys.insert(row.key);
+    mode = 99;
+    ASSERT_EQ(row.psd_key.size(), 4u) << row.key;
+    ASSERT_TRUE(blend_mode_from_psd_key(row.psd_key, &mode)) << row.psd_key;
+    EXPECT_EQ(mode, row.mode);
+    psd_keys.insert(row.psd_key);
     EXPECT_EQ(row.own_kernel, row.mode >= kBlendLinearBurn && row.mode <= kBlendLighterColor);
   }
   EXPECT_EQ(keys.size(), 28u);
+  EXPECT_EQ(psd_keys.size(), 28u);
+  EXPECT_EQ(layer_blend_entry(kBlendMultiply).psd_key, "mul ");
+  EXPECT_EQ(layer_blend_entry(kBlendPassThrough).psd_key, "pass");
   std::uint8_t mode = 0;
+  EXPECT_FALSE(blend_mode_from_psd_key("mul", &mode));
+  EXPECT_FALSE(blend_mode_from_psd_key("Norm", &mode));
   EXPECT_FALSE(blend_mode_from_key("", &mode));
   EXPECT_FALSE(blend_mode_from_key("Multiply", &mode));
   EXPECT_EQ(layer_blend_entry(28).mode, kBlendNormal);

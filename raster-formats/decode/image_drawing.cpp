@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/colour/premultiplied.h"
 
 namespace photodoc {
 
@@ -25,14 +26,6 @@ float srgb_encode(float linear) {
   if (!(linear > 0.0f)) return 0.0f;
   if (linear >= 1.0f) return 1.0f;
   return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-}
-
-// (a / 2 + c * max) / a, at most max: the colour under a premultiplied sample.
-template <typename T, unsigned kMax>
-T unpremultiply(unsigned c, unsigned a) {
-  if (a == 0) return 0;
-  if (a >= kMax) return static_cast<T>(c);
-  return static_cast<T>(std::min<std::uint64_t>(kMax, (a / 2 + std::uint64_t(c) * kMax) / a));
 }
 
 // Sample k of pixel x of a row, widened to 16 bits (floats scaled from 0..1,
@@ -144,12 +137,10 @@ void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba
         for (int k = 0; k < 3; ++k)
           d[k] = to8(static_cast<std::uint16_t>((65535u - c[k]) * std::uint64_t(key) / 65535u));
       } else if (colors == 1) {
-        d[0] = d[1] = d[2] =
-            to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[0], a) : c[0]);
+        d[0] = d[1] = d[2] = to8(premultiplied && img.bits_per_component != 8 ? photodoc::unpremultiplied<std::uint16_t, 65535>(c[0], a) : c[0]);
       } else {
         for (int k = 0; k < 3; ++k) {
-          d[k] =
-              to8(premultiplied && img.bits_per_component != 8 ? unpremultiply<std::uint16_t, 65535>(c[k], a) : c[k]);
+          d[k] = to8(premultiplied && img.bits_per_component != 8 ? photodoc::unpremultiplied<std::uint16_t, 65535>(c[k], a) : c[k]);
         }
       }
       d[3] = to8(a);
@@ -162,7 +153,7 @@ void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba
       if (a == 0) {
         d[0] = d[1] = d[2] = 0;
       } else if (premultiplied && img.bits_per_component == 8 && a < 255) {
-        for (int k = 0; k < 3; ++k) d[k] = unpremultiply<std::uint8_t, 255>(d[k], a);
+        for (int k = 0; k < 3; ++k) d[k] = photodoc::unpremultiplied<std::uint8_t, 255>(d[k], a);
       }
     }
   }
@@ -199,13 +190,13 @@ void draw_deep_row(const DecodedImage& image, int y, bool gray, bool to_srgb, st
     const std::uint16_t a = alpha ? sample16(image, row, x, colors, false) : 65535;
     if (gray) {
       const std::uint16_t v = sample16(image, row, x, 0, to_srgb);
-      out[x] = premultiplied ? unpremultiply<std::uint16_t, 65535>(v, a) : v;
+      out[x] = premultiplied ? photodoc::unpremultiplied<std::uint16_t, 65535>(v, a) : v;
       continue;
     }
     std::uint16_t* d = out + std::size_t(x) * 4;
     for (int k = 0; k < 3; ++k) {
       const std::uint16_t v = sample16(image, row, x, colors == 1 ? 0 : k, to_srgb);
-      d[k] = a == 0 ? 0 : premultiplied ? unpremultiply<std::uint16_t, 65535>(v, a) : v;
+      d[k] = a == 0 ? 0 : premultiplied ? photodoc::unpremultiplied<std::uint16_t, 65535>(v, a) : v;
     }
     d[3] = a;
   }

@@ -90,47 +90,6 @@ std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string
   return result;
 }
 
-// Orients every plane of the active pixel layer; the document stays as it
-// was when any copy fails.
-void apply_orientation(DivuzDocument& doc, int orientation, const std::optional<double>& dpi_height) {
-  PixelLayer* layer = doc.active_pixel_layer();
-  if (!layer) return;
-  std::vector<Plane8> planes;
-  for (const Plane8& p : layer->planes) {
-    planes.push_back(orient_plane(p, orientation));
-    if (!planes.back().has_data()) return;
-  }
-  std::optional<Plane8> alpha;
-  if (layer->alpha && layer->alpha->has_data()) {
-    alpha = orient_plane(*layer->alpha, orientation);
-    if (!alpha->has_data()) return;
-  }
-  std::vector<Plane16> twins;
-  std::optional<Plane16> twin_alpha;
-  if (layer->has_deep_planes()) {
-    for (const Plane16& p : layer->deep_planes) {
-      twins.push_back(orient_plane16(p, orientation));
-      if (!twins.back().has_data()) return;
-    }
-    if (layer->deep_alpha && layer->deep_alpha->has_data()) {
-      twin_alpha = orient_plane16(*layer->deep_alpha, orientation);
-      if (!twin_alpha->has_data()) return;
-    }
-  }
-  layer->planes = std::move(planes);
-  layer->alpha = std::move(alpha);
-  if (!twins.empty()) {
-    layer->deep_planes = std::move(twins);
-    layer->deep_alpha = std::move(twin_alpha);
-  }
-  if (orientation >= 5) {
-    std::swap(doc.width, doc.height);
-    if (dpi_height && *dpi_height > 0) doc.dpi = *dpi_height;
-  }
-  layer->bounds = {0, 0, doc.height, doc.width};
-  layer->refresh_plane_cache();
-}
-
 // The gain map that rides along the image, kept as a hidden layer.
 void add_gain_map_layer(DivuzDocument& doc, const ImageSource& source, int index, int orientation) {
   AuxiliaryImage aux;
@@ -239,6 +198,72 @@ Plane16 orient_plane16(const Plane16& plane, int orientation) {
   orient_rows(plane.data, static_cast<std::size_t>(plane.cols), out.data, static_cast<std::size_t>(out.cols),
               plane.rows, plane.cols, orientation);
   return out;
+}
+
+std::vector<std::uint8_t> orient_rgba(const std::uint8_t* rgba, int rows, int cols, int orientation) {
+  struct Pixel {
+    std::uint8_t bytes[4];
+  };
+  std::vector<std::uint8_t> out;
+  const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  if (!rgba || rows < 1 || cols < 1) return out;
+  out.resize(count * 4);
+  if (orientation < 2 || orientation > 8) {
+    std::memcpy(out.data(), rgba, count * 4);
+    return out;
+  }
+  const bool swap = orientation >= 5;
+  orient_rows(reinterpret_cast<const Pixel*>(rgba), static_cast<std::size_t>(cols),
+              reinterpret_cast<Pixel*>(out.data()), static_cast<std::size_t>(swap ? rows : cols), rows, cols,
+              orientation);
+  return out;
+}
+
+bool orient_document(DivuzDocument& doc, PixelLayer& layer, int orientation, std::optional<double> dpi_height) {
+  if (orientation < 2 || orientation > 8) return true;
+  const bool swap = orientation >= 5;
+  if (swap && doc.height > kMaxDocumentWidth) return false;
+  std::vector<Plane8> planes;
+  for (const Plane8& p : layer.planes) {
+    planes.push_back(orient_plane(p, orientation));
+    if (!planes.back().has_data()) return false;
+  }
+  std::optional<Plane8> alpha;
+  if (layer.alpha && layer.alpha->has_data()) {
+    alpha = orient_plane(*layer.alpha, orientation);
+    if (!alpha->has_data()) return false;
+  }
+  std::vector<Plane8> channels;
+  for (const AlphaChannel& channel : doc.alpha_channels) {
+    channels.push_back(orient_plane(channel.plane, orientation));
+    if (!channels.back().has_data()) return false;
+  }
+  std::vector<Plane16> twins;
+  std::optional<Plane16> twin_alpha;
+  if (layer.has_deep_planes()) {
+    for (const Plane16& p : layer.deep_planes) {
+      twins.push_back(orient_plane16(p, orientation));
+      if (!twins.back().has_data()) return false;
+    }
+    if (layer.deep_alpha && layer.deep_alpha->has_data()) {
+      twin_alpha = orient_plane16(*layer.deep_alpha, orientation);
+      if (!twin_alpha->has_data()) return false;
+    }
+  }
+  layer.planes = std::move(planes);
+  layer.alpha = std::move(alpha);
+  for (std::size_t i = 0; i < channels.size(); ++i) doc.alpha_channels[i].plane = std::move(channels[i]);
+  if (!twins.empty()) {
+    layer.deep_planes = std::move(twins);
+    layer.deep_alpha = std::move(twin_alpha);
+  }
+  if (swap) {
+    std::swap(doc.width, doc.height);
+    if (dpi_height && *dpi_height > 0) doc.dpi = *dpi_height;
+  }
+  layer.bounds = {0, 0, doc.height, doc.width};
+  layer.refresh_plane_cache();
+  return true;
 }
 
 namespace {
@@ -523,7 +548,7 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
   }
 
   if (orientation != 1 && (orientation <= 4 || doc->height <= kMaxDocumentWidth)) {
-    apply_orientation(*doc, orientation, props.dpi_height);
+    if (PixelLayer* layer = doc->active_pixel_layer()) orient_document(*doc, *layer, orientation, props.dpi_height);
   }
   if (keep_gain_map && doc->depth == 8 && (doc->mode == Mode::Grayscale || doc->mode == Mode::RGB)) {
     add_gain_map_layer(*doc, *source, index, orientation);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,16 @@ std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& imag
 // copies); empty when memory runs out.
 Plane8 orient_plane(const Plane8& plane, int orientation);
 Plane16 orient_plane16(const Plane16& plane, int orientation);
+
+// Turns a one-layer document upright: every plane of `layer` (twins
+// included) and every alpha channel; for orientations 5 to 8 width and
+// height swap and `dpi_height`, when above 0, becomes the resolution. False
+// with the document unchanged when a copy cannot be made or the turned width
+// would pass 30720 columns.
+bool orient_document(DivuzDocument& doc, PixelLayer& layer, int orientation, std::optional<double> dpi_height);
+
+// Rows x cols pixels of four bytes (RGBA) turned to the EXIF orientation;
+// empty when memory runs out.
+std::vector<std::uint8_t> orient_rgba(const std::uint8_t* rgba, int rows, int cols, int orientation);
 
 }  // namespace photodoc

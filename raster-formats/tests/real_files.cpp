@@ -169,9 +169,67 @@ const std::vector<RealFile>& real_files() {
   return list;
 }
 
+const std::vector<RealFile>& tiff_files() {
+  using R = Reference;
+  static const std::vector<RealFile> list = {
+      {"tiffcp_lzw.tif", {"tiffcp", "-c", "lzw", "SRC", "OUT"}, "src.tif", R::Tifffile, nullptr},
+      {"tiffcp_lzw_predictor_16bit.tif", {"tiffcp", "-c", "lzw:2", "SRC", "OUT"}, "src16.tif", R::Tifffile, nullptr},
+      {"tiffcp_zip_predictor.tif", {"tiffcp", "-c", "zip:2", "SRC", "OUT"}, "src.tif", R::Tifffile, nullptr},
+      {"tiffcp_packbits_alpha.tif", {"tiffcp", "-c", "packbits", "SRC", "OUT"}, "src_alpha.tif", R::Tifffile, nullptr},
+      {"tiffcp_planar_lzw.tif", {"tiffcp", "-p", "separate", "-c", "lzw", "-r", "9", "SRC", "OUT"}, "src.tif",
+       R::Tifffile, nullptr},
+      {"tiffcp_tiled.tif", {"tiffcp", "-t", "-w", "32", "-l", "32", "-c", "lzw", "SRC", "OUT"}, "src.tif",
+       R::Tifffile, nullptr},
+      {"im_zip_alpha.tif", {"convert", "SRC", "-compress", "zip", "OUT"}, "src_alpha.png", R::Tifffile, nullptr},
+      {"im_packbits.tif", {"convert", "SRC", "-compress", "rle", "OUT"}, "src.png", R::Tifffile, nullptr},
+      {"tf_zlib_predictor.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_planar_zlib.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_tiled_deflate.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_16bit_alpha_zlib.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_cmyk.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_miniswhite.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_bilevel.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_bigtiff.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+  };
+  return list;
+}
+
+const std::vector<RealFile>& layered_files() {
+  using R = Reference;
+  static const std::vector<RealFile> list = {
+      {"gimp_layers.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"im_rle_layers.psd", {"convert", "SRC", "SRC", "-compress", "RLE", "OUT"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"im_zip_layers.psd", {"convert", "SRC", "SRC", "OUT"}, "src_alpha.png", R::PsdTools, nullptr},
+  };
+  return list;
+}
+
+std::filesystem::path corpus_folder(std::string* why) { return Corpus::shared().folder(why); }
+
+bool read_pam(const std::filesystem::path& path, ReferenceImage* out) { return parse_pam(read(path), out); }
+
+bool psd_tools_tree(const std::filesystem::path& psd, std::string* json, std::string* why) {
+  std::string unused;
+  if (corpus_folder(&unused).empty() && !std::filesystem::exists(kPython)) {
+    if (why) *why = std::string(kPython) + " is not installed";
+    return false;
+  }
+  std::filesystem::path out = psd;
+  out += ".tree.json";
+  if (!korvi::testing::run_program({kPython, script(), "psdtree", psd.string(), out.string()})) {
+    if (why) *why = "psd-tools could not read " + psd.filename().string() + " (python3-psd-tools missing?)";
+    return false;
+  }
+  const Bytes bytes = read(out);
+  json->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 const RealFile& real_file(const std::string& name) {
-  for (const RealFile& f : real_files()) {
-    if (name == f.name) return f;
+  for (const auto* list : {&real_files(), &tiff_files(), &layered_files()}) {
+    for (const RealFile& f : *list) {
+      if (name == f.name) return f;
+    }
   }
   std::abort();
 }
@@ -223,6 +281,9 @@ bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why
   if (file.reference == Reference::Pil) {
     decoded += ".ref.pam";
     argv = {kPython, script(), "decode", path.string(), file.pil_mode, decoded.string()};
+  } else if (file.reference == Reference::Tifffile) {
+    decoded += ".ref.pam";
+    argv = {kPython, script(), "tfdecode", path.string(), decoded.string()};
   } else {
     if (!korvi::testing::program_on_path("vips")) {
       platform::set_error(why, "vips is not installed (libvips-tools)");
@@ -233,8 +294,8 @@ bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why
   }
   ReferenceImage image;
   const bool ok = korvi::testing::run_program(argv) &&
-                  (file.reference == Reference::Pil ? parse_pam(read(decoded), &image)
-                                                    : parse_vips(read(decoded), &image));
+                  (file.reference == Reference::Vips ? parse_vips(read(decoded), &image)
+                                                     : parse_pam(read(decoded), &image));
   corpus.decoded[file.name] = ok ? std::optional<ReferenceImage>(image) : std::nullopt;
   if (!ok) {
     platform::set_error(why, argv[0] + " could not decode " + file.name);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Files written by other programs with their everyday settings (PIL,
-// ImageMagick's convert, vips), each with the decoding of a reference
-// program (PIL or vips). They are made on first use into one private folder
+// ImageMagick's convert, vips, tiffcp, python3-tifffile, GIMP), each with
+// the decoding of a reference program (PIL, vips, tifffile or psd-tools). They are made on first use into one private folder
 // per test program run and shared by every test of the run; with
 // KORVI_REAL_FILES_DIR set, into that existing folder, which is kept (the
 // import fuzzer takes its seeds from there).
@@ -15,15 +15,17 @@
 
 namespace fixtures {
 
-enum class Reference { Pil, Vips };
+enum class Reference { Pil, Vips, Tifffile, PsdTools };
 
 struct RealFile {
   const char* name;  // the file's name, also the test's label
   // The program and its arguments; "SRC" and "OUT" stand for the source
   // picture and the file made. A first word "PIL" has real_files.py write
-  // the file itself.
+  // the file itself (with PIL, tifffile or GIMP).
   std::vector<std::string> command;
-  const char* source;  // the source picture: src.png, src_alpha.png, src16.pam or src16_alpha.pam
+  // The source picture: src.png, src_alpha.png, src16.pam, src16_alpha.pam,
+  // or the uncompressed TIFFs src.tif, src16.tif, src_alpha.tif.
+  const char* source;
   Reference reference;
   const char* pil_mode;  // the PIL mode the reference decodes to (PIL references only)
   // Only the transparency is compared: ImageMagick stores a PSD composite's
@@ -34,9 +36,22 @@ struct RealFile {
 
 // GoogleTest names a case by its file.
 inline void PrintTo(const RealFile& file, std::ostream* out) { *out << file.name; }
+// The file's name as a test name: "im_tiled_tif".
+inline std::string test_label(const RealFile& file) {
+  std::string label = file.name;
+  for (char& ch : label) {
+    if (ch == '.') ch = '_';
+  }
+  return label;
+}
 
-// Every file of the corpus.
+// Flat images of every format the system decoder reads.
 const std::vector<RealFile>& real_files();
+// TIFF files of every kind the native reader meets, with tifffile as their
+// reference.
+const std::vector<RealFile>& tiff_files();
+// Layered PSD files, with psd-tools as their reference.
+const std::vector<RealFile>& layered_files();
 const RealFile& real_file(const std::string& name);
 
 // Samples as the reference program decoded them, interleaved, top row first.
@@ -61,5 +76,14 @@ std::filesystem::path real_file_path(const RealFile& file, std::string* why);
 // The reference program's decoding of the file; false with `*why` when the
 // program is not installed or could not read it.
 bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why);
+
+// psd-tools' reading of a PSD or PSB: the JSON tree real_files.py psdtree
+// writes (bottom first; "pixels" names a PAM of a layer's channels, read
+// with read_pam). False with `*why` when psd-tools is missing or failed.
+bool psd_tools_tree(const std::filesystem::path& psd, std::string* json, std::string* why);
+bool read_pam(const std::filesystem::path& path, ReferenceImage* out);
+
+// The corpus folder with the source pictures in it; empty with `*why`.
+std::filesystem::path corpus_folder(std::string* why);
 
 }  // namespace fixtures

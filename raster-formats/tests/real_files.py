@@ -6,11 +6,18 @@
   real_files.py decode FILE MODE OUT
                                    PIL's decoding of FILE as MODE (RGB, RGBA, L,
                                    LA, CMYK) written as a PAM file
+  real_files.py tfdecode FILE OUT  tifffile's decoding of a TIFF as a PAM file
+                                   (grey black at 0, CMYK as ink, bilevel 0/255)
+  real_files.py psdtree FILE OUT   psd-tools' reading of a PSD or PSB: the
+                                   layer tree as JSON, each pixel layer's
+                                   channels as PAM files beside OUT
 
 Run with Debian's python3, which has PIL and numpy.
 """
 import io
+import json
 import os
+import subprocess
 import sys
 
 import numpy as np
@@ -66,6 +73,15 @@ def sources(folder):
     write_pam(os.path.join(folder, "src16.pam"), wide, "RGB", 65535)
     write_pam(os.path.join(folder, "src16_alpha.pam"),
               np.dstack([wide, a.astype(np.uint16) * 257]), "RGB_ALPHA", 65535)
+    try:
+        import tifffile
+    except ImportError:  # python3-tifffile missing: the TIFF sources are left out
+        tifffile = None
+    if tifffile:
+        tifffile.imwrite(os.path.join(folder, "src.tif"), rgb, photometric="rgb")
+        tifffile.imwrite(os.path.join(folder, "src16.tif"), wide, photometric="rgb")
+        tifffile.imwrite(os.path.join(folder, "src_alpha.tif"), np.dstack([rgb, a]), photometric="rgb",
+                         extrasamples=["unassalpha"])
     srgb = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB"))
     with open(os.path.join(folder, "srgb.icc"), "wb") as f:
         f.write(srgb.tobytes())
@@ -99,8 +115,164 @@ def make(name, folder):
         im.save(out, compression="tga_rle")
     elif name == "pil.bmp":
         im.save(out)
+    elif name.startswith("tf_"):
+        make_tifffile(name, out, rgb)
+    elif name == "gimp_layers.psd":
+        make_gimp_psd(folder, out)
     else:
         sys.exit("unknown file " + name)
+
+
+def make_tifffile(name, out, rgb):
+    """TIFFs as python3-tifffile writes them with the options a script would pick
+    (Debian's tifffile has no imagecodecs: zlib or no compression)."""
+    import tifffile
+    a = alpha()
+    gray = np.asarray(Image.fromarray(rgb, "RGB").convert("L"))
+    if name == "tf_zlib_predictor.tif":
+        tifffile.imwrite(out, rgb, photometric="rgb", compression="zlib", predictor=True)
+    elif name == "tf_planar_zlib.tif":
+        tifffile.imwrite(out, np.moveaxis(rgb, -1, 0), photometric="rgb", planarconfig="separate",
+                         compression="zlib", rowsperstrip=16)
+    elif name == "tf_tiled_deflate.tif":
+        tifffile.imwrite(out, rgb, photometric="rgb", tile=(32, 32), compression="zlib")
+    elif name == "tf_16bit_alpha_zlib.tif":
+        tifffile.imwrite(out, np.dstack([deep(rgb), a.astype(np.uint16) * 257]), photometric="rgb",
+                         extrasamples=["unassalpha"], compression="zlib", predictor=True)
+    elif name == "tf_cmyk.tif":
+        ink = np.dstack([255 - rgb, np.minimum(np.minimum(255 - rgb[..., 0], 255 - rgb[..., 1]), 255 - rgb[..., 2])])
+        tifffile.imwrite(out, ink.astype(np.uint8), photometric="separated")
+    elif name == "tf_miniswhite.tif":
+        tifffile.imwrite(out, 255 - gray, photometric="miniswhite", rowsperstrip=7)
+    elif name == "tf_bilevel.tif":
+        tifffile.imwrite(out, gray > 128, photometric="minisblack")
+    elif name == "tf_bigtiff.tif":
+        tifffile.imwrite(out, rgb, photometric="rgb", bigtiff=True)
+    else:
+        sys.exit("unknown file " + name)
+
+
+# GIMP's Script-Fu: three layers of the source picture, offset, half opaque,
+# in Multiply and Screen, one with a mask, one inside a layer group.
+GIMP_SCRIPT = """
+(let* ((image (car (file-png-load RUN-NONINTERACTIVE "%(src)s" "%(src)s")))
+       (base (car (gimp-image-get-active-layer image)))
+       (group (car (gimp-layer-group-new image)))
+       (top (car (gimp-layer-copy base TRUE)))
+       (inner (car (gimp-layer-copy base TRUE))))
+  (gimp-item-set-name base "Base")
+  (gimp-image-insert-layer image group 0 -1)
+  (gimp-item-set-name group "Group")
+  (gimp-image-insert-layer image inner group -1)
+  (gimp-item-set-name inner "Inner")
+  (gimp-layer-set-mode inner LAYER-MODE-SCREEN-LEGACY)
+  (gimp-layer-set-offsets inner 9 -5)
+  (gimp-image-insert-layer image top 0 0)
+  (gimp-item-set-name top "Top half")
+  (gimp-layer-set-opacity top 50)
+  (gimp-layer-set-mode top LAYER-MODE-MULTIPLY-LEGACY)
+  (gimp-layer-set-offsets top 20 30)
+  (let ((mask (car (gimp-layer-create-mask top ADD-MASK-WHITE))))
+    (gimp-layer-add-mask top mask)
+    (gimp-drawable-fill mask FILL-BACKGROUND)
+    (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 25 35 20 20)
+    (gimp-drawable-edit-fill mask FILL-WHITE)
+    (gimp-selection-none image))
+  (file-psd-save RUN-NONINTERACTIVE image base "%(out)s" "%(out)s" 0 0)
+  (gimp-image-delete image))
+(gimp-quit 0)
+"""
+
+
+def make_gimp_psd(folder, out):
+    src = os.path.join(folder, "src_alpha.png")
+    script = GIMP_SCRIPT % {"src": src, "out": out}
+    env = dict(os.environ, HOME=folder, GIMP2_DIRECTORY=os.path.join(folder, "gimp-profile"))
+    subprocess.run(["gimp-console", "-i", "-d", "-f", "-b", script], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    if not os.path.exists(out):
+        sys.exit("GIMP wrote nothing")
+
+
+def tfdecode(path, out):
+    """tifffile's reading; Debian's tifffile has no LZW or PackBits decoder,
+    so such files are first copied uncompressed by libtiff's tiffcp."""
+    import tifffile
+    try:
+        with tifffile.TiffFile(path) as tif:
+            page = tif.pages[0]
+            samples = page.asarray()
+            photometric = page.photometric
+            planar = page.planarconfig
+    except (KeyError, ValueError, NotImplementedError):
+        plain = out + ".plain.tif"
+        subprocess.run(["tiffcp", "-c", "none", path, plain], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with tifffile.TiffFile(plain) as tif:
+            page = tif.pages[0]
+            samples = page.asarray()
+            photometric = page.photometric
+            planar = page.planarconfig
+    if planar == 2 and samples.ndim == 3 and samples.shape[0] < samples.shape[-1]:
+        samples = np.moveaxis(samples, 0, -1)
+    if samples.dtype == bool:
+        samples = samples.astype(np.uint8) * 255
+    maxval = 65535 if samples.dtype == np.uint16 else 255
+    if photometric == 0:  # MINISWHITE: black at 0
+        samples = maxval - samples
+    depth = 1 if samples.ndim == 2 else samples.shape[2]
+    tupltype = {1: "GRAYSCALE", 2: "GRAYSCALE_ALPHA", 3: "RGB", 4: "CMYK" if photometric == 5 else "RGB_ALPHA"}[depth]
+    write_pam(out, samples, tupltype, maxval)
+
+
+BLEND_NAMES = {
+    "NORMAL": "normal", "PASS_THROUGH": "pass-through", "MULTIPLY": "multiply", "SCREEN": "screen",
+    "OVERLAY": "overlay", "DARKEN": "darken", "LIGHTEN": "lighten", "DISSOLVE": "dissolve",
+    "DIFFERENCE": "difference", "COLOR_DODGE": "color-dodge", "COLOR_BURN": "color-burn",
+    "HARD_LIGHT": "hard-light", "SOFT_LIGHT": "soft-light", "EXCLUSION": "exclusion", "HUE": "hue",
+    "SATURATION": "saturation", "COLOR": "color", "LUMINOSITY": "luminosity", "LINEAR_BURN": "linear-burn",
+    "LINEAR_DODGE": "linear-dodge", "VIVID_LIGHT": "vivid-light", "LINEAR_LIGHT": "linear-light",
+    "PIN_LIGHT": "pin-light", "HARD_MIX": "hard-mix", "SUBTRACT": "subtract", "DIVIDE": "divide",
+    "DARKER_COLOR": "darker-color", "LIGHTER_COLOR": "lighter-color",
+}
+
+
+def psdtree(path, out):
+    """The tree psd-tools reads, bottom of the stack first, and the stored
+    channels of every pixel layer (alpha last when there is one)."""
+    from psd_tools import PSDImage
+    psd = PSDImage.open(path)
+    folder = os.path.dirname(out)
+    counter = [0]
+    maxval = 65535 if psd.depth == 16 else 255
+
+    def node(layer):
+        entry = {
+            "name": layer.name, "kind": "group" if layer.is_group() else "pixel",
+            "bbox": list(layer.bbox), "opacity": int(layer.opacity), "visible": bool(layer.visible),
+            "blend": BLEND_NAMES.get(layer.blend_mode.name, layer.blend_mode.name),
+            "clipping": bool(layer.clipping_layer),
+        }
+        if layer.mask is not None and layer.mask.bbox != (0, 0, 0, 0):
+            entry["mask"] = {"bbox": list(layer.mask.bbox), "disabled": bool(layer.mask.disabled),
+                             "default": int(layer.mask.background_color)}
+        if layer.is_group():
+            entry["children"] = [node(child) for child in layer]
+        elif layer.width > 0 and layer.height > 0:
+            pixels = layer.numpy()
+            if pixels is not None:
+                counter[0] += 1
+                name = "%s.layer%d.pam" % (os.path.basename(out), counter[0])
+                samples = np.rint(pixels * maxval).astype(np.uint16 if maxval > 255 else np.uint8)
+                depth = samples.shape[2] if samples.ndim == 3 else 1
+                write_pam(os.path.join(folder, name), samples, "CHANNELS_%d" % depth, maxval)
+                entry["pixels"] = name
+        return entry
+
+    tree = {"width": psd.width, "height": psd.height, "depth": psd.depth,
+            "layers": [node(layer) for layer in psd]}
+    with open(out, "w") as f:
+        json.dump(tree, f, indent=1)
 
 
 def decode(path, mode, out):
@@ -119,6 +291,10 @@ def main(argv):
         make(argv[2], argv[3])
     elif len(argv) == 5 and argv[1] == "decode":
         decode(argv[2], argv[3], argv[4])
+    elif len(argv) == 4 and argv[1] == "tfdecode":
+        tfdecode(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "psdtree":
+        psdtree(argv[2], argv[3])
     else:
         sys.exit(__doc__)
 

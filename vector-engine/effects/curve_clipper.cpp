@@ -595,10 +595,8 @@ bool check_clip_coordinates(const PathData& path, const char* what, std::string*
         return false;
       }
       if (std::fabs(v) >= kMaxClipCoordinate) {
-        if (error) {
-          *error = std::string("The ") + what +
-                   " reaches coordinates of 1e13 or more, which cannot be combined precisely.";
-        }
+        platform::set_error(error, std::string("The ") + what +
+                                       " reaches coordinates of 1e13 or more, which cannot be combined precisely.");
         return false;
       }
     }

@@ -1,21 +1,19 @@
 #pragma once
 
-// Writing UTF-8 one code point at a time: the one appender of the vector
-// engine's text readers (reading is platform::next_code_point).
+// UTF-8 as the vector engine's text readers walk it: the platform's one
+// appender (reading is platform::next_code_point), character lengths that
+// refuse nothing, and UTF-16 counts.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace svgscene {
 
-// The replacement character written for what is not a Unicode scalar value.
-inline constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-// Appends one code point: one byte below 0x80, two below 0x800, three below
-// 0x10000, else four. Surrogates and values above U+10FFFF are not scalar
-// values and append U+FFFD instead, so the result is always valid UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
+using platform::append_utf8;
+using platform::kReplacementCharacter;
 
 // Bytes of the character starting at `pos` when text is walked one character
 // at a time without refusing anything: a lead byte 0xC0-0xDF, 0xE0-0xEF or

@@ -1,0 +1,262 @@
+// TIFF and PSD through the native layered readers and writers: what the
+// facade hands them, what it keeps of an open, and the composite and layer
+// raster providers it plugs into the writers.
+#include <algorithm>
+#include <mutex>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/facade_text.h"
+#include "platform/numbers.h"
+#include "platform/perf_log.h"
+#include "platform/set_error.h"
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/premultiplied.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-formats/psd/image_resources.h"
+#include "raster-formats/psd/psd_reader.h"
+#include "raster-formats/psd/psd_writer.h"
+#include "raster-formats/tiff/flatten_planes.h"
+#include "raster-formats/tiff/system_tiff_decoder.h"
+#include "raster-formats/tiff/tiff_writer.h"
+
+namespace {
+
+using photodoc::Mode;
+using photodoc::Plane8;
+
+// The document's composite for the writers: Grayscale and RGB through the
+// compositor, un-premultiplied; every other mode through the simple
+// flattening of the engine.
+bool wexo_tiff_composite(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
+                         std::optional<Plane8>& alpha) {
+  planes.clear();
+  alpha.reset();
+  if (document.mode != Mode::Grayscale && document.mode != Mode::RGB) {
+    return phototiff::flatten_to_planes(document, planes, alpha);
+  }
+  const photodoc::RgbaBitmap rgba = photodoc::export_planes_rgba(document);
+  if (rgba.empty() || rgba.width != document.width || rgba.height != document.height) return false;
+  const bool gray = document.mode == Mode::Grayscale;
+  const std::int32_t rows = document.height, cols = document.width;
+  for (int c = 0; c < (gray ? 1 : 3); ++c) {
+    planes.push_back(Plane8::allocate(rows, cols, 0));
+    if (!planes.back().has_data()) return false;
+  }
+  Plane8 a = Plane8::allocate(rows, cols, 0);
+  if (!a.has_data()) return false;
+  bool translucent = false;
+  for (std::int32_t y = 0; y < rows; ++y) {
+    const std::uint8_t* in = rgba.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) * 4;
+    std::uint8_t* out_alpha = a.row(y);
+    for (std::int32_t x = 0; x < cols; ++x, in += 4) {
+      const std::uint32_t av = in[3];
+      out_alpha[x] = static_cast<std::uint8_t>(av);
+      translucent = translucent || av < 255;
+      for (std::size_t c = 0; c < planes.size(); ++c) {
+        const std::uint32_t v = in[c];
+        planes[c].row(y)[x] = photodoc::unpremultiplied<std::uint8_t, 255>(v, av);
+      }
+    }
+  }
+  if (translucent) alpha = std::move(a);
+  return true;
+}
+
+// Layer pixels for the layer blocks: smart objects are rendered from their
+// source at the document's resolution in its mode; a smart object that
+// cannot be rendered so fails the save with a sentence naming it.
+phototiff::RasterProvider layer_raster_provider(const photodoc::DivuzDocument& document) {
+  const double dpi = document.dpi;
+  const Mode mode = document.mode;
+  const photodoc::IRect canvas{0, 0, document.height, document.width};
+  return [dpi, mode, canvas](const photodoc::Layer& layer, phototiff::LayerRaster& raster) {
+    if (layer.kind() != photodoc::kSmartObjectLayer) return phototiff::layer_raster_of(layer, raster);
+    const std::string named = "the smart object '" + layer.name + "'";
+    if (mode == Mode::CMYK || mode == Mode::Multichannel) {
+      raster.refusal = named + " cannot be rendered into a " + photodoc::mode_name(mode) + " document";
+      return false;
+    }
+    std::vector<std::uint8_t> rgba;
+    photodoc::IRect rect;
+    if (!photodoc::smart_object::rasterize(layer, dpi, canvas, &rgba, &rect) || rect.empty() ||
+        rgba.size() < static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height()) * 4) {
+      raster.refusal = named + " could not be rendered";
+      return false;
+    }
+    const std::int32_t rows = rect.height(), cols = rect.width();
+    const int colours = mode == Mode::RGB || mode == Mode::Lab ? 3 : 1;
+    for (int c = 0; c <= colours; ++c) {
+      raster.owned.push_back(Plane8::allocate(rows, cols, 0));
+      if (!raster.owned.back().has_data()) {
+        raster.refusal = named + " could not be rendered: out of memory";
+        return false;
+      }
+    }
+    for (std::int32_t y = 0; y < rows; ++y) {
+      const std::uint8_t* in = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) * 4;
+      for (std::int32_t x = 0; x < cols; ++x, in += 4) {
+        const std::uint32_t a = in[3];
+        std::uint8_t straight[3];
+        for (int k = 0; k < 3; ++k) {
+          straight[k] = photodoc::unpremultiplied<std::uint8_t, 255>(in[k], a);
+        }
+        if (colours == 1) {
+          raster.owned[0].row(y)[x] = static_cast<std::uint8_t>((straight[0] * 77 + straight[1] * 150 + straight[2] * 29) >> 8);
+        } else if (mode == Mode::Lab) {
+          std::uint8_t lab[3];
+          photodoc::color::srgb_bytes_to_lab_bytes(straight[0], straight[1], straight[2], lab);
+          for (int k = 0; k < 3; ++k) raster.owned[static_cast<std::size_t>(k)].row(y)[x] = lab[k];
+        } else {
+          for (int k = 0; k < 3; ++k) raster.owned[static_cast<std::size_t>(k)].row(y)[x] = straight[k];
+        }
+        raster.owned[static_cast<std::size_t>(colours)].row(y)[x] = static_cast<std::uint8_t>(a);
+      }
+    }
+    raster.rect = rect;
+    raster.planes.clear();
+    for (int c = 0; c < colours; ++c) raster.planes.push_back(&raster.owned[static_cast<std::size_t>(c)]);
+    raster.alpha = &raster.owned[static_cast<std::size_t>(colours)];
+    raster.deep_planes.clear();
+    raster.deep_alpha = nullptr;
+    return true;
+  };
+}
+
+std::string reader_sentence(const std::string& message, const char* fallback) {
+  std::string sentence = utf8_or_empty(message);
+  return sentence.empty() ? std::string(fallback) : sentence;
+}
+
+}  // namespace
+
+void WexoDivuzModel::initializeClass() {
+  static std::once_flag once;
+  std::call_once(once, [] { phototiff::set_foreign_decoder(phototiff::decode_tiff_with_system_decoder); });
+}
+
+std::string WexoDivuzModel::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }
+
+bool WexoDivuzModel::openTIFFAtPath(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    platform::set_error(error, "no path");
+    return false;
+  }
+  const double start = platform::now_ms();
+  std::string message;
+  phototiff::TiffReadExtras extras;
+  std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_tiff_file(path, &message, &extras);
+  platform::perf_log("open: read_divuz_tiff " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
+                     platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
+  if (!document) {
+    platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
+    return false;
+  }
+  if (!finishOpen(document, false, error)) return false;
+  lastTiffExtras_ = std::move(extras);
+  openNote_ = utf8_or_empty(message);
+  return true;
+}
+
+bool WexoDivuzModel::openTIFFData(const std::string& data, std::string* error) {
+  if (data.empty()) {
+    platform::set_error(error, "no bytes");
+    return false;
+  }
+  platform::PerfScope scope("open: openTIFFData TOTAL");
+  std::string message;
+  phototiff::TiffReadExtras extras;
+  std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_divuz_tiff_bytes(
+      reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &message, &extras);
+  if (!document) {
+    platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
+    return false;
+  }
+  platform::perf_log("open: native TIFF depth=" + std::to_string(document->depth) +
+                     " foreign=" + (extras.used_foreign_decoder ? "1" : "0"));
+  if (!finishOpen(document, false, error)) return false;
+  lastTiffExtras_ = std::move(extras);
+  openNote_ = utf8_or_empty(message);
+  return true;
+}
+
+bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::string* error) {
+  if (!doc_) {
+    platform::set_error(error, "There is no raster document to save.");
+    return false;
+  }
+  if (url.empty()) {
+    platform::set_error(error, "No destination path.");
+    return false;
+  }
+  phototiff::TiffWriteOptions options;
+  options.lzw = tiffCompression_ != 0;
+  options.rows_per_strip = 64;
+  options.save_transparency = tiffSaveTransparency_;
+  options.write_layers = !tiffDiscardLayers_;
+  if (!phototiff::is_single_plain_layer(*doc_)) options.flatten = wexo_tiff_composite;
+  options.layer_raster = layer_raster_provider(*doc_);
+  std::string message;
+  if (!phototiff::write_file(*doc_, url.string(), options, &message)) {
+    platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
+    return false;
+  }
+  return true;
+}
+
+bool WexoDivuzModel::openPSDData(const std::string& data, std::string* error) {
+  if (data.empty()) {
+    platform::set_error(error, "no bytes");
+    return false;
+  }
+  platform::PerfScope scope("open: openPSDData TOTAL");
+  std::string note;
+  std::unique_ptr<photodoc::DivuzDocument> document =
+      phototiff::read_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
+  if (!document) {
+    platform::set_error(error, reader_sentence(note, "PSD decode failed"));
+    return false;
+  }
+  if (!finishOpen(document, false, error)) return false;
+  lastPSDNote_ = utf8_or_empty(note);
+  openNote_ = lastPSDNote_;
+  return true;
+}
+
+bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large, std::string* error) {
+  const char* kind = large ? "PSB" : "PSD";
+  if (!doc_) {
+    platform::set_error(error, "There is no raster document to save.");
+    return false;
+  }
+  std::vector<Plane8> planes;
+  std::optional<Plane8> alpha;
+  const bool flattened = phototiff::is_single_plain_layer(*doc_) ? phototiff::flatten_to_planes(*doc_, planes, alpha)
+                                                                 : wexo_tiff_composite(*doc_, planes, alpha);
+  if (!flattened) {
+    platform::set_error(error,
+                        std::string("The ") + kind + " could not be written: the document could not be flattened");
+    return false;
+  }
+  std::vector<const Plane8*> composite;
+  for (const Plane8& p : planes) composite.push_back(&p);
+  phototiff::PsdWriteOptions options;
+  options.layer_raster = layer_raster_provider(*doc_);
+  options.image_resources =
+      phototiff::encode_image_resources(phototiff::collect_image_resources(*doc_), doc_->height, doc_->width);
+  options.large = large;
+  std::string message;
+  if (!phototiff::write_psd_file(*doc_, url.string(), composite, alpha ? &*alpha : nullptr, options, &message)) {
+    platform::set_error(error,
+                        std::string("The ") + kind + " could not be written: " + reader_sentence(message, "unknown error"));
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t WexoDivuzModel::estimatedPSDBytes() const {
+  return doc_ ? phototiff::estimated_psd_bytes(*doc_, false) : 0;
+}
+
+bool WexoDivuzModel::requiresLargeDocumentFormat() const { return doc_ && phototiff::needs_psb(*doc_); }

@@ -1,0 +1,211 @@
+// TIFF and PSD through the raster facade: the open facts it keeps, the
+// options it hands the writers, and the layer rasters it provides.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/atomic_file.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-formats/tiff/tiff_layout.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using photodoc::DivuzDocument;
+using photodoc::Mode;
+
+std::string read_all(const std::filesystem::path& path) {
+  std::string bytes;
+  EXPECT_TRUE(platform::read_file(path, &bytes)) << path;
+  return bytes;
+}
+
+class DivuzModelFilesTest : public testing::Test {
+ protected:
+  void SetUp() override { model_ = WexoDivuzModel::create(); }
+
+  // A document with a Background and one transparent layer above it.
+  void open_layered(Mode mode = Mode::RGB) {
+    std::string error;
+    ASSERT_TRUE(model_->newDocumentWithWidth(8, 6, 300, static_cast<int>(mode), 1, 0x336699, &error)) << error;
+    DivuzDocument& doc = *model_->divuzDocument();
+    ASSERT_TRUE(photodoc::add_empty_pixel_layer(doc, "Spot", {1, 1, 4, 4}, 0));
+  }
+
+  korvi::testing::TempDir dir_;
+  std::shared_ptr<WexoDivuzModel> model_;
+};
+
+TEST_F(DivuzModelFilesTest, a_layered_tiff_saves_and_reopens_and_discarding_layers_leaves_them_out) {
+  open_layered();
+  const std::filesystem::path path = dir_ / "layers.tif";
+  std::string error;
+  ASSERT_TRUE(model_->writeTIFFToURL(path, &error)) << error;
+  auto reader = WexoDivuzModel::create();
+  ASSERT_TRUE(reader->openTIFFData(read_all(path), &error)) << error;
+  EXPECT_EQ(reader->layerCount(), 2);
+  EXPECT_TRUE(reader->lastTiffHasPhotoshopLayers());
+  EXPECT_TRUE(reader->lastTiffHasImageResources());
+  EXPECT_FALSE(reader->lastTiffUsedForeignDecoder());
+  EXPECT_EQ(reader->lastTiffSoftware(), "Korvi");
+  EXPECT_DOUBLE_EQ(reader->dpi(), 300);
+  EXPECT_TRUE(reader->openNote().empty());
+
+  model_->setTiffSaveCompression(0, true, true);
+  ASSERT_TRUE(model_->writeTIFFToURL(path, &error)) << error;
+  const phototiff::TiffProbe probe = phototiff::probe_tiff_file(path.string());
+  EXPECT_EQ(probe.compression, 1);
+  EXPECT_FALSE(probe.has_layers);
+  ASSERT_TRUE(reader->openTIFFAtPath(path.string(), &error)) << error;
+  EXPECT_EQ(reader->layerCount(), 1);
+  EXPECT_FALSE(reader->lastTiffHasPhotoshopLayers());
+}
+
+TEST_F(DivuzModelFilesTest, a_tiff_the_native_reader_refuses_opens_through_the_system_decoder) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const std::filesystem::path tiled = dir_ / "tiled.tif";
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "40x30", "gradient:red-blue", "-define",
+                                           "tiff:tile-geometry=16x16", tiled.string()}));
+  std::string error;
+  ASSERT_TRUE(model_->openTIFFData(read_all(tiled), &error)) << error;
+  EXPECT_TRUE(model_->lastTiffUsedForeignDecoder());
+  EXPECT_EQ(model_->cols(), 40);
+  EXPECT_EQ(model_->mode(), 3);
+}
+
+TEST_F(DivuzModelFilesTest, a_psd_with_unreadable_layers_keeps_its_note_until_another_document_comes) {
+  open_layered();
+  const std::filesystem::path path = dir_ / "a.psd";
+  std::string error;
+  ASSERT_TRUE(model_->writePSDToURL(path, false, &error)) << error;
+  std::string bytes = read_all(path);
+  auto reader = WexoDivuzModel::create();
+  ASSERT_TRUE(reader->openPSDData(bytes, &error)) << error;
+  EXPECT_EQ(reader->layerCount(), 2);
+  EXPECT_TRUE(reader->lastPSDNote().empty());
+
+  // Break the first layer record's blend signature.
+  const std::size_t at = bytes.find("8BIMnorm");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'X';
+  ASSERT_TRUE(reader->openPSDData(bytes, &error)) << error;
+  EXPECT_EQ(reader->layerCount(), 1);
+  EXPECT_EQ(reader->lastPSDNote(), "layer record: missing 8BIM blend signature");
+  EXPECT_EQ(reader->openNote(), reader->lastPSDNote());
+  EXPECT_FALSE(reader->openPSDData("8BPS", &error));
+  EXPECT_EQ(reader->lastPSDNote(), "layer record: missing 8BIM blend signature") << "a failed open keeps it";
+  ASSERT_TRUE(reader->newDocumentWithWidth(2, 2, 72, 3, 1, 0, &error));
+  EXPECT_TRUE(reader->openNote().empty()) << "the note belongs to the document it came with";
+}
+
+TEST_F(DivuzModelFilesTest, a_failed_save_leaves_the_previous_file) {
+  open_layered();
+  const std::filesystem::path path = dir_ / "kept.psd";
+  std::string error;
+  ASSERT_TRUE(model_->writePSDToURL(path, false, &error)) << error;
+  const std::string before = read_all(path);
+  DivuzDocument& doc = *model_->divuzDocument();
+  photodoc::AlphaChannel broken;
+  broken.name = "Broken";
+  broken.plane = photodoc::Plane8::allocate(1, 1);
+  doc.alpha_channels.push_back(std::move(broken));
+  EXPECT_FALSE(model_->writePSDToURL(path, false, &error));
+  EXPECT_EQ(error, "The PSD could not be written: alpha channel 'Broken' is not canvas-sized");
+  EXPECT_FALSE(model_->writeTIFFToURL(path, &error));
+  EXPECT_EQ(read_all(path), before);
+}
+
+// A smart object whose source the rasteriser draws as opaque pure red.
+std::unique_ptr<photodoc::SmartObjectLayer> red_smart_object() {
+  auto smart = std::make_unique<photodoc::SmartObjectLayer>();
+  smart->name = "Logo";
+  smart->placement_bounds = {0, 0, 2, 2};
+  return smart;
+}
+
+TEST_F(DivuzModelFilesTest, smart_objects_are_rendered_in_the_documents_mode_or_the_save_says_which_failed) {
+  struct Case {
+    Mode mode;
+    bool rasterizer;
+    const char* error;  // empty: the save succeeds
+  };
+  const Case cases[] = {
+      {Mode::RGB, false, "The TIFF could not be written: layer info: the smart object 'Logo' could not be rendered"},
+      {Mode::CMYK, true,
+       "The TIFF could not be written: layer info: the smart object 'Logo' cannot be rendered into a CMYK document"},
+      {Mode::Lab, true, ""},
+      {Mode::RGB, true, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.rasterizer) {
+      photodoc::smart_object::set_rasterizer([](const photodoc::Layer&, double, int, const photodoc::IRect&,
+                                                std::vector<std::uint8_t>* rgba, photodoc::IRect* rect) {
+        *rect = {0, 0, 2, 2};
+        rgba->assign(16, 0);
+        for (int i = 0; i < 4; ++i) (*rgba)[static_cast<std::size_t>(4 * i)] = 255, (*rgba)[static_cast<std::size_t>(4 * i + 3)] = 255;
+        return true;
+      });
+    }
+    open_layered(c.mode);
+    model_->divuzDocument()->layers.insert(red_smart_object(), 0, -1);
+    std::string error;
+    const std::filesystem::path path = dir_ / "smart.tif";
+    const bool ok = model_->writeTIFFToURL(path, &error);
+    photodoc::smart_object::set_rasterizer(nullptr);
+    const std::string label = photodoc::mode_name(c.mode);
+    if (*c.error) {
+      EXPECT_FALSE(ok) << label;
+      EXPECT_EQ(error, c.error) << label;
+      continue;
+    }
+    ASSERT_TRUE(ok) << label << ": " << error;
+    auto reader = WexoDivuzModel::create();
+    ASSERT_TRUE(reader->openTIFFAtPath(path.string(), &error)) << error;
+    const auto& roots = reader->divuzDocument()->layers.roots;
+    ASSERT_EQ(roots.size(), 3u) << label;
+    const auto& logo = static_cast<const photodoc::PixelLayer&>(*roots[2]);
+    ASSERT_EQ(logo.bounds, (photodoc::IRect{0, 0, 2, 2})) << label;
+    if (c.mode == Mode::Lab) {
+      // sRGB red is L* 54, a* 81, b* 70 under D50: not the bytes 255, 0, 0.
+      EXPECT_NEAR(logo.planes[0].row(0)[0], 138, 2);
+      EXPECT_NEAR(logo.planes[1].row(0)[0], 209, 2);
+      EXPECT_NEAR(logo.planes[2].row(0)[0], 198, 2);
+    } else {
+      EXPECT_EQ(logo.planes[0].row(1)[1], 255);
+      EXPECT_EQ(logo.planes[1].row(1)[1], 0);
+    }
+  }
+}
+
+TEST_F(DivuzModelFilesTest, open_as_reads_the_chosen_format_or_says_why_not) {
+  std::string error;
+  EXPECT_FALSE(model_->openForcedFormatAtPath("", "public.png", &error));
+  EXPECT_EQ(error, "no path");
+  EXPECT_FALSE(model_->openForcedFormatAtPath((dir_ / "missing.pcx").string(), "org.korvi.pcx", &error));
+  EXPECT_FALSE(error.empty());
+  const std::filesystem::path any = dir_ / "any.bin";
+  ASSERT_TRUE(platform::write_file_atomically(any, "some bytes"));
+  EXPECT_FALSE(model_->openForcedFormatAtPath(any.string(), "org.example.nothing", &error));
+  EXPECT_EQ(error, "unknown forced format \"org.example.nothing\"");
+  EXPECT_FALSE(model_->hasDocument()) << "a failed open keeps the previous state";
+}
+
+TEST_F(DivuzModelFilesTest, size_questions_without_a_document_answer_nothing) {
+  EXPECT_EQ(model_->estimatedPSDBytes(), 0u);
+  EXPECT_FALSE(model_->requiresLargeDocumentFormat());
+  std::string error;
+  EXPECT_FALSE(model_->writeTIFFToURL(dir_ / "x.tif", &error));
+  EXPECT_EQ(error, "There is no raster document to save.");
+  EXPECT_FALSE(model_->openTIFFData("", &error));
+  EXPECT_EQ(error, "no bytes");
+  open_layered();
+  EXPECT_GT(model_->estimatedPSDBytes(), 66338u);
+  EXPECT_FALSE(model_->requiresLargeDocumentFormat());
+}
+
+}  // namespace

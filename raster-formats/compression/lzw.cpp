@@ -1,0 +1,239 @@
+#include "raster-formats/compression/lzw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace phototiff {
+
+namespace {
+
+constexpr std::uint32_t kClear = 256;
+constexpr std::uint32_t kEnd = 257;
+constexpr std::uint32_t kFirstFree = 258;
+constexpr std::uint32_t kTableSize = 4096;
+
+// The decoder's string table: each code's prefix code, last byte, first byte
+// and length, so a string is written backwards without a separate stack.
+struct DecodeTable {
+  std::uint16_t prefix[kTableSize];
+  std::uint16_t length[kTableSize];
+  std::uint8_t suffix[kTableSize];
+  std::uint8_t first[kTableSize];
+};
+
+// Writes the string of `code` (length `len`) ending at `end` - 1.
+inline void write_string(const DecodeTable& t, std::uint32_t code, std::uint32_t len, std::uint8_t* end) {
+  std::uint8_t* p = end;
+  for (std::uint32_t k = 0; k < len; ++k) {
+    *--p = t.suffix[code];
+    code = t.prefix[code];
+  }
+}
+
+// The encoder's hash table, one per thread, emptied by moving to a new
+// generation instead of clearing it.
+constexpr std::uint32_t kSlots = 16384;
+struct EncodeTable {
+  std::uint32_t keys[kSlots] = {};
+  std::uint16_t codes[kSlots] = {};
+  std::uint32_t generation = 0;
+
+  void next_generation() {
+    if (generation == 0 || generation == 4095) {
+      std::memset(keys, 0, sizeof keys);
+      generation = 1;
+    } else {
+      ++generation;
+    }
+  }
+};
+
+EncodeTable& thread_table() {
+  thread_local std::unique_ptr<EncodeTable> table = std::make_unique<EncodeTable>();
+  return *table;
+}
+
+class BitWriter {
+ public:
+  BitWriter(std::uint8_t* out, std::uint64_t capacity) : out_(out), capacity_(capacity) {}
+
+  void put(std::uint32_t code, std::uint32_t width) {
+    bits_ = (bits_ << width) | code;
+    count_ += width;
+    while (count_ >= 8) {
+      count_ -= 8;
+      emit(static_cast<std::uint8_t>(bits_ >> count_));
+    }
+  }
+  void finish() {
+    if (count_ > 0) emit(static_cast<std::uint8_t>(bits_ << (8 - count_)));
+    count_ = 0;
+  }
+  bool overflowed() const { return overflow_; }
+  std::uint64_t written() const { return written_; }
+
+ private:
+  void emit(std::uint8_t b) {
+    if (written_ >= capacity_) {
+      overflow_ = true;
+      return;
+    }
+    out_[written_++] = b;
+  }
+
+  std::uint8_t* out_;
+  std::uint64_t capacity_;
+  std::uint64_t written_ = 0;
+  std::uint64_t bits_ = 0;
+  std::uint32_t count_ = 0;
+  bool overflow_ = false;
+};
+
+}  // namespace
+
+bool lzw_decode(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
+                std::uint64_t expected) {
+  if (!source || !destination) return false;
+  if (source_length >= 2 && source[0] == 0 && source[1] == 1) return false;
+  auto table = std::make_unique<DecodeTable>();
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    table->prefix[i] = 0;
+    table->suffix[i] = static_cast<std::uint8_t>(i);
+    table->first[i] = static_cast<std::uint8_t>(i);
+    table->length[i] = 1;
+  }
+  const std::uint64_t total_bits = source_length * 8;
+  std::uint64_t bit = 0;
+  std::uint32_t width = 9;
+  std::uint32_t next = kFirstFree;
+  std::int32_t previous = -1;
+  std::uint64_t produced = 0;
+  std::uint8_t spill[kTableSize + 1];
+
+  while (produced < expected) {
+    if (total_bits - bit < width) break;
+    const std::uint64_t at = bit >> 3;
+    std::uint32_t window;
+    if (at + 2 < source_length) {
+      window = std::uint32_t(source[at]) << 16 | std::uint32_t(source[at + 1]) << 8 | source[at + 2];
+    } else {
+      window = std::uint32_t(source[at]) << 16 | (at + 1 < source_length ? std::uint32_t(source[at + 1]) << 8 : 0);
+    }
+    const std::uint32_t code = (window >> (24 - (bit & 7) - width)) & ((1u << width) - 1);
+    bit += width;
+
+    if (code == kClear) {
+      width = 9;
+      next = kFirstFree;
+      previous = -1;
+      continue;
+    }
+    if (code == kEnd) break;
+    const std::uint64_t room = expected - produced;
+    if (previous < 0) {
+      if (code > 255) return false;
+      destination[produced++] = static_cast<std::uint8_t>(code);
+      previous = static_cast<std::int32_t>(code);
+      continue;
+    }
+    const auto prev = static_cast<std::uint32_t>(previous);
+    std::uint8_t first;
+    std::uint32_t len;
+    if (code < next) {
+      len = table->length[code];
+      first = table->first[code];
+      if (len <= room) {
+        write_string(*table, code, len, destination + produced + len);
+        produced += len;
+      } else {
+        write_string(*table, code, len, spill + len);
+        std::memcpy(destination + produced, spill, room);
+        produced += room;
+      }
+    } else if (code == next) {
+      const std::uint32_t plen = table->length[prev];
+      first = table->first[prev];
+      len = plen + 1;
+      write_string(*table, prev, plen, spill + plen);
+      spill[plen] = first;
+      const std::uint64_t take = std::min<std::uint64_t>(len, room);
+      std::memcpy(destination + produced, spill, take);
+      produced += take;
+    } else {
+      return false;
+    }
+    if (next < kTableSize) {
+      table->prefix[next] = static_cast<std::uint16_t>(prev);
+      table->suffix[next] = first;
+      table->first[next] = table->first[prev];
+      table->length[next] = static_cast<std::uint16_t>(std::min<std::uint32_t>(table->length[prev] + 1, 0xFFFF));
+      ++next;
+      if (next == (1u << width) - 1 && width < 12) ++width;
+    }
+    previous = static_cast<std::int32_t>(code);
+  }
+  return produced == expected;
+}
+
+std::uint64_t lzw_encode(const std::uint8_t* source, std::uint64_t length, std::uint8_t* destination,
+                         std::uint64_t capacity) {
+  if (!destination || (!source && length > 0)) return 0;
+  BitWriter out(destination, capacity);
+  if (length == 0) {
+    out.put(kClear, 9);
+    out.put(kEnd, 9);
+    out.finish();
+    return out.overflowed() ? 0 : out.written();
+  }
+  EncodeTable& table = thread_table();
+  table.next_generation();
+  out.put(kClear, 9);
+  std::uint32_t current = source[0];
+  std::uint32_t width = 9;
+  std::uint32_t next = kFirstFree;
+  for (std::uint64_t i = 1; i < length; ++i) {
+    const std::uint32_t b = source[i];
+    const std::uint32_t key = current * 256 + b;
+    const std::uint32_t stamped = key | (table.generation << 20);
+    std::uint32_t slot = static_cast<std::uint32_t>(key * 2654435761u) >> 18;
+    bool found = false;
+    while (table.keys[slot] >> 20 == table.generation) {
+      if (table.keys[slot] == stamped) {
+        found = true;
+        break;
+      }
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    if (found) {
+      current = table.codes[slot];
+      continue;
+    }
+    out.put(current, width);
+    if (out.overflowed()) return 0;
+    table.keys[slot] = stamped;
+    table.codes[slot] = static_cast<std::uint16_t>(next);
+    ++next;
+    if (next == 4094) {
+      out.put(kClear, width);
+      table.next_generation();
+      width = 9;
+      next = kFirstFree;
+    } else if (next == (1u << width) && width < 12) {
+      ++width;
+    }
+    current = b;
+  }
+  out.put(current, width);
+  const bool grows = next + 1 == (1u << width) && width < 12 && next + 1 != 4094;
+  out.put(kEnd, grows ? width + 1 : width);
+  out.finish();
+  return out.overflowed() ? 0 : out.written();
+}
+
+void lzw_compress(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out) {
+  out.resize(lzw_encode_bound(length));
+  out.resize(lzw_encode(source, length, out.data(), out.size()));
+}
+
+}  // namespace phototiff

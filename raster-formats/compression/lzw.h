@@ -1,0 +1,29 @@
+#pragma once
+
+// TIFF's LZW: codes most significant bit first, Clear 256, End of
+// Information 257, widths 9 to 12 bits growing one code early. The old-style
+// stream with least-significant-bit-first codes is not read.
+
+#include <cstdint>
+#include <vector>
+
+namespace phototiff {
+
+// True only when exactly `expected` bytes were produced; codes after that
+// point are not read. Never reads past the source or writes past `expected`.
+bool lzw_decode(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
+                std::uint64_t expected);
+
+// Bytes written, 0 when the output does not fit `capacity` (or the
+// destination is null, or the source is null with a length above 0). Safe to
+// run on several threads at once: each thread keeps its own table.
+std::uint64_t lzw_encode(const std::uint8_t* source, std::uint64_t length, std::uint8_t* destination,
+                         std::uint64_t capacity);
+
+// A capacity that always suffices for n input bytes.
+constexpr std::uint64_t lzw_encode_bound(std::uint64_t n) { return ((n + n / 3836) * 12 + 43) / 8 + 2; }
+
+// Encodes into `out`, sized to the encoding (empty on failure).
+void lzw_compress(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out);
+
+}  // namespace phototiff

@@ -1,0 +1,25 @@
+#pragma once
+
+// PackBits run-length coding: a signed header n, then n + 1 literal bytes
+// (0 to 127) or one byte repeated 1 - n times (-1 to -127); -128 is a no-op.
+
+#include <cstdint>
+#include <vector>
+
+namespace phototiff {
+
+// Strict: true only when exactly `expected` bytes came out before the source
+// ran out; source bytes left over are ignored.
+bool packbits_decode(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
+                     std::uint64_t expected);
+
+// Lenient: a literal copies what remains of the source, a repeat without its
+// byte ends decoding, and the rest of the destination is zero-filled.
+void packbits_decode_lenient(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
+                             std::uint64_t expected);
+
+// Appends the encoding of `length` bytes: runs of three or more equal bytes
+// (at most 128) as repeats, everything else as literals of at most 128.
+void packbits_encode(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out);
+
+}  // namespace phototiff

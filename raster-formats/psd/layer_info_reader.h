@@ -1,0 +1,50 @@
+#pragma once
+
+// Reads the layer and mask information of Photoshop files into the layer
+// tree of a document that already has its size and mode: records, channel
+// pixels, groups rebuilt from their section dividers, the active layer. It
+// takes either byte order ("MIB8" signatures in little-endian content),
+// "8B64" blocks, "lsdk" dividers and PSB widths; ZIP-compressed channels are
+// refused.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster-engine/document/divuz_document.h"
+#include "raster-formats/bytes/byte_reader.h"
+
+namespace phototiff {
+
+// The layer id each record became, by record index; 0 for dividers.
+struct LayrCrossRef {
+  std::vector<std::uint64_t> ids;
+};
+
+// `data` starts at the layer count. On success the document's layer tree
+// and active layer are replaced (and its depth raised to 16 for 16-bit
+// content); the document is not validated. On failure before the tree is
+// installed the document is unchanged; `error` receives the reason.
+bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::DivuzDocument& document,
+                     std::string* error, LayrCrossRef* cross_ref, bool big_endian, int depth, bool psb);
+
+// One channel whose compression field starts at the reader's position,
+// decoded into a new plane of the rectangle's size. `zip` is set for ZIP
+// data, which is not decoded. `psb`: 4-byte PackBits row counts. False for
+// damaged data, and before anything is allocated when the rows cannot fit
+// the channel's `end`.
+bool read_channel8(ByteReader& reader, std::uint64_t end, const photodoc::IRect& rect, photodoc::Plane8& plane,
+                   bool& zip, bool psb);
+bool read_channel16(ByteReader& reader, std::uint64_t end, const photodoc::IRect& rect, photodoc::Plane16& plane,
+                    bool& zip, bool psb);
+
+// A new 8-bit plane of the high bytes; empty when the source is empty or
+// memory runs out.
+photodoc::Plane8 proxy_of_deep_plane(const photodoc::Plane16& plane);
+
+// The topmost layer that is not a group, looking into groups from the top;
+// 0 when there is none.
+std::uint64_t topmost_layer_id(const photodoc::LayerList& layers);
+
+}  // namespace phototiff

@@ -1,0 +1,66 @@
+#pragma once
+
+// The layer and mask information of Photoshop files as Korvi writes it:
+// the layer count, one record per layer and per group boundary (bottom of
+// the stack first), then the PackBits-coded pixels of every channel. The
+// same content fills the layer section of PSD and PSB files and the layer
+// block of layered TIFF files; the container adds its lengths around it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster-engine/document/divuz_document.h"
+#include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/psd/layer_raster.h"
+
+namespace phototiff {
+
+// One channel of a record: its id (-1 transparency, 0.. colour, -2 mask)
+// and its bytes, starting with the 2-byte compression field.
+struct ChannelData {
+  std::int16_t id = 0;
+  Bytes encoded;
+};
+
+// Section types of "lsct" blocks.
+enum SectionType : std::uint32_t {
+  kSectionLayer = 0,
+  kSectionOpenGroup = 1,
+  kSectionClosedGroup = 2,
+  kSectionDivider = 3,
+};
+
+// Record flag bits.
+inline constexpr std::uint8_t kFlagHidden = 2;
+inline constexpr std::uint8_t kFlagAlwaysSet = 8;
+inline constexpr std::uint8_t kFlagNoPixels = 16;
+
+// The name of the record that closes a group in the stack.
+inline constexpr const char* kDividerName = "</Layer group>";
+
+// Writes the content. `depth` 8 or 16; `psb` selects 8-byte channel lengths
+// and 4-byte row counts. `ids` (when given) receives one id per record in
+// record order: the layer's id, 0 for a group's divider. On failure `out`
+// is empty and `error` holds the reason; `ids` is left untouched.
+bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, Bytes& out,
+                      std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb);
+
+// A plane as one PackBits channel (00 01, the row counts, the rows), or
+// 00 00 for an empty plane.
+Bytes encode_channel8(const photodoc::Plane8* plane, bool psb);
+// 16-bit rows high byte first, each from `deep` when given, else the 8-bit
+// value doubled; 00 00 when both are absent or the size is empty.
+Bytes encode_channel16(const photodoc::Plane16* deep, const photodoc::Plane8* plane, std::int32_t rows,
+                       std::int32_t cols, bool psb);
+
+// One additional layer information block: "8BIM", key, length rounded up to
+// even, data, pad byte.
+void put_info_block(Bytes& out, const char* key, const Bytes& data);
+
+// The Photoshop label colour index (1 red ... 7 grey) nearest a 0xRRGGBB
+// colour, and the colour of an index (none for 0 and unknown indexes).
+std::uint16_t psd_label_index(std::uint32_t rgb);
+std::optional<std::uint32_t> psd_label_colour(std::uint16_t index);
+
+}  // namespace phototiff

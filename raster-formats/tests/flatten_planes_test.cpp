@@ -1,0 +1,166 @@
+// The simple composite of the flat-image writers and the test for a
+// document that shows one plain layer.
+
+#include <gtest/gtest.h>
+
+#include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/document/group_layer.h"
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-formats/tiff/flatten_planes.h"
+
+namespace {
+
+using photodoc::DivuzDocument;
+using photodoc::GroupLayer;
+using photodoc::IRect;
+using photodoc::Mode;
+using photodoc::PixelLayer;
+using photodoc::Plane8;
+
+std::unique_ptr<PixelLayer> solid(const IRect& rect, std::uint8_t value, int planes = 3, bool alpha = false,
+                                  std::uint8_t alpha_value = 255) {
+  auto layer = std::make_unique<PixelLayer>();
+  EXPECT_TRUE(layer->allocate_planes(rect, planes, alpha, value, alpha_value));
+  return layer;
+}
+
+std::unique_ptr<DivuzDocument> empty_doc(Mode mode = Mode::RGB, std::int32_t rows = 4, std::int32_t cols = 4) {
+  auto doc = std::make_unique<DivuzDocument>();
+  doc->mode = mode;
+  doc->height = rows;
+  doc->width = cols;
+  return doc;
+}
+
+TEST(FlattenPlanes, one_layer_is_copied_and_its_opacity_and_bounds_shape_the_alpha) {
+  auto doc = empty_doc();
+  std::vector<Plane8> planes;
+  std::optional<Plane8> alpha;
+  ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+  ASSERT_EQ(planes.size(), 3u);
+  ASSERT_TRUE(alpha) << "nothing visible: a clear composite";
+  EXPECT_EQ(alpha->row(3)[3], 0);
+
+  doc->layers.insert(solid({0, 0, 4, 4}, 90), 0, -1);
+  ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+  EXPECT_FALSE(alpha) << "opaque over the canvas";
+  EXPECT_EQ(planes[1].row(2)[2], 90);
+
+  doc->layers.roots.front()->opacity = 128;
+  ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->row(0)[0], 128);
+
+  auto off = empty_doc();
+  off->layers.insert(solid({2, -2, 6, 2}, 50), 0, -1);
+  ASSERT_TRUE(phototiff::flatten_to_planes(*off, planes, alpha));
+  EXPECT_EQ(planes[0].row(2)[1], 50);
+  EXPECT_EQ(alpha->row(2)[1], 255);
+  EXPECT_EQ(alpha->row(1)[1], 0);
+  EXPECT_EQ(alpha->row(2)[2], 0);
+}
+
+TEST(FlattenPlanes, stacked_layers_follow_the_normal_rule_and_hidden_groups_hide_their_content) {
+  auto doc = empty_doc();
+  doc->layers.insert(solid({0, 0, 4, 4}, 10), 0, -1);
+  auto top = solid({0, 0, 4, 2}, 200, 3, true, 255);
+  top->alpha->row(0)[0] = 0;  // t x p = 0 <= 127: the pixel below shows
+  top->alpha->row(1)[0] = 128;
+  doc->layers.insert(std::move(top), 0, -1);
+  std::vector<Plane8> planes;
+  std::optional<Plane8> alpha;
+  ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+  EXPECT_FALSE(alpha);
+  EXPECT_EQ(planes[0].row(0)[0], 10);
+  EXPECT_EQ(planes[0].row(0)[1], 200);
+  EXPECT_EQ(planes[0].row(0)[3], 10);
+  EXPECT_EQ(planes[0].row(1)[0], 105) << "128 of 200 over 10";
+
+  auto group = std::make_unique<GroupLayer>();
+  group->children.push_back(solid({0, 0, 4, 4}, 77));
+  group->opacity = 0;
+  doc->layers.insert(std::move(group), 0, -1);
+  ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+  EXPECT_EQ(planes[0].row(3)[3], 77) << "a group's opacity plays no part";
+  doc->layers.roots.back()->visible = false;
+  ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+  EXPECT_EQ(planes[0].row(3)[3], 10);
+
+  auto multi = empty_doc(Mode::Multichannel);
+  multi->layers.insert(solid({0, 0, 4, 4}, 5, 2), 0, -1);
+  ASSERT_TRUE(phototiff::flatten_to_planes(*multi, planes, alpha));
+  EXPECT_EQ(planes.size(), 2u);
+}
+
+TEST(FlattenPlanes, one_plain_layer_is_recognised_only_when_nothing_else_shows) {
+  struct Case {
+    const char* name;
+    std::function<void(DivuzDocument&)> build;
+    bool single;
+  };
+  const auto base = [](DivuzDocument& d) { d.layers.insert(solid({0, 0, 4, 4}, 1), 0, -1); };
+  const Case cases[] = {
+      {"one layer", base, true},
+      {"nothing visible", [](DivuzDocument&) {}, false},
+      {"multiply", [&](DivuzDocument& d) { base(d), d.layers.roots[0]->blend = photodoc::LayerBlend(photodoc::kBlendMultiply); }, false},
+      {"enabled mask",
+       [&](DivuzDocument& d) {
+         base(d);
+         photodoc::LayerMask mask;
+         mask.plane = Plane8::allocate(4, 4, 255);
+         mask.bounds = {0, 0, 4, 4};
+         d.layers.roots[0]->mask = std::move(mask);
+       },
+       false},
+      {"smart object above", [&](DivuzDocument& d) {
+         base(d);
+         d.layers.insert(std::make_unique<photodoc::SmartObjectLayer>(), 0, -1);
+       }, false},
+      {"two layers", [&](DivuzDocument& d) { base(d), base(d); }, false},
+      {"isolated group",
+       [](DivuzDocument& d) {
+         auto g = std::make_unique<GroupLayer>();
+         g->children.push_back(solid({0, 0, 4, 4}, 1));
+         d.layers.insert(std::move(g), 0, -1);
+       },
+       false},
+      {"nested pass-through groups beside a hidden layer",
+       [](DivuzDocument& d) {
+         auto inner = std::make_unique<GroupLayer>();
+         inner->passThrough = true;
+         inner->children.push_back(solid({0, 0, 4, 4}, 1));
+         auto outer = std::make_unique<GroupLayer>();
+         outer->blend = photodoc::LayerBlend(photodoc::kBlendPassThrough);
+         outer->children.push_back(std::move(inner));
+         d.layers.insert(std::move(outer), 0, -1);
+         auto hidden = solid({0, 0, 4, 4}, 2);
+         hidden->visible = false;
+         d.layers.insert(std::move(hidden), 0, -1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    auto doc = empty_doc();
+    c.build(*doc);
+    EXPECT_EQ(phototiff::is_single_plain_layer(*doc), c.single) << c.name;
+  }
+}
+
+TEST(FlattenPlanes, the_deep_composite_needs_twins) {
+  auto doc = empty_doc();
+  doc->layers.insert(solid({0, 0, 4, 4}, 9, 3, true, 200), 0, -1);
+  std::vector<photodoc::Plane16> planes;
+  std::optional<photodoc::Plane16> alpha;
+  EXPECT_FALSE(phototiff::flatten_to_deep_planes(*doc, 3, planes, alpha)) << "8-bit: no twins";
+  auto* layer = static_cast<PixelLayer*>(doc->layers.roots[0].get());
+  ASSERT_TRUE(layer->promote_to_deep());
+  layer->deep_alpha.reset();
+  EXPECT_FALSE(phototiff::flatten_to_deep_planes(*doc, 3, planes, alpha)) << "alpha without its twin";
+  ASSERT_TRUE(layer->promote_to_deep());
+  ASSERT_TRUE(phototiff::flatten_to_deep_planes(*doc, 3, planes, alpha));
+  EXPECT_EQ(planes[0].row(0)[0], 9 * 257);
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->row(1)[1], 200 * 257);
+}
+
+}  // namespace

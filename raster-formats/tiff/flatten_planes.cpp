@@ -1,0 +1,218 @@
+#include "raster-formats/tiff/flatten_planes.h"
+
+#include <algorithm>
+
+#include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/document/group_layer.h"
+#include "raster-engine/document/pixel_layer.h"
+
+namespace phototiff {
+
+using photodoc::IRect;
+using photodoc::Plane16;
+using photodoc::Plane8;
+
+namespace {
+
+bool any_effect_on(const photodoc::Layer& l) {
+  return l.dropShadow.on || l.outerGlow.on || l.stroke.on || l.innerShadow.on || l.innerGlow.on || l.bevel.on ||
+         l.satin.on || l.colorOverlay.on || l.gradientOverlay.on || l.cornerRadius.on;
+}
+
+template <class Plane>
+bool every_sample_is(const Plane& plane, std::uint32_t value) {
+  for (std::int32_t y = 0; y < plane.rows; ++y) {
+    const auto* row = plane.row(y);
+    for (std::int32_t x = 0; x < plane.cols; ++x) {
+      if (row[x] != value) return false;
+    }
+  }
+  return true;
+}
+
+template <class Plane>
+void scale_by_opacity(Plane& alpha, const IRect& rect, std::uint32_t opacity) {
+  if (opacity == 255) return;
+  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+    auto* row = alpha.row(y);
+    for (std::int32_t x = rect.left; x < rect.right; ++x) {
+      row[x] = static_cast<std::remove_reference_t<decltype(row[x])>>((opacity * row[x] + 127) / 255);
+    }
+  }
+}
+
+// Everything is_plain_layer asks but the blend mode.
+bool plain_apart_from_blend(const photodoc::Layer& layer) {
+  if (layer.clipToBelow || layer.blend_if.active() || any_effect_on(layer)) return false;
+  for (const photodoc::FilterEffect& f : layer.filters) {
+    if (f.on && !f.id.empty()) return false;
+  }
+  if (layer.mask && layer.mask->enabled && layer.mask->plane.has_data()) return false;
+  if (layer.vectorMaskPathId && layer.vectorMaskEnabled) return false;
+  return !layer.shapeFill.has_value();
+}
+
+}  // namespace
+
+bool plane_is_all(const Plane8& plane, std::uint8_t value) { return every_sample_is(plane, value); }
+bool plane_is_all(const Plane16& plane, std::uint16_t value) { return every_sample_is(plane, value); }
+
+bool is_plain_layer(const photodoc::Layer& layer) {
+  return static_cast<int>(layer.blend) == photodoc::kBlendNormal && plain_apart_from_blend(layer);
+}
+
+bool find_single_plain_layer(const photodoc::LayerList& layers, const photodoc::PixelLayer** found) {
+  for (const auto& owned : layers) {
+    const photodoc::Layer* layer = owned.get();
+    if (!layer || !layer->visible) continue;
+    if (layer->is_group()) {
+      const auto& group = static_cast<const photodoc::GroupLayer&>(*layer);
+      const bool passes = group.passThrough || static_cast<int>(group.blend) == photodoc::kBlendPassThrough;
+      if (!passes || group.opacity != 255 || !plain_apart_from_blend(group)) return false;
+      if (!find_single_plain_layer(group.children, found)) return false;
+      continue;
+    }
+    if (!layer->is_pixel()) return false;
+    const auto& pixel = static_cast<const photodoc::PixelLayer&>(*layer);
+    if (pixel.planes.empty()) continue;
+    if (*found || !is_plain_layer(pixel)) return false;
+    *found = &pixel;
+  }
+  return true;
+}
+
+bool is_single_plain_layer(const photodoc::DivuzDocument& document) {
+  const photodoc::PixelLayer* found = nullptr;
+  return find_single_plain_layer(document.layers.roots, &found) && found;
+}
+
+void collect_visible_pixel_layers(const photodoc::LayerList& layers, std::vector<const photodoc::PixelLayer*>& out) {
+  for (const auto& owned : layers) {
+    const photodoc::Layer* layer = owned.get();
+    if (!layer || !layer->visible) continue;
+    if (layer->is_group()) {
+      collect_visible_pixel_layers(static_cast<const photodoc::GroupLayer&>(*layer).children, out);
+    } else if (layer->is_pixel() && !static_cast<const photodoc::PixelLayer&>(*layer).planes.empty()) {
+      out.push_back(static_cast<const photodoc::PixelLayer*>(layer));
+    }
+  }
+}
+
+std::int32_t composite_colour_count(const photodoc::DivuzDocument& document) {
+  switch (document.mode) {
+    case photodoc::Mode::Bitmap:
+    case photodoc::Mode::Grayscale:
+    case photodoc::Mode::Indexed: return 1;
+    case photodoc::Mode::RGB:
+    case photodoc::Mode::Lab: return 3;
+    case photodoc::Mode::CMYK: return 4;
+    default: {
+      std::vector<const photodoc::PixelLayer*> layers;
+      collect_visible_pixel_layers(document.layers.roots, layers);
+      return layers.empty() ? 1 : static_cast<std::int32_t>(layers.front()->planes.size());
+    }
+  }
+}
+
+bool flatten_to_planes(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
+                       std::optional<Plane8>& alpha) {
+  planes.clear();
+  alpha.reset();
+  if (document.height < 1 || document.width < 1) return false;
+  std::vector<const photodoc::PixelLayer*> layers;
+  collect_visible_pixel_layers(document.layers.roots, layers);
+  const std::int32_t n = composite_colour_count(document);
+  const std::int32_t rows = document.height, cols = document.width;
+  for (std::int32_t c = 0; c < n; ++c) {
+    planes.push_back(Plane8::allocate(rows, cols, 0));
+    if (!planes.back().has_data()) return false;
+  }
+  alpha = Plane8::allocate(rows, cols, 0);
+  if (!alpha->has_data()) return false;
+  if (layers.empty()) return true;
+  const IRect canvas{0, 0, rows, cols};
+  if (layers.size() == 1) {
+    const photodoc::PixelLayer& layer = *layers.front();
+    if (static_cast<std::int32_t>(layer.planes.size()) < n) return false;
+    const IRect in = photodoc::intersect(layer.bounds, canvas);
+    if (!in.empty()) {
+      const IRect src{in.top - layer.bounds.top, in.left - layer.bounds.left, in.bottom - layer.bounds.top,
+                      in.right - layer.bounds.left};
+      for (std::int32_t c = 0; c < n; ++c) planes[static_cast<std::size_t>(c)].copy_rect(layer.planes[static_cast<std::size_t>(c)], src, in.top, in.left);
+      if (layer.alpha && layer.alpha->has_data()) {
+        alpha->copy_rect(*layer.alpha, src, in.top, in.left);
+      } else {
+        alpha->fill_rect(in, 255);
+      }
+      scale_by_opacity(*alpha, in, layer.opacity);
+    }
+  } else {
+    for (const photodoc::PixelLayer* layer : layers) {
+      if (static_cast<std::int32_t>(layer->planes.size()) < n) return false;
+      const IRect in = photodoc::intersect(layer->bounds, canvas);
+      const std::uint32_t p = layer->opacity;
+      const bool has_alpha = layer->alpha && layer->alpha->has_data();
+      for (std::int32_t y = in.top; y < in.bottom; ++y) {
+        const std::int32_t ly = y - layer->bounds.top;
+        std::uint8_t* d_alpha = alpha->row(y);
+        const std::uint8_t* l_alpha = has_alpha ? layer->alpha->row(ly) : nullptr;
+        for (std::int32_t x = in.left; x < in.right; ++x) {
+          const std::int32_t lx = x - layer->bounds.left;
+          const std::uint32_t t = l_alpha ? l_alpha[lx] : 255;
+          const std::uint32_t s = t * p;
+          if (s <= 127) continue;
+          const std::uint32_t a = (s + 127) / 255;
+          const std::uint32_t d = d_alpha[x];
+          const std::uint32_t ws = 255 * a, wd = (255 - a) * d, o = ws + wd;
+          for (std::int32_t c = 0; c < n; ++c) {
+            std::uint8_t& value = planes[static_cast<std::size_t>(c)].row(y)[x];
+            const std::uint32_t l = layer->planes[static_cast<std::size_t>(c)].row(ly)[lx];
+            value = static_cast<std::uint8_t>(o == 0 ? 0 : (o / 2 + ws * l + wd * value) / o);
+          }
+          d_alpha[x] = static_cast<std::uint8_t>((o + 127) / 255);
+        }
+      }
+    }
+  }
+  if (plane_is_all(*alpha, 255)) alpha.reset();
+  return true;
+}
+
+bool flatten_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_t colours, std::vector<Plane16>& planes,
+                            std::optional<Plane16>& alpha) {
+  planes.clear();
+  alpha.reset();
+  if (colours < 1) return false;
+  const photodoc::PixelLayer* layer = nullptr;
+  if (!find_single_plain_layer(document.layers.roots, &layer) || !layer) return false;
+  if (!layer->has_deep_planes() || !layer->deep_planes_consistent() ||
+      static_cast<std::int32_t>(layer->deep_planes.size()) < colours) {
+    return false;
+  }
+  const bool has_alpha = layer->alpha && layer->alpha->has_data();
+  if (has_alpha && !(layer->deep_alpha && layer->deep_alpha->has_data())) return false;
+  const std::int32_t rows = document.height, cols = document.width;
+  for (std::int32_t c = 0; c < colours; ++c) {
+    planes.push_back(Plane16::allocate(rows, cols, 0));
+    if (!planes.back().has_data()) return false;
+  }
+  Plane16 a = Plane16::allocate(rows, cols, 0);
+  if (!a.has_data()) return false;
+  const IRect in = photodoc::intersect(layer->bounds, IRect{0, 0, rows, cols});
+  if (!in.empty()) {
+    const IRect src{in.top - layer->bounds.top, in.left - layer->bounds.left, in.bottom - layer->bounds.top,
+                    in.right - layer->bounds.left};
+    for (std::int32_t c = 0; c < colours; ++c) planes[static_cast<std::size_t>(c)].copy_rect(layer->deep_planes[static_cast<std::size_t>(c)], src, in.top, in.left);
+    if (has_alpha) {
+      a.copy_rect(*layer->deep_alpha, src, in.top, in.left);
+    } else {
+      a.fill_rect(in, 65535);
+    }
+    scale_by_opacity(a, in, layer->opacity);
+  }
+  if (!plane_is_all(a, 65535)) alpha = std::move(a);
+  return true;
+}
+
+}  // namespace phototiff

@@ -1,0 +1,89 @@
+#include "raster-formats/tiff/tiff_extra_tags.h"
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-formats/psd/document_data_block.h"
+#include "raster-formats/psd/image_resources.h"
+#include "raster-formats/psd/layer_info_reader.h"
+#include "raster-formats/psd/layer_info_writer.h"
+#include "raster-formats/tiff/tiff_reader.h"
+#include "raster-formats/tiff/tiff_tags.h"
+
+namespace phototiff {
+
+namespace {
+
+void apply_layers(const std::vector<std::uint8_t>& payload, bool big_endian, photodoc::DivuzDocument& document,
+                  std::string& notes) {
+  Bytes layer_bytes;
+  std::string why;
+  int depth = 8;
+  if (!read_document_data_block(payload.data(), payload.size(), big_endian, layer_bytes, &why, &depth)) {
+    if (!why.empty()) append_note(notes, "layers (37724) ignored: " + why);
+    return;
+  }
+  photodoc::LayerStack saved = std::move(document.layers);
+  const std::uint64_t saved_active = document.active_layer;
+  const std::int32_t saved_depth = document.depth;
+  const auto restore = [&] {
+    document.layers = std::move(saved);
+    document.active_layer = saved_active;
+    document.depth = saved_depth;
+  };
+  document.layers = photodoc::LayerStack{};
+  if (!read_layer_info(layer_bytes.data(), layer_bytes.size(), document, &why, nullptr, big_endian, depth, false)) {
+    restore();
+    append_note(notes, "layers (37724) ignored: " + why);
+    return;
+  }
+  if (!document.validate(&why)) {
+    restore();
+    append_note(notes, "layers (37724) ignored: the tree is inconsistent (" + why + ")");
+  }
+}
+
+}  // namespace
+
+void apply_extra_tags(const TiffIfd& ifd, bool big_endian, photodoc::DivuzDocument& document, std::string* notes) {
+  std::string collected;
+  if (const std::vector<std::uint8_t>* profile = find_payload(ifd, kTagIccProfile); profile && !profile->empty()) {
+    document.icc_profile = *profile;
+    document.icc_name.clear();
+  }
+  if (const std::vector<std::uint8_t>* layers = find_payload(ifd, kTagPhotoshopLayers);
+      layers && document.mode != photodoc::Mode::Bitmap && document.mode != photodoc::Mode::Indexed) {
+    apply_layers(*layers, big_endian, document, collected);
+  }
+  if (const std::vector<std::uint8_t>* resources = find_payload(ifd, kTagPhotoshopResources)) {
+    ImageResources record;
+    std::string why;
+    if (parse_image_resources(resources->data(), resources->size(), record, document.height, document.width, &why)) {
+      apply_image_resources(record, document);
+    } else {
+      append_note(collected, "image resources (34377) ignored: " + (why.empty() ? std::string("malformed 8BIM stream") : why));
+    }
+  }
+  if (!collected.empty() && notes) *notes = collected;
+}
+
+bool write_extra_tags(const photodoc::DivuzDocument& document, const TiffWriteOptions& options, TiffBuilder& builder,
+                      int depth, std::string* error) {
+  if (options.write_layers && document.mode != photodoc::Mode::Bitmap && document.mode != photodoc::Mode::Indexed) {
+    Bytes layer_info;
+    std::string why;
+    if (!write_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, layer_info, nullptr,
+                          &why, depth, false)) {
+      photodoc::set_error(error, "layer info: " + why);
+      return false;
+    }
+    if (!layer_info.empty()) {
+      builder.add_bytes(kTagPhotoshopLayers, write_document_data_block(std::move(layer_info), depth), kTypeUndefined);
+    }
+  }
+  if (!document.icc_profile.empty()) builder.add_bytes(kTagIccProfile, document.icc_profile, kTypeUndefined);
+  const Bytes resources =
+      encode_image_resources(collect_image_resources(document), document.height, document.width);
+  if (!resources.empty()) builder.add_bytes(kTagPhotoshopResources, resources, kTypeByte);
+  return true;
+}
+
+}  // namespace phototiff
