@@ -19,6 +19,8 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr int kMinWindowWidth = 320;
@@ -139,7 +141,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   // The native layered readers come before the system decoder; a file they
   // refuse goes on to it.
   if (looks_like_tiff(bytes)) {
-    WexoDivuzModel& model = doc_gui->ensure_divuz_model();
+    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
     std::string sentence;
     if (model.openTIFFData(bytes, &sentence)) {
       log_debug("read(): native TIFF → photo document " + model.summary() + " from " + name +
@@ -150,7 +152,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
                   "read(): native TIFF reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
                       " — falling back to the system decoder");
   } else if (looks_like_psd(bytes)) {
-    WexoDivuzModel& model = doc_gui->ensure_divuz_model();
+    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
     std::string sentence;
     if (model.openPSDData(bytes, &sentence)) {
       log_debug("read(): native PSD → photo document " + model.summary() + " from " + name +
@@ -185,7 +187,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
 void Document::makeWindowControllers() {
   double start = platform::now_ms();
   auto* window = new WexoDocWindowController(this);
-  auto* canvas = new WexoSkiaViewWidget(window);
+  auto* canvas = new skiabridge::WexoSkiaViewWidget(window);
   window->setCentralWidget(canvas);
   window_ = window;
   if (WexoMenuBuilder* menus = WexoMenuBuilder::current()) menus->install_menu_bar(window);
@@ -223,3 +225,5 @@ void Document::close() {
   if (on_close) on_close(this);
   deleteLater();
 }
+
+}  // namespace brenlow

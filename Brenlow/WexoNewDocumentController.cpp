@@ -17,6 +17,8 @@
 #include "platform/log.h"
 #include "raster-formats/decode/system_formats.h"
 
+namespace brenlow {
+
 namespace {
 
 WexoNewDocumentController* g_shared = nullptr;
@@ -147,3 +149,5 @@ void WexoNewDocumentController::openDocument() {
   if (!runModalOpenPanel(&chosen)) return;
   for (const auto& url : chosen) openDocumentWithContentsOfURL(url, true, nullptr);
 }
+
+}  // namespace brenlow

@@ -6,6 +6,8 @@
 
 #include "raster-formats/decode/system_formats.h"
 
+namespace brenlow {
+
 namespace {
 
 // The lower-cased extension of the path's last component; empty when it has none.
@@ -53,3 +55,5 @@ bool looks_like_raster_image(std::string_view bytes) {
   }
   return false;
 }
+
+}  // namespace brenlow

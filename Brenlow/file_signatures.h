@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace brenlow {
+
 enum class WexoExtensionSet {
   // Formats only the historical readers open (pct, tga, iff, ...).
   historical,
@@ -22,3 +24,5 @@ bool looks_like_psd(std::string_view bytes);
 // True when the first bytes carry the signature of a raster format that an
 // image reader opens.
 bool looks_like_raster_image(std::string_view bytes);
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/import/import_dispatcher.h"
 
+namespace skiabridge {
+
 namespace {
 
 std::string decoder_sentence(const std::string& message) {
@@ -221,3 +223,5 @@ bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t heigh
   adoptDocument(document);
   return true;
 }
+
+}  // namespace skiabridge

@@ -21,6 +21,8 @@
 #include "raster-formats/tiff/system_tiff_decoder.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
+namespace skiabridge {
+
 namespace {
 
 using photodoc::Mode;
@@ -260,3 +262,5 @@ std::uint64_t WexoDivuzModel::estimatedPSDBytes() const {
 }
 
 bool WexoDivuzModel::requiresLargeDocumentFormat() const { return doc_ && phototiff::needs_psb(*doc_); }
+
+}  // namespace skiabridge

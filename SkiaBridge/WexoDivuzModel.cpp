@@ -20,6 +20,8 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/pixel_layer.h"
 
+namespace skiabridge {
+
 namespace {
 
 constexpr const char* kSpillPrefix = "BrenlowUndo-";
@@ -293,3 +295,5 @@ std::uint64_t WexoDivuzModel::layerContentEpoch(std::uint64_t layer_id) const {
   auto it = layerContentEpoch_.find(layer_id);
   return it == layerContentEpoch_.end() ? 0 : it->second;
 }
+
+}  // namespace skiabridge

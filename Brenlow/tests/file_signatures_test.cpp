@@ -5,6 +5,8 @@
 
 #include "Brenlow/file_signatures.h"
 
+namespace brenlow {
+
 namespace {
 
 std::string bytes(std::initializer_list<int> values, std::size_t pad_to = 0) {
@@ -84,3 +86,5 @@ TEST(FileSignatures, extension_sets_match_lower_cased_extensions) {
 }
 
 }  // namespace
+
+}  // namespace brenlow
