@@ -73,11 +73,11 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   if (f.own == OwnRule::WbmpByName) {
     if (!own_name_test(name, f)) return false;
     if (f.signature && !f.signature({bytes, static_cast<std::size_t>(length)})) {
-      set_error_text(error, "WBMP: the file does not have the shape of a type-0 wireless bitmap");
+      set_error(error, "WBMP: the file does not have the shape of a type-0 wireless bitmap");
       return true;
     }
     *result = reader(bytes, length, &reader_error, call);
-    if (!*result) set_error_text(error, reader_error);
+    if (!*result) set_error(error, reader_error);
     return true;
   }
   const bool certain = byte_test(f, bytes, length);
@@ -90,7 +90,7 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   if (!*result && f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
   if (*result) return true;
   if (certain) {
-    set_error_text(error, reader_error);
+    set_error(error, reader_error);
     return true;
   }
   return false;
@@ -112,7 +112,7 @@ std::unique_ptr<DivuzDocument> system_decode(ImageSource* source, const std::str
       why = source->open_failure();
     }
     const SystemFormat* missing = (!source || !source->format()) ? missing_reader_for(name) : nullptr;
-    set_error_text(error, missing ? not_supported_yet(*missing) : why);
+    set_error(error, missing ? not_supported_yet(*missing) : why);
   }
   return doc;
 }
@@ -169,7 +169,7 @@ std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes
 std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
   ImportScope scope;
   if (!scope.admitted()) {
-    set_error_text(error, ImportScope::too_deep_sentence());
+    set_error(error, ImportScope::too_deep_sentence());
     return nullptr;
   }
   if (std::FILE* file = make_location(path) ? std::fopen(path.c_str(), "rbe") : nullptr) {
@@ -199,7 +199,7 @@ std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* e
     }
   }
   if (!make_location(path)) {
-    set_error_text(error, "bad path");
+    set_error(error, "bad path");
     return nullptr;
   }
   std::unique_ptr<ImageSource> source = ImageSource::from_path(path);
@@ -219,12 +219,12 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open) {
   if (!bytes || length == 0) {
-    set_error_text(error, "no bytes");
+    set_error(error, "no bytes");
     return nullptr;
   }
   ImportScope scope;
   if (!scope.admitted()) {
-    set_error_text(error, ImportScope::too_deep_sentence());
+    set_error(error, ImportScope::too_deep_sentence());
     return nullptr;
   }
   bool claimed = false;
@@ -237,12 +237,12 @@ std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64
 std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
                                                   const std::string& type_identifier, std::string* error) {
   if (!bytes || length == 0) {
-    set_error_text(error, "the file is empty");
+    set_error(error, "the file is empty");
     return nullptr;
   }
   ImportScope scope;
   if (!scope.admitted()) {
-    set_error_text(error, ImportScope::too_deep_sentence());
+    set_error(error, ImportScope::too_deep_sentence());
     return nullptr;
   }
   // The formats a user may choose to open a file as.
@@ -260,7 +260,7 @@ std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std
     const SystemFormat& row = *format_with_identifier(forced);
     const OwnReader reader = own_reader(row);
     if (!reader) {
-      set_error_text(error, not_supported_yet(row));
+      set_error(error, not_supported_yet(row));
       return nullptr;
     }
     ReaderCall call;
@@ -270,10 +270,10 @@ std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std
     std::string reader_error;
     std::unique_ptr<DivuzDocument> doc = reader(bytes, length, &reader_error, call);
     if (!doc) doc = open_composite(bytes, length, composite);
-    if (!doc) set_error_text(error, reader_error);
+    if (!doc) set_error(error, reader_error);
     return doc;
   }
-  set_error_text(error, "unknown forced format \"" + type_identifier + "\"");
+  set_error(error, "unknown forced format \"" + type_identifier + "\"");
   return nullptr;
 }
 
