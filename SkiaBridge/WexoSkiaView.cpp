@@ -238,6 +238,7 @@ void WexoSkiaView::renderDOM() {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_destroy(cr);
+  if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
   presentFrameSurface(surface);
   renderFramePresented();
   cairo_surface_destroy(surface);
@@ -274,6 +275,7 @@ void WexoSkiaView::renderSceneIncremental() {
   if (raster) drawFrameContent(cr, camera);
   double docEnd = perf ? platform::now_ms() : 0;
   cairo_destroy(cr);
+  if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
 
   double beforePresent = perf ? platform::now_ms() : 0;
   presentFrameSurface(surface);
@@ -386,6 +388,37 @@ double WexoSkiaView::zoomPercent() const {
   double zoom = 0;
   if (rulerZoom(&zoom, nullptr, nullptr) && zoom > 0) return zoom * 100;
   return 100;
+}
+
+void WexoSkiaView::zoomAroundView(WexoPoint view, double factor) {
+  WexoPoint world = worldFromView(view);
+  double z = clamp_zoom(zoom_ * factor);
+  if (z == zoom_) return;
+  double pageW = ww_ > 0 ? ww_ : 1;
+  double pageH = wh_ > 0 ? wh_ : 1;
+  // Fit scale in device pixels per world unit.
+  double fit = std::min(drawablePxH_ / pageH, drawablePxW_ / pageW);
+  double scale = backingScale();
+  WexoPoint pan = pan_;
+  if (fit > 0 && scale > 0) {
+    pan.x += (zoom_ * fit - z * fit) * (world.x - (wx_ + pageW / 2)) / scale;
+    pan.y += (zoom_ * fit - z * fit) * (world.y - (wy_ + pageH / 2)) / scale;
+  }
+  setZoom(z, pan);
+}
+
+void WexoSkiaView::zoomInStep() {
+  static constexpr double kStops[] = {0.25, 0.5,   1,   2,   3,   4,   5,   6.25, 8.33, 12.5, 16.67, 25,   33.33,
+                                      50,   66.67, 100, 200, 300, 400, 500, 600, 700,  800,  1200, 1600,  3200};
+  double percent = zoomPercent();
+  if (!(percent > 0)) return;
+  // The tolerance moves a zoom sitting on a stop to the next one.
+  auto it = std::find_if(std::begin(kStops), std::end(kStops), [&](double s) { return s > percent * 1.001; });
+  if (it == std::end(kStops)) return;
+  double stop = *it;
+  double width = host_ ? host_->hostBoundsWidth() : 0;
+  double height = host_ ? host_->hostBoundsHeight() : 0;
+  zoomAroundView({width / 2, height / 2}, stop / percent);
 }
 
 void WexoSkiaView::notifyCameraChanged() {

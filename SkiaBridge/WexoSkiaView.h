@@ -116,6 +116,11 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   bool fitHeld() const { return fitHeld_; }
   bool rulerZoom(double* zoom, double* originX, double* originY) const;
   double zoomPercent() const;
+  // Zooms by `factor` keeping the world point under the view point put.
+  void zoomAroundView(WexoPoint view, double factor);
+  // The next larger stop of the zoom ladder, around the view centre; at the
+  // ladder's end the zoom stays.
+  void zoomInStep();
   void notifyCameraChanged();
   void setPageRect(double x, double y, double width, double height);
 
@@ -145,6 +150,13 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   double nonScalingStrokeUnit() const;
   void drawDivuzCheckerboard(cairo_t* cr) const;
   std::int64_t rtOpacityFirstDigit() const { return rtOpacityFirstDigit_; }
+
+  // Debug frame dumps: the next drawn frame, in full, goes to the path as a
+  // PNG; one arming writes one frame.
+  void divuzDebugDumpNextFrameTo(const std::string& path);
+  // Called with each drawn frame before it is presented.
+  void divuzDebugWriteFrame(cairo_surface_t* surface);
+  const std::string& divuzDebugFramePath() const { return divuzDebugFramePath_; }
 
   // Callback blocks installed by the window controller; a block that is not
   // set is skipped.
@@ -198,6 +210,9 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void* divuzPaths_ = nullptr;
   std::int64_t rtOpacityFirstDigit_ = 0;
   bool rtAntsValid_ = false;
+
+  // Empty unless a frame dump is armed.
+  std::string divuzDebugFramePath_;
 
   bool sceneMode_ = false;
   std::string activeTool_ = "select";
