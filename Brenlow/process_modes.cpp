@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "packages/utilities/foundation/build_info.h"
+#include "platform/numbers.h"
 
 namespace brenlow {
 
@@ -31,6 +32,17 @@ constexpr SwitchRow kSwitches[] = {
 bool has_argument(const std::vector<std::string>& args, std::string_view name) {
   return std::find(args.begin(), args.end(), name) != args.end();
 }
+
+// The argument after the first `name` after the program path; none when the
+// switch is missing or last.
+std::optional<std::string> switch_value(const std::vector<std::string>& args, std::string_view name) {
+  if (args.empty()) return std::nullopt;
+  auto it = std::find(args.begin() + 1, args.end(), name);
+  if (it == args.end() || it + 1 == args.end()) return std::nullopt;
+  return *(it + 1);
+}
+
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -64,6 +76,25 @@ std::vector<std::string> launch_file_arguments(const std::vector<std::string>& a
     files.push_back(arg);
   }
   return files;
+}
+
+std::optional<WexoDebugPhotoSwitches> debug_photo_switches(const std::vector<std::string>& args) {
+  std::optional<std::string> image = switch_value(args, "--debug-photo");
+  if (!image) return std::nullopt;
+  WexoDebugPhotoSwitches switches;
+  switches.image_path = *image;
+  switches.frame_png = switch_value(args, "--debug-frame-png");
+  if (std::optional<std::string> steps = switch_value(args, "--debug-zoom-steps")) {
+    // A sign, then digits only.
+    std::string_view digits = *steps;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    long long value = 0;
+    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), is_decimal_digit) &&
+        platform::parse_int(*steps, &value)) {
+      switches.zoom_steps = value;
+    }
+  }
+  return switches;
 }
 
 std::string usage_text(const std::string& program) {

@@ -3,6 +3,8 @@
 // The modes of the one executable and the application's command-line
 // switches.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,20 @@ std::vector<std::string> ofx_probe_arguments(const std::vector<std::string>& arg
 // The files named on the command line of the application mode: every
 // argument after the program path that is neither a switch nor a switch's value.
 std::vector<std::string> launch_file_arguments(const std::vector<std::string>& args);
+
+// The photo debug switches of the application mode.
+struct WexoDebugPhotoSwitches {
+  std::string image_path;
+  // None when "--debug-frame-png" is missing or last.
+  std::optional<std::string> frame_png;
+  // 0 when "--debug-zoom-steps" is missing, last, or not a whole signed
+  // decimal number within 64 bits.
+  std::int64_t zoom_steps = 0;
+};
+
+// Each switch's value is the argument after its first occurrence. None
+// unless "--debug-photo" is followed by another argument.
+std::optional<WexoDebugPhotoSwitches> debug_photo_switches(const std::vector<std::string>& args);
 
 // What "--help" and "--version" print, each ending in a newline. `program` is
 // the name the program was started by.

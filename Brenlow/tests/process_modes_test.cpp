@@ -55,6 +55,47 @@ TEST(ProcessModes, launch_files_skip_switches_and_their_values) {
   EXPECT_EQ(launch_file_arguments({"Korvi", "-h", "e.png", "-v"}), Args{"e.png"});
 }
 
+TEST(ProcessModes, debug_photo_switches_read_the_argument_after_each_first_switch) {
+  struct Case {
+    const char* name;
+    Args args;
+    bool scheduled;
+    std::string image;
+    std::optional<std::string> png;
+    std::int64_t steps;
+  };
+  const Case cases[] = {
+      {"all three", {"Korvi", "--debug-photo", "a.png", "--debug-frame-png", "o.png", "--debug-zoom-steps", "3"},
+       true, "a.png", "o.png", 3},
+      {"photo missing", {"Korvi", "--debug-frame-png", "o.png"}, false, "", std::nullopt, 0},
+      {"photo last", {"Korvi", "a.png", "--debug-photo"}, false, "", std::nullopt, 0},
+      {"png last", {"Korvi", "--debug-photo", "a.png", "--debug-frame-png"}, true, "a.png", std::nullopt, 0},
+      {"steps last", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps"}, true, "a.png", std::nullopt, 0},
+      {"steps 2x", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", "2x"}, true, "a.png", std::nullopt, 0},
+      {"steps -3", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", "-3"}, true, "a.png", std::nullopt, -3},
+      {"steps +4", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", "+4"}, true, "a.png", std::nullopt, 4},
+      {"steps with a space", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", " 2"}, true, "a.png",
+       std::nullopt, 0},
+      {"steps beyond 64 bits", {"Korvi", "--debug-photo", "a.png", "--debug-zoom-steps", "9223372036854775808"},
+       true, "a.png", std::nullopt, 0},
+      {"first occurrence wins", {"Korvi", "--debug-photo", "a.png", "--debug-photo", "b.png"}, true, "a.png",
+       std::nullopt, 0},
+      {"suffixed switch", {"Korvi", "--debug-photo=a.png", "x"}, false, "", std::nullopt, 0},
+      {"other case", {"Korvi", "--Debug-Photo", "a.png"}, false, "", std::nullopt, 0},
+      {"suffixed png switch", {"Korvi", "--debug-photo", "a.png", "--debug-frame-png=o.png", "p"}, true, "a.png",
+       std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<WexoDebugPhotoSwitches> switches = debug_photo_switches(c.args);
+    ASSERT_EQ(switches.has_value(), c.scheduled);
+    if (!switches) continue;
+    EXPECT_EQ(switches->image_path, c.image);
+    EXPECT_EQ(switches->frame_png, c.png);
+    EXPECT_EQ(switches->zoom_steps, c.steps);
+  }
+}
+
 TEST(ProcessModes, usage_lists_the_switches_and_version_names_the_program) {
   const std::string usage = usage_text("Korvi");
   EXPECT_EQ(usage.rfind("Usage: Korvi [OPTION]... [FILE]...\n", 0), 0u) << usage;

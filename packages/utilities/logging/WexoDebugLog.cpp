@@ -58,6 +58,7 @@ void WexoDebugLog::add(std::string_view tag, std::string_view message) {
 
 void WexoDebugLog::append(std::string line) {
   lines_.push_back(std::move(line));
+  ++appended_count_;
   if (lines_.size() > kMaxLines) lines_.erase(lines_.begin(), lines_.end() - kMaxLines);
   changed();
 }

@@ -40,6 +40,9 @@ class WexoDebugLog {
   // Main thread only.
   void append(std::string line);
   const std::deque<std::string>& lines() const { return lines_; }
+  // Lines appended since the log was made, cleared or rolled ones included:
+  // lines()[i] is the line numbered appended_count() - lines().size() + i.
+  std::uint64_t appended_count() const { return appended_count_; }
   // The Debug palette's clear button. Main thread only.
   void clear();
 
@@ -58,6 +61,7 @@ class WexoDebugLog {
   std::mutex clock_mutex_;
 
   std::deque<std::string> lines_;
+  std::uint64_t appended_count_ = 0;
   platform::ObserverList<> observers_;
   // Lets tasks queued from other threads notice that the log is gone.
   std::shared_ptr<WexoDebugLog*> alive_;
