@@ -9,8 +9,11 @@
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/palettes/WexoDebugPhoto.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/process_modes.h"
+#include "SkiaBridge/WexoDivuzDebug.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
@@ -29,6 +32,9 @@ namespace {
 // slider) write the user defaults at most this often.
 constexpr std::chrono::milliseconds kDefaultsWriteBehind{500};
 constexpr std::chrono::milliseconds kSettingsWarmUpDelay{1500};
+constexpr std::chrono::milliseconds kDebugPhotoFirstDelay{3000};
+constexpr std::chrono::milliseconds kDebugPhotoRetryDelay{1000};
+constexpr int kDebugPhotoMaxAttempts = 20;
 
 }  // namespace
 
@@ -59,6 +65,7 @@ void AppDelegate::awakeFromNib() {
   // From here on debug and info lines are dropped.
   QiroLogger::shared().set_env(qiroapp_env::prd);
   WexoLogFile::log("INFO", "launch");
+  skiabridge::WexoDivuzDebug::setTraceFolder(WexoLogFile::default_folders().log_folder);
   QiroLogger::shared().debug("Started");
   mb.build_main_menu();
 }
@@ -78,6 +85,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
   }
   if (doc_controller.documents().empty() && pending_launch_open_urls.empty()) menu_bar_window_->show();
+  if (debug_photo_switches(launch_arguments)) {
+    std::weak_ptr<AppDelegate*> weak = alive_;
+    QTimer::singleShot(kDebugPhotoFirstDelay, qApp, [weak] {
+      std::shared_ptr<AppDelegate*> alive = weak.lock();
+      if (alive && *alive) (*alive)->debug_divuz_attempt();
+    });
+  }
 
   CRPrefUIObj& prefs = CRPrefUIObj::shared();
   prefs.load_pref();
@@ -120,6 +134,22 @@ void AppDelegate::application_openURLs(const std::vector<std::filesystem::path>&
 void AppDelegate::open_launch_urls(const std::vector<std::filesystem::path>& urls) {
   for (const auto& url : urls) doc_controller.openDocumentWithContentsOfURL(url, true, nullptr);
   documents_changed();
+}
+
+void AppDelegate::debug_divuz_attempt() {
+  std::optional<WexoDebugPhotoSwitches> switches = debug_photo_switches(launch_arguments);
+  if (!switches) return;
+  ++debug_divuz_attempts_;
+  skiabridge::WexoDivuzDebug::trace("--debug-photo attempt " + std::to_string(debug_divuz_attempts_) + ": " +
+                                    switches->image_path + " png=" + switches->frame_png.value_or("-") +
+                                    " steps=" + std::to_string(switches->zoom_steps));
+  if (runDebugDivuz(switches->image_path, switches->frame_png, switches->zoom_steps)) return;
+  if (debug_divuz_attempts_ >= kDebugPhotoMaxAttempts) return;
+  std::weak_ptr<AppDelegate*> weak = alive_;
+  QTimer::singleShot(kDebugPhotoRetryDelay, qApp, [weak] {
+    std::shared_ptr<AppDelegate*> alive = weak.lock();
+    if (alive && *alive) (*alive)->debug_divuz_attempt();
+  });
 }
 
 void AppDelegate::documents_changed() {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Brenlow/WexoMenuBarWindow.h"
@@ -27,6 +28,9 @@ class AppDelegate {
   WexoMenuBuilder mb;
   WexoNewDocumentController doc_controller;
   bool boot_did_finish_launching = false;
+  // The command line, program path first; the launch sequence reads the
+  // photo debug switches from it.
+  std::vector<std::string> launch_arguments;
   std::vector<std::filesystem::path> pending_launch_open_urls;
 
   // The interface stage: logging, then the whole main menu.
@@ -42,6 +46,10 @@ class AppDelegate {
 
  private:
   void documents_changed();
+  // One attempt of the photo debug switches; the next follows a second later
+  // until one succeeds or twenty have run.
+  void debug_divuz_attempt();
+  int debug_divuz_attempts_ = 0;
 
   // Lets queued work notice that the delegate is gone.
   std::shared_ptr<AppDelegate*> alive_;

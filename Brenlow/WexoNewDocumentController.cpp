@@ -23,8 +23,8 @@ namespace {
 
 WexoNewDocumentController* g_shared = nullptr;
 
-// The file types the open panel offers: every extension of the format
-// catalogue, which is everything the read road opens by name.
+}  // namespace
+
 QStringList open_panel_filters() {
   QStringList patterns;
   for (const std::string& extension : photodoc::known_extensions()) {
@@ -32,8 +32,6 @@ QStringList open_panel_filters() {
   }
   return {"Images (" + patterns.join(' ') + ")", "All files (*)"};
 }
-
-}  // namespace
 
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence) {
   auto* box = new QMessageBox(QMessageBox::Warning, "Korvi",

@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <QStringList>
+
 class QWidget;
 
 namespace brenlow {
 
 class Document;
+
+// The file types an open panel offers: every extension of the format
+// catalogue ("Images (…)"), then all files.
+QStringList open_panel_filters();
 
 // The alert of a failed open, attached to `parent` when there is one.
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence);

@@ -30,6 +30,7 @@ int run_application(int argc, char** argv) {
   delegate.awakeFromNib();
   std::vector<std::string> args;
   for (const QString& arg : QApplication::arguments()) args.push_back(arg.toStdString());
+  delegate.launch_arguments = args;
   std::vector<std::filesystem::path> files;
   for (const std::string& file : brenlow::launch_file_arguments(args)) files.emplace_back(file);
   if (!files.empty()) delegate.application_openURLs(files);

@@ -22,6 +22,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
+#include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
@@ -132,6 +133,7 @@ constexpr MenuAction kMenuActions[] = {
     {"x_toggle_color_wheels_palette", "Color Wheels", Kind::toggle, Target::toggle},
     {"x_toggle_beta_tools_palette", "Beta Tools", Kind::toggle, Target::toggle},
     {"x_toggle_sample_palette", "Sample", Kind::toggle, Target::toggle},
+    {"x_toggle_debug_palette", "Debug", Kind::toggle, Target::toggle},
     {"x_toggle_navigator_palette", "Navigator", Kind::toggle, Target::toggle},
     {"x_toggle_pathfinder_palette", "Pathfinder", Kind::toggle, Target::toggle},
     {"x_toggle_spray_palette", "Spray", Kind::toggle, Target::toggle},
@@ -204,7 +206,13 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   const WexoPaletteSpec* spec = wexo_palette_spec(name);
   // Any name the registry does not know hosts the Tools content.
   const std::string shown = spec ? name : std::string("Tools");
-  auto* chrome = new WexoPaletteChromeView(*this, name, new WexoPalettePlaceholder(*this, shown));
+  QWidget* content = nullptr;
+  if (name == "Debug") {
+    content = new WexoDebugPaletteView();
+  } else {
+    content = new WexoPalettePlaceholder(*this, shown);
+  }
+  auto* chrome = new WexoPaletteChromeView(*this, name, content);
   if (spec && spec->dark_backing) chrome->setProperty("wexoDarkBacking", true);
   return chrome;
 }

@@ -11,6 +11,7 @@
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include <QLabel>
@@ -331,7 +332,14 @@ TEST_F(PaletteManager, menu_actions_toggle_and_show_their_palettes) {
   EXPECT_TRUE(manager_->performMenuAction("x_show_filters_palette:"));
   EXPECT_TRUE(manager_->isPaletteVisible("Filters"));
   EXPECT_FALSE(manager_->performMenuAction("x_toggle_everything"));
-  EXPECT_EQ(WexoPaletteManager::menuActions().size(), 18u);
+  EXPECT_TRUE(manager_->performMenuAction("x_toggle_debug_palette"));
+  EXPECT_TRUE(manager_->isPaletteVisible("Debug"));
+  bool debug_view = false;
+  for (QWidget* child : manager_->panel("Debug")->findChildren<QWidget*>()) {
+    debug_view = debug_view || dynamic_cast<WexoDebugPaletteView*>(child) != nullptr;
+  }
+  EXPECT_TRUE(debug_view);
+  EXPECT_EQ(WexoPaletteManager::menuActions().size(), 19u);
 }
 
 TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {

@@ -21,6 +21,10 @@ constexpr SymbolRow kSymbols[] = {
     {"puzzlepiece.extension", "application-x-addon"},
     {"xmark", "window-close"},
     {"line.3.horizontal", "open-menu"},
+    {"exclamationmark.triangle", "dialog-warning"},
+    {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"trash", "edit-delete"},
+    {"divuz", "image-x-generic"},
 };
 
 }  // namespace
