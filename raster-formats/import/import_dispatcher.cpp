@@ -9,22 +9,40 @@
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/name_tests.h"
 #include "raster-formats/import/system_import.h"
+#include "raster-formats/krita/kra_reader.h"
+#include "raster-formats/openraster/ora_format.h"
+#include "raster-formats/openraster/ora_reader.h"
+#include "raster-formats/xcf/xcf_reader.h"
 
 namespace photodoc {
 
 namespace {
 
+// The readers as the table calls them.
+std::unique_ptr<DivuzDocument> xcf_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_xcf(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> ora_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_ora(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> kra_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_kra(bytes, length, error);
+}
+
 // The own formats in the order they are tried. Each reader joins its row
 // when it is built; the byte tests come with the readers.
 constexpr OwnFormat kOwnFormats[] = {
     {"DICOM", is_dicom, name_is_dicom, nullptr, OwnRule::Dicom, nullptr},
-    {"GIMP XCF", nullptr, name_is_xcf, nullptr, OwnRule::None, nullptr},
+    {"GIMP XCF", is_xcf, name_is_xcf, xcf_row_reader, OwnRule::None, nullptr, true},
     {"QOI", nullptr, name_is_qoi, nullptr, OwnRule::None, nullptr},
     {"DPX", nullptr, name_is_dpx, nullptr, OwnRule::None, nullptr},
     {"Cineon", nullptr, name_is_cineon, nullptr, OwnRule::None, nullptr},
     {"PFM", nullptr, name_is_pfm, nullptr, OwnRule::None, nullptr},
-    {"OpenRaster", nullptr, name_is_ora, nullptr, OwnRule::None, nullptr},
-    {"Krita", nullptr, name_is_kra, nullptr, OwnRule::None, nullptr},
+    {"OpenRaster", is_ora, name_is_ora, ora_row_reader, OwnRule::None, nullptr, true},
+    {"Krita", is_kra, name_is_kra, kra_row_reader, OwnRule::None, nullptr, true},
     {"Paint Shop Pro", nullptr, name_is_psp, nullptr, OwnRule::PspComposite, nullptr},
     {"Paint.NET", nullptr, name_is_pdn, nullptr, OwnRule::None, nullptr},
     {"PCX", nullptr, name_is_pcx, nullptr, OwnRule::None, nullptr},
@@ -72,13 +90,20 @@ std::unique_ptr<DivuzDocument> open_composite(const std::uint8_t* bytes, std::ui
                                               const CompositeRange& range) {
   if (range.length == 0 || range.offset > length || range.length > length - range.offset) return nullptr;
   std::string ignored;
-  return open_bytes(bytes + range.offset, range.length, std::string(kPspCompositeHint), &ignored, true);
+  return open_embedded_image(bytes + range.offset, range.length, std::string(kPspCompositeHint), &ignored);
 }
 
 // One try step; returns true when the step claims the input.
 bool try_format(const OwnFormat& f, const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
-                std::string* error, std::unique_ptr<DivuzDocument>* result) {
+                std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only) {
   if (!in_force(f)) return false;
+  if (flat_only && f.layered) {
+    // Inside another file a layered format is refused when its bytes say so
+    // and passed over when only the name does.
+    if (!byte_test(f, bytes, length)) return false;
+    set_error_text(error, std::string(f.name) + " files cannot be opened inside another file");
+    return true;
+  }
   ReaderCall call;
   std::string reader_error;
   if (f.rule == OwnRule::WbmpByName) {
@@ -136,18 +161,45 @@ bool is_dicom(const std::uint8_t* bytes, std::uint64_t length) {
   return bytes != nullptr && length >= 132 && std::memcmp(bytes + 128, "DICM", 4) == 0;
 }
 
-std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
-                                                       const std::string& name, std::string* error, bool* claimed) {
+namespace {
+
+std::unique_ptr<DivuzDocument> decode_own(const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
+                                          std::string* error, bool* claimed, bool flat_only) {
   *claimed = false;
   std::unique_ptr<DivuzDocument> result;
   for (const OwnFormat& f : kOwnFormats) {
-    if (try_format(f, bytes, length, name, error, &result)) {
+    if (try_format(f, bytes, length, name, error, &result, flat_only)) {
       *claimed = true;
       return result;
     }
     result.reset();
   }
   return nullptr;
+}
+
+std::unique_ptr<DivuzDocument> open_bytes_road(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
+                                               std::string* error, bool file_open, bool flat_only) {
+  if (!bytes || length == 0) {
+    set_error_text(error, "no bytes");
+    return nullptr;
+  }
+  ImportScope scope;
+  if (!scope.admitted()) {
+    set_error_text(error, ImportScope::too_deep_sentence());
+    return nullptr;
+  }
+  bool claimed = false;
+  std::unique_ptr<DivuzDocument> doc = decode_own(bytes, length, hint, error, &claimed, flat_only);
+  if (claimed) return doc;
+  std::unique_ptr<ImageSource> source = ImageSource::from_bytes({bytes, static_cast<std::size_t>(length)}, hint);
+  return system_decode(source.get(), hint, error, file_open);
+}
+
+}  // namespace
+
+std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
+                                                       const std::string& name, std::string* error, bool* claimed) {
+  return decode_own(bytes, length, name, error, claimed, false);
 }
 
 std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
@@ -202,20 +254,12 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
 
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open) {
-  if (!bytes || length == 0) {
-    set_error_text(error, "no bytes");
-    return nullptr;
-  }
-  ImportScope scope;
-  if (!scope.admitted()) {
-    set_error_text(error, ImportScope::too_deep_sentence());
-    return nullptr;
-  }
-  bool claimed = false;
-  std::unique_ptr<DivuzDocument> doc = decode_with_own_readers(bytes, length, hint, error, &claimed);
-  if (claimed) return doc;
-  std::unique_ptr<ImageSource> source = ImageSource::from_bytes({bytes, static_cast<std::size_t>(length)}, hint);
-  return system_decode(source.get(), hint, error, file_open);
+  return open_bytes_road(bytes, length, hint, error, file_open, false);
+}
+
+std::unique_ptr<DivuzDocument> open_embedded_image(const std::uint8_t* bytes, std::uint64_t length,
+                                                   const std::string& hint, std::string* error) {
+  return open_bytes_road(bytes, length, hint, error, true, true);
 }
 
 std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
