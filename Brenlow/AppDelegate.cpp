@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/settings/WexoSettingsWindowController.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
 #include "packages/utilities/app-support/feedback_transport.h"
@@ -22,12 +26,14 @@ namespace {
 // Controls that change an option many times a second (a held arrow key, a
 // slider) write the user defaults at most this often.
 constexpr std::chrono::milliseconds kDefaultsWriteBehind{500};
+constexpr std::chrono::milliseconds kSettingsWarmUpDelay{1500};
 
 }  // namespace
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
   mb.on_quit = [] { QApplication::quit(); };
+  mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
   doc_controller.on_documents_changed = [this] { documents_changed(); };
@@ -79,6 +85,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     prefs.set_settings(next);
   }
   set_feedback_interface_facts(feedback_interface_facts);
+  WexoPalettePanel::install_event_routing();
+  WexoPaletteManager::shared().restoreVisibility(nullptr);
+  // The first opening of Settings is fast when its window was built before.
+  QTimer::singleShot(kSettingsWarmUpDelay, qApp, [] {
+    WexoSettingsWindowController& settings = WexoSettingsWindowController::shared();
+    if (!settings.window()) settings.warmUp(settings.ensureWindow());
+  });
   WexoFeedbackQueue::shared().start();
   startAppSupportKeepAlive();
 

@@ -13,6 +13,9 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/log.h"
@@ -230,10 +233,14 @@ void WexoDocManager::sync_window_titles() {
 
 void WexoDocManager::set_zoom(float zoom_percent) {
   current_zoom = zoom_percent;
+  svg_bottom_panel_sui_vm->svg_zoom.set(zoom_percent);
   sync_window_titles();
 }
 
-void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) { undo_stack_pointer = pointer; }
+void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) {
+  undo_stack_pointer = pointer;
+  svg_bottom_panel_sui_vm->svg_undo_stack.set(pointer.value_or(0));
+}
 
 void WexoDocManager::end_boot_window_soon() {
   if (boot_window_ended || boot_window_settling) return;
@@ -268,8 +275,71 @@ void WexoDocManager::focus_canvas() {
 }
 
 void WexoDocManager::release_controller() {
+  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) {
+    // In the destructor the controller can no longer be named by a shared
+    // pointer; the manager's weak one has expired already.
+    std::shared_ptr<WexoDocManager> active = manager->activeDoc();
+    if (active.get() == this || !active) {
+      if (active) manager->setActiveDoc(nullptr);
+      manager->resyncActiveDocument("xclose", this);
+    }
+  }
+  if (aux_dialog) {
+    std::shared_ptr<WexoFloatingDialog> dialog = std::move(aux_dialog);
+    dialog->close();
+  }
   if (divuz_model) divuz_model->unbindFromSkiaView();
   window_observers_installed_ = false;
   reveal_check_timer_.cancel();
   boot_settle_timer_.cancel();
+}
+
+// ---- Palettes and the floating dialog ----
+
+void WexoDocManager::bind_panel_models() {
+  svg_tool_sui_vm->svg_gui_delegatex = weak_from_this();
+  svg_bottom_panel_sui_vm->svg_gui_delegatex = weak_from_this();
+  svg_tool_sui_vm->svg_is_divuz.set(has_raster_document() || !editor_ready);
+  svg_tool_sui_vm->set_current_tool(svg_tool_sui_vm->svg_current_tool());
+  if (has_raster_document()) {
+    svg_bottom_panel_sui_vm->svg_canvas_size.set(
+        {static_cast<double>(divuz_model->cols()), static_cast<double>(divuz_model->rows())});
+  }
+  QWidget* key = QApplication::activeWindow();
+  const bool other_window_edits_text = key && main_skia_view && key != main_skia_view->window() && is_editing_text(key);
+  if (!other_window_edits_text) focus_canvas();
+}
+
+void WexoDocManager::refresh_undo_titles() {}
+
+void WexoDocManager::refresh_workarea_scroll() {}
+
+void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title) {
+  if (aux_dialog && !aux_dialog->didClose()) {
+    delete content;
+    if (QWidget* window = aux_dialog->window()) {
+      window->raise();
+      window->activateWindow();
+    }
+    return;
+  }
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  WexoFloatingDialog::Options options;
+  options.title = title;
+  options.onClose = [weak] {
+    if (auto self = weak.lock()) self->aux_dialog_did_close();
+  };
+  aux_dialog = WexoFloatingDialog::make(content, std::move(options));
+  aux_dialog->show();
+}
+
+void WexoDocManager::close_aux_dialog() {
+  if (aux_dialog && !aux_dialog->didClose()) aux_dialog->close();
+}
+
+void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up) {
+  // No live preview (transform, recolour, raster or profile preview) is
+  // built yet; their ends go here.
+  aux_dialog.reset();
+  if (follow_up) follow_up();
 }

@@ -8,23 +8,30 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "Brenlow/models/palettes/WexoMeasureVM.h"
+#include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/models/window-state/SVGToolVM.h"
 #include "platform/timer.h"
 
 class Document;
+class WexoFloatingDialog;
 class QMainWindow;
 class QWidget;
 class WexoDivuzModel;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
 
-class WexoDocManager : public std::enable_shared_from_this<WexoDocManager> {
+class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, public WexoDocManagerProtocol {
  public:
   WexoDocManager();
-  ~WexoDocManager();
+  ~WexoDocManager() override;
   WexoDocManager(const WexoDocManager&) = delete;
   WexoDocManager& operator=(const WexoDocManager&) = delete;
 
@@ -45,6 +52,33 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager> {
   bool boot_window_ended = false;
   bool boot_window_settling = false;
   std::optional<std::int64_t> undo_stack_pointer;
+
+  // The window's models, which the palettes read while it is the active
+  // document window; made with the controller, kept for its life.
+  const std::shared_ptr<SVGToolVM> svg_tool_sui_vm = std::make_shared<SVGToolVM>();
+  const std::shared_ptr<SVGBottomPanelVM> svg_bottom_panel_sui_vm = std::make_shared<SVGBottomPanelVM>();
+  const std::shared_ptr<SVGInfoPanelVM> svg_info_panel_sui_vm = std::make_shared<SVGInfoPanelVM>();
+  const std::shared_ptr<WexoMeasureVM> svg_measure_vm = std::make_shared<WexoMeasureVM>();
+  const std::shared_ptr<WexoLayersVM> svg_layers_vm = std::make_shared<WexoLayersVM>();
+  // The Color Proof state last recorded for the window; none until recorded.
+  std::optional<bool> proof_state;
+  // Points the window models back at this controller and its engine, and
+  // gives the canvas the keyboard unless another window is editing text.
+  void bind_panel_models();
+  // Retitles the Edit menu's Undo and Redo for this window.
+  void refresh_undo_titles();
+  void refresh_workarea_scroll() override;
+
+  // The window's one floating dialog; asking for another while it is open
+  // brings the open one to the front.
+  std::shared_ptr<WexoFloatingDialog> aux_dialog;
+  // Shows `content` as the window's floating dialog, titled `title`.
+  void present_aux_dialog(QWidget* content, const std::string& title);
+  // Closes the floating dialog unless it closed already.
+  void close_aux_dialog();
+  // The floating dialog closed: the slot empties and the window's live
+  // previews end; `follow_up` runs last.
+  void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr);
 
   // The window's raster model, made on first use with its change callback.
   std::shared_ptr<WexoDivuzModel> divuz_model;

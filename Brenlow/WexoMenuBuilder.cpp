@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 
 namespace {
 
@@ -23,17 +25,45 @@ struct MenuRow {
   std::string_view menu;
   std::string_view title;
   QKeySequence::StandardKey shortcut;
+  // Qt's portable text of the shortcut where no standard key exists.
+  std::string_view keys;
   WexoMenuCommand command;
 };
 
-// Rows in menu order; a change of menu starts a new top-level menu.
+// Rows in menu order; a change of menu starts a new top-level menu. The
+// Window menu's palette rows follow the palette list.
 constexpr MenuRow kMainMenu[] = {
-    {"File", "Open…", QKeySequence::Open, WexoMenuCommand::open_document},
-    {"File", "Close", QKeySequence::Close, WexoMenuCommand::close_window},
-    {"File", "Quit Korvi", QKeySequence::Quit, WexoMenuCommand::quit},
+    {"File", "Open…", QKeySequence::Open, "", WexoMenuCommand::open_document},
+    {"File", "Close", QKeySequence::Close, "", WexoMenuCommand::close_window},
+    {"File", "Quit Korvi", QKeySequence::Quit, "", WexoMenuCommand::quit},
+    {"Edit", "Settings…", QKeySequence::UnknownKey, "Ctrl+,", WexoMenuCommand::show_settings},
+    {"Window", "Errors", QKeySequence::UnknownKey, "", WexoMenuCommand::show_errors},
+    {"Window", "Reset All Palettes…", QKeySequence::UnknownKey, "", WexoMenuCommand::reset_palettes},
 };
 
 QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+// Window ▸ Palettes: one checkable row per palette, ticked while it shows.
+void add_palette_rows(QMenuBar* bar) {
+  QMenu* window_menu = nullptr;
+  for (QAction* top : bar->actions()) {
+    if (top->menu() && top->text() == "Window") window_menu = top->menu();
+  }
+  if (!window_menu) window_menu = bar->addMenu("Window");
+  QMenu* palettes = new QMenu("Palettes", window_menu);
+  window_menu->insertMenu(window_menu->actions().value(0), palettes);
+  window_menu->insertSeparator(window_menu->actions().value(1));
+  for (const std::string& name : WexoPaletteManager::paletteNames()) {
+    QAction* row = palettes->addAction(QString::fromStdString(name));
+    row->setCheckable(true);
+    QObject::connect(row, &QAction::triggered, row, [name] { WexoPaletteManager::shared().togglePalette(name); });
+  }
+  QObject::connect(palettes, &QMenu::aboutToShow, palettes, [palettes] {
+    for (QAction* row : palettes->actions()) {
+      row->setChecked(WexoPaletteManager::shared().isPaletteVisible(row->text().toStdString()));
+    }
+  });
+}
 
 }  // namespace
 
@@ -62,7 +92,7 @@ void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
       menu_title = row.menu;
     }
     QAction* action = menu->addAction(qstring(row.title));
-    action->setShortcut(QKeySequence(row.shortcut));
+    action->setShortcut(row.keys.empty() ? QKeySequence(row.shortcut) : QKeySequence(qstring(row.keys)));
     QPointer<QMainWindow> target(window);
     WexoMenuCommand command = row.command;
     QObject::connect(action, &QAction::triggered, window, [this, target, command] {
@@ -70,6 +100,7 @@ void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
     });
     rows.emplace_back(action, row.command);
   }
+  add_palette_rows(bar);
   for (QMenu* top : bar->findChildren<QMenu*>()) {
     QObject::connect(top, &QMenu::aboutToShow, top, [rows, window] {
       for (const auto& [action, command] : rows) action->setEnabled(validate(command, window));
@@ -88,6 +119,16 @@ void WexoMenuBuilder::perform(WexoMenuCommand command, QWidget* window) {
     case WexoMenuCommand::quit:
       if (on_quit) on_quit();
       break;
+    case WexoMenuCommand::show_settings:
+      if (on_show_settings) on_show_settings();
+      break;
+    case WexoMenuCommand::show_errors:
+      WexoErrorWindow::shared().show();
+      WexoErrorWindow::shared().raise();
+      break;
+    case WexoMenuCommand::reset_palettes:
+      WexoPaletteManager::shared().performMenuAction("x_reset_palettes_menu");
+      break;
   }
 }
 
@@ -97,6 +138,9 @@ bool WexoMenuBuilder::validate(WexoMenuCommand command, QWidget* window) {
       return dynamic_cast<WexoDocWindowController*>(window) != nullptr;
     case WexoMenuCommand::open_document:
     case WexoMenuCommand::quit:
+    case WexoMenuCommand::show_settings:
+    case WexoMenuCommand::show_errors:
+    case WexoMenuCommand::reset_palettes:
       return true;
   }
   return false;

@@ -13,7 +13,7 @@
 class QMainWindow;
 class QWidget;
 
-enum class WexoMenuCommand { open_document, close_window, quit };
+enum class WexoMenuCommand { open_document, close_window, quit, show_settings, show_errors, reset_palettes };
 
 class WexoMenuBuilder {
  public:
@@ -28,6 +28,7 @@ class WexoMenuBuilder {
   // Application commands, set by the application delegate.
   std::function<void()> on_open_document;
   std::function<void()> on_quit;
+  std::function<void()> on_show_settings;
 
   void build_main_menu();
   bool built() const { return built_; }

@@ -10,6 +10,9 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "platform/log.h"
 
@@ -121,7 +124,17 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {
   QStringList filters;
   for (const char* filter : kOpenPanelFilters) filters << filter;
-  QStringList files = QFileDialog::getOpenFileNames(nullptr, "Open", QString(), filters.join(";;"));
+  QFileDialog panel(nullptr, "Open", QString(), filters.join(";;"));
+  panel.setOption(QFileDialog::DontUseNativeDialog);
+  panel.setFileMode(QFileDialog::ExistingFiles);
+  panel.setAcceptMode(QFileDialog::AcceptOpen);
+  // The panel runs on its own, not through the palette road: hide the
+  // palettes around it.
+  WexoPaletteManager* palettes = WexoPaletteManager::existing();
+  if (palettes) palettes->beginHidingForPanel();
+  const int response = WexoModalDialogSession::run(panel);
+  if (palettes && palettes == WexoPaletteManager::existing()) palettes->endHidingForPanel(wexo_main_window());
+  const QStringList files = response == QDialog::Accepted ? panel.selectedFiles() : QStringList();
   if (files.isEmpty()) return false;
   for (const QString& file : files) chosen->emplace_back(file.toStdString());
   return true;

@@ -23,7 +23,14 @@ const SystemLook& system_look() {
   return look;
 }
 
-QPalette dark_palette() {
+void use_fusion() {
+  if (QApplication::style() && QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0) return;
+  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+}
+
+}  // namespace
+
+QPalette wexo_dark_palette() {
   QPalette p;
   const QColor window(45, 45, 48);
   const QColor base(30, 30, 32);
@@ -53,13 +60,6 @@ QPalette dark_palette() {
   return p;
 }
 
-void use_fusion() {
-  if (QApplication::style() && QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0) return;
-  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
-}
-
-}  // namespace
-
 void applyAppAppearance() {
   const SystemLook& look = system_look();
   switch (appAppearance()) {
@@ -73,7 +73,7 @@ void applyAppAppearance() {
       break;
     case WexoAppAppearance::dark:
       use_fusion();
-      QApplication::setPalette(dark_palette());
+      QApplication::setPalette(wexo_dark_palette());
       break;
   }
 }

@@ -13,16 +13,12 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/WexoPoint.h"
 #include "platform/timer.h"
 
 namespace photodoc {
 class RasterCompositor;
 }
-
-struct WexoPoint {
-  double x = 0;
-  double y = 0;
-};
 
 class WexoSkiaView;
 

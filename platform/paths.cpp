@@ -33,6 +33,19 @@ std::filesystem::path config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"
 std::filesystem::path user_defaults_file() { return config_dir() / "defaults.json"; }
 std::filesystem::path caches_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache"); }
 
+std::filesystem::path resources_dir() {
+  static const std::filesystem::path dir = [] {
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+      std::filesystem::path installed = program.parent_path().parent_path() / "share" / "korvi";
+      if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
+    return std::filesystem::path(KORVI_BUILD_RESOURCES_DIR);
+  }();
+  return dir;
+}
+
 bool make_private_temp_dir(std::string_view prefix, std::filesystem::path* out, std::string* err) {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);

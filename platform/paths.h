@@ -18,6 +18,11 @@ std::filesystem::path user_defaults_file();
 // $XDG_CACHE_HOME/Korvi, default ~/.cache/Korvi.
 std::filesystem::path caches_dir();
 
+// The program's read-only resources (lens database and the like): the
+// "share/korvi" folder beside the installed program's "bin" folder when it
+// exists, otherwise the build tree's "resources" folder.
+std::filesystem::path resources_dir();
+
 // Creates a fresh folder only this user can enter (mode 0700) under
 // $TMPDIR (default the system temp folder), named from `prefix`.
 bool make_private_temp_dir(std::string_view prefix, std::filesystem::path* out, std::string* err = nullptr);

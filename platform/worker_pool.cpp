@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 thread_local bool t_inside_band = false;
+thread_local int t_serial_scopes = 0;
 
 // One band loop in flight: workers claim band indices until none remain.
 struct Job {
@@ -123,6 +124,9 @@ bool serial_bands_forced() {
   return forced;
 }
 
+SerialBandsScope::SerialBandsScope() { ++t_serial_scopes; }
+SerialBandsScope::~SerialBandsScope() { --t_serial_scopes; }
+
 int worker_count() {
   if (serial_bands_forced()) return 1;
   return Pool::shared().thread_count();
@@ -132,7 +136,7 @@ void parallel_for(int begin, int end, const std::function<void(int, int)>& band,
   if (end <= begin) return;
   int count = end - begin;
   min_band = std::max(1, min_band);
-  if (serial_bands_forced() || t_inside_band || count <= min_band) {
+  if (serial_bands_forced() || t_inside_band || t_serial_scopes > 0 || count <= min_band) {
     band(begin, end);
     return;
   }

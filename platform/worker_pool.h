@@ -13,6 +13,17 @@ int worker_count();
 // calling thread, in order.
 bool serial_bands_forced();
 
+// While alive, band loops started on the constructing thread run serially on
+// it, in order; kernels whose results must not depend on the number of
+// workers are compared that way. Scopes nest; not for use across threads.
+class SerialBandsScope {
+ public:
+  SerialBandsScope();
+  ~SerialBandsScope();
+  SerialBandsScope(const SerialBandsScope&) = delete;
+  SerialBandsScope& operator=(const SerialBandsScope&) = delete;
+};
+
 // Splits [begin, end) into contiguous bands of at least `min_band` items and
 // runs `band(band_begin, band_end)` for each on the pool, the caller taking a
 // share; returns when all bands are done. A loop started from inside a band

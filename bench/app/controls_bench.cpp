@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/WexoMainQueueDriver.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/models/controls/WexoNumericFieldEditing.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "bench/app/bench_qt_app.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
@@ -37,19 +37,6 @@ namespace {
 
 void report_peak_rss(benchmark::State& state, long peak_kb = korvi::testing::peak_rss_kb()) {
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_kb) / 1024.0;
-}
-
-QApplication& app() {
-  static QApplication* application = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char* argv[] = {name, nullptr};
-    auto* a = new QApplication(argc, argv);
-    install_qt_main_queue_driver();
-    return a;
-  }();
-  return *application;
 }
 
 // Types "1" and erases it again, so the text keeps its length.

@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/filters/filter_catalog.h"
 #include "raster-engine/history/raster_history.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
@@ -104,6 +106,13 @@ inline PictureFiles write_picture_files(const std::filesystem::path& dir, const 
   return f;
 }
 
+// Filter arguments holding just these numbers.
+inline photodoc::filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
+  photodoc::filters::FilterArgs args;
+  for (const auto& [key, value] : values) args.values[key] = value;
+  return args;
+}
+
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -137,13 +146,14 @@ inline void time_adjustment(benchmark::State& state, int depth, const Adjustment
 
 // Programs run one after another per iteration (start-up included); the
 // peak is the largest of any of them. `ready` false: the input files could
-// not be made.
-inline void time_programs(benchmark::State& state, bool ready, const std::vector<std::vector<std::string>>& runs) {
+// not be made. Answers the mean seconds of an iteration (0 when none ran).
+inline double time_programs(benchmark::State& state, bool ready, const std::vector<std::vector<std::string>>& runs) {
   if (!ready) {
     state.SkipWithError("the peer's input files could not be made");
-    return;
+    return 0;
   }
   long peak = 0;
+  double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (const auto& argv : runs) {
@@ -151,9 +161,12 @@ inline void time_programs(benchmark::State& state, bool ready, const std::vector
       if (!korvi::testing::run_program_with_peak(argv, &kb)) state.SkipWithError((argv[0] + " failed").c_str());
       peak = std::max(peak, kb);
     }
-    state.SetIterationTime(seconds_since(start));
+    const double seconds = seconds_since(start);
+    total += seconds;
+    state.SetIterationTime(seconds);
   }
   report_memory(state, peak);
+  return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
 }
 
 }  // namespace korvi::bench

@@ -25,6 +25,7 @@
 
 namespace {
 
+using korvi::bench::args_of;
 using korvi::bench::kCols;
 using korvi::bench::kRows;
 using korvi::bench::make_picture_document;
@@ -37,12 +38,6 @@ const korvi::bench::PictureFiles& files() {
 }
 
 std::filesystem::path output() { return files().v8.parent_path() / "out.v"; }
-
-photodoc::filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  photodoc::filters::FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 // One filter as a History step per iteration.
 void korvi_filter(benchmark::State& state, int depth, const char* filter, const photodoc::filters::FilterArgs& args) {

@@ -3,9 +3,12 @@
 // Running Inkscape as the peer of the path benchmarks: the input as an SVG
 // file in a private folder, timed runs, and reading its result back.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -48,25 +51,61 @@ inline std::optional<double> seconds_of(const std::vector<std::string>& argv, lo
 
 // Seconds Inkscape spends on `actions` (";"-separated) over the file, its
 // result exported as plain SVG to `result`: the run with the actions less
-// the run that only selects, loads and saves. None when either run failed.
-// `peak_kb`, when given, receives the larger peak memory of the two runs.
-inline std::optional<double> inkscape_action_seconds(const PeerSvgFile& file, const std::string& actions,
-                                                     const std::filesystem::path& result, long* peak_kb = nullptr) {
+// the run that only selects (`select`, itself an action list), loads and
+// saves. None when either run failed. `peak_kb`, when given, receives the
+// larger peak memory of the two runs.
+inline std::optional<double> inkscape_action_seconds(const PeerSvgFile& file, const std::string& select,
+                                                     const std::string& actions, const std::filesystem::path& result,
+                                                     long* peak_kb = nullptr) {
   const std::filesystem::path plain = file.dir / "plain.svg";
   long with_peak = 0;
   long without_peak = 0;
   const auto with = seconds_of({"inkscape",
-                                "--actions=select-all;" + actions + ";export-filename:" + result.string() +
+                                "--actions=" + select + ";" + actions + ";export-filename:" + result.string() +
                                     ";export-plain-svg;export-do",
                                 file.svg.string()},
                                peak_kb ? &with_peak : nullptr);
   const auto without = seconds_of(
-      {"inkscape", "--actions=select-all;export-filename:" + plain.string() + ";export-plain-svg;export-do",
+      {"inkscape", "--actions=" + select + ";export-filename:" + plain.string() + ";export-plain-svg;export-do",
        file.svg.string()},
       peak_kb ? &without_peak : nullptr);
   if (!with || !without) return std::nullopt;
   if (peak_kb) *peak_kb = std::max(with_peak, without_peak);
   return std::max(*with - *without, 1e-6);
+}
+
+// The same on everything in the file.
+inline std::optional<double> inkscape_action_seconds(const PeerSvgFile& file, const std::string& actions,
+                                                     const std::filesystem::path& result, long* peak_kb = nullptr) {
+  return inkscape_action_seconds(file, "select-all", actions, result, peak_kb);
+}
+
+// What a benchmark against Inkscape adds up over its iterations.
+struct PeerRun {
+  double inkscape_seconds = 0;
+  double korvi_seconds = 0;
+  long inkscape_peak_kb = 0;
+};
+
+// One iteration: Inkscape's `actions` on the selection (its time, start-up
+// subtracted, is the iteration's manual time), then `korvi`, timed. False,
+// with the benchmark marked as skipped, when Inkscape failed.
+inline bool run_against_inkscape(benchmark::State& state, const PeerSvgFile& file, const std::string& select,
+                                 const std::string& actions, const std::filesystem::path& result,
+                                 const std::function<void()>& korvi, PeerRun& run) {
+  long peak = 0;
+  const auto seconds = inkscape_action_seconds(file, select, actions, result, &peak);
+  if (!seconds) {
+    state.SkipWithError("inkscape failed");
+    return false;
+  }
+  run.inkscape_peak_kb = std::max(run.inkscape_peak_kb, peak);
+  const auto start = std::chrono::steady_clock::now();
+  korvi();
+  run.korvi_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.inkscape_seconds += *seconds;
+  state.SetIterationTime(*seconds);
+  return true;
 }
 
 // The "d" of the first path element of an SVG file Inkscape wrote.

@@ -189,31 +189,20 @@ void union_against_inkscape(benchmark::State& state, const std::vector<std::stri
   }
   const std::vector<svgscene::PathData> paths = parsed(texts);
   const std::filesystem::path united = file.dir / "united.svg";
-  double inkscape = 0;
-  double ours = 0;
-  long inkscape_peak = 0;
+  korvi::bench::PeerRun run;
   svgscene::PathData result;
   for (auto _ : state) {
-    long peak = 0;
-    const auto unite = korvi::bench::inkscape_action_seconds(file, "path-union", united, &peak);
-    if (!unite) {
-      state.SkipWithError("inkscape failed");
+    if (!korvi::bench::run_against_inkscape(state, file, "select-all", "path-union", united, [&] { result = korvi(paths); }, run)) {
       return;
     }
-    inkscape_peak = std::max(inkscape_peak, peak);
-    const auto start = std::chrono::steady_clock::now();
-    result = korvi(paths);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    inkscape += *unite;
-    state.SetIterationTime(*unite);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["inkscape_union_ms"] = inkscape / n * 1000;
-  state.counters["korvi_union_ms"] = ours / n * 1000;
-  state.counters["korvi_over_inkscape"] = ours / inkscape;
+  state.counters["inkscape_union_ms"] = run.inkscape_seconds / n * 1000;
+  state.counters["korvi_union_ms"] = run.korvi_seconds / n * 1000;
+  state.counters["korvi_over_inkscape"] = run.korvi_seconds / run.inkscape_seconds;
   state.counters["korvi_segments"] = static_cast<double>(result.segments.size());
   state.counters["inkscape_segments"] = static_cast<double>(segment_count(korvi::bench::first_path_data(united)));
-  state.counters["inkscape_peak_rss_MiB"] = inkscape_peak / 1024.0;
+  state.counters["inkscape_peak_rss_MiB"] = run.inkscape_peak_kb / 1024.0;
 }
 
 void BM_UniteTwoLongPaths_VsInkscape(benchmark::State& state) {

@@ -183,28 +183,21 @@ void BM_SmoothPencil_VsInkscape(benchmark::State& state) {
     return;
   }
   const std::filesystem::path simplified = file.dir / "simplified.svg";
-  double inkscape = 0;
-  double korvi = 0;
+  korvi::bench::PeerRun run;
   std::string smooth;
   for (auto _ : state) {
-    const auto simplify = korvi::bench::inkscape_action_seconds(file, "path-simplify", simplified);
-    if (!simplify) {
-      state.SkipWithError("inkscape failed");
+    if (!korvi::bench::run_against_inkscape(state, file, "select-all", "path-simplify", simplified,
+                                            [&] { smooth = svgscene::smooth_paths(pencil_path()); }, run)) {
       return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    smooth = svgscene::smooth_paths(pencil_path());
-    korvi += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    inkscape += *simplify;
-    state.SetIterationTime(*simplify);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["inkscape_simplify_ms"] = inkscape / n * 1000;
-  state.counters["korvi_smooth_ms"] = korvi / n * 1000;
-  state.counters["korvi_over_inkscape"] = korvi / inkscape;
+  state.counters["inkscape_simplify_ms"] = run.inkscape_seconds / n * 1000;
+  state.counters["korvi_smooth_ms"] = run.korvi_seconds / n * 1000;
+  state.counters["korvi_over_inkscape"] = run.korvi_seconds / run.inkscape_seconds;
   state.counters["korvi_curves"] = static_cast<double>(curve_count(smooth));
   state.counters["inkscape_curves"] = static_cast<double>(curve_count(korvi::bench::first_path_data(simplified)));
-  state.counters["inkscape_peak_rss_MiB"] = korvi::testing::children_peak_rss_kb() / 1024.0;
+  state.counters["inkscape_peak_rss_MiB"] = run.inkscape_peak_kb / 1024.0;
 }
 
 }  // namespace

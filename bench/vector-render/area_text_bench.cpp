@@ -2,7 +2,10 @@
 // frame, against Pango laying out the same text in the same font at the same
 // width in the same run. Pango lays out the whole story (it has no frame to
 // stop at), so the reflow of the whole story into a frame tall enough to hold
-// it is measured too. Peak resident memory is reported beside the times.
+// it is measured too. Typing one character into a story threaded through
+// three such frames (the edit, the reflow of the thread and the write-back of
+// every frame) is measured at 2,000 words and at about 20,000 characters.
+// Peak resident memory is reported beside the times.
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +13,13 @@
 #include <vector>
 
 #include "testing/peak_memory.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/text/area_measure.h"
 #include "vector-engine/text/area_reflow.h"
+#include "vector-engine/text/text_editor.h"
 #include "vector-engine/text/text_engine.h"
+#include "vector-engine/text/text_threads.h"
 
 #ifdef KORVI_BENCH_PANGO
 #include <pango/pangocairo.h>
@@ -88,6 +95,49 @@ BENCHMARK(BM_KorviReflowIntoFrame)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchma
 void BM_KorviReflowWholeStory(benchmark::State& state) { reflow(state, 1e9); }
 BENCHMARK(BM_KorviReflowWholeStory)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Stories of about 20,000 characters.
+constexpr int kTwentyThousandCharacters = 3100;
+
+// One keystroke in the middle of the first of three threaded frames. A burst
+// of typing is one open step, so the step is committed, and the history
+// emptied, only now and then, outside the clock.
+void BM_KorviKeystrokeInThread(benchmark::State& state) {
+  const std::string text = story(static_cast<int>(state.range(0)));
+  svgscene::Scene scene(svgscene::parse_svg(R"(<svg>
+  <text id="a" x="0" y="0" font-family="DejaVu Sans" font-size="16" data-wexo-area="400,600"/>
+  <text id="b" x="420" y="0" font-family="DejaVu Sans" font-size="16" data-wexo-area="400,600"/>
+  <text id="c" x="840" y="0" font-family="DejaVu Sans" font-size="16" data-wexo-area="400,600"/>
+</svg>)"));
+  const std::vector<svgscene::Node>& frames = scene.root.children.at(0).children;
+  std::vector<std::uint64_t> ids;
+  for (const svgscene::Node& n : frames) {
+    if (n.type == svgscene::NodeType::element) ids.push_back(n.id);
+  }
+  svgscene::TextEditor editor(scene, ids.at(0));
+  editor.area_measure = svgscene::area_measure(engine());
+  editor.insert_text(text);
+  editor.flush();
+  if (!svgscene::thread_create(editor, ids)) state.SkipWithError("the frames could not be threaded");
+  editor.flush();
+  editor.reloadFromModel();
+  editor.set_caret(600);
+  korvi::testing::reset_peak_rss();
+  int typed = 0;
+  for (auto _ : state) {
+    editor.insert_text(typed % 2 == 0 ? "x" : " ");
+    if (++typed % 50 == 0) {
+      state.PauseTiming();
+      editor.flush();
+      scene.history.clear();
+      scene.position = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["characters"] = static_cast<double>(editor.content.size());
+  state.counters["peak_rss_MB"] = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024.0;
+}
+BENCHMARK(BM_KorviKeystrokeInThread)->Arg(2000)->Arg(kTwentyThousandCharacters)->Unit(benchmark::kMillisecond);
+
 #ifdef KORVI_BENCH_PANGO
 // A new layout per iteration (a layout keeps its lines), laid out by asking
 // for its size.
@@ -121,7 +171,12 @@ void BM_PangoLayout(benchmark::State& state) {
   g_object_unref(context);
   g_object_unref(map);
 }
-BENCHMARK(BM_PangoLayout)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PangoLayout)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(kTwentyThousandCharacters)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

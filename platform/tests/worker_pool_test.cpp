@@ -20,6 +20,24 @@ TEST(WorkerPool, bands_cover_the_range_exactly_once) {
   }
 }
 
+TEST(WorkerPool, a_serial_scope_runs_every_band_on_the_calling_thread_in_order) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int> order;
+  bool elsewhere = false;
+  {
+    platform::SerialBandsScope serial;
+    platform::parallel_for(0, 4000, [&](int b0, int b1) {
+      if (std::this_thread::get_id() != caller) elsewhere = true;
+      order.push_back(b0);
+      order.push_back(b1);
+    }, 16);
+  }
+  EXPECT_FALSE(elsewhere);
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], 0);
+  EXPECT_EQ(order[1], 4000);
+}
+
 TEST(WorkerPool, nested_loops_run_without_deadlock) {
   std::atomic<long> sum{0};
   platform::parallel_for(0, 64, [&](int b0, int b1) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "raster-engine/kernels/gaussian_plan.h"
+#include "raster-engine/kernels/surface_blur.h"
 
 namespace photodoc::filters {
 
@@ -117,10 +118,8 @@ std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
       return arg.rounded("sample", 8, 500, 8) + 2 + arg.rounded("patch", 3, 99, 3);
     case 4242:
       return arg.rounded("edge_width", 1, 14, 1) - 1 + arg.rounded("smoothness", 1, 15, 1);
-    case 4182: {
-      const std::int32_t r = arg.rounded("radius", 1, 100, 1);
-      return r < 16 ? r : ceil_int(1.5 * r) + 1;
-    }
+    case 4182:
+      return fast::surface_blur_halo(arg.rounded("radius", 1, 100, 1));
     case 4220:
       return 2 * arg.rounded("radius", 1, 100, 1) + 2;
     case 4160:

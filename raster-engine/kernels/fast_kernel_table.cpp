@@ -1,14 +1,16 @@
 #include "raster-engine/kernels/fast_kernel_table.h"
 
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/kernels/blur_and_stylize_handlers.h"
+#include "raster-engine/kernels/classic_handlers.h"
 
 namespace photodoc::fast {
 
 namespace {
 
 constexpr FastKernelRow kTable[] = {
-    {"maximum", nullptr, nullptr},
-    {"minimum", nullptr, nullptr},
+    {"maximum", min_max_handler8<true>, min_max_handler16<true>},
+    {"minimum", min_max_handler8<false>, min_max_handler16<false>},
     {"blur", conv3x3_handler8<Conv3x3::blur>, conv3x3_handler16<Conv3x3::blur>},
     {"blur_more", conv3x3_handler8<Conv3x3::blur_more>, conv3x3_handler16<Conv3x3::blur_more>},
     {"sharpen", conv3x3_handler8<Conv3x3::sharpen>, conv3x3_handler16<Conv3x3::sharpen>},
@@ -17,10 +19,10 @@ constexpr FastKernelRow kTable[] = {
     {"despeckle", conv3x3_handler8<Conv3x3::despeckle>, conv3x3_handler16<Conv3x3::despeckle>},
     {"find_edges", conv3x3_handler8<Conv3x3::find_edges>, conv3x3_handler16<Conv3x3::find_edges>},
     {"trace_contour", conv3x3_handler8<Conv3x3::trace_contour>, conv3x3_handler16<Conv3x3::trace_contour>},
-    {"median", nullptr, nullptr},
-    {"dust_scratches", nullptr, nullptr},
-    {"mosaic", nullptr, nullptr},
-    {"offset", nullptr, nullptr},
+    {"median", median_handler8, median_handler16},
+    {"dust_scratches", dust_scratches_handler8, dust_scratches_handler16},
+    {"mosaic", mosaic_handler8, mosaic_handler16},
+    {"offset", offset_handler8, offset_handler16},
     {"custom", custom_handler8, custom_handler16},
     {"facet", facet_handler8, facet_handler16},
     {"diffuse", diffuse_handler8, diffuse_handler16},
@@ -30,18 +32,18 @@ constexpr FastKernelRow kTable[] = {
     {"gaussian_blur", gaussian_blur_handler8, gaussian_blur_handler16},
     {"unsharp_mask", unsharp_mask_handler8, unsharp_mask_handler16},
     {"high_pass", high_pass_handler8, high_pass_handler16},
-    {"motion_blur", nullptr, nullptr},
-    {"color_halftone", nullptr, nullptr},
-    {"crystallize", nullptr, nullptr},
-    {"pointillize", nullptr, nullptr},
-    {"hexagonal_pixelate", nullptr, nullptr},
-    {"dot_screen", nullptr, nullptr},
-    {"local_contrast", nullptr, nullptr},
+    {"motion_blur", motion_blur_handler8, motion_blur_handler16},
+    {"color_halftone", color_halftone_handler8, nullptr},
+    {"crystallize", crystallize_handler8, nullptr},
+    {"pointillize", pointillize_handler8, nullptr},
+    {"hexagonal_pixelate", hexagonal_pixelate_handler8, nullptr},
+    {"dot_screen", dot_screen_handler8, nullptr},
+    {"local_contrast", local_contrast_handler8, nullptr},
     {"descreen", nullptr, nullptr},
     {"remove_object", nullptr, nullptr},
-    {"average", nullptr, nullptr},
-    {"box_blur", nullptr, nullptr},
-    {"surface_blur", nullptr, nullptr},
+    {"average", average_handler8, nullptr},
+    {"box_blur", box_blur_handler8, nullptr},
+    {"surface_blur", surface_blur_handler8, nullptr},
     {"denoise", nullptr, nullptr},
     {"reduce_jpeg_artifacts", nullptr, nullptr},
     {"oil_paint", nullptr, nullptr},
@@ -55,9 +57,9 @@ constexpr FastKernelRow kTable[] = {
     {"deblur", nullptr, nullptr},
     {"skin_smoothing", nullptr, nullptr},
     {"red_eye", nullptr, nullptr},
-    {"emboss", nullptr, nullptr},
-    {"solarize", nullptr, nullptr},
-    {"glowing_edges", nullptr, nullptr},
+    {"emboss", emboss_handler8, nullptr},
+    {"solarize", solarize_handler8, nullptr},
+    {"glowing_edges", glowing_edges_handler8, nullptr},
     {"halftone_pattern", nullptr, nullptr},
     {"long_shadow", nullptr, nullptr},
     {"clouds", nullptr, nullptr},

@@ -26,9 +26,11 @@ std::uint32_t seed_arg(const FilterSpec& spec, const FilterArgs& args) {
   return static_cast<std::uint32_t>(v);
 }
 
-namespace {
+bool flag_arg(const FilterSpec& spec, const FilterArgs& args, const char* key) {
+  return find_param(spec, args, key) >= 0.5;
+}
 
-bool flag(const FilterSpec& spec, const FilterArgs& args, const char* key) { return find_param(spec, args, key) >= 0.5; }
+namespace {
 
 template <typename View>
 bool facet(const View& s, const View& d, const IRect& rect, const FilterArgs&, const FilterSpec&, std::string* error) {
@@ -47,7 +49,8 @@ bool add_noise(const View& s, const View& d, const IRect& rect, const FilterArgs
                std::string* error) {
   double amount = find_param(spec, args, "amount");
   if (!std::isfinite(amount)) amount = 12.5;
-  const auto distribution = flag(spec, args, "distribution") ? NoiseDistribution::gaussian : NoiseDistribution::uniform;
+  const auto distribution =
+      flag_arg(spec, args, "distribution") ? NoiseDistribution::gaussian : NoiseDistribution::uniform;
   return add_noise_impl(s, d, rect, amount, distribution, seed_arg(spec, args), error);
 }
 
@@ -56,7 +59,7 @@ bool dither(const View& s, const View& d, const IRect& rect, const FilterArgs& a
             std::string* error) {
   const auto method = static_cast<DitherMethod>(int_arg(spec, args, "method", 0, 12, 5) + 1);
   return dither_impl(s, d, rect, method, int_arg(spec, args, "levels", 2, 256, 2),
-                     int_arg(spec, args, "amount", 0, 100, 100), flag(spec, args, "serpentine"), error);
+                     int_arg(spec, args, "amount", 0, 100, 100), flag_arg(spec, args, "serpentine"), error);
 }
 
 // A Gaussian sigma: the value when it is finite and above 0, at most 1000;
@@ -84,7 +87,8 @@ template <Conv3x3 kind>
 bool conv3x3_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
                       std::string* error) {
   if constexpr (kind == Conv3x3::trace_contour) {
-    return conv3x3_u8(s, d, rect, kind, int_arg(spec, args, "level", 0, 255, 128), flag(spec, args, "edge"), error);
+    return conv3x3_u8(s, d, rect, kind, int_arg(spec, args, "level", 0, 255, 128), flag_arg(spec, args, "edge"),
+                      error);
   } else {
     return conv3x3_u8(s, d, rect, kind, 0, false, error);
   }
@@ -94,7 +98,7 @@ template <Conv3x3 kind>
 bool conv3x3_handler16(const View16& s, const View16& d, const IRect& rect, const FilterArgs& args,
                        const FilterSpec& spec, std::string* error) {
   if constexpr (kind == Conv3x3::trace_contour) {
-    return conv3x3_u16(s, d, rect, kind, 257 * int_arg(spec, args, "level", 0, 255, 128), flag(spec, args, "edge"),
+    return conv3x3_u16(s, d, rect, kind, 257 * int_arg(spec, args, "level", 0, 255, 128), flag_arg(spec, args, "edge"),
                        error);
   } else {
     return conv3x3_u16(s, d, rect, kind, 0, false, error);
@@ -205,7 +209,7 @@ bool palettize_handler8(const View8& s, const View8& d, const IRect& rect, const
   const auto dither_method = static_cast<DitherMethod>(choice == 0 ? 0 : choice + 1);
   return palettize(&s, &d, 1, rect, int_arg(spec, args, "colors", 2, 256, 16), int_arg(spec, args, "palette", 0, 3, 0),
                    int_arg(spec, args, "method", 0, 3, 1), dither_method, int_arg(spec, args, "amount", 0, 100, 100),
-                   flag(spec, args, "serpentine"), nullptr, nullptr, 0, error);
+                   flag_arg(spec, args, "serpentine"), nullptr, nullptr, 0, error);
 }
 
 }  // namespace photodoc::fast

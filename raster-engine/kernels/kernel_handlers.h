@@ -22,6 +22,8 @@ using Handler16 = bool (*)(const View16& source, const View16& destination, cons
 // The "seed" argument truncated toward zero when it lies in 1..4294967295,
 // else 1.
 std::uint32_t seed_arg(const filters::FilterSpec& spec, const filters::FilterArgs& args);
+// A choice or switch argument read as on: its value is at least 0.5.
+bool flag_arg(const filters::FilterSpec& spec, const filters::FilterArgs& args, const char* key);
 
 bool facet_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&, const filters::FilterSpec&,
                     std::string*);

@@ -4,9 +4,11 @@
 // does not grow with sigma: Deriche's fourth-order recursive filter run
 // forwards and backwards in double precision, rows first into a 16-bit
 // intermediate with 8 fractional bits, then columns in strips. Below sigma 2
-// the sampled kernel is applied directly. The filter engine's sampled and
-// box-pass blur may take this one's place; the feather reads only
-// `recursive_gaussian_reach` and `recursive_gaussian_blur`.
+// the sampled kernel is applied directly. Feathering keeps this blur rather
+// than the filters' Gaussian (gaussian_blur.h): from sigma 10 on that one
+// is eight box passes, which stray more than a level from a true Gaussian
+// across a hard 0/255 edge, and a feathered selection must stay within a
+// level of it.
 
 #include <cstdint>
 #include <string>

@@ -10,16 +10,11 @@
 namespace photodoc::filters {
 namespace {
 
+using testing::args_of;
 using testing::bytes_of;
 using testing::FilterScene;
 using testing::LayerBytes;
 using testing::sample_at;
-
-FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
-  FilterArgs args;
-  for (const auto& [key, value] : values) args.values[key] = value;
-  return args;
-}
 
 TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
   FilterScene rgb(Mode::RGB, 8, 20, 20, true);
@@ -39,8 +34,8 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
       {&rgb, 999, "blur", "layer not found"},
       {&rgb, group_id, "blur", "the layer is not a pixel layer"},
       {&rgb, rgb.id, "remove_object", "Remove Object needs a selection: select the object to remove first"},
-      {&rgb, rgb.id, "motion_blur", "Motion Blur (alpha): no kernel for \"motion_blur\" (fast_filters's table)"},
-      {&rgb, rgb.id, "emboss", "Emboss (channel 0): no kernel for \"emboss\" (fast_filters's table)"},
+      {&rgb, rgb.id, "radial_blur", "Radial Blur (alpha): no kernel for \"radial_blur\" (fast_filters's table)"},
+      {&rgb, rgb.id, "texturizer", "Texturizer (channel 0): no kernel for \"texturizer\" (fast_filters's table)"},
   };
   for (const Case& c : cases) {
     const LayerBytes before = bytes_of(c.scene->layer());
@@ -238,13 +233,47 @@ TEST(ApplyFilter, a_channel_mask_scales_the_coverage_and_last_filter_repeats) {
   for (int y = 0; y < 12; ++y) EXPECT_EQ(sample_at(scene.layer(), 0, y, 2), before.planes[0][static_cast<std::size_t>(y * 12 + 2)]);
 }
 
-TEST(ApplyFilter, local_contrast_takes_the_luminance_road_in_rgb) {
-  FilterScene scene(Mode::RGB, 8, 8, 8, false);
+TEST(ApplyFilter, a_16_bit_offset_fills_with_the_background_colour_at_16_bits_and_undoes) {
+  FilterScene scene(Mode::RGB, 16, 12, 20, false);
+  const LayerBytes before = bytes_of(scene.layer());
+  FilterArgs args = args_of({{"horizontal", 5}, {"vertical", -2}});
+  args.background = {10, 20, 250};
   std::string error;
-  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "local_contrast", {}, &error));
-  EXPECT_EQ(error,
-            "Local Contrast (channel 0): fast kernel \"local_contrast\" (luminance): no fast kernel for "
-            "\"local_contrast\"");
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "offset", args, &error)) << error;
+  const PixelLayer& layer = scene.layer();
+  for (std::size_t k = 0; k < 3; ++k)
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool filled = x < 5 || y >= 10;
+        const std::uint16_t expected =
+            filled ? static_cast<std::uint16_t>(257 * args.background[k])
+                   : before.deep[k][static_cast<std::size_t>((y + 2) * 20 + x - 5)];
+        ASSERT_EQ(layer.deep_planes[k].row(y)[x], expected) << k << " " << y << "," << x;
+        ASSERT_EQ(layer.planes[k].row(y)[x], expected >> 8);
+      }
+  ASSERT_TRUE(scene.history.undo(*scene.doc));
+  EXPECT_EQ(bytes_of(scene.layer()), before);
+}
+
+TEST(ApplyFilter, local_contrast_takes_the_luminance_road_in_rgb) {
+  // Every colour plane moves by the change Local Contrast makes to the
+  // luminance, so the differences between planes survive where nothing clips.
+  FilterScene scene(Mode::RGB, 8, 40, 40, false);
+  const LayerBytes before = bytes_of(scene.layer());
+  std::string error;
+  ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "local_contrast", {}, &error)) << error;
+  const LayerBytes after = bytes_of(scene.layer());
+  int compared = 0;
+  for (std::size_t i = 0; i < after.planes[0].size(); ++i) {
+    auto moved = [&](int p) { return after.planes[p][i] - before.planes[p][i]; };
+    auto clipped = [&](int p) { return after.planes[p][i] == 0 || after.planes[p][i] == 255; };
+    if (clipped(0) || clipped(1) || clipped(2)) continue;
+    EXPECT_EQ(moved(0), moved(1)) << i;
+    EXPECT_EQ(moved(0), moved(2)) << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, 800);
+  EXPECT_NE(after, before);
 }
 
 }  // namespace

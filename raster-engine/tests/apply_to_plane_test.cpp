@@ -64,8 +64,8 @@ TEST(ApplyToPlane, refusals_and_the_offset_no_op) {
   EXPECT_FALSE(scene.run("blur", {}, &error));
   EXPECT_EQ(error, "the selection does not touch that channel");
   scene.select({2, 2, 10, 10});
-  EXPECT_FALSE(scene.run("motion_blur", {}, &error));
-  EXPECT_EQ(error, "Motion Blur: no kernel for \"motion_blur\" (fast_filters's table)");
+  EXPECT_FALSE(scene.run("radial_blur", {}, &error));
+  EXPECT_EQ(error, "Radial Blur: no kernel for \"radial_blur\" (fast_filters's table)");
   EXPECT_TRUE(scene.history.steps.empty());
   EXPECT_EQ(scene.history.open, nullptr);
 }

@@ -55,6 +55,13 @@ TEST(FilterPreview, a_preview_equals_the_applied_result_on_its_rect_and_leaves_t
       {"16-bit sharpen edges, feathered", "sharpen_edges", 0, 16, false, Selecting::feathered, {4, 4, 36, 52}},
       {"16-bit contour under a channel mask", "trace_contour", 0, 16, false, Selecting::channel, {0, 0, 40, 56}},
       {"custom kernel", "custom", 0, 8, false, Selecting::rect, {0, 0, 40, 56}},
+      {"square maximum in a rect selection", "maximum", 4, 8, false, Selecting::rect, {12, 14, 30, 40}},
+      {"16-bit round minimum past the layer", "minimum", 5, 16, true, Selecting::none, {-8, 3, 30, 60}},
+      {"16-bit median, feathered", "median", 3, 16, false, Selecting::feathered, {5, 5, 35, 50}},
+      {"dust and scratches under a channel mask", "dust_scratches", 2, 8, false, Selecting::channel, {0, 9, 40, 56}},
+      // Mosaic cells start at the filtered rect's corner: a preview shows the
+      // applied cells when its rect starts where the selection does.
+      {"16-bit mosaic in a rect selection", "mosaic", 0, 16, false, Selecting::rect, {6, 10, 33, 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,11 +5,14 @@
 // layer's samples as comparable values.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/filters/filter_catalog.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
@@ -62,6 +65,13 @@ struct FilterScene {
         doc->selection.mask->row(y)[x] = static_cast<std::uint8_t>(x * 255 / std::max(1, bounds.width() - 1));
   }
 };
+
+// Filter arguments holding just these numbers.
+inline filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, double>> values) {
+  filters::FilterArgs args;
+  for (const auto& [key, value] : values) args.values[key] = value;
+  return args;
+}
 
 // Every sample of a layer, twins included, with its bounds.
 struct LayerBytes {

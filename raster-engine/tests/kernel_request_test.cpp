@@ -84,7 +84,8 @@ TEST(KernelRequest, sixteen_bit_kernels_exclude_joint_filters) {
     double output;
     bool deep;
   } cases[] = {{"gaussian_blur", 0, true}, {"custom", 0, true},     {"palettize", 0, false},
-               {"dither", 0, true},        {"dither", 1, false},    {"motion_blur", 0, false}};
+               {"dither", 0, true},        {"dither", 1, false},    {"motion_blur", 0, true},
+               {"crystallize", 0, false}};
   for (const Case& c : cases) {
     FilterArgs args;
     args.values["output"] = c.output;

@@ -36,10 +36,12 @@ struct TestPlane {
   }
 
   // The samples of the rows x cols area, spare samples left out.
-  std::vector<Sample> pixels() const {
+  std::vector<Sample> pixels() const { return pixels(rows, cols); }
+  // The samples of the top-left `area_rows` x `area_cols` corner.
+  std::vector<Sample> pixels(std::int32_t area_rows, std::int32_t area_cols) const {
     std::vector<Sample> out;
-    for (std::int32_t y = 0; y < rows; ++y)
-      for (std::int32_t x = 0; x < cols; ++x) out.push_back(at(y, x));
+    for (std::int32_t y = 0; y < area_rows; ++y)
+      for (std::int32_t x = 0; x < area_cols; ++x) out.push_back(at(y, x));
     return out;
   }
 };

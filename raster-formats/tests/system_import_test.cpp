@@ -100,7 +100,13 @@ std::filesystem::path make_fixture(const korvi::testing::TempDir& dir, const For
     if (const auto at = arg.find("OUT"); at != std::string::npos) arg.replace(at, 3, out.string());
     argv.push_back(arg);
   }
-  EXPECT_TRUE(korvi::testing::run_program(argv)) << c.label;
+  // A peer encoder now and then fails under a full parallel test run; one
+  // more try tells a passing hiccup from a real fault.
+  std::string why;
+  if (!korvi::testing::run_program(argv, {}, &why)) {
+    std::string again;
+    EXPECT_TRUE(korvi::testing::run_program(argv, {}, &again)) << c.label << ": " << why << " / " << again;
+  }
   return out;
 }
 

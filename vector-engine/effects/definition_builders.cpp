@@ -71,22 +71,10 @@ void collect_by_kind(const Node& node, ElementKind kind, std::vector<std::uint64
   for (const Node& child : node.children) collect_by_kind(child, kind, out);
 }
 
-void set_paint_attr(Transaction& tx, const Scene& scene, std::uint64_t id, std::string_view property,
+void set_paint_attr(Transaction& tx, const Scene&, std::uint64_t id, std::string_view property,
                     std::string_view value) {
   tx.set_attr(id, property, value);
-  const Node* node = scene.find(id);
-  if (node == nullptr) return;
-  const Attr* style = node->find_attr("style");
-  if (style == nullptr || style->value.empty()) return;
-  std::vector<StyleDeclaration> declarations = parse_style_declarations(style->value);
-  const std::size_t before = declarations.size();
-  std::erase_if(declarations, [&](const StyleDeclaration& d) { return d.name == property; });
-  if (declarations.size() == before) return;
-  if (declarations.empty()) {
-    tx.set_attr(id, "style", std::nullopt);
-  } else {
-    tx.set_attr(id, "style", write_style_declarations(declarations));
-  }
+  remove_style_property(tx, id, property);
 }
 
 }  // namespace svgscene

@@ -1,8 +1,9 @@
 // libFuzzer target for the text editor: the bytes are read as SVG text, and
 // each text element (the first 32) is opened in an editor, its styles and
 // area records read, laid out with a fixed-width measure and written back,
-// then rolled back. Reading, laying out and writing must end, whatever the
-// attributes say.
+// typed into, moved through by word, case-changed and queried for its caret,
+// then rolled back. Reading, laying out, editing and writing must end,
+// whatever the attributes and the bytes of the text say.
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       editor.ensure_tx();
       editor.write_back();
     }
+    if (editor.tx) editor.tx->rollback();
+    editor.tx.reset();
+
+    const std::size_t middle = editor.count() / 2;
+    editor.set_selection(middle, editor.count());
+    editor.move_horizontal(0, 3);
+    editor.move_horizontal(1, 2);
+    editor.insert_text("\xC3\x9F \xCE\xA3.");
+    editor.delete_backward();
+    editor.set_selection(0, middle);
+    (void)editor.change_case(middle % 2 == 0 ? "upper" : "title");
+    (void)editor.change_case("sentence");
+    (void)editor.area_caret_rect();
+    (void)editor.area_hit_caret(3, 40);
+    (void)editor.area_selection_rects();
     if (editor.tx) editor.tx->rollback();
     editor.tx.reset();
   }

@@ -115,6 +115,27 @@ bool uses_clip_or_mask(const NodeIndex& index, const Node& node) {
   return any_clip_or_mask(node, [&index](std::string_view id) { return index.element_by_id(id) != nullptr; });
 }
 
+bool uses_clip_or_mask(const ElementIdMap& ids, const Node& node) {
+  return any_clip_or_mask(node, [&ids](std::string_view id) { return ids.find(id) != nullptr; });
+}
+
+const Node* ElementIdMap::find(std::string_view id) const {
+  if (!built_) {
+    built_ = true;
+    std::vector<const Node*> pending{root_};
+    while (!pending.empty()) {
+      const Node* node = pending.back();
+      pending.pop_back();
+      if (is_element(*node)) {
+        if (const Attr* attr = node->find_attr("id")) elements_.try_emplace(attr->value, node);
+      }
+      for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back(&*it);
+    }
+  }
+  auto it = elements_.find(std::string(id));
+  return it == elements_.end() ? nullptr : it->second;
+}
+
 bool node_uses_clip_or_mask(const Node& root, std::uint64_t id) {
   const Node* node = root.find(id);
   return node != nullptr && is_element(*node) && uses_clip_or_mask(root, *node);

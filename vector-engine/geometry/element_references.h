@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vector-engine/geometry/node_index.h"
@@ -31,6 +32,21 @@ const Node* find_element_by_id(const Node& root, std::string_view id);
 const Node* find_element_by_id(const Node& root, std::string_view id,
                                const std::function<bool(const Node&)>& accept);
 
+// Elements by their "id" attribute, the first in pre-order winning, as
+// find_element_by_id finds them. Built on the first lookup, so that commands
+// over large documents that resolve no reference pay nothing. Valid while no
+// element of the tree is added, removed or given another id.
+class ElementIdMap {
+ public:
+  explicit ElementIdMap(const Node& root) : root_(&root) {}
+  const Node* find(std::string_view id) const;
+
+ private:
+  const Node* root_;
+  mutable bool built_ = false;
+  mutable std::unordered_map<std::string, const Node*> elements_;
+};
+
 // As find_element_by_id, but only pattern elements match.
 const Node* find_pattern_by_id(const Node& root, std::string_view id);
 
@@ -49,6 +65,7 @@ bool uses_clip_or_mask(const Node& root, const Node& node);
 bool node_uses_clip_or_mask(const Node& root, std::uint64_t id);
 // The same with references resolved through an index of the root.
 bool uses_clip_or_mask(const NodeIndex& index, const Node& node);
+bool uses_clip_or_mask(const ElementIdMap& ids, const Node& node);
 
 // Appends, in pre-order, the node id of every element whose fill names `id`.
 void collect_fill_users(const Node& root, std::string_view id, std::vector<std::uint64_t>& out);

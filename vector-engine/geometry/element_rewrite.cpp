@@ -83,6 +83,16 @@ std::string points_text(const std::vector<Point>& points) {
   return out;
 }
 
+// "translate(tx,ty)" in front of the node's transform, the world offset
+// taken into the coordinates below `parent_world`.
+void prepend_translation(Transaction& tx, const Node& node, const Mat3& parent_world, double dx, double dy) {
+  const Point off = local_offset(parent_world, dx, dy);
+  std::string value = "translate(" + format_number(off.x) + "," + format_number(off.y) + ")";
+  const std::string current = node.attr("transform");
+  if (!current.empty()) value += " " + current;
+  set(tx, node.id, "transform", value);
+}
+
 // Lookups by walking the tree: no set-up cost, for one element.
 struct WalkLookup {
   const Node& root;
@@ -97,6 +107,15 @@ struct IndexLookup {
   const Node* find(std::uint64_t id) const { return index.find(id); }
   Mat3 world_transform(std::uint64_t id) const { return index.world_transform(id); }
   bool clipped(const Node& node) const { return uses_clip_or_mask(index, node); }
+};
+
+// Lookups through the scene's own index, references through a lazy map.
+struct SceneLookup {
+  Scene& scene;
+  const ElementIdMap& ids;
+  const Node* find(std::uint64_t id) const { return scene.find(id); }
+  Mat3 world_transform(std::uint64_t id) const { return svgscene::world_transform(scene, id); }
+  bool clipped(const Node& node) const { return uses_clip_or_mask(ids, node); }
 };
 
 // One rewrite walk. `checked` is set below a group already known to hold no
@@ -286,6 +305,15 @@ RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vect
   return out;
 }
 
+RewriteResult translate_nodes(Scene& scene, const ElementIdMap& ids, Transaction& tx,
+                              const std::vector<std::uint64_t>& ids_to_move, double dx, double dy) {
+  const SceneLookup lookup{scene, ids};
+  RewriteResult out;
+  Rewriter rewriter(lookup, tx, out);
+  for (std::uint64_t id : ids_to_move) rewriter.translate(id, dx, dy, false);
+  return out;
+}
+
 RewriteResult scale_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double sx,
                           double sy, double ox, double oy) {
   const NodeIndex index(root);
@@ -316,12 +344,17 @@ void translate_by_transform(const Node& root, Transaction& tx, std::uint64_t id,
   const Node* node = root.find(id);
   if (node == nullptr || !is_element(*node)) return;
   const Node* parent = find_parent(root, id);
-  const Mat3 reference = parent != nullptr ? world_transform(root, parent->id) : Mat3{};
-  const Point off = local_offset(reference, dx, dy);
-  std::string value = "translate(" + format_number(off.x) + "," + format_number(off.y) + ")";
-  const std::string current = node->attr("transform");
-  if (!current.empty()) value += " " + current;
-  set(tx, id, "transform", value);
+  prepend_translation(tx, *node, parent != nullptr ? world_transform(root, parent->id) : Mat3{}, dx, dy);
+}
+
+void translate_by_transform(Scene& scene, Transaction& tx, std::uint64_t id, double dx, double dy) {
+  if (dx == 0 && dy == 0) return;
+  const Node* node = scene.find(id);
+  if (node == nullptr || !is_element(*node)) return;
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  const Mat3 parent_world = scene.find_parent_index(id, &parent, &index) ? world_transform(scene, parent) : Mat3{};
+  prepend_translation(tx, *node, parent_world, dx, dy);
 }
 
 void offset_number_attr(Transaction& tx, const Node& node, std::uint64_t id, std::string_view name, double delta) {

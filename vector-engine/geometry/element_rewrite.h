@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/geometry/node_index.h"
 #include "vector-engine/scene/node.h"
+#include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace svgscene {
@@ -43,12 +45,19 @@ RewriteResult scale_node(const Node& root, Transaction& tx, std::uint64_t id, do
 // are the per-id results appended in order.
 RewriteResult translate_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
                               double dy);
+// The same through the scene's own index, without building one: for
+// commands that move a few elements of a large document, or move elements
+// in several calls. References of clip paths and masks resolve through
+// `ids`, kept by the caller across calls.
+RewriteResult translate_nodes(Scene& scene, const ElementIdMap& ids, Transaction& tx,
+                              const std::vector<std::uint64_t>& ids_to_move, double dx, double dy);
 RewriteResult scale_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double sx,
                           double sy, double ox, double oy);
 
 // Moves the element by putting "translate(tx,ty)" in front of its transform,
 // the offset taken into its parent's coordinates. Nothing for a zero offset.
 void translate_by_transform(const Node& root, Transaction& tx, std::uint64_t id, double dx, double dy);
+void translate_by_transform(Scene& scene, Transaction& tx, std::uint64_t id, double dx, double dy);
 
 // Sets the attribute to its leading number plus delta, when the attribute is
 // present with a value.

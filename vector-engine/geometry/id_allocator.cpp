@@ -1,6 +1,7 @@
 #include "vector-engine/geometry/id_allocator.h"
 
 #include <charconv>
+#include <utility>
 
 namespace svgscene {
 
@@ -35,6 +36,12 @@ std::string IdAllocator::next() {
     candidate.append(digits, end);
     if (used_.insert(candidate).second) return candidate;
   }
+}
+
+std::shared_ptr<IdAllocator> make_id_allocator(const Scene& scene) { return std::make_shared<IdAllocator>(scene); }
+
+IdSource id_source(std::shared_ptr<IdAllocator> allocator) {
+  return [allocator = std::move(allocator)] { return allocator->next(); };
 }
 
 }  // namespace svgscene

@@ -5,6 +5,8 @@
 // made: build one per command and drop it when the command ends.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -31,5 +33,16 @@ class IdAllocator {
   std::unordered_set<std::string> used_;
   std::int64_t counter_ = 0;
 };
+
+// A fresh element id on each call. Commands that create elements take one;
+// an empty source means the command has none to give.
+using IdSource = std::function<std::string()>;
+
+// An allocator over the scene as it is now, shared by the id sources made
+// from it.
+std::shared_ptr<IdAllocator> make_id_allocator(const Scene& scene);
+
+// A source that holds the allocator and returns its next() on each call.
+IdSource id_source(std::shared_ptr<IdAllocator> allocator);
 
 }  // namespace svgscene

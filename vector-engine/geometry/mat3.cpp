@@ -62,4 +62,9 @@ Mat3 operator*(const Mat3& m, const Mat3& n) {
           m.b * n.c + m.d * n.d,        m.a * n.e + m.c * n.f + m.e,  m.b * n.e + m.d * n.f + m.f};
 }
 
+double length_scale(const Mat3& m) {
+  const double det = m.a * m.d - m.b * m.c;
+  return det == 0 ? 1 : std::sqrt(std::fabs(det));
+}
+
 }  // namespace svgscene

@@ -56,4 +56,8 @@ struct Mat3 {
 // The matrix that applies `n` first and then `m`.
 Mat3 operator*(const Mat3& m, const Mat3& n);
 
+// sqrt |a·d − b·c|, or 1 for a singular matrix: how a matrix scales lengths
+// on average, as stroke widths are scaled.
+double length_scale(const Mat3& m);
+
 }  // namespace svgscene

@@ -36,4 +36,16 @@ Mat3 world_transform(const Node& root, std::uint64_t id) {
   return m;
 }
 
+Mat3 world_transform(Scene& scene, std::uint64_t id) {
+  std::vector<std::uint64_t> chain;
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  for (std::uint64_t at = id; scene.find_parent_index(at, &parent, &index); at = parent) chain.push_back(at);
+  Mat3 m;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (const Node* node = scene.find(*it)) m = m * node->transform();
+  }
+  return m;
+}
+
 }  // namespace svgscene

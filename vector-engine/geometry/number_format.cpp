@@ -82,10 +82,13 @@ std::string format_number(double x) {
 std::string format_coord(double x) {
   // From 1e15 on doubles are coarser than thousandths and the product would
   // only add its own rounding error.
-  double rounded = std::fabs(x) < 1e15 ? std::floor(std::fma(x, 1000, 0.5)) / 1000 : x;
-  if (!std::isfinite(rounded) || rounded == 0) return "0";
-  if (std::fabs(rounded) < 1e21 && rounded == std::floor(rounded)) return platform::format_fixed(rounded, 0);
-  return format_number_g(rounded);
+  return format_plain_number(std::fabs(x) < 1e15 ? std::floor(std::fma(x, 1000, 0.5)) / 1000 : x);
+}
+
+std::string format_plain_number(double x) {
+  if (!std::isfinite(x) || x == 0) return "0";
+  if (std::fabs(x) < 1e21 && x == std::floor(x)) return platform::format_fixed(x, 0);
+  return format_number_g(x);
 }
 
 std::string format_attr_number(double x) {

@@ -20,6 +20,11 @@ std::string format_number(double x);
 // Non-finite values and -0 give "0".
 std::string format_coord(double x);
 
+// Whole numbers below 1e21 in plain digits ("%.0f"), anything else as
+// format_number_g; "0" for -0 and values that are not finite. The
+// attribute numbers of new stroke elements (2, 0.1, 1e+21).
+std::string format_plain_number(double x);
+
 // Numbers of filter and builder attributes: a whole number below 1e15 without
 // decimals, else eight significant digits ("%.8g"); non-finite gives "0".
 std::string format_attr_number(double x);

@@ -16,7 +16,7 @@ namespace svgscene::renderer {
 using Argb = std::uint32_t;
 
 // "transparent", "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", "rgb(...)",
-// "rgba(...)" with comma-separated components, and the 147 CSS colour
+// "rgba(...)" with comma-separated components, and the 148 CSS colour
 // keywords, in any case. `out` is written only on success.
 bool parseColor(std::string_view text, Argb* out);
 

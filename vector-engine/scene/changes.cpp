@@ -12,6 +12,7 @@ namespace {
 // child count; nothing when a parent is missing or the index is out of range.
 void move_child(NodeLookup& nodes, const NodePlace& from, const NodePlace& to) {
   if (nodes.find(to.parent_id) == nullptr) return;
+  if (from.parent_id == to.parent_id && nodes.reorder_child(from.parent_id, from.index, to.index)) return;
   Node moving;
   if (!nodes.take_child(from.parent_id, from.index, &moving)) return;
   // The target may have left with the moved node: then it goes back.

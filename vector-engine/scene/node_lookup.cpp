@@ -40,8 +40,8 @@ void NodeLookup::drop_subtree(const Node& node) {
   for (const Node& child : node.children) drop_subtree(child);
 }
 
-void NodeLookup::renumber_children(const Node& parent, std::size_t from) {
-  for (std::size_t i = from; i < parent.children.size(); ++i) {
+void NodeLookup::renumber_children(const Node& parent, std::size_t from, std::size_t end) {
+  for (std::size_t i = from; i < std::min(end, parent.children.size()); ++i) {
     auto slot = slots_.find(parent.children[i].id);
     if (slot != slots_.end()) slot->second.index = i;
   }
@@ -142,6 +142,21 @@ bool NodeLookup::take_child(std::uint64_t parent_id, std::size_t index, Node* ou
     if (parent == root_) remember_root_children();
   }
   *out = std::move(taken);
+  return true;
+}
+
+bool NodeLookup::reorder_child(std::uint64_t parent_id, std::size_t from, std::size_t to) {
+  Node* parent = find(parent_id);
+  if (parent == nullptr || from >= parent->children.size()) return false;
+  std::vector<Node>& children = parent->children;
+  to = std::min(to, children.size() - 1);
+  const auto at = [&](std::size_t i) { return children.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (from < to) {
+    std::rotate(at(from), at(from + 1), at(to + 1));
+  } else if (to < from) {
+    std::rotate(at(to), at(from), at(from + 1));
+  }
+  if (!ambiguous_) renumber_children(*parent, std::min(from, to), std::max(from, to) + 1);
   return true;
 }
 

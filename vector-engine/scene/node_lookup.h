@@ -46,6 +46,10 @@ class NodeLookup {
   // Moves the child at `index` of `parent_id` out of the tree into `out`. False
   // when the parent is missing or has no child at `index`.
   bool take_child(std::uint64_t parent_id, std::size_t index, Node* out);
+  // Moves the child at `from` of `parent_id` to `to` (counted after it has
+  // left, clamped to the last place), shifting only the siblings between.
+  // False when the parent is missing or has no child at `from`.
+  bool reorder_child(std::uint64_t parent_id, std::size_t from, std::size_t to);
 
   // Forgets the index; the next lookup builds it again.
   void invalidate() { built_ = false; }
@@ -63,7 +67,8 @@ class NodeLookup {
   void rebuild();
   void add_subtree(const Node& node, std::uint64_t parent_id, std::size_t index);
   void drop_subtree(const Node& node);
-  void renumber_children(const Node& parent, std::size_t from);
+  // Children [from, end) of the parent take their places in the index.
+  void renumber_children(const Node& parent, std::size_t from, std::size_t end = static_cast<std::size_t>(-1));
   void remember_root_children();
   Resolved resolve(std::uint64_t id, const Node** out) const;
   Node* find_indexed(std::uint64_t id);

@@ -99,6 +99,15 @@ void Scene::notify(const ChangeSet& changes, ChangeReason reason) {
   }
 }
 
+const Node* Scene::svg_root() const {
+  for (const Node& top : root.children) {
+    if (top.type == NodeType::element && top.kind == ElementKind::svg) return &top;
+  }
+  return nullptr;
+}
+
+Node* Scene::svg_root() { return const_cast<Node*>(std::as_const(*this).svg_root()); }
+
 std::string Scene::to_xml() const { return svgscene::to_xml(root); }
 
 }  // namespace svgscene

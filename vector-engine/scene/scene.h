@@ -46,6 +46,15 @@ class Scene {
   Node* find(std::uint64_t id) { return lookup_.find(id); }
   const Node* find(std::uint64_t id) const { return lookup_.find(id); }
   void structure_changed() { lookup_.invalidate(); }
+  // As root.find_parent_index, through the index: the parent's id and the
+  // node's place among its children; false for the root and unknown ids.
+  bool find_parent_index(std::uint64_t id, std::uint64_t* parent_id, std::size_t* index) {
+    return lookup_.find_parent_index(id, parent_id, index);
+  }
+  // The document's root svg element: the first top-level element of kind
+  // svg, or null.
+  Node* svg_root();
+  const Node* svg_root() const;
 
   Transaction begin(std::string label, bool preview = false);
   void commit(Transaction& txn);

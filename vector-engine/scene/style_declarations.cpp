@@ -1,6 +1,10 @@
 #include "vector-engine/scene/style_declarations.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/scene.h"
 
 namespace svgscene {
 
@@ -54,6 +58,21 @@ std::string write_style_declarations(const std::vector<StyleDeclaration>& declar
     out += ';';
   }
   return out;
+}
+
+void remove_style_property(Transaction& tx, std::uint64_t id, std::string_view property) {
+  const Node* node = tx.scene->find(id);
+  if (node == nullptr) return;
+  const Attr* style = node->find_attr("style");
+  if (style == nullptr || style->value.empty()) return;
+  std::vector<StyleDeclaration> declarations = parse_style_declarations(style->value);
+  const std::string name = trim_lower(property);
+  if (std::erase_if(declarations, [&](const StyleDeclaration& d) { return d.name == name; }) == 0) return;
+  if (declarations.empty()) {
+    tx.set_attr(id, "style", std::nullopt);
+  } else {
+    tx.set_attr(id, "style", write_style_declarations(declarations));
+  }
 }
 
 }  // namespace svgscene

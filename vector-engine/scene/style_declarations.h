@@ -5,6 +5,7 @@
 // "fill: url(#a;b)"), so declarations end only at a ';' outside both.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +27,13 @@ std::vector<StyleDeclaration> parse_style_declarations(std::string_view text);
 
 // "name: value;" for each, separated by one space.
 std::string write_style_declarations(const std::vector<StyleDeclaration>& declarations);
+
+class Transaction;
+
+// Removes the declarations of `property` (compared trimmed and lower-cased)
+// from the node's inline style in the transaction: the style stays byte for
+// byte when it has none, and goes when nothing else is left in it. Commands
+// that write a presentation attribute call it so that the attribute shows.
+void remove_style_property(Transaction& tx, std::uint64_t id, std::string_view property);
 
 }  // namespace svgscene

@@ -71,13 +71,11 @@ Transaction::~Transaction() { rollback(); }
 
 void Transaction::bind_editor_prefix() {
   if (!open) return;
-  for (const Node& top : scene->root.children) {
-    if (top.type != NodeType::element || top.kind != ElementKind::svg) continue;
-    bool declared = std::any_of(top.attrs.begin(), top.attrs.end(),
-                                [](const Attr& a) { return a.qname == "xmlns:se"; });
-    if (!declared) set_attr(top.id, "xmlns:se", kEditorNamespaceUri);
-    return;
-  }
+  const Node* top = scene->svg_root();
+  if (top == nullptr) return;
+  const bool declared =
+      std::any_of(top->attrs.begin(), top->attrs.end(), [](const Attr& a) { return a.qname == "xmlns:se"; });
+  if (!declared) set_attr(top->id, "xmlns:se", kEditorNamespaceUri);
 }
 
 bool Transaction::record(std::unique_ptr<Change> change) {
@@ -195,6 +193,8 @@ bool Transaction::move(std::uint64_t id, std::uint64_t new_parent_id, std::size_
   if (new_parent == nullptr) return false;
   std::size_t count = new_parent->children.size();
   if (new_parent_id == old_parent_id) --count;
+  // A node put back where it is records nothing, so no empty step remains.
+  if (new_parent_id == old_parent_id && std::min(index, count) == old_index) return true;
   auto change = std::make_unique<ReorderNodeChange>();
   change->node_id = id;
   change->from = {old_parent_id, old_index};

@@ -57,7 +57,7 @@ class Transaction {
   bool remove(std::uint64_t id);
   // `index` counts in the new parent's children after the node has left its old
   // place. Refused when the node or the new parent is missing, or the new
-  // parent lies inside the node.
+  // parent lies inside the node. A move to the node's own place records nothing.
   bool move(std::uint64_t id, std::uint64_t new_parent_id, std::size_t index);
   // The selection shown after commit and redo.
   void set_selection(std::vector<std::uint64_t> ids);

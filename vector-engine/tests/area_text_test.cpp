@@ -158,10 +158,10 @@ TEST(AreaTextPredicates, area_text_needs_both_attributes) {
   Document doc = parse_svg(
       "<g><text data-wexo-area='1,1' data-wexo-area-shape='f'/></g><text data-wexo-area='1,1'/>"
       "<rect data-wexo-area='1,1' data-wexo-area-shape='f'/>");
-  EXPECT_TRUE(is_area_text(doc.root.children[0].children[0]));
-  EXPECT_TRUE(has_area_text(doc.root));
-  EXPECT_FALSE(has_area_text(doc.root.children[1]));
-  EXPECT_FALSE(is_area_text(doc.root.children[2]));
+  EXPECT_TRUE(is_framed_area_text(doc.root.children[0].children[0]));
+  EXPECT_TRUE(has_framed_area_text(doc.root));
+  EXPECT_FALSE(has_framed_area_text(doc.root.children[1]));
+  EXPECT_FALSE(is_framed_area_text(doc.root.children[2]));
 }
 
 }  // namespace

@@ -175,5 +175,33 @@ TEST(CharStyles, swatch_updates_retint_only_their_ranges) {
   EXPECT_EQ(out, "untouched");
 }
 
+TEST(CharStyles, runs_take_the_styles_of_the_spans_around_them) {
+  const Node text = first_node(
+      R"(<text font-size="10">a<tspan font-weight="bold">b<tspan font-style="italic">c</tspan> </tspan><g><tspan>x</tspan></g>&#32;</text>)");
+  std::vector<StyleMap> runs;
+  collect_run_styles(text, {{"fill", "red"}}, 10, runs);
+  EXPECT_EQ(runs, (std::vector<StyleMap>{{{"fill", "red"}},
+                                         {{"fill", "red"}, {"fw", "bold"}},
+                                         {{"fill", "red"}, {"fw", "bold"}, {"fi", "italic"}}}));
+}
+
+TEST(CharStyles, text_reports_mark_keys_whose_runs_differ) {
+  const Node plain = first_node(R"(<text font-size="12" font-weight="bold">abc</text>)");
+  const StyleMap bare = text_char_report(plain);
+  EXPECT_EQ(bare, base_char_style(&plain));
+  EXPECT_EQ(bare.size(), kReportKeyCount);
+
+  const StyleMap mixed = text_char_report(first_node(
+      R"(<text font-size="12" fill="#000">a<tspan fill="#f00" font-weight="bold">b</tspan><tspan font-weight="bold">c</tspan></text>)"));
+  EXPECT_EQ(mixed.at("fill"), " mixed");
+  EXPECT_EQ(mixed.at("fw"), " mixed");
+  EXPECT_EQ(mixed.at("fs"), "12");
+  EXPECT_EQ(mixed.at("ff"), "");
+
+  const StyleMap same = text_char_report(first_node(
+      R"(<text><tspan font-style="italic">b</tspan><tspan>   </tspan><tspan font-style="italic">c</tspan></text>)"));
+  EXPECT_EQ(same.at("fi"), "italic");
+}
+
 }  // namespace
 }  // namespace svgscene

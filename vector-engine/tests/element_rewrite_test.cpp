@@ -183,6 +183,13 @@ TEST(ElementRewrite, batches_match_single_calls_and_undo_as_one_step) {
   batch.scene.commit(btx);
   EXPECT_EQ(many.rewritten, one.rewritten);
   EXPECT_EQ(batch.scene.to_xml(), single.scene.to_xml());
+  Fixture through_scene(body);
+  const ElementIdMap ids(through_scene.scene.root);
+  Transaction stx = through_scene.scene.begin("Move");
+  const RewriteResult moved = translate_nodes(through_scene.scene, ids, stx, {through_scene.id("a"), through_scene.id("p")}, 2, 3);
+  through_scene.scene.commit(stx);
+  EXPECT_EQ(moved.rewritten, one.rewritten);
+  EXPECT_EQ(through_scene.scene.to_xml(), single.scene.to_xml());
   batch.scene.undo();
   EXPECT_EQ(batch.scene.to_xml(), "<svg>" + body + "</svg>");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -189,14 +190,22 @@ TEST(NodeLookup, edits_through_the_lookup_keep_the_index_without_rebuilding_it) 
     ASSERT_TRUE(doc.root.find_parent_index(id, &walked_parent, &walked_index));
     ASSERT_EQ(std::make_pair(parent, index), std::make_pair(walked_parent, walked_index)) << "step " << step;
 
-    Node taken;
-    ASSERT_TRUE(nodes.take_child(parent, index, &taken));
-    EXPECT_EQ(nodes.find(id), nullptr);
-    // A target inside the taken subtree is gone too; then the node goes back.
-    const std::uint64_t target = any(8) == 0 ? doc.root.id : ids[any(ids.size())];
-    if (!nodes.insert_child(target, any(5), std::move(taken))) {
-      EXPECT_NE(taken.find(target), nullptr);
-      ASSERT_TRUE(nodes.insert_child(parent, index, std::move(taken)));
+    if (any(3) == 0) {
+      // A move among its siblings, past the end clamped to the last place.
+      const std::size_t siblings = nodes.find(parent)->children.size();
+      const std::size_t to = any(siblings + 2);
+      ASSERT_TRUE(nodes.reorder_child(parent, index, to));
+      EXPECT_EQ(nodes.find(parent)->children[std::min(to, siblings - 1)].id, id);
+    } else {
+      Node taken;
+      ASSERT_TRUE(nodes.take_child(parent, index, &taken));
+      EXPECT_EQ(nodes.find(id), nullptr);
+      // A target inside the taken subtree is gone too; then the node goes back.
+      const std::uint64_t target = any(8) == 0 ? doc.root.id : ids[any(ids.size())];
+      if (!nodes.insert_child(target, any(5), std::move(taken))) {
+        EXPECT_NE(taken.find(target), nullptr);
+        ASSERT_TRUE(nodes.insert_child(parent, index, std::move(taken)));
+      }
     }
 
     for (std::uint64_t each : ids) ASSERT_EQ(nodes.find(each), doc.root.find(each)) << "step " << step;

@@ -36,6 +36,10 @@ TEST(LocalName, part_after_last_colon) {
   EXPECT_EQ(local_name("a:b:c"), "c");
   EXPECT_EQ(local_name("fill"), "fill");
   EXPECT_EQ(local_name("se:"), "");
+  EXPECT_EQ(local_name(""), "");
+  EXPECT_EQ(local_name(":x"), "x");
+  EXPECT_EQ(local_name(":"), "");
+  EXPECT_EQ(local_name("svg :rect"), "rect");
 }
 
 TEST(NodeAttributes, lookups_match_local_names_and_take_the_first) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "vector-engine/geometry/element_references.h"
@@ -71,6 +72,30 @@ TEST(IdAllocator, ids_skip_those_in_use_under_the_prefix) {
     IdAllocator ids(doc.root);
     for (const char* want : c.ids) EXPECT_EQ(ids.next(), want) << c.svg;
   }
+}
+
+TEST(IdAllocator, sources_of_one_allocator_never_repeat_an_id) {
+  Scene scene(parse_svg(R"~(<svg><rect id="svg_2"/></svg>)~"));
+  std::shared_ptr<IdAllocator> shared = make_id_allocator(scene);
+  const IdSource first = id_source(shared);
+  const IdSource second = id_source(shared);
+  shared.reset();  // the sources keep it alive
+  EXPECT_EQ(first(), "svg_1");
+  EXPECT_EQ(second(), "svg_3");
+  EXPECT_EQ(first(), "svg_4");
+}
+
+TEST(WorldTransform, through_the_scene_index_matches_the_walk) {
+  Scene scene(parse_svg(R"~(<svg><g transform="translate(5,0)"><g transform="scale(2)"><rect id="r" transform="rotate(90)"/></g></g></svg>)~"));
+  std::vector<std::uint64_t> ids;
+  child_ids(scene.root, ids);
+  for (std::uint64_t id : ids) {
+    const Mat3 walked = world_transform(scene.root, id);
+    const Mat3 indexed = world_transform(scene, id);
+    EXPECT_TRUE(walked.a == indexed.a && walked.b == indexed.b && walked.c == indexed.c && walked.d == indexed.d &&
+                walked.e == indexed.e && walked.f == indexed.f) << id;
+  }
+  EXPECT_TRUE(world_transform(scene, 4242).is_identity());
 }
 
 }  // namespace

@@ -169,4 +169,16 @@ TEST(NumberFormat, format_attr_number_writes_whole_numbers_plainly_and_others_wi
   for (const Case& c : cases) EXPECT_EQ(svgscene::format_attr_number(c.value), c.text) << c.value;
 }
 
+TEST(NumberFormat, format_plain_number_writes_whole_numbers_plainly_and_others_shortest) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2, "2"}, {0.1, "0.1"}, {1e21, "1e+21"}, {1e20, "100000000000000000000"}, {-0.0, "0"},
+      {0.123456789, "0.123456789"}, {-2.5, "-2.5"}, {std::nan(""), "0"}, {HUGE_VAL, "0"},
+  };
+  CommaLocale locale;
+  for (const Case& c : cases) EXPECT_EQ(svgscene::format_plain_number(c.value), c.text) << c.value;
+}
+
 }  // namespace

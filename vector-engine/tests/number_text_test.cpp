@@ -4,7 +4,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <array>
 #include <limits>
+#include <optional>
 
 #include "vector-engine/scene/colour_text.h"
 #include "vector-engine/tests/comma_locale.h"
@@ -86,6 +88,58 @@ TEST(ColourText, channels_to_and_from_hex) {
   EXPECT_EQ(parse_hex_rgb("rgb(1,2,3)").b, 3);
   EXPECT_EQ(rgb_hex(255.5, -3, 127.49), "#ff007f");
   EXPECT_EQ(rgb_hex(kNaN, 0.5, kInf), "#0001ff");
+}
+
+TEST(ColourText, paint_texts_read_as_colours_or_nothing) {
+  CommaLocale locale;
+  struct Case {
+    const char* text;
+    std::optional<std::array<double, 3>> rgb;
+  } cases[] = {
+      {" RED ", std::array<double, 3>{255, 0, 0}},   {"Red", std::array<double, 3>{255, 0, 0}},
+      {"#FFF", std::array<double, 3>{255, 255, 255}}, {"#f80", std::array<double, 3>{255, 136, 0}},
+      {"#0a0B0c", std::array<double, 3>{10, 11, 12}}, {"#ffff", std::nullopt},
+      {"#ff00ff80", std::nullopt},                     {"#12345g", std::nullopt},
+      {"rgb(10,20,30)", std::array<double, 3>{10, 20, 30}}, {"rgb( 10 , 20 , 30 )", std::array<double, 3>{10, 20, 30}},
+      {"rgba(10, 20, 30, 0.5)", std::array<double, 3>{10, 20, 30}}, {"rgb(10,20,30", std::array<double, 3>{10, 20, 30}},
+      {"rgb(300,0,0)", std::array<double, 3>{300, 0, 0}}, {"rgb(10,20)", std::nullopt},
+      {"rgb(-10,20,30)", std::nullopt},                {"rgb(10.5,20,30)", std::nullopt},
+      {"rgb (10,20,30)", std::nullopt},                {"rgb(10%,20%,30%)", std::nullopt},
+      {"transparent", std::array<double, 3>{0, 0, 0}}, {"rebeccapurple", std::array<double, 3>{102, 51, 153}},
+      {"none", std::nullopt},                          {"url(#g)", std::nullopt},
+      {"currentColor", std::nullopt},                  {"", std::nullopt},
+      {"rgb(99999999999999999999,0,0)", std::array<double, 3>{1e9, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Rgb> got = parse_color(c.text);
+    ASSERT_EQ(got.has_value(), c.rgb.has_value()) << c.text;
+    if (!got) continue;
+    EXPECT_EQ(got->r, (*c.rgb)[0]) << c.text;
+    EXPECT_EQ(got->g, (*c.rgb)[1]) << c.text;
+    EXPECT_EQ(got->b, (*c.rgb)[2]) << c.text;
+  }
+  EXPECT_EQ(css_named_color_count(), 148);
+}
+
+TEST(ColourText, upper_case_hex_rounds_halves_up_and_clamps) {
+  EXPECT_EQ(rgb_hex_upper({255.6, -3, 16}), "#FF0010");
+  EXPECT_EQ(rgb_hex_upper({127.5, 127.49, 0.49}), "#807F00");
+  EXPECT_EQ(rgb_hex_upper({0.5, 254.5, 1000}), "#01FFFF");
+}
+
+TEST(ColourText, swatch_colour_keys) {
+  CommaLocale locale;
+  struct Case {
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {"#f80", "#FF8800"},          {" #Ff8800\t", "#FF8800"},  {"RGB( 255 , 136 , 0 )", "#FF8800"},
+      {"rgb(300,0,0)", "#FF0000"},  {"rgb(0,0,0)", "#000000"},   {"rgb(-1,0,0)", ""},
+      {"rgb(1.5,0,0)", ""},         {"rgb(1,2)", ""},            {"rgb(1,2,3,4)", ""},
+      {"rgba(1,2,3)", ""},          {"red", ""},                 {"#ff88", ""},
+      {"none", ""},                 {"rgb (1,2,3)", ""},         {"rgb(1,,3)", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_hex_color(c.text), c.key) << c.text;
 }
 
 TEST(TextAttributes, digit_styles_and_ligature_switches) {

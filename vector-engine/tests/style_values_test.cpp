@@ -28,7 +28,7 @@ TEST(ParseColor, notations_and_failures) {
       {"Transparent", true, 0x00000000},
       {"CornflowerBlue", true, 0xFF6495ED},
       {"grey", true, 0xFF808080},
-      {"rebeccapurple", false, 0},
+      {"rebeccapurple", true, 0xFF663399},
       {"hsl(0, 100%, 50%)", false, 0},
       {"", false, 0},
   };
@@ -39,10 +39,10 @@ TEST(ParseColor, notations_and_failures) {
   }
 }
 
-TEST(ParseColor, knows_the_css3_keywords) {
-  EXPECT_EQ(namedColorCount(), 147);
+TEST(ParseColor, knows_the_css4_keywords) {
+  EXPECT_EQ(namedColorCount(), 148);
   Argb out = 0;
-  for (const char* name : {"aliceblue", "lightgoldenrodyellow", "yellowgreen", "darkslategrey", "lime"}) {
+  for (const char* name : {"aliceblue", "lightgoldenrodyellow", "yellowgreen", "darkslategrey", "lime", "rebeccapurple"}) {
     EXPECT_TRUE(parseColor(name, &out)) << name;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/tests/area_text_support.h"
 #include "vector-engine/tests/scene_fixture.h"
 #include "vector-engine/text/text_editor.h"
 #include "vector-engine/text/utf8_text.h"
@@ -15,12 +16,8 @@ namespace {
 
 using testing::SceneFixture;
 
-// Every character is half an em wide.
-double half_em(const std::string& s, const AreaFont& f) {
-  double n = 0;
-  for (std::size_t p = 0; p < s.size(); p += utf8_char_length(s, p)) ++n;
-  return n * f.size / 2;
-}
+using testing::frame_children;
+using testing::half_em;
 
 TEST(TextEditorArea, frames_read_their_size_with_floors_of_one) {
   struct Case {
@@ -158,12 +155,6 @@ TEST(TextEditorArea, styled_measures_group_characters_by_font) {
   const AreaStyleHooks hooks = ed.areaStyleHooks();
   ASSERT_TRUE(hooks.width && hooks.max_size);
   EXPECT_DOUBLE_EQ(hooks.max_size(2, 3, font), 40);
-}
-
-std::string frame_children(const Scene& scene, const char* id) {
-  std::string out;
-  for (const Node& child : testing::by_element_id(scene.root, id)->children) out += to_xml(child);
-  return out;
 }
 
 TEST(TextEditorArea, writing_back_lays_the_story_out_in_its_frames) {

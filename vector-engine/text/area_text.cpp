@@ -39,7 +39,7 @@ void collect_area_texts(const Node& node, std::vector<Placed>& texts,
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
     if (const Attr* id = child.find_attr("id")) by_element_id.try_emplace(id->value, Placed{&child, &node});
-    if (is_area_text(child)) texts.push_back({&child, &node});
+    if (is_framed_area_text(child)) texts.push_back({&child, &node});
     collect_area_texts(child, texts, by_element_id);
   }
 }
@@ -83,15 +83,15 @@ void set_area_text_reflow_hook(AreaTextReflowHook hook) { reflow_hook() = std::m
 
 bool has_area_text_reflow_hook() { return static_cast<bool>(reflow_hook()); }
 
-bool is_area_text(const Node& node) {
+bool is_framed_area_text(const Node& node) {
   return node.type == NodeType::element && node.kind == ElementKind::text &&
          node.find_attr("data-wexo-area-shape") != nullptr && node.find_attr("data-wexo-area") != nullptr;
 }
 
-bool has_area_text(const Node& node) {
-  if (is_area_text(node)) return true;
+bool has_framed_area_text(const Node& node) {
+  if (is_framed_area_text(node)) return true;
   for (const Node& child : node.children) {
-    if (has_area_text(child)) return true;
+    if (has_framed_area_text(child)) return true;
   }
   return false;
 }
@@ -104,7 +104,7 @@ void area_edit_number(const Node& frame, const std::string& name, double value, 
 }
 
 void sync_area_frames(Scene& scene, Transaction& txn) {
-  if (!has_area_text(scene.root)) return;
+  if (!has_framed_area_text(scene.root)) return;
   std::vector<Placed> texts;
   std::unordered_map<std::string, Placed> by_element_id;
   collect_area_texts(scene.root, texts, by_element_id);

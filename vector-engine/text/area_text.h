@@ -35,9 +35,9 @@ void set_area_text_reflow_hook(AreaTextReflowHook hook);
 bool has_area_text_reflow_hook();
 
 // A text element with both "data-wexo-area-shape" and "data-wexo-area".
-bool is_area_text(const Node& node);
+bool is_framed_area_text(const Node& node);
 // The node or any descendant is an area text.
-bool has_area_text(const Node& node);
+bool has_framed_area_text(const Node& node);
 
 // Queues setting `name` on the frame to `value` at hundredths ("12.5", "3"),
 // unless its current value already reads within 1e-6 of it.

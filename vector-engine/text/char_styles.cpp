@@ -9,6 +9,7 @@
 #include "vector-engine/scene/style_declarations.h"
 #include "vector-engine/text/json_cursor.h"
 #include "vector-engine/text/text_codecs.h"
+#include "vector-engine/text/text_preparation.h"
 
 namespace svgscene {
 
@@ -324,6 +325,65 @@ std::string tracking_from_letter_spacing(const std::string& value, double font_s
     thousandths = number / font_size * 1000;
   }
   return format_6dp(rounded_hundredths(thousandths));
+}
+
+namespace {
+
+bool holds_more_than_blanks(std::string_view text) {
+  return text.find_first_not_of(" \t\n\r") != std::string_view::npos;
+}
+
+}  // namespace
+
+void collect_run_styles(const Node& parent, const StyleMap& inherited, double size, std::vector<StyleMap>& out) {
+  // Iterative, so that no nesting of spans is too deep.
+  struct Level {
+    const Node* node;
+    std::size_t next;
+    StyleMap style;
+  };
+  std::vector<Level> stack;
+  stack.push_back({&parent, 0, inherited});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next >= level.node->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Node& child = level.node->children[level.next++];
+    if (child.type == NodeType::text) {
+      if (holds_more_than_blanks(decode_char_refs(child.text))) out.push_back(level.style);
+    } else if (child.type == NodeType::element && local_name(child.tag) == "tspan") {
+      StyleMap style = level.style;
+      for (auto& [key, value] : span_style(child, size)) {
+        if (!value.empty()) style[key] = std::move(value);
+      }
+      stack.push_back({&child, 0, std::move(style)});
+    }
+  }
+}
+
+StyleMap text_char_report(const Node& text) {
+  const StyleMap base = base_char_style(&text);
+  const double own_size = leading_number(text.attr("font-size"));
+  std::vector<StyleMap> runs;
+  collect_run_styles(text, {}, own_size > 0 ? own_size : 16, runs);
+  if (runs.empty()) return base;
+  StyleMap report;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (std::size_t k = 0; k < kReportKeyCount; ++k) {
+      const char* key = kCharStyleKeys[k].key;
+      std::string value;
+      if (auto own = runs[r].find(key); own != runs[r].end() && !own->second.empty()) value = own->second;
+      else if (auto inherited = base.find(key); inherited != base.end()) value = inherited->second;
+      if (r == 0) {
+        report[key] = std::move(value);
+      } else if (std::string& shown = report[key]; shown != kMixedValue && shown != value) {
+        shown = kMixedValue;
+      }
+    }
+  }
+  return report;
 }
 
 }  // namespace svgscene

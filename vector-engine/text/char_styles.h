@@ -70,6 +70,15 @@ StyleMap span_style(const Node& node, double inherited);
 // gives the defaults ("16", "normal", "0" and empty texts).
 StyleMap base_char_style(const Node* node);
 
+// The style map of every text run below `parent` that holds more than
+// blanks, in document order: `inherited` with the non-empty values of the
+// style spans around the run laid over it. Only tspans are entered.
+void collect_run_styles(const Node& parent, const StyleMap& inherited, double size, std::vector<StyleMap>& out);
+
+// The eleven report keys of a whole text element for the Character palette:
+// each run's own value or else the element's, kMixedValue where runs differ.
+StyleMap text_char_report(const Node& text);
+
 // key=value; for each set key in key order. Characters with equal signatures
 // form one run.
 std::string style_signature(const StyleMap& style);

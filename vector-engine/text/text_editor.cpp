@@ -10,6 +10,7 @@
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/styled_runs.h"
+#include "vector-engine/text/text_element_edits.h"
 #include "vector-engine/text/text_codecs.h"
 #include "vector-engine/text/text_links.h"
 #include "vector-engine/text/text_preparation.h"
@@ -338,15 +339,6 @@ double TextEditor::line_leading() const {
 
 // ---- writing ----
 
-void TextEditor::remove_children(std::uint64_t parent_id) {
-  const Node* parent = scene.find(parent_id);
-  if (parent == nullptr) return;
-  std::vector<std::uint64_t> ids;
-  ids.reserve(parent->children.size());
-  for (const Node& child : parent->children) ids.push_back(child.id);
-  for (std::uint64_t id : ids) tx->remove(id);
-}
-
 void TextEditor::append_runs(Node& line, std::size_t first, std::size_t end) const {
   StyledRunState run;
   run.line = &line;
@@ -391,7 +383,7 @@ void TextEditor::write_back() {
   }
   if (on_path) {
     if (scene.find(text_path_id) == nullptr) return;
-    remove_children(text_path_id);
+    remove_children(scene, *tx, text_path_id);
     if (has_runs()) insert_runs(text_path_id, 0, 0, count());
     else if (!content.empty()) tx->insert(text_path_id, 0, make_text_node(xml_escape(content)));
     return;
@@ -401,7 +393,7 @@ void TextEditor::write_back() {
   const bool had_story = has_attr(*text, "data-wexo-text");
   const double x = text->num_attr("x", 0);
   const double y = text->num_attr("y", 0);
-  remove_children(node_id);
+  remove_children(scene, *tx, node_id);
   if (had_char_styles) tx->set_attr(node_id, "data-wexo-charstyles", std::nullopt);
   if (!multiline) {
     if (had_story) tx->set_attr(node_id, "data-wexo-text", std::nullopt);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +22,18 @@
 #include "vector-engine/scene/transaction.h"
 #include "vector-engine/text/area_attrs.h"
 #include "vector-engine/text/area_reflow.h"
+#include "vector-engine/text/area_type_options.h"
 #include "vector-engine/text/char_styles.h"
+#include "vector-engine/text/text_codecs.h"
+#include "vector-engine/text/text_rects.h"
 
 namespace svgscene {
 
 class Scene;
+
+// Paragraph settings by the Paragraph palette's keys: "align", "il", "ir",
+// "ifi", "sb", "sa", "hy" and "lead".
+using ParaStyleMap = std::map<std::string, std::string>;
 
 class TextEditor {
  public:
@@ -126,6 +134,89 @@ class TextEditor {
   // the story.
   Node styled_line_tspan(const AreaLine& line, std::size_t story_offset) const;
 
+  // ---- editing (each opens the "Text" step and writes the text back) ----
+
+  // Replaces the selection, or inserts at the caret; the new characters take
+  // the style of the character before them.
+  void insert_text(const std::string& text);
+  void delete_selection();
+  void delete_backward();
+  void delete_forward();
+  // Changes the case of the selection, or of the whole text when nothing is
+  // selected, in the open step or a new "Change Case" step. False when the
+  // mode is unknown or nothing changes.
+  bool change_case(const std::string& mode);
+  // Reads the element again after an outside change, keeping the caret
+  // where it still fits. True when the text changed; false, untouched, while
+  // a step is open.
+  bool resync();
+
+  // ---- caret and selection (character indices) ----
+
+  void set_caret(std::size_t index);
+  void set_selection(std::size_t anchor_index, std::size_t caret_index);
+  void select_all();
+  // kind: 0 left, 1 right, 2 line start, 3 line end; flags: bit 0 extends
+  // the selection, bit 1 moves by word.
+  void move_horizontal(int kind, unsigned flags);
+  // One line up or down at the x remembered from the first of a series of
+  // vertical moves; `lines` holds one record per line of the text.
+  void move_vertical(bool down, bool extend, const std::vector<CanvasTextLine>& lines);
+  std::size_t hit_grapheme(const CanvasTextLine& line, double x) const;
+  CaretRect line_caret_rect(const CanvasTextLine& line) const;
+  std::optional<TextRect> line_selection_rect(const CanvasTextLine& line) const;
+  std::size_t line_index_at(const std::vector<CanvasTextLine>& lines, double y) const;
+  std::size_t hit_caret(const std::vector<CanvasTextLine>& lines, double x, double y) const;
+  CaretRect caret_geometry(const std::vector<CanvasTextLine>& lines) const;
+  std::vector<TextRect> multiline_selection_rects(const std::vector<CanvasTextLine>& lines) const;
+
+  // ---- caret and selection of area text (laid out afresh per call) ----
+
+  std::optional<CaretRect> area_caret_rect() const;
+  // The character index nearest x on a laid-out line of this text.
+  std::size_t area_caret_at_x(const AreaLine& line, const AreaAttrs& attrs, double x) const;
+  std::size_t area_hit_caret(double x, double y) const;
+  void area_move_vertical(bool down, bool extend);
+  std::vector<TextRect> area_selection_rects() const;
+
+  // ---- paragraph styles of area text ----
+
+  // The settings of the paragraphs from the one holding a to the one holding
+  // b; a key whose paragraphs differ reads kMixedValue.
+  ParaStyleMap para_style_report(std::size_t a, std::size_t b) const;
+  // Stores the settings as those paragraphs' overrides (an empty value
+  // removes one) and lays the text out again. False when it cannot apply.
+  bool apply_para_style(std::size_t a, std::size_t b, const ParaStyleMap& style);
+
+  // ---- frames and fitting of area text ----
+
+  // Moves and sizes the frame (at least 1 × 1) and its frame rectangle, half
+  // a unit inside, and lays the text out again.
+  void set_area_box(double x, double y, double w, double h);
+  // set_area_box recorded into the caller's open transaction, which stays
+  // the caller's to commit or roll back; false while an edit is open.
+  bool preview_area_resize(Transaction& preview, double x, double y, double w, double h);
+  bool area_overflow();
+  // False for frames of a thread and for frames with rows.
+  bool area_can_fit() const;
+  // The frame height the text needs, or -1.
+  double content_height();
+  bool fit_area_to_content();
+  bool can_fit_headline();
+  // The font size at which the one-line story fills the frame's width, or -1.
+  double headline_font_size();
+  bool fit_headline();
+  AreaTypeValues area_type_options();
+  bool set_area_type_options(const AreaTypeOptions& options);
+
+  // ---- threads ----
+
+  // Lays the story stored in `start` out over the frames linked from it and
+  // records every change in `into`.
+  void reflow_thread(std::uint64_t start, Transaction& into);
+  // reflow_thread into the open edit step; nothing without one.
+  void relayout_thread_in_edit(std::uint64_t frame_id);
+
   // ---- members ----
 
   Scene& scene;
@@ -150,6 +241,29 @@ class TextEditor {
 
  private:
   const Node* element() const;
+  // The frames a story flows through from `start`: each an element with
+  // "data-wexo-area", following "data-wexo-thread-next" until a link is
+  // missing or dangling or a frame comes round again.
+  struct FrameChain {
+    std::vector<std::uint64_t> ids;
+    std::vector<AreaFrame> frames;
+    std::vector<AreaAttrs> attrs;
+  };
+  FrameChain frame_chain(std::uint64_t start) const;
+  // The edited frame laid out with this editor's story; none unless this is
+  // area text with a measuring callback and its element exists.
+  std::optional<AreaReflow> lay_out_own_frame() const;
+  // Replaces content bytes [p, q) and keeps boundaries, styles and lines in
+  // step; `styles` gives the new characters' styles (else they take the
+  // style of the character before). Returns the index after the new text.
+  std::size_t replace_bytes(std::size_t p, std::size_t q, std::string_view with,
+                            const std::vector<StyleMap>* styles = nullptr);
+  // replace_bytes over characters [from, to) in the open "Text" step, the
+  // selection collapsed after the new text, and the text written back.
+  void replace_characters(std::size_t from, std::size_t to, std::string_view with);
+  // Moves the boundary table from grapheme clusters back to characters of
+  // the UTF-8 step rule, carrying the selection and the styles along.
+  void use_character_boundaries();
   // The element's "font-size" when above 0, else 16.
   double base_font_size() const;
   // The character holding byte b, clamped to the last one.
@@ -161,7 +275,6 @@ class TextEditor {
   void put_style(std::size_t a, std::size_t end, const StyleMap& style);
   void read_point_text(const Node& text);
   void read_path_text(const Node& path);
-  void remove_children(std::uint64_t parent_id);
   // Inserts the runs of characters [first, end) under the parent from `index` on.
   std::size_t insert_runs(std::uint64_t parent_id, std::size_t index, std::size_t first, std::size_t end);
   // Appends to the line the runs of characters [first, end), in the edit order.

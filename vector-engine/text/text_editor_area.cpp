@@ -15,8 +15,10 @@
 #include "vector-engine/text/styled_runs.h"
 #include "vector-engine/text/text_attributes.h"
 #include "vector-engine/text/text_codecs.h"
+#include "vector-engine/text/text_element_edits.h"
 #include "vector-engine/text/text_editor.h"
 #include "vector-engine/text/text_links.h"
+#include "vector-engine/text/text_preparation.h"
 #include "vector-engine/text/utf8_text.h"
 
 namespace svgscene {
@@ -255,37 +257,40 @@ Node TextEditor::styled_line_tspan(const AreaLine& line, std::size_t story_offse
   return span;
 }
 
-void TextEditor::write_area_layout() {
-  if (!area_measure || !tx || !tx->open) return;
-  std::vector<std::uint64_t> chain;
-  std::vector<AreaFrame> frames;
-  std::vector<AreaAttrs> attrs;
+TextEditor::FrameChain TextEditor::frame_chain(std::uint64_t start) const {
+  FrameChain chain;
   std::unordered_set<std::uint64_t> seen;
-  for (std::uint64_t id = node_id; id != 0;) {
+  for (std::uint64_t id = start; id != 0;) {
     if (!seen.insert(id).second) break;
     const Node* frame = scene.find(id);
     if (frame == nullptr || frame->find_attr("data-wexo-area") == nullptr) break;
-    chain.push_back(id);
-    frames.push_back(area_frame(id));
-    attrs.push_back(area_attrs(id));
+    chain.ids.push_back(id);
+    chain.frames.push_back(area_frame(id));
+    chain.attrs.push_back(area_attrs(id));
     const Attr* next = frame->find_attr("data-wexo-thread-next");
-    if (next == nullptr) break;
+    if (next == nullptr || next->value.empty()) break;
     id = findByAttrId(next->value);
   }
-  if (chain.empty()) return;
+  return chain;
+}
+
+void TextEditor::write_area_layout() {
+  if (!area_measure || !tx || !tx->open) return;
+  const FrameChain chain = frame_chain(node_id);
+  if (chain.ids.empty()) return;
 
   const AreaStyleHooks hooks = areaStyleHooks();
   const AreaThreadReflow flow =
-      reflow_area_thread(content, frames, attrs, area_measure, hooks.width ? &hooks : nullptr);
+      reflow_area_thread(content, chain.frames, chain.attrs, area_measure, hooks.width ? &hooks : nullptr);
   const std::string char_style_value = encode_char_styles();
   const bool styled = !char_style_value.empty() && has_runs();
 
   // Frame i was laid out from the story's tail after what the frames before
   // it showed; its lines' offsets count from there.
   std::size_t story_offset = 0;
-  for (std::size_t i = 0; i < chain.size(); ++i) {
-    const std::uint64_t id = chain[i];
-    remove_children(id);
+  for (std::size_t i = 0; i < chain.ids.size(); ++i) {
+    const std::uint64_t id = chain.ids[i];
+    remove_children(scene, *tx, id);
     const AreaFrameFlow* frame = i < flow.frames.size() ? &flow.frames[i] : nullptr;
     tx->set_attr(id, "data-wexo-text", frame != nullptr ? xml_escape(frame->text) : std::string());
     const Node* node = scene.find(id);
@@ -302,6 +307,69 @@ void TextEditor::write_area_layout() {
     story_offset += std::min<std::size_t>(frame->fit_end, frame->text.size());
   }
   if (styled) bind_prefix_for_swatches();
+}
+
+void TextEditor::reflow_thread(std::uint64_t start, Transaction& into) {
+  if (!area_measure || !into.open) return;
+  const FrameChain chain = frame_chain(start);
+  if (chain.ids.empty()) return;
+  const Node* head = scene.find(start);
+  const std::string story = head != nullptr ? decode_char_refs(head->attr("data-wexo-text")) : std::string();
+  const AreaThreadReflow flow = reflow_area_thread(story, chain.frames, chain.attrs, area_measure, nullptr);
+  std::vector<CharStyleRange> styles;
+  if (head != nullptr) styles = parse_char_styles(head->attr("data-wexo-charstyles"));
+  const double base_size = head != nullptr && leading_number(head->attr("font-size")) > 0
+                               ? leading_number(head->attr("font-size"))
+                               : 16;
+  bool swatches = false;
+
+  for (std::size_t i = 0; i < chain.ids.size(); ++i) {
+    const std::uint64_t id = chain.ids[i];
+    const bool styled = i == 0 && !styles.empty();
+    remove_children(scene, into, id);
+    const AreaFrameFlow* frame = i < flow.frames.size() ? &flow.frames[i] : nullptr;
+    into.set_attr(id, "data-wexo-text", frame != nullptr ? xml_escape(frame->text) : std::string());
+    if (const Node* node = scene.find(id); !styled && node != nullptr && node->find_attr("data-wexo-charstyles")) {
+      into.set_attr(id, "data-wexo-charstyles", std::nullopt);
+    }
+    if (frame == nullptr) continue;
+    for (std::size_t k = 0; k < frame->lines.size(); ++k) {
+      const AreaLine& line = frame->lines[k];
+      if (!styled) {
+        into.insert(id, k, line_tspan(line, xml_escape(line.text)));
+        continue;
+      }
+      Node span = line_tspan(line, {});
+      std::size_t units = utf16_units(frame->text, 0, std::min<std::size_t>(line.begin, frame->text.size()));
+      bool pending = false;
+      std::string key;
+      std::string text;
+      StyleMap style;
+      static const StyleMap kPlain;
+      for (std::size_t p = 0; p < line.text.size();) {
+        const std::size_t length = utf8_char_length(line.text, p);
+        const auto range = std::find_if(styles.begin(), styles.end(),
+                                        [units](const CharStyleRange& r) { return r.start <= units && units < r.end; });
+        const StyleMap& own = range != styles.end() ? range->style : kPlain;
+        std::string own_key = style_signature(own);
+        if (pending && own_key != key) wexo_flush_text_run(pending, key, text, span, style, base_size);
+        text.append(line.text, p, length);
+        key = std::move(own_key);
+        style = own;
+        pending = true;
+        swatches = swatches || (own.contains("fsw") && !own.at("fsw").empty());
+        units += utf16_units(line.text, p, p + length);
+        p += length;
+      }
+      wexo_flush_text_run(pending, key, text, span, style, base_size);
+      into.insert(id, k, std::move(span));
+    }
+  }
+  if (swatches) into.bind_editor_prefix();
+}
+
+void TextEditor::relayout_thread_in_edit(std::uint64_t frame_id) {
+  if (tx && tx->open) reflow_thread(frame_id, *tx);
 }
 
 }  // namespace svgscene

@@ -1,10 +1,8 @@
 // Shaping and measuring of the text engine.
 
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
-
 #include <map>
 
+#include "vector-engine/text/break_cursor.h"
 #include "vector-engine/text/run_handlers.h"
 #include "vector-engine/text/text_engine.h"
 #include "vector-engine/text/text_preparation.h"
@@ -16,58 +14,13 @@ namespace {
 
 using text_runs::MeasuringRunHandler;
 
-// A character break iterator to clone for each thread; null when ICU has no
-// break rules. Never destroyed: calls may run until the process ends.
-const UBreakIterator* grapheme_prototype() {
-  static const UBreakIterator* prototype = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-    return U_SUCCESS(status) ? it : nullptr;
-  }();
-  return prototype;
-}
-
-// This thread's clone of the prototype and the UText it reads through, kept
-// from call to call: measuring runs once per candidate line while area text
-// reflows, and setting up an iterator costs more than most of those strings.
-class GraphemeIterator {
- public:
-  GraphemeIterator() {
-    if (const UBreakIterator* prototype = grapheme_prototype()) {
-      UErrorCode status = U_ZERO_ERROR;
-      it_ = ubrk_clone(prototype, &status);
-      if (U_FAILURE(status)) it_ = nullptr;
-    }
-  }
-  ~GraphemeIterator() {
-    if (it_ != nullptr) ubrk_close(it_);
-    if (text_ != nullptr) utext_close(text_);
-  }
-  GraphemeIterator(const GraphemeIterator&) = delete;
-  GraphemeIterator& operator=(const GraphemeIterator&) = delete;
-
-  // Points the iterator at the text; null when that fails.
-  UBreakIterator* over(const std::string& text) {
-    if (it_ == nullptr) return nullptr;
-    UErrorCode status = U_ZERO_ERROR;
-    text_ = utext_openUTF8(text_, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_SUCCESS(status)) ubrk_setUText(it_, text_, &status);
-    return U_SUCCESS(status) ? it_ : nullptr;
-  }
-
- private:
-  UBreakIterator* it_ = nullptr;
-  UText* text_ = nullptr;
-};
-
 // Byte offsets where graphemes start, with 0 first and the length last.
 std::vector<std::size_t> grapheme_boundaries(const std::string& text) {
   const std::size_t n = text.size();
   std::vector<std::size_t> bounds{0};
   bool done = false;
-  thread_local GraphemeIterator iterator;
   if (n > 0) {
-    if (UBreakIterator* it = iterator.over(text)) {
+    if (UBreakIterator* it = break_iterator_over(BreakKind::character, text)) {
       for (int32_t b = ubrk_following(it, 0); b != UBRK_DONE; b = ubrk_next(it)) {
         if (b > 0 && static_cast<std::size_t>(b) < n) bounds.push_back(static_cast<std::size_t>(b));
       }

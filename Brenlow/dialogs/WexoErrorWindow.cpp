@@ -1,0 +1,117 @@
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "Brenlow/windowing/WexoAppFrontmostGate.h"
+#include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/windowing/window_frame_autosave.h"
+#include "Brenlow/windowing/window_levels.h"
+#include "platform/main_queue.h"
+
+namespace {
+
+// Red that reads on the text background of either appearance.
+QColor entry_color(const QPalette& palette) {
+  const bool dark = palette.color(QPalette::Base).lightnessF() < 0.5;
+  return dark ? QColor::fromRgbF(1.0, 0.42, 0.38) : QColor::fromRgbF(0.78, 0.10, 0.06);
+}
+
+}  // namespace
+
+WexoErrorWindow& WexoErrorWindow::shared() {
+  static WexoErrorWindow* window = new WexoErrorWindow();
+  return *window;
+}
+
+WexoErrorWindow::WexoErrorWindow() : QWidget(nullptr, Qt::Tool) {
+  setWindowTitle("Errors");
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  set_window_level(this, wexo_level::floating);
+  resize(640, 360);
+
+  copy_button_ = new QPushButton("Copy");
+  clear_button_ = new QPushButton("Clear");
+  clear_button_->setToolTip("Empties the error list");
+  connect(copy_button_, &QPushButton::clicked, this, [this] { copy_all(); });
+  connect(clear_button_, &QPushButton::clicked, this, [this] { clear_all(); });
+  auto* buttons = new QHBoxLayout();
+  buttons->setContentsMargins(8, 6, 8, 6);
+  buttons->setSpacing(8);
+  buttons->addWidget(copy_button_);
+  buttons->addWidget(clear_button_);
+  buttons->addStretch();
+
+  text_view_ = new QPlainTextEdit();
+  text_view_->setReadOnly(true);
+  text_view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  text_view_->setFrameShape(QFrame::NoFrame);
+  text_view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  text_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  text_view_->document()->setDocumentMargin(4);
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPixelSize(11);
+  text_view_->setFont(mono);
+  QPalette p = text_view_->palette();
+  p.setColor(QPalette::Text, entry_color(p));
+  text_view_->setPalette(p);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(buttons);
+  layout->addWidget(text_view_, 1);
+
+  log_.add_observer([this](const WexoErrorLog::Change& change) { log_changed(change); });
+  set_frame_autosave_name(this, "WexoErrorWindow");
+}
+
+void WexoErrorWindow::report(const std::string& message) {
+  if (platform::is_main_thread()) {
+    shared().append(message);
+    return;
+  }
+  platform::main_queue_post([message] { shared().append(message); });
+}
+
+void WexoErrorWindow::append(const std::string& message) {
+  if (!log_.append(message)) return;
+  show_window();
+}
+
+void WexoErrorWindow::log_changed(WexoErrorLog::Change change) {
+  switch (change) {
+    case WexoErrorLog::Change::appended: {
+      QTextCursor end(text_view_->document());
+      end.movePosition(QTextCursor::End);
+      end.insertText(QString::fromStdString(log_.last_entry()));
+      break;
+    }
+    case WexoErrorLog::Change::trimmed:
+    case WexoErrorLog::Change::cleared:
+      text_view_->setPlainText(QString::fromStdString(log_.text()));
+      break;
+  }
+  text_view_->verticalScrollBar()->setValue(text_view_->verticalScrollBar()->maximum());
+}
+
+void WexoErrorWindow::show_window() {
+  auto order_front = [this] {
+    show();
+    raise();
+  };
+  if (!WexoAppFrontmostGate::allowOrderFront(this, order_front)) return;
+  order_front();
+}
+
+void WexoErrorWindow::copy_all() { QGuiApplication::clipboard()->setText(QString::fromStdString(log_.text())); }
+
+void WexoErrorWindow::clear_all() { log_.clear(); }

@@ -1,0 +1,44 @@
+#pragma once
+
+// The application-wide Errors window: failures that need no decision from
+// the user are listed here, time-stamped, instead of in alerts. It is a small
+// floating utility window with Copy and Clear; closing it only hides it, and
+// the next report shows it again with every earlier entry. `report` may be
+// called from any thread.
+
+#include <QWidget>
+
+#include <string>
+
+#include "Brenlow/models/dialogs/WexoErrorLog.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+class WexoErrorWindow : public QWidget {
+ public:
+  static WexoErrorWindow& shared();
+
+  // Any thread; returns at once. The entry is added on the main thread, in
+  // the order the reports reach it.
+  static void report(const std::string& message);
+
+  void copy_all();
+  void clear_all();
+
+  const WexoErrorLog& log() const { return log_; }
+  QPlainTextEdit* text_view() const { return text_view_; }
+  QPushButton* copy_button() const { return copy_button_; }
+  QPushButton* clear_button() const { return clear_button_; }
+
+ private:
+  WexoErrorWindow();
+  void append(const std::string& message);
+  void log_changed(WexoErrorLog::Change change);
+  void show_window();
+
+  WexoErrorLog log_;
+  QPlainTextEdit* text_view_ = nullptr;
+  QPushButton* copy_button_ = nullptr;
+  QPushButton* clear_button_ = nullptr;
+};

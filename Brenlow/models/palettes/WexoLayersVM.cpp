@@ -1,0 +1,12 @@
+#include "Brenlow/models/palettes/WexoLayersVM.h"
+
+void WexoLayersVM::setEditor(std::weak_ptr<WexoEditorEngine> engine) {
+  will_change();
+  js = std::move(engine);
+  parse_cache_empty_ = true;
+}
+
+void WexoLayersVM::scheduleRefresh() {
+  will_change();
+  ++refresh_requests_;
+}

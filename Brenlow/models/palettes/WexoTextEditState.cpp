@@ -1,0 +1,12 @@
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+
+void WexoTextEditState::endEditing() {
+  text_has_selection.set(false);
+  text_length.set(0);
+  text_sel_tick.set(text_sel_tick() + 1);
+}
+
+WexoTextEditState& sharedTextEditState() {
+  static WexoTextEditState* state = new WexoTextEditState();
+  return *state;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The fixed list of palettes, one row per name, read by the registry, the
+// chrome, placement and the layout migrations. Names are palette window
+// titles, suffixes of the per-palette user-defaults keys and workspace keys,
+// compared exactly.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Brenlow/models/geometry/WexoRect.h"
+
+// List palettes grow downward with a grip; wide ones in both directions.
+enum class WexoPaletteSizeClass { standard, list, wide };
+
+enum class WexoPaletteSlotGroup { anchored, rightColumn, underTools, besideTools, bottomRow };
+
+enum class WexoPaletteEdge { topLeft, topRight, bottomCentre, topCentre };
+
+struct WexoPaletteSlot {
+  WexoPaletteSlotGroup group = WexoPaletteSlotGroup::rightColumn;
+  int index = 1000;
+  auto operator<=>(const WexoPaletteSlot&) const = default;
+};
+
+struct WexoPaletteSpec {
+  std::string_view name;
+  WexoPaletteSizeClass size = WexoPaletteSizeClass::standard;
+  // Shares one width with the other column palettes.
+  bool column = false;
+  // The start-up restore brings it back and workspaces record it as visible.
+  bool restorable = true;
+  // Sits on the darker grey behind its chrome.
+  bool dark_backing = false;
+  WexoPaletteSlot slot;
+  WexoPaletteEdge default_edge = WexoPaletteEdge::topLeft;
+};
+
+// The 36 registered palettes in list order, the order of every walk over all
+// palettes.
+std::span<const WexoPaletteSpec> wexo_palette_specs();
+const WexoPaletteSpec* wexo_palette_spec(std::string_view name);
+const std::vector<std::string>& wexo_palette_names();
+// The palettes whose window another part of the application owns.
+inline constexpr std::string_view kSelfManagedPaletteNames[] = {"Brushes", "Symbols"};
+// The 36 names followed by "Brushes" and "Symbols".
+std::vector<std::string> wexo_palette_names_with_self_managed();
+
+// "Tools" and "Control Palette": no title body, fixed places.
+bool wexo_palette_is_anchored(std::string_view name);
+// Unknown names sit in the right column at index 1000.
+WexoPaletteSlot wexo_palette_slot(std::string_view name);
+// The edge the overlap search starts from.
+WexoPaletteEdge wexo_palette_default_edge(std::string_view name);
+// The edge a new window of the name is placed against.
+WexoPaletteEdge wexo_palette_creation_edge(std::string_view name);
+
+struct WexoPaletteSizeLimits {
+  WexoSize minimum;
+  WexoSize maximum;
+};
+// None for standard palettes, which keep the window's own limits.
+std::optional<WexoPaletteSizeLimits> wexo_palette_size_limits(std::string_view name);
+
+// The corner grip of list and wide palettes.
+struct WexoPaletteGripSpec {
+  bool horizontal = false;
+  bool vertical = true;
+  double min_height = 280;
+  double min_width = 120;
+};
+std::optional<WexoPaletteGripSpec> wexo_palette_grip(std::string_view name);
+
+// User-defaults keys of one palette.
+std::string palette_frame_key(std::string_view name);
+std::string palette_user_placed_key(std::string_view name);
+std::string palette_visible_key(std::string_view name);

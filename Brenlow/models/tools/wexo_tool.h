@@ -1,0 +1,29 @@
+#pragma once
+
+// The tool catalogue's enumeration: every tool of the vector editor (0…29)
+// and of the raster editor (30…57), stored as its index, with its editor mode
+// name and English title.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+enum class wexo_tool : std::uint8_t {
+  tool_fhpath, tool_spray, tool_eraser, tool_line, tool_rect, tool_ellipse, tool_rounded_rect, tool_polygon,
+  tool_star, tool_path, tool_add_anchor, tool_del_anchor, tool_convert_anchor, tool_text, tool_text_path,
+  tool_text_paragraph, tool_text_paragraph_skia, tool_text_pencil, tool_zoom, tool_eyedropper, tool_scissor,
+  tool_measure, tool_gradient, tool_selection, tool_direct_select, tool_rotate, tool_scale, tool_reflect,
+  tool_shear, tool_hand, tool_marquee_rect, tool_marquee_ellipse, tool_lasso, tool_lasso_polygonal, tool_wand,
+  tool_move_layer, tool_pencil_raster, tool_paintbrush, tool_airbrush, tool_eraser_raster, tool_stamp,
+  tool_smudge, tool_blur, tool_sharpen, tool_dodge, tool_burn, tool_sponge, tool_spot_heal, tool_heal,
+  tool_bucket, tool_gradient_raster, tool_line_raster, tool_rect_raster, tool_rounded_rect_raster,
+  tool_ellipse_raster, tool_polygon_raster, tool_crop, tool_straighten,
+};
+
+inline constexpr int wexo_tool_count = 58;
+
+// The editor mode name the canvas understands ("select", "marqueerect").
+std::string_view wexo_tool_raw_value(wexo_tool tool);
+// The English display title ("Selection", "Rectangular Marquee").
+std::string_view wexo_tool_title(wexo_tool tool);
+std::optional<wexo_tool> wexo_tool_from_raw(std::string_view raw);

@@ -1,0 +1,953 @@
+#include "Brenlow/palettes/WexoPaletteManager.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/palettes/active_document.h"
+#include "Brenlow/models/palettes/font_menu_state.h"
+#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palettes/palette_fallback_models.h"
+#include "Brenlow/models/palettes/palette_layout_migrations.h"
+#include "Brenlow/models/placement/window_placement.h"
+#include "Brenlow/palettes/WexoPaletteChromeView.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/windowing/WexoChildWindows.h"
+#include "Brenlow/windowing/screen_geometry.h"
+#include "Brenlow/windowing/text_focus.h"
+#include "Brenlow/windowing/window_levels.h"
+#include "Brenlow/windowing/window_order.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "platform/main_queue.h"
+#include "platform/user_defaults.h"
+
+namespace {
+
+// Managers in the order they were made; the last one alive is current.
+std::vector<WexoPaletteManager*>& managers() {
+  static std::vector<WexoPaletteManager*> list;
+  return list;
+}
+
+WexoPaletteManager* current_manager() { return managers().empty() ? nullptr : managers().back(); }
+
+// The controls read the reference point and colours of the current manager's
+// active document window.
+void install_active_document_source() {
+  WexoPaletteManager* manager = current_manager();
+  if (!manager) {
+    set_active_document_source(nullptr);
+    return;
+  }
+  set_active_document_source([manager]() -> std::optional<WexoActiveDocumentFacts> {
+    if (!manager->activeDoc()) return std::nullopt;
+    const SVGInfoPanelVM& info = manager->infoPanelVM();
+    return WexoActiveDocumentFacts{info.reference_anchor_index(), info.fillHex(), info.strokeHex()};
+  });
+}
+
+constexpr double kControlPaletteWidth = 900;
+
+WexoDocWindowController* document_window_of(QWidget* window) {
+  auto* controller = dynamic_cast<WexoDocWindowController*>(window);
+  return controller && controller->document() && controller->document()->doc_gui ? controller : nullptr;
+}
+
+bool is_palette(const QWidget* window) { return dynamic_cast<const WexoPalettePanel*>(window) != nullptr; }
+bool is_file_panel(const QWidget* window) { return qobject_cast<const QFileDialog*>(window) != nullptr; }
+
+QWidget* window_of(const std::shared_ptr<WexoDocManager>& doc) {
+  if (!doc || !doc->current_vc) return nullptr;
+  QWidget* window = doc->current_vc->window();
+  return window && window->isVisible() ? window : nullptr;
+}
+
+bool has_attached_sheet(const QWidget* window) {
+  if (!window) return false;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && top->windowModality() == Qt::WindowModal && top->parentWidget() &&
+        top->parentWidget()->window() == window) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The part of a document window palettes are placed against: its content
+// below the menu bar, which a desktop without a global menu bar shows inside
+// the window.
+WexoRect placement_frame(QWidget* window) {
+  if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) {
+    QWidget* content = main->centralWidget();
+    return design_rect_from_qt(QRect(content->mapToGlobal(QPoint(0, 0)), content->size()));
+  }
+  return window_frame(window);
+}
+
+std::optional<WexoScreen> screen_for_placement(QWidget* reference) {
+  if (reference) {
+    if (auto s = wexo_screen_of(reference->screen())) return s;
+  }
+  if (QWidget* main = wexo_main_window()) {
+    if (auto s = wexo_screen_of(main->screen())) return s;
+  }
+  return wexo_main_screen();
+}
+
+enum class Target { toggle, doc_key_main, doc_main };
+enum class Kind { toggle, show, reset };
+
+struct MenuAction {
+  std::string_view action;
+  std::string_view palette;
+  Kind kind;
+  Target target;
+};
+
+constexpr MenuAction kMenuActions[] = {
+    {"x_toggle_paragraph_palette", "Paragraph", Kind::toggle, Target::toggle},
+    {"x_reset_palettes_menu", "", Kind::reset, Target::doc_main},
+    {"x_toggle_feedback_palette", "Feedback", Kind::toggle, Target::doc_key_main},
+    {"x_show_feedback_palette:", "Feedback", Kind::show, Target::doc_key_main},
+    {"x_toggle_hatch_palette", "Hatch", Kind::toggle, Target::toggle},
+    {"x_toggle_ai_script_console", "AI Script Console", Kind::toggle, Target::toggle},
+    {"x_show_ai_script_console", "AI Script Console", Kind::show, Target::doc_main},
+    {"x_toggle_color_wheels_palette", "Color Wheels", Kind::toggle, Target::toggle},
+    {"x_toggle_beta_tools_palette", "Beta Tools", Kind::toggle, Target::toggle},
+    {"x_toggle_sample_palette", "Sample", Kind::toggle, Target::toggle},
+    {"x_toggle_navigator_palette", "Navigator", Kind::toggle, Target::toggle},
+    {"x_toggle_pathfinder_palette", "Pathfinder", Kind::toggle, Target::toggle},
+    {"x_toggle_spray_palette", "Spray", Kind::toggle, Target::toggle},
+    {"x_toggle_actions_palette", "Actions", Kind::toggle, Target::toggle},
+    {"x_toggle_transform_palette", "Transform", Kind::toggle, Target::toggle},
+    {"x_toggle_filters_palette", "Filters", Kind::toggle, Target::doc_key_main},
+    {"x_show_filters_palette:", "Filters", Kind::show, Target::doc_key_main},
+    {"x_toggle_scopes_palette", "Scopes", Kind::toggle, Target::toggle},
+};
+
+const std::vector<std::string_view>& menu_action_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> list;
+    for (const MenuAction& a : kMenuActions) list.push_back(a.action);
+    return list;
+  }();
+  return names;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defaults_(defaults) {
+  managers().push_back(this);
+  qApp->installEventFilter(this);
+  // Only the current manager follows the windows and the application.
+  focus_connection_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+    if (current_manager() != this) return;
+    QWidget* now = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (focus && top->windowHandle() == focus) now = top;
+    }
+    if (key_window_ && key_window_ != now) windowDidResignKey(key_window_);
+    key_window_ = now;
+    if (now) windowDidBecomeKey(now);
+  });
+  activation_observers_.push_back(WexoAppActivation::shared().add_resign_observer([this] {
+    if (current_manager() == this) applicationDidResignActive();
+  }));
+  activation_observers_.push_back(WexoAppActivation::shared().add_become_observer([this] {
+    if (current_manager() == this) applicationDidBecomeActive();
+  }));
+  migrate_palette_layout_2326(defaults_);
+  migrate_stacked_frames_3132(defaults_);
+  install_active_document_source();
+}
+
+WexoPaletteManager::~WexoPaletteManager() {
+  for (std::uint64_t id : activation_observers_) WexoAppActivation::shared().remove_observer(id);
+  disconnect(focus_connection_);
+  for (auto& [name, panel] : panels_) delete panel;
+  panels_.clear();
+  std::erase(managers(), this);
+  install_active_document_source();
+}
+
+WexoPaletteManager& WexoPaletteManager::shared() {
+  if (!current_manager()) new WexoPaletteManager(platform::UserDefaults::shared());
+  return *current_manager();
+}
+
+WexoPaletteManager* WexoPaletteManager::existing() { return current_manager(); }
+
+// ---- Registry ----
+
+const std::vector<std::string>& WexoPaletteManager::paletteNames() { return wexo_palette_names(); }
+
+QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
+  const WexoPaletteSpec* spec = wexo_palette_spec(name);
+  // Any name the registry does not know hosts the Tools content.
+  const std::string shown = spec ? name : std::string("Tools");
+  auto* chrome = new WexoPaletteChromeView(*this, name, new WexoPalettePlaceholder(*this, shown));
+  if (spec && spec->dark_backing) chrome->setProperty("wexoDarkBacking", true);
+  return chrome;
+}
+
+WexoPalettePanel* WexoPaletteManager::panel(const std::string& name) const {
+  auto it = panels_.find(name);
+  return it == panels_.end() ? nullptr : it->second;
+}
+
+WexoPalettePanel* WexoPaletteManager::ensurePanel(const std::string& name, QWidget* reference) {
+  if (WexoPalettePanel* existing = panel(name)) return existing;
+  WexoPalettePanel* panel = makePalettePanel(name, makePaletteContent(name));
+  if (std::optional<WexoPaletteSizeLimits> limits = wexo_palette_size_limits(name)) {
+    panel->setMinimumSize(static_cast<int>(limits->minimum.width), static_cast<int>(limits->minimum.height));
+    panel->setMaximumSize(static_cast<int>(limits->maximum.width), static_cast<int>(limits->maximum.height));
+  }
+  place_new_panel(panel, name, reference);
+  QPointer<WexoPalettePanel> weak(panel);
+  panel->on_frame_changed = [this, weak, name] {
+    if (weak) persistFrame(weak, name);
+  };
+  panel->on_became_key = [this, weak] {
+    platform::main_queue_post([this, weak] {
+      if (weak && current_manager() == this) handKeyboardBackIfIdle(weak);
+    });
+  };
+  panels_[name] = panel;
+  return panel;
+}
+
+void WexoPaletteManager::place_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference) {
+  if (name == "Tools" && !defaults_.get_bool("WexoToolsPlacementMigrated.2183", false)) {
+    defaults_.remove(palette_frame_key(name));
+    defaults_.set("WexoToolsPlacementMigrated.2183", true);
+  }
+  fit_new_panel(panel, name, reference);
+  bool placed_by_default = true;
+  const std::string key = palette_frame_key(name);
+  if (defaults_.contains(key)) {
+    const WexoRect saved = rect_from_string(defaults_.get_string(key, ""));
+    if (saved.width > 10 && saved.height > 10) {
+      if (frameIsMostlyOnScreen(saved)) {
+        panel->wexo_skip_next_frame_save = false;
+        set_window_frame(panel, saved);
+        keepOnScreen(panel, reference);
+        placed_by_default = false;
+      } else {
+        defaults_.remove(key);
+        defaults_.remove(palette_user_placed_key(name));
+      }
+    }
+  }
+  if (placed_by_default) place_at_edge(panel, name, reference);
+  if (name == "Control Palette") applyControlPaletteWidth(panel, reference);
+  if (placed_by_default && name != "Tools" && name != "Swatches" && name != "Layers" && name != "Control Palette") {
+    cascade_from_other_palettes(panel);
+  }
+  keepOnScreen(panel, reference);
+}
+
+void WexoPaletteManager::fit_new_panel(WexoPalettePanel* panel, const std::string&, QWidget*) {
+  if (QLayout* layout = panel->layout()) layout->activate();
+  QSize size = panel->sizeHint().expandedTo(panel->minimumSize()).boundedTo(panel->maximumSize());
+  if (size.isValid() && size.width() > 1 && size.height() > 1) panel->resize(size);
+}
+
+void WexoPaletteManager::place_at_edge(WexoPalettePanel* panel, const std::string& name, QWidget* reference) {
+  std::optional<WexoScreen> screen = screen_for_placement(reference);
+  if (!screen) return;
+  const WexoRect frame = window_frame(panel);
+  std::optional<WexoRect> document;
+  if (reference) document = placement_frame(reference);
+  const WexoRect area = palette_edge_area(screen->visible, document, frame.size());
+  set_window_origin(panel, palette_edge_origin(wexo_palette_creation_edge(name), frame.size(), area));
+}
+
+void WexoPaletteManager::cascade_from_other_palettes(WexoPalettePanel* panel) {
+  std::optional<WexoScreen> screen = wexo_screen_of(panel->screen());
+  if (!screen) screen = wexo_main_screen();
+  if (!screen) return;
+  std::vector<WexoRect> others;
+  for (const auto& [name, other] : panels_) {
+    if (other != panel && other->isVisible()) others.push_back(window_frame(other));
+  }
+  set_window_origin(panel, cascade_from_others(window_frame(panel), others, screen->visible));
+}
+
+void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
+  QWidget* reference = documentWindow(window);
+  WexoPalettePanel* panel = ensurePanel(name, reference);
+  if (!frameIsMostlyOnScreen(window_frame(panel))) {
+    placeAtDefault(panel, name, window);
+  } else {
+    keepOnScreen(panel, window);
+  }
+  if (QLayout* layout = panel->layout()) layout->activate();
+  if (panel->isVisible()) {
+    panel->order_front();
+  } else {
+    const double target = panel->windowOpacity() > 0 ? panel->windowOpacity() : 1.0;
+    panel->setWindowOpacity(0);
+    panel->order_front();
+    QPointer<WexoPalettePanel> weak(panel);
+    platform::main_queue_post([weak, target] {
+      if (weak) weak->setWindowOpacity(target);
+    });
+  }
+  attach(panel, reference);
+  QPointer<WexoPalettePanel> weak(panel);
+  QPointer<QWidget> weak_reference(reference);
+  platform::main_queue_post([this, weak, name, weak_reference] {
+    if (weak && current_manager() == this) settleAfterShow(weak, name, weak_reference);
+  });
+  defaults_.set(palette_visible_key(name), true);
+  if (name == "Control Palette") defaults_.set("WexoOptionsBarUserClosed", false);
+  defaults_.flush();
+  on_show(name);
+}
+
+void WexoPaletteManager::on_show(const std::string& name) {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  if (!doc) return;
+  if (name == "Layers") {
+    doc->svg_layers_vm->setEditor({});
+    doc->svg_layers_vm->scheduleRefresh();
+  } else if (name == "Navigator") {
+    doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce.set(
+        doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce() + 1);
+  }
+}
+
+void WexoPaletteManager::hidePalette(const std::string& name) {
+  if (name == "Control Palette") {
+    defaults_.set("WexoOptionsBarUserClosed", true);
+    defaults_.flush();
+  }
+  QWidget* window = panel(name);
+  auto self = self_managed_.find(name);
+  if (!window && self != self_managed_.end() && self->second.panel) window = self->second.panel();
+  if (!window) window = findPalettePanel(name);
+  const bool was_key = window && window == wexo_key_window();
+  if (panel(name)) {
+    hidePaletteAndPersist(name);
+  } else {
+    finishPaletteEdits(name);
+    if (self != self_managed_.end()) {
+      if (self->second.hide) self->second.hide();
+    } else if (WexoPalettePanel* stray = findPalettePanel(name)) {
+      stray->order_out();
+    }
+  }
+  returnKeyboardIfNeeded(was_key);
+}
+
+void WexoPaletteManager::hidePaletteAndPersist(const std::string& name) {
+  WexoPalettePanel* p = panel(name);
+  if (!p || !p->isVisible()) return;
+  defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));
+  finishPaletteEdits(name);
+  p->order_out();
+  WexoChildWindows::shared().remove_child(p);
+  defaults_.set(palette_visible_key(name), false);
+  defaults_.flush();
+}
+
+void WexoPaletteManager::togglePalette(const std::string& name) {
+  QWidget* target = window_of(activeDoc());
+  if (!target) target = wexo_main_window();
+  if (isPaletteVisible(name)) {
+    hidePalette(name);
+  } else {
+    showPalette(name, target);
+  }
+}
+
+bool WexoPaletteManager::isPaletteVisible(const std::string& name) const {
+  if (WexoPalettePanel* p = panel(name)) return p->isVisible();
+  if (auto self = self_managed_.find(name); self != self_managed_.end() && self->second.panel) {
+    if (QWidget* window = self->second.panel()) return window->isVisible();
+  }
+  if (WexoPalettePanel* stray = findPalettePanel(name)) return stray->isVisible();
+  return false;
+}
+
+bool WexoPaletteManager::isRegisteredPanelVisible(const std::string& name) const {
+  WexoPalettePanel* p = panel(name);
+  return p && p->isVisible();
+}
+
+void WexoPaletteManager::returnKeyboardIfNeeded(bool wasKey) {
+  if (!wasKey) return;
+  QWidget* window = window_of(activeDoc());
+  if (window && !has_attached_sheet(window)) handKeyboardToDocument();
+}
+
+void WexoPaletteManager::confirmResetAllPalettes(QWidget* relativeTo) {
+  if (!relativeTo) relativeTo = window_of(activeDoc());
+  if (!relativeTo) relativeTo = wexo_main_window();
+  QMessageBox alert(QMessageBox::Warning, "Korvi", "Reset all palettes to their default layout?", QMessageBox::NoButton);
+  alert.setInformativeText(
+      "Every palette returns to its factory position, size and visibility, and the ones outside the standard "
+      "workspace are closed. This cannot be undone.");
+  QPushButton* ok = alert.addButton("OK", QMessageBox::DestructiveRole);
+  ok->setAutoDefault(false);
+  ok->setDefault(false);
+  QPushButton* cancel = alert.addButton("Cancel", QMessageBox::RejectRole);
+  alert.setDefaultButton(cancel);
+  alert.setEscapeButton(cancel);
+  alert.setWindowModality(Qt::ApplicationModal);
+  alert.exec();
+  if (alert.clickedButton() == ok) resetAllPalettes(relativeTo);
+}
+
+void WexoPaletteManager::registerSelfManaged(const std::string& name, SelfManagedPalette palette) {
+  self_managed_[name] = std::move(palette);
+}
+
+std::span<const std::string_view> WexoPaletteManager::menuActions() { return menu_action_names(); }
+
+bool WexoPaletteManager::performMenuAction(std::string_view action) {
+  const MenuAction* found = nullptr;
+  for (const MenuAction& a : kMenuActions) {
+    if (a.action == action) found = &a;
+  }
+  if (!found) return false;
+  QWidget* target = window_of(activeDoc());
+  if (!target && found->target == Target::doc_key_main) target = wexo_key_window();
+  if (!target) target = wexo_main_window();
+  const std::string name(found->palette);
+  switch (found->kind) {
+    case Kind::reset:
+      confirmResetAllPalettes(target);
+      break;
+    case Kind::show:
+      showPalette(name, target);
+      break;
+    case Kind::toggle:
+      if (found->target == Target::toggle) {
+        togglePalette(name);
+      } else if (isPaletteVisible(name)) {
+        hidePalette(name);
+      } else {
+        showPalette(name, target);
+      }
+      break;
+  }
+  return true;
+}
+
+void WexoPaletteManager::setFinishEditsHook(const std::string& name, std::function<void()> hook) {
+  finish_edits_hooks_[name] = std::move(hook);
+}
+
+void WexoPaletteManager::finishPaletteEdits(const std::string& name) {
+  auto it = finish_edits_hooks_.find(name);
+  if (it != finish_edits_hooks_.end() && it->second) it->second();
+}
+
+// ---- Lookups ----
+
+std::string WexoPaletteManager::localizedPaletteTitle(const std::string& name) { return name; }
+
+std::shared_ptr<WexoDocManager> WexoPaletteManager::frontDocumentManager(const WexoDocManager* excluding) const {
+  if (WexoDocWindowController* main = document_window_of(wexo_main_window())) {
+    std::shared_ptr<WexoDocManager> doc = main->document()->doc_gui;
+    if (doc.get() != excluding) return doc;
+  }
+  for (QWidget* window : wexo_windows_front_to_back()) {
+    WexoDocWindowController* controller = document_window_of(window);
+    if (!controller || !controller->isVisible() || controller->isMinimized()) continue;
+    std::shared_ptr<WexoDocManager> doc = controller->document()->doc_gui;
+    if (doc.get() != excluding) return doc;
+  }
+  return nullptr;
+}
+
+bool WexoPaletteManager::isAnyFilePanelVisible() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (is_file_panel(top) && top->isVisible()) return true;
+  }
+  return false;
+}
+
+QWidget* WexoPaletteManager::documentWindow(QWidget* fallback) const {
+  QWidget* window = nullptr;
+  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->current_vc) window = doc->current_vc->window();
+  if (!window) window = fallback;
+  if (!window) window = wexo_main_window();
+  if (!window || is_palette(window) || is_file_panel(window)) return nullptr;
+  return window;
+}
+
+// ---- Upkeep ----
+
+bool WexoPaletteManager::frameIsMostlyOnScreen(const WexoRect& frame) {
+  const std::vector<WexoRect> visible = wexo_visible_frames();
+  return frame_is_mostly_on_screen(frame, visible);
+}
+
+std::optional<WexoRect> WexoPaletteManager::screenForFrame(const WexoRect& frame, QWidget* fallback) {
+  const std::vector<WexoRect> visible = wexo_visible_frames();
+  if (std::optional<std::size_t> index = screen_index_for_frame(frame, visible)) return visible[*index];
+  if (fallback) {
+    if (auto s = wexo_screen_of(fallback->screen())) return s->visible;
+  }
+  if (auto s = wexo_main_screen()) return s->visible;
+  return std::nullopt;
+}
+
+void WexoPaletteManager::keepOnScreen(QWidget* window, QWidget* relativeTo) {
+  if (!window) return;
+  const WexoRect frame = window_frame(window);
+  std::optional<WexoRect> visible = screenForFrame(frame, relativeTo);
+  if (!visible) return;
+  const WexoKeptOnScreen kept = keep_on_screen(frame, *visible);
+  if (!kept.moved) return;
+  auto* palette = dynamic_cast<WexoPalettePanel*>(window);
+  if (kept.pinned && palette) palette->wexo_skip_next_frame_save = true;
+  set_window_origin(window, kept.origin);
+  if (!kept.pinned) defaults_.set(palette_frame_key(window->windowTitle().toStdString()), rect_string(window_frame(window)));
+}
+
+void WexoPaletteManager::applyControlPaletteWidth(WexoPalettePanel* p, QWidget* relativeTo) {
+  if (!p) return;
+  const int width = static_cast<int>(kControlPaletteWidth);
+  p->setMinimumWidth(width);
+  p->setMaximumSize(width, std::max(p->maximumHeight(), 4000));
+  if (std::fabs(p->width() - kControlPaletteWidth) <= 0.5) return;
+  p->resize(width, p->height());
+  keepOnScreen(p, relativeTo);
+}
+
+void WexoPaletteManager::markUserPlaced(QWidget* window) {
+  auto* palette = dynamic_cast<WexoPalettePanel*>(window);
+  if (!palette || palette->title().empty()) return;
+  defaults_.set(palette_user_placed_key(palette->title()), true);
+}
+
+WexoPalettePanel* WexoPaletteManager::findPalettePanel(const std::string& title) const {
+  for (WexoPalettePanel* p : allPalettePanels()) {
+    if (p->title() == title) return p;
+  }
+  return nullptr;
+}
+
+std::vector<WexoPalettePanel*> WexoPaletteManager::allPalettePanels() {
+  std::vector<WexoPalettePanel*> list;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* p = dynamic_cast<WexoPalettePanel*>(top)) list.push_back(p);
+  }
+  return list;
+}
+
+std::vector<WexoRect> WexoPaletteManager::visiblePaletteFrames(const QWidget* excluding) const {
+  std::vector<WexoRect> frames;
+  for (WexoPalettePanel* p : allPalettePanels()) {
+    if (p != excluding && p->isVisible()) frames.push_back(window_frame(p));
+  }
+  return frames;
+}
+
+bool WexoPaletteManager::palettesAttachToWindow() const {
+  const nlohmann::json value = defaults_.get_json("WexoPalettesAttachToWindow");
+  return !value.is_boolean() || value.get<bool>();
+}
+
+void WexoPaletteManager::attach(QWidget* palette, QWidget* documentWindow) {
+  if (!palettesAttachToWindow() || !documentWindow || !palette || palette == documentWindow || !palette->isVisible()) {
+    return;
+  }
+  if (WexoChildWindows::shared().parent_of(palette) == documentWindow) return;
+  WexoChildWindows::shared().add_child(documentWindow, palette);
+  set_window_level(palette, wexo_level::floating);
+}
+
+// ---- Document windows ----
+
+void WexoPaletteManager::setActiveDoc(const std::shared_ptr<WexoDocManager>& doc) {
+  std::shared_ptr<WexoDocManager> previous = activeDoc();
+  if (previous == doc) return;
+  will_change();
+  active_doc_ = doc;
+  if (previous) {
+    WexoTextEditState& text = sharedTextEditState();
+    text.is_text_editing.set(false);
+    text.endEditing();
+  }
+  if (doc) doc->bind_panel_models();
+  for (const auto& follower : followers_) follower(doc);
+  attachVisiblePalettes(nullptr);
+}
+
+bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocManager* excluding) {
+  std::shared_ptr<WexoDocManager> front = frontDocumentManager(excluding);
+  if (!front || front == activeDoc()) return false;
+  setActiveDoc(front);
+  if (front->xdoc && front->xdoc->windowController()) front->xdoc->windowController()->synchronizeWindowTitleWithDocumentName();
+  front->refresh_undo_titles();
+  return true;
+}
+
+void WexoPaletteManager::handKeyboardToDocument() {
+  resyncActiveDocument("hand_keyboard_to_document");
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  if (!doc || !doc->current_vc) return;
+  QWidget* window = doc->current_vc->window();
+  WexoAppActivation::activate(window);
+  wexo_note_window_activated(window);
+  if (WexoSkiaViewWidget* canvas = doc->main_skia_view; canvas && canvas->window() && !canvas->hasFocus()) {
+    canvas->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void WexoPaletteManager::attachVisiblePalettes(QWidget* fallback) {
+  if (!palettesAttachToWindow()) return;
+  QWidget* document = documentWindow(fallback);
+  if (!document) return;
+  for (WexoPalettePanel* p : allPalettePanels()) {
+    if (!p->isVisible() || p == document) continue;
+    if (WexoChildWindows::shared().parent_of(p) == document) continue;
+    WexoChildWindows::shared().add_child(document, p);
+    set_window_level(p, wexo_level::floating);
+  }
+}
+
+void WexoPaletteManager::applicationDidResignActive() {
+  std::vector<std::string> visible;
+  for (const std::string& name : paletteNames()) {
+    if (isRegisteredPanelVisible(name)) visible.push_back(name);
+  }
+  if (!visible.empty()) hidden_for_deactivate_ = std::move(visible);
+  for (WexoPalettePanel* p : allPalettePanels()) p->hide_for_deactivation();
+}
+
+void WexoPaletteManager::applicationDidBecomeActive() {
+  hidden_for_deactivate_.clear();
+  for (WexoPalettePanel* p : allPalettePanels()) p->restore_after_activation();
+  platform::main_queue_post([this] {
+    if (current_manager() != this) return;
+    resyncActiveDocument("didBecomeActive");
+    attachVisiblePalettes(nullptr);
+    platform::main_queue_post([this] {
+      if (current_manager() != this) return;
+      for (WexoPalettePanel* p : allPalettePanels()) {
+        if (!p->isVisible() || p->title().empty()) continue;
+        if (!frameIsMostlyOnScreen(window_frame(p))) placeAtDefault(p, p->title(), nullptr);
+      }
+    });
+  });
+}
+
+void WexoPaletteManager::windowDidBecomeKey(QWidget* window) {
+  if (!window) return;
+  wexo_note_window_activated(window);
+  if (auto* file_panel = qobject_cast<QFileDialog*>(window)) {
+    // A stale notice for a panel already dismissed starts nothing.
+    if (!dialog_hide_active_ && open_hide_depth_ == 0 && file_panel->isVisible()) {
+      dialog_hide_active_ = true;
+      bracketed_save_panel_ = file_panel;
+      connect(file_panel, &QDialog::finished, this, [this, guarded = QPointer<QFileDialog>(file_panel)] {
+        if (dialog_hide_active_ && bracketed_save_panel_ == guarded) end_bracket(wexo_main_window());
+      });
+      beginHidingForPanel();
+    }
+    return;
+  }
+  if (!document_window_of(window)) return;
+  if (!has_attached_sheet(window) && current_file_panel_ && current_file_panel_ != window &&
+      sheet_file_panel_ != current_file_panel_ && current_file_panel_->isVisible() &&
+      !current_file_panel_->parentWidget()) {
+    QiroLogger::shared().warning(
+        "NE-2169: a document window became key over a live save/open panel \u2014 cancelling the orphaned panel so "
+        "File \u25b8 Save/Close validate again");
+    cancelOrphanedFilePanel(current_file_panel_);
+  }
+  if (window->isVisible()) resyncActiveDocument("didBecomeKey");
+}
+
+void WexoPaletteManager::windowDidResignKey(QWidget* window) {
+  if (!window || window != bracketed_save_panel_.data()) return;
+  QPointer<QWidget> guarded(window);
+  platform::main_queue_post([this, guarded] {
+    if (current_manager() != this || !dialog_hide_active_ || bracketed_save_panel_ != guarded) return;
+    if ((guarded && guarded->isVisible()) || isAnyFilePanelVisible()) return;
+    end_bracket(wexo_main_window());
+  });
+}
+
+void WexoPaletteManager::end_bracket(QWidget* relative_to) {
+  dialog_hide_active_ = false;
+  bracketed_save_panel_ = nullptr;
+  endHidingForPanel(relative_to);
+}
+
+void WexoPaletteManager::addActiveDocumentFollower(
+    std::function<void(const std::shared_ptr<WexoDocManager>&)> follower) {
+  followers_.push_back(std::move(follower));
+}
+
+bool WexoPaletteManager::hasVisiblePopover(const QWidget* window) const {
+  for (const auto& [popup, parent] : open_popover_windows_) {
+    if (!popup->isVisible()) continue;
+    for (QWidget* up = popup->parentWidget(); up; up = up->parentWidget()) {
+      if (up->window() == window) return true;
+    }
+  }
+  return false;
+}
+
+bool WexoPaletteManager::isTrackedPopoverVisible() const {
+  return std::any_of(open_popover_windows_.begin(), open_popover_windows_.end(),
+                     [](const auto& entry) { return entry.first->isVisible(); });
+}
+
+bool WexoPaletteManager::isAnyPopoverShowing() const {
+  return isTrackedPopoverVisible() || QApplication::activePopupWidget() != nullptr;
+}
+
+bool WexoPaletteManager::eventFilter(QObject* watched, QEvent* event) {
+  if (current_manager() == this && (event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && widget->windowType() == Qt::Popup) {
+      QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+      if (event->type() == QEvent::Show) {
+        set_window_level(widget, std::max(window_level(widget), wexo_level::popup));
+        open_popover_windows_[widget] = owner;
+        connect(widget, &QObject::destroyed, this, [this, widget] { open_popover_windows_.erase(widget); },
+                Qt::UniqueConnection);
+      } else if (open_popover_windows_.count(widget)) {
+        popover_closed(widget);
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WexoPaletteManager::popover_closed(QWidget* popup) {
+  QPointer<QWidget> parent = open_popover_windows_[popup];
+  open_popover_windows_.erase(popup);
+  WexoPalettePanel* palette = dynamic_cast<WexoPalettePanel*>(parent.data());
+  if (!palette) palette = dynamic_cast<WexoPalettePanel*>(wexo_key_window());
+  if (!palette) return;
+  QPointer<WexoPalettePanel> weak(palette);
+  platform::main_queue_post([this, weak] {
+    if (current_manager() != this || !weak || wexo_key_window() != weak) return;
+    if (is_editing_text(weak) || fontFamilyListOpen || hasVisiblePopover(weak) || isTrackedPopoverVisible()) return;
+    handKeyboardToDocument();
+  });
+}
+
+SVGToolVM& WexoPaletteManager::toolVM() const {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  return doc ? *doc->svg_tool_sui_vm : fallbackToolVM();
+}
+
+SVGInfoPanelVM& WexoPaletteManager::infoPanelVM() const {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  return doc ? *doc->svg_info_panel_sui_vm : fallbackInfoPanelVM();
+}
+
+WexoLayersVM& WexoPaletteManager::layersVM() const {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  return doc ? *doc->svg_layers_vm : fallbackLayersVM();
+}
+
+WexoMeasureVM& WexoPaletteManager::measureVM() const {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  return doc ? *doc->svg_measure_vm : fallbackMeasureVM();
+}
+
+SVGBottomPanelVM* WexoPaletteManager::bottomPanelVM() const {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  return doc ? doc->svg_bottom_panel_sui_vm.get() : nullptr;
+}
+
+WexoSkiaViewWidget* WexoPaletteManager::activeCanvas() const {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  return doc ? doc->main_skia_view.data() : nullptr;
+}
+
+std::optional<bool> WexoPaletteManager::activeProofState() const {
+  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  return doc ? doc->proof_state : std::nullopt;
+}
+
+// ---- File panels ----
+
+void WexoPaletteManager::runFilePanel(QFileDialog* panel, QWidget* window, std::function<void(int)> completion) {
+  if (!panel) return;
+  endEditingInVisibleWindows();
+  if (current_file_panel_ && current_file_panel_ != panel) cancelOrphanedFilePanel(current_file_panel_);
+  current_file_panel_ = panel;
+  panel->setOption(QFileDialog::DontUseNativeDialog);
+  beginHidingForPanel();
+  QPointer<QFileDialog> weak(panel);
+  auto done = std::make_shared<bool>(false);
+  connect(panel, &QDialog::finished, this, [this, weak, done, completion = std::move(completion)](int result) {
+    if (*done) return;
+    *done = true;
+    endHidingForPanel(wexo_main_window());
+    if (completion) completion(result);
+    platform::main_queue_post([this, weak] {
+      if (!weak) return;
+      if (current_file_panel_ == weak) current_file_panel_ = nullptr;
+      weak->hide();
+      int others = 0;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != weak && is_file_panel(top)) ++others;
+      }
+      if (others > 0) {
+        QiroLogger::shared().debug("NE-2046: " + std::to_string(others) +
+                                   " other save-panel window(s) still alive after dismissal");
+      }
+    });
+  });
+  QWidget* host = window ? window : sheetWindowForFilePanel();
+  if (!host) {
+    if (sheet_file_panel_ == panel) sheet_file_panel_ = nullptr;
+    panel->setWindowModality(Qt::NonModal);
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    return;
+  }
+  sheet_file_panel_ = panel;
+  if (panel->parentWidget() != host) panel->setParent(host, panel->windowFlags() | Qt::Dialog);
+  panel->setWindowModality(Qt::WindowModal);
+  panel->open();
+}
+
+void WexoPaletteManager::beginHidingForPanel() {
+  if (open_hide_depth_ == 0) {
+    open_hide_snapshot_.clear();
+    for (const std::string& name : paletteNames()) {
+      if (isRegisteredPanelVisible(name)) open_hide_snapshot_.push_back(name);
+    }
+    for (const std::string& name : open_hide_snapshot_) {
+      WexoPalettePanel* p = panel(name);
+      WexoChildWindows::shared().remove_child(p);
+      p->order_out();
+    }
+  }
+  ++open_hide_depth_;
+}
+
+void WexoPaletteManager::endHidingForPanel(QWidget* window) {
+  if (open_hide_depth_ <= 0) return;
+  if (--open_hide_depth_ > 0) return;
+  std::vector<std::string> names;
+  names.swap(open_hide_snapshot_);
+  if (names.empty()) {
+    restoreVisibility(window);
+    return;
+  }
+  for (const std::string& name : names) showPalette(name, window);
+}
+
+void WexoPaletteManager::cancelOrphanedFilePanel(QFileDialog* panel) {
+  if (!panel) return;
+  if (current_file_panel_ == panel) current_file_panel_ = nullptr;
+  if (sheet_file_panel_ == panel) sheet_file_panel_ = nullptr;
+  panel->reject();
+  QPointer<QFileDialog> weak(panel);
+  platform::main_queue_post([weak] {
+    if (weak) weak->hide();
+  });
+}
+
+QWidget* WexoPaletteManager::sheetWindowForFilePanel() const {
+  auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized() && !has_attached_sheet(w); };
+  QWidget* main = wexo_main_window();
+  if (document_window_of(main) && usable(main)) return main;
+  QWidget* front = window_of(frontDocumentManager(nullptr));
+  if (usable(front)) return front;
+  return nullptr;
+}
+
+// ---- Placement, restore and reset ----
+
+void WexoPaletteManager::placeAtDefault(WexoPalettePanel* p, const std::string& name, QWidget* window) {
+  if (!p) return;
+  defaults_.remove(palette_user_placed_key(name));
+  place_at_edge(p, name, window);
+  if (wexo_palette_is_anchored(name)) {
+    std::optional<WexoScreen> screen = screen_for_placement(window);
+    if (!screen) return;
+    const WexoRect frame = window_frame(p);
+    const WexoRect& v = screen->visible;
+    WexoPoint origin{v.minX() + 16, v.maxY() - 16 - frame.height};
+    if (name == "Control Palette") {
+      QWidget* document = window ? window : wexo_main_window();
+      origin = {v.midX() - frame.width / 2, v.minY() + 16};
+      if (document && window_frame(document).width >= 932) {
+        const WexoRect d = placement_frame(document);
+        origin = {d.midX() - frame.width / 2, std::max(d.minY() + 16, v.minY() + 16)};
+      }
+    }
+    set_window_origin(p, origin);
+    defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));
+  } else {
+    cascade_from_other_palettes(p);
+  }
+}
+
+void WexoPaletteManager::persistFrame(WexoPalettePanel* p, const std::string& name) {
+  if (!p) return;
+  if (p->wexo_skip_next_frame_save) {
+    p->wexo_skip_next_frame_save = false;
+    return;
+  }
+  defaults_.set(palette_frame_key(name), rect_string(window_frame(p)));
+}
+
+void WexoPaletteManager::settleAfterShow(WexoPalettePanel* p, const std::string&, QWidget* reference) {
+  keepOnScreen(p, reference);
+}
+
+void WexoPaletteManager::handKeyboardBackIfIdle(WexoPalettePanel* p) {
+  if (!p) return;
+  if (is_editing_text(p)) return;
+  if (QWidget* focus = p->focusWidget(); focus && focus->property("wexo_ownsListKeyChords").toBool()) return;
+  if (fontFamilyListOpen) return;
+  if (hasVisiblePopover(p) || isAnyPopoverShowing()) return;
+  handKeyboardToDocument();
+}
+
+void WexoPaletteManager::restoreVisibility(QWidget* window) {
+  for (const WexoPaletteSpec& spec : wexo_palette_specs()) {
+    const std::string name(spec.name);
+    if (spec.restorable && defaults_.get_bool(palette_visible_key(name), false)) showPalette(name, window);
+  }
+}
+
+void WexoPaletteManager::resetAllPalettes(QWidget*) {
+  for (auto& [name, p] : panels_) {
+    finishPaletteEdits(name);
+    WexoChildWindows::shared().remove_child(p);
+    p->order_out();
+    p->deleteLater();
+  }
+  panels_.clear();
+  for (const std::string& name : wexo_palette_names_with_self_managed()) {
+    defaults_.remove(palette_frame_key(name));
+    defaults_.remove(palette_user_placed_key(name));
+    defaults_.remove(palette_visible_key(name));
+  }
+  defaults_.flush();
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+// The registry of every floating palette, by name: it creates a palette's
+// window on first use, shows, hides and toggles it, remembers its frame and
+// visibility in the user defaults, attaches visible palettes above the
+// active document window and moves them to the next one, hides them while
+// Korvi is inactive or a file panel runs, and hands the keyboard back to the
+// canvas. It also holds the active document, whose window models the
+// palettes read. One manager is current per process (`shared()`); a test
+// makes its own, which is current while it lives. Observers of the manager hear before the active document
+// changes. Main thread only.
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Brenlow/models/geometry/WexoRect.h"
+#include "Brenlow/models/observable/WexoObservableObject.h"
+
+class QWidget;
+class WexoDocManager;
+class WexoLayersVM;
+class WexoMeasureVM;
+class WexoPalettePanel;
+class WexoSkiaViewWidget;
+class SVGBottomPanelVM;
+class SVGInfoPanelVM;
+class SVGToolVM;
+
+namespace platform {
+class UserDefaults;
+}
+
+class WexoPaletteManager : public QObject, public WexoObservableObject {
+ public:
+  // The newest manager alive is the current one.
+  explicit WexoPaletteManager(platform::UserDefaults& defaults);
+  ~WexoPaletteManager() override;
+
+  // The current manager, made over the process's user defaults on first use.
+  static WexoPaletteManager& shared();
+  // The current manager, or null when none was made.
+  static WexoPaletteManager* existing();
+
+  // ---- Registry ----
+  static const std::vector<std::string>& paletteNames();
+  // The palette's content inside its chrome.
+  QWidget* makePaletteContent(const std::string& name);
+  // The registered window of the name, made and placed on first use.
+  WexoPalettePanel* ensurePanel(const std::string& name, QWidget* reference = nullptr);
+  void showPalette(const std::string& name, QWidget* window = nullptr);
+  void hidePalette(const std::string& name);
+  void togglePalette(const std::string& name);
+  bool isPaletteVisible(const std::string& name) const;
+  bool isRegisteredPanelVisible(const std::string& name) const;
+  void hidePaletteAndPersist(const std::string& name);
+  void returnKeyboardIfNeeded(bool wasKey);
+  // Asks first (Return answers Cancel), then resets every palette.
+  void confirmResetAllPalettes(QWidget* relativeTo);
+  WexoPalettePanel* panel(const std::string& name) const;
+
+  // Palettes whose window another part of the application builds.
+  struct SelfManagedPalette {
+    std::function<QWidget*()> panel;
+    std::function<void()> show;
+    std::function<void()> hide;
+  };
+  void registerSelfManaged(const std::string& name, SelfManagedPalette palette);
+
+  // The manager's own menu actions ("x_toggle_scopes_palette", …); false for
+  // an action it does not know.
+  bool performMenuAction(std::string_view action);
+  static std::span<const std::string_view> menuActions();
+
+  // What a palette must finish or drop before it hides (Color Wheels and HSL
+  // Curves commit or drop their live previews); set by their models.
+  void setFinishEditsHook(const std::string& name, std::function<void()> hook);
+  void finishPaletteEdits(const std::string& name);
+
+  // ---- Lookups ----
+  static std::string localizedPaletteTitle(const std::string& name);
+  std::shared_ptr<WexoDocManager> frontDocumentManager(const WexoDocManager* excluding) const;
+  static bool isAnyFilePanelVisible();
+  // The active document's window, else `fallback`, else the main window;
+  // never a palette or a file panel.
+  QWidget* documentWindow(QWidget* fallback = nullptr) const;
+
+  // ---- Upkeep ----
+  static bool frameIsMostlyOnScreen(const WexoRect& frame);
+  // The visible frame of the screen `frame` covers most, else of the
+  // fallback window's screen, else of the main screen.
+  static std::optional<WexoRect> screenForFrame(const WexoRect& frame, QWidget* fallback);
+  void keepOnScreen(QWidget* window, QWidget* relativeTo);
+  void applyControlPaletteWidth(WexoPalettePanel* panel, QWidget* relativeTo);
+  void markUserPlaced(QWidget* window);
+  WexoPalettePanel* findPalettePanel(const std::string& title) const;
+  static std::vector<WexoPalettePanel*> allPalettePanels();
+  std::vector<WexoRect> visiblePaletteFrames(const QWidget* excluding) const;
+  // "WexoPalettesAttachToWindow", on unless stored as false.
+  bool palettesAttachToWindow() const;
+  void attach(QWidget* palette, QWidget* documentWindow);
+
+  // ---- Document windows ----
+  std::shared_ptr<WexoDocManager> activeDoc() const { return active_doc_.lock(); }
+  void setActiveDoc(const std::shared_ptr<WexoDocManager>& doc);
+  bool resyncActiveDocument(const std::string& reason, const WexoDocManager* excluding = nullptr);
+  void handKeyboardToDocument();
+  void attachVisiblePalettes(QWidget* fallback = nullptr);
+  void applicationDidResignActive();
+  void applicationDidBecomeActive();
+  const std::vector<std::string>& hiddenForDeactivate() const { return hidden_for_deactivate_; }
+  // A window became the key window: the front-document, save-panel bracket
+  // and orphaned-panel rules.
+  void windowDidBecomeKey(QWidget* window);
+  void windowDidResignKey(QWidget* window);
+  // Called with the active document's manager whenever it changes (the
+  // shared Scopes, Histogram, HSL Curves and Color Wheels models follow it).
+  void addActiveDocumentFollower(std::function<void(const std::shared_ptr<WexoDocManager>&)> follower);
+
+  bool hasVisiblePopover(const QWidget* window) const;
+  bool isTrackedPopoverVisible() const;
+  bool isAnyPopoverShowing() const;
+
+  // What palettes read of the active document window, or the fallbacks.
+  SVGToolVM& toolVM() const;
+  SVGInfoPanelVM& infoPanelVM() const;
+  WexoLayersVM& layersVM() const;
+  WexoMeasureVM& measureVM() const;
+  // Null without an active document.
+  SVGBottomPanelVM* bottomPanelVM() const;
+  WexoSkiaViewWidget* activeCanvas() const;
+  // The Color Proof state recorded for the active document, if any.
+  std::optional<bool> activeProofState() const;
+
+  // ---- File panels ----
+  // Runs the panel as a sheet of the document window, else free-standing,
+  // with the palettes hidden; `completion` gets the panel's result once.
+  void runFilePanel(QFileDialog* panel, QWidget* window, std::function<void(int)> completion);
+  void beginHidingForPanel();
+  void endHidingForPanel(QWidget* window = nullptr);
+  void cancelOrphanedFilePanel(QFileDialog* panel);
+  QWidget* sheetWindowForFilePanel() const;
+  int openHideDepth() const { return open_hide_depth_; }
+  QFileDialog* currentFilePanel() const { return current_file_panel_; }
+
+  // ---- Placement, restore and reset ----
+  void placeAtDefault(WexoPalettePanel* panel, const std::string& name, QWidget* window);
+  void persistFrame(WexoPalettePanel* panel, const std::string& name);
+  void settleAfterShow(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
+  void handKeyboardBackIfIdle(WexoPalettePanel* panel);
+  // Shows the palettes stored as visible.
+  void restoreVisibility(QWidget* window);
+  // Closes every palette and forgets their frames, places and visibility.
+  void resetAllPalettes(QWidget* window);
+
+  platform::UserDefaults& defaults() const { return defaults_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void place_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
+  void place_at_edge(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
+  void fit_new_panel(WexoPalettePanel* panel, const std::string& name, QWidget* reference);
+  void cascade_from_other_palettes(WexoPalettePanel* panel);
+  void on_show(const std::string& name);
+  void end_bracket(QWidget* relative_to);
+  void popover_closed(QWidget* popup);
+
+  platform::UserDefaults& defaults_;
+  std::weak_ptr<WexoDocManager> active_doc_;
+  std::map<std::string, WexoPalettePanel*> panels_;
+  std::map<std::string, SelfManagedPalette> self_managed_;
+  std::map<std::string, std::function<void()>> finish_edits_hooks_;
+  std::vector<std::function<void(const std::shared_ptr<WexoDocManager>&)>> followers_;
+  std::vector<std::string> hidden_for_deactivate_;
+  std::map<QWidget*, QPointer<QWidget>> open_popover_windows_;
+  int open_hide_depth_ = 0;
+  std::vector<std::string> open_hide_snapshot_;
+  bool dialog_hide_active_ = false;
+  QPointer<QFileDialog> bracketed_save_panel_;
+  QPointer<QFileDialog> current_file_panel_;
+  QPointer<QFileDialog> sheet_file_panel_;
+  std::vector<std::uint64_t> activation_observers_;
+  QMetaObject::Connection focus_connection_;
+  QPointer<QWidget> key_window_;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+// A palette manager of its own over fresh user defaults, document windows
+// made as the open road makes them, and Korvi held active: what the
+// palette, dialog and Settings tests start from.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/windowing/window_order.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
+
+class PaletteFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoAppActivation::shared().set_active_for_testing(true);
+    defaults_ = std::make_unique<platform::UserDefaults>(dir_.path() / "defaults.json");
+    manager_ = std::make_unique<WexoPaletteManager>(*defaults_);
+  }
+
+  void TearDown() override {
+    for (QPointer<Document>& doc : docs_) {
+      if (doc && !doc->isClosed()) doc->close();
+    }
+    settle();
+    manager_.reset();
+    WexoAppActivation::shared().set_active_for_testing(true);
+    settle();
+  }
+
+  // A shown document window of 500 × 400 at (100, 100), made active.
+  Document* open_document(QRect geometry = QRect(100, 100, 500, 400)) {
+    auto* doc = new Document();
+    doc->makeWindowControllers();
+    WexoDocWindowController* window = doc->windowController();
+    window->setWindowState(Qt::WindowNoState);
+    window->setMinimumSize(100, 100);
+    window->setGeometry(geometry);
+    doc->showWindows();
+    docs_.emplace_back(doc);
+    make_key(window);
+    return doc;
+  }
+
+  void make_key(QWidget* window) {
+    window->activateWindow();
+    wexo_note_window_activated(window);
+    manager_->windowDidBecomeKey(window);
+    settle();
+  }
+
+  static void settle() { run_events_for(std::chrono::milliseconds(30)); }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<platform::UserDefaults> defaults_;
+  std::unique_ptr<WexoPaletteManager> manager_;
+  std::vector<QPointer<Document>> docs_;
+};

@@ -1,0 +1,437 @@
+// The palette registry: showing, hiding and toggling by name, what is kept in
+// the user defaults, the active document and its window, deactivation and
+// the hiding of palettes for file panels.
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/palettes/active_document.h"
+#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include <QLabel>
+#include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/windowing/WexoAppFrontmostGate.h"
+#include "Brenlow/windowing/WexoChildWindows.h"
+#include "Brenlow/windowing/screen_geometry.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PaletteManager : public PaletteFixture {
+ protected:
+  bool visible_key(const std::string& name) const { return defaults_->get_bool(palette_visible_key(name), false); }
+};
+
+TEST_F(PaletteManager, show_hide_and_toggle_by_name_keep_the_visibility_keys) {
+  manager_->showPalette("Layers");
+  settle();
+  WexoPalettePanel* layers = manager_->panel("Layers");
+  ASSERT_TRUE(layers);
+  EXPECT_TRUE(layers->isVisible());
+  EXPECT_EQ(layers->title(), "Layers");
+  EXPECT_TRUE(visible_key("Layers"));
+  EXPECT_EQ(layers->windowOpacity(), 1.0);
+  manager_->togglePalette("Layers");
+  EXPECT_FALSE(layers->isVisible());
+  EXPECT_FALSE(visible_key("Layers"));
+  EXPECT_TRUE(defaults_->contains(palette_frame_key("Layers")));
+  manager_->togglePalette("Layers");
+  EXPECT_TRUE(manager_->isPaletteVisible("Layers"));
+  // The same window comes back: one window per name for the process.
+  EXPECT_EQ(manager_->panel("Layers"), layers);
+}
+
+TEST_F(PaletteManager, a_palette_left_at_zero_opacity_shows_at_full_opacity) {
+  WexoPalettePanel* panel = manager_->ensurePanel("Align");
+  panel->setWindowOpacity(0);
+  manager_->showPalette("Align");
+  settle();
+  EXPECT_EQ(panel->windowOpacity(), 1.0);
+  manager_->showPalette("Align");
+  EXPECT_TRUE(visible_key("Align"));
+}
+
+TEST_F(PaletteManager, the_control_palette_sets_the_options_bar_flag_even_when_hidden) {
+  manager_->hidePalette("Control Palette");
+  EXPECT_TRUE(defaults_->get_bool("WexoOptionsBarUserClosed", false));
+  manager_->showPalette("Control Palette");
+  EXPECT_FALSE(defaults_->get_bool("WexoOptionsBarUserClosed", true));
+  EXPECT_EQ(manager_->panel("Control Palette")->width(), 900);
+}
+
+TEST_F(PaletteManager, size_limits_follow_the_palette_class) {
+  struct Case {
+    const char* name;
+    QSize minimum;
+  } cases[] = {{"Scopes", {360, 240}}, {"History", {100, 280}}};
+  for (const Case& c : cases) EXPECT_EQ(manager_->ensurePanel(c.name)->minimumSize(), c.minimum) << c.name;
+  EXPECT_EQ(manager_->ensurePanel("Align")->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+TEST_F(PaletteManager, an_unknown_name_hosts_the_tools_content_and_strays_are_found_by_title) {
+  manager_->showPalette("Nonesuch");
+  ASSERT_TRUE(manager_->panel("Nonesuch"));
+  auto* stray = new WexoPalettePanel("Stray");
+  stray->show();
+  EXPECT_TRUE(manager_->isPaletteVisible("Stray"));
+  EXPECT_FALSE(manager_->isRegisteredPanelVisible("Stray"));
+  manager_->hidePalette("Stray");
+  EXPECT_FALSE(stray->isVisible());
+  // A hidden registered window answers for its name, whatever strays show.
+  manager_->showPalette("Paths");
+  manager_->hidePalette("Paths");
+  auto* twin = new WexoPalettePanel("Paths");
+  twin->show();
+  EXPECT_FALSE(manager_->isPaletteVisible("Paths"));
+  delete twin;
+  delete stray;
+}
+
+TEST_F(PaletteManager, self_managed_palettes_are_asked_for_their_own_windows) {
+  QWidget brushes;
+  bool hidden = false;
+  manager_->registerSelfManaged("Brushes", {[&] { return &brushes; }, [&] { brushes.show(); },
+                                            [&] {
+                                              hidden = true;
+                                              brushes.hide();
+                                            }});
+  brushes.show();
+  EXPECT_TRUE(manager_->isPaletteVisible("Brushes"));
+  manager_->hidePalette("Brushes");
+  EXPECT_TRUE(hidden);
+}
+
+TEST_F(PaletteManager, a_hide_runs_the_palettes_finish_edits_hook_only) {
+  std::vector<std::string> finished;
+  manager_->setFinishEditsHook("Color Wheels", [&] { finished.push_back("Color Wheels"); });
+  manager_->showPalette("Color Wheels");
+  manager_->showPalette("Info");
+  manager_->hidePalette("Info");
+  EXPECT_TRUE(finished.empty());
+  manager_->hidePalette("Color Wheels");
+  EXPECT_EQ(finished, std::vector<std::string>{"Color Wheels"});
+}
+
+TEST_F(PaletteManager, palettes_attach_to_the_active_document_window_and_follow_it) {
+  Document* doc = open_document();
+  QWidget* window = doc->windowController();
+  EXPECT_EQ(manager_->activeDoc(), doc->doc_gui);
+  manager_->showPalette("Layers");
+  settle();
+  WexoPalettePanel* layers = manager_->panel("Layers");
+  EXPECT_EQ(WexoChildWindows::shared().parent_of(layers), window);
+  const QPoint before = layers->pos();
+  window->move(window->pos() + QPoint(40, 25));
+  settle();
+  EXPECT_EQ(layers->pos(), before + QPoint(40, 25));
+  // The followed place is remembered as the palette's frame.
+  EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Layers"), "")), window_frame(layers));
+}
+
+TEST_F(PaletteManager, with_attachment_off_palettes_stay_free) {
+  defaults_->set("WexoPalettesAttachToWindow", false);
+  open_document();
+  manager_->showPalette("Layers");
+  EXPECT_FALSE(WexoChildWindows::shared().parent_of(manager_->panel("Layers")));
+  defaults_->set("WexoPalettesAttachToWindow", "no");
+  EXPECT_TRUE(manager_->palettesAttachToWindow());
+}
+
+TEST_F(PaletteManager, a_second_document_window_takes_the_palettes_and_ends_text_editing) {
+  Document* first = open_document();
+  manager_->showPalette("Layers");
+  manager_->showPalette("Info");
+  Document* second = open_document(QRect(200, 150, 500, 400));
+  sharedTextEditState().is_text_editing.set(true);
+  make_key(first->windowController());
+  EXPECT_EQ(manager_->activeDoc(), first->doc_gui);
+  const long long tick = sharedTextEditState().text_sel_tick();
+  make_key(second->windowController());
+  EXPECT_EQ(manager_->activeDoc(), second->doc_gui);
+  EXPECT_FALSE(sharedTextEditState().is_text_editing());
+  EXPECT_EQ(sharedTextEditState().text_sel_tick(), tick + 1);
+  for (const char* name : {"Layers", "Info"}) {
+    EXPECT_EQ(WexoChildWindows::shared().parent_of(manager_->panel(name)), second->windowController()) << name;
+  }
+  // A second notice for the same window changes nothing.
+  EXPECT_FALSE(manager_->resyncActiveDocument("didBecomeMain"));
+}
+
+TEST_F(PaletteManager, closing_the_active_window_picks_the_next_or_none) {
+  Document* first = open_document();
+  Document* second = open_document(QRect(200, 150, 500, 400));
+  EXPECT_EQ(manager_->activeDoc(), second->doc_gui);
+  second->close();
+  settle();
+  EXPECT_EQ(manager_->activeDoc(), first->doc_gui);
+  first->close();
+  settle();
+  EXPECT_FALSE(manager_->activeDoc());
+  EXPECT_EQ(activeReferenceAnchorIndex(), 0);
+}
+
+TEST_F(PaletteManager, palettes_read_the_front_windows_models_and_fall_back_without_one) {
+  EXPECT_EQ(manager_->toolVM().svg_current_tool(), wexo_tool::tool_marquee_rect);
+  EXPECT_FALSE(manager_->bottomPanelVM());
+  Document* doc = open_document();
+  doc->doc_gui->set_zoom(50);
+  doc->doc_gui->svg_info_panel_sui_vm->reference_anchor_index.set(4);
+  EXPECT_EQ(manager_->bottomPanelVM()->svg_zoom(), 50);
+  EXPECT_EQ(&manager_->infoPanelVM(), doc->doc_gui->svg_info_panel_sui_vm.get());
+  EXPECT_EQ(activeReferenceAnchorIndex(), 4);
+}
+
+// A palette with a text field in focus keeps the keyboard once it is key.
+QLineEdit* add_field(WexoPalettePanel* panel) {
+  auto* field = new QLineEdit(panel->content());
+  field->show();
+  return field;
+}
+
+// Shows the Align palette and makes it key with the keyboard in a field.
+std::pair<WexoPalettePanel*, QLineEdit*> edit_in_align(WexoPaletteManager& manager) {
+  manager.showPalette("Align");
+  WexoPalettePanel* align = manager.panel("Align");
+  QLineEdit* field = add_field(align);
+  align->activateWindow();
+  field->setFocus();
+  run_events_for(std::chrono::milliseconds(30));
+  return {align, field};
+}
+
+TEST_F(PaletteManager, a_clicked_palette_gives_the_keyboard_back_unless_a_field_is_edited) {
+  Document* doc = open_document();
+  manager_->showPalette("Align");
+  manager_->panel("Align")->activateWindow();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), doc->windowController());
+  EXPECT_EQ(QApplication::activeWindow(), edit_in_align(*manager_).first);
+}
+
+TEST_F(PaletteManager, hiding_a_key_palette_gives_the_keyboard_back_to_the_canvas) {
+  Document* doc = open_document();
+  auto [align, field] = edit_in_align(*manager_);
+  ASSERT_EQ(QApplication::activeWindow(), align);
+  manager_->hidePalette("Align");
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), doc->windowController());
+  EXPECT_TRUE(doc->doc_gui->main_skia_view->hasFocus());
+}
+
+TEST_F(PaletteManager, deactivation_hides_palettes_and_activation_brings_them_back_attached) {
+  Document* doc = open_document();
+  manager_->showPalette("Layers");
+  manager_->showPalette("Swatches");
+  WexoPalettePanel* layers = manager_->panel("Layers");
+  WexoAppActivation::shared().set_active_for_testing(false);
+  EXPECT_FALSE(layers->isVisible());
+  EXPECT_TRUE(layers->wexo_hidden_for_deactivate);
+  EXPECT_EQ(manager_->hiddenForDeactivate(), (std::vector<std::string>{"Layers", "Swatches"}));
+  // Shown while inactive: held back until Korvi is active again.
+  manager_->showPalette("Info");
+  EXPECT_FALSE(manager_->panel("Info")->isVisible());
+  EXPECT_TRUE(WexoAppFrontmostGate::isDeferred(manager_->panel("Info")));
+  WexoAppActivation::shared().set_active_for_testing(true);
+  settle();
+  EXPECT_TRUE(layers->isVisible());
+  EXPECT_TRUE(manager_->panel("Info")->isVisible());
+  EXPECT_EQ(WexoChildWindows::shared().parent_of(layers), doc->windowController());
+  EXPECT_TRUE(manager_->hiddenForDeactivate().empty());
+}
+
+TEST_F(PaletteManager, ordering_out_a_held_back_palette_cancels_its_return) {
+  WexoAppActivation::shared().set_active_for_testing(false);
+  manager_->showPalette("Info");
+  WexoPalettePanel* info = manager_->panel("Info");
+  info->order_out();
+  EXPECT_FALSE(WexoAppFrontmostGate::isDeferred(info));
+  WexoAppActivation::shared().set_active_for_testing(true);
+  settle();
+  EXPECT_FALSE(info->isVisible());
+}
+
+TEST_F(PaletteManager, nested_panel_brackets_hide_once_and_restore_once_without_touching_the_keys) {
+  manager_->showPalette("Layers");
+  manager_->showPalette("Swatches");
+  manager_->beginHidingForPanel();
+  manager_->beginHidingForPanel();
+  EXPECT_FALSE(manager_->isPaletteVisible("Layers"));
+  EXPECT_TRUE(visible_key("Layers"));
+  manager_->endHidingForPanel();
+  EXPECT_FALSE(manager_->isPaletteVisible("Layers"));
+  manager_->endHidingForPanel();
+  EXPECT_TRUE(manager_->isPaletteVisible("Layers"));
+  EXPECT_TRUE(manager_->isPaletteVisible("Swatches"));
+  manager_->endHidingForPanel();  // an end without a begin
+  EXPECT_EQ(manager_->openHideDepth(), 0);
+}
+
+TEST_F(PaletteManager, a_panel_started_with_no_palette_visible_brings_back_the_stored_ones) {
+  manager_->showPalette("Stroke");
+  manager_->hidePalette("Stroke");
+  defaults_->set(palette_visible_key("Stroke"), true);
+  manager_->beginHidingForPanel();
+  manager_->endHidingForPanel();
+  EXPECT_TRUE(manager_->isPaletteVisible("Stroke"));
+}
+
+TEST_F(PaletteManager, a_file_panel_runs_as_a_sheet_of_the_document_and_hides_the_palettes_meanwhile) {
+  Document* doc = open_document();
+  manager_->showPalette("Layers");
+  QPointer<QFileDialog> panel = new QFileDialog();
+  std::vector<int> results;
+  manager_->runFilePanel(panel, nullptr, [&](int result) { results.push_back(result); });
+  EXPECT_EQ(panel->parentWidget(), doc->windowController());
+  EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+  EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_FALSE(manager_->isPaletteVisible("Layers"));
+  panel->reject();
+  settle();
+  EXPECT_EQ(results, std::vector<int>{QDialog::Rejected});
+  EXPECT_TRUE(manager_->isPaletteVisible("Layers"));
+  EXPECT_FALSE(panel->isVisible());
+  delete panel;
+}
+
+TEST_F(PaletteManager, a_new_panel_cancels_the_older_one_and_a_free_panel_yields_to_a_document_window) {
+  QPointer<QFileDialog> older = new QFileDialog();
+  QPointer<QFileDialog> newer = new QFileDialog();
+  std::vector<std::string> seen;
+  manager_->runFilePanel(older, nullptr, [&](int r) { seen.push_back("older " + std::to_string(r)); });
+  EXPECT_FALSE(older->parentWidget());
+  manager_->runFilePanel(newer, nullptr, [&](int r) { seen.push_back("newer " + std::to_string(r)); });
+  EXPECT_EQ(seen, std::vector<std::string>{"older 0"});
+  EXPECT_EQ(manager_->openHideDepth(), 1);
+  // No usable document window: the panel runs free-standing, and a document
+  // window that becomes key cancels it.
+  Document* doc = open_document();
+  make_key(doc->windowController());
+  settle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"older 0", "newer 0"}));
+  EXPECT_EQ(manager_->openHideDepth(), 0);
+  delete older;
+  delete newer;
+}
+
+TEST_F(PaletteManager, menu_actions_toggle_and_show_their_palettes) {
+  EXPECT_TRUE(manager_->performMenuAction("x_toggle_scopes_palette"));
+  EXPECT_TRUE(manager_->isPaletteVisible("Scopes"));
+  EXPECT_TRUE(manager_->performMenuAction("x_toggle_scopes_palette"));
+  EXPECT_FALSE(manager_->isPaletteVisible("Scopes"));
+  EXPECT_TRUE(manager_->performMenuAction("x_show_filters_palette:"));
+  EXPECT_TRUE(manager_->performMenuAction("x_show_filters_palette:"));
+  EXPECT_TRUE(manager_->isPaletteVisible("Filters"));
+  EXPECT_FALSE(manager_->performMenuAction("x_toggle_everything"));
+  EXPECT_EQ(WexoPaletteManager::menuActions().size(), 18u);
+}
+
+TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {
+  manager_->showPalette("Layers");
+  auto answer = [](const char* button) {
+    QTimer::singleShot(50, [button] {
+      auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(alert);
+      if (std::string(button) == "Return") {
+        alert->defaultButton()->click();
+        return;
+      }
+      for (QAbstractButton* b : alert->buttons()) {
+        if (b->text() == button) b->click();
+      }
+    });
+  };
+  answer("Return");
+  manager_->confirmResetAllPalettes(nullptr);
+  EXPECT_TRUE(manager_->panel("Layers"));
+  answer("OK");
+  manager_->confirmResetAllPalettes(nullptr);
+  settle();
+  EXPECT_FALSE(manager_->panel("Layers"));
+  EXPECT_FALSE(defaults_->contains(palette_visible_key("Layers")));
+  EXPECT_FALSE(defaults_->contains(palette_frame_key("Layers")));
+}
+
+TEST_F(PaletteManager, a_saved_frame_is_restored_and_one_off_screen_is_forgotten) {
+  defaults_->set(palette_frame_key("Info"), rect_string({50, 60, 220, 200}));
+  defaults_->set(palette_frame_key("Colors"), rect_string({5000, 5000, 220, 200}));
+  defaults_->set(palette_user_placed_key("Colors"), true);
+  defaults_->set(palette_frame_key("Stroke"), "{{1, 2}, {5, 300}}");
+  EXPECT_EQ(window_frame(manager_->ensurePanel("Info")).origin(), (WexoPoint{50, 60}));
+  manager_->ensurePanel("Colors");
+  EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Colors")));
+  manager_->ensurePanel("Stroke");
+  EXPECT_EQ(defaults_->get_string(palette_frame_key("Stroke"), ""), "{{1, 2}, {5, 300}}");
+}
+
+TEST_F(PaletteManager, keep_on_screen_saves_a_pulled_frame_but_not_a_pinned_one) {
+  WexoPalettePanel* panel = manager_->ensurePanel("Info");
+  const WexoRect visible = wexo_screens().front().visible;
+  set_window_frame(panel, {visible.minX() - 4, visible.minY() + 100, 200, 200});
+  manager_->keepOnScreen(panel, nullptr);
+  EXPECT_EQ(window_frame(panel).x, visible.minX() + 8);
+  EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Info"), "")).x, visible.minX() + 8);
+  defaults_->remove(palette_frame_key("Info"));
+  panel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  set_window_frame(panel, {visible.minX() + 10, visible.minY(), 200, visible.height + 100});
+  manager_->keepOnScreen(panel, nullptr);
+  EXPECT_TRUE(panel->wexo_skip_next_frame_save);
+  EXPECT_FALSE(defaults_->contains(palette_frame_key("Info")));
+}
+
+TEST_F(PaletteManager, ctrl_z_in_a_palette_undoes_the_document_unless_the_field_can) {
+  Document* doc = open_document();
+  int undos = 0;
+  doc->doc_gui->main_skia_view->canvas().onDocumentUndo = [&] { ++undos; };
+  QLineEdit* field = edit_in_align(*manager_).second;
+  auto ctrl_z = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "z");
+    QApplication::sendEvent(field, &press);
+  };
+  ctrl_z();
+  EXPECT_EQ(undos, 1);
+  field->insert("12");
+  ctrl_z();
+  EXPECT_EQ(undos, 1);
+  EXPECT_EQ(field->text(), "");
+}
+
+std::string shown_text(WexoPalettePanel* panel) {
+  std::string text;
+  for (QLabel* label : panel->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
+  return text;
+}
+
+TEST_F(PaletteManager, palettes_show_the_front_windows_tool_zoom_undo_selection_paint_and_text_state) {
+  manager_->showPalette("Info");
+  WexoPalettePanel* info = manager_->panel("Info");
+  settle();
+  EXPECT_NE(shown_text(info).find("Tool: Rectangular Marquee"), std::string::npos);
+  Document* doc = open_document();
+  WexoDocManager& window = *doc->doc_gui;
+  window.svg_tool_sui_vm->set_current_tool(wexo_tool::tool_lasso);
+  window.set_zoom(66.7f);
+  window.note_undo_stack_pointer(3);
+  window.svg_info_panel_sui_vm->set_svg_panel(SVGSelectedPanel::from_json_text(R"({"has_selection":true,"multiselected":2})"));
+  window.svg_info_panel_sui_vm->fillHex.set("#336699");
+  window.svg_info_panel_sui_vm->set_active_paint(SVGPanelEnumColorType::stroke);
+  sharedTextEditState().is_text_editing.set(true);
+  settle();
+  const std::string text = shown_text(info);
+  for (const char* line : {"Tool: Lasso", "Zoom: 66.7%", "Undo steps: 3", "Selection: 2 objects", "Fill: #336699",
+                           "Paint target: stroke", "Text editing: on"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  sharedTextEditState().is_text_editing.set(false);
+  doc->close();
+  settle();
+  EXPECT_NE(shown_text(info).find("Document: none"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "Brenlow/windowing/WexoChildWindows.h"
+
+#include <QEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "Brenlow/windowing/window_levels.h"
+
+namespace {
+
+constexpr const char* kLevelProperty = "wexoWindowLevel";
+
+void set_transient_parent(QWidget* child, QWidget* parent) {
+  child->winId();
+  if (parent) parent->winId();
+  if (QWindow* handle = child->windowHandle()) handle->setTransientParent(parent ? parent->windowHandle() : nullptr);
+}
+
+}  // namespace
+
+int window_level(const QWidget* window) {
+  if (!window) return wexo_level::normal;
+  const QVariant level = window->property(kLevelProperty);
+  return level.isValid() ? level.toInt() : wexo_level::normal;
+}
+
+void set_window_level(QWidget* window, int level) {
+  if (window) window->setProperty(kLevelProperty, level);
+}
+
+WexoChildWindows& WexoChildWindows::shared() {
+  static WexoChildWindows* windows = new WexoChildWindows();
+  return *windows;
+}
+
+void WexoChildWindows::add_child(QWidget* parent, QWidget* child) {
+  if (!parent || !child || parent == child) return;
+  remove_child(child);
+  auto [it, made] = by_parent_.try_emplace(parent);
+  if (made) {
+    it->second.parent = parent;
+    it->second.last_pos = parent->pos();
+    parent->installEventFilter(this);
+    connect(parent, &QObject::destroyed, this, [this](QObject* gone) { forget_parent(gone); });
+  }
+  it->second.children.emplace_back(child);
+  set_transient_parent(child, parent);
+  raise_children(parent);
+}
+
+void WexoChildWindows::remove_child(QWidget* child) {
+  if (!child) return;
+  for (auto& [key, entry] : by_parent_) {
+    auto found = std::find(entry.children.begin(), entry.children.end(), child);
+    if (found == entry.children.end()) continue;
+    entry.children.erase(found);
+    set_transient_parent(child, nullptr);
+    return;
+  }
+}
+
+QWidget* WexoChildWindows::parent_of(const QWidget* child) const {
+  if (!child) return nullptr;
+  for (const auto& [key, entry] : by_parent_) {
+    for (const QPointer<QWidget>& c : entry.children) {
+      if (c == child) return entry.parent;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<QWidget*> WexoChildWindows::children_of(const QWidget* parent) const {
+  std::vector<QWidget*> children;
+  auto it = by_parent_.find(parent);
+  if (it == by_parent_.end()) return children;
+  for (const QPointer<QWidget>& c : it->second.children) {
+    if (c) children.push_back(c);
+  }
+  return children;
+}
+
+bool WexoChildWindows::is_front_of_level(const QWidget* child) const {
+  const QWidget* parent = parent_of(child);
+  if (!parent) return false;
+  const std::vector<QWidget*> children = children_of(parent);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (window_level(*it) == window_level(child)) return *it == child;
+  }
+  return false;
+}
+
+void WexoChildWindows::raise_children(QWidget* parent) {
+  std::vector<QWidget*> children = children_of(parent);
+  std::stable_sort(children.begin(), children.end(),
+                   [](QWidget* a, QWidget* b) { return window_level(a) < window_level(b); });
+  for (QWidget* child : children) {
+    if (child->isVisible()) child->raise();
+  }
+}
+
+bool WexoChildWindows::eventFilter(QObject* watched, QEvent* event) {
+  auto it = by_parent_.find(watched);
+  if (it != by_parent_.end() && it->second.parent) {
+    if (event->type() == QEvent::Move) {
+      const QPoint now = it->second.parent->pos();
+      const QPoint delta = now - it->second.last_pos;
+      it->second.last_pos = now;
+      if (!delta.isNull()) {
+        for (const QPointer<QWidget>& child : it->second.children) {
+          if (child && child->isVisible()) child->move(child->pos() + delta);
+        }
+      }
+    } else if (event->type() == QEvent::WindowActivate) {
+      raise_children(it->second.parent);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WexoChildWindows::forget_parent(QObject* parent) { by_parent_.erase(parent); }

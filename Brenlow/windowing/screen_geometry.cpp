@@ -1,0 +1,97 @@
+#include "Brenlow/windowing/screen_geometry.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// The bottom edge of the primary screen in Qt's coordinates: design y = 0.
+double primary_bottom() {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return 0;
+  const QRect g = primary->geometry();
+  return static_cast<double>(g.y()) + g.height();
+}
+
+QMargins decorations(const QWidget* window) {
+  const QRect inner = window->geometry();
+  const QRect outer = window->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+WexoScreen make_screen(QScreen* screen) {
+  return {screen, design_rect_from_qt(screen->geometry()), design_rect_from_qt(screen->availableGeometry())};
+}
+
+}  // namespace
+
+WexoRect design_rect_from_qt(const QRect& r) {
+  return flipped_rect({static_cast<double>(r.x()), static_cast<double>(r.y()), static_cast<double>(r.width()),
+                       static_cast<double>(r.height())},
+                      primary_bottom());
+}
+
+WexoPoint design_point_from_qt(const QPoint& p) {
+  return flipped_rect({static_cast<double>(p.x()), static_cast<double>(p.y()), 0, 0}, primary_bottom()).origin();
+}
+
+QRect qt_rect_from_design(const WexoRect& rect) {
+  const WexoRect r = flipped_rect(rect, primary_bottom());
+  return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.width)),
+          static_cast<int>(std::lround(r.height))};
+}
+
+std::vector<WexoScreen> wexo_screens() {
+  std::vector<WexoScreen> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens.push_back(make_screen(screen));
+  return screens;
+}
+
+std::vector<WexoRect> wexo_visible_frames() {
+  std::vector<WexoRect> frames;
+  for (const WexoScreen& s : wexo_screens()) frames.push_back(s.visible);
+  return frames;
+}
+
+std::optional<WexoScreen> wexo_screen_of(QScreen* screen) {
+  if (!screen) return std::nullopt;
+  return make_screen(screen);
+}
+
+std::optional<WexoScreen> wexo_main_screen() { return wexo_screen_of(QGuiApplication::primaryScreen()); }
+
+std::optional<WexoScreen> wexo_screen_under_mouse() {
+  const QPoint mouse = QCursor::pos();
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry().contains(mouse)) return make_screen(screen);
+  }
+  return std::nullopt;
+}
+
+WexoRect window_frame(const QWidget* window) { return design_rect_from_qt(window->frameGeometry()); }
+
+void set_window_origin(QWidget* window, WexoPoint origin) {
+  const WexoRect frame = window_frame(window);
+  const QRect target = qt_rect_from_design(frame.with_origin(origin));
+  if (target.topLeft() != window->frameGeometry().topLeft()) window->move(target.topLeft());
+}
+
+void set_window_frame(QWidget* window, const WexoRect& frame) {
+  const QRect outer = qt_rect_from_design(frame);
+  window->setGeometry(outer.marginsRemoved(decorations(window)));
+}
+
+WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size) {
+  const QMargins m = decorations(window);
+  return {frame_size.width - m.left() - m.right(), frame_size.height - m.top() - m.bottom()};
+}
+
+WexoSize frame_size_for_client(const QWidget* window, WexoSize client_size) {
+  const QMargins m = decorations(window);
+  return {client_size.width + m.left() + m.right(), client_size.height + m.top() + m.bottom()};
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// Window frames and screens in the design's screen space (bottom-left origin
+// of the primary screen, y up). Every conversion from or to Qt's top-left,
+// y-down coordinates goes through these functions, which all use the one
+// flip of WexoRect.h. A window's frame includes its decorations.
+
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
+#include "Brenlow/models/geometry/WexoRect.h"
+
+class QScreen;
+class QWidget;
+
+struct WexoScreen {
+  QScreen* screen = nullptr;
+  WexoRect frame;
+  // Without panels and docks.
+  WexoRect visible;
+};
+
+WexoRect design_rect_from_qt(const QRect& rect);
+WexoPoint design_point_from_qt(const QPoint& point);
+QRect qt_rect_from_design(const WexoRect& rect);
+
+// Every screen in the window system's order.
+std::vector<WexoScreen> wexo_screens();
+std::vector<WexoRect> wexo_visible_frames();
+std::optional<WexoScreen> wexo_screen_of(QScreen* screen);
+std::optional<WexoScreen> wexo_main_screen();
+// The screen whose frame holds the mouse.
+std::optional<WexoScreen> wexo_screen_under_mouse();
+
+// The outer frame of a top-level window.
+WexoRect window_frame(const QWidget* window);
+// Moves the window so that its outer frame's bottom-left corner is `origin`.
+void set_window_origin(QWidget* window, WexoPoint origin);
+// Gives the outer frame this place and size (the client area is the frame
+// less the decorations known so far).
+void set_window_frame(QWidget* window, const WexoRect& frame);
+// The size the client area must have for an outer frame of `frame_size`.
+WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size);
+// The outer frame's size for a client area of `client_size`.
+WexoSize frame_size_for_client(const QWidget* window, WexoSize client_size);

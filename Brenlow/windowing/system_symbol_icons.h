@@ -1,0 +1,12 @@
+#pragma once
+
+// The design names macOS system symbols; one table maps each to an icon of
+// the freedesktop icon theme. A symbol without a row, or without an icon in
+// the installed theme, gives the null icon.
+
+#include <QIcon>
+
+#include <string_view>
+
+std::string_view freedesktop_icon_name(std::string_view system_symbol);
+QIcon system_symbol_icon(std::string_view system_symbol);

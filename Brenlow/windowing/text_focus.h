@@ -1,0 +1,19 @@
+#pragma once
+
+// The keyboard focus of text fields in dialogs and palettes. Main thread.
+
+class QWidget;
+
+// Push buttons of `window` stop taking the keyboard; with `focus_first_field`
+// the top-most editable, enabled text field (the left-most of two within one
+// point of the same height) gets the keyboard with all its text selected.
+void focus_text_field(QWidget* window, bool focus_first_field);
+
+// A text field or text view of `window` has the keyboard. `undo_available`
+// and `redo_available` then tell whether its own history can step.
+bool is_editing_text(const QWidget* window, bool* undo_available = nullptr, bool* redo_available = nullptr);
+
+// Ends the editing of a field in `window`, which commits what was typed.
+void end_editing(QWidget* window);
+// The same for every visible top-level window.
+void endEditingInVisibleWindows();

@@ -1,0 +1,23 @@
+#pragma once
+
+// The main and key windows of the application and the order in which its
+// windows were last brought to the front. The key window has the keyboard;
+// the main window is the front window that is not a palette, dialog or
+// panel (a document window, or the menu-bar window while none is open).
+// Main thread only.
+
+#include <vector>
+
+class QWidget;
+
+// The active window, which takes the keyboard; null when another
+// application is in front.
+QWidget* wexo_key_window();
+// The last main window to take the keyboard, while it is visible.
+QWidget* wexo_main_window();
+// Visible top-level windows, the most recently active first; windows never
+// activated follow in creation order.
+std::vector<QWidget*> wexo_windows_front_to_back();
+// Marks `window` as the most recently active one (the window system tells
+// the tracker itself; tests without a window system call this).
+void wexo_note_window_activated(QWidget* window);

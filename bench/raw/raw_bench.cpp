@@ -1,0 +1,263 @@
+// Camera-raw decoding and the CPU develop, each against its peers in the
+// same run, with peak resident memory beside the time:
+// - quick and full decodes of 24 and 61 Mpixel DNGs (made from a real
+//   photograph by tools/make_dng.py) against dcraw_emu (-h for the quick
+//   road; -q 3 and the bridge's linear flags for the full one), its output
+//   sent to standard output and discarded;
+// - a 4096-pixel develop at rest and with every costly stage, in process,
+//   against darktable-cli (whose own pixel-pipeline time it reports with
+//   -d perf is given as dt_pipe_ms) and rawtherapee-cli exporting the
+//   24 Mpixel file at 4096 pixels; the peers' times include their start and
+//   decode, so Korvi's decode-and-develop road is measured as well;
+// - the lens database load from Debian's lensfun files.
+// The peers are skipped with a reason when absent (scripts/install-deps --bench).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "raw/raw_engine.h"
+#include "testing/peak_memory.h"
+#include "testing/programs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kPhoto = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
+
+struct Files {
+  fs::path dir, mp24, mp61;
+  std::string error;
+  Files() {
+    if (!platform::make_private_temp_dir("korvi-bench-raw", &dir, &error)) return;
+    if (!fs::exists(kPhoto)) {
+      error = "the photographs of python3-skimage are not installed";
+      return;
+    }
+    mp24 = make("24mp.dng", "10");
+    mp61 = make("61mp.dng", "16");
+  }
+  fs::path make(const std::string& name, const std::string& scale) {
+    const fs::path out = dir / name;
+    std::string why;
+    if (!korvi::testing::run_program({"/usr/bin/python3", std::string(KORVI_RAW_TOOLS_DIR) + "/make_dng.py", kPhoto,
+                                      out.string(), "--scale", scale, "--gain", "1.2", "--no-truth", "--preview"},
+                                     {}, &why)) {
+      error = "make_dng.py failed: " + why;
+      return {};
+    }
+    return out;
+  }
+  ~Files() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+const Files& files() {
+  static const Files f;
+  return f;
+}
+
+const fs::path& file_for(int megapixels) { return megapixels == 61 ? files().mp61 : files().mp24; }
+
+void BM_KorviDecode(benchmark::State& state) {
+  const fs::path& file = file_for(int(state.range(0)));
+  if (file.empty()) return state.SkipWithError(files().error.c_str());
+  const bool quick = state.range(1) != 0;
+  long peak = 0;
+  int width = 0, height = 0;
+  for (auto _ : state) {
+    korvi::testing::reset_peak_rss();
+    KorviRawImage* image = korvi_raw_decode(file.c_str(), quick ? 1 : 0);
+    if (!image) return state.SkipWithError("the decode failed");
+    width = image->width;
+    height = image->height;
+    korvi_raw_free_image(image);
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+  state.counters["Mpixels"] = double(width) * height / 1e6;
+}
+BENCHMARK(BM_KorviDecode)->ArgsProduct({{24, 61}, {1, 0}})->ArgNames({"MP", "quick"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DcrawEmuDecode(benchmark::State& state) {
+  const fs::path& file = file_for(int(state.range(0)));
+  if (file.empty()) return state.SkipWithError(files().error.c_str());
+  if (!korvi::testing::program_on_path("dcraw_emu")) return state.SkipWithError("dcraw_emu (libraw-bin) is not installed");
+  std::vector<std::string> argv = {"dcraw_emu", "-4", "-T", "-o", "1", "-W", "-g", "1", "1", "-H", "1"};
+  if (state.range(1)) argv.push_back("-h");
+  else argv.insert(argv.end(), {"-q", "3"});
+  argv.insert(argv.end(), {"-Z", "-", file.string()});
+  long peak = 0;
+  for (auto _ : state) {
+    long kib = 0;
+    if (!korvi::testing::run_program_with_peak(argv, &kib)) return state.SkipWithError("dcraw_emu failed");
+    peak = std::max(peak, kib);
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_DcrawEmuDecode)->ArgsProduct({{24, 61}, {1, 0}})->ArgNames({"MP", "quick"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The 24 Mpixel file decoded and brought to a 4096-pixel long edge.
+HeskImageRef develop_source() {
+  static const HeskImageRef image = [] {
+    KorviRawImage* raw = korvi_raw_decode(files().mp24.c_str(), 0);
+    if (!raw) return HeskImageRef();
+    HeskImageRef full = HeskRawImageToSkImage(raw);
+    korvi_raw_free_image(raw);
+    return HeskScaleToLongEdge(full, 4096);
+  }();
+  return image;
+}
+
+// Every costly stage of the develop switched on.
+HeskAdjustValues costly_values() {
+  HeskAdjustValues v;
+  v.adjust = {0.3f, 15, -5, 25, 30, -10, 20, 30, -40, 15, 20, 20, 80, 1.2f, 40, 20, 100, 100, 100, -40, 45, -20, 55, 30, 30};
+  const float xs[3] = {0, 0.45f, 1}, ys[3] = {0, 0.55f, 0.97f};
+  v.curveImage = HeskCurveLUTImage(xs, ys, 3);
+  v.curveOn = true;
+  static float hsl[6144];
+  const float packed[] = {2, 0.1f, 0.55f, 0.6f, 0.45f, 1, 0.5f, 0.7f};
+  HeskBakeHSLCurves(packed, 8, hsl);
+  v.hslImage = HeskHSLCurvesLUTImage(hsl);
+  v.hslOn = true;
+  const std::vector<float> wheels = {0.2f, -0.2f, 0.1f, 0, 0.1f, 0.2f, -0.3f, 0, 0.2f, -0.1f, 0.1f, 0, 1.2f, 0.9f, 1.3f, 1.1f};
+  HeskColorWheelsFromArray(wheels.data(), int(wheels.size()), &v.wheels);
+  v.preserveColors = true;
+  v.printSimulation = true;
+  v.look = 2;
+  const int n = 33;
+  std::vector<std::uint16_t> atlas(std::size_t(n) * n * n * 4, 0x3C00);
+  for (int g = 0; g < n; ++g)
+    for (int b = 0; b < n; ++b)
+      for (int r = 0; r < n; ++r) {
+        std::uint16_t* p = atlas.data() + (std::size_t(g) * n * n + std::size_t(b) * n + r) * 4;
+        p[0] = HeskFloatToHalf(std::pow(r / 32.0f, 1.1f));
+        p[1] = HeskFloatToHalf(g / 32.0f);
+        p[2] = HeskFloatToHalf(std::pow(b / 32.0f, 0.9f));
+      }
+  v.lutImage = HeskImage::make(n * n, n, std::move(atlas));
+  v.lutSize = n;
+  return v;
+}
+
+void BM_KorviDevelop(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  const HeskImageRef image = develop_source();
+  if (!image) return state.SkipWithError("the decode failed");
+  const bool costly = state.range(0) != 0;
+  const HeskAdjustValues values = costly ? costly_values() : HeskAdjustValues();
+  std::vector<std::uint16_t> out;
+  long peak = 0;
+  for (auto _ : state) {
+    korvi::testing::reset_peak_rss();
+    int w = 0, h = 0;
+    if (!HeskDevelopToHalfFloat(image, values, costly, &out, &w, &h)) return state.SkipWithError("develop failed");
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+  state.counters["Mpixels"] = double(image->width()) * image->height() / 1e6;
+}
+BENCHMARK(BM_KorviDevelop)->Arg(0)->Arg(1)->ArgName("costly")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Decode, geometry and develop of the 24 Mpixel file at 4096 pixels, the
+// road the peers' times cover.
+void BM_KorviDecodeAndDevelop(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  long peak = 0;
+  for (auto _ : state) {
+    korvi::testing::reset_peak_rss();
+    KorviRawImage* raw = korvi_raw_decode(files().mp24.c_str(), 0);
+    if (!raw) return state.SkipWithError("the decode failed");
+    HeskImageRef image = HeskRawImageToSkImage(raw);
+    korvi_raw_free_image(raw);
+    image = HeskScaleToLongEdge(image, 4096);
+    std::vector<std::uint16_t> out;
+    int w = 0, h = 0;
+    if (!HeskDevelopToHalfFloat(image, HeskAdjustValues(), false, &out, &w, &h)) return state.SkipWithError("failed");
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_KorviDecodeAndDevelop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DarktableDevelop(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  if (!korvi::testing::program_on_path("darktable-cli")) return state.SkipWithError("darktable-cli is not installed");
+  const fs::path conf = files().dir / "darktable", out = files().dir / "dt.tif";
+  fs::create_directories(conf);
+  std::vector<std::string> argv = {"darktable-cli", files().mp24.string(), out.string(), "--width", "4096",
+                                   "--height", "4096", "--core", "--library", ":memory:", "--configdir",
+                                   conf.string(), "--conf", "plugins/darkroom/workflow=none", "-d", "perf"};
+  if (state.range(0)) argv.erase(argv.begin() + 12, argv.begin() + 14);  // its default scene-referred workflow
+  long peak = 0;
+  double pipe_ms = 0;
+  for (auto _ : state) {
+    fs::remove(out);
+    long kib = 0;
+    std::string why;
+    if (!korvi::testing::run_program_with_peak(argv, &kib)) return state.SkipWithError("darktable-cli failed");
+    peak = std::max(peak, kib);
+  }
+  // Its own report of the pixel pipeline, from one more run.
+  std::string report;
+  if (korvi::testing::run_program_output(argv, &report)) {
+    const std::size_t at = report.find("pixel pipeline processing took ");
+    if (at != std::string::npos) pipe_ms = std::atof(report.c_str() + at + 31) * 1000.0;
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+  state.counters["dt_pipe_ms"] = pipe_ms;
+}
+BENCHMARK(BM_DarktableDevelop)->Arg(0)->Arg(1)->ArgName("filmic")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_RawTherapeeDevelop(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  if (!korvi::testing::program_on_path("rawtherapee-cli")) return state.SkipWithError("rawtherapee-cli is not installed");
+  const fs::path profile = files().dir / "resize.pp3", out = files().dir / "rt.tif";
+  std::ofstream(profile) << "[Version]\nAppVersion=5.9\nVersion=346\n\n[Resize]\nEnabled=true\nScale=1\nAppliesTo=Full "
+                            "image\nMethod=Lanczos\nDataSpecified=3\nWidth=4096\nHeight=4096\nAllowUpscaling=false\n";
+  const std::vector<std::string> argv = {"rawtherapee-cli", "-o", out.string(), "-p", profile.string(), "-b16", "-t",
+                                         "-Y", "-c", files().mp24.string()};
+  long peak = 0;
+  for (auto _ : state) {
+    long kib = 0;
+    if (!korvi::testing::run_program_with_peak(argv, &kib)) return state.SkipWithError("rawtherapee-cli failed");
+    peak = std::max(peak, kib);
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_RawTherapeeDevelop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_LensDatabaseLoad(benchmark::State& state) {
+  const fs::path dir = "/usr/share/lensfun/version_1";
+  if (!fs::is_directory(dir)) return state.SkipWithError("liblensfun-data-v1 is not installed");
+  std::vector<std::string> files_a;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".xml") files_a.push_back(e.path().string());
+  std::sort(files_a.begin(), files_a.end());
+  std::vector<std::string> files_b = files_a;
+  files_b.push_back((dir / "absent.xml").string());
+  HeskLensDBDiscover();
+  bool flip = false;
+  int lenses = 0;
+  for (auto _ : state) {
+    HeskLensDBSetFiles((flip = !flip) ? files_a : files_b);  // a new list: the next query loads
+    HeskLensDBEnsureLoaded();
+    lenses = HeskLensDBLensCount();
+  }
+  state.counters["lenses"] = lenses;
+}
+BENCHMARK(BM_LensDatabaseLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

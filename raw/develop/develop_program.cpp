@@ -1,0 +1,881 @@
+// The develop program: scene-linear RGB in, one display-referred (or, for
+// HDR export, scene-linear) pixel out. Every optional stage is skipped
+// entirely at its off value; the display stages work on 0..1 and carry the
+// part above 1 around themselves. Rows are evaluated stage by stage over
+// arrays so that each stage's loop vectorises.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+#include "platform/fma_clones.h"
+#include "platform/worker_pool.h"
+#include "raw/develop/child_sampler.h"
+#include "raw/develop/develop_uniforms.h"
+#include "raw/develop/pixel_math.h"
+#include "raw/raw_engine.h"
+
+namespace korvi::raw {
+
+namespace {
+
+constexpr float kLumR = 0.2126f, kLumG = 0.7152f, kLumB = 0.0722f;
+constexpr float kDesatGrayC0 = 12.0f, kDesatGrayC1 = 30.0f;
+
+inline float lum(float r, float g, float b) { return r * kLumR + g * kLumG + b * kLumB; }
+
+// The preserve curve: monotone, the identity below its knee, flattening
+// toward an asymptote that falls from about 4 toward 1.05 as the gain grows.
+inline float preserve_curve(float l, float gain) {
+  const float g = std::max(gain, 1.0f);
+  const float a = 1.05f * fast_pow(3.8f, 1.0f / (g * g));
+  const float knee = 0.762f * a;
+  const float range = std::max(a - knee, 0.001f);
+  if (l < knee) return l;
+  const float t = (l - knee) / range;
+  return knee + range * t / (1.0f + t);
+}
+
+// The upper branch of the sRGB encode, 1.055·c^(1/2.4) − 0.055, written so
+// that linear white encodes to exactly 1.0.
+inline float srgb_encode_upper(float c) { return 1.055f * (fast_pow(c, 1.0f / 2.4f) - 1.0f) + 1.0f; }
+
+inline float srgb_encode_open(float c) {
+  c = std::max(c, 0.0f);
+  const float upper = srgb_encode_upper(c);
+  return c < 0.0031308f ? 12.92f * c : upper;
+}
+inline float srgb_decode_open(float e) {
+  e = std::max(e, 0.0f);
+  const float upper = fast_pow((e + 0.055f) / 1.055f, 2.4f);
+  return e < 0.04045f ? e / 12.92f : upper;
+}
+// The display encode: the shoulder that bends toward the headroom `h` from
+// its knee (slope 1 there, reaching h at `top`), then the sRGB curve, capped.
+[[gnu::always_inline]] inline float display_encode(float c, float h, float knee, float top, float bend, float cap) {
+  c = std::max(c, 0.0f);
+  const float d = top - clampf(c, knee, top);
+  const float bent = h - d * d * bend;
+  c = c >= knee ? bent : c;
+  const float upper = srgb_encode_upper(c);
+  const float v = c < 0.0031308f ? 12.92f * c : upper;
+  return clampf(v, 0.0f, cap);
+}
+
+inline float srgb_decode_plain(float e) { return srgb_decode_open(clampf(e, 0.0f, 1.0f)); }
+inline float srgb_encode_plain(float c) { return clampf(srgb_encode_open(c), 0.0f, 1.0f); }
+
+inline float lab_f(float t) { return t >= 0.008856f ? fast_pow(t, 1.0f / 3.0f) : 7.787f * t + 16.0f / 116.0f; }
+inline float lab_f_inverse(float f) {
+  const float f3 = f * f * f;
+  return f3 >= 0.008856f ? f3 : (f - 16.0f / 116.0f) / 7.787f;
+}
+
+// Linear sRGB through CIELAB and back with a* and b* scaled by `scale` (a
+// function of L* and C*), L* untouched.
+template <typename ScaleOf>
+inline void lab_chroma_scale(float& r, float& g, float& b, ScaleOf scale_of) {
+  const float cr = std::max(r, 0.0f), cg = std::max(g, 0.0f), cb = std::max(b, 0.0f);
+  const float x = (0.4124564f * cr + 0.3575761f * cg + 0.1804375f * cb) / 0.95047f;
+  const float y = 0.2126729f * cr + 0.7151522f * cg + 0.0721750f * cb;
+  const float z = (0.0193339f * cr + 0.1191920f * cg + 0.9503041f * cb) / 1.08883f;
+  const float fx = lab_f(x), fy = lab_f(y), fz = lab_f(z);
+  const float s = scale_of(fx, fy, fz);
+  const float fx2 = fy + (fx - fy) * s, fz2 = fy + (fz - fy) * s;
+  const float X = lab_f_inverse(fx2) * 0.95047f, Y = lab_f_inverse(fy), Z = lab_f_inverse(fz2) * 1.08883f;
+  r = std::max(3.2404542f * X - 1.5371385f * Y - 0.4985314f * Z, 0.0f);
+  g = std::max(-0.9692660f * X + 1.8760108f * Y + 0.0415560f * Z, 0.0f);
+  b = std::max(0.0556434f * X - 0.2040259f * Y + 1.0572252f * Z, 0.0f);
+}
+
+// A strip child read at texel coordinate u of row `row` with linear
+// filtering and clamping, as the program addresses its curve strips.
+struct Strip {
+  std::vector<float> values;  // rows x width
+  int width = 0, rows = 0;
+  bool load(const HeskImage* image) {
+    if (!image) return false;
+    width = image->width();
+    rows = image->height();
+    values.resize(std::size_t(width) * std::size_t(rows));
+    for (int r = 0; r < rows; ++r)
+      for (int x = 0; x < width; ++x) values[std::size_t(r) * width + x] = half_to_float(image->row(r)[x * 4]);
+    return true;
+  }
+  // The value at pixel coordinate px (texel centre at index + 0.5) of row r.
+  float at(float px, int r) const {
+    const float u = px - 0.5f;
+    const float i = std::floor(u);
+    const float t = u - i;
+    const int i0 = std::clamp(int(i), 0, width - 1), i1 = std::clamp(int(i) + 1, 0, width - 1);
+    const float* row = values.data() + std::size_t(r) * width;
+    return row[i0] + (row[i1] - row[i0]) * t;
+  }
+};
+
+// What one draw prepares once for all its rows.
+struct DrawState {
+  DevelopUniforms u;
+  ChildSampler src, mask;
+  Strip curve, hsl;
+  const HeskImage* lut = nullptr;
+  float curve_slope = 0;
+  // The balanced luminance of every source texel, for the sharpen taps of
+  // an unscaled draw (the taps are linear in it).
+  std::vector<float> tap_luminance;
+  int tap_width = 0, tap_height = 0;
+  explicit DrawState(const HeskShader& shader)
+      : src(shader.child(kChildSrc)), mask(shader.child(kChildMask)) {
+    std::memcpy(&u, shader.uniforms(), sizeof u);
+    if (u.uSharpAmount > 0.0f && src.present() && src.identity()) {
+      const HeskImage& img = *src.image();
+      tap_width = img.width();
+      tap_height = img.height();
+      tap_luminance.resize(std::size_t(tap_width) * std::size_t(tap_height));
+      platform::parallel_for(0, tap_height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const std::uint16_t* p = img.row(y);
+          float* out = tap_luminance.data() + std::size_t(y) * std::size_t(tap_width);
+          for (int x = 0; x < tap_width; ++x, p += 4)
+            out[x] = lum(std::max(half_to_float(p[0]), 0.0f) * u.uWB[0], std::max(half_to_float(p[1]), 0.0f) * u.uWB[1],
+                         std::max(half_to_float(p[2]), 0.0f) * u.uWB[2]);
+        }
+      }, 16);
+    }
+    if (u.uCurveOn > 0.5f && curve.load(shader.child(kChildCurve).image.get()))
+      curve_slope = (curve.at(1023.5f, 0) - curve.at((1.0f - 1.0f / 64.0f) * 1023.0f + 0.5f, 0)) * 64.0f;
+    if (u.uHSLOn > 0.5f) hsl.load(shader.child(kChildHSL).image.get());
+    lut = shader.child(kChildLUT).image.get();
+  }
+};
+
+// Row arrays of one band.
+struct RowScratch {
+  std::vector<float> r, g, b, wr, wg, wb, src_lum, print, sharp_x, sharp_y, pr, pg, pb, qr, qg, qb;
+  void size(int n) {
+    for (auto* v : {&r, &g, &b, &wr, &wg, &wb, &src_lum, &print, &sharp_x, &sharp_y, &pr, &pg, &pb, &qr, &qg, &qb})
+      if (int(v->size()) < n) v->resize(std::size_t(n));
+  }
+};
+
+// The sharpen signal at p: a luminance tap of the balanced source (the
+// centre value where a tap leaves the picture), an inner and an outer ring.
+void sharpen_signal(const DrawState& st, float px, float py, float* out_x, float* out_y) {
+  const DevelopUniforms& u = st.u;
+  auto tap = [&](float qx, float qy, float centre) {
+    float s;
+    if (!st.tap_luminance.empty()) {
+      // Bilinear between texel centres; outside texels read as transparent.
+      const float fu = qx - 0.5f, fv = qy - 0.5f;
+      const float iu = std::floor(fu), iv = std::floor(fv);
+      const float tu = fu - iu, tv = fv - iv;
+      const int x0 = int(iu), y0 = int(iv);
+      const float w[4] = {(1 - tu) * (1 - tv), tu * (1 - tv), (1 - tu) * tv, tu * tv};
+      const int xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
+      float alpha = 0.0f;
+      s = 0.0f;
+      for (int k = 0; k < 4; ++k) {
+        if (xs[k] < 0 || ys[k] < 0 || xs[k] >= st.tap_width || ys[k] >= st.tap_height) continue;
+        alpha += w[k];
+        s += w[k] * st.tap_luminance[std::size_t(ys[k]) * std::size_t(st.tap_width) + std::size_t(xs[k])];
+      }
+      if (alpha < 0.999f) return centre;
+    } else {
+      float t[4];
+      st.src.sample(qx, qy, t);
+      if (t[3] < 0.999f) return centre;
+      s = lum(std::max(t[0], 0.0f) * u.uWB[0], std::max(t[1], 0.0f) * u.uWB[1], std::max(t[2], 0.0f) * u.uWB[2]);
+    }
+    return fast_pow(std::max(s, 0.0f), 1.0f / 2.2f);
+  };
+  const float rc = u.uSharpRadius / std::max(u.uSrcPerCanvas, 0.0001f);
+  const float dg = 0.70710678f * rc;
+  const float ec = tap(px, py, 0.0f);
+  const float inner[8][2] = {{rc, 0}, {dg, dg}, {0, rc}, {-dg, dg}, {-rc, 0}, {-dg, -dg}, {0, -rc}, {dg, -dg}};
+  float a[8], ma = 0;
+  for (int k = 0; k < 8; ++k) {
+    a[k] = tap(px + inner[k][0], py + inner[k][1], ec);
+    ma += a[k];
+  }
+  ma /= 8.0f;
+  const float c1 = 1.84775907f * rc, s1 = 0.76536686f * rc;
+  const float outer[8][2] = {{c1, s1}, {s1, c1}, {-s1, c1}, {-c1, s1}, {-c1, -s1}, {-s1, -c1}, {s1, -c1}, {c1, -s1}};
+  float mb = 0;
+  for (const auto& o : outer) mb += tap(px + o[0], py + o[1], ec);
+  mb /= 8.0f;
+  const float wide = ec - (0.25f * ec + 0.45f * ma + 0.30f * mb);
+  const float fine = ec - ma;
+  const float soft = wide / (1.0f + std::fabs(wide) / 0.04f);
+  const float d = mixf(soft, wide + 0.6f * fine, u.uSharpDetail);
+  float m = 1.0f;
+  if (u.uSharpMasking > 0.001f) {
+    const float th = u.uSharpMasking * 0.12f;
+    m = smoothstepf(0.5f * th, 1.5f * th + 0.004f, std::sqrt((a[0] - a[4]) * (a[0] - a[4]) + (a[2] - a[6]) * (a[2] - a[6])));
+  }
+  *out_x = u.uSharpAmount * m * d;
+  *out_y = ec;
+}
+
+// Zone weights of the colour wheels at value v: dark, shadow, light.
+inline void wheel_weights(const DevelopUniforms& u, float v, float* wd, float* ws, float* wl) {
+  const float f = 0.06f;
+  const float rd = clampf(u.uCWRange[0], 0.05f, 0.45f), rl = clampf(u.uCWRange[2], 0.05f, 0.45f);
+  *wd = 1.0f - smoothstepf(2.0f * rd - f, 2.0f * rd + f, v);
+  *wl = smoothstepf(1.0f - 2.0f * rl - f, 1.0f - 2.0f * rl + f, v);
+  *ws = std::max(0.0f, 1.0f - *wd - *wl);
+}
+
+void colour_wheels(const DevelopUniforms& u, float e[3]) {
+  float x[3], over[3];
+  for (int c = 0; c < 3; ++c) {
+    x[c] = clampf(e[c], 0.0f, 1.0f);
+    over[c] = std::max(e[c] - x[c], 0.0f);
+  }
+  // Offsets of the wheels in the order dark, shadow, light, global.
+  float o[4][3];
+  for (int i = 0; i < 4; ++i) {
+    const float l = 0.25f * clampf(u.uCWLuma[i], -2.0f, 2.0f);
+    const float px = clampf(u.uCWX[i], -1.0f, 1.0f), py = clampf(u.uCWY[i], -1.0f, 1.0f);
+    o[i][0] = l + 0.25f * (px * 0.0f + py * 1.0f);
+    o[i][1] = l + 0.25f * (px * -0.8660254037844387f + py * -0.5f);
+    o[i][2] = l + 0.25f * (px * 0.8660254037844387f + py * -0.5f);
+  }
+  float t[3];
+  for (int c = 0; c < 3; ++c) {
+    float wd, ws, wl;
+    wheel_weights(u, x[c], &wd, &ws, &wl);
+    t[c] = std::max(x[c] + o[3][c] + o[0][c] * wd + o[1][c] * ws + o[2][c] * wl, 0.0f);
+  }
+  const float L = t[0] * 0.30f + t[1] * 0.59f + t[2] * 0.11f;
+  float wd, ws, wl;
+  wheel_weights(u, clampf(L, 0.0f, 1.0f), &wd, &ws, &wl);
+  const float s = 1.0f + (clampf(u.uCWSat[0], 0.0f, 4.0f) - 1.0f) * wd + (clampf(u.uCWSat[1], 0.0f, 4.0f) - 1.0f) * ws +
+                  (clampf(u.uCWSat[2], 0.0f, 4.0f) - 1.0f) * wl;
+  float oc[3];
+  for (int c = 0; c < 3; ++c) oc[c] = std::max(L + (t[c] - L) * std::max(0.0f, s), 0.0f);
+  const float sm = clampf(u.uCWSat[3], 0.0f, 4.0f);
+  const float lm = oc[0] * 0.30f + oc[1] * 0.59f + oc[2] * 0.11f;
+  float m[3];
+  for (int c = 0; c < 3; ++c) m[c] = std::max(lm + (oc[c] - lm) * sm, 0.0f);
+  // More saturation never adds linear light.
+  const float y0 = lum(srgb_decode_open(t[0]), srgb_decode_open(t[1]), srgb_decode_open(t[2]));
+  const float lin[3] = {srgb_decode_open(m[0]), srgb_decode_open(m[1]), srgb_decode_open(m[2])};
+  const float y1 = lum(lin[0], lin[1], lin[2]);
+  if (y1 > 0.000001f)
+    for (int c = 0; c < 3; ++c) m[c] = srgb_encode_open(lin[c] * (y0 / y1));
+  for (int c = 0; c < 3; ++c) e[c] = std::max(m[c], 0.0f) + over[c];
+}
+
+inline float hsl_channel(float p, float q, float t) {
+  const float u = fractf(t);
+  if (u < 1.0f / 6.0f) return p + (q - p) * 6.0f * u;
+  if (u < 0.5f) return q;
+  if (u < 2.0f / 3.0f) return p + (q - p) * (2.0f / 3.0f - u) * 6.0f;
+  return p;
+}
+
+void hsl_curves(const DrawState& st, float e[3]) {
+  float x[3], over[3];
+  for (int c = 0; c < 3; ++c) {
+    x[c] = clampf(e[c], 0.0f, 1.0f);
+    over[c] = std::max(e[c] - x[c], 0.0f);
+  }
+  const float hi = std::max(x[0], std::max(x[1], x[2])), lo = std::min(x[0], std::min(x[1], x[2]));
+  const float l = (hi + lo) * 0.5f;
+  float h = 0.0f, s = 0.0f;
+  const float d = hi - lo;
+  if (d > 0.000001f) {
+    s = d / (l > 0.5f ? std::max(2.0f - hi - lo, 0.000001f) : std::max(hi + lo, 0.000001f));
+    if (hi == x[0]) h = (x[1] - x[2]) / d + (x[1] < x[2] ? 6.0f : 0.0f);
+    else if (hi == x[1]) h = (x[2] - x[0]) / d + 2.0f;
+    else h = (x[0] - x[1]) / d + 4.0f;
+    h /= 6.0f;
+  }
+  auto row = [&](int r, float v) { return st.hsl.at(clampf(v, 0.0f, 1.0f) * 1023.0f + 0.5f, r); };
+  const float s_gain = row(1, h) * row(3, l) * row(4, s) * 8.0f;
+  const float l_gain = row(2, h) * row(5, s) * 4.0f;
+  const float shift = (row(0, h) - 0.5f) * 0.5f;
+  const float hh = fractf(h + shift + 1.0f);
+  const float ss = clampf(s * s_gain, 0.0f, 1.0f);
+  const float ll = clampf(l * l_gain, 0.0f, 1.0f);
+  float out[3];
+  if (ss <= 0.000001f) {
+    out[0] = out[1] = out[2] = ll;
+  } else {
+    const float q = ll < 0.5f ? ll * (1.0f + ss) : ll + ss - ll * ss;
+    const float p = 2.0f * ll - q;
+    out[0] = hsl_channel(p, q, hh + 1.0f / 3.0f);
+    out[1] = hsl_channel(p, q, hh);
+    out[2] = hsl_channel(p, q, hh - 1.0f / 3.0f);
+  }
+  for (int c = 0; c < 3; ++c) e[c] = clampf(out[c], 0.0f, 1.0f) + over[c];
+}
+
+void cmyk_separation(const DevelopUniforms& u, float e[3]) {
+  const float c0 = 1.0f - clampf(e[0], 0.0f, 1.0f), m0 = 1.0f - clampf(e[1], 0.0f, 1.0f),
+              y0 = 1.0f - clampf(e[2], 0.0f, 1.0f);
+  const float kin = std::min(c0, std::min(m0, y0));
+  const float k = u.uKMax * fast_pow(clampf((kin - u.uKStart) / std::max(1.0f - u.uKStart, 0.001f), 0.0f, 1.0f),
+                                     std::max(u.uKGamma, 0.05f));
+  static constexpr float kCyan[3] = {0.004f, 0.620f, 0.859f}, kMagenta[3] = {0.925f, 0.060f, 0.549f},
+                         kYellow[3] = {1.000f, 0.929f, 0.004f}, kBlack[3] = {0.500f, 0.500f, 0.505f};
+  float plate[4][3];
+  const float coverage[4] = {c0, m0, 0.9f * y0, k};
+  const float* inks[4] = {kCyan, kMagenta, kYellow, kBlack};
+  const float density[4] = {u.uInkC, u.uInkM, u.uInkY, u.uInkK};
+  for (int p = 0; p < 4; ++p)
+    for (int c = 0; c < 3; ++c) {
+      float t = 1.0f + (inks[p][c] - 1.0f) * coverage[p];
+      if (density[p] != 1.0f) t = fast_pow(t, density[p]);
+      plate[p][c] = t;
+    }
+  const int debug = int(u.uCMYKDebug + 0.5f);
+  for (int c = 0; c < 3; ++c) {
+    switch (debug) {
+      case 1: case 2: case 3: case 4: e[c] = plate[debug - 1][c]; break;
+      case 5: e[c] = plate[0][c] * plate[1][c]; break;
+      case 6: e[c] = plate[0][c] * plate[1][c] * plate[2][c]; break;
+      default: e[c] = plate[0][c] * plate[1][c] * plate[2][c] * plate[3][c]; break;
+    }
+  }
+}
+
+void lookup_table(const DrawState& st, float e[3]) {
+  const DevelopUniforms& u = st.u;
+  const int n = std::max(int(u.uLUTSize + 0.5f), 1);
+  float x[3];
+  for (int c = 0; c < 3; ++c) {
+    if (u.uLUTDomain > 2.5f) {
+      const float lin = fast_pow(std::max(e[c], 0.0f), 2.2f);
+      x[c] = lin >= 0.0078125f ? (fast_log2(std::max(lin, 1e-10f)) + 9.72f) / 17.52f
+                               : 10.5402377416545f * lin + 0.0729055341958355f;
+      x[c] = clampf(x[c], 0.0f, 1.0f);
+    } else {
+      x[c] = clampf(e[c], 0.0f, 1.0f);
+      if (u.uLUTDomain > 1.5f) {
+        const float lin = fast_pow(x[c], 2.2f);
+        x[c] = clampf((685.0f + 300.0f * 0.30102999566f * fast_log2(std::max(lin, 0.00001f))) / 1023.0f, 0.0f, 1.0f);
+      } else if (u.uLUTDomain > 0.5f) {
+        x[c] = fast_pow(x[c], 2.2f);
+      }
+    }
+  }
+  int i0[3], i1[3];
+  float f[3];
+  for (int c = 0; c < 3; ++c) {
+    const float pos = x[c] * float(n - 1);
+    const float fl = std::floor(pos);
+    i0[c] = std::clamp(int(fl), 0, n - 1);
+    i1[c] = std::min(i0[c] + 1, n - 1);
+    f[c] = pos - fl;
+  }
+  auto node = [&](int r, int g, int b, float out[3]) {
+    const std::uint16_t* p = st.lut->row(g) + (std::size_t(b) * std::size_t(n) + std::size_t(r)) * 4;
+    for (int k = 0; k < 3; ++k) out[k] = half_to_float(p[k]);
+  };
+  float c000[3], c111[3], ca[3], cb[3];
+  node(i0[0], i0[1], i0[2], c000);
+  node(i1[0], i1[1], i1[2], c111);
+  const float fr = f[0], fg = f[1], fb = f[2];
+  float y[3];
+  // Tetrahedral interpolation; in a corner name the digits are R, G, B.
+  if (fr > fg && fg > fb) {
+    node(i1[0], i0[1], i0[2], ca);  // c100
+    node(i1[0], i1[1], i0[2], cb);  // c110
+    for (int k = 0; k < 3; ++k) y[k] = c000[k] + (ca[k] - c000[k]) * fr + (cb[k] - ca[k]) * fg + (c111[k] - cb[k]) * fb;
+  } else if (fr > fb && fb >= fg) {
+    node(i1[0], i0[1], i0[2], ca);  // c100
+    node(i1[0], i0[1], i1[2], cb);  // c101
+    for (int k = 0; k < 3; ++k) y[k] = c000[k] + (ca[k] - c000[k]) * fr + (c111[k] - cb[k]) * fg + (cb[k] - ca[k]) * fb;
+  } else if (fr > fg) {
+    node(i0[0], i0[1], i1[2], ca);  // c001
+    node(i1[0], i0[1], i1[2], cb);  // c101
+    for (int k = 0; k < 3; ++k) y[k] = c000[k] + (cb[k] - ca[k]) * fr + (c111[k] - cb[k]) * fg + (ca[k] - c000[k]) * fb;
+  } else if (fb > fg) {
+    node(i0[0], i0[1], i1[2], ca);  // c001
+    node(i0[0], i1[1], i1[2], cb);  // c011
+    for (int k = 0; k < 3; ++k) y[k] = c000[k] + (c111[k] - cb[k]) * fr + (cb[k] - ca[k]) * fg + (ca[k] - c000[k]) * fb;
+  } else if (fb > fr) {
+    node(i0[0], i1[1], i0[2], ca);  // c010
+    node(i0[0], i1[1], i1[2], cb);  // c011
+    for (int k = 0; k < 3; ++k) y[k] = c000[k] + (c111[k] - cb[k]) * fr + (ca[k] - c000[k]) * fg + (cb[k] - ca[k]) * fb;
+  } else {
+    node(i0[0], i1[1], i0[2], ca);  // c010
+    node(i1[0], i1[1], i0[2], cb);  // c110
+    for (int k = 0; k < 3; ++k) y[k] = c000[k] + (cb[k] - ca[k]) * fr + (ca[k] - c000[k]) * fg + (c111[k] - cb[k]) * fb;
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (u.uLUTDomain > 2.5f) {
+      e[c] = clampf(y[c], 0.0f, 1.0f);
+    } else if (u.uLUTDomain > 1.5f) {
+      const float lin = fast_exp2(((clampf(y[c], 0.0f, 1.0f) * 1023.0f - 685.0f) / 300.0f) * 3.32192809489f);
+      e[c] = fast_pow(clampf(lin, 0.0f, 1.0f), 1.0f / 2.2f);
+    } else if (u.uLUTDomain > 0.5f) {
+      e[c] = fast_pow(clampf(y[c], 0.0f, 1.0f), 1.0f / 2.2f);
+    } else {
+      e[c] = y[c];
+    }
+  }
+}
+
+void vignette(const DevelopUniforms& u, float px, float py, float e[3]) {
+  const float ix = u.uGrainIX[0] * px + u.uGrainIX[1] * py + u.uGrainIX[2];
+  const float iy = u.uGrainIY[0] * px + u.uGrainIY[1] * py + u.uGrainIY[2];
+  const float nx = ix / std::max(u.uSrcSize[0], 1.0f), ny = iy / std::max(u.uSrcSize[1], 1.0f);
+  const float l = u.uVigFrame[0], t = u.uVigFrame[1], r = u.uVigFrame[2], b = u.uVigFrame[3];
+  const float hx = std::max((r - l) / 2.0f, 0.0001f), hy = std::max((b - t) / 2.0f, 0.0001f);
+  const float ux = (nx - (l + hx)) / hx, uy = (ny - (t + hy)) / hy;
+  const float fx = std::max(u.uSrcSize[0] * (r - l), 1.0f), fy = std::max(u.uSrcSize[1] * (b - t), 1.0f);
+  const float fm = std::max(fx, fy);
+  const float round = clampf(u.uVigRoundness, 0.0f, 1.0f);
+  const float sx = mixf(1.0f, fx / fm, round), sy = mixf(1.0f, fy / fm, round);
+  const float n = mixf(2.0f, 8.0f, clampf(-u.uVigRoundness, 0.0f, 1.0f));
+  const float d = fast_pow(fast_pow(std::fabs(ux * sx), n) + fast_pow(std::fabs(uy * sy), n), 1.0f / n);
+  const float dc = std::max(fast_pow(fast_pow(std::fabs(sx), n) + fast_pow(std::fabs(sy), n), 1.0f / n), 0.0001f);
+  const float dn = d / dc;
+  const float r0 = mixf(0.25f, 1.0f, clampf(u.uVigMidpoint, 0.0f, 1.0f));
+  const float hw = std::max(mixf(0.03f, 0.9f, clampf(u.uVigFeather, 0.0f, 1.0f)), 0.02f);
+  const float m = smoothstepf(r0 - hw, r0 + hw, dn);
+  float lin[3] = {srgb_decode_open(e[0]), srgb_decode_open(e[1]), srgb_decode_open(e[2])};
+  if (u.uVigAmount < 0.0f) {
+    const float l_ = clampf(lum(std::max(lin[0], 0.0f), std::max(lin[1], 0.0f), std::max(lin[2], 0.0f)), 0.0f, 4.0f);
+    const float keep = u.uVigHighlights * smoothstepf(0.35f, 1.0f, l_);
+    for (float& v : lin) v = v * (1.0f + u.uVigAmount * m * (1.0f - keep));
+  } else {
+    for (float& v : lin) v = mixf(v, std::max(v, 1.0f), u.uVigAmount * m);
+  }
+  for (int c = 0; c < 3; ++c) e[c] = srgb_encode_open(std::max(lin[c], 0.0f));
+}
+
+// Steps 2 to 6, always on: white balance, exposure, shadows, contrast,
+// saturation and smart saturation. Inlined into the row (and its vector
+// copies); the arrays never alias.
+template <bool kUnitContrast>
+[[gnu::always_inline]] inline void basic_stages(const DevelopUniforms& uniforms, int n, float gain, float shadow_top,
+                                                float k, float* __restrict R, float* __restrict G,
+                                                float* __restrict B, float* __restrict WR, float* __restrict WG,
+                                                float* __restrict WB, float* __restrict SL) {
+  const float wb0 = uniforms.uWB[0], wb1 = uniforms.uWB[1], wb2 = uniforms.uWB[2];
+  const float shadows = uniforms.uShadows, saturation = uniforms.uSaturation, smart_sat = uniforms.uSatSmart;
+  for (int i = 0; i < n; ++i) {
+    float r = R[i] * wb0, g = G[i] * wb1, b = B[i] * wb2;
+    WR[i] = r;
+    WG[i] = g;
+    WB[i] = b;
+    SL[i] = lum(r, g, b);
+    r *= gain;
+    g *= gain;
+    b *= gain;
+    const float ms = 1.0f - smoothstepf(0.0f, shadow_top, lum(r, g, b));
+    const float lift = 1.0f + shadows * 1.10f * ms;
+    r = std::max(r * lift, 0.0f);
+    g = std::max(g * lift, 0.0f);
+    b = std::max(b * lift, 0.0f);
+    // Contrast: per channel in the shadows, by luminance toward the highlights.
+    const float lc = lum(r, g, b);
+    float pr, pg, pb, ratio;
+    if constexpr (kUnitContrast) {
+      pr = 0.18f * std::max(r / 0.18f, 0.00001f);
+      pg = 0.18f * std::max(g / 0.18f, 0.00001f);
+      pb = 0.18f * std::max(b / 0.18f, 0.00001f);
+      ratio = 0.18f * std::max(lc / 0.18f, 0.00001f) / std::max(lc, 0.000001f);
+    } else {
+      pr = 0.18f * fast_pow(std::max(r / 0.18f, 0.00001f), k);
+      pg = 0.18f * fast_pow(std::max(g / 0.18f, 0.00001f), k);
+      pb = 0.18f * fast_pow(std::max(b / 0.18f, 0.00001f), k);
+      ratio = 0.18f * fast_pow(std::max(lc / 0.18f, 0.00001f), k) / std::max(lc, 0.000001f);
+    }
+    const float w = smoothstepf(0.45f, 1.0f, lc);
+    r = mixf(pr, r * ratio, w);
+    g = mixf(pg, g * ratio, w);
+    b = mixf(pb, b * ratio, w);
+    float l = lum(r, g, b);
+    r = mixf(l, r, 1.0f + saturation);
+    g = mixf(l, g, 1.0f + saturation);
+    b = mixf(l, b, 1.0f + saturation);
+    l = lum(std::max(r, 0.0f), std::max(g, 0.0f), std::max(b, 0.0f));
+    const float smart = 1.0f + smart_sat * (1.0f - smoothstepf(0.70f, 0.98f, l));
+    R[i] = mixf(l, r, smart);
+    G[i] = mixf(l, g, smart);
+    B[i] = mixf(l, b, smart);
+  }
+}
+
+KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out, RowScratch& s) {
+  // A local copy: the row arrays cannot alias it, so loops keep it in registers.
+  const DevelopUniforms u = st.u;
+  const int n = x1 - x0;
+  s.size(n);
+  float* __restrict R = s.r.data();
+  float* __restrict G = s.g.data();
+  float* __restrict B = s.b.data();
+  const float py = float(y) + 0.5f;
+
+  // 1. Source.
+  const HeskImage* img = st.src.image();
+  if (st.src.identity() && img && y >= 0 && y < img->height()) {
+    const std::uint16_t* row = img->row(y);
+    const int in0 = std::clamp(0 - x0, 0, n), in1 = std::clamp(img->width() - x0, in0, n);
+    for (int i = 0; i < n; ++i) {
+      if (i == in0) i = in1;  // outside the picture only
+      if (i >= n) break;
+      float t[4];
+      st.src.sample(float(x0 + i) + 0.5f, py, t);
+      R[i] = std::max(t[0], 0.0f);
+      G[i] = std::max(t[1], 0.0f);
+      B[i] = std::max(t[2], 0.0f);
+    }
+    const std::uint16_t* p = row + std::size_t(x0 + in0) * 4;
+    for (int i = in0; i < in1; ++i, p += 4) {
+      R[i] = std::max(half_to_float(p[0]), 0.0f);
+      G[i] = std::max(half_to_float(p[1]), 0.0f);
+      B[i] = std::max(half_to_float(p[2]), 0.0f);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      float t[4];
+      st.src.sample(float(x0 + i) + 0.5f, py, t);
+      R[i] = std::max(t[0], 0.0f);
+      G[i] = std::max(t[1], 0.0f);
+      B[i] = std::max(t[2], 0.0f);
+    }
+  }
+
+  // 2-6. White balance, exposure, shadows, contrast, saturation.
+  const float gain = std::exp2(u.uExposure);
+  const float shadow_top = 0.30f * std::min(gain, 1.0f);
+  const float k = std::exp2(u.uContrast);
+  const bool unit_contrast = k == 1.0f;
+  float* __restrict WR = s.wr.data();
+  float* __restrict WG = s.wg.data();
+  float* __restrict WB = s.wb.data();
+  float* __restrict SL = s.src_lum.data();
+  if (unit_contrast) basic_stages<true>(u, n, gain, shadow_top, k, R, G, B, WR, WG, WB, SL);
+  else basic_stages<false>(u, n, gain, shadow_top, k, R, G, B, WR, WG, WB, SL);
+
+  // 7. Lab saturation, L* untouched.
+  if (std::fabs(u.uSatLab) > 0.001f) {
+    for (int i = 0; i < n; ++i)
+      lab_chroma_scale(R[i], G[i], B[i], [&](float, float fy, float) {
+        const float L = clampf((116.0f * fy - 16.0f) / 100.0f, 0.0f, 1.0f);
+        return 1.0f + u.uSatLab * (1.0f - smoothstepf(0.45f, 0.95f, L));
+      });
+  }
+  // 8. Desat gray: chroma out of nearly neutral pixels.
+  if (u.uDesatGray > 0.001f) {
+    for (int i = 0; i < n; ++i)
+      lab_chroma_scale(R[i], G[i], B[i], [&](float fx, float fy, float fz) {
+        const float a = 500.0f * (fx - fy), bb = 200.0f * (fy - fz);
+        const float chroma = std::sqrt(a * a + bb * bb);
+        return 1.0f - u.uDesatGray * (1.0f - smoothstepf(kDesatGrayC0, kDesatGrayC1, chroma));
+      });
+  }
+  // 9-10. Density and smart density.
+  for (int i = 0; i < n; ++i) {
+    float l = lum(std::max(R[i], 0.0f), std::max(G[i], 0.0f), std::max(B[i], 0.0f));
+    float dark = 1.0f - smoothstepf(0.45f, 0.95f, l);
+    const float d = 1.0f + u.uDensity * dark;
+    float r = mixf(l, R[i], d), g = mixf(l, G[i], d), b = mixf(l, B[i], d);
+    l = lum(std::max(r, 0.0f), std::max(g, 0.0f), std::max(b, 0.0f));
+    dark = 1.0f - smoothstepf(0.45f, 0.95f, l);
+    const float hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+    const float chroma = clampf((hi - lo) / std::max(hi, 0.0001f), 0.0f, 1.0f);
+    const float head = u.uDensitySmart > 0.0f ? smoothstepf(0.05f, 0.55f, 1.0f - chroma) : 1.0f;
+    const float ds = 1.0f + u.uDensitySmart * dark * head;
+    R[i] = mixf(l, r, ds);
+    G[i] = mixf(l, g, ds);
+    B[i] = mixf(l, b, ds);
+  }
+  // 11. Preserve highlights: a ceiling on each pixel's total gain.
+  const bool has_mask = u.uHasMask > 0.5f && st.mask.present();
+  if (u.uPreserveHighlights > 0.5f) {
+    for (int i = 0; i < n; ++i) {
+      const float r = std::max(R[i], 0.0f), g = std::max(G[i], 0.0f), b = std::max(B[i], 0.0f);
+      R[i] = r;
+      G[i] = g;
+      B[i] = b;
+      const float L = lum(r, g, b);
+      const float G_ = L / std::max(SL[i], 0.000001f);
+      if (!(G_ > 1.0f && L > 0.000001f)) continue;
+      float base = L;
+      if (has_mask) {
+        float m[4];
+        st.mask.sample(float(x0 + i) + 0.5f, py, m);
+        base = clampf(std::max(m[0], 0.00001f) * G_, 0.25f * L, 4.0f * L);
+      }
+      const float out_l = preserve_curve(preserve_curve(base, G_) * (L / std::max(base, 0.000001f)), G_);
+      const float f = out_l / L;
+      R[i] = r * f;
+      G[i] = g * f;
+      B[i] = b * f;
+    }
+  }
+  // 12. Preserve colours: a ceiling per channel.
+  if (u.uPreserveColors > 0.5f) {
+    for (int i = 0; i < n; ++i) {
+      float cc[3] = {std::max(R[i], 0.0f), std::max(G[i], 0.0f), std::max(B[i], 0.0f)};
+      const float cw[3] = {WR[i], WG[i], WB[i]};
+      float g3[3], base[3];
+      for (int c = 0; c < 3; ++c) {
+        g3[c] = std::max(cc[c] / std::max(cw[c], 0.000001f), 1.0f);
+        base[c] = cc[c];
+      }
+      const float l2 = lum(cc[0], cc[1], cc[2]);
+      if (has_mask && l2 > 0.000001f) {
+        float m[4];
+        st.mask.sample(float(x0 + i) + 0.5f, py, m);
+        const float gl = std::max(l2 / std::max(SL[i], 0.000001f), 1.0f);
+        const float bl = clampf(std::max(m[0], 0.00001f) * gl, 0.25f * l2, 4.0f * l2);
+        for (int c = 0; c < 3; ++c) base[c] = clampf(cc[c] * (bl / l2), 0.25f * cc[c], 4.0f * cc[c]);
+      }
+      float o[3];
+      for (int c = 0; c < 3; ++c)
+        o[c] = preserve_curve(preserve_curve(base[c], g3[c]) * (cc[c] / std::max(base[c], 0.000001f)), g3[c]);
+      R[i] = o[0];
+      G[i] = o[1];
+      B[i] = o[2];
+    }
+  }
+  // 13. Print layer.
+  float* __restrict PL = s.print.data();
+  const bool print = u.uPrintSim > 0.5f;
+  if (print) {
+    for (int i = 0; i < n; ++i) {
+      const float Y = lum(std::max(R[i], 0.0f), std::max(G[i], 0.0f), std::max(B[i], 0.0f));
+      const float fy = Y > 0.008856f ? fast_pow(Y, 1.0f / 3.0f) : 7.787f * Y + 16.0f / 116.0f;
+      const float ls = clampf((116.0f * fy - 16.0f) / 100.0f, 0.0f, 1.0f);
+      PL[i] = clampf((ls - u.uPrintL0) / std::max(u.uPrintL1 - u.uPrintL0, 0.001f), 0.0f, 1.0f);
+    }
+  }
+  // 14. Sharpening measurement.
+  const bool sharpen = u.uSharpAmount > 0.0f;
+  float* __restrict SX = s.sharp_x.data();
+  float* __restrict SY = s.sharp_y.data();
+  if (sharpen)
+    for (int i = 0; i < n; ++i) sharpen_signal(st, float(x0 + i) + 0.5f, py, &SX[i], &SY[i]);
+
+  // 15-16. Into the display transfer: the open encode for linear output,
+  // the shoulder and the capped encode for the display.
+  const bool linear_out = u.uOutputLinear > 0.5f;
+  if (linear_out) {
+    for (int i = 0; i < n; ++i) {
+      R[i] = srgb_encode_open(R[i]);
+      G[i] = srgb_encode_open(G[i]);
+      B[i] = srgb_encode_open(B[i]);
+    }
+  } else {
+    const float h = std::max(u.uEDRHeadroom, 1.0f);
+    const float knee = 0.85f * h, range = h - knee, top = knee + 2.0f * range, bend = 0.25f / range;
+    const float cap = u.uEDRHeadroom <= 1.0f ? 1.0f : srgb_encode_upper(u.uEDRHeadroom);
+    for (int i = 0; i < n; ++i) {
+      R[i] = display_encode(R[i], h, knee, top, bend, cap);
+      G[i] = display_encode(G[i], h, knee, top, bend, cap);
+      B[i] = display_encode(B[i], h, knee, top, bend, cap);
+    }
+  }
+
+  // Encoded looks. Markers: a channel at or above 1.0 on entry is real
+  // headroom and passes the display stages untouched.
+  float* __restrict PR = s.pr.data();
+  float* __restrict PG = s.pg.data();
+  float* __restrict PB = s.pb.data();
+  float* __restrict QR = s.qr.data();
+  float* __restrict QG = s.qg.data();
+  float* __restrict QB = s.qb.data();
+  for (int i = 0; i < n; ++i) {
+    PR[i] = R[i] >= 1.0f ? 1.0f : 0.0f;
+    PG[i] = G[i] >= 1.0f ? 1.0f : 0.0f;
+    PB[i] = B[i] >= 1.0f ? 1.0f : 0.0f;
+    QR[i] = R[i] >= 1.0001f ? 1.0f : 0.0f;
+    QG[i] = G[i] >= 1.0001f ? 1.0f : 0.0f;
+    QB[i] = B[i] >= 1.0001f ? 1.0f : 0.0f;
+  }
+  // Applies `stage` to each pixel and keeps the stage input where the marker is set.
+  auto blended = [&](const float* mr, const float* mg, const float* mb, auto stage) {
+    for (int i = 0; i < n; ++i) {
+      float e[3] = {R[i], G[i], B[i]};
+      stage(i, e);
+      if (mr[i] == 0.0f) R[i] = e[0];
+      if (mg[i] == 0.0f) G[i] = e[1];
+      if (mb[i] == 0.0f) B[i] = e[2];
+    }
+  };
+
+  if (u.uLookOn > 0.5f) {
+    blended(PR, PG, PB, [&](int, float e[3]) {
+      float x[3], over[3];
+      for (int c = 0; c < 3; ++c) {
+        x[c] = clampf(e[c], 0.0f, 1.0f);
+        over[c] = std::max(e[c] - x[c], 0.0f);
+      }
+      float m[3] = {u.uLookR[0] * x[0] + u.uLookR[1] * x[1] + u.uLookR[2] * x[2],
+                    u.uLookG[0] * x[0] + u.uLookG[1] * x[1] + u.uLookG[2] * x[2],
+                    u.uLookB[0] * x[0] + u.uLookB[1] * x[1] + u.uLookB[2] * x[2]};
+      const float l = lum(m[0], m[1], m[2]);
+      for (float& v : m) v = mixf(l, v, u.uLookSat);
+      const float mono = m[0] * u.uLookMonoW[0] + m[1] * u.uLookMonoW[1] + m[2] * u.uLookMonoW[2];
+      for (float& v : m) {
+        v = clampf(mixf(v, mono, u.uLookMono), 0.0f, 1.0f);
+        const float sc = v * v * (3.0f - 2.0f * v);
+        v = v + u.uLookContrast * (sc - v);
+        v = u.uLookLift + (u.uLookGain - u.uLookLift) * v;
+      }
+      const float ll = clampf(lum(m[0], m[1], m[2]), 0.0f, 1.0f);
+      const float ws = 1.0f - smoothstepf(0.0f, 0.55f, ll), wh = smoothstepf(0.45f, 1.0f, ll);
+      const float* shadow = u.uLookShadow;
+      const float* high = u.uLookHigh;
+      for (int c = 0; c < 3; ++c) e[c] = clampf(m[c] + shadow[c] * ws + high[c] * wh, 0.0f, 1.0f) + over[c];
+    });
+  }
+  if (u.uVibrance < -0.001f) {
+    const float white = std::max(u.uDesatWhiteMax, 0.001f);
+    blended(PR, PG, PB, [&](int, float e[3]) {
+      float lin[3], over[3];
+      for (int c = 0; c < 3; ++c) {
+        const float x = clampf(e[c], 0.0f, 1.0f);
+        over[c] = std::max(e[c] - x, 0.0f);
+        lin[c] = srgb_decode_plain(x);
+      }
+      const float l = lum(lin[0], lin[1], lin[2]);
+      const float w = smoothstepf(0.40f, 0.80f, l / white);
+      for (int c = 0; c < 3; ++c)
+        e[c] = srgb_encode_plain(std::max(mixf(l, lin[c], 1.0f + u.uVibrance * w), 0.0f)) + over[c];
+    });
+  }
+  if (u.uCWOn > 0.5f) blended(PR, PG, PB, [&](int, float e[3]) { colour_wheels(u, e); });
+  if (u.uHSLOn > 0.5f && !st.hsl.values.empty()) blended(PR, PG, PB, [&](int, float e[3]) { hsl_curves(st, e); });
+  if (u.uCurveOn > 0.5f && !st.curve.values.empty()) {
+    blended(QR, QG, QB, [&](int, float e[3]) {
+      float over[3], sum = 0;
+      for (int c = 0; c < 3; ++c) {
+        const float e2 = clampf(e[c], 0.0f, 1.0f);
+        over[c] = std::max(e[c] - e2, 0.0f);
+        sum += over[c];
+        e[c] = st.curve.at(e2 * 1023.0f + 0.5f, 0);
+      }
+      if (sum > 0.0f)
+        for (int c = 0; c < 3; ++c) e[c] += over[c] * st.curve_slope;
+    });
+  }
+  if (sharpen) {
+    blended(PR, PG, PB, [&](int i, float e[3]) {
+      float x[3], over[3];
+      for (int c = 0; c < 3; ++c) {
+        x[c] = clampf(e[c], 0.0f, 1.0f);
+        over[c] = std::max(e[c] - x[c], 0.0f);
+      }
+      const float ys = lum(x[0], x[1], x[2]);
+      const float g = clampf(ys / std::max(SY[i], 0.02f), 0.25f, 4.0f);
+      for (int c = 0; c < 3; ++c) e[c] = std::max(x[c] + SX[i] * g, 0.0f) + over[c];
+    });
+  }
+  if (print) {
+    blended(PR, PG, PB, [&](int i, float e[3]) {
+      const float b = PL[i];
+      for (int c = 0; c < 3; ++c) {
+        const float a = clampf(e[c], 0.0f, 1.0f);
+        const float over = std::max(e[c] - a, 0.0f);
+        float v;
+        if (b <= 0.5f) {
+          v = a - (1.0f - 2.0f * b) * a * (1.0f - a);
+        } else {
+          const float d = a < 0.25f ? ((16.0f * a - 12.0f) * a + 4.0f) * a : std::sqrt(a);
+          v = a + (2.0f * b - 1.0f) * (d - a);
+        }
+        e[c] = v + over;
+      }
+    });
+  }
+  // 9 of the looks: the one clamp of the range.
+  for (int i = 0; i < n; ++i) {
+    if (PR[i] == 0.0f) R[i] = clampf(R[i], 0.0f, 1.0f);
+    if (PG[i] == 0.0f) G[i] = clampf(G[i], 0.0f, 1.0f);
+    if (PB[i] == 0.0f) B[i] = clampf(B[i], 0.0f, 1.0f);
+  }
+  auto each = [&](auto stage) {
+    for (int i = 0; i < n; ++i) {
+      float e[3] = {R[i], G[i], B[i]};
+      stage(i, e);
+      R[i] = e[0];
+      G[i] = e[1];
+      B[i] = e[2];
+    }
+  };
+  if (u.uCMYK > 0.5f) each([&](int, float e[3]) { cmyk_separation(u, e); });
+  if (u.uHasLUT > 0.5f && st.lut) each([&](int, float e[3]) { lookup_table(st, e); });
+  if (u.uVigAmount < -0.0005f || u.uVigAmount > 0.0005f)
+    each([&](int i, float e[3]) { vignette(u, float(x0 + i) + 0.5f, py, e); });
+  if (u.uGrain > 0.001f) {
+    each([&](int i, float e[3]) {
+      const float px = float(x0 + i) + 0.5f;
+      const float gx = u.uGrainIX[0] * px + u.uGrainIX[1] * py + u.uGrainIX[2];
+      const float gy = u.uGrainIY[0] * px + u.uGrainIY[1] * py + u.uGrainIY[2];
+      const float cx = std::floor(gx / 1.5f), cy = std::floor(gy / 1.5f);
+      const float noise = fractf(std::sin(cx * 12.9898f + cy * 78.233f) * 43758.5453f) - 0.5f;
+      const float lg = clampf(lum(clampf(e[0], 0.0f, 1.0f), clampf(e[1], 0.0f, 1.0f), clampf(e[2], 0.0f, 1.0f)),
+                              0.0f, 1.0f);
+      const float w = 4.0f * lg * (1.0f - lg) * 0.85f + 0.15f;
+      const float add = noise * u.uGrain * 0.22f * w;
+      for (int c = 0; c < 3; ++c) e[c] += add;
+    });
+  }
+
+  // Out: scene-linear for the HDR export, the encoded values otherwise.
+  std::uint16_t* o = out + std::size_t(x0) * 4;
+  if (linear_out) {
+    for (int i = 0; i < n; ++i) {
+      R[i] = std::max(srgb_decode_open(R[i]), 0.0f);
+      G[i] = std::max(srgb_decode_open(G[i]), 0.0f);
+      B[i] = std::max(srgb_decode_open(B[i]), 0.0f);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    o[i * 4] = float_to_half(R[i]);
+    o[i * 4 + 1] = float_to_half(G[i]);
+    o[i * 4 + 2] = float_to_half(B[i]);
+    o[i * 4 + 3] = 0x3C00;
+  }
+}
+
+std::shared_ptr<const void> develop_prepare(const HeskShader& shader) { return std::make_shared<DrawState>(shader); }
+
+void develop_kernel(const void* prepared, int y, int x0, int x1, std::uint16_t* out) {
+  // Row arrays are reused by the thread from row to row and draw to draw.
+  thread_local RowScratch scratch;
+  develop_row(*static_cast<const DrawState*>(prepared), y, x0, x1, out, scratch);
+}
+
+#define SLOT(field) HeskUniformSlot{#field, int(offsetof(DevelopUniforms, field) / sizeof(float)), \
+                                    int(sizeof(DevelopUniforms::field) / sizeof(float))}
+
+}  // namespace
+
+const std::vector<HeskUniformSlot>& develop_uniform_slots() {
+  static const std::vector<HeskUniformSlot> slots = {
+      SLOT(uWB), SLOT(uExposure), SLOT(uContrast), SLOT(uShadows), SLOT(uSaturation), SLOT(uSatSmart),
+      SLOT(uSatLab), SLOT(uVibrance), SLOT(uDesatWhiteMax), SLOT(uDesatGray), SLOT(uDensity), SLOT(uDensitySmart),
+      SLOT(uGrain), SLOT(uGrainIX), SLOT(uGrainIY), SLOT(uSrcSize), SLOT(uVigAmount), SLOT(uVigMidpoint),
+      SLOT(uVigRoundness), SLOT(uVigFeather), SLOT(uVigHighlights), SLOT(uVigFrame), SLOT(uSharpAmount),
+      SLOT(uSharpRadius), SLOT(uSharpDetail), SLOT(uSharpMasking), SLOT(uSrcPerCanvas), SLOT(uCurveOn), SLOT(uCWX),
+      SLOT(uCWY), SLOT(uCWLuma), SLOT(uCWSat), SLOT(uCWRange), SLOT(uCWOn), SLOT(uHSLOn), SLOT(uPreserveColors),
+      SLOT(uPrintSim), SLOT(uPrintL0), SLOT(uPrintL1), SLOT(uHasLUT), SLOT(uLUTSize), SLOT(uLUTDomain),
+      SLOT(uLookOn), SLOT(uLookR), SLOT(uLookG), SLOT(uLookB), SLOT(uLookSat), SLOT(uLookMono), SLOT(uLookMonoW),
+      SLOT(uLookContrast), SLOT(uLookLift), SLOT(uLookGain), SLOT(uLookShadow), SLOT(uLookHigh), SLOT(uCMYK),
+      SLOT(uKStart), SLOT(uKGamma), SLOT(uKMax), SLOT(uCMYKDebug), SLOT(uInkC), SLOT(uInkM), SLOT(uInkY),
+      SLOT(uInkK), SLOT(uEDRHeadroom), SLOT(uOutputLinear), SLOT(uPreserveHighlights), SLOT(uHasMask)};
+  return slots;
+}
+
+}  // namespace korvi::raw
+
+std::shared_ptr<const HeskRuntimeEffect> HeskDevelopEffect() {
+  static const std::shared_ptr<const HeskRuntimeEffect> effect = std::make_shared<const HeskRuntimeEffect>(
+      korvi::raw::develop_uniform_slots(),
+      std::vector<std::string>{"src", "maskTex", "curveTex", "hslTex", "lutTex"},
+      int(sizeof(korvi::raw::DevelopUniforms) / sizeof(float)), korvi::raw::develop_prepare,
+      korvi::raw::develop_kernel);
+  return effect;
+}

@@ -1,0 +1,153 @@
+// A raw file's whole road, decode to developed pixels, at neutral settings
+// against darktable and RawTherapee: size, orientation and the colour of
+// patches across the picture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <OpenImageIO/imageio.h>
+
+#include "raw/raw_engine.h"
+#include "raw/tests/support/develop_helpers.h"
+#include "raw/tests/support/dng_fixtures.h"
+#include "testing/programs.h"
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<float> rgb;  // encoded sRGB, 0..1
+  const float* at(int x, int y) const { return rgb.data() + (std::size_t(y) * width + x) * 3; }
+};
+
+bool read_tiff(const std::filesystem::path& file, Picture* out) {
+  auto in = OIIO::ImageInput::open(file.string());
+  if (!in) return false;
+  const OIIO::ImageSpec& spec = in->spec();
+  if (spec.nchannels < 3) return false;
+  out->width = spec.width;
+  out->height = spec.height;
+  std::vector<float> all(std::size_t(spec.width) * spec.height * spec.nchannels);
+  const bool ok = in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, all.data());
+  in->close();
+  out->rgb.clear();
+  for (std::size_t i = 0; i < std::size_t(spec.width) * spec.height; ++i)
+    out->rgb.insert(out->rgb.end(), all.begin() + std::ptrdiff_t(i * spec.nchannels),
+                    all.begin() + std::ptrdiff_t(i * spec.nchannels + 3));
+  return ok;
+}
+
+// Korvi's road: full decode, the develop picture, the develop at rest.
+bool korvi_develop(const std::filesystem::path& dng, Picture* out) {
+  KorviRawImage* raw = korvi_raw_decode(dng.c_str(), 0);
+  if (!raw) return false;
+  const HeskImageRef image = HeskRawImageToSkImage(raw);
+  korvi_raw_free_image(raw);
+  const rawtest::Developed d = rawtest::develop(image, HeskAdjustValues());
+  out->width = d.width;
+  out->height = d.height;
+  for (int y = 0; y < d.height; ++y)
+    for (int x = 0; x < d.width; ++x)
+      for (int c = 0; c < 3; ++c) out->rgb.push_back(d.at(x, y, c));
+  return d.width > 0;
+}
+
+void lab(const float* e, double out[3]) {
+  const double r = rawtest::srgb_decode(e[0]), g = rawtest::srgb_decode(e[1]), b = rawtest::srgb_decode(e[2]);
+  auto f = [](double t) { return t >= 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  const double fx = f((0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047);
+  const double fy = f(0.2126729 * r + 0.7151522 * g + 0.0721750 * b);
+  const double fz = f((0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883);
+  out[0] = 116 * fy - 16;
+  out[1] = 500 * (fx - fy);
+  out[2] = 200 * (fy - fz);
+}
+
+// Mean and largest CIE76 difference of 6 x 6 patch means, the peer's picture
+// centred on ours (a peer may trim a border of a few pixels).
+void compare_patches(const Picture& ours, const Picture& peer, double* mean, double* worst) {
+  const int ox = (ours.width - peer.width) / 2, oy = (ours.height - peer.height) / 2;
+  double sum = 0;
+  *worst = 0;
+  int n = 0;
+  for (int py = 0; py < 6; ++py)
+    for (int px = 0; px < 6; ++px) {
+      const int cx = peer.width * (2 * px + 1) / 12, cy = peer.height * (2 * py + 1) / 12;
+      float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+      int count = 0;
+      for (int y = cy - 4; y <= cy + 4; ++y)
+        for (int x = cx - 4; x <= cx + 4; ++x, ++count)
+          for (int c = 0; c < 3; ++c) {
+            a[c] += ours.at(x + ox, y + oy)[c];
+            b[c] += peer.at(x, y)[c];
+          }
+      for (int c = 0; c < 3; ++c) a[c] /= float(count), b[c] /= float(count);
+      double la[3], lb[3];
+      lab(a, la);
+      lab(b, lb);
+      const double de = std::sqrt((la[0] - lb[0]) * (la[0] - lb[0]) + (la[1] - lb[1]) * (la[1] - lb[1]) +
+                                  (la[2] - lb[2]) * (la[2] - lb[2]));
+      sum += de;
+      *worst = std::max(*worst, de);
+      ++n;
+    }
+  *mean = sum / n;
+}
+
+TEST(DevelopRoad, at_neutral_settings_darktable_and_rawtherapee_agree_on_size_orientation_and_colour) {
+  std::string reason;
+  const rawtest::DngFixture* f = rawtest::dng_fixture("portrait", &reason);
+  if (!f) GTEST_SKIP() << reason;
+  Picture ours;
+  ASSERT_TRUE(korvi_develop(f->dng, &ours));
+  ASSERT_LT(ours.width, ours.height);  // upright
+  const std::filesystem::path dir = rawtest::scratch_dir();
+  std::filesystem::create_directories(dir / "darktable");
+  std::ofstream(dir / "neutral.pp3") << "[Version]\nAppVersion=5.9\nVersion=346\n";
+  struct Peer {
+    const char* name;
+    std::vector<std::string> argv;
+    std::filesystem::path out;
+    int trim;  // pixels the peer leaves out at each edge
+    double mean_de, worst_de;
+  };
+  const std::filesystem::path dt = dir / "peer_dt.tif", rt = dir / "peer_rt.tif";
+  // darktable without a tone workflow (no filmic, no base curve, no
+  // exposure boost); RawTherapee with its built-in neutral values.
+  const Peer peers[] = {
+      {"darktable-cli",
+       {"darktable-cli", f->dng.string(), dt.string(), "--core", "--library", ":memory:", "--configdir",
+        (dir / "darktable").string(), "--conf", "plugins/darkroom/workflow=none", "--conf",
+        "plugins/imageio/format/tiff/bpp=16"},
+       dt, 0, 1.0, 3.0},
+      {"rawtherapee-cli",
+       {"rawtherapee-cli", "-o", rt.string(), "-p", (dir / "neutral.pp3").string(), "-b16", "-t", "-Y", "-c",
+        f->dng.string()},
+       rt, 4, 1.5, 5.0},
+  };
+  int compared = 0;
+  for (const Peer& p : peers) {
+    if (!korvi::testing::program_on_path(p.name)) {
+      std::printf("%s is not installed: its comparison is skipped\n", p.name);
+      continue;
+    }
+    std::string why;
+    ASSERT_TRUE(korvi::testing::run_program(p.argv, {}, &why)) << why;
+    Picture theirs;
+    ASSERT_TRUE(read_tiff(p.out, &theirs)) << p.name;
+    EXPECT_EQ(theirs.width, ours.width - 2 * p.trim) << p.name;
+    EXPECT_EQ(theirs.height, ours.height - 2 * p.trim) << p.name;
+    double mean = 0, worst = 0;
+    compare_patches(ours, theirs, &mean, &worst);
+    std::printf("%s: patch colour difference mean %.2f, largest %.2f (CIE76)\n", p.name, mean, worst);
+    EXPECT_LT(mean, p.mean_de) << p.name;
+    EXPECT_LT(worst, p.worst_de) << p.name;
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "neither darktable-cli nor rawtherapee-cli is installed";
+}
+
+}  // namespace

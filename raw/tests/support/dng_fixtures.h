@@ -1,0 +1,61 @@
+#pragma once
+
+// Camera-raw files for the tests: DNGs written by python3-tifffile from real
+// photographs made linear mosaics (tools/make_dng.py), each once per test
+// program run, in a private folder. Debian ships no raw files of its own.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rawtest {
+
+struct DngFixture {
+  std::filesystem::path dng;
+  std::filesystem::path truth;  // the expected linear sRGB picture of the developed area
+  std::filesystem::path jpeg;   // the embedded preview, when the fixture has one
+};
+
+// The fixture of that name (see the table in dng_fixtures.cpp), made on first
+// use; null with the reason when it cannot be made here (a tool is absent).
+const DngFixture* dng_fixture(const std::string& name, std::string* reason);
+
+// A linear float RGB picture, rows top down.
+struct FloatPicture {
+  int width = 0, height = 0;
+  std::vector<float> rgb;
+  const float* at(int x, int y) const { return rgb.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3; }
+};
+
+bool read_truth(const std::filesystem::path& file, FloatPicture* out);
+
+// The photograph fixtures are made from, or empty when it is not installed.
+std::filesystem::path photograph(const std::string& name = "coffee.png");
+
+// Debian's Python with numpy, PIL and tifffile.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+// A private folder for a test program's files, kept for the whole run.
+const std::filesystem::path& scratch_dir();
+
+// Installs a lens database of one file holding `xml` (after the once-only
+// discovery, which would otherwise install the resources later).
+void install_lens_database(const std::string& name, const std::string& xml);
+
+// Real camera files from the folder named by KORVI_RAW_SAMPLES, when set.
+std::vector<std::filesystem::path> real_camera_files();
+
+}  // namespace rawtest
+
+namespace rawtest {
+
+// Reads a binary PPM (8 or 16 bits) as floats of 0..1.
+bool read_ppm(const std::string& bytes, FloatPicture* out);
+
+// sRGB-encoded PSNR in dB of `picture` against `truth` after the best global
+// gain, over pixels whose truth stays below `clip` in every channel and
+// `border` pixels away from the edges.
+double encoded_psnr(const FloatPicture& picture, const FloatPicture& truth, int border = 6, float clip = 0.95f,
+                    double* gain = nullptr);
+
+}  // namespace rawtest

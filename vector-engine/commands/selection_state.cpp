@@ -1,0 +1,397 @@
+#include "vector-engine/commands/selection_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string_view>
+
+#include "vector-engine/commands/attribute_values.h"
+#include "vector-engine/commands/paint_descriptions.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/geometry/stroke_extent.h"
+#include "vector-engine/geometry/text_bounds.h"
+#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/style_declarations.h"
+#include "vector-engine/text/char_styles.h"
+
+namespace svgscene {
+
+namespace {
+
+// The record's values of one element, in the palettes' terms.
+struct ElementState {
+  const Node* node = nullptr;
+  std::string tag;
+  double opacity = 100;
+  double blur = 0;
+  std::string blend;
+  bool knockout = false;
+  std::string dasharray;
+  std::string linecap;
+  std::string linejoin;
+  double miterlimit = 4;
+  double stroke_width = 0;
+  std::string stroke_align;
+  bool closed = false;
+  bool text_fill_mixed = false;
+};
+
+std::string attr_or(const Node& node, std::string_view name, const char* fallback) {
+  std::string value = node.attr(name);
+  return value.empty() ? std::string(fallback) : value;
+}
+
+// A "data-wexo-blend" of any value wins here, unlike the read rule of the
+// blend command: the palette shows what is written.
+std::string blend_mode_of(const Node& node) {
+  std::string value = trim_lower(node.attr("data-wexo-blend"));
+  if (!value.empty()) return value;
+  for (const StyleDeclaration& d : parse_style_declarations(node.attr("style"))) {
+    if (d.name == "mix-blend-mode" && !d.value.empty()) return d.value;
+  }
+  value = trim_lower(node.attr("mix-blend-mode"));
+  return value.empty() ? std::string("normal") : value;
+}
+
+// The first "stdDeviation" of the first feGaussianBlur at or below the node.
+std::optional<double> first_blur_deviation(const Node& node) {
+  if (node.type == NodeType::element && local_name(node.tag) == "feGaussianBlur") return node.num_attr("stdDeviation", 0);
+  for (const Node& child : node.children) {
+    if (std::optional<double> deviation = first_blur_deviation(child)) return deviation;
+  }
+  return std::nullopt;
+}
+
+double blur_deviation(const ElementIdMap& ids, const Node& node) {
+  const std::string filter = node.attr("filter");
+  const std::size_t hash = filter.find('#');
+  if (hash == std::string::npos) return 0;
+  const std::size_t close = filter.find(')', hash);
+  if (close == std::string::npos) return 0;
+  std::string_view ref = std::string_view(filter).substr(hash + 1, close - hash - 1);
+  auto quote_or_space = [](char c) { return c == ' ' || c == '"' || c == '\''; };
+  while (!ref.empty() && quote_or_space(ref.back())) ref.remove_suffix(1);
+  while (!ref.empty() && quote_or_space(ref.front())) ref.remove_prefix(1);
+  if (ref.empty()) return 0;
+  const Node* target = ids.find(ref);
+  if (target == nullptr) return 0;
+  return std::max(first_blur_deviation(*target).value_or(-1), 0.0);
+}
+
+// Every subpath of the shape is closed, and there is one.
+bool shape_closed(const Node& node) {
+  const PathData path = shape_path(node);
+  bool any = false;
+  bool open = false;
+  bool closed = false;
+  for (const PathSegment& segment : path.segments) {
+    if (segment.kind == SegmentKind::move) {
+      if (any && !closed) open = true;
+      any = true;
+      closed = false;
+    } else if (segment.kind == SegmentKind::close) {
+      closed = true;
+    }
+  }
+  return any && closed && !open;
+}
+
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+// The fills of the text's non-blank runs through its tspans.
+void collect_run_fills(const Node& parent, const std::string& inherited, std::vector<std::string>& out) {
+  for (const Node& child : parent.children) {
+    if (child.type == NodeType::text) {
+      if (!is_blank(child.text)) out.push_back(inherited);
+    } else if (child.type == NodeType::element && local_name(child.tag) == "tspan") {
+      const std::string own = style_property(&child, "fill");
+      collect_run_fills(child, own.empty() ? inherited : own, out);
+    }
+  }
+}
+
+bool text_fill_mixed(const Node& node) {
+  if (local_name(node.tag) != "text") return false;
+  std::vector<std::string> fills;
+  collect_run_fills(node, style_property(&node, "fill"), fills);
+  return std::any_of(fills.begin(), fills.end(), [&](const std::string& f) { return f != fills.front(); });
+}
+
+ElementState state_of(const ElementIdMap& ids, const Node& node) {
+  ElementState s;
+  s.node = &node;
+  s.tag = std::string(local_name(node.tag));
+  s.opacity = effective_opacity(node) * 100;
+  s.blur = blur_deviation(ids, node);
+  s.blend = blend_mode_of(node);
+  s.knockout = is_knockout_group(node);
+  s.dasharray = attr_or(node, "stroke-dasharray", "none");
+  s.linecap = attr_or(node, "stroke-linecap", "butt");
+  s.linejoin = attr_or(node, "stroke-linejoin", "miter");
+  s.miterlimit = node.num_attr("stroke-miterlimit", 4);
+  s.stroke_width = node.num_attr("stroke-width", 0);
+  s.stroke_align = stroke_align_of(node);
+  s.closed = shape_closed(node);
+  s.text_fill_mixed = text_fill_mixed(node);
+  return s;
+}
+
+void key(std::string& out, std::string_view name) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+}
+
+void number(std::string& out, std::string_view name, double value) {
+  key(out, name);
+  out += format_number_fixed(value);
+}
+
+void boolean(std::string& out, std::string_view name, bool value) {
+  key(out, name);
+  out += value ? "true" : "false";
+}
+
+void string(std::string& out, std::string_view name, std::string_view value) {
+  key(out, name);
+  write_json_string(out, value);
+}
+
+void paint_fields(std::string& out, const ElementIdMap& ids, const Node& node, bool fill_mixed, bool stroke_mixed) {
+  const ElementById by_id = [&ids](std::string_view id) { return ids.find(id); };
+  std::string paint;
+  if (!fill_mixed && write_paint_json(paint, by_id, node, "fill")) {
+    key(out, "fill_paint");
+    out += paint;
+  }
+  paint.clear();
+  if (!stroke_mixed && write_paint_json(paint, by_id, node, "stroke")) {
+    key(out, "stroke_paint");
+    out += paint;
+  }
+}
+
+double own_angle(const Node& node) {
+  const Mat3 m = node.transform();
+  const double angle = std::atan2(m.b, m.a) * 180 / std::numbers::pi;
+  return std::fabs(angle) < 1e-9 ? 0 : angle;
+}
+
+// The common text, or `mixed`.
+template <class Get>
+std::string common_or(const std::vector<ElementState>& all, Get get, const char* mixed) {
+  const auto first = get(all.front());
+  for (const ElementState& s : all) {
+    if (get(s) != first) return mixed;
+  }
+  return first;
+}
+
+template <class Get>
+bool all_equal(const std::vector<ElementState>& all, Get get) {
+  return std::all_of(all.begin(), all.end(), [&](const ElementState& s) { return get(s) == get(all.front()); });
+}
+
+bool attr_differs(const std::vector<ElementState>& all, std::string_view name) {
+  return !all_equal(all, [&](const ElementState& s) { return s.node->attr(name); });
+}
+
+void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, const ElementState& s, bool path_edit) {
+  const Node& node = *s.node;
+  string(out, "tagName", path_edit ? std::string("edit_path") : s.tag);
+  number(out, "opacity", s.opacity);
+  boolean(out, "opacity_mixed", false);
+  number(out, "angle", own_angle(node));
+  number(out, "blur", s.blur);
+  string(out, "blend", s.blend);
+  boolean(out, "knockout", s.knockout);
+  boolean(out, "knockoutGroup", s.tag == "g");
+  string(out, "strokeStyle", s.dasharray);
+  string(out, "strokeLinecap", s.linecap);
+  string(out, "strokeLinejoin", s.linejoin);
+  number(out, "strokeMiterlimit", s.miterlimit);
+  boolean(out, "strokeMiterlimit_mixed", false);
+  string(out, "strokeAlign", s.stroke_align);
+  boolean(out, "strokeAlignClosed", s.closed);
+  boolean(out, "nonScalingStroke", node.attr("vector-effect") == "non-scaling-stroke");
+  boolean(out, "pathEdit", path_edit);
+  boolean(out, "fill_mixed", s.text_fill_mixed);
+  boolean(out, "stroke_mixed", false);
+  paint_fields(out, ids, node, s.text_fill_mixed, false);
+  key(out, "svg_element");
+  write_element_json(out, node);
+  const Rect frame = element_frame(scene, node);
+  if (!frame.empty()) {
+    key(out, "svgElementFrame");
+    write_rect_json(out, frame);
+    number(out, "path_x", std::round(frame.x0));
+    number(out, "path_y", std::round(frame.y0));
+  }
+  if (s.tag == "text") {
+    const std::string content = text_content(node);
+    if (!content.empty()) string(out, "textContent", content);
+  }
+}
+
+void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const std::vector<ElementState>& all) {
+  const ElementState& first = all.front();
+  number(out, "blur", all_equal(all, [](const ElementState& s) { return s.tag; }) ? first.blur : 0);
+  key(out, "svgMultiElements");
+  out += '[';
+  Rect frame;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i > 0) out += ',';
+    write_element_json(out, *all[i].node);
+    frame.unite(element_frame(scene, *all[i].node));
+  }
+  out += ']';
+  if (!frame.empty()) {
+    key(out, "svgMultiElementsFrame");
+    write_rect_json(out, frame);
+  }
+  const bool fill_mixed = attr_differs(all, "fill") ||
+                          std::any_of(all.begin(), all.end(), [](const ElementState& s) { return s.text_fill_mixed; });
+  const bool stroke_mixed = attr_differs(all, "stroke");
+  boolean(out, "fill_mixed", fill_mixed);
+  boolean(out, "stroke_mixed", stroke_mixed);
+  paint_fields(out, ids, *first.node, fill_mixed, stroke_mixed);
+  const bool same_opacity = all_equal(all, [](const ElementState& s) { return s.opacity; });
+  if (same_opacity) number(out, "opacity", first.opacity);
+  boolean(out, "opacity_mixed", !same_opacity);
+  string(out, "blend", common_or(all, [](const ElementState& s) { return s.blend; }, "mixed"));
+  boolean(out, "knockoutGroup", std::all_of(all.begin(), all.end(), [](const ElementState& s) { return s.tag == "g"; }));
+  if (all_equal(all, [](const ElementState& s) { return s.knockout; })) boolean(out, "knockout", first.knockout);
+  const bool same_width = all_equal(all, [](const ElementState& s) { return s.stroke_width; });
+  if (same_width) number(out, "strokeWidth", first.stroke_width);
+  boolean(out, "strokeWidth_mixed", !same_width);
+  if (all_equal(all, [](const ElementState& s) { return s.dasharray; })) string(out, "strokeStyle", first.dasharray);
+  string(out, "strokeLinecap", common_or(all, [](const ElementState& s) { return s.linecap; }, "mixed"));
+  string(out, "strokeLinejoin", common_or(all, [](const ElementState& s) { return s.linejoin; }, "mixed"));
+  const bool same_limit = all_equal(all, [](const ElementState& s) { return s.miterlimit; });
+  if (same_limit) number(out, "strokeMiterlimit", first.miterlimit);
+  boolean(out, "strokeMiterlimit_mixed", !same_limit);
+  string(out, "strokeAlign", common_or(all, [](const ElementState& s) { return s.stroke_align; }, "mixed"));
+  boolean(out, "strokeAlignClosed", std::all_of(all.begin(), all.end(), [](const ElementState& s) { return s.closed; }));
+  if (!attr_differs(all, "vector-effect")) {
+    boolean(out, "nonScalingStroke", first.node->attr("vector-effect") == "non-scaling-stroke");
+  }
+}
+
+// "w,h" of area text; a missing height reads as 0.
+std::pair<double, double> area_size(std::string_view text) {
+  double w = 0;
+  double h = 0;
+  parse_leading_number(text, &w);
+  if (const std::size_t comma = text.find(','); comma != std::string_view::npos) {
+    parse_leading_number(text.substr(comma + 1), &h);
+  }
+  return {w, h};
+}
+
+}  // namespace
+
+std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit) {
+  const ElementIdMap by_id(scene.root);
+  std::vector<ElementState> all;
+  for (std::uint64_t id : ids) {
+    const Node* node = scene.find(id);
+    if (node != nullptr && node->type == NodeType::element) all.push_back(state_of(by_id, *node));
+  }
+  if (all.empty()) return R"({"has_selection":false,"multiselected":0})";
+  std::string out = "{\"has_selection\":true";
+  key(out, "multiselected");
+  out += all.size() == 1 ? std::string("0") : std::to_string(all.size());
+  if (all.size() == 1) {
+    single_record(out, scene, by_id, all.front(), path_edit);
+  } else {
+    multi_record(out, scene, by_id, all);
+  }
+  out += '}';
+  return out;
+}
+
+Rect element_frame(Scene& scene, const Node& element) {
+  const Mat3 world = world_transform(scene, element.id);
+  Rect ink;
+  if (text_ink_bounds(scene.root, element, &ink)) {
+    const Rect frame = renderer::mapRect(ink, world);
+    if (!frame.empty()) return frame;
+  }
+  const std::string area = element.attr("data-wexo-area");
+  if (local_name(element.tag) == "text" && !area.empty()) {
+    const auto [w, h] = area_size(area);
+    const double x = element.num_attr("x", 0);
+    const double y = element.num_attr("y", 0);
+    const Rect frame = renderer::mapRect({x, y, x + std::max(w, 1.0), y + std::max(h, 1.0)}, world);
+    if (!frame.empty()) return frame;
+  }
+  const Rect local = path_bounds(shape_path(element));
+  if (local.empty()) return local;
+  Rect frame = renderer::mapRect(local, world);
+  const double reach = stroke_extent(element, length_scale(world));
+  if (reach != 0) frame = {frame.x0 - reach, frame.y0 - reach, frame.x1 + reach, frame.y1 + reach};
+  return frame;
+}
+
+void write_rect_json(std::string& out, const Rect& rect) {
+  const bool empty = rect.empty();
+  out += "{\"x\":" + format_number_fixed(rect.x0) + ",\"y\":" + format_number_fixed(rect.y0) +
+         ",\"width\":" + format_number_fixed(empty ? 0 : rect.x1 - rect.x0) +
+         ",\"height\":" + format_number_fixed(empty ? 0 : rect.y1 - rect.y0) + "}";
+}
+
+void write_element_json(std::string& out, const Node& element) {
+  // Key and attribute, in the order the palettes expect them.
+  static constexpr std::pair<std::string_view, std::string_view> kShown[] = {
+      {"id", "id"},           {"fill", "fill"},           {"stroke", "stroke"},
+      {"transform", "transform"}, {"style", "style"},     {"text_anchor", "text-anchor"},
+      {"font-family", "font-family"}, {"font-weight", "font-weight"}, {"font-size", "font-size"},
+      {"stroke-width", "stroke-width"}, {"rx", "rx"},     {"ry", "ry"},
+      {"cx", "cx"},           {"cy", "cy"},               {"x1", "x1"},
+      {"y1", "y1"},           {"x2", "x2"},               {"y2", "y2"}};
+  out += "{\"tag\":";
+  write_json_string(out, local_name(element.tag));
+  out += ",\"attributes\":{";
+  bool first = true;
+  auto separate = [&] {
+    if (!first) out += ',';
+    first = false;
+  };
+  for (const auto& [name, attribute] : kShown) {
+    const Attr* attr = element.find_attr(attribute);
+    if (attr == nullptr) continue;
+    separate();
+    write_json_string(out, name);
+    out += ':';
+    write_json_string(out, attr->value);
+  }
+  const Rect box = path_bounds(shape_path(element));
+  if (!box.empty()) {
+    separate();
+    out += "\"boundingBox\":";
+    write_rect_json(out, box);
+  }
+  out += "}}";
+}
+
+std::string text_content(const Node& node) {
+  std::string out;
+  for (const Node& child : node.children) {
+    if (child.type == NodeType::text) {
+      out += child.text;
+    } else {
+      out += text_content(child);
+    }
+  }
+  return out;
+}
+
+}  // namespace svgscene

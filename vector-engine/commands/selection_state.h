@@ -1,0 +1,37 @@
+#pragma once
+
+// The state of the selection as the palettes read it: one compact JSON
+// record with whether and how much is selected, the common opacity, blur,
+// blend, knockout and stroke settings and which differ, the paint servers
+// behind fill and stroke, a description of each element and the visual
+// frame in document coordinates. Only reads the scene.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vector-engine/geometry/mat3.h"
+#include "vector-engine/scene/scene.h"
+
+namespace svgscene {
+
+// Ids that name no element are skipped; none left gives
+// {"has_selection":false,"multiselected":0}. `path_edit` is set while the
+// path tool edits the one selected path.
+std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit);
+
+// The element's frame in document coordinates: the text's ink box, an area
+// text's box, or its shape's box widened by the stroke.
+Rect element_frame(Scene& scene, const Node& element);
+
+// {"x":x0,"y":y0,"width":...,"height":...}; an empty box has size 0.
+void write_rect_json(std::string& out, const Rect& rect);
+
+// {"tag":...,"attributes":{...}} with the raw texts of the attributes the
+// palettes show and the local shape box.
+void write_element_json(std::string& out, const Node& element);
+
+// The text of every text node below the node, in document order.
+std::string text_content(const Node& node);
+
+}  // namespace svgscene

@@ -1,0 +1,204 @@
+#include "vector-engine/commands/swatch_sync.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <unordered_map>
+
+#include "platform/uuid.h"
+#include "vector-engine/commands/guides.h"
+#include "vector-engine/commands/swatch_library.h"
+#include "vector-engine/effects/definition_builders.h"
+#include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/colour_text.h"
+#include "vector-engine/text/char_styles.h"
+
+namespace svgscene {
+
+namespace {
+
+struct Paint {
+  const char* attribute;  // "fill" or "stroke"
+  const char* link;       // local name of the swatch link
+  const char* link_qname;
+};
+constexpr std::array<Paint, 2> kPaints{{{"fill", "fill-swatch", "se:fill-swatch"},
+                                        {"stroke", "stroke-swatch", "se:stroke-swatch"}}};
+
+// Containers, definitions and metadata: they carry no paint of their own.
+constexpr std::array<std::string_view, 8> kPassedOver = {"g",     "svg",   "defs",           "stop",
+                                                         "title", "style", "lineargradient", "radialgradient"};
+
+bool is_nonprint(const Node& node) {
+  return node.attr("id") == kGuidesLayerId || node.find_attr("data-wexo-guides-layer") != nullptr ||
+         node.find_attr("data-wexo-guide") != nullptr || node.find_attr("data-wexo-nonprint") != nullptr;
+}
+
+void add_nonprint(const Node& node, bool inherited, std::unordered_set<std::uint64_t>& out) {
+  const bool element = node.type == NodeType::element;
+  const bool marked = inherited || (element && is_nonprint(node));
+  if (marked && element) out.insert(node.id);
+  for (const Node& child : node.children) add_nonprint(child, marked, out);
+}
+
+// The elements of the document element, with the document element's id.
+std::vector<std::uint64_t> document_elements(const Scene& scene, std::uint64_t* document_id) {
+  std::vector<std::uint64_t> ids;
+  const Node* document = root_svg_element(scene);
+  if (document == nullptr) return ids;
+  *document_id = document->id;
+  collect_element_ids(*document, ids);
+  return ids;
+}
+
+}  // namespace
+
+void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, std::int32_t& created,
+                       std::int32_t& linked) {
+  const Node* document = root_svg_element(scene);
+  if (document == nullptr) return;
+  const std::uint64_t document_id = document->id;
+  std::vector<SwatchRecord> records = parse_swatch_library(scene);
+  std::unordered_set<std::string> known;
+  std::unordered_map<std::string, std::size_t> by_colour;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i].id.empty()) known.insert(records[i].id);
+    if (records[i].is_gradient) continue;
+    const std::string key = normalize_hex_color(records[i].hex);
+    if (!key.empty()) by_colour[key] = i;
+  }
+  // Tombs are compared by colour too, so that a deleted "#f00" stays deleted.
+  std::unordered_set<std::string> tombs;
+  for (const std::string& tomb : parse_swatch_tombs(scene)) {
+    const std::string key = normalize_hex_color(tomb);
+    tombs.insert(key.empty() ? tomb : key);
+  }
+  std::unordered_set<std::uint64_t> skip;
+  collect_nonprint_ids(*document, skip);
+  std::vector<std::uint64_t> elements;
+  collect_element_ids(*document, elements);
+
+  const std::int32_t created_before = created;
+  const std::int32_t linked_before = linked;
+  for (const Paint& paint : kPaints) {
+    for (std::uint64_t id : elements) {
+      const Node* node = scene.find(id);
+      if (node == nullptr || node->type != NodeType::element || skip.contains(id)) continue;
+      const std::string name = ascii_lower(local_name(node->tag));
+      if (std::find(kPassedOver.begin(), kPassedOver.end(), name) != kPassedOver.end()) continue;
+      const bool text_child = name == "tspan" || name == "textpath";
+      const std::string key = normalize_hex_color(node->attr(paint.attribute));
+      if (key.empty()) continue;
+      const std::string link = node->attr(paint.link);
+      if (!link.empty() && known.contains(link)) continue;
+      std::string swatch;
+      if (auto it = by_colour.find(key); it != by_colour.end()) {
+        swatch = records[it->second].id;
+      } else if (tombs.contains(key)) {
+        continue;
+      } else {
+        swatch = context.make_id ? context.make_id() : new_swatch_uuid();
+        records.push_back({swatch, key, key, false, {}});
+        by_colour[key] = records.size() - 1;
+        known.insert(swatch);
+        ++created;
+      }
+      if (!text_child) {
+        tx.set_attr(id, paint.link_qname, swatch);
+        ++linked;
+      }
+    }
+  }
+  if (created != created_before || linked != linked_before) {
+    tx.set_attr(document_id, "se:swatches", serialize_swatch_library(records));
+  }
+}
+
+ColorResult swatch_autocreate(Scene& scene, SwatchContext& context) {
+  ColorResult result;
+  Transaction tx = scene.begin("Add Unused Colors");
+  sync_swatch_links(scene, tx, context, result.created, result.linked);
+  result.ok = true;
+  result.changed = !tx.changes.changes.empty();
+  scene.commit(tx);
+  return result;
+}
+
+std::int32_t swatch_update(Scene& scene, std::string_view id, std::string_view hex) {
+  if (id.empty() || hex.empty()) return 0;
+  std::uint64_t document_id = 0;
+  const std::vector<std::uint64_t> elements = document_elements(scene, &document_id);
+  if (document_id == 0) return 0;
+  Transaction tx = scene.begin("Update Swatch");
+  std::int32_t count = 0;
+  for (const Paint& paint : kPaints) {
+    for (std::uint64_t element : elements) {
+      const Node* node = scene.find(element);
+      if (node == nullptr || node->attr(paint.link) != id) continue;
+      ++count;
+      if (node->attr(paint.attribute) != hex) tx.set_attr(element, paint.attribute, hex);
+    }
+  }
+  for (std::uint64_t element : elements) {
+    const Node* node = scene.find(element);
+    if (node == nullptr) continue;
+    const std::string styles = node->attr("data-wexo-charstyles");
+    std::string rewritten;
+    if (!styles.empty() && char_styles_json(styles, std::string(id), std::string(hex), rewritten)) {
+      tx.set_attr(element, "data-wexo-charstyles", rewritten);
+    }
+  }
+  scene.commit(tx);
+  return count;
+}
+
+bool swatch_delete_refs(Scene& scene, std::string_view id) {
+  if (id.empty()) return false;
+  std::uint64_t document_id = 0;
+  const std::vector<std::uint64_t> elements = document_elements(scene, &document_id);
+  if (document_id == 0) return false;
+  Transaction tx = scene.begin("Delete Swatch");
+  for (const Paint& paint : kPaints) {
+    for (std::uint64_t element : elements) {
+      const Node* node = scene.find(element);
+      if (node != nullptr && node->attr(paint.link) == id) tx.set_attr(element, paint.link_qname, std::nullopt);
+    }
+  }
+  const bool changed = !tx.changes.changes.empty();
+  scene.commit(tx);
+  return changed;
+}
+
+std::map<std::string, std::int32_t> swatch_usage(Scene& scene) {
+  std::map<std::string, std::int32_t> usage;
+  const Node* document = root_svg_element(scene);
+  if (document == nullptr) return usage;
+  std::unordered_set<std::uint64_t> skip;
+  collect_nonprint_ids(*document, skip);
+  std::vector<std::uint64_t> elements;
+  collect_element_ids(*document, elements);
+  for (const Paint& paint : kPaints) {
+    for (std::uint64_t id : elements) {
+      const Node* node = scene.find(id);
+      if (node == nullptr || skip.contains(id)) continue;
+      const std::string link = node->attr(paint.link);
+      if (link.empty() || ascii_lower(node->attr(paint.attribute)).starts_with("url(")) continue;
+      ++usage[link];
+    }
+  }
+  return usage;
+}
+
+void collect_element_ids(const Node& node, std::vector<std::uint64_t>& out) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    out.push_back(child.id);
+    collect_element_ids(child, out);
+  }
+}
+
+void collect_nonprint_ids(const Node& node, std::unordered_set<std::uint64_t>& out) { add_nonprint(node, false, out); }
+
+std::string new_swatch_uuid() { return platform::random_uuid_text(); }
+
+}  // namespace svgscene

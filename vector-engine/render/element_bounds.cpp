@@ -1,0 +1,62 @@
+#include "vector-engine/render/element_bounds.h"
+
+#include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/geometry/stroke_extent.h"
+#include "vector-engine/geometry/text_bounds.h"
+#include "vector-engine/scene/node_state.h"
+
+namespace svgscene {
+
+namespace {
+
+// Definitions, paint servers, filters, and what is never drawn in place.
+bool measures_nothing(const Node& node) { return node.type != NodeType::element || is_non_rendering(node); }
+
+Rect own_box(const Node& root, const Node& node, const Mat3& world) {
+  PathData path = shape_path(node);
+  if (!path.segments.empty()) {
+    path.transform(world);
+    return path_bounds(path);
+  }
+  Rect ink;
+  if (text_ink_bounds(root, node, &ink)) return renderer::mapRect(ink, world);
+  return {};
+}
+
+}  // namespace
+
+Rect visual_bounds(const Node& root, const Node& node, const Mat3& world) {
+  if (measures_nothing(node)) return {};
+  Rect box = own_box(root, node, world);
+  if (!box.empty()) {
+    const double h = stroke_extent(node, length_scale(world));
+    if (h != 0) box = {box.x0 - h, box.y0 - h, box.x1 + h, box.y1 + h};
+  }
+  for (const Node& child : node.children) {
+    if (!measures_nothing(child)) box.unite(visual_bounds(root, child, world * child.transform()));
+  }
+  return box;
+}
+
+Rect visual_bounds(Scene& scene, const Node& node) {
+  return visual_bounds(scene.root, node, world_transform(scene, node.id));
+}
+
+Rect visual_bounds_of(Scene& scene, std::uint64_t id) {
+  const Node* node = scene.find(id);
+  return node != nullptr ? visual_bounds(scene, *node) : Rect{};
+}
+
+Rect shape_world_bounds(Scene& scene, std::uint64_t id) {
+  const Node* node = scene.find(id);
+  if (node == nullptr) return {};
+  PathData path = shape_path(*node);
+  if (path.segments.empty()) return {};
+  path.transform(world_transform(scene, id));
+  return path_bounds(path);
+}
+
+}  // namespace svgscene

@@ -1,0 +1,110 @@
+#include "vector-engine/commands/paint_application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base64.h"
+#include "vector-engine/commands/swatch_library.h"
+#include "vector-engine/tests/scene_fixture.h"
+
+namespace svgscene {
+namespace {
+
+using Fixture = testing::SceneFixture;
+
+IdSource counting_ids() {
+  return [n = 0]() mutable { return "new" + std::to_string(++n); };
+}
+
+TEST(NormalizePaintValue, adds_the_hash_and_reads_one_as_none) {
+  EXPECT_EQ(normalize_paint_value("#abc"), "#abc");
+  EXPECT_EQ(normalize_paint_value("abc"), "#abc");
+  EXPECT_EQ(normalize_paint_value(""), "#");
+  EXPECT_EQ(normalize_paint_value("one"), "none");
+  EXPECT_EQ(normalize_paint_value("none"), "none");
+}
+
+TEST(SetColor, paints_targets_then_syncs_swatches) {
+  Fixture f(R"~(<g id="g"><line id="gl"/><text id="t"><tspan id="s" fill="#000" se:fill-swatch="old">x</tspan></text></g>)~"
+            R"~(<line id="l" se:fill-swatch="old"/><polyline id="pl"/><rect id="r" se:fill-swatch="old" style="fill:#ff0000;stroke:none"/>)~");
+  SwatchContext context{counting_ids()};
+  const ColorResult r = set_color(f.scene, {f.id("g"), f.id("l"), f.id("pl"), f.id("r")}, PaintTarget::fill, "abc", context);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.changed);
+  EXPECT_FALSE(f.has("g", "fill"));
+  for (const char* id : {"gl", "t", "s", "r"}) EXPECT_EQ(f.attr(id, "fill"), "#abc") << id;
+  EXPECT_FALSE(f.has("l", "fill"));
+  EXPECT_FALSE(f.has("pl", "fill"));
+  // The inline style gave way so that the new fill shows.
+  EXPECT_EQ(f.attr("r", "style"), "stroke: none;");
+  EXPECT_EQ(r.created, 1);
+  EXPECT_EQ(f.attr("r", "fill-swatch"), "new1");
+  EXPECT_EQ(f.attr("gl", "fill-swatch"), "new1");
+  EXPECT_EQ(f.attr("s", "fill-swatch"), "old");  // links are cleared from the text, not from its spans
+  EXPECT_EQ(f.attr("l", "fill-swatch"), "");
+  const std::vector<SwatchRecord> records = parse_swatch_library(f.scene);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].hex, "#AABBCC");
+  EXPECT_EQ(f.scene.history.back().label, "Fill Color");
+  EXPECT_EQ(f.scene.selection, (std::vector<std::uint64_t>{f.id("g"), f.id("l"), f.id("pl"), f.id("r")}));
+  f.scene.undo();
+  EXPECT_EQ(swatch_library(f.scene), "[]");
+  EXPECT_EQ(f.attr("l", "fill-swatch"), "old");
+}
+
+TEST(SetColor, strokes_lines_and_runs_the_hook_inside_the_step) {
+  Fixture f(R"~(<line id="l"/><text id="t">x</text>)~");
+  SwatchContext context;
+  int calls = 0;
+  const ColorResult r = set_color(f.scene, {f.id("l")}, PaintTarget::stroke, "none", context, [&](Transaction& tx) {
+    ++calls;
+    tx.set_attr(f.id("t"), "data-hooked", "1");
+  });
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(f.attr("l", "stroke"), "none");
+  EXPECT_EQ(f.scene.history.size(), 1u);
+  EXPECT_EQ(f.scene.history.back().label, "Stroke Color");
+  f.scene.undo();
+  EXPECT_FALSE(f.has("t", "data-hooked"));
+}
+
+TEST(SetColor, an_empty_selection_is_refused) {
+  Fixture f(R"~(<rect id="r"/>)~");
+  SwatchContext context;
+  for (const std::vector<std::uint64_t>& ids : {std::vector<std::uint64_t>{}, std::vector<std::uint64_t>{4242}}) {
+    const ColorResult r = set_color(f.scene, ids, PaintTarget::fill, "#fff", context);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "empty selection");
+  }
+  EXPECT_TRUE(f.scene.history.empty());
+}
+
+TEST(SwatchApply, links_the_painted_elements_to_the_swatch_without_syncing) {
+  Fixture f(R"~(<g id="g"><rect id="a"/><rect id="b" fill="url(#p)"/></g><rect id="other" fill="#123456"/>)~");
+  EXPECT_TRUE(swatch_apply(f.scene, {f.id("g")}, PaintTarget::fill, "sw", "#F80"));
+  EXPECT_EQ(f.attr("a", "fill"), "#F80");
+  EXPECT_EQ(f.attr("a", "fill-swatch"), "sw");
+  EXPECT_EQ(f.attr("b", "fill-swatch"), "sw");
+  EXPECT_FALSE(f.has("other", "fill-swatch"));
+  EXPECT_EQ(swatch_library(f.scene), "[]");
+  EXPECT_EQ(f.scene.history.back().label, "Fill Color");
+
+  EXPECT_TRUE(swatch_apply(f.scene, {f.id("a")}, PaintTarget::stroke, "nothing", "one"));
+  EXPECT_EQ(f.attr("a", "stroke"), "none");
+  EXPECT_EQ(f.attr("a", "stroke-swatch"), "nothing");
+  EXPECT_TRUE(swatch_apply(f.scene, {f.id("a")}, PaintTarget::stroke, "named", "red"));
+  EXPECT_EQ(f.attr("a", "stroke"), "#red");
+  EXPECT_EQ(f.attr("a", "stroke-swatch"), "named");
+
+  const std::size_t steps = f.scene.history.size();
+  EXPECT_FALSE(swatch_apply(f.scene, {f.id("a")}, PaintTarget::stroke, "named", "red"));  // nothing changes
+  EXPECT_FALSE(swatch_apply(f.scene, {f.id("a")}, PaintTarget::fill, "", "#000"));
+  EXPECT_FALSE(swatch_apply(f.scene, {4242}, PaintTarget::fill, "x", "#000"));
+  EXPECT_EQ(f.scene.history.size(), steps);
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -1,0 +1,144 @@
+#include "vector-engine/commands/swatch_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base64.h"
+#include "vector-engine/commands/swatch_library.h"
+#include "vector-engine/text/char_styles.h"
+#include "vector-engine/tests/scene_fixture.h"
+
+namespace svgscene {
+namespace {
+
+IdSource counting_ids() {
+  return [n = 0]() mutable { return "new" + std::to_string(++n); };
+}
+
+// A document whose library holds `library` (JSON) and tombs `tombs`.
+std::string document(const std::string& library, const std::string& tombs, const std::string& body) {
+  std::string svg = "<svg xmlns:se=\"https://korvi.org/ns/se\"";
+  if (!library.empty()) svg += " se:swatches=\"" + platform::base64_encode(library) + "\"";
+  if (!tombs.empty()) svg += " se:swatch-tombs=\"" + platform::base64_encode(tombs) + "\"";
+  return svg + ">" + body + "</svg>";
+}
+
+std::string link(const Scene& scene, const char* id, const char* name = "fill-swatch") {
+  const Node* node = testing::by_element_id(scene.root, id);
+  return node ? node->attr(name) : "<missing>";
+}
+
+TEST(SwatchSync, links_colours_to_swatches_by_colour_key) {
+  Scene scene(parse_svg(document(R"~([{"id":"red","hex":"#ff0000"},{"id":"short","hex":"#0f0"},{"id":"g","gradient":{},"hex":"#00f"}])~", "",
+                                 R"~(<rect id="a" fill="#F00"/><rect id="b" fill="rgb(0,255,0)"/><rect id="c" fill="#00F" se:fill-swatch="g"/>)~")));
+  SwatchContext context{counting_ids()};
+  const ColorResult r = swatch_autocreate(scene, context);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.created, 0);
+  EXPECT_EQ(r.linked, 2);
+  EXPECT_EQ(link(scene, "a"), "red");
+  EXPECT_EQ(link(scene, "b"), "short");  // a three-digit swatch matches its colour
+  EXPECT_EQ(link(scene, "c"), "g");      // a live link stays
+  EXPECT_EQ(scene.history.back().label, "Add Unused Colors");
+  const ColorResult again = swatch_autocreate(scene, context);
+  EXPECT_FALSE(again.changed);
+  EXPECT_EQ(scene.history.size(), 1u);
+}
+
+TEST(SwatchSync, creates_swatches_for_new_colours_except_deleted_ones) {
+  Scene scene(parse_svg(document(R"~([{"id":"one","hex":"#111111"},{"id":"two","hex":"#111111"}])~", R"~(["#f00"])~",
+                                 R"~(<rect id="a" fill="#00FF00" stroke="#0000ff"/><rect id="b" stroke="#00ff00"/>)~"
+                                 R"~(<rect id="c" fill="#111" se:fill-swatch="gone"/><rect id="d" fill="#ff0000"/>)~"
+                                 R"~(<rect id="e" fill="red"/><rect id="f" fill="none" stroke="url(#x)"/><rect id="h" fill="currentColor"/>)~"
+                                 R"~(<text id="t" fill="#abcdef"><tspan id="s" fill="#123456">x</tspan></text>)~"
+                                 R"~(<g id="wexo_guides_layer"><line id="gl" stroke="#00d0ff"/></g><rect id="np" data-wexo-nonprint="" fill="#999999"/>)~")));
+  SwatchContext context{counting_ids()};
+  const ColorResult r = swatch_autocreate(scene, context);
+  EXPECT_EQ(r.created, 4);  // #00FF00, #ABCDEF, #123456, #0000FF: fills first, then strokes
+  EXPECT_EQ(link(scene, "a"), "new1");
+  EXPECT_EQ(link(scene, "a", "stroke-swatch"), "new4");
+  EXPECT_EQ(link(scene, "b", "stroke-swatch"), "new1");
+  EXPECT_EQ(link(scene, "c"), "two");  // a dead link is relinked; the later of equal swatches wins
+  EXPECT_EQ(link(scene, "d"), "");     // deleted as "#f00": stays deleted
+  for (const char* id : {"e", "f", "h", "gl", "np"}) EXPECT_EQ(link(scene, id) + link(scene, id, "stroke-swatch"), "") << id;
+  EXPECT_EQ(link(scene, "t"), "new2");
+  EXPECT_EQ(link(scene, "s"), "");  // text children take no links
+  const std::vector<SwatchRecord> records = parse_swatch_library(scene);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[2].json, R"~({"id":"new1","name":"#00FF00","hex":"#00FF00"})~");
+  EXPECT_EQ(records[4].hex, "#123456");
+  EXPECT_EQ(records[5].name, "#0000FF");
+  EXPECT_EQ(r.linked, 5);
+}
+
+TEST(SwatchSync, a_tombed_colour_still_links_to_a_live_swatch) {
+  Scene scene(parse_svg(document(R"~([{"id":"red","hex":"#FF0000"}])~", R"~(["#ff0000"])~", R"~(<rect id="a" fill="#f00"/>)~")));
+  SwatchContext context;
+  EXPECT_EQ(swatch_autocreate(scene, context).linked, 1);
+  EXPECT_EQ(link(scene, "a"), "red");
+}
+
+TEST(SwatchUpdate, repaints_linked_elements_and_counts_links) {
+  Scene scene(parse_svg(document("", "", R"~(<rect id="a" fill="#111" stroke="#111" se:fill-swatch="s" se:stroke-swatch="s"/>)~"
+                                         R"~(<g id="wexo_guides_layer"><rect id="b" fill="#111" se:fill-swatch="s"/></g><rect id="c" fill="#111"/>)~")));
+  EXPECT_EQ(swatch_update(scene, "s", "#222222"), 3);
+  EXPECT_EQ(testing::by_element_id(scene.root, "a")->attr("stroke"), "#222222");
+  EXPECT_EQ(testing::by_element_id(scene.root, "b")->attr("fill"), "#222222");
+  EXPECT_EQ(testing::by_element_id(scene.root, "c")->attr("fill"), "#111");
+  EXPECT_EQ(scene.history.back().label, "Update Swatch");
+  EXPECT_EQ(swatch_update(scene, "s", "#222222"), 3);
+  EXPECT_EQ(scene.history.size(), 1u);
+  EXPECT_EQ(swatch_update(scene, "", "#000"), 0);
+
+  // Spans of area text that took their fill from the swatch follow it.
+  const std::string styles = write_char_styles({{0, 2, {{"fill", "#111"}, {"fsw", "s"}}}, {2, 4, {{"fill", "#111"}}}});
+  Scene area(parse_svg(document("", "", "<text id=\"t\" data-wexo-charstyles=\"" + styles + "\">abcd</text>")));
+  EXPECT_EQ(swatch_update(area, "s", "#333333"), 0);
+  const std::vector<CharStyleRange> ranges = parse_char_styles(testing::by_element_id(area.root, "t")->attr("data-wexo-charstyles"));
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0].style.at("fill"), "#333333");
+  EXPECT_EQ(ranges[1].style.at("fill"), "#111");
+  EXPECT_EQ(area.history.size(), 1u);
+  EXPECT_EQ(swatch_update(scene, "s", ""), 0);
+}
+
+TEST(SwatchDelete, removes_only_the_links) {
+  Scene scene(parse_svg(document(R"~([{"id":"s","hex":"#111111"}])~", "", R"~(<rect id="a" fill="#111" stroke="#111" se:fill-swatch="s" se:stroke-swatch="s"/>)~")));
+  EXPECT_TRUE(swatch_delete_refs(scene, "s"));
+  EXPECT_EQ(link(scene, "a") + link(scene, "a", "stroke-swatch"), "");
+  EXPECT_EQ(testing::by_element_id(scene.root, "a")->attr("fill"), "#111");
+  EXPECT_EQ(parse_swatch_library(scene).size(), 1u);
+  EXPECT_EQ(scene.history.back().label, "Delete Swatch");
+  EXPECT_FALSE(swatch_delete_refs(scene, "s"));
+  EXPECT_FALSE(swatch_delete_refs(scene, ""));
+}
+
+TEST(SwatchUsage, counts_fill_and_stroke_links_of_printing_elements) {
+  Scene scene(parse_svg(document("", "", R"~(<rect fill="#111" stroke="#111" se:fill-swatch="s" se:stroke-swatch="s"/>)~"
+                                         R"~(<rect fill="URL(#g)" se:fill-swatch="s"/><rect fill="none" se:fill-swatch="t"/>)~"
+                                         R"~(<g se:fill-swatch="u"/><line data-wexo-guide="v" se:stroke-swatch="s"/>)~")));
+  EXPECT_EQ(swatch_usage(scene), (std::map<std::string, std::int32_t>{{"s", 2}, {"t", 1}, {"u", 1}}));
+}
+
+TEST(NewSwatchUuid, random_version_four_ids) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = new_swatch_uuid();
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[8], '-');
+    EXPECT_EQ(id[13], '-');
+    EXPECT_EQ(id[18], '-');
+    EXPECT_EQ(id[23], '-');
+    EXPECT_EQ(id[14], '4');
+    EXPECT_NE(std::string("89AB").find(id[19]), std::string::npos);
+    EXPECT_EQ(id.find_first_of("abcdef"), std::string::npos);
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+}
+
+}  // namespace
+}  // namespace svgscene
