@@ -12,6 +12,8 @@
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_format.h"
 #include "raster-formats/openraster/ora_reader.h"
+#include "raster-formats/paintnet/pdn_reader.h"
+#include "raster-formats/psp/psp_reader.h"
 #include "raster-formats/xcf/xcf_reader.h"
 
 namespace photodoc {
@@ -31,6 +33,14 @@ std::unique_ptr<DivuzDocument> kra_row_reader(const std::uint8_t* bytes, std::ui
                                               ReaderCall&) {
   return decode_kra(bytes, length, error);
 }
+std::unique_ptr<DivuzDocument> psp_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall& call) {
+  return decode_psp(bytes, length, error, call.composite);
+}
+std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_pdn(bytes, length, error);
+}
 
 // The own formats in the order they are tried. Each reader joins its row
 // when it is built; the byte tests come with the readers.
@@ -43,8 +53,8 @@ constexpr OwnFormat kOwnFormats[] = {
     {"PFM", nullptr, name_is_pfm, nullptr, OwnRule::None, nullptr},
     {"OpenRaster", is_ora, name_is_ora, ora_row_reader, OwnRule::None, nullptr, true},
     {"Krita", is_kra, name_is_kra, kra_row_reader, OwnRule::None, nullptr, true},
-    {"Paint Shop Pro", nullptr, name_is_psp, nullptr, OwnRule::PspComposite, nullptr},
-    {"Paint.NET", nullptr, name_is_pdn, nullptr, OwnRule::None, nullptr},
+    {"Paint Shop Pro", is_psp, name_is_psp, psp_row_reader, OwnRule::PspComposite, nullptr, true},
+    {"Paint.NET", is_pdn, name_is_pdn, pdn_row_reader, OwnRule::None, nullptr, true},
     {"PCX", nullptr, name_is_pcx, nullptr, OwnRule::None, nullptr},
     {"Sun Raster", nullptr, name_is_sun_raster, nullptr, OwnRule::None, nullptr},
     {"XPM", nullptr, name_is_xpm, nullptr, OwnRule::None, nullptr},
