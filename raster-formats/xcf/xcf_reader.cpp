@@ -300,8 +300,12 @@ bool place(XcfRead& read, std::unique_ptr<TreeNode> node, const XcfItemProps& pr
     const std::vector<std::uint32_t> shorter(props.item_path.begin(), props.item_path.end() - 1);
     if (const auto it = read.groups.find(shorter); it != read.groups.end()) parent = it->second;
   }
+  // GIMP writes no path for root items: theirs is their place among the root
+  // items read so far, which the paths of their children name.
+  std::vector<std::uint32_t> own_path = props.item_path;
+  if (own_path.empty()) own_path = {static_cast<std::uint32_t>(read.top.size())};
   (parent ? parent->children : read.top).push_back(raw);
-  if (raw->layer->is_group() && !props.item_path.empty()) read.groups[props.item_path] = raw;
+  if (raw->layer->is_group()) read.groups[own_path] = raw;
   return true;
 }
 
