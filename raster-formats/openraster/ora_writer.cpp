@@ -262,7 +262,8 @@ bool write_ora_file(const DivuzDocument& document, const std::string& path, cons
   if (path.empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
     return refuse(error, "could not open '" + path + "' for writing");
   }
-  if (!phototiff::write_bytes_to_file(path, archive, nullptr)) return refuse(error, "could not write '" + path + "'");
+  std::string why;
+  if (!phototiff::write_bytes_to_file(path, archive, &why)) return refuse(error, "could not write '" + path + "': " + why);
   return true;
 }
 
