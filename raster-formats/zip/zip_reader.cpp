@@ -64,7 +64,7 @@ bool ZipReader::open(const std::uint8_t* bytes, std::uint64_t length, std::strin
   bytes_ = bytes;
   length_ = bytes ? length : 0;
   if (!bytes || length <= 21) {
-    set_error_text(error, "not a zip archive");
+    set_error_text(error, "zip: not a zip archive");
     return false;
   }
   std::string failure;
