@@ -150,20 +150,25 @@ void read_rect(const std::uint8_t* p, std::int32_t* rect) {
 bool read_layer_fields(const PspFile& file, const PspBlock& block, PspLayerFields* f) {
   const std::uint64_t end = block.end();
   const std::uint8_t* base = file.bytes + block.data;
+  // Both versions lay the fields after the name out alike.
+  const auto read_after_name = [f](const std::uint8_t* p) {
+    f->type = p[0];
+    read_rect(p + 1, f->rect);
+    read_rect(p + 17, f->saved_rect);
+    f->opacity = p[33];
+    f->blend = p[34];
+    f->flags = p[35];
+    read_rect(p + 38, f->mask_rect);
+    read_rect(p + 54, f->saved_mask_rect);
+    f->mask_linked = p[70];
+    f->mask_disabled = p[71];
+  };
   if (file.major == 3) {
     if (block.total_length < 375) return false;
     const char* name = reinterpret_cast<const char*>(base);
     f->name.assign(name, strnlen(name, 256));
-    f->type = kRasterLayer;
-    read_rect(base + 257, f->rect);
-    read_rect(base + 273, f->saved_rect);
-    f->opacity = base[289];
-    f->blend = base[290];
-    f->flags = base[291];
-    read_rect(base + 294, f->mask_rect);
-    read_rect(base + 310, f->saved_mask_rect);
-    f->mask_linked = base[326];
-    f->mask_disabled = base[327];
+    read_after_name(base + 256);
+    f->type = kRasterLayer;  // version 3 has no layer types
     f->channel_count = u16(base + 373);
     f->channels_start = block.data + block.initial_length;
     return true;
@@ -174,17 +179,7 @@ bool read_layer_fields(const PspFile& file, const PspBlock& block, PspLayerField
   const std::uint64_t name_end = 6 + std::uint64_t(name_length);
   if (block.total_length < name_end + 72) return false;
   f->name.assign(reinterpret_cast<const char*>(base + 6), name_length);
-  const std::uint8_t* p = base + name_end;
-  f->type = p[0];
-  read_rect(p + 1, f->rect);
-  read_rect(p + 17, f->saved_rect);
-  f->opacity = p[33];
-  f->blend = p[34];
-  f->flags = p[35];
-  read_rect(p + 38, f->mask_rect);
-  read_rect(p + 54, f->saved_mask_rect);
-  f->mask_linked = p[70];
-  f->mask_disabled = p[71];
+  read_after_name(base + name_end);
   // The bitmap information chunk follows the layer information chunk, after
   // any block that stands there.
   std::uint64_t bitmap = block.data + chunk;

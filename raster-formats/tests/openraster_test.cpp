@@ -101,7 +101,9 @@ void expect_same_pixels(const PixelLayer& a, const PixelLayer& b) {
   ASSERT_EQ(a_alpha, b_alpha) << a.name;
   for (std::int32_t y = 0; y < a.bounds.height(); ++y) {
     for (std::int32_t x = 0; x < a.bounds.width(); ++x) {
-      if (a_alpha) ASSERT_EQ(a.alpha->row(y)[x], b.alpha->row(y)[x]) << x << "," << y;
+      if (a_alpha) {
+        ASSERT_EQ(a.alpha->row(y)[x], b.alpha->row(y)[x]) << x << "," << y;
+      }
       if (a_alpha && a.alpha->row(y)[x] == 0) continue;
       for (std::size_t c = 0; c < a.planes.size(); ++c) {
         ASSERT_EQ(a.planes[c].row(y)[x], b.planes[c].row(y)[x]) << "plane " << c << " at " << x << "," << y;
@@ -226,7 +228,9 @@ TEST(OpenRaster, python_zipfile_archive_reads_as_its_stack_says) {
   for (int y = 0; y < fixtures::kHeight; ++y) {
     for (int x = 0; x < fixtures::kWidth; ++x) {
       ASSERT_EQ(top->alpha->row(y)[x], fixtures::pattern_alpha(x, y));
-      if (fixtures::pattern_alpha(x, y) != 0) ASSERT_EQ(top->planes[1].row(y)[x], fixtures::pattern(x, y, 1));
+      if (fixtures::pattern_alpha(x, y) != 0) {
+        ASSERT_EQ(top->planes[1].row(y)[x], fixtures::pattern(x, y, 1));
+      }
     }
   }
   const PixelLayer* base = fixtures::find_pixel_layer(*document, "Base");

@@ -4,7 +4,6 @@
 // stream reader on hand-made records.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -94,20 +93,6 @@ std::uint8_t bgra(int layer, int x, int y, int c) {
   return static_cast<std::uint8_t>(layer * 70 + x * 9 + y * 13 + c * 40);
 }
 
-Bytes gzip(const std::uint8_t* data, std::size_t size) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, size) + 32);
-  z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 struct SurfaceStyle {
   std::uint8_t format = 0;  // 0 gzip, 1 raw
   std::uint32_t chunk = 50;
@@ -129,7 +114,7 @@ void put_surface(Bytes& out, int layer, const SurfaceStyle& style) {
     const std::uint32_t k = style.reversed ? count - 1 - i : (style.repeat_first && i == 1 ? 0 : i);
     const std::size_t begin = std::size_t(k) * style.chunk;
     const std::size_t size = std::min<std::size_t>(style.chunk, pixels.size() - begin);
-    const Bytes data = style.format == 0 ? gzip(pixels.data() + begin, size)
+    const Bytes data = style.format == 0 ? fixtures::deflate_bytes(pixels.data() + begin, size, 31)
                                          : Bytes(pixels.begin() + static_cast<std::ptrdiff_t>(begin),
                                                  pixels.begin() + static_cast<std::ptrdiff_t>(begin + size));
     photodoc::append_uint(&out, k, 4, false);
