@@ -1,8 +1,9 @@
 // Opening a 10-layer 4000 × 4000 XCF (GIMP-made, GIMP's default RLE tiles)
-// against ImageMagick, and writing a 20-layer 1500 × 1500 OpenRaster file
+// against GIMP itself (ImageMagick 6 cannot read GIMP 2.10's 64-bit-offset
+// files), and writing a 20-layer 1500 × 1500 OpenRaster file
 // against libvips saving the same 20 images as PNG at compression 6. All in
 // the same run; peers are whole processes (start-up included):
-//   XCF:  convert FILE null:
+//   XCF:  gimp -i -b (gimp-file-load FILE), and GIMP's start and quit alone
 //   ORA:  vips pngsave LAYER.v OUT.png --compression 6, once per layer
 // Every benchmark reports its peak resident memory ("peak_rss_MB", MiB);
 // Korvi's figure includes the document it opened or saves.
@@ -146,12 +147,20 @@ void BM_OpenXcf_Korvi(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenXcf_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_OpenXcf_ImageMagick(benchmark::State& state) {
+void BM_OpenXcf_Gimp(benchmark::State& state) {
   Fixtures& f = fixtures();
   if (f.xcf.empty()) return state.SkipWithError(f.xcf_failure.c_str());
-  korvi::bench::time_process(state, {"/usr/bin/convert", f.xcf.string(), "null:"});
+  const std::string load = "(gimp-image-delete (car (gimp-file-load RUN-NONINTERACTIVE \"" + f.xcf.string() +
+                           "\" \"big.xcf\")))";
+  korvi::bench::time_process(state, {"gimp", "-i", "-b", load, "-b", "(gimp-quit 0)"});
 }
-BENCHMARK(BM_OpenXcf_ImageMagick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OpenXcf_Gimp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// What of the GIMP figure is its start and quit.
+void BM_OpenXcf_GimpStartOnly(benchmark::State& state) {
+  korvi::bench::time_process(state, {"gimp", "-i", "-b", "(gimp-quit 0)"});
+}
+BENCHMARK(BM_OpenXcf_GimpStartOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_WriteOra_Korvi(benchmark::State& state) {
   Fixtures& f = fixtures();
