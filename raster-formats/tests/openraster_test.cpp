@@ -329,7 +329,7 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   const Bytes archive = encode(*layered_document());
   fixtures::write(dir / "a.ora", archive);
   const std::vector<std::string> environment = {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"};
-  for (const char* out : {"k.png", "k.kra"}) {
+  for (const char* out : {"k.png", "k.kra", "k.ora"}) {
     std::string error;
     if (!korvi::testing::run_program({"xvfb-run", "-a", "krita", "--export", "--export-filename",
                                       (dir / out).string(), (dir / "a.ora").string()},
@@ -355,6 +355,29 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   ASSERT_TRUE(krita_document) << error;
   EXPECT_NEAR(krita_document->dpi, 150, 0.01);
   EXPECT_LE(largest_difference(*krita_document, *ours), 2);
+
+  // Krita's own OpenRaster file of the same document opens as its stack.xml
+  // says, and composes like Krita's merged image in it.
+  const Bytes krita_ora = fixtures::read(dir / "k.ora");
+  auto reread = photodoc::open_bytes(krita_ora.data(), krita_ora.size(), "k.ora", &error, true);
+  ASSERT_TRUE(reread) << error;
+  const PixelLayer* multiply = fixtures::find_pixel_layer(*reread, "Multiply");
+  ASSERT_TRUE(multiply);
+  EXPECT_EQ(multiply->blend, static_cast<LayerBlend>(photodoc::kBlendMultiply));
+  EXPECT_EQ(multiply->opacity, 153);
+  EXPECT_EQ(multiply->bounds.top, -3);
+  EXPECT_EQ(fixtures::parent_name(*reread, "Multiply"), "Shapes & <things>");
+  EXPECT_EQ(fixtures::find_layer(*reread, "Shapes & <things>")->opacity, 204);
+  EXPECT_FALSE(fixtures::find_layer(*reread, "Hidden")->visible);
+  photodoc::OraWriteOptions options;
+  options.flatten = phototiff::flatten_with_compositor;
+  Bytes again;
+  ASSERT_TRUE(photodoc::encode_ora(*reread, &again, options, &error)) << error;
+  const Bytes our_merged = entry(again, "mergedimage.png"), their_merged = entry(krita_ora, "mergedimage.png");
+  auto a = photodoc::open_bytes(our_merged.data(), our_merged.size(), "a.png", &error, true);
+  auto b = photodoc::open_bytes(their_merged.data(), their_merged.size(), "b.png", &error, true);
+  ASSERT_TRUE(a && b) << error;
+  EXPECT_LE(largest_difference(*a, *b), 2);
 }
 
 }  // namespace
