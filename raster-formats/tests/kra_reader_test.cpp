@@ -65,6 +65,7 @@ TEST(KraReader, resolution_and_layer_name_follow_the_document) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const Bytes file = kra(c.xml, png_of(c.channels));
+    fixtures::keep_for_fuzzing(std::string(c.label) + ".kra", file);
     ASSERT_TRUE(photodoc::is_kra(file.data(), file.size()));
     std::string error;
     auto document = photodoc::open_bytes(file.data(), file.size(), "x.bin", &error, true);

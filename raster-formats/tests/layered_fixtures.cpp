@@ -1,5 +1,6 @@
 #include "raster-formats/tests/layered_fixtures.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -124,6 +125,11 @@ std::filesystem::path gimp_xcf_fixtures(std::string* why) {
     return {};
   }
   return dir->path();
+}
+
+void keep_for_fuzzing(const std::string& name, const Bytes& bytes) {
+  const char* keep = std::getenv("KORVI_REAL_FILES_DIR");
+  if (keep && *keep) write(std::filesystem::path(keep) / name, bytes);
 }
 
 Bytes python_zip(const std::vector<ZipItem>& items, std::string* why) {

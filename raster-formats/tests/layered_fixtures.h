@@ -27,6 +27,10 @@ std::string parent_name(const photodoc::DivuzDocument& document, const std::stri
 // when GIMP is absent or fails.
 std::filesystem::path gimp_xcf_fixtures(std::string* why);
 
+// With KORVI_REAL_FILES_DIR set, writes the bytes there under `name`, as a
+// seed for the import fuzzer (raster-formats/fuzz/smoke.sh); else nothing.
+void keep_for_fuzzing(const std::string& name, const Bytes& bytes);
+
 // A zip archive as Python's zipfile writes it, of (name, bytes, deflate)
 // entries in order; empty with `why` when Debian's python3 is absent.
 struct ZipItem {

@@ -115,6 +115,7 @@ void expect_same_pixels(const PixelLayer& a, const PixelLayer& b) {
 TEST(OpenRaster, round_trip_keeps_the_tree_and_the_pixels) {
   const auto original = layered_document();
   const Bytes archive = encode(*original);
+  fixtures::keep_for_fuzzing("ours.ora", archive);
   ASSERT_TRUE(photodoc::is_ora(archive.data(), archive.size()));
   std::string error;
   auto read = photodoc::decode_ora(archive.data(), archive.size(), &error);

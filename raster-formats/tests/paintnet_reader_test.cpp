@@ -139,6 +139,7 @@ TEST(PaintNetReader, mono_serialized_document_opens_with_its_layers) {
   const Streams& streams = mono_streams();
   if (streams.normal.empty()) GTEST_SKIP() << streams.why;
   const Bytes file = pdn_file(streams.normal, kHeader, {{0, 50, false}, {0, 50, true}, {1, 64, false}});
+  fixtures::keep_for_fuzzing("mono.pdn", file);
   ASSERT_TRUE(photodoc::is_pdn(file.data(), file.size()));
   std::string error;
   auto document = photodoc::open_bytes(file.data(), file.size(), "a.pdn", &error, true);

@@ -306,6 +306,7 @@ TEST(PspReader, layered_files_of_every_version_and_compression_read_alike) {
   for (const auto& [major, compression] : cases) {
     SCOPED_TRACE("version " + std::to_string(major) + " compression " + std::to_string(compression));
     const Bytes bytes = write_psp(layered_spec(major, compression));
+    fixtures::keep_for_fuzzing("v" + std::to_string(major) + "c" + std::to_string(compression) + ".psp", bytes);
     ASSERT_TRUE(photodoc::is_psp(bytes.data(), bytes.size()));
     std::string error;
     auto document = decode(bytes, &error);

@@ -60,6 +60,7 @@ TEST_P(GimpXcf, layers_masks_and_channels_match_gimps_exports) {
   if (root.empty()) GTEST_SKIP() << why;
   const std::filesystem::path dir = root / GetParam().folder;
   const Bytes bytes = fixtures::read(dir / "x.xcf");
+  fixtures::keep_for_fuzzing(std::string("gimp_") + GetParam().folder + ".xcf", bytes);
   ASSERT_TRUE(photodoc::is_xcf(bytes.data(), bytes.size()));
   std::string error;
   std::unique_ptr<DivuzDocument> document = photodoc::decode_xcf(bytes.data(), bytes.size(), &error);
