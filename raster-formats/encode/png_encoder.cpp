@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "raster-engine/colour/big_endian.h"
+#include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {
@@ -67,12 +67,12 @@ void filter_row(int type, const std::uint8_t* x, const std::uint8_t* up, std::si
 
 void png_put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
                    std::uint64_t length) {
-  put_be32(out, static_cast<std::uint32_t>(length));
+  platform::append_be32(&out, static_cast<std::uint32_t>(length));
   const std::size_t type_at = out.size();
   out.insert(out.end(), type, type + 4);
   if (length) out.insert(out.end(), data, data + length);
   const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), out.data() + type_at, static_cast<z_size_t>(4 + length));
-  put_be32(out, static_cast<std::uint32_t>(crc));
+  platform::append_be32(&out, static_cast<std::uint32_t>(crc));
 }
 
 bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t width, std::uint32_t channels,
@@ -121,16 +121,16 @@ bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t widt
     file.reserve(packed.size() + 128);
     file.insert(file.end(), kSignature, kSignature + 8);
     std::vector<std::uint8_t> header;
-    put_be32(header, static_cast<std::uint32_t>(width));
-    put_be32(header, static_cast<std::uint32_t>(height));
+    platform::append_be32(&header, static_cast<std::uint32_t>(width));
+    platform::append_be32(&header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
     png_put_chunk(file, "IHDR", header.data(), header.size());
     if (options.resolution > 0 && options.resolution < 1000000) {
       const double per_metre = std::round(options.resolution / 0.0254);
       const auto value = per_metre >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(per_metre);
       std::vector<std::uint8_t> phys;
-      put_be32(phys, value);
-      put_be32(phys, value);
+      platform::append_be32(&phys, value);
+      platform::append_be32(&phys, value);
       phys.push_back(1);
       png_put_chunk(file, "pHYs", phys.data(), phys.size());
     }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster-formats/decode/system_formats.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/openraster/ora_format.h"
@@ -32,7 +33,7 @@ double maindoc_resolution(const std::vector<std::uint8_t>& xml) {
 }  // namespace
 
 bool is_kra(const std::uint8_t* bytes, std::uint64_t length) {
-  return zip_first_mimetype(bytes, length) == kKraMimetype;
+  return format_signature_holds("org.krita.kra", bytes, length);
 }
 
 std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length, std::string* error) {
@@ -40,12 +41,12 @@ std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64
   if (!zip.open(bytes, length, error)) return nullptr;
   std::vector<std::uint8_t> entry;
   if (!zip.extract("maindoc.xml", &entry)) {
-    set_error_text(error, "not a Krita document (no maindoc.xml)");
+    set_error(error, "not a Krita document (no maindoc.xml)");
     return nullptr;
   }
   const double resolution = maindoc_resolution(entry);
   if (!zip.extract("mergedimage.png", &entry)) {
-    set_error_text(error,
+    set_error(error,
                    "this Krita document has no merged image (mergedimage.png); re-save it in Krita with the merged "
                    "image enabled");
     return nullptr;
@@ -53,7 +54,7 @@ std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64
   std::string why;
   std::unique_ptr<DivuzDocument> document = open_embedded_image(entry.data(), entry.size(), "mergedimage.png", &why);
   if (!document) {
-    set_error_text(error, "the Krita merged image could not be decoded: " + why);
+    set_error(error, "the Krita merged image could not be decoded: " + why);
     return nullptr;
   }
   document->dpi = resolution;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "raster-formats/decode/system_formats.h"
 #include "platform/numbers.h"
 #include "platform/utf8.h"
 #include "raster-engine/compositor/layer_blend.h"
@@ -77,7 +78,7 @@ std::string_view raw_value(const svgscene::Attr& attr) {
 }  // namespace
 
 bool is_ora(const std::uint8_t* bytes, std::uint64_t length) {
-  return zip_first_mimetype(bytes, length) == kOraMimetype;
+  return format_signature_holds("org.openraster.ora", bytes, length);
 }
 
 std::string_view ora_composite_op_name(int blend_mode) {
@@ -87,7 +88,7 @@ std::string_view ora_composite_op_name(int blend_mode) {
 
 std::uint8_t ora_blend_mode(std::string_view composite_op) {
   std::uint8_t mode = kBlendNormal;
-  return blend_mode_from_ora_op(composite_op, &mode) ? mode : kBlendNormal;
+  return blend_mode_from_ora_op(composite_op, &mode) ? mode : std::uint8_t{kBlendNormal};
 }
 
 std::int32_t ora_decimal_integer(std::string_view text) {

@@ -138,7 +138,7 @@ std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64
   if (!zip.open(bytes, length, error)) return nullptr;
   std::vector<std::uint8_t> xml;
   if (!zip.extract("stack.xml", &xml)) {
-    set_error_text(error, "not an OpenRaster file (no stack.xml)");
+    set_error(error, "not an OpenRaster file (no stack.xml)");
     return nullptr;
   }
   const svgscene::Document tree =
@@ -152,13 +152,13 @@ std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64
     }
   }
   if (!image) {
-    set_error_text(error, "stack.xml has no <image> element");
+    set_error(error, "stack.xml has no <image> element");
     return nullptr;
   }
   const std::int32_t width = ora_decimal_integer(image->attr("w"));
   const std::int32_t height = ora_decimal_integer(image->attr("h"));
   if (height < 1 || height > kMaxDocumentHeight || width < 1 || width > kMaxDocumentWidth) {
-    set_error_text(error, "OpenRaster image size out of range");
+    set_error(error, "OpenRaster image size out of range");
     return nullptr;
   }
   double resolution = 72;
@@ -167,7 +167,7 @@ std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64
   }
   const svgscene::Node* root = xml_child_element(*image, "stack");
   if (!root) {
-    set_error_text(error, "stack.xml has no root <stack>");
+    set_error(error, "stack.xml has no root <stack>");
     return nullptr;
   }
 
@@ -180,18 +180,18 @@ std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64
   ColorTable::identity(&document->color_table);
   OraReadContext context{zip, *document, 0, {}};
   if (!build_ora_stack(context, *root, 0)) {
-    set_error_text(error, context.error.empty() ? "OpenRaster stack could not be built" : context.error);
+    set_error(error, context.error.empty() ? "OpenRaster stack could not be built" : context.error);
     return nullptr;
   }
   if (document->layers.roots.empty()) {
-    set_error_text(error, "OpenRaster file has no layers");
+    set_error(error, "OpenRaster file has no layers");
     return nullptr;
   }
   flag_covering_background(*document);
   document->active_layer = context.selected ? context.selected : default_active_layer(document->layers.roots);
   std::string reason;
   if (!document->validate(&reason)) {
-    set_error_text(error, "OpenRaster document failed validation: " + reason);
+    set_error(error, "OpenRaster document failed validation: " + reason);
     return nullptr;
   }
   return document;

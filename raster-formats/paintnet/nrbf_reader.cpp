@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 
 namespace photodoc {
 
@@ -81,7 +81,7 @@ std::uint8_t NrbfReader::u8() {
 
 std::int32_t NrbfReader::s32() {
   const std::uint8_t* p = nullptr;
-  return take(4, &p) ? static_cast<std::int32_t>(load_u32(p, true)) : 0;
+  return take(4, &p) ? static_cast<std::int32_t>(platform::load_u32(p, true)) : 0;
 }
 
 bool NrbfReader::spend(std::uint64_t values) {
@@ -132,7 +132,7 @@ bool NrbfReader::read_primitive(std::uint8_t primitive_type, NrbfValue* value) {
   const std::uint8_t* p = nullptr;
   const auto integer = [&](int bytes, bool sign) {
     if (!take(bytes, &p)) return false;
-    std::uint64_t v = load_uint(p, bytes, true);
+    std::uint64_t v = platform::load_uint(p, bytes, true);
     if (sign && bytes < 8 && (v >> (8 * bytes - 1)) & 1) v |= ~std::uint64_t(0) << (8 * bytes);
     value->kind = NrbfValue::Integer;
     value->integer = static_cast<std::int64_t>(v);
@@ -166,10 +166,10 @@ bool NrbfReader::read_primitive(std::uint8_t primitive_type, NrbfValue* value) {
       if (!take(bytes, &p)) return false;
       value->kind = NrbfValue::Real;
       if (bytes == 8) {
-        const std::uint64_t bits = load_uint(p, 8, true);
+        const std::uint64_t bits = platform::load_uint(p, 8, true);
         std::memcpy(&value->real, &bits, 8);
       } else {
-        const std::uint32_t bits = load_u32(p, true);
+        const std::uint32_t bits = platform::load_u32(p, true);
         float f = 0;
         std::memcpy(&f, &bits, 4);
         value->real = f;

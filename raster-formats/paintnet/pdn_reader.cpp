@@ -3,9 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "raster-formats/decode/system_formats.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-formats/compression/inflate.h"
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/paintnet/nrbf_reader.h"
@@ -175,10 +176,10 @@ bool build_layer(const PdnLayerInfo& info, const std::vector<std::uint8_t>& surf
 
 }  // namespace
 
-void pdn_error(std::string* error, const std::string& sentence) { set_error_text(error, "PDN: " + sentence); }
+void pdn_error(std::string* error, const std::string& sentence) { set_error(error, "PDN: " + sentence); }
 
 bool is_pdn(const std::uint8_t* bytes, std::uint64_t length) {
-  return bytes != nullptr && length >= 8 && std::memcmp(bytes, "PDN3", 4) == 0;
+  return format_signature_holds("com.getpaint.pdn", bytes, length);
 }
 
 std::uint8_t pdn_blend_from_value(std::int64_t value) {
@@ -217,7 +218,7 @@ bool pdn_read_surface(const std::uint8_t* bytes, std::uint64_t length, std::uint
   std::uint64_t at = *position;
   if (at > length || length - at < 5) return false;
   const std::uint8_t format = bytes[at];
-  const std::uint64_t chunk = load_u32(bytes + at + 1, false);
+  const std::uint64_t chunk = platform::load_u32(bytes + at + 1, false);
   at += 5;
   *position = at;
   if (format > 1 || chunk == 0 || size == 0) return false;
@@ -233,8 +234,8 @@ bool pdn_read_surface(const std::uint8_t* bytes, std::uint64_t length, std::uint
   std::vector<bool> seen(static_cast<std::size_t>(count), false);
   for (std::uint64_t c = 0; c < count; ++c) {
     if (length - at < 8) return false;
-    const std::uint64_t k = load_u32(bytes + at, false);
-    const std::uint64_t data_size = load_u32(bytes + at + 4, false);
+    const std::uint64_t k = platform::load_u32(bytes + at, false);
+    const std::uint64_t data_size = platform::load_u32(bytes + at + 4, false);
     at += 8;
     *position = at;
     if (k >= count || seen[k] || length - at < data_size) return false;
@@ -259,7 +260,7 @@ std::unique_ptr<DivuzDocument> decode_pdn(const std::uint8_t* bytes, std::uint64
     pdn_error(error, "bad magic (not PDN3)");
     return nullptr;
   }
-  const std::uint64_t header_length = load_uint(bytes + 4, 3, true);
+  const std::uint64_t header_length = platform::load_uint(bytes + 4, 3, true);
   if (header_length + 7 > length) {
     pdn_error(error, "the XML header runs past the end of the file");
     return nullptr;

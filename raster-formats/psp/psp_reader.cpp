@@ -3,9 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "raster-formats/decode/system_formats.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-formats/compression/inflate.h"
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/import/document_assembly.h"
 
@@ -13,8 +14,6 @@ namespace photodoc {
 
 namespace {
 
-constexpr char kSignature[] = "Paint Shop Pro Image File\n\x1a";
-constexpr std::size_t kSignatureLength = 27;
 constexpr std::uint64_t kHeaderLength = 36;
 
 enum : std::uint16_t {
@@ -39,9 +38,9 @@ constexpr std::int64_t kMaxCanvasHeight = 32767;
 constexpr std::int64_t kMaxPixels = 268435456;
 constexpr std::int64_t kPlacementLimit = 1048576;
 
-std::uint16_t u16(const std::uint8_t* p) { return load_u16(p, true); }
-std::uint32_t u32(const std::uint8_t* p) { return load_u32(p, true); }
-std::int32_t s32(const std::uint8_t* p) { return static_cast<std::int32_t>(load_u32(p, true)); }
+std::uint16_t u16(const std::uint8_t* p) { return platform::load_u16(p, true); }
+std::uint32_t u32(const std::uint8_t* p) { return platform::load_u32(p, true); }
+std::int32_t s32(const std::uint8_t* p) { return static_cast<std::int32_t>(platform::load_u32(p, true)); }
 
 struct PspBlock {
   std::uint16_t id = 0;
@@ -514,7 +513,7 @@ std::unique_ptr<DivuzDocument> build_document(PspRead& read, std::string* error)
 
 }  // namespace
 
-void set_psp_error(std::string* error, const std::string& sentence) { set_error_text(error, "PSP: " + sentence); }
+void set_psp_error(std::string* error, const std::string& sentence) { set_error(error, "PSP: " + sentence); }
 
 std::uint8_t psp_blend_mode(std::uint8_t value) {
   static constexpr std::uint8_t kModes[21] = {
@@ -527,7 +526,7 @@ std::uint8_t psp_blend_mode(std::uint8_t value) {
 }
 
 bool is_psp(const std::uint8_t* bytes, std::uint64_t length) {
-  return bytes != nullptr && length >= kHeaderLength && std::memcmp(bytes, kSignature, kSignatureLength) == 0;
+  return format_signature_holds("com.corel.paintshoppro.image", bytes, length);
 }
 
 bool read_psp_channels(const PspFile& file, std::uint64_t cursor, std::uint64_t limit, std::int64_t width,
@@ -659,7 +658,7 @@ std::unique_ptr<DivuzDocument> decode_psp(const std::uint8_t* bytes, std::uint64
         break;
     }
     if (!failure.empty()) {
-      set_error_text(error, failure);
+      set_error(error, failure);
       return nullptr;
     }
     position = block.end();

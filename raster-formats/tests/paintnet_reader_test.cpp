@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "raster-engine/compositor/layer_blend.h"
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/paintnet/nrbf_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
@@ -108,7 +108,7 @@ void put_surface(Bytes& out, int layer, const SurfaceStyle& style) {
     }
   }
   out.push_back(style.format);
-  photodoc::append_uint(&out, style.chunk, 4, false);
+  platform::append_uint(&out, style.chunk, 4, false);
   const std::uint32_t count = static_cast<std::uint32_t>((pixels.size() + style.chunk - 1) / style.chunk);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t k = style.reversed ? count - 1 - i : (style.repeat_first && i == 1 ? 0 : i);
@@ -117,15 +117,15 @@ void put_surface(Bytes& out, int layer, const SurfaceStyle& style) {
     const Bytes data = style.format == 0 ? fixtures::deflate_bytes(pixels.data() + begin, size, 31)
                                          : Bytes(pixels.begin() + static_cast<std::ptrdiff_t>(begin),
                                                  pixels.begin() + static_cast<std::ptrdiff_t>(begin + size));
-    photodoc::append_uint(&out, k, 4, false);
-    photodoc::append_uint(&out, data.size(), 4, false);
+    platform::append_uint(&out, k, 4, false);
+    platform::append_uint(&out, data.size(), 4, false);
     out.insert(out.end(), data.begin(), data.end());
   }
 }
 
 Bytes pdn_file(const Bytes& stream, const std::string& header, const std::vector<SurfaceStyle>& surfaces) {
   Bytes out = {'P', 'D', 'N', '3'};
-  photodoc::append_uint(&out, header.size(), 3, true);
+  platform::append_uint(&out, header.size(), 3, true);
   out.insert(out.end(), header.begin(), header.end());
   out.insert(out.end(), {0x00, 0x01});
   out.insert(out.end(), stream.begin(), stream.end());
@@ -227,7 +227,7 @@ TEST(PaintNetReader, header_attributes_and_blend_tables) {
 struct Records {
   Bytes bytes;
   Records& u8(std::uint8_t v) { bytes.push_back(v); return *this; }
-  Records& i32(std::int64_t v) { photodoc::append_uint(&bytes, static_cast<std::uint64_t>(v), 4, true); return *this; }
+  Records& i32(std::int64_t v) { platform::append_uint(&bytes, static_cast<std::uint64_t>(v), 4, true); return *this; }
   Records& str(const std::string& s) {
     std::uint32_t n = static_cast<std::uint32_t>(s.size());
     do {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "raster-engine/compositor/layer_blend.h"
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/psp/psp_reader.h"
 #include "raster-formats/tests/layered_fixtures.h"
@@ -46,8 +46,8 @@ struct PspSpec {
   Bytes jpeg_composite;  // a composite bank holding this JPEG stream
 };
 
-void u16(Bytes& out, std::uint32_t v) { photodoc::append_uint(&out, v, 2, true); }
-void u32(Bytes& out, std::uint32_t v) { photodoc::append_uint(&out, v, 4, true); }
+void u16(Bytes& out, std::uint32_t v) { platform::append_uint(&out, v, 2, true); }
+void u32(Bytes& out, std::uint32_t v) { platform::append_uint(&out, v, 4, true); }
 void rect(Bytes& out, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
   for (std::int32_t v : {l, t, r, b}) u32(out, static_cast<std::uint32_t>(v));
 }
@@ -181,7 +181,7 @@ Bytes write_psp(const PspSpec& spec) {
   u32(attributes, static_cast<std::uint32_t>(spec.width));
   u32(attributes, static_cast<std::uint32_t>(spec.height));
   const double dpi = 118.11;  // pixels per centimetre: 300 dpi
-  photodoc::append_uint(&attributes, std::bit_cast<std::uint64_t>(dpi), 8, true);
+  platform::append_uint(&attributes, std::bit_cast<std::uint64_t>(dpi), 8, true);
   attributes.push_back(2);
   u16(attributes, spec.compression);
   u16(attributes, spec.depth);

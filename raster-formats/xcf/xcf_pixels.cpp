@@ -251,34 +251,34 @@ bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, con
                         std::string* error) {
   out->clear();
   if (hierarchy_offset > file.length || file.length - hierarchy_offset < 12) {
-    set_error_text(error, "XCF: hierarchy truncated");
+    set_error(error, "XCF: hierarchy truncated");
     return false;
   }
   const std::uint8_t* h = file.bytes + hierarchy_offset;
   if (load_be(h, 4) != static_cast<std::uint64_t>(width) || load_be(h + 4, 4) != static_cast<std::uint64_t>(height)) {
-    set_error_text(error, "XCF: hierarchy size mismatch");
+    set_error(error, "XCF: hierarchy size mismatch");
     return false;
   }
   const std::uint64_t bpp = load_be(h + 8, 4);
   if (bpp != static_cast<std::uint64_t>(channels * precision.bytes_per_sample)) {
-    set_error_text(error, "XCF: unexpected bytes per pixel (" + std::to_string(bpp) + ")");
+    set_error(error, "XCF: unexpected bytes per pixel (" + std::to_string(bpp) + ")");
     return false;
   }
   std::uint64_t level = 0;
   if (!read_xcf_pointer(file, hierarchy_offset + 12, &level) || level == 0 || level > file.length ||
       file.length - level < 8) {
-    set_error_text(error, "XCF: hierarchy level missing");
+    set_error(error, "XCF: hierarchy level missing");
     return false;
   }
   if (load_be(file.bytes + level, 4) != static_cast<std::uint64_t>(width) ||
       load_be(file.bytes + level + 4, 4) != static_cast<std::uint64_t>(height)) {
-    set_error_text(error, "XCF: level size mismatch");
+    set_error(error, "XCF: level size mismatch");
     return false;
   }
   // The drawable's pixels against the level's data and what the import may still hold.
   std::string why;
   if (!reserve_import_pixels(width, height, 1, file.length - level, &why)) {
-    set_error_text(error, "XCF: " + why);
+    set_error(error, "XCF: " + why);
     return false;
   }
   const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -287,7 +287,7 @@ bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, con
     for (auto& buffer : *out) buffer.assign(samples, 0);
   } catch (const std::bad_alloc&) {
     out->clear();
-    set_error_text(error, "allocation failed");
+    set_error(error, "allocation failed");
     return false;
   }
 
@@ -328,7 +328,7 @@ bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, con
   }
   if (!list_failure.empty()) {
     out->clear();
-    set_error_text(error, list_failure);
+    set_error(error, list_failure);
     return false;
   }
   return true;

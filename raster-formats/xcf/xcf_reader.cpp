@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "raster-formats/decode/system_formats.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/layer_tree_assembly.h"
@@ -78,7 +79,7 @@ std::uint32_t be32(const std::uint8_t* p) {
 }
 
 bool fail(std::string* error, const std::string& sentence) {
-  set_error_text(error, sentence);
+  set_error(error, sentence);
   return false;
 }
 
@@ -429,19 +430,19 @@ std::uint8_t xcf_blend_mode(std::uint32_t mode, bool* pass_through) {
 }
 
 bool is_xcf(const std::uint8_t* bytes, std::uint64_t length) {
-  return bytes && length >= 14 && std::memcmp(bytes, "gimp xcf ", 9) == 0;
+  return format_signature_holds("org.gimp.xcf", bytes, length);
 }
 
 std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64_t length, std::string* error) {
   if (!is_xcf(bytes, length)) {
-    set_error_text(error, "not an XCF file");
+    set_error(error, "not an XCF file");
     return nullptr;
   }
   XcfRead read;
   read.file = {bytes, length, 4};
   if (std::memcmp(bytes + 9, "file", 4) != 0) {
     if (bytes[9] != 'v') {
-      set_error_text(error, "XCF: unknown version tag");
+      set_error(error, "XCF: unknown version tag");
       return nullptr;
     }
     for (std::uint64_t i = 10; i < length && bytes[i] >= '0' && bytes[i] <= '9' && read.version < 1000000; ++i) {
@@ -449,23 +450,23 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
     }
   }
   if (bytes[13] != 0) {
-    set_error_text(error, "XCF: malformed header");
+    set_error(error, "XCF: malformed header");
     return nullptr;
   }
   if (read.version >= 11) read.file.pointer_width = 8;
   if (length < 26) {
-    set_error_text(error, "XCF: header truncated");
+    set_error(error, "XCF: header truncated");
     return nullptr;
   }
   const std::uint32_t width = be32(bytes + 14), height = be32(bytes + 18);
   read.base_type = be32(bytes + 22);
   if (read.base_type > 2) {
-    set_error_text(error, "XCF: unknown base type");
+    set_error(error, "XCF: unknown base type");
     return nullptr;
   }
   if (width < 1 || width > static_cast<std::uint32_t>(kMaxDocumentWidth) || height < 1 ||
       height > static_cast<std::uint32_t>(kMaxDocumentHeight)) {
-    set_error_text(error, "XCF: image size out of range");
+    set_error(error, "XCF: image size out of range");
     return nullptr;
   }
   read.width = static_cast<std::int32_t>(width);
@@ -473,12 +474,12 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
   std::uint64_t position = 26;
   if (read.version >= 4) {
     if (length < 30) {
-      set_error_text(error, "XCF: header truncated");
+      set_error(error, "XCF: header truncated");
       return nullptr;
     }
     const std::uint32_t code = be32(bytes + 26);
     if (!xcf_precision(read.version, code, &read.precision)) {
-      set_error_text(error, "XCF: unsupported precision " + std::to_string(code));
+      set_error(error, "XCF: unsupported precision " + std::to_string(code));
       return nullptr;
     }
     position = 30;
@@ -489,7 +490,7 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
   for (;;) {
     std::uint64_t pointer = 0;
     if (!read_xcf_pointer(read.file, position, &pointer)) {
-      set_error_text(error, "XCF: layer list truncated");
+      set_error(error, "XCF: layer list truncated");
       return nullptr;
     }
     position += static_cast<std::uint64_t>(read.file.pointer_width);
@@ -501,7 +502,7 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
     position += static_cast<std::uint64_t>(read.file.pointer_width);
   }
   if (layers.empty()) {
-    set_error_text(error, "XCF: no layers");
+    set_error(error, "XCF: no layers");
     return nullptr;
   }
 
@@ -516,7 +517,7 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
     if (!read_layer(read, pointer, error)) return nullptr;
   }
   if (!install(*document, read.top, 0)) {
-    set_error_text(error, "XCF: layer tree install failed");
+    set_error(error, "XCF: layer tree install failed");
     return nullptr;
   }
   bool failed = false;
@@ -526,7 +527,7 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
   document->active_layer = read.active && read.active->id ? read.active->id : default_active_layer(document->layers.roots);
   std::string reason;
   if (!document->validate(&reason)) {
-    set_error_text(error, "XCF document failed validation: " + reason);
+    set_error(error, "XCF document failed validation: " + reason);
     return nullptr;
   }
   return document;

@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::uint64_t kLargestEntry = std::uint64_t(1) << 32;
 
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 
 std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
@@ -64,13 +62,13 @@ bool ZipReader::open(const std::uint8_t* bytes, std::uint64_t length, std::strin
   bytes_ = bytes;
   length_ = bytes ? length : 0;
   if (!bytes || length <= 21) {
-    set_error_text(error, "zip: not a zip archive");
+    set_error(error, "zip: not a zip archive");
     return false;
   }
   std::string failure;
   Archive a = start(&failure);
   if (!a) {
-    set_error_text(error, failure);
+    set_error(error, failure);
     return false;
   }
   struct archive_entry* e = nullptr;
@@ -87,7 +85,7 @@ bool ZipReader::open(const std::uint8_t* bytes, std::uint64_t length, std::strin
   // Entries listed before a damaged one stay readable; an archive whose
   // directory yields nothing at all is refused.
   if (status != ARCHIVE_EOF && entries_.empty()) {
-    set_error_text(error, "zip: central directory corrupt");
+    set_error(error, "zip: central directory corrupt");
     return false;
   }
   return true;
@@ -124,38 +122,38 @@ bool ZipReader::seek_entry(std::size_t index, std::string* failure) {
 
 bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, std::string* error) {
   if (!out) {
-    set_error_text(error, "zip: no output buffer");
+    set_error(error, "zip: no output buffer");
     return false;
   }
   out->clear();
   const ZipEntry* entry = find(name);
   if (!entry) {
-    set_error_text(error, "zip: no entry named " + quoted(name));
+    set_error(error, "zip: no entry named " + quoted(name));
     return false;
   }
   if (entry->encrypted) {
-    set_error_text(error, "zip: entry " + quoted(name) + " is encrypted");
+    set_error(error, "zip: entry " + quoted(name) + " is encrypted");
     return false;
   }
   const std::uint64_t size = entry->uncompressed_size;
   if (size > kLargestEntry) {
-    set_error_text(error, "zip: entry " + quoted(name) + " too large");
+    set_error(error, "zip: entry " + quoted(name) + " too large");
     return false;
   }
   // Deflate yields at most kPixelsPerDataByte bytes per byte it reads, and
   // no entry reads more than the whole archive.
   if (size > length_ * static_cast<std::uint64_t>(kPixelsPerDataByte)) {
-    set_error_text(error, "zip: entry " + quoted(name) + " declares more bytes than the archive can hold");
+    set_error(error, "zip: entry " + quoted(name) + " declares more bytes than the archive can hold");
     return false;
   }
   if (size > import_bytes_left()) {
-    set_error_text(error, "zip: entry " + quoted(name) + " is larger than can be opened");
+    set_error(error, "zip: entry " + quoted(name) + " is larger than can be opened");
     return false;
   }
   const std::size_t index = static_cast<std::size_t>(entry - entries_.data());
   std::string failure;
   if (!seek_entry(index, &failure)) {
-    set_error_text(error, failure.empty() ? "zip: local header of " + quoted(name) + " corrupt" : failure);
+    set_error(error, failure.empty() ? "zip: local header of " + quoted(name) + " corrupt" : failure);
     return false;
   }
   try {
@@ -163,7 +161,7 @@ bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, s
   } catch (const std::bad_alloc&) {
     out->clear();
     cursor_.reset();
-    set_error_text(error, "zip: entry " + quoted(name) + " does not fit in memory");
+    set_error(error, "zip: entry " + quoted(name) + " does not fit in memory");
     return false;
   }
   std::uint64_t got = 0;
@@ -180,24 +178,10 @@ bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, s
     const std::string why = data_failure(cursor_.get(), name);
     out->clear();
     cursor_.reset();
-    set_error_text(error, why);
+    set_error(error, why);
     return false;
   }
   return true;
-}
-
-bool zip_starts_with_local_header(const std::uint8_t* bytes, std::uint64_t length) {
-  return bytes && length >= 4 && le32(bytes) == 0x04034B50u;
-}
-
-std::string zip_first_mimetype(const std::uint8_t* bytes, std::uint64_t length) {
-  if (!bytes || length < 30 || !zip_starts_with_local_header(bytes, length)) return {};
-  if (le16(bytes + 8) != 0 || le16(bytes + 26) != 8) return {};
-  const std::uint64_t extra = le16(bytes + 28);
-  if (length < 38 + extra || std::memcmp(bytes + 30, "mimetype", 8) != 0) return {};
-  const std::uint64_t size = le32(bytes + 18);
-  if (size < 1 || size > 100 || length < 38 + extra + size) return {};
-  return std::string(reinterpret_cast<const char*>(bytes + 38 + extra), static_cast<std::size_t>(size));
 }
 
 }  // namespace photodoc

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "raster-formats/decode/zip_signature.h"
+
 struct archive;
 
 namespace photodoc {
@@ -63,11 +65,5 @@ class ZipReader {
   std::size_t cursor_next_ = 0;  // the entry the cursor's next header is
 };
 
-// True when the bytes begin with a local file header signature (50 4B 03 04).
-bool zip_starts_with_local_header(const std::uint8_t* bytes, std::uint64_t length);
-
-// The content of a stored first entry named "mimetype" of 1 to 100 bytes, as
-// OpenRaster and Krita files begin; empty for anything else.
-std::string zip_first_mimetype(const std::uint8_t* bytes, std::uint64_t length);
 
 }  // namespace photodoc

@@ -87,7 +87,7 @@ bool ZipWriter::begin(std::string* error) {
   zip_ = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &io);
   if (!zip_) {
     file_.reset();
-    set_error_text(error, "the zip archive could not be started");
+    set_error(error, "the zip archive could not be started");
     return false;
   }
   return true;
@@ -97,26 +97,26 @@ bool ZipWriter::add(std::string_view name, const std::uint8_t* bytes, std::uint6
                     std::string* error) {
   const std::string text(name);
   if (name.empty() || name.size() > 65535) {
-    set_error_text(error, "zip entry name out of range");
+    set_error(error, "zip entry name out of range");
     return false;
   }
   for (const char ch : name) {
     if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) {
-      set_error_text(error, "zip entry name '" + text + "' is not ASCII (no UTF-8 flag is written)");
+      set_error(error, "zip entry name '" + text + "' is not ASCII (no UTF-8 flag is written)");
       return false;
     }
   }
   if (entry_count_ >= kMaxEntries) {
-    set_error_text(error, "too many zip entries for a non-ZIP64 archive (65535 max)");
+    set_error(error, "too many zip entries for a non-ZIP64 archive (65535 max)");
     return false;
   }
   if (length >= k4GB) {
-    set_error_text(error, "zip entry '" + text + "' is too large for a non-ZIP64 archive (4 GB max)");
+    set_error(error, "zip entry '" + text + "' is too large for a non-ZIP64 archive (4 GB max)");
     return false;
   }
   if (!begin(error)) return false;
   if (file_->bytes.size() >= k4GB) {
-    set_error_text(error, kTooBig);
+    set_error(error, kTooBig);
     return false;
   }
   if (!bytes) length = 0;
@@ -148,11 +148,11 @@ bool ZipWriter::add(std::string_view name, const std::uint8_t* bytes, std::uint6
   }
   if (status == ZIP_OK) status = zipCloseFileInZipRaw64(zip, length, crc);
   if (status != ZIP_OK || file_->failed) {
-    set_error_text(error, "zip entry '" + text + "' could not be written");
+    set_error(error, "zip entry '" + text + "' could not be written");
     return false;
   }
   if (file_->bytes.size() >= k4GB) {
-    set_error_text(error, kTooBig);
+    set_error(error, kTooBig);
     return false;
   }
   ++entry_count_;
@@ -161,23 +161,23 @@ bool ZipWriter::add(std::string_view name, const std::uint8_t* bytes, std::uint6
 
 bool ZipWriter::finish(std::vector<std::uint8_t>* out, std::string* error) {
   if (!out) {
-    set_error_text(error, "no output buffer");
+    set_error(error, "no output buffer");
     return false;
   }
   if (entry_count_ == 0 || !zip_) {
-    set_error_text(error, "the archive has no entries");
+    set_error(error, "the archive has no entries");
     return false;
   }
   const int status = zipClose(static_cast<zipFile>(zip_), nullptr);
   zip_ = nullptr;
   if (status != ZIP_OK || file_->failed) {
     reset();
-    set_error_text(error, "the zip archive could not be finished");
+    set_error(error, "the zip archive could not be finished");
     return false;
   }
   if (file_->bytes.size() >= k4GB) {
     reset();
-    set_error_text(error, kTooBig);
+    set_error(error, kTooBig);
     return false;
   }
   *out = std::move(file_->bytes);
@@ -200,7 +200,7 @@ bool zip_deflate_raw(const std::uint8_t* bytes, std::uint64_t length, std::vecto
                      std::string* error) {
   z_stream z{};
   if (!out || deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    set_error_text(error, "deflateInit2 failed");
+    set_error(error, "deflateInit2 failed");
     return false;
   }
   bool ok = true;
@@ -230,7 +230,7 @@ bool zip_deflate_raw(const std::uint8_t* bytes, std::uint64_t length, std::vecto
   deflateEnd(&z);
   if (!ok || status != Z_STREAM_END) {
     out->clear();
-    set_error_text(error, "deflate failed");
+    set_error(error, "deflate failed");
     return false;
   }
   out->resize(static_cast<std::size_t>(out_at));
