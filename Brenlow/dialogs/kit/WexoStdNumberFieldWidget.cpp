@@ -78,15 +78,17 @@ void WexoStdNumberFieldWidget::keyPressEvent(QKeyEvent* event) {
 
 void WexoStdNumberFieldWidget::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  // The window coming back to the front is no new editing.
-  if (event->reason() == Qt::ActiveWindowFocusReason && model_->editing()) return;
+  // The window coming back to the front, or a menu closing, is no new editing.
+  if ((event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) && model_->editing())
+    return;
   model_->focusGained();
   show_text();
 }
 
 void WexoStdNumberFieldWidget::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  if (event->reason() == Qt::ActiveWindowFocusReason) return;
+  // The field keeps its window's focus while another window or a menu is in front.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
   model_->focusLost();
   show_text();
 }

@@ -47,6 +47,7 @@ WexoStdSliderRow::WexoStdSliderRow(Config config, QWidget* parent) : QWidget(par
 }
 
 void WexoStdSliderRow::refresh() {
-  field_->boundValueChanged();
+  // A preset or Reset is a change from elsewhere: shown even while typing.
+  field_->externalEdit();
   slider_->refresh();
 }

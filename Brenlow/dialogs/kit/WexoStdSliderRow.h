@@ -32,7 +32,8 @@ class WexoStdSliderRow : public QWidget {
   WexoStdNumberFieldWidget* field() const { return field_; }
   WexoStdSliderWidget* slider() const { return slider_; }
   int sliderEdit() const { return slider_edit_; }
-  // The bound number changed elsewhere (a preset, Reset).
+  // The bound number changed elsewhere (a preset, Reset): the field shows
+  // it even while the user types in it, as after a slider move.
   void refresh();
 
  private:
