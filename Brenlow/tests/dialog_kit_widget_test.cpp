@@ -181,11 +181,11 @@ TEST_F(DialogKit, an_adjustment_dialog_previews_resets_with_alt_and_confirms_typ
   dialog.contrast->field()->setText("33");  // no edit signal: only the live text holds it
   window->activateWindow();
   settle();
-  if (window->isActiveWindow()) {
-    key(dialog.contrast->field(), QEvent::KeyPress, Qt::Key_Return);
-    EXPECT_EQ(dialog.flow.values().contrastLevel, 33);
-    EXPECT_EQ(dialog.calls.back(), "apply 25");
-  }
+  ASSERT_TRUE(window->isActiveWindow());
+  key(dialog.contrast->field(), QEvent::KeyPress, Qt::Key_Return);
+  EXPECT_EQ(dialog.flow.values().contrastLevel, 33);
+  ASSERT_FALSE(dialog.calls.empty());
+  EXPECT_EQ(dialog.calls.back(), "apply 25");
 
   // OK disabled: Return passes the window by.
   dialog.footer->setOkDisabled(true);
@@ -285,6 +285,7 @@ TEST_F(DialogKit, vector_dialogs_open_side_by_side_and_close_only_their_own_wind
     first_dialog = box->dialog;
   }
   settle();
+  look();
   auto second = std::make_shared<WexoSheetBox>();
   std::vector<std::string> axes;
   presentVectorDialog(second,
@@ -302,7 +303,6 @@ TEST_F(DialogKit, vector_dialogs_open_side_by_side_and_close_only_their_own_wind
   EXPECT_EQ(radius->text(), "10");
   EXPECT_EQ(second->dialog->window()->findChild<QRadioButton*>("both")->isChecked(), true);
   first.reset();
-  look();
 
   // Return confirms through the view's OK; the command's close frees the box.
   radius->setText("12.5");

@@ -41,11 +41,22 @@ WexoControlPresetBarWidget::WexoControlPresetBarWidget(WexoControlPresetBar::Con
     : QWidget(parent) {
   model_ = std::make_unique<WexoControlPresetBar>(std::move(config), platform::UserDefaults::shared());
   const auto& cfg = model_->config();
+  const bool dark = cfg.variant == WexoPresetBarVariant::dark;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  row->setSpacing(dark ? 14 : 8);
   auto* label = new QLabel(qs(localized("Preset:")));
-  if (cfg.labelWidth) {
+  // The dark look: large semibold label and gear in white at 68 %, a wide pop-up.
+  QPalette faint = label->palette();
+  faint.setColor(QPalette::WindowText, QColor(255, 255, 255, 173));
+  faint.setColor(QPalette::ButtonText, QColor(255, 255, 255, 173));
+  if (dark) {
+    QFont big = label->font();
+    big.setPixelSize(21);
+    big.setWeight(QFont::DemiBold);
+    label->setFont(big);
+    label->setPalette(faint);
+  } else if (cfg.labelWidth) {
     label->setFixedWidth(static_cast<int>(std::lround(*cfg.labelWidth)));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -55,6 +66,7 @@ WexoControlPresetBarWidget::WexoControlPresetBarWidget(WexoControlPresetBar::Con
   popup_->setObjectName("wexo.preset.popup");
   popup_->setAccessibleName("Preset");
   popup_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  if (dark) popup_->setFixedWidth(415);
   connect(popup_, &QComboBox::activated, this, [this](int index) {
     if (filling_) return;
     model_->choose(popup_->itemData(index).toString().toStdString());
@@ -65,11 +77,16 @@ WexoControlPresetBarWidget::WexoControlPresetBarWidget(WexoControlPresetBar::Con
   gear_->setObjectName("wexo.preset.gear");
   gear_->setAccessibleName(qs(localized("Preset Options")));
   auto size = WexoControlPresetBar::gearSize(cfg.controlSize);
-  gear_->setFixedSize(static_cast<int>(size.width), static_cast<int>(size.height));
+  if (dark) {
+    gear_->setAutoRaise(true);
+    gear_->setPalette(faint);
+  } else {
+    gear_->setFixedSize(static_cast<int>(size.width), static_cast<int>(size.height));
+  }
   QIcon icon = system_symbol_icon("gearshape.fill");
   if (!icon.isNull()) {
     gear_->setIcon(icon);
-    int px = static_cast<int>(WexoControlPresetBar::gearSymbolPointSize(cfg.controlSize)) + 3;
+    int px = dark ? 19 : static_cast<int>(WexoControlPresetBar::gearSymbolPointSize(cfg.controlSize)) + 3;
     gear_->setIconSize(QSize(px, px));
   } else {
     gear_->setText(QString::fromUtf8("\xE2\x9A\x99"));  // ⚙
@@ -83,7 +100,7 @@ WexoControlPresetBarWidget::WexoControlPresetBarWidget(WexoControlPresetBar::Con
   menu->addAction(qs(localized("Reset to Default")), this, [this] { model_->resetToDefault(); });
   gear_->setMenu(menu);
   row->addWidget(gear_);
-  row->addStretch(1);
+  if (!dark) row->addStretch(1);
 
   observer_ = model_->add_observer([this] { show_model(); });
   show_model();
