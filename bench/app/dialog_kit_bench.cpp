@@ -40,6 +40,8 @@ struct PresetStore {
     setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
+    // As the application runs it: frame and preset writes coalesced.
+    platform::UserDefaults::shared().set_write_behind(std::chrono::milliseconds(500));
     for (int i = 0; i < 50; ++i)
       storePresetValues({{"brightness", i - 25}, {"contrast", 0.5 * i}}, "brightness-contrast",
                         "Preset " + std::to_string(i), platform::UserDefaults::shared());
@@ -102,11 +104,37 @@ void BM_OpenAdjustmentDialog_Kit(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     dialog->close();
     dialog.reset();
+    // The host lets its window go with deleteLater, which a bare
+    // processEvents at loop level 0 never runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
   }
   report_rss(state);
 }
 BENCHMARK(BM_OpenAdjustmentDialog_Kit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The kit's content in a plain QDialog: the kit without the floating host.
+void BM_OpenAdjustmentDialog_KitContentInQDialog(benchmark::State& state) {
+  app();
+  ensure_presets();
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    auto* dialog = new QDialog();
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(kit_content());
+    dialog->show();
+    QApplication::processEvents();
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    dialog->close();
+    delete dialog;
+    QApplication::processEvents();
+  }
+  report_rss(state);
+}
+BENCHMARK(BM_OpenAdjustmentDialog_KitContentInQDialog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenAdjustmentDialog_BareQDialog(benchmark::State& state) {
   app();
