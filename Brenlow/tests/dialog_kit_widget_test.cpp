@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@
 
 #include "Brenlow/dialogs/WexoAuxDialogWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
@@ -322,6 +324,61 @@ TEST_F(DialogKit, vector_dialogs_open_side_by_side_and_close_only_their_own_wind
   EXPECT_FALSE(second->dialog);
   second->closeDialog();
   EXPECT_TRUE(WexoFloatingDialog::openDialogs().empty());
+}
+
+TEST_F(DialogKit, a_blocking_kit_dialog_ends_once_by_ok_cancel_escape_or_close_and_ok_commits_typing_first) {
+  enum class Ending { ok_by_return, cancel_button, escape, close_button };
+  for (Ending ending : {Ending::ok_by_return, Ending::cancel_button, Ending::escape, Ending::close_button}) {
+    double bound = 3;
+    std::vector<std::string> calls;
+    WexoStdNumberFieldWidget* field = nullptr;
+    WexoAdjustDialogFooterWidget* footer = nullptr;
+    int stops = -1;
+    std::function<void()> act;
+    int tries = 0;
+    WexoModalDialogSession::on_shown_for_testing() = [&](WexoAuxDialogWindow* window, WexoModalDialogSession* session) {
+      window->activateWindow();
+      // Ends the run once the window is the key window, as a user's key press would find it.
+      act = [&, window, session, ending] {
+        if (!window->isActiveWindow() && ++tries < 100) {
+          QTimer::singleShot(5, act);
+          return;
+        }
+        EXPECT_TRUE(window->isActiveWindow());
+        field->setFocus();
+        field->setText("42");  // typed, not yet committed
+        switch (ending) {
+          case Ending::ok_by_return: window->confirm(); break;
+          case Ending::cancel_button: footer->secondButton()->click(); break;
+          case Ending::escape: window->cancel_operation(); break;
+          case Ending::close_button: window->close(); break;
+        }
+        stops = session->stops();
+      };
+      QTimer::singleShot(0, act);
+    };
+    WexoFloatingDialog::runModal("Threshold", true, [&](std::function<void()> end) {
+      auto* content = new QWidget();
+      auto* column = new QVBoxLayout(content);
+      field = new WexoStdNumberFieldWidget({.value = {[&] { return bound; }, [&](double x) { bound = x; }},
+                                            .lower = 1,
+                                            .upper = 255,
+                                            .onCommit = [&] { calls.push_back("commit"); }});
+      column->addWidget(field);
+      footer = new WexoAdjustDialogFooterWidget({.onOK = [&, end] { calls.push_back("ok " + std::to_string(int(bound))); end(); },
+                                                 .onCancelOrReset = [&, end] { calls.push_back("cancel"); end(); }});
+      column->addWidget(footer);
+      return dialogBody(content, 400);
+    });
+    WexoModalDialogSession::on_shown_for_testing() = nullptr;
+    EXPECT_EQ(stops, 1) << static_cast<int>(ending);
+    switch (ending) {
+      case Ending::ok_by_return: EXPECT_EQ(calls, (std::vector<std::string>{"commit", "ok 42"})); break;
+      case Ending::cancel_button: EXPECT_EQ(calls, std::vector<std::string>{"cancel"}); break;
+      default: EXPECT_EQ(calls, std::vector<std::string>{}) << static_cast<int>(ending);
+    }
+    settle();
+  }
 }
 
 }  // namespace
