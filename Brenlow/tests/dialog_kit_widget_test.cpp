@@ -40,6 +40,8 @@
 #include "Brenlow/tests/palette_fixture.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -382,3 +384,5 @@ TEST_F(DialogKit, a_blocking_kit_dialog_ends_once_by_ok_cancel_escape_or_close_a
 }
 
 }  // namespace
+
+}  // namespace brenlow

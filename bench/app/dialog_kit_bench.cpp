@@ -32,6 +32,8 @@
 #include "testing/peak_memory.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 struct PresetStore {
@@ -183,3 +185,5 @@ void BM_OpenAdjustmentDialog_BareQDialog(benchmark::State& state) {
 BENCHMARK(BM_OpenAdjustmentDialog_BareQDialog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "packages/utilities/foundation/extensions.h"
 
+namespace brenlow {
+
 WexoAdjustDialogFooterWidget::WexoAdjustDialogFooterWidget(WexoAdjustDialogFooter::Config config, QWidget* extra,
                                                            QWidget* parent)
     : QWidget(parent), model_(std::move(config)) {
@@ -80,3 +82,5 @@ void WexoAdjustDialogFooterWidget::refresh() {
     window->set_on_confirm(model_.confirmHookAction());
   setMinimumWidth(std::max(minimumWidth(), sizeHint().width()));
 }
+
+}  // namespace brenlow

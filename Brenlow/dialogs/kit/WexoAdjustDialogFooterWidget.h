@@ -12,6 +12,8 @@
 class QCheckBox;
 class QPushButton;
 
+namespace brenlow {
+
 class WexoAdjustDialogFooterWidget : public QWidget {
  public:
   // `extra` (may be null) goes between the space and the second button.
@@ -39,3 +41,5 @@ class WexoAdjustDialogFooterWidget : public QWidget {
   QPushButton* second_ = nullptr;
   QPushButton* ok_ = nullptr;
 };
+
+}  // namespace brenlow

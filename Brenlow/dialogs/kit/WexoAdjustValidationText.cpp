@@ -1,5 +1,7 @@
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 
+namespace brenlow {
+
 WexoAdjustValidationText::WexoAdjustValidationText(QWidget* parent) : QLabel(parent) {
   QFont caption = font();
   caption.setPixelSize(10);
@@ -15,3 +17,5 @@ void WexoAdjustValidationText::setMessage(const std::optional<std::string>& mess
   setText(message ? QString::fromStdString(*message) : QString());
   setVisible(message.has_value());
 }
+
+}  // namespace brenlow

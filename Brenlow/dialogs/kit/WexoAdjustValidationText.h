@@ -8,8 +8,12 @@
 #include <optional>
 #include <string>
 
+namespace brenlow {
+
 class WexoAdjustValidationText : public QLabel {
  public:
   explicit WexoAdjustValidationText(QWidget* parent = nullptr);
   void setMessage(const std::optional<std::string>& message);
 };
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace brenlow {
+
 WexoClassicColumnButton::WexoClassicColumnButton(const Config& config, QWidget* parent) : QPushButton(parent) {
   setFixedSize(static_cast<int>(std::lround(config.width)), static_cast<int>(std::lround(config.height)));
   QFont bold = font();
@@ -31,3 +33,5 @@ void WexoClassicColumnButton::update(const Config& config) {
   setEnabled(!config.disabled);
   setToolTip(config.help ? QString::fromStdString(*config.help) : QString());
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace brenlow {
+
 class WexoClassicColumnButton : public QPushButton {
  public:
   struct Config {
@@ -30,3 +32,5 @@ class WexoClassicColumnButton : public QPushButton {
  private:
   std::function<void()> action_;
 };
+
+}  // namespace brenlow

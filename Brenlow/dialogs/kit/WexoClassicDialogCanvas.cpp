@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace brenlow {
+
 WexoClassicDialogCanvas::WexoClassicDialogCanvas(double width, double height, QWidget* parent) : QWidget(parent) {
   setFixedSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
   setAttribute(Qt::WA_NoSystemBackground);
@@ -12,3 +14,5 @@ void WexoClassicDialogCanvas::place(QWidget* child, double x, double y) {
   child->move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
   child->show();
 }
+
+}  // namespace brenlow

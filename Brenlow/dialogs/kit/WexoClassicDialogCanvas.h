@@ -6,9 +6,13 @@
 
 #include <QWidget>
 
+namespace brenlow {
+
 class WexoClassicDialogCanvas : public QWidget {
  public:
   WexoClassicDialogCanvas(double width, double height, QWidget* parent = nullptr);
   // Puts `child` at (x, y) in points.
   void place(QWidget* child, double x, double y);
 };
+
+}  // namespace brenlow

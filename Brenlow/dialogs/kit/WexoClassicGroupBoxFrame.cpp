@@ -5,6 +5,8 @@
 
 #include "Brenlow/models/dialogs/dialog_layout.h"
 
+namespace brenlow {
+
 WexoClassicGroupBoxFrame::WexoClassicGroupBoxFrame(std::optional<std::pair<double, double>> topGap, QWidget* parent)
     : QWidget(parent), top_gap_(topGap) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -22,3 +24,5 @@ void WexoClassicGroupBoxFrame::paintEvent(QPaintEvent*) {
   }
   painter.drawPath(path);
 }
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+namespace brenlow {
+
 class WexoClassicGroupBoxFrame : public QWidget {
  public:
   explicit WexoClassicGroupBoxFrame(std::optional<std::pair<double, double>> topGap = std::nullopt,
@@ -19,3 +21,5 @@ class WexoClassicGroupBoxFrame : public QWidget {
  private:
   std::optional<std::pair<double, double>> top_gap_;
 };
+
+}  // namespace brenlow

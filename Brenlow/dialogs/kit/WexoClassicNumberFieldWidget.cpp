@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace brenlow {
+
 WexoClassicNumberFieldWidget::WexoClassicNumberFieldWidget(const WexoClassicNumberField::Config& config, QWidget* parent)
     : QLineEdit(parent), model_(config) {
   setFixedSize(static_cast<int>(std::lround(config.width)), static_cast<int>(std::lround(config.height)));
@@ -26,3 +28,5 @@ void WexoClassicNumberFieldWidget::update(const WexoClassicNumberField::Config& 
   if (auto shown = model_.update(config, typing_ && hasFocus(), text().toStdString()))
     setText(QString::fromStdString(*shown));
 }
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 
 #include "Brenlow/models/dialogs/WexoClassicNumberField.h"
 
+namespace brenlow {
+
 class WexoClassicNumberFieldWidget : public QLineEdit {
  public:
   explicit WexoClassicNumberFieldWidget(const WexoClassicNumberField::Config& config, QWidget* parent = nullptr);
@@ -18,3 +20,5 @@ class WexoClassicNumberFieldWidget : public QLineEdit {
   WexoClassicNumberField model_;
   bool typing_ = false;
 };
+
+}  // namespace brenlow

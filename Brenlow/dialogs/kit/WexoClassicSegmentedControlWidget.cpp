@@ -6,6 +6,8 @@
 
 #include "Brenlow/windowing/system_symbol_icons.h"
 
+namespace brenlow {
+
 WexoClassicSegmentedControlWidget::WexoClassicSegmentedControlWidget(WexoClassicSegmentedControl::Config config,
                                                                      QWidget* parent)
     : QWidget(parent), model_(config) {
@@ -42,3 +44,5 @@ void WexoClassicSegmentedControlWidget::show_states() {
     if (button->isCheckable() && button->isChecked() != model_.on(i)) button->setChecked(model_.on(i));
   }
 }
+
+}  // namespace brenlow

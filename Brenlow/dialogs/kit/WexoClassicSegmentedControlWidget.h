@@ -11,6 +11,8 @@
 
 class QToolButton;
 
+namespace brenlow {
+
 class WexoClassicSegmentedControlWidget : public QWidget {
  public:
   explicit WexoClassicSegmentedControlWidget(WexoClassicSegmentedControl::Config config, QWidget* parent = nullptr);
@@ -24,3 +26,5 @@ class WexoClassicSegmentedControlWidget : public QWidget {
   WexoClassicSegmentedControl model_;
   std::vector<QToolButton*> buttons_;
 };
+
+}  // namespace brenlow

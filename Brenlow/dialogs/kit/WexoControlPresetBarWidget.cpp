@@ -18,6 +18,8 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -186,3 +188,5 @@ void WexoControlPresetBarWidget::show_popover(bool open) {
   popover->show();
   name_field_->setFocus(Qt::PopupFocusReason);
 }
+
+}  // namespace brenlow

@@ -16,6 +16,8 @@ class QPushButton;
 class QToolButton;
 class QAction;
 
+namespace brenlow {
+
 class WexoControlPresetBarWidget : public QWidget {
  public:
   explicit WexoControlPresetBarWidget(WexoControlPresetBar::Config config, QWidget* parent = nullptr);
@@ -44,3 +46,5 @@ class WexoControlPresetBarWidget : public QWidget {
   QPushButton* save_ = nullptr;
   bool filling_ = false;
 };
+
+}  // namespace brenlow

@@ -11,6 +11,8 @@
 #include "Brenlow/models/dialogs/WexoOFXMessageList.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 
+namespace brenlow {
+
 namespace {
 
 QColor tint_colour(WexoMessageTint tint, const QPalette& palette) {
@@ -77,3 +79,5 @@ WexoOFXMessageListWidget::WexoOFXMessageListWidget(const std::vector<WexoOFXMess
   scroll->setMaximumHeight(static_cast<int>(std::lround(maxHeight)));
   column->addWidget(sectionBox(scroll, 10));
 }
+
+}  // namespace brenlow

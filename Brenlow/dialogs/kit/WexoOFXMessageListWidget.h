@@ -10,7 +10,11 @@
 
 #include "Brenlow/models/dialogs/WexoOFXMessage.h"
 
+namespace brenlow {
+
 class WexoOFXMessageListWidget : public QWidget {
  public:
   WexoOFXMessageListWidget(const std::vector<WexoOFXMessage>& messages, double maxHeight, QWidget* parent = nullptr);
 };
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+namespace brenlow {
+
 WexoOptionKeyTracker::WexoOptionKeyTracker(QWidget* dialog, std::function<void(bool)> optionHeld)
     : QObject(dialog), dialog_(dialog), option_held_(std::move(optionHeld)) {
   dialog_->installEventFilter(this);
@@ -38,3 +40,5 @@ bool WexoOptionKeyTracker::eventFilter(QObject* watched, QEvent* event) {
   }
   return false;
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 class WexoOptionKeyTracker : public QObject {
  public:
   // Lives as long as `dialog`; `optionHeld` hears every new reading.
@@ -28,3 +30,5 @@ class WexoOptionKeyTracker : public QObject {
   std::function<void(bool)> option_held_;
   bool monitoring_ = false;
 };
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 
 #include "Brenlow/models/dialogs/dialog_layout.h"
 
+namespace brenlow {
+
 WexoScaledFitLayout::WexoScaledFitLayout(double scale, WexoSize nominal, QWidget* parent)
     : QLayout(parent), scale_(scale), nominal_(nominal) {}
 
@@ -45,3 +47,5 @@ void WexoScaledFitLayout::setGeometry(const QRect& rect) {
   int h = static_cast<int>(std::lround(child.height));
   item_->setGeometry(QRect(rect.center().x() - w / 2, rect.center().y() - h / 2, w, h));
 }
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 
 #include "Brenlow/models/geometry/WexoRect.h"
 
+namespace brenlow {
+
 class WexoScaledFitLayout : public QLayout {
  public:
   WexoScaledFitLayout(double scale, WexoSize nominal, QWidget* parent = nullptr);
@@ -29,3 +31,5 @@ class WexoScaledFitLayout : public QLayout {
   WexoSize nominal_;
   QLayoutItem* item_ = nullptr;
 };
+
+}  // namespace brenlow

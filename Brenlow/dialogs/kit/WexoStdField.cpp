@@ -7,6 +7,8 @@
 
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 
+namespace brenlow {
+
 WexoStdField::WexoStdField(const std::string& title, WexoBinding<std::string> text, double width, QWidget* parent)
     : QLineEdit(parent), binding_(std::move(text)) {
   auto* marker = new WexoNumericFieldMarkerView(this);
@@ -47,3 +49,5 @@ QWidget* makeModeFieldRow(const std::string& label, WexoBinding<std::string> tex
   layout->addStretch(1);
   return row;
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/controls/WexoBinding.h"
 
+namespace brenlow {
+
 class WexoStdField : public QLineEdit {
  public:
   WexoStdField(const std::string& title, WexoBinding<std::string> text, double width, QWidget* parent = nullptr);
@@ -23,3 +25,5 @@ class WexoStdField : public QLineEdit {
 // and the suffix in the secondary colour when there is one; 8 apart.
 QWidget* makeModeFieldRow(const std::string& label, WexoBinding<std::string> text, const std::string& suffix,
                           double labelWidth);
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 
+namespace brenlow {
+
 WexoStdNumberFieldWidget::WexoStdNumberFieldWidget(WexoStdNumberField::Config config, QWidget* parent)
     : QLineEdit(parent) {
   marker_ = new WexoNumericFieldMarkerView(this);
@@ -114,3 +116,5 @@ void WexoStdNumberFieldWidget::resizeEvent(QResizeEvent* event) {
     marker_->lower();
   }
 }
+
+}  // namespace brenlow

@@ -12,6 +12,8 @@
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 #include "Brenlow/models/dialogs/WexoStdNumberField.h"
 
+namespace brenlow {
+
 class WexoStdNumberFieldWidget : public QLineEdit {
  public:
   // The widget supplies the live text and the key-window test.
@@ -39,3 +41,5 @@ class WexoStdNumberFieldWidget : public QLineEdit {
   QPointer<WexoNumericFieldMarkerView> marker_;
   bool showing_ = false;
 };
+
+}  // namespace brenlow

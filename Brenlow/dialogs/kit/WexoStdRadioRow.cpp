@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QPainter>
 
+namespace brenlow {
+
 namespace {
 constexpr int kCircle = 14;
 constexpr int kGap = 6;
@@ -50,3 +52,5 @@ void WexoStdRadioRow::paintEvent(QPaintEvent*) {
   painter.setPen(isEnabled() ? palette().color(QPalette::WindowText) : secondary);
   painter.drawText(QRect(kCircle + kGap, 0, width() - kCircle - kGap, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
+
+}  // namespace brenlow

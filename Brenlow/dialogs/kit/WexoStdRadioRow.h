@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+namespace brenlow {
+
 class WexoStdRadioRow : public QAbstractButton {
  public:
   WexoStdRadioRow(const std::string& title, bool selected, bool enabled, std::function<void()> action,
@@ -23,3 +25,5 @@ class WexoStdRadioRow : public QAbstractButton {
  private:
   bool selected_;
 };
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
 #include "Brenlow/models/dialogs/WexoStdSlider.h"
 
+namespace brenlow {
+
 WexoStdSliderRow::WexoStdSliderRow(Config config, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -51,3 +53,5 @@ void WexoStdSliderRow::refresh() {
   field_->externalEdit();
   slider_->refresh();
 }
+
+}  // namespace brenlow

@@ -12,6 +12,8 @@
 
 #include "Brenlow/models/controls/WexoBinding.h"
 
+namespace brenlow {
+
 class WexoStdNumberFieldWidget;
 class WexoStdSliderWidget;
 
@@ -41,3 +43,5 @@ class WexoStdSliderRow : public QWidget {
   WexoStdSliderWidget* slider_ = nullptr;
   int slider_edit_ = 0;
 };
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace brenlow {
+
 WexoStdSliderWidget::WexoStdSliderWidget(WexoStdSlider::Config config, QWidget* parent)
     : WexoStdSliderWidget(std::make_shared<WexoStdSlider>(std::move(config)), parent) {}
 
@@ -14,3 +16,5 @@ WexoStdSliderWidget::WexoStdSliderWidget(std::shared_ptr<WexoStdSlider> model, Q
     setFixedWidth(static_cast<int>(std::lround(model_->config().width)));
   }
 }
+
+}  // namespace brenlow

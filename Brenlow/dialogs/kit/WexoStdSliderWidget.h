@@ -8,6 +8,8 @@
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/models/dialogs/WexoStdSlider.h"
 
+namespace brenlow {
+
 class WexoStdSliderWidget : public WexoSliderWidget {
  public:
   explicit WexoStdSliderWidget(WexoStdSlider::Config config, QWidget* parent = nullptr);
@@ -19,3 +21,5 @@ class WexoStdSliderWidget : public WexoSliderWidget {
   WexoStdSliderWidget(std::shared_ptr<WexoStdSlider> model, QWidget* parent);
   std::shared_ptr<WexoStdSlider> model_;
 };
+
+}  // namespace brenlow

@@ -11,6 +11,8 @@
 #include "Brenlow/models/dialogs/dialog_layout.h"
 #include "packages/utilities/logging/QiroLogger.h"
 
+namespace brenlow {
+
 namespace {
 
 class SectionBoxFrame : public QWidget {
@@ -74,3 +76,5 @@ QWidget* sectionBox(QWidget* content, double padding) {
 void dialogDefaultButtonStyle(QPushButton* button, double minWidth) { button_look(button, minWidth, true); }
 
 void dialogButtonStyle(QPushButton* button, double minWidth) { button_look(button, minWidth, false); }
+
+}  // namespace brenlow

@@ -11,6 +11,8 @@ class QWidget;
 // edge, at least `width` wide in all when a width is given, on the window's
 // background colour. Also the plug-in dialogs' surface. Returns the body;
 // `content` becomes its child.
+namespace brenlow {
+
 QWidget* dialogBody(QWidget* content, std::optional<double> width, double padding = 20);
 
 // A block of controls in a rounded box: content inset by `padding`, control
@@ -23,3 +25,5 @@ void dialogDefaultButtonStyle(QPushButton* button, double minWidth = 68);
 // Every other dialog button: at least `minWidth` wide, bordered, no focus
 // ring. A `minWidth` that is not a number is logged and applied as 0.
 void dialogButtonStyle(QPushButton* button, double minWidth = 68);
+
+}  // namespace brenlow

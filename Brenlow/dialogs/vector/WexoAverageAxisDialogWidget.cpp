@@ -9,6 +9,8 @@
 #include "Brenlow/dialogs/vector/vector_dialog_frame.h"
 #include "packages/utilities/foundation/extensions.h"
 
+namespace brenlow {
+
 WexoAverageAxisDialogWidget::WexoAverageAxisDialogWidget(std::function<void()> onCancel,
                                                          std::function<void(std::string)> onOK, QWidget* parent)
     : QWidget(parent), model_(std::move(onCancel), std::move(onOK)) {
@@ -41,3 +43,5 @@ WexoAverageAxisDialogWidget::WexoAverageAxisDialogWidget(std::function<void()> o
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(makeVectorDialogFrame(parts));
 }
+
+}  // namespace brenlow

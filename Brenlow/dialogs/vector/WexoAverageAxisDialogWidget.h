@@ -11,6 +11,8 @@
 
 class QRadioButton;
 
+namespace brenlow {
+
 class WexoAverageAxisDialogWidget : public QWidget {
  public:
   WexoAverageAxisDialogWidget(std::function<void()> onCancel, std::function<void(std::string)> onOK,
@@ -22,3 +24,5 @@ class WexoAverageAxisDialogWidget : public QWidget {
   WexoAverageAxisDialog model_;
   QRadioButton* choices_[3] = {};
 };
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 #include "Brenlow/dialogs/vector/vector_dialog_frame.h"
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 WexoRoundCornersDialogWidget::WexoRoundCornersDialogWidget(std::function<void()> onCancel,
                                                            std::function<void(double)> onOK, CRPrefUIObj& pref,
                                                            QWidget* parent)
@@ -50,3 +52,5 @@ void WexoRoundCornersDialogWidget::show_radius() {
   text.replace('.', QLocale().decimalPoint());
   if (field_->text() != text) field_->setText(text);
 }
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 
 class QLineEdit;
 
+namespace brenlow {
+
 class WexoRoundCornersDialogWidget : public QWidget {
  public:
   WexoRoundCornersDialogWidget(std::function<void()> onCancel, std::function<void(double)> onOK, CRPrefUIObj& pref,
@@ -31,3 +33,5 @@ class WexoRoundCornersDialogWidget : public QWidget {
   QLineEdit* field_ = nullptr;
   bool appeared_ = false;
 };
+
+}  // namespace brenlow

@@ -3,6 +3,8 @@
 #include "Brenlow/dialogs/WexoAuxDialogWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 
+namespace brenlow {
+
 void WexoSheetBox::closeDialog() {
   if (!dialog || dialog->didClose()) return;
   // Closing may release the dialog from this box; keep it for the call.
@@ -28,3 +30,5 @@ void presentVectorDialog(const std::shared_ptr<WexoSheetBox>& box, QWidget* view
   box->dialog = dialog;
   dialog->show();
 }
+
+}  // namespace brenlow

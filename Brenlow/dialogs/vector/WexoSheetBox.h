@@ -12,6 +12,9 @@
 #include <string>
 
 class QWidget;
+
+namespace brenlow {
+
 class WexoFloatingDialog;
 
 class WexoSheetBox {
@@ -27,3 +30,5 @@ class WexoSheetBox {
 // in `box`. `onClose` runs once however the window closes.
 void presentVectorDialog(const std::shared_ptr<WexoSheetBox>& box, QWidget* view, const std::string& title,
                          std::function<void()> onClose = {});
+
+}  // namespace brenlow

@@ -14,6 +14,8 @@
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "packages/utilities/foundation/extensions.h"
 
+namespace brenlow {
+
 QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   auto* frame = new QWidget();
   frame->setFixedWidth(static_cast<int>(std::lround(parts.width)));
@@ -90,3 +92,5 @@ QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEd
   layout->addStretch(1);
   return row;
 }
+
+}  // namespace brenlow

@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace brenlow {
+
 struct WexoVectorDialogParts {
   std::string heading;
   double width = 320;
@@ -31,3 +33,5 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts);
 // `fieldWidth` wide, the unit in the secondary colour, space after.
 QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEdit* field, double fieldWidth,
                             const std::string& unit);
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace brenlow {
+
 std::string_view title(ColorBalanceAdjustmentBand band) {
   switch (band) {
     case ColorBalanceAdjustmentBand::shadows: return "Shadows";
@@ -100,3 +102,5 @@ std::vector<WexoLevelsBand> levelsBands(const std::vector<std::string>& channelT
     bands.push_back({static_cast<std::int64_t>(i), channelTitles[i]});
   return bands;
 }
+
+}  // namespace brenlow

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace brenlow {
+
 struct WexoCurvePoint {
   std::int64_t input = 0;
   std::int64_t output = 0;
@@ -285,17 +287,19 @@ WexoLevelsConfiguration channelBandsMultichannel(std::int64_t count);
 
 std::vector<WexoLevelsBand> levelsBands(const std::vector<std::string>& channelTitles);
 
+}  // namespace brenlow
+
 template <>
-struct std::hash<WexoCurvePoint> {
-  std::size_t operator()(const WexoCurvePoint& p) const noexcept {
+struct std::hash<brenlow::WexoCurvePoint> {
+  std::size_t operator()(const brenlow::WexoCurvePoint& p) const noexcept {
     std::size_t h = std::hash<std::int64_t>{}(p.input);
     return h ^ (std::hash<std::int64_t>{}(p.output) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
   }
 };
 
 template <>
-struct std::hash<WexoLevelsBand> {
-  std::size_t operator()(const WexoLevelsBand& b) const noexcept {
+struct std::hash<brenlow::WexoLevelsBand> {
+  std::size_t operator()(const brenlow::WexoLevelsBand& b) const noexcept {
     std::size_t h = std::hash<std::int64_t>{}(b.index);
     return h ^ (std::hash<std::string>{}(b.title) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
   }

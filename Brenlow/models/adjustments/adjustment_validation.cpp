@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/set_error.h"
 
-bool fail(std::string_view sentence, std::string* err) {
-  if (err) *err = std::string(sentence);
-  return false;
-}
+namespace brenlow {
+
+namespace {
 
 bool within(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; }
 
@@ -74,19 +73,19 @@ std::optional<CurvesDialogValidationError> curvesBandsError(const std::vector<st
 }
 
 bool WexoLevelsValues::validate(std::string* err) const {
-  if (auto error = levelsBandsError(bands)) return fail(description(*error), err);
+  if (auto error = levelsBandsError(bands)) return platform::refuse(err, description(*error));
   return true;
 }
 
 bool WexoCurvesValues::validate(std::string* err) const {
-  if (auto error = curvesBandsError(bands)) return fail(description(*error), err);
+  if (auto error = curvesBandsError(bands)) return platform::refuse(err, description(*error));
   return true;
 }
 
 bool WexoBrightnessContrastConfiguration::validate(std::string* err) const {
   bool ok = within(mean, -1, 255) && range >= 1 && within(brightnessLevel, -range, range) &&
             within(contrastLevel, -range, range);
-  return ok || fail(description(BrightnessContrastDialogValidationError::invalidLevels), err);
+  return ok || platform::refuse(err, description(BrightnessContrastDialogValidationError::invalidLevels));
 }
 
 bool WexoColorBalanceConfiguration::validate(std::string* err) const {
@@ -95,32 +94,32 @@ bool WexoColorBalanceConfiguration::validate(std::string* err) const {
     ok = levels[i].size() == 3;
     for (std::size_t j = 0; ok && j < levels[i].size(); ++j) ok = within(levels[i][j], -range, range);
   }
-  return ok || fail(description(ColorBalanceDialogValidationError::invalidLevels), err);
+  return ok || platform::refuse(err, description(ColorBalanceDialogValidationError::invalidLevels));
 }
 
 bool WexoHueSaturationConfiguration::validate(std::string* err) const {
   bool ok = range >= 1 && within(hue, -180, 180) && within(lightness, -range, range) &&
             (colorize ? within(saturation, 0, range) : within(saturation, -range, range));
-  return ok || fail(description(HueSaturationDialogValidationError::invalidLevels), err);
+  return ok || platform::refuse(err, description(HueSaturationDialogValidationError::invalidLevels));
 }
 
 bool WexoAdjArbitraryMaps::validate(std::string* err) const {
   bool ok = master.size() == 256 && red.size() == 256 && green.size() == 256 && blue.size() == 256;
-  return ok || fail(description(ArbitraryMapDialogError::invalidMapData), err);
+  return ok || platform::refuse(err, description(ArbitraryMapDialogError::invalidMapData));
 }
 
 bool validateThresholdText(std::string_view text, const WexoThresholdConfiguration& configuration,
                            std::int64_t* level, std::string* err) {
   auto n = parseWholeNumberText(text);
   if (!n || !within(*n, 1, 255) || configuration.histogram.size() < 256)
-    return fail(description(ThresholdDialogValidationError::invalidLevel), err);
+    return platform::refuse(err, description(ThresholdDialogValidationError::invalidLevel));
   if (level) *level = *n;
   return true;
 }
 
 bool validatePosterizeText(std::string_view text, std::int64_t* levels, std::string* err) {
   auto n = parseWholeNumberText(text);
-  if (!n || !within(*n, 2, 255)) return fail(description(PosterizeDialogValidationError::invalidLevels), err);
+  if (!n || !within(*n, 2, 255)) return platform::refuse(err, description(PosterizeDialogValidationError::invalidLevels));
   if (levels) *levels = *n;
   return true;
 }
@@ -211,3 +210,5 @@ bool isIdentityColorBalance(const std::vector<std::vector<std::int64_t>>& levels
       if (v != 0) return false;
   return true;
 }
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 
 #include "Brenlow/models/adjustments/adjustment_records.h"
 
+namespace brenlow {
+
 enum class LevelsDialogValidationError { invalidBandCount, invalidLevels };
 enum class CurvesDialogValidationError { invalidBandCount, invalidKnots };
 enum class BrightnessContrastDialogValidationError { invalidLevels };
@@ -61,3 +63,5 @@ std::vector<std::vector<std::int32_t>> curveBandNumbers(const std::vector<std::v
 // Exactly four bands: the first four given over default ones.
 std::array<WexoAdjLevelsBandValue, 4> paddedLevelsBands(const std::vector<WexoAdjLevelsBandValue>& bands);
 bool isIdentityColorBalance(const std::vector<std::vector<std::int64_t>>& levels);
+
+}  // namespace brenlow

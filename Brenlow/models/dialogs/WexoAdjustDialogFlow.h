@@ -15,6 +15,8 @@
 
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
 
+namespace brenlow {
+
 template <class Values>
 class WexoAdjustDialogFlow {
  public:
@@ -101,3 +103,5 @@ class WexoAdjustDialogFlow {
   bool option_held_ = false;
   std::optional<std::string> message_;
 };
+
+}  // namespace brenlow

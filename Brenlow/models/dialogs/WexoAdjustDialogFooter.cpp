@@ -3,6 +3,8 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 void postStdDialogWillConfirm() { platform::NotificationCenter::shared().post_now(kWexoStdDialogWillConfirm); }
 
 std::string WexoAdjustDialogFooter::secondButtonTitle() const {
@@ -27,3 +29,5 @@ std::function<void()> WexoAdjustDialogFooter::confirmHookAction() const {
     if (onOK) onOK();
   };
 }
+
+}  // namespace brenlow

@@ -14,6 +14,8 @@
 
 // Posted, with no payload, just before a dialog is confirmed; every number
 // field of the key window commits its typed text before it returns.
+namespace brenlow {
+
 inline constexpr const char* kWexoStdDialogWillConfirm = "WexoStdDialogWillConfirm";
 
 // Posts kWexoStdDialogWillConfirm synchronously. Dialogs that read their
@@ -59,3 +61,5 @@ class WexoAdjustDialogFooter {
  private:
   Config config_;
 };
+
+}  // namespace brenlow

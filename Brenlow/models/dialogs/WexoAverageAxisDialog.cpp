@@ -1,5 +1,7 @@
 #include "Brenlow/models/dialogs/WexoAverageAxisDialog.h"
 
+namespace brenlow {
+
 const std::array<WexoAverageAxisDialog::AxisRow, 3>& WexoAverageAxisDialog::axes() {
   static const std::array<AxisRow, 3> rows{{
       {Axis::horizontal, "horizontal", "Horizontal", "y"},
@@ -17,3 +19,5 @@ void WexoAverageAxisDialog::ok() const {
 void WexoAverageAxisDialog::cancel() const {
   if (on_cancel_) on_cancel_();
 }
+
+}  // namespace brenlow

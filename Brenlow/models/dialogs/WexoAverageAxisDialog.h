@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace brenlow {
+
 class WexoAverageAxisDialog {
  public:
   enum class Axis { horizontal, vertical, both };
@@ -34,3 +36,5 @@ class WexoAverageAxisDialog {
   std::function<void(std::string)> on_ok_;
   Axis axis_ = Axis::both;
 };
+
+}  // namespace brenlow

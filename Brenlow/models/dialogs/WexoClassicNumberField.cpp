@@ -1,5 +1,7 @@
 #include "Brenlow/models/dialogs/WexoClassicNumberField.h"
 
+namespace brenlow {
+
 std::optional<std::string> WexoClassicNumberField::update(const Config& config, bool typing, const std::string& shown) {
   commit_ = config.commit;
   mode_ = config.mode;
@@ -16,3 +18,5 @@ void WexoClassicNumberField::textDidChange(const std::string& text) const {
 void WexoClassicNumberField::didEndEditing(const std::string& text) const {
   if (commit_) commit_(text);
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace brenlow {
+
 class WexoClassicNumberField {
  public:
   enum class CommitMode {
@@ -45,3 +47,5 @@ class WexoClassicNumberField {
   CommitMode mode_ = CommitMode::everyChange;
   int last_external_edit_ = 0;
 };
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include "Brenlow/models/dialogs/dialog_layout.h"
 
+namespace brenlow {
+
 WexoClassicSegmentedControl::WexoClassicSegmentedControl(Config config)
     : config_(std::move(config)), tracking_(config_.tracking), states_(config_.symbols.size(), false) {
   follow_selection();
@@ -42,3 +44,5 @@ void WexoClassicSegmentedControl::follow_selection() {
   if (tracking_ == Tracking::momentary) return;
   for (int i = 0; i < count(); ++i) states_[i] = config_.selection && *config_.selection == i;
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 class WexoClassicSegmentedControl {
  public:
   enum class Tracking { selectOne, selectAny, momentary };
@@ -53,3 +55,5 @@ class WexoClassicSegmentedControl {
   Tracking tracking_;
   std::vector<bool> states_;
 };
+
+}  // namespace brenlow

@@ -3,6 +3,8 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 const std::string& WexoControlPresetBar::customTag() {
   static const std::string tag = std::string(1, '\0') + "custom";
   return tag;
@@ -70,7 +72,7 @@ void WexoControlPresetBar::savePresetRequested() {
 
 void WexoControlPresetBar::deletePreset() {
   if (!deleteEnabled()) return;
-  ::deletePreset(config_.control, selection_, defaults_);
+  brenlow::deletePreset(config_.control, selection_, defaults_);
   reload_names();
   set_selection(customTag());
 }
@@ -124,3 +126,5 @@ double WexoControlPresetBar::gearSymbolPointSize(WexoControlSize size) {
 }
 
 void WexoControlPresetBar::reload_names() { names_ = presetNames(config_.control, defaults_); }
+
+}  // namespace brenlow

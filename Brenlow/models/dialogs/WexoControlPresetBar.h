@@ -21,6 +21,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace brenlow {
+
 enum class WexoPresetBarVariant { dark, system };
 
 class WexoControlPresetBar {
@@ -101,3 +103,5 @@ class WexoControlPresetBar {
   std::string draft_name_;
   platform::ObserverList<> observers_;
 };
+
+}  // namespace brenlow

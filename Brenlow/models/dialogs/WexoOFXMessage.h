@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace brenlow {
+
 struct WexoOFXMessage {
   std::string type;
   std::string text;
@@ -15,3 +17,5 @@ struct WexoOFXMessage {
   std::uint64_t serial = 0;
   bool operator==(const WexoOFXMessage&) const = default;
 };
+
+}  // namespace brenlow

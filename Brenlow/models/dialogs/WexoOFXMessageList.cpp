@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace brenlow {
+
 namespace {
 
 struct MessageLook {
@@ -46,3 +48,5 @@ std::vector<WexoOFXMessage> WexoOFXMessageList::orderedMessages(const std::vecto
   std::stable_partition(ordered.begin(), ordered.end(), [](const WexoOFXMessage& m) { return m.persistent; });
   return ordered;
 }
+
+}  // namespace brenlow

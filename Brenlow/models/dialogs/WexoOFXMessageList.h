@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/dialogs/WexoOFXMessage.h"
 
+namespace brenlow {
+
 enum class WexoMessageTint { red, orange, primary, secondary };
 
 class WexoOFXMessageList {
@@ -23,3 +25,5 @@ class WexoOFXMessageList {
   // Persistent messages first, then the others, each group as given.
   static std::vector<WexoOFXMessage> orderedMessages(const std::vector<WexoOFXMessage>& messages);
 };
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
+namespace brenlow {
+
 WexoRoundCornersDialog::WexoRoundCornersDialog(std::function<void()> onCancel, std::function<void(double)> onOK,
                                                CRPrefUIObj& pref)
     : on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)), pref_(pref) {}
@@ -22,3 +24,5 @@ void WexoRoundCornersDialog::ok() {
 void WexoRoundCornersDialog::cancel() const {
   if (on_cancel_) on_cancel_();
 }
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 
 class CRPrefUIObj;
 
+namespace brenlow {
+
 class WexoRoundCornersDialog {
  public:
   WexoRoundCornersDialog(std::function<void()> onCancel, std::function<void(double)> onOK, CRPrefUIObj& pref);
@@ -26,3 +28,5 @@ class WexoRoundCornersDialog {
   CRPrefUIObj& pref_;
   double radius_ = 10;
 };
+
+}  // namespace brenlow

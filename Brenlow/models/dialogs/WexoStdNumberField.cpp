@@ -6,6 +6,8 @@
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // U+2212
@@ -142,3 +144,5 @@ void WexoStdNumberField::willConfirm() {
   auto x = read(live_text());
   if (x && *x != bound()) write(*x);
 }
+
+}  // namespace brenlow

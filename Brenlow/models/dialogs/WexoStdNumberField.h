@@ -16,6 +16,8 @@
 #include "Brenlow/models/controls/WexoBinding.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 class WexoStdNumberField {
  public:
   struct Config {
@@ -81,3 +83,5 @@ class WexoStdNumberField {
   bool reverting_ = false;
   platform::ObserverToken confirm_observer_;
 };
+
+}  // namespace brenlow

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace brenlow {
+
 WexoStdSlider::WexoStdSlider(Config config) : config_(std::move(config)) {
   if (!config_.schedule) config_.schedule = [](std::chrono::milliseconds delay, std::function<void()> fire) {
     return platform::Timer::once(delay, std::move(fire));
@@ -61,3 +63,5 @@ WexoBinding<double> wholeNumberBinding(WexoBinding<std::int64_t> value, std::fun
             if (afterWrite) afterWrite();
           }};
 }
+
+}  // namespace brenlow

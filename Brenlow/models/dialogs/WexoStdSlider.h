@@ -16,6 +16,8 @@
 #include "Brenlow/models/controls/WexoSlider.h"
 #include "platform/timer.h"
 
+namespace brenlow {
+
 class WexoStdSlider {
  public:
   static constexpr std::chrono::milliseconds kRestDelay{250};
@@ -65,3 +67,5 @@ class WexoStdSlider {
 // rounds half away from zero and stores only a different number, then calls
 // `afterWrite`.
 WexoBinding<double> wholeNumberBinding(WexoBinding<std::int64_t> value, std::function<void()> afterWrite = {});
+
+}  // namespace brenlow

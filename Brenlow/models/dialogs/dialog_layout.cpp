@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace brenlow {
+
 std::optional<double> dialogBodyStrutWidth(std::optional<double> width, double padding) {
   if (!width) return std::nullopt;
   return std::max(0.0, *width - 2 * padding);
@@ -16,9 +18,9 @@ WexoSize scaledFitSize(double scale, WexoSize nominal, WexoSize childAnswer) {
   return {scale * child.width, scale * child.height};
 }
 
-std::vector<std::vector<WexoPoint>> classicGroupBoxPolylines(double w, double h,
+std::vector<std::vector<skiabridge::WexoPoint>> classicGroupBoxPolylines(double w, double h,
                                                              std::optional<std::pair<double, double>> topGap) {
-  std::vector<std::vector<WexoPoint>> lines;
+  std::vector<std::vector<skiabridge::WexoPoint>> lines;
   if (topGap) {
     double x1 = std::max(0.0, std::min(w, topGap->first));
     double x2 = std::max(0.0, std::min(w, topGap->second));
@@ -34,3 +36,5 @@ std::vector<std::vector<WexoPoint>> classicGroupBoxPolylines(double w, double h,
 double classicSegmentedWidth(int segments, double segmentWidth) {
   return segmentWidth * segments + std::max(0, segments - 1);
 }
+
+}  // namespace brenlow

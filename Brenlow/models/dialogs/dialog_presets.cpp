@@ -5,7 +5,10 @@
 
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/numbers.h"
+#include "platform/set_error.h"
 #include "platform/user_defaults.h"
+
+namespace brenlow {
 
 nlohmann::json WexoPresetValue::to_json() const {
   if (is_number()) return number();
@@ -15,7 +18,7 @@ nlohmann::json WexoPresetValue::to_json() const {
 std::optional<WexoPresetValue> WexoPresetValue::from_json(const nlohmann::json& value, std::string* err) {
   if (value.is_number()) return WexoPresetValue(value.get<double>());
   if (value.is_string()) return WexoPresetValue(value.get<std::string>());
-  if (err) *err = "not a number or string";
+  platform::set_error(err, "not a number or string");
   return std::nullopt;
 }
 
@@ -130,3 +133,5 @@ WexoPresetValues defaultPresetValues(std::string_view control, const WexoPresetV
   if (auto stored = loadPresetValues(control, kDefaultPresetName, defaults)) return *stored;
   return factory;
 }
+
+}  // namespace brenlow

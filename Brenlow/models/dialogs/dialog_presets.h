@@ -22,6 +22,8 @@ class UserDefaults;
 }
 
 // A number or a text; a number never equals a text, and NaN equals nothing.
+namespace brenlow {
+
 class WexoPresetValue {
  public:
   WexoPresetValue(double number) : value_(number) {}
@@ -84,3 +86,5 @@ bool savePreset(const WexoPresetValues& values, std::string_view name, std::stri
                 platform::UserDefaults& defaults);
 WexoPresetValues defaultPresetValues(std::string_view control, const WexoPresetValues& factory,
                                      const platform::UserDefaults& defaults);
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace brenlow {
+
 namespace {
 
 const std::string kLevels =
@@ -212,3 +214,5 @@ TEST(AdjustmentRecords, levels_configurations_follow_the_document_mode) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

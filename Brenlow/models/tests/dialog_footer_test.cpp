@@ -13,6 +13,8 @@
 #include "Brenlow/models/dialogs/WexoStdNumberField.h"
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 namespace {
 
 // A Posterize-like dialog: one whole number, checked 2…255, whose field is
@@ -157,3 +159,5 @@ TEST(DialogFooter, the_broadcast_reaches_every_field_before_ok_reads) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -16,6 +16,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(DialogLayout, body_strut_scaled_fit_group_box_and_segments_measure_as_designed) {
@@ -29,11 +31,11 @@ TEST(DialogLayout, body_strut_scaled_fit_group_box_and_segments_measure_as_desig
 
   auto gap = classicGroupBoxPolylines(200, 100, std::make_pair(10.0, 60.0));
   ASSERT_EQ(gap.size(), 3u);
-  EXPECT_EQ(gap[0], (std::vector<WexoPoint>{{0.5, 0.5}, {10, 0.5}}));
-  EXPECT_EQ(gap[1], (std::vector<WexoPoint>{{60, 0.5}, {199.5, 0.5}}));
-  EXPECT_EQ(gap[2], (std::vector<WexoPoint>{{199.5, 0.5}, {199.5, 99.5}, {0.5, 99.5}, {0.5, 0.5}}));
+  EXPECT_EQ(gap[0], (std::vector<skiabridge::WexoPoint>{{0.5, 0.5}, {10, 0.5}}));
+  EXPECT_EQ(gap[1], (std::vector<skiabridge::WexoPoint>{{60, 0.5}, {199.5, 0.5}}));
+  EXPECT_EQ(gap[2], (std::vector<skiabridge::WexoPoint>{{199.5, 0.5}, {199.5, 99.5}, {0.5, 99.5}, {0.5, 0.5}}));
   auto past = classicGroupBoxPolylines(200, 100, std::make_pair(150.0, 400.0));
-  EXPECT_EQ(past[1], (std::vector<WexoPoint>{{200, 0.5}, {199.5, 0.5}}));
+  EXPECT_EQ(past[1], (std::vector<skiabridge::WexoPoint>{{200, 0.5}, {199.5, 0.5}}));
   EXPECT_EQ(classicGroupBoxPolylines(200, 100, std::nullopt).size(), 2u);
   EXPECT_EQ(classicSegmentedWidth(3, 30), 92);
   EXPECT_EQ(classicSegmentedWidth(0, 30), 0);
@@ -169,3 +171,5 @@ TEST_F(VectorObjectDialogs, average_hands_on_the_axis_the_engine_names_and_cance
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -14,6 +14,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 class DialogPresets : public ::testing::Test {
@@ -264,3 +266,5 @@ TEST_F(DialogPresets, stored_presets_decode_outside_with_every_number_unchanged)
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/dialogs/WexoStdSlider.h"
 
+namespace brenlow {
+
 namespace {
 
 struct Field {
@@ -197,3 +199,5 @@ TEST(StdSlider, whole_numbers_round_halves_away_from_zero_and_skip_equal_writes)
 }
 
 }  // namespace
+
+}  // namespace brenlow
