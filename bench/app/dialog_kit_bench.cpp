@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -93,94 +94,91 @@ QWidget* bare_row(const char* title) {
   return row;
 }
 
-void BM_OpenAdjustmentDialog_Kit(benchmark::State& state) {
+// Times `open` (build, show, one round of events) per iteration; `close`
+// lets the window go outside the timing.
+void time_openings(benchmark::State& state, const std::function<std::function<void()>()>& open) {
   app();
   ensure_presets();
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    auto dialog = WexoFloatingDialog::make(kit_content(), {.title = "Brightness/Contrast"});
-    dialog->show();
+    std::function<void()> close = open();
     QApplication::processEvents();
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    dialog->close();
-    dialog.reset();
-    // The host lets its window go with deleteLater, which a bare
-    // processEvents at loop level 0 never runs.
+    close();
+    // Windows let go with deleteLater, which a bare processEvents at loop
+    // level 0 never runs.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
   }
   report_rss(state);
 }
+
+// A plain QDialog around `content`, shown.
+std::function<void()> show_in_qdialog(QWidget* content) {
+  auto* dialog = new QDialog();
+  dialog->setWindowTitle("Brightness/Contrast");
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+  dialog->show();
+  return [dialog] {
+    dialog->close();
+    delete dialog;
+  };
+}
+
+// The same Qt widgets as the kit's dialog, filled by hand.
+QWidget* bare_content() {
+  auto* content = new QWidget();
+  auto* column = new QVBoxLayout(content);
+  auto* bar = new QHBoxLayout();
+  bar->addWidget(new QLabel("Preset:"));
+  auto* popup = new QComboBox();
+  popup->addItem("Custom");
+  popup->insertSeparator(1);
+  // The same stored names, read and sorted the same way.
+  for (const auto& name : presetNames("brightness-contrast", platform::UserDefaults::shared()))
+    popup->addItem(QString::fromStdString(name));
+  bar->addWidget(popup);
+  auto* gear = new QToolButton();
+  auto* menu = new QMenu(gear);
+  for (const char* item : {"Save Preset...", "Delete Preset", "Set as Default", "Reset to Default"}) menu->addAction(item);
+  gear->setMenu(menu);
+  bar->addWidget(gear);
+  column->addLayout(bar);
+  column->addWidget(bare_row("Brightness:"));
+  column->addWidget(bare_row("Contrast:"));
+  column->addWidget(new QLabel());
+  auto* footer = new QHBoxLayout();
+  footer->addWidget(new QCheckBox("Preview"));
+  footer->addStretch(1);
+  footer->addWidget(new QPushButton("Cancel"));
+  footer->addWidget(new QPushButton("OK"));
+  column->addLayout(footer);
+  content->setMinimumWidth(420);
+  return content;
+}
+
+// The road the application takes: the kit's dialog in the floating host.
+void BM_OpenAdjustmentDialog_Kit(benchmark::State& state) {
+  time_openings(state, [] {
+    auto dialog = WexoFloatingDialog::make(kit_content(), {.title = "Brightness/Contrast"});
+    dialog->show();
+    return std::function<void()>([dialog] { dialog->close(); });
+  });
+}
 BENCHMARK(BM_OpenAdjustmentDialog_Kit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The kit's content in a plain QDialog: the kit without the floating host.
 void BM_OpenAdjustmentDialog_KitContentInQDialog(benchmark::State& state) {
-  app();
-  ensure_presets();
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    auto* dialog = new QDialog();
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(kit_content());
-    dialog->show();
-    QApplication::processEvents();
-    auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    dialog->close();
-    delete dialog;
-    QApplication::processEvents();
-  }
-  report_rss(state);
+  time_openings(state, [] { return show_in_qdialog(kit_content()); });
 }
 BENCHMARK(BM_OpenAdjustmentDialog_KitContentInQDialog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenAdjustmentDialog_BareQDialog(benchmark::State& state) {
-  app();
-  ensure_presets();
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    auto* dialog = new QDialog();
-    dialog->setWindowTitle("Brightness/Contrast");
-    auto* column = new QVBoxLayout(dialog);
-    auto* bar = new QHBoxLayout();
-    bar->addWidget(new QLabel("Preset:"));
-    auto* popup = new QComboBox();
-    popup->addItem("Custom");
-    popup->insertSeparator(1);
-    // The same stored names, read and sorted the same way.
-    for (const auto& name : presetNames("brightness-contrast", platform::UserDefaults::shared()))
-      popup->addItem(QString::fromStdString(name));
-    bar->addWidget(popup);
-    auto* gear = new QToolButton();
-    auto* menu = new QMenu(gear);
-    for (const char* item : {"Save Preset...", "Delete Preset", "Set as Default", "Reset to Default"}) menu->addAction(item);
-    gear->setMenu(menu);
-    bar->addWidget(gear);
-    column->addLayout(bar);
-    column->addWidget(bare_row("Brightness:"));
-    column->addWidget(bare_row("Contrast:"));
-    column->addWidget(new QLabel());
-    auto* footer = new QHBoxLayout();
-    footer->addWidget(new QCheckBox("Preview"));
-    footer->addStretch(1);
-    footer->addWidget(new QPushButton("Cancel"));
-    footer->addWidget(new QPushButton("OK"));
-    column->addLayout(footer);
-    dialog->setMinimumWidth(420);
-    dialog->show();
-    QApplication::processEvents();
-    auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    dialog->close();
-    delete dialog;
-    QApplication::processEvents();
-  }
-  report_rss(state);
+  time_openings(state, [] { return show_in_qdialog(bare_content()); });
 }
 BENCHMARK(BM_OpenAdjustmentDialog_BareQDialog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
