@@ -58,11 +58,13 @@ std::string layer_name(std::optional<std::string_view> layer) { return layer ? s
 
 }  // namespace
 
-std::optional<std::string> WexoSkiaModel::insertCreated(std::uint64_t layer, Node element, std::string label) {
+std::optional<std::string> WexoSkiaModel::insertCreated(std::uint64_t layer, Node element, std::string label,
+                                                        const std::function<void(svgscene::Transaction&)>& before) {
   const Node* parent = master_->find(layer);
   if (parent == nullptr) return std::nullopt;
   const std::size_t end = parent->children.size();
   svgscene::Transaction tx = master_->begin(std::move(label));
+  if (before) before(tx);
   const std::uint64_t id = tx.insert(layer, end, std::move(element));
   if (id == 0) return std::nullopt;
   tx.set_selection({id});
@@ -230,24 +232,16 @@ std::optional<std::string> WexoSkiaModel::masterCreateTextOnPathForNid(std::stri
   text_path.children.push_back(svgscene::make_text_node(std::string(kPlaceholderText)));
   text.children.push_back(std::move(text_path));
 
-  const Node* layer_node = master_->find(parent);
-  const std::size_t end = layer_node->children.size();
-  svgscene::Transaction tx = master_->begin("Type on path");
-  if (needs_id) tx.set_attr(shape_id, "id", path_id);
-  tx.set_attr(shape_id, "fill", "none");
-  tx.set_attr(shape_id, "stroke", "none");
-  // The reference is written with the xlink prefix, which must be declared
-  // for the file to stay well-formed to namespace-aware readers.
-  if (const Node* svg = master_->svg_root()) {
-    bool declared = false;
-    for (const svgscene::Attr& attr : svg->attrs) declared = declared || attr.qname == "xmlns:xlink";
-    if (!declared) tx.set_attr(svg->id, "xmlns:xlink", "http://www.w3.org/1999/xlink");
-  }
-  const std::uint64_t id = tx.insert(parent, end, std::move(text));
-  if (id == 0) return std::nullopt;
-  tx.set_selection({id});
-  master_->commit(tx);
-  const std::vector<std::string> nids = nids_array(*master_, {id});
-  if (nids.empty()) return std::nullopt;
-  return nids.front();
+  return insertCreated(parent, std::move(text), "Type on path", [&](svgscene::Transaction& tx) {
+    if (needs_id) tx.set_attr(shape_id, "id", path_id);
+    tx.set_attr(shape_id, "fill", "none");
+    tx.set_attr(shape_id, "stroke", "none");
+    // The reference is written with the xlink prefix, which must be declared
+    // for the file to stay well-formed to namespace-aware readers.
+    if (const Node* svg = master_->svg_root()) {
+      bool declared = false;
+      for (const svgscene::Attr& attr : svg->attrs) declared = declared || attr.qname == "xmlns:xlink";
+      if (!declared) tx.set_attr(svg->id, "xmlns:xlink", "http://www.w3.org/1999/xlink");
+    }
+  });
 }

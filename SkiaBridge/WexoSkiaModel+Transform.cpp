@@ -82,6 +82,20 @@ double unit_draw(std::mt19937& generator) {
 
 }  // namespace
 
+bool WexoSkiaModel::commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
+                                  std::vector<std::uint64_t>* targets, std::vector<std::uint64_t>* result) {
+  if (copy) {
+    *targets = copySelection(tx, ids, result);
+    if (result->empty()) *result = *targets;
+    return !targets->empty();
+  }
+  *targets = ids;
+  wexo_add_area_partners(*master_, *targets);
+  *targets = wexo_top_level(*master_, *targets);
+  *result = ids;
+  return true;
+}
+
 bool WexoSkiaModel::masterTransformPreview(const std::vector<std::string>& nids, std::optional<std::string_view> kind,
                                            double sx, double sy, double angle, std::optional<std::string_view> axis,
                                            std::int64_t anchor) {
@@ -141,16 +155,7 @@ std::vector<std::string> WexoSkiaModel::masterTransformCommit(const std::vector<
   svgscene::Transaction tx = master_->begin(label ? std::string(*label) : std::string("Transform"));
   std::vector<std::uint64_t> targets;
   std::vector<std::uint64_t> result;
-  if (copy) {
-    targets = copySelection(tx, ids, &result);
-    if (targets.empty()) return {};
-    if (result.empty()) result = targets;
-  } else {
-    targets = ids;
-    wexo_add_area_partners(*master_, targets);
-    targets = wexo_top_level(*master_, targets);
-    result = ids;
-  }
+  if (!commitTargets(tx, ids, copy, &targets, &result)) return {};
 
   if (*kind == "scale") {
     const std::string fallback = transform_matrix_text("scale", "", sx, sy, 0, *pivot);
@@ -198,16 +203,7 @@ std::vector<std::string> WexoSkiaModel::masterMoveSelection(const std::vector<st
   svgscene::Transaction tx = master_->begin(label ? std::string(*label) : std::string("Move"));
   std::vector<std::uint64_t> targets;
   std::vector<std::uint64_t> result;
-  if (copy) {
-    targets = copySelection(tx, ids, &result);
-    if (targets.empty()) return {};
-    if (result.empty()) result = targets;
-  } else {
-    targets = ids;
-    wexo_add_area_partners(*master_, targets);
-    targets = wexo_top_level(*master_, targets);
-    result = ids;
-  }
+  if (!commitTargets(tx, ids, copy, &targets, &result)) return {};
   if (dx != 0 || dy != 0) {
     svgscene::RewriteResult moved;
     wexo_move_elements(*master_, tx, targets, dx, dy, moved);

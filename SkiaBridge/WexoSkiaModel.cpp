@@ -38,10 +38,7 @@ void normalize_saved_paths(Node& root) {
         if (svgscene::local_name(attr.qname) != "d" || !attr.has_value || attr.value.empty()) continue;
         std::string relative = svgscene::relative_path_data(attr.value);
         if (relative.empty()) continue;
-        attr.value = std::move(relative);
-        if (attr.quote == 0) attr.quote = '"';
-        attr.raw.clear();
-        attr.dirty = true;
+        wexo_assign_value(attr, relative);
       }
     }
     for (Node& child : node->children) stack.push_back(&child);
@@ -239,21 +236,7 @@ void WexoSkiaModel::masterSeedUnmarkedNids() {
     if (!element.attr(kNidAttr).empty()) return;
     const bool has_id = !element.attr("id").empty();
     if (!has_id && (in_defs || !is_object_tag(element))) return;
-    ++counter;
-    const std::string text = std::to_string(counter);
-    svgscene::Attr* attr = nullptr;
-    for (svgscene::Attr& a : element.attrs) {
-      if (a.qname == kNidAttr) attr = &a;
-    }
-    if (attr != nullptr) {
-      attr->value = text;
-      attr->has_value = true;
-      if (attr->quote == 0) attr->quote = '"';
-      attr->raw.clear();
-      attr->dirty = true;
-    } else {
-      element.attrs.push_back(svgscene::make_attr(kNidAttr, text));
-    }
+    wexo_write_nid(element, ++counter);
   });
 }
 

@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -200,8 +201,14 @@ class WexoSkiaModel {
   std::vector<std::uint64_t> copySelection(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
                                            std::vector<std::uint64_t>* named_copies);
   // Shared end of the creation commands: inserts `element` on top of the
-  // layer in one step and answers its nid.
-  std::optional<std::string> insertCreated(std::uint64_t layer, svgscene::Node element, std::string label);
+  // layer in one step, after the changes `before` records, and answers its nid.
+  std::optional<std::string> insertCreated(std::uint64_t layer, svgscene::Node element, std::string label,
+                                           const std::function<void(svgscene::Transaction&)>& before = {});
+  // The copy or move targets of a transform or move commit and the elements
+  // it answers with: the copies when `copy` (false when none was made),
+  // else the elements with their area partners, each once.
+  bool commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
+                     std::vector<std::uint64_t>* targets, std::vector<std::uint64_t>* result);
   std::optional<std::string> createPathShape(std::optional<std::string_view> layer, std::string d,
                                              std::string label);
   std::vector<std::string> existingNids(const std::vector<std::uint64_t>& ids) const;

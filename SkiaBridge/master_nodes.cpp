@@ -42,18 +42,6 @@ svgscene::Attr* exact_attr(Node& node, std::string_view name) {
   return nullptr;
 }
 
-void write_nid(Node& node, std::int64_t value) {
-  const std::string text = std::to_string(value);
-  if (svgscene::Attr* attr = exact_attr(node, kNidAttr)) {
-    attr->value = text;
-    attr->has_value = true;
-    if (attr->quote == 0) attr->quote = '"';
-    attr->raw.clear();
-    attr->dirty = true;
-    return;
-  }
-  node.attrs.push_back(svgscene::make_attr(kNidAttr, text));
-}
 
 // Leading decimal integer after blanks; false when the text starts with none.
 bool leading_integer(std::string_view text, std::int64_t* out) {
@@ -82,17 +70,30 @@ std::string url_reference_id(std::string_view value) {
 
 void set_in_place(Node& node, std::string_view name, std::string_view value) {
   if (svgscene::Attr* attr = node.find_attr(name)) {
-    attr->value = std::string(value);
-    attr->has_value = true;
-    if (attr->quote == 0) attr->quote = '"';
-    attr->raw.clear();
-    attr->dirty = true;
+    wexo_assign_value(*attr, value);
     return;
   }
   node.attrs.push_back(svgscene::make_attr(name, value));
 }
 
 }  // namespace
+
+void wexo_assign_value(svgscene::Attr& attr, std::string_view value) {
+  attr.value = std::string(value);
+  attr.has_value = true;
+  if (attr.quote == 0) attr.quote = '"';
+  attr.raw.clear();
+  attr.dirty = true;
+}
+
+void wexo_write_nid(Node& node, std::int64_t value) {
+  const std::string text = std::to_string(value);
+  if (svgscene::Attr* attr = exact_attr(node, kNidAttr)) {
+    wexo_assign_value(*attr, text);
+    return;
+  }
+  node.attrs.push_back(svgscene::make_attr(kNidAttr, text));
+}
 
 NidIndex::NidIndex(const Node& root) {
   walk_tree(root, [this](const Node& node) {
@@ -145,7 +146,7 @@ std::vector<std::string> nids_array(Scene& scene, const std::vector<std::uint64_
     if (nid.empty()) {
       if (next < 0) next = wexo_max_nid(scene.root, 0);
       ++next;
-      write_nid(*node, next);
+      wexo_write_nid(*node, next);
       nid = std::to_string(next);
     }
     out.push_back(std::move(nid));
@@ -177,7 +178,7 @@ std::int64_t wexo_dedupe_nids(Node& root, std::int64_t start) {
     if (value.empty()) return true;
     if (seen.insert(value).second) return true;
     ++counter;
-    write_nid(node, counter);
+    wexo_write_nid(node, counter);
     seen.insert(std::to_string(counter));
     return true;
   });
@@ -416,13 +417,7 @@ void wexo_relink_clone_refs(Node& copy, const CopiedIds& map) {
           at = close + 1;
         }
       }
-      if (changed) {
-        attr.value = rewritten;
-        attr.has_value = true;
-        if (attr.quote == 0) attr.quote = '"';
-        attr.raw.clear();
-        attr.dirty = true;
-      }
+      if (changed) wexo_assign_value(attr, rewritten);
     }
     return true;
   });

@@ -35,6 +35,13 @@ class NidIndex {
   std::unordered_map<std::string, std::uint64_t> ids_;
 };
 
+// Sets the attribute's value in place, outside any transaction: the writer
+// then writes it from its fields.
+void wexo_assign_value(svgscene::Attr& attr, std::string_view value);
+// Writes the nid into the element's own "data-wexo-nid" (the exact name),
+// adding it when absent. Not an undo step.
+void wexo_write_nid(svgscene::Node& element, std::int64_t value);
+
 // The first element in document order whose "data-wexo-nid" is `nid`; 0 when none.
 std::uint64_t wexo_node_id_for_nid(const svgscene::Node& root, std::string_view nid);
 // In list order; empty and unknown nids skipped, repeats kept.

@@ -8,9 +8,8 @@
 
 namespace {
 
+using korvi::testing::in_layer;
 using korvi::testing::ModelFixture;
-
-std::string in_layer(const std::string& body) { return "<g id=\"L1\"><title>Layer 1</title>" + body + "</g>"; }
 
 const char* kAreaPair =
     "<rect id=\"f\" data-wexo-nid=\"1\" data-wexo-area-text=\"#t\" x=\"10\" y=\"10\" width=\"100\" height=\"50\"/>"

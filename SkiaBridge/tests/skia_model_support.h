@@ -19,6 +19,9 @@ inline std::string svg_document(const std::string& body) {
          body + "</svg>";
 }
 
+// The body inside one layer "Layer 1" whose group has the id "L1".
+inline std::string in_layer(const std::string& body) { return "<g id=\"L1\"><title>Layer 1</title>" + body + "</g>"; }
+
 struct ModelFixture {
   explicit ModelFixture(const std::string& body) { EXPECT_TRUE(model.loadMasterSVG(svg_document(body))); }
 

@@ -11,9 +11,8 @@
 
 namespace {
 
+using korvi::testing::in_layer;
 using korvi::testing::ModelFixture;
-
-std::string in_layer(const std::string& body) { return "<g id=\"L1\"><title>Layer 1</title>" + body + "</g>"; }
 
 const char* kShapes =
     "<rect id=\"tall\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"10\" height=\"20\"/>"
