@@ -26,7 +26,8 @@ std::vector<std::uint64_t> WexoSkiaModel::copySelection(svgscene::Transaction& t
     bool named = false;
   };
   std::vector<CopyRecord> records;
-  for (const std::uint64_t id : wexo_with_area_partners(*master_, ids)) {
+  // A listed element inside another listed one is copied with it, once.
+  for (const std::uint64_t id : wexo_top_level(*master_, wexo_with_area_partners(*master_, ids))) {
     const Node* node = master_->find(id);
     std::uint64_t parent = 0;
     std::size_t index = 0;
@@ -73,7 +74,7 @@ bool WexoSkiaModel::masterDeleteSelection(const std::vector<std::string>& nids) 
   if (ids.empty()) return false;
   closePreview();
   svgscene::Transaction tx = master_->begin("Delete Elements");
-  for (const std::uint64_t id : wexo_with_area_partners(*master_, ids)) tx.remove(id);
+  for (const std::uint64_t id : wexo_top_level(*master_, wexo_with_area_partners(*master_, ids))) tx.remove(id);
   tx.set_selection({});
   if (tx.changes.changes.empty()) return false;
   master_->commit(tx);

@@ -231,3 +231,50 @@ TEST(SkiaModelScenes, selection_nids_node_ids_and_panel_json) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkiaModelDocument, damaged_documents_survive_every_command_and_undo) {
+  std::string deep;
+  for (int i = 0; i < 400; ++i) deep += "<g data-wexo-nid=\"d" + std::to_string(i) + "\" transform=\"scale(1.01)\">";
+  deep += "<rect data-wexo-nid=\"leaf\" width=\"1\" height=\"1\"/>";
+  const std::string inputs[] = {
+      "<svg><g><title>L</title><rect data-wexo-nid='1' x='a' width='-5' transform='matrix(nan'",
+      "<svg><g><title>L</title>" + deep,
+      "<svg><g><title>L</title><path data-wexo-nid='1' d='M 1 2 L x'/><use data-wexo-nid='2' href='#u'/>"
+      "<g id='u'><use href='#u'/></g><text data-wexo-nid='3' data-wexo-area-shape='#' data-wexo-area=','>t</text>"
+      "<rect data-wexo-nid='4' clip-path='url(#' mask='url(#nothing)'/></g></svg>",
+      "\x01\x02<<svg>>",
+  };
+  for (const std::string& input : inputs) {
+    WexoSkiaModel model;
+    ASSERT_TRUE(model.loadMasterSVG(input));
+    model.masterSeedUnmarkedNids();
+    model.masterEnsureElementIds();
+    std::vector<std::string> nids;
+    std::vector<const svgscene::Node*> stack{&model.masterScene()->root};
+    while (!stack.empty()) {
+      const svgscene::Node* n = stack.back();
+      stack.pop_back();
+      if (n->type == svgscene::NodeType::element && !n->attr("data-wexo-nid").empty()) {
+        nids.push_back(n->attr("data-wexo-nid"));
+      }
+      for (const svgscene::Node& child : n->children) stack.push_back(&child);
+    }
+    model.masterNudgeSelection(nids, 1, 2);
+    model.masterDuplicateSelection(nids);
+    model.masterTransformPreview(nids, "rotate", 100, 100, 30, std::nullopt, 4);
+    model.masterTransformCommit(nids, "scale", 50, 200, 0, std::nullopt, 4, true, std::nullopt);
+    model.masterMoveSelection(nids, 3, 3, true, std::nullopt);
+    model.masterTransformEach(nids, 90, 110, 1, 1, 15, true, false);
+    model.masterCreateTextOnPathForNid(nids.empty() ? "" : nids.front(), std::nullopt);
+    model.masterDeleteSelection(nids);
+    while (model.undo()) {
+    }
+    EXPECT_FALSE(model.isDirty());
+    EXPECT_TRUE(model.serializeMasterForSave().has_value());
+    EXPECT_EQ(*model.serializeMaster(), *model.serializeMaster());
+  }
+}
+
+}  // namespace

@@ -143,3 +143,18 @@ TEST(SkiaModelDuplicate, the_offset_of_a_source_moved_by_transform_is_taken_into
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkiaModelDuplicate, an_element_listed_with_its_group_is_copied_once_inside_the_group_copy) {
+  korvi::testing::ModelFixture f(korvi::testing::in_layer(
+      "<g id=\"grp\" data-wexo-nid=\"1\"><rect id=\"inner\" data-wexo-nid=\"2\" x=\"0\" y=\"0\" width=\"1\" "
+      "height=\"1\"/></g>"));
+  ASSERT_EQ(f.model.masterDuplicateSelection({"2", "1"}, 5, 0).size(), 2u);
+  const svgscene::Node* layer = f.node("L1");
+  EXPECT_EQ(layer->children.size(), 3u);  // title, group, one copy of the group
+  EXPECT_EQ(f.node("grp")->children.size(), 1u);
+  EXPECT_EQ(f.attr("inner", "x"), "5");
+}
+
+}  // namespace
