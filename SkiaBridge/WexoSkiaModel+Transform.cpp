@@ -56,7 +56,8 @@ void prepend_transform(svgscene::Scene& scene, svgscene::Transaction& tx, const 
 std::optional<svgscene::Point> anchor_point(svgscene::Scene& scene, const std::vector<std::uint64_t>& ids,
                                             std::int64_t anchor) {
   Rect box;
-  for (const std::uint64_t id : ids) {
+  // Elements inside listed ones add nothing to the union.
+  for (const std::uint64_t id : wexo_top_level(scene, ids)) {
     if (const Node* node = scene.find(id)) box.unite(wexo_visual_bounds(scene, *node));
   }
   if (box.empty()) return std::nullopt;
