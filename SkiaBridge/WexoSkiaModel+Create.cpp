@@ -93,7 +93,9 @@ std::optional<std::string> WexoSkiaModel::masterCreateShape(std::string_view sha
              {"rx", format_number_g(w / 2)},
              {"ry", format_number_g(h / 2)}};
   } else {
-    attrs = {{"x", format_number_g(x)}, {"y", format_number_g(y)}, {"width", format_number_g(w)},
+    attrs = {{"x", format_number_g(x)},
+             {"y", format_number_g(y)},
+             {"width", format_number_g(w)},
              {"height", format_number_g(h)}};
     if (shape == "roundedrect") {
       label = "Create rounded rect";
@@ -117,8 +119,11 @@ std::optional<std::string> WexoSkiaModel::masterCreateLine(std::optional<std::st
   if (parent == 0) return std::nullopt;
   closePreview();
   svgscene::IdAllocator ids(*master_);
-  AttrList attrs = {{"x1", format_number_g(x1)}, {"y1", format_number_g(y1)}, {"x2", format_number_g(x2)},
-                    {"y2", format_number_g(y2)}, {"id", ids.next()}};
+  AttrList attrs = {{"x1", format_number_g(x1)},
+                    {"y1", format_number_g(y1)},
+                    {"x2", format_number_g(x2)},
+                    {"y2", format_number_g(y2)},
+                    {"id", ids.next()}};
   const bool stroked = !wexo_paint_is_none(curShapeStroke_);
   if (stroked) attrs.emplace_back("stroke", curShapeStroke_);
   attrs.emplace_back("stroke-width", wexo_number_or_default(curShapeStrokeWidth_, "1.5"));
@@ -177,8 +182,12 @@ std::optional<std::string> WexoSkiaModel::masterCreateRoundedRect(std::optional<
   closePreview();
   svgscene::IdAllocator ids(*master_);
   const std::string corner = format_number_g(std::max(0.0, std::min(std::min(w, h) * 0.5, rx)));
-  AttrList attrs = {{"x", format_number_g(x)},     {"y", format_number_g(y)}, {"width", format_number_g(w)},
-                    {"height", format_number_g(h)}, {"rx", corner},           {"ry", corner},
+  AttrList attrs = {{"x", format_number_g(x)},
+                    {"y", format_number_g(y)},
+                    {"width", format_number_g(w)},
+                    {"height", format_number_g(h)},
+                    {"rx", corner},
+                    {"ry", corner},
                     {"id", ids.next()}};
   wexo_new_paint_attrs(attrs, curShapeFill_, curShapeStroke_, wexo_number_or_default(curShapeStrokeWidth_, "1.5"),
                        true);
@@ -186,7 +195,8 @@ std::optional<std::string> WexoSkiaModel::masterCreateRoundedRect(std::optional<
   return insertCreated(parent, svgscene::make_element("rect", attrs), "Create rounded rect");
 }
 
-std::optional<std::string> WexoSkiaModel::masterCreateTextAt(double x, double y, std::optional<std::string_view> layer) {
+std::optional<std::string> WexoSkiaModel::masterCreateTextAt(double x, double y,
+                                                             std::optional<std::string_view> layer) {
   if (!finite({x, y}) || !master_) return std::nullopt;
   const std::uint64_t parent = wexo_target_layer(*master_, layer_name(layer), currentLayer_);
   if (parent == 0) return std::nullopt;

@@ -102,7 +102,8 @@ Rect wexo_area_frames_bounds(svgscene::Scene& scene, const Node& node) {
         std::size_t used = 0;
         const double w = svgscene::leading_number(area, &used);
         double h = 0;
-        if (used < area.size() && area[used] == ',') h = svgscene::leading_number(std::string_view(area).substr(used + 1));
+        if (used < area.size() && area[used] == ',')
+          h = svgscene::leading_number(std::string_view(area).substr(used + 1));
         const double x = current->num_attr("x", 0);
         const double y = current->num_attr("y", 0);
         const Rect local{x, y, x + std::max(w, 1.0), y + std::max(h, 1.0)};
@@ -205,12 +206,12 @@ void wexo_collect_outlines(const Node& node, const Mat3& parent, const WexoPaint
     if (filled) result = shape;
     const double width = paint.stroke_width.empty() ? 1.0 : svgscene::leading_number(paint.stroke_width);
     if (!paint.stroke.empty() && paint.stroke != "none" && width > 0) {
-      svgscene::PathData outline = svgscene::stroke_outline(
-          shape, paint.stroke_linecap.empty() ? "butt" : paint.stroke_linecap,
-          paint.stroke_linejoin.empty() ? "miter" : paint.stroke_linejoin, width, 4);
+      svgscene::PathData outline =
+          svgscene::stroke_outline(shape, paint.stroke_linecap.empty() ? "butt" : paint.stroke_linecap,
+                                   paint.stroke_linejoin.empty() ? "miter" : paint.stroke_linejoin, width, 4);
       if (!outline.segments.empty()) {
-        result = filled ? svgscene::path_boolean(shape, outline, static_cast<int>(svgscene::BooleanOp::unite),
-                                                 even_odd, false)
+        result = filled ? svgscene::path_boolean(shape, outline, static_cast<int>(svgscene::BooleanOp::unite), even_odd,
+                                                 false)
                         : std::move(outline);
         even_odd = false;
       }

@@ -56,7 +56,8 @@ std::vector<ShowAllRecord> collect_show_all(const Node& root, const std::unorder
       std::string stripped = wexo_strip_visibility_style(style);
       if (stripped != style) record.new_style = std::move(stripped);
     }
-    if (record.hidden_by_visibility || record.hidden_by_display || record.new_style) records.push_back(std::move(record));
+    if (record.hidden_by_visibility || record.hidden_by_display || record.new_style)
+      records.push_back(std::move(record));
   });
   return records;
 }

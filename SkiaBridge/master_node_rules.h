@@ -20,8 +20,8 @@
 // One element that Show All changes.
 struct ShowAllRecord {
   std::uint64_t id = 0;
-  bool hidden_by_visibility = false;  // "visibility" is "hidden" or "collapse"
-  bool hidden_by_display = false;     // "display" is "none"
+  bool hidden_by_visibility = false;     // "visibility" is "hidden" or "collapse"
+  bool hidden_by_display = false;        // "display" is "none"
   std::optional<std::string> new_style;  // "style" without its display and visibility declarations
 };
 
@@ -38,7 +38,8 @@ std::string wexo_strip_visibility_style(std::string_view style);
 
 // Every element below `root` but the layers that is hidden or whose style
 // hides it, in document order.
-std::vector<ShowAllRecord> collect_show_all(const svgscene::Node& root, const std::unordered_set<std::uint64_t>& layers);
+std::vector<ShowAllRecord> collect_show_all(const svgscene::Node& root,
+                                            const std::unordered_set<std::uint64_t>& layers);
 
 UnlockAllLists collect_unlock_all(const svgscene::Node& root);
 

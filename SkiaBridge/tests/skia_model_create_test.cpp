@@ -14,7 +14,8 @@ namespace {
 using korvi::testing::ModelFixture;
 
 const char* kLayers =
-    "<g id=\"L1\"><title>Layer 1</title><rect id=\"base\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>"
+    "<g id=\"L1\"><title>Layer 1</title><rect id=\"base\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"5\" "
+    "height=\"5\"/>"
     "<g id=\"grp\" data-wexo-nid=\"2\"/><ellipse data-wexo-nid=\"3\" cx=\"50\" cy=\"50\" rx=\"20\" ry=\"10\"/></g>"
     "<g id=\"L2\"><title>Layer 2</title></g>"
     "<g id=\"wexo_guides_layer\"><title>Guides</title></g>";
@@ -31,8 +32,9 @@ std::string written(ModelFixture& f, const std::optional<std::string>& nid) {
 
 TEST(SkiaModelCreate, shapes_are_written_with_the_current_paint_on_top_of_the_target_layer) {
   ModelFixture f(kLayers);
-  const std::string paint = " fill=\"#fff\" stroke=\"#000\" stroke-width=\"1.5\" stroke-linejoin=\"round\" "
-                            "stroke-linecap=\"round\" style=\"pointer-events:inherit\"/>";
+  const std::string paint =
+      " fill=\"#fff\" stroke=\"#000\" stroke-width=\"1.5\" stroke-linejoin=\"round\" "
+      "stroke-linecap=\"round\" style=\"pointer-events:inherit\"/>";
   struct Case {
     const char* shape;
     const char* label;
@@ -110,7 +112,8 @@ TEST(SkiaModelCreate, polygons_and_stars_round_their_vertices_and_refuse_huge_co
   auto corners = [](const std::string& d) { return std::count(d.begin(), d.end(), 'L') + 1; };
   EXPECT_EQ(d_of(f.model.masterCreatePolygon(std::nullopt, 0, 0, 12, 4, 0)), "M12,0L0,12L-12,0L0,-12Z");
   EXPECT_EQ(f.model.undoLabel(), "Create polygon");
-  for (std::int64_t few : {0, 1, 2}) EXPECT_EQ(corners(d_of(f.model.masterCreatePolygon(std::nullopt, 0, 0, 12, few, 0))), 3);
+  for (std::int64_t few : {0, 1, 2})
+    EXPECT_EQ(corners(d_of(f.model.masterCreatePolygon(std::nullopt, 0, 0, 12, few, 0))), 3);
   EXPECT_EQ(corners(d_of(f.model.masterCreatePolygon(std::nullopt, 0, 0, 12, 0))), 6);
 
   const std::string star = d_of(f.model.masterCreateStar(std::nullopt, 0, 0, 10, 0));

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -13,7 +12,8 @@ namespace {
 using korvi::testing::ModelFixture;
 
 std::string layer(const char* id, const char* name, const char* extra = "") {
-  return std::string("<g id=\"") + id + "\"" + extra + "><title>" + name + "</title><rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g>";
+  return std::string("<g id=\"") + id + "\"" + extra + "><title>" + name +
+         "</title><rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g>";
 }
 
 std::vector<std::string> names(WexoSkiaModel& model) {
@@ -26,7 +26,8 @@ std::vector<std::string> names(WexoSkiaModel& model) {
 
 TEST(SkiaModelLayers, records_list_layers_top_first_with_default_colours_and_skip_guides) {
   std::string body;
-  for (int i = 1; i <= 10; ++i) body += layer(("L" + std::to_string(i)).c_str(), ("Layer " + std::to_string(i)).c_str());
+  for (int i = 1; i <= 10; ++i)
+    body += layer(("L" + std::to_string(i)).c_str(), ("Layer " + std::to_string(i)).c_str());
   body += "<g id=\"wexo_guides_layer\"><title>Guides</title></g>";
   ModelFixture f(body);
   const std::string json = *f.model.masterLayersJSONWithCurrentLayer("Layer 2");

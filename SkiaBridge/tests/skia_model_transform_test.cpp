@@ -6,8 +6,8 @@
 
 #include "SkiaBridge/master_measures.h"
 #include "SkiaBridge/tests/skia_model_support.h"
-#include "vector-engine/scene/number_text.h"
 #include "vector-engine/render/style_values.h"
+#include "vector-engine/scene/number_text.h"
 
 namespace {
 
@@ -35,16 +35,14 @@ TEST(SkiaModelTransform, the_anchor_picks_the_pivot_on_the_selection_box) {
     bool has_pivot;
     const char* matrix;
   } cases[] = {
-      {4, false, "matrix(1,0,0,-1,0,20)"},   {9, false, "matrix(1,0,0,-1,0,20)"},
-      {100, false, "matrix(1,0,0,-1,0,20)"}, {-1, false, "matrix(1,0,0,-1,0,20)"},
-      {-1, true, "matrix(1,0,0,-1,0,100)"},  {0, true, "matrix(1,0,0,-1,0,0)"},
+      {4, false, "matrix(1,0,0,-1,0,20)"},  {9, false, "matrix(1,0,0,-1,0,20)"},  {100, false, "matrix(1,0,0,-1,0,20)"},
+      {-1, false, "matrix(1,0,0,-1,0,20)"}, {-1, true, "matrix(1,0,0,-1,0,100)"}, {0, true, "matrix(1,0,0,-1,0,0)"},
       {8, false, "matrix(1,0,0,-1,0,40)"},
   };
   for (const Case& c : cases) {
     ModelFixture f(in_layer(kShapes));
-    const std::vector<std::string> out =
-        f.model.masterTransformCommit({"1"}, "reflect", 100, 100, 0, "horizontal", c.anchor, 0, 50, c.has_pivot,
-                                      false, std::nullopt);
+    const std::vector<std::string> out = f.model.masterTransformCommit(
+        {"1"}, "reflect", 100, 100, 0, "horizontal", c.anchor, 0, 50, c.has_pivot, false, std::nullopt);
     EXPECT_EQ(out, std::vector<std::string>{"1"}) << c.anchor;
     EXPECT_EQ(f.attr("tall", "transform"), c.matrix) << c.anchor << " " << c.has_pivot;
     EXPECT_EQ(f.model.undoLabel(), "Transform");
@@ -90,7 +88,8 @@ TEST(SkiaModelTransform, an_identity_commits_nothing_unless_it_copies_in_place) 
 
 TEST(SkiaModelTransform, scaling_rewrites_geometry_where_it_can_and_prepends_a_matrix_elsewhere) {
   ModelFixture f(in_layer(kShapes));
-  ASSERT_FALSE(f.model.masterTransformCommit({"2", "3", "4", "5"}, "scale", 200, 50, 0, "", 0, false, "Resize").empty());
+  ASSERT_FALSE(
+      f.model.masterTransformCommit({"2", "3", "4", "5"}, "scale", 200, 50, 0, "", 0, false, "Resize").empty());
   EXPECT_EQ(f.attr("sq", "width"), "20");
   EXPECT_EQ(f.attr("sq", "height"), "5");
   EXPECT_FALSE(f.has("sq", "transform"));
@@ -105,21 +104,24 @@ TEST(SkiaModelTransform, scaling_rewrites_geometry_where_it_can_and_prepends_a_m
 }
 
 TEST(SkiaModelTransform, a_group_rotates_about_the_centre_of_its_contents) {
-  ModelFixture f(in_layer("<g id=\"grp\" data-wexo-nid=\"5\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
-                          "<rect x=\"30\" y=\"0\" width=\"10\" height=\"10\"/></g>"));
+  ModelFixture f(
+      in_layer("<g id=\"grp\" data-wexo-nid=\"5\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+               "<rect x=\"30\" y=\"0\" width=\"10\" height=\"10\"/></g>"));
   ASSERT_TRUE(f.model.masterTransformPreview({"5"}, "rotate", 100, 100, 180, std::nullopt, 4));
-  EXPECT_EQ(f.attr("grp", "transform"), "matrix(-1,-1.2246467991473532e-16,1.2246467991473532e-16,-1,40,10.000000000000004)");
-  ASSERT_FALSE(f.model.masterTransformCommit({"5"}, "rotate", 100, 100, 180, std::nullopt, 4, false, std::nullopt).empty());
+  EXPECT_EQ(f.attr("grp", "transform"),
+            "matrix(-1,-1.2246467991473532e-16,1.2246467991473532e-16,-1,40,10.000000000000004)");
+  ASSERT_FALSE(
+      f.model.masterTransformCommit({"5"}, "rotate", 100, 100, 180, std::nullopt, 4, false, std::nullopt).empty());
   EXPECT_FALSE(f.model.hasPreview());
   EXPECT_EQ(f.model.undoStackLabels().size(), 1u);
-  EXPECT_EQ(f.attr("grp", "transform"), "matrix(-1,-1.2246467991473532e-16,1.2246467991473532e-16,-1,40,10.000000000000004)");
+  EXPECT_EQ(f.attr("grp", "transform"),
+            "matrix(-1,-1.2246467991473532e-16,1.2246467991473532e-16,-1,40,10.000000000000004)");
 }
 
 TEST(SkiaModelTransform, copying_an_area_text_copies_its_frame_and_relinks_both) {
   ModelFixture f(in_layer(kAreaPair));
   const std::vector<std::string> out =
-      f.model.masterTransformCommit({"12"}, "rotate", 100, 100, 90, std::nullopt, -1, 50, 30, true, true,
-                                    std::nullopt);
+      f.model.masterTransformCommit({"12"}, "rotate", 100, 100, 90, std::nullopt, -1, 50, 30, true, true, std::nullopt);
   ASSERT_EQ(out.size(), 1u);
   const svgscene::Node* layer = f.node("L1");
   const std::size_t n = layer->children.size();
@@ -156,8 +158,7 @@ TEST(SkiaModelTransformEach, each_element_turns_and_scales_about_its_own_centre)
   EXPECT_EQ(f.model.undoLabel(), "Transform Each");
   ModelFixture g(in_layer(kShapes));
   ASSERT_FALSE(g.model.masterTransformEach({"2"}, 100, 100, 0, 0, 90, false, false).empty());
-  EXPECT_EQ(g.attr("sq", "transform"),
-            "matrix(6.123233995736766e-17,-1,1,6.123233995736766e-17,0,10)");
+  EXPECT_EQ(g.attr("sq", "transform"), "matrix(6.123233995736766e-17,-1,1,6.123233995736766e-17,0,10)");
   EXPECT_TRUE(g.model.masterTransformEach({"2"}, 100, 100, 0, 0, 0, false, true).empty());
   EXPECT_TRUE(g.model.masterTransformEach({"2"}, 100, 100, 0, 0, 0, true, false).empty());
   EXPECT_EQ(g.model.undoStackLabels().size(), 1u);
@@ -193,12 +194,12 @@ TEST(SkiaModelTransformEach, an_area_text_pair_named_twice_is_transformed_once) 
 }
 
 TEST(SkiaModelVisualBounds, strokes_widen_the_box_by_their_outward_reach) {
-  ModelFixture f(in_layer(
-      "<rect id=\"c\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" stroke=\"#000\" stroke-width=\"4\"/>"
-      "<rect id=\"i\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" stroke=\"#000\" stroke-width=\"4\" "
-      "data-wexo-stroke-align=\" Inside \"/>"
-      "<g transform=\"scale(3)\"><rect id=\"s\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" stroke=\"#000\" "
-      "stroke-width=\"4\"/></g><g id=\"empty\"/>"));
+  ModelFixture f(
+      in_layer("<rect id=\"c\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" stroke=\"#000\" stroke-width=\"4\"/>"
+               "<rect id=\"i\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" stroke=\"#000\" stroke-width=\"4\" "
+               "data-wexo-stroke-align=\" Inside \"/>"
+               "<g transform=\"scale(3)\"><rect id=\"s\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" stroke=\"#000\" "
+               "stroke-width=\"4\"/></g><g id=\"empty\"/>"));
   auto box = [&](const char* id) { return wexo_visual_bounds(f.scene(), *f.node(id)); };
   EXPECT_EQ(box("c").x0, -2);
   EXPECT_EQ(box("c").y1, 12);
