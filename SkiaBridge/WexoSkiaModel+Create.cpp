@@ -10,6 +10,8 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/scene/number_text.h"
 
+namespace skiabridge {
+
 using svgscene::format_number_g;
 using svgscene::Node;
 
@@ -255,3 +257,5 @@ std::optional<std::string> WexoSkiaModel::masterCreateTextOnPathForNid(std::stri
     }
   });
 }
+
+}  // namespace skiabridge

@@ -11,6 +11,8 @@
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/paint_adjustments.h"
 
+namespace skiabridge {
+
 using svgscene::Node;
 
 
@@ -101,3 +103,5 @@ std::vector<std::string> WexoSkiaModel::masterDuplicateSelection(const std::vect
   masterSeedUnmarkedNids();
   return existingNids(ids);
 }
+
+}  // namespace skiabridge

@@ -11,6 +11,8 @@
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/id_allocator.h"
 
+namespace skiabridge {
+
 using svgscene::LayerInfo;
 using svgscene::Node;
 
@@ -224,3 +226,5 @@ bool WexoSkiaModel::masterLayersReverse() {
   closePreview();
   return svgscene::layers_reverse(*master_);
 }
+
+}  // namespace skiabridge

@@ -13,6 +13,8 @@
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
 
+namespace skiabridge {
+
 using svgscene::Mat3;
 using svgscene::Node;
 using svgscene::Rect;
@@ -281,3 +283,5 @@ std::vector<std::string> WexoSkiaModel::masterTransformEach(const std::vector<st
   masterSeedUnmarkedNids();
   return existingNids(targets);
 }
+
+}  // namespace skiabridge

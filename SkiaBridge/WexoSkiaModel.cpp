@@ -15,6 +15,8 @@
 #include "vector-engine/text/font_values.h"
 #include "vector-engine/text/text_engine.h"
 
+namespace skiabridge {
+
 using svgscene::Node;
 using svgscene::NodeType;
 
@@ -327,3 +329,5 @@ std::vector<WexoSkiaModel::VariationAxis> WexoSkiaModel::fontVariationAxes(std::
   }
   return out;
 }
+
+}  // namespace skiabridge

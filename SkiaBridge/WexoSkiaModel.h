@@ -22,6 +22,8 @@
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/transaction.h"
 
+namespace skiabridge {
+
 class WexoSkiaModel {
  public:
   // The story of new point text and text on a path.
@@ -226,3 +228,5 @@ class WexoSkiaModel {
   std::string curTextFontFamily_ = "Helvetica";
   std::optional<double> curTextFontSize_;
 };
+
+}  // namespace skiabridge

@@ -14,6 +14,8 @@
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 
+namespace skiabridge {
+
 using svgscene::ElementKind;
 using svgscene::Mat3;
 using svgscene::Node;
@@ -222,3 +224,5 @@ void wexo_collect_outlines(const Node& node, const Mat3& parent, const WexoPaint
     out.even_odd.push_back(even_odd);
   }
 }
+
+}  // namespace skiabridge

@@ -13,6 +13,8 @@
 #include "vector-engine/scene/node.h"
 #include "vector-engine/scene/scene.h"
 
+namespace skiabridge {
+
 // The paint an element passes to its children; an empty text means not
 // given at this level or above.
 struct WexoPaintAttrs {
@@ -61,3 +63,5 @@ WexoPaintAttrs wexo_effective_paint(const svgscene::Node& element, const WexoPai
 // `node`, in document order, while fewer than kMaxCollectedOutlines are held.
 void wexo_collect_outlines(const svgscene::Node& node, const svgscene::Mat3& parent, const WexoPaintAttrs& inherited,
                            WexoOutlines& out);
+
+}  // namespace skiabridge

@@ -4,6 +4,8 @@
 
 #include "vector-engine/scene/ascii_text.h"
 
+namespace skiabridge {
+
 using svgscene::Node;
 using svgscene::NodeType;
 
@@ -118,3 +120,5 @@ std::unordered_map<std::uint64_t, std::int64_t> document_order_numbers(const Nod
   }
   return numbers;
 }
+
+}  // namespace skiabridge

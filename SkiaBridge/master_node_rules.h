@@ -17,6 +17,8 @@
 
 #include "vector-engine/scene/node.h"
 
+namespace skiabridge {
+
 // One element that Show All changes.
 struct ShowAllRecord {
   std::uint64_t id = 0;
@@ -51,3 +53,5 @@ void prune_to_selection(svgscene::Node& node, const std::set<std::uint64_t>& sel
 
 // Pre-order numbers of the root (0) and of every element below it (from 1).
 std::unordered_map<std::uint64_t, std::int64_t> document_order_numbers(const svgscene::Node& root);
+
+}  // namespace skiabridge

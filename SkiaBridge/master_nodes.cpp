@@ -13,6 +13,8 @@
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/text/text_links.h"
 
+namespace skiabridge {
+
 using svgscene::Node;
 using svgscene::NodeType;
 using svgscene::Scene;
@@ -452,3 +454,5 @@ void wexo_move_elements(Scene& scene, svgscene::Transaction& tx, const std::vect
     }
   }
 }
+
+}  // namespace skiabridge

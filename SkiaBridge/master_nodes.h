@@ -18,6 +18,8 @@
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
 
+namespace skiabridge {
+
 inline constexpr std::string_view kNidAttr = "data-wexo-nid";
 
 // Old element id to the id its copy received, for one copy command.
@@ -113,3 +115,5 @@ std::string wexo_number_or_default(std::optional<double> value, std::string_view
 // `moved`, for the paint servers that follow them.
 void wexo_move_elements(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
                         double dx, double dy, svgscene::RewriteResult& moved);
+
+}  // namespace skiabridge

@@ -9,6 +9,8 @@
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
 
+namespace skiabridge {
+
 namespace {
 
 struct Doc {
@@ -115,3 +117,5 @@ TEST(MasterMeasures, outlines_take_fills_and_strokes_and_stop_at_the_cap) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -9,6 +9,8 @@
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_writer.h"
 
+namespace skiabridge {
+
 namespace {
 
 struct Doc {
@@ -65,3 +67,5 @@ TEST(MasterNodeRules, document_order_numbers_elements_from_one) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -10,6 +10,8 @@
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_writer.h"
 
+namespace skiabridge {
+
 namespace {
 
 struct Doc {
@@ -116,3 +118,5 @@ TEST(MasterNodes, copies_take_fresh_ids_and_record_them) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -9,6 +9,8 @@
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "vector-engine/scene/svg_writer.h"
 
+namespace skiabridge {
+
 namespace {
 
 using korvi::testing::ModelFixture;
@@ -203,3 +205,5 @@ TEST(SkiaModelCreate, undo_removes_the_new_element_and_restores_the_selection) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

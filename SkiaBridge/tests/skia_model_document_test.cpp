@@ -11,6 +11,8 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 
+namespace skiabridge {
+
 namespace {
 
 using korvi::testing::ModelFixture;
@@ -278,3 +280,5 @@ TEST(SkiaModelDocument, damaged_documents_survive_every_command_and_undo) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

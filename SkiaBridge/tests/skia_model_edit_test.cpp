@@ -6,6 +6,8 @@
 
 #include "SkiaBridge/tests/skia_model_support.h"
 
+namespace skiabridge {
+
 namespace {
 
 using korvi::testing::in_layer;
@@ -158,3 +160,5 @@ TEST(SkiaModelDuplicate, an_element_listed_with_its_group_is_copied_once_inside_
 }
 
 }  // namespace
+
+}  // namespace skiabridge

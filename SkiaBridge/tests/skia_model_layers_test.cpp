@@ -7,6 +7,8 @@
 
 #include "SkiaBridge/tests/skia_model_support.h"
 
+namespace skiabridge {
+
 namespace {
 
 using korvi::testing::ModelFixture;
@@ -113,3 +115,5 @@ TEST(SkiaModelLayers, visibility_lock_colour_and_options_act_on_the_bottom_most_
 }
 
 }  // namespace
+
+}  // namespace skiabridge

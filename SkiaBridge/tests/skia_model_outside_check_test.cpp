@@ -18,6 +18,8 @@
 #include "vector-engine/tests/png_diff.h"
 #include "vector-engine/tests/render_support.h"
 
+namespace skiabridge {
+
 namespace {
 
 // Drawn by hand, then written by Inkscape: layers, nested transforms, a
@@ -144,3 +146,5 @@ TEST(SkiaModelOutsideCheck, edited_documents_render_in_rsvg_as_the_master_render
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -50,7 +50,7 @@ struct ModelFixture {
     return nullptr;
   }
 
-  WexoSkiaModel model;
+  skiabridge::WexoSkiaModel model;
 };
 
 }  // namespace korvi::testing

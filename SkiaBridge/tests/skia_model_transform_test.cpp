@@ -9,6 +9,8 @@
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/number_text.h"
 
+namespace skiabridge {
+
 namespace {
 
 using korvi::testing::in_layer;
@@ -210,3 +212,5 @@ TEST(SkiaModelVisualBounds, strokes_widen_the_box_by_their_outward_reach) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

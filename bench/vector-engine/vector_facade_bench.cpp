@@ -55,7 +55,7 @@ std::vector<std::string> nid_list(int count, int step) {
 
 // 20,000 nids resolved in a document of 50,000 nodes, as one command does.
 void BM_ResolveNids(benchmark::State& state) {
-  WexoSkiaModel model;
+  skiabridge::WexoSkiaModel model;
   model.loadMasterSVG(document_text(30000, 6667));
   const std::vector<std::string> nids = nid_list(20000, 7);
   korvi::testing::reset_peak_rss();
@@ -84,7 +84,7 @@ void BM_Nudge10000_VsInkscape(benchmark::State& state) {
     state.SkipWithError("the document could not be written");
     return;
   }
-  WexoSkiaModel model;
+  skiabridge::WexoSkiaModel model;
   model.loadMasterSVG(text);
   const std::vector<std::string> nids = nid_list(10000, 1);
   const std::filesystem::path moved = file.dir / "moved.svg";
