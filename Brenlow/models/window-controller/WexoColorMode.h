@@ -1,0 +1,5 @@
+#pragma once
+
+// The colour mode of a vector document.
+
+enum class WexoColorMode { cmyk = 0, rgb = 1 };
