@@ -83,8 +83,9 @@ void WexoDocManager::release_controller() {
       if (active) manager->setActiveDoc(nullptr);
       manager->resyncActiveDocument("xclose", this);
     }
-    if (!manager->activeDoc()) reset_undo_menu_titles();
   }
+  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  if (!manager || !manager->activeDoc()) reset_undo_menu_titles();
 }
 
 void WexoDocManager::present_error(const std::string& message) {
