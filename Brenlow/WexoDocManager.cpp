@@ -67,6 +67,10 @@ void WexoDocManager::release_controller() {
   if (divuz_model) divuz_model->unbindFromSkiaView();
   if (current_vc) platform::log(platform::LogLevel::Debug, "", "release_controller");
   window_observers_installed_ = false;
+  if (settings_observer_) {
+    CRPrefUIObj::shared().remove_observer(*settings_observer_);
+    settings_observer_.reset();
+  }
   reveal_check_timer_.cancel();
   sync_selection_color_task_.cancel();
   refresh_undo_titles_task_.cancel();
@@ -255,6 +259,17 @@ void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
 void WexoDocManager::install_window_notifications() {
   if (window_observers_installed_) return;
   window_observers_installed_ = true;
+  if (!settings_observer_) {
+    // Pixel preview and real-time zoom live in the settings record; the
+    // observer hears of a change before it takes effect, so the window
+    // follows on the next turn.
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    settings_observer_ = CRPrefUIObj::shared().add_observer([weak](const CRSettings&) {
+      platform::main_queue_post([weak] {
+        if (auto self = weak.lock()) self->refresh_title_and_view_preferences();
+      });
+    });
+  }
   sync_window_titles();
 }
 

@@ -282,6 +282,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoMenuAvailability availability_;
   WexoBootWindow boot_window_;
   bool window_observers_installed_ = false;
+  // The settings record's observer that re-applies the view preferences.
+  std::optional<std::uint64_t> settings_observer_;
   platform::Timer reveal_check_timer_;
   platform::Timer sync_selection_color_task_;
   platform::Timer refresh_undo_titles_task_;

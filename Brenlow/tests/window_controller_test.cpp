@@ -20,6 +20,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -371,6 +372,25 @@ TEST_F(WindowController, view_preferences_reach_the_canvas) {
   controller_->page_svg_string_saved("<svg/>");
   EXPECT_FALSE(canvas.canvas().viewOptions().grid_visible);
   EXPECT_FALSE(canvas.canvas().snapConfig().enabled);
+}
+
+TEST_F(WindowController, a_changed_settings_record_reaches_a_booted_windows_canvas) {
+  Document document;
+  WexoSkiaViewWidget canvas;
+  document.doc_gui->boot_native_document(&canvas);
+  CRPrefUIObj& prefs = CRPrefUIObj::shared();
+  const CRSettings saved = prefs.settings();
+  CRSettings next = saved;
+  next.pixel_preview = !saved.pixel_preview;
+  next.realtime_zoom = false;
+  prefs.set_settings(next);
+  platform::drain_main_queue();
+  EXPECT_EQ(canvas.canvas().viewOptions().pixel_preview, next.pixel_preview);
+  EXPECT_FALSE(canvas.canvas().viewOptions().realtime_zoom);
+  document.doc_gui->release_controller();
+  prefs.set_settings(saved);
+  platform::drain_main_queue();
+  EXPECT_FALSE(canvas.canvas().viewOptions().realtime_zoom) << "a released window no longer follows";
 }
 
 TEST_F(WindowController, one_auxiliary_dialog_per_window_and_its_close_ends_the_processing_state) {
