@@ -2,11 +2,10 @@
 
 #include <cctype>
 
+#include "packages/utilities/foundation/extensions.h"
 #include "platform/utf8.h"
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool is_hex_digit(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F') ||
@@ -15,9 +14,9 @@ bool is_hex_digit(char32_t c) {
 
 }  // namespace
 
-std::optional<std::string> text_pencil_fill_hex(std::string_view fill_hex) {
-  while (!fill_hex.empty() && is_blank(fill_hex.front())) fill_hex.remove_prefix(1);
-  while (!fill_hex.empty() && is_blank(fill_hex.back())) fill_hex.remove_suffix(1);
+std::optional<std::string> text_pencil_fill_hex(std::string_view fill) {
+  const std::string trimmed_fill = trimmed(fill);
+  std::string_view fill_hex = trimmed_fill;
   if (fill_hex.size() == 4) {
     std::string lower(fill_hex);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
