@@ -374,6 +374,22 @@ TEST_F(WindowController, view_preferences_reach_the_canvas) {
   EXPECT_FALSE(canvas.canvas().snapConfig().enabled);
 }
 
+TEST_F(WindowController, panning_keeps_the_scroll_position_inside_the_content) {
+  WexoSkiaViewWidget canvas;
+  controller_->main_skia_view = &canvas;
+  EXPECT_FALSE(controller_->canvas_page_frame()) << "no document: no page frame";
+  const WexoDocManager::PageFrame frame{0, 0, 800, 300, 400, 300};
+  struct Case {
+    double x, y, pan_x, pan_y;
+  } cases[] = {{100, 50, -100, 0}, {900, 0, -400, 0}, {-20, -20, 0, 0}};
+  for (const Case& c : cases) {
+    canvas.canvas().setZoom(1, {0, 0});
+    controller_->pan_by_view_delta(frame, c.x, c.y);
+    EXPECT_EQ(canvas.canvas().pan().x, c.pan_x) << c.x;
+    EXPECT_EQ(canvas.canvas().pan().y, c.pan_y) << "content no taller than the view keeps y at 0";
+  }
+}
+
 TEST_F(WindowController, a_changed_settings_record_reaches_a_booted_windows_canvas) {
   Document document;
   WexoSkiaViewWidget canvas;
