@@ -129,6 +129,11 @@ ManualTimerClock::ManualTimerClock() { manual_queue().clock = this; }
 ManualTimerClock::~ManualTimerClock() {
   ManualQueue& manual = manual_queue();
   if (manual.clock == this) manual.clock = nullptr;
+  // Timers still waiting go on in real time for what they had left, so no
+  // owner is left holding a timer that can never fire.
+  for (auto& [when, state] : manual.due) {
+    if (!state->cancelled.load()) Scheduler::shared().schedule(Clock::now() + (when - now_), std::move(state));
+  }
   manual.due.clear();
 }
 

@@ -40,7 +40,8 @@ class Timer {
 
 // While one exists (tests only, one at a time, main thread), timers started
 // from then on wait for advance() instead of real time, and fire on the
-// thread that advances the clock, in deadline order.
+// thread that advances the clock, in deadline order. Timers still waiting
+// when it goes continue in real time for what they had left.
 class ManualTimerClock {
  public:
   ManualTimerClock();

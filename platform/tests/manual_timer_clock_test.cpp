@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/main_queue.h"
 #include "platform/timer.h"
 
 namespace {
@@ -51,6 +52,18 @@ TEST(ManualTimerClock, destroying_a_timer_before_its_deadline_keeps_it_from_firi
   }
   clock.advance(20ms);
   EXPECT_EQ(fired, 0);
+}
+
+TEST(ManualTimerClock, timers_left_waiting_go_on_in_real_time_when_the_clock_goes) {
+  bool fired = false;
+  platform::Timer left;
+  {
+    platform::ManualTimerClock clock;
+    left = platform::Timer::once(30ms, [&] { fired = true; });
+    clock.advance(20ms);
+  }
+  EXPECT_TRUE(left.active());
+  EXPECT_TRUE(platform::run_main_queue_until([&] { return fired; }, 2s)) << "the 10 ms it had left";
 }
 
 }  // namespace
