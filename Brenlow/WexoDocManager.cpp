@@ -34,6 +34,13 @@
 #include "platform/perf_log.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
+using skiabridge::WexoDivuzModel;
+using skiabridge::WexoPoint;
+using skiabridge::WexoSkiaView;
+using skiabridge::WexoSkiaViewWidget;
+
 namespace {
 
 constexpr std::chrono::milliseconds kRevealDeadline{2000};
@@ -529,7 +536,7 @@ WexoProofState WexoDocManager::proof_state() const {
 }
 
 std::string WexoDocManager::proof_name(const WexoProofState& state) const {
-  return ::proof_name(state, look_folders);
+  return brenlow::proof_name(state, look_folders);
 }
 
 std::string WexoDocManager::title_profile_label() const {
@@ -539,7 +546,7 @@ std::string WexoDocManager::title_profile_label() const {
   int mode = divuz_model->mode();
   facts.mode_is_rgb_or_indexed = mode == static_cast<int>(photodoc::Mode::RGB) ||
                                  mode == static_cast<int>(photodoc::Mode::Indexed);
-  return ::title_profile_label(facts, proof_state(), look_folders);
+  return brenlow::title_profile_label(facts, proof_state(), look_folders);
 }
 
 std::string WexoDocManager::document_title_detail(const std::string& name, double zoom_percent,
@@ -781,3 +788,5 @@ void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up
   // The window has no editor page, so there is no pivot state to clear.
   if (follow_up) follow_up();
 }
+
+}  // namespace brenlow

@@ -31,13 +31,18 @@
 #include "packages/utilities/settings/CRSettings.h"
 #include "platform/timer.h"
 
-class Document;
-class WexoFloatingDialog;
 class QMainWindow;
 class QWidget;
+namespace skiabridge {
 class WexoDivuzModel;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
+}  // namespace skiabridge
+
+namespace brenlow {
+
+class Document;
+class WexoFloatingDialog;
 
 class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, public WexoDocManagerProtocol {
  public:
@@ -68,9 +73,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::shared_ptr<WexoSelectionQueries> current_skia_engine;
   bool is_direct_select = false;
   // The window's canvas (weak).
-  QPointer<WexoSkiaViewWidget> main_skia_view;
+  QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
   // The window's raster model, made on first use with its change callback.
-  std::shared_ptr<WexoDivuzModel> divuz_model;
+  std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
   // This window's own Color Proof state; none until recorded.
   std::optional<WexoProofState> proof_storage;
   // A raster operation runs; an auxiliary dialog's close ends it.
@@ -125,7 +130,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // ---- Raster document ----
 
-  WexoDivuzModel& ensure_divuz_model();
+  skiabridge::WexoDivuzModel& ensure_divuz_model();
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
   bool has_raster_document() const;
@@ -146,13 +151,13 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Boots the window around its canvas: binds canvas and controller, installs
   // the canvas callbacks and window notifications, and starts the
   // asynchronous part that binds the raster document and reveals the window.
-  void boot_native_document(WexoSkiaViewWidget* canvas);
+  void boot_native_document(skiabridge::WexoSkiaViewWidget* canvas);
   // Keeps a new window transparent until its first content is ready (at most 2 s).
   void hold_window_until_booted(QWidget* window);
   void reveal_booted_window();
-  void bind_divuz_to_canvas(WexoSkiaViewWidget* canvas);
+  void bind_divuz_to_canvas(skiabridge::WexoSkiaViewWidget* canvas);
   // Sizes the window to the raster document within the screen and fits it.
-  void fit_window_to_divuz(WexoSkiaViewWidget* canvas);
+  void fit_window_to_divuz(skiabridge::WexoSkiaViewWidget* canvas);
 
   // ---- Undo position and the boot window ----
 
@@ -167,7 +172,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // engine's step names.
   void refresh_undo_titles();
   void set_undo_titles(const std::string& undo_label, const std::string& redo_label);
-  void set_undo_titles_from_divuz(const WexoDivuzModel& model);
+  void set_undo_titles_from_divuz(const skiabridge::WexoDivuzModel& model);
   void refresh_undo_titles_from_engine();
   // Plain "Undo" and "Redo".
   static void reset_undo_menu_titles();
@@ -272,10 +277,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr);
 
  private:
-  void install_canvas_callbacks(WexoSkiaView& canvas);
+  void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
   void install_window_notifications();
-  void run_async_boot(std::shared_ptr<WexoSkiaView> canvas);
-  WexoSkiaView* canvas() const;
+  void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
+  skiabridge::WexoSkiaView* canvas() const;
   void refresh_availability_flags();
   WexoCanvasTextCaps canvas_text_caps() const;
 
@@ -294,3 +299,5 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::int64_t undo_position_ = 0;
   std::uint64_t availability_passes_ = 0;
 };
+
+}  // namespace brenlow

@@ -14,6 +14,8 @@
 class QMainWindow;
 class QWidget;
 
+namespace brenlow {
+
 enum class WexoMenuCommand { open_document, close_window, quit, undo, redo, show_settings, show_errors, reset_palettes };
 
 class WexoMenuBuilder {
@@ -51,3 +53,5 @@ class WexoMenuBuilder {
  private:
   bool built_ = false;
 };
+
+}  // namespace brenlow

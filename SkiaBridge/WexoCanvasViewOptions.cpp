@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace skiabridge {
+
 namespace {
 
 double at_least(double value, double minimum, double fallback) {
@@ -21,3 +23,5 @@ WexoCanvasViewOptions clamped_view_options(WexoCanvasViewOptions options) {
   if (options.display_quality < 0 || options.display_quality > 2) options.display_quality = 1;
   return options;
 }
+
+}  // namespace skiabridge

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace skiabridge {
+
 struct WexoGridConfig {
   double step = 10;
   std::int32_t subdiv_x = 1;
@@ -48,3 +50,5 @@ struct WexoCanvasViewOptions {
 // The values a canvas accepts: grid step above 0, subdivisions 1…100, margin
 // at least 0, display quality 0…2 (anything else is 1).
 WexoCanvasViewOptions clamped_view_options(WexoCanvasViewOptions options);
+
+}  // namespace skiabridge

@@ -20,6 +20,8 @@
 #include "raster-engine/history/raster_history.h"
 #include "raster-formats/tiff/tiff_reader.h"
 
+namespace skiabridge {
+
 class WexoDivuzCanvas;
 
 class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
@@ -195,3 +197,5 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string lastPSDNote_;
   std::string openNote_;
 };
+
+}  // namespace skiabridge

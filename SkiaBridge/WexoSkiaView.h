@@ -22,6 +22,8 @@ namespace photodoc {
 class RasterCompositor;
 }
 
+namespace skiabridge {
+
 class WexoSkiaView;
 
 // What the widget that shows the canvas gives it. Sizes are view points (top
@@ -219,3 +221,5 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   bool guidesLocked_ = false;
   std::optional<std::string> textPencilFillHex_;
 };
+
+}  // namespace skiabridge

@@ -27,9 +27,12 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
+using skiabridge::WexoSkiaViewWidget;
 
 // An engine that counts what it is asked; its colour sync describes the
 // selection again, as the native engine does.
@@ -442,3 +445,5 @@ TEST_F(WindowController, releasing_the_last_window_resets_undo_and_redo) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

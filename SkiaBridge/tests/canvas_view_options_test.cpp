@@ -3,6 +3,8 @@
 
 #include "SkiaBridge/WexoCanvasViewOptions.h"
 
+namespace skiabridge {
+
 namespace {
 
 TEST(CanvasViewOptions, a_canvas_clamps_what_reaches_it) {
@@ -21,3 +23,5 @@ TEST(CanvasViewOptions, a_canvas_clamps_what_reaches_it) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

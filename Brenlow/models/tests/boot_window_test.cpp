@@ -6,6 +6,8 @@
 
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -61,3 +63,5 @@ TEST(BootWindow, ended_is_final_even_when_settling_is_asked_again) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 class LUTPresets : public ::testing::Test {
@@ -88,3 +90,5 @@ TEST_F(LUTPresets, a_system_space_is_titled_by_its_profile_or_else_by_its_name) 
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -3,6 +3,8 @@
 
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 
+namespace brenlow {
+
 namespace {
 
 // An engine that answers every query, or fails the one named.
@@ -88,3 +90,5 @@ TEST(MenuAvailability, without_a_selection_every_flag_falls_including_expand_and
 }
 
 }  // namespace
+
+}  // namespace brenlow

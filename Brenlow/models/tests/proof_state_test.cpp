@@ -7,6 +7,8 @@
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 class ProofStates : public ::testing::Test {
@@ -87,3 +89,5 @@ TEST_F(ProofStates, the_chosen_look_files_title_is_its_name_whichever_preset_is_
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 #include "Brenlow/models/window-controller/js_summary.h"
 #include "Brenlow/models/window-controller/text_pencil_fill.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(TextPencilFill, only_three_six_or_eight_hex_digits_make_a_colour) {
@@ -34,3 +36,5 @@ TEST(JsSummary, a_script_is_named_by_its_head_or_its_start) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

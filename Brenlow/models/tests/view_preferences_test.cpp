@@ -8,7 +8,13 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
+
+using skiabridge::WexoCanvasViewOptions;
+using skiabridge::WexoGridConfig;
+using skiabridge::WexoSnapConfig;
 
 class ViewPreferences : public ::testing::Test {
  protected:
@@ -95,3 +101,5 @@ TEST_F(ViewPreferences, window_and_settings_values_come_from_their_owners) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

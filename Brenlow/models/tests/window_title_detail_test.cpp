@@ -5,6 +5,8 @@
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(WindowTitleDetail, raster_titles_show_zoom_layer_mode_and_profile) {
@@ -74,3 +76,5 @@ TEST(WindowTitleDetail, an_empty_step_label_gives_the_plain_title) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace brenlow {
+
 bool WexoBootWindow::advance(std::int64_t position) {
   if (ended_) return false;
   if (!settling_) {
@@ -25,3 +27,5 @@ void WexoBootWindow::begin_settling(std::function<void()> quiet_end) {
     if (quiet_end) quiet_end();
   });
 }
+
+}  // namespace brenlow

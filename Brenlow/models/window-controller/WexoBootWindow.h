@@ -12,6 +12,8 @@
 
 #include "platform/timer.h"
 
+namespace brenlow {
+
 class WexoBootWindow {
  public:
   static constexpr std::chrono::milliseconds kSettlingPeriod{2000};
@@ -39,3 +41,5 @@ class WexoBootWindow {
   bool ended_ = false;
   platform::Timer settle_timer_;
 };
+
+}  // namespace brenlow

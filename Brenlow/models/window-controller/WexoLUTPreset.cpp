@@ -8,6 +8,8 @@
 #include "platform/paths.h"
 #include "raster-engine/colour/lcms_objects.h"
 
+namespace brenlow {
+
 namespace {
 
 enum class LookKind { film_profile, look, stock, system, custom };
@@ -173,3 +175,5 @@ std::optional<std::filesystem::path> lut_preset_url(WexoLUTPreset preset, const 
   if (!file_exists(path)) return std::nullopt;
   return path;
 }
+
+}  // namespace brenlow

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace brenlow {
+
 enum class WexoLUTPreset : std::uint8_t {
   filmDaylight,
   filmTungsten,
@@ -75,3 +77,5 @@ std::optional<std::filesystem::path> lut_preset_system_profile_path(WexoLUTPrese
                                                                     const WexoLookFolders& folders);
 // The look file when it exists; none for custom.
 std::optional<std::filesystem::path> lut_preset_url(WexoLUTPreset preset, const WexoLookFolders& folders);
+
+}  // namespace brenlow

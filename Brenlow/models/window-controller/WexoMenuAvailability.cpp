@@ -1,5 +1,7 @@
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 
+namespace brenlow {
+
 namespace {
 
 // Stores the engine's answer, or `T{}` when there is no engine or it
@@ -64,3 +66,5 @@ void WexoMenuAvailability::store_canvas_caps(const WexoCanvasTextCaps& caps) {
   text_wrap_make_available = caps.wrap_make;
   text_wrap_release_available = caps.wrap_release;
 }
+
+}  // namespace brenlow

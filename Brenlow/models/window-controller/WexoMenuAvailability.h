@@ -9,6 +9,8 @@
 
 #include "Brenlow/models/window-controller/WexoSelectionQueries.h"
 
+namespace brenlow {
+
 struct WexoMenuAvailability {
   bool outline_stroke_available = false;
   bool reset_bounding_box_available = false;
@@ -53,3 +55,5 @@ struct WexoMenuAvailability {
   void store_crop_marks(WexoSelectionQueries* engine);
   void store_canvas_caps(const WexoCanvasTextCaps& caps);
 };
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 
 #include "packages/utilities/settings/CRSettings.h"
 
+namespace brenlow {
+
 namespace {
 
 std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -70,3 +72,5 @@ std::string custom_lut_title(const CRSettings& settings, const WexoLookFolders& 
                                                                                          : settings.lut_preview_file();
   return path.empty() ? std::string("No LUT selected") : file_name(path);
 }
+
+}  // namespace brenlow

@@ -12,6 +12,8 @@
 
 struct CRSettings;
 
+namespace brenlow {
+
 struct WexoProofState {
   WexoLUTPreset preset = WexoLUTPreset::filmDaylight;
   bool on = false;
@@ -46,3 +48,5 @@ bool proof_preview_on(const CRSettings& settings, const WexoLookFolders& folders
 // The title of the menu item of the chosen look file: its file name, or
 // "No LUT selected".
 std::string custom_lut_title(const CRSettings& settings, const WexoLookFolders& folders);
+
+}  // namespace brenlow

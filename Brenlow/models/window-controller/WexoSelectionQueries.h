@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/geometry/WexoRect.h"
 
+namespace brenlow {
+
 struct WexoPathfinderOperands {
   long long total = 0;
   long long boolable = 0;
@@ -70,3 +72,5 @@ struct WexoCanvasTextCaps {
   bool wrap_make = false;
   bool wrap_release = false;
 };
+
+}  // namespace brenlow

@@ -7,4 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace brenlow {
+
 std::string js_summary(std::string_view script);
+
+}  // namespace brenlow

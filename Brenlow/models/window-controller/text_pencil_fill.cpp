@@ -5,6 +5,8 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/utf8.h"
 
+namespace brenlow {
+
 namespace {
 
 bool is_hex_digit(char32_t c) {
@@ -33,3 +35,5 @@ std::optional<std::string> text_pencil_fill_hex(std::string_view fill) {
   if (count != 3 && count != 6 && count != 8) return std::nullopt;
   return "#" + std::string(fill_hex);
 }
+
+}  // namespace brenlow

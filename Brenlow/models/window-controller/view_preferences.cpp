@@ -6,6 +6,8 @@
 #include "packages/utilities/settings/CRSettings.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 // A stored length that is not finite or below `minimum` reads as `fallback`.
@@ -35,9 +37,9 @@ int display_quality(const platform::UserDefaults& defaults) {
 
 }  // namespace
 
-WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults, const CRSettings& settings,
+skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults, const CRSettings& settings,
                                             bool wireframe, bool bounding_box_hidden) {
-  WexoCanvasViewOptions options;
+  skiabridge::WexoCanvasViewOptions options;
   options.grid_visible = defaults.get_bool("wexo_show_grid", false);
   options.grid.step = length_at_least(defaults, "wexo_grid_step", 0.01, 10);
   options.grid.subdiv_x = subdivisions(defaults, "wexo_grid_subdiv_x");
@@ -61,10 +63,12 @@ WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaul
   return options;
 }
 
-WexoSnapConfig read_snap_preferences(const platform::UserDefaults& defaults) {
-  WexoSnapConfig config;
+skiabridge::WexoSnapConfig read_snap_preferences(const platform::UserDefaults& defaults) {
+  skiabridge::WexoSnapConfig config;
   config.enabled = defaults.get_bool("wexo_snap_grid", false);
   config.step = length_at_least(defaults, "wexo_snap_step", 0.01, 10);
   config.origin = grid_from_margin(defaults) ? page_margin(defaults) : 0;
   return config;
 }
+
+}  // namespace brenlow

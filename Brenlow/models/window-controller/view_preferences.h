@@ -11,12 +11,16 @@ struct CRSettings;
 
 namespace platform {
 class UserDefaults;
-}
+}  // namespace platform
+
+namespace brenlow {
 
 // The values stored under the view keys, each read by its rule: a missing or
 // unusable number reads as its default, never as the nearest allowed value.
-WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults, const CRSettings& settings,
+skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults, const CRSettings& settings,
                                             bool wireframe, bool bounding_box_hidden);
 // Grid snapping: "wexo_snap_grid", its step, and the page margin as origin
 // when the grid is measured from the margin.
-WexoSnapConfig read_snap_preferences(const platform::UserDefaults& defaults);
+skiabridge::WexoSnapConfig read_snap_preferences(const platform::UserDefaults& defaults);
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 std::string title_zoom_text(double zoom_percent) {
   if (std::isfinite(zoom_percent) && zoom_percent == std::floor(zoom_percent)) {
     return platform::format_fixed(zoom_percent, 0);
@@ -54,3 +56,5 @@ std::string title_profile_label(const WexoRasterTitleFacts& facts, const WexoPro
 std::string undo_menu_title(const std::string& label) { return label.empty() ? "Undo" : "Undo " + label; }
 
 std::string redo_menu_title(const std::string& label) { return label.empty() ? "Redo" : "Redo " + label; }
+
+}  // namespace brenlow

@@ -11,6 +11,8 @@
 
 struct CRSettings;
 
+namespace brenlow {
+
 struct WexoRasterTitleFacts {
   // Empty: the layer has no name.
   std::string active_layer_name;
@@ -46,3 +48,5 @@ std::string title_profile_label(const WexoRasterTitleFacts& facts, const WexoPro
 // "Undo Brush Stroke", or "Undo" for an empty label; the same for Redo.
 std::string undo_menu_title(const std::string& label);
 std::string redo_menu_title(const std::string& label);
+
+}  // namespace brenlow
