@@ -33,6 +33,14 @@ ParamValueShape param_value_shape(std::string_view type) {
 
 void destroy_effect(Effect* effect) { delete effect; }
 
+int round_to_int(double value) {
+  if (std::isnan(value)) return 0;
+  double rounded = std::round(value);
+  if (rounded >= 2147483647.0) return 2147483647;
+  if (rounded <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(rounded);
+}
+
 int add_control_point(Curve& curve, double x, double y) {
   for (size_t i = 0; i < curve.size(); ++i)
     if (curve[i].first == x) {

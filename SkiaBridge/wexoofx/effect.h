@@ -25,6 +25,9 @@ struct ParamValueShape {
   int count = 0;
 };
 
+// Nearest int, halves away from zero; NaN gives 0 and the ends saturate.
+int round_to_int(double value);
+
 // The value kind and component count of an OpenFX parameter type.
 ParamValueShape param_value_shape(std::string_view type);
 

@@ -22,7 +22,7 @@ void seed_defaults(Param& param, const RenderView& view, int width, int height) 
   for (size_t i = 0; i < static_cast<size_t>(shape.count); ++i) {
     if (has_doubles && i < doubles->second.size()) {
       param.reals[i] = doubles->second[i];
-      param.ints[i] = static_cast<int>(std::lround(doubles->second[i]));
+      param.ints[i] = round_to_int(doubles->second[i]);
     }
     if (ints != param.props.ints.end() && i < ints->second.size()) {
       param.ints[i] = ints->second[i];

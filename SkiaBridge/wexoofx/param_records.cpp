@@ -40,7 +40,7 @@ nlohmann::json declared_defaults(const Param& param, ParamValueShape shape) {
     int n = 0;
     if (shape.kind == ParamValueKind::integer) {
       if (int_at(i, &n)) values.push_back(n);
-      else if (double_at(i, &d)) values.push_back(static_cast<int>(std::lround(d)));
+      else if (double_at(i, &d)) values.push_back(round_to_int(d));
       else values.push_back(0);
     } else if (shape.kind == ParamValueKind::real) {
       if (double_at(i, &d)) values.push_back(d);
@@ -156,12 +156,12 @@ bool apply_values(Param& param, const nlohmann::json& values, std::vector<std::s
       const nlohmann::json& v = values[i];
       if (shape.kind == ParamValueKind::real) {
         double d = v.is_number() ? v.get<double>() : v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : 0.0;
-        int n = static_cast<int>(std::lround(d));
+        int n = round_to_int(d);
         changed |= param.reals[i] != d || param.ints[i] != n;
         param.reals[i] = d;
         param.ints[i] = n;
       } else if (shape.kind == ParamValueKind::integer) {
-        int n = v.is_number() ? static_cast<int>(v.is_number_float() ? std::trunc(v.get<double>()) : v.get<long long>())
+        int n = v.is_number() ? (v.is_number_float() ? round_to_int(std::trunc(v.get<double>())) : round_to_int(static_cast<double>(v.get<long long>())))
                 : v.is_boolean() ? (v.get<bool>() ? 1 : 0) : 0;
         changed |= param.ints[i] != n || param.reals[i] != n;
         param.ints[i] = n;

@@ -10,8 +10,6 @@ namespace wexoofx {
 
 namespace {
 
-int round_half_away(double v) { return static_cast<int>(std::lround(v)); }
-
 void get_values(Param* param, va_list args) {
   ParamValueShape shape = param_value_shape(param->type);
   for (int i = 0; i < shape.count; ++i) {
@@ -131,7 +129,7 @@ OfxStatus param_set_value(OfxParamHandle handle, ...) {
     if (shape.kind == ParamValueKind::real) {
       double v = va_arg(args, double);
       param->reals[i] = v;
-      param->ints[i] = round_half_away(v);
+      param->ints[i] = round_to_int(v);
     } else if (shape.kind == ParamValueKind::integer) {
       int v = va_arg(args, int);
       param->ints[i] = v;
