@@ -12,6 +12,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
+#include "Brenlow/dialogs/ofx_question_alert.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
 #include "packages/utilities/app-support/feedback_transport.h"
@@ -64,6 +65,7 @@ void AppDelegate::awakeFromNib() {
 void AppDelegate::applicationDidFinishLaunching() {
   applyAppAppearance();
   WexoNumericFieldEditing::installMonitors();
+  install_ofx_question_alert();
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();
