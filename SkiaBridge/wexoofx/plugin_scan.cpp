@@ -1,7 +1,9 @@
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -161,11 +163,14 @@ class ScanMarker {
     fs::remove(path_, ec);
     return false;
   }
+  // A plain write: the marker only has to outlive this process, not the
+  // machine, so the scan waits for no disk flush per bundle.
   void begin() {
     platform::ensure_private_dir(path_.parent_path());
-    std::string error;
-    if (!platform::write_file_atomically(path_, stamp_, &error))
-      platform::log(platform::LogLevel::Warn, "", "[OFX] cannot write the scan marker: " + error);
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && ::write(fd, stamp_.data(), stamp_.size()) == static_cast<ssize_t>(stamp_.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) platform::log(platform::LogLevel::Warn, "", "[OFX] cannot write the scan marker " + path_.string());
   }
   void end() {
     std::error_code ec;
