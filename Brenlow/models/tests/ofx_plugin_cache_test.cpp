@@ -74,6 +74,18 @@ TEST(OfxPluginCache, stores_editable_identifiers_sorted_and_reads_back_what_it_s
   ASSERT_EQ(snapshot->plugins.size(), 2u);
   EXPECT_EQ(snapshot->plugins[0].identifier, "z.id");
   EXPECT_GT(snapshot->scannedAt, 1.6e9);
+  if (korvi::testing::program_on_path("jq")) {
+    ASSERT_TRUE(platform::UserDefaults::shared().flush());
+    std::string read_outside, error;
+    ASSERT_TRUE(korvi::testing::run_program_output(
+        {"jq", "-r",
+         ".\"bq.ofx.pluginScanCache\" | fromjson | [.format, .plugins[0].identifier, (.editable | join(\",\"))] | "
+         "map(tostring) | join(\" \")",
+         platform::UserDefaults::shared().file().string()},
+        &read_outside, {}, &error))
+        << error;
+    EXPECT_EQ(read_outside, "1 z.id a.id,z.id\n");
+  }
   platform::UserDefaults::shared().set(WexoOFXPluginCache::kDefaultsKey, 12);
   EXPECT_FALSE(WexoOFXPluginCache::load());
   platform::UserDefaults::shared().remove(WexoOFXPluginCache::kDefaultsKey);
