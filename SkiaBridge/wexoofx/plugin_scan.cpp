@@ -125,17 +125,19 @@ void build_host_descriptor() {
     put_string(h, name, 0, "false");
 }
 
-bool has_bundle_extension(const std::string& name) {
-  size_t dot = name.rfind('.');
-  return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "bundle") == 0;
+// The string elements of a user-default array; anything else is ignored.
+std::vector<std::string> default_strings(const char* key) {
+  std::vector<std::string> strings;
+  nlohmann::json value = platform::UserDefaults::shared().get_json(key);
+  if (value.is_array())
+    for (const auto& item : value)
+      if (item.is_string()) strings.push_back(item.get<std::string>());
+  return strings;
 }
 
 std::vector<std::string> skipped_bundles() {
-  std::vector<std::string> names{kBuiltInSkippedBundle};
-  nlohmann::json value = platform::UserDefaults::shared().get_json("WexoOFXSkippedBundles");
-  if (value.is_array())
-    for (const auto& item : value)
-      if (item.is_string()) names.push_back(item.get<std::string>());
+  std::vector<std::string> names = default_strings("WexoOFXSkippedBundles");
+  names.push_back(kBuiltInSkippedBundle);
   return names;
 }
 
@@ -303,6 +305,11 @@ void scan_bundle(ScanState& state, const fs::path& bundle) {
 
 }  // namespace
 
+bool has_bundle_extension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "bundle") == 0;
+}
+
 std::vector<fs::path> plugin_folders() {
   std::vector<fs::path> folders;
   std::string list = env_or("OFX_PLUGIN_PATH", "");
@@ -401,10 +408,7 @@ std::string scan_plugins() {
 
 std::set<std::string> unusable_identifiers() {
   std::set<std::string> ids{kBuiltInUnusable};
-  nlohmann::json value = platform::UserDefaults::shared().get_json("WexoOFXUnusablePlugins");
-  if (value.is_array())
-    for (const auto& item : value)
-      if (item.is_string()) ids.insert(item.get<std::string>());
+  for (std::string& id : default_strings("WexoOFXUnusablePlugins")) ids.insert(std::move(id));
   return ids;
 }
 

@@ -22,6 +22,9 @@ inline constexpr const char* kExecutableFolder = "Contents/Linux-x86-64";
 
 extern PropertySet host_descriptor;
 
+// True when the part of the name after its last dot is exactly "bundle".
+bool has_bundle_extension(const std::string& name);
+
 // The plug-in folders in scan order, built afresh on each call.
 std::vector<std::filesystem::path> plugin_folders();
 // The executable a bundle loads: "<bundle name less .bundle>", else the only

@@ -50,11 +50,6 @@ std::vector<std::string> sorted_names(int dir_fd) {
   return names;
 }
 
-bool has_bundle_extension(const std::string& name) {
-  size_t dot = name.rfind('.');
-  return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "bundle") == 0;
-}
-
 template <class T>
 bool read_text(const nlohmann::json& object, const char* key, T* out, std::string* error) {
   auto found = object.find(key);
@@ -169,7 +164,7 @@ std::string fingerprint(const std::vector<std::filesystem::path>& folders) {
     }
     text += "\n" + folder.string() + "|dir";
     for (const std::string& name : sorted_names(dir)) {
-      if (!has_bundle_extension(name)) continue;
+      if (!wexoofx::has_bundle_extension(name)) continue;
       text += "\n  " + name + "|" + stamp_at(dir, name.c_str());
       const std::string executables = name + "/" + wexoofx::kExecutableFolder;
       int inner = openat(dir, executables.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
