@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -253,4 +254,43 @@ TEST(OfxPluginScan, described_parameters_list_as_records_with_groups_ranges_and_
   EXPECT_EQ(params[4].defaultValues, nlohmann::json::array({1}));
   EXPECT_TRUE(WexoDivuzModel::ofxParametersForPlugin("org.korvi.test.Nobody").empty());
   EXPECT_TRUE(WexoDivuzModel::ofxParametersForPlugin("").empty());
+}
+
+TEST(OfxPluginScan, the_host_describes_itself_once_as_an_rgba_float_cpu_host) {
+  OfxBundleFolder plugins;
+  WexoDivuzModel::scanOFXPlugins();
+  const wexoofx::PropertySet& host = wexoofx::host_descriptor;
+  EXPECT_STREQ(host.label, "host");
+  EXPECT_EQ(wexoofx::first_string(host, "OfxPropType"), "OfxTypeImageEffectHost");
+  EXPECT_EQ(wexoofx::first_string(host, "OfxImageEffectPropMetalRenderSupported"), "false");
+  EXPECT_EQ(wexoofx::all_strings(host, "OfxImageEffectPropSupportedContexts"),
+            (std::vector<std::string>{"OfxImageEffectContextFilter", "OfxImageEffectContextGeneral"}));
+  EXPECT_EQ(host.ints.at("OfxPropAPIVersion"), (std::vector<int>{1, 4}));
+  EXPECT_EQ(host.ints.at("OfxParamHostPropPageRowColumnCount"), (std::vector<int>{16, 4}));
+  EXPECT_EQ(host.ints.at("OfxPropVersion").size(), 3u);
+}
+
+TEST(OfxPluginScan, a_dialog_request_queued_before_a_rescan_is_dropped) {
+  OfxBundleFolder plugins;
+  plugins.add_plugin("SuiteProber", "SuiteProber");
+  platform::mark_main_thread();
+  platform::drain_main_queue();
+  WexoDivuzModel::scanOFXPlugins();  // the prober requests a dialog while described
+  std::filesystem::remove_all(plugins.folder() / "SuiteProber.ofx.bundle");
+  WexoDivuzModel::scanOFXPlugins();
+  EXPECT_GE(platform::drain_main_queue(), 1);
+  EXPECT_TRUE(WexoDivuzModel::ofxPlugins().empty());
+}
+
+// Opt-in: KORVI_OFX_REAL_PLUGINS names folders of real bundles (the standard's
+// examples, openfx-misc); each registers or fails with a sentence.
+TEST(OfxPluginScan, real_bundles_register_or_fail_with_a_sentence) {
+  const char* real = std::getenv("KORVI_OFX_REAL_PLUGINS");
+  if (!real || !*real) GTEST_SKIP() << "KORVI_OFX_REAL_PLUGINS names no folder of real OpenFX bundles";
+  OfxBundleFolder plugins;
+  setenv("OFX_PLUGIN_PATH", real, 1);
+  const std::string report = WexoDivuzModel::scanOFXPlugins();
+  std::cout << report;
+  for (const auto& failure : WexoDivuzModel::ofxScanFailures()) EXPECT_FALSE(failure.reason.empty()) << failure.name;
+  EXPECT_FALSE(WexoDivuzModel::ofxPlugins().empty() && WexoDivuzModel::ofxScanFailures().empty()) << report;
 }
