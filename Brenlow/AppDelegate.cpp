@@ -13,6 +13,7 @@
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
+#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
 #include "packages/utilities/app-support/feedback_transport.h"
@@ -96,6 +97,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   });
   WexoFeedbackQueue::shared().start();
   startAppSupportKeepAlive();
+  // The installed plug-in list: the cache while the folders are unchanged,
+  // else a background scan; watched from here on.
+  WexoOFXMenuPlugins::shared().startAtLaunchIfNeeded();
 
   boot_did_finish_launching = true;
   if (!pending_launch_open_urls.empty()) {

@@ -268,6 +268,7 @@ TEST(OfxPluginScan, the_host_describes_itself_once_as_an_rgba_float_cpu_host) {
   EXPECT_EQ(host.ints.at("OfxPropAPIVersion"), (std::vector<int>{1, 4}));
   EXPECT_EQ(host.ints.at("OfxParamHostPropPageRowColumnCount"), (std::vector<int>{16, 4}));
   EXPECT_EQ(host.ints.at("OfxPropVersion").size(), 3u);
+  EXPECT_EQ(wexoofx::first_string(host, "OfxPropName"), "org.korvi.Korvi");
 }
 
 TEST(OfxPluginScan, a_dialog_request_queued_before_a_rescan_is_dropped) {

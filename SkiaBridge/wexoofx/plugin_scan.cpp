@@ -29,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kHostIdentifier = "org.korvi.Korvi";
 constexpr const char* kBuiltInSkippedBundle = "FilmboxLite.ofx.bundle";
 constexpr const char* kBuiltInUnusable = "com.videovillage.filmboxlite";
 constexpr int kHostGeneration = 2;
@@ -59,7 +58,8 @@ void build_host_descriptor() {
           "and the Natron / Foundry / Vegas vendor suites. RGBA float only, no tiles, no multi-resolution, no "
           "temporal access.");
   put_string(h, "OfxPropType", 0, "OfxTypeImageEffectHost");
-  put_string(h, "OfxPropName", 0, env_or("Wexo_OFX_HOST_NAME", kHostIdentifier));
+  put_string(h, "OfxPropName", 0,
+             env_or("Wexo_OFX_HOST_NAME", QiroMacAppInfo::shared().bundleIdentifier().c_str()));
   put_string(h, "OfxPropLabel", 0, env_or("Wexo_OFX_HOST_LABEL", "Korvi"));
   for (const char* name : {"OfxImageEffectHostPropIsBackground", "OfxImageEffectPropSupportsOverlays",
                            "OfxImageEffectPropSupportsMultiResolution", "OfxImageEffectPropSupportsTiles",
