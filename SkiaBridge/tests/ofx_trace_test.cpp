@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -56,4 +57,23 @@ TEST(OfxTrace, host_log_lines_reach_the_installed_block) {
   wexoofx::set_host_log(nullptr);
   wexoofx::host_log("to the console");
   EXPECT_EQ(lines, std::vector<std::string>{"session began"});
+}
+
+TEST(OfxTrace, the_environment_switch_turns_tracing_on_unless_empty_or_zero) {
+  // Each reading runs in a fresh process: the switch is read once per process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* value;
+    int exit_code;  // 0: tracing on
+  };
+  for (const Case& c : {Case{"1", 0}, Case{"00", 0}, Case{"no", 0}, Case{"0", 1}, Case{"", 1}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EXIT(
+        {
+          setenv("Wexo_OFX_TRACE", c.value, 1);
+          wexoofx::read_trace_switch();
+          std::_Exit(wexoofx::trace_enabled ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(c.exit_code), "");
+  }
 }

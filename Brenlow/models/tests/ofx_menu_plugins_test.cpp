@@ -6,6 +6,7 @@
 
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -171,4 +172,22 @@ TEST(OfxMenuPlugins, a_missing_user_folder_is_watched_through_its_parent) {
   list.installFolderWatches();
   fs::create_directories(folder);
   EXPECT_TRUE(platform::run_main_queue_until([&] { return !f.debounced.empty(); }, 3s));
+}
+
+TEST(OfxMenuPlugins, results_of_a_scan_run_elsewhere_are_adopted_with_their_editable_set) {
+  ListFixture f;
+  f.plugins.add_plugin("Effect", "Effect");
+  f.plugins.add_plugin("Plain", "Plain");
+  WexoOFXMenuPlugins list(f.environment());
+  list.noteDialogScanStarting();
+  EXPECT_TRUE(list.scanning());
+  const std::string fingerprint = WexoOFXPluginCache::fingerprint({f.plugins.folder()});
+  WexoDivuzModel::scanOFXPlugins();
+  list.adoptScanResults(WexoDivuzModel::ofxPlugins(), fingerprint);
+  ASSERT_TRUE(ListFixture::settle(list));
+  EXPECT_EQ(ids(list).size(), 2u);
+  EXPECT_EQ(list.editable(), std::set<std::string>{"org.korvi.test.Effect"});
+  EXPECT_EQ(list.storedFingerprint(), fingerprint);
+  ASSERT_TRUE(WexoOFXPluginCache::load());
+  EXPECT_EQ(WexoOFXPluginCache::load()->plugins.size(), 2u);
 }
