@@ -71,27 +71,29 @@ OfxStatus param_get_property_set(OfxParamHandle param, OfxPropertySetHandle* out
   return kOfxStatOK;
 }
 
-OfxStatus param_get_value(OfxParamHandle handle, ...) {
+// Reads the current values into the pointer arguments and traces them.
+OfxStatus read_values(OfxParamHandle handle, const std::string& verb, va_list args) {
   if (!handle) return kOfxStatErrBadHandle;
   Param* param = Param::from(handle);
-  va_list args;
-  va_start(args, handle);
   get_values(param, args);
-  va_end(args);
-  if (trace_enabled) trace("param get    " + param->name + " = " + format_param_value(*param));
+  if (trace_enabled) trace(verb + param->name + " = " + format_param_value(*param));
   return kOfxStatOK;
 }
 
+OfxStatus param_get_value(OfxParamHandle handle, ...) {
+  va_list args;
+  va_start(args, handle);
+  OfxStatus status = read_values(handle, "param get    ", args);
+  va_end(args);
+  return status;
+}
+
 OfxStatus param_get_value_at_time(OfxParamHandle handle, OfxTime time, ...) {
-  if (!handle) return kOfxStatErrBadHandle;
-  Param* param = Param::from(handle);
   va_list args;
   va_start(args, time);
-  get_values(param, args);
+  OfxStatus status = read_values(handle, "param get@" + platform::format_general(time) + " ", args);
   va_end(args);
-  if (trace_enabled)
-    trace("param get@" + platform::format_general(time) + " " + param->name + " = " + format_param_value(*param));
-  return kOfxStatOK;
+  return status;
 }
 
 OfxStatus param_get_derivative(OfxParamHandle handle, OfxTime time, ...) {
