@@ -22,17 +22,21 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kBundles = 100;
 
+void lay_out_bundles(const fs::path& folder, const std::string& prefix) {
+  for (int i = 0; i < kBundles; ++i) {
+    const std::string name = prefix + std::to_string(i);
+    fs::path executables = folder / (name + ".ofx.bundle") / wexoofx::kExecutableFolder;
+    fs::create_directories(executables);
+    fs::copy_file(KORVI_OFX_BENCH_PLUGIN, executables / (name + ".ofx"));
+    fs::create_directories(folder / (name + ".ofx.bundle") / "Contents/Resources");
+  }
+}
+
 // 100 bundles of the bench plug-in in a private folder, made once.
 const fs::path& plugin_folder() {
   static korvi::testing::TempDir* dir = [] {
     auto* d = new korvi::testing::TempDir();
-    for (int i = 0; i < kBundles; ++i) {
-      const std::string name = "Bench" + std::to_string(i);
-      fs::path executables = d->path() / (name + ".ofx.bundle") / wexoofx::kExecutableFolder;
-      fs::create_directories(executables);
-      fs::copy_file(KORVI_OFX_BENCH_PLUGIN, executables / (name + ".ofx"));
-      fs::create_directories(d->path() / (name + ".ofx.bundle") / "Contents/Resources");
-    }
+    lay_out_bundles(d->path(), "Bench");
     return d;
   }();
   return dir->path();
@@ -84,5 +88,23 @@ void BM_FullScan100Bundles(benchmark::State& state) {
   state.counters["peak_rss_kb"] = static_cast<double>(korvi::testing::peak_rss_kb());
 }
 BENCHMARK(BM_FullScan100Bundles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first scan of bundles never loaded before: every executable is mapped
+// and linked anew (a later scan finds them mapped).
+void BM_FirstScan100NewBundles(benchmark::State& state) {
+  korvi::testing::TempDir dir;
+  int round = 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path folder = dir.path() / std::to_string(round);
+    lay_out_bundles(folder, "First" + std::to_string(round++) + "_");
+    setenv("OFX_PLUGIN_PATH", folder.c_str(), 1);
+    state.ResumeTiming();
+    WexoDivuzModel::scanOFXPlugins();
+  }
+  state.counters["peak_rss_kb"] = static_cast<double>(korvi::testing::peak_rss_kb());
+}
+BENCHMARK(BM_FirstScan100NewBundles)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
