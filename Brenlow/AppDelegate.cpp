@@ -23,6 +23,8 @@
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 // Controls that change an option many times a second (a held arrow key, a
@@ -135,3 +137,5 @@ void AppDelegate::documents_changed() {
     menu_bar_window_->hide();
   }
 }
+
+}  // namespace brenlow

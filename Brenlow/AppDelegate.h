@@ -15,6 +15,8 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
 
+namespace brenlow {
+
 class AppDelegate {
  public:
   AppDelegate();
@@ -45,3 +47,5 @@ class AppDelegate {
   std::shared_ptr<AppDelegate*> alive_;
   QPointer<WexoMenuBarWindow> menu_bar_window_;
 };
+
+}  // namespace brenlow

@@ -17,6 +17,9 @@
 #include "platform/notification_center.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
+#include "platform/set_error.h"
+
+namespace brenlow {
 
 namespace {
 
@@ -111,8 +114,8 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
   bool ok = false;
   if (platform::read_file(url, &bytes, &read_error)) {
     ok = readFromData(bytes, type, error);
-  } else if (error) {
-    *error = read_error;
+  } else {
+    platform::set_error(error, read_error);
   }
   if (ok) file_url_ = url;
   platform::perf_log("open: Document.read TOTAL " + platform::perf_ms(platform::now_ms() - start) +
@@ -128,7 +131,7 @@ bool Document::readFromData(const std::string& bytes, const std::string& type, s
 
 bool Document::read_contents(const std::string& bytes, const std::string& type, std::string* error) {
   auto fail = [&](std::string sentence) {
-    if (error) *error = std::move(sentence);
+    platform::set_error(error, sentence);
     return false;
   };
   svg_string.clear();
@@ -138,7 +141,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   // The native layered readers come before the system decoder; a file they
   // refuse goes on to it.
   if (looks_like_tiff(bytes)) {
-    WexoDivuzModel& model = doc_gui->ensure_divuz_model();
+    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
     std::string sentence;
     if (model.openTIFFData(bytes, &sentence)) {
       log_debug("read(): native TIFF → photo document " + model.summary() + " from " + name +
@@ -149,7 +152,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
                   "read(): native TIFF reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
                       " — falling back to the system decoder");
   } else if (looks_like_psd(bytes)) {
-    WexoDivuzModel& model = doc_gui->ensure_divuz_model();
+    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
     std::string sentence;
     if (model.openPSDData(bytes, &sentence)) {
       log_debug("read(): native PSD → photo document " + model.summary() + " from " + name +
@@ -184,7 +187,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
 void Document::makeWindowControllers() {
   double start = platform::now_ms();
   auto* window = new WexoDocWindowController(this);
-  auto* canvas = new WexoSkiaViewWidget(window);
+  auto* canvas = new skiabridge::WexoSkiaViewWidget(window);
   window->setCentralWidget(canvas);
   window_ = window;
   if (WexoMenuBuilder* menus = WexoMenuBuilder::current()) menus->install_menu_bar(window);
@@ -222,3 +225,5 @@ void Document::close() {
   if (on_close) on_close(this);
   deleteLater();
 }
+
+}  // namespace brenlow

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace brenlow {
+
 class WexoDocManager;
 class WexoDocWindowController;
 
@@ -68,3 +70,5 @@ class Document : public QObject {
   bool closed_ = false;
   QPointer<WexoDocWindowController> window_;
 };
+
+}  // namespace brenlow

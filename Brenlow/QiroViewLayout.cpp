@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace brenlow {
+
 namespace {
 
 constexpr const char* kTranslatesProperty = "qiroTranslatesAutoresizingMask";
@@ -141,8 +143,13 @@ QiroLayoutConstraint* to_parent(QWidget* view, QiroAnchor anchor, double constan
 
 }  // namespace
 
-Q_DECLARE_METATYPE(std::vector<QPointer<QiroLayoutConstraint>>)
+}  // namespace brenlow
+
+// Meta types live in the global namespace.
+Q_DECLARE_METATYPE(std::vector<QPointer<brenlow::QiroLayoutConstraint>>)
 Q_DECLARE_METATYPE(std::vector<QPointer<QWidget>>)
+
+namespace brenlow {
 
 QiroLayoutConstraint::QiroLayoutConstraint(QWidget* first, QiroAnchor first_anchor, QWidget* second,
                                            QiroAnchor second_anchor, double constant, Relation relation)
@@ -280,3 +287,5 @@ void add_child_controller(QWidget* parent, QWidget* child, std::optional<QRect> 
 }
 
 void remove_from_parent_controller(QWidget* child) { child->setParent(nullptr); }
+
+}  // namespace brenlow

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace brenlow {
+
 enum class QiroAnchor { left, right, top, bottom, centerX, centerY, width, height };
 
 // One active-or-not relation "first.anchor = second.anchor + constant" (or
@@ -87,3 +89,5 @@ void remove_all_animations(QWidget* view);
 // The child joins the parent, placed at `frame` when one is given, on top.
 void add_child_controller(QWidget* parent, QWidget* child, std::optional<QRect> frame = std::nullopt);
 void remove_from_parent_controller(QWidget* child);
+
+}  // namespace brenlow

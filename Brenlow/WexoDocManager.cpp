@@ -23,6 +23,8 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr std::chrono::milliseconds kRevealDeadline{2000};
@@ -36,9 +38,9 @@ WexoDocManager::~WexoDocManager() { release_controller(); }
 
 // ---- Raster document ----
 
-WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
+skiabridge::WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
   if (!divuz_model) {
-    divuz_model = WexoDivuzModel::create();
+    divuz_model = skiabridge::WexoDivuzModel::create();
     std::weak_ptr<WexoDocManager> weak = weak_from_this();
     divuz_model->documentDidChange = [weak] {
       if (auto self = weak.lock()) self->divuz_document_did_change();
@@ -96,13 +98,13 @@ std::string WexoDocManager::history_label(bool redo) const {
   return redo ? divuz_model->redoLabel() : divuz_model->undoLabel();
 }
 
-void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
+void WexoDocManager::bind_divuz_to_canvas(skiabridge::WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document()) return;
   divuz_model->bindToSkiaView(canvas->canvasPtr());
   sync_window_titles();
 }
 
-void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
+void WexoDocManager::fit_window_to_divuz(skiabridge::WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document() || divuz_model->cols() <= 0 || divuz_model->rows() <= 0) return;
   QWidget* window = canvas->window();
   QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -131,7 +133,7 @@ void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
 
 // ---- Boot ----
 
-void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
+void WexoDocManager::boot_native_document(skiabridge::WexoSkiaViewWidget* canvas) {
   double start = platform::now_ms();
   main_skia_view = canvas;
   editor_ready = true;
@@ -139,15 +141,15 @@ void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
   if (canvas) install_canvas_callbacks(canvas->canvas());
   install_window_notifications();
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
-  std::shared_ptr<WexoSkiaView> held = canvas ? canvas->canvasPtr() : nullptr;
+  std::shared_ptr<skiabridge::WexoSkiaView> held = canvas ? canvas->canvasPtr() : nullptr;
   platform::main_queue_post([weak, held] {
     if (std::shared_ptr<WexoDocManager> self = weak.lock()) self->run_async_boot(held);
   });
   platform::perf_log("open: boot_native_document (sync part) " + platform::perf_ms(platform::now_ms() - start) + " ms");
 }
 
-void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
-  WexoSkiaViewWidget* widget = main_skia_view;
+void WexoDocManager::run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas) {
+  skiabridge::WexoSkiaViewWidget* widget = main_skia_view;
   if (canvas && widget) {
     canvas->fitPage();
     if (has_raster_document()) {
@@ -163,7 +165,7 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
   reveal_booted_window();
 }
 
-void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
+void WexoDocManager::install_canvas_callbacks(skiabridge::WexoSkiaView& canvas) {
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   canvas.onDocumentUndo = [weak] {
     if (auto self = weak.lock()) self->divuz_undo();
@@ -181,7 +183,7 @@ void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   };
   // The controller's zoom handler runs after whatever block the canvas held.
   std::function<void()> previous = canvas.onCameraChanged;
-  WexoSkiaView* view = &canvas;
+  skiabridge::WexoSkiaView* view = &canvas;
   canvas.onCameraChanged = [weak, previous, view] {
     if (previous) previous();
     if (auto self = weak.lock()) self->set_zoom(static_cast<float>(view->zoomPercent()));
@@ -343,3 +345,5 @@ void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up
   aux_dialog.reset();
   if (follow_up) follow_up();
 }
+
+}  // namespace brenlow

@@ -20,13 +20,18 @@
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "platform/timer.h"
 
-class Document;
-class WexoFloatingDialog;
 class QMainWindow;
 class QWidget;
+namespace skiabridge {
 class WexoDivuzModel;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
+}
+
+namespace brenlow {
+
+class Document;
+class WexoFloatingDialog;
 
 class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, public WexoDocManagerProtocol {
  public:
@@ -38,7 +43,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // The document that owns this controller (weak).
   QPointer<Document> xdoc;
   // The window's canvas (weak).
-  QPointer<WexoSkiaViewWidget> main_skia_view;
+  QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
   // The document window; the stand-in of the window's view controller.
   QPointer<QMainWindow> current_vc;
 
@@ -81,8 +86,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr);
 
   // The window's raster model, made on first use with its change callback.
-  std::shared_ptr<WexoDivuzModel> divuz_model;
-  WexoDivuzModel& ensure_divuz_model();
+  std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
+  skiabridge::WexoDivuzModel& ensure_divuz_model();
 
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
@@ -95,14 +100,14 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Boots the window around its canvas: binds canvas and controller, installs
   // the canvas callbacks and window notifications, and starts the
   // asynchronous part that binds the raster document and reveals the window.
-  void boot_native_document(WexoSkiaViewWidget* canvas);
+  void boot_native_document(skiabridge::WexoSkiaViewWidget* canvas);
   // Keeps a new window transparent until its first content is ready (at most 2 s).
   void hold_window_until_booted(QWidget* window);
   void reveal_booted_window();
 
-  void bind_divuz_to_canvas(WexoSkiaViewWidget* canvas);
+  void bind_divuz_to_canvas(skiabridge::WexoSkiaViewWidget* canvas);
   // Sizes the window to the raster document within the screen and fits it.
-  void fit_window_to_divuz(WexoSkiaViewWidget* canvas);
+  void fit_window_to_divuz(skiabridge::WexoSkiaViewWidget* canvas);
 
   // "name @ 50% (Background, RGB/8)"; a zoom from the controller when asked.
   std::string document_title_detail(const std::string& name, double zoom_percent, bool use_current_zoom) const;
@@ -129,11 +134,13 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void release_controller();
 
  private:
-  void install_canvas_callbacks(WexoSkiaView& canvas);
+  void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
   void install_window_notifications();
-  void run_async_boot(std::shared_ptr<WexoSkiaView> canvas);
+  void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
 
   bool window_observers_installed_ = false;
   platform::Timer reveal_check_timer_;
   platform::Timer boot_settle_timer_;
 };
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include "Brenlow/WexoDocManager.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 WexoDocWindowController::WexoDocWindowController(Document* document) : document_(document) {
   setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -41,3 +43,5 @@ void WexoDocWindowController::closeEvent(QCloseEvent* event) {
   }
   event->accept();
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include "Brenlow/Document.h"
 
+namespace brenlow {
+
 class WexoDocWindowController : public QMainWindow {
  public:
   explicit WexoDocWindowController(Document* document);
@@ -28,3 +30,5 @@ class WexoDocWindowController : public QMainWindow {
  private:
   QPointer<Document> document_;
 };
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 namespace {
 
 std::atomic<bool> g_drain_scheduled{false};
@@ -34,3 +36,5 @@ void install_qt_main_queue_driver() {
   g_drain_scheduled.store(true);
   QMetaObject::invokeMethod(QCoreApplication::instance(), &drain, Qt::QueuedConnection);
 }
+
+}  // namespace brenlow

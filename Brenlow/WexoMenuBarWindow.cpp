@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 
+namespace brenlow {
+
 WexoMenuBarWindow::WexoMenuBarWindow() {
   setWindowTitle("Korvi");
   auto* hint = new QLabel("Open an image with File ▸ Open…", this);
@@ -16,3 +18,5 @@ void WexoMenuBarWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (on_close) on_close();
 }
+
+}  // namespace brenlow

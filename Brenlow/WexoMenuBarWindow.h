@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace brenlow {
+
 class WexoMenuBarWindow : public QMainWindow {
  public:
   WexoMenuBarWindow();
@@ -17,3 +19,5 @@ class WexoMenuBarWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
 };
+
+}  // namespace brenlow

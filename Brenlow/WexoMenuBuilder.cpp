@@ -17,6 +17,8 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 
+namespace brenlow {
+
 namespace {
 
 WexoMenuBuilder* g_current = nullptr;
@@ -175,3 +177,5 @@ void WexoMenuBuilder::apply_window_frame(QWidget* window, bool display, const QR
   }
   if (display && window->isVisible()) window->update();
 }
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 class QMainWindow;
 class QWidget;
 
+namespace brenlow {
+
 enum class WexoMenuCommand { open_document, close_window, quit, show_settings, show_errors, reset_palettes };
 
 class WexoMenuBuilder {
@@ -45,3 +47,5 @@ class WexoMenuBuilder {
  private:
   bool built_ = false;
 };
+
+}  // namespace brenlow

@@ -15,18 +15,23 @@
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "platform/log.h"
+#include "raster-formats/decode/system_formats.h"
+
+namespace brenlow {
 
 namespace {
 
 WexoNewDocumentController* g_shared = nullptr;
 
-// The file types the open panel offers: everything the read road opens.
-constexpr const char* kOpenPanelFilters[] = {
-    "Images (*.png *.jpg *.jpeg *.jpe *.gif *.webp *.tif *.tiff *.heic *.heif *.avif *.jxl *.bmp *.ico *.cur "
-    "*.tga *.exr *.hdr *.psd *.psb *.pbm *.pgm *.ppm *.pnm *.pfm *.qoi *.dds *.ora *.xcf *.kra *.jp2 *.j2k *.dpx "
-    "*.cin *.pcx *.ras *.sun *.xbm *.xpm *.wbmp *.sgi *.rgb *.icns *.dcm *.pdn *.psp)",
-    "All files (*)",
-};
+// The file types the open panel offers: every extension of the format
+// catalogue, which is everything the read road opens by name.
+QStringList open_panel_filters() {
+  QStringList patterns;
+  for (const std::string& extension : photodoc::known_extensions()) {
+    patterns << QString::fromStdString("*." + extension);
+  }
+  return {"Images (" + patterns.join(' ') + ")", "All files (*)"};
+}
 
 }  // namespace
 
@@ -122,8 +127,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
 }
 
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {
-  QStringList filters;
-  for (const char* filter : kOpenPanelFilters) filters << filter;
+  const QStringList filters = open_panel_filters();
   QFileDialog panel(nullptr, "Open", QString(), filters.join(";;"));
   panel.setOption(QFileDialog::DontUseNativeDialog);
   panel.setFileMode(QFileDialog::ExistingFiles);
@@ -145,3 +149,5 @@ void WexoNewDocumentController::openDocument() {
   if (!runModalOpenPanel(&chosen)) return;
   for (const auto& url : chosen) openDocumentWithContentsOfURL(url, true, nullptr);
 }
+
+}  // namespace brenlow

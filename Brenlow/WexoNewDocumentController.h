@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-class Document;
 class QWidget;
+
+namespace brenlow {
+
+class Document;
 
 // The alert of a failed open, attached to `parent` when there is one.
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence);
@@ -53,3 +56,5 @@ class WexoNewDocumentController {
  private:
   std::vector<Document*> documents_;
 };
+
+}  // namespace brenlow

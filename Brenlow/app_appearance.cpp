@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+namespace brenlow {
+
 namespace {
 
 // The style and palette the desktop gave the application, for "system".
@@ -82,3 +84,5 @@ void setAppAppearance(WexoAppAppearance appearance) {
   store_app_appearance(appearance);
   applyAppAppearance();
 }
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 #include "platform/log.h"
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 bool request_application_quit() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
@@ -26,3 +28,5 @@ void relaunchApplication(std::function<bool()> quit, std::function<void()> start
     if (quit && quit() && start) start();
   });
 }
+
+}  // namespace brenlow

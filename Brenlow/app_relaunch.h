@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace brenlow {
+
 // The normal quit path: every window is asked to close and reviews its
 // edited document; false when one stays open (the review was cancelled).
 bool request_application_quit();
@@ -15,3 +17,5 @@ void start_new_application_instance();
 // running one as it was and starts nothing.
 void relaunchApplication(std::function<bool()> quit = request_application_quit,
                          std::function<void()> start_new_instance = start_new_application_instance);
+
+}  // namespace brenlow

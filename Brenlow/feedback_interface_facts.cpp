@@ -4,6 +4,8 @@
 #include <QInputMethod>
 #include <QScreen>
 
+namespace brenlow {
+
 nlohmann::json feedback_interface_facts() {
   nlohmann::json facts = nlohmann::json::object();
   if (QInputMethod* input = QGuiApplication::inputMethod()) {
@@ -17,3 +19,5 @@ nlohmann::json feedback_interface_facts() {
   }
   return facts;
 }
+
+}  // namespace brenlow

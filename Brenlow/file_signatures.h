@@ -1,9 +1,12 @@
 #pragma once
 
 // How the read road tells file kinds apart: leading byte signatures and the
-// extension sets that steer a file to a reader.
+// extension sets that steer a file to a reader, read from the one format
+// catalogue (raster-formats/decode/system_formats.h).
 
 #include <string_view>
+
+namespace brenlow {
 
 enum class WexoExtensionSet {
   // Formats only the historical readers open (pct, tga, iff, ...).
@@ -22,5 +25,4 @@ bool looks_like_psd(std::string_view bytes);
 // image reader opens.
 bool looks_like_raster_image(std::string_view bytes);
 
-// True when `pattern` occurs in `bytes` with all its bytes inside.
-bool bytes_contain(std::string_view bytes, std::string_view pattern);
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 
 #include "packages/utilities/foundation/build_info.h"
 
+namespace brenlow {
+
 namespace {
 
 struct SwitchRow {
@@ -76,3 +78,5 @@ std::string usage_text(const std::string& program) {
 std::string version_text() {
   return "Korvi " + std::string(build_info_value("CFBundleShortVersionString").value_or("?")) + "\n";
 }
+
+}  // namespace brenlow

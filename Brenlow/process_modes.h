@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 // The three modes, and the two answers a user asks for on the command line
 // before any of them starts.
 enum class WexoProcessMode { mcp_stdio_server, ofx_probe, application, usage, version };
@@ -26,3 +28,5 @@ std::vector<std::string> launch_file_arguments(const std::vector<std::string>& a
 // the name the program was started by.
 std::string usage_text(const std::string& program);
 std::string version_text();
+
+}  // namespace brenlow

@@ -9,6 +9,9 @@
 namespace photodoc {
 class DivuzDocument;
 }
+
+namespace skiabridge {
+
 class WexoDivuzModel;
 
 class WexoDivuzCanvas {
@@ -30,3 +33,5 @@ class WexoDivuzCanvas {
   virtual void divuzLayerBoundsDidChange() = 0;
   virtual void divuzDocumentDidChangeStructure() = 0;
 };
+
+}  // namespace skiabridge

@@ -8,6 +8,8 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 
+namespace skiabridge {
+
 namespace {
 
 std::string megabytes(double bytes_or_mb) { return platform::format_fixed(bytes_or_mb, 0); }
@@ -144,3 +146,5 @@ bool WexoDivuzModel::historyJumpTo(std::int64_t index) {
   if (index < 0 || !doc_ || static_cast<std::uint64_t>(index) > history_->steps.size()) return false;
   return history_->jump_to(*doc_, static_cast<std::uint64_t>(index));
 }
+
+}  // namespace skiabridge

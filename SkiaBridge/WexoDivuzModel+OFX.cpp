@@ -14,6 +14,8 @@
 #include "platform/log.h"
 #include "platform/user_defaults.h"
 
+namespace skiabridge {
+
 namespace {
 
 void scan_if_needed() {
@@ -95,3 +97,5 @@ std::string WexoDivuzModel::ofxTraceLogDirectory() { return wexoofx::trace_folde
 void WexoDivuzModel::setOFXHostLog(std::function<void(const std::string&)> block) {
   wexoofx::set_host_log(std::move(block));
 }
+
+}  // namespace skiabridge

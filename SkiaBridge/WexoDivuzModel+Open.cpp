@@ -9,8 +9,11 @@
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
+#include "platform/set_error.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/import/import_dispatcher.h"
+
+namespace skiabridge {
 
 namespace {
 
@@ -86,7 +89,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
 bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground,
                                 std::string* error) {
   if (!document) {
-    if (error) *error = "decode failed";
+    platform::set_error(error, "decode failed");
     return false;
   }
   if (asBackground) make_background(*document);
@@ -95,7 +98,7 @@ bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& docume
   bool valid = document->validate(&message);
   platform::perf_log("open:   validate " + platform::perf_ms(platform::now_ms() - start) + " ms");
   if (!valid) {
-    if (error) *error = "decoded document invalid: " + utf8_or_empty(message);
+    platform::set_error(error, "decoded document invalid: " + utf8_or_empty(message));
     document.reset();
     return false;
   }
@@ -106,7 +109,7 @@ bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& docume
 
 bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error) {
   if (path.empty()) {
-    if (error) *error = "no path";
+    platform::set_error(error, "no path");
     return false;
   }
   double start = platform::now_ms();
@@ -115,7 +118,7 @@ bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error
   platform::perf_log("open: decode_file " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
                       platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
   if (!document) {
-    if (error) *error = decoder_sentence(message);
+    platform::set_error(error, decoder_sentence(message));
     return false;
   }
   return finishOpen(document, false, error);
@@ -124,7 +127,7 @@ bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error
 bool WexoDivuzModel::openImageData(const std::string& data, const std::string& hint, bool asBackground,
                                    std::string* error) {
   if (data.empty()) {
-    if (error) *error = "no bytes";
+    platform::set_error(error, "no bytes");
     return false;
   }
   platform::PerfScope scope("open: openImageData TOTAL");
@@ -136,7 +139,7 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
                       (hint.empty() ? std::string("?") : hint) + ", " + megabytes_in(data.size()) + " MB in)  rss " +
                       platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
   if (!document) {
-    if (error) *error = decoder_sentence(message);
+    platform::set_error(error, decoder_sentence(message));
     return false;
   }
   return finishOpen(document, asBackground, error);
@@ -145,12 +148,12 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
 bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,
                                             std::string* error) {
   if (path.empty() || formatUTI.empty()) {
-    if (error) *error = "no path";
+    platform::set_error(error, "no path");
     return false;
   }
   std::string bytes, why;
   if (!platform::read_file(path, &bytes, &why) || bytes.empty()) {
-    if (error) *error = why.empty() ? std::string("the file could not be read") : why;
+    platform::set_error(error, why.empty() ? std::string("the file could not be read") : why);
     return false;
   }
   std::string message;
@@ -158,7 +161,7 @@ bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::
       reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), formatUTI, &message);
   if (!document) {
     const std::string sentence = utf8_or_empty(message);
-    if (error) *error = sentence.empty() ? std::string("the file could not be opened") : sentence;
+    platform::set_error(error, sentence.empty() ? std::string("the file could not be opened") : sentence);
     return false;
   }
   return finishOpen(document, false, error);
@@ -167,7 +170,7 @@ bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::
 bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode,
                                           int contents, std::uint32_t backgroundRGB, std::string* error) {
   auto fail = [&](std::string sentence) {
-    if (error) *error = std::move(sentence);
+    platform::set_error(error, sentence);
     return false;
   };
   if (width < 1 || height < 1) return fail("Width and height must be at least 1 pixel.");
@@ -220,3 +223,5 @@ bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t heigh
   adoptDocument(document);
   return true;
 }
+
+}  // namespace skiabridge

@@ -8,6 +8,7 @@
 #include "SkiaBridge/facade_text.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
+#include "platform/set_error.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -19,6 +20,8 @@
 #include "raster-formats/tiff/flatten_planes.h"
 #include "raster-formats/tiff/system_tiff_decoder.h"
 #include "raster-formats/tiff/tiff_writer.h"
+
+namespace skiabridge {
 
 namespace {
 
@@ -139,7 +142,7 @@ std::string WexoDivuzModel::lastTiffSoftware() const { return utf8_or_empty(last
 
 bool WexoDivuzModel::openTIFFAtPath(const std::string& path, std::string* error) {
   if (path.empty()) {
-    if (error) *error = "no path";
+    platform::set_error(error, "no path");
     return false;
   }
   const double start = platform::now_ms();
@@ -149,7 +152,7 @@ bool WexoDivuzModel::openTIFFAtPath(const std::string& path, std::string* error)
   platform::perf_log("open: read_divuz_tiff " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
                      platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
   if (!document) {
-    if (error) *error = reader_sentence(message, "TIFF decode failed");
+    platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
     return false;
   }
   if (!finishOpen(document, false, error)) return false;
@@ -160,7 +163,7 @@ bool WexoDivuzModel::openTIFFAtPath(const std::string& path, std::string* error)
 
 bool WexoDivuzModel::openTIFFData(const std::string& data, std::string* error) {
   if (data.empty()) {
-    if (error) *error = "no bytes";
+    platform::set_error(error, "no bytes");
     return false;
   }
   platform::PerfScope scope("open: openTIFFData TOTAL");
@@ -169,7 +172,7 @@ bool WexoDivuzModel::openTIFFData(const std::string& data, std::string* error) {
   std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_divuz_tiff_bytes(
       reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &message, &extras);
   if (!document) {
-    if (error) *error = reader_sentence(message, "TIFF decode failed");
+    platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
     return false;
   }
   platform::perf_log("open: native TIFF depth=" + std::to_string(document->depth) +
@@ -182,11 +185,11 @@ bool WexoDivuzModel::openTIFFData(const std::string& data, std::string* error) {
 
 bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::string* error) {
   if (!doc_) {
-    if (error) *error = "There is no raster document to save.";
+    platform::set_error(error, "There is no raster document to save.");
     return false;
   }
   if (url.empty()) {
-    if (error) *error = "No destination path.";
+    platform::set_error(error, "No destination path.");
     return false;
   }
   phototiff::TiffWriteOptions options;
@@ -198,7 +201,7 @@ bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::strin
   options.layer_raster = layer_raster_provider(*doc_);
   std::string message;
   if (!phototiff::write_file(*doc_, url.string(), options, &message)) {
-    if (error) *error = "The TIFF could not be written: " + reader_sentence(message, "unknown error");
+    platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
     return false;
   }
   return true;
@@ -206,7 +209,7 @@ bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::strin
 
 bool WexoDivuzModel::openPSDData(const std::string& data, std::string* error) {
   if (data.empty()) {
-    if (error) *error = "no bytes";
+    platform::set_error(error, "no bytes");
     return false;
   }
   platform::PerfScope scope("open: openPSDData TOTAL");
@@ -214,7 +217,7 @@ bool WexoDivuzModel::openPSDData(const std::string& data, std::string* error) {
   std::unique_ptr<photodoc::DivuzDocument> document =
       phototiff::read_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
   if (!document) {
-    if (error) *error = reader_sentence(note, "PSD decode failed");
+    platform::set_error(error, reader_sentence(note, "PSD decode failed"));
     return false;
   }
   if (!finishOpen(document, false, error)) return false;
@@ -226,7 +229,7 @@ bool WexoDivuzModel::openPSDData(const std::string& data, std::string* error) {
 bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large, std::string* error) {
   const char* kind = large ? "PSB" : "PSD";
   if (!doc_) {
-    if (error) *error = "There is no raster document to save.";
+    platform::set_error(error, "There is no raster document to save.");
     return false;
   }
   std::vector<Plane8> planes;
@@ -234,7 +237,8 @@ bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large,
   const bool flattened = phototiff::is_single_plain_layer(*doc_) ? phototiff::flatten_to_planes(*doc_, planes, alpha)
                                                                  : wexo_tiff_composite(*doc_, planes, alpha);
   if (!flattened) {
-    if (error) *error = std::string("The ") + kind + " could not be written: the document could not be flattened";
+    platform::set_error(error,
+                        std::string("The ") + kind + " could not be written: the document could not be flattened");
     return false;
   }
   std::vector<const Plane8*> composite;
@@ -246,7 +250,8 @@ bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large,
   options.large = large;
   std::string message;
   if (!phototiff::write_psd_file(*doc_, url.string(), composite, alpha ? &*alpha : nullptr, options, &message)) {
-    if (error) *error = std::string("The ") + kind + " could not be written: " + reader_sentence(message, "unknown error");
+    platform::set_error(error,
+                        std::string("The ") + kind + " could not be written: " + reader_sentence(message, "unknown error"));
     return false;
   }
   return true;
@@ -257,3 +262,5 @@ std::uint64_t WexoDivuzModel::estimatedPSDBytes() const {
 }
 
 bool WexoDivuzModel::requiresLargeDocumentFormat() const { return doc_ && phototiff::needs_psb(*doc_); }
+
+}  // namespace skiabridge

@@ -11,6 +11,8 @@
 #include "raster-engine/adjustments/tone_tables.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 
+namespace skiabridge {
+
 namespace {
 
 std::int32_t clamp_to_int32(std::int64_t v) {
@@ -100,3 +102,5 @@ std::map<std::string, std::uint64_t> WexoDivuzModel::toneHistogramStatistics(con
   if (s.has_percentile) out["percentile"] = static_cast<std::uint64_t>(s.percentile_x100);
   return out;
 }
+
+}  // namespace skiabridge

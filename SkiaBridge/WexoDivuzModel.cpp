@@ -15,9 +15,12 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/perf_log.h"
+#include "platform/set_error.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/pixel_layer.h"
+
+namespace skiabridge {
 
 namespace {
 
@@ -132,7 +135,7 @@ void WexoDivuzModel::wireHistoryMemoryPolicy() {
 
 bool WexoDivuzModel::requireDocument(std::string* error) const {
   if (doc_) return true;
-  if (error) *error = "There is no raster document.";
+  platform::set_error(error, "There is no raster document.");
   return false;
 }
 
@@ -292,3 +295,5 @@ std::uint64_t WexoDivuzModel::layerContentEpoch(std::uint64_t layer_id) const {
   auto it = layerContentEpoch_.find(layer_id);
   return it == layerContentEpoch_.end() ? 0 : it->second;
 }
+
+}  // namespace skiabridge

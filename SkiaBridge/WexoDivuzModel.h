@@ -24,6 +24,8 @@
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
 
+namespace skiabridge {
+
 class WexoDivuzCanvas;
 
 class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
@@ -213,3 +215,5 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string lastPSDNote_;
   std::string openNote_;
 };
+
+}  // namespace skiabridge

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace skiabridge {
+
 struct WexoOFXMessage {
   std::string pluginIdentifier;
   std::string type;
@@ -13,3 +15,5 @@ struct WexoOFXMessage {
   bool persistent = false;
   std::uint64_t serial = 0;
 };
+
+}  // namespace skiabridge

@@ -1,5 +1,7 @@
 #include "SkiaBridge/WexoOFXParam.h"
 
+namespace skiabridge {
+
 namespace {
 
 std::string text_of(const nlohmann::json& d, const char* key, const std::string& fallback) {
@@ -49,3 +51,5 @@ WexoOFXParam WexoOFXParam::fromDictionary(const nlohmann::json& d) {
   param.groups = texts_of(d, "groups");
   return param;
 }
+
+}  // namespace skiabridge

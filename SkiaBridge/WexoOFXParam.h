@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace skiabridge {
+
 struct WexoOFXParam {
   std::string name;
   std::string type;
@@ -28,3 +30,5 @@ struct WexoOFXParam {
   // Missing or mistyped keys take the defaults above.
   static WexoOFXParam fromDictionary(const nlohmann::json& dictionary);
 };
+
+}  // namespace skiabridge

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace skiabridge {
+
 struct WexoOFXPlugin {
   std::string identifier;
   std::string label;
@@ -13,3 +15,5 @@ struct WexoOFXPlugin {
 
   bool operator==(const WexoOFXPlugin&) const = default;
 };
+
+}  // namespace skiabridge

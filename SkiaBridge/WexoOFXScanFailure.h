@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace skiabridge {
+
 struct WexoOFXScanFailure {
   std::string name;
   std::string bundlePath;
@@ -11,3 +13,5 @@ struct WexoOFXScanFailure {
 
   bool operator==(const WexoOFXScanFailure&) const = default;
 };
+
+}  // namespace skiabridge

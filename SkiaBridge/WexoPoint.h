@@ -1,5 +1,7 @@
 #pragma once
 
+namespace skiabridge {
+
 // A point in points: of a view, of a document or of the screen, as its user
 // says.
 
@@ -8,3 +10,5 @@ struct WexoPoint {
   double y = 0;
   bool operator==(const WexoPoint&) const = default;
 };
+
+}  // namespace skiabridge

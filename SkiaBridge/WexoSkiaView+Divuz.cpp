@@ -11,6 +11,8 @@
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 
+namespace skiabridge {
+
 namespace {
 
 constexpr double kMagnifiedScale = 0.999;
@@ -127,3 +129,5 @@ void WexoSkiaView::drawDivuzCheckerboard(cairo_t* cr) const {
   photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, divuz_->height, divuz_->width},
                               nonScalingStrokeUnit() * kCheckerCellPoints);
 }
+
+}  // namespace skiabridge

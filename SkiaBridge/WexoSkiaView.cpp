@@ -9,6 +9,8 @@
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
+namespace skiabridge {
+
 namespace {
 
 constexpr double kMinZoom = 0.1;
@@ -399,3 +401,5 @@ void WexoSkiaView::setPageRect(double x, double y, double width, double height) 
   docH_ = height;
   cacheDirtyFull_ = true;
 }
+
+}  // namespace skiabridge

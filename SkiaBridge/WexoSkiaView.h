@@ -20,6 +20,8 @@ namespace photodoc {
 class RasterCompositor;
 }
 
+namespace skiabridge {
+
 class WexoSkiaView;
 
 // What the widget that shows the canvas gives it. Sizes are view points (top
@@ -200,3 +202,5 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   bool sceneMode_ = false;
   std::string activeTool_ = "select";
 };
+
+}  // namespace skiabridge

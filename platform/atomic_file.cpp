@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/set_error.h"
+
 namespace platform {
 
 namespace {
@@ -40,7 +42,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (err) *err = sentence("Could not write", path, errno);
+    set_error(err, sentence("Could not write", path, errno));
     return false;
   }
   ::flock(fd, LOCK_EX);
@@ -49,7 +51,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
   auto fail = [&](int error) {
     ::close(fd);
     ::unlink(name.data());
-    if (err) *err = sentence("Could not write", path, error);
+    set_error(err, sentence("Could not write", path, error));
     return false;
   };
   const char* p = bytes.data();
@@ -69,7 +71,7 @@ bool write_file_atomically(const std::filesystem::path& path, std::string_view b
     int error = errno;
     ::close(fd);
     ::unlink(name.data());
-    if (err) *err = sentence("Could not replace", path, error);
+    set_error(err, sentence("Could not replace", path, error));
     return false;
   }
   // Closed only now, so the lock covers the temporary name until it is gone;
@@ -118,19 +120,19 @@ bool read_whole_file(const std::filesystem::path& path, Buffer* out, std::string
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (err) *err = sentence("Could not open", path, errno);
+    set_error(err, sentence("Could not open", path, errno));
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (err) *err = "Could not read " + path.string() + ": it is not a regular file.";
+    set_error(err, "Could not read " + path.string() + ": it is not a regular file.");
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (static_cast<std::size_t>(st.st_size) > max_bytes) {
     ::close(fd);
-    if (err) *err = "Could not read " + path.string() + ": the file is too large.";
+    set_error(err, "Could not read " + path.string() + ": the file is too large.");
     return false;
   }
   Buffer data;
@@ -142,7 +144,7 @@ bool read_whole_file(const std::filesystem::path& path, Buffer* out, std::string
       if (errno == EINTR) continue;
       int error = errno;
       ::close(fd);
-      if (err) *err = sentence("Could not read", path, error);
+      set_error(err, sentence("Could not read", path, error));
       return false;
     }
     if (n == 0) break;

@@ -13,6 +13,7 @@
 #include <syslog.h>
 
 #include "platform/numbers.h"
+#include "platform/set_error.h"
 
 namespace platform {
 
@@ -33,9 +34,6 @@ bool field(sd_journal* j, const char* name, std::string_view* out) {
   return true;
 }
 
-void set_error(std::string* err, const std::string& sentence) {
-  if (err) *err = sentence;
-}
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/set_error.h"
+
 namespace platform {
 
 MappedFile::~MappedFile() { close(); }
@@ -16,13 +18,13 @@ bool MappedFile::open(const std::string& path, std::string* err) {
   close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (err) *err = "The file " + path + " could not be opened: " + std::strerror(errno) + ".";
+    set_error(err, "The file " + path + " could not be opened: " + std::strerror(errno) + ".");
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (err) *err = "The file " + path + " is not a regular file.";
+    set_error(err, "The file " + path + " is not a regular file.");
     return false;
   }
   if (st.st_size == 0) {
@@ -33,7 +35,7 @@ bool MappedFile::open(const std::string& path, std::string* err) {
   const int map_errno = errno;
   ::close(fd);
   if (map == MAP_FAILED) {
-    if (err) *err = "The file " + path + " could not be mapped: " + std::strerror(map_errno) + ".";
+    set_error(err, "The file " + path + " could not be mapped: " + std::strerror(map_errno) + ".");
     return false;
   }
   data_ = static_cast<const std::uint8_t*>(map);

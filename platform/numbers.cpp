@@ -15,8 +15,74 @@ std::string special_text(double value) {
 
 }  // namespace
 
-std::string format_shortest(double value) {
+namespace {
+
+// One text of a candidate sequence: printed with the given precision and
+// read back. Returns the text length when it reads back to `value` exactly,
+// else 0.
+std::size_t print_exact(double value, std::chars_format form, int precision, char* buf, std::size_t size) {
+  auto [end, ec] = std::to_chars(buf, buf + size, value, form, precision);
+  if (ec != std::errc()) return 0;
+  double back = 0;
+  const char* stop = parse_double_prefix(buf, end, &back);
+  if (stop != end || back != value) return 0;
+  return static_cast<std::size_t>(end - buf);
+}
+
+// Significant digits of the shortest round-trip text. No smaller precision
+// can read back, so a "%g" search starts there.
+int shortest_digits(double value) {
+  char buf[48];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  if (ec != std::errc()) return 1;
+  int count = 0;
+  for (const char* p = buf; p != end && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') ++count;
+  }
+  return count > 0 ? count : 1;
+}
+
+std::string shortest_general(double value) {
+  char buf[48];
+  for (int p = shortest_digits(value); p <= 17; ++p) {
+    if (std::size_t n = print_exact(value, std::chars_format::general, p, buf, sizeof buf)) return std::string(buf, n);
+  }
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+std::string shortest_fixed(double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-6 && magnitude < 1e16)) return shortest_general(value);
+  // The shortest fixed text that reads back has the fewest decimals any text
+  // can have; when "%.*f" with that many decimals prints the same text, it is
+  // the answer without further rounds.
+  char shortest[48];
+  char buf[48];
+  auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+  if (ec != std::errc()) return shortest_general(value);
+  const char* point = shortest;
+  while (point != end && *point != '.') ++point;
+  const int decimals = point == end ? 0 : static_cast<int>(end - point - 1);
+  auto [fixed_end, fixed_ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  const std::string_view fast(shortest, static_cast<std::size_t>(end - shortest));
+  const std::string_view printed(buf, static_cast<std::size_t>(fixed_end - buf));
+  if (decimals <= 17 && fixed_ec == std::errc() && fast == printed) return std::string(fast);
+  for (int p = decimals + 1; p <= 17; ++p) {
+    if (std::size_t n = print_exact(value, std::chars_format::fixed, p, buf, sizeof buf)) return std::string(buf, n);
+  }
+  return shortest_general(value);
+}
+
+}  // namespace
+
+std::string format_shortest(double value, ShortestForm form) {
   if (!std::isfinite(value)) return special_text(value);
+  switch (form) {
+    case ShortestForm::Fixed: return shortest_fixed(value);
+    case ShortestForm::General: return shortest_general(value);
+    case ShortestForm::Any: break;
+  }
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   return ec == std::errc() ? std::string(buf, end) : std::string();

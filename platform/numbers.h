@@ -4,14 +4,27 @@
 // The C library's printf/strtod follow the process locale ("1,5" under de_DE);
 // these never do.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+// Which of the texts that read back to the same double `format_shortest`
+// writes. Every form spells exponents as printf's "%g" does ("1e+21").
+enum class ShortestForm : std::uint8_t {
+  // The fewest digits, fixed or with an exponent, whichever is shorter.
+  Any,
+  // "%.*f" with the fewest decimals that reads back, for 1e-6 <= |value| < 1e16;
+  // General outside that range.
+  Fixed,
+  // "%.*g" with the smallest precision (1 to 17) that reads back.
+  General,
+};
+
 // Shortest text that reads back to the same double ("0.1", "1e+21", "-3").
-// NaN and infinities give "nan", "inf", "-inf".
-std::string format_shortest(double value);
+// NaN and infinities give "nan", "inf", "-inf"; zero keeps its sign ("-0").
+std::string format_shortest(double value, ShortestForm form = ShortestForm::Any);
 
 // Fixed notation with exactly `decimals` digits after the point (0..17).
 std::string format_fixed(double value, int decimals);

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/set_error.h"
+
 namespace platform {
 
 namespace {
@@ -56,7 +58,7 @@ bool make_private_temp_dir(std::string_view prefix, std::filesystem::path* out, 
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) {
-    if (err) *err = "Could not create a private temporary folder in " + base.string() + ": " + std::strerror(errno) + ".";
+    set_error(err, "Could not create a private temporary folder in " + base.string() + ": " + std::strerror(errno) + ".");
     return false;
   }
   if (out) *out = std::filesystem::path(buf.data());
@@ -69,7 +71,7 @@ bool ensure_private_dir(const std::filesystem::path& dir, std::string* err) {
   std::filesystem::path parent = dir.parent_path();
   if (!parent.empty() && parent != dir && !ensure_private_dir(parent, err)) return false;
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    if (err) *err = "Could not create the folder " + dir.string() + ": " + std::strerror(errno) + ".";
+    set_error(err, "Could not create the folder " + dir.string() + ": " + std::strerror(errno) + ".");
     return false;
   }
   return true;

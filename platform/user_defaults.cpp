@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/set_error.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ bool parse_object(const std::filesystem::path& file, nlohmann::json* out, std::s
   if (!read_file(file, &text, err, kMaxFileBytes)) return false;
   nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    if (err) *err = "it is not a JSON object";
+    set_error(err, "it is not a JSON object");
     return false;
   }
   *out = std::move(parsed);
@@ -171,7 +172,7 @@ bool UserDefaults::write_locked(std::string* err) const {
   std::string why;
   if (!ensure_private_dir(file_.parent_path(), &why) ||
       !write_file_atomically(file_, values_.dump(1, '\t'), &why)) {
-    if (err) *err = why;
+    set_error(err, why);
     return false;
   }
   stamp_ = stamp_now();
@@ -183,7 +184,7 @@ bool UserDefaults::write_locked(std::string* err) const {
 bool UserDefaults::write_through_locked(std::string* err) const {
   std::string why;
   if (!ensure_private_dir(file_.parent_path(), &why)) {
-    if (err) *err = why;
+    set_error(err, why);
     return false;
   }
   FileLock file_lock(file_);
@@ -243,7 +244,7 @@ bool UserDefaults::flush(std::string* err) {
     // Keep the changes for the next flush.
     if (write_behind_.count() > 0) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
   }
-  if (err) *err = why;
+  set_error(err, why);
   log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + why);
   return false;
 }

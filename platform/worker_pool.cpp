@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -17,8 +18,14 @@ namespace {
 thread_local bool t_inside_band = false;
 thread_local int t_serial_scopes = 0;
 
+// What a pool thread takes from the queue.
+struct Work {
+  virtual ~Work() = default;
+  virtual void work() = 0;
+};
+
 // One band loop in flight: workers claim band indices until none remain.
-struct Job {
+struct Job final : Work {
   const std::function<void(int, int)>* band = nullptr;
   int begin = 0;
   int band_size = 0;
@@ -29,8 +36,8 @@ struct Job {
   std::mutex mutex;
   std::condition_variable finished;
 
-  // Runs claimed bands until none are left; returns how many this thread ran.
-  void work() {
+  // Runs claimed bands until none are left.
+  void work() override {
     int ran = 0;
     for (;;) {
       int i = next.fetch_add(1, std::memory_order_relaxed);
@@ -57,17 +64,23 @@ class Pool {
 
   int thread_count() const { return thread_count_; }
 
-  // Helpers hold the job by shared ownership, so a helper that wakes after the
-  // last band finished only finds an exhausted counter, never a dead job.
-  void run(const std::shared_ptr<Job>& job) {
-    int helpers = std::min(thread_count_ - 1, job->band_count - 1);
+  // Hands `work` to up to `helpers` pool threads. They hold it by shared
+  // ownership, so one that wakes after the work finished only finds nothing
+  // left to claim, never a dead object.
+  void post(const std::shared_ptr<Work>& work, int helpers) {
+    helpers = std::min(helpers, thread_count_ - 1);
+    if (helpers < 1) return;
     {
       std::lock_guard lock(mutex_);
-      for (int i = 0; i < helpers; ++i) queue_.push_back(job);
+      for (int i = 0; i < helpers; ++i) queue_.push_back(work);
     }
     if (helpers == 1) wake_.notify_one();
-    else if (helpers > 1) wake_.notify_all();
+    else
+      wake_.notify_all();
+  }
 
+  void run(const std::shared_ptr<Job>& job) {
+    post(job, job->band_count - 1);
     t_inside_band = true;
     job->work();
     t_inside_band = false;
@@ -97,24 +110,90 @@ class Pool {
   void loop() {
     t_inside_band = true;
     for (;;) {
-      std::shared_ptr<Job> job;
+      std::shared_ptr<Work> work;
       {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] { return !queue_.empty(); });
-        job = std::move(queue_.front());
+        work = std::move(queue_.front());
         queue_.pop_front();
       }
-      job->work();
+      work->work();
     }
   }
 
   int thread_count_ = 1;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> queue_;
+  std::deque<std::shared_ptr<Work>> queue_;
 };
 
 }  // namespace
+
+namespace detail {
+
+// A task is run by whoever claims it first: a pool thread or the waiter.
+struct PoolTaskState final : Work {
+  std::function<void()> task;
+  std::atomic<bool> claimed{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::exception_ptr failure;
+
+  void work() override {
+    if (claimed.exchange(true, std::memory_order_acq_rel)) return;
+    // A task is not a band: its own loops may fan out.
+    const bool inside = t_inside_band;
+    t_inside_band = false;
+    std::exception_ptr caught;
+    try {
+      task();
+    } catch (...) {
+      caught = std::current_exception();
+    }
+    t_inside_band = inside;
+    std::lock_guard lock(mutex);
+    failure = caught;
+    done = true;
+    finished.notify_all();
+  }
+};
+
+}  // namespace detail
+
+PoolTask::PoolTask(std::function<void()> task) : state_(std::make_shared<detail::PoolTaskState>()) {
+  state_->task = std::move(task);
+  if (serial_bands_forced()) {
+    state_->work();
+    return;
+  }
+  Pool::shared().post(state_, 1);
+}
+
+PoolTask& PoolTask::operator=(PoolTask&& other) {
+  if (this != &other) {
+    if (state_) wait();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+PoolTask::~PoolTask() {
+  if (!state_) return;
+  try {
+    wait();
+  } catch (...) {
+  }
+}
+
+void PoolTask::wait() {
+  if (!state_) return;
+  const std::shared_ptr<detail::PoolTaskState> state = std::move(state_);
+  state->work();
+  std::unique_lock lock(state->mutex);
+  state->finished.wait(lock, [&] { return state->done; });
+  if (state->failure) std::rethrow_exception(state->failure);
+}
 
 bool serial_bands_forced() {
   static const bool forced = [] {
@@ -132,6 +211,13 @@ int worker_count() {
   return Pool::shared().thread_count();
 }
 
+BandPlan plan_bands(int count, int min_band, int max_bands) {
+  if (count < 1) return {};
+  const int bands = std::max(1, std::min(max_bands, count / std::max(1, min_band)));
+  const int length = (count + bands - 1) / bands;
+  return {(count + length - 1) / length, length};
+}
+
 void parallel_for(int begin, int end, const std::function<void(int, int)>& band, int min_band) {
   if (end <= begin) return;
   int count = end - begin;
@@ -142,18 +228,17 @@ void parallel_for(int begin, int end, const std::function<void(int, int)>& band,
   }
   Pool& pool = Pool::shared();
   // A few bands per thread balance uneven rows without much claiming overhead.
-  int target_bands = std::max(1, std::min(count / min_band, pool.thread_count() * 4));
-  int band_size = (count + target_bands - 1) / target_bands;
+  const BandPlan plan = plan_bands(count, min_band, pool.thread_count() * 4);
+  if (plan.bands == 1) {
+    band(begin, end);
+    return;
+  }
   auto job = std::make_shared<Job>();
   job->band = &band;
   job->begin = begin;
   job->end = end;
-  job->band_size = band_size;
-  job->band_count = (count + band_size - 1) / band_size;
-  if (job->band_count == 1) {
-    band(begin, end);
-    return;
-  }
+  job->band_size = plan.band_length;
+  job->band_count = plan.bands;
   pool.run(job);
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/set_error.h"
+
 extern char** environ;
 
 namespace korvi::testing {
@@ -21,9 +23,6 @@ namespace {
 // How much of a failed program's standard error goes into the sentence.
 constexpr std::size_t kErrorExcerpt = 2000;
 
-void set_error(std::string* error, std::string message) {
-  if (error) *error = std::move(message);
-}
 
 // The start of what was written to `fd` (a file read from its beginning),
 // trimmed of trailing whitespace.
@@ -41,7 +40,7 @@ std::string excerpt(int fd) {
 bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string* output,
            std::string* error) {
   if (argv.empty()) {
-    set_error(error, "No program was named.");
+    platform::set_error(error, "No program was named.");
     return false;
   }
   std::vector<char*> args;
@@ -53,7 +52,7 @@ bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>&
 
   int pipe_ends[2] = {-1, -1};
   if (output != nullptr && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-    set_error(error, std::string("No pipe for the output of ") + argv[0] + ": " + std::strerror(errno) + ".");
+    platform::set_error(error, std::string("No pipe for the output of ") + argv[0] + ": " + std::strerror(errno) + ".");
     return false;
   }
   // Standard error goes to an anonymous file so that a failure can say what
@@ -93,7 +92,7 @@ bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>&
   }
   if (rc != 0) {
     if (err_fd >= 0) ::close(err_fd);
-    set_error(error, argv[0] + " could not be started: " + std::strerror(rc) + ".");
+    platform::set_error(error, argv[0] + " could not be started: " + std::strerror(rc) + ".");
     return false;
   }
   int status = 0;
@@ -107,7 +106,7 @@ bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>&
     ::close(err_fd);
   }
   if (waited != pid) {
-    set_error(error, "Waiting for " + argv[0] + " failed: " + std::strerror(errno) + ".");
+    platform::set_error(error, "Waiting for " + argv[0] + " failed: " + std::strerror(errno) + ".");
     return false;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
@@ -115,7 +114,7 @@ bool spawn(const std::vector<std::string>& argv, const std::vector<std::string>&
                     : WIFSIGNALED(status) ? argv[0] + " was ended by signal " + std::to_string(WTERMSIG(status))
                                           : argv[0] + " ended abnormally";
   why += complaint.empty() ? "." : ": " + complaint;
-  set_error(error, std::move(why));
+  platform::set_error(error, std::move(why));
   return false;
 }
 

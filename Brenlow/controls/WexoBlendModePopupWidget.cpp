@@ -4,6 +4,8 @@
 
 #include "Brenlow/controls/control_size.h"
 
+namespace brenlow {
+
 WexoBlendModePopupWidget::WexoBlendModePopupWidget(WexoBlendModePopup::Config config, QWidget* parent)
     : QComboBox(parent), model_(std::make_unique<WexoBlendModePopup>(std::move(config))) {
   setToolTip(QString::fromUtf8(WexoBlendModePopup::kToolTip));
@@ -42,3 +44,5 @@ void WexoBlendModePopupWidget::hidePopup() {
   QComboBox::hidePopup();
   model_->menuClosed();
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/controls/WexoBlendModePopup.h"
 
+namespace brenlow {
+
 class WexoBlendModePopupWidget : public QComboBox {
  public:
   explicit WexoBlendModePopupWidget(WexoBlendModePopup::Config config, QWidget* parent = nullptr);
@@ -25,3 +27,5 @@ class WexoBlendModePopupWidget : public QComboBox {
  private:
   std::unique_ptr<WexoBlendModePopup> model_;
 };
+
+}  // namespace brenlow

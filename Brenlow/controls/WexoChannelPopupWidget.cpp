@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+namespace brenlow {
+
 namespace {
 
 WexoKeyModifiers key_modifiers(Qt::KeyboardModifiers mods) {
@@ -107,3 +109,5 @@ const QIcon* channelMenuImage(std::string_view title) {
   }
   return &cache.emplace(key, QIcon(pixmap)).first->second;
 }
+
+}  // namespace brenlow

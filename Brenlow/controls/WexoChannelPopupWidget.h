@@ -11,6 +11,8 @@
 
 #include "Brenlow/models/controls/WexoChannelPopup.h"
 
+namespace brenlow {
+
 class WexoChannelPopupWidget : public QComboBox {
  public:
   explicit WexoChannelPopupWidget(WexoChannelPopup::Config config, QWidget* parent = nullptr);
@@ -29,3 +31,5 @@ class WexoChannelPopupWidget : public QComboBox {
 // The 14 × 14 point swatch of a channel title, one cached icon per title
 // (compared trimmed and lower-cased); null for a title without a swatch.
 const QIcon* channelMenuImage(std::string_view title);
+
+}  // namespace brenlow

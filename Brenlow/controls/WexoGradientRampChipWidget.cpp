@@ -5,6 +5,8 @@
 
 #include "Brenlow/controls/a11y_tag.h"
 
+namespace brenlow {
+
 WexoGradientRampChipWidget::WexoGradientRampChipWidget(WexoGradientSource source, std::string stopsJSON,
                                                        QWidget* parent)
     : QWidget(parent), model_(source, std::move(stopsJSON)) {
@@ -36,3 +38,5 @@ void WexoGradientRampChipWidget::paintEvent(QPaintEvent*) {
   p.setPen(QPen(palette().color(QPalette::Mid), 1));
   p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
 }
+
+}  // namespace brenlow

@@ -6,6 +6,8 @@
 
 #include "Brenlow/models/controls/WexoGradientRampChip.h"
 
+namespace brenlow {
+
 class WexoGradientRampChipWidget : public QWidget {
  public:
   WexoGradientRampChipWidget(WexoGradientSource source, std::string stopsJSON, QWidget* parent = nullptr);
@@ -17,3 +19,5 @@ class WexoGradientRampChipWidget : public QWidget {
  private:
   WexoGradientRampChip model_;
 };
+
+}  // namespace brenlow

@@ -23,6 +23,8 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
+namespace brenlow {
+
 namespace {
 
 QToolButton* stepper_button(Qt::ArrowType arrow, const char* tip, QWidget* parent) {
@@ -200,7 +202,7 @@ void WexoNumberBoxWidget::focusCanvas() {
   QMainWindow* window = current->doc_gui->current_vc;
   window->raise();
   window->activateWindow();
-  WexoSkiaViewWidget* canvas = current->doc_gui->main_skia_view;
+  skiabridge::WexoSkiaViewWidget* canvas = current->doc_gui->main_skia_view;
   if (canvas && canvas->window() == window && window->focusWidget() != canvas) canvas->setFocus(Qt::OtherFocusReason);
 }
 
@@ -219,3 +221,5 @@ WexoPaletteFieldWidget::WexoPaletteFieldWidget(const WexoPaletteField::Config& c
   box_ = new WexoNumberBoxWidget(WexoPaletteField::box_config(config), pref, this);
   row->addWidget(box_, 0, Qt::AlignVCenter);
 }
+
+}  // namespace brenlow

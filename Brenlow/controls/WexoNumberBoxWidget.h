@@ -18,6 +18,8 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+namespace brenlow {
+
 class WexoNumberBoxWidget : public QFrame {
  public:
   WexoNumberBoxWidget(WexoNumberBox::Config config, CRPrefUIObj& pref, QWidget* parent = nullptr);
@@ -60,3 +62,5 @@ class WexoPaletteFieldWidget : public QWidget {
  private:
   WexoNumberBoxWidget* box_ = nullptr;
 };
+
+}  // namespace brenlow

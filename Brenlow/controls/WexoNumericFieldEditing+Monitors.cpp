@@ -17,6 +17,8 @@
 
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 
+namespace brenlow {
+
 namespace WexoNumericFieldEditing {
 
 namespace {
@@ -499,3 +501,5 @@ void helpMenuDidBeginTracking() { state().helpMenuTracking = true; }
 void helpMenuDidEndTracking() { state().helpMenuTracking = false; }
 
 }  // namespace WexoNumericFieldEditing
+
+}  // namespace brenlow

@@ -28,6 +28,9 @@
 
 class QLineEdit;
 class QWidget;
+
+namespace brenlow {
+
 class WexoNumericFieldMarkerView;
 
 namespace WexoNumericFieldEditing {
@@ -124,3 +127,5 @@ void helpMenuDidBeginTracking();
 void helpMenuDidEndTracking();
 
 }  // namespace WexoNumericFieldEditing
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 
+namespace brenlow {
+
 WexoNumericFieldMarkerView::WexoNumericFieldMarkerView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
@@ -19,3 +21,5 @@ void WexoNumericFieldMarkerView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   WexoNumericFieldEditing::unregister_marker(this);
 }
+
+}  // namespace brenlow

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+namespace brenlow {
+
 class WexoNumericFieldMarkerView : public QWidget {
  public:
   explicit WexoNumericFieldMarkerView(QWidget* parent = nullptr);
@@ -15,3 +17,5 @@ class WexoNumericFieldMarkerView : public QWidget {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 };
+
+}  // namespace brenlow

@@ -6,6 +6,8 @@
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/models/controls/options_bar_kit.h"
 
+namespace brenlow {
+
 WexoOptCheck::WexoOptCheck(const std::string& title, WexoBinding<bool> on, const std::string& axID, QWidget* parent)
     : QCheckBox(QString::fromStdString(title), parent), title_(title), ax_id_(axID), on_(std::move(on)) {
   set_design_font_size(this, 11);
@@ -24,3 +26,5 @@ void WexoOptCheck::refresh() {
   }
   apply_a11y_tag(this, opt_check_a11y(title_, ax_id_, on));
 }
+
+}  // namespace brenlow

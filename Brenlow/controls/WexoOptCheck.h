@@ -8,6 +8,8 @@
 
 #include "Brenlow/models/controls/WexoBinding.h"
 
+namespace brenlow {
+
 class WexoOptCheck : public QCheckBox {
  public:
   WexoOptCheck(const std::string& title, WexoBinding<bool> on, const std::string& axID, QWidget* parent = nullptr);
@@ -19,3 +21,5 @@ class WexoOptCheck : public QCheckBox {
   std::string ax_id_;
   WexoBinding<bool> on_;
 };
+
+}  // namespace brenlow

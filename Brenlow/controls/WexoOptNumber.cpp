@@ -7,6 +7,8 @@
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/models/controls/options_bar_kit.h"
 
+namespace brenlow {
+
 QLabel* make_option_caption(const std::string& text, QWidget* parent) {
   auto* caption = new QLabel(QString::fromStdString(text), parent);
   set_design_font_size(caption, 11);
@@ -28,3 +30,5 @@ WexoOptNumber::WexoOptNumber(const std::string& label, WexoBinding<double> value
 }
 
 void WexoOptNumber::refresh() { box_->model().refresh(); }
+
+}  // namespace brenlow

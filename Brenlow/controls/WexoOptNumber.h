@@ -11,6 +11,9 @@
 
 class CRPrefUIObj;
 class QLabel;
+
+namespace brenlow {
+
 class WexoNumberBoxWidget;
 
 class WexoOptNumber : public QWidget {
@@ -26,3 +29,5 @@ class WexoOptNumber : public QWidget {
 
 // An 11-point caption in the secondary colour.
 QLabel* make_option_caption(const std::string& text, QWidget* parent);
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include "Brenlow/controls/WexoOptNumber.h"
 #include "Brenlow/controls/a11y_tag.h"
 
+namespace brenlow {
+
 WexoOptPopupWidget::WexoOptPopupWidget(const std::string& label, double width, const std::string& axID,
                                        Access access, QWidget* parent)
     : QWidget(parent), access_(std::move(access)) {
@@ -32,3 +34,5 @@ void WexoOptPopupWidget::refresh() {
   std::optional<int> selected = access_.selected();
   button_->setCurrentIndex(selected.value_or(-1));
 }
+
+}  // namespace brenlow

@@ -12,6 +12,8 @@
 
 class QComboBox;
 
+namespace brenlow {
+
 class WexoOptPopupWidget : public QWidget {
  public:
   template <class T>
@@ -36,3 +38,5 @@ class WexoOptPopupWidget : public QWidget {
   Access access_;
   QComboBox* button_ = nullptr;
 };
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/controls/a11y_tag.h"
 
+namespace brenlow {
+
 WexoOptSliderWidget::WexoOptSliderWidget(const std::string& label, WexoBinding<double> value, const std::string& unit,
                                          double lower, double upper, const std::string& axID, CRPrefUIObj& pref,
                                          QWidget* parent)
@@ -37,3 +39,5 @@ void WexoOptSliderWidget::refresh() {
   model_->refresh();
   slider_->update();
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/controls/options_bar_kit.h"
 
+namespace brenlow {
+
 class WexoSliderWidget;
 class WexoNumberBoxWidget;
 
@@ -29,3 +31,5 @@ class WexoOptSliderWidget : public QWidget {
   WexoSliderWidget* slider_ = nullptr;
   WexoNumberBoxWidget* box_ = nullptr;
 };
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace brenlow {
+
 WexoSliderWidget::WexoSliderWidget(WexoSlider::Config config, QWidget* parent)
     : WexoSliderWidget(std::make_shared<WexoSlider>(std::move(config)), parent) {}
 
@@ -93,3 +95,5 @@ void WexoSliderWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) model_->set_enabled(isEnabled());
 }
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 
 #include "Brenlow/models/controls/WexoSlider.h"
 
+namespace brenlow {
+
 class WexoSliderWidget : public QWidget {
  public:
   explicit WexoSliderWidget(WexoSlider::Config config, QWidget* parent = nullptr);
@@ -34,3 +36,5 @@ class WexoSliderWidget : public QWidget {
   std::shared_ptr<WexoSlider> model_;
   std::uint64_t observer_ = 0;
 };
+
+}  // namespace brenlow

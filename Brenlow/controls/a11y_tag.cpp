@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace brenlow {
+
 void apply_a11y_tag(QWidget* widget, const WexoA11yTag& tag) {
   std::optional<WexoA11yTag> applied = tag.applied();
   if (!widget || !applied) return;
@@ -10,3 +12,5 @@ void apply_a11y_tag(QWidget* widget, const WexoA11yTag& tag) {
   widget->setAccessibleName(QString::fromStdString(applied->label));
   widget->setAccessibleDescription(QString::fromStdString(applied->value));
 }
+
+}  // namespace brenlow

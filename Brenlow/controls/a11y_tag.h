@@ -9,4 +9,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 void apply_a11y_tag(QWidget* widget, const WexoA11yTag& tag);
+
+}  // namespace brenlow

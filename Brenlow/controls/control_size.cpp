@@ -4,6 +4,8 @@
 #include <QFontInfo>
 #include <QWidget>
 
+namespace brenlow {
+
 void apply_control_size(QWidget* control, WexoControlSize size, double point_size) {
   QFont font = QApplication::font(control);
   if (point_size <= 0) {
@@ -27,3 +29,5 @@ void set_design_font_size(QWidget* widget, double points) {
   font.setPixelSize(static_cast<int>(points + 0.5));
   widget->setFont(font);
 }
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include "Brenlow/windowing/key_events.h"
 #include "Brenlow/windowing/window_levels.h"
 
+namespace brenlow {
+
 WexoAuxDialogWindow::WexoAuxDialogWindow()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -113,3 +115,5 @@ bool WexoAuxDialogWindow::event(QEvent* event) {
   }
   return QWidget::event(event);
 }
+
+}  // namespace brenlow

@@ -16,6 +16,8 @@
 
 class QShortcut;
 
+namespace brenlow {
+
 class WexoAuxDialogDelegate {
  public:
   virtual ~WexoAuxDialogDelegate() = default;
@@ -77,3 +79,5 @@ class WexoAuxDialogWindow : public QWidget {
   QPoint own_position_;
   bool user_resizing_ = false;
 };
+
+}  // namespace brenlow

@@ -15,6 +15,8 @@
 #include "Brenlow/windowing/window_levels.h"
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 namespace {
 
 // Red that reads on the text background of either appearance.
@@ -115,3 +117,5 @@ void WexoErrorWindow::show_window() {
 void WexoErrorWindow::copy_all() { QGuiApplication::clipboard()->setText(QString::fromStdString(log_.text())); }
 
 void WexoErrorWindow::clear_all() { log_.clear(); }
+
+}  // namespace brenlow

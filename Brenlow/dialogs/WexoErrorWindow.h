@@ -15,6 +15,8 @@
 class QPlainTextEdit;
 class QPushButton;
 
+namespace brenlow {
+
 class WexoErrorWindow : public QWidget {
  public:
   static WexoErrorWindow& shared();
@@ -42,3 +44,5 @@ class WexoErrorWindow : public QWidget {
   QPushButton* copy_button_ = nullptr;
   QPushButton* clear_button_ = nullptr;
 };
+
+}  // namespace brenlow

@@ -25,6 +25,8 @@
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 std::vector<std::shared_ptr<WexoFloatingDialog>>& open_dialogs() {
@@ -140,7 +142,7 @@ void WexoFloatingDialog::fit_to_content() {
     window_->setFixedSize(to_qsize(size));
     window_->set_client_size(to_qsize(size));
   };
-  ::fit_to_content(fitter);
+  brenlow::fit_to_content(fitter);
 }
 
 void WexoFloatingDialog::fit_resizable() {
@@ -302,7 +304,7 @@ void WexoFloatingDialog::center(QWidget* window, std::optional<WexoScreen> scree
   if (!screen) screen = preferredScreen(anchor, window);
   if (!screen) return;  // no screen: the window system places it
   const WexoRect frame = window_frame(window);
-  const WexoPoint origin = centered_origin(frame, screen->visible);
+  const skiabridge::WexoPoint origin = centered_origin(frame, screen->visible);
   if (origin == frame.origin()) return;
   if (auto* dialog = dynamic_cast<WexoAuxDialogWindow*>(window)) {
     dialog->place_frame_origin(qt_rect_from_design(frame.with_origin(origin)).topLeft());
@@ -334,3 +336,5 @@ void WexoFloatingDialog::runModal(const std::string& title, bool focusesFirstFie
                                   const std::function<QWidget*(std::function<void()> end)>& content) {
   WexoModalDialogSession::run_dialog(title, focusesFirstField, content);
 }
+
+}  // namespace brenlow

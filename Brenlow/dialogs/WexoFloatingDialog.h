@@ -19,6 +19,8 @@
 #include "Brenlow/windowing/screen_geometry.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 class WexoVibrantDialogHost;
 
 class WexoFloatingDialog : public std::enable_shared_from_this<WexoFloatingDialog>, private WexoAuxDialogDelegate {
@@ -118,3 +120,4 @@ class WexoFloatingDialog : public std::enable_shared_from_this<WexoFloatingDialo
   QMetaObject::Connection parent_destroyed_;
 };
 
+}  // namespace brenlow

@@ -14,6 +14,8 @@
 #include "Brenlow/windowing/window_levels.h"
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 void WexoModalDialogSession::stop() {
   if (!running_) return;
   running_ = false;
@@ -100,3 +102,5 @@ int WexoModalDialogSession::run(QFileDialog& panel) {
   });
   return panel.exec();
 }
+
+}  // namespace brenlow

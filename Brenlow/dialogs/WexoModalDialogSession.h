@@ -13,6 +13,8 @@
 class QEventLoop;
 class QFileDialog;
 
+namespace brenlow {
+
 class WexoModalDialogSession : public WexoAuxDialogDelegate {
  public:
   WexoModalDialogSession() = default;
@@ -45,3 +47,5 @@ class WexoModalDialogSession : public WexoAuxDialogDelegate {
   int stops_ = 0;
   QEventLoop* loop_ = nullptr;
 };
+
+}  // namespace brenlow

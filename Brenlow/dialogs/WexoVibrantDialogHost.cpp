@@ -6,6 +6,8 @@
 #include "Brenlow/windowing/panel_backdrop.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
+namespace brenlow {
+
 WexoVibrantDialogHost::WexoVibrantDialogHost(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -24,3 +26,5 @@ void WexoVibrantDialogHost::paintEvent(QPaintEvent*) {
   paint_backdrop(painter, rect(), WexoBackdropMaterial::sidebar, 0);
   painter.fillRect(rect(), scrim_color());
 }
+
+}  // namespace brenlow

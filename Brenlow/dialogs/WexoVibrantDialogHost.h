@@ -10,6 +10,8 @@
 
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 class WexoVibrantDialogHost : public QWidget {
  public:
   explicit WexoVibrantDialogHost(QWidget* content, QWidget* parent = nullptr);
@@ -24,3 +26,5 @@ class WexoVibrantDialogHost : public QWidget {
   QWidget* content_;
   platform::ObserverToken opaque_observer_;
 };
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include "Brenlow/dialogs/WexoVibrantDialogHost.h"
 #include "Brenlow/windowing/panel_backdrop.h"
 
+namespace brenlow {
+
 namespace {
 
 // Runs `apply` whenever the content is shown, so it reaches the window the
@@ -59,3 +61,5 @@ void setDialogWindowSurface(QWidget* content, QColor color, bool dark) {
     window->setAutoFillBackground(true);
   });
 }
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 // Return and keypad Enter in the content's dialog window run `action` (the
 // dialog's default action).
 void onDialogConfirm(QWidget* content, std::function<void()> action);
@@ -16,3 +18,5 @@ void onDialogConfirm(QWidget* content, std::function<void()> action);
 // The window's background colour and appearance. On the host's painted
 // backdrop only the dark appearance is applied.
 void setDialogWindowSurface(QWidget* content, QColor color, bool dark = true);
+
+}  // namespace brenlow

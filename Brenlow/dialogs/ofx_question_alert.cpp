@@ -7,6 +7,8 @@
 
 #include "SkiaBridge/wexoofx/message_store.h"
 
+namespace brenlow {
+
 bool ask_ofx_question(const std::string& text, const std::string& detail,
                       const std::function<void(QMessageBox&)>& shown) {
   QMessageBox alert(QApplication::activeWindow());
@@ -25,3 +27,5 @@ void install_ofx_question_alert() {
   wexoofx::set_question_hook(
       [](const std::string& text, const std::string& detail) { return ask_ofx_question(text, detail); });
 }
+
+}  // namespace brenlow

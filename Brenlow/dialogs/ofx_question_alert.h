@@ -9,8 +9,12 @@
 
 class QMessageBox;
 
+namespace brenlow {
+
 // Installs the alert as the OpenFX host's question hook.
 void install_ofx_question_alert();
 // True for Yes. `shown` (tests) sees the alert before it runs.
 bool ask_ofx_question(const std::string& text, const std::string& detail,
                       const std::function<void(QMessageBox&)>& shown = nullptr);
+
+}  // namespace brenlow

@@ -24,14 +24,14 @@ int run_application(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Korvi");
   QApplication::setQuitOnLastWindowClosed(false);
-  install_qt_main_queue_driver();
+  brenlow::install_qt_main_queue_driver();
 
-  AppDelegate delegate;
+  brenlow::AppDelegate delegate;
   delegate.awakeFromNib();
   std::vector<std::string> args;
   for (const QString& arg : QApplication::arguments()) args.push_back(arg.toStdString());
   std::vector<std::filesystem::path> files;
-  for (const std::string& file : launch_file_arguments(args)) files.emplace_back(file);
+  for (const std::string& file : brenlow::launch_file_arguments(args)) files.emplace_back(file);
   if (!files.empty()) delegate.application_openURLs(files);
   QTimer::singleShot(0, [&delegate] { delegate.applicationDidFinishLaunching(); });
   return QApplication::exec();
@@ -41,22 +41,22 @@ int run_application(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  switch (choose_process_mode(args)) {
-    case WexoProcessMode::usage: {
+  switch (brenlow::choose_process_mode(args)) {
+    case brenlow::WexoProcessMode::usage: {
       std::string program = args.empty() ? std::string() : std::filesystem::path(args[0]).filename().string();
-      std::fputs(usage_text(program).c_str(), stdout);
+      std::fputs(brenlow::usage_text(program).c_str(), stdout);
       return 0;
     }
-    case WexoProcessMode::version:
-      std::fputs(version_text().c_str(), stdout);
+    case brenlow::WexoProcessMode::version:
+      std::fputs(brenlow::version_text().c_str(), stdout);
       return 0;
-    case WexoProcessMode::mcp_stdio_server:
+    case brenlow::WexoProcessMode::mcp_stdio_server:
       std::fputs("Korvi: the MCP stdio server is not part of this build.\n", stderr);
       return 2;
-    case WexoProcessMode::ofx_probe:
+    case brenlow::WexoProcessMode::ofx_probe:
       std::fputs("Korvi: the OpenFX probe is not part of this build.\n", stderr);
       return 2;
-    case WexoProcessMode::application:
+    case brenlow::WexoProcessMode::application:
       break;
   }
   return run_application(argc, argv);

@@ -15,6 +15,8 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/screen_geometry.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr int kStripHeight = 10;
@@ -225,7 +227,7 @@ void keepPanelOnScreen(QWidget* window) {
   const WexoRect frame = window_frame(window);
   std::optional<WexoRect> visible = WexoPaletteManager::screenForFrame(frame, nullptr);
   if (!visible) return;
-  if (std::optional<WexoPoint> origin = kept_dragged_panel_origin(frame, *visible)) set_window_origin(window, *origin);
+  if (std::optional<skiabridge::WexoPoint> origin = kept_dragged_panel_origin(frame, *visible)) set_window_origin(window, *origin);
 }
 
 void WexoPaletteDragTracker::press(QWidget* window, QPoint global) {
@@ -246,3 +248,5 @@ void WexoPaletteDragTracker::release(WexoPaletteManager& manager) {
   const QPoint moved = window->frameGeometry().topLeft() - start_origin_;
   if (std::abs(moved.x()) > 2 || std::abs(moved.y()) > 2) manager.markUserPlaced(window);
 }
+
+}  // namespace brenlow

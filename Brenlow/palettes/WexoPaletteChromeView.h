@@ -16,6 +16,9 @@
 
 class QMenu;
 class QToolButton;
+
+namespace brenlow {
+
 class WexoPaletteManager;
 
 class WexoPaletteChromeView : public QWidget {
@@ -65,3 +68,5 @@ class WexoPaletteDragTracker {
   QPoint start_mouse_;
   QPoint start_origin_;
 };
+
+}  // namespace brenlow

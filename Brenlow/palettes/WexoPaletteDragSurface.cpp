@@ -9,6 +9,8 @@
 
 #include "Brenlow/palettes/palette_bar_metrics.h"
 
+namespace brenlow {
+
 WexoPaletteDragSurface::WexoPaletteDragSurface(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   begin_watching();
@@ -136,3 +138,5 @@ QIcon paletteIconWithDisabledOpacity(const QIcon& icon, int size) {
   result.addPixmap(faded, QIcon::Disabled);
   return result;
 }
+
+}  // namespace brenlow

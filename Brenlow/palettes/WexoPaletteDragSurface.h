@@ -12,6 +12,11 @@
 
 #include <functional>
 
+class QScrollArea;
+class QIcon;
+
+namespace brenlow {
+
 class WexoPaletteDragSurface : public QWidget {
  public:
   using Handler = std::function<void(QPointF)>;
@@ -53,9 +58,9 @@ class WexoPaletteDragSurface : public QWidget {
 
 // The standard scroll view of palette lists: vertical bar only, overlaid,
 // no frame, no background, no insets.
-class QScrollArea;
 QScrollArea* makePaletteScrollView(QWidget* parent = nullptr);
 
 // An icon whose disabled look is drawn at the palettes' disabled opacity.
-class QIcon;
 QIcon paletteIconWithDisabledOpacity(const QIcon& icon, int size);
+
+}  // namespace brenlow

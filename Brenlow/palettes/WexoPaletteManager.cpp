@@ -36,6 +36,8 @@
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 // Managers in the order they were made; the last one alive is current.
@@ -611,7 +613,7 @@ void WexoPaletteManager::handKeyboardToDocument() {
   QWidget* window = doc->current_vc->window();
   WexoAppActivation::activate(window);
   wexo_note_window_activated(window);
-  if (WexoSkiaViewWidget* canvas = doc->main_skia_view; canvas && canvas->window() && !canvas->hasFocus()) {
+  if (skiabridge::WexoSkiaViewWidget* canvas = doc->main_skia_view; canvas && canvas->window() && !canvas->hasFocus()) {
     canvas->setFocus(Qt::OtherFocusReason);
   }
 }
@@ -778,7 +780,7 @@ SVGBottomPanelVM* WexoPaletteManager::bottomPanelVM() const {
   return doc ? doc->svg_bottom_panel_sui_vm.get() : nullptr;
 }
 
-WexoSkiaViewWidget* WexoPaletteManager::activeCanvas() const {
+skiabridge::WexoSkiaViewWidget* WexoPaletteManager::activeCanvas() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
   return doc ? doc->main_skia_view.data() : nullptr;
 }
@@ -891,7 +893,7 @@ void WexoPaletteManager::placeAtDefault(WexoPalettePanel* p, const std::string& 
     if (!screen) return;
     const WexoRect frame = window_frame(p);
     const WexoRect& v = screen->visible;
-    WexoPoint origin{v.minX() + 16, v.maxY() - 16 - frame.height};
+    skiabridge::WexoPoint origin{v.minX() + 16, v.maxY() - 16 - frame.height};
     if (name == "Control Palette") {
       QWidget* document = window ? window : wexo_main_window();
       origin = {v.midX() - frame.width / 2, v.minY() + 16};
@@ -951,3 +953,5 @@ void WexoPaletteManager::resetAllPalettes(QWidget*) {
   }
   defaults_.flush();
 }
+
+}  // namespace brenlow

@@ -28,18 +28,22 @@
 #include "Brenlow/models/observable/WexoObservableObject.h"
 
 class QWidget;
+namespace platform {
+class UserDefaults;
+}
+namespace skiabridge {
+class WexoSkiaViewWidget;
+}
+
+namespace brenlow {
+
 class WexoDocManager;
 class WexoLayersVM;
 class WexoMeasureVM;
 class WexoPalettePanel;
-class WexoSkiaViewWidget;
 class SVGBottomPanelVM;
 class SVGInfoPanelVM;
 class SVGToolVM;
-
-namespace platform {
-class UserDefaults;
-}
 
 class WexoPaletteManager : public QObject, public WexoObservableObject {
  public:
@@ -138,7 +142,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   WexoMeasureVM& measureVM() const;
   // Null without an active document.
   SVGBottomPanelVM* bottomPanelVM() const;
-  WexoSkiaViewWidget* activeCanvas() const;
+  skiabridge::WexoSkiaViewWidget* activeCanvas() const;
   // The Color Proof state recorded for the active document, if any.
   std::optional<bool> activeProofState() const;
 
@@ -195,3 +199,5 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   QMetaObject::Connection focus_connection_;
   QPointer<QWidget> key_window_;
 };
+
+}  // namespace brenlow

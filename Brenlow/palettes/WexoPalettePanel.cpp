@@ -19,6 +19,8 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr double kCornerRadius = 9;
@@ -60,7 +62,7 @@ void end_editing_on_outside_click(QPointer<WexoPalettePanel> panel, QPoint globa
 
 bool route_key(WexoPalettePanel* panel, QKeyEvent* event) {
   WexoPaletteManager* manager = WexoPaletteManager::existing();
-  WexoSkiaViewWidget* canvas = manager ? manager->activeCanvas() : nullptr;
+  skiabridge::WexoSkiaViewWidget* canvas = manager ? manager->activeCanvas() : nullptr;
   WexoPaletteKeyContext context;
   context.editing_text = is_editing_text(panel, &context.text_can_undo, &context.text_can_redo);
   QWidget* focus = panel->focusWidget();
@@ -266,3 +268,5 @@ WexoPalettePanel* makePalettePanel(const std::string& title, QWidget* content) {
   panel->set_content(content);
   return panel;
 }
+
+}  // namespace brenlow

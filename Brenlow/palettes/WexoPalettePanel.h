@@ -17,6 +17,8 @@
 
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 class WexoPalettePanel : public QWidget {
  public:
   // The palette's title is its name; the registry and placement find
@@ -74,3 +76,5 @@ class WexoPalettePanel : public QWidget {
 
 // The factory every palette window comes from: 64 × 320 points, dark.
 WexoPalettePanel* makePalettePanel(const std::string& title, QWidget* content);
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 WexoPalettePlaceholder::WexoPalettePlaceholder(WexoPaletteManager& manager, const std::string& name)
     : manager_(manager), name_(name) {
   auto* layout = new QVBoxLayout(this);
@@ -118,3 +120,5 @@ void WexoPalettePlaceholder::refresh() {
   for (const std::string& line : lines()) text += (text.empty() ? "" : "\n") + line;
   facts_->setText(QString::fromStdString(text));
 }
+
+}  // namespace brenlow

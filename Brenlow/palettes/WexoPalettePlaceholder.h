@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 class WexoPaletteManager;
 class WexoObservableObject;
 class WexoDocManager;
@@ -46,3 +48,5 @@ class WexoPalettePlaceholder : public QWidget {
   std::vector<Observation> observations_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace brenlow

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace brenlow {
+
 // Metrics shared by the bars and icon buttons of palettes, in points.
 
 inline constexpr double paletteDisabledOpacity = 0.5;
@@ -9,3 +11,5 @@ inline constexpr int paletteBarSpacing = 6;
 inline constexpr int paletteIconSize = 22;
 // Labels inside a bar; control sizes are the regular ones.
 inline constexpr int paletteLabelFontSize = 11;
+
+}  // namespace brenlow

@@ -19,6 +19,8 @@
 #include "platform/notification_center.h"
 #include "platform/timer.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr QSize kContentSize(560, 480);
@@ -198,3 +200,5 @@ void WexoSettingsWindowController::window_will_close() {
   // Destroyed on a later turn, not while it is still closing.
   if (closing) closing->deleteLater();
 }
+
+}  // namespace brenlow

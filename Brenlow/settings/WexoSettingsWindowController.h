@@ -16,6 +16,9 @@
 class QDialog;
 class QListWidget;
 class QScrollArea;
+
+namespace brenlow {
+
 class WexoSettingsView;
 
 class WexoSettingsWindowController {
@@ -58,3 +61,5 @@ class WexoSettingsWindowController {
   bool layout_settled_ = false;
   bool refresh_scheduled_ = false;
 };
+
+}  // namespace brenlow

@@ -11,6 +11,8 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -63,3 +65,5 @@ TEST(AppRelaunch, a_window_that_stays_open_refuses_the_quit) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

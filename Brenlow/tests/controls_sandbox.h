@@ -8,6 +8,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 struct ControlsSandbox {
   struct App {
     App() { ensure_qt_test_application(); }
@@ -22,3 +24,5 @@ struct ControlsSandbox {
     pref.set_settings(next);
   }
 };
+
+}  // namespace brenlow

@@ -26,6 +26,8 @@
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/tests/controls_sandbox.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(ControlsWindow, the_shared_controls_show_together_and_report_the_hovered_blend_mode) {
@@ -117,3 +119,5 @@ TEST(ControlsWindow, the_shared_controls_show_together_and_report_the_hovered_bl
 }
 
 }  // namespace
+
+}  // namespace brenlow

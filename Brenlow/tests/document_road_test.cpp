@@ -23,6 +23,8 @@
 #include "raster-formats/tiff/tiff_writer.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -230,3 +232,5 @@ TEST_F(DocumentRoad, closing_the_window_releases_the_document) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

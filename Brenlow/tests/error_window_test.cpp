@@ -14,6 +14,8 @@
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -81,3 +83,5 @@ TEST_F(ErrorWindow, the_list_keeps_the_newest_2000_entries_and_says_so) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 
 #include "Brenlow/file_signatures.h"
 
+namespace brenlow {
+
 namespace {
 
 std::string bytes(std::initializer_list<int> values, std::size_t pad_to = 0) {
@@ -83,10 +85,6 @@ TEST(FileSignatures, extension_sets_match_lower_cased_extensions) {
   EXPECT_FALSE(has_extension("", WexoExtensionSet::further_raster));
 }
 
-TEST(FileSignatures, bytes_contain_needs_the_whole_pattern_inside) {
-  EXPECT_TRUE(bytes_contain("abcdef", "cde"));
-  EXPECT_FALSE(bytes_contain("abc", "abcd"));
-  EXPECT_FALSE(bytes_contain("abcdef", "efg"));
-}
-
 }  // namespace
+
+}  // namespace brenlow

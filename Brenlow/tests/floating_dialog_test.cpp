@@ -20,6 +20,8 @@
 #include "Brenlow/windowing/window_levels.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -282,3 +284,5 @@ TEST_F(FloatingDialog, a_confirm_hook_in_the_content_makes_return_run_the_defaul
 }
 
 }  // namespace
+
+}  // namespace brenlow

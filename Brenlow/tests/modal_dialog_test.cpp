@@ -12,6 +12,8 @@
 #include "Brenlow/windowing/window_frame_autosave.h"
 #include "Brenlow/windowing/window_levels.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -82,7 +84,7 @@ TEST_F(ModalDialog, the_dialog_is_centred_sized_to_its_content_with_its_first_fi
   QLineEdit* field = nullptr;
   bool focused = false;
   QSize size;
-  WexoPoint origin, centred;
+  skiabridge::WexoPoint origin, centred;
   WexoModalDialogSession::on_shown_for_testing() = [&](WexoAuxDialogWindow* window, WexoModalDialogSession*) {
     QTimer::singleShot(60, [&, window] {
       focused = field->hasFocus() && field->selectedText() == "24";
@@ -103,17 +105,17 @@ TEST_F(ModalDialog, standalone_windows_cascade_from_the_centre_and_a_saved_frame
   WexoFloatingDialog::cascadeCounter() = 0;
   const WexoScreen screen = *wexo_main_screen();
   std::vector<std::unique_ptr<QWidget>> windows;
-  std::vector<WexoPoint> origins;
+  std::vector<skiabridge::WexoPoint> origins;
   for (int i = 0; i < 3; ++i) {
     windows.push_back(std::make_unique<QWidget>());
     windows.back()->resize(300, 200);
     WexoFloatingDialog::restoreFrame(windows.back().get(), "WexoTestWindow" + std::to_string(i));
     origins.push_back(window_frame(windows.back().get()).origin());
   }
-  const WexoPoint centre = centered_origin({0, 0, 300, 200}, screen.visible);
+  const skiabridge::WexoPoint centre = centered_origin({0, 0, 300, 200}, screen.visible);
   EXPECT_EQ(origins[0], centre);
   EXPECT_EQ(origins[1], cascaded_origin({centre.x, centre.y, 300, 200}, screen.visible, 1));
-  EXPECT_EQ(origins[2], (WexoPoint{centre.x + 52, centre.y - 52}));
+  EXPECT_EQ(origins[2], (skiabridge::WexoPoint{centre.x + 52, centre.y - 52}));
   platform::UserDefaults::shared().set(window_frame_key("WexoHelpWindow"), rect_string({40, 50, 320, 240}));
   QWidget help;
   WexoFloatingDialog::restoreFrame(&help, "WexoHelpWindow");
@@ -123,3 +125,5 @@ TEST_F(ModalDialog, standalone_windows_cascade_from_the_centre_and_a_saved_frame
 }
 
 }  // namespace
+
+}  // namespace brenlow

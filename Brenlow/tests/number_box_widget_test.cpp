@@ -16,6 +16,8 @@
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/tests/controls_sandbox.h"
 
+namespace brenlow {
+
 namespace {
 
 struct Form : ControlsSandbox {
@@ -123,3 +125,5 @@ TEST(NumberBoxWidget, it_paints_a_rounded_box_in_the_base_colour) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -18,6 +18,8 @@
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 #include "Brenlow/tests/controls_sandbox.h"
 
+namespace brenlow {
+
 namespace {
 
 namespace nfe = WexoNumericFieldEditing;
@@ -268,3 +270,5 @@ TEST(NumericFieldMonitors, keys_and_clicks_are_counted_once_each) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -12,6 +12,8 @@
 #include "SkiaBridge/wexoofx/effect.h"
 #include "SkiaBridge/wexoofx/message_store.h"
 
+namespace brenlow {
+
 TEST(OfxQuestionAlert, a_plugin_question_shows_yes_then_no_and_answers_what_was_clicked) {
   ensure_qt_test_application();
   install_ofx_question_alert();
@@ -46,3 +48,5 @@ TEST(OfxQuestionAlert, a_plugin_question_shows_yes_then_no_and_answers_what_was_
   wexoofx::set_question_hook(nullptr);
   wexoofx::clear_messages();
 }
+
+}  // namespace brenlow

@@ -24,6 +24,8 @@
 #include "raster-engine/history/pixel_tx.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -68,7 +70,7 @@ class OpenImageRoad : public ::testing::Test {
     run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 5000ms);
     if (delegate_->doc_controller.documents().empty()) return nullptr;
     Document* document = delegate_->doc_controller.documents().front();
-    WexoSkiaViewWidget* canvas = document->doc_gui->main_skia_view;
+    skiabridge::WexoSkiaViewWidget* canvas = document->doc_gui->main_skia_view;
     run_events_until([&] { return document->doc_gui->editor_data_loaded && canvas->canvas().isDivuzDocument(); },
                      5000ms);
     run_events_for(50ms);
@@ -95,8 +97,8 @@ TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels)
   EXPECT_EQ(window->windowTitle().toStdString().rfind("pattern.png @ ", 0), 0u) << window->windowTitle().toStdString();
   EXPECT_NE(window->windowTitle().toStdString().find("(Background, RGB/8)"), std::string::npos);
 
-  WexoSkiaViewWidget* widget = controller.main_skia_view;
-  WexoSkiaView& canvas = widget->canvas();
+  skiabridge::WexoSkiaViewWidget* widget = controller.main_skia_view;
+  skiabridge::WexoSkiaView& canvas = widget->canvas();
   EXPECT_DOUBLE_EQ(canvas.zoom(), 1) << "the window opens at fit-to-window zoom";
 
   // At fit-to-window zoom the picture fills the canvas along one side, centred.
@@ -146,8 +148,8 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
   document->end_boot_window();
-  WexoDivuzModel& model = *document->doc_gui->divuz_model;
-  WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  skiabridge::WexoDivuzModel& model = *document->doc_gui->divuz_model;
+  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
   photodoc::DivuzDocument& image = *model.divuzDocument();
   std::uint64_t layer = image.active_layer;
   {
@@ -161,7 +163,7 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_TRUE(document->windowController()->isWindowModified());
   run_events_for(30ms);
-  WexoSkiaView& canvas = widget->canvas();
+  skiabridge::WexoSkiaView& canvas = widget->canvas();
   double scale = canvas.fitPointsPerUnit();
   QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int gx = static_cast<int>((widget->width() - kWidth * scale) / 2 + 0.5 * scale);
@@ -175,8 +177,8 @@ TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smalle
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
   WexoDocWindowController* window = document->windowController();
-  WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
-  WexoSkiaView& canvas = widget->canvas();
+  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  skiabridge::WexoSkiaView& canvas = widget->canvas();
   // What a window manager does to a frame that does not fit beside its
   // decorations, or a menu bar laid out late: the canvas ends up smaller.
   window->resize(400, 300);
@@ -198,8 +200,8 @@ TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
   WexoDocWindowController* window = document->windowController();
-  WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
-  WexoSkiaView& canvas = widget->canvas();
+  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  skiabridge::WexoSkiaView& canvas = widget->canvas();
   window->resize(500, 400);
   run_events_for(400ms);
   // Close in on a few pixels: in the smallest window this is more than 256
@@ -221,8 +223,8 @@ TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {
 TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
-  std::weak_ptr<WexoDivuzModel> model = document->doc_gui->divuz_model;
-  std::weak_ptr<WexoSkiaView> canvas = document->doc_gui->main_skia_view->canvasPtr();
+  std::weak_ptr<skiabridge::WexoDivuzModel> model = document->doc_gui->divuz_model;
+  std::weak_ptr<skiabridge::WexoSkiaView> canvas = document->doc_gui->main_skia_view->canvasPtr();
   document->windowController()->close();
   run_events_until([&] { return model.expired() && canvas.expired(); }, 3000ms);
   EXPECT_TRUE(model.expired());
@@ -231,3 +233,5 @@ TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

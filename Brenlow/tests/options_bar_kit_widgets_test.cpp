@@ -18,6 +18,8 @@
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/tests/controls_sandbox.h"
 
+namespace brenlow {
+
 namespace {
 
 struct Options : ControlsSandbox {
@@ -100,3 +102,5 @@ TEST(OptionsBarKitWidgets, the_ramp_chip_paints_its_stops_left_to_right) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

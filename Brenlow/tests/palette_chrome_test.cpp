@@ -17,6 +17,8 @@
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -195,3 +197,5 @@ TEST(PaletteIcons, a_disabled_icon_draws_at_half_opacity) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -24,6 +24,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 class PaletteFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,3 +73,5 @@ class PaletteFixture : public ::testing::Test {
   std::unique_ptr<WexoPaletteManager> manager_;
   std::vector<QPointer<Document>> docs_;
 };
+
+}  // namespace brenlow

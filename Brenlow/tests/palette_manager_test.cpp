@@ -20,6 +20,8 @@
 #include "Brenlow/windowing/screen_geometry.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -363,7 +365,7 @@ TEST_F(PaletteManager, a_saved_frame_is_restored_and_one_off_screen_is_forgotten
   defaults_->set(palette_frame_key("Colors"), rect_string({5000, 5000, 220, 200}));
   defaults_->set(palette_user_placed_key("Colors"), true);
   defaults_->set(palette_frame_key("Stroke"), "{{1, 2}, {5, 300}}");
-  EXPECT_EQ(window_frame(manager_->ensurePanel("Info")).origin(), (WexoPoint{50, 60}));
+  EXPECT_EQ(window_frame(manager_->ensurePanel("Info")).origin(), (skiabridge::WexoPoint{50, 60}));
   manager_->ensurePanel("Colors");
   EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Colors")));
   manager_->ensurePanel("Stroke");
@@ -435,3 +437,5 @@ TEST_F(PaletteManager, palettes_show_the_front_windows_tool_zoom_undo_selection_
 }
 
 }  // namespace
+
+}  // namespace brenlow

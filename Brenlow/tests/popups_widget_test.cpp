@@ -14,6 +14,8 @@
 #include "Brenlow/controls/WexoChannelPopupWidget.h"
 #include "Brenlow/tests/qt_test_app.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(BlendModePopupWidget, it_lists_titles_reports_the_hovered_key_and_writes_the_pick) {
@@ -105,3 +107,5 @@ TEST(ChannelMenuImage, one_cached_swatch_per_title_with_its_stripes) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

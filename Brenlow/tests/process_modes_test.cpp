@@ -4,6 +4,8 @@
 #include "Brenlow/process_modes.h"
 #include "testing/programs.h"
 
+namespace brenlow {
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -75,3 +77,5 @@ TEST(ProcessModes, help_and_version_exit_at_once_without_opening_a_window) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

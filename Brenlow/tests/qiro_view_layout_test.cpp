@@ -6,6 +6,8 @@
 #include "Brenlow/QiroViewLayout.h"
 #include "Brenlow/tests/qt_test_app.h"
 
+namespace brenlow {
+
 namespace {
 
 class ViewLayout : public ::testing::Test {
@@ -95,3 +97,5 @@ TEST_F(ViewLayout, sub_views_come_depth_first) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 
 #include "Brenlow/WexoMainQueueDriver.h"
 
+namespace brenlow {
+
 void ensure_qt_test_application() {
   if (QApplication::instance()) return;
   // KORVI_TEST_ON_SCREEN=1 keeps the environment's platform, to look at a
@@ -36,6 +38,8 @@ bool run_events_until(const std::function<bool()>& done, std::chrono::millisecon
 }
 
 void run_events_for(std::chrono::milliseconds duration) { run_events_until(nullptr, duration); }
+
+}  // namespace brenlow
 
 // Qt's font and platform libraries keep process-lifetime caches that the leak
 // checker would report at exit; they are not Korvi's.

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 void ensure_qt_test_application();
 
 // Runs the event loop (and with it the main queue) until `done` answers true
@@ -15,3 +17,4 @@ void ensure_qt_test_application();
 bool run_events_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 void run_events_for(std::chrono::milliseconds duration);
 
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include "Brenlow/tests/palette_fixture.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -97,3 +99,5 @@ TEST_F(SettingsWindow, a_prerendered_window_is_warmed_once) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/tests/qt_test_app.h"
 
+namespace brenlow {
+
 namespace {
 
 struct Slider {
@@ -75,3 +77,5 @@ TEST(SliderWidget, the_knob_is_drawn_at_the_value) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

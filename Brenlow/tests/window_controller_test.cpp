@@ -10,6 +10,8 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(WindowController, titles_name_the_document_zoom_layer_and_mode) {
@@ -38,3 +40,5 @@ TEST(WindowController, close_is_enabled_only_in_document_windows) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

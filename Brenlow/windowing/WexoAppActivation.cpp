@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+namespace brenlow {
+
 WexoAppActivation& WexoAppActivation::shared() {
   static WexoAppActivation* activation = new WexoAppActivation();
   return *activation;
@@ -51,3 +53,5 @@ void WexoAppActivation::set_active_for_testing(std::optional<bool> active) {
   override_ = active;
   state_changed(active.value_or(QGuiApplication::applicationState() == Qt::ApplicationActive));
 }
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 class WexoAppActivation {
  public:
   static WexoAppActivation& shared();
@@ -40,3 +42,5 @@ class WexoAppActivation {
   // One list, so that every observer has its own id; told the new state.
   platform::ObserverList<bool> observers_;
 };
+
+}  // namespace brenlow

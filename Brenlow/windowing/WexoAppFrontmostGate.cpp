@@ -10,6 +10,8 @@
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/window_levels.h"
 
+namespace brenlow {
+
 namespace {
 
 struct Pending {
@@ -64,3 +66,5 @@ bool isDeferred(const QWidget* window) {
 void cancel(const QWidget* window) { drop(window); }
 
 }  // namespace WexoAppFrontmostGate
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 namespace WexoAppFrontmostGate {
 
 // False when the request was held back (and is now pending).
@@ -19,3 +21,5 @@ bool isDeferred(const QWidget* window);
 void cancel(const QWidget* window);
 
 }  // namespace WexoAppFrontmostGate
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 
 #include "Brenlow/windowing/window_levels.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr const char* kLevelProperty = "wexoWindowLevel";
@@ -119,3 +121,5 @@ bool WexoChildWindows::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WexoChildWindows::forget_parent(QObject* parent) { by_parent_.erase(parent); }
+
+}  // namespace brenlow

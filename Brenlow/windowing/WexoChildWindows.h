@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+namespace brenlow {
+
 class WexoChildWindows : public QObject {
  public:
   static WexoChildWindows& shared();
@@ -42,3 +44,5 @@ class WexoChildWindows : public QObject {
   };
   std::map<const QObject*, Entry> by_parent_;
 };
+
+}  // namespace brenlow

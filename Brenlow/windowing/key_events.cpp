@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+namespace brenlow {
+
 WexoKeyEvent wexo_key_event(const QKeyEvent& event) {
   WexoKeyEvent e;
   switch (event.key()) {
@@ -35,3 +37,5 @@ WexoKeyEvent wexo_key_event(const QKeyEvent& event) {
   e.control = m & Qt::MetaModifier;
   return e;
 }
+
+}  // namespace brenlow

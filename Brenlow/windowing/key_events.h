@@ -7,4 +7,8 @@
 
 class QKeyEvent;
 
+namespace brenlow {
+
 WexoKeyEvent wexo_key_event(const QKeyEvent& event);
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 
 #include "Brenlow/app_appearance.h"
 
+namespace brenlow {
+
 namespace {
 
 QColor grey(double white, double alpha = 1) { return QColor::fromRgbF(white, white, white, alpha); }
@@ -44,3 +46,5 @@ void force_dark_appearance(QWidget* window) {
   window->setPalette(wexo_dark_palette());
   window->setAutoFillBackground(false);
 }
+
+}  // namespace brenlow

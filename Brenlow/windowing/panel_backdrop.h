@@ -11,6 +11,8 @@ class QPainter;
 class QRectF;
 class QWidget;
 
+namespace brenlow {
+
 enum class WexoBackdropMaterial { hud, sidebar };
 
 // Calibrated white 0.13, opaque.
@@ -23,3 +25,5 @@ QColor wexo_dark_backing_color();
 void paint_backdrop(QPainter& painter, const QRectF& rect, WexoBackdropMaterial material, double corner_radius);
 // Palettes and dialogs always show the dark appearance.
 void force_dark_appearance(QWidget* window);
+
+}  // namespace brenlow

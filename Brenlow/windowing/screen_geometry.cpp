@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace brenlow {
+
 namespace {
 
 // The bottom edge of the primary screen in Qt's coordinates: design y = 0.
@@ -36,7 +38,7 @@ WexoRect design_rect_from_qt(const QRect& r) {
                       primary_bottom());
 }
 
-WexoPoint design_point_from_qt(const QPoint& p) {
+skiabridge::WexoPoint design_point_from_qt(const QPoint& p) {
   return flipped_rect({static_cast<double>(p.x()), static_cast<double>(p.y()), 0, 0}, primary_bottom()).origin();
 }
 
@@ -75,7 +77,7 @@ std::optional<WexoScreen> wexo_screen_under_mouse() {
 
 WexoRect window_frame(const QWidget* window) { return design_rect_from_qt(window->frameGeometry()); }
 
-void set_window_origin(QWidget* window, WexoPoint origin) {
+void set_window_origin(QWidget* window, skiabridge::WexoPoint origin) {
   const WexoRect frame = window_frame(window);
   const QRect target = qt_rect_from_design(frame.with_origin(origin));
   if (target.topLeft() != window->frameGeometry().topLeft()) window->move(target.topLeft());
@@ -95,3 +97,5 @@ WexoSize frame_size_for_client(const QWidget* window, WexoSize client_size) {
   const QMargins m = decorations(window);
   return {client_size.width + m.left() + m.right(), client_size.height + m.top() + m.bottom()};
 }
+
+}  // namespace brenlow

@@ -15,6 +15,8 @@
 class QScreen;
 class QWidget;
 
+namespace brenlow {
+
 struct WexoScreen {
   QScreen* screen = nullptr;
   WexoRect frame;
@@ -23,7 +25,7 @@ struct WexoScreen {
 };
 
 WexoRect design_rect_from_qt(const QRect& rect);
-WexoPoint design_point_from_qt(const QPoint& point);
+skiabridge::WexoPoint design_point_from_qt(const QPoint& point);
 QRect qt_rect_from_design(const WexoRect& rect);
 
 // Every screen in the window system's order.
@@ -37,7 +39,7 @@ std::optional<WexoScreen> wexo_screen_under_mouse();
 // The outer frame of a top-level window.
 WexoRect window_frame(const QWidget* window);
 // Moves the window so that its outer frame's bottom-left corner is `origin`.
-void set_window_origin(QWidget* window, WexoPoint origin);
+void set_window_origin(QWidget* window, skiabridge::WexoPoint origin);
 // Gives the outer frame this place and size (the client area is the frame
 // less the decorations known so far).
 void set_window_frame(QWidget* window, const WexoRect& frame);
@@ -45,3 +47,5 @@ void set_window_frame(QWidget* window, const WexoRect& frame);
 WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size);
 // The outer frame's size for a client area of `client_size`.
 WexoSize frame_size_for_client(const QWidget* window, WexoSize client_size);
+
+}  // namespace brenlow

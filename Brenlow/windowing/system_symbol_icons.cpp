@@ -1,5 +1,7 @@
 #include "Brenlow/windowing/system_symbol_icons.h"
 
+namespace brenlow {
+
 namespace {
 
 struct SymbolRow {
@@ -35,3 +37,5 @@ QIcon system_symbol_icon(std::string_view system_symbol) {
   if (name.empty()) return {};
   return QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
 }
+
+}  // namespace brenlow

@@ -8,5 +8,9 @@
 
 #include <string_view>
 
+namespace brenlow {
+
 std::string_view freedesktop_icon_name(std::string_view system_symbol);
 QIcon system_symbol_icon(std::string_view system_symbol);
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace brenlow {
+
 namespace {
 
 bool editable_field(const QLineEdit* field) {
@@ -73,3 +75,5 @@ void endEditingInVisibleWindows() {
     if (window->isVisible()) end_editing(window);
   }
 }
+
+}  // namespace brenlow

@@ -1,8 +1,10 @@
 #pragma once
 
-// The keyboard focus of text fields in dialogs and palettes. Main thread.
-
 class QWidget;
+
+namespace brenlow {
+
+// The keyboard focus of text fields in dialogs and palettes. Main thread.
 
 // Push buttons of `window` stop taking the keyboard; with `focus_first_field`
 // the top-most editable, enabled text field (the left-most of two within one
@@ -17,3 +19,5 @@ bool is_editing_text(const QWidget* window, bool* undo_available = nullptr, bool
 void end_editing(QWidget* window);
 // The same for every visible top-level window.
 void endEditingInVisibleWindows();
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include "Brenlow/windowing/screen_geometry.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 constexpr const char* kNameProperty = "wexoFrameAutosaveName";
@@ -63,3 +65,5 @@ std::string frame_autosave_name(const QWidget* window) {
   if (!window) return {};
   return window->property(kNameProperty).toString().toStdString();
 }
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 std::string window_frame_key(std::string_view autosave_name);
 std::optional<WexoRect> saved_window_frame(std::string_view autosave_name);
 
@@ -20,3 +22,5 @@ std::optional<WexoRect> saved_window_frame(std::string_view autosave_name);
 // under it, answering whether there was one. Replaces an earlier name.
 bool set_frame_autosave_name(QWidget* window, const std::string& autosave_name, bool apply_saved_frame = true);
 std::string frame_autosave_name(const QWidget* window);
+
+}  // namespace brenlow

@@ -1,9 +1,11 @@
 #pragma once
 
+class QWidget;
+
+namespace brenlow {
+
 // Window levels of Korvi's own stacking layer: among the windows attached to
 // one document window, a higher level stays in front.
-
-class QWidget;
 
 namespace wexo_level {
 inline constexpr int normal = 0;
@@ -15,3 +17,5 @@ inline constexpr int popup = 101;
 
 int window_level(const QWidget* window);
 void set_window_level(QWidget* window, int level);
+
+}  // namespace brenlow

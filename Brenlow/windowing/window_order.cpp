@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace brenlow {
+
 namespace {
 
 struct Tracker {
@@ -72,3 +74,5 @@ std::vector<QWidget*> wexo_windows_front_to_back() {
   }
   return order;
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace brenlow {
+
 // The active window, which takes the keyboard; null when another
 // application is in front.
 QWidget* wexo_key_window();
@@ -21,3 +23,5 @@ std::vector<QWidget*> wexo_windows_front_to_back();
 // Marks `window` as the most recently active one (the window system tells
 // the tracker itself; tests without a window system call this).
 void wexo_note_window_activated(QWidget* window);
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/main_queue.h"
 
+namespace skiabridge {
+
 namespace {
 
 class FakeHost : public WexoSkiaViewHost {
@@ -202,3 +204,5 @@ TEST(CanvasCore, camera_changes_reach_the_camera_block) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

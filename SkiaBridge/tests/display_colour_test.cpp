@@ -17,6 +17,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+namespace skiabridge {
+
 namespace {
 
 class Host : public WexoSkiaViewHost {
@@ -108,3 +110,5 @@ TEST(DisplayColour, a_translucent_png_with_an_srgb_profile_looks_like_its_untagg
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -15,6 +15,8 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/pixel_tx.h"
 
+namespace skiabridge {
+
 namespace {
 
 using photodoc::DivuzDocument;
@@ -376,3 +378,5 @@ TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) 
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -14,6 +14,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+namespace skiabridge {
+
 namespace {
 
 using photodoc::DivuzDocument;
@@ -209,3 +211,5 @@ TEST_F(DivuzModelFilesTest, size_questions_without_a_document_answer_nothing) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

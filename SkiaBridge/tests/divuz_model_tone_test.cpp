@@ -8,6 +8,8 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 
+namespace skiabridge {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -83,3 +85,5 @@ TEST(DivuzModelTone, histogram_statistics_hold_only_the_values_that_exist) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -3,6 +3,8 @@
 
 #include "SkiaBridge/facade_text.h"
 
+namespace skiabridge {
+
 namespace {
 
 TEST(FacadeText, only_well_formed_utf8_passes) {
@@ -29,3 +31,5 @@ TEST(FacadeText, only_well_formed_utf8_passes) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

@@ -14,6 +14,8 @@
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
+namespace skiabridge {
+
 namespace {
 
 const WexoOFXScanFailure* failure_named(const std::vector<WexoOFXScanFailure>& failures, const std::string& name) {
@@ -295,3 +297,5 @@ TEST(OfxPluginScan, real_bundles_register_or_fail_with_a_sentence) {
   for (const auto& failure : WexoDivuzModel::ofxScanFailures()) EXPECT_FALSE(failure.reason.empty()) << failure.name;
   EXPECT_FALSE(WexoDivuzModel::ofxPlugins().empty() && WexoDivuzModel::ofxScanFailures().empty()) << report;
 }
+
+}  // namespace skiabridge

@@ -7,6 +7,8 @@
 
 #include "SkiaBridge/WexoSkiaView.h"
 
+namespace skiabridge {
+
 // The page's rectangle (0, 0, width, height in document units) on the
 // drawable, in device pixels: left, top, right, bottom.
 inline std::array<double, 4> page_on_drawable(const WexoSkiaView& canvas, double width, double height) {
@@ -16,3 +18,5 @@ inline std::array<double, 4> page_on_drawable(const WexoSkiaView& canvas, double
   cairo_matrix_transform_point(&m, &x1, &y1);
   return {x0, y0, x1, y1};
 }
+
+}  // namespace skiabridge

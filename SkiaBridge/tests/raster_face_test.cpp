@@ -11,6 +11,8 @@
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 
+namespace skiabridge {
+
 namespace {
 
 using photodoc::IRect;
@@ -270,3 +272,5 @@ TEST_F(RasterFace, transparent_pixels_show_the_checkerboard) {
 }
 
 }  // namespace
+
+}  // namespace skiabridge

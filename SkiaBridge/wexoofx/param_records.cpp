@@ -132,9 +132,9 @@ std::vector<nlohmann::json> param_dictionaries(const std::vector<std::unique_ptr
   return dictionaries;
 }
 
-std::vector<WexoOFXParam> param_records(const std::vector<std::unique_ptr<Param>>& params, bool current) {
-  std::vector<WexoOFXParam> records;
-  for (const auto& d : param_dictionaries(params, current)) records.push_back(WexoOFXParam::fromDictionary(d));
+std::vector<skiabridge::WexoOFXParam> param_records(const std::vector<std::unique_ptr<Param>>& params, bool current) {
+  std::vector<skiabridge::WexoOFXParam> records;
+  for (const auto& d : param_dictionaries(params, current)) records.push_back(skiabridge::WexoOFXParam::fromDictionary(d));
   return records;
 }
 

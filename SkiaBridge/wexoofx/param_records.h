@@ -19,7 +19,7 @@ namespace wexoofx {
 // The description dictionaries, in parameter order; `current` lists live
 // values, otherwise the declared defaults.
 std::vector<nlohmann::json> param_dictionaries(const std::vector<std::unique_ptr<Param>>& params, bool current);
-std::vector<WexoOFXParam> param_records(const std::vector<std::unique_ptr<Param>>& params, bool current);
+std::vector<skiabridge::WexoOFXParam> param_records(const std::vector<std::unique_ptr<Param>>& params, bool current);
 // True when a value changed; choice texts that match nothing add a line to
 // `rejected` and change nothing.
 bool apply_values(Param& param, const nlohmann::json& values, std::vector<std::string>* rejected = nullptr);

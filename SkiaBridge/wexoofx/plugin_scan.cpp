@@ -19,6 +19,7 @@
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/set_error.h"
 #include "platform/user_defaults.h"
 
 namespace wexoofx {
@@ -341,15 +342,13 @@ fs::path bundle_executable(const fs::path& bundle, std::string* error) {
   }
   std::sort(candidates.begin(), candidates.end());
   if (candidates.size() == 1) return folder / candidates[0];
-  if (error) {
-    if (candidates.empty()) {
-      *error = std::string("no executable in ") + kExecutableFolder;
-    } else {
-      std::string names;
-      for (const auto& c : candidates) names += (names.empty() ? "" : ", ") + c;
-      *error = "several executables in " + std::string(kExecutableFolder) + " (" + names + ") and none named " +
-               (stem.empty() ? std::string("after the bundle") : stem);
-    }
+  if (candidates.empty()) {
+    platform::set_error(error, std::string("no executable in ") + kExecutableFolder);
+  } else {
+    std::string names;
+    for (const auto& c : candidates) names += (names.empty() ? "" : ", ") + c;
+    platform::set_error(error, "several executables in " + std::string(kExecutableFolder) + " (" + names +
+                                   ") and none named " + (stem.empty() ? std::string("after the bundle") : stem));
   }
   return {};
 }

@@ -8,6 +8,8 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 
+namespace skiabridge {
+
 namespace {
 
 constexpr int kLiveResizeSettleMs = 300;
@@ -92,3 +94,5 @@ void WexoSkiaViewWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   canvas_->viewDidMoveToWindow();
 }
+
+}  // namespace skiabridge

@@ -10,6 +10,8 @@
 
 #include "SkiaBridge/WexoSkiaView.h"
 
+namespace skiabridge {
+
 class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
  public:
   explicit WexoSkiaViewWidget(QWidget* parent = nullptr);
@@ -38,3 +40,5 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   // Ends a live resize once the size has held still.
   QTimer liveResizeEnd_;
 };
+
+}  // namespace skiabridge

@@ -9,6 +9,8 @@
 
 #include "Brenlow/WexoMainQueueDriver.h"
 
+namespace brenlow {
+
 inline QApplication& app() {
   static QApplication* application = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -21,3 +23,5 @@ inline QApplication& app() {
   }();
   return *application;
 }
+
+}  // namespace brenlow

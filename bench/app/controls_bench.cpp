@@ -33,6 +33,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 void report_peak_rss(benchmark::State& state, long peak_kb = korvi::testing::peak_rss_kb()) {
@@ -228,3 +230,5 @@ void BM_HeldArrowKey_WriteEveryStep(benchmark::State& state) { held_arrow_key(st
 BENCHMARK(BM_HeldArrowKey_WriteEveryStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace brenlow

@@ -28,6 +28,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 void report_rss(benchmark::State& state, long peak_kb = korvi::testing::peak_rss_kb()) {
@@ -144,3 +146,5 @@ void BM_SwitchActiveDocument_TenPalettes(benchmark::State& state) {
 BENCHMARK(BM_SwitchActiveDocument_TenPalettes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace brenlow

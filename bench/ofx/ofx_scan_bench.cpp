@@ -46,7 +46,7 @@ void BM_Fingerprint100Bundles(benchmark::State& state) {
   const std::vector<fs::path> folders{plugin_folder()};
   korvi::testing::reset_peak_rss();
   size_t length = 0;
-  for (auto _ : state) length = WexoOFXPluginCache::fingerprint(folders).size();
+  for (auto _ : state) length = brenlow::WexoOFXPluginCache::fingerprint(folders).size();
   state.counters["bytes"] = static_cast<double>(length);
   state.counters["peak_rss_kb"] = static_cast<double>(korvi::testing::peak_rss_kb());
 }
@@ -81,8 +81,8 @@ void BM_FullScan100Bundles(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   size_t found = 0;
   for (auto _ : state) {
-    WexoDivuzModel::scanOFXPlugins();
-    found = WexoDivuzModel::ofxPlugins().size();
+    skiabridge::WexoDivuzModel::scanOFXPlugins();
+    found = skiabridge::WexoDivuzModel::ofxPlugins().size();
   }
   state.counters["plugins"] = static_cast<double>(found);
   state.counters["peak_rss_kb"] = static_cast<double>(korvi::testing::peak_rss_kb());
@@ -101,7 +101,7 @@ void BM_FirstScan100NewBundles(benchmark::State& state) {
     lay_out_bundles(folder, "First" + std::to_string(round++) + "_");
     setenv("OFX_PLUGIN_PATH", folder.c_str(), 1);
     state.ResumeTiming();
-    WexoDivuzModel::scanOFXPlugins();
+    skiabridge::WexoDivuzModel::scanOFXPlugins();
   }
   state.counters["peak_rss_kb"] = static_cast<double>(korvi::testing::peak_rss_kb());
 }

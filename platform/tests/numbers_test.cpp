@@ -42,6 +42,36 @@ TEST(Numbers, format_is_locale_free_and_round_trips) {
   EXPECT_EQ(platform::format_trimmed(10.0, 2), "10");
 }
 
+TEST(Numbers, each_shortest_form_picks_its_own_text_and_reads_back) {
+  CommaLocale locale;
+  struct Case {
+    double value;
+    const char* any;
+    const char* fixed;
+    const char* general;
+  } cases[] = {
+      {0.1, "0.1", "0.1", "0.1"},
+      {10, "10", "10", "1e+01"},
+      {1.0 / 3, "0.3333333333333333", "0.3333333333333333", "0.3333333333333333"},
+      {123456.789, "123456.789", "123456.789", "123456.789"},
+      {1e21, "1e+21", "1e+21", "1e+21"},
+      {2.5e-7, "2.5e-07", "2.5e-07", "2.5e-07"},
+      {-0.000125, "-0.000125", "-0.000125", "-0.000125"},
+      {1234567, "1234567", "1234567", "1234567"},
+      {-0.0, "-0", "-0", "-0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::format_shortest(c.value, platform::ShortestForm::Any), c.any) << c.value;
+    EXPECT_EQ(platform::format_shortest(c.value, platform::ShortestForm::Fixed), c.fixed) << c.value;
+    EXPECT_EQ(platform::format_shortest(c.value, platform::ShortestForm::General), c.general) << c.value;
+  }
+  for (platform::ShortestForm form :
+       {platform::ShortestForm::Any, platform::ShortestForm::Fixed, platform::ShortestForm::General}) {
+    EXPECT_EQ(platform::format_shortest(std::numeric_limits<double>::quiet_NaN(), form), "nan");
+    EXPECT_EQ(platform::format_shortest(-std::numeric_limits<double>::infinity(), form), "-inf");
+  }
+}
+
 TEST(Numbers, general_format_matches_printf_g_in_any_locale) {
   CommaLocale locale;
   struct Case {

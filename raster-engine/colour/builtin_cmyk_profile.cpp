@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "raster-engine/colour/big_endian.h"
+#include "platform/byte_order.h"
+#include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/cmyk_profile_core.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/parallel_loops.h"
@@ -26,8 +27,6 @@ constexpr std::uint32_t kD50Fixed[3] = {0x0000F6D6, 0x00010000, 0x0000D32D};
 
 std::uint16_t round_u16(double v) { return static_cast<std::uint16_t>(std::floor(v + 0.5)); }
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-
 void put_signature(std::vector<std::uint8_t>& bytes, std::string_view four) {
   bytes.insert(bytes.end(), four.begin(), four.end());
 }
@@ -36,23 +35,17 @@ void put_zeros(std::vector<std::uint8_t>& bytes, std::size_t count) { bytes.inse
 
 void pad_to_4(std::vector<std::uint8_t>& bytes) { put_zeros(bytes, (4 - bytes.size() % 4) % 4); }
 
-void set_be32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  std::vector<std::uint8_t> word;
-  put_be32(word, value);
-  std::copy(word.begin(), word.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
 // multiLocalizedUnicodeType with one en-US record.
 std::vector<std::uint8_t> text_tag(std::string_view text) {
   std::vector<std::uint8_t> tag;
   put_signature(tag, "mluc");
   put_zeros(tag, 4);
-  put_be32(tag, 1);
-  put_be32(tag, 12);
+  platform::append_be32(&tag, 1);
+  platform::append_be32(&tag, 12);
   put_signature(tag, "enUS");
-  put_be32(tag, static_cast<std::uint32_t>(text.size() * 2));
-  put_be32(tag, 28);
-  for (char ch : text) put_be16(tag, static_cast<std::uint8_t>(ch));
+  platform::append_be32(&tag, static_cast<std::uint32_t>(text.size() * 2));
+  platform::append_be32(&tag, 28);
+  for (char ch : text) platform::append_be16(&tag, static_cast<std::uint8_t>(ch));
   return tag;
 }
 
@@ -60,7 +53,7 @@ std::vector<std::uint8_t> white_point_tag() {
   std::vector<std::uint8_t> tag;
   put_signature(tag, "XYZ ");
   put_zeros(tag, 4);
-  for (std::uint32_t v : kD50Fixed) put_be32(tag, v);
+  for (std::uint32_t v : kD50Fixed) platform::append_be32(&tag, v);
   return tag;
 }
 
@@ -68,7 +61,7 @@ void put_identity_curves(std::vector<std::uint8_t>& tag, int count) {
   for (int i = 0; i < count; ++i) {
     put_signature(tag, "curv");
     put_zeros(tag, 4);
-    put_be32(tag, 0);
+    platform::append_be32(&tag, 0);
     pad_to_4(tag);
   }
 }
@@ -93,11 +86,11 @@ std::vector<std::uint8_t> lut_tag(bool device_to_pcs, int grid_points, const std
   for (int i = 0; i < 16; ++i) tag.push_back(i < inputs ? static_cast<std::uint8_t>(grid_points) : 0);
   tag.push_back(2);  // 16-bit entries
   put_zeros(tag, 3);
-  for (std::uint16_t v : grid) put_be16(tag, v);
+  for (std::uint16_t v : grid) platform::append_be16(&tag, v);
   pad_to_4(tag);
-  set_be32(tag, 12, static_cast<std::uint32_t>(b_curves));
-  set_be32(tag, 24, static_cast<std::uint32_t>(table));
-  set_be32(tag, 28, static_cast<std::uint32_t>(a_curves));
+  platform::store_be32(tag.data() + 12, static_cast<std::uint32_t>(b_curves));
+  platform::store_be32(tag.data() + 24, static_cast<std::uint32_t>(table));
+  platform::store_be32(tag.data() + 28, static_cast<std::uint32_t>(a_curves));
   return tag;
 }
 
@@ -143,7 +136,7 @@ std::vector<std::uint16_t> lab_to_device_grid(const Separation& separation) {
 
 std::vector<std::uint8_t> profile_header() {
   std::vector<std::uint8_t> h;
-  put_be32(h, 0);  // size, written last
+  platform::append_be32(&h, 0);  // size, written last
   put_signature(h, "Korv");
   h.insert(h.end(), {0x04, 0x30, 0x00, 0x00});
   put_signature(h, "prtr");
@@ -153,7 +146,7 @@ std::vector<std::uint8_t> profile_header() {
   put_signature(h, "acsp");
   put_signature(h, "APPL");
   put_zeros(h, 4 + 4 + 4 + 8 + 4);  // flags, manufacturer, model, attributes, intent
-  for (std::uint32_t v : kD50Fixed) put_be32(h, v);
+  for (std::uint32_t v : kD50Fixed) platform::append_be32(&h, v);
   put_signature(h, "Korv");
   put_zeros(h, 16 + 28);  // profile ID, reserved
   return h;
@@ -174,7 +167,7 @@ std::vector<std::uint8_t> generate_icc(const Separation& separation) {
   constexpr std::uint32_t kTagCount = sizeof(tags) / sizeof(tags[0]);
 
   std::vector<std::uint8_t> icc = profile_header();
-  put_be32(icc, kTagCount);
+  platform::append_be32(&icc, kTagCount);
   const std::size_t table_at = icc.size();
   put_zeros(icc, kTagCount * 12);
   std::uint32_t offsets[kTagCount] = {};
@@ -190,11 +183,11 @@ std::vector<std::uint8_t> generate_icc(const Separation& separation) {
     }
     std::size_t entry = table_at + t * 12;
     std::memcpy(&icc[entry], tags[t].signature, 4);
-    set_be32(icc, entry + 4, offsets[t]);
-    set_be32(icc, entry + 8, static_cast<std::uint32_t>(tags[t].block->size()));
+    platform::store_be32(icc.data() + entry + 4, offsets[t]);
+    platform::store_be32(icc.data() + entry + 8, static_cast<std::uint32_t>(tags[t].block->size()));
   }
   pad_to_4(icc);
-  set_be32(icc, 0, static_cast<std::uint32_t>(icc.size()));
+  platform::store_be32(icc.data(), static_cast<std::uint32_t>(icc.size()));
   return icc;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/separation_impl.h"
 
@@ -44,9 +45,6 @@ struct RowCache {
 enum RowKind { kRowU8, kRowU16, kRowFloatU8, kRowFloatU16, kRowKinds };
 
 thread_local RowCache t_row_caches[kRowKinds];
-
-// Linear 0..1 input with NaN treated as 0.
-double clamp_unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
 
 // The output side of a row: how inks become samples and pack into a word.
 template <typename Sample>
@@ -111,7 +109,7 @@ struct FloatInput {
   void colour(int i, double encoded[3], double linear[3]) const {
     const float* p = rgb + 3 * i;
     for (int c = 0; c < 3; ++c) {
-      linear[c] = clamp_unit(p[c]);
+      linear[c] = clamp01(p[c]);
       encoded[c] = srgb_encode(linear[c]);
     }
   }
@@ -189,7 +187,7 @@ void to_cmyk_samples(Separation::Impl& impl, const std::vector<float>& decode, s
 
 void Separation::to_cmyk(double cmyk_out[4], std::uint8_t* flag_out, std::int32_t mode, std::uint8_t* how_out,
                          double r, double g, double b) const {
-  double linear[3] = {clamp_unit(r), clamp_unit(g), clamp_unit(b)};
+  double linear[3] = {clamp01(r), clamp01(g), clamp01(b)};
   double encoded[3] = {srgb_encode(linear[0]), srgb_encode(linear[1]), srgb_encode(linear[2])};
   separate_colour(*impl_, encoded, linear, cmyk_out, flag_out, mode, how_out);
 }

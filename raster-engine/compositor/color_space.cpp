@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace photodoc {
 
@@ -71,47 +72,42 @@ bool same_parameters(const TransferFunction& x, const TransferFunction& y) {
 
 }  // namespace
 
-ColorSpace::ColorSpace(cmsHPROFILE profile) : profile_(profile) {
+ColorSpace::ColorSpace(color::lcms::Profile profile) : profile_(std::move(profile)) {
+  cmsHPROFILE p = profile_.get();
   const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
                                      cmsSigBlueColorantTag};
   for (int col = 0; col < 3; ++col) {
-    const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, colorants[col]));
+    const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, colorants[col]));
     if (!xyz) continue;
     matrix_[0][col] = xyz->X;
     matrix_[1][col] = xyz->Y;
     matrix_[2][col] = xyz->Z;
   }
-  const auto* r = static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigRedTRCTag));
-  const auto* g = static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigGreenTRCTag));
-  const auto* b = static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigBlueTRCTag));
+  const auto* r = static_cast<const cmsToneCurve*>(cmsReadTag(p, cmsSigRedTRCTag));
+  const auto* g = static_cast<const cmsToneCurve*>(cmsReadTag(p, cmsSigGreenTRCTag));
+  const auto* b = static_cast<const cmsToneCurve*>(cmsReadTag(p, cmsSigBlueTRCTag));
   auto tr = parametric_of(r);
   auto tg = parametric_of(g);
   auto tb = parametric_of(b);
   if (tr && tg && tb && same_parameters(*tr, *tg) && same_parameters(*tr, *tb)) transfer_ = tr;
 }
 
-ColorSpace::~ColorSpace() {
-  if (profile_) cmsCloseProfile(profile_);
-}
-
 ColorSpaceRef ColorSpace::srgb() {
-  static const ColorSpaceRef space(new ColorSpace(cmsCreate_sRGBProfile()));
+  static const ColorSpaceRef space(new ColorSpace(color::lcms::make_srgb_profile()));
   return space;
 }
 
 ColorSpaceRef ColorSpace::from_icc(const void* bytes, std::size_t length) {
   if (!bytes || length < 132 || length > 0xFFFFFFFFu) return nullptr;
-  cmsHPROFILE p = cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(length));
+  color::lcms::Profile p(cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(length)));
   if (!p) return nullptr;
-  if (cmsGetColorSpace(p) != cmsSigRgbData || !cmsIsMatrixShaper(p)) {
-    cmsCloseProfile(p);
-    return nullptr;
-  }
-  return ColorSpaceRef(new ColorSpace(p));
+  if (cmsGetColorSpace(p.get()) != cmsSigRgbData || !cmsIsMatrixShaper(p.get())) return nullptr;
+  return ColorSpaceRef(new ColorSpace(std::move(p)));
 }
 
 ColorSpaceRef ColorSpace::make_linear() const {
-  cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+  color::lcms::Profile owned(cmsCreateProfilePlaceholder(nullptr));
+  cmsHPROFILE p = owned.get();
   if (!p) return nullptr;
   cmsSetProfileVersion(p, 4.3);
   cmsSetDeviceClass(p, cmsSigDisplayClass);
@@ -129,11 +125,8 @@ ColorSpaceRef ColorSpace::make_linear() const {
   ok = ok && linear && cmsWriteTag(p, cmsSigRedTRCTag, linear) &&
        cmsWriteTag(p, cmsSigGreenTRCTag, linear) && cmsWriteTag(p, cmsSigBlueTRCTag, linear);
   if (linear) cmsFreeToneCurve(linear);
-  if (!ok) {
-    cmsCloseProfile(p);
-    return nullptr;
-  }
-  return ColorSpaceRef(new ColorSpace(p));
+  if (!ok) return nullptr;
+  return ColorSpaceRef(new ColorSpace(std::move(owned)));
 }
 
 bool ColorSpace::equals(const ColorSpace& other) const {
@@ -145,8 +138,8 @@ bool ColorSpace::equals(const ColorSpace& other) const {
   }
   const cmsTagSignature trcs[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
   for (cmsTagSignature sig : trcs) {
-    const auto* a = static_cast<const cmsToneCurve*>(cmsReadTag(profile_, sig));
-    const auto* b = static_cast<const cmsToneCurve*>(cmsReadTag(other.profile_, sig));
+    const auto* a = static_cast<const cmsToneCurve*>(cmsReadTag(profile_.get(), sig));
+    const auto* b = static_cast<const cmsToneCurve*>(cmsReadTag(other.profile_.get(), sig));
     if (!a || !b) return a == b;
     for (int i = 0; i <= 64; ++i) {
       const float x = static_cast<float>(i) / 64.0f;

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "raster-engine/colour/lcms_objects.h"
+
 namespace photodoc {
 
 // y = (a·x + b)^g + e for x ≥ d, else c·x + f (x ≥ 0 side; the ICC parametric
@@ -28,7 +30,6 @@ struct TransferFunction {
 
 class ColorSpace {
  public:
-  ~ColorSpace();
   ColorSpace(const ColorSpace&) = delete;
   ColorSpace& operator=(const ColorSpace&) = delete;
 
@@ -40,7 +41,7 @@ class ColorSpace {
   // The same primaries with a linear transfer function (gamma 1).
   std::shared_ptr<const ColorSpace> make_linear() const;
 
-  cmsHPROFILE profile() const { return profile_; }
+  cmsHPROFILE profile() const { return profile_.get(); }
   // Rows of the RGB → XYZ D50 matrix.
   const std::array<std::array<double, 3>, 3>& to_xyz_d50() const { return matrix_; }
   // Present when all three curves are the same parametric curve.
@@ -50,8 +51,8 @@ class ColorSpace {
   bool equals(const ColorSpace& other) const;
 
  private:
-  explicit ColorSpace(cmsHPROFILE profile);
-  cmsHPROFILE profile_ = nullptr;
+  explicit ColorSpace(color::lcms::Profile profile);
+  color::lcms::Profile profile_;
   std::array<std::array<double, 3>, 3> matrix_{};
   std::optional<TransferFunction> transfer_;
 };

@@ -89,7 +89,7 @@ struct PlanNode {
   std::size_t pixel_stride = 0;  // in words
   IRect image_rect;
   bool fill = false;
-  Argb32 fill_colour = 0;
+  Argb32 fill_color = 0;
 
   // Coverage: raster mask, vector mask (document-sized A8), round corners.
   const LayerMask* mask = nullptr;

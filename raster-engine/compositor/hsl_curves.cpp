@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/hsl_hsv.h"
 #include "raster-engine/compositor/layer_blend.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 using fast::hsl_to_rgb_pixel;
 using fast::rgb_to_hsl_pixel;
-
-float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
 class HslCurvesFilter final : public ColorFilter {
  public:

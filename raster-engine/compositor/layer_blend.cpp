@@ -12,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+#include "raster-engine/colour/clamp01.h"
+
 namespace photodoc {
 
 const std::array<LayerBlendEntry, kBlendModeCount>& layer_blend_table() {
@@ -117,7 +119,6 @@ inline float min_of(float a, float b) { return pick(b < a, b, a); }
 inline float max_of(float a, float b) { return pick(a < b, b, a); }
 inline float min3(float a, float b, float c) { return min_of(min_of(a, b), c); }
 inline float max3(float a, float b, float c) { return max_of(max_of(a, b), c); }
-inline float clamp01(float x) { return pick(x > 0.0f, pick(x < 1.0f, x, 1.0f), 0.0f); }
 
 // Stops as floats; see blend_if_coverage.
 struct Stops {

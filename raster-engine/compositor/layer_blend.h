@@ -12,40 +12,9 @@
 
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/document/layer.h"
+#include "raster-engine/filters/blend_mode.h"
 
 namespace photodoc {
-
-enum : std::uint8_t {
-  kBlendNormal = 0,
-  kBlendDissolve = 1,
-  kBlendMultiply = 2,
-  kBlendScreen = 3,
-  kBlendOverlay = 4,
-  kBlendDarken = 5,
-  kBlendLighten = 6,
-  kBlendColorDodge = 7,
-  kBlendColorBurn = 8,
-  kBlendHardLight = 9,
-  kBlendSoftLight = 10,
-  kBlendDifference = 11,
-  kBlendExclusion = 12,
-  kBlendHue = 13,
-  kBlendSaturation = 14,
-  kBlendColor = 15,
-  kBlendLuminosity = 16,
-  kBlendLinearBurn = 17,
-  kBlendLinearDodge = 18,
-  kBlendVividLight = 19,
-  kBlendLinearLight = 20,
-  kBlendPinLight = 21,
-  kBlendHardMix = 22,
-  kBlendSubtract = 23,
-  kBlendDivide = 24,
-  kBlendDarkerColor = 25,
-  kBlendLighterColor = 26,
-  kBlendPassThrough = 27,
-  kBlendModeCount = 28,
-};
 
 // One row of the blend table.
 struct LayerBlendEntry {

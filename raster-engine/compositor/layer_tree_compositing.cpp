@@ -150,12 +150,12 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
             data + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(n.vector_mask) + x0;
         for (int i = 0; i < count; ++i) {
           const std::uint32_t c = m[i];
-          const Argb32 f = n.fill_colour;
+          const Argb32 f = n.fill_color;
           row[i] = make_argb(c, div255(argb_red(f) * c), div255(argb_green(f) * c),
                              div255(argb_blue(f) * c));
         }
       } else {
-        std::fill_n(row, count, n.fill_colour);
+        std::fill_n(row, count, n.fill_color);
       }
       if (image_row) {
         const std::int32_t l = std::max(x0, n.image_rect.left);

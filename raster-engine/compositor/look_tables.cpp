@@ -8,6 +8,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/byte_order.h"
+#include "raster-engine/colour/clamp01.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {
@@ -16,39 +19,16 @@ namespace {
 
 constexpr double kD50White[3] = {0.9642, 1.0, 0.8249};
 
-std::uint32_t read_be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         p[3];
+namespace lcms = color::lcms;
+
+// A transform without a pixel cache or optimisation, so lattice points convert
+// exactly; null when either profile is.
+lcms::Transform unoptimised_transform(cmsHPROFILE in, cmsUInt32Number in_format, cmsHPROFILE out,
+                                      cmsUInt32Number out_format, cmsUInt32Number intent) {
+  if (!in || !out) return nullptr;
+  return lcms::Transform(
+      cmsCreateTransform(in, in_format, out, out_format, intent, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE));
 }
-
-float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
-double clamp01(double x) { return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0; }
-
-struct Transform {
-  cmsHTRANSFORM handle = nullptr;
-  Transform(cmsHPROFILE in, cmsUInt32Number in_format, cmsHPROFILE out,
-            cmsUInt32Number out_format, cmsUInt32Number intent) {
-    if (in && out) {
-      handle = cmsCreateTransform(in, in_format, out, out_format, intent,
-                                  cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
-    }
-  }
-  ~Transform() {
-    if (handle) cmsDeleteTransform(handle);
-  }
-  Transform(const Transform&) = delete;
-  Transform& operator=(const Transform&) = delete;
-};
-
-struct Profile {
-  cmsHPROFILE handle = nullptr;
-  explicit Profile(cmsHPROFILE p) : handle(p) {}
-  ~Profile() {
-    if (handle) cmsCloseProfile(handle);
-  }
-  Profile(const Profile&) = delete;
-  Profile& operator=(const Profile&) = delete;
-};
 
 // The lattice points (r, g, b) / (N − 1) in table order.
 std::vector<double> lattice_points(std::uint32_t n) {
@@ -105,7 +85,7 @@ std::array<float, 3> trilinear(const Lut3D& lut, const Axis& r, const Axis& g, c
 
 bool has_distinct_a2b1(const std::uint8_t* bytes, std::size_t length) {
   if (!bytes || length <= 131) return false;
-  const std::uint32_t count = read_be32(bytes + 128);
+  const std::uint32_t count = platform::load_be32(bytes + 128);
   if (count == 0 || count > 4096) return false;
   if (length < 132 + 12 * static_cast<std::size_t>(count)) return false;
   constexpr std::uint32_t kA2B0 = 0x41324230u, kA2B1 = 0x41324231u;
@@ -113,13 +93,13 @@ bool has_distinct_a2b1(const std::uint8_t* bytes, std::size_t length) {
   std::uint32_t offset0 = 0, offset1 = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = bytes + 132 + 12 * static_cast<std::size_t>(i);
-    const std::uint32_t sig = read_be32(entry);
+    const std::uint32_t sig = platform::load_be32(entry);
     if (sig == kA2B0 && !have0) {
       have0 = true;
-      offset0 = read_be32(entry + 4);
+      offset0 = platform::load_be32(entry + 4);
     } else if (sig == kA2B1 && !have1) {
       have1 = true;
-      offset1 = read_be32(entry + 4);
+      offset1 = platform::load_be32(entry + 4);
     }
   }
   return have1 && (!have0 || offset0 != offset1);
@@ -133,17 +113,16 @@ bool display_profile_transform(const std::uint8_t* bytes, std::size_t length,
     set_error(error, "The colour profile file is empty.");
     return false;
   }
-  Profile src(length <= 0xFFFFFFFFu
-                  ? cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(length))
-                  : nullptr);
-  if (!src.handle) {
+  const lcms::Profile src(length <= 0xFFFFFFFFu ? cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(length))
+                                                : nullptr);
+  if (!src.get()) {
     set_error(error, "The colour profile could not be read.");
     return false;
   }
   // The relative colorimetric table is chosen when it is really a different
   // table; the black point is then scaled out by hand.
   bool relative_with_black_point = false;
-  if (has_distinct_a2b1(bytes, length) && cmsReadTag(src.handle, cmsSigAToB1Tag)) {
+  if (has_distinct_a2b1(bytes, length) && cmsReadTag(src.get(), cmsSigAToB1Tag)) {
     relative_with_black_point = true;
   }
   const ColorSpaceRef display = display_space ? display_space : ColorSpace::srgb();
@@ -159,17 +138,17 @@ bool display_profile_transform(const std::uint8_t* bytes, std::size_t length,
   }
   const cmsUInt32Number intent =
       relative_with_black_point ? INTENT_RELATIVE_COLORIMETRIC : INTENT_PERCEPTUAL;
-  Profile xyz(cmsCreateXYZProfile());
-  const bool rgb_source = cmsGetColorSpace(src.handle) == cmsSigRgbData;
+  const lcms::Profile xyz(cmsCreateXYZProfile());
+  const bool rgb_source = cmsGetColorSpace(src.get()) == cmsSigRgbData;
 
   double headroom = 1.0;
   {
-    Transform to_xyz(rgb_source ? src.handle : nullptr, TYPE_RGB_DBL, xyz.handle, TYPE_XYZ_DBL,
-                     intent);
-    if (to_xyz.handle) {
+    const lcms::Transform to_xyz =
+        unoptimised_transform(rgb_source ? src.get() : nullptr, TYPE_RGB_DBL, xyz.get(), TYPE_XYZ_DBL, intent);
+    if (to_xyz.get()) {
       const double white[3] = {1.0, 1.0, 1.0};
       cmsCIEXYZ w{};
-      cmsDoTransform(to_xyz.handle, white, &w, 1);
+      cmsDoTransform(to_xyz.get(), white, &w, 1);
       if (w.Y > 0.000001 && w.Y < 0.75) headroom = 65535.0 / 32768.0;
     }
   }
@@ -181,18 +160,17 @@ bool display_profile_transform(const std::uint8_t* bytes, std::size_t length,
   std::vector<double> converted(count * 3);
   bool ok = rgb_source;
   if (ok && relative_with_black_point) {
-    Transform to_xyz(src.handle, TYPE_RGB_DBL, xyz.handle, TYPE_XYZ_DBL,
-                     INTENT_RELATIVE_COLORIMETRIC);
-    Transform from_xyz(xyz.handle, TYPE_XYZ_DBL, linear->profile(), TYPE_RGB_DBL,
-                       INTENT_RELATIVE_COLORIMETRIC);
-    ok = to_xyz.handle && from_xyz.handle;
+    const lcms::Transform to_xyz =
+        unoptimised_transform(src.get(), TYPE_RGB_DBL, xyz.get(), TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC);
+    const lcms::Transform from_xyz =
+        unoptimised_transform(xyz.get(), TYPE_XYZ_DBL, linear->profile(), TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC);
+    ok = to_xyz.get() && from_xyz.get();
     if (ok) {
       std::vector<double> xyz_points(count * 3);
-      cmsDoTransform(to_xyz.handle, lattice.data(), xyz_points.data(),
-                     static_cast<cmsUInt32Number>(count));
+      cmsDoTransform(to_xyz.get(), lattice.data(), xyz_points.data(), static_cast<cmsUInt32Number>(count));
       const double black_in[3] = {0, 0, 0};
       double k[3] = {0, 0, 0};
-      cmsDoTransform(to_xyz.handle, black_in, k, 1);
+      cmsDoTransform(to_xyz.get(), black_in, k, 1);
       for (int c = 0; c < 3; ++c) {
         if (!(k[c] >= 0) || k[c] >= kD50White[c]) k[c] = 0;
       }
@@ -202,15 +180,14 @@ bool display_profile_transform(const std::uint8_t* bytes, std::size_t length,
         p[1] = (p[1] - k[1]) / (1.0 - k[1]);
         p[2] = (p[2] - k[2]) * kD50White[2] / (kD50White[2] - k[2]);
       }
-      cmsDoTransform(from_xyz.handle, xyz_points.data(), converted.data(),
-                     static_cast<cmsUInt32Number>(count));
+      cmsDoTransform(from_xyz.get(), xyz_points.data(), converted.data(), static_cast<cmsUInt32Number>(count));
     }
   } else if (ok) {
-    Transform direct(src.handle, TYPE_RGB_DBL, linear->profile(), TYPE_RGB_DBL, intent);
-    ok = direct.handle != nullptr;
+    const lcms::Transform direct =
+        unoptimised_transform(src.get(), TYPE_RGB_DBL, linear->profile(), TYPE_RGB_DBL, intent);
+    ok = direct.get() != nullptr;
     if (ok) {
-      cmsDoTransform(direct.handle, lattice.data(), converted.data(),
-                     static_cast<cmsUInt32Number>(count));
+      cmsDoTransform(direct.get(), lattice.data(), converted.data(), static_cast<cmsUInt32Number>(count));
     }
   }
   if (!ok) {
@@ -247,25 +224,24 @@ bool look_table_from_lut(const Lut3D& lut, const ColorSpaceRef& lut_space,
   *out = lut;
   if (!lut_space || !target_space || lut_space->equals(*target_space)) return true;
 
-  Transform to_lut(target_space->profile(), TYPE_RGB_FLT, lut_space->profile(), TYPE_RGB_FLT,
-                   INTENT_RELATIVE_COLORIMETRIC);
-  Transform back(lut_space->profile(), TYPE_RGB_FLT, target_space->profile(), TYPE_RGB_FLT,
-                 INTENT_RELATIVE_COLORIMETRIC);
-  if (!to_lut.handle || !back.handle) return true;
+  const lcms::Transform to_lut = unoptimised_transform(target_space->profile(), TYPE_RGB_FLT, lut_space->profile(),
+                                                       TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC);
+  const lcms::Transform back = unoptimised_transform(lut_space->profile(), TYPE_RGB_FLT, target_space->profile(),
+                                                     TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC);
+  if (!to_lut.get() || !back.get()) return true;
 
   const std::uint32_t n = lut.size;
   const std::size_t count = static_cast<std::size_t>(n) * n * n;
   const std::vector<double> points = lattice_points(n);
   std::vector<float> colours(points.begin(), points.end());
   std::vector<float> in_lut(count * 3);
-  cmsDoTransform(to_lut.handle, colours.data(), in_lut.data(), static_cast<cmsUInt32Number>(count));
+  cmsDoTransform(to_lut.get(), colours.data(), in_lut.data(), static_cast<cmsUInt32Number>(count));
   for (std::size_t i = 0; i < count; ++i) {
     const auto v = sample_lut(lut, &in_lut[i * 3]);
     std::copy(v.begin(), v.end(), &in_lut[i * 3]);
   }
   Lut3D result = lut;
-  cmsDoTransform(back.handle, in_lut.data(), result.data.data(),
-                 static_cast<cmsUInt32Number>(count));
+  cmsDoTransform(back.get(), in_lut.data(), result.data.data(), static_cast<cmsUInt32Number>(count));
   for (float& v : result.data) v = clamp01(v);
   for (int c = 0; c < 3; ++c) {
     result.domain_min[c] = 0.0f;
@@ -314,22 +290,12 @@ bool chain_luts(const Lut3D& first, const Lut3D& second, Lut3D* out, std::string
 
 namespace {
 
-void put_u16(std::vector<std::uint8_t>* v, std::uint16_t x) {
-  v->push_back(static_cast<std::uint8_t>(x & 0xFF));
-  v->push_back(static_cast<std::uint8_t>(x >> 8));
-}
+void put_u16(std::vector<std::uint8_t>* v, std::uint16_t x) { platform::append_uint(v, x, 2, true); }
 void put_f32(std::vector<std::uint8_t>* v, float f) {
-  const auto x = std::bit_cast<std::uint32_t>(f);
-  for (int s = 0; s < 32; s += 8) v->push_back(static_cast<std::uint8_t>((x >> s) & 0xFF));
+  platform::append_uint(v, std::bit_cast<std::uint32_t>(f), 4, true);
 }
-std::uint16_t get_u16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-float get_f32(const std::uint8_t* p) {
-  const std::uint32_t x = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
-                          (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-  return std::bit_cast<float>(x);
-}
+std::uint16_t get_u16(const std::uint8_t* p) { return platform::load_u16(p, true); }
+float get_f32(const std::uint8_t* p) { return std::bit_cast<float>(platform::load_u32(p, true)); }
 
 constexpr std::size_t kClutHeader = 36;
 

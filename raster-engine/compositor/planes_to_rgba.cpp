@@ -8,6 +8,7 @@
 #include <bit>
 #include <vector>
 
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/cmyk_rows.h"
 
 namespace photodoc {
@@ -19,15 +20,12 @@ namespace {
 class LabToSrgb {
  public:
   LabToSrgb() {
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    transform_ = cmsCreateTransform(lab, TYPE_Lab_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL,
-                                    cmsFLAGS_NOCACHE);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-  }
-  ~LabToSrgb() {
-    if (transform_) cmsDeleteTransform(transform_);
+    const color::lcms::Profile lab(cmsCreateLab4Profile(nullptr));
+    const color::lcms::Profile srgb = color::lcms::make_srgb_profile();
+    if (lab && srgb) {
+      transform_.reset(
+          cmsCreateTransform(lab.get(), TYPE_Lab_8, srgb.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+    }
   }
   void row(const std::uint8_t* l, const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* r,
            std::uint8_t* g, std::uint8_t* bl, int n) const {
@@ -40,7 +38,7 @@ class LabToSrgb {
         in[3 * i + 2] = b[start + i];
       }
       if (transform_) {
-        cmsDoTransform(transform_, in, out, static_cast<cmsUInt32Number>(m));
+        cmsDoTransform(transform_.get(), in, out, static_cast<cmsUInt32Number>(m));
       } else {
         std::fill(out, out + 3 * m, 0);
       }
@@ -53,7 +51,7 @@ class LabToSrgb {
   }
 
  private:
-  cmsHTRANSFORM transform_ = nullptr;
+  color::lcms::Transform transform_;
 };
 
 const LabToSrgb& lab_to_srgb() {

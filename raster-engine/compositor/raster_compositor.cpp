@@ -263,7 +263,7 @@ struct CompositeRun {
     IRect bounds = layer.bounds;
     if (layer.shapeFill) {
       node->fill = true;
-      node->fill_colour = 0xFF000000u | (*layer.shapeFill & 0xFFFFFFu);
+      node->fill_color = 0xFF000000u | (*layer.shapeFill & 0xFFFFFFu);
       bounds = ctx.document_rect;
     }
     if (layer.cornerRadius.on) {
@@ -403,7 +403,6 @@ RasterCompositor::~RasterCompositor() {
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   if (composite_) cairo_surface_destroy(composite_);
   if (display_) cairo_surface_destroy(display_);
-  if (display_transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(display_transform_));
 }
 
 void RasterCompositor::mark_layer_dirty(std::uint64_t layer_id, const IRect& rect) {

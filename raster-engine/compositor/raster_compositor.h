@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/color_filter.h"
 #include "raster-engine/compositor/color_space.h"
 #include "raster-engine/compositor/layer_surface.h"
@@ -222,7 +223,7 @@ class RasterCompositor {
   // The display stage: a filter on document colours, then an lcms2 transform.
   bool display_pipeline_dirty_ = true;
   ColorFilterRef display_filter_;
-  void* display_transform_ = nullptr;  // cmsHTRANSFORM
+  color::lcms::Transform display_transform_;
 };
 
 // The checkerboard under transparent areas: 2 × 2 cells of 0xFFCCCCCC and

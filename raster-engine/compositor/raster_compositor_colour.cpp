@@ -9,6 +9,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/cmyk_profile.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/compositor_records.h"
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -83,14 +84,8 @@ void RasterCompositor::sync_color_transform(const DivuzDocument& document) {
   if (document_space_) return;
   // A profile that parses but is not a matrix with curves converts through
   // its lattice when the frame asks for it.
-  cmsHPROFILE p = source.size() <= std::numeric_limits<cmsUInt32Number>::max()
-                      ? cmsOpenProfileFromMem(source.data(),
-                                              static_cast<cmsUInt32Number>(source.size()))
-                      : nullptr;
-  if (p) {
-    needs_lattice_ = cmsGetColorSpace(p) == cmsSigRgbData;
-    cmsCloseProfile(p);
-  }
+  const color::lcms::Profile p = color::lcms::open_profile(source);
+  if (p) needs_lattice_ = color::lcms::is_rgb(p.get());
 }
 
 bool RasterCompositor::ensure_profile_lattice() {
@@ -120,8 +115,7 @@ ColorFilterRef RasterCompositor::composite_colour_filter() {
 }
 
 void RasterCompositor::rebuild_display_pipeline() {
-  if (display_transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(display_transform_));
-  display_transform_ = nullptr;
+  display_transform_.reset();
   display_filter_.reset();
   if (lattice_in_use_) {
     display_filter_ = composite_colour_filter();
@@ -131,15 +125,14 @@ void RasterCompositor::rebuild_display_pipeline() {
   if (look_on_) display_filter_ = lut_color_filter(look_);
   const ColorSpaceRef source = document_space_ ? document_space_ : ColorSpace::srgb();
   if (display_space_ && !source->equals(*display_space_)) {
-    display_transform_ = cmsCreateTransform(source->profile(), TYPE_BGRA_8,
-                                            display_space_->profile(), TYPE_BGRA_8,
-                                            INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+    display_transform_.reset(cmsCreateTransform(source->profile(), TYPE_BGRA_8, display_space_->profile(), TYPE_BGRA_8,
+                                                INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA));
   }
 }
 
 void RasterCompositor::display_row(Argb32* row, std::int32_t count) const {
   if (display_filter_) display_filter_->filter_argb32(row, count);
-  auto transform = static_cast<cmsHTRANSFORM>(display_transform_);
+  cmsHTRANSFORM transform = display_transform_.get();
   if (!transform || count <= 0) return;
   // lcms2 converts straight colour only: its premultiplied formats lose the
   // colour of translucent pixels. Opaque and empty pixels pass as they are.
@@ -218,17 +211,18 @@ bool export_pixels(const DivuzDocument& document, const std::uint8_t* override_i
                              error)) {
     return false;
   }
-  cmsHTRANSFORM transform = nullptr;
+  color::lcms::Transform owned;
   const ColorSpaceRef srgb = ColorSpace::srgb();
   if (space && !space->equals(*srgb)) {
     const cmsUInt32Number format = sizeof(T) == 1 ? TYPE_RGBA_8 : TYPE_RGBA_16;
-    transform = cmsCreateTransform(space->profile(), format, srgb->profile(), format,
-                                   INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
-    if (!transform) {
+    owned.reset(
+        cmsCreateTransform(space->profile(), format, srgb->profile(), format, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+    if (!owned) {
       set_error(error, "The exported pixels could not be read.");
       return false;
     }
   }
+  cmsHTRANSFORM transform = owned.get();
   // Colours convert as opaque; the alpha bytes go back unchanged.
   platform::parallel_for(0, height, [&](int first, int last) {
     std::vector<T> row(static_cast<std::size_t>(width) * 4);
@@ -253,7 +247,6 @@ bool export_pixels(const DivuzDocument& document, const std::uint8_t* override_i
       }
     }
   });
-  if (transform) cmsDeleteTransform(transform);
   return true;
 }
 

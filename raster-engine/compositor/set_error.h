@@ -1,21 +1,12 @@
 #pragma once
 
-// The one way the raster engine hands a failure sentence to its caller.
+// The raster engine's and the importers' names for platform::set_error.
 
-#include <string>
-#include <string_view>
+#include "platform/set_error.h"
 
 namespace photodoc {
 
-// Replaces *error with the sentence; a null error is allowed and ignored.
-inline void set_error(std::string* error, std::string_view message) {
-  if (error) error->assign(message);
-}
-
-// set_error, then false, for `return refuse(error, "…");`.
-inline bool refuse(std::string* error, std::string_view message) {
-  set_error(error, message);
-  return false;
-}
+using platform::refuse;
+using platform::set_error;
 
 }  // namespace photodoc

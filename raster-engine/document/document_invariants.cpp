@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/plane_ops.h"
 
@@ -82,7 +83,7 @@ struct LayerWalk {
 };
 
 bool report(std::string* message, std::string text) {
-  if (message != nullptr) *message = std::move(text);
+  platform::set_error(message, text);
   return false;
 }
 

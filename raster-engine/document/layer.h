@@ -161,7 +161,7 @@ class Layer {
   bool clipToBelow = false;
   std::uint8_t opacity = 255;
   std::uint8_t fill = 255;  // fill opacity: the layer's pixels without its effects
-  LayerBlend blend = LayerBlend::Normal;
+  LayerBlend blend = kBlendNormal;
   BlendIf blend_if;
 
   DropShadowEffect dropShadow;

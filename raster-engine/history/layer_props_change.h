@@ -24,7 +24,7 @@ struct LayerProps {
   bool clipToBelow = false;
   std::uint8_t opacity = 255;
   std::uint8_t fill = 255;
-  LayerBlend blend = LayerBlend::Normal;
+  LayerBlend blend = kBlendNormal;
   BlendIf blend_if;
   LayerEffects effects;
   std::vector<std::int32_t> order;

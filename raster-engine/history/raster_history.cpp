@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "platform/set_error.h"
 #include "raster-engine/document/bit_depth.h"
 
 namespace photodoc {
@@ -85,7 +86,7 @@ History::~History() {
 History::Step* History::begin(std::string label, std::string* err) {
   assert(open == nullptr && "History::begin: a step is already open (nested begin)");
   if (open) {
-    if (err != nullptr) *err = "a History step is already open";
+    platform::set_error(err, "a History step is already open");
     return nullptr;
   }
   open = std::make_unique<Step>();

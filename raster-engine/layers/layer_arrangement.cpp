@@ -23,11 +23,6 @@ namespace {
 
 bool has_background(DivuzDocument& document) { return document.background_layer() != nullptr; }
 
-bool fail(std::string* error, const char* message) {
-  set_error(error, message);
-  return false;
-}
-
 std::uint64_t parent_id(const LayerStack::Location& at) { return at.parent != nullptr ? at.parent->id : 0; }
 
 }  // namespace
@@ -36,13 +31,13 @@ bool move_layer_to(DivuzDocument& document, History& history, std::uint64_t id, 
                    std::int32_t index, std::string* error) {
   Layer* layer = require_layer(document, id, error);
   if (layer == nullptr || !require_no_open_step(history, error)) return false;
-  if (is_background_layer(*layer)) return fail(error, "the Background cannot be moved; convert it to a layer first");
-  if (parent == id) return fail(error, "a group cannot be moved into itself");
+  if (is_background_layer(*layer)) return refuse(error, "the Background cannot be moved; convert it to a layer first");
+  if (parent == id) return refuse(error, "a group cannot be moved into itself");
   const Layer* destination = parent != 0 ? document.layers.find(parent) : nullptr;
   if (parent != 0 && (destination == nullptr || !destination->is_group()))
-    return fail(error, "the destination is not a group");
+    return refuse(error, "the destination is not a group");
   if (parent != 0 && document.layers.is_descendant(parent, id))
-    return fail(error, "a group cannot be moved into its own descendants");
+    return refuse(error, "a group cannot be moved into its own descendants");
 
   const LayerStack::Location at = document.layers.locate(id);
   const bool same_parent = parent_id(at) == parent;
@@ -59,14 +54,14 @@ bool move_layer_to(DivuzDocument& document, History& history, std::uint64_t id, 
 
 bool bring_forward(DivuzDocument& document, History& history, std::uint64_t id, std::string* error) {
   const LayerStack::Location at = document.layers.locate(id);
-  if (!at) return fail(error, "layer not found");
+  if (!at) return refuse(error, "layer not found");
   if (at.index + 1 >= static_cast<std::int32_t>(at.list->size())) return true;
   return move_layer_to(document, history, id, parent_id(at), at.index + 1, error);
 }
 
 bool send_backward(DivuzDocument& document, History& history, std::uint64_t id, std::string* error) {
   const LayerStack::Location at = document.layers.locate(id);
-  if (!at) return fail(error, "layer not found");
+  if (!at) return refuse(error, "layer not found");
   const std::int32_t floor = at.parent == nullptr && has_background(document) ? 1 : 0;
   if (at.index <= floor) return true;
   return move_layer_to(document, history, id, parent_id(at), at.index - 1, error);
@@ -74,13 +69,13 @@ bool send_backward(DivuzDocument& document, History& history, std::uint64_t id, 
 
 bool bring_to_front(DivuzDocument& document, History& history, std::uint64_t id, std::string* error) {
   const LayerStack::Location at = document.layers.locate(id);
-  if (!at) return fail(error, "layer not found");
+  if (!at) return refuse(error, "layer not found");
   return move_layer_to(document, history, id, parent_id(at), -1, error);
 }
 
 bool send_to_back(DivuzDocument& document, History& history, std::uint64_t id, std::string* error) {
   const LayerStack::Location at = document.layers.locate(id);
-  if (!at) return fail(error, "layer not found");
+  if (!at) return refuse(error, "layer not found");
   std::int32_t index = 0;
   if (at.parent == nullptr) {
     const PixelLayer* background = document.background_layer();

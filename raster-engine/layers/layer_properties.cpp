@@ -18,11 +18,6 @@ Layer* layer_for_command(DivuzDocument& document, History& history, std::uint64_
   return layer;
 }
 
-bool fail(std::string* error, const char* message) {
-  set_error(error, message);
-  return false;
-}
-
 }  // namespace
 
 bool rename_layer(DivuzDocument& document, History& history, std::uint64_t id, const std::string& name,
@@ -58,7 +53,7 @@ bool set_opacity(DivuzDocument& document, History& history, std::uint64_t id, st
   Layer* layer = layer_for_command(document, history, id, error);
   if (layer == nullptr) return false;
   const auto value = static_cast<std::uint8_t>(opacity & 0xFF);
-  if (is_background_layer(*layer) && value != 255) return fail(error, "the Background is always opaque");
+  if (is_background_layer(*layer) && value != 255) return refuse(error, "the Background is always opaque");
   LayerProps wanted = layer_props_of(*layer);
   wanted.opacity = value;
   apply_layer_props(document, history, *layer, wanted, "Layer Opacity");
@@ -83,8 +78,8 @@ bool set_blend(DivuzDocument& document, History& history, std::uint64_t id, std:
     tx.commit();
     return true;
   }
-  if (code == kBlendPassThrough) return fail(error, "Pass Through is a group blend mode");
-  if (is_background_layer(*layer) && code != kBlendNormal) return fail(error, "the Background is always Normal");
+  if (code == kBlendPassThrough) return refuse(error, "Pass Through is a group blend mode");
+  if (is_background_layer(*layer) && code != kBlendNormal) return refuse(error, "the Background is always Normal");
   wanted.blend = static_cast<LayerBlend>(code);
   apply_layer_props(document, history, *layer, wanted, "Blending Change");
   return true;
@@ -94,8 +89,8 @@ bool set_clip_to_below(DivuzDocument& document, History& history, std::uint64_t 
   Layer* layer = layer_for_command(document, history, id, error);
   if (layer == nullptr) return false;
   if (clip) {
-    if (is_background_layer(*layer)) return fail(error, "the Background cannot be clipped");
-    if (document.layers.index_of(id) < 1) return fail(error, "there is no layer below to clip to");
+    if (is_background_layer(*layer)) return refuse(error, "the Background cannot be clipped");
+    if (document.layers.index_of(id) < 1) return refuse(error, "there is no layer below to clip to");
   }
   LayerProps wanted = layer_props_of(*layer);
   wanted.clipToBelow = clip;
@@ -109,10 +104,10 @@ bool set_layer_props(DivuzDocument& document, History& history, std::uint64_t id
   if (layer == nullptr) return false;
   const auto code = static_cast<std::uint8_t>(wanted.blend);
   if (is_background_layer(*layer) && (wanted.opacity != 255 || code != kBlendNormal || wanted.clipToBelow))
-    return fail(error, "the Background is always opaque, Normal and unclipped");
-  if (code == kBlendPassThrough && !layer->is_group()) return fail(error, "Pass Through is a group blend mode");
+    return refuse(error, "the Background is always opaque, Normal and unclipped");
+  if (code == kBlendPassThrough && !layer->is_group()) return refuse(error, "Pass Through is a group blend mode");
   LayerProps stored = wanted;
-  if (code == kBlendPassThrough) stored.blend = LayerBlend::Normal;
+  if (code == kBlendPassThrough) stored.blend = kBlendNormal;
   apply_layer_props(document, history, *layer, stored, label);
   return true;
 }

@@ -10,11 +10,6 @@ namespace {
 
 IRect canvas_of(const DivuzDocument& document) { return {0, 0, document.height, document.width}; }
 
-bool fail(std::string* error, const char* message) {
-  set_error(error, message);
-  return false;
-}
-
 // Combines a rasterised shape into the selection; a rasteriser's sentence
 // ends the command.
 bool store_shape(DivuzDocument& document, History& history, const char* label, const Selection& shape,
@@ -31,7 +26,7 @@ bool store_shape(DivuzDocument& document, History& history, const char* label, c
 
 bool set_selection(DivuzDocument& document, History& history, const std::string& label, Selection selection,
                    std::string* error) {
-  if (history.open) return fail(error, "a history step is already open");
+  if (history.open) return refuse(error, "a history step is already open");
   PixelTx tx(history, document, label);
   store_selection_in_tx(tx, document, std::move(selection));
   tx.commit();
@@ -48,7 +43,7 @@ void store_selection_in_tx(PixelTx& tx, DivuzDocument& document, Selection selec
 }
 
 bool select_all(DivuzDocument& document, History& history, std::string* error) {
-  if (document.height <= 0 || document.width <= 0) return fail(error, "empty document");
+  if (document.height <= 0 || document.width <= 0) return refuse(error, "empty document");
   Selection all;
   all.bounds = canvas_of(document);
   return set_selection(document, history, "Select All", std::move(all), error);
@@ -65,9 +60,9 @@ bool deselect(DivuzDocument& document, History& history, std::string* error) {
 bool can_reselect(const DivuzDocument& document) { return !document.last_selection.bounds.empty(); }
 
 bool reselect(DivuzDocument& document, History& history, std::string* error) {
-  if (!can_reselect(document)) return fail(error, "nothing has been deselected yet");
+  if (!can_reselect(document)) return refuse(error, "nothing has been deselected yet");
   Selection clipped = clip_selection(document.last_selection.clone(), canvas_of(document));
-  if (clipped.bounds.empty()) return fail(error, "the deselected area lies outside the canvas");
+  if (clipped.bounds.empty()) return refuse(error, "the deselected area lies outside the canvas");
   return set_selection(document, history, "Reselect", std::move(clipped), error);
 }
 
@@ -99,14 +94,14 @@ bool inverse(DivuzDocument& document, History& history, std::string* error) {
 }
 
 bool feather(DivuzDocument& document, History& history, std::string* error, float radius) {
-  if (document.selection.bounds.empty()) return fail(error, "feather: no selection");
+  if (document.selection.bounds.empty()) return refuse(error, "feather: no selection");
   Selection copy = document.selection.clone();
   if (!feather_selection(copy, canvas_of(document), error, radius)) return false;
   return set_selection(document, history, "Feather", std::move(copy), error);
 }
 
 bool border(DivuzDocument& document, History& history, std::int32_t width, std::string* error) {
-  if (document.selection.bounds.empty()) return fail(error, "border: no selection");
+  if (document.selection.bounds.empty()) return refuse(error, "border: no selection");
   Selection copy = document.selection.clone();
   if (!border_selection(copy, width, canvas_of(document), error)) return false;
   return set_selection(document, history, "Fringe", std::move(copy), error);
@@ -114,10 +109,10 @@ bool border(DivuzDocument& document, History& history, std::int32_t width, std::
 
 bool move_outline(DivuzDocument& document, History& history, std::int32_t row_offset, std::int32_t col_offset,
                   std::string* error) {
-  if (document.selection.bounds.empty()) return fail(error, "move selection: no selection");
-  if (row_offset == 0 && col_offset == 0) return fail(error, "move selection: zero offset");
+  if (document.selection.bounds.empty()) return refuse(error, "move selection: no selection");
+  if (row_offset == 0 && col_offset == 0) return refuse(error, "move selection: zero offset");
   Selection moved = translate_selection(document.selection, row_offset, col_offset, canvas_of(document), error);
-  if (moved.bounds.empty()) return fail(error, "move selection: the selection would leave the canvas");
+  if (moved.bounds.empty()) return refuse(error, "move selection: the selection would leave the canvas");
   return set_selection(document, history, "Move Selection", std::move(moved), error);
 }
 

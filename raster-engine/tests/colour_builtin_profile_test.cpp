@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
-#include "raster-engine/colour/big_endian.h"
+#include "platform/byte_order.h"
 #include "raster-engine/tests/colour_test_profiles.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -18,22 +18,12 @@
 namespace photodoc::color {
 namespace {
 
-std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) { return platform::load_be32(b.data() + at); }
 
-std::uint16_t be16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
+std::uint16_t be16(const std::vector<std::uint8_t>& b, std::size_t at) { return platform::load_be16(b.data() + at); }
 
 std::string signature(const std::vector<std::uint8_t>& b, std::size_t at) {
   return std::string(reinterpret_cast<const char*>(&b[at]), 4);
-}
-
-TEST(BuiltinProfile, put_be32_writes_most_significant_byte_first) {
-  std::vector<std::uint8_t> bytes = {7};
-  put_be32(bytes, 70254592);
-  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{7, 0x04, 0x30, 0x00, 0x00}));
 }
 
 TEST(BuiltinProfile, icc_layout) {

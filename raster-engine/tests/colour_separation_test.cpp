@@ -53,22 +53,6 @@ TEST(Separation, cache_keeps_the_four_most_recent_setups) {
   EXPECT_GT(B2->serial(), E->serial());
 }
 
-TEST(SeparationLoops, band_plan_follows_item_count_and_workers) {
-  struct Case {
-    int n, workers, bands, length;
-  } cases[] = {
-      {0, 8, 0, 0},   {100, 8, 1, 100}, {127, 8, 1, 127},   {128, 8, 2, 64},
-      {4225, 8, 8, 529}, {4225, 1, 1, 4225}, {4096, 16, 16, 256}, {33, 16, 1, 33},
-  };
-  for (const Case& c : cases) {
-    BandPlan plan = lut_band_plan(c.n, c.workers);
-    EXPECT_EQ(plan.bands, c.bands) << c.n << " " << c.workers;
-    EXPECT_EQ(plan.band_length, c.length) << c.n << " " << c.workers;
-  }
-  // 4,225 rows on 8 workers: the last band is 522 rows.
-  EXPECT_EQ(4225 - 7 * 529, 522);
-}
-
 // Runs a loop and records which ranges it handed out and on which threads.
 struct Coverage {
   std::mutex mutex;
@@ -95,7 +79,8 @@ TEST(SeparationLoops, loops_cover_their_range_exactly_once) {
   Coverage bands;
   build_lut_parallel(4225, [&](int b, int e) { bands.add(b, e); });
   EXPECT_TRUE(bands.tiles(4225));
-  EXPECT_EQ(bands.ranges.size(), static_cast<std::size_t>(lut_band_plan(4225, platform::worker_count()).bands));
+  EXPECT_EQ(bands.ranges.size(),
+            static_cast<std::size_t>(platform::plan_bands(4225, 64, platform::worker_count()).bands));
 
   Coverage chunks;
   parallel_chunks(262144, 256, [&](std::uint64_t b, std::uint64_t e) { chunks.add(b, e); });

@@ -38,7 +38,7 @@ TEST(Compositor, two_layers_blend_and_draw_at_one_to_one) {
   EXPECT_EQ(t.at(0, 0), rgb(200, 100, 50));
   expect_near(t.at(10, 10), rgb(100, 100, 0));
   // A half-transparent normal layer: source-over.
-  top->blend = LayerBlend::Normal;
+  top->blend = kBlendNormal;
   top->opacity = 128;
   c.layer_props_changed();
   t.draw(c, *doc);
@@ -187,7 +187,7 @@ TEST(Compositor, clipped_multiply_shows_only_where_the_base_has_alpha) {
   expect_near(t.at(5, 5), rgb(128, 128, 128));
   EXPECT_EQ(t.at(15, 5), rgb(200, 200, 200));
   // Clipped normal layer: source-atop, nothing outside the base.
-  clipped->blend = LayerBlend::Normal;
+  clipped->blend = kBlendNormal;
   c.layer_props_changed();
   t.draw(c, *doc);
   EXPECT_EQ(t.at(5, 5), rgb(128, 128, 128));

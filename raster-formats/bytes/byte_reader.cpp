@@ -1,6 +1,6 @@
 #include "raster-formats/bytes/byte_reader.h"
 
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 
 namespace phototiff {
 
@@ -22,17 +22,17 @@ std::uint8_t ByteReader::read_u8() {
 
 std::uint16_t ByteReader::read_u16() {
   const std::uint8_t* p = need(2);
-  return p ? photodoc::load_u16(p, !big_endian_) : 0;
+  return p ? platform::load_u16(p, !big_endian_) : 0;
 }
 
 std::uint32_t ByteReader::read_u32() {
   const std::uint8_t* p = need(4);
-  return p ? photodoc::load_u32(p, !big_endian_) : 0;
+  return p ? platform::load_u32(p, !big_endian_) : 0;
 }
 
 std::uint64_t ByteReader::read_u64() {
   const std::uint8_t* p = need(8);
-  return p ? photodoc::load_uint(p, 8, !big_endian_) : 0;
+  return p ? platform::load_uint(p, 8, !big_endian_) : 0;
 }
 
 std::string ByteReader::read_signature() {
@@ -45,7 +45,7 @@ std::string ByteReader::read_signature() {
 
 std::uint32_t ByteReader::read_fourcc() {
   const std::uint8_t* p = need(4);
-  return p ? photodoc::load_u32(p, !big_endian_) : 0;
+  return p ? platform::load_u32(p, !big_endian_) : 0;
 }
 
 const std::uint8_t* ByteReader::take_span(std::uint64_t n) { return need(n); }

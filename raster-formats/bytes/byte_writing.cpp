@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/atomic_file.h"
+#include "platform/set_error.h"
 
 namespace phototiff {
 
@@ -22,7 +23,7 @@ bool write_bytes_to_file(const std::string& path, const Bytes& bytes, std::strin
   std::string why;
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (platform::write_file_atomically(path, view, &why, 0644)) return true;
-  if (error) *error = why;
+  platform::set_error(error, why);
   return false;
 }
 

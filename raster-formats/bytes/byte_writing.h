@@ -1,6 +1,6 @@
 #pragma once
 
-// Appending the big-endian fields of Photoshop structures and TIFF
+// Appending the big-endian fields (numbers through platform/byte_order.h) of Photoshop structures and TIFF
 // directories to a growing byte vector. The appends cannot fail.
 
 #include <cstdint>
@@ -8,13 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "raster-engine/colour/big_endian.h"
 
 namespace phototiff {
 
 using Bytes = std::vector<std::uint8_t>;
-using photodoc::put_be16;
-using photodoc::put_be32;
 
 // The first four characters of `text`, padded with spaces to four.
 void put_signature(Bytes& out, std::string_view text);

@@ -2,18 +2,20 @@
 
 #include <lcms2.h>
 
+#include "platform/byte_order.h"
+#include "raster-engine/colour/lcms_objects.h"
+
 namespace photodoc {
 
 namespace {
 
-std::vector<std::uint8_t> profile_bytes(cmsHPROFILE profile) {
+std::vector<std::uint8_t> profile_bytes(const color::lcms::Profile& profile) {
   std::vector<std::uint8_t> bytes;
   cmsUInt32Number size = 0;
-  if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+  if (profile && cmsSaveProfileToMem(profile.get(), nullptr, &size) && size > 0) {
     bytes.resize(size);
-    if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
+    if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) bytes.clear();
   }
-  if (profile) cmsCloseProfile(profile);
   return bytes;
 }
 
@@ -35,14 +37,14 @@ int ImageColorSpace::base_components() const {
 }
 
 const ImageColorSpaceRef& srgb_color_space() {
-  static const ImageColorSpaceRef space = make_space(ColorModel::RGB, profile_bytes(cmsCreate_sRGBProfile()));
+  static const ImageColorSpaceRef space = make_space(ColorModel::RGB, profile_bytes(color::lcms::make_srgb_profile()));
   return space;
 }
 
 const ImageColorSpaceRef& gray_gamma22_color_space() {
   static const ImageColorSpaceRef space = [] {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsHPROFILE profile = curve ? cmsCreateGrayProfile(cmsD50_xyY(), curve) : nullptr;
+    const color::lcms::Profile profile(curve ? cmsCreateGrayProfile(cmsD50_xyY(), curve) : nullptr);
     if (curve) cmsFreeToneCurve(curve);
     return make_space(ColorModel::Monochrome, profile_bytes(profile));
   }();
@@ -63,8 +65,7 @@ const ImageColorSpaceRef& extended_linear_srgb_color_space() {
 ImageColorSpaceRef color_space_from_icc(std::span<const std::uint8_t> icc) {
   // The header is 128 bytes; the data colour space sits at offset 16.
   if (icc.size() < 132 || icc[36] != 'a' || icc[37] != 'c' || icc[38] != 's' || icc[39] != 'p') return nullptr;
-  const std::uint32_t sig = (std::uint32_t(icc[16]) << 24) | (std::uint32_t(icc[17]) << 16) |
-                            (std::uint32_t(icc[18]) << 8) | std::uint32_t(icc[19]);
+  const std::uint32_t sig = platform::load_be32(icc.data() + 16);
   ColorModel model;
   switch (sig) {
     case 0x47524159: model = ColorModel::Monochrome; break;  // 'GRAY'
@@ -82,7 +83,7 @@ ImageColorSpaceRef rgb_color_space_from_primaries(const double xy[8], double gam
   cmsToneCurve* curve = gamma > 0 ? cmsBuildGamma(nullptr, gamma) : cmsBuildParametricToneCurve(nullptr, 4, kSrgbCurve);
   if (!curve) return nullptr;
   cmsToneCurve* curves[3] = {curve, curve, curve};
-  std::vector<std::uint8_t> icc = profile_bytes(cmsCreateRGBProfile(&white, &primaries, curves));
+  std::vector<std::uint8_t> icc = profile_bytes(color::lcms::Profile(cmsCreateRGBProfile(&white, &primaries, curves)));
   cmsFreeToneCurve(curve);
   if (icc.empty()) return nullptr;
   return make_space(ColorModel::RGB, std::move(icc));

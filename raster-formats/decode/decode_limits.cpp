@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/numbers.h"
+#include "platform/set_error.h"
 
 namespace photodoc {
 
@@ -15,9 +16,6 @@ thread_local std::int64_t t_left = kImportPixelAllowance;
 std::string number_text(std::int64_t value) { return platform::format_shortest(static_cast<double>(value)); }
 std::string number_text(std::uint64_t value) { return platform::format_shortest(static_cast<double>(value)); }
 
-void set_error(std::string* err, std::string text) {
-  if (err) *err = std::move(text);
-}
 
 // The pixels asked for, or -1 when the product overflows or a size is not positive.
 std::int64_t asked_pixels(std::int64_t width, std::int64_t height, std::int64_t frames) {
@@ -34,19 +32,19 @@ bool check(std::int64_t width, std::int64_t height, std::int64_t frames, std::ui
   const std::int64_t asked = asked_pixels(width, height, frames);
   const std::string size = number_text(width) + " x " + number_text(height) + " pixels";
   if (asked < 0) {
-    set_error(err, "The image declares an impossible size of " + size + ".");
+    platform::set_error(err, "The image declares an impossible size of " + size + ".");
     return false;
   }
   const std::uint64_t carried =
       data_bytes > std::uint64_t(kImportPixelAllowance) ? std::uint64_t(kImportPixelAllowance) : data_bytes;
   const std::int64_t plausible = std::max(kPixelsWithoutData, static_cast<std::int64_t>(carried) * kPixelsPerDataByte);
   if (asked > plausible) {
-    set_error(err, "The image declares " + size + (frames > 1 ? " in " + number_text(frames) + " frames" : "") +
+    platform::set_error(err, "The image declares " + size + (frames > 1 ? " in " + number_text(frames) + " frames" : "") +
                        ", more than its " + number_text(data_bytes) + " bytes of data can hold.");
     return false;
   }
   if (asked > t_left) {
-    set_error(err, "The image declares " + size + (frames > 1 ? " in " + number_text(frames) + " frames" : "") +
+    platform::set_error(err, "The image declares " + size + (frames > 1 ? " in " + number_text(frames) + " frames" : "") +
                        ", more than can be opened.");
     return false;
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace photodoc {
 
 namespace {
@@ -11,13 +13,12 @@ class TiffReader {
   TiffReader(std::span<const std::uint8_t> b, bool little) : b_(b), little_(little) {}
   bool u16(std::size_t at, std::uint32_t* v) const {
     if (at > b_.size() || b_.size() - at < 2) return false;
-    *v = little_ ? (b_[at] | (b_[at + 1] << 8)) : ((b_[at] << 8) | b_[at + 1]);
+    *v = platform::load_u16(b_.data() + at, little_);
     return true;
   }
   bool u32(std::size_t at, std::uint32_t* v) const {
     if (at > b_.size() || b_.size() - at < 4) return false;
-    std::uint32_t a = b_[at], b = b_[at + 1], c = b_[at + 2], d = b_[at + 3];
-    *v = little_ ? (a | (b << 8) | (c << 16) | (d << 24)) : ((a << 24) | (b << 16) | (c << 8) | d);
+    *v = platform::load_u32(b_.data() + at, little_);
     return true;
   }
   std::optional<double> rational(std::size_t at) const {

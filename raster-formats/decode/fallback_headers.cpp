@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster-engine/compositor/set_error.h"
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/file_reader.h"
@@ -34,11 +34,6 @@ bool InputBytes::read(std::uint64_t offset, void* out, std::size_t n) const {
 
 namespace {
 
-bool refuse(std::string* err, const std::string& text) {
-  set_error(err, text);
-  return false;
-}
-
 // Whether `need` bytes from `offset` lie inside the input.
 bool holds(const InputBytes& input, std::uint64_t offset, std::uint64_t need) {
   return offset <= input.length() && need <= input.length() - offset;
@@ -53,49 +48,49 @@ std::uint64_t padded_row(std::uint64_t width, std::uint64_t bits, std::uint64_t 
 
 bool check_bmp_header(const InputBytes& input, FallbackInput*, std::string* err) {
   std::uint8_t h[54] = {};
-  if (!input.read(0, h, 26)) return refuse(err, cut_short_sentence("BMP"));
-  const std::uint32_t data_offset = load_u32(h + 10, true), info = load_u32(h + 14, true);
+  if (!input.read(0, h, 26)) return platform::refuse(err, cut_short_sentence("BMP"));
+  const std::uint32_t data_offset = platform::load_u32(h + 10, true), info = platform::load_u32(h + 14, true);
   std::int64_t width = 0, height = 0;
   std::uint32_t bits = 0, compression = 0;
   if (info == 12) {
-    width = load_u16(h + 18, true);
-    height = load_u16(h + 20, true);
-    bits = load_u16(h + 24, true);
+    width = platform::load_u16(h + 18, true);
+    height = platform::load_u16(h + 20, true);
+    bits = platform::load_u16(h + 24, true);
   } else {
-    if (!input.read(0, h, 34)) return refuse(err, cut_short_sentence("BMP"));
-    width = static_cast<std::int32_t>(load_u32(h + 18, true));
-    height = static_cast<std::int32_t>(load_u32(h + 22, true));
-    bits = load_u16(h + 28, true);
-    compression = load_u32(h + 30, true);
+    if (!input.read(0, h, 34)) return platform::refuse(err, cut_short_sentence("BMP"));
+    width = static_cast<std::int32_t>(platform::load_u32(h + 18, true));
+    height = static_cast<std::int32_t>(platform::load_u32(h + 22, true));
+    bits = platform::load_u16(h + 28, true);
+    compression = platform::load_u32(h + 30, true);
   }
   if (height < 0) height = -height;  // stored top row first
-  if (width < 1 || height < 1) return refuse(err, damaged_sentence("BMP", "it declares no pixels"));
+  if (width < 1 || height < 1) return platform::refuse(err, damaged_sentence("BMP", "it declares no pixels"));
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
-  if (data_offset > input.length()) return refuse(err, cut_short_sentence("BMP"));
+  if (data_offset > input.length()) return platform::refuse(err, cut_short_sentence("BMP"));
   // Rows stored as they are (not run-length encoded) must all be there.
   const bool stored = compression == 0 || compression == 3 || compression == 6;
   if (stored && bits >= 1 && bits <= 32 &&
       !holds(input, data_offset, padded_row(static_cast<std::uint64_t>(width), bits, 32) *
                                      static_cast<std::uint64_t>(height))) {
-    return refuse(err, cut_short_sentence("BMP"));
+    return platform::refuse(err, cut_short_sentence("BMP"));
   }
   return true;
 }
 
 bool check_tga_header(const InputBytes& input, FallbackInput*, std::string* err) {
   std::uint8_t h[18] = {};
-  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("TGA"));
+  if (!input.read(0, h, sizeof h)) return platform::refuse(err, cut_short_sentence("TGA"));
   const std::uint32_t id_length = h[0], map_type = h[1], type = h[2];
-  const std::uint32_t map_length = load_u16(h + 5, true), map_bits = h[7];
-  const std::int64_t width = load_u16(h + 12, true), height = load_u16(h + 14, true);
+  const std::uint32_t map_length = platform::load_u16(h + 5, true), map_bits = h[7];
+  const std::int64_t width = platform::load_u16(h + 12, true), height = platform::load_u16(h + 14, true);
   const std::uint32_t bits = h[16];
-  if (width < 1 || height < 1) return refuse(err, damaged_sentence("TGA", "it declares no pixels"));
+  if (width < 1 || height < 1) return platform::refuse(err, damaged_sentence("TGA", "it declares no pixels"));
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
   // Uncompressed colour-mapped, true-colour and gray images must be whole.
   if ((type == 1 || type == 2 || type == 3) && bits >= 1 && bits <= 32) {
     const std::uint64_t map = map_type == 1 ? std::uint64_t(map_length) * ((map_bits + 7) / 8) : 0;
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height) * ((bits + 7) / 8);
-    if (!holds(input, sizeof h + id_length + map, pixels)) return refuse(err, cut_short_sentence("TGA"));
+    if (!holds(input, sizeof h + id_length + map, pixels)) return platform::refuse(err, cut_short_sentence("TGA"));
   }
   return true;
 }
@@ -114,16 +109,16 @@ bool copy_resources(const InputBytes& input, std::uint64_t start, std::uint64_t 
   std::vector<std::uint8_t> kept;
   std::size_t at = 0;
   while (at + 12 <= section.size() && std::memcmp(section.data() + at, "8BIM", 4) == 0) {
-    const std::uint16_t id = load_u16(section.data() + at + 4, false);
+    const std::uint16_t id = platform::load_u16(section.data() + at + 4, false);
     const std::size_t name = (std::size_t(section[at + 6]) + 2) & ~std::size_t(1);  // length byte, even total
     if (at + 6 + name + 4 > section.size()) break;
-    const std::uint64_t size = load_u32(section.data() + at + 6 + name, false);
+    const std::uint64_t size = platform::load_u32(section.data() + at + 6 + name, false);
     const std::uint64_t block = 6 + name + 4 + ((size + 1) & ~std::uint64_t(1));
     if (block > section.size() - at) break;
     if (!is_thumbnail_resource(id)) kept.insert(kept.end(), section.begin() + at, section.begin() + at + block);
     at += block;
   }
-  append_uint(out, kept.size(), 4, false);
+  platform::append_uint(out, kept.size(), 4, false);
   out->insert(out->end(), kept.begin(), kept.end());
   return true;
 }
@@ -138,7 +133,7 @@ bool sum_row_counts(const InputBytes& input, std::uint64_t at, std::uint64_t row
     const std::size_t bytes = static_cast<std::size_t>(take) * static_cast<std::size_t>(entry);
     if (!input.read(at, chunk.data(), bytes)) return false;
     for (std::size_t i = 0; i < bytes; i += static_cast<std::size_t>(entry)) {
-      *total += load_uint(chunk.data() + i, entry, false);
+      *total += platform::load_uint(chunk.data() + i, entry, false);
     }
     at += bytes;
     rows -= take;
@@ -151,18 +146,18 @@ bool sum_row_counts(const InputBytes& input, std::uint64_t at, std::uint64_t row
 // which is how the format says so.
 void append_layer_section(bool merged_alpha, int length_size, std::vector<std::uint8_t>* out) {
   if (!merged_alpha) {
-    append_uint(out, 0, length_size, false);
+    platform::append_uint(out, 0, length_size, false);
     return;
   }
   constexpr int kRecord = 16 + 2 + 8 + 4 + 4 + 12;  // bounds, channels, blend mode, flags, extra data
-  append_uint(out, static_cast<std::uint64_t>(length_size + 2 + kRecord + 4), length_size, false);
-  append_uint(out, 2 + kRecord, length_size, false);
-  append_uint(out, 0xFFFF, 2, false);  // -1 layers
+  platform::append_uint(out, static_cast<std::uint64_t>(length_size + 2 + kRecord + 4), length_size, false);
+  platform::append_uint(out, 2 + kRecord, length_size, false);
+  platform::append_uint(out, 0xFFFF, 2, false);  // -1 layers
   out->insert(out->end(), 18, 0);  // no bounds, no channels
   out->insert(out->end(), {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0});
-  append_uint(out, 12, 4, false);           // extra data: no mask, no blending ranges, an empty name
+  platform::append_uint(out, 12, 4, false);  // extra data: no mask, no blending ranges, an empty name
   out->insert(out->end(), 12, 0);
-  append_uint(out, 0, 4, false);  // no global mask
+  platform::append_uint(out, 0, 4, false);  // no global mask
 }
 
 // Colour channels of a PSD colour mode (multichannel: at least one).
@@ -180,33 +175,33 @@ std::uint64_t psd_mode_channels(std::uint16_t mode) {
 
 bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* err) {
   std::uint8_t h[26] = {};
-  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("PSD"));
-  const bool big = load_u16(h + 4, false) == 2;
-  const std::uint64_t channels = load_u16(h + 12, false);
-  const std::int64_t height = load_u32(h + 14, false), width = load_u32(h + 18, false);
-  const std::uint64_t depth = load_u16(h + 22, false);
+  if (!input.read(0, h, sizeof h)) return platform::refuse(err, cut_short_sentence("PSD"));
+  const bool big = platform::load_u16(h + 4, false) == 2;
+  const std::uint64_t channels = platform::load_u16(h + 12, false);
+  const std::int64_t height = platform::load_u32(h + 14, false), width = platform::load_u32(h + 18, false);
+  const std::uint64_t depth = platform::load_u16(h + 22, false);
   if (channels < 1 || width < 1 || height < 1 || (depth != 1 && depth != 8 && depth != 16 && depth != 32)) {
-    return refuse(err, damaged_sentence("PSD", "its header is not valid"));
+    return platform::refuse(err, damaged_sentence("PSD", "its header is not valid"));
   }
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
   // The reader takes as many composite channels as the colour mode has.
-  if (channels < psd_mode_channels(load_u16(h + 24, false))) {
-    return refuse(err, damaged_sentence("PSD", "it has fewer channels than its colour mode needs"));
+  if (channels < psd_mode_channels(platform::load_u16(h + 24, false))) {
+    return platform::refuse(err, damaged_sentence("PSD", "it has fewer channels than its colour mode needs"));
   }
 
   // Colour mode data, image resources, layers and masks, then the composite.
   std::uint8_t n[8] = {};
   const std::uint64_t colour_at = sizeof h;
-  if (!input.read(colour_at, n, 4)) return refuse(err, cut_short_sentence("PSD"));
-  const std::uint64_t resources_at = colour_at + 4 + load_u32(n, false);
-  if (!input.read(resources_at, n, 4)) return refuse(err, cut_short_sentence("PSD"));
-  const std::uint64_t resources_length = load_u32(n, false);
+  if (!input.read(colour_at, n, 4)) return platform::refuse(err, cut_short_sentence("PSD"));
+  const std::uint64_t resources_at = colour_at + 4 + platform::load_u32(n, false);
+  if (!input.read(resources_at, n, 4)) return platform::refuse(err, cut_short_sentence("PSD"));
+  const std::uint64_t resources_length = platform::load_u32(n, false);
   const std::uint64_t layers_at = resources_at + 4 + resources_length;
   const int length_size = big ? 8 : 4;
-  if (!input.read(layers_at, n, static_cast<std::size_t>(length_size))) return refuse(err, cut_short_sentence("PSD"));
-  const std::uint64_t layers_length = load_uint(n, length_size, false);
+  if (!input.read(layers_at, n, static_cast<std::size_t>(length_size))) return platform::refuse(err, cut_short_sentence("PSD"));
+  const std::uint64_t layers_length = platform::load_uint(n, length_size, false);
   if (!holds(input, layers_at + static_cast<std::uint64_t>(length_size), layers_length)) {
-    return refuse(err, cut_short_sentence("PSD"));
+    return platform::refuse(err, cut_short_sentence("PSD"));
   }
   const std::uint64_t composite_at = layers_at + static_cast<std::uint64_t>(length_size) + layers_length;
 
@@ -214,28 +209,28 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
   std::uint8_t count[2] = {};
   if (layers_length >= static_cast<std::uint64_t>(length_size) + 2 &&
       input.read(layers_at + static_cast<std::uint64_t>(length_size), n, static_cast<std::size_t>(length_size)) &&
-      load_uint(n, length_size, false) >= 2 &&
+      platform::load_uint(n, length_size, false) >= 2 &&
       input.read(layers_at + 2 * static_cast<std::uint64_t>(length_size), count, 2)) {
     // ...when there is one past the colours.
-    out->merged_alpha = static_cast<std::int16_t>(load_u16(count, false)) < 0 &&
-                        channels > psd_mode_channels(load_u16(h + 24, false));
+    out->merged_alpha = static_cast<std::int16_t>(platform::load_u16(count, false)) < 0 &&
+                        channels > psd_mode_channels(platform::load_u16(h + 24, false));
   }
 
-  if (!input.read(composite_at, count, 2)) return refuse(err, cut_short_sentence("PSD"));
-  const std::uint16_t compression = load_u16(count, false);
+  if (!input.read(composite_at, count, 2)) return platform::refuse(err, cut_short_sentence("PSD"));
+  const std::uint16_t compression = platform::load_u16(count, false);
   const std::uint64_t data_at = composite_at + 2;
   const std::uint64_t rows = channels * static_cast<std::uint64_t>(height);
   if (compression == 0) {
     const std::uint64_t row = depth == 1 ? (static_cast<std::uint64_t>(width) + 7) / 8
                                          : static_cast<std::uint64_t>(width) * (depth / 8);
-    if (!holds(input, data_at, rows * row)) return refuse(err, cut_short_sentence("PSD"));
+    if (!holds(input, data_at, rows * row)) return platform::refuse(err, cut_short_sentence("PSD"));
   } else if (compression == 1) {
     const int entry = big ? 4 : 2;
     std::uint64_t total = 0;
     if (!holds(input, data_at, rows * static_cast<std::uint64_t>(entry)) ||
         !sum_row_counts(input, data_at, rows, entry, &total) ||
         !holds(input, data_at + rows * static_cast<std::uint64_t>(entry), total)) {
-      return refuse(err, cut_short_sentence("PSD"));
+      return platform::refuse(err, cut_short_sentence("PSD"));
     }
   }
 
@@ -246,14 +241,14 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
   copy.resize(static_cast<std::size_t>(resources_at));
   if (!input.read(0, copy.data(), copy.size()) || !copy_resources(input, resources_at + 4, resources_length, &copy)) {
     copy.clear();
-    return refuse(err, cut_short_sentence("PSD"));
+    return platform::refuse(err, cut_short_sentence("PSD"));
   }
   append_layer_section(out->merged_alpha, length_size, &copy);
   const std::size_t at = copy.size();
   copy.resize(at + static_cast<std::size_t>(composite_length));
   if (!input.read(composite_at, copy.data() + at, static_cast<std::size_t>(composite_length))) {
     copy.clear();
-    return refuse(err, cut_short_sentence("PSD"));
+    return platform::refuse(err, cut_short_sentence("PSD"));
   }
   return true;
 }
@@ -292,34 +287,34 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
   constexpr std::uint64_t kUserDataAt = 2048;  // behind the file and image headers
   constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
   std::uint8_t h[780 + 72 * 8] = {};  // the file header and eight image element records
-  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("DPX"));
+  if (!input.read(0, h, sizeof h)) return platform::refuse(err, cut_short_sentence("DPX"));
   const bool little = std::memcmp(h, "XPDS", 4) == 0;
-  const std::uint64_t image_at = load_u32(h + 4, little);
-  const std::uint32_t user_data = load_u32(h + 32, little);
+  const std::uint64_t image_at = platform::load_u32(h + 4, little);
+  const std::uint32_t user_data = platform::load_u32(h + 32, little);
   if (user_data != 0 && user_data != kUndefined &&
       (kUserDataAt + user_data > input.length() || kUserDataAt + user_data > image_at)) {
-    return refuse(err, damaged_sentence("DPX", "its user data is larger than the file"));
+    return platform::refuse(err, damaged_sentence("DPX", "its user data is larger than the file"));
   }
-  if (image_at > input.length()) return refuse(err, cut_short_sentence("DPX"));
-  const std::uint16_t elements = load_u16(h + 770, little);
-  const std::int64_t width = load_u32(h + 772, little), height = load_u32(h + 776, little);
+  if (image_at > input.length()) return platform::refuse(err, cut_short_sentence("DPX"));
+  const std::uint16_t elements = platform::load_u16(h + 770, little);
+  const std::int64_t width = platform::load_u32(h + 772, little), height = platform::load_u32(h + 776, little);
   if (elements < 1 || elements > 8 || width < 1 || height < 1) {
-    return refuse(err, damaged_sentence("DPX", "its image header is not valid"));
+    return platform::refuse(err, damaged_sentence("DPX", "its image header is not valid"));
   }
   for (std::uint16_t e = 0; e < elements; ++e) {
-    if (!is_sample_depth(h[780 + 72 * e + 23])) return refuse(err, depth_sentence("DPX", h[780 + 72 * e + 23]));
+    if (!is_sample_depth(h[780 + 72 * e + 23])) return platform::refuse(err, depth_sentence("DPX", h[780 + 72 * e + 23]));
   }
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
   // The first element, unless run-length encoded, must be there whole.
   const std::uint32_t descriptor = h[780 + 20], bits = h[780 + 23];
-  const std::uint16_t encoding = load_u16(h + 780 + 26, little);
-  const std::uint32_t element_at = load_u32(h + 780 + 28, little);
+  const std::uint16_t encoding = platform::load_u16(h + 780 + 26, little);
+  const std::uint32_t element_at = platform::load_u32(h + 780 + 28, little);
   const std::uint64_t components = dpx_components(descriptor);
   if (encoding == 0 && components > 0) {
     const std::uint64_t at = element_at != 0 && element_at != kUndefined ? element_at : image_at;
     const std::uint64_t size = (static_cast<std::uint64_t>(width) * components * bits + 7) / 8 *
                                static_cast<std::uint64_t>(height);
-    if (!holds(input, at, size)) return refuse(err, cut_short_sentence("DPX"));
+    if (!holds(input, at, size)) return platform::refuse(err, cut_short_sentence("DPX"));
   }
   return true;
 }
@@ -327,48 +322,50 @@ bool check_dpx_header(const InputBytes& input, FallbackInput*, std::string* err)
 bool check_cineon_header(const InputBytes& input, FallbackInput*, std::string* err) {
   constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
   std::uint8_t h[196 + 28 * 8] = {};  // the file header and eight channel records
-  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("Cineon"));
+  if (!input.read(0, h, sizeof h)) return platform::refuse(err, cut_short_sentence("Cineon"));
   const bool little = h[0] == 0xD7;
-  const std::uint64_t image_at = load_u32(h + 4, little);
-  const std::uint64_t headers = std::uint64_t(load_u32(h + 8, little)) + load_u32(h + 12, little);
-  const std::uint32_t user_data = load_u32(h + 16, little);
+  const std::uint64_t image_at = platform::load_u32(h + 4, little);
+  const std::uint64_t headers = std::uint64_t(platform::load_u32(h + 8, little)) + platform::load_u32(h + 12, little);
+  const std::uint32_t user_data = platform::load_u32(h + 16, little);
   if (user_data != 0 && user_data != kUndefined &&
       (headers + user_data > input.length() || headers + user_data > image_at)) {
-    return refuse(err, damaged_sentence("Cineon", "its user data is larger than the file"));
+    return platform::refuse(err, damaged_sentence("Cineon", "its user data is larger than the file"));
   }
-  if (image_at > input.length()) return refuse(err, cut_short_sentence("Cineon"));
+  if (image_at > input.length()) return platform::refuse(err, cut_short_sentence("Cineon"));
   // The first channel's size stands for the image's.
   const std::uint64_t channels = h[193], bits = h[198];
-  const std::int64_t width = load_u32(h + 200, little), height = load_u32(h + 204, little);
+  const std::int64_t width = platform::load_u32(h + 200, little), height = platform::load_u32(h + 204, little);
   if (channels < 1 || channels > 8 || width < 1 || height < 1) {
-    return refuse(err, damaged_sentence("Cineon", "its image header is not valid"));
+    return platform::refuse(err, damaged_sentence("Cineon", "its image header is not valid"));
   }
   for (std::uint64_t c = 0; c < channels; ++c) {
-    if (!is_sample_depth(h[196 + 28 * c + 2])) return refuse(err, depth_sentence("Cineon", h[196 + 28 * c + 2]));
+    if (!is_sample_depth(h[196 + 28 * c + 2])) return platform::refuse(err, depth_sentence("Cineon", h[196 + 28 * c + 2]));
   }
   if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
   const std::uint64_t size =
       (static_cast<std::uint64_t>(width) * channels * bits + 7) / 8 * static_cast<std::uint64_t>(height);
-  if (!holds(input, image_at, size)) return refuse(err, cut_short_sentence("Cineon"));
+  if (!holds(input, image_at, size)) return platform::refuse(err, cut_short_sentence("Cineon"));
   return true;
 }
 
 bool check_ico_header(const InputBytes& input, FallbackInput*, std::string* err) {
   std::uint8_t h[6] = {};
-  if (!input.read(0, h, sizeof h)) return refuse(err, cut_short_sentence("ICO"));
-  const std::uint16_t count = load_u16(h + 4, true);
+  if (!input.read(0, h, sizeof h)) return platform::refuse(err, cut_short_sentence("ICO"));
+  const std::uint16_t count = platform::load_u16(h + 4, true);
   for (std::uint16_t i = 0; i < count; ++i) {
     std::uint8_t entry[16] = {};
-    if (!input.read(6 + 16 * std::uint64_t(i), entry, sizeof entry)) return refuse(err, cut_short_sentence("ICO"));
-    const std::uint32_t size = load_u32(entry + 8, true), at = load_u32(entry + 12, true);
-    if (!holds(input, at, size)) return refuse(err, cut_short_sentence("ICO"));
+    if (!input.read(6 + 16 * std::uint64_t(i), entry, sizeof entry)) return platform::refuse(err, cut_short_sentence("ICO"));
+    const std::uint32_t size = platform::load_u32(entry + 8, true), at = platform::load_u32(entry + 12, true);
+    if (!holds(input, at, size)) return platform::refuse(err, cut_short_sentence("ICO"));
     // Each image is a PNG or a bitmap without its file header (twice as
     // tall, for its mask): what it declares is checked as any image's.
     std::uint8_t image[24] = {};
     if (size < sizeof image || !input.read(at, image, sizeof image)) continue;
     const bool png = std::memcmp(image, "\x89PNG", 4) == 0;
-    const std::int64_t width = png ? load_u32(image + 16, false) : static_cast<std::int32_t>(load_u32(image + 4, true));
-    std::int64_t height = png ? load_u32(image + 20, false) : static_cast<std::int32_t>(load_u32(image + 8, true));
+    const std::int64_t width =
+        png ? platform::load_u32(image + 16, false) : static_cast<std::int32_t>(platform::load_u32(image + 4, true));
+    std::int64_t height =
+        png ? platform::load_u32(image + 20, false) : static_cast<std::int32_t>(platform::load_u32(image + 8, true));
     if (!png) height = (height < 0 ? -height : height) / 2;
     if (width > 0 && height > 0 && !check_import_pixels(width, height, 1, input.length(), err)) return false;
   }
@@ -453,12 +450,12 @@ bool read_pnm_header(std::span<const std::uint8_t> text, PnmHeader* h) {
 
 bool check_pnm_header(const InputBytes& input, FallbackInput*, std::string* err) {
   std::vector<std::uint8_t> text(static_cast<std::size_t>(std::min<std::uint64_t>(input.length(), 4096)));
-  if (text.size() < 3 || !input.read(0, text.data(), text.size())) return refuse(err, cut_short_sentence("PNM"));
+  if (text.size() < 3 || !input.read(0, text.data(), text.size())) return platform::refuse(err, cut_short_sentence("PNM"));
   PnmHeader h;
   // A header longer than this is left to the reader.
   if (!read_pnm_header(text, &h)) return true;
   if (h.width < 1 || h.height < 1 || h.depth < 1 || h.maxval < 1) {
-    return refuse(err, damaged_sentence("PNM", "its header is not valid"));
+    return platform::refuse(err, damaged_sentence("PNM", "its header is not valid"));
   }
   if (!check_import_pixels(h.width, h.height, 1, input.length(), err)) return false;
   // Binary samples must all be there.
@@ -474,7 +471,7 @@ bool check_pnm_header(const InputBytes& input, FallbackInput*, std::string* err)
     case 'f': need = w * rows * static_cast<std::uint64_t>(h.depth) * 4; break;
     default: return true;
   }
-  if (!holds(input, h.data_at, need)) return refuse(err, cut_short_sentence("PNM"));
+  if (!holds(input, h.data_at, need)) return platform::refuse(err, cut_short_sentence("PNM"));
   return true;
 }
 

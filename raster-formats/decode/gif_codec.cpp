@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/frame_canvas.h"
@@ -164,7 +165,7 @@ std::unique_ptr<ImageCodec> open_gif_codec(const EncodedInput& input, const Syst
   int error = 0;
   GifFileType* gif = DGifOpen(&read, on_gif_read, &error);
   if (!gif) {
-    if (err) *err = read.ran_out ? cut_short_sentence("GIF") : damaged_sentence("GIF", "");
+    platform::set_error(err, read.ran_out ? cut_short_sentence("GIF") : damaged_sentence("GIF", ""));
     return nullptr;
   }
   auto codec = std::make_unique<GifCodec>();

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/system_formats.h"
@@ -52,10 +53,10 @@ bool box_runs_past_end(std::span<const std::uint8_t> d) {
   std::uint64_t at = 0;
   while (at < d.size()) {
     if (d.size() - at < 8) return true;
-    std::uint64_t size = load_u32(d.data() + at, false);
+    std::uint64_t size = platform::load_u32(d.data() + at, false);
     if (size == 1) {
       if (d.size() - at < 16) return true;
-      size = load_uint(d.data() + at + 8, 8, false);
+      size = platform::load_uint(d.data() + at + 8, 8, false);
     } else if (size == 0) {
       return false;  // the last box, to the end
     }
@@ -82,7 +83,7 @@ class HeifCodec final : public ImageCodec {
     heif_image_handle* handle = nullptr;
     if (e.code == heif_error_Ok) e = heif_context_get_primary_image_handle(ctx_.get(), &handle);
     if (e.code != heif_error_Ok) {
-      if (err) *err = failure_sentence(e, data_);
+      platform::set_error(err, failure_sentence(e, data_));
       return false;
     }
     handle_.reset(handle);
@@ -109,7 +110,7 @@ class HeifCodec final : public ImageCodec {
     const heif_error e = heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB, chroma, nullptr);
     std::unique_ptr<heif_image, ImageDeleter> img(decoded);
     if (e.code != heif_error_Ok || !img) {
-      if (err) *err = failure_sentence(e, data_);
+      platform::set_error(err, failure_sentence(e, data_));
       return false;
     }
     const int w = heif_image_get_width(img.get(), heif_channel_interleaved);
@@ -163,8 +164,7 @@ class HeifCodec final : public ImageCodec {
     std::vector<std::uint8_t> block(heif_image_handle_get_metadata_size(handle, id));
     if (block.size() < 4 || heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return;
     // The block starts with the offset of the TIFF header behind those four bytes.
-    const std::size_t skip = (std::size_t(block[0]) << 24) | (std::size_t(block[1]) << 16) |
-                             (std::size_t(block[2]) << 8) | std::size_t(block[3]);
+    const std::size_t skip = platform::load_be32(block.data());
     if (skip > block.size() - 4) return;
     const ExifFacts facts = read_exif_block(std::span(block).subspan(4 + skip));
     props_.dpi_width = facts.dpi_width;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/file_reader.h"
 
@@ -67,7 +68,7 @@ bool ImageSource::properties(int index, ImageProperties* out) const {
 bool ImageSource::decode(int index, DecodedImage* out, std::string* err, bool /*hdr*/) {
   ImageProperties props;
   if (!properties(index, &props)) {
-    if (err) *err = "The image does not exist.";
+    platform::set_error(err, "The image does not exist.");
     return false;
   }
   if (!reserve_import_pixels(props.pixel_width, props.pixel_height, 1, input_.length, err)) return false;
@@ -76,7 +77,7 @@ bool ImageSource::decode(int index, DecodedImage* out, std::string* err, bool /*
     if (out->width == props.pixel_width && out->height == props.pixel_height) return true;
     why = "The decoded image does not have the size its header declares.";
   }
-  if (err) *err = why.empty() ? std::string("The image could not be decoded.") : why;
+  platform::set_error(err, why.empty() ? std::string("The image could not be decoded.") : why);
   return false;
 }
 
@@ -103,7 +104,7 @@ class CheckedSink final : public RowSink {
 bool ImageSource::decode_rows(int index, RowSink& sink, std::string* err) {
   ImageProperties props;
   if (!properties(index, &props)) {
-    if (err) *err = "The image does not exist.";
+    platform::set_error(err, "The image does not exist.");
     return false;
   }
   if (!reserve_import_pixels(props.pixel_width, props.pixel_height, 1, input_.length, err)) return false;
@@ -112,7 +113,7 @@ bool ImageSource::decode_rows(int index, RowSink& sink, std::string* err) {
   const bool ok = codec_->decode_rows(index, checked, &why);
   if (ok && checked.size_ok) return true;
   if (!checked.size_ok) why = "The decoded image does not have the size its header declares.";
-  if (err) *err = why.empty() ? std::string("The image could not be decoded.") : why;
+  platform::set_error(err, why.empty() ? std::string("The image could not be decoded.") : why);
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/system_formats.h"
@@ -111,7 +112,7 @@ void read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
 }
 
 [[gnu::noinline]] void report_damage(std::string* err, const JpegError& e) {
-  if (err) *err = e.cut_short ? cut_short_sentence("JPEG") : damaged_sentence("JPEG", e.message);
+  platform::set_error(err, e.cut_short ? cut_short_sentence("JPEG") : damaged_sentence("JPEG", e.message));
 }
 
 bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::string* err) {
@@ -131,7 +132,7 @@ bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::stri
   return true;
 }
 
-int colour_count(J_COLOR_SPACE space) {
+int color_count(J_COLOR_SPACE space) {
   switch (space) {
     case JCS_GRAYSCALE: return 1;
     case JCS_CMYK:
@@ -141,7 +142,7 @@ int colour_count(J_COLOR_SPACE space) {
 }
 
 ImageColorSpaceRef jpeg_space(const JpegFacts& facts) {
-  const int colors = colour_count(facts.space);
+  const int colors = color_count(facts.space);
   const ColorModel model = colors == 1 ? ColorModel::Monochrome : colors == 4 ? ColorModel::CMYK : ColorModel::RGB;
   ImageColorSpaceRef space = color_space_from_icc(facts.icc);
   if (space && space->model == model) return space;
@@ -181,7 +182,7 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
     return false;
   }
   jpeg_read_header(&cinfo, TRUE);
-  const int colors = colour_count(cinfo.jpeg_color_space);
+  const int colors = color_count(cinfo.jpeg_color_space);
   cinfo.out_color_space = colors == 1 ? JCS_GRAYSCALE : colors == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
@@ -232,7 +233,7 @@ bool run_libjpeg(std::span<const std::uint8_t> data, bool adobe, DecodedImage* o
 
 bool decode_jpeg(std::span<const std::uint8_t> data, const JpegFacts& facts, DecodedImage* out, RowSink* sink,
                  std::string* err) {
-  out->color_components = colour_count(facts.space);
+  out->color_components = color_count(facts.space);
   out->color_space = jpeg_space(facts);
   bool stopped = false;
   return run_libjpeg(data, facts.adobe, out, sink, &stopped, err);

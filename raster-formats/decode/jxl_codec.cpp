@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -61,7 +62,7 @@ class JxlCodec final : public ImageCodec {
         read_colour(dec.get());
         break;
       } else {
-        if (err) *err = failure_sentence(s);
+        platform::set_error(err, failure_sentence(s));
         return false;
       }
     }
@@ -122,7 +123,7 @@ class JxlCodec final : public ImageCodec {
       }
     }
     out->pixels.reset();
-    if (err) *err = failure_sentence(s);
+    platform::set_error(err, failure_sentence(s));
     return false;
   }
 

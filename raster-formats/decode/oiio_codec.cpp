@@ -12,6 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
@@ -111,14 +112,14 @@ class OiioCodec final : public ImageCodec {
     const AlphaInfo alpha_info = !alpha ? AlphaInfo::None : straight ? AlphaInfo::Straight : AlphaInfo::Premultiplied;
     if (!out->allocate(s.width, s.height, colors, alpha_info, bits, is_float)) {
       out->pixels.reset();
-      if (err) *err = no_memory_sentence();
+      platform::set_error(err, no_memory_sentence());
       return false;
     }
     const OIIO::TypeDesc type = is_float ? OIIO::TypeDesc::FLOAT : bits == 8 ? OIIO::TypeDesc::UINT8
                                                                              : OIIO::TypeDesc::UINT16;
     const bool read = guarded([&] {
       if (in_->read_image(index, 0, 0, out->components(), type, out->pixels.get())) return true;
-      if (err) *err = failure(first_line(in_->geterror()));
+      platform::set_error(err, failure(first_line(in_->geterror())));
       return false;
     }, err);
     if (!read) {
@@ -138,9 +139,9 @@ class OiioCodec final : public ImageCodec {
     try {
       return call();
     } catch (const std::bad_alloc&) {
-      if (err) *err = no_memory_sentence();
+      platform::set_error(err, no_memory_sentence());
     } catch (...) {
-      if (err) *err = failure("its data cannot be read");
+      platform::set_error(err, failure("its data cannot be read"));
     }
     return false;
   }
@@ -154,7 +155,7 @@ class OiioCodec final : public ImageCodec {
     config.attribute("oiio:UnassociatedAlpha", 1);
     in_ = OIIO::ImageInput::create(format_.oiio_format, false, &config);
     if (!in_) {
-      if (err) *err = std::string("The ") + format_.name + " reader is not available.";
+      platform::set_error(err, std::string("The ") + format_.name + " reader is not available.");
       return false;
     }
     const std::span<const std::uint8_t> bytes =
@@ -176,7 +177,7 @@ class OiioCodec final : public ImageCodec {
     }
     OIIO::ImageSpec spec;
     if (!in_->open(name, spec, config)) {
-      if (err) *err = failure(first_line(in_->geterror()));
+      platform::set_error(err, failure(first_line(in_->geterror())));
       return false;
     }
     const bool icons = std::strcmp(format_.oiio_format, "ico") == 0;
@@ -196,7 +197,7 @@ class OiioCodec final : public ImageCodec {
 
   bool fail(DecodedImage* out, std::string* err, const std::string& why) const {
     out->pixels.reset();
-    if (err) *err = failure(why);
+    platform::set_error(err, failure(why));
     return false;
   }
 
@@ -217,14 +218,14 @@ class OiioCodec final : public ImageCodec {
   bool spill_to_file(std::span<const std::uint8_t> bytes, std::string* name, std::string* err) {
     std::string reason;
     if (!platform::make_private_temp_dir("korvi-import", &spill_dir_, &reason)) {
-      if (err) *err = "The image could not be handed to its reader: " + reason;
+      platform::set_error(err, "The image could not be handed to its reader: " + reason);
       return false;
     }
     const std::string_view extensions(format_.extensions);
     const std::filesystem::path file = spill_dir_ / ("image" + std::string(extensions.substr(0, extensions.find(' '))));
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!platform::write_file_atomically(file, text, &reason)) {
-      if (err) *err = "The image could not be handed to its reader: " + reason;
+      platform::set_error(err, "The image could not be handed to its reader: " + reason);
       return false;
     }
     *name = file.string();

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/file_reader.h"
@@ -27,24 +29,12 @@ constexpr std::uint32_t chunk_type(const char (&t)[5]) {
          (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
 }
 
-std::uint32_t be32(const std::uint8_t* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-}
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-
-void put_be32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  v.push_back(std::uint8_t(x >> 24));
-  v.push_back(std::uint8_t(x >> 16));
-  v.push_back(std::uint8_t(x >> 8));
-  v.push_back(std::uint8_t(x));
-}
-
 void put_chunk(std::vector<std::uint8_t>& v, std::uint32_t type, const std::uint8_t* data, std::size_t length) {
-  put_be32(v, static_cast<std::uint32_t>(length));
+  platform::append_be32(&v, static_cast<std::uint32_t>(length));
   const std::size_t at = v.size();
-  put_be32(v, type);
+  platform::append_be32(&v, type);
   v.insert(v.end(), data, data + length);
-  put_be32(v, static_cast<std::uint32_t>(crc32(0, v.data() + at, static_cast<uInt>(length + 4))));
+  platform::append_be32(&v, static_cast<std::uint32_t>(crc32(0, v.data() + at, static_cast<uInt>(length + 4))));
 }
 
 struct Chunk {
@@ -77,8 +67,8 @@ bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string
   bool seen_idat = false;
   ApngFrame* current = nullptr;
   while (at + 12 <= png.size()) {
-    const std::uint32_t length = be32(png.data() + at);
-    const std::uint32_t type = be32(png.data() + at + 4);
+    const std::uint32_t length = platform::load_be32(png.data() + at);
+    const std::uint32_t type = platform::load_be32(png.data() + at + 4);
     if (length > png.size() - at - 12) break;  // cut short: libpng reports it when it matters
     const std::span<const std::uint8_t> data = png.subspan(at + 8, length);
     at += 12 + std::size_t(length);
@@ -91,16 +81,18 @@ bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string
     } else if (type == chunk_type("IEND")) {
       break;
     } else if (type == chunk_type("acTL") && length == 8 && !seen_idat) {
-      out->declared_frames = be32(data.data());
+      out->declared_frames = platform::load_be32(data.data());
     } else if (type == chunk_type("fcTL") && length == 26) {
       ApngFrame f;
-      f.rect = {static_cast<int>(be32(data.data() + 12)), static_cast<int>(be32(data.data() + 16)),
-                static_cast<int>(be32(data.data() + 4)), static_cast<int>(be32(data.data() + 8))};
-      const std::uint16_t num = be16(data.data() + 20), den = be16(data.data() + 22);
+      f.rect = {static_cast<int>(platform::load_be32(data.data() + 12)),
+                static_cast<int>(platform::load_be32(data.data() + 16)),
+                static_cast<int>(platform::load_be32(data.data() + 4)),
+                static_cast<int>(platform::load_be32(data.data() + 8))};
+      const std::uint16_t num = platform::load_be16(data.data() + 20), den = platform::load_be16(data.data() + 22);
       f.delay = double(num) / double(den == 0 ? 100 : den);
       f.dispose = data[24];
       f.blend = data[25];
-      if (be32(data.data() + 4) > 0x7fffffff || be32(data.data() + 12) > 0x7fffffff) {
+      if (platform::load_be32(data.data() + 4) > 0x7fffffff || platform::load_be32(data.data() + 12) > 0x7fffffff) {
         out->declared_frames = 0;
       }
       out->frames.push_back(std::move(f));
@@ -111,7 +103,7 @@ bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string
       if (type == chunk_type("iCCP")) out->has_icc = true;
       if (type == chunk_type("sRGB")) out->has_srgb = true;
       if (type == chunk_type("pHYs") && length == 9 && data[8] == 1) {
-        const std::uint32_t ppm = be32(data.data());
+        const std::uint32_t ppm = platform::load_be32(data.data());
         if (ppm > 0) out->dpi = ppm * 0.0254;
       }
       if (type != chunk_type("acTL") && type != chunk_type("fcTL")) out->header_chunks.push_back({type, data});
@@ -119,7 +111,7 @@ bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string
     if (type == chunk_type("eXIf")) out->exif = read_exif_block(data);
   }
   if (out->ihdr.empty()) {
-    if (err) *err = "The PNG file has no image header.";
+    platform::set_error(err, "The PNG file has no image header.");
     return false;
   }
   return true;
@@ -309,7 +301,7 @@ bool decode_png_stream(PngRead* read, bool native, DecodedImage* out, std::strin
   PngExtras extras;
   if (!run_libpng(read, native, out, &extras, sink)) {
     out->pixels.reset();
-    if (err) *err = read->cut_short ? cut_short_sentence("PNG") : damaged_sentence("PNG", read->message);
+    platform::set_error(err, read->cut_short ? cut_short_sentence("PNG") : damaged_sentence("PNG", read->message));
     return false;
   }
   if (sink && out->has_pixels()) {
@@ -337,7 +329,7 @@ bool scan_file_layout(const FileReader& file, std::uint64_t length, PngLayout* o
   std::uint64_t at = 8;
   std::uint8_t head[8];
   while (at + 12 <= length && file.read_at(at, head, 8) == 8) {
-    const std::uint32_t chunk_length = be32(head), type = be32(head + 4);
+    const std::uint32_t chunk_length = platform::load_be32(head), type = platform::load_be32(head + 4);
     if (chunk_length > length - at - 12 || type == chunk_type("IDAT") || type == chunk_type("IEND")) break;
     const bool wanted = type == chunk_type("IHDR") || type == chunk_type("pHYs") || type == chunk_type("eXIf");
     if (type == chunk_type("acTL")) {
@@ -352,15 +344,15 @@ bool scan_file_layout(const FileReader& file, std::uint64_t length, PngLayout* o
       owned->push_back(std::move(data));
       const std::span<const std::uint8_t> d(owned->back());
       if (type == chunk_type("IHDR") && chunk_length == 13) out->ihdr = d;
-      if (type == chunk_type("pHYs") && chunk_length == 9 && d[8] == 1 && be32(d.data()) > 0) {
-        out->dpi = be32(d.data()) * 0.0254;
+      if (type == chunk_type("pHYs") && chunk_length == 9 && d[8] == 1 && platform::load_be32(d.data()) > 0) {
+        out->dpi = platform::load_be32(d.data()) * 0.0254;
       }
       if (type == chunk_type("eXIf")) out->exif = read_exif_block(d);
     }
     at += 12 + std::uint64_t(chunk_length);
   }
   if (out->ihdr.empty()) {
-    if (err) *err = "The PNG file has no image header.";
+    platform::set_error(err, "The PNG file has no image header.");
     return false;
   }
   return true;
@@ -423,8 +415,8 @@ class PngCodec final : public ImageCodec {
 
  private:
   void init() {
-    width_ = static_cast<int>(be32(layout_.ihdr.data()));
-    height_ = static_cast<int>(be32(layout_.ihdr.data() + 4));
+    width_ = static_cast<int>(platform::load_be32(layout_.ihdr.data()));
+    height_ = static_cast<int>(platform::load_be32(layout_.ihdr.data() + 4));
     animated_ = layout_.declared_frames >= 2 && layout_.frames.size() == layout_.declared_frames &&
                 frames_fit_canvas();
   }
@@ -488,9 +480,9 @@ class PngCodec final : public ImageCodec {
 };
 
 bool plausible_header(const PngLayout& layout, std::string* err) {
-  const std::uint32_t w = be32(layout.ihdr.data()), h = be32(layout.ihdr.data() + 4);
+  const std::uint32_t w = platform::load_be32(layout.ihdr.data()), h = platform::load_be32(layout.ihdr.data() + 4);
   if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) {
-    if (err) *err = "The PNG file declares an impossible size.";
+    platform::set_error(err, "The PNG file declares an impossible size.");
     return false;
   }
   return true;

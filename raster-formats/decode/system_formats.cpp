@@ -1,9 +1,10 @@
 #include "raster-formats/decode/system_formats.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "raster-formats/import/name_tests.h"
+#include "platform/byte_order.h"
 
 namespace photodoc {
 
@@ -13,11 +14,6 @@ using Head = std::span<const std::uint8_t>;
 
 bool starts_with(Head h, const void* magic, std::size_t n, std::size_t at = 0) {
   return h.size() >= at + n && std::memcmp(h.data() + at, magic, n) == 0;
-}
-
-std::uint32_t be32(Head h, std::size_t at) {
-  return (std::uint32_t(h[at]) << 24) | (std::uint32_t(h[at + 1]) << 16) | (std::uint32_t(h[at + 2]) << 8) |
-         std::uint32_t(h[at + 3]);
 }
 
 bool is_png(Head h) { return starts_with(h, "\x89PNG\r\n\x1a\n", 8); }
@@ -35,7 +31,7 @@ bool is_jxl(Head h) {
 // The brands of an ISO base media file's leading 'ftyp' box: major first.
 bool has_brand(Head h, std::initializer_list<const char*> brands) {
   if (h.size() < 16 || !starts_with(h, "ftyp", 4, 4)) return false;
-  std::size_t box = be32(h, 0);
+  std::size_t box = platform::load_be32(h.data());
   if (box < 16) return false;
   box = std::min(box, h.size());
   for (std::size_t at = 8; at + 4 <= box; at += (at == 8 ? 8 : 4)) {
@@ -51,8 +47,7 @@ bool is_heif(Head h) { return !is_avif(h) && !is_heic(h) && has_brand(h, {"mif1"
 
 bool is_bmp(Head h) {
   if (!starts_with(h, "BM", 2) || h.size() < 18) return false;
-  const std::uint32_t header = std::uint32_t(h[14]) | (std::uint32_t(h[15]) << 8) | (std::uint32_t(h[16]) << 16) |
-                               (std::uint32_t(h[17]) << 24);
+  const std::uint32_t header = platform::load_u32(h.data() + 14, true);
   return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
          header == 124;
 }
@@ -76,57 +71,443 @@ bool is_dpx(Head h) { return starts_with(h, "SDPX", 4) || starts_with(h, "XPDS",
 bool is_cineon(Head h) { return starts_with(h, "\x80\x2A\x5F\xD7", 4) || starts_with(h, "\xD7\x5F\x2A\x80", 4); }
 bool is_dicom(Head h) { return starts_with(h, "DICM", 4, 128); }
 
-// OpenImageIO's readers of DDS, SGI, FITS, Softimage and RLA files are left
-// out: damaged files crash them or open as garbage.
+// The open road's looser tests of the leading bytes.
+bool starts(std::string_view bytes, std::string_view prefix, std::size_t at = 0) {
+  return bytes.size() >= at + prefix.size() && bytes.substr(at, prefix.size()) == prefix;
+}
+bool is_separator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+bool road_psd(std::string_view h, std::string_view) { return starts(h, "8BPS"); }
+bool road_bmp(std::string_view h, std::string_view) { return starts(h, "BM"); }
+bool road_gif(std::string_view h, std::string_view) { return starts(h, "GIF8"); }
+bool road_tiff(std::string_view h, std::string_view) {
+  return starts(h, std::string_view("II*\0", 4)) || starts(h, std::string_view("MM\0*", 4));
+}
+bool road_png(std::string_view h, std::string_view) { return starts(h, "\x89PNG"); }
+bool road_jpeg(std::string_view h, std::string_view) { return starts(h, "\xFF\xD8\xFF"); }
+bool road_webp(std::string_view h, std::string_view) {
+  return h.size() >= 12 && starts(h, "RIFF") && starts(h, "WEBP", 8);
+}
+// HEIF, AVIF and the other ISO media image containers.
+bool road_iso_media(std::string_view h, std::string_view) { return h.size() >= 12 && starts(h, "ftyp", 4); }
+bool road_jxl(std::string_view h, std::string_view) {
+  return starts(h, "\xFF\x0A") || starts(h, std::string_view("\0\0\0\x0CJXL ", 8));
+}
+// ICO and CUR.
+bool road_icon(std::string_view h, std::string_view) {
+  return h.size() > 6 && (starts(h, std::string_view("\0\0\1\0", 4)) || starts(h, std::string_view("\0\0\2\0", 4)));
+}
+bool road_sgi(std::string_view h, std::string_view) { return starts(h, "\x01\xDA"); }
+bool road_dds(std::string_view h, std::string_view) { return starts(h, "DDS "); }
+bool road_icns(std::string_view h, std::string_view) { return starts(h, "icns"); }
+bool road_radiance(std::string_view h, std::string_view) { return starts(h, "#?"); }
+bool road_netpbm(std::string_view h, std::string_view) {
+  return h.size() >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6' && is_separator(h[2]);
+}
+bool road_exr(std::string_view h, std::string_view) { return starts(h, "v/1\x01"); }
+bool road_pvr(std::string_view h, std::string_view) { return starts(h, "PVR\x03") || starts(h, "\x03RVP"); }
+bool road_ktx(std::string_view h, std::string_view) { return starts(h, "\xABKTX"); }
+bool road_astc(std::string_view h, std::string_view) { return starts(h, "\x13\xAB\xA1\x5C"); }
+bool road_dicom(std::string_view, std::string_view all) { return all.size() > 131 && starts(all, "DICM", 128); }
+// OpenRaster and Krita: a zip whose first entry names the type.
+bool road_layered_zip(std::string_view, std::string_view all) {
+  if (!starts(all, "PK\x03\x04") || all.size() < 54 || !starts(all, "mimetype", 30)) return false;
+  std::string_view window = all.substr(38, std::min<std::size_t>(all.size() - 38, 96 - 38));
+  return bytes_contain(window, "image/openraster") || bytes_contain(window, "application/x-krita");
+}
+bool road_xcf(std::string_view h, std::string_view all) { return all.size() > 8 && starts(h, "gimp xcf "); }
+bool road_qoi(std::string_view h, std::string_view) { return starts(h, "qoif"); }
+bool road_pdn(std::string_view h, std::string_view) { return starts(h, "PDN3"); }
+bool road_pfm(std::string_view h, std::string_view) {
+  return h.size() >= 3 && (starts(h, "PF") || starts(h, "Pf")) && is_separator(h[2]);
+}
+bool road_dpx(std::string_view h, std::string_view) { return starts(h, "SDPX") || starts(h, "XPDS"); }
+bool road_sun_raster(std::string_view h, std::string_view) { return starts(h, "\x59\xA6\x6A\x95"); }
+bool road_cineon(std::string_view h, std::string_view) {
+  return starts(h, "\x80\x2A\x5F\xD7") || starts(h, "\xD7\x5F\x2A\x80");
+}
+bool road_jpeg2000(std::string_view h, std::string_view) {
+  return starts(h, "\xFF\x4F\xFF\x51") || starts(h, std::string_view("\0\0\0\x0CjP  ", 8));
+}
+bool road_psp(std::string_view, std::string_view all) {
+  return all.size() > 26 && starts(all, "Paint Shop Pro Image File\x0A\x1A");
+}
+// A PCX header whose reserved byte is 0; with it set, only the text test may
+// still take the file.
+bool road_pcx(std::string_view, std::string_view all) {
+  if (all.size() <= 127 || static_cast<unsigned char>(all[0]) != 0x0A) return false;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(all[i]); };
+  unsigned version = byte(1), encoding = byte(2), bits = byte(3), reserved = byte(64), planes = byte(65);
+  if (encoding > 1) return false;
+  if (version != 0 && (version == 1 || version >= 6)) return false;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
+  if (planes < 1 || planes > 4) return false;
+  return reserved == 0;
+}
+// XPM and XBM are text; Latin-1 keeps every byte a character.
+bool road_text_image(std::string_view, std::string_view all) {
+  std::string_view text = all.substr(0, std::min<std::size_t>(all.size(), 4096));
+  std::size_t first = 0;
+  while (first < text.size() && is_separator(text[first])) ++first;
+  text = text.substr(first);
+  if (starts(text, "/*") && text.substr(0, 256).find("XPM") != std::string_view::npos) return true;
+  if (starts(text, "#define") && text.find("_width") != std::string_view::npos) return true;
+  return false;
+}
+
+// The system decoder sniffs the rows it reads in table order; the own
+// readers are tried in table order. OpenImageIO's readers of DDS, SGI, FITS,
+// Softimage and RLA files are left out: damaged files crash them or open as
+// garbage.
 constexpr SystemFormat kFormats[] = {
-    {"public.png", "PNG", is_png, ".png .apng", open_png_codec, true, nullptr},
-    {"public.jpeg", "JPEG", is_jpeg, ".jpg .jpeg .jpe .jfif", open_jpeg_codec, false, nullptr},
-    {"com.compuserve.gif", "GIF", is_gif, ".gif", open_gif_codec, false, nullptr},
-    {"org.webmproject.webp", "WebP", is_webp, ".webp", open_webp_codec, false, nullptr},
-    {"public.tiff", "TIFF", is_tiff, ".tif .tiff", open_tiff_codec, false, nullptr},
-    {"public.avif", "AVIF", is_avif, ".avif .avifs", open_heif_codec, false, nullptr},
-    {"public.heic", "HEIC", is_heic, ".heic .heics", open_heif_codec, false, nullptr},
-    {"public.heif", "HEIF", is_heif, ".heif .heifs .hif", open_heif_codec, false, nullptr},
-    {"public.jpeg-xl", "JPEG XL", is_jxl, ".jxl", open_jxl_codec, false, nullptr},
-    {"com.microsoft.bmp", "BMP", is_bmp, ".bmp .dib", open_oiio_codec, true, "bmp", check_bmp_header},
-    {"com.microsoft.ico", "ICO", is_ico, ".ico", open_oiio_codec, true, "ico", check_ico_header},
-    {"com.microsoft.cur", "CUR", is_cur, ".cur", open_oiio_codec, true, "ico", check_ico_header},
-    {"com.ilm.openexr-image", "OpenEXR", is_exr, ".exr", open_oiio_codec, true, "openexr"},
-    {"com.adobe.photoshop-image", "PSD", is_psd, ".psd .psb", open_oiio_codec, true, "psd", check_psd_header},
-    {"public.radiance", "Radiance HDR", is_radiance, ".hdr .rgbe", open_oiio_codec, true, "hdr"},
-    {"public.pbm", "PNM", is_pnm, ".pbm .pgm .ppm .pnm .pam .pfm", open_oiio_codec, true, "pnm", check_pnm_header},
-    {"public.jpeg-2000", "JPEG 2000", is_jpeg2000, ".jp2 .j2k .j2c", open_oiio_codec, true, "jpeg2000"},
-    {"org.korvi.dpx", "DPX", is_dpx, ".dpx", open_oiio_codec, true, "dpx", check_dpx_header},
-    {"org.korvi.cineon", "Cineon", is_cineon, ".cin", open_oiio_codec, true, "cineon", check_cineon_header},
-    {"org.nema.dicom", "DICOM", is_dicom, ".dcm .dicom", open_oiio_codec, true, "dicom"},
-    {"com.truevision.tga-image", "TGA", nullptr, ".tga .tpic .icb .vda .vst", open_oiio_codec, true, "targa", check_tga_header},
+    {.type_identifier = "public.png",
+     .name = "PNG",
+     .signature = is_png,
+     .extensions = ".png .apng",
+     .open = open_png_codec,
+     .reads_files = true,
+     .road_signature = road_png},
+    {.type_identifier = "public.jpeg",
+     .name = "JPEG",
+     .signature = is_jpeg,
+     .extensions = ".jpg .jpeg .jpe .jfif",
+     .open = open_jpeg_codec,
+     .road_signature = road_jpeg,
+     .road_extensions = "mpo"},
+    {.type_identifier = "com.compuserve.gif",
+     .name = "GIF",
+     .signature = is_gif,
+     .extensions = ".gif",
+     .open = open_gif_codec,
+     .road_signature = road_gif},
+    {.type_identifier = "org.webmproject.webp",
+     .name = "WebP",
+     .signature = is_webp,
+     .extensions = ".webp",
+     .open = open_webp_codec,
+     .road_signature = road_webp},
+    {.type_identifier = "public.tiff",
+     .name = "TIFF",
+     .signature = is_tiff,
+     .extensions = ".tif .tiff",
+     .open = open_tiff_codec,
+     .road_signature = road_tiff},
+    {.type_identifier = "public.avif",
+     .name = "AVIF",
+     .signature = is_avif,
+     .extensions = ".avif .avifs",
+     .open = open_heif_codec,
+     .road_signature = road_iso_media},
+    {.type_identifier = "public.heic",
+     .name = "HEIC",
+     .signature = is_heic,
+     .extensions = ".heic .heics",
+     .open = open_heif_codec},
+    {.type_identifier = "public.heif",
+     .name = "HEIF",
+     .signature = is_heif,
+     .extensions = ".heif .heifs .hif",
+     .open = open_heif_codec},
+    {.type_identifier = "public.jpeg-xl",
+     .name = "JPEG XL",
+     .signature = is_jxl,
+     .extensions = ".jxl",
+     .open = open_jxl_codec,
+     .road_signature = road_jxl,
+     .road_extensions = "jxl"},
+    {.type_identifier = "com.microsoft.bmp",
+     .name = "BMP",
+     .signature = is_bmp,
+     .extensions = ".bmp .dib",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "bmp",
+     .header_check = check_bmp_header,
+     .road_signature = road_bmp},
+    {.type_identifier = "com.microsoft.ico",
+     .name = "ICO",
+     .signature = is_ico,
+     .extensions = ".ico",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "ico",
+     .header_check = check_ico_header,
+     .road_signature = road_icon,
+     .road_extensions = "ico"},
+    {.type_identifier = "com.microsoft.cur",
+     .name = "CUR",
+     .signature = is_cur,
+     .extensions = ".cur",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "ico",
+     .header_check = check_ico_header,
+     .road_extensions = "cur"},
+    {.type_identifier = "com.ilm.openexr-image",
+     .name = "OpenEXR",
+     .signature = is_exr,
+     .extensions = ".exr",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "openexr",
+     .road_signature = road_exr},
+    {.type_identifier = "com.adobe.photoshop-image",
+     .name = "PSD",
+     .signature = is_psd,
+     .extensions = ".psd .psb",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "psd",
+     .header_check = check_psd_header,
+     .road_signature = road_psd},
+    {.type_identifier = "public.radiance",
+     .name = "Radiance HDR",
+     .signature = is_radiance,
+     .extensions = ".hdr .rgbe",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "hdr",
+     .road_signature = road_radiance,
+     .road_extensions = "hdr"},
+    {.type_identifier = "public.pbm",
+     .name = "PNM",
+     .signature = is_pnm,
+     .extensions = ".pbm .pgm .ppm .pnm .pam .pfm",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "pnm",
+     .header_check = check_pnm_header,
+     .road_signature = road_netpbm,
+     .road_extensions = "pbm pgm ppm pnm"},
+    {.type_identifier = "public.jpeg-2000",
+     .name = "JPEG 2000",
+     .signature = is_jpeg2000,
+     .extensions = ".jp2 .j2k .j2c",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "jpeg2000",
+     .road_signature = road_jpeg2000,
+     .road_extensions = "jp2 j2k jpf jpx"},
+    {.type_identifier = "org.nema.dicom",
+     .name = "DICOM",
+     .signature = is_dicom,
+     .extensions = ".dcm .dicom",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "dicom",
+     .own = OwnRule::Dicom,
+     .road_signature = road_dicom,
+     .road_extensions = "dcm dicom"},
+    {.type_identifier = "org.gimp.xcf",
+     .name = "GIMP XCF",
+     .extensions = ".xcf",
+     .own = OwnRule::Plain,
+     .road_signature = road_xcf,
+     .road_extensions = "xcf"},
+    {.type_identifier = "org.korvi.qoi",
+     .name = "QOI",
+     .extensions = ".qoi",
+     .own = OwnRule::Plain,
+     .road_signature = road_qoi,
+     .road_extensions = "qoi"},
+    {.type_identifier = "org.korvi.dpx",
+     .name = "DPX",
+     .signature = is_dpx,
+     .extensions = ".dpx",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "dpx",
+     .header_check = check_dpx_header,
+     .own = OwnRule::Plain,
+     .road_signature = road_dpx,
+     .road_extensions = "dpx"},
+    {.type_identifier = "org.korvi.cineon",
+     .name = "Cineon",
+     .signature = is_cineon,
+     .extensions = ".cin",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "cineon",
+     .header_check = check_cineon_header,
+     .own = OwnRule::Plain,
+     .road_signature = road_cineon,
+     .road_extensions = "cin"},
+    {.type_identifier = "org.korvi.pfm",
+     .name = "PFM",
+     .extensions = ".pfm",
+     .own = OwnRule::Plain,
+     .road_signature = road_pfm,
+     .road_extensions = "pfm"},
+    {.type_identifier = "org.openraster.ora",
+     .name = "OpenRaster",
+     .extensions = ".ora",
+     .own = OwnRule::Plain,
+     .road_signature = road_layered_zip,
+     .road_extensions = "ora"},
+    {.type_identifier = "org.krita.kra",
+     .name = "Krita",
+     .extensions = ".kra",
+     .own = OwnRule::Plain,
+     .road_extensions = "kra"},
+    {.type_identifier = "com.corel.paintshoppro.image",
+     .name = "Paint Shop Pro",
+     .extensions = ".psp .pspimage .pspbrush .tub",
+     .own = OwnRule::PspComposite,
+     .exact_identifiers = true,
+     .road_signature = road_psp,
+     .road_extensions = "psp pspimage tub"},
+    {.type_identifier = "com.getpaint.pdn",
+     .name = "Paint.NET",
+     .extensions = ".pdn",
+     .own = OwnRule::Plain,
+     .identifiers = "org.korvi.pdn",
+     .exact_identifiers = true,
+     .road_signature = road_pdn,
+     .road_extensions = "pdn"},
+    {.type_identifier = "com.zsoft.pcx",
+     .name = "PCX",
+     .extensions = ".pcx",
+     .own = OwnRule::Plain,
+     .identifiers = "org.korvi.pcx",
+     .exact_identifiers = true,
+     .road_signature = road_pcx,
+     .road_extensions = "pcx"},
+    {.type_identifier = "org.korvi.sunraster",
+     .name = "Sun Raster",
+     .extensions = ".ras .sun .im1 .im8 .im24 .im32",
+     .own = OwnRule::Plain,
+     .exact_identifiers = true,
+     .road_signature = road_sun_raster,
+     .road_extensions = "ras sun im1 im8 im24 im32"},
+    {.type_identifier = "org.korvi.xpm",
+     .name = "XPM",
+     .extensions = ".xpm .pm",
+     .own = OwnRule::Plain,
+     .exact_identifiers = true,
+     .road_signature = road_text_image,
+     .road_extensions = "xpm"},
+    {.type_identifier = "public.xbitmap-image",
+     .name = "XBM",
+     .extensions = ".xbm",
+     .own = OwnRule::XbmUnlessXpm,
+     .identifiers = "org.korvi.xbm",
+     .exact_identifiers = true,
+     .road_extensions = "xbm"},
+    {.type_identifier = "org.korvi.wbmp",
+     .name = "WBMP",
+     .extensions = ".wbmp",
+     .own = OwnRule::WbmpByName,
+     .exact_identifiers = true,
+     .road_extensions = "wbmp"},
+    {.type_identifier = "com.truevision.tga-image",
+     .name = "TGA",
+     .extensions = ".tga .tpic .icb .vda .vst",
+     .open = open_oiio_codec,
+     .reads_files = true,
+     .oiio_format = "targa",
+     .header_check = check_tga_header,
+     .historical_extensions = "tga targa"},
+    {.type_identifier = "com.sgi.sgi-image",
+     .name = "SGI",
+     .road_signature = road_sgi,
+     .road_extensions = "sgi rgb rgba bw"},
+    {.type_identifier = "com.microsoft.dds", .name = "DDS", .road_signature = road_dds, .road_extensions = "dds"},
+    {.type_identifier = "com.apple.icns", .name = "ICNS", .road_signature = road_icns, .road_extensions = "icns"},
+    {.type_identifier = "com.imgtec.pvr", .name = "PVR", .road_signature = road_pvr, .road_extensions = "pvr atx"},
+    {.type_identifier = "org.khronos.ktx", .name = "KTX", .road_signature = road_ktx, .road_extensions = "ktx ktx2"},
+    {.type_identifier = "org.khronos.astc", .name = "ASTC", .road_signature = road_astc, .road_extensions = "astc"},
+    {.type_identifier = "com.apple.pict", .name = "PICT", .historical_extensions = "pct pict"},
+    {.type_identifier = "com.ea.iff-ilbm", .name = "IFF", .historical_extensions = "iff ilbm lbm"},
+    {.type_identifier = "com.apple.macpaint-image", .name = "MacPaint", .historical_extensions = "mac pntg macpaint"},
+    {.type_identifier = "org.korvi.pixelpaint", .name = "PixelPaint", .historical_extensions = "pxr px01 pixelpaint"},
+    {.type_identifier = "org.korvi.scitex-ct", .name = "Scitex CT", .historical_extensions = "ct sct scan"},
 };
+
+// Calls `each` with every word of a blank separated list until it answers true.
+template <typename Each>
+bool any_word(std::string_view words, Each each) {
+  while (!words.empty()) {
+    const std::size_t end = std::min(words.find(' '), words.size());
+    if (end > 0 && each(words.substr(0, end))) return true;
+    words.remove_prefix(std::min(end + 1, words.size()));
+  }
+  return false;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_nocase(std::string_view text, std::string_view lower_id) {
+  if (text.size() != lower_id.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower(text[i]) != lower_id[i]) return false;
+  }
+  return true;
+}
+
+bool has_suffix_nocase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equals_nocase(text.substr(text.size() - suffix.size()), suffix);
+}
 
 }  // namespace
 
 std::span<const SystemFormat> system_formats() { return kFormats; }
 
+const SystemFormat* format_with_identifier(std::string_view identifier) {
+  for (const SystemFormat& f : kFormats) {
+    if (identifier == f.type_identifier ||
+        any_word(f.identifiers, [&](std::string_view id) { return id == identifier; })) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+bool ends_with_nocase(std::string_view text, const char* suffix) {
+  return has_suffix_nocase(text, suffix ? suffix : "");
+}
+
+bool bytes_contain(std::string_view bytes, std::string_view pattern) {
+  if (pattern.size() > bytes.size()) return false;
+  return bytes.find(pattern) != std::string_view::npos;
+}
+
 bool hint_names_format(std::string_view hint, const SystemFormat& format) {
   if (hint.empty()) return false;
   if (hint == format.type_identifier) return true;
-  std::string_view exts(format.extensions);
-  while (!exts.empty()) {
-    const std::size_t end = std::min(exts.find(' '), exts.size());
-    const std::string ext(exts.substr(0, end));
-    if (ends_with_nocase(hint, ext.c_str())) return true;
-    exts.remove_prefix(std::min(end + 1, exts.size()));
-  }
-  return false;
+  return any_word(format.extensions, [&](std::string_view ext) { return has_suffix_nocase(hint, ext); });
+}
+
+bool own_name_test(std::string_view name, const SystemFormat& format) {
+  if (any_word(format.extensions, [&](std::string_view ext) { return has_suffix_nocase(name, ext); })) return true;
+  const auto same = [&](std::string_view id) {
+    return format.exact_identifiers ? name == id : equals_nocase(name, id);
+  };
+  return same(format.type_identifier) || any_word(format.identifiers, same);
 }
 
 const SystemFormat* sniff_system_format(std::span<const std::uint8_t> head, std::string_view hint) {
   for (const SystemFormat& f : kFormats) {
-    if (f.signature && f.signature(head)) return &f;
+    if (f.open && f.signature && f.signature(head)) return &f;
   }
   for (const SystemFormat& f : kFormats) {
-    if (!f.signature && hint_names_format(hint, f)) return &f;
+    if (f.open && !f.signature && hint_names_format(hint, f)) return &f;
   }
   return nullptr;
+}
+
+std::vector<std::string> known_extensions() {
+  std::vector<std::string> out;
+  const auto add = [&](std::string_view word) {
+    if (!word.empty() && word.front() == '.') word.remove_prefix(1);
+    if (std::find(out.begin(), out.end(), word) == out.end()) out.emplace_back(word);
+    return false;
+  };
+  for (const SystemFormat& f : kFormats) {
+    any_word(f.extensions, add);
+    any_word(f.road_extensions, add);
+    any_word(f.historical_extensions, add);
+  }
+  return out;
 }
 
 }  // namespace photodoc

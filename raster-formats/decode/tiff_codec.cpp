@@ -12,7 +12,8 @@
 #include <limits>
 #include <vector>
 
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/system_formats.h"
 
@@ -72,20 +73,21 @@ std::uint64_t field_type_size(std::uint16_t type) {
 bool first_directory_runs_past_end(std::span<const std::uint8_t> d) {
   if (d.size() < 8) return true;
   const bool little = d[0] == 'I';
-  const bool big = load_u16(d.data() + 2, little) == 43;
+  const bool big = platform::load_u16(d.data() + 2, little) == 43;
   if (big && d.size() < 16) return true;
-  const std::uint64_t first = big ? load_uint(d.data() + 8, 8, little) : load_u32(d.data() + 4, little);
+  const std::uint64_t first =
+      big ? platform::load_uint(d.data() + 8, 8, little) : platform::load_u32(d.data() + 4, little);
   const std::uint64_t count_size = big ? 8 : 2, entry_size = big ? 20 : 12, inline_size = big ? 8 : 4;
   if (first >= d.size() || d.size() - first < count_size) return true;
-  const std::uint64_t count = load_uint(d.data() + first, static_cast<int>(count_size), little);
+  const std::uint64_t count = platform::load_uint(d.data() + first, static_cast<int>(count_size), little);
   if (count > (d.size() - first - count_size) / entry_size) return true;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = d.data() + first + count_size + i * entry_size;
-    const std::uint64_t type_size = field_type_size(load_u16(entry + 2, little));
-    const std::uint64_t values = load_uint(entry + 4, static_cast<int>(inline_size), little);
+    const std::uint64_t type_size = field_type_size(platform::load_u16(entry + 2, little));
+    const std::uint64_t values = platform::load_uint(entry + 4, static_cast<int>(inline_size), little);
     if (type_size == 0 || values > std::numeric_limits<std::uint64_t>::max() / type_size) continue;
     if (values * type_size <= inline_size) continue;
-    const std::uint64_t at = load_uint(entry + 4 + inline_size, static_cast<int>(inline_size), little);
+    const std::uint64_t at = platform::load_uint(entry + 4 + inline_size, static_cast<int>(inline_size), little);
     if (at > d.size() || values * type_size > d.size() - at) return true;
   }
   return false;
@@ -278,13 +280,13 @@ class TiffCodec final : public ImageCodec {
   bool open(std::string* err) {
     TiffHandle tif = open_tiff(&mem_);
     if (!tif) {
-      if (err) *err = runs_past_end(mem_, nullptr) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
+      platform::set_error(err, runs_past_end(mem_, nullptr) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error));
       return false;
     }
     TIFF* t = tif.get();
     std::uint32_t w = 0, h = 0;
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) || w == 0 || h == 0) {
-      if (err) *err = "The TIFF file has no image size.";
+      platform::set_error(err, "The TIFF file has no image size.");
       return false;
     }
     props_.pixel_width = w;
@@ -345,7 +347,7 @@ class TiffCodec final : public ImageCodec {
  private:
   bool fail(DecodedImage* out, std::string* err, TIFF* tif) {
     out->pixels.reset();
-    if (err) *err = runs_past_end(mem_, tif) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error);
+    platform::set_error(err, runs_past_end(mem_, tif) ? cut_short_sentence("TIFF") : damaged_sentence("TIFF", mem_.error));
     return false;
   }
 
@@ -367,7 +369,7 @@ class TiffCodec final : public ImageCodec {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) {
       out->pixels.reset();
-      if (err) *err = std::string("This kind of TIFF image cannot be read: ") + message + ".";
+      platform::set_error(err, std::string("This kind of TIFF image cannot be read: ") + message + ".");
       return false;
     }
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
+#include "platform/set_error.h"
 #include "raster-formats/decode/decode_sentences.h"
 #include "raster-formats/decode/exif_block.h"
 #include "raster-formats/decode/system_formats.h"
@@ -25,7 +26,8 @@ struct AnimDeleter {
 
 // Cut short when the RIFF container says it holds more than there is.
 std::string failure_sentence(std::span<const std::uint8_t> data) {
-  const bool short_of_riff = data.size() >= 8 && std::uint64_t(load_u32(data.data() + 4, true)) + 8 > data.size();
+  const bool short_of_riff =
+      data.size() >= 8 && std::uint64_t(platform::load_u32(data.data() + 4, true)) + 8 > data.size();
   return short_of_riff ? cut_short_sentence("WebP") : damaged_sentence("WebP", "");
 }
 
@@ -77,7 +79,7 @@ class WebpCodec final : public ImageCodec {
   bool decode_still(DecodedImage* out, std::string* err) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(data_.data(), data_.size(), &config.input) != VP8_STATUS_OK) {
-      if (err) *err = failure_sentence(data_);
+      platform::set_error(err, failure_sentence(data_));
       return false;
     }
     const bool alpha = config.input.has_alpha;
@@ -92,7 +94,7 @@ class WebpCodec final : public ImageCodec {
     if (WebPDecode(data_.data(), data_.size(), &config) != VP8_STATUS_OK) {
       WebPFreeDecBuffer(&config.output);
       out->pixels.reset();
-      if (err) *err = failure_sentence(data_);
+      platform::set_error(err, failure_sentence(data_));
       return false;
     }
     WebPFreeDecBuffer(&config.output);
@@ -111,7 +113,7 @@ class WebpCodec final : public ImageCodec {
       next_frame_ = 0;
     }
     if (!anim_) {
-      if (err) *err = failure_sentence(data_);
+      platform::set_error(err, failure_sentence(data_));
       return false;
     }
     if (index < next_frame_) {
@@ -124,7 +126,7 @@ class WebpCodec final : public ImageCodec {
       if (!WebPAnimDecoderGetNext(anim_.get(), &frame, &timestamp) || !frame) {
         WebPAnimDecoderReset(anim_.get());
         next_frame_ = 0;
-        if (err) *err = failure_sentence(data_);
+        platform::set_error(err, failure_sentence(data_));
         return false;
       }
     }
@@ -154,7 +156,7 @@ std::unique_ptr<ImageCodec> open_webp_codec(const EncodedInput& input, const Sys
   const WebPData data{input.bytes.data(), input.bytes.size()};
   WebPDemuxer* demux = WebPDemux(&data);
   if (!demux) {
-    if (err) *err = failure_sentence(input.bytes);
+    platform::set_error(err, failure_sentence(input.bytes));
     return nullptr;
   }
   return std::make_unique<WebpCodec>(input.bytes, demux);

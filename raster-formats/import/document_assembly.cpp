@@ -5,7 +5,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-formats/import/image_drawing.h"
+#include "raster-formats/decode/image_drawing.h"
 
 namespace photodoc {
 
@@ -70,11 +70,6 @@ std::vector<Plane8> allocate_planes(int count, std::int32_t height, std::int32_t
 
 }  // namespace
 
-std::string* set_error_text(std::string* error, const std::string& text) {
-  if (error != &text) set_error(error, text);
-  return error;
-}
-
 bool image_size_supported(std::int64_t width, std::int64_t height) {
   return width >= 1 && width <= kMaxDocumentWidth && height >= 1 && height <= kMaxDocumentHeight;
 }
@@ -123,12 +118,12 @@ namespace {
 // The converters' common start: the size check, then `count` planes of the image's size.
 bool start_planes(const DecodedImage& shape, int count, std::vector<Plane8>* planes, std::string* error) {
   if (!image_size_supported(shape.width, shape.height)) {
-    set_error_text(error, kImageSizeUnsupported);
+    set_error(error, kImageSizeUnsupported);
     return false;
   }
   *planes = allocate_planes(count, shape.height, shape.width);
   if (planes->empty()) {
-    set_error_text(error, "plane allocation failed");
+    set_error(error, "plane allocation failed");
     return false;
   }
   return true;
@@ -146,7 +141,7 @@ class RgbBuilder final : public BandedDocumentBuilder {
     if (shape.has_alpha()) {
       alpha_ = Plane8::allocate(h_, w_, 255);
       if (!alpha_->has_data()) {
-        set_error_text(error, "alpha plane allocation failed");
+        set_error(error, "alpha plane allocation failed");
         return false;
       }
     }
@@ -309,7 +304,7 @@ bool indexed_image_is_taken(const DecodedImage& shape) {
 std::unique_ptr<DivuzDocument> build_from_whole_image(BandedDocumentBuilder& builder, const DecodedImage& image,
                                                       std::string* error) {
   if (!image.has_pixels()) {
-    set_error_text(error, kImageSizeUnsupported);
+    set_error(error, kImageSizeUnsupported);
     return nullptr;
   }
   if (!builder.begin(image, error)) return nullptr;

@@ -16,14 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/decode/decoded_image.h"
 
 namespace photodoc {
-
-// Copies `text` into `*error` unless `error` is null or is `&text` itself;
-// gives `error` back. The one way reader sentences reach an error string.
-std::string* set_error_text(std::string* error, const std::string& text);
 
 // The colour table argument of the builders: 768 bytes, red then green then blue.
 using ColorTableBytes = const std::uint8_t*;

@@ -7,62 +7,50 @@
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/import/document_assembly.h"
-#include "raster-formats/import/name_tests.h"
 #include "raster-formats/import/system_import.h"
 
 namespace photodoc {
 
 namespace {
 
-// The own formats in the order they are tried. Each reader joins its row
-// when it is built; the byte tests come with the readers.
-constexpr OwnFormat kOwnFormats[] = {
-    {"DICOM", is_dicom, name_is_dicom, nullptr, OwnRule::Dicom, nullptr},
-    {"GIMP XCF", nullptr, name_is_xcf, nullptr, OwnRule::None, nullptr},
-    {"QOI", nullptr, name_is_qoi, nullptr, OwnRule::None, nullptr},
-    {"DPX", nullptr, name_is_dpx, nullptr, OwnRule::None, nullptr},
-    {"Cineon", nullptr, name_is_cineon, nullptr, OwnRule::None, nullptr},
-    {"PFM", nullptr, name_is_pfm, nullptr, OwnRule::None, nullptr},
-    {"OpenRaster", nullptr, name_is_ora, nullptr, OwnRule::None, nullptr},
-    {"Krita", nullptr, name_is_kra, nullptr, OwnRule::None, nullptr},
-    {"Paint Shop Pro", nullptr, name_is_psp, nullptr, OwnRule::PspComposite, nullptr},
-    {"Paint.NET", nullptr, name_is_pdn, nullptr, OwnRule::None, nullptr},
-    {"PCX", nullptr, name_is_pcx, nullptr, OwnRule::None, nullptr},
-    {"Sun Raster", nullptr, name_is_sun_raster, nullptr, OwnRule::None, nullptr},
-    {"XPM", nullptr, name_is_xpm, nullptr, OwnRule::None, nullptr},
-    {"XBM", nullptr, name_is_xbm, nullptr, OwnRule::XbmUnlessXpm, nullptr},
-    {"WBMP", nullptr, name_is_wbmp, nullptr, OwnRule::WbmpByName, nullptr},
-};
+// The catalogue rows the own readers take, in the order they are tried.
+std::vector<const SystemFormat*> own_rows() {
+  std::vector<const SystemFormat*> rows;
+  for (const SystemFormat& f : system_formats()) {
+    if (f.own != OwnRule::NotOwn) rows.push_back(&f);
+  }
+  return rows;
+}
+
+const std::vector<const SystemFormat*>& own_formats() {
+  static const std::vector<const SystemFormat*> rows = own_rows();
+  return rows;
+}
 
 constexpr std::size_t kGateBytes = 132;
 constexpr std::string_view kPspCompositeHint = "psp-composite.jpg";
 
-const OwnFormat& row_named(std::string_view name) {
-  for (const OwnFormat& f : kOwnFormats) {
-    if (name == f.name) return f;
+bool in_force(const SystemFormat& f) { return own_reader(f) != nullptr; }
+
+bool byte_test(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t length) {
+  const auto test = [](const SystemFormat* row, const std::uint8_t* b, std::uint64_t n) {
+    return row && row->signature && row->signature({b, static_cast<std::size_t>(n)});
+  };
+  if (!bytes) return false;
+  if (f.own == OwnRule::XbmUnlessXpm) {
+    return test(&f, bytes, length) && !test(format_with_identifier("org.korvi.xpm"), bytes, length);
   }
-  return kOwnFormats[0];
+  return test(&f, bytes, length);
 }
 
-bool in_force(const OwnFormat& f) { return f.reader != nullptr; }
-
-bool byte_test(const OwnFormat& f, const std::uint8_t* bytes, std::uint64_t length) {
-  if (!f.byte_test) return false;
-  if (f.rule == OwnRule::XbmUnlessXpm) {
-    const OwnFormat& xpm = row_named("XPM");
-    return f.byte_test(bytes, length) && !(xpm.byte_test && xpm.byte_test(bytes, length));
-  }
-  return f.byte_test(bytes, length);
-}
-
-std::string not_supported_yet(const OwnFormat& f) {
+std::string not_supported_yet(const SystemFormat& f) {
   return std::string("Opening ") + f.name + " files is not supported yet.";
 }
 
 // A named format whose reader is not built yet, when the name points at one.
-const OwnFormat* missing_reader_for(std::string_view name) {
-  for (const OwnFormat& f : kOwnFormats) {
-    if (!in_force(f) && f.name_test(name)) return &f;
+const SystemFormat* missing_reader_for(std::string_view name) {
+  for (const SystemFormat* f : own_formats()) {
+    if (!in_force(*f) && own_name_test(name, *f)) return f;
   }
   return nullptr;
 }
@@ -76,32 +64,33 @@ std::unique_ptr<DivuzDocument> open_composite(const std::uint8_t* bytes, std::ui
 }
 
 // One try step; returns true when the step claims the input.
-bool try_format(const OwnFormat& f, const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
+bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
                 std::string* error, std::unique_ptr<DivuzDocument>* result) {
-  if (!in_force(f)) return false;
+  const OwnReader reader = own_reader(f);
+  if (!reader) return false;
   ReaderCall call;
   std::string reader_error;
-  if (f.rule == OwnRule::WbmpByName) {
-    if (!f.name_test(name)) return false;
-    if (f.shape_test && !f.shape_test(bytes, length)) {
-      set_error_text(error, "WBMP: the file does not have the shape of a type-0 wireless bitmap");
+  if (f.own == OwnRule::WbmpByName) {
+    if (!own_name_test(name, f)) return false;
+    if (f.signature && !f.signature({bytes, static_cast<std::size_t>(length)})) {
+      set_error(error, "WBMP: the file does not have the shape of a type-0 wireless bitmap");
       return true;
     }
-    *result = f.reader(bytes, length, &reader_error, call);
-    if (!*result) set_error_text(error, reader_error);
+    *result = reader(bytes, length, &reader_error, call);
+    if (!*result) set_error(error, reader_error);
     return true;
   }
   const bool certain = byte_test(f, bytes, length);
-  const bool named = f.name_test(name);
+  const bool named = own_name_test(name, f);
   if (!certain && !named) return false;
   call.name_matched = named;
   CompositeRange composite;
-  if (f.rule == OwnRule::PspComposite) call.composite = &composite;
-  *result = f.reader(bytes, length, &reader_error, call);
-  if (!*result && f.rule == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
+  if (f.own == OwnRule::PspComposite) call.composite = &composite;
+  *result = reader(bytes, length, &reader_error, call);
+  if (!*result && f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
   if (*result) return true;
   if (certain) {
-    set_error_text(error, reader_error);
+    set_error(error, reader_error);
     return true;
   }
   return false;
@@ -122,15 +111,42 @@ std::unique_ptr<DivuzDocument> system_decode(ImageSource* source, const std::str
     if (source && source->format() && source->image_count() == 0 && !source->open_failure().empty()) {
       why = source->open_failure();
     }
-    const OwnFormat* missing = (!source || !source->format()) ? missing_reader_for(name) : nullptr;
-    set_error_text(error, missing ? not_supported_yet(*missing) : why);
+    const SystemFormat* missing = (!source || !source->format()) ? missing_reader_for(name) : nullptr;
+    set_error(error, missing ? not_supported_yet(*missing) : why);
   }
   return doc;
 }
 
 }  // namespace
 
-std::span<const OwnFormat> own_formats() { return kOwnFormats; }
+OwnReader own_reader(const SystemFormat&) {
+  // No own reader is built yet; each joins here, chosen by its row's type
+  // identifier.
+  return nullptr;
+}
+
+namespace {
+bool own_name_test_of(const char* type_identifier, std::string_view name) {
+  const SystemFormat* row = format_with_identifier(type_identifier);
+  return row && own_name_test(name, *row);
+}
+}  // namespace
+
+bool name_is_dicom(std::string_view name) { return own_name_test_of("org.nema.dicom", name); }
+bool name_is_xcf(std::string_view name) { return own_name_test_of("org.gimp.xcf", name); }
+bool name_is_qoi(std::string_view name) { return own_name_test_of("org.korvi.qoi", name); }
+bool name_is_dpx(std::string_view name) { return own_name_test_of("org.korvi.dpx", name); }
+bool name_is_cineon(std::string_view name) { return own_name_test_of("org.korvi.cineon", name); }
+bool name_is_pfm(std::string_view name) { return own_name_test_of("org.korvi.pfm", name); }
+bool name_is_ora(std::string_view name) { return own_name_test_of("org.openraster.ora", name); }
+bool name_is_kra(std::string_view name) { return own_name_test_of("org.krita.kra", name); }
+bool name_is_psp(std::string_view name) { return own_name_test_of("com.corel.paintshoppro.image", name); }
+bool name_is_pdn(std::string_view name) { return own_name_test_of("com.getpaint.pdn", name); }
+bool name_is_pcx(std::string_view name) { return own_name_test_of("com.zsoft.pcx", name); }
+bool name_is_sun_raster(std::string_view name) { return own_name_test_of("org.korvi.sunraster", name); }
+bool name_is_xpm(std::string_view name) { return own_name_test_of("org.korvi.xpm", name); }
+bool name_is_xbm(std::string_view name) { return own_name_test_of("public.xbitmap-image", name); }
+bool name_is_wbmp(std::string_view name) { return own_name_test_of("org.korvi.wbmp", name); }
 
 bool is_dicom(const std::uint8_t* bytes, std::uint64_t length) {
   return bytes != nullptr && length >= 132 && std::memcmp(bytes + 128, "DICM", 4) == 0;
@@ -140,8 +156,8 @@ std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes
                                                        const std::string& name, std::string* error, bool* claimed) {
   *claimed = false;
   std::unique_ptr<DivuzDocument> result;
-  for (const OwnFormat& f : kOwnFormats) {
-    if (try_format(f, bytes, length, name, error, &result)) {
+  for (const SystemFormat* f : own_formats()) {
+    if (try_format(*f, bytes, length, name, error, &result)) {
       *claimed = true;
       return result;
     }
@@ -153,16 +169,16 @@ std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes
 std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
   ImportScope scope;
   if (!scope.admitted()) {
-    set_error_text(error, ImportScope::too_deep_sentence());
+    set_error(error, ImportScope::too_deep_sentence());
     return nullptr;
   }
   if (std::FILE* file = make_location(path) ? std::fopen(path.c_str(), "rbe") : nullptr) {
     std::uint8_t head[kGateBytes];
     const std::size_t n = std::fread(head, 1, sizeof head, file);
     bool gate = false;
-    for (const OwnFormat& f : kOwnFormats) {
-      if (!in_force(f)) continue;
-      if ((f.rule != OwnRule::WbmpByName && byte_test(f, head, n)) || f.name_test(path)) {
+    for (const SystemFormat* f : own_formats()) {
+      if (!in_force(*f)) continue;
+      if ((f->own != OwnRule::WbmpByName && byte_test(*f, head, n)) || own_name_test(path, *f)) {
         gate = true;
         break;
       }
@@ -183,7 +199,7 @@ std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* e
     }
   }
   if (!make_location(path)) {
-    set_error_text(error, "bad path");
+    set_error(error, "bad path");
     return nullptr;
   }
   std::unique_ptr<ImageSource> source = ImageSource::from_path(path);
@@ -203,12 +219,12 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open) {
   if (!bytes || length == 0) {
-    set_error_text(error, "no bytes");
+    set_error(error, "no bytes");
     return nullptr;
   }
   ImportScope scope;
   if (!scope.admitted()) {
-    set_error_text(error, ImportScope::too_deep_sentence());
+    set_error(error, ImportScope::too_deep_sentence());
     return nullptr;
   }
   bool claimed = false;
@@ -221,42 +237,43 @@ std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64
 std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
                                                   const std::string& type_identifier, std::string* error) {
   if (!bytes || length == 0) {
-    set_error_text(error, "the file is empty");
+    set_error(error, "the file is empty");
     return nullptr;
   }
   ImportScope scope;
   if (!scope.admitted()) {
-    set_error_text(error, ImportScope::too_deep_sentence());
+    set_error(error, ImportScope::too_deep_sentence());
     return nullptr;
   }
-  const std::string own(kOwnTypePrefix);
-  struct Forced {
-    std::string identifier;
-    const char* row;
+  // The formats a user may choose to open a file as.
+  static constexpr const char* kForced[] = {
+      "org.korvi.pcx",
+      "org.korvi.xbm",
+      "org.korvi.xpm",
+      "org.korvi.sunraster",
+      "org.korvi.wbmp",
+      "com.getpaint.pdn",
+      "com.corel.paintshoppro.image",
   };
-  const Forced forced[] = {
-      {own + ".pcx", "PCX"},           {own + ".xbm", "XBM"},   {own + ".xpm", "XPM"},
-      {own + ".sunraster", "Sun Raster"}, {own + ".wbmp", "WBMP"}, {"com.getpaint.pdn", "Paint.NET"},
-      {"com.corel.paintshoppro.image", "Paint Shop Pro"},
-  };
-  for (const Forced& f : forced) {
-    if (type_identifier != f.identifier) continue;
-    const OwnFormat& row = row_named(f.row);
-    if (!in_force(row)) {
-      set_error_text(error, not_supported_yet(row));
+  for (const char* forced : kForced) {
+    if (type_identifier != forced) continue;
+    const SystemFormat& row = *format_with_identifier(forced);
+    const OwnReader reader = own_reader(row);
+    if (!reader) {
+      set_error(error, not_supported_yet(row));
       return nullptr;
     }
     ReaderCall call;
-    if (row.rule != OwnRule::PspComposite) return row.reader(bytes, length, error, call);
+    if (row.own != OwnRule::PspComposite) return reader(bytes, length, error, call);
     CompositeRange composite;
     call.composite = &composite;
     std::string reader_error;
-    std::unique_ptr<DivuzDocument> doc = row.reader(bytes, length, &reader_error, call);
+    std::unique_ptr<DivuzDocument> doc = reader(bytes, length, &reader_error, call);
     if (!doc) doc = open_composite(bytes, length, composite);
-    if (!doc) set_error_text(error, reader_error);
+    if (!doc) set_error(error, reader_error);
     return doc;
   }
-  set_error_text(error, "unknown forced format \"" + type_identifier + "\"");
+  set_error(error, "unknown forced format \"" + type_identifier + "\"");
   return nullptr;
 }
 

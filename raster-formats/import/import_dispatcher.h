@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-formats/decode/system_formats.h"
 
 namespace photodoc {
 
@@ -29,26 +30,15 @@ struct ReaderCall {
   CompositeRange* composite = nullptr;  // Paint Shop Pro: filled by the reader
 };
 
-using ByteTest = bool (*)(const std::uint8_t* bytes, std::uint64_t length);
 using NameTest = bool (*)(std::string_view name);
 using OwnReader = std::unique_ptr<DivuzDocument> (*)(const std::uint8_t* bytes, std::uint64_t length,
                                                      std::string* error, ReaderCall& call);
 
-enum class OwnRule : std::uint8_t { None, Dicom, PspComposite, XbmUnlessXpm, WbmpByName };
-
-// One row of the own formats, in the order they are tried. A row is in force
-// once its reader is set; until then its files go on to the system decoder,
-// or are reported as not supported yet when that cannot read them either.
-struct OwnFormat {
-  const char* name;  // for sentences
-  ByteTest byte_test;
-  NameTest name_test;
-  OwnReader reader;
-  OwnRule rule;
-  ByteTest shape_test;  // WBMP only: the test run on the whole buffer
-};
-
-std::span<const OwnFormat> own_formats();
+// The own reader of a catalogue row (raster-formats/decode/system_formats.h);
+// null until that reader is built, and while it is null the row's files go on
+// to the system decoder, or are reported as not supported yet when that
+// cannot read them either.
+OwnReader own_reader(const SystemFormat& format);
 
 // Opens a file by path (UTF-8).
 std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error);
@@ -69,5 +59,22 @@ std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std
 
 // True exactly when the bytes are at least 132 long and hold "DICM" at offset 128.
 bool is_dicom(const std::uint8_t* bytes, std::uint64_t length);
+
+// The own readers' name tests: the catalogue row's own name test.
+bool name_is_dicom(std::string_view name);
+bool name_is_xcf(std::string_view name);
+bool name_is_qoi(std::string_view name);
+bool name_is_dpx(std::string_view name);
+bool name_is_cineon(std::string_view name);
+bool name_is_pfm(std::string_view name);
+bool name_is_ora(std::string_view name);
+bool name_is_kra(std::string_view name);
+bool name_is_psp(std::string_view name);
+bool name_is_pdn(std::string_view name);
+bool name_is_pcx(std::string_view name);
+bool name_is_sun_raster(std::string_view name);
+bool name_is_xpm(std::string_view name);
+bool name_is_xbm(std::string_view name);
+bool name_is_wbmp(std::string_view name);
 
 }  // namespace photodoc

@@ -1,15 +1,13 @@
 #include "raster-formats/import/system_import.h"
 
 #include <cstring>
-#include <future>
-#include <system_error>
 
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "platform/worker_pool.h"
 #include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/import/document_assembly.h"
-#include "raster-formats/import/image_drawing.h"
 
 namespace photodoc {
 
@@ -59,7 +57,7 @@ std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string
     std::string why;
     if (!source->decode(i, &frame, &why)) {
       if (result) break;
-      set_error_text(error, why.empty() ? "The first frame of the animation could not be decoded." : why);
+      set_error(error, why.empty() ? "The first frame of the animation could not be decoded." : why);
       return nullptr;
     }
     std::string frame_error;
@@ -67,7 +65,7 @@ std::unique_ptr<DivuzDocument> import_animation(ImageSource* source, std::string
     PixelLayer* layer = doc ? doc->active_pixel_layer() : nullptr;
     if (!layer) {
       if (result) break;
-      set_error_text(error, frame_error);
+      set_error(error, frame_error);
       return nullptr;
     }
     layer->background = false;
@@ -405,7 +403,7 @@ class ImportSink final : public RowSink {
     return true;
   }
 
-  // Converts each band on another thread while the decoder goes on with the
+  // Converts each band on a pool thread while the decoder goes on with the
   // next one; the decoder reuses its band memory, so the band is copied first.
   void rows(int first_row, const DecodedImage& band) override {
     if (!builder_) return;
@@ -415,11 +413,7 @@ class ImportSink final : public RowSink {
     std::memcpy(pending_storage_.data(), band.data(), bytes);
     pending_ = band.shape();
     pending_.view = pending_storage_.data();
-    try {
-      conversion_ = std::async(std::launch::async, [this, first_row] { builder_->convert(first_row, pending_); });
-    } catch (const std::system_error&) {
-      builder_->convert(first_row, pending_);  // no thread to spare: convert here
-    }
+    conversion_ = platform::PoolTask([this, first_row] { builder_->convert(first_row, pending_); });
   }
 
   ~ImportSink() override { wait_for_conversion(); }
@@ -454,11 +448,9 @@ class ImportSink final : public RowSink {
   std::vector<std::uint8_t> profile_;
   std::vector<std::uint8_t> pending_storage_;
   DecodedImage pending_;
-  std::future<void> conversion_;
+  platform::PoolTask conversion_;
 
-  void wait_for_conversion() {
-    if (conversion_.valid()) conversion_.get();
-  }
+  void wait_for_conversion() { conversion_.wait(); }
 };
 
 }  // namespace
@@ -476,12 +468,12 @@ std::unique_ptr<DivuzDocument> deep_document_from_image(const DecodedImage& imag
 
 std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::string* error, bool file_open) {
   if (!source) {
-    set_error_text(error, "The file could not be read.");
+    set_error(error, "The file could not be read.");
     return nullptr;
   }
   const int count = source->image_count();
   if (count < 1) {
-    set_error_text(error, "no image in the source");
+    set_error(error, "no image in the source");
     return nullptr;
   }
   const std::string type = source->type_identifier();
@@ -489,12 +481,12 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
     ImageProperties first;
     std::string guard;
     if (source->properties(0, &first) && !image_size_supported(first.pixel_width, first.pixel_height)) {
-      set_error_text(error, kImageSizeUnsupported);
+      set_error(error, kImageSizeUnsupported);
       return nullptr;
     }
     if (source->properties(0, &first) &&
         !check_import_pixels(first.pixel_width, first.pixel_height, count, source->data_length(), &guard)) {
-      set_error_text(error, guard);
+      set_error(error, guard);
       return nullptr;
     }
     return import_animation(source, error);
@@ -505,12 +497,12 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
   // The builders refuse these sizes anyway; refusing them before decoding
   // keeps a crafted header from costing the decode.
   if (!image_size_supported(props.pixel_width, props.pixel_height)) {
-    set_error_text(error, kImageSizeUnsupported);
+    set_error(error, kImageSizeUnsupported);
     return nullptr;
   }
   std::string guard;
   if (!check_import_pixels(props.pixel_width, props.pixel_height, 1, source->data_length(), &guard)) {
-    set_error_text(error, guard);
+    set_error(error, guard);
     return nullptr;
   }
   const double resolution = image_resolution(*source, index);
@@ -544,13 +536,13 @@ std::unique_ptr<DivuzDocument> import_image_source(ImageSource* source, std::str
     std::string why;
     const bool decoded = source->decode_rows(index, sink, &why);
     if (!sink.started() && !sink.error.empty()) {
-      set_error_text(error, sink.error);
+      set_error(error, sink.error);
       return nullptr;
     }
     if (decoded) doc = sink.finish();
     if (!doc) {
       if (!sink.error.empty()) why = sink.error;
-      set_error_text(error, why.empty() ? "The image could not be decoded." : why);
+      set_error(error, why.empty() ? "The image could not be decoded." : why);
       return nullptr;
     }
   }

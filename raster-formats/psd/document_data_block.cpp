@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/bytes/byte_reader.h"
 
@@ -22,7 +23,7 @@ Bytes write_document_data_block(Bytes payload, int depth) {
   head.push_back(0);
   put_signature(head, "8BIM");
   put_signature(head, depth == 16 ? "Lr16" : "Layr");
-  put_be32(head, static_cast<std::uint32_t>(payload.size()));
+  platform::append_be32(&head, static_cast<std::uint32_t>(payload.size()));
   payload.reserve(head.size() + payload.size() + 3);
   payload.insert(payload.begin(), head.begin(), head.end());
   while (payload.size() % 4 != 0) payload.push_back(0);

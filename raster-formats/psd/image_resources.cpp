@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/bytes/text_conversion.h"
@@ -60,7 +61,7 @@ std::int32_t fixed_8_24(double value, std::int32_t side) {
   return static_cast<std::int32_t>(rounded(v * 16777216.0));
 }
 
-void put_be32_signed(Bytes& out, std::int32_t v) { put_be32(out, static_cast<std::uint32_t>(v)); }
+void put_be32_signed(Bytes& out, std::int32_t v) { platform::append_be32(&out, static_cast<std::uint32_t>(v)); }
 
 Bytes encode_path(const ResourcePath& path, std::int32_t height, std::int32_t width) {
   Bytes data;
@@ -215,9 +216,9 @@ void set_path_hooks(PathExportHook export_hook, PathImportHook import_hook) {
 
 void put_resource_block(Bytes& out, std::uint16_t id, const std::string& name, const Bytes& data) {
   put_signature(out, "8BIM");
-  put_be16(out, id);
+  platform::append_be16(&out, id);
   put_pascal_string(out, name, 2);
-  put_be32(out, static_cast<std::uint32_t>(data.size()));
+  platform::append_be32(&out, static_cast<std::uint32_t>(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   if (data.size() & 1) out.push_back(0);
 }
@@ -263,12 +264,12 @@ Bytes encode_image_resources(const ImageResources& record, std::int32_t height, 
   Bytes data;
   if (record.has_resolution) {
     data.clear();
-    put_be32(data, fixed_16_16(record.h_res));
-    put_be16(data, record.h_res_unit);
-    put_be16(data, record.width_unit);
-    put_be32(data, fixed_16_16(record.v_res));
-    put_be16(data, record.v_res_unit);
-    put_be16(data, record.height_unit);
+    platform::append_be32(&data, fixed_16_16(record.h_res));
+    platform::append_be16(&data, record.h_res_unit);
+    platform::append_be16(&data, record.width_unit);
+    platform::append_be32(&data, fixed_16_16(record.v_res));
+    platform::append_be16(&data, record.v_res_unit);
+    platform::append_be16(&data, record.height_unit);
     put_resource_block(out, kResolution, "", data);
   }
   if (!record.alpha_names.empty()) {
@@ -278,12 +279,12 @@ Bytes encode_image_resources(const ImageResources& record, std::int32_t height, 
   }
   if (!record.guides.empty()) {
     data.clear();
-    put_be32(data, 1);
-    put_be32(data, 576);
-    put_be32(data, 576);
-    put_be32(data, static_cast<std::uint32_t>(record.guides.size()));
+    platform::append_be32(&data, 1);
+    platform::append_be32(&data, 576);
+    platform::append_be32(&data, 576);
+    platform::append_be32(&data, static_cast<std::uint32_t>(record.guides.size()));
     for (const photodoc::Guide& guide : record.guides) {
-      put_be32(data, static_cast<std::uint32_t>(
+      platform::append_be32(&data, static_cast<std::uint32_t>(
                          static_cast<std::int32_t>(std::clamp<std::int64_t>(rounded(guide.pos * 32.0), INT32_MIN, INT32_MAX))));
       data.push_back(guide.vertical ? 0 : 1);
     }
@@ -293,13 +294,13 @@ Bytes encode_image_resources(const ImageResources& record, std::int32_t height, 
   if (!record.alpha_display.empty()) {
     data.clear();
     for (const ChannelDisplay& d : record.alpha_display) {
-      put_be16(data, 0);
+      platform::append_be16(&data, 0);
       for (int shift : {24, 16, 8}) {
         const std::uint32_t c = (d.colour >> shift) & 0xFF;
-        put_be16(data, c << 8 | c);
+        platform::append_be16(&data, c << 8 | c);
       }
-      put_be16(data, 0);
-      put_be16(data, (d.opacity * 100u + 127) / 255);
+      platform::append_be16(&data, 0);
+      platform::append_be16(&data, (d.opacity * 100u + 127) / 255);
       data.push_back(d.kind);
       data.push_back(0);
     }
@@ -307,21 +308,21 @@ Bytes encode_image_resources(const ImageResources& record, std::int32_t height, 
   }
   if (record.has_indexed_count) {
     data.clear();
-    put_be16(data, record.indexed_count);
+    platform::append_be16(&data, record.indexed_count);
     put_resource_block(out, kIndexedCount, "", data);
   }
   if (record.has_transparency_index) {
     data.clear();
-    put_be16(data, record.transparency_index);
+    platform::append_be16(&data, record.transparency_index);
     put_resource_block(out, kTransparencyIndex, "", data);
   }
   if (!record.alpha_names.empty()) {
     data.clear();
     for (const std::string& name : record.alpha_names) {
       const std::vector<std::uint16_t> units = utf8_to_utf16(name);
-      put_be32(data, static_cast<std::uint32_t>(units.size() + 1));
-      for (std::uint16_t u : units) put_be16(data, u);
-      put_be16(data, 0);
+      platform::append_be32(&data, static_cast<std::uint32_t>(units.size() + 1));
+      for (std::uint16_t u : units) platform::append_be16(&data, u);
+      platform::append_be16(&data, 0);
     }
     put_resource_block(out, kUnicodeAlphaNames, "", data);
   }

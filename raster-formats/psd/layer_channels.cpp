@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/compression/packbits.h"
@@ -65,9 +66,9 @@ PackedRows pack_rows(std::int32_t rows, const RowSource& row) {
 
 void put_row_count(Bytes& out, std::uint32_t count, bool psb) {
   if (psb) {
-    put_be32(out, count);
+    platform::append_be32(&out, count);
   } else {
-    put_be16(out, count);
+    platform::append_be16(&out, count);
   }
 }
 
@@ -75,7 +76,7 @@ Bytes encode_packbits_rows(std::int32_t rows, bool psb, const RowSource& row) {
   PackedRows packed = pack_rows(rows, row);
   Bytes out;
   out.reserve(2 + packed.lengths.size() * (psb ? 4 : 2) + packed.data.size());
-  put_be16(out, 1);
+  platform::append_be16(&out, 1);
   for (std::uint32_t length : packed.lengths) put_row_count(out, length, psb);
   out.insert(out.end(), packed.data.begin(), packed.data.end());
   return out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/byte_order.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/group_layer.h"
@@ -217,15 +218,15 @@ Bytes blending_ranges(const photodoc::BlendIf* blend_if, std::int32_t colours, b
 }
 
 void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out) {
-  put_be32(out, static_cast<std::uint32_t>(r.rect.top));
-  put_be32(out, static_cast<std::uint32_t>(r.rect.left));
-  put_be32(out, static_cast<std::uint32_t>(r.rect.bottom));
-  put_be32(out, static_cast<std::uint32_t>(r.rect.right));
-  put_be16(out, static_cast<std::uint32_t>(r.channels.size()));
+  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.top));
+  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.left));
+  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.bottom));
+  platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.right));
+  platform::append_be16(&out, static_cast<std::uint32_t>(r.channels.size()));
   for (const ChannelData& c : r.channels) {
-    put_be16(out, static_cast<std::uint16_t>(c.id));
-    if (w.psb) put_be32(out, static_cast<std::uint32_t>(std::uint64_t{c.encoded.size()} >> 32));
-    put_be32(out, static_cast<std::uint32_t>(c.encoded.size()));
+    platform::append_be16(&out, static_cast<std::uint16_t>(c.id));
+    if (w.psb) platform::append_be32(&out, static_cast<std::uint32_t>(std::uint64_t{c.encoded.size()} >> 32));
+    platform::append_be32(&out, static_cast<std::uint32_t>(c.encoded.size()));
   }
   put_signature(out, "8BIM");
   put_signature(out, r.blend_key);
@@ -236,20 +237,20 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
 
   Bytes extra;
   if (r.mask) {
-    put_be32(extra, 20);
-    put_be32(extra, static_cast<std::uint32_t>(r.mask->bounds.top));
-    put_be32(extra, static_cast<std::uint32_t>(r.mask->bounds.left));
-    put_be32(extra, static_cast<std::uint32_t>(r.mask->bounds.bottom));
-    put_be32(extra, static_cast<std::uint32_t>(r.mask->bounds.right));
+    platform::append_be32(&extra, 20);
+    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.top));
+    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.left));
+    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.bottom));
+    platform::append_be32(&extra, static_cast<std::uint32_t>(r.mask->bounds.right));
     extra.push_back(r.mask->default_value);
     extra.push_back(r.mask->enabled ? 0 : 2);
     extra.push_back(0);
     extra.push_back(0);
   } else {
-    put_be32(extra, 0);
+    platform::append_be32(&extra, 0);
   }
   const Bytes ranges = blending_ranges(r.blend_if, w.colours, w.document.mode == photodoc::Mode::RGB);
-  put_be32(extra, static_cast<std::uint32_t>(ranges.size()));
+  platform::append_be32(&extra, static_cast<std::uint32_t>(ranges.size()));
   extra.insert(extra.end(), ranges.begin(), ranges.end());
   std::string pascal = ascii_reduced(r.name);
   if (pascal.empty()) pascal = "Layer";
@@ -257,12 +258,12 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
 
   Bytes data;
   const std::vector<std::uint16_t> units = utf8_to_utf16(r.name);
-  put_be32(data, static_cast<std::uint32_t>(units.size()));
-  for (std::uint16_t u : units) put_be16(data, u);
+  platform::append_be32(&data, static_cast<std::uint32_t>(units.size()));
+  for (std::uint16_t u : units) platform::append_be16(&data, u);
   put_info_block(extra, "luni", data);
   if (r.id != 0) {
     data.clear();
-    put_be32(data, static_cast<std::uint32_t>(r.id));
+    platform::append_be32(&data, static_cast<std::uint32_t>(r.id));
     put_info_block(extra, "lyid", data);
   }
   data.assign(8, 0);
@@ -274,12 +275,12 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
   put_info_block(extra, "lclr", data);
   if (r.protection) {
     data.clear();
-    put_be32(data, 0x80000007u);
+    platform::append_be32(&data, 0x80000007u);
     put_info_block(extra, "lspf", data);
   }
   if (r.section != kSectionLayer) {
     data.clear();
-    put_be32(data, r.section);
+    platform::append_be32(&data, r.section);
     put_signature(data, "8BIM");
     put_signature(data, r.blend_key);
     put_info_block(extra, "lsct", data);
@@ -288,7 +289,7 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
     data.assign({r.fill, 0, 0, 0});
     put_info_block(extra, "iOpa", data);
   }
-  put_be32(out, static_cast<std::uint32_t>(extra.size()));
+  platform::append_be32(&out, static_cast<std::uint32_t>(extra.size()));
   out.insert(out.end(), extra.begin(), extra.end());
 }
 
@@ -298,7 +299,7 @@ void put_info_block(Bytes& out, const char* key, const Bytes& data) {
   put_signature(out, "8BIM");
   put_signature(out, key);
   const std::size_t padded = data.size() + (data.size() & 1);
-  put_be32(out, static_cast<std::uint32_t>(padded));
+  platform::append_be32(&out, static_cast<std::uint32_t>(padded));
   out.insert(out.end(), data.begin(), data.end());
   if (padded != data.size()) out.push_back(0);
 }
@@ -378,7 +379,7 @@ bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvi
     for (const ChannelData& c : r.channels) channel_bytes += c.encoded.size();
   }
   bytes.reserve(static_cast<std::size_t>(channel_bytes + 512 * w.records.size() + 2));
-  put_be16(bytes, static_cast<std::uint32_t>(w.records.size()));
+  platform::append_be16(&bytes, static_cast<std::uint32_t>(w.records.size()));
   for (const LayerRecord& r : w.records) serialise_record(w, r, bytes);
   for (LayerRecord& r : w.records) {
     for (ChannelData& c : r.channels) {

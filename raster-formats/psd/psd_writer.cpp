@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -85,8 +86,8 @@ std::uint16_t psd_mode_number(Mode mode) {
 }
 
 void put_psd_length(Bytes& out, bool large, std::uint64_t value) {
-  if (large) put_be32(out, static_cast<std::uint32_t>(value >> 32));
-  put_be32(out, static_cast<std::uint32_t>(value));
+  if (large) platform::append_be32(&out, static_cast<std::uint32_t>(value >> 32));
+  platform::append_be32(&out, static_cast<std::uint32_t>(value));
 }
 
 bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::vector<const Plane8*>& planes,
@@ -170,22 +171,22 @@ bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::
   file.reserve(static_cast<std::size_t>(26 + 772 + resource_body.size() + layer_info.size() + 32 +
                                          merged.size() * std::uint64_t(height) * (pack_bound(row_bytes) + 4)));
   put_signature(file, "8BPS");
-  put_be16(file, large ? 2 : 1);
+  platform::append_be16(&file, large ? 2 : 1);
   file.insert(file.end(), 6, 0);
-  put_be16(file, static_cast<std::uint32_t>(channel_count));
-  put_be32(file, static_cast<std::uint32_t>(height));
-  put_be32(file, static_cast<std::uint32_t>(width));
-  put_be16(file, mode == Mode::Bitmap ? 1 : deep ? 16 : 8);
-  put_be16(file, psd_mode_number(mode));
+  platform::append_be16(&file, static_cast<std::uint32_t>(channel_count));
+  platform::append_be32(&file, static_cast<std::uint32_t>(height));
+  platform::append_be32(&file, static_cast<std::uint32_t>(width));
+  platform::append_be16(&file, mode == Mode::Bitmap ? 1 : deep ? 16 : 8);
+  platform::append_be16(&file, psd_mode_number(mode));
   if (mode == Mode::Indexed) {
-    put_be32(file, 768);
+    platform::append_be32(&file, 768);
     file.insert(file.end(), document.color_table.r, document.color_table.r + 256);
     file.insert(file.end(), document.color_table.g, document.color_table.g + 256);
     file.insert(file.end(), document.color_table.b, document.color_table.b + 256);
   } else {
-    put_be32(file, 0);
+    platform::append_be32(&file, 0);
   }
-  put_be32(file, static_cast<std::uint32_t>(resource_body.size()));
+  platform::append_be32(&file, static_cast<std::uint32_t>(resource_body.size()));
   file.insert(file.end(), resource_body.begin(), resource_body.end());
   if (flat_mode(mode)) {
     put_psd_length(file, large, 0);
@@ -195,11 +196,11 @@ bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::
     put_psd_length(file, large, layer_info.size());
     file.insert(file.end(), layer_info.begin(), layer_info.end());
     Bytes().swap(layer_info);
-    put_be32(file, 0);
+    platform::append_be32(&file, 0);
   }
 
   if (deep) {
-    put_be16(file, 0);
+    platform::append_be16(&file, 0);
     std::size_t at = file.size();
     file.resize(at + merged.size() * static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 2);
     for (const Plane8* p : merged) {
@@ -211,7 +212,7 @@ bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::
     }
     return true;
   }
-  put_be16(file, 1);
+  platform::append_be16(&file, 1);
   std::vector<PackedRows> packed;
   packed.reserve(merged.size());
   for (const Plane8* p : merged) {

@@ -31,15 +31,6 @@ std::vector<Plane8> planes(int count, int h, int w, std::uint8_t fill) {
   return out;
 }
 
-TEST(SetErrorText, copies_unless_null_or_itself) {
-  std::string err = "old";
-  EXPECT_EQ(photodoc::set_error_text(&err, "new"), &err);
-  EXPECT_EQ(err, "new");
-  EXPECT_EQ(photodoc::set_error_text(&err, err), &err);
-  EXPECT_EQ(err, "new");
-  EXPECT_EQ(photodoc::set_error_text(nullptr, "x"), nullptr);
-}
-
 TEST(SingleLayerDocument, background_rule_follows_the_alpha_plane) {
   // Opaque alpha is dropped; one sample below 255 keeps it as "Layer 0".
   for (const std::uint8_t low : {std::uint8_t(255), std::uint8_t(254)}) {

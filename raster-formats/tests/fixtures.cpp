@@ -6,23 +6,22 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/byte_order.h"
 #include "platform/numbers.h"
-#include "raster-formats/decode/byte_order.h"
 
 namespace fixtures {
 
 namespace {
 
-void put_be32(Bytes& v, std::uint32_t x) { photodoc::append_uint(&v, x, 4, false); }
-void put_be(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, false); }
-void put_le(Bytes& v, std::uint64_t x, int bytes) { photodoc::append_uint(&v, x, bytes, true); }
+void put_be(Bytes& v, std::uint64_t x, int bytes) { platform::append_uint(&v, x, bytes, false); }
+void put_le(Bytes& v, std::uint64_t x, int bytes) { platform::append_uint(&v, x, bytes, true); }
 
 void put_chunk(Bytes& png, const char* type, const Bytes& data) {
-  put_be32(png, static_cast<std::uint32_t>(data.size()));
+  platform::append_be32(&png, static_cast<std::uint32_t>(data.size()));
   const std::size_t at = png.size();
   png.insert(png.end(), type, type + 4);
   png.insert(png.end(), data.begin(), data.end());
-  put_be32(png, static_cast<std::uint32_t>(crc32(0, png.data() + at, static_cast<uInt>(data.size() + 4))));
+  platform::append_be32(&png, static_cast<std::uint32_t>(crc32(0, png.data() + at, static_cast<uInt>(data.size() + 4))));
 }
 
 Bytes deflate_rows(int w, int h, const std::uint8_t rgba[4]) {
@@ -140,22 +139,22 @@ Bytes with_exif_orientation(const Bytes& jpeg, int orientation) {
 Bytes make_apng(int w, int h, int frames, int delay_cs) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
-  put_be32(ihdr, static_cast<std::uint32_t>(w));
-  put_be32(ihdr, static_cast<std::uint32_t>(h));
+  platform::append_be32(&ihdr, static_cast<std::uint32_t>(w));
+  platform::append_be32(&ihdr, static_cast<std::uint32_t>(h));
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
   put_chunk(png, "IHDR", ihdr);
   Bytes actl;
-  put_be32(actl, static_cast<std::uint32_t>(frames));
-  put_be32(actl, 0);
+  platform::append_be32(&actl, static_cast<std::uint32_t>(frames));
+  platform::append_be32(&actl, 0);
   put_chunk(png, "acTL", actl);
   std::uint32_t sequence = 0;
   for (int i = 0; i < frames; ++i) {
     Bytes fctl;
-    put_be32(fctl, sequence++);
-    put_be32(fctl, static_cast<std::uint32_t>(w));
-    put_be32(fctl, static_cast<std::uint32_t>(h));
-    put_be32(fctl, 0);
-    put_be32(fctl, 0);
+    platform::append_be32(&fctl, sequence++);
+    platform::append_be32(&fctl, static_cast<std::uint32_t>(w));
+    platform::append_be32(&fctl, static_cast<std::uint32_t>(h));
+    platform::append_be32(&fctl, 0);
+    platform::append_be32(&fctl, 0);
     fctl.insert(fctl.end(), {0, static_cast<std::uint8_t>(delay_cs), 0, 100, 0, 0});
     put_chunk(png, "fcTL", fctl);
     const std::uint8_t colour[4] = {static_cast<std::uint8_t>(40 * i), static_cast<std::uint8_t>(255 - 40 * i), 7,
@@ -165,7 +164,7 @@ Bytes make_apng(int w, int h, int frames, int delay_cs) {
       put_chunk(png, "IDAT", data);
     } else {
       Bytes fdat;
-      put_be32(fdat, sequence++);
+      platform::append_be32(&fdat, sequence++);
       fdat.insert(fdat.end(), data.begin(), data.end());
       put_chunk(png, "fdAT", fdat);
     }
@@ -253,8 +252,8 @@ Bytes make_psd_with_tall_layer(std::uint32_t layer_height) {
 Bytes make_png_header_only(std::uint32_t w, std::uint32_t h) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
-  put_be32(ihdr, w);
-  put_be32(ihdr, h);
+  platform::append_be32(&ihdr, w);
+  platform::append_be32(&ihdr, h);
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
   put_chunk(png, "IHDR", ihdr);
   const std::uint8_t black[4] = {0, 0, 0, 0};

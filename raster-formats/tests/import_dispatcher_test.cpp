@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/import/name_tests.h"
 #include "raster-formats/tests/fixtures.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/byte_order.h"
 #include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/compression/packbits.h"
 #include "raster-formats/psd/psd_reader.h"
@@ -32,21 +33,21 @@ struct PsdSpec {
 Bytes make(const PsdSpec& s) {
   Bytes o;
   phototiff::put_signature(o, "8BPS");
-  phototiff::put_be16(o, s.version);
+  platform::append_be16(&o, s.version);
   o.insert(o.end(), 6, 0);
-  phototiff::put_be16(o, s.channels);
-  phototiff::put_be32(o, s.height);
-  phototiff::put_be32(o, s.width);
-  phototiff::put_be16(o, s.depth);
-  phototiff::put_be16(o, s.mode);
-  phototiff::put_be32(o, static_cast<std::uint32_t>(s.colour_data.size()));
+  platform::append_be16(&o, s.channels);
+  platform::append_be32(&o, s.height);
+  platform::append_be32(&o, s.width);
+  platform::append_be16(&o, s.depth);
+  platform::append_be16(&o, s.mode);
+  platform::append_be32(&o, static_cast<std::uint32_t>(s.colour_data.size()));
   o.insert(o.end(), s.colour_data.begin(), s.colour_data.end());
-  phototiff::put_be32(o, static_cast<std::uint32_t>(s.resources.size()));
+  platform::append_be32(&o, static_cast<std::uint32_t>(s.resources.size()));
   o.insert(o.end(), s.resources.begin(), s.resources.end());
   const bool psb = s.version == 2;
   const auto length = [&](std::uint64_t v) {
-    if (psb) phototiff::put_be32(o, static_cast<std::uint32_t>(v >> 32));
-    phototiff::put_be32(o, static_cast<std::uint32_t>(v));
+    if (psb) platform::append_be32(&o, static_cast<std::uint32_t>(v >> 32));
+    platform::append_be32(&o, static_cast<std::uint32_t>(v));
   };
   if (s.layer_info.empty()) {
     length(0);
@@ -54,9 +55,9 @@ Bytes make(const PsdSpec& s) {
     length(s.layer_info.size() + (psb ? 8 : 4) + 4);
     length(s.layer_info.size());
     o.insert(o.end(), s.layer_info.begin(), s.layer_info.end());
-    phototiff::put_be32(o, 0);
+    platform::append_be32(&o, 0);
   }
-  phototiff::put_be16(o, s.compression);
+  platform::append_be16(&o, s.compression);
   if (!s.image_data.empty()) {
     o.insert(o.end(), s.image_data.begin(), s.image_data.end());
     return o;
@@ -80,9 +81,9 @@ Bytes make(const PsdSpec& s) {
   }
   for (std::uint32_t c : counts) {
     if (psb) {
-      phototiff::put_be32(o, c);
+      platform::append_be32(&o, c);
     } else {
-      phototiff::put_be16(o, c);
+      platform::append_be16(&o, c);
     }
   }
   o.insert(o.end(), rows.begin(), rows.end());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/paths.h"
+#include "platform/set_error.h"
 #include "raster-formats/tests/fixtures.h"
 #include "testing/programs.h"
 
@@ -54,7 +55,7 @@ class Corpus {
       }
     }
     if (!ready_) {
-      if (why) *why = failure_;
+      platform::set_error(why, failure_);
       static const std::filesystem::path none;
       return none;
     }
@@ -247,7 +248,7 @@ std::filesystem::path real_file_path(const RealFile& file, std::string* why) {
     argv = {kPython, script(), "make", file.name, dir.string()};
   } else {
     if (!korvi::testing::program_on_path(file.command[0])) {
-      if (why) *why = file.command[0] + " is not installed";
+      platform::set_error(why, file.command[0] + " is not installed");
       return {};
     }
     for (std::string arg : file.command) {
@@ -260,7 +261,7 @@ std::filesystem::path real_file_path(const RealFile& file, std::string* why) {
   const bool ok = korvi::testing::run_program(argv) && std::filesystem::exists(out);
   corpus.made[file.name] = ok ? out : std::filesystem::path();
   if (!ok) {
-    if (why) *why = argv[0] + " could not write " + file.name;
+    platform::set_error(why, argv[0] + " could not write " + file.name);
     return {};
   }
   return out;
@@ -285,7 +286,7 @@ bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why
     argv = {kPython, script(), "tfdecode", path.string(), decoded.string()};
   } else {
     if (!korvi::testing::program_on_path("vips")) {
-      if (why) *why = "vips is not installed (libvips-tools)";
+      platform::set_error(why, "vips is not installed (libvips-tools)");
       return false;
     }
     decoded += ".ref.v";
@@ -297,7 +298,7 @@ bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why
                                                      : parse_pam(read(decoded), &image));
   corpus.decoded[file.name] = ok ? std::optional<ReferenceImage>(image) : std::nullopt;
   if (!ok) {
-    if (why) *why = argv[0] + " could not decode " + file.name;
+    platform::set_error(why, argv[0] + " could not decode " + file.name);
     return false;
   }
   *out = std::move(image);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/set_error.h"
 #include "raster-formats/tests/tiff_fixtures.h"
 #include "raster-formats/tiff/tiff_reader.h"
 
@@ -41,7 +42,7 @@ class ForeignDecoderScope {
   static bool decode(const std::uint8_t*, std::uint64_t, phototiff::ForeignImage& image, std::string* error) {
     ++calls;
     if (!succeeds) {
-      if (error) *error = "the hook gave up";
+      platform::set_error(error, "the hook gave up");
       return false;
     }
     image.rows = 1;

@@ -5,8 +5,8 @@
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/decode/image_source.h"
-#include "raster-formats/import/image_drawing.h"
 #include "raster-formats/import/system_import.h"
 
 namespace phototiff {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
 namespace phototiff {
@@ -27,7 +28,7 @@ void TiffBuilder::add_short(std::uint16_t tag, std::uint16_t value) { add_shorts
 
 void TiffBuilder::add_shorts(std::uint16_t tag, const std::vector<std::uint16_t>& values) {
   Entry e{tag, kTypeShort, static_cast<std::uint32_t>(values.size()), {}};
-  for (std::uint16_t v : values) put_be16(e.payload, v);
+  for (std::uint16_t v : values) platform::append_be16(&e.payload, v);
   entries_.push_back(std::move(e));
 }
 
@@ -35,14 +36,14 @@ void TiffBuilder::add_long(std::uint16_t tag, std::uint32_t value) { add_longs(t
 
 void TiffBuilder::add_longs(std::uint16_t tag, const std::vector<std::uint32_t>& values) {
   Entry e{tag, kTypeLong, static_cast<std::uint32_t>(values.size()), {}};
-  for (std::uint32_t v : values) put_be32(e.payload, v);
+  for (std::uint32_t v : values) platform::append_be32(&e.payload, v);
   entries_.push_back(std::move(e));
 }
 
 void TiffBuilder::add_rational(std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator) {
   Entry e{tag, kTypeRational, 1, {}};
-  put_be32(e.payload, numerator);
-  put_be32(e.payload, denominator);
+  platform::append_be32(&e.payload, numerator);
+  platform::append_be32(&e.payload, denominator);
   entries_.push_back(std::move(e));
 }
 
@@ -82,20 +83,20 @@ Bytes TiffBuilder::finish() {
   }
   pad_even(bytes_);
   const auto ifd = static_cast<std::uint32_t>(bytes_.size());
-  put_be16(bytes_, static_cast<std::uint32_t>(entries_.size()));
+  platform::append_be16(&bytes_, static_cast<std::uint32_t>(entries_.size()));
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    put_be16(bytes_, e.tag);
-    put_be16(bytes_, e.type);
-    put_be32(bytes_, e.count);
+    platform::append_be16(&bytes_, e.tag);
+    platform::append_be16(&bytes_, e.type);
+    platform::append_be32(&bytes_, e.count);
     if (e.payload.size() > 4) {
-      put_be32(bytes_, offsets[i]);
+      platform::append_be32(&bytes_, offsets[i]);
     } else {
       bytes_.insert(bytes_.end(), e.payload.begin(), e.payload.end());
       for (std::size_t k = e.payload.size(); k < 4; ++k) bytes_.push_back(0);
     }
   }
-  put_be32(bytes_, 0);
+  platform::append_be32(&bytes_, 0);
   bytes_[4] = static_cast<std::uint8_t>(ifd >> 24);
   bytes_[5] = static_cast<std::uint8_t>(ifd >> 16);
   bytes_[6] = static_cast<std::uint8_t>(ifd >> 8);

@@ -6,7 +6,7 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
 namespace phototiff {
@@ -34,12 +34,12 @@ const std::uint8_t* byte_span(const TiffBytes& view, std::uint64_t offset, std::
 
 std::uint16_t read_u16_at(const TiffBytes& view, std::uint64_t offset) {
   const std::uint8_t* p = byte_span(view, offset, 2);
-  return p ? photodoc::load_u16(p, !view.big_endian) : 0;
+  return p ? platform::load_u16(p, !view.big_endian) : 0;
 }
 
 std::uint32_t read_u32_at(const TiffBytes& view, std::uint64_t offset) {
   const std::uint8_t* p = byte_span(view, offset, 4);
-  return p ? photodoc::load_u32(p, !view.big_endian) : 0;
+  return p ? platform::load_u32(p, !view.big_endian) : 0;
 }
 
 bool check_tiff_header(TiffBytes& view, std::string* error) {
@@ -142,11 +142,11 @@ std::uint32_t entry_value(const TiffIfd& ifd, const TiffEntry& entry, std::uint3
     case kTypeByte:
     case kTypeUndefined: return *p;
     case kTypeSByte: return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(*p)));
-    case kTypeShort: return photodoc::load_u16(p, little);
+    case kTypeShort: return platform::load_u16(p, little);
     case kTypeSShort:
-      return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(photodoc::load_u16(p, little))));
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(platform::load_u16(p, little))));
     case kTypeLong:
-    case kTypeSLong: return photodoc::load_u32(p, little);
+    case kTypeSLong: return platform::load_u32(p, little);
     default: return 0;
   }
 }
@@ -172,13 +172,13 @@ double get_real(const TiffIfd& ifd, std::uint16_t tag, double fallback) {
   const bool little = !ifd.big_endian;
   switch (e->type) {
     case kTypeRational: {
-      const std::uint32_t n = photodoc::load_u32(e->payload.data(), little);
-      const std::uint32_t d = photodoc::load_u32(e->payload.data() + 4, little);
+      const std::uint32_t n = platform::load_u32(e->payload.data(), little);
+      const std::uint32_t d = platform::load_u32(e->payload.data() + 4, little);
       return d == 0 ? fallback : static_cast<double>(n) / static_cast<double>(d);
     }
     case kTypeSRational: {
-      const auto n = static_cast<std::int32_t>(photodoc::load_u32(e->payload.data(), little));
-      const auto d = static_cast<std::int32_t>(photodoc::load_u32(e->payload.data() + 4, little));
+      const auto n = static_cast<std::int32_t>(platform::load_u32(e->payload.data(), little));
+      const auto d = static_cast<std::int32_t>(platform::load_u32(e->payload.data() + 4, little));
       return d == 0 ? fallback : static_cast<double>(n) / static_cast<double>(d);
     }
     case kTypeByte:

@@ -12,7 +12,7 @@
 #include "raster-formats/compression/inflate.h"
 #include "raster-formats/compression/lzw.h"
 #include "raster-formats/compression/packbits.h"
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
 namespace phototiff {
@@ -137,7 +137,7 @@ struct RowWriter {
     const std::uint64_t n = g.samples;
     const std::uint64_t count = std::uint64_t{l.width} * n;
     values.resize(count);
-    for (std::uint64_t i = 0; i < count; ++i) values[i] = photodoc::load_u16(row + 2 * i, !big_endian);
+    for (std::uint64_t i = 0; i < count; ++i) values[i] = platform::load_u16(row + 2 * i, !big_endian);
     if (l.predictor == 2) {
       for (std::uint64_t i = n; i < count; ++i) values[i] = static_cast<std::uint16_t>(values[i] + values[i - n]);
     }

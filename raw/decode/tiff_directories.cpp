@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "raster-formats/decode/byte_order.h"
+#include "platform/byte_order.h"
 
 namespace korvi::raw {
 
@@ -14,8 +14,8 @@ constexpr std::uint16_t kTagSubDirectories = 330;
 
 bool inside(const TiffView& v, std::uint64_t at, std::uint64_t n) { return at <= v.size && n <= v.size - at; }
 
-std::uint32_t u32(const TiffView& v, std::uint64_t at) { return photodoc::load_u32(v.data + at, v.little); }
-std::uint16_t u16(const TiffView& v, std::uint64_t at) { return photodoc::load_u16(v.data + at, v.little); }
+std::uint32_t u32(const TiffView& v, std::uint64_t at) { return platform::load_u32(v.data + at, v.little); }
+std::uint16_t u16(const TiffView& v, std::uint64_t at) { return platform::load_u16(v.data + at, v.little); }
 
 // Bytes of one element of a numeric type; 0 for other types.
 int element_size(std::uint16_t type) {
@@ -55,20 +55,20 @@ bool tiff_number(const TiffView& view, const TiffEntry& entry, std::uint32_t ind
   switch (entry.type) {
     case 1: case 7: *out = p[0]; return true;
     case 6: *out = static_cast<std::int8_t>(p[0]); return true;
-    case 3: *out = photodoc::load_u16(p, view.little); return true;
-    case 8: *out = static_cast<std::int16_t>(photodoc::load_u16(p, view.little)); return true;
-    case 4: case 13: *out = photodoc::load_u32(p, view.little); return true;
-    case 9: *out = static_cast<std::int32_t>(photodoc::load_u32(p, view.little)); return true;
+    case 3: *out = platform::load_u16(p, view.little); return true;
+    case 8: *out = static_cast<std::int16_t>(platform::load_u16(p, view.little)); return true;
+    case 4: case 13: *out = platform::load_u32(p, view.little); return true;
+    case 9: *out = static_cast<std::int32_t>(platform::load_u32(p, view.little)); return true;
     case 5: {
-      const std::uint32_t den = photodoc::load_u32(p + 4, view.little);
+      const std::uint32_t den = platform::load_u32(p + 4, view.little);
       if (den == 0) return false;
-      *out = double(photodoc::load_u32(p, view.little)) / double(den);
+      *out = double(platform::load_u32(p, view.little)) / double(den);
       return true;
     }
     case 10: {
-      const auto den = static_cast<std::int32_t>(photodoc::load_u32(p + 4, view.little));
+      const auto den = static_cast<std::int32_t>(platform::load_u32(p + 4, view.little));
       if (den == 0) return false;
-      *out = double(static_cast<std::int32_t>(photodoc::load_u32(p, view.little))) / double(den);
+      *out = double(static_cast<std::int32_t>(platform::load_u32(p, view.little))) / double(den);
       return true;
     }
     default: return false;

@@ -7,6 +7,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "platform/set_error.h"
+
 namespace svgscene {
 
 namespace {
@@ -342,7 +344,7 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
     return combine(operation, subject, clip, tolerance, out, error);
   } catch (const std::bad_alloc&) {
     out->segments.clear();
-    if (error) *error = "There was not enough memory to combine the outlines.";
+    platform::set_error(error, "There was not enough memory to combine the outlines.");
     return false;
   }
 }
@@ -352,7 +354,7 @@ bool CurveClipper::combine(ClipOperation operation, FillRule subject, FillRule c
   out->segments.clear();
   out->ok = true;
   auto fail = [error](const char* sentence) {
-    if (error) *error = sentence;
+    platform::set_error(error, sentence);
     return false;
   };
 
@@ -589,14 +591,12 @@ bool check_clip_coordinates(const PathData& path, const char* what, std::string*
   for (const PathSegment& seg : path.segments) {
     for (double v : {seg.p0.x, seg.p0.y, seg.p1.x, seg.p1.y, seg.p2.x, seg.p2.y, seg.rx, seg.ry, seg.rotation}) {
       if (!std::isfinite(v)) {
-        if (error) *error = std::string("A coordinate of the ") + what + " is not a finite number.";
+        platform::set_error(error, std::string("A coordinate of the ") + what + " is not a finite number.");
         return false;
       }
       if (std::fabs(v) >= kMaxClipCoordinate) {
-        if (error) {
-          *error = std::string("The ") + what +
-                   " reaches coordinates of 1e13 or more, which cannot be combined precisely.";
-        }
+        platform::set_error(error, std::string("The ") + what +
+                                       " reaches coordinates of 1e13 or more, which cannot be combined precisely.");
         return false;
       }
     }
@@ -613,7 +613,7 @@ double clip_tolerance(double extent, const std::function<std::size_t(double)>& p
     const double ratio = static_cast<double>(points) / static_cast<double>(kMaxClipPoints);
     tolerance *= ratio * ratio * 1.1;
   }
-  if (error) *error = "The outlines have too many segments to combine.";
+  platform::set_error(error, "The outlines have too many segments to combine.");
   return 0;
 }
 

@@ -199,7 +199,7 @@ GradientDefResult set_gradient_preview(Scene& scene, Transaction& tx, const std:
     const double h = bounds.y1 - bounds.y0;
     const Mat3 box{w > 0 ? w : 1, 0, 0, h > 0 ? h : 1, bounds.x0, bounds.y0};
     for (std::size_t i = 0; i < kept.size(); ++i) {
-      const std::optional<Mat3> back = renderer::inverseOf(spaces[i]);
+      const std::optional<Mat3> back = renderer::inverse_of(spaces[i]);
       specs[i].user_space = true;
       specs[i].gradient_transform = matrix_text(back ? *back * box : box);
     }

@@ -118,7 +118,7 @@ GradientToolResult gradient_commit_multi(Scene& scene, const std::vector<std::ui
       // space gets the way back into its own coordinates.
       std::string transform;
       if (!space.is_identity()) {
-        if (const std::optional<Mat3> back = renderer::inverseOf(space)) transform = format_matrix(*back);
+        if (const std::optional<Mat3> back = renderer::inverse_of(space)) transform = format_matrix(*back);
       }
       const std::uint64_t node = insert_def(
           scene, tx, two_stop_gradient("userSpaceOnUse", start_colour, x1, y1, x2, y2, transform), gradient_id);

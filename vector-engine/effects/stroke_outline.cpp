@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/set_error.h"
 #include "vector-engine/effects/curve_clipper.h"
 #include "vector-engine/geometry/path_ops.h"
 
@@ -342,7 +343,7 @@ double stroke_tolerance(const PathData& path, const PathPieces& pieces, const St
 bool check_stroke_input(const PathData& path, double width, std::string* error) {
   if (!check_clip_coordinates(path, "path", error)) return false;
   if (!(std::fabs(width) < kMaxClipCoordinate)) {
-    if (error) *error = "The stroke is too wide to outline precisely.";
+    platform::set_error(error, "The stroke is too wide to outline precisely.");
     return false;
   }
   return true;

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cairo_t* cr = cairo_create(surface);
   const svgscene::Node* root = svgscene::find_svg_root(scene.root);
   svgscene::renderer::ViewBox vb;
-  if (root != nullptr && svgscene::renderer::readViewBox(*root, &vb)) {
-    const cairo_matrix_t m = svgscene::to_cairo_matrix(svgscene::renderer::viewBoxMatrix(
+  if (root != nullptr && svgscene::renderer::read_view_box(*root, &vb)) {
+    const cairo_matrix_t m = svgscene::to_cairo_matrix(svgscene::renderer::view_box_matrix(
         kSide, kSide, vb, svgscene::renderer::parseAspectRatio(root->attr("preserveAspectRatio"))));
     cairo_set_matrix(cr, &m);
   }

@@ -1,8 +1,6 @@
 #include "vector-engine/geometry/path_commands.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include "platform/numbers.h"
 #include "vector-engine/geometry/number_format.h"
@@ -326,20 +324,12 @@ std::string format_coord5(double v) {
   if (!std::isfinite(v)) return "0";
   // Doubles of 1e16 and above are whole numbers: five decimals change nothing.
   if (std::fabs(v) >= 1e16) return format_number(v);
-  char buf[48];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
-  if (ec != std::errc()) return format_number(v);
-  if (std::fabs(v) < 1e9) {
-    // Below 1e9 a double resolves far finer than 1e-5, so the five-decimal
-    // text less its trailing zeros is already the shortest text of the value
-    // it reads back to.
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-    std::string text(buf, end);
-    return text == "-0" ? std::string("0") : text;
-  }
+  // Below 1e9 a double resolves far finer than 1e-5, so the five-decimal text
+  // less its trailing zeros is already the shortest text of the value it
+  // reads back to.
+  if (std::fabs(v) < 1e9) return platform::format_trimmed(v, 5);
   double rounded = v;
-  platform::parse_double_prefix(buf, end, &rounded);
+  platform::parse_double(platform::format_fixed(v, 5), &rounded);
   return format_number(rounded);
 }
 

@@ -1,8 +1,5 @@
 #include "vector-engine/geometry/path_text.h"
 
-#include <charconv>
-#include <system_error>
-
 #include "platform/numbers.h"
 
 namespace svgscene {
@@ -58,9 +55,7 @@ Point reflect(Point control, Point about) { return {2 * about.x - control.x, 2 *
 
 void append_number(std::string& out, double value) {
   if (value == 0) value = 0;  // no "-0"
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-  if (ec == std::errc()) out.append(buf, end);
+  out += platform::format_general(value, 6);
 }
 
 void append_point(std::string& out, Point p) {

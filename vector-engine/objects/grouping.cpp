@@ -130,7 +130,7 @@ GroupResult group(Scene& scene, const std::vector<std::uint64_t>& ids, std::uint
   const std::uint64_t group_id =
       tx.insert(layer, scene.find(layer)->children.size(), make_container_element("g", {{"id", std::string(id_text)}}));
   const Mat3 group_world = world_transform(scene, group_id);
-  const std::optional<Mat3> into_group = renderer::inverseOf(group_world);
+  const std::optional<Mat3> into_group = renderer::inverse_of(group_world);
   for (std::uint64_t id : ordered) {
     std::uint64_t parent = 0;
     std::size_t index = 0;

@@ -11,13 +11,13 @@ namespace svgscene::renderer {
 
 namespace {
 
-double alignWord(std::string_view word) {
+double align_word(std::string_view word) {
   if (word == "Min") return 0;
   if (word == "Max") return 1;
   return 0.5;
 }
 
-std::vector<std::string_view> splitWords(std::string_view text) {
+std::vector<std::string_view> split_words(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -33,7 +33,7 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 
 AspectRatio parseAspectRatio(std::string_view value) {
   AspectRatio ar;
-  const std::vector<std::string_view> words = splitWords(value);
+  const std::vector<std::string_view> words = split_words(value);
   std::size_t k = 0;
   if (k < words.size() && ascii_lower(words[k]) == "defer") ++k;
   if (k < words.size()) {
@@ -43,8 +43,8 @@ AspectRatio parseAspectRatio(std::string_view value) {
     } else if (token.size() >= 4) {
       const std::size_t y = token.find('Y');
       if (y != std::string_view::npos) {
-        ar.alignX = alignWord(token.substr(1, y > 0 ? y - 1 : 0));
-        ar.alignY = alignWord(token.substr(y + 1));
+        ar.alignX = align_word(token.substr(1, y > 0 ? y - 1 : 0));
+        ar.alignY = align_word(token.substr(y + 1));
       }
     }
     ++k;
@@ -53,7 +53,7 @@ AspectRatio parseAspectRatio(std::string_view value) {
   return ar;
 }
 
-bool readViewBox(const Node& element, ViewBox* out) {
+bool read_view_box(const Node& element, ViewBox* out) {
   const Attr* attr = element.find_attr("viewBox");
   if (attr == nullptr || !attr->has_value) return false;
   const std::vector<double> v = parseNumberList(attr->value);
@@ -62,8 +62,8 @@ bool readViewBox(const Node& element, ViewBox* out) {
   return true;
 }
 
-void fitScale(double width, double height, double content_w, double content_h, const AspectRatio& ar,
-              double* sx, double* sy) {
+void fit_scale(double width, double height, double content_w, double content_h, const AspectRatio& ar, double* sx,
+               double* sy) {
   *sx = width / content_w;
   *sy = height / content_h;
   if (!ar.none) {
@@ -73,10 +73,10 @@ void fitScale(double width, double height, double content_w, double content_h, c
   }
 }
 
-Mat3 viewBoxMatrix(double width, double height, const ViewBox& box, const AspectRatio& ar) {
+Mat3 view_box_matrix(double width, double height, const ViewBox& box, const AspectRatio& ar) {
   double sx = 1;
   double sy = 1;
-  fitScale(width, height, box.width, box.height, ar, &sx, &sy);
+  fit_scale(width, height, box.width, box.height, ar, &sx, &sy);
   return {sx, 0, 0, sy, (width - box.width * sx) * ar.alignX - sx * box.x,
           (height - box.height * sy) * ar.alignY - sy * box.y};
 }

@@ -33,16 +33,16 @@ struct ViewBox {
 
 // The element's "viewBox" when it holds four numbers with positive width and
 // height.
-bool readViewBox(const Node& element, ViewBox* out);
+bool read_view_box(const Node& element, ViewBox* out);
 
 // Scale factors of content of size (content_w, content_h) fitted into
 // (width, height): independent with none, else both the smaller (meet) or
 // the larger (slice).
-void fitScale(double width, double height, double content_w, double content_h, const AspectRatio& ar,
-              double* sx, double* sy);
+void fit_scale(double width, double height, double content_w, double content_h, const AspectRatio& ar, double* sx,
+               double* sy);
 
 // The matrix that maps the view box into the viewport {0, 0, width, height}.
-Mat3 viewBoxMatrix(double width, double height, const ViewBox& box, const AspectRatio& ar);
+Mat3 view_box_matrix(double width, double height, const ViewBox& box, const AspectRatio& ar);
 
 }  // namespace renderer
 

@@ -46,7 +46,7 @@ constexpr std::array<BlendEntry, 29> kBlendTable{{
     {kMix, "luminosity", BlendMode::luminosity, CAIRO_OPERATOR_HSL_LUMINOSITY},
 }};
 
-const BlendEntry* findEntry(std::string_view attribute, std::string_view name) {
+const BlendEntry* find_entry(std::string_view attribute, std::string_view name) {
   for (const BlendEntry& e : kBlendTable) {
     if (e.attribute == attribute && e.name == name) return &e;
   }
@@ -63,15 +63,15 @@ const BlendEntry* blend_table(int* count) {
 bool blendMode(const Node& element, BlendMode* out) {
   const Attr* wexo = element.find_attr(kWexo);
   if (wexo != nullptr && wexo->has_value) {
-    if (const BlendEntry* e = findEntry(kWexo, trim_lower(wexo->value))) {
+    if (const BlendEntry* e = find_entry(kWexo, trim_lower(wexo->value))) {
       if (e->mode == BlendMode::src_over) return false;
       *out = e->mode;
       return true;
     }
   }
-  const std::optional<std::string> mix = propertyOf(element, kMix);
+  const std::optional<std::string> mix = property_of(element, kMix);
   if (!mix) return false;
-  const BlendEntry* e = findEntry(kMix, trim_lower(*mix));
+  const BlendEntry* e = find_entry(kMix, trim_lower(*mix));
   if (e == nullptr) return false;
   *out = e->mode;
   return true;

@@ -14,7 +14,7 @@ Rect mapRect(const Rect& box, const Mat3& m) {
   return out;
 }
 
-std::optional<Mat3> inverseOf(const Mat3& m) {
+std::optional<Mat3> inverse_of(const Mat3& m) {
   const double det = m.a * m.d - m.b * m.c;
   if (det == 0 || !std::isfinite(det)) return std::nullopt;
   const double a = m.d / det;

@@ -12,6 +12,6 @@ namespace svgscene::renderer {
 Rect mapRect(const Rect& box, const Mat3& m);
 
 // The exact inverse; none when the determinant is 0 or not finite.
-std::optional<Mat3> inverseOf(const Mat3& m);
+std::optional<Mat3> inverse_of(const Mat3& m);
 
 }  // namespace svgscene::renderer

@@ -13,7 +13,7 @@ constexpr int kMinBandRows = 64;
 constexpr int kMinSplitRows = 256;
 
 // The clip as device rectangles; false when it is not made of rectangles.
-bool deviceClipRects(cairo_t* cr, std::vector<cairo_rectangle_t>* out) {
+bool device_clip_rects(cairo_t* cr, std::vector<cairo_rectangle_t>* out) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -26,7 +26,7 @@ bool deviceClipRects(cairo_t* cr, std::vector<cairo_rectangle_t>* out) {
 
 }  // namespace
 
-bool planBands(cairo_t* canvas, std::vector<Band>* bands) {
+bool plan_bands(cairo_t* canvas, std::vector<Band>* bands) {
   cairo_surface_t* target = cairo_get_target(canvas);
   if (cairo_get_group_target(canvas) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || platform::worker_count() < 2) {
@@ -37,7 +37,7 @@ bool planBands(cairo_t* canvas, std::vector<Band>* bands) {
   cairo_surface_get_device_scale(target, &sx, &sy);
   if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
   std::vector<cairo_rectangle_t> rects;
-  if (!deviceClipRects(canvas, &rects) || rects.empty()) return false;
+  if (!device_clip_rects(canvas, &rects) || rects.empty()) return false;
   double top = rects.front().y;
   double bottom = rects.front().y + rects.front().height;
   for (const cairo_rectangle_t& r : rects) {

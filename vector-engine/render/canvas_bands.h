@@ -27,6 +27,6 @@ struct Band {
 // True, with the bands, when the canvas draws straight onto a plain ARGB32
 // image surface whose clip is a set of rectangles tall enough to split and
 // more than one worker can draw. Otherwise the caller draws serially.
-bool planBands(cairo_t* canvas, std::vector<Band>* bands);
+bool plan_bands(cairo_t* canvas, std::vector<Band>* bands);
 
 }  // namespace svgscene::renderer

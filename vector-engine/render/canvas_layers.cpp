@@ -13,7 +13,7 @@ namespace {
 // Multiplies every premultiplied channel of the group's target by the
 // layer's (the layer being transparent where it has no pixels), inside the
 // clip's box.
-void modulateInto(cairo_t* cr, cairo_pattern_t* layer) {
+void modulate_into(cairo_t* cr, cairo_pattern_t* layer) {
   cairo_surface_t* src = nullptr;
   cairo_surface_t* dst = cairo_get_group_target(cr);
   if (cairo_pattern_get_surface(layer, &src) != CAIRO_STATUS_SUCCESS ||
@@ -26,7 +26,7 @@ void modulateInto(cairo_t* cr, cairo_pattern_t* layer) {
     cairo_paint(cr);
     return;
   }
-  const Rect clip = deviceClipBox(cr);
+  const Rect clip = device_clip_box(cr);
   if (clip.empty()) return;
   cairo_surface_flush(src);
   cairo_surface_flush(dst);
@@ -68,7 +68,7 @@ void modulateInto(cairo_t* cr, cairo_pattern_t* layer) {
 
 }  // namespace
 
-void clipRect(cairo_t* cr, const Rect& rect, bool antialias) {
+void clip_rect(cairo_t* cr, const Rect& rect, bool antialias) {
   cairo_new_path(cr);
   cairo_rectangle(cr, rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
   const cairo_antialias_t aa = cairo_get_antialias(cr);
@@ -77,36 +77,36 @@ void clipRect(cairo_t* cr, const Rect& rect, bool antialias) {
   cairo_set_antialias(cr, aa);
 }
 
-void clipPathSmooth(cairo_t* cr) {
+void clip_path_smooth(cairo_t* cr) {
   const cairo_antialias_t aa = cairo_get_antialias(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_clip(cr);
   cairo_set_antialias(cr, aa);
 }
 
-Mat3 currentMatrix(cairo_t* cr) {
+Mat3 current_matrix(cairo_t* cr) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
 }
 
-Rect deviceBox(cairo_t* cr, const Rect& user_box) {
-  const Rect box = mapRect(user_box, currentMatrix(cr));
+Rect device_box(cairo_t* cr, const Rect& user_box) {
+  const Rect box = mapRect(user_box, current_matrix(cr));
   if (box.empty()) return box;
   return {std::floor(box.x0), std::floor(box.y0), std::ceil(box.x1), std::ceil(box.y1)};
 }
 
-Rect deviceClipBox(cairo_t* cr) {
+Rect device_clip_box(cairo_t* cr) {
   double x0, y0, x1, y1;
   cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
   if (!(x1 > x0) || !(y1 > y0)) return Rect{};
-  return deviceBox(cr, {x0, y0, x1, y1});
+  return device_box(cr, {x0, y0, x1, y1});
 }
 
-void beginLayer(cairo_t* cr, const Rect* user_bounds) {
+void begin_layer(cairo_t* cr, const Rect* user_bounds) {
   cairo_save(cr);
   if (user_bounds != nullptr) {
-    Rect box = deviceBox(cr, *user_bounds);
+    Rect box = device_box(cr, *user_bounds);
     if (box.empty()) box = {0, 0, 0, 0};
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
@@ -119,32 +119,32 @@ void beginLayer(cairo_t* cr, const Rect* user_bounds) {
   cairo_push_group(cr);
 }
 
-void endLayerAlpha(cairo_t* cr, double alpha) {
+void end_layer_alpha(cairo_t* cr, double alpha) {
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
 }
 
-void endLayerOperator(cairo_t* cr, cairo_operator_t op) {
+void end_layer_operator(cairo_t* cr, cairo_operator_t op) {
   cairo_pop_group_to_source(cr);
   cairo_set_operator(cr, op);
   cairo_paint(cr);
   cairo_restore(cr);
 }
 
-void endLayerBlend(cairo_t* cr, BlendMode mode) {
+void end_layer_blend(cairo_t* cr, BlendMode mode) {
   if (mode != BlendMode::modulate) {
     int count = 0;
     const BlendEntry* table = blend_table(&count);
     for (int i = 0; i < count; ++i) {
       if (table[i].mode == mode) {
-        endLayerOperator(cr, table[i].op);
+        end_layer_operator(cr, table[i].op);
         return;
       }
     }
   }
   cairo_pattern_t* layer = cairo_pop_group(cr);
-  modulateInto(cr, layer);
+  modulate_into(cr, layer);
   cairo_pattern_destroy(layer);
   cairo_restore(cr);
 }

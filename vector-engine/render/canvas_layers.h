@@ -13,25 +13,25 @@ namespace svgscene::renderer {
 // Saves the state and opens a group. With `user_bounds` (in the current user
 // space) the group is also clipped to the device pixels that cover it, which
 // keeps the offscreen surface small; content outside is cut off.
-void beginLayer(cairo_t* cr, const Rect* user_bounds = nullptr);
+void begin_layer(cairo_t* cr, const Rect* user_bounds = nullptr);
 // Composites the group with the alpha and restores the state.
-void endLayerAlpha(cairo_t* cr, double alpha);
+void end_layer_alpha(cairo_t* cr, double alpha);
 // Composites the group with the blend mode and restores the state.
-void endLayerBlend(cairo_t* cr, BlendMode mode);
+void end_layer_blend(cairo_t* cr, BlendMode mode);
 // Composites the group with a Cairo operator and restores the state.
-void endLayerOperator(cairo_t* cr, cairo_operator_t op);
+void end_layer_operator(cairo_t* cr, cairo_operator_t op);
 
 // Intersects the clip with the rectangle, anti-aliased or not, whatever the
 // context's own setting.
-void clipRect(cairo_t* cr, const Rect& rect, bool antialias);
+void clip_rect(cairo_t* cr, const Rect& rect, bool antialias);
 // Intersects the clip with the current path, anti-aliased.
-void clipPathSmooth(cairo_t* cr);
+void clip_path_smooth(cairo_t* cr);
 
 // The current transformation as a matrix.
-Mat3 currentMatrix(cairo_t* cr);
+Mat3 current_matrix(cairo_t* cr);
 // The user-space box in device pixels, rounded out.
-Rect deviceBox(cairo_t* cr, const Rect& user_box);
+Rect device_box(cairo_t* cr, const Rect& user_box);
 // The clip's extent in device pixels, rounded out.
-Rect deviceClipBox(cairo_t* cr);
+Rect device_clip_box(cairo_t* cr);
 
 }  // namespace svgscene::renderer

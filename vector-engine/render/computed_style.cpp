@@ -19,7 +19,7 @@ namespace {
 // Calls `fn(name, value)` for each declaration of a "style" text, in order:
 // the name trimmed and lower-cased, the value trimmed with its case kept.
 template <typename Fn>
-void forEachDeclaration(std::string_view text, Fn&& fn) {
+void for_each_declaration(std::string_view text, Fn&& fn) {
   for (StyleDeclaration& d : parse_style_declarations(text)) fn(std::move(d.name), std::move(d.value));
 }
 
@@ -28,7 +28,7 @@ void forEachDeclaration(std::string_view text, Fn&& fn) {
 StyleDecls parseStyle(std::string_view text) {
   StyleDecls decls;
   decls.max_load_factor(1.0f);
-  forEachDeclaration(text, [&](std::string name, std::string value) { decls[std::move(name)] = std::move(value); });
+  for_each_declaration(text, [&](std::string name, std::string value) { decls[std::move(name)] = std::move(value); });
   return decls;
 }
 
@@ -40,7 +40,7 @@ std::optional<std::string> styleOrAttr(const StyleDecls& decls, const Node& elem
   return std::nullopt;
 }
 
-StyleDecls elementDecls(const Node& element) {
+StyleDecls element_decls(const Node& element) {
   const Attr* style = element.find_attr("style");
   if (style == nullptr || !style->has_value) return {};
   return parseStyle(style->value);
@@ -64,14 +64,14 @@ bool mentions(std::string_view text, std::string_view name) {
   return false;
 }
 
-bool isTspan(const Node& node) {
+bool is_tspan(const Node& node) {
   return node.type == NodeType::element &&
          (node.kind == ElementKind::tspan || ascii_lower(local_name(node.tag)) == "tspan");
 }
 
 }  // namespace
 
-bool styleMentions(const Node& element, std::string_view name) {
+bool style_mentions(const Node& element, std::string_view name) {
   const Attr* style = element.find_attr("style");
   return style != nullptr && style->has_value && mentions(style->value, name);
 }
@@ -79,13 +79,13 @@ bool styleMentions(const Node& element, std::string_view name) {
 bool textUsesPaintServer(const Node& text, const ComputedStyle& style) {
   if (!style.fill_ref.empty() || !style.stroke_ref.empty()) return true;
   for (const Node& child : text.children) {
-    if (isTspan(child) && textUsesPaintServer(child, resolve_style(style, child))) return true;
+    if (is_tspan(child) && textUsesPaintServer(child, resolve_style(style, child))) return true;
   }
   return false;
 }
 
-std::optional<std::string> propertyOf(const Node& element, std::string_view name) {
-  if (styleMentions(element, name)) return styleOrAttr(elementDecls(element), element, name);
+std::optional<std::string> property_of(const Node& element, std::string_view name) {
+  if (style_mentions(element, name)) return styleOrAttr(element_decls(element), element, name);
   const Attr* attr = element.find_attr(name);
   if (attr != nullptr && attr->has_value) return attr->value;
   return std::nullopt;
@@ -158,7 +158,7 @@ constexpr std::array<std::string_view, kPropCount> kPropNames{
     "data-wexo-hscale", "data-wexo-vscale", "direction", "data-wexo-digits", "font-variant-ligatures",
     "baseline-shift"};
 
-int propIndex(std::string_view name) {
+int prop_index(std::string_view name) {
   static const std::unordered_map<std::string_view, int> index = [] {
     std::unordered_map<std::string_view, int> m;
     for (int i = 0; i < kPropCount; ++i) m.emplace(kPropNames[i], i);
@@ -175,7 +175,7 @@ struct PropValues {
   std::optional<std::string> xml_space;
 };
 
-PropValues gatherValues(const Node& element) {
+PropValues gather_values(const Node& element) {
   PropValues out;
   std::array<bool, kPropCount> seen{};
   bool seen_space = false;
@@ -188,24 +188,23 @@ PropValues gatherValues(const Node& element) {
     } else if (name == "space") {
       if (!seen_space && attr.has_value) out.xml_space = attr.value;
       seen_space = true;
-    } else if (const int p = propIndex(name); p >= 0 && !seen[p]) {
+    } else if (const int p = prop_index(name); p >= 0 && !seen[p]) {
       seen[p] = true;
       if (attr.has_value) out.values[p] = attr.value;
     }
   }
   if (style != nullptr && style->has_value) {
-    forEachDeclaration(style->value, [&](std::string name, std::string value) {
-      const int p = propIndex(name);
+    for_each_declaration(style->value, [&](std::string name, std::string value) {
+      const int p = prop_index(name);
       if (p >= 0) out.values[p] = std::move(value);
     });
   }
   return out;
 }
 
-bool isInherit(const std::string& value) { return trim_lower(value) == "inherit"; }
+bool is_inherit(const std::string& value) { return trim_lower(value) == "inherit"; }
 
-void applyPaint(const std::string& value, const ComputedStyle& s, bool& none, std::uint32_t& color,
-                std::string& ref) {
+void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, std::uint32_t& color, std::string& ref) {
   const PaintValue v = parsePaint(value);
   none = v.none;
   ref.clear();
@@ -223,13 +222,13 @@ void applyPaint(const std::string& value, const ComputedStyle& s, bool& none, st
   if (v.has_color) color = v.color;
 }
 
-double clampedOpacity(const std::string& value, double inherited) {
+double clamped_opacity(const std::string& value, double inherited) {
   return std::clamp(parseNumberOrPercent(value, inherited), 0.0, 1.0);
 }
 
 // A length property (stroke-width, stroke-dashoffset): units converted, em
 // against the element's font size; a percentage keeps its number.
-bool readLength(const std::string& value, double font_size, double* out) {
+bool read_length(const std::string& value, double font_size, double* out) {
   const std::string t = trim(value);
   double v = 0;
   if (!parse_leading_number(t, &v)) return false;
@@ -237,7 +236,7 @@ bool readLength(const std::string& value, double font_size, double* out) {
   return true;
 }
 
-std::vector<float> readDashes(const std::string& value, double font_size) {
+std::vector<float> read_dashes(const std::string& value, double font_size) {
   std::vector<float> out;
   const std::string lower = trim_lower(value);
   if (lower.empty() || lower == "none") return out;
@@ -285,7 +284,7 @@ std::vector<float> readDashes(const std::string& value, double font_size) {
 
 // font-size: units, em and percentages against the parent's size; keywords
 // and negative sizes keep the inherited size.
-void readFontSize(const std::string& value, double parent_size, double& size) {
+void read_font_size(const std::string& value, double parent_size, double& size) {
   const std::string t = trim_lower(value);
   double v = 0;
   if (!parse_leading_number(t, &v) || !std::isfinite(v) || v < 0) return;
@@ -296,7 +295,7 @@ void readFontSize(const std::string& value, double parent_size, double& size) {
   }
 }
 
-std::int32_t readWeight(const std::string& value, std::int32_t inherited) {
+std::int32_t read_weight(const std::string& value, std::int32_t inherited) {
   const std::string t = trim_lower(value);
   if (t.empty()) return inherited;
   if (t == "bold") return 700;
@@ -311,14 +310,14 @@ std::int32_t readWeight(const std::string& value, std::int32_t inherited) {
   return static_cast<std::int32_t>(r);
 }
 
-void readScale(const std::string& value, double& factor) {
+void read_scale(const std::string& value, double& factor) {
   double n = factor * 100;
   double v = 0;
   if (parse_leading_number(trim(value), &v)) n = v;
   if (n > 0 && std::isfinite(n)) factor = n / 100;
 }
 
-void readBaselineShift(const std::string& value, ComputedStyle& s) {
+void read_baseline_shift(const std::string& value, ComputedStyle& s) {
   const std::string t = trim_lower(value);
   if (t.empty() || t == "baseline" || t == "0" || t == "0px" || t == "initial") return;
   if (t == "super") {
@@ -342,7 +341,7 @@ void readBaselineShift(const std::string& value, ComputedStyle& s) {
   }
 }
 
-std::int32_t keywordIndex(const std::string& value, std::initializer_list<std::string_view> keywords) {
+std::int32_t keyword_index(const std::string& value, std::initializer_list<std::string_view> keywords) {
   const std::string t = trim_lower(value);
   std::int32_t i = 1;
   for (std::string_view k : keywords) {
@@ -358,12 +357,12 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
   ComputedStyle s = parent;
   s.baseline_shift_kind = 0;
   s.baseline_shift = 0;
-  const PropValues pv = gatherValues(element);
+  const PropValues pv = gather_values(element);
 
   for (int p = 0; p < kPropCount; ++p) {
     if (!pv.values[p]) continue;
     const std::string& v = *pv.values[p];
-    if (isInherit(v)) {
+    if (is_inherit(v)) {
       // The copy already holds the parent's value; only the baseline shift
       // was reset.
       if (p == kBaselineShift) {
@@ -374,18 +373,38 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
     }
     switch (p) {
       case kColor: parseColor(v, &s.color); break;
-      case kFontSize: readFontSize(v, parent.font_size, s.font_size); break;
-      case kFill: applyPaint(v, s, s.fill_none, s.fill_color, s.fill_ref); break;
-      case kFillOpacity: s.fill_opacity = clampedOpacity(v, s.fill_opacity); break;
+      case kFontSize:
+        read_font_size(v, parent.font_size, s.font_size);
+        break;
+      case kFill:
+        apply_paint(v, s, s.fill_none, s.fill_color, s.fill_ref);
+        break;
+      case kFillOpacity:
+        s.fill_opacity = clamped_opacity(v, s.fill_opacity);
+        break;
       case kFillRule: s.fill_evenodd = trim_lower(v) == "evenodd"; break;
-      case kStroke: applyPaint(v, s, s.stroke_none, s.stroke_color, s.stroke_ref); break;
-      case kStrokeOpacity: s.stroke_opacity = clampedOpacity(v, s.stroke_opacity); break;
-      case kStrokeWidth: readLength(v, s.font_size, &s.stroke_width); break;
-      case kLinecap: s.stroke_linecap = keywordIndex(v, {"round", "square"}); break;
-      case kLinejoin: s.stroke_linejoin = keywordIndex(v, {"round", "bevel"}); break;
+      case kStroke:
+        apply_paint(v, s, s.stroke_none, s.stroke_color, s.stroke_ref);
+        break;
+      case kStrokeOpacity:
+        s.stroke_opacity = clamped_opacity(v, s.stroke_opacity);
+        break;
+      case kStrokeWidth:
+        read_length(v, s.font_size, &s.stroke_width);
+        break;
+      case kLinecap:
+        s.stroke_linecap = keyword_index(v, {"round", "square"});
+        break;
+      case kLinejoin:
+        s.stroke_linejoin = keyword_index(v, {"round", "bevel"});
+        break;
       case kMiterlimit: s.stroke_miterlimit = parseNumber(v, s.stroke_miterlimit); break;
-      case kDashoffset: readLength(v, s.font_size, &s.stroke_dashoffset); break;
-      case kDasharray: s.stroke_dasharray = readDashes(v, s.font_size); break;
+      case kDashoffset:
+        read_length(v, s.font_size, &s.stroke_dashoffset);
+        break;
+      case kDasharray:
+        s.stroke_dasharray = read_dashes(v, s.font_size);
+        break;
       case kVisibility: {
         const std::string t = trim_lower(v);
         if (t == "hidden" || t == "collapse") s.visible = false;
@@ -405,11 +424,17 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
         if (!t.empty()) s.font_family = std::move(t);
         break;
       }
-      case kFontWeight: s.font_weight = readWeight(v, s.font_weight); break;
-      case kFontStyle: s.font_style = keywordIndex(v, {"italic", "oblique"}); break;
+      case kFontWeight:
+        s.font_weight = read_weight(v, s.font_weight);
+        break;
+      case kFontStyle:
+        s.font_style = keyword_index(v, {"italic", "oblique"});
+        break;
       case kFontStretch: parse_font_stretch(v, s.font_width_class, s.font_stretch_percent); break;
       case kFontVariations: s.font_variations = parse_font_variation_settings(v); break;
-      case kTextAnchor: s.text_anchor = keywordIndex(v, {"middle", "end"}); break;
+      case kTextAnchor:
+        s.text_anchor = keyword_index(v, {"middle", "end"});
+        break;
       case kTextDecoration: {
         const std::string t = ascii_lower(v);
         s.text_decoration = 0;
@@ -420,7 +445,9 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
         }
         break;
       }
-      case kTextTransform: s.text_transform = keywordIndex(v, {"uppercase", "lowercase"}); break;
+      case kTextTransform:
+        s.text_transform = keyword_index(v, {"uppercase", "lowercase"});
+        break;
       case kFontVariant: s.small_caps = trim_lower(v).find("small-caps") != std::string::npos; break;
       case kLetterSpacing:
       case kWordSpacing: {
@@ -441,8 +468,12 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
         if (t == "auto" || t == "normal") s.kerning = true;
         break;
       }
-      case kHscale: readScale(v, s.hscale); break;
-      case kVscale: readScale(v, s.vscale); break;
+      case kHscale:
+        read_scale(v, s.hscale);
+        break;
+      case kVscale:
+        read_scale(v, s.vscale);
+        break;
       case kDirection: {
         const std::string t = trim_lower(v);
         if (t == "rtl") s.rtl = true;
@@ -451,7 +482,9 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
       }
       case kDigits: s.digits = parse_digit_style(v); break;
       case kLigatures: parse_ligatures(v, s.common_ligatures, s.discretionary_ligatures); break;
-      case kBaselineShift: readBaselineShift(v, s); break;
+      case kBaselineShift:
+        read_baseline_shift(v, s);
+        break;
       default: break;
     }
   }

@@ -97,15 +97,15 @@ PaintValue parsePaint(std::string_view text);
 double parseNumberOrPercent(std::string_view text, double fallback);
 
 // The element's own "style" declarations.
-StyleDecls elementDecls(const Node& element);
+StyleDecls element_decls(const Node& element);
 
 // Whether the element's "style" text contains the lower-case name in any
 // case: a cheap test before parsing it.
-bool styleMentions(const Node& element, std::string_view name);
+bool style_mentions(const Node& element, std::string_view name);
 
 // styleOrAttr over the element's own declarations; the "style" text is only
 // parsed when it mentions the name.
-std::optional<std::string> propertyOf(const Node& element, std::string_view name);
+std::optional<std::string> property_of(const Node& element, std::string_view name);
 
 // Whether the text, or a tspan below it (through tspan children only),
 // paints its fill or stroke with a paint server; `style` is the text's own.

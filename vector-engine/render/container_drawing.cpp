@@ -25,18 +25,18 @@ namespace {
 constexpr int kMaxClipDepth = 32;
 constexpr int kMaxClipShapes = 100000;
 
-bool knockoutRequested(const Node& element) {
+bool knockout_requested(const Node& element) {
   std::string v = trim_lower(element.attr("data-wexo-knockout"));
   if (v.empty()) v = trim_lower(element.attr("data-knockout"));
   return v == "1" || v == "true" || v == "on";
 }
 
-bool effectPresent(const Node& element, std::string_view name) {
-  const std::string v = trim(propertyOf(element, name).value_or(""));
+bool effect_present(const Node& element, std::string_view name) {
+  const std::string v = trim(property_of(element, name).value_or(""));
   return !v.empty() && ascii_lower(v) != "none";
 }
 
-int elementChildCount(const Node& element) {
+int element_child_count(const Node& element) {
   int n = 0;
   for (const Node& child : element.children) n += child.type == NodeType::element;
   return n;
@@ -68,21 +68,21 @@ class ContainerEffects {
  public:
   ContainerEffects(Ctx& ctx, const Node& element, LazyBox& box) : ctx_(ctx) {
     cairo_t* cr = ctx.canvas;
-    if (!ctx.outline_mode && effectPresent(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
-    if (effectPresent(element, "clip-path")) clipped_ = applyElementClip(ctx, element, box.get());
+    if (!ctx.outline_mode && effect_present(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
+    if (effect_present(element, "clip-path")) clipped_ = apply_element_clip(ctx, element, box.get());
     op_ = ctx.in_knockout ? 1 : opacityOf(element);
     if (!ctx.outline_mode && op_ < 1) {
-      beginLayer(cr);
+      begin_layer(cr);
       layered_ = true;
       ++ctx.result->layers;
     }
-    if (!ctx.outline_mode && effectPresent(element, "mask")) mask_ = beginMask(ctx, element, box.get());
+    if (!ctx.outline_mode && effect_present(element, "mask")) mask_ = beginMask(ctx, element, box.get());
   }
   ~ContainerEffects() {
     endMask(ctx_, mask_);
-    if (layered_) endLayerAlpha(ctx_.canvas, std::round(op_ * 255) / 255);
+    if (layered_) end_layer_alpha(ctx_.canvas, std::round(op_ * 255) / 255);
     if (clipped_) cairo_restore(ctx_.canvas);
-    if (filtered_) endFilter(ctx_);
+    if (filtered_) end_filter(ctx_);
   }
   ContainerEffects(const ContainerEffects&) = delete;
   ContainerEffects& operator=(const ContainerEffects&) = delete;
@@ -96,8 +96,8 @@ class ContainerEffects {
   MaskState mask_;
 };
 
-void drawChildren(Ctx& ctx, const Node& element, const std::vector<const Node*>* children, const ComputedStyle& style,
-                  const Mat3& world, int use_depth, bool knockout) {
+void draw_children(Ctx& ctx, const Node& element, const std::vector<const Node*>* children, const ComputedStyle& style,
+                   const Mat3& world, int use_depth, bool knockout) {
   auto draw = [&](const Node& child) {
     if (!knockout) {
       drawNode(ctx, child, style, world, use_depth);
@@ -106,15 +106,15 @@ void drawChildren(Ctx& ctx, const Node& element, const std::vector<const Node*>*
     // Erase what the child covers at full strength, then add the child: it
     // replaces the earlier children beneath it instead of blending with them.
     cairo_t* cr = ctx.canvas;
-    beginLayer(cr);
+    begin_layer(cr);
     const bool was = ctx.in_knockout;
     ctx.in_knockout = true;
     drawNode(ctx, child, style, world, use_depth);
     ctx.in_knockout = was;
-    endLayerOperator(cr, CAIRO_OPERATOR_DEST_OUT);
-    beginLayer(cr);
+    end_layer_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    begin_layer(cr);
     drawNode(ctx, child, style, world, use_depth);
-    endLayerOperator(cr, CAIRO_OPERATOR_ADD);
+    end_layer_operator(cr, CAIRO_OPERATOR_ADD);
     ctx.result->layers += 2;
   };
   if (children != nullptr) {
@@ -151,8 +151,8 @@ struct ClipBuilder {
   int shapes = 0;
   std::unordered_set<const Node*> active;
 
-  void appendShape(const Node& node, const Mat3& m) {
-    const std::string rule = trim_lower(propertyOf(node, "clip-rule").value_or(""));
+  void append_shape(const Node& node, const Mat3& m) {
+    const std::string rule = trim_lower(property_of(node, "clip-rule").value_or(""));
     if (rule == "evenodd") evenodd = true;
     const PathData path = shape_path(node);
     if (path.segments.empty()) return;
@@ -165,10 +165,10 @@ struct ClipBuilder {
   }
 
   // A use stands for its target, placed by the use's transform and x, y.
-  void addChild(const Node& child, const Mat3& m, int depth) {
+  void add_child(const Node& child, const Mat3& m, int depth) {
     if (child.type != NodeType::element) return;
     if (child.kind == ElementKind::use) {
-      const Node* target = ctx.lookup(hrefId(child));
+      const Node* target = ctx.lookup(href_id(child));
       if (target == nullptr) return;
       add(*target, m * child.transform() * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)), depth + 1);
       return;
@@ -179,11 +179,11 @@ struct ClipBuilder {
   void add(const Node& node, const Mat3& m, int depth) {
     if (depth > kMaxClipDepth || shapes >= kMaxClipShapes || active.count(&node) > 0) return;
     active.insert(&node);
-    if (isShape(node)) {
+    if (is_shape(node)) {
       ++shapes;
-      appendShape(node, m);
+      append_shape(node, m);
     }
-    for (const Node& child : node.children) addChild(child, m, depth);
+    for (const Node& child : node.children) add_child(child, m, depth);
     active.erase(&node);
   }
 };
@@ -195,8 +195,8 @@ Mat3 viewportMatrix(const Node& svg) {
   const double w = svg.num_attr("width", 0);
   const double h = svg.num_attr("height", 0);
   ViewBox vb;
-  if (!(w > 0) || !(h > 0) || !readViewBox(svg, &vb)) return t;
-  return t * viewBoxMatrix(w, h, vb, parseAspectRatio(svg.attr("preserveAspectRatio")));
+  if (!(w > 0) || !(h > 0) || !read_view_box(svg, &vb)) return t;
+  return t * view_box_matrix(w, h, vb, parseAspectRatio(svg.attr("preserveAspectRatio")));
 }
 
 void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world, int use_depth,
@@ -205,15 +205,15 @@ void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
   LazyBox box(element, Mat3{});
   {
     ContainerEffects effects(ctx, element, box);
-    const int count = children ? static_cast<int>(children->size()) : elementChildCount(element);
-    const bool knockout = !ctx.outline_mode && !ctx.vector_output && !ctx.in_knockout && count >= 2 &&
-                          knockoutRequested(element);
+    const int count = children ? static_cast<int>(children->size()) : element_child_count(element);
+    const bool knockout =
+        !ctx.outline_mode && !ctx.vector_output && !ctx.in_knockout && count >= 2 && knockout_requested(element);
     if (knockout) {
-      beginLayer(ctx.canvas);
+      begin_layer(ctx.canvas);
       ++ctx.result->layers;
     }
-    drawChildren(ctx, element, children, style, world, use_depth, knockout);
-    if (knockout) endLayerAlpha(ctx.canvas, 1);
+    draw_children(ctx, element, children, style, world, use_depth, knockout);
+    if (knockout) end_layer_alpha(ctx.canvas, 1);
   }
   ++ctx.result->groups;
 }
@@ -222,7 +222,7 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
              int use_depth) {
   if (use_depth >= kMaxUseDepth) return;
   WholeContent whole(ctx);
-  const Node* target = ctx.lookup(hrefId(element));
+  const Node* target = ctx.lookup(href_id(element));
   if (target == nullptr) {
     ctx.note("use-unresolved");
     return;
@@ -242,7 +242,7 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   cairo_t* cr = ctx.canvas;
   cairo_save(cr);
   cairo_translate(cr, x, y);
-  const bool viewport = target->kind == ElementKind::svg || hasLocalName(*target, "symbol");
+  const bool viewport = target->kind == ElementKind::svg || has_local_name(*target, "symbol");
   // The use element's own clip path, opacity and mask apply to what it
   // shows, as for a group holding the target; a viewport target's own
   // transform does not count.
@@ -254,11 +254,11 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
       double h = element.num_attr("height", 0);
       if (!(w > 0)) w = target->num_attr("width", 0);
       if (!(h > 0)) h = target->num_attr("height", 0);
-      const std::string overflow = trim_lower(propertyOf(*target, "overflow").value_or(""));
-      if (w > 0 && h > 0 && overflow != "visible" && overflow != "auto") clipRect(cr, {0, 0, w, h}, false);
+      const std::string overflow = trim_lower(property_of(*target, "overflow").value_or(""));
+      if (w > 0 && h > 0 && overflow != "visible" && overflow != "auto") clip_rect(cr, {0, 0, w, h}, false);
       ViewBox vb;
-      if (w > 0 && h > 0 && readViewBox(*target, &vb)) {
-        const Mat3 m = viewBoxMatrix(w, h, vb, parseAspectRatio(target->attr("preserveAspectRatio")));
+      if (w > 0 && h > 0 && read_view_box(*target, &vb)) {
+        const Mat3 m = view_box_matrix(w, h, vb, parseAspectRatio(target->attr("preserveAspectRatio")));
         const cairo_matrix_t cm = to_cairo_matrix(m);
         cairo_transform(cr, &cm);
         world = world * m;
@@ -266,13 +266,13 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
       const ComputedStyle target_style = resolve_style(style, *target);
       const double op = ctx.in_knockout ? 1 : opacityOf(*target);
       if (op < 1) {
-        beginLayer(cr);
+        begin_layer(cr);
         ++ctx.result->layers;
       }
       for (const Node& child : target->children) {
         if (child.type == NodeType::element) drawNode(ctx, child, target_style, world, use_depth + 1);
       }
-      if (op < 1) endLayerAlpha(cr, std::round(op * 255) / 255);
+      if (op < 1) end_layer_alpha(cr, std::round(op * 255) / 255);
     } else {
       drawNode(ctx, *target, style, world, use_depth + 1);
     }
@@ -292,7 +292,7 @@ void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box) {
   cairo_new_path(cr);
   ClipBuilder builder{ctx, false, 0, {}};
   builder.active.insert(&clip_path);
-  for (const Node& child : clip_path.children) builder.addChild(child, units, 0);
+  for (const Node& child : clip_path.children) builder.add_child(child, units, 0);
   if (builder.shapes == 0) {
     // A clip path without shapes clips everything away.
     cairo_new_path(cr);
@@ -300,15 +300,15 @@ void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box) {
     return;
   }
   cairo_set_fill_rule(cr, builder.evenodd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  clipPathSmooth(cr);
+  clip_path_smooth(cr);
 }
 
 MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box) {
   MaskState state;
-  const std::string value = trim(propertyOf(element, "mask").value_or(""));
+  const std::string value = trim(property_of(element, "mask").value_or(""));
   if (value.empty() || ascii_lower(value) == "none") return state;
   const Node* mask = ctx.lookup(parsePaint(value).ref);
-  if (mask == nullptr || !hasLocalName(*mask, "mask")) {
+  if (mask == nullptr || !has_local_name(*mask, "mask")) {
     ctx.note("mask-unresolved");
     return state;
   }
@@ -358,7 +358,7 @@ MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box) {
   ctx.frame->active_masks.insert(mask);
   cairo_t* cr = ctx.canvas;
   cairo_save(cr);
-  clipRect(cr, region, true);
+  clip_rect(cr, region, true);
   cairo_push_group(cr);
   return state;
 }
@@ -367,7 +367,7 @@ void endMask(Ctx& ctx, const MaskState& state) {
   if (state.mask == nullptr) return;
   cairo_t* cr = ctx.canvas;
   cairo_pattern_t* content = cairo_pop_group(cr);
-  const Rect area = deviceClipBox(cr);
+  const Rect area = device_clip_box(cr);
   const double aw = area.empty() ? 0 : area.x1 - area.x0;
   const double ah = area.empty() ? 0 : area.y1 - area.y0;
   if (aw >= 1 && ah >= 1 && aw <= kMaxImageSide && ah <= kMaxImageSide && aw * ah <= kMaxImagePixels) {
@@ -377,7 +377,7 @@ void endMask(Ctx& ctx, const MaskState& state) {
     if (raster) {
       cairo_t* mcr = cairo_create(raster.get());
       cairo_set_antialias(mcr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-      const cairo_matrix_t m = to_cairo_matrix(Mat3::translate(-area.x0, -area.y0) * currentMatrix(cr));
+      const cairo_matrix_t m = to_cairo_matrix(Mat3::translate(-area.x0, -area.y0) * current_matrix(cr));
       cairo_set_matrix(mcr, &m);
       if (trim_lower(state.mask->attr("maskContentUnits")) == "objectboundingbox" && !state.object_box.empty()) {
         const Rect& b = state.object_box;

@@ -37,14 +37,14 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
 double opacityOf(const Node& element);
 bool hasNonScalingStroke(const Node& element);
 // Stroke scale that keeps a non-scaling stroke's width in screen pixels.
-double nonScalingFactor(const Ctx& ctx, const Node& element, const Mat3& world);
-// True when a filter layer was pushed; the caller then calls endFilter.
+double non_scaling_factor(const Ctx& ctx, const Node& element, const Mat3& world);
+// True when a filter layer was pushed; the caller then calls end_filter.
 bool applyFilter(Ctx& ctx, const Node& element, const Rect& object_box);
-void endFilter(Ctx& ctx);
+void end_filter(Ctx& ctx);
 
 // Applies the element's "clip-path" over the object box with a save; true
 // when the caller must restore.
-bool applyElementClip(Ctx& ctx, const Node& element, const Rect& object_box);
+bool apply_element_clip(Ctx& ctx, const Node& element, const Rect& object_box);
 // Clips the canvas to the clipPath element's geometry.
 void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box);
 
@@ -72,7 +72,7 @@ struct PaintSpec {
 };
 bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double folded_opacity);
 // The gradient element named by `id` when it is a linear or radial gradient.
-bool isGradientRef(const Ctx& ctx, const std::string& id);
+bool is_gradient_ref(const Ctx& ctx, const std::string& id);
 
 // The fill of a text run painted with a gradient, over the context's object
 // box, its stops' alpha scaled by `opacity`; null when the id names no
@@ -85,17 +85,17 @@ std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color);
 
 // Every element below `node` with a non-empty "id"; the first in document
 // order wins.
-void collectIds(const Node& node, std::unordered_map<std::string_view, const Node*>& ids);
+void collect_ids(const Node& node, std::unordered_map<std::string_view, const Node*>& ids);
 
 void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world);
 
 // The element's href without a leading '#'.
-std::string hrefId(const Node& element);
+std::string href_id(const Node& element);
 
 // True when the node's local name, lower-cased, is `name`.
-bool hasLocalName(const Node& node, std::string_view name);
+bool has_local_name(const Node& node, std::string_view name);
 
 // True when the node is a shape element (path to polygon).
-bool isShape(const Node& node);
+bool is_shape(const Node& node);
 
 }  // namespace svgscene::renderer

@@ -37,9 +37,9 @@ struct Paint {
   bool non_scaling = false;
 };
 
-Paint paintOf(const Node& element, const Paint& parent) {
+Paint paint_of(const Node& element, const Paint& parent) {
   Paint p = parent;
-  const renderer::StyleDecls decls = renderer::elementDecls(element);
+  const renderer::StyleDecls decls = renderer::element_decls(element);
   if (auto v = renderer::styleOrAttr(decls, element, "fill")) p.fill_none = *v == "none";
   if (auto v = renderer::styleOrAttr(decls, element, "fill-rule")) p.evenodd = *v == "evenodd";
   if (auto v = renderer::styleOrAttr(decls, element, "stroke")) p.stroke = !v->empty() && *v != "none";
@@ -53,13 +53,13 @@ Paint paintOf(const Node& element, const Paint& parent) {
   return p;
 }
 
-bool isShapeKind(ElementKind kind) {
+bool is_shape_kind(ElementKind kind) {
   return kind == ElementKind::path || kind == ElementKind::rect || kind == ElementKind::circle ||
          kind == ElementKind::ellipse || kind == ElementKind::line || kind == ElementKind::polyline ||
          kind == ElementKind::polygon;
 }
 
-bool lockedAsLayerChild(const Node& c, bool top_level) {
+bool locked_as_layer_child(const Node& c, bool top_level) {
   if (!top_level) return is_locked(c);
   if (c.kind != ElementKind::g) return is_locked(c);
   const Attr* a = c.find_attr("data-wexo-locked");
@@ -67,18 +67,20 @@ bool lockedAsLayerChild(const Node& c, bool top_level) {
   return (a != nullptr && a->value == "true") || (b != nullptr && b->value == "true");
 }
 
-void collectIds(const Node& node, HitIdMap& ids) {
+void collect_ids(const Node& node, HitIdMap& ids) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
     const Attr* id = child.find_attr("id");
     if (id != nullptr && !id->value.empty()) ids.emplace(id->value, &child);
-    collectIds(child, ids);
+    collect_ids(child, ids);
   }
 }
 
-bool containsPoint(const Rect& r, Point p) { return !r.empty() && p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
+bool contains_point(const Rect& r, Point p) {
+  return !r.empty() && p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
+}
 
-bool polylinesContain(const std::vector<Polyline>& lines, Point q, bool evenodd) {
+bool polylines_contain(const std::vector<Polyline>& lines, Point q, bool evenodd) {
   int crossings = 0;
   int winding = 0;
   for (const Polyline& line : lines) {
@@ -97,7 +99,7 @@ bool polylinesContain(const std::vector<Polyline>& lines, Point q, bool evenodd)
   return evenodd ? (crossings % 2) == 1 : winding != 0;
 }
 
-double segmentDistance(Point p, Point a, Point b) {
+double segment_distance(Point p, Point a, Point b) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
@@ -106,41 +108,41 @@ double segmentDistance(Point p, Point a, Point b) {
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-double polylineDistance(const std::vector<Polyline>& lines, Point q) {
+double polyline_distance(const std::vector<Polyline>& lines, Point q) {
   double best = std::numeric_limits<double>::infinity();
   for (const Polyline& line : lines) {
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) best = std::min(best, segmentDistance(q, line[i], line[i + 1]));
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) best = std::min(best, segment_distance(q, line[i], line[i + 1]));
   }
   return best;
 }
 
-int pointTest(const HitEntry& e, Point p, const HitOptions& o) {
+int point_test(const HitEntry& e, Point p, const HitOptions& o) {
   if (e.box_only) return kHitBbox;
   const Point q = e.inverse.apply(p);
-  if (e.fill_hit && polylinesContain(e.polylines, q, e.evenodd)) return kHitFill;
+  if (e.fill_hit && polylines_contain(e.polylines, q, e.evenodd)) return kHitFill;
   if (!o.stroke || !e.stroke_hit) return kHitNone;
   const double reach = std::max(e.half_width, o.tolerance / std::max(o.scale * e.scale, 1e-9));
-  return reach >= polylineDistance(e.polylines, q) ? kHitStroke : kHitNone;
+  return reach >= polyline_distance(e.polylines, q) ? kHitStroke : kHitNone;
 }
 
-bool areaTest(const HitEntry& e, Point p) {
+bool area_test(const HitEntry& e, Point p) {
   if (e.box_only || e.fill_hit || !e.closed || !e.stroke_hit) return false;
-  return polylinesContain(e.polylines, e.inverse.apply(p), e.evenodd);
+  return polylines_contain(e.polylines, e.inverse.apply(p), e.evenodd);
 }
 
-void setWorld(HitEntry& e, const Mat3& world) {
+void set_world(HitEntry& e, const Mat3& world) {
   e.world = world;
   const double det = world.a * world.d - world.b * world.c;
-  const std::optional<Mat3> inv = std::fabs(det) < 1e-12 ? std::nullopt : renderer::inverseOf(world);
+  const std::optional<Mat3> inv = std::fabs(det) < 1e-12 ? std::nullopt : renderer::inverse_of(world);
   e.inverse = inv ? *inv : Mat3{};
   e.scale = inv ? std::sqrt(std::fabs(det)) : kMinScale;
 }
 
 // Fills the geometry of an entry by the entry rules; false when the element
 // does not qualify (no geometry).
-bool fillEntry(HitEntry& e, const Node& c, const Mat3& world, const Paint& paint, const HitIdMap& ids) {
+bool fill_entry(HitEntry& e, const Node& c, const Mat3& world, const Paint& paint, const HitIdMap& ids) {
   e.kind = static_cast<std::int32_t>(c.kind);
-  setWorld(e, world);
+  set_world(e, world);
   e.path = PathData{};
   e.polylines.clear();
   e.fill_hit = e.stroke_hit = e.closed = e.evenodd = false;
@@ -190,8 +192,8 @@ struct Visitor {
       if (c.type != NodeType::element || is_non_rendering(c)) continue;
       const Mat3 w = world * c.transform();
       const bool h = hidden || is_hidden(c);
-      const bool l = locked || lockedAsLayerChild(c, top_level);
-      const Paint p = paintOf(c, paint);
+      const bool l = locked || locked_as_layer_child(c, top_level);
+      const Paint p = paint_of(c, paint);
       std::uint64_t reported = 0;
       if (target != 0) {
         reported = target;
@@ -200,13 +202,13 @@ struct Visitor {
       } else if (c.kind != ElementKind::svg) {
         reported = c.id;
       }
-      if (isShapeKind(c.kind) || c.kind == ElementKind::image || c.kind == ElementKind::use) {
+      if (is_shape_kind(c.kind) || c.kind == ElementKind::image || c.kind == ElementKind::use) {
         if (h || l) continue;
         HitEntry e;
         e.ordinal = ordinal++;
         e.id = c.id;
         e.target = reported != 0 ? reported : c.id;
-        if (fillEntry(e, c, w, p, ids)) entries.push_back(std::move(e));
+        if (fill_entry(e, c, w, p, ids)) entries.push_back(std::move(e));
       } else {
         visit(c, w, h, l, p, reported, c.kind == ElementKind::svg);
       }
@@ -258,8 +260,8 @@ struct BoundsWalk {
       if (!(w > 0)) w = target.num_attr("width", 0);
       if (!(h > 0)) h = target.num_attr("height", 0);
       renderer::ViewBox vb;
-      if (w > 0 && h > 0 && renderer::readViewBox(target, &vb)) {
-        b = b * renderer::viewBoxMatrix(w, h, vb, renderer::parseAspectRatio(target.attr("preserveAspectRatio")));
+      if (w > 0 && h > 0 && renderer::read_view_box(target, &vb)) {
+        b = b * renderer::view_box_matrix(w, h, vb, renderer::parseAspectRatio(target.attr("preserveAspectRatio")));
       }
       for (const Node& k : target.children) {
         if (k.type == NodeType::element) add_subtree_bounds(k, b * k.transform(), depth + 1, box);
@@ -317,10 +319,9 @@ void HitIndex::build() {
   const Node* svg = find_svg_root(scene->root);
   if (svg == nullptr) return;
   HitIdMap ids;
-  collectIds(scene->root, ids);
+  collect_ids(scene->root, ids);
   Visitor visitor{entries, ids};
-  visitor.visit(*svg, world_transform(scene->root, svg->id), is_hidden(*svg), false, paintOf(*svg, Paint{}), 0,
-                true);
+  visitor.visit(*svg, world_transform(scene->root, svg->id), is_hidden(*svg), false, paint_of(*svg, Paint{}), 0, true);
   entry_of_id.max_load_factor(1.0f);
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
     entry_of_id[entries[i].id] = i;
@@ -398,7 +399,7 @@ void HitIndex::refresh() {
   }
   if (pending.empty()) return;
   HitIdMap ids;
-  collectIds(scene->root, ids);
+  collect_ids(scene->root, ids);
   bool recomputed = false;
   for (std::uint64_t id : pending) {
     auto it = entry_of_id.find(id);
@@ -409,14 +410,14 @@ void HitIndex::refresh() {
     for (const Node* n : chain) {
       if (is_hidden(*n) || is_locked(*n)) usable = false;
       world = world * n->transform();
-      paint = paintOf(*n, paint);
+      paint = paint_of(*n, paint);
     }
     if (!usable) {
       dirty = true;
       break;
     }
     HitEntry& e = entries[it->second];
-    if (!fillEntry(e, *chain.back(), world, paint, ids)) {
+    if (!fill_entry(e, *chain.back(), world, paint, ids)) {
       // No longer qualifies: the entry stays but hits nothing.
       e.box_only = false;
       e.fill_hit = e.stroke_hit = false;
@@ -440,14 +441,14 @@ std::vector<std::uint32_t> HitIndex::point_candidates(Point p) const {
   while (!stack.empty()) {
     const HitTreeNode& n = tree[stack.back()];
     stack.pop_back();
-    if (!containsPoint(n.bounds, p)) continue;
+    if (!contains_point(n.bounds, p)) continue;
     if (n.left >= 0) {
       stack.push_back(n.right);
       stack.push_back(n.left);
       continue;
     }
     for (std::uint32_t i = n.first; i < n.first + n.count; ++i) {
-      if (containsPoint(entries[order[i]].bounds, p)) out.push_back(order[i]);
+      if (contains_point(entries[order[i]].bounds, p)) out.push_back(order[i]);
     }
   }
   return out;
@@ -459,7 +460,7 @@ Hit HitIndex::hit_test(Point point, const HitOptions& options) {
   const HitEntry* best = nullptr;
   int best_part = kHitNone;
   for (std::uint32_t c : candidates) {
-    const int part = pointTest(entries[c], point, options);
+    const int part = point_test(entries[c], point, options);
     if (part != kHitNone && (best == nullptr || entries[c].ordinal > best->ordinal)) {
       best = &entries[c];
       best_part = part;
@@ -467,7 +468,7 @@ Hit HitIndex::hit_test(Point point, const HitOptions& options) {
   }
   if (best == nullptr && options.area) {
     for (std::uint32_t c : candidates) {
-      if (areaTest(entries[c], point) && (best == nullptr || entries[c].ordinal > best->ordinal)) {
+      if (area_test(entries[c], point) && (best == nullptr || entries[c].ordinal > best->ordinal)) {
         best = &entries[c];
         best_part = kHitArea;
       }
@@ -485,7 +486,7 @@ std::vector<Hit> HitIndex::hits_at(Point point, const HitOptions& options) {
   };
   std::vector<Found> found;
   for (std::uint32_t c : point_candidates(point)) {
-    const int part = pointTest(entries[c], point, options);
+    const int part = point_test(entries[c], point, options);
     if (part != kHitNone) found.push_back({&entries[c], part});
   }
   std::stable_sort(found.begin(), found.end(),

@@ -1,8 +1,10 @@
 #pragma once
 
 // Decoding of the pictures that image elements show (PNG and JPEG) into
-// Cairo image surfaces, PNG encoding, and Base64. Every decoder checks the
-// picture's size before it allocates pixels.
+// Cairo image surfaces, through the image decoders of
+// raster-formats/decode, and Base64. The decoders check a picture's size
+// against its data before they allocate pixels; the limits below are the
+// renderer's own.
 
 #include <cairo.h>
 
@@ -26,17 +28,10 @@ inline constexpr int kMaxImageSide = 32767;
 // Takes ownership of a surface reference; null for a null or failed surface.
 ImageRef adopt_surface(cairo_surface_t* surface);
 
-// PNG or JPEG bytes, chosen by their signature. Empty with a sentence for
-// other formats, damaged data and pictures larger than the limits.
+// PNG or JPEG bytes, chosen by their signature, in sRGB: a picture with an
+// embedded profile is converted. Empty with a sentence for other formats,
+// damaged data and pictures larger than the limits.
 ImageRef decode_image(std::string_view bytes, std::string* err = nullptr);
-
-// PNG bytes of unpremultiplied RGBA rows (width × 4 bytes each, no padding);
-// empty on failure.
-std::string encode_png_rgba(int width, int height, const std::uint8_t* rgba);
-
-// "data:image/png;base64," and the Base64 text of the PNG of unpremultiplied
-// RGBA rows; empty when encoding fails.
-std::string png_data_uri(int width, int height, const std::uint8_t* rgba);
 
 using platform::base64_decode;
 using platform::base64_encode;

@@ -15,7 +15,7 @@ namespace svgscene::renderer {
 
 namespace {
 
-ImageRef pictureOf(Ctx& ctx, const Node& element) {
+ImageRef picture_of(Ctx& ctx, const Node& element) {
   const std::string href = element.href();
   if (ctx.texture_cache == nullptr || element.id == 0) return loadImage(href, *ctx.base_dir);
   std::unique_lock<std::mutex> lock;
@@ -27,7 +27,7 @@ ImageRef pictureOf(Ctx& ctx, const Node& element) {
   return image;
 }
 
-void drawOutline(Ctx& ctx, const Rect& dest) {
+void draw_outline(Ctx& ctx, const Rect& dest) {
   cairo_t* cr = ctx.canvas;
   const double w = dest.x1 - dest.x0;
   const double h = dest.y1 - dest.y0;
@@ -54,7 +54,7 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
   const double w = element.num_attr("width", 0);
   const double h = element.num_attr("height", 0);
   if (!style.visible || !(w > 0) || !(h > 0)) return;
-  const ImageRef image = pictureOf(ctx, element);
+  const ImageRef image = picture_of(ctx, element);
   const int iw = image ? cairo_image_surface_get_width(image.get()) : 0;
   const int ih = image ? cairo_image_surface_get_height(image.get()) : 0;
   if (iw <= 0 || ih <= 0) {
@@ -63,7 +63,7 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
   }
   const AspectRatio ar = parseAspectRatio(element.attr("preserveAspectRatio"));
   double sx = 1, sy = 1;
-  fitScale(w, h, iw, ih, ar, &sx, &sy);
+  fit_scale(w, h, iw, ih, ar, &sx, &sy);
   const double dx = x + (w - iw * sx) * ar.alignX;
   const double dy = y + (h - ih * sy) * ar.alignY;
   const Rect dest{dx, dy, dx + iw * sx, dy + ih * sy};
@@ -71,9 +71,9 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
 
   cairo_t* cr = ctx.canvas;
   const bool filtered = !ctx.outline_mode && applyFilter(ctx, element, box);
-  const bool clipped = applyElementClip(ctx, element, box);
+  const bool clipped = apply_element_clip(ctx, element, box);
   if (ctx.outline_mode) {
-    drawOutline(ctx, dest);
+    draw_outline(ctx, dest);
     if (clipped) cairo_restore(cr);
     ++ctx.result->images;
     return;
@@ -114,7 +114,7 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
 
   endMask(ctx, mask);
   if (clipped) cairo_restore(cr);
-  if (filtered) endFilter(ctx);
+  if (filtered) end_filter(ctx);
   ++ctx.result->images;
 }
 

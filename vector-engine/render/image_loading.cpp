@@ -10,12 +10,12 @@ namespace svgscene::renderer {
 
 namespace {
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+bool starts_with_no_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && ascii_lower(text.substr(0, prefix.size())) == prefix;
 }
 
 // "http:", "https:", "ftp:" and the like: anything but a local file.
-bool hasForeignScheme(std::string_view ref) {
+bool has_foreign_scheme(std::string_view ref) {
   std::size_t i = 0;
   while (i < ref.size() && ((ref[i] >= 'a' && ref[i] <= 'z') || (ref[i] >= 'A' && ref[i] <= 'Z') ||
                             (i > 0 && ((ref[i] >= '0' && ref[i] <= '9') || ref[i] == '+' || ref[i] == '-' ||
@@ -27,8 +27,8 @@ bool hasForeignScheme(std::string_view ref) {
 
 }  // namespace
 
-bool decodeDataUri(std::string_view href, std::string* bytes) {
-  if (!startsWithNoCase(href, "data:")) return false;
+bool decode_data_uri(std::string_view href, std::string* bytes) {
+  if (!starts_with_no_case(href, "data:")) return false;
   const std::size_t comma = href.find(',');
   if (comma == std::string_view::npos) return false;
   if (ascii_lower(href.substr(5, comma - 5)).find("base64") == std::string::npos) return false;
@@ -40,14 +40,14 @@ ImageRef loadImage(std::string_view href, const std::string& base_dir) {
   const std::string ref = trim(href);
   if (ref.empty()) return {};
   std::string bytes;
-  if (startsWithNoCase(ref, "data:")) {
-    if (!decodeDataUri(ref, &bytes)) return {};
+  if (starts_with_no_case(ref, "data:")) {
+    if (!decode_data_uri(ref, &bytes)) return {};
     return decode_image(bytes);
   }
   std::string path_text = ref;
-  if (startsWithNoCase(ref, "file://")) {
+  if (starts_with_no_case(ref, "file://")) {
     path_text = ref.substr(7);
-  } else if (hasForeignScheme(ref)) {
+  } else if (has_foreign_scheme(ref)) {
     return {};
   }
   if (path_text.empty()) return {};

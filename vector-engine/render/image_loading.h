@@ -19,6 +19,6 @@ ImageRef loadImage(std::string_view href, const std::string& base_dir);
 
 // The bytes of a "data:" URI whose header says base64; false for any other
 // reference.
-bool decodeDataUri(std::string_view href, std::string* bytes);
+bool decode_data_uri(std::string_view href, std::string* bytes);
 
 }  // namespace svgscene::renderer

@@ -44,7 +44,7 @@ struct ServerDef {
   }
 };
 
-ServerDef collectServer(const Ctx& ctx, const Node& element) {
+ServerDef collect_server(const Ctx& ctx, const Node& element) {
   ServerDef def;
   const Node* node = &element;
   while (node != nullptr && static_cast<int>(def.chain.size()) < kMaxHrefChain) {
@@ -54,22 +54,22 @@ ServerDef collectServer(const Ctx& ctx, const Node& element) {
       if (name == "href" || !attr.has_value) continue;
       def.attrs.emplace(name, attr.value);
     }
-    node = ctx.lookup(hrefId(*node));
+    node = ctx.lookup(href_id(*node));
   }
   return def;
 }
 
-double numberOrPercent(const ServerDef& def, std::string_view name, double fallback) {
+double number_or_percent(const ServerDef& def, std::string_view name, double fallback) {
   auto v = def.get(name);
   return v ? parseNumberOrPercent(*v, fallback) : fallback;
 }
 
-std::uint32_t scaleAlpha(std::uint32_t color, double factor) {
+std::uint32_t scale_alpha(std::uint32_t color, double factor) {
   const double a = static_cast<double>(color >> 24) * std::clamp(factor, 0.0, 1.0);
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
 }
 
-std::vector<GradientStop> collectStops(const ServerDef& def, double opacity) {
+std::vector<GradientStop> collect_stops(const ServerDef& def, double opacity) {
   std::vector<GradientStop> stops;
   const Node* holder = nullptr;
   for (const Node* node : def.chain) {
@@ -85,7 +85,7 @@ std::vector<GradientStop> collectStops(const ServerDef& def, double opacity) {
   double last = 0;
   for (const Node& stop : holder->children) {
     if (stop.type != NodeType::element || stop.kind != ElementKind::stop) continue;
-    const StyleDecls decls = elementDecls(stop);
+    const StyleDecls decls = element_decls(stop);
     const double offset =
         std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "offset").value_or(""), 0), 0.0, 1.0);
     std::uint32_t color = 0xFF000000;
@@ -95,8 +95,8 @@ std::vector<GradientStop> collectStops(const ServerDef& def, double opacity) {
     }
     const double stop_opacity =
         std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "stop-opacity").value_or(""), 1), 0.0, 1.0);
-    color = scaleAlpha(color, stop_opacity);
-    if (opacity < 1) color = scaleAlpha(color, std::max(opacity, 0.0));
+    color = scale_alpha(color, stop_opacity);
+    if (opacity < 1) color = scale_alpha(color, std::max(opacity, 0.0));
     last = std::max(last, offset);
     stops.push_back({last, color});
   }
@@ -104,7 +104,7 @@ std::vector<GradientStop> collectStops(const ServerDef& def, double opacity) {
   return stops;
 }
 
-Spread readSpread(const ServerDef& def) {
+Spread read_spread(const ServerDef& def) {
   const std::string s = trim_lower(def.get_or("spreadMethod", "pad"));
   if (s == "repeat") return Spread::repeat;
   if (s == "reflect") return Spread::reflect;
@@ -112,21 +112,21 @@ Spread readSpread(const ServerDef& def) {
 }
 
 // Unit square onto the box (each side 1 when not positive).
-Mat3 boxMatrix(const Rect& box) {
+Mat3 box_matrix(const Rect& box) {
   if (box.empty()) return Mat3{};
   const double w = box.x1 - box.x0;
   const double h = box.y1 - box.y0;
   return Mat3::translate(box.x0, box.y0) * Mat3::scale(w > 0 ? w : 1, h > 0 ? h : 1);
 }
 
-void addStops(cairo_pattern_t* p, const std::vector<GradientStop>& stops) {
+void add_stops(cairo_pattern_t* p, const std::vector<GradientStop>& stops) {
   for (const GradientStop& s : stops) {
     cairo_pattern_add_color_stop_rgba(p, s.offset, ((s.color >> 16) & 255) / 255.0, ((s.color >> 8) & 255) / 255.0,
                                       (s.color & 255) / 255.0, (s.color >> 24) / 255.0);
   }
 }
 
-cairo_extend_t cairoExtend(Spread s) {
+cairo_extend_t cairo_extend(Spread s) {
   switch (s) {
     case Spread::repeat: return CAIRO_EXTEND_REPEAT;
     case Spread::reflect: return CAIRO_EXTEND_REFLECT;
@@ -137,8 +137,8 @@ cairo_extend_t cairoExtend(Spread s) {
 
 // Sets `user_to_pattern` on a pattern whose space is mapped to user space by
 // `pattern_to_user`; false (pattern destroyed) when it is singular.
-cairo_pattern_t* withMatrix(cairo_pattern_t* p, const Mat3& pattern_to_user) {
-  const std::optional<Mat3> inv = inverseOf(pattern_to_user);
+cairo_pattern_t* with_matrix(cairo_pattern_t* p, const Mat3& pattern_to_user) {
+  const std::optional<Mat3> inv = inverse_of(pattern_to_user);
   if (!inv) {
     cairo_pattern_destroy(p);
     return nullptr;
@@ -149,15 +149,15 @@ cairo_pattern_t* withMatrix(cairo_pattern_t* p, const Mat3& pattern_to_user) {
 }
 
 // The pixels the current path will touch, in device space, within the clip.
-Rect paintedDeviceArea(cairo_t* cr, bool stroking) {
+Rect painted_device_area(cairo_t* cr, bool stroking) {
   double x0, y0, x1, y1;
   if (stroking) {
     cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
   } else {
     cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
   }
-  Rect area = deviceBox(cr, {x0 - 1, y0 - 1, x1 + 1, y1 + 1});
-  const Rect clip = deviceClipBox(cr);
+  Rect area = device_box(cr, {x0 - 1, y0 - 1, x1 + 1, y1 + 1});
+  const Rect clip = device_clip_box(cr);
   if (area.empty() || clip.empty()) return Rect{};
   return {std::max(area.x0, clip.x0), std::max(area.y0, clip.y0), std::min(area.x1, clip.x1),
           std::min(area.y1, clip.y1)};
@@ -166,9 +166,9 @@ Rect paintedDeviceArea(cairo_t* cr, bool stroking) {
 // A sweep gradient as a raster source: at device resolution over what the
 // path paints, or, for vector output, at two pixels per unit over the object
 // box with a margin.
-cairo_pattern_t* sweepPattern(Ctx& ctx, const SweepGradient& sweep, const Mat3& gradient_to_user, const Rect& box,
-                              bool stroking) {
-  const std::optional<Mat3> user_to_gradient = inverseOf(gradient_to_user);
+cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3& gradient_to_user, const Rect& box,
+                               bool stroking) {
+  const std::optional<Mat3> user_to_gradient = inverse_of(gradient_to_user);
   if (!user_to_gradient) return nullptr;
   Mat3 pixel_to_user;  // raster pixel space to user space
   int width = 0;
@@ -187,9 +187,9 @@ cairo_pattern_t* sweepPattern(Ctx& ctx, const SweepGradient& sweep, const Mat3& 
     const double sy = std::ceil(2 * ah) > kMaxTileSide ? kMaxTileSide / ah : 2;
     pixel_to_user = Mat3::translate(left, top) * Mat3::scale(1 / sx, 1 / sy);
   } else {
-    const Rect area = paintedDeviceArea(ctx.canvas, stroking);
+    const Rect area = painted_device_area(ctx.canvas, stroking);
     if (area.empty()) return nullptr;
-    const std::optional<Mat3> device_to_user = inverseOf(currentMatrix(ctx.canvas));
+    const std::optional<Mat3> device_to_user = inverse_of(current_matrix(ctx.canvas));
     if (!device_to_user) return nullptr;
     width = static_cast<int>(area.x1 - area.x0);
     height = static_cast<int>(area.y1 - area.y0);
@@ -201,18 +201,18 @@ cairo_pattern_t* sweepPattern(Ctx& ctx, const SweepGradient& sweep, const Mat3& 
   cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.get());
   cairo_pattern_set_filter(p, ctx.vector_output ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  return withMatrix(p, pixel_to_user);
+  return with_matrix(p, pixel_to_user);
 }
 
 // The gradient element as a Cairo source; null when it paints nothing (no
 // stops, a radius of 0, a singular matrix).
 cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking) {
-  const ServerDef def = collectServer(ctx, element);
-  std::vector<GradientStop> stops = collectStops(def, opacity);
+  const ServerDef def = collect_server(ctx, element);
+  std::vector<GradientStop> stops = collect_stops(def, opacity);
   if (stops.empty()) return nullptr;
   const bool user_space = trim_lower(def.get_or("gradientUnits", "objectBoundingBox")) == "userspaceonuse";
-  const Spread spread = readSpread(def);
-  const Mat3 local = (user_space ? Mat3{} : boxMatrix(box)) * parse_transform(def.get_or("gradientTransform", ""));
+  const Spread spread = read_spread(def);
+  const Mat3 local = (user_space ? Mat3{} : box_matrix(box)) * parse_transform(def.get_or("gradientTransform", ""));
   const std::string type = trim_lower(def.get_or("data-wexo-gradient-type", ""));
   cairo_pattern_t* p = nullptr;
   if (type == "conical") {
@@ -232,33 +232,33 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     sweep.end_deg = v.size() > 3 && v[3] > sweep.start_deg ? v[3] : sweep.start_deg + 360;
     sweep.stops = std::move(stops);
     sweep.spread = spread;
-    return sweepPattern(ctx, sweep, local, box, stroking);
+    return sweep_pattern(ctx, sweep, local, box, stroking);
   } else if (element.kind == ElementKind::radial_gradient) {
-    const double cx = numberOrPercent(def, "cx", 0.5);
-    const double cy = numberOrPercent(def, "cy", 0.5);
-    const double r = numberOrPercent(def, "r", 0.5);
+    const double cx = number_or_percent(def, "cx", 0.5);
+    const double cy = number_or_percent(def, "cy", 0.5);
+    const double r = number_or_percent(def, "r", 0.5);
     if (!(r > 0)) return nullptr;
     auto present = [&](std::string_view n) { return def.get(n) && !def.get(n)->empty(); };
-    const double fx = present("fx") ? numberOrPercent(def, "fx", cx) : cx;
-    const double fy = present("fy") ? numberOrPercent(def, "fy", cy) : cy;
+    const double fx = present("fx") ? number_or_percent(def, "fx", cx) : cx;
+    const double fy = present("fy") ? number_or_percent(def, "fy", cy) : cy;
     if (std::fabs(fx - cx) < 1e-9 && std::fabs(fy - cy) < 1e-9) {
       p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
     } else {
       p = cairo_pattern_create_radial(fx, fy, 0, cx, cy, r);
     }
   } else {
-    p = cairo_pattern_create_linear(numberOrPercent(def, "x1", 0), numberOrPercent(def, "y1", 0),
-                                    numberOrPercent(def, "x2", 1), numberOrPercent(def, "y2", 0));
+    p = cairo_pattern_create_linear(number_or_percent(def, "x1", 0), number_or_percent(def, "y1", 0),
+                                    number_or_percent(def, "x2", 1), number_or_percent(def, "y2", 0));
   }
-  addStops(p, stops);
-  cairo_pattern_set_extend(p, cairoExtend(spread));
-  return withMatrix(p, local);
+  add_stops(p, stops);
+  cairo_pattern_set_extend(p, cairo_extend(spread));
+  return with_matrix(p, local);
 }
 
 // The pattern element's tile, drawn at the device resolution it will be
 // shown at, as a repeating Cairo source.
 cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
-  const ServerDef def = collectServer(ctx, element);
+  const ServerDef def = collect_server(ctx, element);
   const Node* content = nullptr;
   for (const Node* node : def.chain) {
     for (const Node& child : node->children) {
@@ -282,8 +282,8 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
     tile = {parseNumber(def.get_or("x", ""), 0), parseNumber(def.get_or("y", ""), 0),
             parseNumber(def.get_or("width", ""), 0), parseNumber(def.get_or("height", ""), 0)};
   } else {
-    tile = {bl + numberOrPercent(def, "x", 0) * bw, bt + numberOrPercent(def, "y", 0) * bh,
-            numberOrPercent(def, "width", 0) * bw, numberOrPercent(def, "height", 0) * bh};
+    tile = {bl + number_or_percent(def, "x", 0) * bw, bt + number_or_percent(def, "y", 0) * bh,
+            number_or_percent(def, "width", 0) * bw, number_or_percent(def, "height", 0) * bh};
   }
   const double tw = tile.x1;
   const double th = tile.y1;
@@ -297,13 +297,13 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
   if (vbn.size() == 4 && vbn[2] > 0 && vbn[3] > 0) {
     vb = {vbn[0], vbn[1], vbn[2], vbn[3]};
     const AspectRatio ar = parseAspectRatio(def.get_or("preserveAspectRatio", ""));
-    content_matrix = Mat3::translate(tile.x0, tile.y0) * viewBoxMatrix(tw, th, vb, ar);
+    content_matrix = Mat3::translate(tile.x0, tile.y0) * view_box_matrix(tw, th, vb, ar);
   } else if (box_content) {
     content_matrix = Mat3::translate(bl, bt) * Mat3::scale(bw > 0 ? bw : 1, bh > 0 ? bh : 1);
   }
 
   // Raster size: the tile's size on the device.
-  const Mat3 to_device = currentMatrix(ctx.canvas) * pattern_transform;
+  const Mat3 to_device = current_matrix(ctx.canvas) * pattern_transform;
   double sx = std::hypot(to_device.a, to_device.b);
   double sy = std::hypot(to_device.c, to_device.d);
   if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return nullptr;
@@ -349,20 +349,20 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
   cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
   // Pattern pixels map to user space through the tile and the pattern transform.
-  const std::optional<Mat3> pixels_to_tile = inverseOf(tile_to_pixels);
+  const std::optional<Mat3> pixels_to_tile = inverse_of(tile_to_pixels);
   if (!pixels_to_tile) {
     cairo_pattern_destroy(p);
     return nullptr;
   }
-  return withMatrix(p, pattern_transform * *pixels_to_tile);
+  return with_matrix(p, pattern_transform * *pixels_to_tile);
 }
 
-void setSolid(cairo_t* cr, std::uint32_t c) {
+void set_solid(cairo_t* cr, std::uint32_t c) {
   cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0,
                         (c >> 24) / 255.0);
 }
 
-bool isPaintServer(const Node& node) {
+bool is_paint_server(const Node& node) {
   return node.kind == ElementKind::linear_gradient || node.kind == ElementKind::radial_gradient ||
          node.kind == ElementKind::pattern || node.kind == ElementKind::meshgradient;
 }
@@ -375,7 +375,7 @@ std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color) {
   return (color & 0xFF000000u) | (mapped & 0x00FFFFFFu);
 }
 
-bool isGradientRef(const Ctx& ctx, const std::string& id) {
+bool is_gradient_ref(const Ctx& ctx, const std::string& id) {
   if (id.empty()) return false;
   const Node* node = ctx.lookup(id);
   return node != nullptr &&
@@ -386,14 +386,14 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
   cairo_t* cr = ctx.canvas;
   const double opacity = std::clamp(paint.opacity, 0.0, 1.0);
   if (paint.ref == nullptr || paint.ref->empty()) {
-    setSolid(cr, applyRecolor(ctx, scaleAlpha(paint.color, opacity)));
+    set_solid(cr, applyRecolor(ctx, scale_alpha(paint.color, opacity)));
     return true;
   }
   const Node* server = ctx.lookup(*paint.ref);
-  const std::uint32_t fallback = scaleAlpha(paint.color, folded_opacity * opacity);
-  if (server == nullptr || !isPaintServer(*server)) {
+  const std::uint32_t fallback = scale_alpha(paint.color, folded_opacity * opacity);
+  if (server == nullptr || !is_paint_server(*server)) {
     if (!paint.stroke) ctx.note("paint-unresolved");
-    setSolid(cr, fallback);
+    set_solid(cr, fallback);
     return true;
   }
   if (server->kind == ElementKind::meshgradient) {
@@ -409,7 +409,7 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
     if (shader) ++ctx.result->gradients;
   }
   if (shader == nullptr) {
-    setSolid(cr, fallback);
+    set_solid(cr, fallback);
     return true;
   }
   cairo_set_source(cr, shader);

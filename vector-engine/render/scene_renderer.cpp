@@ -44,21 +44,21 @@ bool contains(const std::array<std::string_view, N>& names, std::string_view nam
 
 // Shapes, text, images and use elements: what a subset render skips unless
 // listed.
-bool isDrawingKind(const Node& node) {
-  return isShape(node) || node.kind == ElementKind::text || node.kind == ElementKind::image ||
+bool is_drawing_kind(const Node& node) {
+  return is_shape(node) || node.kind == ElementKind::text || node.kind == ElementKind::image ||
          node.kind == ElementKind::use;
 }
 
-bool hiddenByDisplay(const Node& node) {
-  if (styleMentions(node, "display")) {
-    const StyleDecls decls = elementDecls(node);
+bool hidden_by_display(const Node& node) {
+  if (style_mentions(node, "display")) {
+    const StyleDecls decls = element_decls(node);
     if (auto it = decls.find("display"); it != decls.end()) return ascii_lower(it->second) == "none";
   }
   const Attr* display = node.find_attr("display");
   return display != nullptr && display->has_value && display->value == "none";
 }
 
-bool isGuidesLayer(const Node& node) {
+bool is_guides_layer(const Node& node) {
   if (node.find_attr("data-wexo-guides-layer") != nullptr) return true;
   const Attr* id = node.find_attr("id");
   return id != nullptr && id->value == "wexo_guides_layer";
@@ -66,7 +66,7 @@ bool isGuidesLayer(const Node& node) {
 
 // A language list matches when one of its tags equals the reader's
 // language, or begins with it followed by '-'; an empty list matches none.
-bool languageMatches(std::string_view list, std::string_view language) {
+bool language_matches(std::string_view list, std::string_view language) {
   const std::string lang = trim_lower(language);
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -85,15 +85,15 @@ bool languageMatches(std::string_view list, std::string_view language) {
 
 // The conditional attributes of a switch child: no extension is supported,
 // features are always present, and languages must match the reader's.
-bool conditionsPass(const Node& node, std::string_view language) {
+bool conditions_pass(const Node& node, std::string_view language) {
   if (node.find_attr("requiredExtensions") != nullptr) return false;
   if (const Attr* lang = node.find_attr("systemLanguage")) {
-    if (!languageMatches(lang->value, language)) return false;
+    if (!language_matches(lang->value, language)) return false;
   }
   return true;
 }
 
-bool isSwitchCandidate(const Node& node) {
+bool is_switch_candidate(const Node& node) {
   if (node.type != NodeType::element) return false;
   switch (node.kind) {
     case ElementKind::svg:
@@ -103,7 +103,7 @@ bool isSwitchCandidate(const Node& node) {
     case ElementKind::text: return true;
     default: break;
   }
-  if (isShape(node)) return true;
+  if (is_shape(node)) return true;
   if (node.kind != ElementKind::unrecognised) return false;
   const std::string name = ascii_lower(local_name(node.tag));
   return name == "a" || name == "switch" || name == "foreignobject";
@@ -111,10 +111,10 @@ bool isSwitchCandidate(const Node& node) {
 
 // A switch draws, through its own effects, only its first child whose
 // conditions pass.
-void drawSwitch(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
+void draw_switch(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
   std::vector<const Node*> chosen;
   for (const Node& child : element.children) {
-    if (isSwitchCandidate(child) && conditionsPass(child, ctx.language)) {
+    if (is_switch_candidate(child) && conditions_pass(child, ctx.language)) {
       chosen.push_back(&child);
       break;
     }
@@ -122,15 +122,14 @@ void drawSwitch(Ctx& ctx, const Node& element, const ComputedStyle& parent_style
   drawGroup(ctx, element, resolve_style(parent_style, element), world, use_depth, &chosen);
 }
 
-void drawNestedSvg(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world,
-                   int use_depth) {
+void draw_nested_svg(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
   const ComputedStyle style = resolve_style(parent_style, node);
   const double x = node.num_attr("x", 0);
   const double y = node.num_attr("y", 0);
   const double w = node.num_attr("width", 0);
   const double h = node.num_attr("height", 0);
   cairo_t* cr = ctx.canvas;
-  if (w > 0 && h > 0) clipRect(cr, {x, y, x + w, y + h}, false);
+  if (w > 0 && h > 0) clip_rect(cr, {x, y, x + w, y + h}, false);
   const Mat3 vp = viewportMatrix(node);
   Mat3 inner = world;
   if (!vp.is_identity()) {
@@ -143,7 +142,9 @@ void drawNestedSvg(Ctx& ctx, const Node& node, const ComputedStyle& parent_style
 
 void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
   switch (node.kind) {
-    case ElementKind::svg: drawNestedSvg(ctx, node, parent_style, world, use_depth); return;
+    case ElementKind::svg:
+      draw_nested_svg(ctx, node, parent_style, world, use_depth);
+      return;
     case ElementKind::g: drawGroup(ctx, node, resolve_style(parent_style, node), world, use_depth); return;
     case ElementKind::path:
     case ElementKind::rect:
@@ -163,7 +164,7 @@ void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
   }
   const std::string name = ascii_lower(local_name(node.tag));
   if (name == "switch") {
-    drawSwitch(ctx, node, parent_style, world, use_depth);
+    draw_switch(ctx, node, parent_style, world, use_depth);
   } else if (name == "text") {
     drawText(ctx, node, parent_style, world);
   } else if (name == "textpath" || name == "tref") {
@@ -173,7 +174,7 @@ void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
   }
 }
 
-void numberPaintOrder(const Node& node, std::int32_t& counter, PaintOrderMap& map) {
+void number_paint_order(const Node& node, std::int32_t& counter, PaintOrderMap& map) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
     const std::int32_t first = counter++;
@@ -181,31 +182,31 @@ void numberPaintOrder(const Node& node, std::int32_t& counter, PaintOrderMap& ma
     if (child.kind == ElementKind::unrecognised) {
       descend = !contains(kPaintOrderLeafNames, ascii_lower(local_name(child.tag)));
     }
-    if (descend) numberPaintOrder(child, counter, map);
+    if (descend) number_paint_order(child, counter, map);
     if (child.id != 0) map[child.id] = {first, counter};
   }
 }
 
 }  // namespace
 
-void collectIds(const Node& node, std::unordered_map<std::string_view, const Node*>& ids) {
+void collect_ids(const Node& node, std::unordered_map<std::string_view, const Node*>& ids) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
     const Attr* id = child.find_attr("id");
     if (id != nullptr && !id->value.empty()) ids.emplace(id->value, &child);
-    collectIds(child, ids);
+    collect_ids(child, ids);
   }
 }
 
-std::string hrefId(const Node& element) {
+std::string href_id(const Node& element) {
   std::string ref = element.href();
   if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
   return ref;
 }
 
-bool hasLocalName(const Node& node, std::string_view name) { return ascii_lower(local_name(node.tag)) == name; }
+bool has_local_name(const Node& node, std::string_view name) { return ascii_lower(local_name(node.tag)) == name; }
 
-bool isShape(const Node& node) {
+bool is_shape(const Node& node) {
   switch (node.kind) {
     case ElementKind::path:
     case ElementKind::rect:
@@ -219,7 +220,7 @@ bool isShape(const Node& node) {
 }
 
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc) {
-  if (isShape(node)) acc.unite(mapRect(path_bounds(shape_path(node)), m));
+  if (is_shape(node)) acc.unite(mapRect(path_bounds(shape_path(node)), m));
   for (const Node& child : node.children) {
     if (child.type == NodeType::element) subtreeBounds(child, m * child.transform(), acc);
   }
@@ -236,7 +237,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
     if (ctx.frame->referenced_draws == kMaxReferencedDraws + 1) ctx.note("reference-limit");
     return;
   }
-  if (hiddenByDisplay(node) || isGuidesLayer(node) || is_non_rendering(node)) return;
+  if (hidden_by_display(node) || is_guides_layer(node) || is_non_rendering(node)) return;
   if (ctx.windows != nullptr) {
     auto it = ctx.windows->find(node.id);
     if (it != ctx.windows->end() && (ctx.window_lo >= it->second.end || it->second.first >= ctx.window_hi)) return;
@@ -250,7 +251,7 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
     } else if (listed) {
       ctx.isolate_mode = 0;
       isolation_suspended = true;
-    } else if (isDrawingKind(node)) {
+    } else if (is_drawing_kind(node)) {
       return;
     }
   }
@@ -267,11 +268,11 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
   }
   BlendMode mode = BlendMode::src_over;
   const bool blended = !ctx.outline_mode && blendMode(node, &mode);
-  if (blended) beginLayer(cr);
+  if (blended) begin_layer(cr);
   ++ctx.depth;
   dispatch(ctx, node, parent_style, world, use_depth);
   --ctx.depth;
-  if (blended) endLayerBlend(cr, mode);
+  if (blended) end_layer_blend(cr, mode);
   cairo_restore(cr);
 
   if (starts_recolor) ctx.recoloring = false;
@@ -305,7 +306,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
   if (root == nullptr) return RenderResult{};
 
   std::unordered_map<std::string_view, const Node*> id_index;
-  collectIds(scene->root, id_index);
+  collect_ids(scene->root, id_index);
   Ctx base;
   base.path_cache = &path_cache;
   base.texture_cache = &texture_cache;
@@ -336,7 +337,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     base.viewport_height = root->num_attr("height", 0);
   }
 
-  auto drawOn = [&](cairo_t* cr, std::mutex* cache_lock) {
+  auto draw_on = [&](cairo_t* cr, std::mutex* cache_lock) {
     RenderResult result;
     FrameState frame;
     frame.ids = id_index;
@@ -347,7 +348,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     ctx.cache_lock = cache_lock;
     cairo_save(cr);
     cairo_set_antialias(cr, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
-    if (!clip.empty()) clipRect(cr, clip, false);
+    if (!clip.empty()) clip_rect(cr, clip, false);
     const Mat3 root_transform = root->transform();
     if (!root_transform.is_identity()) {
       const cairo_matrix_t m = to_cairo_matrix(root_transform);
@@ -365,7 +366,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
   // the whole scene under its own clip; the recolour function is the
   // caller's and is only ever called from one thread.
   std::vector<Band> bands;
-  if (base.recolor_fn == nullptr && planBands(canvas, &bands)) {
+  if (base.recolor_fn == nullptr && plan_bands(canvas, &bands)) {
     std::vector<RenderResult> results(bands.size());
     std::mutex cache_lock;
     cairo_surface_t* target = cairo_get_target(canvas);
@@ -373,7 +374,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int end) {
       for (int i = first; i < end; ++i) {
         cairo_t* cr = bands[static_cast<std::size_t>(i)].begin(target);
-        results[static_cast<std::size_t>(i)] = drawOn(cr, &cache_lock);
+        results[static_cast<std::size_t>(i)] = draw_on(cr, &cache_lock);
         bands[static_cast<std::size_t>(i)].end(cr);
       }
     });
@@ -381,7 +382,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     // Every band walks the same tree and counts the same things.
     return results.front();
   }
-  return drawOn(canvas, nullptr);
+  return draw_on(canvas, nullptr);
 }
 
 void SceneRenderer::invalidate(std::uint64_t id) {
@@ -463,7 +464,7 @@ PaintOrderMap SceneRenderer::paint_order() const {
   const Node* root = scene ? find_svg_root(scene->root) : nullptr;
   if (root == nullptr) return map;
   std::int32_t counter = 0;
-  numberPaintOrder(*root, counter, map);
+  number_paint_order(*root, counter, map);
   return map;
 }
 

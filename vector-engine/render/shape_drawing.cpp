@@ -32,7 +32,7 @@ StrokeAlign strokeAlign(const Node& element) {
   return StrokeAlign::center;
 }
 
-ShapeOutline makeOutline(const Node& element) {
+ShapeOutline make_outline(const Node& element) {
   const PathData data = shape_path(element);
   ShapeOutline outline;
   if (!data.segments.empty()) {
@@ -44,15 +44,15 @@ ShapeOutline makeOutline(const Node& element) {
 
 // Entries are never erased during a frame, and map nodes do not move, so the
 // reference stays valid after the lock is released.
-const ShapeOutline& outlineOf(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
+const ShapeOutline& outline_of(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
   if (element.id == 0) {
-    scratch = makeOutline(element);
+    scratch = make_outline(element);
     return scratch;
   }
   if (ctx.cache_lock == nullptr) {
     auto it = ctx.path_cache->find(element.id);
     if (it != ctx.path_cache->end()) return it->second;
-    return ctx.path_cache->emplace(element.id, makeOutline(element)).first->second;
+    return ctx.path_cache->emplace(element.id, make_outline(element)).first->second;
   }
   {
     std::lock_guard<std::mutex> lock(*ctx.cache_lock);
@@ -60,12 +60,12 @@ const ShapeOutline& outlineOf(Ctx& ctx, const Node& element, ShapeOutline& scrat
     if (it != ctx.path_cache->end()) return it->second;
   }
   // Built outside the lock; when another band got there first, its entry wins.
-  ShapeOutline outline = makeOutline(element);
+  ShapeOutline outline = make_outline(element);
   std::lock_guard<std::mutex> lock(*ctx.cache_lock);
   return ctx.path_cache->emplace(element.id, std::move(outline)).first->second;
 }
 
-void setOutlinePath(cairo_t* cr, const ShapeOutline& outline, bool evenodd) {
+void set_outline_path(cairo_t* cr, const ShapeOutline& outline, bool evenodd) {
   cairo_new_path(cr);
   const cairo_path_t view = outline.path.view();
   cairo_append_path(cr, &view);
@@ -73,7 +73,7 @@ void setOutlinePath(cairo_t* cr, const ShapeOutline& outline, bool evenodd) {
 }
 
 // A direction counts when its squared length is above kLongEnough.
-bool longEnough(double dx, double dy) { return dx * dx + dy * dy > kLongEnough; }
+bool long_enough(double dx, double dy) { return dx * dx + dy * dy > kLongEnough; }
 
 struct MarkerVertex {
   Point point;
@@ -84,20 +84,20 @@ struct MarkerVertex {
 };
 
 // The first direction among the candidates that is long enough, else (1, 0).
-double firstAngle(std::initializer_list<Point> candidates) {
+double first_angle(std::initializer_list<Point> candidates) {
   for (const Point& d : candidates) {
-    if (longEnough(d.x, d.y)) return std::atan2(d.y, d.x);
+    if (long_enough(d.x, d.y)) return std::atan2(d.y, d.x);
   }
   return 0;
 }
 
 Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
-std::vector<MarkerVertex> markerVertices(const PathData& path) {
+std::vector<MarkerVertex> marker_vertices(const PathData& path) {
   std::vector<MarkerVertex> v;
   Point current{0, 0};
   Point start{0, 0};
-  auto setOut = [&](double angle) {
+  auto set_out = [&](double angle) {
     if (!v.empty() && !v.back().has_out) {
       v.back().out = angle;
       v.back().has_out = true;
@@ -112,42 +112,42 @@ std::vector<MarkerVertex> markerVertices(const PathData& path) {
         break;
       case SegmentKind::line: {
         const double a = std::atan2(s.p0.y - current.y, s.p0.x - current.x);
-        setOut(a);
+        set_out(a);
         append(s.p0, a);
         current = s.p0;
         break;
       }
       case SegmentKind::quad: {
-        setOut(firstAngle({sub(s.p0, current), sub(s.p1, current)}));
-        append(s.p1, firstAngle({sub(s.p1, s.p0), sub(s.p1, current)}));
+        set_out(first_angle({sub(s.p0, current), sub(s.p1, current)}));
+        append(s.p1, first_angle({sub(s.p1, s.p0), sub(s.p1, current)}));
         current = s.p1;
         break;
       }
       case SegmentKind::cubic: {
-        setOut(firstAngle({sub(s.p0, current), sub(s.p1, current), sub(s.p2, current)}));
-        append(s.p2, firstAngle({sub(s.p2, s.p1), sub(s.p2, s.p0), sub(s.p2, current)}));
+        set_out(first_angle({sub(s.p0, current), sub(s.p1, current), sub(s.p2, current)}));
+        append(s.p2, first_angle({sub(s.p2, s.p1), sub(s.p2, s.p0), sub(s.p2, current)}));
         current = s.p2;
         break;
       }
       case SegmentKind::arc: {
         const std::vector<Cubic> cubics = arc_to_cubics(current, s);
         if (cubics.empty()) {
-          const double a = firstAngle({sub(s.p0, current)});
-          setOut(a);
+          const double a = first_angle({sub(s.p0, current)});
+          set_out(a);
           append(s.p0, a);
         } else {
           const Cubic& f = cubics.front();
           const Cubic& l = cubics.back();
-          setOut(firstAngle({sub(f.c1, f.start), sub(f.c2, f.start), sub(f.end, f.start)}));
-          append(s.p0, firstAngle({sub(l.end, l.c2), sub(l.end, l.c1), sub(l.end, l.start)}));
+          set_out(first_angle({sub(f.c1, f.start), sub(f.c2, f.start), sub(f.end, f.start)}));
+          append(s.p0, first_angle({sub(l.end, l.c2), sub(l.end, l.c1), sub(l.end, l.start)}));
         }
         current = s.p0;
         break;
       }
       case SegmentKind::close:
-        if (longEnough(start.x - current.x, start.y - current.y)) {
+        if (long_enough(start.x - current.x, start.y - current.y)) {
           const double a = std::atan2(start.y - current.y, start.x - current.x);
-          setOut(a);
+          set_out(a);
           append(start, a);
         }
         current = start;
@@ -157,7 +157,7 @@ std::vector<MarkerVertex> markerVertices(const PathData& path) {
   return v;
 }
 
-double vertexAngle(const MarkerVertex& v) {
+double vertex_angle(const MarkerVertex& v) {
   if (v.has_in && v.has_out) {
     const double x = std::cos(v.in) + std::cos(v.out);
     const double y = std::sin(v.in) + std::sin(v.out);
@@ -169,11 +169,11 @@ double vertexAngle(const MarkerVertex& v) {
   return 0;
 }
 
-void drawMarker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool first, double stroke_width) {
+void draw_marker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool first, double stroke_width) {
   const std::string orient = trim_lower(marker.attr("orient"));
   double angle = 0;
   if (orient == "auto" || orient == "auto-start-reverse") {
-    angle = vertexAngle(vertex);
+    angle = vertex_angle(vertex);
     if (orient == "auto-start-reverse" && first) angle += kPi;
   } else {
     angle = parseNumber(orient, 0) * kPi / 180;
@@ -184,15 +184,15 @@ void drawMarker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool f
   const bool user_units = trim_lower(marker.attr("markerUnits")) == "userspaceonuse";
   const double ref_x = marker.num_attr("refX", 0);
   const double ref_y = marker.num_attr("refY", 0);
-  const std::string overflow = trim_lower(propertyOf(marker, "overflow").value_or(""));
+  const std::string overflow = trim_lower(property_of(marker, "overflow").value_or(""));
   const bool clip = overflow != "visible" && overflow != "auto";
   ViewBox vb;
-  const bool has_vb = readViewBox(marker, &vb);
+  const bool has_vb = read_view_box(marker, &vb);
   double sx = 1, sy = 1, tx = 0, ty = 0;
   double rx = ref_x, ry = ref_y;
   if (has_vb) {
     const AspectRatio ar = parseAspectRatio(marker.attr("preserveAspectRatio"));
-    fitScale(mw, mh, vb.width, vb.height, ar, &sx, &sy);
+    fit_scale(mw, mh, vb.width, vb.height, ar, &sx, &sy);
     tx = (mw - vb.width * sx) * ar.alignX;
     ty = (mh - vb.height * sy) * ar.alignY;
     rx = sx * (ref_x - vb.x) + tx;
@@ -204,7 +204,7 @@ void drawMarker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool f
   cairo_rotate(cr, angle);
   if (!user_units) cairo_scale(cr, stroke_width, stroke_width);
   cairo_translate(cr, -rx, -ry);
-  if (clip) clipRect(cr, {0, 0, mw, mh}, false);
+  if (clip) clip_rect(cr, {0, 0, mw, mh}, false);
   if (has_vb) {
     cairo_translate(cr, tx, ty);
     cairo_scale(cr, sx, sy);
@@ -221,12 +221,12 @@ void drawMarker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool f
   cairo_restore(cr);
 }
 
-void drawMarkers(Ctx& ctx, const Node& element, const ComputedStyle& style) {
+void draw_markers(Ctx& ctx, const Node& element, const ComputedStyle& style) {
   const Node* start = findMarker(ctx, style.marker_start);
   const Node* mid = findMarker(ctx, style.marker_mid);
   const Node* end = findMarker(ctx, style.marker_end);
   if (!start && !mid && !end) return;
-  const std::vector<MarkerVertex> vertices = markerVertices(shape_path(element));
+  const std::vector<MarkerVertex> vertices = marker_vertices(shape_path(element));
   const std::size_t n = vertices.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Node* marker = i == 0 ? start : (i == n - 1 ? end : mid);
@@ -235,17 +235,17 @@ void drawMarkers(Ctx& ctx, const Node& element, const ComputedStyle& style) {
     // A marker whose content reaches the marker again draws nothing there.
     if (ctx.frame->active_markers.count(marker) > 0) continue;
     ctx.frame->active_markers.insert(marker);
-    drawMarker(ctx, *marker, vertices[i], i == 0, style.stroke_width);
+    draw_marker(ctx, *marker, vertices[i], i == 0, style.stroke_width);
     ctx.frame->active_markers.erase(marker);
   }
 }
 
-bool hasMarkerKind(const Node& element) {
+bool has_marker_kind(const Node& element) {
   return element.kind == ElementKind::path || element.kind == ElementKind::line ||
          element.kind == ElementKind::polyline || element.kind == ElementKind::polygon;
 }
 
-void setStrokeStyle(Ctx& ctx, const ComputedStyle& style, double k, bool aligned) {
+void set_stroke_style(Ctx& ctx, const ComputedStyle& style, double k, bool aligned) {
   cairo_t* cr = ctx.canvas;
   cairo_set_line_width(cr, k * style.stroke_width * (aligned ? 2 : 1));
   static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
@@ -266,7 +266,7 @@ void setStrokeStyle(Ctx& ctx, const ComputedStyle& style, double k, bool aligned
 }  // namespace
 
 double opacityOf(const Node& element) {
-  const std::optional<std::string> v = propertyOf(element, "opacity");
+  const std::optional<std::string> v = property_of(element, "opacity");
   if (!v) return 1;
   return std::clamp(parseNumberOrPercent(*v, 1), 0.0, 1.0);
 }
@@ -274,7 +274,7 @@ double opacityOf(const Node& element) {
 bool hasNonScalingStroke(const Node& element) {
   if (const Attr* style = element.find_attr("style");
       style != nullptr && style->value.find("vector-effect") != std::string::npos) {
-    const StyleDecls decls = elementDecls(element);
+    const StyleDecls decls = element_decls(element);
     if (auto it = decls.find("vector-effect"); it != decls.end()) {
       return ascii_lower(it->second).find("non-scaling-stroke") != std::string::npos;
     }
@@ -282,7 +282,7 @@ bool hasNonScalingStroke(const Node& element) {
   return ascii_lower(element.attr("vector-effect")).find("non-scaling-stroke") != std::string::npos;
 }
 
-double nonScalingFactor(const Ctx& ctx, const Node& element, const Mat3& world) {
+double non_scaling_factor(const Ctx& ctx, const Node& element, const Mat3& world) {
   if (!hasNonScalingStroke(element)) return 1;
   const double k = ctx.screen_unit / std::sqrt(std::max(std::fabs(world.a * world.d - world.c * world.b), 1e-12));
   return std::isfinite(k) && k > 0 ? k : 1;
@@ -290,7 +290,7 @@ double nonScalingFactor(const Ctx& ctx, const Node& element, const Mat3& world) 
 
 bool applyFilter(Ctx& ctx, const Node& element, const Rect&) {
   if (ctx.quality == 0) return false;
-  const std::string value = trim(propertyOf(element, "filter").value_or(""));
+  const std::string value = trim(property_of(element, "filter").value_or(""));
   if (value.empty() || ascii_lower(value) == "none") return false;
   const Node* filter = ctx.lookup(parsePaint(value).ref);
   if (filter == nullptr || filter->kind != ElementKind::filter) {
@@ -302,10 +302,10 @@ bool applyFilter(Ctx& ctx, const Node& element, const Rect&) {
   return false;
 }
 
-void endFilter(Ctx& ctx) { endLayerAlpha(ctx.canvas, 1); }
+void end_filter(Ctx& ctx) { end_layer_alpha(ctx.canvas, 1); }
 
-bool applyElementClip(Ctx& ctx, const Node& element, const Rect& object_box) {
-  const std::string value = trim(propertyOf(element, "clip-path").value_or(""));
+bool apply_element_clip(Ctx& ctx, const Node& element, const Rect& object_box) {
+  const std::string value = trim(property_of(element, "clip-path").value_or(""));
   if (value.empty() || ascii_lower(value) == "none") return false;
   const Node* clip = ctx.lookup(parsePaint(value).ref);
   if (clip == nullptr || clip->kind != ElementKind::clip_path) return false;
@@ -318,42 +318,42 @@ bool applyElementClip(Ctx& ctx, const Node& element, const Rect& object_box) {
 const Node* findMarker(const Ctx& ctx, std::string_view id) {
   if (id.empty()) return nullptr;
   const Node* node = ctx.lookup(id);
-  return node != nullptr && hasLocalName(*node, "marker") ? node : nullptr;
+  return node != nullptr && has_local_name(*node, "marker") ? node : nullptr;
 }
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world) {
   ShapeOutline scratch;
-  const ShapeOutline& outline = outlineOf(ctx, element, scratch);
+  const ShapeOutline& outline = outline_of(ctx, element, scratch);
   if (outline.path.data.empty()) return;
   const Rect& box = outline.bounds;
   const StrokeAlign align = strokeAlign(element);
-  const double k = nonScalingFactor(ctx, element, world);
+  const double k = non_scaling_factor(ctx, element, world);
   if (!style.visible) return;
   cairo_t* cr = ctx.canvas;
 
-  const bool clipped = applyElementClip(ctx, element, box);
+  const bool clipped = apply_element_clip(ctx, element, box);
   const bool has_stroke = !style.stroke_none && style.stroke_width > 0;
-  const bool markers = hasMarkerKind(element) &&
+  const bool markers = has_marker_kind(element) &&
                        (!style.marker_start.empty() || !style.marker_mid.empty() || !style.marker_end.empty());
   double op = ctx.in_knockout ? 1 : opacityOf(element);
   double folded = 1;
   bool layered = false;
   if (ctx.vector_output && op < 1 &&
-      ((!style.fill_none && isGradientRef(ctx, style.fill_ref) && !has_stroke) ||
-       (style.fill_none && has_stroke && isGradientRef(ctx, style.stroke_ref)))) {
+      ((!style.fill_none && is_gradient_ref(ctx, style.fill_ref) && !has_stroke) ||
+       (style.fill_none && has_stroke && is_gradient_ref(ctx, style.stroke_ref)))) {
     folded = op;
   } else if (op < 1 && !ctx.outline_mode) {
     // Markers may draw anywhere; otherwise the layer only needs the shape
     // and its stroke.
     const double margin = has_stroke ? k * style.stroke_width * std::max(style.stroke_miterlimit, 2.0) + 2 : 2;
     const Rect bounds{box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
-    beginLayer(cr, markers ? nullptr : &bounds);
+    begin_layer(cr, markers ? nullptr : &bounds);
     layered = true;
     ++ctx.result->layers;
   }
 
   if (ctx.outline_mode) {
-    setOutlinePath(cr, outline, style.fill_evenodd);
+    set_outline_path(cr, outline, style.fill_evenodd);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, ctx.outline_width);
     cairo_set_dash(cr, nullptr, 0, 0);
@@ -366,7 +366,7 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
   const bool filtered = applyFilter(ctx, element, box);
   const MaskState mask = beginMask(ctx, element, box);
 
-  setOutlinePath(cr, outline, style.fill_evenodd);
+  set_outline_path(cr, outline, style.fill_evenodd);
   if (!style.fill_none) {
     if (setPaint(ctx, {false, style.fill_color, &style.fill_ref, style.fill_opacity}, box, folded)) {
       cairo_fill_preserve(cr);
@@ -374,7 +374,7 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
   }
   if (has_stroke) {
     const bool aligned = align != StrokeAlign::center;
-    setStrokeStyle(ctx, style, k, aligned);
+    set_stroke_style(ctx, style, k, aligned);
     if (hasNonScalingStroke(element)) ++ctx.result->non_scaling_strokes;
     if (align == StrokeAlign::inside) {
       ++ctx.result->aligned_strokes;
@@ -400,11 +400,11 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
     }
   }
   cairo_new_path(cr);
-  if (markers) drawMarkers(ctx, element, style);
+  if (markers) draw_markers(ctx, element, style);
 
   endMask(ctx, mask);
-  if (filtered) endFilter(ctx);
-  if (layered) endLayerAlpha(cr, std::round(op * 255) / 255);
+  if (filtered) end_filter(ctx);
+  if (layered) end_layer_alpha(cr, std::round(op * 255) / 255);
   if (clipped) cairo_restore(cr);
   ++ctx.result->shapes;
 }

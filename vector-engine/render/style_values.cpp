@@ -14,17 +14,17 @@ namespace svgscene::renderer {
 namespace {
 
 
-int hexDigit(char c) {
+int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-bool parseHexColor(std::string_view digits, Argb* out) {
+bool parse_hex_color(std::string_view digits, Argb* out) {
   int v[8] = {};
   if (digits.size() != 3 && digits.size() != 4 && digits.size() != 6 && digits.size() != 8) return false;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    v[i] = hexDigit(digits[i]);
+    v[i] = hex_digit(digits[i]);
     if (v[i] < 0) return false;
   }
   std::uint32_t r, g, b, a = 255;
@@ -43,12 +43,12 @@ bool parseHexColor(std::string_view digits, Argb* out) {
   return true;
 }
 
-std::uint32_t roundChannel(double v) {
+std::uint32_t round_channel(double v) {
   v = std::clamp(v, 0.0, 255.0);
   return static_cast<std::uint32_t>(std::lround(v));
 }
 
-bool parseRgbFunction(std::string_view text, Argb* out) {
+bool parse_rgb_function(std::string_view text, Argb* out) {
   const std::size_t open = text.find('(');
   const std::size_t close = text.find(')');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
@@ -72,7 +72,7 @@ bool parseRgbFunction(std::string_view text, Argb* out) {
   }
   if (parts < 3) return false;
   std::uint32_t rgb[3];
-  for (int i = 0; i < 3; ++i) rgb[i] = roundChannel(percent[i] ? values[i] / 100 * 255 : values[i]);
+  for (int i = 0; i < 3; ++i) rgb[i] = round_channel(percent[i] ? values[i] / 100 * 255 : values[i]);
   std::uint32_t a = 255;
   if (parts >= 4) {
     double alpha = percent[3] ? values[3] / 100 : values[3];
@@ -82,13 +82,13 @@ bool parseRgbFunction(std::string_view text, Argb* out) {
   return true;
 }
 
-bool isSeparator(char c) { return c == ',' || is_ascii_space(c); }
+bool is_separator(char c) { return c == ',' || is_ascii_space(c); }
 
-std::vector<double> readNumberList(std::string_view text, bool skip_junk) {
+std::vector<double> read_number_list(std::string_view text, bool skip_junk) {
   std::vector<double> out;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (isSeparator(text[i])) {
+    if (is_separator(text[i])) {
       ++i;
       continue;
     }
@@ -115,8 +115,8 @@ bool parseColor(std::string_view text, Argb* out) {
     *out = 0;
     return true;
   }
-  if (lower[0] == '#') return parseHexColor(std::string_view(lower).substr(1), out);
-  if (lower.compare(0, 3, "rgb") == 0) return parseRgbFunction(lower, out);
+  if (lower[0] == '#') return parse_hex_color(std::string_view(lower).substr(1), out);
+  if (lower.compare(0, 3, "rgb") == 0) return parse_rgb_function(lower, out);
   std::uint32_t rgb = 0;
   if (!css_named_color(lower, &rgb)) return false;
   *out = 0xff000000u | rgb;
@@ -151,9 +151,9 @@ double parseNumber(std::string_view text, double fallback) {
   return parse_leading_number(text, &v) ? v : fallback;
 }
 
-std::vector<double> parseNumberList(std::string_view text) { return readNumberList(text, true); }
+std::vector<double> parseNumberList(std::string_view text) { return read_number_list(text, true); }
 
-std::vector<double> parseNumberListStrict(std::string_view text) { return readNumberList(text, false); }
+std::vector<double> parseNumberListStrict(std::string_view text) { return read_number_list(text, false); }
 
 bool hasNumberList(const Node& element, std::string_view name) {
   const Attr* attr = element.find_attr(name);
@@ -161,6 +161,6 @@ bool hasNumberList(const Node& element, std::string_view name) {
   return parseNumberList(attr->value).size() > 1;
 }
 
-int namedColorCount() { return css_named_color_count(); }
+int named_color_count() { return css_named_color_count(); }
 
 }  // namespace svgscene::renderer

@@ -38,6 +38,6 @@ std::vector<double> parseNumberListStrict(std::string_view text);
 bool hasNumberList(const Node& element, std::string_view name);
 
 // The number of colour keywords `parseColor` knows.
-int namedColorCount();
+int named_color_count();
 
 }  // namespace svgscene::renderer

@@ -21,7 +21,7 @@ std::uint32_t premultiplied(double a, double r, double g, double b) {
 
 // The stops sampled at kRampSize evenly spaced positions, interpolated
 // unpremultiplied and stored premultiplied.
-std::vector<std::uint32_t> buildRamp(const std::vector<GradientStop>& stops) {
+std::vector<std::uint32_t> build_ramp(const std::vector<GradientStop>& stops) {
   std::vector<std::uint32_t> ramp(kRampSize);
   auto channel = [](std::uint32_t c, int shift) { return ((c >> shift) & 255) / 255.0; };
   for (int i = 0; i < kRampSize; ++i) {
@@ -51,7 +51,7 @@ std::vector<std::uint32_t> buildRamp(const std::vector<GradientStop>& stops) {
   return ramp;
 }
 
-double spreadT(double t, Spread spread) {
+double spread_t(double t, Spread spread) {
   switch (spread) {
     case Spread::repeat: return t - std::floor(t);
     case Spread::reflect: {
@@ -72,7 +72,7 @@ ImageRef render_sweep_gradient(const SweepGradient& gradient, const Mat3& pixel_
   ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   if (!surface) return {};
   cairo_surface_flush(surface.get());
-  const std::vector<std::uint32_t> ramp = buildRamp(gradient.stops);
+  const std::vector<std::uint32_t> ramp = build_ramp(gradient.stops);
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   const double span = gradient.end_deg - gradient.start_deg;
@@ -88,7 +88,7 @@ ImageRef render_sweep_gradient(const SweepGradient& gradient, const Mat3& pixel_
         const double gy = m.b * px + m.d * py + m.f - gradient.cy;
         double angle = std::atan2(gy, gx) * (180.0 / kPi);
         if (angle < 0) angle += 360;
-        const double t = spreadT((angle - gradient.start_deg) * inv_span, gradient.spread);
+        const double t = spread_t((angle - gradient.start_deg) * inv_span, gradient.spread);
         row[x] = ramp[static_cast<std::size_t>(std::lround(t * (kRampSize - 1)))];
       }
     }

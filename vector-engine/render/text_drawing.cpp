@@ -36,13 +36,13 @@ class TextScope {
   const Rect* box_;
 };
 
-bool anyRun(const std::vector<TextChunk>& chunks) {
+bool any_run(const std::vector<TextChunk>& chunks) {
   return std::any_of(chunks.begin(), chunks.end(), [](const TextChunk& c) { return !c.spans.empty(); });
 }
 
 // The box of the text's chunks as the engine measures them, for paint
 // servers in object-box units.
-Rect measuredBox(Ctx& ctx, TextEngine& engine, const Node& element, const ComputedStyle& style) {
+Rect measured_box(Ctx& ctx, TextEngine& engine, const Node& element, const ComputedStyle& style) {
   RenderResult discarded;
   Ctx quiet = ctx;
   quiet.result = &discarded;
@@ -72,20 +72,20 @@ Rect measuredBox(Ctx& ctx, TextEngine& engine, const Node& element, const Comput
 
 // Draws with the element's opacity through a layer when it is below 1.
 template <typename Draw>
-std::int32_t withOpacity(Ctx& ctx, const Node& element, Draw&& draw) {
+std::int32_t with_opacity(Ctx& ctx, const Node& element, Draw&& draw) {
   const double op = ctx.in_knockout ? 1 : opacityOf(element);
   const bool layered = op < 1 && !ctx.outline_mode;
   if (layered) {
-    beginLayer(ctx.canvas);
+    begin_layer(ctx.canvas);
     ++ctx.result->layers;
   }
   const std::int32_t drawn = draw();
-  if (layered) endLayerAlpha(ctx.canvas, std::round(op * 255) / 255);
+  if (layered) end_layer_alpha(ctx.canvas, std::round(op * 255) / 255);
   return drawn;
 }
 
-bool unsupportedWritingMode(const Node& element) {
-  const std::string mode = trim_lower(propertyOf(element, "writing-mode").value_or(""));
+bool unsupported_writing_mode(const Node& element) {
+  const std::string mode = trim_lower(property_of(element, "writing-mode").value_or(""));
   return !mode.empty() && mode != "lr" && mode != "lr-tb" && mode != "horizontal-tb";
 }
 
@@ -95,7 +95,7 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
   const ComputedStyle style = resolve_style(parent_style, element);
   if (!style.visible) return;
   TextScope scope(ctx);
-  ctx.text_stroke_factor = nonScalingFactor(ctx, element, world);
+  ctx.text_stroke_factor = non_scaling_factor(ctx, element, world);
   if (hasNonScalingStroke(element) && !style.stroke_none && style.stroke_width > 0) {
     ++ctx.result->non_scaling_strokes;
   }
@@ -111,7 +111,7 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
   }
 
   if (const Node* text_path = findTextPath(element)) {
-    const Node* target = ctx.lookup(hrefId(*text_path));
+    const Node* target = ctx.lookup(href_id(*text_path));
     const TextPathGeom geom = target != nullptr ? text_path_geometry(*target) : TextPathGeom{};
     if (geom.total > 0) {
       const ComputedStyle path_style = resolve_style(style, *text_path);
@@ -125,10 +125,10 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
       double x = 0, y = 0;
       layoutText(ctx, *text_path, path_style, chunks, chunk, x, y);
       ctx.object_box = nullptr;
-      if (anyRun(chunks)) {
-        const TextChunk joined = joinChunks(chunks, effectiveAnchor(path_style));
+      if (any_run(chunks)) {
+        const TextChunk joined = join_chunks(chunks, effective_anchor(path_style));
         const TextPathOpts opts = text_path_options(*text_path, joined.anchor, geom.total);
-        const std::int32_t drawn = withOpacity(
+        const std::int32_t drawn = with_opacity(
             ctx, element, [&] { return engine.layout_on_path(ctx.canvas, joined, geom, opts, nullptr, nullptr); });
         if (drawn > 0) ++ctx.result->texts;
       }
@@ -136,11 +136,11 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
     }
   }
 
-  if (unsupportedWritingMode(element)) ctx.note("text-advanced");
+  if (unsupported_writing_mode(element)) ctx.note("text-advanced");
 
   Rect box;
   if (!ctx.outline_mode && textUsesPaintServer(element, style)) {
-    box = measuredBox(ctx, engine, element, style);
+    box = measured_box(ctx, engine, element, style);
     if (!box.empty()) ctx.object_box = &box;
   }
   std::vector<TextChunk> chunks;
@@ -148,8 +148,8 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
   double x = element.num_attr("x", 0), y = element.num_attr("y", 0);
   layoutText(ctx, element, style, chunks, chunk, x, y);
   ctx.object_box = nullptr;
-  if (!anyRun(chunks)) return;
-  const std::int32_t drawn = withOpacity(ctx, element, [&] { return engine.draw_runs(ctx.canvas, chunks); });
+  if (!any_run(chunks)) return;
+  const std::int32_t drawn = with_opacity(ctx, element, [&] { return engine.draw_runs(ctx.canvas, chunks); });
   if (drawn > 0) ++ctx.result->texts;
 }
 

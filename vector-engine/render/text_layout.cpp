@@ -19,15 +19,15 @@ namespace renderer {
 
 namespace {
 
-bool isTspan(const Node& node) { return node.kind == ElementKind::tspan || hasLocalName(node, "tspan"); }
+bool is_tspan(const Node& node) { return node.kind == ElementKind::tspan || has_local_name(node, "tspan"); }
 
-std::uint32_t withOpacity(std::uint32_t color, double opacity) {
+std::uint32_t with_opacity(std::uint32_t color, double opacity) {
   const double a = static_cast<double>(color >> 24) * std::clamp(opacity, 0.0, 1.0);
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
 }
 
 // Colour or gradient of one paint of a run.
-void setRunPaint(Ctx& ctx, TextPaint& paint, const std::string& ref, std::uint32_t color, double opacity) {
+void set_run_paint(Ctx& ctx, TextPaint& paint, const std::string& ref, std::uint32_t color, double opacity) {
   if (!ref.empty()) {
     if (cairo_pattern_t* shader = textGradientShader(ctx, ref, opacity)) {
       paint.shader = adopt_pattern(shader);
@@ -35,10 +35,10 @@ void setRunPaint(Ctx& ctx, TextPaint& paint, const std::string& ref, std::uint32
       return;
     }
   }
-  paint.color = applyRecolor(ctx, withOpacity(color, opacity));
+  paint.color = applyRecolor(ctx, with_opacity(color, opacity));
 }
 
-void runPaints(Ctx& ctx, const ComputedStyle& s, TextSpan& span) {
+void run_paints(Ctx& ctx, const ComputedStyle& s, TextSpan& span) {
   if (ctx.outline_mode) {
     span.has_fill = true;
     span.fill = TextPaint{};
@@ -48,7 +48,7 @@ void runPaints(Ctx& ctx, const ComputedStyle& s, TextSpan& span) {
   if (!s.fill_none) {
     span.has_fill = true;
     span.fill.antialias = ctx.antialias();
-    setRunPaint(ctx, span.fill, s.fill_ref, s.fill_color, s.fill_opacity);
+    set_run_paint(ctx, span.fill, s.fill_ref, s.fill_color, s.fill_opacity);
   }
   if (!s.stroke_none && s.stroke_width > 0) {
     const double k = ctx.text_stroke_factor;
@@ -65,11 +65,11 @@ void runPaints(Ctx& ctx, const ComputedStyle& s, TextSpan& span) {
     p.miter_limit = s.stroke_miterlimit;
     for (float d : s.stroke_dasharray) p.dashes.push_back(k != 1 ? d * k : d);
     p.dash_offset = s.stroke_dashoffset * k;
-    setRunPaint(ctx, p, s.stroke_ref, s.stroke_color, s.stroke_opacity);
+    set_run_paint(ctx, p, s.stroke_ref, s.stroke_color, s.stroke_opacity);
   }
 }
 
-TextFont fontOf(const ComputedStyle& s) {
+TextFont font_of(const ComputedStyle& s) {
   TextFont f;
   f.family = s.font_family;
   f.size = s.font_size;
@@ -88,11 +88,11 @@ TextFont fontOf(const ComputedStyle& s) {
   return f;
 }
 
-TextSpan makeSpan(Ctx& ctx, const ComputedStyle& s, const Node& text_node) {
+TextSpan make_span(Ctx& ctx, const ComputedStyle& s, const Node& text_node) {
   TextSpan span;
   span.text = decode_char_refs(text_node.text);
-  span.font = fontOf(s);
-  runPaints(ctx, s, span);
+  span.font = font_of(s);
+  run_paints(ctx, s, span);
   span.preserve_space = s.preserve_space;
   span.decoration = s.text_decoration;
   span.transform = s.text_transform;
@@ -104,19 +104,19 @@ TextSpan makeSpan(Ctx& ctx, const ComputedStyle& s, const Node& text_node) {
   return span;
 }
 
-void startChunk(const ComputedStyle& style, std::vector<TextChunk>& chunks, std::int32_t& chunk, double x, double y) {
-  chunks.push_back({x, y, effectiveAnchor(style), {}});
+void start_chunk(const ComputedStyle& style, std::vector<TextChunk>& chunks, std::int32_t& chunk, double x, double y) {
+  chunks.push_back({x, y, effective_anchor(style), {}});
   chunk = static_cast<std::int32_t>(chunks.size()) - 1;
 }
 
 // Depth-first from `from`: the element ancestors of `target` below `from`,
 // outermost first.
-bool chainTo(const Node& from, const Node& target, std::vector<const Node*>& chain) {
+bool chain_to(const Node& from, const Node& target, std::vector<const Node*>& chain) {
   for (const Node& child : from.children) {
     if (child.type != NodeType::element) continue;
     if (&child == &target) return true;
     chain.push_back(&child);
-    if (chainTo(child, target, chain)) return true;
+    if (chain_to(child, target, chain)) return true;
     chain.pop_back();
   }
   return false;
@@ -124,7 +124,7 @@ bool chainTo(const Node& from, const Node& target, std::vector<const Node*>& cha
 
 }  // namespace
 
-TextChunk joinChunks(std::vector<TextChunk>& chunks, std::int32_t anchor) {
+TextChunk join_chunks(std::vector<TextChunk>& chunks, std::int32_t anchor) {
   TextChunk joined{0, 0, anchor, {}};
   for (TextChunk& c : chunks) {
     for (TextSpan& span : c.spans) joined.spans.push_back(std::move(span));
@@ -132,14 +132,14 @@ TextChunk joinChunks(std::vector<TextChunk>& chunks, std::int32_t anchor) {
   return joined;
 }
 
-std::int32_t effectiveAnchor(const ComputedStyle& style) {
+std::int32_t effective_anchor(const ComputedStyle& style) {
   if (!style.rtl) return style.text_anchor;
   return style.text_anchor == 0 ? 2 : (style.text_anchor == 2 ? 0 : style.text_anchor);
 }
 
 const Node* findTextPath(const Node& element) {
   for (const Node& child : element.children) {
-    if (child.type == NodeType::element && hasLocalName(child, "textpath")) return &child;
+    if (child.type == NodeType::element && has_local_name(child, "textpath")) return &child;
   }
   return nullptr;
 }
@@ -159,20 +159,21 @@ void layoutText(Ctx& ctx, const Node& element, const ComputedStyle& style, std::
   const bool has_y = ay != nullptr && ay->has_value;
   if (has_x) x = element.num_attr("x", x);
   if (has_y) y = element.num_attr("y", y);
-  if (has_x || has_y || chunk < 0) startChunk(style, chunks, chunk, x, y);
+  if (has_x || has_y || chunk < 0) start_chunk(style, chunks, chunk, x, y);
 
   for (const Node& child : element.children) {
     if (child.type == NodeType::element) {
-      if (isTspan(child)) {
+      if (is_tspan(child)) {
         layoutText(ctx, child, resolve_style(style, child), chunks, chunk, x, y);
-      } else if (hasLocalName(child, "textpath") || hasLocalName(child, "tref") || hasLocalName(child, "altglyph")) {
+      } else if (has_local_name(child, "textpath") || has_local_name(child, "tref") ||
+                 has_local_name(child, "altglyph")) {
         ctx.note("text-advanced");
       }
       continue;
     }
     if (child.type != NodeType::text) continue;
-    if (chunk < 0) startChunk(style, chunks, chunk, x, y);
-    chunks[static_cast<std::size_t>(chunk)].spans.push_back(makeSpan(ctx, style, child));
+    if (chunk < 0) start_chunk(style, chunks, chunk, x, y);
+    chunks[static_cast<std::size_t>(chunk)].spans.push_back(make_span(ctx, style, child));
     if (ctx.run_sink != nullptr) ctx.run_sink->push_back(&child);
   }
 }
@@ -193,11 +194,11 @@ std::vector<OutlinePiece> text_outline_pieces(const Node& root, const Node& text
   const Node* svg = find_svg_root(root);
   if (svg == nullptr) return pieces;
   std::vector<const Node*> chain;
-  if (svg != &text && !chainTo(*svg, text, chain)) return pieces;
+  if (svg != &text && !chain_to(*svg, text, chain)) return pieces;
 
   RenderResult statistics;
   FrameState frame;
-  collectIds(root, frame.ids);
+  collect_ids(root, frame.ids);
   std::vector<const Node*> sink;
   Ctx ctx;
   ctx.result = &statistics;
@@ -213,14 +214,14 @@ std::vector<OutlinePiece> text_outline_pieces(const Node& root, const Node& text
   std::vector<TextChunk> chunks;
   std::int32_t chunk = -1;
   if (const Node* text_path = findTextPath(text)) {
-    const Node* target = ctx.lookup(hrefId(*text_path));
+    const Node* target = ctx.lookup(href_id(*text_path));
     if (target == nullptr) return pieces;
     const TextPathGeom geom = text_path_geometry(*target);
     if (!(geom.total > 0)) return pieces;
     const ComputedStyle path_style = resolve_style(style, *text_path);
     double x = 0, y = 0;
     layoutText(ctx, *text_path, path_style, chunks, chunk, x, y);
-    const TextChunk joined = joinChunks(chunks, effectiveAnchor(path_style));
+    const TextChunk joined = join_chunks(chunks, effective_anchor(path_style));
     if (joined.spans.empty()) return pieces;
     const TextPathOpts opts = text_path_options(*text_path, joined.anchor, geom.total);
     for (const TextOutlineRun& run : text_path_outline_runs(engine, joined, geom, opts)) {

@@ -47,10 +47,10 @@ const Node* findTextPath(const Node& element);
 
 // One chunk at (0, 0) with the given anchor holding every span of the chunks
 // (moved out of them), for text on a path.
-TextChunk joinChunks(std::vector<TextChunk>& chunks, std::int32_t anchor);
+TextChunk join_chunks(std::vector<TextChunk>& chunks, std::int32_t anchor);
 
 // The text anchor of a style, start and end exchanged for right-to-left text.
-std::int32_t effectiveAnchor(const ComputedStyle& style);
+std::int32_t effective_anchor(const ComputedStyle& style);
 
 }  // namespace renderer
 

@@ -1,8 +1,6 @@
 #include "vector-engine/scene/number_text.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include "platform/numbers.h"
 #include "vector-engine/scene/ascii_text.h"
@@ -18,17 +16,7 @@ std::string format_number_fixed4(double value) {
 
 std::string format_number_g(double value) {
   if (value == 0) return "0";
-  char buf[32];
-  std::string text;
-  for (int precision = 1; precision <= 17; ++precision) {
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-    if (ec != std::errc()) continue;
-    text.assign(buf, end);
-    double back = 0;
-    auto parsed = std::from_chars(buf, end, back, std::chars_format::general);
-    if (parsed.ec == std::errc() && parsed.ptr == end && back == value) break;
-  }
-  return text;
+  return platform::format_shortest(value, platform::ShortestForm::General);
 }
 
 bool parse_leading_number(std::string_view text, double* out, std::size_t* consumed) {

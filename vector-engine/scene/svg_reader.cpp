@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/set_error.h"
+
 namespace svgscene {
 
 namespace {
@@ -233,10 +235,8 @@ class Reader {
     if (stack_.size() > static_cast<std::size_t>(kMaxElementDepth)) {
       // Only this element is kept unread; its later siblings are read.
       doc_.report.depth_limited = true;
-      if (err) {
-        *err = "The SVG text nests elements more than " + std::to_string(kMaxElementDepth) +
-               " levels deep; the content below that level was kept without being read.";
-      }
+      platform::set_error(err, "The SVG text nests elements more than " + std::to_string(kMaxElementDepth) +
+                                   " levels deep; the content below that level was kept without being read.");
       return keep_unparsed(i, element_end(i, name_end, close));
     }
 

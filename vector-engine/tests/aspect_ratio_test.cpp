@@ -35,25 +35,25 @@ TEST(ParseAspectRatio, tokens) {
 
 TEST(ViewBoxMatrix, meet_slice_and_none) {
   const ViewBox box{0, 0, 10, 10};
-  const Mat3 meet = viewBoxMatrix(20, 40, box, AspectRatio{});
+  const Mat3 meet = view_box_matrix(20, 40, box, AspectRatio{});
   EXPECT_DOUBLE_EQ(meet.a, 2);
   EXPECT_DOUBLE_EQ(meet.d, 2);
   EXPECT_DOUBLE_EQ(meet.e, 0);
   EXPECT_DOUBLE_EQ(meet.f, 10);
-  const Mat3 slice = viewBoxMatrix(20, 40, {5, 5, 10, 10}, parseAspectRatio("xMinYMin slice"));
+  const Mat3 slice = view_box_matrix(20, 40, {5, 5, 10, 10}, parseAspectRatio("xMinYMin slice"));
   EXPECT_DOUBLE_EQ(slice.a, 4);
   EXPECT_DOUBLE_EQ(slice.e, -20);
   EXPECT_DOUBLE_EQ(slice.f, -20);
-  const Mat3 none = viewBoxMatrix(20, 40, box, parseAspectRatio("none"));
+  const Mat3 none = view_box_matrix(20, 40, box, parseAspectRatio("none"));
   EXPECT_DOUBLE_EQ(none.a, 2);
   EXPECT_DOUBLE_EQ(none.d, 4);
 
   const Document doc = parse_svg("<svg><a viewBox='0,0 10 5'/><b viewBox='0 0 0 5'/><c viewBox='1 2 3'/></svg>");
   ViewBox vb;
-  EXPECT_TRUE(readViewBox(doc.root.children[0].children[0], &vb));
+  EXPECT_TRUE(read_view_box(doc.root.children[0].children[0], &vb));
   EXPECT_DOUBLE_EQ(vb.height, 5);
-  EXPECT_FALSE(readViewBox(doc.root.children[0].children[1], &vb));
-  EXPECT_FALSE(readViewBox(doc.root.children[0].children[2], &vb));
+  EXPECT_FALSE(read_view_box(doc.root.children[0].children[1], &vb));
+  EXPECT_FALSE(read_view_box(doc.root.children[0].children[2], &vb));
 }
 
 }  // namespace

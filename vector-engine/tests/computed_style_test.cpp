@@ -83,7 +83,7 @@ TEST(ParseNumberOrPercent, fractions_and_defaults) {
 TEST(StyleOrAttr, declaration_wins_and_valueless_attributes_do_not_count) {
   const Document doc = parse_svg(R"(<svg><rect fill="red" stroke style="fill:blue"/></svg>)");
   const Node& rect = doc.root.children[0].children[0];
-  const renderer::StyleDecls decls = renderer::elementDecls(rect);
+  const renderer::StyleDecls decls = renderer::element_decls(rect);
   EXPECT_EQ(styleOrAttr(decls, rect, "fill"), "blue");
   EXPECT_FALSE(styleOrAttr(decls, rect, "stroke").has_value());
   EXPECT_FALSE(styleOrAttr(decls, rect, "opacity").has_value());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vector-engine/render/image_codecs.h"
+#include "vector-engine/tests/png_encoding.h"
 #include "vector-engine/tests/render_support.h"
 
 namespace svgscene {
@@ -16,13 +17,13 @@ using testing::render_body;
 using testing::Rendered;
 
 // A 2 x 1 picture: red on the left, blue on the right.
-std::string twoPixels() {
+std::string two_pixels() {
   const std::uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 255};
   return png_data_uri(2, 1, rgba);
 }
 
 TEST(ImageDrawing, placement_meet_and_slice) {
-  const std::string href = twoPixels();
+  const std::string href = two_pixels();
   const Rendered meet = render_body("<image x='0' y='0' width='40' height='40' href='" + href + "'/>", 40, 40);
   EXPECT_EQ(meet.alpha(10, 5), 0);
   EXPECT_EQ(meet.pixel(10, 15), 0xFFFF0000u);
@@ -37,14 +38,14 @@ TEST(ImageDrawing, placement_meet_and_slice) {
 }
 
 TEST(ImageDrawing, magnified_pictures_keep_hard_pixels) {
-  const Rendered r = render_body("<image width='40' height='20' href='" + twoPixels() + "'/>", 40, 20,
+  const Rendered r = render_body("<image width='40' height='20' href='" + two_pixels() + "'/>", 40, 20,
                                  [](SceneRenderer& s) { s.quality = 2; });
   EXPECT_EQ(r.pixel(19, 10), 0xFFFF0000u);
   EXPECT_EQ(r.pixel(20, 10), 0xFF0000FFu);
 }
 
 TEST(ImageDrawing, outline_mode_and_unresolved_pictures) {
-  const Rendered outline = render_body("<image x='2' y='2' width='16' height='16' href='" + twoPixels() + "'/>", 20,
+  const Rendered outline = render_body("<image x='2' y='2' width='16' height='16' href='" + two_pixels() + "'/>", 20,
                                        20, [](SceneRenderer& s) { s.outline_mode = true; });
   EXPECT_NEAR(outline.alpha(6, 10), 128, 1);  // translucent grey inside
   EXPECT_GT(outline.alpha(10, 10), 200);      // the diagonals cross at the centre
@@ -66,15 +67,16 @@ TEST(ImageDrawing, outline_mode_and_unresolved_pictures) {
 }
 
 TEST(ImageDrawing, texture_stats_describe_the_cache) {
-  Scene scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><image width='4' height='4' href='" +
-                        twoPixels() + "'/></svg>"));
+  Scene scene(
+      parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><image width='4' height='4' href='" +
+                two_pixels() + "'/></svg>"));
   SceneRenderer renderer(scene);
   renderer.prime_image_textures();
   EXPECT_EQ(renderer.texture_stats_log(), "images=1 textured=0 ~0MB last=2x1");
 }
 
 TEST(ImageDrawing, png_data_uri_round_trips) {
-  const std::string uri = twoPixels();
+  const std::string uri = two_pixels();
   EXPECT_EQ(uri.rfind("data:image/png;base64,", 0), 0u);
   const std::uint8_t one[4] = {1, 2, 3, 4};
   EXPECT_FALSE(png_data_uri(1, 1, one).empty());

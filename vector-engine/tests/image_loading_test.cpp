@@ -12,21 +12,23 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/render/image_codecs.h"
+#include "vector-engine/tests/png_encoding.h"
 
 namespace svgscene::renderer {
 namespace {
 
 const std::filesystem::path kDataDir = std::filesystem::path(KORVI_TEST_DATA_DIR) / "render";
 
-std::string fixtureBytes(const char* name) {
+std::string fixture_bytes(const char* name) {
   std::string bytes;
   EXPECT_TRUE(platform::read_file(kDataDir / name, &bytes));
   return bytes;
 }
 
-int widthOf(const ImageRef& image) { return image ? cairo_image_surface_get_width(image.get()) : 0; }
+int width_of(const ImageRef& image) { return image ? cairo_image_surface_get_width(image.get()) : 0; }
 
 std::uint32_t crc32(const std::string& bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -65,7 +67,7 @@ TEST(Base64, round_trip_and_lenient_decoding) {
 }
 
 TEST(DecodeImage, png_and_jpeg_with_premultiplied_pixels) {
-  ImageRef png = decode_image(fixtureBytes("pixels.png"));
+  ImageRef png = decode_image(fixture_bytes("pixels.png"));
   ASSERT_TRUE(png);
   EXPECT_EQ(cairo_image_surface_get_width(png.get()), 16);
   EXPECT_EQ(cairo_image_surface_get_height(png.get()), 12);
@@ -73,9 +75,9 @@ TEST(DecodeImage, png_and_jpeg_with_premultiplied_pixels) {
   const std::uint32_t first = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(png.get()));
   EXPECT_EQ(first >> 24, 0x80u);
   EXPECT_EQ((first >> 16) & 255, 0x80u);  // red 255 at half alpha, premultiplied
-  ImageRef jpeg = decode_image(fixtureBytes("photo.jpg"));
+  ImageRef jpeg = decode_image(fixture_bytes("photo.jpg"));
   ASSERT_TRUE(jpeg);
-  EXPECT_EQ(widthOf(jpeg), 16);
+  EXPECT_EQ(width_of(jpeg), 16);
 
   const std::uint8_t rgba[8] = {10, 20, 30, 255, 200, 100, 0, 128};
   ImageRef round = decode_image(encode_png_rgba(2, 1, rgba));
@@ -100,13 +102,48 @@ TEST(DecodeImage, refuses_damaged_foreign_and_oversized_pictures) {
   EXPECT_FALSE(err.empty());
 }
 
+// Pictures other programs write in their everyday forms: a palette with a
+// transparent entry, 16-bit samples, gray with alpha and an Adobe CMYK JPEG.
+TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
+  if (!korvi::testing::program_on_path("/usr/bin/python3")) GTEST_SKIP() << "python3 with PIL is missing";
+  korvi::testing::TempDir dir;
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image\n"
+      "d = sys.argv[1]\n"
+      "p = Image.new('P', (2, 1)); p.putpalette([255, 0, 0, 0, 0, 255]); p.putpixel((1, 0), 1)\n"
+      "p.save(d + '/palette.png', transparency=1)\n"
+      "Image.new('I;16', (2, 1), 65535).save(d + '/gray16.png')\n"
+      "Image.new('LA', (2, 1), (255, 128)).save(d + '/gray_alpha.png')\n"
+      "Image.new('CMYK', (8, 8), (0, 255, 255, 0)).save(d + '/cmyk.jpg', quality=100)\n";
+  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", script, dir.path().string()}));
+  const auto first_pixel = [&](const char* name) -> std::uint32_t {
+    std::string bytes;
+    EXPECT_TRUE(platform::read_file(dir.path() / name, &bytes)) << name;
+    std::string err;
+    ImageRef image = decode_image(bytes, &err);
+    EXPECT_TRUE(image) << name << ": " << err;
+    if (!image) return 0;
+    cairo_surface_flush(image.get());
+    return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
+  };
+  EXPECT_EQ(first_pixel("palette.png"), 0xFFFF0000u);
+  EXPECT_EQ(first_pixel("gray16.png"), 0xFFFFFFFFu);
+  EXPECT_EQ(first_pixel("gray_alpha.png"), 0x80808080u);
+  const std::uint32_t red = first_pixel("cmyk.jpg");
+  EXPECT_EQ(red >> 24, 0xFFu);
+  EXPECT_GE((red >> 16) & 255, 250u);
+  EXPECT_LE((red >> 8) & 255, 5u);
+  EXPECT_LE(red & 255, 5u);
+}
+
 TEST(LoadImage, data_uris) {
-  std::string payload = base64_encode(fixtureBytes("pixels.png"));
+  std::string payload = base64_encode(fixture_bytes("pixels.png"));
   for (std::size_t i = 40; i < payload.size(); i += 41) payload.insert(i, i % 2 ? "\n " : "\r\n");
-  EXPECT_EQ(widthOf(loadImage("data:image/png;base64," + payload, "")), 16);
-  EXPECT_EQ(widthOf(loadImage("  DATA:image/png;BASE64," + payload, "")), 16);
+  EXPECT_EQ(width_of(loadImage("data:image/png;base64," + payload, "")), 16);
+  EXPECT_EQ(width_of(loadImage("  DATA:image/png;BASE64," + payload, "")), 16);
   // The bytes decide the format, not the declared type.
-  EXPECT_EQ(widthOf(loadImage("data:image/gif;base64," + payload, "")), 16);
+  EXPECT_EQ(width_of(loadImage("data:image/gif;base64," + payload, "")), 16);
   EXPECT_FALSE(loadImage("data:image/svg+xml;utf8,<svg/>", ""));
   EXPECT_FALSE(loadImage("data:image/png;base64", ""));
   EXPECT_FALSE(loadImage("data:image/png;base64,", ""));
@@ -116,18 +153,18 @@ TEST(LoadImage, data_uris) {
 // regular local files are read.
 TEST(LoadImage, files_resolve_against_the_document_folder_only) {
   korvi::testing::TempDir dir;
-  const std::string png = fixtureBytes("pixels.png");
+  const std::string png = fixture_bytes("pixels.png");
   std::filesystem::create_directory(dir / "sub");
   ASSERT_TRUE(platform::write_file_atomically(dir / "sub" / "a.png", png));
   ASSERT_TRUE(platform::write_file_atomically(dir / "a%20b.png", png));
   ASSERT_TRUE(platform::write_file_atomically(dir / "here.png", png));
   const std::string base = dir.path().string();
 
-  EXPECT_EQ(widthOf(loadImage("sub/a.png", base)), 16);
-  EXPECT_EQ(widthOf(loadImage("file://sub/a.png", base)), 16);
-  EXPECT_EQ(widthOf(loadImage("FILE://" + base + "/sub/a.png", "")), 16);
-  EXPECT_EQ(widthOf(loadImage(base + "/sub/a.png", "/elsewhere")), 16);
-  EXPECT_EQ(widthOf(loadImage("a%20b.png", base)), 16);
+  EXPECT_EQ(width_of(loadImage("sub/a.png", base)), 16);
+  EXPECT_EQ(width_of(loadImage("file://sub/a.png", base)), 16);
+  EXPECT_EQ(width_of(loadImage("FILE://" + base + "/sub/a.png", "")), 16);
+  EXPECT_EQ(width_of(loadImage(base + "/sub/a.png", "/elsewhere")), 16);
+  EXPECT_EQ(width_of(loadImage("a%20b.png", base)), 16);
   EXPECT_FALSE(loadImage("a b.png", base));
   EXPECT_FALSE(loadImage("missing.png", base));
   EXPECT_FALSE(loadImage("sub", base));

@@ -24,7 +24,7 @@ const std::filesystem::path kDataDir = std::filesystem::path(KORVI_TEST_DATA_DIR
 
 // rsvg-convert reads its languages from the environment; the renderer is told
 // "en" directly.
-bool runRsvg(const std::filesystem::path& svg, const std::filesystem::path& png, int zoom) {
+bool run_rsvg(const std::filesystem::path& svg, const std::filesystem::path& png, int zoom) {
   const char* path = std::getenv("PATH");
   return korvi::testing::run_program(
       {"rsvg-convert", "--zoom=" + std::to_string(zoom), "-o", png.string(), svg.string()},
@@ -87,7 +87,7 @@ TEST(RenderConformance, fixtures_match_rsvg) {
     SCOPED_TRACE(name);
     const std::filesystem::path svg = kDataDir / (std::string(name) + ".svg");
     const std::filesystem::path png = temp / (std::string(name) + ".png");
-    ASSERT_TRUE(runRsvg(svg, png, fixture.zoom));
+    ASSERT_TRUE(run_rsvg(svg, png, fixture.zoom));
     ImageRef expected = adopt_surface(cairo_image_surface_create_from_png(png.c_str()));
     ASSERT_TRUE(expected);
     std::string text;

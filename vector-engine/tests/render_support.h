@@ -41,8 +41,8 @@ struct Rendered {
 inline Mat3 document_matrix(const Scene& scene, double w, double h) {
   const Node* root = find_svg_root(scene.root);
   renderer::ViewBox vb;
-  if (root == nullptr || !renderer::readViewBox(*root, &vb)) return Mat3{};
-  return renderer::viewBoxMatrix(w, h, vb, renderer::parseAspectRatio(root->attr("preserveAspectRatio")));
+  if (root == nullptr || !renderer::read_view_box(*root, &vb)) return Mat3{};
+  return renderer::view_box_matrix(w, h, vb, renderer::parseAspectRatio(root->attr("preserveAspectRatio")));
 }
 
 // `zoom` enlarges the document: w and h are the enlarged image's size.

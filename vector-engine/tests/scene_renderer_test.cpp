@@ -20,12 +20,12 @@ using testing::render_body;
 using testing::render_scene;
 using testing::Rendered;
 
-std::string svgDoc(const std::string& body, int w = 20, int h = 20) {
+std::string svg_doc(const std::string& body, int w = 20, int h = 20) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
          std::to_string(h) + "\">" + body + "</svg>";
 }
 
-std::uint64_t idOf(const Scene& scene, const char* element_id) {
+std::uint64_t id_of(const Scene& scene, const char* element_id) {
   const Node* n = testing::by_element_id(scene.root, element_id);
   EXPECT_NE(n, nullptr) << element_id;
   return n ? n->id : 0;
@@ -36,7 +36,7 @@ TEST(SceneRenderer, nothing_to_draw_gives_zero_counters) {
   const Rendered r = render_scene(no_svg, 10, 10);
   EXPECT_EQ(r.result.elements, 0);
   EXPECT_EQ(r.alpha(2, 2), 0);
-  Scene scene(parse_svg(svgDoc("<rect width='5' height='5'/>")));
+  Scene scene(parse_svg(svg_doc("<rect width='5' height='5'/>")));
   SceneRenderer renderer(scene);
   EXPECT_EQ(renderer.render(nullptr, Rect{}).elements, 0);
 }
@@ -68,7 +68,7 @@ TEST(SceneRenderer, unknown_elements_draw_as_groups_and_stray_text_paths_are_not
 
 // A switch draws its first child whose conditions pass, and only that one.
 TEST(SceneRenderer, switch_draws_the_first_passing_child) {
-  const std::string doc = svgDoc(
+  const std::string doc = svg_doc(
       "<switch>"
       "<rect systemLanguage='fr' width='20' height='20' fill='red'/>"
       "<rect systemLanguage='de, EN-us' width='20' height='20' fill='lime'/>"
@@ -88,10 +88,10 @@ TEST(SceneRenderer, switch_draws_the_first_passing_child) {
 }
 
 TEST(SceneRenderer, subset_renders_isolate_or_skip_listed_nodes) {
-  Scene scene(parse_svg(svgDoc(
-      "<g opacity='0.5'><rect id='t' width='10' height='10' fill='#00f'/></g>"
-      "<rect id='o' x='10' width='10' height='10' fill='#0f0'/>")));
-  const std::unordered_set<std::uint64_t> ids{idOf(scene, "t")};
+  Scene scene(
+      parse_svg(svg_doc("<g opacity='0.5'><rect id='t' width='10' height='10' fill='#00f'/></g>"
+                        "<rect id='o' x='10' width='10' height='10' fill='#0f0'/>")));
+  const std::unordered_set<std::uint64_t> ids{id_of(scene, "t")};
   auto render = [&](int mode) {
     Rendered out;
     out.surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
@@ -110,12 +110,12 @@ TEST(SceneRenderer, subset_renders_isolate_or_skip_listed_nodes) {
 }
 
 TEST(SceneRenderer, paint_order_windows) {
-  Scene scene(parse_svg(svgDoc(
-      "<rect width='1' height='1'/><rect width='1' height='1'/><rect width='1' height='1'/>"
-      "<g id='g'><rect id='r' width='20' height='20' fill='#f00'/></g><rect width='1' height='1'/>")));
+  Scene scene(parse_svg(
+      svg_doc("<rect width='1' height='1'/><rect width='1' height='1'/><rect width='1' height='1'/>"
+              "<g id='g'><rect id='r' width='20' height='20' fill='#f00'/></g><rect width='1' height='1'/>")));
   SceneRenderer renderer(scene);
   const PaintOrderMap order = renderer.paint_order();
-  const PaintOrderRange g = order.at(idOf(scene, "g"));
+  const PaintOrderRange g = order.at(id_of(scene, "g"));
   EXPECT_EQ(g.first, 3);
   EXPECT_EQ(g.end, 5);
   auto drawn = [&](int lo, int hi) {
@@ -136,32 +136,33 @@ TEST(SceneRenderer, paint_order_windows) {
 }
 
 TEST(SceneRenderer, paint_order_numbers_containers_and_leaves) {
-  Scene scene(parse_svg(svgDoc(
-      "<g id='g1'><rect id='r2'/><rect id='r3'/></g><rect id='r4'/>"
-      "<text id='t'><tspan id='ts'/></text><defs id='d'><rect id='inner'/></defs>")));
+  Scene scene(
+      parse_svg(svg_doc("<g id='g1'><rect id='r2'/><rect id='r3'/></g><rect id='r4'/>"
+                        "<text id='t'><tspan id='ts'/></text><defs id='d'><rect id='inner'/></defs>")));
   SceneRenderer renderer(scene);
   const PaintOrderMap m = renderer.paint_order();
-  auto range = [&](const char* id) { return m.at(idOf(scene, id)); };
+  auto range = [&](const char* id) { return m.at(id_of(scene, id)); };
   EXPECT_EQ(range("g1").first, 0);
   EXPECT_EQ(range("g1").end, 3);
   EXPECT_EQ(range("r2").first, 1);
   EXPECT_EQ(range("r3").end, 3);
   EXPECT_EQ(range("r4").first, 3);
   EXPECT_EQ(range("t").end, 5);
-  EXPECT_EQ(m.count(idOf(scene, "ts")), 0u);
+  EXPECT_EQ(m.count(id_of(scene, "ts")), 0u);
   EXPECT_EQ(range("d").first, 5);
-  EXPECT_EQ(m.count(idOf(scene, "inner")), 0u);
+  EXPECT_EQ(m.count(id_of(scene, "inner")), 0u);
 }
 
 TEST(SceneRenderer, path_cache_follows_commits) {
-  Scene scene(parse_svg(svgDoc("<path id='p' d='M0 0H10V10H0Z' fill='#f00'/><rect id='r' x='12' width='5' height='5'/>")));
+  Scene scene(
+      parse_svg(svg_doc("<path id='p' d='M0 0H10V10H0Z' fill='#f00'/><rect id='r' x='12' width='5' height='5'/>")));
   SceneRenderer renderer(scene);
   scene.observers.push_back(&renderer);
   ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
   cairo_t* cr = cairo_create(surface.get());
   renderer.render(cr, Rect{});
-  const std::uint64_t p = idOf(scene, "p");
-  const std::uint64_t r = idOf(scene, "r");
+  const std::uint64_t p = id_of(scene, "p");
+  const std::uint64_t r = id_of(scene, "r");
   ASSERT_EQ(renderer.path_cache.count(p), 1u);
   const auto* rect_data = renderer.path_cache.at(r).path.data.data();
 
@@ -180,28 +181,30 @@ TEST(SceneRenderer, path_cache_follows_commits) {
 }
 
 TEST(SceneRenderer, texture_cache_maintenance) {
-  Scene scene(parse_svg(svgDoc("<image id='a' width='4' height='4' href='DATA:image/png;base64,AAAA'/>"
-                               "<image id='b' width='4' height='4' href='missing.png'/>")));
+  Scene scene(
+      parse_svg(svg_doc("<image id='a' width='4' height='4' href='DATA:image/png;base64,AAAA'/>"
+                        "<image id='b' width='4' height='4' href='missing.png'/>")));
   SceneRenderer renderer(scene);
   EXPECT_EQ(renderer.texture_stats_log(), "");
   renderer.prime_image_textures();
   EXPECT_EQ(renderer.texture_cache.size(), 2u);
   EXPECT_EQ(renderer.may_be_stale(), 1);
-  EXPECT_EQ(renderer.texture_cache.count(idOf(scene, "a")), 1u);
+  EXPECT_EQ(renderer.texture_cache.count(id_of(scene, "a")), 1u);
   EXPECT_EQ(renderer.release_gpu(), 0);
 
   Transaction txn = scene.begin("remove");
-  ASSERT_TRUE(txn.remove(idOf(scene, "a")));
+  ASSERT_TRUE(txn.remove(id_of(scene, "a")));
   scene.commit(txn);
   renderer.prime_image_textures();
   EXPECT_EQ(renderer.texture_cache.size(), 1u);
 }
 
 TEST(SceneRenderer, recolor_preview_maps_solid_colours_of_listed_subtrees) {
-  Scene scene(parse_svg(svgDoc("<g id='g'><rect width='10' height='10' fill='#f00' fill-opacity='0.5'/></g>"
-                               "<rect x='10' width='10' height='10' fill='#f00'/>")));
+  Scene scene(
+      parse_svg(svg_doc("<g id='g'><rect width='10' height='10' fill='#f00' fill-opacity='0.5'/></g>"
+                        "<rect x='10' width='10' height='10' fill='#f00'/>")));
   const Rendered r = render_scene(scene, 20, 20, [&](SceneRenderer& renderer) {
-    renderer.set_recolor_preview({idOf(scene, "g")}, [](std::uint32_t) { return 0x000000FFu; });
+    renderer.set_recolor_preview({id_of(scene, "g")}, [](std::uint32_t) { return 0x000000FFu; });
   });
   EXPECT_NEAR(r.alpha(5, 5), 128, 1);
   EXPECT_EQ(r.red(5, 5), 0);

@@ -40,7 +40,7 @@ TEST(ParseColor, notations_and_failures) {
 }
 
 TEST(ParseColor, knows_the_css4_keywords) {
-  EXPECT_EQ(namedColorCount(), 148);
+  EXPECT_EQ(named_color_count(), 148);
   Argb out = 0;
   for (const char* name : {"aliceblue", "lightgoldenrodyellow", "yellowgreen", "darkslategrey", "lime", "rebeccapurple"}) {
     EXPECT_TRUE(parseColor(name, &out)) << name;

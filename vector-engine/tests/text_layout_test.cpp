@@ -26,7 +26,7 @@ struct Layout {
   explicit Layout(const std::string& body)
       : scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>" + body +
                         "</svg>")) {
-    renderer::collectIds(scene.root, frame.ids);
+    renderer::collect_ids(scene.root, frame.ids);
     ctx.result = &result;
     ctx.frame = &frame;
   }

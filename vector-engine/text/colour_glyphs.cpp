@@ -1,9 +1,11 @@
 #include "vector-engine/text/colour_glyphs.h"
 
-#include <charconv>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+
+#include "platform/byte_order.h"
+#include "platform/numbers.h"
 
 namespace svgscene {
 
@@ -51,10 +53,12 @@ TablesRef tables_of(const TypefaceRef& typeface) {
 }
 
 std::uint32_t u16(const std::string& t, std::size_t at) {
-  return (std::uint32_t(std::uint8_t(t[at])) << 8) | std::uint8_t(t[at + 1]);
+  return platform::load_be16(reinterpret_cast<const std::uint8_t*>(t.data()) + at);
 }
 
-std::uint32_t u32(const std::string& t, std::size_t at) { return (u16(t, at) << 16) | u16(t, at + 2); }
+std::uint32_t u32(const std::string& t, std::size_t at) {
+  return platform::load_be32(reinterpret_cast<const std::uint8_t*>(t.data()) + at);
+}
 
 void palette_colour(const std::string& cpal, std::uint32_t entry, ColourLayer& layer) {
   if (entry == 0xFFFF || cpal.size() < 14) return;
@@ -72,11 +76,7 @@ void palette_colour(const std::string& cpal, std::uint32_t entry, ColourLayer& l
   const unsigned blue = byte(at), green = byte(at + 1), red = byte(at + 2), alpha = byte(at + 3);
   static constexpr char kHex[] = "0123456789abcdef";
   layer.fill = {'#', kHex[red >> 4], kHex[red & 15], kHex[green >> 4], kHex[green & 15], kHex[blue >> 4], kHex[blue & 15]};
-  if (alpha != 255) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, alpha / 255.0, std::chars_format::general, 3);
-    layer.fill_opacity.assign(buffer, result.ptr);
-  }
+  if (alpha != 255) layer.fill_opacity = platform::format_general(alpha / 255.0, 3);
 }
 
 }  // namespace

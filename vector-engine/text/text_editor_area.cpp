@@ -134,7 +134,7 @@ std::vector<AreaFrame> TextEditor::wrap_exclusions(std::uint64_t id) const {
   const Mat3 m = world_transform(scene.root, id);
   const double det = m.a * m.d - m.c * m.b;
   if (!std::isfinite(det) || std::fabs(det) < 1e-12) return boxes;
-  const std::optional<Mat3> inverse = renderer::inverseOf(m);
+  const std::optional<Mat3> inverse = renderer::inverse_of(m);
   if (!inverse) return boxes;
 
   for (const std::string& ref : split_id_refs(targets)) {

@@ -1,7 +1,8 @@
 #include "vector-engine/text/text_engine.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "platform/numbers.h"
 
 namespace svgscene {
 
@@ -14,11 +15,7 @@ std::int32_t normal_width(std::int32_t width) { return width < 1 ? 1 : (width > 
 std::int32_t normal_slant(std::int32_t slant) { return slant == 1 || slant == 2 ? slant : 0; }
 
 // C's "%.9g", without the locale.
-void append_g9(std::string& out, double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
-  out.append(buffer, result.ptr);
-}
+void append_g9(std::string& out, double value) { out += platform::format_general(value, 9); }
 
 }  // namespace
 

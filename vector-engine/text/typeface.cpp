@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/numbers.h"
+#include "platform/set_error.h"
 
 namespace svgscene {
 
@@ -21,9 +22,6 @@ std::atomic<std::uint32_t> next_unique_id{1};
 
 constexpr std::size_t kMaxCachedOutlines = 8192;
 
-void set_error(std::string* error, std::string sentence) {
-  if (error) *error = std::move(sentence);
-}
 
 // FreeType's library is not safe for concurrent face creation and
 // destruction; faces are made and released under this lock. Cairo locks each
@@ -140,18 +138,18 @@ TypefaceRef Typeface::from_file(const std::string& path, std::uint32_t index, st
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) {
-    set_error(error, "The font file " + path + " cannot be read.");
+    platform::set_error(error, "The font file " + path + " cannot be read.");
     return nullptr;
   }
   if (size > kMaxFontFileBytes) {
-    set_error(error, "The font file " + path + " is too large to be a font.");
+    platform::set_error(error, "The font file " + path + " is too large to be a font.");
     return nullptr;
   }
   auto file = std::make_shared<FileData>();
   file->path = path;
   file->blob = hb_blob_create_from_file_or_fail(path.c_str());
   if (file->blob == nullptr) {
-    set_error(error, "The font file " + path + " cannot be read.");
+    platform::set_error(error, "The font file " + path + " cannot be read.");
     return nullptr;
   }
   return make(std::move(file), index, error);
@@ -159,7 +157,7 @@ TypefaceRef Typeface::from_file(const std::string& path, std::uint32_t index, st
 
 TypefaceRef Typeface::from_data(std::string bytes, std::uint32_t index, std::string* error) {
   if (bytes.size() > kMaxFontFileBytes) {
-    set_error(error, "The font data is too large to be a font.");
+    platform::set_error(error, "The font data is too large to be a font.");
     return nullptr;
   }
   auto file = std::make_shared<FileData>();
@@ -172,14 +170,14 @@ TypefaceRef Typeface::from_data(std::string bytes, std::uint32_t index, std::str
 TypefaceRef Typeface::make(std::shared_ptr<FileData> file, std::uint32_t index, std::string* error) {
   const unsigned face_index = index & 0xFFFF;
   if (face_index >= hb_face_count(file->blob)) {
-    set_error(error, "The font holds no face " + std::to_string(face_index) + ".");
+    platform::set_error(error, "The font holds no face " + std::to_string(face_index) + ".");
     return nullptr;
   }
   hb_face_t* face = hb_face_create(file->blob, face_index);
   const unsigned upem = hb_face_get_upem(face);
   if (hb_face_get_glyph_count(face) == 0 || upem < 16 || upem > 16384) {
     hb_face_destroy(face);
-    set_error(error, "The font data is damaged or not a font.");
+    platform::set_error(error, "The font data is damaged or not a font.");
     return nullptr;
   }
   std::shared_ptr<Typeface> t(new Typeface);

@@ -6,6 +6,8 @@
 #include "platform/base64.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 constexpr const char* kSelectedKey = "bq.brushes.selected";
 }
@@ -50,3 +52,5 @@ void WexoDivuzBrushesStore::applyRasterBrushPreset(const WexoDivuzBrush& preset,
   ++tick;
   applying_preset = false;
 }
+
+}  // namespace brenlow

@@ -12,6 +12,9 @@
 namespace platform {
 class UserDefaults;
 }
+
+namespace brenlow {
+
 class WexoToolOptionsModel;
 
 // One preset.
@@ -61,3 +64,5 @@ class WexoDivuzBrushesStore {
 
   platform::UserDefaults& defaults_;
 };
+
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace brenlow {
+
 struct WexoA11yTag {
   std::string id;
   std::string label;
@@ -17,3 +19,5 @@ struct WexoA11yTag {
     return WexoA11yTag{id, label.empty() ? id : label, value};
   }
 };
+
+}  // namespace brenlow

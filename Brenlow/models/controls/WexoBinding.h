@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+namespace brenlow {
+
 template <class T>
 struct WexoBinding {
   std::function<T()> get;
@@ -24,3 +26,5 @@ struct WexoBinding {
     return {[box] { return *box; }, [box](T value) { *box = std::move(value); }};
   }
 };
+
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/compositor/layer_blend.h"
 
+namespace brenlow {
+
 namespace {
 
 std::vector<std::string> menu_list(bool standard_only) {
@@ -29,7 +31,7 @@ const std::vector<std::string>& WexoBlendModePopup::extendedKeys() {
   return keys;
 }
 
-std::string WexoBlendModePopup::title(const std::string& key) { return WexoDivuzModel::blendName(key); }
+std::string WexoBlendModePopup::title(const std::string& key) { return skiabridge::WexoDivuzModel::blendName(key); }
 
 std::vector<std::string> WexoBlendModePopup::menuKeys() const {
   std::vector<std::string> keys = config_.photoshopModes ? extendedKeys() : standardKeys();
@@ -64,3 +66,5 @@ void WexoBlendModePopup::highlighted(const std::optional<std::string>& key) {
 void WexoBlendModePopup::menuClosed() {
   if (config_.onHighlight) config_.onHighlight(std::nullopt);
 }
+
+}  // namespace brenlow

@@ -15,6 +15,8 @@
 #include "Brenlow/models/controls/WexoBinding.h"
 #include "Brenlow/models/controls/WexoControlSize.h"
 
+namespace brenlow {
+
 class WexoBlendModePopup {
  public:
   struct Config {
@@ -66,3 +68,5 @@ class WexoBlendModePopup {
   Config config_;
   std::vector<std::string> current_keys_;
 };
+
+}  // namespace brenlow

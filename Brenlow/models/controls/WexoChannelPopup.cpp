@@ -4,6 +4,8 @@
 
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 std::optional<std::string> WexoChannelPopup::keyEquivalent(int position) {
   if (position < 0 || position > 7) return std::nullopt;
   return std::string(1, static_cast<char>('2' + position));
@@ -75,3 +77,5 @@ std::vector<WexoSwatchColor> channelSwatchColors(std::string_view title) {
     if (row.title == key) return row.stripes;
   return {};
 }
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 
 #include "Brenlow/models/controls/WexoBinding.h"
 
+namespace brenlow {
+
 struct WexoKeyModifiers {
   bool shift = false;
   bool control = false;
@@ -72,3 +74,5 @@ struct WexoSwatchColor {
 std::vector<WexoSwatchColor> channelSwatchColors(std::string_view title);
 // The trimmed, lower-cased title the swatch cache is keyed by.
 std::string channel_swatch_key(std::string_view title);
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace brenlow {
+
 enum class WexoControlTabField { x = 0, y = 1, w = 2, h = 3, scale = 4, rotate = 5 };
 
 // The case with that raw value; none for any other.
@@ -11,3 +13,5 @@ inline std::optional<WexoControlTabField> wexo_control_tab_field(int raw) {
   if (raw < 0 || raw > 5) return std::nullopt;
   return static_cast<WexoControlTabField>(raw);
 }
+
+}  // namespace brenlow

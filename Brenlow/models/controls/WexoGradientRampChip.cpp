@@ -6,6 +6,8 @@
 
 #include "Brenlow/models/palettes/active_document.h"
 
+namespace brenlow {
+
 namespace {
 
 WexoRgb rgb24(std::uint32_t v) {
@@ -57,3 +59,5 @@ std::string_view WexoGradientRampChip::helpTip() const {
     return "The ramp the Gradient tool paints \u2014 the Gradient palette's current gradient.";
   return "The ramp the Gradient tool paints \u2014 foreground to background.";
 }
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/tool-options/tool_option_kinds.h"
 
+namespace brenlow {
+
 struct WexoRampStop {
   // 0…1 along the ramp.
   double location = 0;
@@ -42,3 +44,5 @@ class WexoGradientRampChip {
   WexoGradientSource source_;
   std::string stops_json_;
 };
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include "packages/utilities/units/length_format.h"
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 namespace {
 
 // Arrow steps of a fine length, by document unit (pt, pc, in, mm, cm).
@@ -185,3 +187,5 @@ WexoNumberBox::Config WexoPaletteField::box_config(const Config& field) {
   box.onCommit = field.onCommit;
   return box;
 }
+
+}  // namespace brenlow

@@ -22,6 +22,8 @@
 
 class CRPrefUIObj;
 
+namespace brenlow {
+
 // Keyboard modifiers of a step (Alt stands in for Option).
 struct WexoStepModifiers {
   bool shift = false;
@@ -144,3 +146,5 @@ struct WexoPaletteField {
   };
   static WexoNumberBox::Config box_config(const Config& field);
 };
+
+}  // namespace brenlow

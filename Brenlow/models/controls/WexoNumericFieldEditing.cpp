@@ -5,6 +5,8 @@
 
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 namespace WexoNumericFieldEditing {
 
 namespace {
@@ -119,3 +121,5 @@ std::optional<double> evaluate(std::string_view text) {
 }
 
 }  // namespace WexoNumericFieldEditing
+
+}  // namespace brenlow

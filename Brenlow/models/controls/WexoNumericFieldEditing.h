@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace brenlow {
+
 namespace WexoNumericFieldEditing {
 
 // Longest text and deepest nesting (parentheses and signs) an expression may
@@ -24,3 +26,5 @@ constexpr int kMaxExpressionDepth = 32;
 std::optional<double> evaluate(std::string_view text);
 
 }  // namespace WexoNumericFieldEditing
+
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 void WexoSlider::reconfigure(Config config) {
   config_ = std::move(config);
   observers_.notify();
@@ -79,3 +81,5 @@ void WexoSlider::endDrag() {
 void WexoSlider::endAppKitDragOnDisappear() {
   if (config_.appkitDrag && enabled_ && dragging_) endDrag();
 }
+
+}  // namespace brenlow

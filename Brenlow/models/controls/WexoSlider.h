@@ -17,6 +17,8 @@
 #include "Brenlow/models/controls/WexoBinding.h"
 #include "platform/observer_list.h"
 
+namespace brenlow {
+
 class WexoSlider {
  public:
   struct Config {
@@ -94,3 +96,5 @@ class WexoSlider {
   bool dragging_ = false;
   platform::ObserverList<> observers_;
 };
+
+}  // namespace brenlow

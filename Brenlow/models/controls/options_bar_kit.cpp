@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace brenlow {
+
 std::string referencePointLabel(int row, int column) {
   static constexpr std::array<const char*, 3> kRows = {"Top", "Middle", "Bottom"};
   static constexpr std::array<const char*, 3> kColumns = {"Left", "Center", "Right"};
@@ -69,3 +71,5 @@ WexoOptSlider::WexoOptSlider(std::string label, WexoBinding<double> value, std::
   };
   slider_->reconfigure(std::move(config));
 }
+
+}  // namespace brenlow

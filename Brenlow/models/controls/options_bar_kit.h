@@ -17,6 +17,8 @@
 #include "Brenlow/models/controls/WexoNumberBox.h"
 #include "Brenlow/models/controls/WexoSlider.h"
 
+namespace brenlow {
+
 // "Top Left Reference Point" … "Bottom Right Reference Point"; row and column
 // are held in 0…2.
 std::string referencePointLabel(int row, int column);
@@ -90,3 +92,5 @@ class WexoOptSlider {
   std::shared_ptr<WexoSlider> slider_;
   std::shared_ptr<WexoNumberBox> box_;
 };
+
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 
 #include "packages/utilities/foundation/extensions.h"
 
+namespace brenlow {
+
 namespace {
 
 int hex_digit(char c) {
@@ -56,3 +58,5 @@ WexoRgb rgbFromHex(std::string_view text) {
   return {static_cast<double>((rgb >> 16) & 0xFF) / 255, static_cast<double>((rgb >> 8) & 0xFF) / 255,
           static_cast<double>(rgb & 0xFF) / 255};
 }
+
+}  // namespace brenlow

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace brenlow {
+
 // "#RRGGBB" (blanks around it and the number sign optional, six hexadecimal
 // digits) as 0xRRGGBB; black or white for any other text.
 std::uint32_t hex_to_rgb_default_black(std::string_view text);
@@ -20,3 +22,5 @@ struct WexoRgb {
 // digits red, green and blue from the first six, any other length the low 24
 // bits. Text that is no hexadecimal number reads as black.
 WexoRgb rgbFromHex(std::string_view text);
+
+}  // namespace brenlow

@@ -6,9 +6,13 @@
 
 #include <functional>
 
+namespace brenlow {
+
 struct WexoDialogUndoRouter {
   std::function<bool()> canUndo;
   std::function<bool()> canRedo;
   std::function<void()> performUndo;
   std::function<void()> performRedo;
 };
+
+}  // namespace brenlow

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+namespace brenlow {
+
 namespace {
 
 // 24 em dashes.
@@ -70,3 +72,5 @@ std::string WexoErrorLog::local_stamp(double seconds_since_1970) {
   std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
   return buffer;
 }
+
+}  // namespace brenlow

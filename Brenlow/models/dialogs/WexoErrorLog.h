@@ -14,6 +14,8 @@
 
 #include "platform/observer_list.h"
 
+namespace brenlow {
+
 class WexoErrorLog {
  public:
   // Seconds since 1970.
@@ -59,3 +61,5 @@ class WexoErrorLog {
   double last_time_ = 0;
   platform::ObserverList<Change> observers_;
 };
+
+}  // namespace brenlow

@@ -1,5 +1,7 @@
 #include "Brenlow/models/dialogs/key_routing.h"
 
+namespace brenlow {
+
 WexoDialogKeyAction dialog_key_action(const WexoKeyEvent& e, bool can_cancel, bool can_confirm, bool sheet_attached) {
   const bool cancel_key = e.key == WexoKey::escape || e.characters == "\x1b";
   if (can_cancel && cancel_key) return WexoDialogKeyAction::cancel;
@@ -27,3 +29,5 @@ WexoPaletteKeyRoute palette_key_route(const WexoKeyEvent& e, const WexoPaletteKe
   }
   return WexoPaletteKeyRoute::standard;
 }
+
+}  // namespace brenlow

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace brenlow {
+
 enum class WexoKey { escape, return_key, keypad_enter, delete_backward, delete_forward, other };
 
 struct WexoKeyEvent {
@@ -43,3 +45,5 @@ struct WexoPaletteKeyContext {
 // being edited can take them; Delete, Forward Delete (without Control) and
 // Command-X, C, V go to the canvas unless a field or a list has the focus.
 WexoPaletteKeyRoute palette_key_route(const WexoKeyEvent& event, const WexoPaletteKeyContext& context);
+
+}  // namespace brenlow

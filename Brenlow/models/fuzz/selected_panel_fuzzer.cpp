@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (std::optional<SVGSelectedPanel> panel = SVGSelectedPanel::from_json_text(text)) {
+  if (std::optional<brenlow::SVGSelectedPanel> panel = brenlow::SVGSelectedPanel::from_json_text(text)) {
     volatile double sink = panel->selectionFrame().width + panel->strokeWidthValue();
     sink = sink + static_cast<double>(panel->fillHexString().size() + panel->strokeHexString().size());
     (void)panel->elementId();
     (void)sink;
   }
-  (void)WexoPaintBoxModel::decode(text);
+  (void)brenlow::WexoPaintBoxModel::decode(text);
   return 0;
 }

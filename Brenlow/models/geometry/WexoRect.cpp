@@ -5,6 +5,8 @@
 
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 WexoRect WexoRect::intersection(const WexoRect& other) const {
   const double left = std::max(minX(), other.minX());
   const double right = std::min(maxX(), other.maxX());
@@ -51,3 +53,5 @@ WexoRect flipped_rect(const WexoRect& rect, double primary_height) {
 }
 
 double round_half_away(double value) { return std::round(value); }
+
+}  // namespace brenlow

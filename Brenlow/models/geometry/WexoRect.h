@@ -11,6 +11,8 @@
 
 #include "SkiaBridge/WexoPoint.h"
 
+namespace brenlow {
+
 struct WexoSize {
   double width = 0;
   double height = 0;
@@ -32,9 +34,9 @@ struct WexoRect {
   double maxY() const { return y + height; }
   double midY() const { return y + height / 2; }
   double area() const { return width * height; }
-  WexoPoint origin() const { return {x, y}; }
+  skiabridge::WexoPoint origin() const { return {x, y}; }
   WexoSize size() const { return {width, height}; }
-  WexoRect with_origin(WexoPoint p) const { return {p.x, p.y, width, height}; }
+  WexoRect with_origin(skiabridge::WexoPoint p) const { return {p.x, p.y, width, height}; }
 
   // The common part; a zero rectangle when the two do not meet.
   WexoRect intersection(const WexoRect& other) const;
@@ -58,3 +60,5 @@ WexoRect flipped_rect(const WexoRect& rect, double primary_height);
 
 // Rounds to the nearest integer, halves away from zero.
 double round_half_away(double value);
+
+}  // namespace brenlow

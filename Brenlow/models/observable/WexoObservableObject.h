@@ -11,6 +11,8 @@
 
 #include "platform/observer_list.h"
 
+namespace brenlow {
+
 class WexoObservableObject {
  public:
   WexoObservableObject() = default;
@@ -66,3 +68,5 @@ class WexoValueSubject {
   T value_;
   platform::ObserverList<T> subscribers_;
 };
+
+}  // namespace brenlow

@@ -11,6 +11,8 @@
 #include "platform/notification_center.h"
 #include "platform/serial_queue.h"
 
+namespace brenlow {
+
 namespace {
 
 bool is_folder(const std::filesystem::path& path) {
@@ -26,8 +28,8 @@ void log_warn(const std::string& line) { QiroLogger::shared().log(line, qirolog_
 std::vector<std::filesystem::path> ofxPluginFolders() { return wexoofx::plugin_folders(); }
 
 struct WexoOFXMenuPlugins::ScanResult {
-  std::vector<WexoOFXPlugin> plugins;
-  std::vector<WexoOFXScanFailure> failures;
+  std::vector<skiabridge::WexoOFXPlugin> plugins;
+  std::vector<skiabridge::WexoOFXScanFailure> failures;
   std::set<std::string> editable;
   std::optional<std::string> fingerprint;
   bool adopted = false;
@@ -46,9 +48,9 @@ WexoOFXMenuPlugins::WexoOFXMenuPlugins(Environment environment) : environment_(s
     environment_.background = [queue = queue_.get()](std::function<void()> task) { queue->async(std::move(task)); };
   }
   if (auto snapshot = WexoOFXPluginCache::load()) {
-    std::vector<WexoOFXPlugin> plugins;
+    std::vector<skiabridge::WexoOFXPlugin> plugins;
     for (const auto& r : snapshot->plugins) plugins.push_back({r.identifier, r.label, r.grouping, r.version, r.bundlePath});
-    std::vector<WexoOFXScanFailure> failures;
+    std::vector<skiabridge::WexoOFXScanFailure> failures;
     for (const auto& r : snapshot->failures) failures.push_back({r.name, r.bundlePath, r.reason});
     plugins_.set(std::move(plugins));
     failures_.set(std::move(failures));
@@ -76,10 +78,10 @@ std::function<void()> WexoOFXMenuPlugins::on_main(std::function<void()> task) {
 
 void WexoOFXMenuPlugins::post_change() { platform::NotificationCenter::shared().post("WexoOFXPluginsDidChange"); }
 
-std::set<std::string> WexoOFXMenuPlugins::editableIdentifiers(const std::vector<WexoOFXPlugin>& plugins) {
+std::set<std::string> WexoOFXMenuPlugins::editableIdentifiers(const std::vector<skiabridge::WexoOFXPlugin>& plugins) {
   std::set<std::string> editable;
   for (const auto& plugin : plugins)
-    for (const auto& param : WexoDivuzModel::ofxParametersForPlugin(plugin.identifier)) {
+    for (const auto& param : skiabridge::WexoDivuzModel::ofxParametersForPlugin(plugin.identifier)) {
       if (param.secret || param.type == "OfxParamTypeGroup" || param.type == "OfxParamTypePage" ||
           param.type == "OfxParamTypePushButton" || param.type == "OfxParamTypeParametric")
         continue;
@@ -112,12 +114,12 @@ void WexoOFXMenuPlugins::startScan(bool force) {
   auto finish = std::make_shared<ScanResult>();
   auto apply = on_main([this, finish] { applyScan(std::move(*finish)); });
   environment_.background([force, folders, finish, apply] {
-    if (force || !WexoDivuzModel::ofxScanHasRun()) {
+    if (force || !skiabridge::WexoDivuzModel::ofxScanHasRun()) {
       finish->fingerprint = WexoOFXPluginCache::fingerprint(folders);
-      WexoDivuzModel::scanOFXPlugins();
+      skiabridge::WexoDivuzModel::scanOFXPlugins();
     }
-    finish->plugins = WexoDivuzModel::ofxPlugins();
-    finish->failures = WexoDivuzModel::ofxScanFailures();
+    finish->plugins = skiabridge::WexoDivuzModel::ofxPlugins();
+    finish->failures = skiabridge::WexoDivuzModel::ofxScanFailures();
     finish->editable = editableIdentifiers(finish->plugins);
     apply();
   });
@@ -151,7 +153,7 @@ void WexoOFXMenuPlugins::noteDialogScanStarting() {
   post_change();
 }
 
-void WexoOFXMenuPlugins::adoptScanResults(std::vector<WexoOFXPlugin> plugins, std::optional<std::string> fingerprint) {
+void WexoOFXMenuPlugins::adoptScanResults(std::vector<skiabridge::WexoOFXPlugin> plugins, std::optional<std::string> fingerprint) {
   scan_started_ = true;
   if (!folder_watches_installed_) {
     folder_watches_installed_ = true;
@@ -163,7 +165,7 @@ void WexoOFXMenuPlugins::adoptScanResults(std::vector<WexoOFXPlugin> plugins, st
   finish->adopted = true;
   auto apply = on_main([this, finish] { applyScan(std::move(*finish)); });
   environment_.background([finish, apply] {
-    finish->failures = WexoDivuzModel::ofxScanFailures();
+    finish->failures = skiabridge::WexoDivuzModel::ofxScanFailures();
     finish->editable = editableIdentifiers(finish->plugins);
     apply();
   });
@@ -263,3 +265,5 @@ void WexoOFXMenuPlugins::folderChanged(const std::string& path) {
     checkFolderFingerprint(path + " changed");
   });
 }
+
+}  // namespace brenlow

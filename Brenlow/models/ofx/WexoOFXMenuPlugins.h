@@ -22,11 +22,13 @@
 #include "SkiaBridge/WexoOFXScanFailure.h"
 #include "platform/timer.h"
 
-class FolderWatcher;
-
 namespace platform {
 class SerialQueue;
 }
+
+namespace brenlow {
+
+class FolderWatcher;
 
 // The plug-in folders the host scans, built afresh on each call.
 std::vector<std::filesystem::path> ofxPluginFolders();
@@ -53,8 +55,8 @@ class WexoOFXMenuPlugins : public WexoObservableObject {
   ~WexoOFXMenuPlugins();
 
   // Absent: nothing is known.
-  const std::optional<std::vector<WexoOFXPlugin>>& plugins() const { return plugins_.get(); }
-  const std::vector<WexoOFXScanFailure>& failures() const { return failures_.get(); }
+  const std::optional<std::vector<skiabridge::WexoOFXPlugin>>& plugins() const { return plugins_.get(); }
+  const std::vector<skiabridge::WexoOFXScanFailure>& failures() const { return failures_.get(); }
   bool scanning() const { return scanning_.get(); }
   // Plug-ins with at least one parameter a user can edit.
   const std::set<std::string>& editable() const { return editable_.get(); }
@@ -71,7 +73,7 @@ class WexoOFXMenuPlugins : public WexoObservableObject {
   void folderChanged(const std::string& path);
   // A scan run elsewhere (the parameter dialog's own); the editable set is
   // worked out off the main thread before the results are applied.
-  void adoptScanResults(std::vector<WexoOFXPlugin> plugins, std::optional<std::string> fingerprint);
+  void adoptScanResults(std::vector<skiabridge::WexoOFXPlugin> plugins, std::optional<std::string> fingerprint);
   // The label, else the identifier; the identifier when it is not listed.
   std::string displayName(const std::string& identifier) const;
   // Runs once, after the next scan's results are applied.
@@ -81,7 +83,7 @@ class WexoOFXMenuPlugins : public WexoObservableObject {
   void noteDialogScanStarting();
 
   // The editable rule, asked of the host for each plug-in in turn.
-  static std::set<std::string> editableIdentifiers(const std::vector<WexoOFXPlugin>& plugins);
+  static std::set<std::string> editableIdentifiers(const std::vector<skiabridge::WexoOFXPlugin>& plugins);
 
  private:
   struct ScanResult;
@@ -95,8 +97,8 @@ class WexoOFXMenuPlugins : public WexoObservableObject {
 
   Environment environment_;
   std::unique_ptr<platform::SerialQueue> queue_;
-  WexoPublished<std::optional<std::vector<WexoOFXPlugin>>> plugins_{*this, std::nullopt};
-  WexoPublished<std::vector<WexoOFXScanFailure>> failures_{*this, {}};
+  WexoPublished<std::optional<std::vector<skiabridge::WexoOFXPlugin>>> plugins_{*this, std::nullopt};
+  WexoPublished<std::vector<skiabridge::WexoOFXScanFailure>> failures_{*this, {}};
   WexoPublished<bool> scanning_{*this, false};
   WexoPublished<std::set<std::string>> editable_{*this, {}};
   WexoPublished<bool> from_cache_{*this, false};
@@ -111,3 +113,5 @@ class WexoOFXMenuPlugins : public WexoObservableObject {
   platform::Timer folder_debounce_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace brenlow

@@ -12,6 +12,9 @@
 
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "platform/user_defaults.h"
+#include "platform/set_error.h"
+
+namespace brenlow {
 
 namespace WexoOFXPluginCache {
 
@@ -54,7 +57,7 @@ template <class T>
 bool read_text(const nlohmann::json& object, const char* key, T* out, std::string* error) {
   auto found = object.find(key);
   if (found == object.end() || !found->is_string()) {
-    if (error) *error = std::string("The plug-in scan cache has no text \"") + key + "\".";
+    platform::set_error(error, std::string("The plug-in scan cache has no text \"") + key + "\".");
     return false;
   }
   *out = found->get<std::string>();
@@ -65,31 +68,31 @@ bool read_text(const nlohmann::json& object, const char* key, T* out, std::strin
 
 std::optional<Snapshot> decode(const std::string& text, std::string* error) {
   if (text.size() > kMaxStoredBytes) {
-    if (error) *error = "The plug-in scan cache is larger than any plug-in list could be.";
+    platform::set_error(error, "The plug-in scan cache is larger than any plug-in list could be.");
     return std::nullopt;
   }
   nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
-    if (error) *error = "The plug-in scan cache is not a JSON object.";
+    platform::set_error(error, "The plug-in scan cache is not a JSON object.");
     return std::nullopt;
   }
   Snapshot snapshot;
   auto format = root.find("format");
   if (format == root.end() || !format->is_number_integer() || format->get<long long>() != 1) {
-    if (error) *error = "The plug-in scan cache is not of format 1.";
+    platform::set_error(error, "The plug-in scan cache is not of format 1.");
     return std::nullopt;
   }
   if (!read_text(root, "fingerprint", &snapshot.fingerprint, error)) return std::nullopt;
   auto scanned = root.find("scannedAt");
   if (scanned == root.end() || !scanned->is_number()) {
-    if (error) *error = "The plug-in scan cache has no number \"scannedAt\".";
+    platform::set_error(error, "The plug-in scan cache has no number \"scannedAt\".");
     return std::nullopt;
   }
   snapshot.scannedAt = scanned->get<double>();
   for (const char* list : {"plugins", "failures", "editable"}) {
     auto found = root.find(list);
     if (found == root.end() || !found->is_array()) {
-      if (error) *error = std::string("The plug-in scan cache has no list \"") + list + "\".";
+      platform::set_error(error, std::string("The plug-in scan cache has no list \"") + list + "\".");
       return std::nullopt;
     }
   }
@@ -110,7 +113,7 @@ std::optional<Snapshot> decode(const std::string& text, std::string* error) {
   }
   for (const auto& item : root["editable"]) {
     if (!item.is_string()) {
-      if (error) *error = "The plug-in scan cache lists an editable plug-in that is not text.";
+      platform::set_error(error, "The plug-in scan cache lists an editable plug-in that is not text.");
       return std::nullopt;
     }
     snapshot.editable.push_back(item.get<std::string>());
@@ -142,7 +145,7 @@ std::optional<Snapshot> load() {
   return decode(stored.get<std::string>());
 }
 
-void store(const std::vector<WexoOFXPlugin>& plugins, const std::vector<WexoOFXScanFailure>& failures,
+void store(const std::vector<skiabridge::WexoOFXPlugin>& plugins, const std::vector<skiabridge::WexoOFXScanFailure>& failures,
            const std::set<std::string>& editable, const std::string& fingerprint) {
   Snapshot snapshot;
   snapshot.scannedAt =
@@ -184,3 +187,5 @@ std::string stamp(const std::filesystem::path& path) {
 }
 
 }  // namespace WexoOFXPluginCache
+
+}  // namespace brenlow

@@ -15,6 +15,8 @@
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
 
+namespace brenlow {
+
 namespace WexoOFXPluginCache {
 
 inline constexpr const char* kDefaultsKey = "bq.ofx.pluginScanCache";
@@ -51,7 +53,7 @@ std::string encode(const Snapshot& snapshot);
 
 // The stored snapshot, or none (silently) when there is none or it is unreadable.
 std::optional<Snapshot> load();
-void store(const std::vector<WexoOFXPlugin>& plugins, const std::vector<WexoOFXScanFailure>& failures,
+void store(const std::vector<skiabridge::WexoOFXPlugin>& plugins, const std::vector<skiabridge::WexoOFXScanFailure>& failures,
            const std::set<std::string>& editable, const std::string& fingerprint);
 
 // "format 1", then per folder "<path>|absent" or "<path>|dir", each present
@@ -63,3 +65,5 @@ std::string fingerprint(const std::vector<std::filesystem::path>& folders);
 std::string stamp(const std::filesystem::path& path);
 
 }  // namespace WexoOFXPluginCache
+
+}  // namespace brenlow

@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "platform/main_queue.h"
+#include "platform/set_error.h"
+
+namespace brenlow {
 
 namespace {
 
@@ -36,12 +39,12 @@ FolderWatcher::~FolderWatcher() {
 
 bool FolderWatcher::watch(const std::filesystem::path& folder, std::string* error) {
   if (inotify_fd_ < 0) {
-    if (error) *error = "The system offers no folder watches.";
+    platform::set_error(error, "The system offers no folder watches.");
     return false;
   }
   int wd = inotify_add_watch(inotify_fd_, folder.c_str(), kFolderEvents);
   if (wd < 0) {
-    if (error) *error = "Cannot watch " + folder.string() + ": " + std::strerror(errno) + ".";
+    platform::set_error(error, "Cannot watch " + folder.string() + ": " + std::strerror(errno) + ".");
     return false;
   }
   std::lock_guard lock(mutex_);
@@ -81,3 +84,5 @@ void FolderWatcher::read_events() {
       });
   }
 }
+
+}  // namespace brenlow

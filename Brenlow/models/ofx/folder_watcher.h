@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace brenlow {
+
 class FolderWatcher {
  public:
   explicit FolderWatcher(std::function<void(const std::string& path)> changed);
@@ -37,3 +39,5 @@ class FolderWatcher {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::thread thread_;
 };
+
+}  // namespace brenlow

@@ -1,5 +1,7 @@
 #include "Brenlow/models/palettes/WexoChannelRow.h"
 
+namespace brenlow {
+
 std::string WexoChannelRow::overlayHex() const {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text = "#";
@@ -10,3 +12,5 @@ std::string WexoChannelRow::overlayHex() const {
   }
   return text;
 }
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 struct WexoChannelRow {
   std::string id;
   std::string name;
@@ -27,3 +29,5 @@ struct WexoChannelRow {
   // the colour of the Channel Options and Quick Mask Options dialogs.
   std::string overlayHex() const;
 };
+
+}  // namespace brenlow

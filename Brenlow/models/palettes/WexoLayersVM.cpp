@@ -1,5 +1,7 @@
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 
+namespace brenlow {
+
 void WexoLayersVM::setEditor(std::weak_ptr<WexoEditorEngine> engine) {
   will_change();
   js = std::move(engine);
@@ -10,3 +12,5 @@ void WexoLayersVM::scheduleRefresh() {
   will_change();
   ++refresh_requests_;
 }
+
+}  // namespace brenlow

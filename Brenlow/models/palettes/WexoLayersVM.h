@@ -10,6 +10,8 @@
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 
+namespace brenlow {
+
 class WexoLayersVM : public WexoObservableObject {
  public:
   // Weak: the engine belongs to its window.
@@ -29,3 +31,5 @@ class WexoLayersVM : public WexoObservableObject {
   std::uint64_t refresh_requests_ = 0;
   bool parse_cache_empty_ = true;
 };
+
+}  // namespace brenlow

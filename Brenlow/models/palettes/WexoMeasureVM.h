@@ -6,6 +6,8 @@
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
 
+namespace brenlow {
+
 struct WexoMeasure {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, dx = 0, dy = 0, dist = 0, angle = 0;
   bool operator==(const WexoMeasure&) const = default;
@@ -15,3 +17,5 @@ class WexoMeasureVM : public WexoObservableObject {
  public:
   WexoPublished<std::optional<WexoMeasure>> measure{*this, std::nullopt};
 };
+
+}  // namespace brenlow

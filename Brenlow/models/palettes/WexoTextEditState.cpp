@@ -1,5 +1,7 @@
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 
+namespace brenlow {
+
 void WexoTextEditState::endEditing() {
   text_has_selection.set(false);
   text_length.set(0);
@@ -10,3 +12,5 @@ WexoTextEditState& sharedTextEditState() {
   static WexoTextEditState* state = new WexoTextEditState();
   return *state;
 }
+
+}  // namespace brenlow

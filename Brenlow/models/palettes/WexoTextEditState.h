@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace brenlow {
+
 class WexoTextEditState : public WexoObservableObject {
  public:
   WexoPublished<bool> is_text_editing{*this, false};
@@ -24,3 +26,5 @@ class WexoTextEditState : public WexoObservableObject {
 };
 
 WexoTextEditState& sharedTextEditState();
+
+}  // namespace brenlow

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace brenlow {
+
 namespace {
 
 std::function<std::optional<WexoActiveDocumentFacts>()>& source() {
@@ -26,3 +28,5 @@ int activeReferenceAnchorIndex() {
   if (!facts) return 0;
   return std::clamp(facts->reference_anchor_index, 0, 8);
 }
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace brenlow {
+
 struct WexoActiveDocumentFacts {
   // Reference point of the selection's box, 0…8 row by row from the top left.
   int reference_anchor_index = 0;
@@ -23,3 +25,5 @@ std::optional<WexoActiveDocumentFacts> active_document_facts();
 
 // The reference anchor of the active document window held in 0…8; 0 without one.
 int activeReferenceAnchorIndex();
+
+}  // namespace brenlow

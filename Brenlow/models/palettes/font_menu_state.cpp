@@ -1,3 +1,7 @@
 #include "Brenlow/models/palettes/font_menu_state.h"
 
+namespace brenlow {
+
 bool fontFamilyListOpen = false;
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace brenlow {
+
 namespace {
 
 using S = WexoPaletteSizeClass;
@@ -153,3 +155,5 @@ std::optional<WexoPaletteGripSpec> wexo_palette_grip(std::string_view name) {
 std::string palette_frame_key(std::string_view name) { return key("WexoPalette.", name); }
 std::string palette_user_placed_key(std::string_view name) { return key("WexoPaletteUserPlaced.", name); }
 std::string palette_visible_key(std::string_view name) { return key("WexoPaletteVisible.", name); }
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 
 #include "Brenlow/models/geometry/WexoRect.h"
 
+namespace brenlow {
+
 // List palettes grow downward with a grip; wide ones in both directions.
 enum class WexoPaletteSizeClass { standard, list, wide };
 
@@ -78,3 +80,5 @@ std::optional<WexoPaletteGripSpec> wexo_palette_grip(std::string_view name);
 std::string palette_frame_key(std::string_view name);
 std::string palette_user_placed_key(std::string_view name);
 std::string palette_visible_key(std::string_view name);
+
+}  // namespace brenlow

@@ -1,5 +1,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 
+namespace brenlow {
+
 SVGToolVM& fallbackToolVM() {
   static SVGToolVM* vm = [] {
     auto* made = new SVGToolVM();
@@ -24,3 +26,5 @@ WexoMeasureVM& fallbackMeasureVM() {
   static WexoMeasureVM* vm = new WexoMeasureVM();
   return *vm;
 }
+
+}  // namespace brenlow

@@ -9,7 +9,11 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 
+namespace brenlow {
+
 SVGToolVM& fallbackToolVM();
 SVGInfoPanelVM& fallbackInfoPanelVM();
 WexoLayersVM& fallbackLayersVM();
 WexoMeasureVM& fallbackMeasureVM();
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 // The share of the smaller of two frames that their common part covers.
@@ -71,3 +73,5 @@ void migrate_stacked_frames_3132(platform::UserDefaults& defaults) {
     }
   }
 }
+
+}  // namespace brenlow

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace brenlow {
+
 namespace {
 
 constexpr int kPasses = 4;
@@ -43,3 +45,5 @@ double resizable_height_ceiling(std::optional<double> visible_height) {
   if (!visible_height) return 855;
   return std::floor(0.95 * *visible_height);
 }
+
+}  // namespace brenlow

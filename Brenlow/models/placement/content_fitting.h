@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/geometry/WexoRect.h"
 
+namespace brenlow {
+
 struct WexoContentFitter {
   // Lays the content out and answers its fitting size.
   std::function<WexoSize()> fitting_size;
@@ -29,3 +31,5 @@ int fit_resizable_to_content(const WexoContentFitter& fitter, double height_ceil
 
 // floor(95 % of the screen's visible height), or 855 without a screen.
 double resizable_height_ceiling(std::optional<double> visible_height);
+
+}  // namespace brenlow

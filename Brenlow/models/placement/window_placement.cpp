@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-WexoPoint centered_origin(const WexoRect& f, const WexoRect& v) {
+namespace brenlow {
+
+skiabridge::WexoPoint centered_origin(const WexoRect& f, const WexoRect& v) {
   double x = v.minX();
   if (f.width < v.width) {
     x = round_half_away(v.midX() - f.width / 2);
@@ -17,7 +19,7 @@ WexoPoint centered_origin(const WexoRect& f, const WexoRect& v) {
   return {x, y};
 }
 
-WexoPoint cascaded_origin(const WexoRect& f, const WexoRect& v, int n) {
+skiabridge::WexoPoint cascaded_origin(const WexoRect& f, const WexoRect& v, int n) {
   const double x = f.x + 26.0 * n;
   const double y = f.y - 26.0 * n;
   return {std::min(std::max(v.minX(), v.maxX() - f.width), std::max(v.minX(), x)),
@@ -70,14 +72,14 @@ WexoKeptOnScreen keep_on_screen(const WexoRect& frame, const WexoRect& visible) 
   return result;
 }
 
-std::optional<WexoPoint> kept_dragged_panel_origin(const WexoRect& f, const WexoRect& v) {
+std::optional<skiabridge::WexoPoint> kept_dragged_panel_origin(const WexoRect& f, const WexoRect& v) {
   const double low_x = v.minX() - 16;
   const double high_x = v.maxX() - f.width + 16;
   const double x = high_x < low_x ? low_x : std::clamp(f.x, low_x, high_x);
   const double low_y = v.minY() - 16;
   const double high_y = v.maxY() - f.height;
   const double y = high_y < low_y ? high_y : std::clamp(f.y, low_y, high_y);
-  if (std::fabs(x - f.x) > 0.5 || std::fabs(y - f.y) > 0.5) return WexoPoint{x, y};
+  if (std::fabs(x - f.x) > 0.5 || std::fabs(y - f.y) > 0.5) return skiabridge::WexoPoint{x, y};
   return std::nullopt;
 }
 
@@ -92,7 +94,7 @@ double max_overlap_ratio(const WexoRect& frame, std::span<const WexoRect> others
   return best;
 }
 
-WexoPoint fit_into(WexoPoint o, WexoSize s, const WexoRect& r) {
+skiabridge::WexoPoint fit_into(skiabridge::WexoPoint o, WexoSize s, const WexoRect& r) {
   const double x = r.maxX() - s.width >= r.minX() ? std::min(std::max(o.x, r.minX()), r.maxX() - s.width) : r.minX();
   const double y = r.maxY() - s.height >= r.minY() ? std::min(std::max(o.y, r.minY()), r.maxY() - s.height)
                                                    : r.maxY() - s.height;
@@ -115,8 +117,8 @@ WexoRect palette_edge_area(const WexoRect& visible, const std::optional<WexoRect
   return area;
 }
 
-WexoPoint palette_edge_origin(WexoPaletteEdge edge, WexoSize s, const WexoRect& r) {
-  WexoPoint origin;
+skiabridge::WexoPoint palette_edge_origin(WexoPaletteEdge edge, WexoSize s, const WexoRect& r) {
+  skiabridge::WexoPoint origin;
   switch (edge) {
     case WexoPaletteEdge::topLeft:
       origin = {r.minX() + 16, r.maxY() - s.height - 16};
@@ -134,7 +136,7 @@ WexoPoint palette_edge_origin(WexoPaletteEdge edge, WexoSize s, const WexoRect& 
   return fit_into(origin, s, r);
 }
 
-WexoPoint cascade_from_others(const WexoRect& frame, std::span<const WexoRect> others, const WexoRect& visible) {
+skiabridge::WexoPoint cascade_from_others(const WexoRect& frame, std::span<const WexoRect> others, const WexoRect& visible) {
   WexoRect at = frame;
   for (int step = 0; step < 12; ++step) {
     const bool covers = std::any_of(others.begin(), others.end(), [&](const WexoRect& other) {
@@ -148,12 +150,12 @@ WexoPoint cascade_from_others(const WexoRect& frame, std::span<const WexoRect> o
   return fit_into(at.origin(), at.size(), visible);
 }
 
-WexoGripDrag grip_drag_start(const WexoRect& w, WexoPoint m) {
+WexoGripDrag grip_drag_start(const WexoRect& w, skiabridge::WexoPoint m) {
   return {w.maxY(), m.y - w.minY(), w.minX(), m.x - w.maxX()};
 }
 
 std::optional<WexoRect> grip_drag_frame(const WexoPaletteGripSpec& grip, const WexoGripDrag& d, const WexoRect& w,
-                                        WexoPoint m, const std::optional<WexoRect>& visible, double window_min_width) {
+                                        skiabridge::WexoPoint m, const std::optional<WexoRect>& visible, double window_min_width) {
   double height = w.height;
   double y = w.minY();
   double width = w.width;
@@ -180,3 +182,5 @@ std::optional<WexoRect> grip_drag_frame(const WexoPaletteGripSpec& grip, const W
   }
   return std::nullopt;
 }
+
+}  // namespace brenlow

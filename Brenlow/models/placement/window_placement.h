@@ -11,13 +11,15 @@
 #include "Brenlow/models/geometry/WexoRect.h"
 #include "Brenlow/models/palettes/palette_catalogue.h"
 
+namespace brenlow {
+
 // Centres `frame` in `visible`, whole points, halves away from zero; a window
 // larger than the area starts at its left edge and keeps its top on screen.
-WexoPoint centered_origin(const WexoRect& frame, const WexoRect& visible);
+skiabridge::WexoPoint centered_origin(const WexoRect& frame, const WexoRect& visible);
 
 // The n-th standalone window opened without a saved frame: 26 points right
 // and down per step from the centred `frame`, kept inside `visible`.
-WexoPoint cascaded_origin(const WexoRect& frame, const WexoRect& visible, int n);
+skiabridge::WexoPoint cascaded_origin(const WexoRect& frame, const WexoRect& visible, int n);
 
 // The screen whose visible frame shares the largest positive area with
 // `frame` (the first on ties); none when no screen does.
@@ -30,7 +32,7 @@ bool frame_is_mostly_on_screen(const WexoRect& frame, std::span<const WexoRect> 
 // Pulls a palette 8 points inside `visible`. A window larger than the area
 // is pinned to its left or top edge, and a pinned place is not to be saved.
 struct WexoKeptOnScreen {
-  WexoPoint origin;
+  skiabridge::WexoPoint origin;
   bool moved = false;
   bool pinned = false;
 };
@@ -38,7 +40,7 @@ WexoKeptOnScreen keep_on_screen(const WexoRect& frame, const WexoRect& visible);
 
 // After a drag: a palette may hang 16 points past the left, right and bottom
 // edges, never past the top. None when it need not move (0.5 point slack).
-std::optional<WexoPoint> kept_dragged_panel_origin(const WexoRect& frame, const WexoRect& visible);
+std::optional<skiabridge::WexoPoint> kept_dragged_panel_origin(const WexoRect& frame, const WexoRect& visible);
 
 // The largest share of `frame` covered by any of `others`, each measured
 // against the smaller of the two areas; 0 for none.
@@ -46,18 +48,18 @@ double max_overlap_ratio(const WexoRect& frame, std::span<const WexoRect> others
 
 // Keeps a window of `size` at `origin` inside `area`; a window taller than
 // the area keeps its top at the area's top, a wider one starts at its left.
-WexoPoint fit_into(WexoPoint origin, WexoSize size, const WexoRect& area);
+skiabridge::WexoPoint fit_into(skiabridge::WexoPoint origin, WexoSize size, const WexoRect& area);
 
 // The area a new palette is placed in: the screen's visible frame, or the
 // document window's part of it when that part is larger than 360 × 280,
 // per direction where the palette fits.
 WexoRect palette_edge_area(const WexoRect& visible, const std::optional<WexoRect>& document_frame, WexoSize size);
 // The default place of a palette of `size` at `edge` of `area`, 16 points in.
-WexoPoint palette_edge_origin(WexoPaletteEdge edge, WexoSize size, const WexoRect& area);
+skiabridge::WexoPoint palette_edge_origin(WexoPaletteEdge edge, WexoSize size, const WexoRect& area);
 
 // Up to 12 steps of 26 points left and down until the palette no longer
 // covers any other by more than 30 × 30 points, then kept inside `visible`.
-WexoPoint cascade_from_others(const WexoRect& frame, std::span<const WexoRect> others, const WexoRect& visible);
+skiabridge::WexoPoint cascade_from_others(const WexoRect& frame, std::span<const WexoRect> others, const WexoRect& visible);
 
 // The frame a palette's corner grip gives for the mouse at `mouse`. The
 // anchors are taken at the mouse-down; the top edge and the left edge stay.
@@ -67,8 +69,10 @@ struct WexoGripDrag {
   double fixed_left = 0;
   double grab_offset_to_right = 0;
 };
-WexoGripDrag grip_drag_start(const WexoRect& window, WexoPoint mouse);
+WexoGripDrag grip_drag_start(const WexoRect& window, skiabridge::WexoPoint mouse);
 // None when the frame would change by 0.5 points or less.
 std::optional<WexoRect> grip_drag_frame(const WexoPaletteGripSpec& grip, const WexoGripDrag& drag, const WexoRect& window,
-                                        WexoPoint mouse, const std::optional<WexoRect>& visible,
+                                        skiabridge::WexoPoint mouse, const std::optional<WexoRect>& visible,
                                         double window_min_width);
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include "Brenlow/models/geometry/WexoRect.h"
 
+namespace brenlow {
+
 struct SVGAttributes {
   std::optional<std::string> id;
   std::optional<std::string> stroke;
@@ -36,3 +38,5 @@ struct SVGElement {
   std::optional<std::string> text;
   bool operator==(const SVGElement&) const = default;
 };
+
+}  // namespace brenlow

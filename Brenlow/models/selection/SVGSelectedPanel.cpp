@@ -8,6 +8,8 @@
 
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 namespace {
 
 using json = nlohmann::json;
@@ -312,3 +314,5 @@ std::string hex_of(const std::optional<WexoPaintBoxModel>& box, bool fill, const
 
 std::string SVGSelectedPanel::fillHexString() const { return hex_of(paintbox, true, svgElement); }
 std::string SVGSelectedPanel::strokeHexString() const { return hex_of(paintbox, false, svgElement); }
+
+}  // namespace brenlow

@@ -20,6 +20,8 @@
 #include "Brenlow/models/selection/WexoPaintBoxModel.h"
 #include "Brenlow/models/selection/WexoPaintPreview.h"
 
+namespace brenlow {
+
 class SVGSelectedPanel {
  public:
   // Element trees deeper than this keep their deeper children empty, so a
@@ -92,3 +94,5 @@ class SVGSelectedPanel {
   std::string fillHexString() const;
   std::string strokeHexString() const;
 };
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace brenlow {
+
 enum class WexoPPointEnum { ep_straight = 4, ep_curve = 6 };
 
 // 4 and 6 name a kind; any other value none.
@@ -19,3 +21,5 @@ struct WexoPPoint {
   std::optional<WexoPPointEnum> type;
   bool operator==(const WexoPPoint&) const = default;
 };
+
+}  // namespace brenlow

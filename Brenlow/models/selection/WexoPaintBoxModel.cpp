@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace brenlow {
+
 namespace {
 
 using json = nlohmann::json;
@@ -87,3 +89,5 @@ std::optional<WexoPaintBoxModel> WexoPaintBoxModel::decode(std::string_view json
   if (const json* v = member(root, "canvas"); v && !read_box(*v, &model.canvas)) return std::nullopt;
   return model;
 }
+
+}  // namespace brenlow

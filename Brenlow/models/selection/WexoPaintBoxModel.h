@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace brenlow {
+
 struct SVGSinglePaintBoxModel {
   std::optional<long long> alpha;
   std::optional<std::string> type;
@@ -35,3 +37,5 @@ struct WexoPaintBoxModel {
   // none. Unknown keys and null values of optional fields are ignored.
   static std::optional<WexoPaintBoxModel> decode(std::string_view json_text);
 };
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 
 #include "Brenlow/models/swatches/WexoGradientPayload.h"
 
+namespace brenlow {
+
 struct WexoPaintPreview {
   std::string type;
   std::string id;
@@ -18,3 +20,5 @@ struct WexoPaintPreview {
   std::string background = "none";
   bool operator==(const WexoPaintPreview&) const = default;
 };
+
+}  // namespace brenlow

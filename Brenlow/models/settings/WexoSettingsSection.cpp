@@ -1,5 +1,7 @@
 #include "Brenlow/models/settings/WexoSettingsSection.h"
 
+namespace brenlow {
+
 namespace {
 
 using S = WexoSettingsSection;
@@ -34,3 +36,5 @@ std::optional<WexoSettingsSection> wexo_settings_section_from_raw(std::string_vi
   }
   return std::nullopt;
 }
+
+}  // namespace brenlow

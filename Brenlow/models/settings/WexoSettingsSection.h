@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+namespace brenlow {
+
 enum class WexoSettingsSection { general, interface, workspace, tools, ai, mcp, debug, quickSave, plugins };
 
 struct WexoSettingsSectionSpec {
@@ -20,3 +22,5 @@ std::span<const WexoSettingsSectionSpec> wexo_settings_sections();
 std::string_view wexo_settings_section_raw(WexoSettingsSection section);
 std::string_view wexo_settings_section_symbol(WexoSettingsSection section);
 std::optional<WexoSettingsSection> wexo_settings_section_from_raw(std::string_view raw);
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include "packages/utilities/logging/QiroLogger.h"
 
+namespace brenlow {
+
 WexoSettingsView::WexoSettingsView() {
   if (pending_section()) {
     if (auto named = wexo_settings_section_from_raw(*pending_section())) section_ = *named;
@@ -34,3 +36,5 @@ std::optional<std::string>& WexoSettingsView::pending_section() {
   static std::optional<std::string> pending;
   return pending;
 }
+
+}  // namespace brenlow

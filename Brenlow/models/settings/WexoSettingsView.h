@@ -12,6 +12,8 @@
 #include "Brenlow/models/settings/WexoSettingsSection.h"
 #include "platform/notification_center.h"
 
+namespace brenlow {
+
 class WexoSettingsView : public WexoObservableObject {
  public:
   static constexpr const char* kSelectSectionNotification = "WexoSettingsSelectSection";
@@ -32,3 +34,5 @@ class WexoSettingsView : public WexoObservableObject {
   WexoSettingsSection section_ = WexoSettingsSection::general;
   platform::ObserverToken select_observer_;
 };
+
+}  // namespace brenlow

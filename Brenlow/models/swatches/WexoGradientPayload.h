@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 struct WexoSwatchGradientStop {
   double offset = 0;
   // Hexadecimal colour text.
@@ -29,3 +31,5 @@ struct WexoGradientPayload {
   std::optional<double> angle;
   bool operator==(const WexoGradientPayload&) const = default;
 };
+
+}  // namespace brenlow

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brenlow {
+
 namespace {
 
 TEST(ActiveDocument, the_reference_anchor_is_held_in_range_and_zero_without_a_window) {
@@ -20,3 +22,5 @@ TEST(ActiveDocument, the_reference_anchor_is_held_in_range_and_zero_without_a_wi
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 namespace {
 
 using Keys = std::vector<std::string>;
@@ -109,3 +111,5 @@ TEST(BlendModePopup, picks_write_only_changes_and_highlights_end_with_none) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

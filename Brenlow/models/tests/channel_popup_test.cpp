@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 namespace {
 
 WexoChannelPopup seven_channels(int selected) {
@@ -71,3 +73,5 @@ TEST(ChannelSwatch, titles_map_to_their_stripes_in_any_case_and_padding) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace brenlow {
+
 namespace {
 
 TEST(ChannelRow, overlay_text_is_the_colour_without_alpha) {
@@ -20,3 +22,5 @@ TEST(ChannelRow, overlay_text_is_the_colour_without_alpha) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <string>
 
+namespace brenlow {
+
 namespace {
 
 class ErrorLog : public ::testing::Test {
@@ -63,3 +65,5 @@ TEST(ErrorLogStamp, the_local_stamp_has_the_fixed_form) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

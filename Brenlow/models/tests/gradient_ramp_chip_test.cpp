@@ -6,6 +6,8 @@
 
 #include "Brenlow/models/palettes/active_document.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(GradientRampChip, palette_stops_sort_clamp_and_fall_back_to_the_paint) {
@@ -54,3 +56,5 @@ TEST(GradientRampChip, foreground_to_background_reads_the_active_document) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

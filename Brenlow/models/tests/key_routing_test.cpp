@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brenlow {
+
 namespace {
 
 WexoKeyEvent key(WexoKey k, const char* chars = "", bool shift = false, bool control = false, bool option = false,
@@ -70,3 +72,5 @@ TEST(PaletteKeys, document_chords_go_to_the_canvas_unless_a_field_or_list_takes_
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -9,6 +9,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 class NumberBox : public ::testing::Test {
@@ -383,3 +385,5 @@ TEST_F(NumberBox, palette_fields_are_never_mixed_and_have_no_stepper) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -17,6 +17,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 using WexoNumericFieldEditing::evaluate;
@@ -157,3 +159,5 @@ TEST(NumericFieldEvaluate, generated_expressions_match_python_floats) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -12,6 +12,8 @@
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,8 +184,8 @@ TEST(OfxMenuPlugins, results_of_a_scan_run_elsewhere_are_adopted_with_their_edit
   list.noteDialogScanStarting();
   EXPECT_TRUE(list.scanning());
   const std::string fingerprint = WexoOFXPluginCache::fingerprint({f.plugins.folder()});
-  WexoDivuzModel::scanOFXPlugins();
-  list.adoptScanResults(WexoDivuzModel::ofxPlugins(), fingerprint);
+  skiabridge::WexoDivuzModel::scanOFXPlugins();
+  list.adoptScanResults(skiabridge::WexoDivuzModel::ofxPlugins(), fingerprint);
   ASSERT_TRUE(ListFixture::settle(list));
   EXPECT_EQ(ids(list).size(), 2u);
   EXPECT_EQ(list.editable(), std::set<std::string>{"org.korvi.test.Effect"});
@@ -191,3 +193,5 @@ TEST(OfxMenuPlugins, results_of_a_scan_run_elsewhere_are_adopted_with_their_edit
   ASSERT_TRUE(WexoOFXPluginCache::load());
   EXPECT_EQ(WexoOFXPluginCache::load()->plugins.size(), 2u);
 }
+
+}  // namespace brenlow

@@ -11,6 +11,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,3 +146,5 @@ TEST(OfxPluginCache, fingerprint_matches_one_rebuilt_from_stat_outside) {
   EXPECT_TRUE(korvi::testing::run_program({"cmp", (out / "ours").string(), (out / "theirs").string()}, {}, &error))
       << error << "\n" << theirs;
 }
+
+}  // namespace brenlow

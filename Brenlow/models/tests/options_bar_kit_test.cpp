@@ -11,6 +11,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(OptionsBarKit, reference_point_labels_name_the_clamped_cell) {
@@ -92,3 +94,5 @@ TEST(OptionsBarKit, a_slider_drag_shows_pointer_values_and_writes_the_option_onc
 }
 
 }  // namespace
+
+}  // namespace brenlow

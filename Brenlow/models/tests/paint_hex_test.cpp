@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brenlow {
+
 namespace {
 
 TEST(PaintHex, six_digit_colours_and_lenient_colour_texts) {
@@ -20,3 +22,5 @@ TEST(PaintHex, six_digit_colours_and_lenient_colour_texts) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(PaletteCatalogue, thirty_six_distinct_names_in_list_order) {
@@ -124,3 +126,5 @@ TEST_F(LayoutMigration, stacked_unplaced_palettes_keep_only_the_first_in_placeme
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace brenlow {
+
 namespace {
 
 SVGSelectedPanel read(const std::string& text) {
@@ -235,3 +237,5 @@ TEST(SelectedPanel, a_deep_element_tree_is_cut_at_the_depth_limit) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

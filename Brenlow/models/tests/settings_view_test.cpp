@@ -10,6 +10,8 @@
 #include "packages/utilities/tests/log_capture.h"
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -68,3 +70,5 @@ TEST(SettingsView, a_change_of_section_logs_one_debug_line) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

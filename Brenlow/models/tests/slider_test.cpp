@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace brenlow {
+
 namespace {
 
 // A slider over `value` that records its callbacks in order.
@@ -146,3 +148,5 @@ TEST(Slider, geometry_follows_the_size_and_scale_line_switches) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace brenlow {
+
 namespace {
 
 class ToolOptions : public ::testing::Test {
@@ -291,3 +293,5 @@ TEST(ToolOptionKinds, titles_and_crop_proportions_follow_the_case_tables) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

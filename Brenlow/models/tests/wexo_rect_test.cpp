@@ -5,6 +5,8 @@
 
 #include <clocale>
 
+namespace brenlow {
+
 namespace {
 
 TEST(WexoRect, frames_round_trip_through_their_text_in_any_locale) {
@@ -48,3 +50,5 @@ TEST(WexoRect, intersections_and_overlaps) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -8,13 +8,15 @@
 
 #include "Brenlow/models/placement/content_fitting.h"
 
+namespace brenlow {
+
 namespace {
 
 TEST(WindowPlacement, centring_rounds_halves_away_from_zero_and_keeps_the_top_on_screen) {
   struct Case {
     const char* name;
     WexoRect frame, visible;
-    WexoPoint origin;
+    skiabridge::WexoPoint origin;
   } cases[] = {
       {"plain", {0, 0, 200, 100}, {0, 0, 1000, 800}, {400, 350}},
       {"halves up", {0, 0, 200, 100}, {0, 0, 1001, 801}, {401, 351}},
@@ -34,7 +36,7 @@ TEST(WindowPlacement, standalone_windows_cascade_26_points_per_step_inside_the_s
   const WexoRect centred{400, 350, 200, 100};
   struct Case {
     int n;
-    WexoPoint origin;
+    skiabridge::WexoPoint origin;
   } cases[] = {{0, {400, 350}}, {1, {426, 324}}, {2, {452, 298}}, {30, {800, 0}}};
   for (const Case& c : cases) EXPECT_EQ(cascaded_origin(centred, visible, c.n), c.origin) << c.n;
 }
@@ -74,7 +76,7 @@ TEST(WindowPlacement, palettes_are_pulled_8_points_inside_and_pinned_when_too_la
   struct Case {
     const char* name;
     WexoRect frame, visible;
-    WexoPoint origin;
+    skiabridge::WexoPoint origin;
     bool moved, pinned;
   } cases[] = {
       {"4 points past the left edge moves 12 right", {-4, 100, 200, 300}, {0, 0, 1440, 900}, {8, 100}, true, false},
@@ -97,14 +99,14 @@ TEST(WindowPlacement, a_dragged_palette_may_hang_16_points_off_three_edges_but_n
   struct Case {
     const char* name;
     WexoRect frame;
-    std::optional<WexoPoint> origin;
+    std::optional<skiabridge::WexoPoint> origin;
   } cases[] = {
       {"inside stays", {100, 100, 200, 300}, std::nullopt},
-      {"above the top comes down", {100, 700, 200, 300}, WexoPoint{100, 500}},
-      {"far left keeps 16 past", {-400, 100, 200, 300}, WexoPoint{-16, 100}},
-      {"far right keeps 16 past", {990, 100, 200, 300}, WexoPoint{816, 100}},
-      {"below keeps 16 past", {100, -200, 200, 300}, WexoPoint{100, -16}},
-      {"wider than the screen plus 32", {300, 100, 1100, 300}, WexoPoint{-16, 100}},
+      {"above the top comes down", {100, 700, 200, 300}, skiabridge::WexoPoint{100, 500}},
+      {"far left keeps 16 past", {-400, 100, 200, 300}, skiabridge::WexoPoint{-16, 100}},
+      {"far right keeps 16 past", {990, 100, 200, 300}, skiabridge::WexoPoint{816, 100}},
+      {"below keeps 16 past", {100, -200, 200, 300}, skiabridge::WexoPoint{100, -16}},
+      {"wider than the screen plus 32", {300, 100, 1100, 300}, skiabridge::WexoPoint{-16, 100}},
   };
   for (const Case& c : cases) EXPECT_EQ(kept_dragged_panel_origin(c.frame, v), c.origin) << c.name;
 }
@@ -126,7 +128,7 @@ TEST(WindowPlacement, new_palettes_go_16_points_in_from_their_edge) {
     const char* name;
     std::optional<WexoRect> document;
     WexoPaletteEdge edge;
-    WexoPoint origin;
+    skiabridge::WexoPoint origin;
   } cases[] = {
       {"top left of the screen", std::nullopt, WexoPaletteEdge::topLeft, {16, 584}},
       {"top right of the document", WexoRect{100, 100, 800, 600}, WexoPaletteEdge::topRight, {684, 384}},
@@ -147,10 +149,10 @@ TEST(WindowPlacement, new_palettes_go_16_points_in_from_their_edge) {
 TEST(WindowPlacement, a_new_palette_steps_away_from_palettes_it_covers) {
   const WexoRect visible{0, 0, 1440, 900};
   const std::vector<WexoRect> others{{500, 500, 200, 300}};
-  EXPECT_EQ(cascade_from_others({500, 500, 200, 300}, others, visible), (WexoPoint{318, 318}));
-  EXPECT_EQ(cascade_from_others({100, 100, 200, 300}, others, visible), (WexoPoint{100, 100}));
+  EXPECT_EQ(cascade_from_others({500, 500, 200, 300}, others, visible), (skiabridge::WexoPoint{318, 318}));
+  EXPECT_EQ(cascade_from_others({100, 100, 200, 300}, others, visible), (skiabridge::WexoPoint{100, 100}));
   // Covering by 30 points or less does not count.
-  EXPECT_EQ(cascade_from_others({670, 500, 200, 300}, others, visible), (WexoPoint{670, 500}));
+  EXPECT_EQ(cascade_from_others({670, 500, 200, 300}, others, visible), (skiabridge::WexoPoint{670, 500}));
 }
 
 TEST(WindowPlacement, corner_grips_keep_the_top_and_their_minimum_sizes) {
@@ -162,7 +164,7 @@ TEST(WindowPlacement, corner_grips_keep_the_top_and_their_minimum_sizes) {
   struct Case {
     const char* name;
     const WexoPaletteGripSpec& grip;
-    WexoPoint mouse;
+    skiabridge::WexoPoint mouse;
     std::optional<WexoRect> frame;
   } cases[] = {
       {"layers taller", layers, {400, 105}, WexoRect{100, 100, 200, 600}},
@@ -220,3 +222,5 @@ TEST(ContentFitting, resizable_dialogs_fix_their_width_and_may_grow_to_the_ceili
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -13,6 +13,8 @@
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "platform/main_queue.h"
 
+namespace brenlow {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,3 +151,5 @@ TEST(ToolCatalogue, cases_keep_their_catalogue_order_and_names) {
 }
 
 }  // namespace
+
+}  // namespace brenlow

@@ -7,6 +7,8 @@
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
+namespace brenlow {
+
 namespace {
 
 template <class Kind>
@@ -189,3 +191,5 @@ std::uint64_t WexoToolOptionsModel::add_observer(std::function<void()> observer)
 void WexoToolOptionsModel::remove_observer(std::uint64_t id) { observers_.remove(id); }
 
 void WexoToolOptionsModel::notify() const { observers_.notify(); }
+
+}  // namespace brenlow

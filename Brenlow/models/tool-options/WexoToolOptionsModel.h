@@ -21,6 +21,9 @@
 namespace platform {
 class UserDefaults;
 }
+
+namespace brenlow {
+
 class WexoDivuzBrushesStore;
 
 #define WEXO_OPTION_ID(property, ...) property,
@@ -136,3 +139,5 @@ class WexoToolOptionsModel {
   WexoDivuzBrushesStore* brushes_;
   platform::ObserverList<> observers_;
 };
+
+}  // namespace brenlow

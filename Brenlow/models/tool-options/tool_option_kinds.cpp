@@ -4,6 +4,8 @@
 
 #include "platform/numbers.h"
 
+namespace brenlow {
+
 std::optional<double> crop_ratio_proportion(std::string_view stored, double document_width, double document_height) {
   if (stored == "free") return std::nullopt;
   if (stored == "orig") {
@@ -18,3 +20,5 @@ std::optional<double> crop_ratio_proportion(std::string_view stored, double docu
   if (!(w > 0 && h > 0) || !std::isfinite(w / h)) return std::nullopt;
   return w / h;
 }
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace brenlow {
+
 enum class WexoMarqueeStyle { normal, ratio, fixed };
 enum class WexoEraserMode { brush, pencil, block };
 enum class WexoToneRange { shadows, midtones, highlights };
@@ -148,3 +150,5 @@ inline std::string_view cropRatioTitle(WexoCropRatio ratio) { return option_titl
 // and for texts of no known form; the document's own proportion for "orig";
 // W ÷ H for any "W:H" with both parts above zero.
 std::optional<double> crop_ratio_proportion(std::string_view stored, double document_width, double document_height);
+
+}  // namespace brenlow

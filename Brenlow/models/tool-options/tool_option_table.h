@@ -100,8 +100,12 @@
   NUMBER(brushHardness, "bq.tool.brush.hardness", 100, by_hand, 0, 100)                    \
   NUMBER(brushSpacing, "bq.tool.brush.spacing", 25, rounded, 1, 999)
 
+namespace brenlow {
+
 // The brush keys outside the table: written by their own operations only.
 inline constexpr const char* kBrushShapeIdKey = "bq.tool.brush.shapeid";
 inline constexpr const char* kBrushTipRowsKey = "bq.tool.brush.tiprows";
 inline constexpr const char* kBrushTipColsKey = "bq.tool.brush.tipcols";
 inline constexpr const char* kBrushTipDataKey = "bq.tool.brush.tipdata";
+
+}  // namespace brenlow

@@ -1,5 +1,7 @@
 #include "Brenlow/models/tools/wexo_tool.h"
 
+namespace brenlow {
+
 namespace {
 
 struct ToolRow {
@@ -83,3 +85,5 @@ std::optional<wexo_tool> wexo_tool_from_raw(std::string_view raw) {
   }
   return std::nullopt;
 }
+
+}  // namespace brenlow

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace brenlow {
+
 enum class wexo_tool : std::uint8_t {
   tool_fhpath, tool_spray, tool_eraser, tool_line, tool_rect, tool_ellipse, tool_rounded_rect, tool_polygon,
   tool_star, tool_path, tool_add_anchor, tool_del_anchor, tool_convert_anchor, tool_text, tool_text_path,
@@ -27,3 +29,5 @@ std::string_view wexo_tool_raw_value(wexo_tool tool);
 // The English display title ("Selection", "Rectangular Marquee").
 std::string_view wexo_tool_title(wexo_tool tool);
 std::optional<wexo_tool> wexo_tool_from_raw(std::string_view raw);
+
+}  // namespace brenlow

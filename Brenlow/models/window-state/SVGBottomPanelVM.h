@@ -12,6 +12,8 @@
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/models/window-state/window_state_records.h"
 
+namespace brenlow {
+
 class SVGBottomPanelVM : public WexoObservableObject {
  public:
   std::weak_ptr<WexoDocManagerProtocol> svg_gui_delegatex;
@@ -25,3 +27,5 @@ class SVGBottomPanelVM : public WexoObservableObject {
   // Raised to make the navigator redraw.
   WexoPublished<long long> svg_navigator_refresh_nonce{*this, 0};
 };
+
+}  // namespace brenlow

@@ -1,5 +1,7 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 
+namespace brenlow {
+
 SVGInfoPanelVM::SVGInfoPanelVM() : alive_(std::make_shared<SVGInfoPanelVM*>(this)) {}
 
 SVGInfoPanelVM::~SVGInfoPanelVM() { *alive_ = nullptr; }
@@ -54,3 +56,5 @@ void SVGInfoPanelVM::set_active_paint(SVGPanelEnumColorType paint) {
     if (auto* engine = dynamic_cast<WexoEditorEngine*>(delegate.get())) engine->setActivePaintTarget(paint);
   }
 }
+
+}  // namespace brenlow

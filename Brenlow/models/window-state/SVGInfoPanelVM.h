@@ -17,6 +17,8 @@
 #include "Brenlow/models/window-state/window_state_records.h"
 #include "platform/timer.h"
 
+namespace brenlow {
+
 class SVGInfoPanelVM : public WexoObservableObject {
  public:
   SVGInfoPanelVM();
@@ -70,3 +72,5 @@ class SVGInfoPanelVM : public WexoObservableObject {
   platform::Timer clear_timer_;
   std::shared_ptr<SVGInfoPanelVM*> alive_;
 };
+
+}  // namespace brenlow

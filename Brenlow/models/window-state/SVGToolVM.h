@@ -10,6 +10,8 @@
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 
+namespace brenlow {
+
 class SVGToolVM : public WexoObservableObject {
  public:
   std::weak_ptr<WexoDocManagerProtocol> svg_gui_delegatex;
@@ -21,3 +23,5 @@ class SVGToolVM : public WexoObservableObject {
   // A detour through the selection tool keeps the previous tool.
   void set_current_tool(wexo_tool tool);
 };
+
+}  // namespace brenlow

@@ -6,6 +6,8 @@
 
 #include "Brenlow/models/window-state/window_state_records.h"
 
+namespace brenlow {
+
 class SVGInfoPanelVMProtocol {
  public:
   virtual ~SVGInfoPanelVMProtocol() = default;
@@ -24,3 +26,5 @@ class WexoDocManagerProtocol {
   virtual ~WexoDocManagerProtocol() = default;
   virtual void refresh_workarea_scroll() = 0;
 };
+
+}  // namespace brenlow

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace brenlow {
+
 // Live position, size and rotation of a canvas gesture.
 struct WexoLiveGestureMetrics {
   double x = 0, y = 0, w = 0, h = 0;
@@ -62,3 +64,5 @@ struct SVGFontCollection {
   std::vector<std::string> fonts;
   bool operator==(const SVGFontCollection&) const = default;
 };
+
+}  // namespace brenlow

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "packages/utilities/foundation/QiroGenericError.h"
+#include "platform/set_error.h"
 
 namespace fs = std::filesystem;
 
@@ -14,7 +15,7 @@ bool something_at(const fs::path& p) {
 }
 
 bool fail(std::string* err, const std::string& what, const fs::path& p, const std::error_code& ec) {
-  if (err) *err = what + " " + p.string() + ": " + ec.message() + ".";
+  platform::set_error(err, what + " " + p.string() + ": " + ec.message() + ".");
   return false;
 }
 
@@ -55,7 +56,7 @@ bool QiroFSUtility::removeIfPresent(const fs::path& location, std::string* err) 
 bool QiroFSUtility::rename(const fs::path& location, std::string_view name, std::string* err) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
       name.find('\0') != std::string_view::npos) {
-    if (err) *err = "\"" + std::string(name) + "\" is not a file name.";
+    platform::set_error(err, "\"" + std::string(name) + "\" is not a file name.");
     return false;
   }
   std::error_code ec;

@@ -1,5 +1,7 @@
 #include "packages/utilities/foundation/QiroGenericError.h"
 
+#include "platform/set_error.h"
+
 QiroGenericError QiroGenericError::errorWithMessage(std::string message) {
   QiroGenericError e;
   e.kind_ = Kind::errorWithMessage;
@@ -40,7 +42,7 @@ std::string QiroGenericError::debug_text() const {
 }
 
 bool QiroGenericError::fail(std::string* err) const {
-  if (err) *err = description();
+  platform::set_error(err, description());
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
+#include "platform/set_error.h"
 
 // The package's own two failures.
 enum class qirojsonable_error { url_missing, json_serialize };
@@ -25,7 +26,7 @@ class QiroJsonable {
       *out = nlohmann::json(self()).dump();
       return true;
     } catch (const nlohmann::json::exception& e) {
-      if (err) *err = e.what();
+      platform::set_error(err, e.what());
       return false;
     }
   }
@@ -52,7 +53,7 @@ class QiroJsonable {
     if (!self().toJSONData(&data, err)) return false;
     nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
-      if (err) *err = qirojsonable_error_sentence(qirojsonable_error::json_serialize);
+      platform::set_error(err, qirojsonable_error_sentence(qirojsonable_error::json_serialize));
       return false;
     }
     *out = std::move(parsed);
@@ -62,7 +63,7 @@ class QiroJsonable {
  private:
   const Derived& self() const { return static_cast<const Derived&>(*this); }
   static bool missing(std::string* err) {
-    if (err) *err = qirojsonable_error_sentence(qirojsonable_error::url_missing);
+    platform::set_error(err, qirojsonable_error_sentence(qirojsonable_error::url_missing));
     return false;
   }
 };
@@ -82,7 +83,7 @@ template <class T>
 bool loadJSON(const std::optional<std::filesystem::path>& location, T* out, std::string* err = nullptr) {
   std::error_code ec;
   if (!location || !std::filesystem::exists(*location, ec)) {
-    if (err) *err = qirojsonable_error_sentence(qirojsonable_error::url_missing);
+    platform::set_error(err, qirojsonable_error_sentence(qirojsonable_error::url_missing));
     return false;
   }
   std::string text;
@@ -91,7 +92,7 @@ bool loadJSON(const std::optional<std::filesystem::path>& location, T* out, std:
     *out = nlohmann::json::parse(text).template get<T>();
     return true;
   } catch (const nlohmann::json::exception& e) {
-    if (err) *err = e.what();
+    platform::set_error(err, e.what());
     return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
+#include "platform/set_error.h"
 #include "platform/user_defaults.h"
 
 namespace {
@@ -99,9 +100,6 @@ bool finite_value(const std::int64_t&) { return true; }
 bool finite_value(const std::vector<std::string>&) { return true; }
 bool finite_value(const double& d) { return std::isfinite(d); }
 
-void set_error(std::string* err, std::string sentence) {
-  if (err) *err = std::move(sentence);
-}
 
 }  // namespace
 
@@ -121,14 +119,14 @@ bool CRSettings::to_json(json* out, std::string* err) const {
       if (!field) return;
       if (!finite_value(*field)) {
         ok = false;
-        set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
+        platform::set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
         return;
       }
       object[key] = *field;
     } else {
       if (!finite_value(field)) {
         ok = false;
-        set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
+        platform::set_error(err, std::string("The value of ") + key + " is not a finite number, so the record cannot be written as JSON.");
         return;
       }
       object[key] = field;
@@ -140,7 +138,7 @@ bool CRSettings::to_json(json* out, std::string* err) const {
 
 std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string* err) {
   if (!stored.is_object()) {
-    set_error(err, "The stored settings are not a JSON object.");
+    platform::set_error(err, "The stored settings are not a JSON object.");
     return std::nullopt;
   }
   CRSettings record;
@@ -158,7 +156,7 @@ std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string*
       typename Field::value_type value{};
       if (!read_value(*it, &value)) {
         ok = false;
-        set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
+        platform::set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
                            type_name(&value) + " was expected).");
         return;
       }
@@ -166,12 +164,12 @@ std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string*
     } else {
       if (missing) {
         ok = false;
-        set_error(err, std::string("The stored settings have no value for the key \"") + key + "\".");
+        platform::set_error(err, std::string("The stored settings have no value for the key \"") + key + "\".");
         return;
       }
       if (!read_value(*it, &field)) {
         ok = false;
-        set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
+        platform::set_error(err, std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
                            type_name(&field) + " was expected).");
       }
     }

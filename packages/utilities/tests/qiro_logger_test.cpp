@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/journal.h"
 #include "platform/paths.h"
+#include "platform/set_error.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct FakeStore {
                   std::vector<platform::JournalEntry>* out, std::string* err) {
     asked_since = since;
     if (fail) {
-      if (err) *err = "The system journal is not running.";
+      platform::set_error(err, "The system journal is not running.");
       return false;
     }
     *out = entries;

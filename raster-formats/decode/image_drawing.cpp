@@ -1,6 +1,4 @@
-#include "raster-formats/import/image_drawing.h"
-
-#include "raster-engine/colour/premultiplied.h"
+#include "raster-formats/decode/image_drawing.h"
 
 #include <lcms2.h>
 
@@ -8,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/colour/premultiplied.h"
 
 namespace photodoc {
 
@@ -82,28 +83,22 @@ void draw_indexed_row(const DecodedImage& img, const std::uint8_t* row, std::uin
 bool has_embedded_space(const DecodedImage& image) {
   const ImageColorSpaceRef& s = image.color_space;
   return s && !s->icc.empty() && s != srgb_color_space() && s != gray_gamma22_color_space() &&
-         s != extended_linear_srgb_color_space() &&
-         (s->model == ColorModel::RGB || s->model == ColorModel::Monochrome);
+         s != extended_linear_srgb_color_space() && (s->model == ColorModel::RGB || s->model == ColorModel::Monochrome);
 }
 
 RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& shape, bool own_space) : shape_(shape.shape()) {
   if (own_space || !has_embedded_space(shape)) return;
   const ImageColorSpace& s = *shape.color_space;
-  cmsHPROFILE from = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size()));
-  const std::vector<std::uint8_t>& srgb = srgb_color_space()->icc;
-  cmsHPROFILE to = cmsOpenProfileFromMem(srgb.data(), static_cast<cmsUInt32Number>(srgb.size()));
+  const color::lcms::Profile from = color::lcms::open_profile(s.icc);
+  const color::lcms::Profile to = color::lcms::open_profile(srgb_color_space()->icc);
   if (from && to) {
     const bool gray = s.model == ColorModel::Monochrome;
-    transform_ = cmsCreateTransform(from, gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, to, TYPE_RGBA_8, INTENT_PERCEPTUAL,
-                                    cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
+    transform_.reset(cmsCreateTransform(from.get(), gray ? TYPE_GRAYA_8 : TYPE_RGBA_8, to.get(), TYPE_RGBA_8,
+                                        INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
   }
-  if (from) cmsCloseProfile(from);
-  if (to) cmsCloseProfile(to);
 }
 
-RgbaRowDrawer::~RgbaRowDrawer() {
-  if (transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
-}
+RgbaRowDrawer::~RgbaRowDrawer() = default;
 
 void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba) const {
   const DecodedImage& img = shape_;
@@ -139,7 +134,8 @@ void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba
       if (colors == 4) {
         // Device CMYK to device RGB: the naive complement.
         const unsigned key = 65535u - c[3];
-        for (int k = 0; k < 3; ++k) d[k] = to8(static_cast<std::uint16_t>((65535u - c[k]) * std::uint64_t(key) / 65535u));
+        for (int k = 0; k < 3; ++k)
+          d[k] = to8(static_cast<std::uint16_t>((65535u - c[k]) * std::uint64_t(key) / 65535u));
       } else if (colors == 1) {
         d[0] = d[1] = d[2] = to8(premultiplied && img.bits_per_component != 8 ? photodoc::unpremultiplied<std::uint16_t, 65535>(c[0], a) : c[0]);
       } else {
@@ -166,9 +162,9 @@ void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba
       // Gray and alpha side by side, then into sRGB.
       std::vector<std::uint8_t> ga(std::size_t(w) * 2);
       for (int x = 0; x < w; ++x) ga[2 * x] = rgba[4 * x], ga[2 * x + 1] = rgba[4 * x + 3];
-      cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), ga.data(), rgba, static_cast<cmsUInt32Number>(w));
+      cmsDoTransform(transform_.get(), ga.data(), rgba, static_cast<cmsUInt32Number>(w));
     } else {
-      cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), rgba, rgba, static_cast<cmsUInt32Number>(w));
+      cmsDoTransform(transform_.get(), rgba, rgba, static_cast<cmsUInt32Number>(w));
     }
   }
 }
@@ -178,10 +174,9 @@ void draw_ink_row(const DecodedImage& image, int y, std::uint8_t* cmyk) {
   const int comps = image.components();
   for (int x = 0; x < image.width; ++x) {
     for (int k = 0; k < 4; ++k) {
-      cmyk[std::size_t(x) * 4 + k] =
-          image.bits_per_component == 8 && !image.float_components
-              ? row[std::size_t(x) * comps + k]
-              : to8(sample16(image, row, x, k, false));
+      cmyk[std::size_t(x) * 4 + k] = image.bits_per_component == 8 && !image.float_components
+                                         ? row[std::size_t(x) * comps + k]
+                                         : to8(sample16(image, row, x, k, false));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-formats/decode/decoded_image.h"
 
 namespace photodoc {
@@ -27,7 +28,7 @@ class RgbaRowDrawer {
 
  private:
   DecodedImage shape_;
-  void* transform_ = nullptr;  // lcms2 transform into sRGB, when one is needed
+  color::lcms::Transform transform_;  // into sRGB, when one is needed
 };
 
 // Row y of a CMYK image as four 8-bit ink amounts per pixel (0 no ink).
