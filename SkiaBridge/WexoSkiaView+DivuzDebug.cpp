@@ -8,7 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "raster-engine/colour/premultiplied.h"
-#include "raster-formats/export/png_writer.h"
+#include "raster-formats/encode/png_encoder.h"
 
 namespace skiabridge {
 
@@ -68,9 +68,12 @@ void WexoSkiaView::divuzDebugWriteFrame(cairo_surface_t* surface) {
     WexoDivuzDebug::trace("frame dump: readPixels failed");
     return;
   }
-  std::string png = photodoc::encode_png_rgba8(width, height, rgba.data(), kFramePngCompression);
-  bool written = !png.empty();
-  if (written && !platform::write_file_atomically(path, png, nullptr, 0644)) {
+  std::vector<std::uint8_t> png;
+  photodoc::PngOptions options;
+  options.level = kFramePngCompression;
+  const bool written = photodoc::encode_png(rgba.data(), height, width, 4, std::uint64_t(width) * 4, options, &png);
+  if (written && !platform::write_file_atomically(
+                     path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), nullptr, 0644)) {
     platform::log(platform::LogLevel::Info, "Brenlow", "[M1.3] frame dump: cannot open " + path);
     return;
   }

@@ -17,7 +17,7 @@
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "raster-formats/export/png_writer.h"
+#include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "testing/temp_dir.h"
 
@@ -71,7 +71,9 @@ class DivuzDebugTest : public ::testing::Test {
   std::string write_png(const std::filesystem::path& path, int width, int height) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : i * 7);
-    EXPECT_TRUE(platform::write_file_atomically(path, photodoc::encode_png_rgba8(width, height, rgba.data(), 6)));
+    std::vector<std::uint8_t> png;
+    EXPECT_TRUE(photodoc::encode_png(rgba.data(), height, width, 4, std::uint64_t(width) * 4, {}, &png));
+    EXPECT_TRUE(platform::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
     return path.string();
   }
 
