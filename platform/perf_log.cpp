@@ -38,7 +38,12 @@ void perf_log(std::string_view line) {
   if (!perf_log_enabled()) return;
   // Lines are cut like the fixed buffer of the console logger.
   if (line.size() > 1023) line = line.substr(0, 1023);
-  log(LogLevel::Info, "ZuvuvEzod", line);
+  // Asking for every frame asks for the lines whatever the log level.
+  if (perf_frames_enabled()) {
+    write_log(LogLevel::Info, "ZuvuvEzod", line);
+  } else {
+    log(LogLevel::Info, "ZuvuvEzod", line);
+  }
 }
 
 std::string perf_ms(double ms) { return format_fixed(ms, 1); }
