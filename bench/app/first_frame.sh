@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Time from starting Korvi with a 6000 x 4000 JPEG to its first frame on
-# screen, split into decode, composite and blit. Runs the release build under
-# Xvfb and reads Korvi's performance log.
+# screen, split into decode, composite and blit, each run followed by a vips
+# decode of the same file ("vips rawsave FILE /dev/null") as the peer. Runs
+# the release build under Xvfb and reads Korvi's performance log.
 #   bench/app/first_frame.sh [runs]    (default 3 runs)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-3}
-korvi="$root/build/release/Brenlow/Korvi"
+korvi="${KORVI:-$root/build/release/Brenlow/Korvi}"
 
 if [[ ! -x "$korvi" ]]; then
   (cd "$root" && make build-release >/dev/null)
 fi
-for tool in xvfb-run convert; do
+for tool in xvfb-run convert vips; do
   command -v "$tool" >/dev/null || { echo "first_frame: $tool is needed" >&2; exit 1; }
 done
 
@@ -35,7 +36,7 @@ bound=0 framed=0
 while IFS= read -r line; do
   now=$EPOCHREALTIME
   case "$line" in
-    *"bound photo document"*) bound=1 ;;
+    *"bound photo document"* | *"open: Document.read TOTAL"*) bound=1 ;;
     *"FRAME "*"divuz"*) [[ $bound == 1 ]] && framed=1 ;;
   esac
   echo "$now $line" >>"$out"
@@ -53,7 +54,7 @@ field() {  # field <log> <pattern> <word before "ms"> : first value after the pa
   grep -m1 -- "$2" "$1" | sed -E "s/.*$3 ([0-9.]+) ms.*/\1/"
 }
 
-printf '%-4s %10s %10s %10s %10s %10s\n' run total_ms decode_ms adopt_ms composite_ms blit_ms
+printf '%-4s %10s %10s %10s %10s %10s %10s\n' run total_ms decode_ms adopt_ms composite_ms blit_ms vips_ms
 for ((i = 1; i <= runs; i++)); do
   log="$work/log-$i.txt"
   : >"$log"
@@ -70,8 +71,12 @@ for ((i = 1; i <= runs; i++)); do
   adopt=$(field "$log" "open: adoptDocument" "pass\\)")
   composite=$(grep -- "FRAME .*divuz" "$log" | head -1 | sed -E 's/.*doc ([0-9.]+) .*/\1/')
   blit=$(tac "$log" | grep -m1 -- "BLIT " | sed -E 's/.*BLIT ([0-9.]+) ms.*/\1/')
-  printf '%-4s %10s %10s %10s %10s %10s\n' "$i" "$total" "$decode" "$adopt" "$composite" "$blit"
+  v0=$EPOCHREALTIME
+  vips rawsave "$photo" /dev/null
+  vips_ms=$(awk -v a="$v0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+  printf '%-4s %10s %10s %10s %10s %10s %10s\n' "$i" "$total" "$decode" "$adopt" "$composite" "$blit" "$vips_ms"
 done
 echo "total: process start to the first blit of the document frame; decode: the image decoder;"
 echo "adopt: validation, history reset and canvas binding; composite: the first frame's document"
-echo "drawing (flatten + scale to the window); blit: the widget's paint of that frame."
+echo "drawing (flatten + scale to the window); blit: the widget's paint of that frame;"
+echo "vips: a whole vips process decoding the same file, right after the run."
