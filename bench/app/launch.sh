@@ -8,17 +8,8 @@
 #   bench/app/launch.sh [runs]    (default 5 runs)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-5}
-korvi="${KORVI:-$root/build/release/Brenlow/Korvi}"
-
-if [[ ! -x "$korvi" ]]; then
-  (cd "$root" && make build-release >/dev/null)
-fi
-command -v xvfb-run >/dev/null || { echo "launch: xvfb-run is needed" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/korvi_session.sh" launch
 
 cat >"$work/run.sh" <<'RUN'
 #!/usr/bin/env bash
