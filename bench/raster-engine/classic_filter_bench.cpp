@@ -8,8 +8,11 @@
 // Peers whose cost grows with the window's area (libvips ranks 16-bit
 // samples by sorting every window; ImageMagick keeps a sorted list per
 // pixel) would take hours at the larger radii: those run on a centre crop
-// of the picture, 600 x 400 (1 %) or 150 x 100 (1/1600), and their counter
-// "full_s" is the time scaled to the whole picture. Every benchmark reports
+// of the picture, 600 x 400 (1 %), 150 x 100 (1/1600) or 1100 x 1100 (the
+// smallest that holds libvips' 1001-sample window), and their counter
+// "full_s" is the time scaled to the whole picture. libvips refuses a
+// window larger than its image; its 16-bit maximum at radius 500 scans the
+// whole million-sample window per pixel and is left out. Every benchmark reports
 // its peak resident memory.
 
 #include <benchmark/benchmark.h>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,18 +44,19 @@ using korvi::bench::seconds_since;
 constexpr const char* kConvert = "/usr/bin/convert";
 constexpr const char* kPython = "/usr/bin/python3";
 
-// Crop 1 and 2 of the slow peers (crop 0 is the whole picture).
+// Crops 1 to 3 of the slow peers (crop 0 is the whole picture).
 struct Crop {
   int cols, rows;
   double scale() const { return static_cast<double>(kCols) * kRows / (static_cast<double>(cols) * rows); }
 };
-constexpr Crop kCrops[] = {{kCols, kRows}, {600, 400}, {150, 100}};
+constexpr Crop kCrops[] = {{kCols, kRows}, {600, 400}, {150, 100}, {1100, 1100}};
+constexpr int kCropCount = static_cast<int>(std::size(kCrops));
 
 struct Files {
   korvi::testing::TempDir dir;
   korvi::bench::PictureFiles picture;
   // [crop][0 for 8 bits, 1 for 16]
-  std::filesystem::path v[3][2], miff[3][2];
+  std::filesystem::path v[kCropCount][2], miff[kCropCount][2];
   std::filesystem::path raw8, raw16;
   bool crops = false, raws = false;
 };
@@ -60,7 +65,7 @@ void make_files(Files& f) {
   f.picture = korvi::bench::write_picture_files(f.dir.path(), kConvert);
   f.v[0][0] = f.picture.v8, f.v[0][1] = f.picture.v16, f.miff[0][0] = f.picture.miff8, f.miff[0][1] = f.picture.miff16;
   f.crops = f.picture.vips && f.picture.magick;
-  for (int c = 1; c < 3; ++c) {
+  for (int c = 1; c < kCropCount; ++c) {
     const std::string w = std::to_string(kCrops[c].cols), h = std::to_string(kCrops[c].rows);
     const std::string left = std::to_string((kCols - kCrops[c].cols) / 2);
     const std::string top = std::to_string((kRows - kCrops[c].rows) / 2);
@@ -158,7 +163,7 @@ void peer(benchmark::State& state, int crop, const std::vector<std::string>& arg
   if (crop > 0) state.counters["full_s"] = kCrops[crop].scale() * seconds;
 }
 
-// Arguments: radius, crop (0..2), depth; the index is the median's or the
+// Arguments: radius, crop (0..3), depth; the index is the median's or the
 // maximum's (last) in the sorted window.
 void vips_rank(benchmark::State& s, bool maximum) {
   const int size = 2 * static_cast<int>(s.range(0)) + 1;
@@ -235,7 +240,7 @@ BENCHMARK(BM_Vips_RankMedian)
     ->Args({100, 0, 8})
     ->Args({5, 0, 16})
     ->Args({25, 1, 16})
-    ->Args({100, 2, 16}) KORVI_STEP;
+    ->Args({100, 1, 16}) KORVI_STEP;
 BENCHMARK(BM_Magick_StatisticMedian)
     ->Args({5, 1, 8})
     ->Args({25, 1, 8})
@@ -245,6 +250,6 @@ BENCHMARK(BM_Magick_StatisticMedian)
     ->Args({100, 2, 16}) KORVI_STEP;
 BENCHMARK(BM_Korvi_Maximum)->Apply(korvi_maxima) KORVI_STEP;
 BENCHMARK(BM_Korvi_MaximumKernel)->Apply(korvi_maxima) KORVI_KERNEL;
-BENCHMARK(BM_Vips_RankMaximum)->Args({50, 0, 8})->Args({500, 1, 8})->Args({50, 1, 16}) KORVI_STEP;
+BENCHMARK(BM_Vips_RankMaximum)->Args({50, 0, 8})->Args({500, 3, 8})->Args({50, 1, 16}) KORVI_STEP;
 BENCHMARK(BM_OpenCV_Dilate)->Args({50, 0, 8})->Args({500, 0, 8})->Args({50, 0, 16})->Args({500, 0, 16}) KORVI_STEP;
 BENCHMARK(BM_Vips_Startup) KORVI_STEP;

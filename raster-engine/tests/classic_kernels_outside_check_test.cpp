@@ -119,11 +119,14 @@ class ClassicKernelsOutsideCheck : public ::testing::Test {
         "vips", "rawload", path(in + ".raw"), path(in + ".v"), std::to_string(kCols), std::to_string(kRows), "1"};
     if (deep) load.insert(load.end(), {"--format", "ushort"});
     EXPECT_TRUE(korvi::testing::run_program(load));
-    if (!deep) EXPECT_TRUE(korvi::testing::run_program({"vips", "cast", path(in + ".v"), path("wide.v"), "ushort"}));
+    if (!deep) {
+      EXPECT_TRUE(korvi::testing::run_program({"vips", "cast", path(in + ".v"), path("wide.v"), "ushort"}));
+    }
     EXPECT_TRUE(korvi::testing::run_program({"vips", "rank", path(deep ? in + ".v" : "wide.v"), path(name + ".v"),
                                              std::to_string(size), std::to_string(size), std::to_string(index)}));
-    if (!deep)
+    if (!deep) {
       EXPECT_TRUE(korvi::testing::run_program({"vips", "cast", path(name + ".v"), path(name + "8.v"), "uchar"}));
+    }
     EXPECT_TRUE(
         korvi::testing::run_program({"vips", "rawsave", path(deep ? name + ".v" : name + "8.v"), path(name + ".raw")}));
     return read_raw<Sample>(dir / (name + ".raw"));
@@ -238,17 +241,21 @@ TEST_F(ClassicKernelsOutsideCheck, square_maximum_and_minimum_equal_vips_rank_an
                                "    k = np.ones((2 * r + 1, 2 * r + 1), np.uint8)\n"
                                "    outs += [cv2.dilate(a, k), cv2.erode(a, k)]")
                          : std::vector<std::vector<std::uint8_t>>{};
-  if (cv) ASSERT_EQ(opencv.size(), 2 * std::size(radii));
+  if (cv) {
+    ASSERT_EQ(opencv.size(), 2 * std::size(radii));
+  }
   for (std::size_t i = 0; i < std::size(radii); ++i) {
     const int radius = radii[i], size = 2 * radius + 1;
     for (bool maximum : {true, false}) {
       const std::vector<std::uint8_t> ours = ours_min_max(radius, maximum, MinMaxShape::square);
-      if (vips)
+      if (vips) {
         EXPECT_TRUE(same_interior(ours, vips_rank<std::uint8_t>(size, maximum ? size * size - 1 : 0), radius))
             << (maximum ? "maximum" : "minimum") << " radius " << radius;
-      if (cv)
+      }
+      if (cv) {
         EXPECT_TRUE(same_interior(ours, opencv[2 * i + (maximum ? 0 : 1)], 0))
             << (maximum ? "dilate" : "erode") << " radius " << radius;
+      }
     }
   }
 }
@@ -307,9 +314,10 @@ TEST_F(ClassicKernelsOutsideCheck, mosaic_equals_numpy_block_means_rounded_half_
 TEST_F(ClassicKernelsOutsideCheck, offset_with_wrap_equals_vips_wrap_and_imagemagick_roll) {
   const bool vips = has_vips(), magick = std::filesystem::exists("/usr/bin/convert");
   if (!vips && !magick) GTEST_SKIP() << "neither vips nor ImageMagick's convert is installed";
-  if (vips)
+  if (vips) {
     ASSERT_TRUE(korvi::testing::run_program(
         {"vips", "rawload", path("in8.raw"), path("in8.v"), std::to_string(kCols), std::to_string(kRows), "1"}));
+  }
   const std::pair<int, int> shifts[] = {{7, 31}, {-40, 5}, {95, -300}, {0, 0}};
   for (const auto& [down, right] : shifts) {
     const std::string what = "down " + std::to_string(down) + " right " + std::to_string(right);

@@ -62,6 +62,18 @@ TEST(FilterPreview, a_preview_equals_the_applied_result_on_its_rect_and_leaves_t
       // Mosaic cells start at the filtered rect's corner: a preview shows the
       // applied cells when its rect starts where the selection does.
       {"16-bit mosaic in a rect selection", "mosaic", 0, 16, false, Selecting::rect, {6, 10, 33, 50}},
+      {"16-bit premultiplied motion blur, growing", "motion_blur", 0, 16, true, Selecting::none, {-6, -4, 44, 60}},
+      {"box blur in a rect selection", "box_blur", 3, 8, true, Selecting::rect, {8, 12, 31, 48}},
+      {"surface blur on the grid, feathered", "surface_blur", 20, 8, false, Selecting::feathered, {4, 6, 36, 50}},
+      {"direct surface blur under a channel mask", "surface_blur", 4, 8, false, Selecting::channel, {3, 3, 37, 53}},
+      {"emboss", "emboss", 0, 8, false, Selecting::none, {7, 9, 29, 41}},
+      {"glowing edges in a rect selection", "glowing_edges", 0, 8, false, Selecting::rect, {10, 14, 30, 44}},
+      {"solarize", "solarize", 0, 8, true, Selecting::none, {0, 0, 40, 56}},
+      // Cells, tiles and screens are laid out from the filtered rect's corner.
+      {"crystallize", "crystallize", 0, 8, false, Selecting::none, {0, 0, 40, 56}},
+      {"color halftone", "color_halftone", 0, 8, false, Selecting::none, {0, 0, 40, 56}},
+      {"local contrast", "local_contrast", 0, 8, false, Selecting::none, {0, 0, 40, 56}},
+      {"average of a rect selection", "average", 0, 8, false, Selecting::rect, {6, 10, 33, 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

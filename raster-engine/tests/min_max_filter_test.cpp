@@ -85,7 +85,9 @@ TEST(MinMaxFilter, a_dot_grows_into_a_square_or_an_octagon_and_shrinks_away) {
     // along the diagonals.
     EXPECT_EQ(out.at(centre, centre + radius), 255);
     EXPECT_EQ(out.at(centre, centre + radius + 1), 0);
-    if (radius >= 3) EXPECT_EQ(out.at(centre + radius, centre + radius), 0);
+    if (radius >= 3) {
+      EXPECT_EQ(out.at(centre + radius, centre + radius), 0);
+    }
     Plane8T gone(n, n);
     for (MinMaxShape shape : {MinMaxShape::square, MinMaxShape::round}) {
       ASSERT_TRUE(run(dot, gone, {0, 0, n, n}, radius, false, shape));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "raster-engine/kernels/box_blur.h"
 #include "raster-engine/kernels/kernel_bands.h"
@@ -26,6 +28,56 @@ TEST(SurfaceBlur, halos_follow_the_direct_and_grid_roads) {
     int radius, halo;
   } cases[] = {{10, 10}, {15, 15}, {16, 25}, {60, 91}, {500, 151}, {-3, 1}};
   for (const Case& c : cases) EXPECT_EQ(surface_blur_halo(c.radius), c.halo) << c.radius;
+}
+
+// The direct road as written: single-precision weights and sums, taps row
+// by row, each weight the product of its two table entries.
+std::vector<std::uint8_t> direct_sums(const Plane8T& src, const IRect& rect, int r, int threshold) {
+  const int side = 2 * r + 1;
+  std::vector<float> spatial(static_cast<std::size_t>(side * side)), range(511);
+  const double sigma = r * 0.5, l = (threshold / 2.449489742783178) * (threshold / 2.449489742783178);
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx)
+      spatial[static_cast<std::size_t>((dy + r) * side + dx + r)] =
+          static_cast<float>(std::exp(-(dy * dy + dx * dx) * 0.5 / (sigma * sigma)));
+  for (int k = 0; k < 511; ++k)
+    range[static_cast<std::size_t>(k)] = static_cast<float>(std::exp(-0.5 * (k - 255) * (k - 255) / l));
+  std::vector<std::uint8_t> out;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) {
+      const int c = src.at(y, x);
+      float num = 0, den = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+          const int v = src.at(std::clamp(y + dy, 0, src.rows - 1), std::clamp(x + dx, 0, src.cols - 1));
+          const float w = spatial[static_cast<std::size_t>((dy + r) * side + dx + r)] *
+                          range[static_cast<std::size_t>(v - c + 255)];
+          num += w * static_cast<float>(v);
+          den += w;
+        }
+      const double q = std::floor(static_cast<double>(num) / static_cast<double>(den) + 0.5);
+      out.push_back(den > 0 ? static_cast<std::uint8_t>(std::clamp(q, 0.0, 255.0)) : static_cast<std::uint8_t>(c));
+    }
+  return out;
+}
+
+// Widths that are not multiples of the sixteen samples the vector road
+// takes at a time, so both the blocks and the tail are compared; enough
+// samples that a changed order of the float sums moves some across a
+// rounding boundary.
+TEST(SurfaceBlur, the_direct_road_gives_exactly_the_single_precision_sums) {
+  Plane8T src(96, 133);
+  src.fill([](int y, int x) { return testing::busy_sample(y, x, 5); });
+  struct Case {
+    int radius, threshold;
+    IRect rect;
+  } cases[] = {
+      {1, 2, {0, 0, 96, 133}}, {4, 40, {3, 5, 90, 130}}, {9, 255, {0, 7, 96, 124}}, {15, 60, {10, 0, 86, 133}}};
+  for (const Case& c : cases) {
+    Plane8T out(c.rect.height(), c.rect.width());
+    ASSERT_TRUE(surface_blur_u8(src.view(), out.view(), c.rect, c.radius, c.threshold, nullptr));
+    EXPECT_EQ(out.pixels(), direct_sums(src, c.rect, c.radius, c.threshold)) << "radius " << c.radius;
+  }
 }
 
 TEST(SurfaceBlur, steps_far_beyond_the_threshold_stay_untouched_on_both_roads) {
