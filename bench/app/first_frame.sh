@@ -12,33 +12,6 @@ photo="$work/photo-6000x4000.jpg"
 # Photographic-looking content: a plasma field scaled up, saved at quality 90.
 convert -size 1500x1000 -seed 7 plasma:tomato-steelblue -resize 6000x4000! -quality 90 "$photo"
 
-# One run inside the X server: start Korvi, stamp each log line as it
-# arrives, stop at the first blit of the document's frame.
-cat >"$work/run.sh" <<'RUN'
-#!/usr/bin/env bash
-korvi=$1 photo=$2 out=$3
-mkfifo "$out.fifo"
-start=$EPOCHREALTIME
-Wexo_DIVUZ_PERF_FRAMES=1 "$korvi" "$photo" >/dev/null 2>"$out.fifo" &
-pid=$!
-bound=0 framed=0
-while IFS= read -r line; do
-  now=$EPOCHREALTIME
-  case "$line" in
-    *"bound photo document"* | *"open: Document.read TOTAL"*) bound=1 ;;
-    *"FRAME "*"divuz"*) [[ $bound == 1 ]] && framed=1 ;;
-  esac
-  echo "$now $line" >>"$out"
-  if [[ $framed == 1 && "$line" == *"BLIT "* ]]; then
-    echo "$start $now FIRST" >>"$out"
-    break
-  fi
-done <"$out.fifo"
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-RUN
-chmod +x "$work/run.sh"
-
 field() {  # field <log> <pattern> <word before "ms"> : first value after the pattern
   grep -m1 -- "$2" "$1" | sed -E "s/.*$3 ([0-9.]+) ms.*/\1/"
 }
@@ -46,8 +19,8 @@ field() {  # field <log> <pattern> <word before "ms"> : first value after the pa
 printf '%-4s %10s %10s %10s %10s %10s %10s\n' run total_ms decode_ms adopt_ms composite_ms blit_ms vips_ms
 for ((i = 1; i <= runs; i++)); do
   log="$work/log-$i.txt"
-  : >"$log"
-  timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" "$work/run.sh" "$korvi" "$photo" "$log" || true
+  # The document's frame is the first after the file was read.
+  run_korvi_until "$log" 120 "*open: Document.read TOTAL*" "*FRAME *divuz*" "*BLIT *" -- "$photo"
   first=$(grep ' FIRST$' "$log" || true)
   if [[ -z "$first" ]]; then
     echo "first_frame: run $i showed no frame; log:" >&2
