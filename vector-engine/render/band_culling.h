@@ -8,7 +8,8 @@
 // markers, filters, non-scaling strokes, and groups holding any of them) is
 // walked by every band. Each measured element is counted by one band only,
 // the one holding its top row, so the bands' counters add up to those of a
-// single walk. Internal to the renderer.
+// single walk, but for what that band's clip keeps from being drawn at all
+// (mask content whose region lies in other rows). Internal to the renderer.
 
 #include <cairo.h>
 
