@@ -28,44 +28,6 @@ namespace {
 using photodoc::Mode;
 using photodoc::Plane8;
 
-// The document's composite for the writers: Grayscale and RGB through the
-// compositor, un-premultiplied; every other mode through the simple
-// flattening of the engine.
-bool wexo_tiff_composite(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
-                         std::optional<Plane8>& alpha) {
-  planes.clear();
-  alpha.reset();
-  if (document.mode != Mode::Grayscale && document.mode != Mode::RGB) {
-    return phototiff::flatten_to_planes(document, planes, alpha);
-  }
-  const photodoc::RgbaBitmap rgba = photodoc::export_planes_rgba(document);
-  if (rgba.empty() || rgba.width != document.width || rgba.height != document.height) return false;
-  const bool gray = document.mode == Mode::Grayscale;
-  const std::int32_t rows = document.height, cols = document.width;
-  for (int c = 0; c < (gray ? 1 : 3); ++c) {
-    planes.push_back(Plane8::allocate(rows, cols, 0));
-    if (!planes.back().has_data()) return false;
-  }
-  Plane8 a = Plane8::allocate(rows, cols, 0);
-  if (!a.has_data()) return false;
-  bool translucent = false;
-  for (std::int32_t y = 0; y < rows; ++y) {
-    const std::uint8_t* in = rgba.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) * 4;
-    std::uint8_t* out_alpha = a.row(y);
-    for (std::int32_t x = 0; x < cols; ++x, in += 4) {
-      const std::uint32_t av = in[3];
-      out_alpha[x] = static_cast<std::uint8_t>(av);
-      translucent = translucent || av < 255;
-      for (std::size_t c = 0; c < planes.size(); ++c) {
-        const std::uint32_t v = in[c];
-        planes[c].row(y)[x] = photodoc::unpremultiplied<std::uint8_t, 255>(v, av);
-      }
-    }
-  }
-  if (translucent) alpha = std::move(a);
-  return true;
-}
-
 // Layer pixels for the layer blocks: smart objects are rendered from their
 // source at the document's resolution in its mode; a smart object that
 // cannot be rendered so fails the save with a sentence naming it.
@@ -197,7 +159,7 @@ bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::strin
   options.rows_per_strip = 64;
   options.save_transparency = tiffSaveTransparency_;
   options.write_layers = !tiffDiscardLayers_;
-  if (!phototiff::is_single_plain_layer(*doc_)) options.flatten = wexo_tiff_composite;
+  if (!phototiff::is_single_plain_layer(*doc_)) options.flatten = phototiff::flatten_with_compositor;
   options.layer_raster = layer_raster_provider(*doc_);
   std::string message;
   if (!phototiff::write_file(*doc_, url.string(), options, &message)) {
@@ -235,7 +197,7 @@ bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large,
   std::vector<Plane8> planes;
   std::optional<Plane8> alpha;
   const bool flattened = phototiff::is_single_plain_layer(*doc_) ? phototiff::flatten_to_planes(*doc_, planes, alpha)
-                                                                 : wexo_tiff_composite(*doc_, planes, alpha);
+                                                                 : phototiff::flatten_with_compositor(*doc_, planes, alpha);
   if (!flattened) {
     platform::set_error(error,
                         std::string("The ") + kind + " could not be written: the document could not be flattened");

@@ -18,34 +18,34 @@ namespace photodoc {
 
 const std::array<LayerBlendEntry, kBlendModeCount>& layer_blend_table() {
   static const std::array<LayerBlendEntry, kBlendModeCount> table = {{
-      {kBlendNormal, "normal", "Normal", 1, true, CAIRO_OPERATOR_OVER, false, "norm"},
-      {kBlendDissolve, "dissolve", "Dissolve", 0, false, CAIRO_OPERATOR_OVER, false, "diss"},
-      {kBlendMultiply, "multiply", "Multiply", 2, true, CAIRO_OPERATOR_MULTIPLY, false, "mul "},
-      {kBlendScreen, "screen", "Screen", 3, true, CAIRO_OPERATOR_SCREEN, false, "scrn"},
-      {kBlendOverlay, "overlay", "Overlay", 4, true, CAIRO_OPERATOR_OVERLAY, false, "over"},
-      {kBlendDarken, "darken", "Darken", 5, true, CAIRO_OPERATOR_DARKEN, false, "dark"},
-      {kBlendLighten, "lighten", "Lighten", 6, true, CAIRO_OPERATOR_LIGHTEN, false, "lite"},
-      {kBlendColorDodge, "color-dodge", "Color Dodge", 7, true, CAIRO_OPERATOR_COLOR_DODGE, false, "div "},
-      {kBlendColorBurn, "color-burn", "Color Burn", 9, true, CAIRO_OPERATOR_COLOR_BURN, false, "idiv"},
-      {kBlendHardLight, "hard-light", "Hard Light", 11, true, CAIRO_OPERATOR_HARD_LIGHT, false, "hLit"},
-      {kBlendSoftLight, "soft-light", "Soft Light", 12, true, CAIRO_OPERATOR_SOFT_LIGHT, false, "sLit"},
-      {kBlendDifference, "difference", "Difference", 17, true, CAIRO_OPERATOR_DIFFERENCE, false, "diff"},
-      {kBlendExclusion, "exclusion", "Exclusion", 18, true, CAIRO_OPERATOR_EXCLUSION, false, "smud"},
-      {kBlendHue, "hue", "Hue", 19, true, CAIRO_OPERATOR_HSL_HUE, false, "hue "},
-      {kBlendSaturation, "saturation", "Saturation", 20, true, CAIRO_OPERATOR_HSL_SATURATION, false, "sat "},
-      {kBlendColor, "color", "Color", 21, true, CAIRO_OPERATOR_HSL_COLOR, false, "colr"},
-      {kBlendLuminosity, "luminosity", "Luminosity", 22, true, CAIRO_OPERATOR_HSL_LUMINOSITY, false, "lum "},
-      {kBlendLinearBurn, "linear-burn", "Linear Burn", 10, false, CAIRO_OPERATOR_OVER, true, "lbrn"},
-      {kBlendLinearDodge, "linear-dodge", "Linear Dodge (Add)", 8, false, CAIRO_OPERATOR_ADD, true, "lddg"},
-      {kBlendVividLight, "vivid-light", "Vivid Light", 13, false, CAIRO_OPERATOR_OVER, true, "vLit"},
-      {kBlendLinearLight, "linear-light", "Linear Light", 14, false, CAIRO_OPERATOR_OVER, true, "lLit"},
-      {kBlendPinLight, "pin-light", "Pin Light", 15, false, CAIRO_OPERATOR_OVER, true, "pLit"},
-      {kBlendHardMix, "hard-mix", "Hard Mix", 16, false, CAIRO_OPERATOR_OVER, true, "hMix"},
-      {kBlendSubtract, "subtract", "Subtract", 0, false, CAIRO_OPERATOR_OVER, true, "fsub"},
-      {kBlendDivide, "divide", "Divide", 0, false, CAIRO_OPERATOR_OVER, true, "fdiv"},
-      {kBlendDarkerColor, "darker-color", "Darker Color", 0, false, CAIRO_OPERATOR_OVER, true, "dkCl"},
-      {kBlendLighterColor, "lighter-color", "Lighter Color", 0, false, CAIRO_OPERATOR_OVER, true, "lgCl"},
-      {kBlendPassThrough, "pass-through", "Pass Through", 0, false, CAIRO_OPERATOR_OVER, false, "pass"},
+      {kBlendNormal, "normal", "Normal", 1, true, CAIRO_OPERATOR_OVER, false, "norm", "svg:src-over"},
+      {kBlendDissolve, "dissolve", "Dissolve", 0, false, CAIRO_OPERATOR_OVER, false, "diss", ""},
+      {kBlendMultiply, "multiply", "Multiply", 2, true, CAIRO_OPERATOR_MULTIPLY, false, "mul ", "svg:multiply"},
+      {kBlendScreen, "screen", "Screen", 3, true, CAIRO_OPERATOR_SCREEN, false, "scrn", "svg:screen"},
+      {kBlendOverlay, "overlay", "Overlay", 4, true, CAIRO_OPERATOR_OVERLAY, false, "over", "svg:overlay"},
+      {kBlendDarken, "darken", "Darken", 5, true, CAIRO_OPERATOR_DARKEN, false, "dark", "svg:darken"},
+      {kBlendLighten, "lighten", "Lighten", 6, true, CAIRO_OPERATOR_LIGHTEN, false, "lite", "svg:lighten"},
+      {kBlendColorDodge, "color-dodge", "Color Dodge", 7, true, CAIRO_OPERATOR_COLOR_DODGE, false, "div ", "svg:color-dodge"},
+      {kBlendColorBurn, "color-burn", "Color Burn", 9, true, CAIRO_OPERATOR_COLOR_BURN, false, "idiv", "svg:color-burn"},
+      {kBlendHardLight, "hard-light", "Hard Light", 11, true, CAIRO_OPERATOR_HARD_LIGHT, false, "hLit", "svg:hard-light"},
+      {kBlendSoftLight, "soft-light", "Soft Light", 12, true, CAIRO_OPERATOR_SOFT_LIGHT, false, "sLit", "svg:soft-light"},
+      {kBlendDifference, "difference", "Difference", 17, true, CAIRO_OPERATOR_DIFFERENCE, false, "diff", "svg:difference"},
+      {kBlendExclusion, "exclusion", "Exclusion", 18, true, CAIRO_OPERATOR_EXCLUSION, false, "smud", "svg:exclusion"},
+      {kBlendHue, "hue", "Hue", 19, true, CAIRO_OPERATOR_HSL_HUE, false, "hue ", "svg:hue"},
+      {kBlendSaturation, "saturation", "Saturation", 20, true, CAIRO_OPERATOR_HSL_SATURATION, false, "sat ", "svg:saturation"},
+      {kBlendColor, "color", "Color", 21, true, CAIRO_OPERATOR_HSL_COLOR, false, "colr", "svg:color"},
+      {kBlendLuminosity, "luminosity", "Luminosity", 22, true, CAIRO_OPERATOR_HSL_LUMINOSITY, false, "lum ", "svg:luminosity"},
+      {kBlendLinearBurn, "linear-burn", "Linear Burn", 10, false, CAIRO_OPERATOR_OVER, true, "lbrn", ""},
+      {kBlendLinearDodge, "linear-dodge", "Linear Dodge (Add)", 8, false, CAIRO_OPERATOR_ADD, true, "lddg", "svg:plus"},
+      {kBlendVividLight, "vivid-light", "Vivid Light", 13, false, CAIRO_OPERATOR_OVER, true, "vLit", ""},
+      {kBlendLinearLight, "linear-light", "Linear Light", 14, false, CAIRO_OPERATOR_OVER, true, "lLit", ""},
+      {kBlendPinLight, "pin-light", "Pin Light", 15, false, CAIRO_OPERATOR_OVER, true, "pLit", ""},
+      {kBlendHardMix, "hard-mix", "Hard Mix", 16, false, CAIRO_OPERATOR_OVER, true, "hMix", ""},
+      {kBlendSubtract, "subtract", "Subtract", 0, false, CAIRO_OPERATOR_OVER, true, "fsub", ""},
+      {kBlendDivide, "divide", "Divide", 0, false, CAIRO_OPERATOR_OVER, true, "fdiv", ""},
+      {kBlendDarkerColor, "darker-color", "Darker Color", 0, false, CAIRO_OPERATOR_OVER, true, "dkCl", ""},
+      {kBlendLighterColor, "lighter-color", "Lighter Color", 0, false, CAIRO_OPERATOR_OVER, true, "lgCl", ""},
+      {kBlendPassThrough, "pass-through", "Pass Through", 0, false, CAIRO_OPERATOR_OVER, false, "pass", ""},
   }};
   return table;
 }
@@ -65,6 +65,21 @@ bool blend_mode_from_key(std::string_view key, std::uint8_t* mode) {
   if (key.empty()) return false;
   for (const LayerBlendEntry& row : layer_blend_table()) {
     if (row.key == key) {
+      if (mode) *mode = row.mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool blend_mode_from_ora_op(std::string_view op, std::uint8_t* mode) {
+  if (op == "svg:add") {
+    if (mode) *mode = kBlendLinearDodge;
+    return true;
+  }
+  if (op.empty()) return false;
+  for (const LayerBlendEntry& row : layer_blend_table()) {
+    if (row.ora_op == op) {
       if (mode) *mode = row.mode;
       return true;
     }

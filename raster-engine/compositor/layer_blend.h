@@ -35,6 +35,9 @@ struct LayerBlendEntry {
   bool own_kernel;
   // The four-character key of Photoshop layer records ("mul ", "pass").
   std::string_view psd_key;
+  // The composite-op of OpenRaster stacks ("svg:multiply"); empty for the
+  // modes the format has no name for, which it writes as "svg:src-over".
+  std::string_view ora_op;
 };
 
 // The table, indexed by mode number.
@@ -53,6 +56,10 @@ bool blend_mode_from_key(std::string_view key, std::uint8_t* mode);
 // Mode number of a four-character Photoshop key, compared exactly; false for
 // any other text.
 bool blend_mode_from_psd_key(std::string_view key, std::uint8_t* mode);
+
+// Mode number of an OpenRaster composite-op, compared exactly; false for any
+// other text. "svg:add", which some writers use, reads as linear-dodge.
+bool blend_mode_from_ora_op(std::string_view op, std::uint8_t* mode);
 
 // OVER for every number outside 2…18; the table's operator otherwise.
 cairo_operator_t cairo_operator_for(int mode);

@@ -7,36 +7,64 @@
 
 namespace phototiff {
 
-bool inflate_zlib(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
-                  std::uint64_t expected) {
-  if (!source || !destination || source_length < 2) return false;
-  std::uint64_t start = (source[0] & 0x0F) == 8 ? 2 : 0;
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+namespace {
+
+// Runs inflate over the input in zlib's 32-bit pieces until the output is
+// full, the stream ends or no progress is made; the last status is returned
+// and `*out_left` says how much room was left.
+int pump(z_stream& z, const std::uint8_t* in, std::uint64_t in_left, std::uint8_t* out, std::uint64_t room,
+         int flush, std::uint64_t* out_left) {
   const std::uint64_t chunk = std::numeric_limits<uInt>::max();
-  std::uint64_t in_left = source_length - start, out_left = expected;
-  const std::uint8_t* in = source + start;
-  std::uint8_t* out = destination;
   int status = Z_OK;
-  while (out_left > 0 && status == Z_OK) {
+  while (status == Z_OK) {
     if (z.avail_in == 0 && in_left > 0) {
       z.next_in = const_cast<Bytef*>(in);
       z.avail_in = static_cast<uInt>(std::min(in_left, chunk));
       in += z.avail_in;
       in_left -= z.avail_in;
     }
-    const uInt give = static_cast<uInt>(std::min(out_left, chunk));
+    const uInt give = static_cast<uInt>(std::min(room, chunk));
     z.next_out = out;
     z.avail_out = give;
-    status = inflate(&z, Z_SYNC_FLUSH);
+    status = inflate(&z, flush);
     const uInt made = give - z.avail_out;
     out += made;
-    out_left -= made;
-    if (status == Z_BUF_ERROR && made > 0) status = Z_OK;
+    room -= made;
+    if (status == Z_BUF_ERROR && (made > 0 || (z.avail_in == 0 && in_left > 0))) status = Z_OK;
+    if (status == Z_OK && room == 0) break;
     if (made == 0 && z.avail_in == 0 && in_left == 0) break;
   }
+  *out_left = room;
+  return status;
+}
+
+}  // namespace
+
+bool inflate_zlib(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
+                  std::uint64_t expected) {
+  if (!source || !destination || source_length < 2) return false;
+  const std::uint64_t start = (source[0] & 0x0F) == 8 ? 2 : 0;
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  std::uint64_t out_left = 0;
+  const int status = pump(z, source + start, source_length - start, destination, expected, Z_SYNC_FLUSH, &out_left);
   inflateEnd(&z);
   return out_left == 0 && (status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR);
+}
+
+bool inflate_exact(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
+                   std::uint64_t expected, InflateWrapper wrapper, bool must_end) {
+  if (!source || (!destination && expected > 0)) return false;
+  const int bits = wrapper == InflateWrapper::Zlib ? MAX_WBITS : wrapper == InflateWrapper::Gzip ? MAX_WBITS + 16
+                                                                                                 : MAX_WBITS + 32;
+  z_stream z{};
+  if (inflateInit2(&z, bits) != Z_OK) return false;
+  std::uint64_t out_left = 0;
+  const int status = pump(z, source, source_length, destination, expected, Z_FINISH, &out_left);
+  inflateEnd(&z);
+  if (out_left != 0) return false;
+  if (status == Z_STREAM_END) return true;
+  return !must_end && (status == Z_OK || status == Z_BUF_ERROR);
 }
 
 }  // namespace phototiff

@@ -1,6 +1,7 @@
 #pragma once
 
-// DEFLATE data as TIFF strips carry it, with or without the zlib header.
+// DEFLATE data: leniently as TIFF strips carry it, with or without the zlib
+// header, and strictly as the layered formats' tiles and chunks hold it.
 
 #include <cstdint>
 
@@ -11,5 +12,16 @@ namespace phototiff {
 // fails.
 bool inflate_zlib(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
                   std::uint64_t expected);
+
+// The header a strict stream carries: zlib's, gzip's, or either (told apart
+// by its first bytes).
+enum class InflateWrapper { Zlib, Gzip, ZlibOrGzip };
+
+// Inflates one stream from `source` into `destination`, which has room for
+// exactly `expected` bytes. True when exactly that many came out with no
+// error and, when `must_end`, the stream ended there. Bytes after the stream
+// are not looked at.
+bool inflate_exact(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
+                   std::uint64_t expected, InflateWrapper wrapper, bool must_end);
 
 }  // namespace phototiff

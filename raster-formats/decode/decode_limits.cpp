@@ -84,4 +84,6 @@ bool check_import_pixels(std::int64_t width, std::int64_t height, std::int64_t f
   return check(width, height, frames, data_bytes, err, &pixels);
 }
 
+std::uint64_t import_bytes_left() { return static_cast<std::uint64_t>(std::max<std::int64_t>(t_left, 0)) * 8; }
+
 }  // namespace photodoc

@@ -49,4 +49,8 @@ bool reserve_import_pixels(std::int64_t width, std::int64_t height, std::int64_t
 bool check_import_pixels(std::int64_t width, std::int64_t height, std::int64_t frames, std::uint64_t data_bytes,
                          std::string* err = nullptr);
 
+// The most bytes a container's entry may inflate to in memory now: what the
+// pixels left in the allowance take as 16-bit RGBA (8 bytes each).
+std::uint64_t import_bytes_left();
+
 }  // namespace photodoc

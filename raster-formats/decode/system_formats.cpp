@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/byte_order.h"
+#include "raster-formats/decode/zip_signature.h"
 
 namespace photodoc {
 
@@ -70,6 +71,12 @@ bool is_jpeg2000(Head h) {
 bool is_dpx(Head h) { return starts_with(h, "SDPX", 4) || starts_with(h, "XPDS", 4); }
 bool is_cineon(Head h) { return starts_with(h, "\x80\x2A\x5F\xD7", 4) || starts_with(h, "\xD7\x5F\x2A\x80", 4); }
 bool is_dicom(Head h) { return starts_with(h, "DICM", 4, 128); }
+// The own readers' byte tests, on the whole buffer.
+bool is_xcf(Head h) { return h.size() >= 14 && starts_with(h, "gimp xcf ", 9); }
+bool is_psp(Head h) { return h.size() >= 36 && starts_with(h, "Paint Shop Pro Image File\n\x1a", 27); }
+bool is_pdn(Head h) { return h.size() >= 8 && starts_with(h, "PDN3", 4); }
+bool is_ora(Head h) { return zip_first_mimetype(h.data(), h.size()) == "image/openraster"; }
+bool is_kra(Head h) { return zip_first_mimetype(h.data(), h.size()) == "application/x-krita"; }
 
 // The open road's looser tests of the leading bytes.
 bool starts(std::string_view bytes, std::string_view prefix, std::size_t at = 0) {
@@ -300,6 +307,7 @@ constexpr SystemFormat kFormats[] = {
      .road_extensions = "dcm dicom"},
     {.type_identifier = "org.gimp.xcf",
      .name = "GIMP XCF",
+     .signature = is_xcf,
      .extensions = ".xcf",
      .own = OwnRule::Plain,
      .road_signature = road_xcf,
@@ -340,17 +348,20 @@ constexpr SystemFormat kFormats[] = {
      .road_extensions = "pfm"},
     {.type_identifier = "org.openraster.ora",
      .name = "OpenRaster",
+     .signature = is_ora,
      .extensions = ".ora",
      .own = OwnRule::Plain,
      .road_signature = road_layered_zip,
      .road_extensions = "ora"},
     {.type_identifier = "org.krita.kra",
      .name = "Krita",
+     .signature = is_kra,
      .extensions = ".kra",
      .own = OwnRule::Plain,
      .road_extensions = "kra"},
     {.type_identifier = "com.corel.paintshoppro.image",
      .name = "Paint Shop Pro",
+     .signature = is_psp,
      .extensions = ".psp .pspimage .pspbrush .tub",
      .own = OwnRule::PspComposite,
      .exact_identifiers = true,
@@ -358,6 +369,7 @@ constexpr SystemFormat kFormats[] = {
      .road_extensions = "psp pspimage tub"},
     {.type_identifier = "com.getpaint.pdn",
      .name = "Paint.NET",
+     .signature = is_pdn,
      .extensions = ".pdn",
      .own = OwnRule::Plain,
      .identifiers = "org.korvi.pdn",
@@ -508,6 +520,11 @@ std::vector<std::string> known_extensions() {
     any_word(f.historical_extensions, add);
   }
   return out;
+}
+
+bool format_signature_holds(std::string_view identifier, const std::uint8_t* bytes, std::uint64_t length) {
+  const SystemFormat* row = format_with_identifier(identifier);
+  return bytes && row && row->signature && row->signature({bytes, static_cast<std::size_t>(length)});
 }
 
 }  // namespace photodoc

@@ -77,6 +77,10 @@ const SystemFormat* format_with_identifier(std::string_view identifier);
 // `hint` (a file name or a type identifier). Null when nothing matches.
 const SystemFormat* sniff_system_format(std::span<const std::uint8_t> head, std::string_view hint);
 
+// The signature of the row named `identifier` over the whole of `bytes`;
+// false without such a row or signature. The own readers' byte tests.
+bool format_signature_holds(std::string_view identifier, const std::uint8_t* bytes, std::uint64_t length);
+
 // True when `hint` is the row's type identifier or ends with one of its
 // extensions (ignoring case).
 bool hint_names_format(std::string_view hint, const SystemFormat& format);

@@ -13,7 +13,8 @@ namespace {
 const char* const kHints[] = {
     "",          "image.png", "photo.jpg", "anim.gif", "a.webp", "scan.tif", "a.heic", "a.avif",
     "a.jxl",     "a.bmp",     "icon.ico",  "a.tga",    "a.exr",  "a.psd",    "a.dcm",  "drawing.xcf",
-    "public.png", "public.tiff", "com.truevision.tga-image", "x.wbmp", "x.pcx",
+    "public.png", "public.tiff", "com.truevision.tga-image", "x.wbmp", "x.pcx", "a.ora", "a.kra", "a.pspimage",
+    "a.pdn",
 };
 
 }  // namespace

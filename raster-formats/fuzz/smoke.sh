@@ -29,6 +29,7 @@ declare -A families=(
   [dpx-cineon]="dpx cin"
   [heif-jxl]="heic avif jxl"
   [other]="hdr jp2 pnm ppm exr"
+  [layered]="xcf ora kra psp pdn"
   [tiff-native]="tif"
   [psd-native]="psd psb"
   [resources]="psd psb"
@@ -41,7 +42,7 @@ fuzzer=${fuzzers[$family]:-raster_formats_fuzz}
 # The fuzzer's first byte picks a name hint (kHints in import_fuzzer.cpp);
 # formats known by their bytes take hint 0.
 declare -A hints=([png]=1 [jpg]=2 [gif]=3 [webp]=4 [tif]=5 [heic]=6 [avif]=7 [jxl]=8 [bmp]=9 [ico]=10 [tga]=11
-                  [exr]=12 [psd]=13)
+                  [exr]=12 [psd]=13 [xcf]=15 [ora]=21 [kra]=22 [psp]=23 [pdn]=24)
 if [[ $family != all && -z ${families[$family]+x} ]]; then
   echo "smoke.sh: no family '$family'; one of: ${!families[*]}" >&2
   exit 2
@@ -79,7 +80,8 @@ made convert "$work/src.ppm" "$work/made/a.cin"
 made convert "$work/src.ppm" "$work/made/a.pnm"
 # The import tests write their corpus into the folder they are given.
 KORVI_REAL_FILES_DIR="$work/real" "$build/raster-formats/raster_formats_tests" \
-  --gtest_filter='Corpus/*opens*:PsdRealFiles.*:WithSystemDecoder.*' >/dev/null 2>&1 || true
+  --gtest_filter='Corpus/*opens*:PsdRealFiles.*:WithSystemDecoder.*:Precisions/GimpXcf.*:OpenRaster.round*:KraReader.*:PspReader.layered*:PaintNetReader.mono*' \
+  >/dev/null 2>&1 || true
 
 # Each seed starts with the byte that picks its name hint. Earlier findings
 # (tests/data/fuzz) are seeds too.

@@ -8,6 +8,11 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/system_import.h"
+#include "raster-formats/krita/kra_reader.h"
+#include "raster-formats/openraster/ora_reader.h"
+#include "raster-formats/paintnet/pdn_reader.h"
+#include "raster-formats/psp/psp_reader.h"
+#include "raster-formats/xcf/xcf_reader.h"
 
 namespace photodoc {
 
@@ -25,6 +30,50 @@ std::vector<const SystemFormat*> own_rows() {
 const std::vector<const SystemFormat*>& own_formats() {
   static const std::vector<const SystemFormat*> rows = own_rows();
   return rows;
+}
+
+// The readers as the catalogue's rows call them.
+std::unique_ptr<DivuzDocument> xcf_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_xcf(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> ora_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_ora(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> kra_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_kra(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> psp_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall& call) {
+  return decode_psp(bytes, length, error, call.composite);
+}
+std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_pdn(bytes, length, error);
+}
+
+// The own readers built so far, by their catalogue row. A layered format
+// holds layers or other images and is never opened inside another file.
+struct OwnReaderRow {
+  const char* type_identifier;
+  OwnReader reader;
+  bool layered;
+};
+constexpr OwnReaderRow kOwnReaders[] = {
+    {"org.gimp.xcf", xcf_row_reader, true},
+    {"org.openraster.ora", ora_row_reader, true},
+    {"org.krita.kra", kra_row_reader, true},
+    {"com.corel.paintshoppro.image", psp_row_reader, true},
+    {"com.getpaint.pdn", pdn_row_reader, true},
+};
+
+const OwnReaderRow* own_reader_row(const SystemFormat& f) {
+  for (const OwnReaderRow& row : kOwnReaders) {
+    if (std::string_view(f.type_identifier) == row.type_identifier) return &row;
+  }
+  return nullptr;
 }
 
 constexpr std::size_t kGateBytes = 132;
@@ -60,14 +109,21 @@ std::unique_ptr<DivuzDocument> open_composite(const std::uint8_t* bytes, std::ui
                                               const CompositeRange& range) {
   if (range.length == 0 || range.offset > length || range.length > length - range.offset) return nullptr;
   std::string ignored;
-  return open_bytes(bytes + range.offset, range.length, std::string(kPspCompositeHint), &ignored, true);
+  return open_embedded_image(bytes + range.offset, range.length, std::string(kPspCompositeHint), &ignored);
 }
 
 // One try step; returns true when the step claims the input.
 bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
-                std::string* error, std::unique_ptr<DivuzDocument>* result) {
+                std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only) {
   const OwnReader reader = own_reader(f);
   if (!reader) return false;
+  if (flat_only && own_reader_row(f) && own_reader_row(f)->layered) {
+    // Inside another file a layered format is refused when its bytes say so
+    // and passed over when only the name does.
+    if (!byte_test(f, bytes, length)) return false;
+    set_error(error, std::string(f.name) + " files cannot be opened inside another file");
+    return true;
+  }
   ReaderCall call;
   std::string reader_error;
   if (f.own == OwnRule::WbmpByName) {
@@ -119,10 +175,9 @@ std::unique_ptr<DivuzDocument> system_decode(ImageSource* source, const std::str
 
 }  // namespace
 
-OwnReader own_reader(const SystemFormat&) {
-  // No own reader is built yet; each joins here, chosen by its row's type
-  // identifier.
-  return nullptr;
+OwnReader own_reader(const SystemFormat& format) {
+  const OwnReaderRow* row = own_reader_row(format);
+  return row ? row->reader : nullptr;
 }
 
 namespace {
@@ -152,18 +207,45 @@ bool is_dicom(const std::uint8_t* bytes, std::uint64_t length) {
   return bytes != nullptr && length >= 132 && std::memcmp(bytes + 128, "DICM", 4) == 0;
 }
 
-std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
-                                                       const std::string& name, std::string* error, bool* claimed) {
+namespace {
+
+std::unique_ptr<DivuzDocument> decode_own(const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
+                                          std::string* error, bool* claimed, bool flat_only) {
   *claimed = false;
   std::unique_ptr<DivuzDocument> result;
   for (const SystemFormat* f : own_formats()) {
-    if (try_format(*f, bytes, length, name, error, &result)) {
+    if (try_format(*f, bytes, length, name, error, &result, flat_only)) {
       *claimed = true;
       return result;
     }
     result.reset();
   }
   return nullptr;
+}
+
+std::unique_ptr<DivuzDocument> open_bytes_road(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
+                                               std::string* error, bool file_open, bool flat_only) {
+  if (!bytes || length == 0) {
+    set_error(error, "no bytes");
+    return nullptr;
+  }
+  ImportScope scope;
+  if (!scope.admitted()) {
+    set_error(error, ImportScope::too_deep_sentence());
+    return nullptr;
+  }
+  bool claimed = false;
+  std::unique_ptr<DivuzDocument> doc = decode_own(bytes, length, hint, error, &claimed, flat_only);
+  if (claimed) return doc;
+  std::unique_ptr<ImageSource> source = ImageSource::from_bytes({bytes, static_cast<std::size_t>(length)}, hint);
+  return system_decode(source.get(), hint, error, file_open);
+}
+
+}  // namespace
+
+std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
+                                                       const std::string& name, std::string* error, bool* claimed) {
+  return decode_own(bytes, length, name, error, claimed, false);
 }
 
 std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
@@ -218,20 +300,12 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
 
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open) {
-  if (!bytes || length == 0) {
-    set_error(error, "no bytes");
-    return nullptr;
-  }
-  ImportScope scope;
-  if (!scope.admitted()) {
-    set_error(error, ImportScope::too_deep_sentence());
-    return nullptr;
-  }
-  bool claimed = false;
-  std::unique_ptr<DivuzDocument> doc = decode_with_own_readers(bytes, length, hint, error, &claimed);
-  if (claimed) return doc;
-  std::unique_ptr<ImageSource> source = ImageSource::from_bytes({bytes, static_cast<std::size_t>(length)}, hint);
-  return system_decode(source.get(), hint, error, file_open);
+  return open_bytes_road(bytes, length, hint, error, file_open, false);
+}
+
+std::unique_ptr<DivuzDocument> open_embedded_image(const std::uint8_t* bytes, std::uint64_t length,
+                                                   const std::string& hint, std::string* error) {
+  return open_bytes_road(bytes, length, hint, error, true, true);
 }
 
 std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,

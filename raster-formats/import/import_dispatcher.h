@@ -50,6 +50,11 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
                                                   const std::string& hint, std::string* error);
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open);
+// An image inside another file (an OpenRaster layer, a Krita merged image, a
+// Paint Shop Pro composite): as open_image_forward, but the layered formats
+// are refused, so containers never nest.
+std::unique_ptr<DivuzDocument> open_embedded_image(const std::uint8_t* bytes, std::uint64_t length,
+                                                   const std::string& hint, std::string* error);
 // Runs the own readers in table order; `claimed` tells whether one took the input.
 std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
                                                        const std::string& name, std::string* error, bool* claimed);

@@ -9,6 +9,7 @@
 #include "raster-formats/compression/inflate.h"
 #include "raster-formats/compression/lzw.h"
 #include "raster-formats/compression/packbits.h"
+#include "raster-formats/tests/fixtures.h"
 
 namespace {
 
@@ -117,24 +118,10 @@ TEST(PackBits, a_cut_literal_fails_strictly_and_is_zero_filled_leniently) {
   EXPECT_EQ(two, (Bytes{0, 0}));
 }
 
-Bytes deflate(const Bytes& input, bool zlib_header) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, zlib_header ? MAX_WBITS : -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, input.size()));
-  z.next_in = const_cast<Bytef*>(input.data());
-  z.avail_in = static_cast<uInt>(input.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 TEST(Inflate, streams_with_and_without_the_zlib_header_decode_and_a_short_one_fails) {
   const Bytes input = random_bytes(40000, 5, 16);
   for (bool header : {true, false}) {
-    const Bytes packed = deflate(input, header);
+    const Bytes packed = fixtures::deflate_bytes(input.data(), input.size(), header ? 15 : -15);
     Bytes out(input.size());
     ASSERT_TRUE(phototiff::inflate_zlib(packed.data(), packed.size(), out.data(), out.size())) << header;
     EXPECT_EQ(out, input);

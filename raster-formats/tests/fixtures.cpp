@@ -263,3 +263,21 @@ Bytes make_png_header_only(std::uint32_t w, std::uint32_t h) {
 }
 
 }  // namespace fixtures
+
+namespace fixtures {
+
+Bytes deflate_bytes(const std::uint8_t* data, std::size_t size, int window_bits) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, size) + 32);
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace fixtures

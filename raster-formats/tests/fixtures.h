@@ -32,6 +32,10 @@ std::filesystem::path write_ppm16(const korvi::testing::TempDir& dir, const std:
 std::filesystem::path write_pgm(const korvi::testing::TempDir& dir, const std::string& name);
 
 Bytes read(const std::filesystem::path& path);
+
+// The bytes deflated by zlib at level 6; `window_bits` as deflateInit2 takes
+// it: 15 a zlib stream, -15 raw deflate, 31 a gzip member.
+Bytes deflate_bytes(const std::uint8_t* data, std::size_t size, int window_bits);
 void write(const std::filesystem::path& path, const Bytes& bytes);
 
 // A JPEG with an EXIF block recording `orientation` inserted after SOI.

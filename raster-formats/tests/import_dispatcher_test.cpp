@@ -78,8 +78,11 @@ TEST(Dispatcher, refusals_carry_their_sentences) {
 TEST(Dispatcher, unreadable_content_names_the_missing_reader_or_says_no_image) {
   const Bytes junk = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
   std::string error;
+  EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "picture.pcx", &error));
+  EXPECT_EQ(error, "Opening PCX files is not supported yet.");
+  // A reader that is built refuses what it does not recognise by name alone.
   EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "drawing.xcf", &error));
-  EXPECT_EQ(error, "Opening GIMP XCF files is not supported yet.");
+  EXPECT_EQ(error, "no image in the source");
   EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "x.wbmp", &error));
   EXPECT_EQ(error, "Opening WBMP files is not supported yet.");
   EXPECT_FALSE(photodoc::open_image_forward(junk.data(), junk.size(), "notes.txt", &error));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -212,6 +214,44 @@ bool flatten_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_
     scale_by_opacity(a, in, layer->opacity);
   }
   if (!plane_is_all(a, 65535)) alpha = std::move(a);
+  return true;
+}
+
+}  // namespace phototiff
+
+namespace phototiff {
+
+bool flatten_with_compositor(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
+                             std::optional<Plane8>& alpha) {
+  planes.clear();
+  alpha.reset();
+  if (document.mode != photodoc::Mode::Grayscale && document.mode != photodoc::Mode::RGB) {
+    return flatten_to_planes(document, planes, alpha);
+  }
+  const photodoc::RgbaBitmap rgba = photodoc::export_planes_rgba(document);
+  if (rgba.empty() || rgba.width != document.width || rgba.height != document.height) return false;
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  const std::int32_t rows = document.height, cols = document.width;
+  for (int c = 0; c < (gray ? 1 : 3); ++c) {
+    planes.push_back(Plane8::allocate(rows, cols, 0));
+    if (!planes.back().has_data()) return false;
+  }
+  Plane8 a = Plane8::allocate(rows, cols, 0);
+  if (!a.has_data()) return false;
+  bool translucent = false;
+  for (std::int32_t y = 0; y < rows; ++y) {
+    const std::uint8_t* in = rgba.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) * 4;
+    std::uint8_t* out_alpha = a.row(y);
+    for (std::int32_t x = 0; x < cols; ++x, in += 4) {
+      const std::uint32_t av = in[3];
+      out_alpha[x] = static_cast<std::uint8_t>(av);
+      translucent = translucent || av < 255;
+      for (std::size_t c = 0; c < planes.size(); ++c) {
+        planes[c].row(y)[x] = photodoc::unpremultiplied<std::uint8_t, 255>(in[c], av);
+      }
+    }
+  }
+  if (translucent) alpha = std::move(a);
   return true;
 }
 

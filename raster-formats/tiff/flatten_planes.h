@@ -20,6 +20,12 @@ namespace phototiff {
 bool flatten_to_planes(const photodoc::DivuzDocument& document, std::vector<photodoc::Plane8>& planes,
                        std::optional<photodoc::Plane8>& alpha);
 
+// The composite as the raster compositor draws it (every blend mode, group,
+// mask and effect): Grayscale and RGB documents un-premultiplied from its
+// export; other modes by flatten_to_planes. Same outputs as flatten_to_planes.
+bool flatten_with_compositor(const photodoc::DivuzDocument& document, std::vector<photodoc::Plane8>& planes,
+                             std::optional<photodoc::Plane8>& alpha);
+
 // A substitute compositor with the signature of flatten_to_planes.
 using FlattenHook = std::function<bool(const photodoc::DivuzDocument& document, std::vector<photodoc::Plane8>& planes,
                                        std::optional<photodoc::Plane8>& alpha)>;

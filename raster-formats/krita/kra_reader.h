@@ -1,0 +1,24 @@
+#pragma once
+
+// Krita documents open as their flattened image ("mergedimage.png"), with
+// the resolution their "maindoc.xml" records; Krita's own tiled layers are
+// not read.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "raster-engine/document/divuz_document.h"
+
+namespace photodoc {
+
+inline constexpr std::string_view kKraMimetype = "application/x-krita";
+
+// True exactly when the file's first entry is a stored "mimetype" holding
+// "application/x-krita".
+bool is_kra(const std::uint8_t* bytes, std::uint64_t length);
+
+// The whole file in memory. Null with one sentence in `error` on failure.
+std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length, std::string* error);
+
+}  // namespace photodoc

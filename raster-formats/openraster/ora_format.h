@@ -1,0 +1,60 @@
+#pragma once
+
+// What OpenRaster files hold, for the reader and the writer alike: the byte
+// test, the composite-op names of blend modes (a column of the blend table),
+// and the text forms of stack.xml's values: numbers, opacities, names with
+// their references, and the element lookups both zip-and-XML readers share.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vector-engine/scene/node.h"
+
+namespace photodoc {
+
+inline constexpr std::string_view kOraMimetype = "image/openraster";
+
+// True exactly when the file's first entry is a stored "mimetype" holding
+// "image/openraster" (no line end).
+bool is_ora(const std::uint8_t* bytes, std::uint64_t length);
+
+// The composite-op written for a blend mode: "svg:src-over" for the modes the
+// format has no name for, pass-through included.
+std::string_view ora_composite_op_name(int blend_mode);
+// The blend mode read for a composite-op; normal for any unknown text.
+std::uint8_t ora_blend_mode(std::string_view composite_op);
+
+// A base-10 integer as strtol reads it (leading white space and a sign, the
+// digits that follow, the rest ignored; 0 without digits), kept to its low 32
+// bits as a signed number.
+std::int32_t ora_decimal_integer(std::string_view text);
+// A real number with a point whatever the locale (leading white space, sign,
+// decimals, exponent, the rest ignored); false when nothing could be read.
+bool ora_decimal_real(std::string_view text, double* value);
+// An opacity attribute as a byte: 0..1 clamped (NaN gives 0), times 255,
+// rounded half away from zero; 255 when absent, empty or unreadable.
+std::uint8_t ora_opacity(std::string_view text);
+
+// x without exponent and with at most six decimals, trailing zeros dropped:
+// 72 → "72", 1/3 → "0.333333", −0.0000001 → "0", NaN → "0".
+std::string format_decimal6(double x);
+
+// A layer name as an attribute value: tab, line feed and carriage return as
+// character references, the five markup characters as entities, other
+// control bytes dropped, every other byte (UTF-8 included) as it is.
+std::string escape_ora_name(std::string_view name);
+
+// The value of an attribute (by local name) with its entity and character
+// references decoded in one pass, as XML defines: a reference's result is
+// never decoded again. Empty when absent.
+std::string attribute_with_references(const svgscene::Node& element, std::string_view name);
+// One pass over text as written between the quotes of an attribute.
+std::string decode_xml_references(std::string_view text);
+
+// False for a node that is no element.
+bool xml_local_name_is(const svgscene::Node& node, std::string_view name);
+// The first child element whose local name is `name`; null when none.
+const svgscene::Node* xml_child_element(const svgscene::Node& node, std::string_view name);
+
+}  // namespace photodoc

@@ -1,0 +1,163 @@
+#include "raster-formats/tests/layered_fixtures.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "raster-engine/document/group_layer.h"
+
+namespace fixtures {
+
+namespace {
+
+const photodoc::Layer* find_in(const photodoc::LayerList& list, const std::string& name,
+                               const photodoc::Layer* parent, const photodoc::Layer** found_parent) {
+  for (const auto& layer : list) {
+    if (layer->name == name) {
+      if (found_parent) *found_parent = parent;
+      return layer.get();
+    }
+    if (layer->is_group()) {
+      const auto& group = static_cast<const photodoc::GroupLayer&>(*layer);
+      if (const photodoc::Layer* inner = find_in(group.children, name, layer.get(), found_parent)) return inner;
+    }
+  }
+  return nullptr;
+}
+
+// The test image: a plasma background, a group at 80 % holding a screen
+// layer with a mask, a multiply layer at 60 % partly off the canvas with a
+// cleared corner, a hidden layer and a channel. A linear image is exported
+// after GIMP's own conversion to the sRGB curve, as documents hold it.
+constexpr const char* kGimpScript = R"((define (korvi-xcf precision out dir)
+  (let* ((image (car (gimp-image-new-with-precision 64 48 RGB precision)))
+         (bg (car (gimp-layer-new image 64 48 RGB-IMAGE "Background" 100 LAYER-MODE-NORMAL)))
+         (group (car (gimp-layer-group-new image)))
+         (inner (car (gimp-layer-new image 40 30 RGBA-IMAGE "Inner" 100 LAYER-MODE-SCREEN)))
+         (top (car (gimp-layer-new image 30 20 RGBA-IMAGE "Top" 60 LAYER-MODE-MULTIPLY)))
+         (hidden (car (gimp-layer-new image 16 16 RGBA-IMAGE "Hidden" 100 LAYER-MODE-NORMAL)))
+         (spot (car (gimp-channel-new image 64 48 "Spot" 50 '(255 0 0)))))
+    (gimp-image-insert-layer image bg 0 0)
+    (plug-in-plasma RUN-NONINTERACTIVE image bg 7 2.0)
+    (gimp-image-insert-layer image group 0 0)
+    (gimp-item-set-name group "Group")
+    (gimp-layer-set-opacity group 80)
+    (gimp-image-insert-layer image inner group 0)
+    (gimp-layer-set-offsets inner 10 8)
+    (plug-in-plasma RUN-NONINTERACTIVE image inner 11 1.0)
+    (let ((mask (car (gimp-layer-create-mask inner ADD-MASK-WHITE))))
+      (gimp-layer-add-mask inner mask)
+      (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 12 10 20 15)
+      (gimp-context-set-foreground '(0 0 0))
+      (gimp-drawable-edit-fill mask FILL-FOREGROUND)
+      (gimp-selection-none image))
+    (gimp-image-insert-layer image top 0 0)
+    (gimp-layer-set-offsets top -5 30)
+    (plug-in-plasma RUN-NONINTERACTIVE image top 3 1.5)
+    (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 0 35 10 5)
+    (gimp-drawable-edit-clear top)
+    (gimp-selection-none image)
+    (gimp-image-insert-layer image hidden 0 0)
+    (gimp-layer-set-offsets hidden 40 2)
+    (gimp-context-set-foreground '(20 200 90))
+    (gimp-drawable-edit-fill hidden FILL-FOREGROUND)
+    (gimp-item-set-visible hidden FALSE)
+    (gimp-image-insert-channel image spot 0 0)
+    (gimp-image-select-rectangle image CHANNEL-OP-REPLACE 5 5 30 20)
+    (gimp-drawable-edit-fill spot FILL-WHITE)
+    (gimp-selection-none image)
+    (gimp-xcf-save RUN-NONINTERACTIVE image bg out out)
+    (if (= precision PRECISION-FLOAT-LINEAR) (gimp-image-convert-precision image PRECISION-U16-GAMMA))
+    (file-png-save-defaults RUN-NONINTERACTIVE image bg (string-append dir "/bg.png") "bg.png")
+    (file-png-save-defaults RUN-NONINTERACTIVE image inner (string-append dir "/inner.png") "inner.png")
+    (file-png-save-defaults RUN-NONINTERACTIVE image top (string-append dir "/top.png") "top.png")
+    (file-png-save-defaults RUN-NONINTERACTIVE image (car (gimp-layer-get-mask inner))
+                            (string-append dir "/mask.png") "mask.png")
+    (file-png-save-defaults RUN-NONINTERACTIVE image spot (string-append dir "/spot.png") "spot.png"))))";
+
+}  // namespace
+
+const photodoc::Layer* find_layer(const photodoc::DivuzDocument& document, const std::string& name) {
+  return find_in(document.layers.roots, name, nullptr, nullptr);
+}
+
+const photodoc::PixelLayer* find_pixel_layer(const photodoc::DivuzDocument& document, const std::string& name) {
+  const photodoc::Layer* layer = find_layer(document, name);
+  return layer && layer->is_pixel() ? static_cast<const photodoc::PixelLayer*>(layer) : nullptr;
+}
+
+std::string parent_name(const photodoc::DivuzDocument& document, const std::string& name) {
+  const photodoc::Layer* parent = nullptr;
+  find_in(document.layers.roots, name, nullptr, &parent);
+  return parent ? parent->name : std::string();
+}
+
+std::filesystem::path gimp_xcf_fixtures(std::string* why) {
+  static std::once_flag once;
+  static std::unique_ptr<korvi::testing::TempDir> dir;
+  static std::string failure;
+  std::call_once(once, [] {
+    if (!korvi::testing::program_on_path("gimp")) {
+      failure = "GIMP is not installed";
+      return;
+    }
+    dir = std::make_unique<korvi::testing::TempDir>();
+    std::string body = std::string("(begin ") + kGimpScript;
+    for (const char* folder : {"u8", "u16", "f32"}) {
+      std::filesystem::create_directory(*dir / folder);
+      const std::string precision = std::string(folder) == "u8"    ? "PRECISION-U8-GAMMA"
+                                    : std::string(folder) == "u16" ? "PRECISION-U16-GAMMA"
+                                                                   : "PRECISION-FLOAT-LINEAR";
+      const std::string out = (*dir / folder).string();
+      body += " (korvi-xcf " + precision + " \"" + out + "/x.xcf\" \"" + out + "\")";
+    }
+    body += ")";
+    // The quit stands apart so that GIMP ends even when the script fails.
+    std::string error;
+    if (!korvi::testing::run_program({"gimp", "-i", "-b", body, "-b", "(gimp-quit 0)"}, {}, &error) ||
+        !std::filesystem::exists(*dir / "f32" / "spot.png")) {
+      failure = "GIMP did not make the XCF fixtures: " + error;
+      dir.reset();
+    }
+  });
+  if (!dir) {
+    if (why) *why = failure;
+    return {};
+  }
+  return dir->path();
+}
+
+void keep_for_fuzzing(const std::string& name, const Bytes& bytes) {
+  const char* keep = std::getenv("KORVI_REAL_FILES_DIR");
+  if (keep && *keep) write(std::filesystem::path(keep) / name, bytes);
+}
+
+Bytes python_zip(const std::vector<ZipItem>& items, std::string* why) {
+  if (!std::filesystem::exists("/usr/bin/python3")) {
+    if (why) *why = "Debian's python3 is not installed";
+    return {};
+  }
+  korvi::testing::TempDir dir;
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+                                   "import sys, zipfile\n"
+                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                   "    for i in range(2, len(sys.argv), 3):\n"
+                                   "        method = zipfile.ZIP_DEFLATED if sys.argv[i + 2] == '1' else zipfile.ZIP_STORED\n"
+                                   "        z.write(sys.argv[i + 1], sys.argv[i], compress_type=method)\n",
+                                   (dir / "out.zip").string()};
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const std::filesystem::path source = dir / ("item" + std::to_string(k));
+    write(source, items[k].bytes);
+    argv.push_back(items[k].name);
+    argv.push_back(source.string());
+    argv.push_back(items[k].deflate ? "1" : "0");
+  }
+  std::string error;
+  if (!korvi::testing::run_program(argv, {}, &error)) {
+    if (why) *why = "python zipfile failed: " + error;
+    return {};
+  }
+  return read(dir / "out.zip");
+}
+
+}  // namespace fixtures
