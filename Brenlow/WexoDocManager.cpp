@@ -2,45 +2,116 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/window-controller/js_summary.h"
+#include "Brenlow/models/window-controller/text_pencil_fill.h"
+#include "Brenlow/models/window-controller/view_preferences.h"
+#include "Brenlow/models/window-controller/window_title_detail.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "packages/utilities/app-support/WexoErrorReporter.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
+#include "platform/user_defaults.h"
 
 namespace brenlow {
+
+using skiabridge::WexoDivuzModel;
+using skiabridge::WexoPoint;
+using skiabridge::WexoSkiaView;
+using skiabridge::WexoSkiaViewWidget;
 
 namespace {
 
 constexpr std::chrono::milliseconds kRevealDeadline{2000};
-constexpr std::chrono::milliseconds kBootWindowSettling{2000};
+
+// Runs `body` with the controller on a later turn of the main queue, unless
+// the controller is gone by then.
+void post_task(const std::shared_ptr<WexoDocManager>& controller, std::function<void(WexoDocManager&)> body) {
+  std::weak_ptr<WexoDocManager> weak = controller;
+  platform::main_queue_post([weak, body = std::move(body)] {
+    if (auto self = weak.lock()) body(*self);
+  });
+}
 
 }  // namespace
+
+bool WexoDocManager::bounding_box_hidden = false;
 
 WexoDocManager::WexoDocManager() = default;
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
+CRSettings WexoDocManager::settings() const {
+  return settings_source ? settings_source() : CRPrefUIObj::shared().settings();
+}
+
+WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_skia_view->canvas() : nullptr; }
+
+// ---- Life cycle ----
+
+void WexoDocManager::release_controller() {
+  if (divuz_model) divuz_model->unbindFromSkiaView();
+  if (current_vc) platform::log(platform::LogLevel::Debug, "", "release_controller");
+  window_observers_installed_ = false;
+  if (settings_observer_) {
+    CRPrefUIObj::shared().remove_observer(*settings_observer_);
+    settings_observer_.reset();
+  }
+  reveal_check_timer_.cancel();
+  sync_selection_color_task_.cancel();
+  refresh_undo_titles_task_.cancel();
+  boot_window_.cancel();
+  if (aux_dialog) {
+    std::shared_ptr<WexoFloatingDialog> dialog = std::move(aux_dialog);
+    dialog->close();
+  }
+  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) {
+    // In the destructor the controller can no longer be named by a shared
+    // pointer; the manager's weak one has expired already.
+    std::shared_ptr<WexoDocManager> active = manager->activeDoc();
+    if (active.get() == this || !active) {
+      if (active) manager->setActiveDoc(nullptr);
+      manager->resyncActiveDocument("xclose", this);
+    }
+  }
+  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  if (!manager || !manager->activeDoc()) reset_undo_menu_titles();
+}
+
+void WexoDocManager::present_error(const std::string& message) {
+  if (!current_vc || message.empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(document_base_name()),
+                              QString::fromStdString(message), QMessageBox::Ok, current_vc);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
 // ---- Raster document ----
 
-skiabridge::WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
+WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
   if (!divuz_model) {
-    divuz_model = skiabridge::WexoDivuzModel::create();
+    divuz_model = WexoDivuzModel::create();
     std::weak_ptr<WexoDocManager> weak = weak_from_this();
     divuz_model->documentDidChange = [weak] {
       if (auto self = weak.lock()) self->divuz_document_did_change();
@@ -98,13 +169,15 @@ std::string WexoDocManager::history_label(bool redo) const {
   return redo ? divuz_model->redoLabel() : divuz_model->undoLabel();
 }
 
-void WexoDocManager::bind_divuz_to_canvas(skiabridge::WexoSkiaViewWidget* canvas) {
+// ---- Boot ----
+
+void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document()) return;
   divuz_model->bindToSkiaView(canvas->canvasPtr());
   sync_window_titles();
 }
 
-void WexoDocManager::fit_window_to_divuz(skiabridge::WexoSkiaViewWidget* canvas) {
+void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document() || divuz_model->cols() <= 0 || divuz_model->rows() <= 0) return;
   QWidget* window = canvas->window();
   QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -131,25 +204,24 @@ void WexoDocManager::fit_window_to_divuz(skiabridge::WexoSkiaViewWidget* canvas)
   canvas->canvas().setFitZoom(1);
 }
 
-// ---- Boot ----
-
-void WexoDocManager::boot_native_document(skiabridge::WexoSkiaViewWidget* canvas) {
+void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
   double start = platform::now_ms();
   main_skia_view = canvas;
   editor_ready = true;
   opened_from_file = false;
   if (canvas) install_canvas_callbacks(canvas->canvas());
   install_window_notifications();
+  apply_view_preferences();
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
-  std::shared_ptr<skiabridge::WexoSkiaView> held = canvas ? canvas->canvasPtr() : nullptr;
+  std::shared_ptr<WexoSkiaView> held = canvas ? canvas->canvasPtr() : nullptr;
   platform::main_queue_post([weak, held] {
     if (std::shared_ptr<WexoDocManager> self = weak.lock()) self->run_async_boot(held);
   });
   platform::perf_log("open: boot_native_document (sync part) " + platform::perf_ms(platform::now_ms() - start) + " ms");
 }
 
-void WexoDocManager::run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas) {
-  skiabridge::WexoSkiaViewWidget* widget = main_skia_view;
+void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
+  WexoSkiaViewWidget* widget = main_skia_view;
   if (canvas && widget) {
     canvas->fitPage();
     if (has_raster_document()) {
@@ -158,14 +230,15 @@ void WexoDocManager::run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> ca
     }
   }
   sync_window_titles();
-  note_undo_stack_pointer(std::nullopt);
+  // The loaded document's own position: never an edit.
+  note_undo_stack_pointer(has_raster_document() ? divuz_model->undoCursor() : 0);
   editor_data_loaded = true;
   if (widget && widget->window() && !widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
-  end_boot_window_soon();
+  begin_boot_window_settling();
   reveal_booted_window();
 }
 
-void WexoDocManager::install_canvas_callbacks(skiabridge::WexoSkiaView& canvas) {
+void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   canvas.onDocumentUndo = [weak] {
     if (auto self = weak.lock()) self->divuz_undo();
@@ -183,7 +256,7 @@ void WexoDocManager::install_canvas_callbacks(skiabridge::WexoSkiaView& canvas) 
   };
   // The controller's zoom handler runs after whatever block the canvas held.
   std::function<void()> previous = canvas.onCameraChanged;
-  skiabridge::WexoSkiaView* view = &canvas;
+  WexoSkiaView* view = &canvas;
   canvas.onCameraChanged = [weak, previous, view] {
     if (previous) previous();
     if (auto self = weak.lock()) self->set_zoom(static_cast<float>(view->zoomPercent()));
@@ -193,6 +266,17 @@ void WexoDocManager::install_canvas_callbacks(skiabridge::WexoSkiaView& canvas) 
 void WexoDocManager::install_window_notifications() {
   if (window_observers_installed_) return;
   window_observers_installed_ = true;
+  if (!settings_observer_) {
+    // Pixel preview and real-time zoom live in the settings record; the
+    // observer hears of a change before it takes effect, so the window
+    // follows on the next turn.
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    settings_observer_ = CRPrefUIObj::shared().add_observer([weak](const CRSettings&) {
+      platform::main_queue_post([weak] {
+        if (auto self = weak.lock()) self->refresh_title_and_view_preferences();
+      });
+    });
+  }
   sync_window_titles();
 }
 
@@ -215,22 +299,304 @@ void WexoDocManager::reveal_booted_window() {
   });
 }
 
-// ---- Title, zoom, boot window ----
+// ---- Undo position and the boot window ----
+
+void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) {
+  std::int64_t position = pointer.value_or(0);
+  advance_boot_window(position);
+  push_ruler_origin();
+  undo_position_ = position;
+  if (svg_bottom_panel_sui_vm->svg_undo_stack() != position) svg_bottom_panel_sui_vm->svg_undo_stack.set(position);
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  refresh_undo_titles_task_ = platform::Timer::once(kUndoTitlesDebounce, [weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles();
+  });
+}
+
+void WexoDocManager::advance_boot_window(std::int64_t position) {
+  if (!boot_window_.advance(position)) return;
+  if (xdoc) {
+    xdoc->end_boot_window();
+    if (editor_ready) xdoc->mark_edited_unless_booting();
+  }
+}
+
+void WexoDocManager::begin_boot_window_settling() {
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  boot_window_.begin_settling([weak] {
+    auto self = weak.lock();
+    if (self && self->xdoc) self->xdoc->end_boot_window();
+  });
+}
+
+void WexoDocManager::refresh_undo_titles() {
+  if (has_raster_document()) {
+    set_undo_titles_from_divuz(*divuz_model);
+    return;
+  }
+  post_task(shared_from_this(), [](WexoDocManager& self) { self.refresh_undo_titles_from_engine(); });
+}
+
+void WexoDocManager::set_undo_titles(const std::string& undo_label, const std::string& redo_label) {
+  WexoMenuBuilder::set_undo_titles(undo_menu_title(undo_label), redo_menu_title(redo_label));
+}
+
+void WexoDocManager::set_undo_titles_from_divuz(const WexoDivuzModel& model) {
+  set_undo_titles(model.undoLabel(), model.redoLabel());
+}
+
+void WexoDocManager::refresh_undo_titles_from_engine() {
+  if (!current_skia_engine) return;
+  std::string undo;
+  std::string redo;
+  if (!current_skia_engine->undo_names(&undo, &redo)) return;
+  set_undo_titles(undo, redo);
+}
+
+void WexoDocManager::reset_undo_menu_titles() { WexoMenuBuilder::set_undo_titles("Undo", "Redo"); }
+
+// ---- Selection, paint and menu availability ----
+
+void WexoDocManager::refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel) {
+  SVGInfoPanelVM& info = *svg_info_panel_sui_vm;
+  info.set_svg_panel(panel);
+  if (info.live_metrics()) info.clear_live_metrics();
+  if (!panel || panel->tagName != "text") sync_text_edit_state();
+
+  if (has_raster_document()) {
+    sync_text_pencil_fill();
+  } else if (panel) {
+    if (panel->fill_mixed) {
+      info.fillHex.set("mixed");
+    } else if (std::string fill = panel->fillHexString(); !fill.empty()) {
+      info.fillHex.set(fill);
+    }
+    sync_text_pencil_fill();
+    if (panel->stroke_mixed) {
+      info.strokeHex.set("mixed");
+    } else if (std::string stroke = panel->strokeHexString(); !stroke.empty()) {
+      info.strokeHex.set(stroke);
+    }
+    info.fillPaint.set(panel->fill_mixed ? std::nullopt : panel->fill_paint);
+    info.strokePaint.set(panel->stroke_mixed ? std::nullopt : panel->stroke_paint);
+  } else {
+    sync_text_pencil_fill();
+    info.fillPaint.set(std::nullopt);
+    info.strokePaint.set(std::nullopt);
+  }
+
+  std::set<std::string> ids;
+  if (panel && (panel->has_selection || panel->multiselected > 0)) {
+    auto add = [&ids](const SVGElement& element) {
+      if (element.attributes && element.attributes->id && !element.attributes->id->empty()) {
+        ids.insert(*element.attributes->id);
+      }
+    };
+    if (panel->svgElement) add(*panel->svgElement);
+    for (const SVGElement& element : panel->svgMultiElements) add(element);
+  }
+  if (ids != svg_layers_vm->selected_ids()) svg_layers_vm->selected_ids.set(ids);
+  svg_layers_vm->scheduleRefresh();
+
+  if (panel && panel->has_selection) {
+    // The engine's colour sync describes the selection again; the same
+    // selection at the same undo position needs no second pass, and a pass
+    // still pending for another selection must not run.
+    if (flags_panel_ == panel && flags_undo_position_ == undo_position_) {
+      sync_selection_color_task_.cancel();
+      return;
+    }
+    std::weak_ptr<WexoDocManager> weak = weak_from_this();
+    SVGSelectedPanel selection = *panel;
+    sync_selection_color_task_ = platform::Timer::once(kAvailabilityDebounce, [weak, selection] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->flags_panel_ = selection;
+      self->flags_undo_position_ = self->undo_position_;
+      self->refresh_availability_flags();
+    });
+    return;
+  }
+  flags_panel_.reset();
+  flags_undo_position_.reset();
+  availability_.reset_without_selection();
+  refresh_crop_marks_availability();
+}
+
+void WexoDocManager::refresh_availability_flags() {
+  ++availability_passes_;
+  if (current_skia_engine) current_skia_engine->sync_selection_color();
+  availability_.store_engine_answers(current_skia_engine.get());
+  availability_.store_canvas_caps(canvas_text_caps());
+}
+
+WexoCanvasTextCaps WexoDocManager::canvas_text_caps() const {
+  // The canvas reports no text threads, wraps or fits yet: all false.
+  return {};
+}
+
+void WexoDocManager::refresh_crop_marks_availability() {
+  post_task(shared_from_this(),
+            [](WexoDocManager& self) { self.availability_.store_crop_marks(self.current_skia_engine.get()); });
+}
+
+void WexoDocManager::sync_text_pencil_fill() {
+  WexoSkiaView* view = canvas();
+  if (!view) return;
+  view->setTextPencilFillHex(text_pencil_fill_hex(svg_info_panel_sui_vm->fillHex()));
+}
+
+void WexoDocManager::sync_text_edit_state() {
+  // The canvas edits no text in place yet, so the shared flag always ends.
+  sharedTextEditState().is_text_editing.set(false);
+}
+
+void WexoDocManager::set_selection_paint(const std::optional<std::string>& fill,
+                                         const std::optional<std::string>& stroke) {
+  if (has_raster_document()) return;
+  SVGInfoPanelVM& info = *svg_info_panel_sui_vm;
+  if (fill && !fill->empty()) {
+    info.fillHex.set(*fill);
+    if (!fill->starts_with("url(")) info.fillPaint.set(std::nullopt);
+    sync_text_pencil_fill();
+  }
+  if (stroke && !stroke->empty()) {
+    info.strokeHex.set(*stroke);
+    if (!stroke->starts_with("url(")) info.strokePaint.set(std::nullopt);
+  }
+}
+
+bool WexoDocManager::panel_has_selection() const {
+  const std::optional<SVGSelectedPanel>& panel = svg_info_panel_sui_vm->svg_panel();
+  return panel && panel->has_selection;
+}
+
+bool WexoDocManager::has_vector_selection() const { return panel_has_selection(); }
+
+long long WexoDocManager::vector_selection_count() const {
+  const std::optional<SVGSelectedPanel>& panel = svg_info_panel_sui_vm->svg_panel();
+  if (!panel || !panel->has_selection) return 0;
+  long long n = std::max<long long>(panel->multiselected, static_cast<long long>(panel->svgMultiElements.size()));
+  return n < 2 ? 1 : n;
+}
+
+bool WexoDocManager::selection_includes_text() const {
+  const std::optional<SVGSelectedPanel>& panel = svg_info_panel_sui_vm->svg_panel();
+  if (!panel || !panel->has_selection) return false;
+  if (panel->tagName == "text") return true;
+  return std::any_of(panel->svgMultiElements.begin(), panel->svgMultiElements.end(),
+                     [](const SVGElement& element) { return element.tag == "text"; });
+}
+
+void WexoDocManager::refresh_shown_palettes() {
+  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Layers")) return;
+  svg_layers_vm->setEditor({});
+  svg_layers_vm->scheduleRefresh();
+}
+
+// ---- Tools ----
+
+void WexoDocManager::select_tool(wexo_tool tool) {
+  switch (tool) {
+    case wexo_tool::tool_rotate:
+    case wexo_tool::tool_scale:
+    case wexo_tool::tool_reflect:
+    case wexo_tool::tool_shear:
+      is_direct_select = false;
+      break;
+    case wexo_tool::tool_hand:
+      break;
+    default:
+      is_direct_select = tool == wexo_tool::tool_direct_select;
+      break;
+  }
+  activate_tool(tool);
+}
+
+void WexoDocManager::activate_tool(wexo_tool tool) { svg_tool_sui_vm->set_current_tool(tool); }
+
+void WexoDocManager::select_tool_from_page(wexo_tool tool) {
+  post_task(shared_from_this(), [tool](WexoDocManager& self) {
+    if (tool == wexo_tool::tool_selection) self.is_direct_select = false;
+    if (tool == wexo_tool::tool_direct_select) self.is_direct_select = true;
+    if (tool != self.current_tool()) self.activate_tool(tool);
+  });
+}
+
+void WexoDocManager::apply_page_tool_mode(const std::string& mode) {
+  if (mode == "textedit") return;
+  select_tool_from_page(wexo_tool_from_raw(mode).value_or(wexo_tool::tool_selection));
+}
+
+// ---- Title, zoom, view ----
+
+WexoProofState WexoDocManager::proof_state() const {
+  return proof_storage ? *proof_storage : WexoProofState::current(settings(), look_folders);
+}
+
+std::string WexoDocManager::proof_name(const WexoProofState& state) const {
+  return brenlow::proof_name(state, look_folders);
+}
+
+std::string WexoDocManager::title_profile_label() const {
+  if (!has_raster_document()) return {};
+  WexoRasterTitleFacts facts;
+  facts.title_profile_name = divuz_model->titleProfileName();
+  int mode = divuz_model->mode();
+  facts.mode_is_rgb_or_indexed = mode == static_cast<int>(photodoc::Mode::RGB) ||
+                                 mode == static_cast<int>(photodoc::Mode::Indexed);
+  return brenlow::title_profile_label(facts, proof_state(), look_folders);
+}
 
 std::string WexoDocManager::document_title_detail(const std::string& name, double zoom_percent,
                                                   bool use_current_zoom) const {
   double zoom = use_current_zoom ? current_zoom : zoom_percent;
-  std::string title = name + " @ " + platform::format_trimmed(zoom, 1) + "%";
   if (has_raster_document()) {
-    std::string layer = divuz_model->activeLayerName();
-    title += " (" + (layer.empty() ? std::string("—") : layer) + ", " + divuz_model->modeDepthLabel() + ")";
+    WexoRasterTitleFacts facts;
+    facts.active_layer_name = divuz_model->activeLayerName();
+    facts.mode_depth_label = divuz_model->modeDepthLabel();
+    facts.quick_mask_active = divuz_model->quickMaskActive();
+    return raster_title_detail(name, zoom, facts, title_profile_label());
   }
-  return title;
+  WexoVectorTitleFacts facts;
+  facts.rgb = document_color_mode == WexoColorMode::rgb;
+  facts.wireframe = is_wireframe;
+  CRSettings current = settings();
+  facts.pixel_preview = current.pixel_preview;
+  facts.proof = proof_state();
+  WexoSkiaView* view = canvas();
+  facts.gpu_backend = !view || view->renderBackendName().starts_with("GPU");
+  return vector_title_detail(name, zoom, facts, look_folders);
 }
 
-void WexoDocManager::sync_window_titles() {
-  if (!xdoc) return;
+bool WexoDocManager::sync_window_titles() {
+  if (!xdoc) return true;
   if (WexoDocWindowController* window = xdoc->windowController()) window->synchronizeWindowTitleWithDocumentName();
+  return false;
+}
+
+std::string WexoDocManager::document_base_name() const {
+  if (!xdoc || xdoc->fileURL().empty()) return "Untitled";
+  std::filesystem::path name = xdoc->fileURL().filename();
+  return name.has_extension() ? name.stem().string() : name.string();
+}
+
+void WexoDocManager::set_zoom_percent(float zoom_percent) {
+  post_task(shared_from_this(), [zoom_percent](WexoDocManager& self) {
+    if (WexoSkiaView* view = self.canvas()) {
+      double fit = view->fitPointsPerUnit();
+      if (fit > 0 && zoom_percent > 0) {
+        // Around the view's centre: the pan scales with the zoom.
+        double before = view->zoom();
+        double after = zoom_percent / 100.0 / fit;
+        WexoPoint pan = view->pan();
+        double ratio = before > 0 ? after / before : 1;
+        view->setZoom(after, {pan.x * ratio, pan.y * ratio});
+      }
+    }
+    self.set_zoom(zoom_percent);
+  });
 }
 
 void WexoDocManager::set_zoom(float zoom_percent) {
@@ -239,25 +605,122 @@ void WexoDocManager::set_zoom(float zoom_percent) {
   sync_window_titles();
 }
 
-void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) {
-  undo_stack_pointer = pointer;
-  svg_bottom_panel_sui_vm->svg_undo_stack.set(pointer.value_or(0));
+void WexoDocManager::apply_view_preferences() {
+  WexoSkiaView* view = canvas();
+  if (!view) return;
+  view->setViewOptions(
+      read_view_preferences(platform::UserDefaults::shared(), settings(), is_wireframe, bounding_box_hidden));
 }
 
-void WexoDocManager::end_boot_window_soon() {
-  if (boot_window_ended || boot_window_settling) return;
-  boot_window_settling = true;
-  std::weak_ptr<WexoDocManager> weak = weak_from_this();
-  boot_settle_timer_ = platform::Timer::once(kBootWindowSettling, [weak] {
-    auto self = weak.lock();
-    if (!self || self->boot_window_ended) return;
-    self->boot_window_ended = true;
-    self->boot_window_settling = false;
-    if (self->xdoc) self->xdoc->end_boot_window();
+void WexoDocManager::apply_snap_preferences() {
+  if (WexoSkiaView* view = canvas()) view->setSnapConfig(read_snap_preferences(platform::UserDefaults::shared()));
+}
+
+void WexoDocManager::refresh_title_and_view_preferences() {
+  post_task(shared_from_this(), [](WexoDocManager& self) { self.sync_window_titles(); });
+  apply_view_preferences();
+}
+
+void WexoDocManager::apply_view_preferences_to_all_windows() {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (!controller) return;
+  for (Document* document : controller->documents()) {
+    if (document && document->doc_gui) document->doc_gui->apply_view_preferences();
+  }
+}
+
+std::optional<WexoDocManager::PageFrame> WexoDocManager::canvas_page_frame() const {
+  WexoSkiaView* view = canvas();
+  if (!view || !main_skia_view) return std::nullopt;
+  double zoom = 0, origin_x = 0, origin_y = 0;
+  if (!view->rulerZoom(&zoom, &origin_x, &origin_y) || !(zoom > 0)) return std::nullopt;
+  WexoSize document = svg_bottom_panel_sui_vm->svg_canvas_size();
+  double view_w = main_skia_view->width();
+  double view_h = main_skia_view->height();
+  if (!(document.width > 0 && document.height > 0 && view_w > 0 && view_h > 0)) return std::nullopt;
+  PageFrame frame;
+  frame.content_width = std::max(document.width * zoom, view_w);
+  frame.content_height = std::max(document.height * zoom, view_h);
+  frame.x = (frame.content_width - document.width * zoom) / 2 - origin_x;
+  frame.y = (frame.content_height - document.height * zoom) / 2 - origin_y;
+  frame.view_width = view_w;
+  frame.view_height = view_h;
+  return frame;
+}
+
+void WexoDocManager::pan_by_view_delta(const PageFrame& frame, double x, double y) {
+  WexoSkiaView* view = canvas();
+  if (!view) return;
+  auto clamp_axis = [](double value, double content, double visible) {
+    double room = content - visible;
+    if (room < 0 || value <= 0) return 0.0;
+    return std::min(value, room);
+  };
+  double cx = clamp_axis(x, frame.content_width, frame.view_width);
+  double cy = clamp_axis(y, frame.content_height, frame.view_height);
+  if (cx == frame.x && cy == frame.y) return;
+  WexoPoint pan = view->pan();
+  view->setZoom(view->zoom(), {pan.x - (cx - frame.x), pan.y - (cy - frame.y)});
+}
+
+// ---- Rulers and guides ----
+
+WexoDocManager::RulerOrigin WexoDocManager::ruler_origin() const {
+  // Only the vector master stores a ruler origin; no window has one yet.
+  return {};
+}
+
+void WexoDocManager::set_ruler_origin(double, double) {
+  // Stored by the vector master only; without one nothing changes.
+}
+
+void WexoDocManager::push_ruler_origin() {
+  // The window shows no rulers yet; the origin reaches them when it does.
+}
+
+void WexoDocManager::add_guide(const std::string& axis, double coordinate) {
+  if (has_raster_document()) {
+    platform::log(platform::LogLevel::Debug, "", "add_guide: raster ruler guides are not built yet");
+    return;
+  }
+  // No vector master: the page road, which has no page here.
+  (void)axis;
+  (void)coordinate;
+  evaluateJS("main.js_add_guide");
+}
+
+void WexoDocManager::create_guide_from_viewport(const std::string&, double, double) {
+  evaluateJS("main.js_guide_create_from_viewport");
+}
+
+void WexoDocManager::evaluateJS(const std::string& script) {
+  reportDeadPath("rawjs:" + js_summary(script), wexo_tool_raw_value(current_tool()));
+}
+
+void WexoDocManager::page_svg_string_saved(const std::string& text) {
+  if (!editor_data_loaded) return;
+  apply_snap_preferences();
+  if (WexoSkiaView* view = canvas()) view->setGuidesLocked(platform::UserDefaults::shared().get_bool("wexo_lock_guides", false));
+  apply_view_preferences();
+  post_task(shared_from_this(), [text](WexoDocManager& self) {
+    if (self.xdoc && self.xdoc->svg_string != text) self.xdoc->svg_string = text;
   });
 }
 
-// ---- Window events ----
+void WexoDocManager::update_measurement(const std::map<std::string, double>& values) {
+  auto value = [&values](const char* name) {
+    auto found = values.find(name);
+    return found == values.end() ? 0.0 : found->second;
+  };
+  WexoMeasure measure{value("x1"), value("y1"), value("x2"), value("y2"),
+                      value("dx"), value("dy"), value("dist"), value("angle")};
+  svg_measure_vm->measure.set(measure);
+  WexoPaletteManager& manager = WexoPaletteManager::shared();
+  manager.setActiveDoc(shared_from_this());
+  manager.showPalette("Info", current_vc);
+}
+
+// ---- Window events and palettes ----
 
 void WexoDocManager::window_did_become_main() {
   if (!window_observers_installed_) return;
@@ -276,28 +739,6 @@ void WexoDocManager::focus_canvas() {
   if (main_skia_view) main_skia_view->setFocus(Qt::OtherFocusReason);
 }
 
-void WexoDocManager::release_controller() {
-  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) {
-    // In the destructor the controller can no longer be named by a shared
-    // pointer; the manager's weak one has expired already.
-    std::shared_ptr<WexoDocManager> active = manager->activeDoc();
-    if (active.get() == this || !active) {
-      if (active) manager->setActiveDoc(nullptr);
-      manager->resyncActiveDocument("xclose", this);
-    }
-  }
-  if (aux_dialog) {
-    std::shared_ptr<WexoFloatingDialog> dialog = std::move(aux_dialog);
-    dialog->close();
-  }
-  if (divuz_model) divuz_model->unbindFromSkiaView();
-  window_observers_installed_ = false;
-  reveal_check_timer_.cancel();
-  boot_settle_timer_.cancel();
-}
-
-// ---- Palettes and the floating dialog ----
-
 void WexoDocManager::bind_panel_models() {
   svg_tool_sui_vm->svg_gui_delegatex = weak_from_this();
   svg_bottom_panel_sui_vm->svg_gui_delegatex = weak_from_this();
@@ -312,9 +753,9 @@ void WexoDocManager::bind_panel_models() {
   if (!other_window_edits_text) focus_canvas();
 }
 
-void WexoDocManager::refresh_undo_titles() {}
-
 void WexoDocManager::refresh_workarea_scroll() {}
+
+// ---- The auxiliary dialog ----
 
 void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title) {
   if (aux_dialog && !aux_dialog->didClose()) {
@@ -340,9 +781,11 @@ void WexoDocManager::close_aux_dialog() {
 }
 
 void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up) {
-  // No live preview (transform, recolour, raster or profile preview) is
-  // built yet; their ends go here.
   aux_dialog.reset();
+  // The transform, recolour, filter and profile previews a dialog may leave
+  // end here once they exist; the canvas shows none of them yet.
+  divuz_is_processing = false;
+  // The window has no editor page, so there is no pivot state to clear.
   if (follow_up) follow_up();
 }
 

@@ -2,11 +2,14 @@
 
 // The controller of one document window: it ties the window to its canvas
 // and to the raster model, boots the window, keeps its title and edited state
-// in step with the document, and releases everything when the window closes.
-// Main thread only.
+// in step with the document, fans selection and undo reports out to the
+// window's models and menus, and releases everything when the window closes.
+// Engines and models are made when first needed. Main thread only; the tasks
+// it starts hold it weakly and do nothing once it is gone.
 
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,9 +18,17 @@
 
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
+#include "Brenlow/models/tools/wexo_tool.h"
+#include "Brenlow/models/window-controller/WexoBootWindow.h"
+#include "Brenlow/models/window-controller/WexoColorMode.h"
+#include "Brenlow/models/window-controller/WexoLUTPreset.h"
+#include "Brenlow/models/window-controller/WexoMenuAvailability.h"
+#include "Brenlow/models/window-controller/WexoProofState.h"
+#include "Brenlow/models/window-controller/WexoSelectionQueries.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
+#include "packages/utilities/settings/CRSettings.h"
 #include "platform/timer.h"
 
 class QMainWindow;
@@ -26,7 +37,7 @@ namespace skiabridge {
 class WexoDivuzModel;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
-}
+}  // namespace skiabridge
 
 namespace brenlow {
 
@@ -35,28 +46,57 @@ class WexoFloatingDialog;
 
 class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, public WexoDocManagerProtocol {
  public:
+  using LUTPreset = WexoLUTPreset;
+  using ProofState = WexoProofState;
+
+  // A burst of selection reports closer than this yields one flag pass.
+  static constexpr std::chrono::milliseconds kAvailabilityDebounce{100};
+  // A burst of undo positions closer than this retitles Undo and Redo once.
+  static constexpr std::chrono::milliseconds kUndoTitlesDebounce{200};
+
   WexoDocManager();
   ~WexoDocManager() override;
   WexoDocManager(const WexoDocManager&) = delete;
   WexoDocManager& operator=(const WexoDocManager&) = delete;
 
+  // ---- State ----
+
   // The document that owns this controller (weak).
   QPointer<Document> xdoc;
-  // The window's canvas (weak).
-  QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
   // The document window; the stand-in of the window's view controller.
   QPointer<QMainWindow> current_vc;
-
   bool editor_ready = false;
   bool editor_data_loaded = false;
+  const WexoRenderMaster engine_master = WexoRenderMaster::skia;
+  // What the native vector engine answers about the selection; none while
+  // the window has no vector engine, when every answer is its default.
+  std::shared_ptr<WexoSelectionQueries> current_skia_engine;
+  bool is_direct_select = false;
+  // The window's canvas (weak).
+  QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
+  // The window's raster model, made on first use with its change callback.
+  std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
+  // This window's own Color Proof state; none until recorded.
+  std::optional<WexoProofState> proof_storage;
+  // A raster operation runs; an auxiliary dialog's close ends it.
+  bool divuz_is_processing = false;
+  bool rotate_preview_open = false;
+  bool effect_preview_open = false;
+  // Document text that seeds the vector master when the document's is empty.
+  std::optional<std::string> native_boot_svg;
+  // Magnification in percent, as the title shows it.
+  float current_zoom = 100;
+  bool is_wireframe = false;
+  WexoColorMode document_color_mode = WexoColorMode::cmyk;
+  // PDF bytes waiting for the page picker and the page to import (from 1).
+  std::optional<std::string> pending_pdf_data;
+  std::int64_t pending_pdf_page = 1;
   // Set by a read from a file; consumed by the boot.
   bool opened_from_file = false;
   QPointer<QWidget> pending_open_reveal_window;
-  // Magnification in percent, as the title shows it.
-  float current_zoom = 100;
-  bool boot_window_ended = false;
-  bool boot_window_settling = false;
-  std::optional<std::int64_t> undo_stack_pointer;
+  std::optional<std::string> tiff_origin_bookmark;
+  bool select_again_available = false;
+  std::optional<std::string> last_select_kind;
 
   // The window's models, which the palettes read while it is the active
   // document window; made with the controller, kept for its life.
@@ -65,30 +105,32 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::shared_ptr<SVGInfoPanelVM> svg_info_panel_sui_vm = std::make_shared<SVGInfoPanelVM>();
   const std::shared_ptr<WexoMeasureVM> svg_measure_vm = std::make_shared<WexoMeasureVM>();
   const std::shared_ptr<WexoLayersVM> svg_layers_vm = std::make_shared<WexoLayersVM>();
-  // The Color Proof state last recorded for the window; none until recorded.
-  std::optional<bool> proof_state;
-  // Points the window models back at this controller and its engine, and
-  // gives the canvas the keyboard unless another window is editing text.
-  void bind_panel_models();
-  // Retitles the Edit menu's Undo and Redo for this window.
-  void refresh_undo_titles();
-  void refresh_workarea_scroll() override;
 
-  // The window's one floating dialog; asking for another while it is open
-  // brings the open one to the front.
-  std::shared_ptr<WexoFloatingDialog> aux_dialog;
-  // Shows `content` as the window's floating dialog, titled `title`.
-  void present_aux_dialog(QWidget* content, const std::string& title);
-  // Closes the floating dialog unless it closed already.
-  void close_aux_dialog();
-  // The floating dialog closed: the slot empties and the window's live
-  // previews end; `follow_up` runs last.
-  void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr);
+  wexo_tool current_tool() const { return svg_tool_sui_vm->svg_current_tool(); }
+  // The availability flags of the selection-dependent vector commands.
+  const WexoMenuAvailability& availability() const { return availability_; }
+  const WexoBootWindow& boot_window() const { return boot_window_; }
+  // How many flag passes have asked the engine; an idle window asks nothing.
+  std::uint64_t availability_passes() const { return availability_passes_; }
 
-  // The window's raster model, made on first use with its change callback.
-  std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
+  // Where look files are found and which settings stand behind the proof;
+  // the installed folders and the shared settings unless a test sets them.
+  WexoLookFolders look_folders = WexoLookFolders::standard();
+  std::function<CRSettings()> settings_source;
+  CRSettings settings() const;
+
+  // ---- Life cycle ----
+
+  // The window is closing: unbinds the raster model, stops the pending
+  // tasks, hands the palettes to another window and resets the Edit menu's
+  // Undo and Redo when no document window is left.
+  void release_controller();
+  // Shows an error on the window; nothing without a window or a message.
+  void present_error(const std::string& message);
+
+  // ---- Raster document ----
+
   skiabridge::WexoDivuzModel& ensure_divuz_model();
-
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
   bool has_raster_document() const;
@@ -96,6 +138,15 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::string open_note() const;
   // One line about the raster document ("no document" without one).
   std::string divuz_summary() const;
+  // The raster model reported a change of its document.
+  void divuz_document_did_change();
+  void divuz_undo();
+  void divuz_redo();
+  // What the canvas and the Edit menu ask of the raster history.
+  bool history_can_step(bool redo) const;
+  std::string history_label(bool redo) const;
+
+  // ---- Boot ----
 
   // Boots the window around its canvas: binds canvas and controller, installs
   // the canvas callbacks and window notifications, and starts the
@@ -104,43 +155,149 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Keeps a new window transparent until its first content is ready (at most 2 s).
   void hold_window_until_booted(QWidget* window);
   void reveal_booted_window();
-
   void bind_divuz_to_canvas(skiabridge::WexoSkiaViewWidget* canvas);
   // Sizes the window to the raster document within the screen and fits it.
   void fit_window_to_divuz(skiabridge::WexoSkiaViewWidget* canvas);
 
-  // "name @ 50% (Background, RGB/8)"; a zoom from the controller when asked.
+  // ---- Undo position and the boot window ----
+
+  // Every new undo position: advances the boot window, refreshes the rulers,
+  // publishes the position and retitles Undo and Redo after a quiet moment.
+  void note_undo_stack_pointer(std::optional<std::int64_t> pointer);
+  void advance_boot_window(std::int64_t position);
+  // Loading is over: a rise of the undo position from now on is an edit; a
+  // quiet settling period ends the boot window without an edit mark.
+  void begin_boot_window_settling();
+  // Retitles Undo and Redo from the raster history, or from the vector
+  // engine's step names.
+  void refresh_undo_titles();
+  void set_undo_titles(const std::string& undo_label, const std::string& redo_label);
+  void set_undo_titles_from_divuz(const skiabridge::WexoDivuzModel& model);
+  void refresh_undo_titles_from_engine();
+  // Plain "Undo" and "Redo".
+  static void reset_undo_menu_titles();
+
+  // ---- Selection, paint and menu availability ----
+
+  // The engine described the selection: publishes it, the paint and the
+  // Layers palette selection, and recomputes the availability flags.
+  void refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel);
+  void refresh_crop_marks_availability();
+  void sync_text_pencil_fill();
+  void sync_text_edit_state();
+  // The selection's paint texts ("#rrggbb", "url(…)" or "mixed").
+  void set_selection_paint(const std::optional<std::string>& fill, const std::optional<std::string>& stroke);
+  bool has_vector_selection() const;
+  bool panel_has_selection() const;
+  long long vector_selection_count() const;
+  bool selection_includes_text() const;
+  // The document changed: the Layers palette re-reads it when it shows this
+  // window.
+  void refresh_shown_palettes();
+
+  // ---- Tools ----
+
+  void select_tool(wexo_tool tool);
+  void activate_tool(wexo_tool tool);
+  // The editor page's tool request; "textedit" is never one.
+  void select_tool_from_page(wexo_tool tool);
+  void apply_page_tool_mode(const std::string& mode);
+
+  // ---- Title, zoom, view ----
+
+  // "name @ 33.3% (layer, RGB/8, profile)" for a raster document;
+  // "name @ 150% (RGB/Outline) — GPU" for a vector one.
   std::string document_title_detail(const std::string& name, double zoom_percent, bool use_current_zoom) const;
-  void sync_window_titles();
+  std::string title_profile_label() const;
+  WexoProofState proof_state() const;
+  std::string proof_name(const WexoProofState& state) const;
+  // Resynchronises the window titles; true when the document is gone.
+  bool sync_window_titles();
+  // The file's base name without its last extension, or "Untitled".
+  std::string document_base_name() const;
+
+  // Zooms the canvas around its centre and retitles (a task).
+  void set_zoom_percent(float zoom_percent);
+  // The canvas's camera changed: keeps the zoom and the title in step.
   void set_zoom(float zoom_percent);
 
-  void note_undo_stack_pointer(std::optional<std::int64_t> pointer);
-  // The document's boot window ends two seconds from now.
-  void end_boot_window_soon();
+  // The window's share of the process-wide view preferences, pushed to its
+  // canvas; the same values again cause no redraw.
+  void apply_view_preferences();
+  void apply_snap_preferences();
+  void refresh_title_and_view_preferences();
+  // Every open document window's canvas.
+  static void apply_view_preferences_to_all_windows();
+  static bool bounding_box_hidden;
 
-  // The raster model reported a change of its document.
-  void divuz_document_did_change();
-  void divuz_undo();
-  void divuz_redo();
-  // What the canvas asks of the raster history for its Undo and Redo items.
-  bool history_can_step(bool redo) const;
-  std::string history_label(bool redo) const;
+  // The page frame for rulers, scrollers and the navigator, in view points.
+  struct PageFrame {
+    double x = 0, y = 0, content_width = 0, content_height = 0, view_width = 0, view_height = 0;
+  };
+  std::optional<PageFrame> canvas_page_frame() const;
+  void pan_by_view_delta(const PageFrame& frame, double x, double y);
 
+  // ---- Rulers and guides ----
+
+  struct RulerOrigin {
+    double x = 0;
+    double y = 0;
+  };
+  RulerOrigin ruler_origin() const;
+  void set_ruler_origin(double x, double y);
+  void push_ruler_origin();
+  void add_guide(const std::string& axis, double coordinate);
+  void create_guide_from_viewport(const std::string& axis, double x, double y);
+
+  // The editor page: none exists, so nothing is evaluated; the road is
+  // reported once per script.
+  void evaluateJS(const std::string& script);
+  void page_svg_string_saved(const std::string& text);
+  void update_measurement(const std::map<std::string, double>& values);
+
+  // ---- Palettes and the auxiliary dialog ----
+
+  // Points the window models back at this controller and its engine, and
+  // gives the canvas the keyboard unless another window is editing text.
+  void bind_panel_models();
+  void refresh_workarea_scroll() override;
   void window_did_become_main();
   void window_did_become_key();
   void focus_canvas();
 
-  // Unbinds the raster model from the canvas and drops the window observers.
-  void release_controller();
+  // The window's one auxiliary dialog; asking for another while it is open
+  // brings the open one to the front.
+  std::shared_ptr<WexoFloatingDialog> aux_dialog;
+  // Shows `content` as the window's auxiliary dialog, titled `title`.
+  void present_aux_dialog(QWidget* content, const std::string& title);
+  // Closes the auxiliary dialog unless it closed already.
+  void close_aux_dialog();
+  // The auxiliary dialog closed: the slot empties and the window's live
+  // previews end; `follow_up` runs last.
+  void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr);
 
  private:
   void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
   void install_window_notifications();
   void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
+  skiabridge::WexoSkiaView* canvas() const;
+  void refresh_availability_flags();
+  WexoCanvasTextCaps canvas_text_caps() const;
 
+  WexoMenuAvailability availability_;
+  WexoBootWindow boot_window_;
   bool window_observers_installed_ = false;
+  // The settings record's observer that re-applies the view preferences.
+  std::optional<std::uint64_t> settings_observer_;
   platform::Timer reveal_check_timer_;
-  platform::Timer boot_settle_timer_;
+  platform::Timer sync_selection_color_task_;
+  platform::Timer refresh_undo_titles_task_;
+  // The selection and undo position of the last flag pass, so a report of
+  // the same selection at the same position asks the engine nothing again.
+  std::optional<SVGSelectedPanel> flags_panel_;
+  std::optional<std::int64_t> flags_undo_position_;
+  std::int64_t undo_position_ = 0;
+  std::uint64_t availability_passes_ = 0;
 };
 
 }  // namespace brenlow

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -38,10 +40,34 @@ constexpr MenuRow kMainMenu[] = {
     {"File", "Open…", QKeySequence::Open, "", WexoMenuCommand::open_document},
     {"File", "Close", QKeySequence::Close, "", WexoMenuCommand::close_window},
     {"File", "Quit Korvi", QKeySequence::Quit, "", WexoMenuCommand::quit},
+    {"Edit", "Undo", QKeySequence::Undo, "", WexoMenuCommand::undo},
+    {"Edit", "Redo", QKeySequence::Redo, "", WexoMenuCommand::redo},
     {"Edit", "Settings…", QKeySequence::UnknownKey, "Ctrl+,", WexoMenuCommand::show_settings},
     {"Window", "Errors", QKeySequence::UnknownKey, "", WexoMenuCommand::show_errors},
     {"Window", "Reset All Palettes…", QKeySequence::UnknownKey, "", WexoMenuCommand::reset_palettes},
 };
+
+// The Undo and Redo titles every window's Edit menu shows, and the rows
+// that show them.
+struct UndoTitles {
+  std::string undo = "Undo";
+  std::string redo = "Redo";
+  std::vector<std::pair<QPointer<QAction>, bool>> rows;  // bool: redo
+};
+
+UndoTitles& undo_titles() {
+  static UndoTitles* titles = new UndoTitles();
+  return *titles;
+}
+
+WexoDocManager* document_controller(QWidget* window) {
+  auto* document_window = dynamic_cast<WexoDocWindowController*>(window);
+  Document* document = document_window ? document_window->document() : nullptr;
+  return document ? document->doc_gui.get() : nullptr;
+}
+
+// A title as a menu row shows it: "&" is not a mnemonic.
+QString menu_text(const std::string& title) { return QString::fromStdString(title).replace("&", "&&"); }
 
 QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
@@ -94,6 +120,11 @@ void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
       menu_title = row.menu;
     }
     QAction* action = menu->addAction(qstring(row.title));
+    if (row.command == WexoMenuCommand::undo || row.command == WexoMenuCommand::redo) {
+      bool redo = row.command == WexoMenuCommand::redo;
+      action->setText(menu_text(redo ? undo_titles().redo : undo_titles().undo));
+      undo_titles().rows.emplace_back(action, redo);
+    }
     action->setShortcut(row.keys.empty() ? QKeySequence(row.shortcut) : QKeySequence(qstring(row.keys)));
     QPointer<QMainWindow> target(window);
     WexoMenuCommand command = row.command;
@@ -121,6 +152,12 @@ void WexoMenuBuilder::perform(WexoMenuCommand command, QWidget* window) {
     case WexoMenuCommand::quit:
       if (on_quit) on_quit();
       break;
+    case WexoMenuCommand::undo:
+      if (WexoDocManager* controller = document_controller(window)) controller->divuz_undo();
+      break;
+    case WexoMenuCommand::redo:
+      if (WexoDocManager* controller = document_controller(window)) controller->divuz_redo();
+      break;
     case WexoMenuCommand::show_settings:
       if (on_show_settings) on_show_settings();
       break;
@@ -138,6 +175,11 @@ bool WexoMenuBuilder::validate(WexoMenuCommand command, QWidget* window) {
   switch (command) {
     case WexoMenuCommand::close_window:
       return dynamic_cast<WexoDocWindowController*>(window) != nullptr;
+    case WexoMenuCommand::undo:
+    case WexoMenuCommand::redo: {
+      WexoDocManager* controller = document_controller(window);
+      return controller && controller->history_can_step(command == WexoMenuCommand::redo);
+    }
     case WexoMenuCommand::open_document:
     case WexoMenuCommand::quit:
     case WexoMenuCommand::show_settings:
@@ -147,6 +189,18 @@ bool WexoMenuBuilder::validate(WexoMenuCommand command, QWidget* window) {
   }
   return false;
 }
+
+void WexoMenuBuilder::set_undo_titles(const std::string& undo_title, const std::string& redo_title) {
+  UndoTitles& titles = undo_titles();
+  titles.undo = undo_title;
+  titles.redo = redo_title;
+  std::erase_if(titles.rows, [](const auto& row) { return row.first.isNull(); });
+  for (const auto& [action, redo] : titles.rows) action->setText(menu_text(redo ? redo_title : undo_title));
+}
+
+const std::string& WexoMenuBuilder::undo_title() { return undo_titles().undo; }
+
+const std::string& WexoMenuBuilder::redo_title() { return undo_titles().redo; }
 
 void WexoMenuBuilder::apply_window_frame(QWidget* window, bool display, const QRect& frame) {
   if (!window) return;

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 class QMainWindow;
@@ -15,7 +16,7 @@ class QWidget;
 
 namespace brenlow {
 
-enum class WexoMenuCommand { open_document, close_window, quit, show_settings, show_errors, reset_palettes };
+enum class WexoMenuCommand { open_document, close_window, quit, undo, redo, show_settings, show_errors, reset_palettes };
 
 class WexoMenuBuilder {
  public:
@@ -39,6 +40,11 @@ class WexoMenuBuilder {
   // Runs a row's command as the menu bar of `window` sends it.
   void perform(WexoMenuCommand command, QWidget* window);
   static bool validate(WexoMenuCommand command, QWidget* window);
+
+  // Titles the Edit menu's Undo and Redo rows of every window.
+  static void set_undo_titles(const std::string& undo_title, const std::string& redo_title);
+  static const std::string& undo_title();
+  static const std::string& redo_title();
 
   // Sets a window's frame; a frame that covers the screen's visible frame
   // (within 1 point) shows the window maximized.

@@ -17,6 +17,7 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/pixel_layer.h"
 
@@ -185,6 +186,43 @@ int WexoDivuzModel::mode() const {
 }
 
 std::string WexoDivuzModel::modeName() const { return doc_ ? photodoc::mode_name(doc_->mode) : std::string(); }
+
+std::string WexoDivuzModel::iccProfileName() const {
+  if (!doc_ || doc_->icc_profile.empty()) return {};
+  if (doc_->icc_name.empty()) {
+    auto profile = photodoc::color::lcms::open_profile(doc_->icc_profile);
+    std::string description = photodoc::color::lcms::description(profile.get());
+    doc_->icc_name = description.empty() ? "Embedded profile" : description;
+  }
+  return doc_->icc_name;
+}
+
+std::string WexoDivuzModel::titleProfileName() const {
+  if (!doc_) return {};
+  const std::vector<std::uint8_t>& icc = doc_->icc_profile;
+  std::string space = icc.size() >= 128 ? std::string(icc.begin() + 16, icc.begin() + 20) : std::string();
+  auto embedded_or = [&](const char* expected, const char* untagged) {
+    return space == expected ? iccProfileName() : std::string(untagged);
+  };
+  switch (doc_->mode) {
+    case photodoc::Mode::Bitmap:
+      return "Untagged Bitmap";
+    case photodoc::Mode::Grayscale:
+      return embedded_or("GRAY", "Untagged Gray");
+    case photodoc::Mode::Indexed:
+    case photodoc::Mode::RGB:
+      return embedded_or("RGB ", "Untagged RGB");
+    case photodoc::Mode::CMYK:
+      return embedded_or("CMYK", "Untagged CMYK");
+    case photodoc::Mode::Lab:
+      return embedded_or("Lab ", "Lab");
+    case photodoc::Mode::Multichannel:
+      return "Untagged Multichannel";
+  }
+  return "Untagged RGB";
+}
+
+bool WexoDivuzModel::quickMaskActive() const { return doc_ && photodoc::quick_mask_channel_index(*doc_) >= 0; }
 
 std::string WexoDivuzModel::modeDepthLabel() const {
   if (!doc_) return {};

@@ -107,6 +107,13 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   int mode() const;
   std::string modeName() const;
   std::string modeDepthLabel() const;
+  // The embedded profile's name ("" when untagged), read from the profile's
+  // description once and kept with the document.
+  std::string iccProfileName() const;
+  // The profile as the window title names it: the embedded profile when it
+  // fits the mode, else "Untagged RGB" and the like; "" without a document.
+  std::string titleProfileName() const;
+  bool quickMaskActive() const;
   std::int64_t layerCount() const;
   std::int64_t visibleLayerCount() const;
   photodoc::Layer* activeLayer() const;

@@ -149,6 +149,13 @@ void WexoSkiaView::canvasMayBeStale() {
 
 // ---- Frame loop ----
 
+void WexoSkiaView::setViewOptions(const WexoCanvasViewOptions& options) {
+  WexoCanvasViewOptions next = clamped_view_options(options);
+  if (next == viewOptions_) return;
+  viewOptions_ = next;
+  setNeedsRender();
+}
+
 void WexoSkiaView::setNeedsRender() {
   if (renderScheduled_) return;
   renderScheduled_ = true;

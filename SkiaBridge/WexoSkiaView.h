@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "SkiaBridge/WexoCanvasViewOptions.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoPoint.h"
 #include "platform/timer.h"
@@ -119,6 +121,18 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void notifyCameraChanged();
   void setPageRect(double x, double y, double width, double height);
 
+  // View options, clamped to what the canvas accepts; a change redraws, the
+  // same values again do not.
+  void setViewOptions(const WexoCanvasViewOptions& options);
+  const WexoCanvasViewOptions& viewOptions() const { return viewOptions_; }
+  void setSnapConfig(const WexoSnapConfig& config) { snapConfig_ = config; }
+  const WexoSnapConfig& snapConfig() const { return snapConfig_; }
+  void setGuidesLocked(bool locked) { guidesLocked_ = locked; }
+  bool guidesLocked() const { return guidesLocked_; }
+  // The Text Pencil's fill ("#" and hexadecimal digits), or none.
+  void setTextPencilFillHex(std::optional<std::string> hex) { textPencilFillHex_ = std::move(hex); }
+  const std::optional<std::string>& textPencilFillHex() const { return textPencilFillHex_; }
+
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
   bool isDivuzDocument() const { return divuz_ != nullptr; }
@@ -201,6 +215,11 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
 
   bool sceneMode_ = false;
   std::string activeTool_ = "select";
+
+  WexoCanvasViewOptions viewOptions_;
+  WexoSnapConfig snapConfig_;
+  bool guidesLocked_ = false;
+  std::optional<std::string> textPencilFillHex_;
 };
 
 }  // namespace skiabridge

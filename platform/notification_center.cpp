@@ -22,6 +22,24 @@ Registry& registry() {
   return *r;
 }
 
+void deliver(const Notification& note) {
+  Registry& r = registry();
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<std::function<void(const Notification&)>>>> targets;
+  {
+    std::lock_guard lock(r.mutex);
+    for (auto& [id, entry] : r.observers)
+      if (entry.first.empty() || entry.first == note.name) targets.emplace_back(id, entry.second);
+  }
+  for (auto& [id, fn] : targets) {
+    // An earlier observer may have removed this one.
+    {
+      std::lock_guard lock(r.mutex);
+      if (!r.observers.count(id)) continue;
+    }
+    (*fn)(note);
+  }
+}
+
 }  // namespace
 
 void ObserverToken::reset() {
@@ -51,23 +69,11 @@ void NotificationCenter::remove_observer(std::uint64_t id) {
 
 void NotificationCenter::post(std::string name, nlohmann::json payload) {
   auto note = std::make_shared<Notification>(Notification{std::move(name), std::move(payload)});
-  main_queue_post([note] {
-    Registry& r = registry();
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<std::function<void(const Notification&)>>>> targets;
-    {
-      std::lock_guard lock(r.mutex);
-      for (auto& [id, entry] : r.observers)
-        if (entry.first.empty() || entry.first == note->name) targets.emplace_back(id, entry.second);
-    }
-    for (auto& [id, fn] : targets) {
-      // An earlier observer may have removed this one.
-      {
-        std::lock_guard lock(r.mutex);
-        if (!r.observers.count(id)) continue;
-      }
-      (*fn)(*note);
-    }
-  });
+  main_queue_post([note] { deliver(*note); });
+}
+
+void NotificationCenter::post_now(std::string name, nlohmann::json payload) {
+  deliver(Notification{std::move(name), std::move(payload)});
 }
 
 }  // namespace platform

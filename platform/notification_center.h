@@ -1,6 +1,7 @@
 #pragma once
 
-// Named broadcast notifications with a JSON payload, delivered on the main queue.
+// Named broadcast notifications with a JSON payload, delivered on the main
+// queue, or at once on the main thread by `post_now`.
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,10 @@ class NotificationCenter {
   // Callable from any thread. Observers present when the notification is
   // delivered get it, on the main queue, in the order they were added.
   void post(std::string name, nlohmann::json payload = nlohmann::json::object());
+  // Main thread only. Every observer present now has run, in the order they
+  // were added, when this returns; for a poster that reads what the observers
+  // write (a dialog confirming after its fields committed their typing).
+  void post_now(std::string name, nlohmann::json payload = nlohmann::json::object());
 
   void remove_observer(std::uint64_t id);
 };

@@ -38,8 +38,9 @@ void perf_log(std::string_view line) {
   if (!perf_log_enabled()) return;
   // Lines are cut like the fixed buffer of the console logger.
   if (line.size() > 1023) line = line.substr(0, 1023);
-  // Asking for every frame asks for the lines whatever the log level.
-  if (perf_frames_enabled()) {
+  // Asked for by name, the log is written whatever the process's level.
+  static const bool requested = std::getenv("Wexo_DIVUZ_PERF") != nullptr;
+  if (requested) {
     write_log(LogLevel::Info, "ZuvuvEzod", line);
   } else {
     log(LogLevel::Info, "ZuvuvEzod", line);

@@ -14,7 +14,7 @@ double now_ms();
 
 bool perf_log_enabled();
 // "Wexo_DIVUZ_PERF_FRAMES" set (non-empty, not "0"): every canvas frame is
-// logged, not only slow ones, and the lines pass whatever the log level.
+// logged, not only slow ones.
 bool perf_frames_enabled();
 
 // Writes one line of the performance log (nothing while the log is off).

@@ -77,12 +77,29 @@ class Scheduler {
   std::multimap<Clock::time_point, std::shared_ptr<Timer::State>> due_;
 };
 
+// The installed test clock's waiting timers, by deadline; only touched on
+// the test's main thread.
+struct ManualQueue {
+  ManualTimerClock* clock = nullptr;
+  std::multimap<std::chrono::milliseconds, std::shared_ptr<Timer::State>> due;
+};
+
+ManualQueue& manual_queue() {
+  static ManualQueue* q = new ManualQueue();
+  return *q;
+}
+
 void make(std::chrono::milliseconds delay, std::function<void()> fire, bool repeats, std::shared_ptr<Timer::State>* out) {
   auto state = std::make_shared<Timer::State>();
   state->fire = std::move(fire);
   state->interval = std::max(delay, std::chrono::milliseconds(repeats ? 1 : 0));
   state->repeats = repeats;
   *out = state;
+  ManualQueue& manual = manual_queue();
+  if (manual.clock) {
+    manual.due.emplace(manual.clock->now() + state->interval, state);
+    return;
+  }
   Scheduler::shared().schedule(Clock::now() + state->interval, state);
 }
 
@@ -106,5 +123,46 @@ void Timer::cancel() {
 }
 
 bool Timer::active() const { return state_ && !state_->cancelled.load(); }
+
+ManualTimerClock::ManualTimerClock() { manual_queue().clock = this; }
+
+ManualTimerClock::~ManualTimerClock() {
+  ManualQueue& manual = manual_queue();
+  if (manual.clock == this) manual.clock = nullptr;
+  // Timers still waiting go on in real time for what they had left, so no
+  // owner is left holding a timer that can never fire.
+  for (auto& [when, state] : manual.due) {
+    if (!state->cancelled.load()) Scheduler::shared().schedule(Clock::now() + (when - now_), std::move(state));
+  }
+  manual.due.clear();
+}
+
+void ManualTimerClock::advance(std::chrono::milliseconds duration) {
+  ManualQueue& manual = manual_queue();
+  const std::chrono::milliseconds target = now_ + duration;
+  for (;;) {
+    auto first = manual.due.begin();
+    if (first == manual.due.end() || first->first > target) break;
+    now_ = first->first;
+    std::shared_ptr<Timer::State> state = std::move(first->second);
+    manual.due.erase(first);
+    if (state->cancelled.load()) continue;
+    if (state->repeats) {
+      manual.due.emplace(now_ + state->interval, state);
+    } else {
+      state->cancelled.store(true);
+    }
+    if (state->fire) state->fire();
+  }
+  now_ = target;
+}
+
+std::size_t ManualTimerClock::pending() const {
+  std::size_t n = 0;
+  for (const auto& [when, state] : manual_queue().due) {
+    if (!state->cancelled.load()) ++n;
+  }
+  return n;
+}
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #pragma once
 
 // One-shot and repeating timers whose callbacks run on the main queue.
-// The timer stops when its object is destroyed or cancelled.
+// The timer stops when its object is destroyed or cancelled. Tests replace
+// real time with a ManualTimerClock.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -34,6 +36,30 @@ class Timer {
 
  private:
   std::shared_ptr<State> state_;
+};
+
+// While one exists (tests only, one at a time, main thread), timers started
+// from then on wait for advance() instead of real time, and fire on the
+// thread that advances the clock, in deadline order. Timers still waiting
+// when it goes continue in real time for what they had left.
+class ManualTimerClock {
+ public:
+  ManualTimerClock();
+  ~ManualTimerClock();
+  ManualTimerClock(const ManualTimerClock&) = delete;
+  ManualTimerClock& operator=(const ManualTimerClock&) = delete;
+
+  // Moves time on by `duration`, firing every timer that falls due on the
+  // way, including those that firing timers start.
+  void advance(std::chrono::milliseconds duration);
+  std::chrono::milliseconds now() const { return now_; }
+  // Timers still waiting.
+  std::size_t pending() const;
+
+  struct Entry;
+
+ private:
+  std::chrono::milliseconds now_{0};
 };
 
 }  // namespace platform

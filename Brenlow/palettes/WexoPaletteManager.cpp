@@ -787,7 +787,8 @@ skiabridge::WexoSkiaViewWidget* WexoPaletteManager::activeCanvas() const {
 
 std::optional<bool> WexoPaletteManager::activeProofState() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  return doc ? doc->proof_state : std::nullopt;
+  if (!doc || !doc->proof_storage) return std::nullopt;
+  return doc->proof_storage->on;
 }
 
 // ---- File panels ----

@@ -95,7 +95,8 @@ TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels)
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle().toStdString().rfind("pattern.png @ ", 0), 0u) << window->windowTitle().toStdString();
-  EXPECT_NE(window->windowTitle().toStdString().find("(Background, RGB/8)"), std::string::npos);
+  EXPECT_NE(window->windowTitle().toStdString().find("(Background, RGB/8, Untagged RGB)"), std::string::npos)
+      << window->windowTitle().toStdString();
 
   skiabridge::WexoSkiaViewWidget* widget = controller.main_skia_view;
   skiabridge::WexoSkiaView& canvas = widget->canvas();

@@ -1,34 +1,181 @@
-// The window controller's title and the menu rows it enables.
+// The window controller: its state, titles, the menu rows it enables, the
+// boot window, Undo and Redo titles, the selection refresh with its
+// availability flags, view preferences and the auxiliary dialog slot. Time
+// is the test clock's.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <lcms2.h>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/main_queue.h"
+#include "platform/timer.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
 
 namespace brenlow {
 
 namespace {
 
-TEST(WindowController, titles_name_the_document_zoom_layer_and_mode) {
-  ensure_qt_test_application();
-  auto controller = std::make_shared<WexoDocManager>();
-  EXPECT_EQ(controller->document_title_detail("a.png", 50, false), "a.png @ 50%");
-  std::string error;
-  ASSERT_TRUE(controller->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, 1, 0, 0, &error)) << error;
-  EXPECT_EQ(controller->document_title_detail("a.png", 33.333, false), "a.png @ 33.3% (Background, Gray/8)");
-  controller->current_zoom = 200;
-  EXPECT_EQ(controller->document_title_detail("a.png", 0, true), "a.png @ 200% (Background, Gray/8)");
-  controller->divuz_model->divuzDocument()->active_layer = 0;
-  EXPECT_EQ(controller->document_title_detail("b", 100, false), "b @ 100% (—, Gray/8)");
+using namespace std::chrono_literals;
+using skiabridge::WexoSkiaViewWidget;
+
+// An engine that counts what it is asked; its colour sync describes the
+// selection again, as the native engine does.
+class CountingEngine : public WexoSelectionQueries {
+ public:
+  std::function<void()> on_sync;
+  int syncs = 0;
+  int outline_queries = 0;
+  int undo_name_queries = 0;
+  bool outline = true;
+
+  bool sync_selection_color() override {
+    ++syncs;
+    if (on_sync) on_sync();
+    return true;
+  }
+  bool can_outline_stroke(bool* out) override {
+    ++outline_queries;
+    *out = outline;
+    return true;
+  }
+  bool can_reset_bounding_box(bool*) override { return false; }
+  bool pathfinder_operands(WexoPathfinderOperands* out) override {
+    *out = {2, 2, true};
+    return true;
+  }
+  bool clip_caps(WexoMakeReleaseCaps*) override { return false; }
+  bool blend_caps(WexoBlendCaps*) override { return false; }
+  bool blend_colors_caps(WexoBlendColorsCaps*) override { return false; }
+  bool crop_marks_caps(WexoMakeReleaseCaps* out) override {
+    *out = {true, false};
+    return true;
+  }
+  bool can_expand_appearance(bool* out) override {
+    *out = true;
+    return true;
+  }
+  bool can_flatten_transparency(bool* out) override {
+    *out = true;
+    return true;
+  }
+  bool mesh_seed_fill(std::string*) override { return false; }
+  bool mosaic_target(std::optional<WexoSize>*) override { return false; }
+  bool selection_is_area_text(bool*) override { return false; }
+  bool selection_is_text_on_path(bool*) override { return false; }
+  bool undo_names(std::string* undo, std::string* redo) override {
+    ++undo_name_queries;
+    *undo = "Step " + std::to_string(undo_name_queries);
+    redo->clear();
+    return true;
+  }
+};
+
+SVGSelectedPanel selection(const char* json) {
+  std::optional<SVGSelectedPanel> panel = SVGSelectedPanel::from_json_text(json);
+  EXPECT_TRUE(panel) << json;
+  return panel.value_or(SVGSelectedPanel{});
 }
 
-TEST(WindowController, close_is_enabled_only_in_document_windows) {
-  ensure_qt_test_application();
+class WindowController : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    platform::drain_main_queue();
+    clock_ = std::make_unique<platform::ManualTimerClock>();
+    controller_ = std::make_shared<WexoDocManager>();
+    controller_->look_folders = {dir_.path(), dir_ / "system"};
+    controller_->settings_source = [] {
+      CRSettings settings;
+      settings.lut_preview = false;
+      return settings;
+    };
+    engine_ = std::make_shared<CountingEngine>();
+  }
+
+  void TearDown() override {
+    controller_.reset();
+    platform::drain_main_queue();
+    clock_.reset();
+  }
+
+  // Moves the test clock on and runs what the timers queued.
+  void advance(std::chrono::milliseconds duration) {
+    clock_->advance(duration);
+    platform::drain_main_queue();
+  }
+
+  void make_raster_document(int mode) {
+    std::string error;
+    ASSERT_TRUE(controller_->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<platform::ManualTimerClock> clock_;
+  std::shared_ptr<WexoDocManager> controller_;
+  std::shared_ptr<CountingEngine> engine_;
+};
+
+TEST_F(WindowController, a_new_controller_starts_with_nothing_made_and_nothing_known) {
+  WexoDocManager& c = *controller_;
+  EXPECT_EQ(c.current_tool(), wexo_tool::tool_selection);
+  EXPECT_EQ(c.current_zoom, 100);
+  EXPECT_EQ(c.engine_master, WexoRenderMaster::skia);
+  EXPECT_EQ(c.document_color_mode, WexoColorMode::cmyk);
+  EXPECT_EQ(c.pending_pdf_page, 1);
+  EXPECT_EQ(c.availability().blend_selected_steps, -1);
+  EXPECT_FALSE(c.availability().create_gradient_mesh_available());
+  EXPECT_FALSE(c.availability().object_mosaic_available());
+  EXPECT_FALSE(c.divuz_model) << "the raster model is made on first use";
+  EXPECT_FALSE(c.boot_window().settling());
+  EXPECT_FALSE(c.boot_window().ended());
+  c.present_error("nothing shows without a window");
+  c.release_controller();
+  c.release_controller();
+}
+
+TEST_F(WindowController, raster_titles_name_zoom_layer_mode_and_profile) {
+  EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Preview) — GPU");
+  controller_->settings_source = [] { return CRSettings{}; };
+  EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Proof: Film Daylight) — GPU")
+      << "an absent lut_preview counts as on";
+  make_raster_document(1);
+  EXPECT_EQ(controller_->document_title_detail("a.png", 33.333, false),
+            "a.png @ 33.3% (Background, Gray/8, Untagged Gray)");
+  controller_->current_zoom = 200;
+  controller_->divuz_model->divuzDocument()->active_layer = 0;
+  EXPECT_EQ(controller_->document_title_detail("b", 0, true), "b @ 200% (—, Gray/8, Untagged Gray)");
+
+  make_raster_document(3);
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsUInt32Number size = 0;
+  ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
+  std::vector<std::uint8_t> bytes(size);
+  ASSERT_TRUE(cmsSaveProfileToMem(srgb, bytes.data(), &size));
+  cmsCloseProfile(srgb);
+  EXPECT_EQ(controller_->title_profile_label(), "Untagged RGB");
+  controller_->divuz_model->divuzDocument()->icc_profile = bytes;
+  EXPECT_EQ(controller_->title_profile_label(), "sRGB built-in") << "the embedded profile's description";
+  controller_->proof_storage = WexoProofState{WexoLUTPreset::custom, true, "/looks/press.icc"};
+  EXPECT_EQ(controller_->title_profile_label(), "sRGB built-in · press.icc");
+}
+
+TEST_F(WindowController, close_is_enabled_only_in_document_windows) {
   Document document;
   WexoDocWindowController window(&document);
   QMainWindow other;
@@ -36,7 +183,265 @@ TEST(WindowController, close_is_enabled_only_in_document_windows) {
   EXPECT_FALSE(WexoMenuBuilder::validate(WexoMenuCommand::close_window, &other));
   EXPECT_TRUE(WexoMenuBuilder::validate(WexoMenuCommand::open_document, &other));
   EXPECT_TRUE(WexoMenuBuilder::validate(WexoMenuCommand::quit, nullptr));
+  EXPECT_FALSE(WexoMenuBuilder::validate(WexoMenuCommand::undo, &window)) << "nothing to undo yet";
+  EXPECT_FALSE(WexoMenuBuilder::validate(WexoMenuCommand::redo, &other));
   window.detachDocument();
+}
+
+TEST_F(WindowController, ten_undo_positions_50_ms_apart_retitle_undo_and_redo_once) {
+  controller_->current_skia_engine = engine_;
+  for (int position = 1; position <= 10; ++position) {
+    controller_->note_undo_stack_pointer(position);
+    advance(50ms);
+  }
+  EXPECT_EQ(engine_->undo_name_queries, 0) << "still inside the burst";
+  advance(200ms);
+  EXPECT_EQ(engine_->undo_name_queries, 1);
+  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo Step 1");
+  EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
+  EXPECT_EQ(controller_->svg_bottom_panel_sui_vm->svg_undo_stack(), 10);
+  advance(2s);
+  EXPECT_EQ(engine_->undo_name_queries, 1) << "an idle window retitles nothing";
+}
+
+TEST_F(WindowController, the_edit_menu_shows_the_raster_historys_step_labels) {
+  WexoMenuBuilder builder;
+  builder.build_main_menu();
+  QMainWindow window;
+  builder.install_menu_bar(&window);
+  QAction* undo = nullptr;
+  for (QAction* top : window.menuBar()->actions()) {
+    if (top->menu() && top->text() == "Edit") undo = top->menu()->actions().value(0);
+  }
+  ASSERT_TRUE(undo);
+  make_raster_document(3);
+  controller_->set_undo_titles("Levels & Curves", "");
+  EXPECT_EQ(undo->text(), "Undo Levels && Curves") << "an ampersand is no mnemonic";
+  controller_->set_undo_titles_from_divuz(*controller_->divuz_model);
+  EXPECT_EQ(undo->text(), "Undo");
+  WexoDocManager::reset_undo_menu_titles();
+}
+
+TEST_F(WindowController, loading_never_marks_the_document_edited_and_a_later_rise_does) {
+  Document document;
+  std::shared_ptr<WexoDocManager> controller = document.doc_gui;
+  controller->settings_source = [] { return CRSettings{}; };
+  controller->editor_ready = true;
+  // Loading and seeding report positions before the settling starts.
+  for (std::int64_t position : {0, 3, 5, 4}) controller->note_undo_stack_pointer(position);
+  EXPECT_EQ(controller->boot_window().undo_baseline(), 5);
+  controller->begin_boot_window_settling();
+  controller->note_undo_stack_pointer(5);
+  platform::drain_main_queue();
+  EXPECT_FALSE(document.isDocumentEdited());
+  controller->note_undo_stack_pointer(6);
+  platform::drain_main_queue();
+  EXPECT_TRUE(controller->boot_window().ended());
+  EXPECT_TRUE(document.isDocumentEdited()) << "a rise while settling is an edit";
+
+  Document quiet;
+  quiet.doc_gui->begin_boot_window_settling();
+  advance(1999ms);
+  EXPECT_TRUE(quiet.boot_dirty_window);
+  advance(1ms);
+  EXPECT_FALSE(quiet.boot_dirty_window) << "the quiet period ends the boot window";
+  EXPECT_FALSE(quiet.isDocumentEdited());
+  quiet.doc_gui->begin_boot_window_settling();
+  EXPECT_FALSE(quiet.doc_gui->boot_window().settling()) << "ended is final";
+}
+
+TEST_F(WindowController, a_selection_that_the_colour_sync_reports_again_is_computed_once) {
+  controller_->current_skia_engine = engine_;
+  const SVGSelectedPanel panel = selection(R"({"has_selection":true,"tagName":"rect"})");
+  std::weak_ptr<WexoDocManager> weak = controller_;
+  engine_->on_sync = [weak, panel] {
+    if (auto self = weak.lock()) self->refresh_menu_availability(panel);
+  };
+  controller_->refresh_menu_availability(panel);
+  advance(2s);
+  EXPECT_EQ(controller_->availability_passes(), 1u) << "an idle window with a selection does no work";
+  EXPECT_EQ(engine_->syncs, 1);
+  EXPECT_TRUE(controller_->availability().outline_stroke_available);
+
+  controller_->note_undo_stack_pointer(1);
+  controller_->refresh_menu_availability(panel);
+  advance(2s);
+  EXPECT_EQ(controller_->availability_passes(), 2u) << "an edit of the same selection asks again";
+}
+
+TEST_F(WindowController, of_two_selections_50_ms_apart_only_the_second_is_computed) {
+  controller_->current_skia_engine = engine_;
+  controller_->refresh_menu_availability(selection(R"({"has_selection":true,"tagName":"rect"})"));
+  advance(50ms);
+  engine_->outline = false;
+  controller_->refresh_menu_availability(selection(R"({"has_selection":true,"tagName":"path"})"));
+  advance(99ms);
+  EXPECT_EQ(engine_->outline_queries, 0);
+  advance(1ms);
+  EXPECT_EQ(engine_->outline_queries, 1);
+  EXPECT_FALSE(controller_->availability().outline_stroke_available);
+}
+
+TEST_F(WindowController, a_refresh_without_a_selection_resets_the_flags_and_the_paints_but_not_the_hex) {
+  controller_->current_skia_engine = engine_;
+  SVGInfoPanelVM& info = *controller_->svg_info_panel_sui_vm;
+  controller_->refresh_menu_availability(selection(
+      R"({"has_selection":true,"fill_mixed":true,"multiselected":2,
+          "svgMultiElements":[{"attributes":{"id":"a"}},{"attributes":{"id":""}},{"attributes":{"id":"b"}}]})"));
+  EXPECT_EQ(info.fillHex(), "mixed");
+  EXPECT_FALSE(info.fillPaint());
+  EXPECT_EQ(controller_->svg_layers_vm->selected_ids(), (std::set<std::string>{"a", "b"}));
+  advance(100ms);
+  EXPECT_TRUE(controller_->availability().expand_appearance_available);
+  EXPECT_TRUE(controller_->availability().pathfinder_operand_expanded);
+
+  info.fillPaint.set(WexoPaintPreview{});
+  controller_->refresh_menu_availability(std::nullopt);
+  EXPECT_EQ(info.fillHex(), "mixed");
+  EXPECT_FALSE(info.fillPaint());
+  EXPECT_TRUE(controller_->svg_layers_vm->selected_ids().empty());
+  EXPECT_FALSE(controller_->availability().expand_appearance_available);
+  EXPECT_FALSE(controller_->availability().flatten_transparency_available);
+  EXPECT_FALSE(controller_->availability().pathfinder_operand_expanded);
+  EXPECT_FALSE(controller_->availability().crop_marks_make_available);
+  platform::drain_main_queue();
+  EXPECT_TRUE(controller_->availability().crop_marks_make_available) << "crop marks are asked again";
+
+  controller_->refresh_menu_availability(selection(R"({"has_selection":false,"multiselected":1,
+      "svg_element":{"attributes":{"id":"c"}}})"));
+  EXPECT_EQ(controller_->svg_layers_vm->selected_ids(), (std::set<std::string>{"c"}));
+  advance(1s);
+  EXPECT_EQ(controller_->availability_passes(), 1u) << "a Layers selection without has_selection asks nothing";
+}
+
+TEST_F(WindowController, paint_texts_reach_the_info_panel_of_a_vector_window_only) {
+  SVGInfoPanelVM& info = *controller_->svg_info_panel_sui_vm;
+  info.fillPaint.set(WexoPaintPreview{});
+  controller_->set_selection_paint(std::string("url(#g1)"), std::string("#00ff00"));
+  EXPECT_EQ(info.fillHex(), "url(#g1)");
+  EXPECT_TRUE(info.fillPaint()) << "a gradient keeps its paint";
+  EXPECT_EQ(info.strokeHex(), "#00ff00");
+  controller_->set_selection_paint(std::string(""), std::nullopt);
+  EXPECT_EQ(info.fillHex(), "url(#g1)");
+  make_raster_document(3);
+  controller_->set_selection_paint(std::string("#123456"), std::nullopt);
+  EXPECT_EQ(info.fillHex(), "url(#g1)");
+}
+
+TEST_F(WindowController, tools_set_direct_selection_by_kind) {
+  struct Step {
+    wexo_tool tool;
+    bool direct;
+  } steps[] = {{wexo_tool::tool_direct_select, true}, {wexo_tool::tool_hand, true}, {wexo_tool::tool_scale, false},
+               {wexo_tool::tool_direct_select, true}, {wexo_tool::tool_rect, false}};
+  for (const Step& step : steps) {
+    controller_->select_tool(step.tool);
+    EXPECT_EQ(controller_->is_direct_select, step.direct) << wexo_tool_raw_value(step.tool);
+    EXPECT_EQ(controller_->current_tool(), step.tool);
+  }
+  controller_->apply_page_tool_mode("textedit");
+  controller_->apply_page_tool_mode("no such mode");
+  platform::drain_main_queue();
+  EXPECT_EQ(controller_->current_tool(), wexo_tool::tool_selection) << "an unknown page mode is the selection tool";
+}
+
+TEST_F(WindowController, the_base_name_drops_the_last_extension) {
+  Document document;
+  EXPECT_EQ(document.doc_gui->document_base_name(), "Untitled");
+  document.setFileURL("/photos/holiday.tar.gz");
+  EXPECT_EQ(document.doc_gui->document_base_name(), "holiday.tar");
+  document.setFileURL("/photos/README");
+  EXPECT_EQ(document.doc_gui->document_base_name(), "README");
+}
+
+TEST_F(WindowController, view_preferences_reach_the_canvas) {
+  WexoSkiaViewWidget canvas;
+  controller_->main_skia_view = &canvas;
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+  defaults.set("wexo_show_grid", true);
+  defaults.set("wexo_grid_subdiv_x", 250);
+  defaults.set("wexo_snap_grid", true);
+  controller_->is_wireframe = true;
+  controller_->apply_view_preferences();
+  controller_->apply_snap_preferences();
+  EXPECT_TRUE(canvas.canvas().viewOptions().grid_visible);
+  EXPECT_EQ(canvas.canvas().viewOptions().grid.subdiv_x, 100);
+  EXPECT_TRUE(canvas.canvas().viewOptions().wireframe);
+  EXPECT_TRUE(canvas.canvas().snapConfig().enabled);
+  for (const char* key : {"wexo_show_grid", "wexo_grid_subdiv_x", "wexo_snap_grid"}) defaults.remove(key);
+  controller_->page_svg_string_saved("<svg/>");
+  EXPECT_TRUE(canvas.canvas().viewOptions().grid_visible) << "before the editor has loaded, nothing changes";
+  controller_->editor_data_loaded = true;
+  controller_->page_svg_string_saved("<svg/>");
+  EXPECT_FALSE(canvas.canvas().viewOptions().grid_visible);
+  EXPECT_FALSE(canvas.canvas().snapConfig().enabled);
+}
+
+TEST_F(WindowController, panning_keeps_the_scroll_position_inside_the_content) {
+  WexoSkiaViewWidget canvas;
+  controller_->main_skia_view = &canvas;
+  EXPECT_FALSE(controller_->canvas_page_frame()) << "no document: no page frame";
+  const WexoDocManager::PageFrame frame{0, 0, 800, 300, 400, 300};
+  struct Case {
+    double x, y, pan_x, pan_y;
+  } cases[] = {{100, 50, -100, 0}, {900, 0, -400, 0}, {-20, -20, 0, 0}};
+  for (const Case& c : cases) {
+    canvas.canvas().setZoom(1, {0, 0});
+    controller_->pan_by_view_delta(frame, c.x, c.y);
+    EXPECT_EQ(canvas.canvas().pan().x, c.pan_x) << c.x;
+    EXPECT_EQ(canvas.canvas().pan().y, c.pan_y) << "content no taller than the view keeps y at 0";
+  }
+}
+
+TEST_F(WindowController, a_changed_settings_record_reaches_a_booted_windows_canvas) {
+  Document document;
+  WexoSkiaViewWidget canvas;
+  document.doc_gui->boot_native_document(&canvas);
+  CRPrefUIObj& prefs = CRPrefUIObj::shared();
+  const CRSettings saved = prefs.settings();
+  CRSettings next = saved;
+  next.pixel_preview = !saved.pixel_preview;
+  next.realtime_zoom = false;
+  prefs.set_settings(next);
+  platform::drain_main_queue();
+  EXPECT_EQ(canvas.canvas().viewOptions().pixel_preview, next.pixel_preview);
+  EXPECT_FALSE(canvas.canvas().viewOptions().realtime_zoom);
+  document.doc_gui->release_controller();
+  prefs.set_settings(saved);
+  platform::drain_main_queue();
+  EXPECT_FALSE(canvas.canvas().viewOptions().realtime_zoom) << "a released window no longer follows";
+}
+
+TEST_F(WindowController, one_auxiliary_dialog_per_window_and_its_close_ends_the_processing_state) {
+  QMainWindow window;
+  controller_->current_vc = &window;
+  controller_->present_aux_dialog(new QLabel("first"), "Move");
+  std::shared_ptr<WexoFloatingDialog> first = controller_->aux_dialog;
+  ASSERT_TRUE(first);
+  QPointer<QLabel> second = new QLabel("second");
+  controller_->present_aux_dialog(second, "Transform");
+  EXPECT_EQ(controller_->aux_dialog, first) << "the open one is raised instead";
+  EXPECT_TRUE(second.isNull());
+  controller_->divuz_is_processing = true;
+  bool followed = false;
+  controller_->aux_dialog_did_close([&] { followed = true; });
+  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->divuz_is_processing);
+  EXPECT_TRUE(followed);
+  first->close();
+  controller_->present_aux_dialog(new QLabel("third"), "Offset Path");
+  EXPECT_TRUE(controller_->aux_dialog);
+  controller_->close_aux_dialog();
+  EXPECT_FALSE(controller_->aux_dialog) << "the close handler empties the slot";
+}
+
+TEST_F(WindowController, releasing_the_last_window_resets_undo_and_redo) {
+  WexoPaletteManager* manager = WexoPaletteManager::existing();
+  if (manager && manager->activeDoc()) GTEST_SKIP() << "another document window is active in this process";
+  WexoMenuBuilder::set_undo_titles("Undo Brush", "Redo Fill");
+  controller_->release_controller();
+  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");
+  EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
 }
 
 }  // namespace

@@ -1,26 +1,65 @@
 #!/usr/bin/env bash
 # Time from starting Korvi with a 6000 x 4000 JPEG to its first frame on
-# screen, split into decode, composite and blit, each run followed by a vips
-# decode of the same file ("vips rawsave FILE /dev/null") as the peer. Runs
-# the release build under Xvfb and reads Korvi's performance log.
+# screen, split into decode, composite and blit, with Korvi's peak resident
+# memory and the processor time its settled window takes over 2 s
+# while idle. `vips copy` decoding the same JPEG runs beside it as the peer.
+# Runs the release build under Xvfb and reads Korvi's performance log.
 #   bench/app/first_frame.sh [runs]    (default 3 runs)
 set -euo pipefail
 
 runs=${1:-3}
 source "$(dirname "$0")/korvi_session.sh" first_frame convert vips
+
 photo="$work/photo-6000x4000.jpg"
 # Photographic-looking content: a plasma field scaled up, saved at quality 90.
 convert -size 1500x1000 -seed 7 plasma:tomato-steelblue -resize 6000x4000! -quality 90 "$photo"
+
+# One run inside the X server: start Korvi, stamp each log line as it
+# arrives, stop at the first blit of the document's frame.
+cat >"$work/run.sh" <<'RUN'
+#!/usr/bin/env bash
+korvi=$1 photo=$2 out=$3
+mkfifo "$out.fifo"
+start=$EPOCHREALTIME
+Wexo_DIVUZ_PERF=1 Wexo_DIVUZ_PERF_FRAMES=1 "$korvi" "$photo" >/dev/null 2>"$out.fifo" &
+pid=$!
+bound=0 framed=0
+while IFS= read -r line; do
+  now=$EPOCHREALTIME
+  case "$line" in
+    *"open: Document.read TOTAL"*) bound=1 ;;
+    *"FRAME "*"divuz"*) [[ $bound == 1 ]] && framed=1 ;;
+  esac
+  echo "$now $line" >>"$out"
+  if [[ $framed == 1 && "$line" == *"BLIT "* ]]; then
+    echo "$start $now FIRST" >>"$out"
+    break
+  fi
+done <"$out.fifo"
+# Keep draining the log so the program never blocks on it.
+cat "$out.fifo" >/dev/null &
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+sleep 2  # the window settles and the boot window ends
+before=$(ticks)
+sleep 2
+after=$(ticks)
+echo "IDLE $(( (after - before) * 1000 / $(getconf CLK_TCK) ))" >>"$out"
+echo "PEAK $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")" >>"$out"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+RUN
+chmod +x "$work/run.sh"
 
 field() {  # field <log> <pattern> <word before "ms"> : first value after the pattern
   grep -m1 -- "$2" "$1" | sed -E "s/.*$3 ([0-9.]+) ms.*/\1/"
 }
 
-printf '%-4s %10s %10s %10s %10s %10s %10s\n' run total_ms decode_ms adopt_ms composite_ms blit_ms vips_ms
+printf '%-4s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' run total_ms decode_ms adopt_ms composite_ms blit_ms \
+  peak_mb idle_ms vips_ms vips_peak_mb
 for ((i = 1; i <= runs; i++)); do
   log="$work/log-$i.txt"
-  # The document's frame is the first after the file was read.
-  run_korvi_until "$log" 120 "*open: Document.read TOTAL*" "*FRAME *divuz*" "*BLIT *" -- "$photo"
+  : >"$log"
+  timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" "$work/run.sh" "$korvi" "$photo" "$log" || true
   first=$(grep ' FIRST$' "$log" || true)
   if [[ -z "$first" ]]; then
     echo "first_frame: run $i showed no frame; log:" >&2
@@ -32,13 +71,18 @@ for ((i = 1; i <= runs; i++)); do
   decode=$(field "$log" "decode_bytes" "decode_bytes")
   adopt=$(field "$log" "open: adoptDocument" "pass\\)")
   composite=$(grep -- "FRAME .*divuz" "$log" | head -1 | sed -E 's/.*doc ([0-9.]+) .*/\1/')
-  blit=$(tac "$log" | grep -m1 -- "BLIT " | sed -E 's/.*BLIT ([0-9.]+) ms.*/\1/')
-  v0=$EPOCHREALTIME
-  vips rawsave "$photo" /dev/null
-  vips_ms=$(awk -v a="$v0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
-  printf '%-4s %10s %10s %10s %10s %10s %10s\n' "$i" "$total" "$decode" "$adopt" "$composite" "$blit" "$vips_ms"
+  blit=$(grep -- "BLIT " "$log" | tail -1 | sed -E 's/.*BLIT ([0-9.]+) ms.*/\1/')
+  peak=$(awk '$1 == "PEAK" { printf "%.0f", $2 / 1024 }' "$log")
+  idle=$(awk '$1 == "IDLE" { print $2 }' "$log")
+  # The peer: libvips decoding the same file to its own format, same run.
+  read -r vips_s vips_kb < <(/usr/bin/time -f '%e %M' vips copy "$photo" "$work/copy.v" 2>&1 >/dev/null | tail -1)
+  vips_ms=$(awk -v s="$vips_s" 'BEGIN { printf "%.0f", s * 1000 }')
+  vips_mb=$(awk -v k="$vips_kb" 'BEGIN { printf "%.0f", k / 1024 }')
+  printf '%-4s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' "$i" "$total" "$decode" "$adopt" "$composite" "$blit" \
+    "$peak" "$idle" "$vips_ms" "$vips_mb"
 done
 echo "total: process start to the first blit of the document frame; decode: the image decoder;"
 echo "adopt: validation, history reset and canvas binding; composite: the first frame's document"
-echo "drawing (flatten + scale to the window); blit: the widget's paint of that frame;"
-echo "vips: a whole vips process decoding the same file, right after the run."
+echo "drawing (flatten + scale to the window); blit: the widget's paint of that frame; peak: Korvi's"
+echo "peak resident memory; idle: Korvi's processor time over 2 s, from 2 s after the first frame; vips: vips copy"
+echo "of the same JPEG (wall time, peak resident memory)."

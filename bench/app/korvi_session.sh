@@ -1,7 +1,7 @@
 # Sourced by the scripts that time Korvi under Xvfb: sets `root`, `korvi`
 # (the release build, or $KORVI) and a private `work` folder removed on exit,
 # after checking that the given tools are installed, and defines
-# `run_korvi_until`.
+# `run_korvi_until` (its helper is "$work/run_until.sh").
 #   source korvi_session.sh <script name> <tools...>
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # the arguments, stamps each log line with the time it arrived into the log
 # file, and stops once lines matching each pattern (a bash pattern) have come
 # in order, with "<start> <now> FIRST" as the last line.
-cat >"$work/run.sh" <<'RUN'
+cat >"$work/run_until.sh" <<'RUN'
 #!/usr/bin/env bash
 out=$1 count=$2
 shift 2
@@ -29,7 +29,7 @@ patterns=("${@:1:count}")
 shift "$count"
 mkfifo "$out.fifo"
 start=$EPOCHREALTIME
-Wexo_DIVUZ_PERF_FRAMES=1 XDG_CONFIG_HOME="$out.home" XDG_DATA_HOME="$out.home" XDG_CACHE_HOME="$out.home" \
+Wexo_DIVUZ_PERF=1 Wexo_DIVUZ_PERF_FRAMES=1 XDG_CONFIG_HOME="$out.home" XDG_DATA_HOME="$out.home" XDG_CACHE_HOME="$out.home" \
   "$@" >/dev/null 2>"$out.fifo" &
 pid=$!
 matched=0
@@ -44,7 +44,7 @@ done <"$out.fifo"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 RUN
-chmod +x "$work/run.sh"
+chmod +x "$work/run_until.sh"
 
 # run_korvi_until <log file> <timeout s> <patterns...> -- <Korvi's arguments...>
 run_korvi_until() {
@@ -59,5 +59,5 @@ run_korvi_until() {
   : >"$log"
   mkdir -p "$log.home"
   timeout "$limit" xvfb-run -a -s "-screen 0 1920x1080x24" \
-    "$work/run.sh" "$log" "${#patterns[@]}" "${patterns[@]}" "$korvi" "$@" || true
+    "$work/run_until.sh" "$log" "${#patterns[@]}" "${patterns[@]}" "$korvi" "$@" || true
 }

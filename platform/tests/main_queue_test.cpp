@@ -99,4 +99,19 @@ TEST(NotificationCenter, delivers_by_name_on_the_main_queue_until_token_goes) {
   EXPECT_TRUE(got.empty());
 }
 
+TEST(NotificationCenter, post_now_has_run_every_observer_when_it_returns) {
+  auto& center = platform::NotificationCenter::shared();
+  std::vector<std::string> got;
+  platform::ObserverToken second;
+  platform::ObserverToken first = center.add_observer("WexoStdDialogWillConfirm", [&](const platform::Notification&) {
+    got.push_back("first");
+    second.reset();  // an observer removed by an earlier one is skipped
+  });
+  second = center.add_observer("WexoStdDialogWillConfirm", [&](const platform::Notification&) { got.push_back("second"); });
+  platform::ObserverToken third = center.add_observer("WexoStdDialogWillConfirm", [&](const platform::Notification&) { got.push_back("third"); });
+  center.post_now("WexoStdDialogWillConfirm");
+  EXPECT_EQ(got, (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(platform::drain_main_queue(), 0);  // nothing was left for later
+}
+
 }  // namespace

@@ -36,6 +36,16 @@ bool is_cmyk(void* profile) { return profile != nullptr && cmsGetColorSpace(prof
 
 bool is_rgb(void* profile) { return profile != nullptr && cmsGetColorSpace(profile) == cmsSigRgbData; }
 
+std::string description(void* profile) {
+  if (profile == nullptr) return {};
+  const cmsUInt32Number length = cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", nullptr, 0);
+  if (length <= 1 || length > 4096) return {};
+  std::string text(length, '\0');
+  cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text.data(), length);
+  while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
 bool has_device_to_pcs_table(void* profile) {
   return profile != nullptr && (cmsIsTag(profile, cmsSigAToB0Tag) || cmsIsTag(profile, cmsSigAToB1Tag));
 }

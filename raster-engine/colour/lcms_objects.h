@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace photodoc::color::lcms {
 
@@ -28,6 +29,10 @@ Profile make_linear_srgb_profile();
 // True when the profile's data colour space is CMYK or RGB.
 bool is_cmyk(void* profile);
 bool is_rgb(void* profile);
+// The profile's English description ("desc" tag), trailing blanks dropped;
+// empty when it has none.
+std::string description(void* profile);
+
 // True when the profile carries an A2B0 or A2B1 table.
 bool has_device_to_pcs_table(void* profile);
 

@@ -102,27 +102,12 @@ bool shape_closed(const Node& node) {
   return any && closed && !open;
 }
 
-bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-// The fills of the text's non-blank runs through its tspans.
-void collect_run_fills(const Node& parent, const std::string& inherited, std::vector<std::string>& out) {
-  for (const Node& child : parent.children) {
-    if (child.type == NodeType::text) {
-      if (!is_blank(child.text)) out.push_back(inherited);
-    } else if (child.type == NodeType::element && local_name(child.tag) == "tspan") {
-      const std::string own = style_property(&child, "fill");
-      collect_run_fills(child, own.empty() ? inherited : own, out);
-    }
-  }
-}
-
+// The Character palette's report marks a fill that differs between runs.
 bool text_fill_mixed(const Node& node) {
   if (local_name(node.tag) != "text") return false;
-  std::vector<std::string> fills;
-  collect_run_fills(node, style_property(&node, "fill"), fills);
-  return std::any_of(fills.begin(), fills.end(), [&](const std::string& f) { return f != fills.front(); });
+  const StyleMap report = text_char_report(node);
+  const auto fill = report.find("fill");
+  return fill != report.end() && fill->second == kMixedValue;
 }
 
 ElementState state_of(const ElementIdMap& ids, const Node& node) {

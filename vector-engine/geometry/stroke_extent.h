@@ -10,4 +10,8 @@ namespace svgscene {
 // "inside", 1 for "outside" and 0.5 otherwise.
 double stroke_extent(const Node& node, double factor);
 
+// The alignment part of that: "data-wexo-stroke-align" trimmed and lower-cased,
+// 0 for "inside", 1 for "outside", 0.5 for anything else.
+double stroke_align_factor(const Node& node);
+
 }  // namespace svgscene

@@ -73,11 +73,14 @@ std::vector<std::uint64_t> ancestors_and_self(Scene& scene, std::uint64_t id) {
   return chain;
 }
 
-// The children's look without their group: its transform, opacity and the
-// inherited properties they do not set themselves.
+// The children's look without their group: its transform, opacity, hiding
+// and the inherited properties they do not set themselves.
 void carry_down(Scene& scene, Transaction& tx, const Node& group, const std::vector<std::uint64_t>& children) {
   const Mat3 transform = group.transform();
   const double opacity = effective_opacity(group);
+  // A hidden group hides its children whatever they set themselves.
+  const std::optional<std::string> display = own_property(group, "display");
+  const bool hidden = display && trim_lower(*display) == "none";
   std::vector<std::pair<std::string_view, std::string>> inherited;
   for (std::string_view name : kInheritedProperties) {
     if (std::optional<std::string> value = own_property(group, name); value && !value->empty()) {
@@ -97,6 +100,7 @@ void carry_down(Scene& scene, Transaction& tx, const Node& group, const std::vec
       set_text_attr(tx, child, "opacity", format_number_g(combined));
     }
     for (const auto& [name, value] : missing) tx.set_attr(child, name, value);
+    if (hidden) set_text_attr(tx, child, "display", "none");
   }
 }
 

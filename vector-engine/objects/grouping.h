@@ -3,10 +3,10 @@
 // Group and Ungroup of selected objects, and the availability of the
 // clipping-mask commands. Both commands keep the look of what they move:
 // Group composes into a moved node's transform the transforms of the
-// ancestors it leaves; Ungroup carries the group's transform, opacity and
-// inheritable presentation properties down to its children, and leaves a
-// group that clips, masks or filters its content whole. A group is a "g" or
-// an "a" element.
+// ancestors it leaves; Ungroup carries the group's transform, opacity,
+// hiding and inheritable presentation properties down to its children, and
+// leaves a group that clips, masks or filters its content whole. A group is
+// a "g" or an "a" element.
 
 #include <cstdint>
 #include <string>

@@ -23,27 +23,32 @@ void move_child(NodeLookup& nodes, const NodePlace& from, const NodePlace& to) {
 
 }  // namespace
 
-void set_attr_state(Node& node, std::string_view local, const std::optional<Attr>& state, std::int32_t index) {
+void set_attr_state(Node& node, std::string_view local, bool occupied, const std::optional<Attr>& state,
+                    std::int32_t index) {
   auto match = [&](const Attr& a) { return local_name(a.qname) == local; };
-  auto existing = std::find_if(node.attrs.begin(), node.attrs.end(), match);
-  if (!state) {
-    if (existing != node.attrs.end()) node.attrs.erase(existing);
-    return;
-  }
-  if (existing != node.attrs.end()) {
-    *existing = *state;
-    return;
-  }
   std::size_t at = index < 0 ? node.attrs.size() : std::min<std::size_t>(static_cast<std::size_t>(index), node.attrs.size());
-  node.attrs.insert(node.attrs.begin() + static_cast<std::ptrdiff_t>(at), *state);
+  bool in_slot = occupied && at < node.attrs.size() && match(node.attrs[at]);
+  if (occupied && !in_slot) {
+    auto existing = std::find_if(node.attrs.begin(), node.attrs.end(), match);
+    in_slot = existing != node.attrs.end();
+    if (in_slot) at = static_cast<std::size_t>(existing - node.attrs.begin());
+  }
+  const auto slot = node.attrs.begin() + static_cast<std::ptrdiff_t>(at);
+  if (!state) {
+    if (in_slot) node.attrs.erase(slot);
+  } else if (in_slot) {
+    *slot = *state;
+  } else {
+    node.attrs.insert(slot, *state);
+  }
 }
 
 void SetAttrChange::apply(NodeLookup& nodes) {
-  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, new_state, index);
+  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, old_state.has_value(), new_state, index);
 }
 
 void SetAttrChange::unapply(NodeLookup& nodes) {
-  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, old_state, index);
+  if (Node* node = nodes.find(node_id)) set_attr_state(*node, name, new_state.has_value(), old_state, index);
 }
 
 void SetAttrChange::collect(IdSet& ids) const { ids.insert(node_id); }

@@ -40,10 +40,15 @@ class Change {
   virtual ChangeKind kind() const = 0;
 };
 
-// Puts an attribute state at a node: a present state overwrites, whole, the
-// first entry with that local name, or is inserted at `index` clamped to the
-// entry count (at the end for -1); an absent state erases the first such entry.
-void set_attr_state(Node& node, std::string_view local, const std::optional<Attr>& state, std::int32_t index);
+// Puts an attribute state into its slot at a node: the entry at `index` when
+// `occupied` (the slot holds the attribute now; the first entry with that
+// local name when `index` does not hold it), else a new entry inserted at
+// `index` clamped to the entry count (at the end for -1). A present state
+// overwrites the slot whole, an absent one erases it. Working on the slot, not
+// on the first match, keeps undo exact where a node holds two entries of one
+// local name ("href" and "xlink:href").
+void set_attr_state(Node& node, std::string_view local, bool occupied, const std::optional<Attr>& state,
+                    std::int32_t index);
 
 class SetAttrChange : public Change {
  public:

@@ -113,7 +113,7 @@ bool read_rgb_function(std::string_view lower, int channels[3]) {
 
 // "rgb(" or "rgba(" then three runs of digits, each after optional white
 // space, the second and third after a ',' (white space around it allowed).
-std::optional<Rgb> read_rgb_integers(std::string_view lower) {
+std::optional<RGB> read_rgb_integers(std::string_view lower) {
   std::size_t i = lower.size() > 3 && lower[3] == 'a' ? 4 : 3;
   if (i >= lower.size() || lower[i] != '(') return std::nullopt;
   ++i;
@@ -134,7 +134,7 @@ std::optional<Rgb> read_rgb_integers(std::string_view lower) {
     for (; i < lower.size() && lower[i] >= '0' && lower[i] <= '9'; ++i) value = std::min(value * 10 + (lower[i] - '0'), 1e9);
     channels[k] = value;
   }
-  return Rgb{channels[0], channels[1], channels[2]};
+  return RGB{channels[0], channels[1], channels[2]};
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ std::string normalize_color_hex(std::string_view text) {
   return t.empty() ? "#000000" : t;
 }
 
-Rgb parse_hex_rgb(std::string_view text) {
+RGB parse_hex_rgb(std::string_view text) {
   const std::string hex = normalize_color_hex(text);
   auto channel = [&](std::size_t at) {
     int value = 0;
@@ -187,15 +187,15 @@ std::string rgb_hex(double r, double g, double b) {
   return out;
 }
 
-std::string rgb_hex_upper(const Rgb& colour) {
-  std::string out = rgb_hex(colour.r, colour.g, colour.b);
+std::string rgb_hex_upper(const RGB& colour) {
+  std::string out = rgb_hex(colour.red, colour.green, colour.blue);
   for (char& c : out) {
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
 }
 
-std::optional<Rgb> parse_color(std::string_view text) {
+std::optional<RGB> parse_color(std::string_view text) {
   const std::string t = trim_lower(text);
   if (t.empty() || t == "none" || t.starts_with("url(")) return std::nullopt;
   if (t[0] == '#' && (t.size() == 4 || t.size() == 7) && all_hex(std::string_view(t).substr(1))) {
@@ -206,15 +206,15 @@ std::optional<Rgb> parse_color(std::string_view text) {
       for (std::size_t j = 0; j < width; ++j) value = value * 16 + hex_value(t[1 + k * width + j]);
       channels[k] = width == 1 ? value * 17 : value;
     }
-    return Rgb{channels[0], channels[1], channels[2]};
+    return RGB{channels[0], channels[1], channels[2]};
   }
   if (t.starts_with("rgb")) {
-    if (std::optional<Rgb> rgb = read_rgb_integers(t)) return rgb;
+    if (std::optional<RGB> rgb = read_rgb_integers(t)) return rgb;
   }
-  if (t == "transparent") return Rgb{};
+  if (t == "transparent") return RGB{};
   std::uint32_t rgb = 0;
   if (!css_named_color(t, &rgb)) return std::nullopt;
-  return Rgb{static_cast<double>(rgb >> 16), static_cast<double>((rgb >> 8) & 0xff), static_cast<double>(rgb & 0xff)};
+  return RGB{static_cast<double>(rgb >> 16), static_cast<double>((rgb >> 8) & 0xff), static_cast<double>(rgb & 0xff)};
 }
 
 std::string normalize_hex_color(std::string_view text) {

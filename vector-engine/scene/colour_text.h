@@ -9,10 +9,10 @@
 
 namespace svgscene {
 
-struct Rgb {
-  double r = 0;
-  double g = 0;
-  double b = 0;
+struct RGB {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
 };
 
 // "#rgb", "#rrggbb" (either case) and "rgb(...)"/"rgba(...)" become lower-case
@@ -21,20 +21,20 @@ std::string normalize_color_hex(std::string_view text);
 
 // The channels of the normalised text, each two hexadecimal digits read from
 // positions 1, 3 and 5 (0 where none are).
-Rgb parse_hex_rgb(std::string_view text);
+RGB parse_hex_rgb(std::string_view text);
 
 // Channels rounded half up and clamped to 0..255 (NaN gives 0).
 std::string rgb_hex(double r, double g, double b);
 
 // The same in upper case: the form colour commands write ("#FF0010").
-std::string rgb_hex_upper(const Rgb& colour);
+std::string rgb_hex_upper(const RGB& colour);
 
 // The colour a paint text stands for, trimmed and in any case: "#rgb",
 // "#rrggbb", "rgb(r,g,b" or "rgba(r,g,b" with three unsigned integers taken
 // as they are (the rest after the third is not read), a CSS keyword, or
 // "transparent" as black. Nothing for "none", "url(...)", "currentColor" and
 // anything else.
-std::optional<Rgb> parse_color(std::string_view text);
+std::optional<RGB> parse_color(std::string_view text);
 
 // The key by which swatches compare colours: "#rgb" and "#rrggbb" (either
 // case) and "rgb(r,g,b)" of plain decimal integers (clamped to 0..255) as

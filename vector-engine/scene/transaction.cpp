@@ -98,8 +98,15 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   auto existing = std::find_if(node->attrs.begin(), node->attrs.end(),
                                [&](const Attr& a) { return local_name(a.qname) == local; });
   const std::size_t at = static_cast<std::size_t>(existing - node->attrs.begin());
+  auto merged = attr_changes_.find({id, local});
+  // Within one transaction the attribute keeps the slot of its first change,
+  // also after a removal has let a second entry of the same local name move up.
   std::optional<Attr> old_state;
-  if (existing != node->attrs.end()) old_state = *existing;
+  if (merged != attr_changes_.end()) {
+    old_state = merged->second->new_state;
+  } else if (existing != node->attrs.end()) {
+    old_state = *existing;
+  }
 
   std::optional<Attr> new_state;
   if (value) {
@@ -116,16 +123,15 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
     new_state->dirty = true;
   }
 
-  auto merged = attr_changes_.find({id, local});
   if (merged != attr_changes_.end()) {
     SetAttrChange* change = merged->second;
     if (same_state(new_state, change->old_state)) {
-      set_attr_state(*node, local, change->old_state, change->index);
+      set_attr_state(*node, local, change->new_state.has_value(), change->old_state, change->index);
       auto& list = changes.changes;
       list.erase(std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == change; }));
       attr_changes_.erase(merged);
     } else {
-      set_attr_state(*node, local, new_state, change->index);
+      set_attr_state(*node, local, change->new_state.has_value(), new_state, change->index);
       change->new_state = std::move(new_state);
     }
     return true;

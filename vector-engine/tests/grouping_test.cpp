@@ -109,6 +109,16 @@ TEST(Ungroup, inherited_properties_go_down_where_a_child_sets_none) {
   EXPECT_EQ(f.attr("link", "fill"), "red");
 }
 
+TEST(Ungroup, children_of_a_hidden_group_stay_hidden) {
+  Fixture f(R"~(<g id="g" style="display:none"><rect id="a"/><rect id="b" display="inline" style="display:block"/></g>)~"
+            R"~(<g id="shown" display="inline"><rect id="c"/></g>)~");
+  ASSERT_TRUE(ungroup(f.scene, {f.id("g"), f.id("shown")}).ok);
+  EXPECT_EQ(f.attr("a", "display"), "none");
+  EXPECT_EQ(f.attr("b", "display"), "none");
+  EXPECT_FALSE(f.has("b", "style"));
+  EXPECT_FALSE(f.has("c", "display"));
+}
+
 TEST(Ungroup, groups_that_clip_mask_or_filter_stay_whole) {
   Fixture f(R"~(<g id="c" clip-path="url(#k)"><rect/><rect/></g><g id="f" style="filter:url(#blur)"><rect/></g>)~"
             R"~(<g id="plain"><rect id="p"/></g><g id="n" mask="none"><rect id="q"/></g>)~");

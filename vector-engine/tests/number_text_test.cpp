@@ -77,15 +77,15 @@ TEST(ColourText, normalising_colour_texts) {
 }
 
 TEST(ColourText, channels_to_and_from_hex) {
-  Rgb orange = parse_hex_rgb("#ff8000");
-  EXPECT_EQ(orange.r, 255);
-  EXPECT_EQ(orange.g, 128);
-  EXPECT_EQ(orange.b, 0);
-  Rgb short_text = parse_hex_rgb("#1234");
-  EXPECT_EQ(short_text.r, 18);
-  EXPECT_EQ(short_text.g, 52);
-  EXPECT_EQ(short_text.b, 0);
-  EXPECT_EQ(parse_hex_rgb("rgb(1,2,3)").b, 3);
+  RGB orange = parse_hex_rgb("#ff8000");
+  EXPECT_EQ(orange.red, 255);
+  EXPECT_EQ(orange.green, 128);
+  EXPECT_EQ(orange.blue, 0);
+  RGB short_text = parse_hex_rgb("#1234");
+  EXPECT_EQ(short_text.red, 18);
+  EXPECT_EQ(short_text.green, 52);
+  EXPECT_EQ(short_text.blue, 0);
+  EXPECT_EQ(parse_hex_rgb("rgb(1,2,3)").blue, 3);
   EXPECT_EQ(rgb_hex(255.5, -3, 127.49), "#ff007f");
   EXPECT_EQ(rgb_hex(kNaN, 0.5, kInf), "#0001ff");
 }
@@ -111,12 +111,12 @@ TEST(ColourText, paint_texts_read_as_colours_or_nothing) {
       {"rgb(99999999999999999999,0,0)", std::array<double, 3>{1e9, 0, 0}},
   };
   for (const Case& c : cases) {
-    const std::optional<Rgb> got = parse_color(c.text);
+    const std::optional<RGB> got = parse_color(c.text);
     ASSERT_EQ(got.has_value(), c.rgb.has_value()) << c.text;
     if (!got) continue;
-    EXPECT_EQ(got->r, (*c.rgb)[0]) << c.text;
-    EXPECT_EQ(got->g, (*c.rgb)[1]) << c.text;
-    EXPECT_EQ(got->b, (*c.rgb)[2]) << c.text;
+    EXPECT_EQ(got->red, (*c.rgb)[0]) << c.text;
+    EXPECT_EQ(got->green, (*c.rgb)[1]) << c.text;
+    EXPECT_EQ(got->blue, (*c.rgb)[2]) << c.text;
   }
   EXPECT_EQ(css_named_color_count(), 148);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "vector-engine/scene/svg_writer.h"
@@ -98,6 +100,42 @@ TEST(SceneTransactions, attribute_changes_merge_within_one_transaction) {
   EXPECT_EQ(recorder.calls[2].reason, ChangeReason::redo);
   EXPECT_EQ(recorder.calls[0].ids, IdSet{a});
   EXPECT_EQ(recorder.calls[0].label, "Fill");
+}
+
+TEST(SceneTransactions, two_entries_of_one_local_name_survive_undo_and_redo) {
+  // "href" and "xlink:href" share a local name; readers keep repeated names too.
+  const std::string doc =
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+      "<use id='u' href='#a' xlink:href='#b' x='1'/><rect id='r' style='fill:red' style/></svg>";
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> values;  // set in turn on "href" of u, "style" of r
+  } cases[] = {
+      {"remove", {std::nullopt}},
+      {"set", {std::string("#c")}},
+      {"remove then set", {std::nullopt, std::string("#c")}},
+      {"set then remove", {std::string("#c"), std::nullopt}},
+      {"remove, set, set back", {std::nullopt, std::string("#c"), std::string("#a")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene(parse_svg(doc));
+    const std::string before = scene.to_xml();
+    Transaction txn = scene.begin("Edit");
+    for (const auto& value : c.values) {
+      std::optional<std::string_view> v;
+      if (value) v = *value;
+      txn.set_attr(nid(scene, "u"), "href", v);
+      txn.set_attr(nid(scene, "r"), "style", v);
+    }
+    scene.commit(txn);
+    const std::string after = scene.to_xml();
+    EXPECT_NE(after.find("xlink:href='#b'"), std::string::npos) << after;
+    scene.undo();
+    EXPECT_EQ(scene.to_xml(), before);
+    scene.redo();
+    EXPECT_EQ(scene.to_xml(), after);
+  }
 }
 
 TEST(SceneTransactions, new_attributes_take_names_quotes_and_namespace_declarations) {

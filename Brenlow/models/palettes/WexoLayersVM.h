@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
@@ -16,6 +18,8 @@ class WexoLayersVM : public WexoObservableObject {
  public:
   // Weak: the engine belongs to its window.
   std::weak_ptr<WexoEditorEngine> js;
+  // Element ids of the window's selection, which the palette highlights.
+  WexoPublished<std::set<std::string>> selected_ids{*this, {}};
 
   // Cancels a pending refresh and empties the parse cache.
   void setEditor(std::weak_ptr<WexoEditorEngine> engine);

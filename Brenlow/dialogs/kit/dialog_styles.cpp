@@ -1,0 +1,80 @@
+#include "Brenlow/dialogs/kit/dialog_styles.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "Brenlow/dialogs/dialog_bridges.h"
+#include "Brenlow/models/dialogs/dialog_layout.h"
+#include "packages/utilities/logging/QiroLogger.h"
+
+namespace brenlow {
+
+namespace {
+
+class SectionBoxFrame : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(shape, palette().color(QPalette::Base));
+    QPen pen(palette().color(QPalette::Mid), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(shape, pen);
+  }
+};
+
+void button_look(QPushButton* button, double minWidth, bool prominent) {
+  if (std::isnan(minWidth)) {
+    QiroLogger::shared().fault("Contradictory frame constraints specified.");
+    minWidth = 0;
+  }
+  button->setMinimumWidth(static_cast<int>(std::ceil(minWidth)));
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAutoDefault(false);
+  if (prominent) {
+    button->setDefault(true);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    button->setPalette(palette);
+  }
+}
+
+}  // namespace
+
+QWidget* dialogBody(QWidget* content, std::optional<double> width, double padding) {
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  int margin = static_cast<int>(std::lround(padding));
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->setSpacing(0);
+  if (auto strut = dialogBodyStrutWidth(width, padding))
+    body->setMinimumWidth(static_cast<int>(std::ceil(*strut)) + 2 * margin);
+  column->addWidget(content);
+  setDialogWindowSurface(body, body->palette().color(QPalette::Window), false);
+  return body;
+}
+
+QWidget* sectionBox(QWidget* content, double padding) {
+  auto* box = new SectionBoxFrame();
+  auto* layout = new QVBoxLayout(box);
+  int inset = static_cast<int>(std::lround(padding));
+  layout->setContentsMargins(inset, inset, inset, inset);
+  layout->addWidget(content);
+  return box;
+}
+
+void dialogDefaultButtonStyle(QPushButton* button, double minWidth) { button_look(button, minWidth, true); }
+
+void dialogButtonStyle(QPushButton* button, double minWidth) { button_look(button, minWidth, false); }
+
+}  // namespace brenlow

@@ -1,0 +1,29 @@
+#pragma once
+
+// The dialog kit's body and looks. Lengths are points (pixels at scale 1).
+
+#include <optional>
+
+class QPushButton;
+class QWidget;
+
+// Wraps `content` in the body every kit dialog sits in: `padding` on each
+// edge, at least `width` wide in all when a width is given, on the window's
+// background colour. Also the plug-in dialogs' surface. Returns the body;
+// `content` becomes its child.
+namespace brenlow {
+
+QWidget* dialogBody(QWidget* content, std::optional<double> width, double padding = 20);
+
+// A block of controls in a rounded box: content inset by `padding`, control
+// background fill and a 1-point separator-coloured outline, radius 6.
+QWidget* sectionBox(QWidget* content, double padding = 12);
+
+// The confirming button of a dialog: at least `minWidth` wide, filled with
+// the accent colour, no focus ring.
+void dialogDefaultButtonStyle(QPushButton* button, double minWidth = 68);
+// Every other dialog button: at least `minWidth` wide, bordered, no focus
+// ring. A `minWidth` that is not a number is logged and applied as 0.
+void dialogButtonStyle(QPushButton* button, double minWidth = 68);
+
+}  // namespace brenlow

@@ -1,0 +1,37 @@
+#pragma once
+
+// The frame shared by the vector object dialogs: a column 12 apart with a
+// 16 margin and a fixed width, holding the heading, the dialog's rows, its
+// explanatory texts (10 points, secondary), a divider and a footer of
+// Cancel (Escape) and OK (Return). Neither button closes the window.
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace brenlow {
+
+struct WexoVectorDialogParts {
+  std::string heading;
+  double width = 320;
+  std::vector<QWidget*> rows;
+  std::vector<std::string> texts;
+  std::function<void()> onCancel;
+  // The dialog's OK step.
+  std::function<void()> onOK;
+};
+
+QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts);
+
+// A value row: the label right-aligned in `labelWidth`, the field
+// `fieldWidth` wide, the unit in the secondary colour, space after.
+QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEdit* field, double fieldWidth,
+                            const std::string& unit);
+
+}  // namespace brenlow

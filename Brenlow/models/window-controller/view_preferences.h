@@ -1,0 +1,26 @@
+#pragma once
+
+// The view preferences every document canvas shows: application-wide user
+// defaults, read again at each application so a value another window or a
+// dialog wrote reaches every canvas, plus the window's wire-frame state, the
+// process-wide bounding-box switch and two fields of the settings record.
+
+#include "SkiaBridge/WexoCanvasViewOptions.h"
+
+struct CRSettings;
+
+namespace platform {
+class UserDefaults;
+}  // namespace platform
+
+namespace brenlow {
+
+// The values stored under the view keys, each read by its rule: a missing or
+// unusable number reads as its default, never as the nearest allowed value.
+skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults, const CRSettings& settings,
+                                            bool wireframe, bool bounding_box_hidden);
+// Grid snapping: "wexo_snap_grid", its step, and the page margin as origin
+// when the grid is measured from the margin.
+skiabridge::WexoSnapConfig read_snap_preferences(const platform::UserDefaults& defaults);
+
+}  // namespace brenlow

@@ -1,0 +1,458 @@
+#include "SkiaBridge/master_nodes.h"
+
+#include <charconv>
+#include <unordered_set>
+#include <utility>
+
+#include "vector-engine/commands/guides.h"
+#include "vector-engine/commands/layers.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/geometry/node_tree.h"
+#include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/style_declarations.h"
+#include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/text/text_links.h"
+
+namespace skiabridge {
+
+using svgscene::Node;
+using svgscene::NodeType;
+using svgscene::Scene;
+
+namespace {
+
+// Pre-order over the node and its descendants; visit(node) returns false to
+// skip the node's subtree.
+template <class N, class Visit>
+void walk_tree(N& node, const Visit& visit) {
+  std::vector<N*> stack{&node};
+  while (!stack.empty()) {
+    N* current = stack.back();
+    stack.pop_back();
+    if (!visit(*current)) continue;
+    for (auto it = current->children.rbegin(); it != current->children.rend(); ++it) stack.push_back(&*it);
+  }
+}
+
+bool is_element(const Node& node) { return node.type == NodeType::element; }
+
+// The first attribute whose whole name is `name` (prefixed variants do not count).
+svgscene::Attr* exact_attr(Node& node, std::string_view name) {
+  for (svgscene::Attr& attr : node.attrs) {
+    if (attr.qname == name) return &attr;
+  }
+  return nullptr;
+}
+
+
+// Leading decimal integer after blanks; false when the text starts with none.
+bool leading_integer(std::string_view text, std::int64_t* out) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  const char* begin = text.data() + i;
+  const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), *out);
+  return ec == std::errc() && end != begin;
+}
+
+// The id named by a "url(#id)" reference: after "url(", blanks and one quote;
+// up to the next blank, quote or ')'.
+std::string url_reference_id(std::string_view value) {
+  std::size_t at = value.find("url(");
+  if (at == std::string_view::npos) return {};
+  at += 4;
+  while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
+  if (at < value.size() && (value[at] == '"' || value[at] == '\'')) ++at;
+  if (at >= value.size() || value[at] != '#') return {};
+  ++at;
+  std::size_t end = at;
+  while (end < value.size() && value[end] != ' ' && value[end] != '"' && value[end] != '\'' && value[end] != ')') ++end;
+  return std::string(value.substr(at, end - at));
+}
+
+void set_in_place(Node& node, std::string_view name, std::string_view value) {
+  if (svgscene::Attr* attr = node.find_attr(name)) {
+    wexo_assign_value(*attr, value);
+    return;
+  }
+  node.attrs.push_back(svgscene::make_attr(name, value));
+}
+
+}  // namespace
+
+void wexo_assign_value(svgscene::Attr& attr, std::string_view value) {
+  attr.value = std::string(value);
+  attr.has_value = true;
+  if (attr.quote == 0) attr.quote = '"';
+  attr.raw.clear();
+  attr.dirty = true;
+}
+
+void wexo_write_nid(Node& node, std::int64_t value) {
+  const std::string text = std::to_string(value);
+  if (svgscene::Attr* attr = exact_attr(node, kNidAttr)) {
+    wexo_assign_value(*attr, text);
+    return;
+  }
+  node.attrs.push_back(svgscene::make_attr(kNidAttr, text));
+}
+
+NidIndex::NidIndex(const Node& root) {
+  walk_tree(root, [this](const Node& node) {
+    if (is_element(node)) {
+      if (const svgscene::Attr* nid = node.find_attr(kNidAttr); nid != nullptr && !nid->value.empty()) {
+        ids_.emplace(nid->value, node.id);
+      }
+    }
+    return true;
+  });
+}
+
+std::uint64_t NidIndex::find(std::string_view nid) const {
+  if (nid.empty()) return 0;
+  const auto it = ids_.find(std::string(nid));
+  return it == ids_.end() ? 0 : it->second;
+}
+
+std::uint64_t wexo_node_id_for_nid(const Node& root, std::string_view nid) {
+  if (nid.empty()) return 0;
+  std::uint64_t found = 0;
+  walk_tree(root, [&](const Node& node) {
+    if (found != 0) return false;
+    if (is_element(node) && node.attr(kNidAttr) == nid) {
+      found = node.id;
+      return false;
+    }
+    return true;
+  });
+  return found;
+}
+
+std::vector<std::uint64_t> wexo_node_ids_for_nids(const Scene& scene, const std::vector<std::string>& nids) {
+  std::vector<std::uint64_t> ids;
+  if (nids.empty()) return ids;
+  const NidIndex index(scene.root);
+  for (const std::string& nid : nids) {
+    if (const std::uint64_t id = index.find(nid)) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::vector<std::string> nids_array(Scene& scene, const std::vector<std::uint64_t>& ids) {
+  std::vector<std::string> out;
+  std::int64_t next = -1;  // computed on the first element that needs a nid
+  for (const std::uint64_t id : ids) {
+    Node* node = scene.find(id);
+    if (node == nullptr) continue;
+    std::string nid = node->attr(kNidAttr);
+    if (nid.empty()) {
+      if (next < 0) next = wexo_max_nid(scene.root, 0);
+      ++next;
+      wexo_write_nid(*node, next);
+      nid = std::to_string(next);
+    }
+    out.push_back(std::move(nid));
+  }
+  return out;
+}
+
+std::int64_t wexo_max_nid(const Node& node, std::int64_t start) {
+  std::int64_t best = start;
+  walk_tree(node, [&](const Node& n) {
+    if (is_element(n)) {
+      std::int64_t value = 0;
+      if (const svgscene::Attr* nid = n.find_attr(kNidAttr);
+          nid != nullptr && !nid->value.empty() && leading_integer(nid->value, &value) && value > best) {
+        best = value;
+      }
+    }
+    return true;
+  });
+  return best;
+}
+
+std::int64_t wexo_dedupe_nids(Node& root, std::int64_t start) {
+  std::unordered_set<std::string> seen;
+  std::int64_t counter = start;
+  walk_tree(root, [&](Node& node) {
+    if (!is_element(node)) return true;
+    const std::string value = node.attr(kNidAttr);
+    if (value.empty()) return true;
+    if (seen.insert(value).second) return true;
+    ++counter;
+    wexo_write_nid(node, counter);
+    seen.insert(std::to_string(counter));
+    return true;
+  });
+  return counter;
+}
+
+void wexo_strip_nids(Node& node) {
+  walk_tree(node, [](Node& n) {
+    std::erase_if(n.attrs, [](const svgscene::Attr& attr) { return attr.qname == kNidAttr; });
+    return true;
+  });
+}
+
+std::string layer_display_name(const std::string& stored_name) { return svgscene::decode_xml_entities(stored_name); }
+
+std::uint64_t wexo_layer_id_by_name(const Scene& scene, std::string_view name) {
+  for (const svgscene::LayerInfo& layer : svgscene::list_layers(scene)) {
+    if (layer_display_name(layer.name) == name) return layer.id;
+  }
+  return 0;
+}
+
+std::uint64_t wexo_target_layer(const Scene& scene, std::string_view preferred, std::string_view current) {
+  const std::vector<svgscene::LayerInfo> layers = svgscene::list_layers(scene);
+  for (std::string_view wanted : {preferred, current}) {
+    if (wanted.empty()) continue;
+    for (const svgscene::LayerInfo& layer : layers) {
+      if (layer_display_name(layer.name) == wanted) return layer.id;
+    }
+  }
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    const Node* group = scene.find(it->id);
+    if (group != nullptr && group->attr("id") != svgscene::kGuidesLayerId) return it->id;
+  }
+  return 0;
+}
+
+std::string style_value(const Node& element, std::string_view property) {
+  if (std::string value = element.attr(property); !value.empty()) return value;
+  const std::string style = element.attr("style");
+  if (style.empty()) return {};
+  for (const svgscene::StyleDeclaration& declaration : svgscene::parse_style_declarations(style)) {
+    if (declaration.name == property) return declaration.value;
+  }
+  return {};
+}
+
+const Node* area_text_partner(Scene& scene, const Node& element) {
+  if (!is_element(element)) return nullptr;
+  const std::string_view tag = svgscene::local_name(element.tag);
+  std::string_view wanted_tag;
+  std::string_view link;
+  std::string_view back_link;
+  if (tag == "text") {
+    link = "data-wexo-area-shape";
+    back_link = "data-wexo-area-text";
+    wanted_tag = "rect";
+  } else if (tag == "rect") {
+    link = "data-wexo-area-text";
+    back_link = "data-wexo-area-shape";
+    wanted_tag = "text";
+  } else {
+    return nullptr;
+  }
+  const std::string ref = element.attr(link);
+  if (ref.size() < 2 || ref[0] != '#') return nullptr;
+  const Node* partner = svgscene::find_element_by_id(scene.root, std::string_view(ref).substr(1));
+  if (partner == nullptr || svgscene::local_name(partner->tag) != wanted_tag) return nullptr;
+  const std::string back = partner->attr(back_link);
+  if (!back.empty()) {
+    const std::string own = element.attr("id");
+    if (own.empty() || svgscene::id_ref_without_hash(back) != own) return nullptr;
+  }
+  return partner;
+}
+
+std::vector<std::uint64_t> wexo_with_area_partners(Scene& scene, const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> out;
+  std::unordered_set<std::uint64_t> listed;
+  auto push = [&](std::uint64_t id) {
+    if (id != 0 && listed.insert(id).second) out.push_back(id);
+  };
+  for (const std::uint64_t id : ids) {
+    const Node* node = scene.find(id);
+    if (node == nullptr) {
+      push(id);
+      continue;
+    }
+    const Node* partner = area_text_partner(scene, *node);
+    if (partner == nullptr) {
+      push(id);
+    } else if (svgscene::local_name(node->tag) == "text") {
+      push(partner->id);
+      push(id);
+    } else {
+      push(id);
+      push(partner->id);
+    }
+  }
+  return out;
+}
+
+void wexo_add_area_partners(Scene& scene, std::vector<std::uint64_t>& ids) {
+  std::unordered_set<std::uint64_t> listed(ids.begin(), ids.end());
+  const std::size_t count = ids.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Node* node = scene.find(ids[i]);
+    if (node == nullptr) continue;
+    const Node* partner = area_text_partner(scene, *node);
+    if (partner != nullptr && listed.insert(partner->id).second) ids.push_back(partner->id);
+  }
+}
+
+std::vector<std::uint64_t> wexo_top_level(Scene& scene, const std::vector<std::uint64_t>& ids) {
+  const std::unordered_set<std::uint64_t> listed(ids.begin(), ids.end());
+  std::unordered_set<std::uint64_t> kept;
+  std::vector<std::uint64_t> out;
+  for (const std::uint64_t id : ids) {
+    if (kept.count(id) != 0) continue;
+    bool below_listed = false;
+    std::uint64_t current = id;
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    while (scene.find_parent_index(current, &parent, &index)) {
+      if (listed.count(parent) != 0) {
+        below_listed = true;
+        break;
+      }
+      current = parent;
+    }
+    if (below_listed) continue;
+    kept.insert(id);
+    out.push_back(id);
+  }
+  return out;
+}
+
+Node wexo_clone_reid(const Node& node, svgscene::IdAllocator& ids, CopiedIds* map) {
+  Node copy = node;
+  walk_tree(copy, [&](Node& n) {
+    n.id = 0;
+    if (!is_element(n)) return true;
+    const std::string old_id = n.attr("id");
+    if (old_id.empty()) return true;
+    const std::string fresh = ids.next();
+    set_in_place(n, "id", fresh);
+    if (map != nullptr) (*map)[old_id] = fresh;
+    return true;
+  });
+  return copy;
+}
+
+void wexo_clone_external_clip_defs(svgscene::Transaction& tx, Node& copy, svgscene::IdAllocator& ids, const Node& root,
+                                   const CopiedIds& map) {
+  // Definitions are found in the tree as it was when the copy was made; the
+  // inserts below go to places outside the copy and do not disturb the walk.
+  walk_tree(copy, [&](Node& element) {
+    if (!is_element(element)) return true;
+    for (std::string_view attribute : {"clip-path", "mask"}) {
+      const std::string old_id = url_reference_id(element.attr(attribute));
+      if (old_id.empty() || map.count(old_id) != 0) continue;
+      const Node* definition = svgscene::find_element_by_id(root, old_id);
+      if (definition == nullptr) continue;
+      const std::string_view tag = svgscene::local_name(definition->tag);
+      if (tag != "mask" && tag != "clipPath") continue;
+      const Node* parent = svgscene::find_parent(root, definition->id);
+      if (parent == nullptr) continue;
+      Node definition_copy = wexo_clone_reid(*definition, ids, nullptr);
+      wexo_strip_nids(definition_copy);
+      const std::string new_id = definition_copy.attr("id");
+      if (new_id.empty()) continue;
+      const std::uint64_t parent_id = parent->id;
+      const std::size_t end = parent->children.size();
+      if (tx.insert(parent_id, end, std::move(definition_copy)) == 0) continue;
+      set_in_place(element, attribute, "url(#" + new_id + ")");
+      if (element.attr("data-wexo-mask") == old_id) set_in_place(element, "data-wexo-mask", new_id);
+    }
+    return true;
+  });
+}
+
+void wexo_relink_clone_refs(Node& copy, const CopiedIds& map) {
+  static constexpr std::string_view kLinks[] = {"data-wexo-area-shape", "data-wexo-area-text", "data-wexo-thread-next"};
+  walk_tree(copy, [&](Node& element) {
+    if (!is_element(element)) return true;
+    for (std::string_view link : kLinks) {
+      const std::string value = element.attr(link);
+      if (value.empty()) continue;
+      const auto it = map.find(std::string(svgscene::id_ref_without_hash(value)));
+      if (it != map.end()) {
+        set_in_place(element, link, "#" + it->second);
+      } else {
+        std::erase_if(element.attrs,
+                      [&](const svgscene::Attr& attr) { return svgscene::local_name(attr.qname) == link; });
+      }
+    }
+    // Other references to copied elements (paint servers, clip paths,
+    // markers, filters, use and textPath targets defined inside the copy).
+    for (svgscene::Attr& attr : element.attrs) {
+      const std::string_view local = svgscene::local_name(attr.qname);
+      if (local == "id" || local == kNidAttr) continue;
+      bool is_link = false;
+      for (std::string_view link : kLinks) is_link = is_link || local == link;
+      if (is_link || attr.value.find('#') == std::string::npos) continue;
+      std::string rewritten;
+      std::size_t at = 0;
+      bool changed = false;
+      if (local == "href" && attr.value.size() > 1 && attr.value[0] == '#') {
+        const auto it = map.find(attr.value.substr(1));
+        if (it != map.end()) {
+          rewritten = "#" + it->second;
+          changed = true;
+        }
+      } else {
+        while (at < attr.value.size()) {
+          const std::size_t url = attr.value.find("url(", at);
+          if (url == std::string::npos) break;
+          const std::size_t hash = attr.value.find('#', url);
+          const std::size_t close = attr.value.find(')', url);
+          if (hash == std::string::npos || close == std::string::npos || hash > close) {
+            at = url + 4;
+            continue;
+          }
+          std::size_t end = hash + 1;
+          while (end < close && attr.value[end] != '"' && attr.value[end] != '\'' && attr.value[end] != ' ') ++end;
+          const auto it = map.find(attr.value.substr(hash + 1, end - hash - 1));
+          if (it != map.end()) {
+            if (!changed) rewritten = attr.value;
+            // Positions are the source's; earlier rewrites shifted the working text.
+            const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(rewritten.size()) -
+                                         static_cast<std::ptrdiff_t>(attr.value.size());
+            rewritten.replace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hash + 1) + shift),
+                              end - hash - 1, it->second);
+            changed = true;
+          }
+          at = close + 1;
+        }
+      }
+      if (changed) wexo_assign_value(attr, rewritten);
+    }
+    return true;
+  });
+}
+
+bool wexo_paint_is_none(std::string_view paint) { return paint.empty() || paint == "none" || paint == "transparent"; }
+
+void wexo_new_paint_attrs(std::vector<std::pair<std::string, std::string>>& attrs, const std::string& fill,
+                          const std::string& stroke, const std::string& stroke_width, bool round_joins) {
+  attrs.emplace_back("fill", fill);
+  const bool stroked = !wexo_paint_is_none(stroke);
+  if (stroked) attrs.emplace_back("stroke", stroke);
+  attrs.emplace_back("stroke-width", stroke_width);
+  if (round_joins && stroked) {
+    attrs.emplace_back("stroke-linejoin", "round");
+    attrs.emplace_back("stroke-linecap", "round");
+  }
+}
+
+std::string wexo_number_or_default(std::optional<double> value, std::string_view fallback) {
+  return value ? svgscene::format_number_g(*value) : std::string(fallback);
+}
+
+void wexo_move_elements(Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
+                        double dy, svgscene::RewriteResult& moved) {
+  const svgscene::ElementIdMap references(scene.root);
+  for (const std::uint64_t id : ids) {
+    const svgscene::RewriteResult result = svgscene::translate_nodes(scene, references, tx, {id}, dx, dy);
+    moved.rewritten.insert(moved.rewritten.end(), result.rewritten.begin(), result.rewritten.end());
+    if (result.rewritten.empty() && !result.needs_transform.empty()) {
+      svgscene::translate_by_transform(scene, tx, id, dx, dy);
+    }
+  }
+}
+
+}  // namespace skiabridge

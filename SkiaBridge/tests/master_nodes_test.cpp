@@ -1,0 +1,122 @@
+// Node helpers of the vector facade: nids, partners, style values, copies.
+#include "SkiaBridge/master_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_writer.h"
+
+namespace skiabridge {
+
+namespace {
+
+struct Doc {
+  explicit Doc(const std::string& body) : scene(svgscene::parse_svg("<svg>" + body + "</svg>")) {}
+  std::uint64_t id(const char* element_id) const {
+    const svgscene::Node* n = svgscene::find_element_by_id(scene.root, element_id);
+    return n ? n->id : 0;
+  }
+  const svgscene::Node& node(const char* element_id) const {
+    return *svgscene::find_element_by_id(scene.root, element_id);
+  }
+  svgscene::Scene scene;
+};
+
+TEST(MasterNids, nids_resolve_in_order_skipping_empty_and_unknown_ones) {
+  Doc d("<rect id=\"a\" data-wexo-nid=\"7\"/><rect id=\"b\" data-wexo-nid=\"3\"/><rect id=\"c\" data-wexo-nid=\"3\"/>");
+  EXPECT_EQ(wexo_node_ids_for_nids(d.scene, {"7", "", "999", "7"}), (std::vector<std::uint64_t>{d.id("a"), d.id("a")}));
+  EXPECT_EQ(wexo_node_id_for_nid(d.scene.root, "3"), d.id("b"));
+  EXPECT_EQ(NidIndex(d.scene.root).find("3"), d.id("b"));
+  EXPECT_EQ(wexo_node_id_for_nid(d.scene.root, ""), 0u);
+}
+
+TEST(MasterNids, the_largest_nid_reads_leading_digits_and_duplicates_are_renumbered) {
+  Doc d("<rect id=\"a\" data-wexo-nid=\"5\"/><rect id=\"b\" data-wexo-nid=\"12x\"/><rect id=\"c\" data-wexo-nid=\"\"/>"
+        "<rect id=\"d\" data-wexo-nid=\"abc\"/>");
+  EXPECT_EQ(wexo_max_nid(d.scene.root, 0), 12);
+  EXPECT_EQ(wexo_max_nid(d.scene.root, 40), 40);
+
+  Doc dup("<rect id=\"a\" data-wexo-nid=\"3\"/><g><rect id=\"b\" data-wexo-nid=\"3\"/></g>");
+  EXPECT_EQ(wexo_dedupe_nids(dup.scene.root, 10), 11);
+  EXPECT_EQ(dup.node("a").attr("data-wexo-nid"), "3");
+  EXPECT_EQ(dup.node("b").attr("data-wexo-nid"), "11");
+  EXPECT_EQ(wexo_dedupe_nids(dup.scene.root, 20), 20);
+}
+
+TEST(MasterNids, missing_nids_are_assigned_above_the_largest_without_an_undo_step) {
+  Doc d("<rect id=\"a\" data-wexo-nid=\"41\"/><rect id=\"b\"/><rect id=\"c\" data-wexo-nid=\"\"/>");
+  EXPECT_EQ(nids_array(d.scene, {d.id("b"), 12345, d.id("c"), d.id("a")}),
+            (std::vector<std::string>{"42", "43", "41"}));
+  EXPECT_EQ(d.node("b").attr("data-wexo-nid"), "42");
+  EXPECT_TRUE(d.scene.history.empty());
+  EXPECT_EQ(svgscene::to_xml(d.node("c")), "<rect id=\"c\" data-wexo-nid=\"43\"/>");
+}
+
+TEST(MasterNids, stripping_removes_only_the_exact_attribute) {
+  Doc d("<g data-wexo-nid=\"1\"><rect id=\"a\" data-wexo-nid=\"2\" x:data-wexo-nid=\"9\"/></g>");
+  svgscene::Node copy = d.scene.root;
+  wexo_strip_nids(copy);
+  EXPECT_EQ(svgscene::to_xml(copy), "<svg><g><rect id=\"a\" x:data-wexo-nid=\"9\"/></g></svg>");
+}
+
+TEST(MasterNodes, style_values_prefer_the_attribute_then_the_declaration) {
+  Doc d("<rect id=\"a\" fill=\"\" style=\"fill-opacity:0.5; fill :  red ;stroke:blue\"/><rect id=\"b\" fill=\"#abc\" "
+        "style=\"fill:red\"/>");
+  EXPECT_EQ(style_value(d.node("a"), "fill"), "red");
+  EXPECT_EQ(style_value(d.node("a"), "stroke"), "blue");
+  EXPECT_EQ(style_value(d.node("a"), "opacity"), "");
+  EXPECT_EQ(style_value(d.node("b"), "fill"), "#abc");
+}
+
+TEST(MasterNodes, area_partners_pair_a_text_with_its_frame_when_both_agree) {
+  Doc d("<rect id=\"R\" data-wexo-area-text=\"#T\"/><text id=\"T\" data-wexo-area-shape=\"#R\">x</text>"
+        "<text id=\"U\" data-wexo-area-shape=\"#R\">y</text>"
+        "<circle id=\"C\"/><text id=\"V\" data-wexo-area-shape=\"#C\">z</text><rect id=\"plain\"/>");
+  svgscene::Scene& s = d.scene;
+  EXPECT_EQ(area_text_partner(s, d.node("T"))->id, d.id("R"));
+  EXPECT_EQ(area_text_partner(s, d.node("R"))->id, d.id("T"));
+  EXPECT_EQ(area_text_partner(s, d.node("U")), nullptr);  // the frame names another text
+  EXPECT_EQ(area_text_partner(s, d.node("V")), nullptr);  // a circle is no frame
+  EXPECT_EQ(wexo_with_area_partners(s, {d.id("T")}), (std::vector<std::uint64_t>{d.id("R"), d.id("T")}));
+  EXPECT_EQ(wexo_with_area_partners(s, {d.id("R"), d.id("T"), 0, 777}),
+            (std::vector<std::uint64_t>{d.id("R"), d.id("T"), 777}));
+  std::vector<std::uint64_t> ids{d.id("plain"), d.id("T"), 999};
+  wexo_add_area_partners(s, ids);
+  EXPECT_EQ(ids, (std::vector<std::uint64_t>{d.id("plain"), d.id("T"), 999, d.id("R")}));
+}
+
+TEST(MasterNodes, top_level_drops_repeats_and_elements_below_listed_ancestors) {
+  Doc d("<g id=\"g\"><g id=\"h\"><rect id=\"r\"/></g></g><rect id=\"s\"/>");
+  EXPECT_EQ(wexo_top_level(d.scene, {d.id("r"), d.id("s"), d.id("g"), d.id("s")}),
+            (std::vector<std::uint64_t>{d.id("s"), d.id("g")}));
+}
+
+TEST(MasterNodes, the_target_layer_skips_the_guides_layer) {
+  Doc d("<g id=\"a\"><title>A</title></g><g id=\"b\"><title>B</title></g>"
+        "<g id=\"wexo_guides_layer\"><title>Guides</title></g>");
+  EXPECT_EQ(wexo_target_layer(d.scene, "", ""), d.id("b"));
+  EXPECT_EQ(wexo_target_layer(d.scene, "A", "B"), d.id("a"));
+  EXPECT_EQ(wexo_target_layer(d.scene, "Z", "A"), d.id("a"));
+  EXPECT_EQ(wexo_layer_id_by_name(d.scene, "Guides"), d.id("wexo_guides_layer"));
+}
+
+TEST(MasterNodes, copies_take_fresh_ids_and_record_them) {
+  Doc d("<g id=\"g\" data-wexo-nid=\"4\"><rect id=\"r\"/><rect/></g>");
+  svgscene::IdAllocator ids(d.scene);
+  CopiedIds map;
+  const svgscene::Node copy = wexo_clone_reid(d.node("g"), ids, &map);
+  EXPECT_EQ(copy.id, 0u);
+  EXPECT_EQ(copy.children[0].id, 0u);
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(copy.attr("id"), map["g"]);
+  EXPECT_EQ(copy.children[0].attr("id"), map["r"]);
+  EXPECT_FALSE(copy.children[1].find_attr("id"));
+}
+
+}  // namespace
+
+}  // namespace skiabridge

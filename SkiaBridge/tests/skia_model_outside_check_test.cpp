@@ -1,0 +1,150 @@
+// Checks the vector facade from outside: documents that Inkscape wrote load
+// and save back byte-stable, and what the facade saves after editing renders
+// in rsvg-convert as the master renders.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/tests/png_diff.h"
+#include "vector-engine/tests/render_support.h"
+
+namespace skiabridge {
+
+namespace {
+
+// Drawn by hand, then written by Inkscape: layers, nested transforms, a
+// gradient, a clip path, paths in Inkscape's relative form.
+constexpr const char* kSource = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="240" height="160" viewBox="0 0 240 160">
+  <defs>
+    <linearGradient id="grad"><stop offset="0" stop-color="#fc0"/><stop offset="1" stop-color="#a0f"/></linearGradient>
+    <clipPath id="clip"><circle cx="200" cy="40" r="25"/></clipPath>
+  </defs>
+  <g id="back" transform="translate(10,5)">
+    <rect x="5" y="5" width="40" height="30" fill="#f00" stroke="#000" stroke-width="2"/>
+    <g transform="rotate(15,60,40)" fill="#00f" opacity="0.8">
+      <circle cx="60" cy="40" r="12"/>
+      <path d="M 80 30 C 85 25 95 25 100 30 L 100 50 L 80 50 Z" stroke="#0a0" stroke-width="3"/>
+    </g>
+  </g>
+  <g id="front">
+    <ellipse cx="150" cy="100" rx="30" ry="15" fill="url(#grad)"/>
+    <rect x="170" y="10" width="60" height="60" fill="#f80" clip-path="url(#clip)"/>
+    <polygon points="20,120 60,110 50,150" fill="#333"/>
+  </g>
+</svg>
+)~";
+
+// The source as Inkscape writes it with its everyday settings; made once per
+// run. Empty, with the reason printed, when Inkscape is not there.
+const std::string& inkscape_document() {
+  static const std::string text = [] {
+    if (!korvi::testing::program_on_path("inkscape")) {
+      std::printf("inkscape is not installed: the round trip and render checks are skipped\n");
+      return std::string();
+    }
+    static korvi::testing::TempDir dir;
+    const auto in = dir / "source.svg";
+    const auto out = dir / "inkscape.svg";
+    std::string error;
+    if (!platform::write_file_atomically(in, kSource) ||
+        !korvi::testing::run_program({"inkscape", "--export-type=svg", "--export-filename=" + out.string(), in.string()},
+                                     {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"}, &error)) {
+      std::printf("inkscape could not write the document: %s\n", error.c_str());
+      return std::string();
+    }
+    std::ifstream file(out, std::ios::binary);
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    return buffer.str();
+  }();
+  return text;
+}
+
+TEST(SkiaModelOutsideCheck, inkscape_documents_round_trip_byte_stable) {
+  const std::string& original = inkscape_document();
+  if (original.empty()) GTEST_SKIP() << "no Inkscape document";
+  EXPECT_EQ(WexoSkiaModel::roundTripSVG(original), original);
+
+  WexoSkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG(original));
+  model.masterSeedUnmarkedNids();
+  const std::string first = *model.serializeMasterForSave();
+  EXPECT_EQ(first.find("data-wexo-nid"), std::string::npos);
+  ASSERT_TRUE(model.loadMasterSVG(first));
+  model.masterSeedUnmarkedNids();
+  EXPECT_EQ(*model.serializeMasterForSave(), first);
+}
+
+// rsvg-convert's drawing of the saved text against the master's own drawing,
+// compared over 2 × 2 blocks of a 2× image; max_channel -1 when either failed.
+svgscene::testing::PixelDiff saved_against_master(WexoSkiaModel& model, const std::string& name) {
+  static korvi::testing::TempDir dir;
+  const std::string saved = *model.serializeMasterForSave();
+  const auto svg = dir / (name + ".svg");
+  const auto theirs = dir / (name + "_rsvg.png");
+  const auto ours = dir / (name + "_master.png");
+  std::string error;
+  if (!platform::write_file_atomically(svg, saved) ||
+      !korvi::testing::run_program({"rsvg-convert", "-z", "2", "-o", theirs.string(), svg.string()}, {}, &error)) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  svgscene::testing::Rendered master = svgscene::testing::render_scene(*model.masterScene(), 480, 320, {}, 2);
+  if (cairo_surface_write_to_png(master.surface.get(), ours.c_str()) != CAIRO_STATUS_SUCCESS) return {};
+  return svgscene::testing::compare_png(theirs, ours, 2, 8);
+}
+
+TEST(SkiaModelOutsideCheck, edited_documents_render_in_rsvg_as_the_master_renders) {
+  const std::string& original = inkscape_document();
+  if (original.empty()) GTEST_SKIP() << "no Inkscape document";
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  WexoSkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG(original));
+  model.masterSeedUnmarkedNids();
+  const svgscene::testing::PixelDiff loaded = saved_against_master(model, "loaded");
+  EXPECT_GE(loaded.max_channel, 0);
+  EXPECT_LE(loaded.max_channel, 8);
+
+  const std::optional<std::string> star = model.masterCreateStar(std::nullopt, 120, 40, 20, 8, 6, 0.3);
+  const std::optional<std::string> box = model.masterCreateShape("roundedrect", std::nullopt, 90, 110, 50, 30);
+  ASSERT_TRUE(star && box);
+  const std::vector<std::string> everything = [&] {
+    std::vector<std::string> nids;
+    std::vector<const svgscene::Node*> stack{&model.masterScene()->root};
+    while (!stack.empty()) {
+      const svgscene::Node* n = stack.back();
+      stack.pop_back();
+      if (n->type == svgscene::NodeType::element && (n->tag == "rect" || n->tag == "ellipse" || n->tag == "path" ||
+                                                     n->tag == "polygon" || n->tag == "circle")) {
+        nids.push_back(n->attr("data-wexo-nid"));
+      }
+      if (n->tag == "defs") continue;  // definitions are not artwork to select
+      for (const svgscene::Node& child : n->children) stack.push_back(&child);
+    }
+    return nids;
+  }();
+  ASSERT_TRUE(model.masterNudgeSelection(everything, 3, -2));
+  ASSERT_FALSE(model.masterDuplicateSelection({*star}, 15, 10).empty());
+  ASSERT_FALSE(model.masterTransformCommit({*box}, "rotate", 100, 100, 30, std::nullopt, 4, true, "Rotate").empty());
+  ASSERT_FALSE(model.masterTransformCommit(everything, "scale", 80, 120, 0, std::nullopt, 0, false, "Resize").empty());
+  ASSERT_FALSE(model.masterTransformEach(everything, 90, 90, 0, 0, 10, false, false).empty());
+  // The two rasterisers differ only along rotated edges.
+  const svgscene::testing::PixelDiff edited = saved_against_master(model, "edited");
+  EXPECT_GE(edited.max_channel, 0);
+  EXPECT_LE(edited.max_channel, 32);
+  EXPECT_LE(edited.over_noise, edited.compared / 200) << *model.serializeMasterForSave();
+}
+
+}  // namespace
+
+}  // namespace skiabridge
