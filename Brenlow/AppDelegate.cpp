@@ -8,7 +8,9 @@
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
+#include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
@@ -66,6 +68,7 @@ void AppDelegate::awakeFromNib() {
 void AppDelegate::applicationDidFinishLaunching() {
   applyAppAppearance();
   WexoNumericFieldEditing::installMonitors();
+  install_ofx_question_alert();
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();
@@ -96,6 +99,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   });
   WexoFeedbackQueue::shared().start();
   startAppSupportKeepAlive();
+  // The installed plug-in list: the cache while the folders are unchanged,
+  // else a background scan; watched from here on.
+  WexoOFXMenuPlugins::shared().startAtLaunchIfNeeded();
 
   boot_did_finish_launching = true;
   if (!pending_launch_open_urls.empty()) {

@@ -19,6 +19,10 @@
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-formats/tiff/tiff_reader.h"
+#include "SkiaBridge/WexoOFXMessage.h"
+#include "SkiaBridge/WexoOFXParam.h"
+#include "SkiaBridge/WexoOFXPlugin.h"
+#include "SkiaBridge/WexoOFXScanFailure.h"
 
 namespace skiabridge {
 
@@ -161,6 +165,27 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool openForcedFormatAtPath(const std::string& path, const std::string& formatUTI, std::string* error);
   bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
                             std::uint32_t backgroundRGB, std::string* error);
+
+  // The OpenFX host. Any thread; each call serialises behind the host's
+  // locks and blocks until done. The lists scan first when no scan started.
+  // Rescans every plug-in folder from scratch; returns the report.
+  static std::string scanOFXPlugins();
+  // Registered plug-ins in scan order, less those a verdict hides.
+  static std::vector<WexoOFXPlugin> ofxPlugins();
+  static std::vector<WexoOFXScanFailure> ofxScanFailures();
+  // True once a scan's folder walk has ended in this process; never scans.
+  static bool ofxScanHasRun();
+  // The identifiers of the unusable list and of every verdict, sorted.
+  static std::vector<std::string> ofxUnusablePluginIdentifiers();
+  static std::uint64_t ofxMessageSerial();
+  static std::vector<WexoOFXMessage> ofxMessagesForPlugin(const std::string& identifier, std::uint64_t since);
+  // The described parameters; empty for an unknown plug-in.
+  static std::vector<WexoOFXParam> ofxParametersForPlugin(const std::string& identifier);
+  static void setOFXTraceEnabled(bool enabled);
+  static bool ofxTraceEnabled();
+  static std::string ofxTraceLogDirectory();
+  // Session and render lines go to `block` (empty: the console).
+  static void setOFXHostLog(std::function<void(const std::string&)> block);
 
  private:
   WexoDivuzModel();
