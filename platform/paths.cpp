@@ -35,12 +35,18 @@ std::filesystem::path config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config"
 std::filesystem::path user_defaults_file() { return config_dir() / "defaults.json"; }
 std::filesystem::path caches_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache"); }
 
+std::filesystem::path program_dir() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : program.parent_path();
+}
+
 std::filesystem::path resources_dir() {
   static const std::filesystem::path dir = [] {
     std::error_code ec;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-      std::filesystem::path installed = program.parent_path().parent_path() / "share" / "korvi";
+    const std::filesystem::path program = program_dir();
+    if (!program.empty()) {
+      std::filesystem::path installed = program.parent_path() / "share" / "korvi";
       if (std::filesystem::is_directory(installed, ec)) return installed;
     }
     return std::filesystem::path(KORVI_BUILD_RESOURCES_DIR);

@@ -18,6 +18,9 @@ std::filesystem::path user_defaults_file();
 // $XDG_CACHE_HOME/Korvi, default ~/.cache/Korvi.
 std::filesystem::path caches_dir();
 
+// The folder of the running program; empty when it cannot be told.
+std::filesystem::path program_dir();
+
 // The program's read-only resources (lens database and the like): the
 // "share/korvi" folder beside the installed program's "bin" folder when it
 // exists, otherwise the build tree's "resources" folder.

@@ -1,7 +1,9 @@
 // Process entry of Korvi: one executable, three modes chosen from the
 // command line before anything else runs.
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +14,41 @@
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/WexoMainQueueDriver.h"
 #include "Brenlow/process_modes.h"
+#include "platform/perf_log.h"
 
 namespace {
 
-int run_application(int argc, char** argv) {
+// Logs once how long after main the first window came on screen; the time
+// before main (dynamic linking) is what a launcher sees beyond it.
+class FirstWindowStamp final : public QObject {
+ public:
+  explicit FirstWindowStamp(double main_ms) : main_ms_(main_ms) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose) {
+      if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed()) {
+        platform::perf_log("launch: first window on screen " + platform::perf_ms(platform::now_ms() - main_ms_) +
+                           " ms after main");
+        qApp->removeEventFilter(this);
+        deleteLater();
+      }
+    }
+    return false;
+  }
+
+ private:
+  double main_ms_;
+};
+
+int run_application(int argc, char** argv, double main_ms) {
   // Palettes and dialogs are placed by the application, which Wayland does not
   // allow: prefer X11 (XWayland too) unless the user chose a platform.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr) {
     setenv("QT_QPA_PLATFORM", "xcb", 0);
   }
   QApplication app(argc, argv);
+  if (platform::perf_log_enabled()) app.installEventFilter(new FirstWindowStamp(main_ms));
   QApplication::setApplicationName("Korvi");
   QApplication::setQuitOnLastWindowClosed(false);
   brenlow::install_qt_main_queue_driver();
@@ -41,6 +68,7 @@ int run_application(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const double main_ms = platform::now_ms();
   std::vector<std::string> args(argv, argv + argc);
   switch (brenlow::choose_process_mode(args)) {
     case brenlow::WexoProcessMode::usage: {
@@ -60,5 +88,5 @@ int main(int argc, char** argv) {
     case brenlow::WexoProcessMode::application:
       break;
   }
-  return run_application(argc, argv);
+  return run_application(argc, argv, main_ms);
 }

@@ -7,19 +7,9 @@
 #   bench/app/first_frame.sh [runs]    (default 3 runs)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-3}
-korvi="$root/build/release/Brenlow/Korvi"
+source "$(dirname "$0")/korvi_session.sh" first_frame convert vips
 
-if [[ ! -x "$korvi" ]]; then
-  (cd "$root" && make build-release >/dev/null)
-fi
-for tool in xvfb-run convert vips; do
-  command -v "$tool" >/dev/null || { echo "first_frame: $tool is needed" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 photo="$work/photo-6000x4000.jpg"
 # Photographic-looking content: a plasma field scaled up, saved at quality 90.
 convert -size 1500x1000 -seed 7 plasma:tomato-steelblue -resize 6000x4000! -quality 90 "$photo"

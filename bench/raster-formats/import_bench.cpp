@@ -3,10 +3,12 @@
 // ImageMagick ("convert FILE null:") in the same run. The peers are whole
 // processes, so their times include start-up; each peer's start-up alone is
 // measured too ("vips --version", "convert -version"). Every benchmark
-// reports its peak resident memory ("peak_rss_MB", in MiB).
+// reports its peak resident memory ("peak_rss_MB", in MiB). The whole-process
+// pair runs Korvi's open probe and "vips copy" turn about.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -80,6 +82,44 @@ void time_process(benchmark::State& state, const std::vector<std::string>& argv)
   korvi::bench::time_process(state, argv);
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Opening the JPEG as a whole process, Korvi and "vips copy" into vips's own
+// format taking turns; medians in ms, peaks in MiB. The probe refuses to
+// succeed when OpenImageIO got mapped for a format of Korvi's own.
+void BM_WholeProcess_Jpeg(benchmark::State& state) {
+  if (!files().ok) {
+    state.SkipWithError("the test files could not be made");
+    return;
+  }
+  const std::string copy = (files().dir / "copy.v").string();
+  const std::vector<std::vector<std::string>> runs = {{KORVI_OPEN_PROBE, files().jpeg.string(), "--own-format"},
+                                                      {"vips", "copy", files().jpeg.string(), copy}};
+  std::vector<double> times[2];
+  long peaks[2] = {0, 0};
+  for (auto _ : state) {
+    double korvi_seconds = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      long peak = 0;
+      if (!korvi::testing::run_program_with_peak(runs[k], &peak)) state.SkipWithError((runs[k][0] + " failed").c_str());
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      times[k].push_back(seconds * 1000);
+      peaks[k] = std::max(peaks[k], peak);
+      if (k == 0) korvi_seconds = seconds;
+    }
+    state.SetIterationTime(korvi_seconds);
+  }
+  state.counters["korvi_ms"] = median(times[0]);
+  state.counters["vips_copy_ms"] = median(times[1]);
+  state.counters["ratio"] = median(times[0]) / median(times[1]);
+  state.counters["korvi_peak_MB"] = static_cast<double>(peaks[0]) / 1024.0;
+  state.counters["vips_peak_MB"] = static_cast<double>(peaks[1]) / 1024.0;
+}
+
 void BM_Korvi_Jpeg(benchmark::State& s) { open_with_korvi(s, files().jpeg); }
 void BM_Korvi_Png16(benchmark::State& s) { open_with_korvi(s, files().png16); }
 void BM_Vips_Jpeg(benchmark::State& s) { time_process(s, {"vips", "rawsave", files().jpeg.string(), "/dev/null"}); }
@@ -91,6 +131,7 @@ void BM_Convert_Startup(benchmark::State& s) { time_process(s, {"convert", "-ver
 
 }  // namespace
 
+BENCHMARK(BM_WholeProcess_Jpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_Korvi_Jpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Vips_Jpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Convert_Jpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -68,6 +68,18 @@ inline svgscene::RenderResult render_frame(svgscene::SceneRenderer& renderer, ca
   return result;
 }
 
+// CPU time, user and system, of a usage record in milliseconds.
+inline double cpu_ms(const rusage& usage) {
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// This process's CPU time so far, on every thread, in milliseconds.
+inline double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return cpu_ms(usage);
+}
+
 // This process's peak resident memory so far, as the counter "peak_rss_MB".
 inline void report_peak_rss(benchmark::State& state) {
   rusage usage{};
@@ -79,6 +91,7 @@ inline void report_peak_rss(benchmark::State& state) {
 // size, write a PNG (with Cairo's PNG writer, which rsvg-convert uses too).
 inline void read_render_png(benchmark::State& state, const SvgFile& file, int size) {
   const std::filesystem::path out = file.dir / "korvi.png";
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     std::string text;
     platform::read_file(file.path, &text);
@@ -89,17 +102,19 @@ inline void read_render_png(benchmark::State& state, const SvgFile& file, int si
     cairo_surface_write_to_png(surface, out.c_str());
     cairo_surface_destroy(surface);
   }
+  state.counters["cpu_ms"] = (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   report_peak_rss(state);
 }
 
-// rsvg-convert of the file to PNG, once per iteration; its own peak resident
-// memory as "peak_rss_MB".
+// rsvg-convert of the file to PNG, once per iteration; its own CPU time per
+// run as "cpu_ms" and its peak resident memory as "peak_rss_MB".
 inline void run_rsvg_convert(benchmark::State& state, const SvgFile& file) {
   const std::string in = file.path.string();
   const std::string out = (file.dir / "rsvg.png").string();
   char* argv[] = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
                   const_cast<char*>(in.c_str()), nullptr};
   long peak_kb = 0;
+  double cpu = 0;
   for (auto _ : state) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, environ) != 0) {
@@ -110,7 +125,9 @@ inline void run_rsvg_convert(benchmark::State& state, const SvgFile& file) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     peak_kb = std::max(peak_kb, usage.ru_maxrss);
+    cpu += cpu_ms(usage);
   }
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
   state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024.0;
 }
 

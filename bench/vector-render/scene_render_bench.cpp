@@ -1,6 +1,8 @@
 // A generated illustration (thousands of curved paths with linear and radial
 // gradients, strokes and translucent groups) rendered at 2000 x 2000, against
-// rsvg-convert rendering the same file to PNG in the same run.
+// rsvg-convert rendering the same file to PNG in the same run. "cpu_ms" is
+// the CPU time of one frame on all threads (for rsvg-convert, of its whole
+// run).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -91,7 +93,9 @@ void BM_KorviFrame(benchmark::State& state) {
   svgscene::Scene scene(svgscene::parse_svg(fixture().text));
   svgscene::SceneRenderer renderer(scene);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  const double cpu_start = korvi::bench::process_cpu_ms();
   for (auto _ : state) benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).shapes);
+  state.counters["cpu_ms"] = (korvi::bench::process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   cairo_surface_destroy(surface);
   korvi::bench::report_peak_rss(state);
 }

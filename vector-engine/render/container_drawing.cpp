@@ -31,11 +31,6 @@ bool knockout_requested(const Node& element) {
   return v == "1" || v == "true" || v == "on";
 }
 
-bool effect_present(const Node& element, std::string_view name) {
-  const std::string v = trim(property_of(element, name).value_or(""));
-  return !v.empty() && ascii_lower(v) != "none";
-}
-
 int element_child_count(const Node& element) {
   int n = 0;
   for (const Node& child : element.children) n += child.type == NodeType::element;
@@ -189,6 +184,12 @@ struct ClipBuilder {
 };
 
 }  // namespace
+
+bool effect_present(const Node& element, std::string_view name) {
+  const std::string v = trim(property_of(element, name).value_or(""));
+  return !v.empty() && ascii_lower(v) != "none";
+}
+
 
 Mat3 viewportMatrix(const Node& svg) {
   const Mat3 t = Mat3::translate(svg.num_attr("x", 0), svg.num_attr("y", 0));

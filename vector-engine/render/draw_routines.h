@@ -26,6 +26,13 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc);
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world);
+// The shape's outline through the renderer's cache (safe while bands draw).
+const ShapeOutline& outline_of(Ctx& ctx, const Node& element, ShapeOutline& scratch);
+// True for the shapes that carry markers (path, line, polyline, polygon).
+bool has_marker_kind(const Node& element);
+// True when the element names an effect ("filter", "clip-path", "mask")
+// other than "none".
+bool effect_present(const Node& element, std::string_view name);
 // `children`, when given, replaces the element's children (a switch draws
 // one of them).
 void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world, int use_depth,

@@ -23,6 +23,8 @@
 
 namespace svgscene::renderer {
 
+class BandCulling;
+
 // Use elements nest at most this deep.
 inline constexpr int kMaxUseDepth = 32;
 // Nested drawings of every kind together (groups, use, markers, patterns,
@@ -83,6 +85,12 @@ struct Ctx {
   const RecolorFn* recolor_fn = nullptr;
   bool recoloring = false;
   bool in_knockout = false;
+  // Row bands of one frame: which elements this band walks, and where the
+  // counters of the elements it counts and of the others go.
+  const BandCulling* culling = nullptr;
+  int band = 0;
+  RenderResult* counted = nullptr;
+  RenderResult* uncounted = nullptr;
   // Nesting of drawNode calls, and whether they run inside referenced content.
   int depth = 0;
   bool referenced = false;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace svgscene {
 
@@ -31,6 +32,21 @@ struct RenderResult {
   std::int32_t layers = 0;  // offscreen layers for opacity and knockout
   std::int32_t unresolved = 0;
   std::map<std::string, std::int32_t, std::less<>> unresolved_kinds;
+
+  // Adds another render's counters, as when row bands draw one frame.
+  RenderResult& operator+=(const RenderResult& other) {
+    for (auto [field, from] : {std::pair{&elements, other.elements}, {&shapes, other.shapes}, {&images, other.images},
+                               {&texts, other.texts}, {&groups, other.groups}, {&uses, other.uses},
+                               {&clips, other.clips}, {&gradients, other.gradients}, {&patterns, other.patterns},
+                               {&meshes, other.meshes}, {&markers, other.markers}, {&filters, other.filters},
+                               {&masks, other.masks}, {&aligned_strokes, other.aligned_strokes},
+                               {&non_scaling_strokes, other.non_scaling_strokes}, {&layers, other.layers},
+                               {&unresolved, other.unresolved}}) {
+      *field += from;
+    }
+    for (const auto& [kind, count] : other.unresolved_kinds) unresolved_kinds[kind] += count;
+    return *this;
+  }
 
   void note(std::string_view kind) {
     ++unresolved;

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/worker_pool.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/band_culling.h"
 #include "vector-engine/render/box_mapping.h"
 #include "vector-engine/render/canvas_bands.h"
 #include "vector-engine/render/canvas_layers.h"
@@ -226,8 +228,10 @@ void subtreeBounds(const Node& node, const Mat3& m, Rect& acc) {
   }
 }
 
-void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent_world, int use_depth) {
-  if (node.type != NodeType::element) return;
+namespace {
+
+void draw_element(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent_world,
+                  int use_depth) {
   ++ctx.result->elements;
   if (ctx.depth >= kMaxDrawDepth) {
     ctx.note("reference-limit");
@@ -277,6 +281,23 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
 
   if (starts_recolor) ctx.recoloring = false;
   if (isolation_suspended) ctx.isolate_mode = saved_mode;
+}
+
+}  // namespace
+
+void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent_world, int use_depth) {
+  if (node.type != NodeType::element) return;
+  RenderResult* const outer = ctx.result;
+  if (ctx.culling != nullptr && !ctx.referenced) {
+    switch (ctx.culling->walk(node, ctx.band)) {
+      case BandCulling::Walk::skipped: return;
+      case BandCulling::Walk::counted: ctx.result = ctx.counted; break;
+      case BandCulling::Walk::uncounted: ctx.result = ctx.uncounted; break;
+      case BandCulling::Walk::as_parent: break;
+    }
+  }
+  draw_element(ctx, node, parent_style, parent_world, use_depth);
+  ctx.result = outer;
 }
 
 }  // namespace renderer
@@ -337,24 +358,31 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     base.viewport_height = root->num_attr("height", 0);
   }
 
-  auto draw_on = [&](cairo_t* cr, std::mutex* cache_lock) {
+  const Mat3 root_transform = root->transform();
+  const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
+  // Band `band` of a frame drawn in bands (its first counts what no band
+  // owns), or -1 for a frame drawn in one go.
+  auto draw_on = [&](cairo_t* cr, std::mutex* cache_lock, const BandCulling* culling, int band) {
     RenderResult result;
+    RenderResult uncounted;
     FrameState frame;
     frame.ids = id_index;
     Ctx ctx = base;
     ctx.canvas = cr;
-    ctx.result = &result;
+    ctx.result = band <= 0 ? &result : &uncounted;
+    ctx.culling = culling;
+    ctx.band = band;
+    ctx.counted = &result;
+    ctx.uncounted = &uncounted;
     ctx.frame = &frame;
     ctx.cache_lock = cache_lock;
     cairo_save(cr);
     cairo_set_antialias(cr, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     if (!clip.empty()) clip_rect(cr, clip, false);
-    const Mat3 root_transform = root->transform();
     if (!root_transform.is_identity()) {
       const cairo_matrix_t m = to_cairo_matrix(root_transform);
       cairo_transform(cr, &m);
     }
-    const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
     for (const Node& child : root->children) {
       if (child.type == NodeType::element) drawNode(ctx, child, root_style, root_transform, 0);
     }
@@ -362,11 +390,14 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     return result;
   };
 
-  // A large image target is drawn in row bands at once, each band walking
-  // the whole scene under its own clip; the recolour function is the
-  // caller's and is only ever called from one thread.
+  // A large image target is drawn in row bands at once, each band under its
+  // own clip walking what reaches its rows; the recolour function is the
+  // caller's and is only ever called from one thread. Outlines are drawn at
+  // a width in device pixels the measuring does not know.
   std::vector<Band> bands;
   if (base.recolor_fn == nullptr && plan_bands(canvas, &bands)) {
+    std::optional<BandCulling> culling;
+    if (!outline_mode) culling.emplace(base, *root, root_style, root_transform, bands);
     std::vector<RenderResult> results(bands.size());
     std::mutex cache_lock;
     cairo_surface_t* target = cairo_get_target(canvas);
@@ -374,15 +405,17 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int end) {
       for (int i = first; i < end; ++i) {
         cairo_t* cr = bands[static_cast<std::size_t>(i)].begin(target);
-        results[static_cast<std::size_t>(i)] = draw_on(cr, &cache_lock);
+        results[static_cast<std::size_t>(i)] = draw_on(cr, &cache_lock, culling ? &*culling : nullptr, i);
         bands[static_cast<std::size_t>(i)].end(cr);
       }
     });
     cairo_surface_mark_dirty(target);
-    // Every band walks the same tree and counts the same things.
-    return results.front();
+    if (!culling) return results.front();  // every band walked the whole tree
+    RenderResult total;
+    for (const RenderResult& part : results) total += part;
+    return total;
   }
-  return draw_on(canvas, nullptr);
+  return draw_on(canvas, nullptr, nullptr, -1);
 }
 
 void SceneRenderer::invalidate(std::uint64_t id) {

@@ -42,29 +42,6 @@ ShapeOutline make_outline(const Node& element) {
   return outline;
 }
 
-// Entries are never erased during a frame, and map nodes do not move, so the
-// reference stays valid after the lock is released.
-const ShapeOutline& outline_of(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
-  if (element.id == 0) {
-    scratch = make_outline(element);
-    return scratch;
-  }
-  if (ctx.cache_lock == nullptr) {
-    auto it = ctx.path_cache->find(element.id);
-    if (it != ctx.path_cache->end()) return it->second;
-    return ctx.path_cache->emplace(element.id, make_outline(element)).first->second;
-  }
-  {
-    std::lock_guard<std::mutex> lock(*ctx.cache_lock);
-    auto it = ctx.path_cache->find(element.id);
-    if (it != ctx.path_cache->end()) return it->second;
-  }
-  // Built outside the lock; when another band got there first, its entry wins.
-  ShapeOutline outline = make_outline(element);
-  std::lock_guard<std::mutex> lock(*ctx.cache_lock);
-  return ctx.path_cache->emplace(element.id, std::move(outline)).first->second;
-}
-
 void set_outline_path(cairo_t* cr, const ShapeOutline& outline, bool evenodd) {
   cairo_new_path(cr);
   const cairo_path_t view = outline.path.view();
@@ -240,11 +217,6 @@ void draw_markers(Ctx& ctx, const Node& element, const ComputedStyle& style) {
   }
 }
 
-bool has_marker_kind(const Node& element) {
-  return element.kind == ElementKind::path || element.kind == ElementKind::line ||
-         element.kind == ElementKind::polyline || element.kind == ElementKind::polygon;
-}
-
 void set_stroke_style(Ctx& ctx, const ComputedStyle& style, double k, bool aligned) {
   cairo_t* cr = ctx.canvas;
   cairo_set_line_width(cr, k * style.stroke_width * (aligned ? 2 : 1));
@@ -264,6 +236,35 @@ void set_stroke_style(Ctx& ctx, const ComputedStyle& style, double k, bool align
 }
 
 }  // namespace
+
+// Entries are never erased during a frame, and map nodes do not move, so the
+// reference stays valid after the lock is released.
+const ShapeOutline& outline_of(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
+  if (element.id == 0) {
+    scratch = make_outline(element);
+    return scratch;
+  }
+  if (ctx.cache_lock == nullptr) {
+    auto it = ctx.path_cache->find(element.id);
+    if (it != ctx.path_cache->end()) return it->second;
+    return ctx.path_cache->emplace(element.id, make_outline(element)).first->second;
+  }
+  {
+    std::lock_guard<std::mutex> lock(*ctx.cache_lock);
+    auto it = ctx.path_cache->find(element.id);
+    if (it != ctx.path_cache->end()) return it->second;
+  }
+  // Built outside the lock; when another band got there first, its entry wins.
+  ShapeOutline outline = make_outline(element);
+  std::lock_guard<std::mutex> lock(*ctx.cache_lock);
+  return ctx.path_cache->emplace(element.id, std::move(outline)).first->second;
+}
+
+bool has_marker_kind(const Node& element) {
+  return element.kind == ElementKind::path || element.kind == ElementKind::line ||
+         element.kind == ElementKind::polyline || element.kind == ElementKind::polygon;
+}
+
 
 double opacityOf(const Node& element) {
   const std::optional<std::string> v = property_of(element, "opacity");

@@ -281,22 +281,25 @@ TEST(SceneRenderer, nesting_and_references_are_bounded) {
 namespace svgscene {
 namespace {
 
-// A frame drawn in row bands at once gives the pixels of one drawn in one go.
+// A frame drawn in row bands at once, each band leaving out what lies
+// outside its rows, gives the pixels and the counters of one drawn in one go.
 TEST(SceneRenderer, banded_frames_match_serial_frames) {
   std::string text;
-  for (const char* name : {"masks", "patterns", "radial_gradients", "markers"}) {
+  for (const char* name : {"masks", "patterns", "radial_gradients", "markers", "transforms", "opacity_groups",
+                           "fill_stroke", "clip_paths", "use_symbol", "dashes", "blend_modes", "paths"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(platform::read_file(std::filesystem::path(KORVI_TEST_DATA_DIR) / "render" / (std::string(name) + ".svg"),
                                     &text));
     Scene scene(parse_svg(text));
     SceneRenderer renderer(scene);
+    RenderResult counts[2];
     auto draw = [&](bool through_group) {
       ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 300));
       cairo_t* cr = cairo_create(surface.get());
       cairo_scale(cr, 3, 3);
       // Drawing into a group keeps the frame on one thread.
       if (through_group) cairo_push_group(cr);
-      renderer.render(cr, Rect{});
+      counts[through_group] = renderer.render(cr, Rect{});
       if (through_group) {
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);
@@ -314,6 +317,12 @@ TEST(SceneRenderer, banded_frames_match_serial_frames) {
                                        cairo_image_surface_get_data(serial.get())[i]));
     }
     EXPECT_LE(worst, 2);  // pattern sampling rounds by the band's origin
+    const auto fields = [](const RenderResult& r) {
+      return std::vector<std::int32_t>{r.elements, r.shapes, r.images, r.texts, r.groups, r.uses,
+                                       r.clips, r.gradients, r.patterns, r.markers, r.masks, r.layers, r.unresolved};
+    };
+    EXPECT_EQ(fields(counts[0]), fields(counts[1]));
+    EXPECT_EQ(counts[0].unresolved_kinds, counts[1].unresolved_kinds);
   }
 }
 
