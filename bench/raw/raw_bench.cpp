@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "raw/raw_engine.h"
 #include "testing/peak_memory.h"
@@ -206,7 +207,6 @@ void BM_DarktableDevelop(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(out);
     long kib = 0;
-    std::string why;
     if (!korvi::testing::run_program_with_peak(argv, &kib)) return state.SkipWithError("darktable-cli failed");
     peak = std::max(peak, kib);
   }
@@ -214,7 +214,11 @@ void BM_DarktableDevelop(benchmark::State& state) {
   std::string report;
   if (korvi::testing::run_program_output(argv, &report)) {
     const std::size_t at = report.find("pixel pipeline processing took ");
-    if (at != std::string::npos) pipe_ms = std::atof(report.c_str() + at + 31) * 1000.0;
+    double seconds = 0;
+    if (at != std::string::npos &&
+        platform::parse_double_prefix(report.data() + at + 31, report.data() + report.size(), &seconds)) {
+      pipe_ms = seconds * 1000.0;
+    }
   }
   state.counters["peak_MiB"] = double(peak) / 1024.0;
   state.counters["dt_pipe_ms"] = pipe_ms;
