@@ -403,6 +403,7 @@ RasterCompositor::~RasterCompositor() {
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   if (composite_) cairo_surface_destroy(composite_);
   if (display_) cairo_surface_destroy(display_);
+  if (channel_view_) cairo_surface_destroy(channel_view_);
 }
 
 void RasterCompositor::mark_layer_dirty(std::uint64_t layer_id, const IRect& rect) {
