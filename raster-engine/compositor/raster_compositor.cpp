@@ -881,7 +881,18 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document) {
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
   run.flush_shown_layers(document.layers.roots);
-  std::vector<PlanItem> plan = run.plan_list(document.layers.roots);
+  std::vector<PlanItem> plan;
+  if (solo_layer_) {
+    if (const Layer* layer = document.layers.find(solo_layer_)) {
+      PlanItem item;
+      if (run.plan_node(*layer, &item.base)) {
+        item.base.clipped = false;
+        plan.push_back(std::move(item));
+      }
+    }
+  } else {
+    plan = run.plan_list(document.layers.roots);
+  }
   std::vector<IRect> changes;
   add_plan_changes(last_plan_, plan, &changes);
   for (const IRect& r : changes) mark_composite_dirty(r);

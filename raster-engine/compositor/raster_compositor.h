@@ -199,6 +199,9 @@ class RasterCompositor {
   // A layer's raster mask shown alone as grey; 0: none.
   void show_mask(std::uint64_t layer_id);
 
+  // Draws only this layer, as a plain layer (thumbnails); 0: every layer.
+  void set_solo_layer(std::uint64_t layer_id);
+
   const PreviewSlots& previews() const { return previews_; }
   // Takes over every preview slot of `other` (not the channel display).
   void copy_previews(const RasterCompositor& other);
@@ -246,6 +249,7 @@ class RasterCompositor {
   std::uint64_t channel_view_generation_ = 0;
   std::int64_t channel_view_key_ = 0;
   PreviewSlots previews_;
+  std::uint64_t solo_layer_ = 0;
 
   // The composite and what of it must be redone.
   cairo_surface_t* composite_ = nullptr;

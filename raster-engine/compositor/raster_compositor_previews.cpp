@@ -341,10 +341,69 @@ bool RasterCompositor::paint_channel_view(cairo_t* cr, const DivuzDocument& docu
   return true;
 }
 
+void RasterCompositor::set_solo_layer(std::uint64_t layer_id) {
+  if (layer_id == solo_layer_) return;
+  solo_layer_ = layer_id;
+  structure_changed();
+}
+
 RgbaBitmap view_flatten_with_previews(const RasterCompositor& compositor, const DivuzDocument& document) {
   RasterCompositor temporary;
   temporary.copy_previews(compositor);
   return temporary.flatten(document);
+}
+
+}  // namespace photodoc
+
+namespace photodoc {
+
+bool layer_thumb_entry(const DivuzDocument& document, std::uint64_t layer_id, const std::uint8_t* thumbnail,
+                       std::int32_t width, std::int32_t height, std::vector<std::uint8_t>* out) {
+  const Layer* layer = document.layers.find(layer_id);
+  if (!layer || !layer->is_pixel() || !thumbnail || !out || width <= 0 || height <= 0 || document.width <= 0 ||
+      document.height <= 0) {
+    return false;
+  }
+  auto image = std::make_shared<ArgbImage>();
+  if (!image->allocate({0, 0, height, width})) return false;
+  for (std::size_t i = 0; i < image->pixels.size(); ++i) {
+    const std::uint8_t* p = thumbnail + 4 * i;
+    const std::uint32_t a = p[3];
+    image->pixels[i] = make_argb(a, div255(p[0] * a), div255(p[1] * a), div255(p[2] * a));
+  }
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(target);
+    return false;
+  }
+  RasterCompositor compositor;
+  compositor.set_solo_layer(layer_id);
+  compositor.set_substitute(layer_id, std::move(image), {0, 0, document.height, document.width});
+  cairo_t* cr = cairo_create(target);
+  cairo_scale(cr, static_cast<double>(width) / document.width, static_cast<double>(height) / document.height);
+  CompositeOptions options;
+  options.nearest_sampling = false;
+  compositor.draw(cr, document, options);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  out->assign(static_cast<std::size_t>(width) * height * 4, 0);
+  const auto* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (std::int32_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const Argb32*>(data + static_cast<std::size_t>(y) * stride);
+    std::uint8_t* o = out->data() + static_cast<std::size_t>(y) * width * 4;
+    for (std::int32_t x = 0; x < width; ++x) {
+      const Argb32 v = row[x];
+      const std::uint32_t a = argb_alpha(v);
+      const auto straight = [a](std::uint32_t c) { return a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0u; };
+      o[4 * x] = static_cast<std::uint8_t>(straight(argb_red(v)));
+      o[4 * x + 1] = static_cast<std::uint8_t>(straight(argb_green(v)));
+      o[4 * x + 2] = static_cast<std::uint8_t>(straight(argb_blue(v)));
+      o[4 * x + 3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  cairo_surface_destroy(target);
+  return true;
 }
 
 }  // namespace photodoc
