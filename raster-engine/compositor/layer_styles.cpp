@@ -60,27 +60,54 @@ AlphaImage exclusive_or(const AlphaImage& p, const AlphaImage& q) {
   });
 }
 
-// The plane moved by (dx, dy), sampled bilinearly; transparent where it
-// uncovers the plane's edge.
+// The plane moved by (dx, dy), sampled bilinearly (weights in 1/256);
+// transparent where it uncovers the plane's edge.
 AlphaImage offset(const AlphaImage& s, double dx, double dy) {
   if (dx == 0 && dy == 0) return s;
   AlphaImage o = blank_like(s);
   const std::int32_t w = s.rect.width(), h = s.rect.height();
-  const double fx_floor = std::floor(dx), fy_floor = std::floor(dy);
-  const auto ix = static_cast<std::int64_t>(fx_floor), iy = static_cast<std::int64_t>(fy_floor);
-  const float fx = static_cast<float>(dx - fx_floor), fy = static_cast<float>(dy - fy_floor);
-  const float w00 = (1 - fx) * (1 - fy), w01 = fx * (1 - fy), w10 = (1 - fx) * fy, w11 = fx * fy;
-  const auto at = [&](std::int64_t x, std::int64_t y) -> float {
-    return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : s.a[static_cast<std::size_t>(y) * w + x];
+  if (!(std::fabs(dx) < w) || !(std::fabs(dy) < h)) return o;  // moved off entirely (or not finite)
+  auto ix = static_cast<std::int32_t>(std::floor(dx)), iy = static_cast<std::int32_t>(std::floor(dy));
+  auto wx = static_cast<std::uint32_t>(std::lround((dx - ix) * 256)), wy = static_cast<std::uint32_t>(std::lround((dy - iy) * 256));
+  if (wx == 256) ++ix, wx = 0;
+  if (wy == 256) ++iy, wy = 0;
+  // out(x, y) = Σ in(x − ix − i, y − iy − j) · weight(i, j), i, j ∈ {0, 1}.
+  const std::uint32_t w00 = (256 - wx) * (256 - wy), w01 = wx * (256 - wy), w10 = (256 - wx) * wy, w11 = wx * wy;
+  const auto source_row = [&](std::int64_t y) -> const std::uint8_t* {
+    return y >= 0 && y < h ? s.row(static_cast<std::int32_t>(y)) : nullptr;
   };
+  const auto tap = [w](const std::uint8_t* row, std::int64_t x) -> std::uint32_t {
+    return row && x >= 0 && x < w ? row[x] : 0u;
+  };
+  // Columns where both taps lie inside a row.
+  const std::int32_t inner_first = std::clamp(ix + 1, 0, w), inner_last = std::clamp(w + ix, inner_first, w);
   for_rows(o, [&](std::int32_t y) {
+    const std::uint8_t* r0 = source_row(static_cast<std::int64_t>(y) - iy);
+    const std::uint8_t* r1 = source_row(static_cast<std::int64_t>(y) - iy - 1);
+    if (!r0 && !r1) return;
     std::uint8_t* po = o.row(y);
-    const std::int64_t sy = y - iy;
-    for (std::int32_t x = 0; x < w; ++x) {
-      const std::int64_t sx = x - ix;
-      const float v = w00 * at(sx, sy) + w01 * at(sx - 1, sy) + w10 * at(sx, sy - 1) + w11 * at(sx - 1, sy - 1);
-      po[x] = static_cast<std::uint8_t>(std::min(255.0f, v + 0.5f));
+    const auto edge = [&](std::int32_t x) {
+      const std::int64_t sx = static_cast<std::int64_t>(x) - ix;
+      const std::uint32_t v = w00 * tap(r0, sx) + w01 * tap(r0, sx - 1) + w10 * tap(r1, sx) + w11 * tap(r1, sx - 1);
+      po[x] = static_cast<std::uint8_t>((v + 32768) >> 16);
+    };
+    for (std::int32_t x = 0; x < inner_first; ++x) edge(x);
+    const std::uint8_t* a = r0;
+    const std::uint8_t* b = r1;
+    if (a && b) {
+      for (std::int32_t x = inner_first; x < inner_last; ++x) {
+        const std::int32_t sx = x - ix;
+        po[x] = static_cast<std::uint8_t>((w00 * a[sx] + w01 * a[sx - 1] + w10 * b[sx] + w11 * b[sx - 1] + 32768) >> 16);
+      }
+    } else {
+      const std::uint8_t* one = a ? a : b;
+      const std::uint32_t k0 = a ? w00 : w10, k1 = a ? w01 : w11;
+      for (std::int32_t x = inner_first; x < inner_last; ++x) {
+        const std::int32_t sx = x - ix;
+        po[x] = static_cast<std::uint8_t>((k0 * one[sx] + k1 * one[sx - 1] + 32768) >> 16);
+      }
     }
+    for (std::int32_t x = inner_last; x < w; ++x) edge(x);
   });
   return o;
 }
@@ -105,18 +132,6 @@ AlphaImage eroded(const AlphaImage& p, double radius) {
 }
 AlphaImage dilated(const AlphaImage& p, double radius) {
   return morphed(p, radius, svgscene::filters::MorphologyOperator::dilate);
-}
-
-// acc + x·scale/255, clamped (the Plus blend of a colourised step).
-void add_scaled(AlphaImage& acc, const AlphaImage& x, std::uint32_t scale) {
-  const std::int32_t w = acc.rect.width();
-  for_rows(acc, [&](std::int32_t y) {
-    std::uint8_t* pa = acc.row(y);
-    const std::uint8_t* px = x.row(y);
-    for (std::int32_t i = 0; i < w; ++i) {
-      pa[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, pa[i] + div255(px[i] * scale)));
-    }
-  });
 }
 
 Argb32 premultiplied(EffectColor c, std::uint32_t alpha) {
@@ -151,19 +166,37 @@ std::vector<EffectPass> bevel_passes(const BevelEffect& b, const AlphaImage& sou
   double X = 0, Y = 0;
   light_step(b.angle, b.size, &X, &Y);
   const double k = b.style == 2 ? 0.5 : 1.0;
-  const auto step = [&](int side, double f) {
+  // One light step, fused: the offset planes, then out/clip per pixel,
+  // added into `acc` at `scale`/255 (Plus) or written as is (scale 0).
+  const auto step_into = [&](AlphaImage& acc, int side, double f, std::uint32_t scale) {
     const double u = f * side * k * X, v = f * side * k * Y;
-    if (b.style == 0) return out(source, offset(source, -u, -v));
-    if (b.style == 2) return out(offset(source, u, v), offset(source, -u, -v));
-    return clip(out(offset(source, u, v), source), source);
+    const AlphaImage back = b.style == 1 ? AlphaImage{} : offset(source, -u, -v);
+    const AlphaImage fore = b.style == 0 ? AlphaImage{} : offset(source, u, v);
+    const std::int32_t w = acc.rect.width();
+    for_rows(acc, [&](std::int32_t y) {
+      const std::uint8_t* ps = source.row(y);
+      const std::uint8_t* pb = b.style == 1 ? nullptr : back.row(y);
+      const std::uint8_t* pf = b.style == 0 ? nullptr : fore.row(y);
+      std::uint8_t* pa = acc.row(y);
+      for (std::int32_t x = 0; x < w; ++x) {
+        std::uint32_t value;
+        if (b.style == 0) {
+          value = div255(pb[x] * (255u - ps[x]));  // out(source, moved back): outside the layer
+        } else if (b.style == 2) {
+          value = div255(pb[x] * (255u - pf[x]));  // out(moved forward, moved back)
+        } else {
+          value = div255(div255(ps[x] * (255u - pf[x])) * ps[x]);  // clip(out(moved forward, source))
+        }
+        pa[x] = static_cast<std::uint8_t>(scale ? std::min<std::uint32_t>(255, pa[x] + div255(value * scale)) : value);
+      }
+    });
   };
   const auto side_of = [&](int side) {
-    AlphaImage s;
+    AlphaImage s = blank_like(source);
     if (b.technique == 0) {
-      s = step(side, 1.0);
+      step_into(s, side, 1.0, 0);
     } else {
-      s = blank_like(source);
-      for (double f : {0.25, 0.5, 0.75, 1.0}) add_scaled(s, step(side, f), 63);
+      for (double f : {0.25, 0.5, 0.75, 1.0}) step_into(s, side, f, 63);
     }
     if (b.technique == 2) {
       s = blurred(std::move(s), std::max(b.size / 6.0, 1.0));
