@@ -166,6 +166,17 @@ svgscene::PathData selection_outline_path(const Selection& selection) {
   return path;
 }
 
+const svgscene::PathData& SelectionOutlineCache::outline(const Selection& selection) {
+  const std::uint8_t* data = selection.mask && selection.mask->has_data() ? selection.mask->data : nullptr;
+  if (!valid_ || !(bounds_ == selection.bounds) || mask_data_ != data) {
+    path_ = selection_outline_path(selection);
+    bounds_ = selection.bounds;
+    mask_data_ = data;
+    valid_ = true;
+  }
+  return path_;
+}
+
 std::string selection_to_work_path(const Selection& selection, double tolerance) {
   std::string text;
   const IRect& b = selection.bounds;

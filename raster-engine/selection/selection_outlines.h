@@ -33,6 +33,23 @@ std::vector<OutlineContour> trace_mask_outline(const Plane8& plane, std::int32_t
 // without a plane); empty for an empty selection. Logs its time.
 svgscene::PathData selection_outline_path(const Selection& selection);
 
+// The marching ants redraw every tick: the outline of the shown selection,
+// traced again only after it changed. Main thread.
+class SelectionOutlineCache {
+ public:
+  // The outline of `selection`; traced when its bounds or mask block differ
+  // from the last call's or after invalidate().
+  const svgscene::PathData& outline(const Selection& selection);
+  // Call when the selection changed in place.
+  void invalidate() { valid_ = false; }
+
+ private:
+  svgscene::PathData path_;
+  IRect bounds_;
+  const std::uint8_t* mask_data_ = nullptr;
+  bool valid_ = false;
+};
+
 // Path data text "M x yL x y…Z" of the simplified contours, integers only.
 // A tolerance of 0 or less keeps every corner.
 std::string selection_to_work_path(const Selection& selection, double tolerance);

@@ -140,6 +140,23 @@ TEST(SelectionOutlines, outline_path_of_plain_rectangle_and_empty_selection) {
   EXPECT_EQ(path.segments[4].kind, svgscene::SegmentKind::close);
 }
 
+TEST(SelectionOutlines, cache_traces_again_only_after_a_change) {
+  SelectionOutlineCache cache;
+  Selection s;
+  s.bounds = {0, 0, 2, 2};
+  s.mask = plane_of({"#.", ".."});
+  EXPECT_EQ(cache.outline(s).segments.size(), 5u);
+  s.mask->row(1)[1] = 255;  // changed in place: the old outline stays until told
+  EXPECT_EQ(cache.outline(s).segments.size(), 5u);
+  cache.invalidate();
+  EXPECT_EQ(cache.outline(s).segments.size(), 9u) << "two pixels touching at a corner: one contour of eight";
+  s.bounds = {5, 7, 6, 8};
+  s.mask = plane_of({"#"});
+  const svgscene::PathData& moved = cache.outline(s);
+  ASSERT_EQ(moved.segments.size(), 5u);
+  EXPECT_EQ(moved.segments[0].p0.x, 7);
+}
+
 TEST(SelectionWorkPath, rectangle_without_plane_writes_four_corners) {
   Selection s;
   s.bounds = {2, 1, 5, 4};
