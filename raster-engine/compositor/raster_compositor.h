@@ -228,6 +228,7 @@ class RasterCompositor {
   void mark_levels_dirty(const TileDamage& damage);
   void prune_after_frame(const DivuzDocument& document);
   void preview_changed();
+  void move_preview(std::uint64_t layer_id, const cairo_matrix_t& matrix, bool keeps_original);
   // Draws the alpha-channel or mask view instead of the composite; false
   // when neither is shown.
   bool paint_channel_view(cairo_t* cr, const DivuzDocument& document);

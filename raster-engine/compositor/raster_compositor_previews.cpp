@@ -162,24 +162,21 @@ void RasterCompositor::clear_transform_preview() {
 }
 
 void RasterCompositor::set_transform_matrix(std::uint64_t layer_id, const cairo_matrix_t& matrix) {
-  if (layer_id == 0) {
-    clear_transform_preview();
-    return;
-  }
-  previews_.transform_layer = layer_id;
-  previews_.transform_matrix = matrix;
-  previews_.transform_keeps_original = false;
-  preview_changed();
+  move_preview(layer_id, matrix, false);
 }
 
 void RasterCompositor::set_duplicate_move_preview(std::uint64_t layer_id, const cairo_matrix_t& matrix) {
+  move_preview(layer_id, matrix, true);
+}
+
+void RasterCompositor::move_preview(std::uint64_t layer_id, const cairo_matrix_t& matrix, bool keeps_original) {
   if (layer_id == 0) {
     clear_transform_preview();
     return;
   }
   previews_.transform_layer = layer_id;
   previews_.transform_matrix = matrix;
-  previews_.transform_keeps_original = true;
+  previews_.transform_keeps_original = keeps_original;
   preview_changed();
 }
 
