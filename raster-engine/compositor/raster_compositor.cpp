@@ -280,6 +280,10 @@ struct CompositeRun {
       }
       case kSmartObjectLayer:
         if (!plan_smart_object(layer, record, node)) return false;
+        if (previews.transform_layer == layer.id && !skip_transform_) {
+          transform_content(previews.transform_matrix, node);
+          node->preview_serial = previews.serial;
+        }
         break;
       default:
         return false;
