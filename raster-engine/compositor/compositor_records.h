@@ -175,6 +175,11 @@ void add_plan_changes(const std::vector<PlanItem>& before, const std::vector<Pla
 const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1,
                                        std::uint8_t* cov);
 
+// The mask values `mask` leaves over `area` under the mask free transform of
+// `previews` (the lifted part, when there is one); false when out of memory.
+bool free_transformed_mask(const LayerMask& mask, const PreviewSlots& previews, const IRect& area,
+                           std::vector<std::uint8_t>* values);
+
 // Composites `items` over the band `band` of `dst` (stride in words; pixel
 // (y, x) of the document at dst[(y − band.top)·stride + x − band.left]).
 void composite_band(const std::vector<PlanItem>& items, const IRect& band, Argb32* dst,

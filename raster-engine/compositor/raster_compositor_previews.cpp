@@ -297,6 +297,30 @@ bool RasterCompositor::paint_channel_view(cairo_t* cr, const DivuzDocument& docu
     }
   }
   if (!plane) return false;
+  if (mask && shown_mask_layer_ == previews_.mask_transform_layer) {
+    // The mask as its free transform leaves it: white where it shows.
+    const IRect doc_rect{0, 0, document.height, document.width};
+    std::vector<std::uint8_t> values;
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, document.width, document.height);
+    cairo_fill(cr);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, document.width);
+    if (free_transformed_mask(*mask, previews_, doc_rect, &values)) {
+      std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride) * document.height);
+      for (std::int32_t y = 0; y < document.height; ++y) {
+        std::copy_n(values.data() + static_cast<std::size_t>(y) * document.width, document.width,
+                    padded.data() + static_cast<std::size_t>(y) * stride);
+      }
+      cairo_surface_t* coverage = cairo_image_surface_create_for_data(padded.data(), CAIRO_FORMAT_A8, document.width,
+                                                                      document.height, stride);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_mask_surface(cr, coverage, 0, 0);
+      cairo_surface_destroy(coverage);
+    }
+    cairo_restore(cr);
+    return true;
+  }
   if (!channel_view_ || channel_view_generation_ != generation_ || channel_view_key_ != key) {
     cairo_surface_t* grey = cairo_image_surface_create(CAIRO_FORMAT_RGB24, at.width(), at.height());
     if (cairo_surface_status(grey) == CAIRO_STATUS_SUCCESS) {

@@ -222,6 +222,12 @@ TEST(CompositorPreviews, channel_views_show_grey) {
   s.c.show_mask(s.top->id);
   EXPECT_EQ(s.draw_at(20, 20), rgb(180, 180, 180));
   EXPECT_EQ(s.t.at(2, 2), rgb(30, 30, 30)) << "the default value outside the mask";
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, 5, 0);
+  s.c.set_free_transform_matrix(s.top->id, m);
+  EXPECT_EQ(s.draw_at(12, 20), rgb(30, 30, 30)) << "moved away: the default value stays";
+  EXPECT_EQ(s.t.at(33, 20), rgb(180, 180, 180));
+  s.c.end_free_transform();
   s.c.show_mask(0);
   EXPECT_EQ(s.draw_at(2, 2), rgb(200, 100, 50));
 }
