@@ -298,17 +298,21 @@ struct CompositeRun {
 
   bool plan_pixels(const PixelLayer& layer, RasterCompositor::LayerRecord& record, PlanNode* node) {
     if (layer.bounds.empty() || layer.planes.empty()) return false;
-    LayerSurface& surface = record.colour;
-    if (!surface.ensure(layer.bounds, false)) return false;
-    const std::size_t tiles = surface.dirty.size();
-    if (!surface.flush(layer, c_document().mode, &c_document().color_table, c.channel_mask_,
-                       c.cmyk_profile_.get())) {
-      return false;
+    const PreviewSlots& p = c.previews_;
+    if (!(p.substitute_image && p.substitute_layer == layer.id && !p.substitute_rect.empty())) {
+      // A substituted layer (a thumbnail) never needs its own pixels converted.
+      LayerSurface& surface = record.colour;
+      if (!surface.ensure(layer.bounds, false)) return false;
+      const std::size_t tiles = surface.dirty.size();
+      if (!surface.flush(layer, c_document().mode, &c_document().color_table, c.channel_mask_,
+                         c.cmyk_profile_.get())) {
+        return false;
+      }
+      c.stats_.layer_tiles_flushed += tiles;
+      surface.flushed_generation = c.generation_;
+      node->pixels = surface.argb_row(0);
+      node->pixel_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.surface)) / 4;
     }
-    c.stats_.layer_tiles_flushed += tiles;
-    surface.flushed_generation = c.generation_;
-    node->pixels = surface.argb_row(0);
-    node->pixel_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.surface)) / 4;
     node->image_rect = layer.bounds;
     IRect bounds = layer.bounds;
     if (layer.shapeFill) {
@@ -817,7 +821,7 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document) {
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
-  run.flush_shown_layers(document.layers.roots);
+  if (!solo_layer_) run.flush_shown_layers(document.layers.roots);
   std::vector<PlanItem> plan;
   if (solo_layer_) {
     if (const Layer* layer = document.layers.find(solo_layer_)) {
