@@ -233,11 +233,13 @@ Argb32 EffectPass::colour_at(std::int32_t x, std::int32_t y) const {
                    mix(argb_green(colour1), argb_green(colour2)), mix(argb_blue(colour1), argb_blue(colour2)));
 }
 
+bool has_style_effects(const Layer& l) {
+  return l.dropShadow.on || l.outerGlow.on || l.stroke.on || l.innerShadow.on || l.innerGlow.on || l.bevel.on ||
+         l.satin.on || l.colorOverlay.on || l.gradientOverlay.on;
+}
+
 bool has_layer_styles(const Layer& l) {
-  if (l.dropShadow.on || l.outerGlow.on || l.stroke.on || l.innerShadow.on || l.innerGlow.on || l.bevel.on ||
-      l.satin.on || l.colorOverlay.on || l.gradientOverlay.on || l.cornerRadius.on) {
-    return true;
-  }
+  if (has_style_effects(l) || l.cornerRadius.on) return true;
   return std::any_of(l.filters.begin(), l.filters.end(),
                      [](const FilterEffect& f) { return f.on && !f.id.empty(); });
 }

@@ -63,6 +63,8 @@ struct LayerStyleRender {
   std::int32_t margin = 0;
 };
 
+// True when any of the nine effects is on.
+bool has_style_effects(const Layer& layer);
 // True when any of the nine effects or the corner radius is on, or an
 // enabled filter effect has an id.
 bool has_layer_styles(const Layer& layer);

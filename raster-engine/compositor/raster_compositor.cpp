@@ -569,7 +569,7 @@ struct CompositeRun {
   // The layer style passes of a pixel layer, rendered again only when the
   // content, masks, effects or order changed.
   void apply_styles(const Layer& layer, RasterCompositor::LayerRecord& record, PlanNode* node) {
-    if (!has_layer_styles(layer)) {
+    if (!has_style_effects(layer)) {
       record.styles = nullptr;
       record.styles_valid = false;
       record.styles_margin = 0;
