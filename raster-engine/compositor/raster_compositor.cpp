@@ -583,7 +583,9 @@ struct CompositeRun {
     key.transform_serial = c.previews_.transform_layer == layer.id ? c.previews_.serial : 0;
     key.pixels = node->pixels;
     key.image_rect = node->image_rect;
-    key.rect = outset(content, margin);
+    // Past the canvas nothing shows and the source is transparent: one
+    // pixel of it is all the graphs need to see an edge there.
+    key.rect = intersect(outset(content, margin), outset(ctx.document_rect, 1));
     key.mask_bounds = node->mask_bounds;
     key.mask_plane = node->mask_plane;
     key.mask_default = node->mask_default;

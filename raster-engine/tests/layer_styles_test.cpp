@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "raster-engine/compositor/layer_blend.h"
@@ -258,6 +259,31 @@ TEST(LayerStylesDrawn, pixel_change_redraws_the_shadow_around_it) {
   c.mark_layer_dirty(layer->id, {30, 30, 34, 34});
   t.draw(c, *doc);
   EXPECT_GT(argb_alpha(t.at(28, 32)), 0u) << "the blurred shadow reaches past the changed pixels";
+}
+
+TEST(LayerStylesDrawn, absurd_parameters_from_a_file_draw_the_layer_and_stay_small) {
+  auto doc = empty_rgb(30, 30);
+  PixelLayer* layer = solid_layer(*doc, {10, 10, 20, 20}, 0, 255, 0);
+  layer->stroke.on = true;
+  layer->stroke.size = 1e9f;
+  layer->stroke.position = 0;
+  layer->dropShadow.on = true;
+  layer->dropShadow.distance = 1e30f;
+  layer->dropShadow.angle = std::numeric_limits<float>::quiet_NaN();
+  layer->innerGlow.on = true;
+  layer->innerGlow.size = std::numeric_limits<float>::infinity();
+  layer->bevel.on = true;
+  layer->bevel.style = 0;
+  layer->bevel.size = -4;
+  layer->satin.on = true;
+  layer->satin.distance = 1e20f;
+  layer->satin.invert = false;
+  RasterCompositor c;
+  c.structure_changed();
+  Target t(30, 30);
+  t.draw(c, *doc);
+  EXPECT_EQ(t.at(15, 15), make_argb(255, 0, 255, 0)) << "the content still draws";
+  EXPECT_EQ(t.at(2, 2), make_argb(255, 0, 0, 0)) << "the huge outside stroke covers the canvas";
 }
 
 }  // namespace
