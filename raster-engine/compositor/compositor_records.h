@@ -96,11 +96,15 @@ struct RasterCompositor::LayerRecord {
              layer_effects_equal(effects, o.effects) && order == o.order;
     }
   };
-  std::shared_ptr<const LayerStyleRender> styles;
+  std::shared_ptr<LayerStyleRender> styles;
   StyleKey styles_key;
   bool styles_valid = false;
-  std::int32_t styles_margin = 0;  // how far the last render reached
+  std::int32_t styles_reach = 0;  // how far a pixel change moves the last render
   std::uint64_t styles_serial = 0;
+  // Pixel changes since the render; the render is brought up to date around
+  // them alone unless `styles_dirty_all`.
+  std::vector<IRect> styles_dirty;
+  bool styles_dirty_all = false;
 };
 
 struct PlanItem;

@@ -265,6 +265,22 @@ std::int32_t layer_style_margin(const Layer& l) {
   return static_cast<std::int32_t>(std::ceil(std::min(m, 16384.0)));
 }
 
+std::int32_t layer_style_reach(const Layer& l) {
+  // Each graph's reach is the sum of its steps' reaches: offsets by their
+  // distance, morphology by its radius, blurs by three σ (the size) and a
+  // pixel for rounding.
+  const auto size = [](float v) { return std::isfinite(v) ? std::max(0.0, static_cast<double>(v)) : 0.0; };
+  double r = 0;
+  if (l.dropShadow.on) r = std::max(r, size(l.dropShadow.distance) + size(l.dropShadow.size));
+  if (l.outerGlow.on) r = std::max(r, size(l.outerGlow.size));
+  if (l.stroke.on) r = std::max(r, size(l.stroke.size));
+  if (l.innerShadow.on) r = std::max(r, size(l.innerShadow.distance) + size(l.innerShadow.size));
+  if (l.innerGlow.on) r = std::max(r, 2 * size(l.innerGlow.size));
+  if (l.bevel.on) r = std::max(r, size(l.bevel.size) * 1.5 + size(l.bevel.soften) + 3);
+  if (l.satin.on) r = std::max(r, size(l.satin.distance) + size(l.satin.size));
+  return static_cast<std::int32_t>(std::ceil(std::min(r + 2, 16384.0)));
+}
+
 std::vector<EffectPass> build_effect_passes(std::int32_t id, const Layer& l, const AlphaImage& source,
                                             const IRect& content_rect) {
   std::vector<EffectPass> passes;

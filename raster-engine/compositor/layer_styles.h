@@ -72,6 +72,10 @@ bool has_layer_styles(const Layer& layer);
 // How far the effects reach beyond the drawn bounds, in pixels.
 std::int32_t layer_style_margin(const Layer& layer);
 
+// How far a change of the content can change the passes, in pixels, both
+// outwards and inwards (inner glows and bevels reach into the layer).
+std::int32_t layer_style_reach(const Layer& layer);
+
 // The passes of one effect over `source` (the masked content's alpha, placed
 // with room for the margin); `content_rect` is the layer's pixel bounds, which
 // the gradient overlay spans. Nothing when the effect is off, has nothing to

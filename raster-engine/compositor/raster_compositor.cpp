@@ -572,7 +572,7 @@ struct CompositeRun {
     if (!has_style_effects(layer)) {
       record.styles = nullptr;
       record.styles_valid = false;
-      record.styles_margin = 0;
+      record.styles_reach = 0;
       return;
     }
     const std::int32_t margin = layer_style_margin(layer);
@@ -595,7 +595,11 @@ struct CompositeRun {
     key.fill_color = node->fill_color;
     key.effects = layer_effects_of(layer);
     key.order = layer.order;
-    if (!record.styles_valid || !(record.styles_key == key)) {
+    RasterCompositor::LayerRecord::StyleKey unchanged = key;
+    unchanged.content_serial = record.styles_key.content_serial;
+    const bool fresh = record.styles_valid && record.styles_key == key;
+    if (!fresh && !(record.styles_valid && !record.styles_dirty_all && record.styles_key == unchanged &&
+                    update_styles(layer, record, *node))) {
       AlphaImage source;
       source.rect = key.rect;
       try {
@@ -606,16 +610,58 @@ struct CompositeRun {
         return;  // the layer draws without its effects
       }
       masked_alpha(*node, &source);
-      auto render = std::make_shared<LayerStyleRender>(render_layer_styles(layer, source, node->image_rect));
-      record.styles = std::move(render);
-      record.styles_key = std::move(key);
+      record.styles = std::make_shared<LayerStyleRender>(render_layer_styles(layer, source, node->image_rect));
       record.styles_valid = true;
       record.styles_serial = ++c.drawable_serial_;
     }
-    record.styles_margin = margin;
+    record.styles_key = std::move(key);
+    record.styles_dirty.clear();
+    record.styles_dirty_all = false;
+    record.styles_reach = std::max(margin, layer_style_reach(layer));
     node->styles = record.styles;
     node->styles_serial = record.styles_serial;
     node->bounds = intersect(outset(content, margin), ctx.document_rect);
+  }
+
+  // Brings the kept render up to date around the pixel changes since it was
+  // made: each change's reach is rendered again from a source that reaches as
+  // far again, and copied in. The render stays the same object, so frames
+  // see no new drawable; the change's own damage covers the reach. False when
+  // a full render is cheaper or the passes do not line up.
+  bool update_styles(const Layer& layer, RasterCompositor::LayerRecord& record, const PlanNode& node) {
+    const std::int32_t reach = layer_style_reach(layer);
+    const IRect& whole = record.styles_key.rect;
+    std::vector<IRect> areas;
+    std::int64_t area = 0;
+    for (const IRect& dirty : record.styles_dirty) {
+      const IRect update = intersect(outset(dirty, reach), whole);
+      if (update.empty()) continue;
+      areas.push_back(update);
+      area += static_cast<std::int64_t>(update.width()) * update.height();
+    }
+    if (area * 2 > static_cast<std::int64_t>(whole.width()) * whole.height()) return false;
+    LayerStyleRender& render = *record.styles;
+    for (const IRect& update : areas) {
+      AlphaImage source;
+      source.rect = intersect(outset(update, reach), whole);
+      source.a.assign(static_cast<std::size_t>(source.rect.width()) * source.rect.height(), 0);
+      masked_alpha(node, &source);
+      LayerStyleRender part = render_layer_styles(layer, source, node.image_rect);
+      if (part.below.size() != render.below.size() || part.above.size() != render.above.size()) return false;
+      const auto copy_in = [&](const std::vector<EffectPass>& from, std::vector<EffectPass>& to) {
+        for (std::size_t i = 0; i < from.size(); ++i) {
+          const AlphaImage& f = from[i].coverage;
+          AlphaImage& t = to[i].coverage;
+          for (std::int32_t y = update.top; y < update.bottom; ++y) {
+            std::copy_n(f.row(y - f.rect.top) + (update.left - f.rect.left), update.width(),
+                        t.row(y - t.rect.top) + (update.left - t.rect.left));
+          }
+        }
+      };
+      copy_in(part.below, render.below);
+      copy_in(part.above, render.above);
+    }
+    return true;
   }
 
   bool plan_smart_object(const Layer& layer, RasterCompositor::LayerRecord& record,
@@ -746,9 +792,15 @@ void RasterCompositor::mark_layer_dirty(std::uint64_t layer_id, const IRect& rec
   auto it = layers_.find(layer_id);
   std::int32_t reach = 0;  // how far the layer's style spreads a change
   if (it != layers_.end()) {
-    it->second->colour.mark_dirty(rect);
-    ++it->second->content_serial;
-    reach = it->second->styles_margin;
+    LayerRecord& record = *it->second;
+    record.colour.mark_dirty(rect);
+    ++record.content_serial;
+    reach = record.styles_reach;
+    if (rect.empty() || record.styles_dirty.size() >= 64) {
+      record.styles_dirty_all = true;
+    } else {
+      record.styles_dirty.push_back(rect);
+    }
   }
   overlay_surface_.mark_dirty(rect);
   if (rect.empty()) {
@@ -763,6 +815,7 @@ void RasterCompositor::structure_changed() {
   for (auto& [id, record] : layers_) {
     record->colour.mark_all_dirty();
     ++record->content_serial;
+    record->styles_dirty_all = true;
   }
   selection_surface_.mark_all_dirty();
   selection_key_plane_ = nullptr;
@@ -999,7 +1052,7 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
     const Layer* layer = document.layers.find(id);
     auto it = layers_.find(id);
     if (layer && layer->is_pixel()) {
-      const std::int32_t m = it != layers_.end() ? it->second->styles_margin : 0;
+      const std::int32_t m = it != layers_.end() ? it->second->styles_reach : 0;
       const IRect& b = static_cast<const PixelLayer*>(layer)->bounds;
       mark_composite_dirty({b.top - m, b.left - m, b.bottom + m, b.right + m});
       if (it != layers_.end()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -259,6 +260,48 @@ TEST(LayerStylesDrawn, pixel_change_redraws_the_shadow_around_it) {
   c.mark_layer_dirty(layer->id, {30, 30, 34, 34});
   t.draw(c, *doc);
   EXPECT_GT(argb_alpha(t.at(28, 32)), 0u) << "the blurred shadow reaches past the changed pixels";
+}
+
+// Painting on a styled layer renders the style again only around the
+// change; the frame matches a fresh compositor's.
+TEST(LayerStylesDrawn, pixel_changes_update_the_style_as_a_fresh_render_would) {
+  const std::function<void(Layer&)> styles[] = {
+      [](Layer& l) {
+        l.dropShadow.on = l.innerGlow.on = l.bevel.on = l.stroke.on = true;
+        l.dropShadow.size = 9;
+        l.innerGlow.size = 6;
+        l.bevel.technique = 2;
+      },
+      [](Layer& l) {
+        l.satin.on = l.innerShadow.on = l.outerGlow.on = l.bevel.on = l.gradientOverlay.on = true;
+        l.innerShadow.choke = 40;
+        l.bevel.style = 0;
+        l.bevel.soften = 3;
+        l.bevel.technique = 1;
+      },
+  };
+  for (const auto& style : styles) {
+    auto doc = empty_rgb(120, 160);
+    PixelLayer* layer = solid_layer(*doc, {20, 20, 100, 140}, 200, 200, 200, 0);
+    layer->alpha->fill_rect({10, 10, 70, 110}, 255);
+    style(*layer);
+    RasterCompositor c;
+    c.structure_changed();
+    Target t(160, 120), fresh_target(160, 120);
+    t.draw(c, *doc);
+    const IRect dabs[] = {{30, 30, 34, 34}, {70, 100, 86, 118}, {2, 60, 6, 64}};
+    for (const IRect& dab : dabs) {
+      const IRect local{dab.top - 20, dab.left - 20, dab.bottom - 20, dab.right - 20};
+      layer->alpha->fill_rect(local, layer->alpha->row(local.top)[local.left] ? 0 : 255);
+      c.mark_layer_dirty(layer->id, dab);
+      t.draw(c, *doc);
+      RasterCompositor fresh;
+      fresh.structure_changed();
+      fresh_target.draw(fresh, *doc);
+      for (std::int32_t y = 0; y < 120; ++y)
+        for (std::int32_t x = 0; x < 160; ++x) ASSERT_EQ(t.at(x, y), fresh_target.at(x, y)) << x << "," << y;
+    }
+  }
 }
 
 TEST(LayerStylesDrawn, absurd_parameters_from_a_file_draw_the_layer_and_stay_small) {
