@@ -289,7 +289,7 @@ TEST(LayerStylesDrawn, pixel_changes_update_the_style_as_a_fresh_render_would) {
     c.structure_changed();
     Target t(160, 120), fresh_target(160, 120);
     t.draw(c, *doc);
-    const IRect dabs[] = {{30, 30, 34, 34}, {70, 100, 86, 118}, {2, 60, 6, 64}};
+    const IRect dabs[] = {{30, 30, 34, 34}, {70, 100, 86, 118}, {22, 60, 26, 64}};
     for (const IRect& dab : dabs) {
       const IRect local{dab.top - 20, dab.left - 20, dab.bottom - 20, dab.right - 20};
       layer->alpha->fill_rect(local, layer->alpha->row(local.top)[local.left] ? 0 : 255);
