@@ -7,7 +7,8 @@
 // - the outline trace of an 8000 x 8000 noisy selection mask against potrace
 //   tracing the same bitmap;
 // - a frame at 25 % of a 6000 x 4000 layer under a colour-filter preview (the
-//   frame budget is 16 ms).
+//   frame budget is 16 ms);
+// - a 64-pixel dab on the 4000 x 4000 styled layer, then a frame at 25 %.
 // Every benchmark reports its peak resident memory.
 
 #include <benchmark/benchmark.h>
@@ -260,12 +261,57 @@ void BM_Korvi_PreviewFrameQuarterZoom(benchmark::State& state) {
   cairo_surface_destroy(canvas);
 }
 
+// The styled layer in a document; each iteration paints a dab, tells the
+// compositor and draws the next frame at 25 %.
+void BM_Korvi_DabOnStyledLayerFrame(benchmark::State& state) {
+  auto doc = DivuzDocument::create(Mode::RGB, kStyleSize, kStyleSize, true);
+  PixelLayer* background = doc->background_layer();
+  auto owned = std::make_unique<PixelLayer>();
+  PixelLayer* layer = owned.get();
+  layer->allocate_planes({0, 0, kStyleSize, kStyleSize}, 3, true, 90, 0);
+  const AlphaImage shape = style_source(0);
+  for (std::int32_t y = 0; y < kStyleSize; ++y) std::copy_n(shape.row(y), kStyleSize, layer->alpha->row(y));
+  const PixelLayer& styled = styled_layer();
+  layer->dropShadow = styled.dropShadow;
+  layer->bevel = styled.bevel;
+  std::unique_ptr<Layer> as_layer = std::move(owned);
+  doc->layers.insert(as_layer, 0, -1);
+  (void)background;
+  cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kStyleSize / 4, kStyleSize / 4);
+  RasterCompositor compositor;
+  compositor.structure_changed();
+  CompositeOptions options;
+  options.nearest_sampling = false;
+  const auto frame = [&] {
+    cairo_t* cr = cairo_create(canvas);
+    cairo_scale(cr, 0.25, 0.25);
+    compositor.draw(cr, *doc, options);
+    cairo_destroy(cr);
+  };
+  frame();
+  korvi::testing::reset_peak_rss();
+  int step = 0;
+  for (auto _ : state) {
+    const std::int32_t y = 1800 + (step % 7) * 40, x = 600 + (step % 11) * 40;
+    ++step;
+    const IRect dab{y, x, y + 64, x + 64};
+    const auto start = std::chrono::steady_clock::now();
+    layer->alpha->fill_rect(dab, static_cast<std::uint8_t>(step & 1 ? 0 : 255));
+    compositor.mark_layer_dirty(layer->id, dab);
+    frame();
+    state.SetIterationTime(seconds_since(start));
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+  cairo_surface_destroy(canvas);
+}
+
 BENCHMARK(BM_Korvi_DropShadow50AndBevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Korvi_ShadowBlur)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Vips_GaussBlurShadow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Vips_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Korvi_TraceNoisyMask)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Potrace_NoisyMask)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Korvi_DabOnStyledLayerFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Korvi_PreviewFrameQuarterZoom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
