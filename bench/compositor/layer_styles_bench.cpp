@@ -74,6 +74,22 @@ const PixelLayer& styled_layer() {
   return *layer;
 }
 
+// A canvas showing a whole document at 25 %, bilinear as when zoomed out.
+struct QuarterCanvas {
+  cairo_surface_t* surface;
+  QuarterCanvas(std::int32_t width, std::int32_t height)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width / 4, height / 4)) {}
+  ~QuarterCanvas() { cairo_surface_destroy(surface); }
+  void frame(RasterCompositor& compositor, const DivuzDocument& doc) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 0.25, 0.25);
+    CompositeOptions options;
+    options.nearest_sampling = false;
+    compositor.draw(cr, doc, options);
+    cairo_destroy(cr);
+  }
+};
+
 // An 8000 x 8000 mask of noisy blobs: smooth waves thresholded, with grain
 // along their rims, as a Color Range or Magic Wand selection of a photograph.
 Plane8 noisy_mask() {
@@ -231,19 +247,11 @@ void BM_Korvi_PreviewFrameQuarterZoom(benchmark::State& state) {
       std::uint8_t* row = layer->planes[static_cast<std::size_t>(c)].row(y);
       for (std::int32_t x = 0; x < kPreviewWidth; ++x) row[x] = static_cast<std::uint8_t>((x * (c + 1) + y) & 0xFF);
     }
-  cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPreviewWidth / 4, kPreviewHeight / 4);
+  QuarterCanvas canvas(kPreviewWidth, kPreviewHeight);
   RasterCompositor compositor;
   compositor.set_display_space(ColorSpace::srgb());
   compositor.structure_changed();
-  CompositeOptions options;
-  options.nearest_sampling = false;
-  const auto frame = [&] {
-    cairo_t* cr = cairo_create(canvas);
-    cairo_scale(cr, 0.25, 0.25);
-    compositor.draw(cr, *doc, options);
-    cairo_destroy(cr);
-  };
-  frame();
+  canvas.frame(compositor, *doc);
   const ColorFilterRef invert = std::make_shared<Invert>();
   korvi::testing::reset_peak_rss();
   int step = 0;
@@ -254,18 +262,16 @@ void BM_Korvi_PreviewFrameQuarterZoom(benchmark::State& state) {
     } else {
       compositor.clear_previews();
     }
-    frame();
+    canvas.frame(compositor, *doc);
     state.SetIterationTime(seconds_since(start));
   }
   report_memory(state, korvi::testing::peak_rss_kb());
-  cairo_surface_destroy(canvas);
 }
 
 // The styled layer in a document; each iteration paints a dab, tells the
 // compositor and draws the next frame at 25 %.
 void BM_Korvi_DabOnStyledLayerFrame(benchmark::State& state) {
   auto doc = DivuzDocument::create(Mode::RGB, kStyleSize, kStyleSize, true);
-  PixelLayer* background = doc->background_layer();
   auto owned = std::make_unique<PixelLayer>();
   PixelLayer* layer = owned.get();
   layer->allocate_planes({0, 0, kStyleSize, kStyleSize}, 3, true, 90, 0);
@@ -276,19 +282,10 @@ void BM_Korvi_DabOnStyledLayerFrame(benchmark::State& state) {
   layer->bevel = styled.bevel;
   std::unique_ptr<Layer> as_layer = std::move(owned);
   doc->layers.insert(as_layer, 0, -1);
-  (void)background;
-  cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kStyleSize / 4, kStyleSize / 4);
+  QuarterCanvas canvas(kStyleSize, kStyleSize);
   RasterCompositor compositor;
   compositor.structure_changed();
-  CompositeOptions options;
-  options.nearest_sampling = false;
-  const auto frame = [&] {
-    cairo_t* cr = cairo_create(canvas);
-    cairo_scale(cr, 0.25, 0.25);
-    compositor.draw(cr, *doc, options);
-    cairo_destroy(cr);
-  };
-  frame();
+  canvas.frame(compositor, *doc);
   korvi::testing::reset_peak_rss();
   int step = 0;
   for (auto _ : state) {
@@ -298,11 +295,10 @@ void BM_Korvi_DabOnStyledLayerFrame(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     layer->alpha->fill_rect(dab, static_cast<std::uint8_t>(step & 1 ? 0 : 255));
     compositor.mark_layer_dirty(layer->id, dab);
-    frame();
+    canvas.frame(compositor, *doc);
     state.SetIterationTime(seconds_since(start));
   }
   report_memory(state, korvi::testing::peak_rss_kb());
-  cairo_surface_destroy(canvas);
 }
 
 BENCHMARK(BM_Korvi_DropShadow50AndBevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
