@@ -42,7 +42,7 @@ constexpr int kDebugPhotoMaxAttempts = 20;
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
-  mb.on_quit = [] { QApplication::quit(); };
+  mb.on_quit = [this] { terminate(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
@@ -167,5 +167,7 @@ void AppDelegate::documents_changed() {
     menu_bar_window_->hide();
   }
 }
+
+void AppDelegate::terminate() { QApplication::quit(); }
 
 }  // namespace brenlow
