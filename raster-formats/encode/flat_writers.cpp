@@ -34,7 +34,7 @@ constexpr std::array<FlatWriterRow, 9> kRows{{
     {"com.compuserve.gif", Backend::gif, "", "gif", {true, true, false}, 0},
     {"com.microsoft.bmp", Backend::oiio, "bmp", "bmp", {false, false, false}, KORVI_OIIO_UINT8},
     {"public.heic", Backend::heic, "", "heic", {true, false, false}, 0},
-    {"public.avif", Backend::avif, "", "avif", {true, false, true}, 0},
+    {"public.avif", Backend::avif, "", "avif", {true, false, false}, 0},
     {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF},
     {"public.jpeg-2000", Backend::oiio, "jpeg2000", "jp2", {true, false, false}, KORVI_OIIO_UINT8},
     {"public.pbm", Backend::oiio, "pnm", "ppm", {false, true, true}, KORVI_OIIO_UINT16},

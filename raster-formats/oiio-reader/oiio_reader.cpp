@@ -208,6 +208,7 @@ int write(const char* format, const char* path, const void* pixels, int width, i
     if (quality > 0) spec.attribute("CompressionQuality", std::clamp(static_cast<int>(quality * 100 + 0.5), 1, 100));
     if (std::strcmp(format, "openexr") == 0) spec.attribute("compression", "zip");
     if (std::strcmp(format, "pnm") == 0) spec.attribute("pnm:binary", 1);
+    if (file_sample_type == KORVI_OIIO_UINT16) spec.attribute("oiio:BitsPerSample", 16);
     if (!out->open(path, spec) || !out->write_image(type_of(sample_type), pixels) || !out->close()) {
       copy_text(first_line(out->geterror()), message, message_size);
       return static_cast<int>(KORVI_OIIO_FAILED);
