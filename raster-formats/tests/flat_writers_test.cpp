@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -144,6 +148,43 @@ TEST(FlatWriters, unknown_and_empty_types_are_refused_with_a_sentence) {
   EXPECT_FALSE(photodoc::encode_flat_file("public.png", image, 1, &bytes, &error));
   EXPECT_EQ(bytes, std::vector<std::uint8_t>{7});
   EXPECT_TRUE(photodoc::flat_type_writable("PUBLIC.PNG"));
+}
+
+// Writers that OpenImageIO runs through a file must not answer success for
+// a file the disk cut short.
+TEST(FlatWriters, a_write_the_disk_refuses_is_a_failure_not_a_short_file) {
+  std::vector<std::uint8_t> noise(static_cast<std::size_t>(kWidth) * kHeight * 3 * 16);
+  std::uint32_t seed = 99;
+  for (std::uint8_t& v : noise) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  photodoc::FlatImage image;
+  image.width = kWidth * 4;
+  image.height = kHeight * 4;
+  image.channels = 3;
+  image.samples = noise.data();
+  for (const char* uti : {"com.microsoft.bmp", "public.jpeg-2000", "com.ilm.openexr-image", "public.pbm"}) {
+    SCOPED_TRACE(uti);
+    if (!photodoc::flat_type_writable(uti)) continue;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    bool ok = true;
+    {
+      rlimit saved{};
+      getrlimit(RLIMIT_FSIZE, &saved);
+      auto previous = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = saved;
+      limit.rlim_cur = 2048;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      ok = photodoc::encode_flat_file(uti, image, 0.9, &bytes, &error);
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, previous);
+    }
+    // In memory the encoder is not limited; through a file it must fail.
+    if (ok) {
+      EXPECT_GT(bytes.size(), 2048u) << "a short file passed as whole";
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
 }
 
 }  // namespace
