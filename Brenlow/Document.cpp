@@ -233,8 +233,8 @@ void Document::close() {
   if (closed_) return;
   // A quit without a completed review keeps the snapshot for the next launch.
   if (!(WexoQuitReview::appTerminating && !WexoQuitReview::quitReviewed)) WexoAutoRecovery::shared().drop(this);
-  closed_ = true;
   WexoDocTabGroup::leave(this);
+  closed_ = true;
   doc_gui->release_controller();
   if (WexoDocWindowController* window = window_) {
     window->detachDocument();
