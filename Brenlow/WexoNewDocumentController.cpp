@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
