@@ -1,12 +1,10 @@
 #include "Brenlow/WexoNewDocumentController.h"
 
-#include <memory>
-
 #include <QApplication>
-#include <QPointer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
