@@ -2,9 +2,7 @@
 // failed write that must leave the previous file as it was.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -13,6 +11,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -27,26 +26,7 @@ std::string read_all(const std::filesystem::path& path) {
   return bytes;
 }
 
-// While it lives, files of this process may not grow past `bytes`
-// (a full disk as a write sees it).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
+using korvi::testing::FileSizeLimit;
 
 TEST(DivuzFlatExport, sixteen_bit_png_takes_the_true_sixteen_bit_samples) {
   if (!korvi::testing::program_on_path("convert") || !korvi::testing::program_on_path("vips")) {

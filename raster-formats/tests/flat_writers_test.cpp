@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "testing/file_size_limit.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -168,15 +166,8 @@ TEST(FlatWriters, a_write_the_disk_refuses_is_a_failure_not_a_short_file) {
     std::string error;
     bool ok = true;
     {
-      rlimit saved{};
-      getrlimit(RLIMIT_FSIZE, &saved);
-      auto previous = std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit = saved;
-      limit.rlim_cur = 2048;
-      setrlimit(RLIMIT_FSIZE, &limit);
+      korvi::testing::FileSizeLimit limit(2048);
       ok = photodoc::encode_flat_file(uti, image, 0.9, &bytes, &error);
-      setrlimit(RLIMIT_FSIZE, &saved);
-      std::signal(SIGXFSZ, previous);
     }
     // In memory the encoder is not limited; through a file it must fail.
     if (ok) {
