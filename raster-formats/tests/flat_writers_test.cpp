@@ -142,6 +142,12 @@ TEST(FlatWriters, unknown_and_empty_types_are_refused_with_a_sentence) {
   EXPECT_EQ(error, "This system cannot write public.webp-nonsense files.");
   EXPECT_FALSE(photodoc::encode_flat_file("", image, 1, &bytes, &error));
   EXPECT_EQ(error, "This system cannot write (no type) files.");
+  // OpenJPEG refuses images smaller than its resolution levels; OpenImageIO
+  // answers success from close() all the same.
+  if (photodoc::flat_type_writable("public.jpeg-2000")) {
+    EXPECT_FALSE(photodoc::encode_flat_file("public.jpeg-2000", image, 1, &bytes, &error));
+    EXPECT_NE(error.find("resolutions"), std::string::npos) << error;
+  }
   image.samples = nullptr;
   EXPECT_FALSE(photodoc::encode_flat_file("public.png", image, 1, &bytes, &error));
   EXPECT_EQ(bytes, std::vector<std::uint8_t>{7});
