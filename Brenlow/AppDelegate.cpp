@@ -11,6 +11,7 @@
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
+#include "Brenlow/windowing/WexoTextPredictions.h"
 #include "Brenlow/feedback_interface_facts.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
@@ -99,6 +100,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
   }
 
+  WexoTextPredictions::install();
   WexoAutoRecovery::shared().start();
 
   CRPrefUIObj& prefs = CRPrefUIObj::shared();
