@@ -1,5 +1,6 @@
 // Whole-plane separation: mark the colours that occur, separate each distinct
-// colour once in key order, then write every pixel from its colour's slot.
+// colour once in key order (the fast path), then write every pixel from its
+// colour's slot.
 
 #include <atomic>
 #include <bit>
@@ -109,22 +110,17 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
       float linearised[64 * 3];
       if (linearizer != nullptr) linearizer->linearize_u8(cr, cg, cb, linearised, count);
       for (int i = 0; i < count; ++i) {
-        double encoded[3], linear[3];
-        if (linearizer != nullptr) {
-          for (int ch = 0; ch < 3; ++ch) {
-            double v = linearised[3 * i + ch];
-            linear[ch] = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
-            encoded[ch] = srgb_encode(linear[ch]);
-          }
-        } else {
-          const std::uint8_t v[3] = {cr[i], cg[i], cb[i]};
-          for (int ch = 0; ch < 3; ++ch) {
-            encoded[ch] = v[ch] / 255.0;
-            linear[ch] = impl.decode8[v[ch]];
-          }
+        if (linearizer == nullptr) {
+          results[slot++] = impl.separate_fast_u8(cr[i], cg[i], cb[i]);
+          continue;
         }
-        double cmyk[4];
-        impl.solve_hinted(encoded, linear, cmyk, nullptr, nullptr);
+        double encoded[3], linear[3], cmyk[4];
+        for (int ch = 0; ch < 3; ++ch) {
+          double v = linearised[3 * i + ch];
+          linear[ch] = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+          encoded[ch] = srgb_encode(linear[ch]);
+        }
+        impl.separate_fast(encoded, linear, cmyk);
         results[slot++] = pack_cmyk_u8(cmyk);
       }
     }

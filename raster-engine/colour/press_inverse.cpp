@@ -79,8 +79,8 @@ void Separation::Impl::seed_from_grid(const double encoded[3], double cmy_out[3]
     frac[i] = c < last ? x - c : 1.0;
     cell[i] = std::min(c, last - 1);
   }
-  int order[3] = {0, 1, 2};
-  std::stable_sort(order, order + 3, [&](int a, int b) { return frac[a] > frac[b]; });
+  int order[3];
+  order_descending(frac, order);
   int na = (cell[0] * side + cell[1]) * side + cell[2];
   int nb = na + stride[order[0]];
   int nc = nb + stride[order[1]];
