@@ -129,7 +129,18 @@ void separate_rows(const photodoc::color::Separation& sep, const Picture& pic, s
   benchmark::DoNotOptimize(out.data());
 }
 
+// Process CPU time at the start of the running benchmark: "cpu_ms" is the
+// CPU time of all threads per iteration, which a busy machine disturbs less
+// than the wall time.
+double g_cpu_start = 0;
+
+void start_counters() {
+  korvi::testing::reset_peak_rss();
+  g_cpu_start = korvi::testing::process_cpu_ms();
+}
+
 void set_counters(benchmark::State& state) {
+  state.counters["cpu_ms"] = (korvi::testing::process_cpu_ms() - g_cpu_start) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPlane));
   state.counters["distinct_colours"] = static_cast<double>(picture().distinct);
   state.counters["peak_rss_MB"] = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024.0;
@@ -137,7 +148,7 @@ void set_counters(benchmark::State& state) {
 
 void BM_SeparatePlanes(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   auto sep = photodoc::color::make_separation({});
   state.counters["lut_build_ms"] = sep->lut_build_ms();
@@ -153,7 +164,7 @@ BENCHMARK(BM_SeparatePlanes)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SeparateRows_BandLoop(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   auto sep = photodoc::color::make_separation({});
   sep->lut_size();
@@ -166,7 +177,7 @@ BENCHMARK(BM_SeparateRows_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond
 // A separation whose table is not built yet: the first conversion pays for it.
 void BM_SeparatePlanes_FirstUse(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   std::vector<std::uint8_t> out(4 * kPlane);
   for (auto _ : state) {
@@ -183,43 +194,51 @@ BENCHMARK(BM_SeparatePlanes_FirstUse)->UseRealTime()->Unit(benchmark::kMilliseco
 // not met these colours yet: what converting a new photograph costs.
 void BM_SeparatePlanes_NewColours(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   std::vector<std::uint8_t> out(4 * kPlane);
+  double cpu = 0;  // the timed parts only
   for (auto _ : state) {
     state.PauseTiming();
     auto sep = std::make_unique<photodoc::color::Separation>(photodoc::mode_ops::SeparationSetup{});
     sep->lut_size();
     state.ResumeTiming();
+    const double cpu_start = korvi::testing::process_cpu_ms();
     sep->separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
                             &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
     benchmark::DoNotOptimize(out.data());
+    cpu += korvi::testing::process_cpu_ms() - cpu_start;
     state.PauseTiming();
     state.counters["solved_colours"] = static_cast<double>(solved_count(*sep, pic));
     sep.reset();
     state.ResumeTiming();
   }
   set_counters(state);
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SeparatePlanes_NewColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same with rows over the band loop.
 void BM_SeparateRows_NewColours(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   std::vector<std::uint8_t> out(4 * kPlane);
+  double cpu = 0;  // the timed parts only
   for (auto _ : state) {
     state.PauseTiming();
     auto sep = std::make_unique<photodoc::color::Separation>(photodoc::mode_ops::SeparationSetup{});
     sep->lut_size();
     state.ResumeTiming();
+    const double cpu_start = korvi::testing::process_cpu_ms();
     separate_rows(*sep, pic, out);
+    cpu += korvi::testing::process_cpu_ms() - cpu_start;
     state.PauseTiming();
     sep.reset();
     state.ResumeTiming();
   }
   set_counters(state);
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SeparateRows_NewColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -287,7 +306,7 @@ constexpr cmsUInt32Number kCmykPlanarInverted = COLORSPACE_SH(PT_CMYK) | CHANNEL
 
 void BM_Lcms_DoTransform_Interleaved(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
   cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
@@ -303,7 +322,7 @@ BENCHMARK(BM_Lcms_DoTransform_Interleaved)->UseRealTime()->Unit(benchmark::kMill
 
 void BM_Lcms_DoTransform_Planar(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
   cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, kRgbPlanar, pair.cmyk, kCmykPlanarInverted, INTENT_PERCEPTUAL, 0);
@@ -320,7 +339,7 @@ BENCHMARK(BM_Lcms_DoTransform_Planar)->UseRealTime()->Unit(benchmark::kMilliseco
 // The same transform shared by the bands of the worker pool (no pixel cache).
 void BM_Lcms_DoTransform_BandLoop(benchmark::State& state) {
   if (!have_picture(state)) return;
-  korvi::testing::reset_peak_rss();
+  start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
   cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL,

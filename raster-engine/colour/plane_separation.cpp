@@ -39,11 +39,17 @@ void mark_colours(const std::uint8_t* r, const std::uint8_t* g, const std::uint8
   }
 }
 
-// Where each colour's result sits: the prefix count of its word plus the
-// set bits below it.
+// A word of the presence bitmap beside the number of colours in the words
+// before it, so that the write pass finds both on one cache line.
+struct CountedWord {
+  std::uint64_t bits;
+  std::uint32_t before;
+};
+
+// Where each colour's result sits: the count before its word plus the set
+// bits below it.
 struct ResultIndex {
-  const std::uint64_t* presence;
-  const std::uint32_t* prefix;
+  const CountedWord* words;
   const std::uint32_t* results;
 };
 
@@ -60,8 +66,9 @@ struct ResultIndex {
     for (int col = 0; col < cols; ++col) {
       std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
       if (key != previous) {
-        std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
-        packed = index.results[index.prefix[key >> 6] + std::popcount(index.presence[key >> 6] & below)];
+        const std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
+        const CountedWord& word = index.words[key >> 6];
+        packed = index.results[word.before + std::popcount(word.bits & below)];
         previous = key;
       }
       unpack_cmyk_u8(packed, c, m, y, k, out + col);
@@ -84,19 +91,20 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
     mark_colours(r, g, b, src_stride, cols, row0, row1, presence.get());
   });
 
-  auto prefix = std::make_unique_for_overwrite<std::uint32_t[]>(kPresenceWords);
+  auto counted = std::make_unique_for_overwrite<CountedWord[]>(kPresenceWords);
   std::uint32_t distinct = 0;
   for (std::size_t w = 0; w < kPresenceWords; ++w) {
-    prefix[w] = distinct;
+    counted[w] = {presence[w], distinct};
     distinct += static_cast<std::uint32_t>(std::popcount(presence[w]));
   }
+  presence.reset();
   auto results = std::make_unique_for_overwrite<std::uint32_t[]>(distinct);
 
   parallel_chunks(kPresenceWords, kWordsPerChunk, [&](std::uint64_t w0, std::uint64_t w1) {
     for (std::uint64_t w = w0; w < w1; ++w) {
-      const std::uint64_t bits = presence[w];
+      const std::uint64_t bits = counted[w].bits;
       if (bits == 0) continue;
-      std::uint32_t slot = prefix[w];
+      std::uint32_t slot = counted[w].before;
       // The word's colours, in bit order; linearised together when asked.
       std::uint8_t cr[64], cg[64], cb[64];
       int count = 0;
@@ -126,7 +134,7 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
     }
   });
 
-  const ResultIndex index{presence.get(), prefix.get(), results.get()};
+  const ResultIndex index{counted.get(), results.get()};
   build_lut_parallel(rows, [&](int row0, int row1) {
     write_results(r, g, b, src_stride, c, m, y, k, dst_stride, cols, row0, row1, index);
   });

@@ -2,9 +2,10 @@
 
 // Separation results of 8-bit sRGB colours, kept as the colours are solved so
 // that a separation solves each colour once however many rows and planes ask
-// for it. Colours group in blocks of 4 x 4 x 4, each allocated on its first
-// store; once `kMaxBlocks` blocks exist, further colours are not kept.
-// Any number of threads may find and store at once.
+// for it. Colours group in blocks of 4 x 4 x 4, each taken from a slab on its
+// first store; once `kMaxBlocks` blocks exist, further colours are not kept.
+// A small index (512 KiB, cache-resident) leads to the block, so a lookup
+// touches one block line. Any number of threads may find and store at once.
 
 #include <atomic>
 #include <cstddef>
@@ -15,8 +16,8 @@ namespace photodoc::color {
 
 class SolvedColours {
  public:
-  // 65,536 blocks of 264 bytes: 17 MiB at most.
-  static constexpr std::size_t kMaxBlocks = std::size_t{1} << 16;
+  // Block numbers are 16-bit, 0 meaning none: 17 MiB of blocks at most.
+  static constexpr std::size_t kMaxBlocks = 65535;
 
   SolvedColours();
   ~SolvedColours();
@@ -27,12 +28,15 @@ class SolvedColours {
   bool find(std::uint32_t key, std::uint32_t* packed) const;
   // Threads storing the same key store the same value.
   void store(std::uint32_t key, std::uint32_t packed);
-  std::size_t block_count() const { return block_count_.load(std::memory_order_relaxed); }
+  std::size_t block_count() const;
 
  private:
   struct Block;
-  std::unique_ptr<std::atomic<Block*>[]> blocks_;
-  std::atomic<std::size_t> block_count_{0};
+  Block* block(std::uint32_t number) const;
+
+  std::unique_ptr<std::uint16_t[]> index_;        // block number per group of colours
+  std::unique_ptr<std::atomic<Block*>[]> slabs_;  // made on first use
+  std::atomic<std::uint32_t> next_block_{1};
 };
 
 }  // namespace photodoc::color
