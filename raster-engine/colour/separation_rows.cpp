@@ -126,7 +126,15 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
   if (cached) cache.claim(impl.serial);
   Sample* planes[4] = {c, m, y, k};
   std::uint64_t packed = 0;
+  // Lookups of solved colours miss the caches: start a batch of them at once.
+  constexpr int kPrefetchBatch = 32;
+  constexpr bool kKeptColours = std::is_same_v<Input, IntegerInput<std::uint8_t>> && sizeof(Sample) == 1;
   for (int i = 0; i < count; ++i) {
+    if constexpr (kKeptColours) {
+      if (i % kPrefetchBatch == 0)
+        for (int j = i, end = std::min(i + kPrefetchBatch, count); j < end; ++j)
+          impl.solved_u8->prefetch(static_cast<std::uint32_t>(input.r[j]) << 16 | input.g[j] << 8 | input.b[j]);
+    }
     if (i == 0 || !input.same_as_previous(i)) {
       std::uint64_t key = 0, mark = 0;
       int slot = 0;
@@ -138,7 +146,7 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
       if (entry != nullptr && entry->mark == mark && entry->key == key) {
         packed = entry->packed;
       } else {
-        if constexpr (std::is_same_v<Input, IntegerInput<std::uint8_t>> && sizeof(Sample) == 1) {
+        if constexpr (kKeptColours) {
           packed = impl.separate_fast_u8(input.r[i], input.g[i], input.b[i]);
         } else {
           double encoded[3], linear[3], cmyk[4];

@@ -51,6 +51,11 @@ bool SolvedColours::find(std::uint32_t key, std::uint32_t* packed) const {
   return true;
 }
 
+void SolvedColours::prefetch(std::uint32_t key) const {
+  const std::uint32_t number = std::atomic_ref<std::uint16_t>(index_[group_of(key)]).load(std::memory_order_acquire);
+  if (number != 0) __builtin_prefetch(block(number));
+}
+
 void SolvedColours::store(std::uint32_t key, std::uint32_t packed) {
   std::atomic_ref<std::uint16_t> entry(index_[group_of(key)]);
   std::uint16_t number = entry.load(std::memory_order_acquire);

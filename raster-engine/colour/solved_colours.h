@@ -26,6 +26,8 @@ class SolvedColours {
 
   // `key` is R·65536 + G·256 + B; `packed` C, M, Y, K plane bytes from the low byte up.
   bool find(std::uint32_t key, std::uint32_t* packed) const;
+  // Starts loading the line `find(key)` will read, when the key's block exists.
+  void prefetch(std::uint32_t key) const;
   // Threads storing the same key store the same value.
   void store(std::uint32_t key, std::uint32_t packed);
   std::size_t block_count() const;
