@@ -118,6 +118,12 @@ std::size_t solved_count(const photodoc::color::Separation& sep, const Picture& 
   return solved;
 }
 
+void separate_planes(const photodoc::color::Separation& sep, const Picture& pic, std::vector<std::uint8_t>& out) {
+  sep.separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
+                         &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
+  benchmark::DoNotOptimize(out.data());
+}
+
 void separate_rows(const photodoc::color::Separation& sep, const Picture& pic, std::vector<std::uint8_t>& out) {
   platform::parallel_for(0, kRows, [&](int r0, int r1) {
     for (int r = r0; r < r1; ++r) {
@@ -153,11 +159,7 @@ void BM_SeparatePlanes(benchmark::State& state) {
   auto sep = photodoc::color::make_separation({});
   state.counters["lut_build_ms"] = sep->lut_build_ms();
   std::vector<std::uint8_t> out(4 * kPlane);
-  for (auto _ : state) {
-    sep->separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
-                            &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) separate_planes(*sep, pic, out);
   set_counters(state);
 }
 BENCHMARK(BM_SeparatePlanes)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -182,31 +184,29 @@ void BM_SeparatePlanes_FirstUse(benchmark::State& state) {
   std::vector<std::uint8_t> out(4 * kPlane);
   for (auto _ : state) {
     photodoc::color::Separation sep(photodoc::mode_ops::SeparationSetup{});
-    sep.separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
-                           &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
-    benchmark::DoNotOptimize(out.data());
+    separate_planes(sep, pic, out);
   }
   set_counters(state);
 }
 BENCHMARK(BM_SeparatePlanes_FirstUse)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The first conversion of a separation whose table is built but which has
-// not met these colours yet: what converting a new photograph costs.
-void BM_SeparatePlanes_NewColours(benchmark::State& state) {
+// The first conversion by a separation whose table is built but which has
+// not met these colours yet: what converting a new photograph costs. Only
+// the conversion is timed, in wall and CPU time.
+void time_new_colours(benchmark::State& state,
+                      void (*convert)(const photodoc::color::Separation&, const Picture&, std::vector<std::uint8_t>&)) {
   if (!have_picture(state)) return;
   start_counters();
   const Picture& pic = picture();
   std::vector<std::uint8_t> out(4 * kPlane);
-  double cpu = 0;  // the timed parts only
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto sep = std::make_unique<photodoc::color::Separation>(photodoc::mode_ops::SeparationSetup{});
     sep->lut_size();
     state.ResumeTiming();
     const double cpu_start = korvi::testing::process_cpu_ms();
-    sep->separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
-                            &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
-    benchmark::DoNotOptimize(out.data());
+    convert(*sep, pic, out);
     cpu += korvi::testing::process_cpu_ms() - cpu_start;
     state.PauseTiming();
     state.counters["solved_colours"] = static_cast<double>(solved_count(*sep, pic));
@@ -216,30 +216,11 @@ void BM_SeparatePlanes_NewColours(benchmark::State& state) {
   set_counters(state);
   state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
+
+void BM_SeparatePlanes_NewColours(benchmark::State& state) { time_new_colours(state, separate_planes); }
 BENCHMARK(BM_SeparatePlanes_NewColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same with rows over the band loop.
-void BM_SeparateRows_NewColours(benchmark::State& state) {
-  if (!have_picture(state)) return;
-  start_counters();
-  const Picture& pic = picture();
-  std::vector<std::uint8_t> out(4 * kPlane);
-  double cpu = 0;  // the timed parts only
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto sep = std::make_unique<photodoc::color::Separation>(photodoc::mode_ops::SeparationSetup{});
-    sep->lut_size();
-    state.ResumeTiming();
-    const double cpu_start = korvi::testing::process_cpu_ms();
-    separate_rows(*sep, pic, out);
-    cpu += korvi::testing::process_cpu_ms() - cpu_start;
-    state.PauseTiming();
-    sep.reset();
-    state.ResumeTiming();
-  }
-  set_counters(state);
-  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
-}
+void BM_SeparateRows_NewColours(benchmark::State& state) { time_new_colours(state, separate_rows); }
 BENCHMARK(BM_SeparateRows_NewColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // How far the planes are from the exact solve, over the photograph's distinct
