@@ -171,7 +171,8 @@ struct Separation::Impl {
   void build_lut();
   // Completes a cell's flags the first time it is needed; stores and returns them.
   std::uint8_t refine_cell(std::int32_t index);
-  // Marks the smooth cells from the node inks.
+  // Marks the smooth cells: node inks that bend little, corners that took
+  // the same decisions, no corner whose Newton iteration ended on its clamp.
   void mark_smooth_cells();
   bool cell_is_smooth(std::int32_t cell) const { return (smooth_cells[cell >> 6] >> (cell & 63) & 1) != 0; }
   // Requires the table.

@@ -21,6 +21,15 @@ bool near_range(const double x[3]) {
   return true;
 }
 
+// A node whose solve ended on the Newton clamp (−0.25 or 1.25) in some ink:
+// the iteration left the cube there, and nearby colours may land anywhere.
+bool newton_pinned(const LutNode& node) {
+  for (const float (*triple)[3] : {&node.black0, &node.first})
+    for (float v : *triple)
+      if (v <= -0.2499f || v >= 1.2499f) return true;
+  return false;
+}
+
 int node_index(int r, int g, int b) { return (r * kLutSide + g) * kLutSide + b; }
 
 // AND of node status bits 0-2 over the eight corners of cell (a, b, c).
@@ -141,6 +150,8 @@ void Separation::Impl::mark_smooth_cells() {
           const int n = node_index(a + (corner >> 2), b + ((corner >> 1) & 1), c + (corner & 1));
           alike = lut_paths[n] == lut_paths[base] && lut_node_status[n] == lut_node_status[base];
         }
+        for (int corner = 0; corner < 8 && alike; ++corner)
+          alike = !newton_pinned(lut_nodes[node_index(a + (corner >> 2), b + ((corner >> 1) & 1), c + (corner & 1))]);
         if (worst <= kSmoothCurvature && alike) word |= std::uint64_t{1} << c;
       }
       smooth_cells[row] = word;

@@ -236,8 +236,24 @@ TEST(SeparationFastPath, rows_stay_within_a_plate_level_of_the_exact_solve) {
     });
     EXPECT_LE(worst.load(), 1) << setup.ink_percent[0] << " " << setup.ink_maximum;
     EXPECT_LT(static_cast<double>(total.load()) / n, 0.2);
-    // The fast path is really taken, for a good share of the colours.
-    EXPECT_GT(interpolated.load(), n / 4);
+    // The fast path is really taken.
+    EXPECT_GT(interpolated.load(), n / 10);
+  }
+}
+
+TEST(SeparationFastPath, dense_inks_leave_cells_where_the_solve_left_the_cube_to_the_solve) {
+  // With inks a quarter denser, out-of-gamut purples end their Newton
+  // iteration on its clamp and their inks jump from colour to colour.
+  mode_ops::SeparationSetup dense;
+  for (std::int32_t& p : dense.ink_percent) p = p * 5 / 4;
+  Separation sep(dense);
+  const std::uint8_t r[] = {249, 238, 248, 213}, g[] = {18, 25, 69, 23}, b[] = {163, 158, 182, 139};
+  std::uint8_t out[4][4];
+  sep.convert_row_u8(r, g, b, out[0], out[1], out[2], out[3], 4);
+  for (int i = 0; i < 4; ++i) {
+    double exact[4];
+    sep.to_cmyk_u8(r[i], g[i], b[i], exact, nullptr, kSeparateExact, nullptr);
+    for (int ink = 0; ink < 4; ++ink) EXPECT_NEAR(out[ink][i], ink_to_u8(exact[ink]), 1) << i << " " << ink;
   }
 }
 
