@@ -53,7 +53,11 @@ bool SolvedColours::find(std::uint32_t key, std::uint32_t* packed) const {
 
 void SolvedColours::prefetch(std::uint32_t key) const {
   const std::uint32_t number = std::atomic_ref<std::uint16_t>(index_[group_of(key)]).load(std::memory_order_acquire);
-  if (number != 0) __builtin_prefetch(block(number));
+  if (number == 0) return;
+  // The mask and the slot may sit on different lines: load both at once.
+  const Block* target = block(number);
+  __builtin_prefetch(&target->known);
+  __builtin_prefetch(&target->packed[slot_of(key)]);
 }
 
 void SolvedColours::store(std::uint32_t key, std::uint32_t packed) {
