@@ -8,6 +8,7 @@
 
 namespace photodoc {
 class DivuzDocument;
+class RasterCompositor;
 }
 
 namespace skiabridge {
@@ -32,6 +33,11 @@ class WexoDivuzCanvas {
   virtual void divuzLayerPropsDidChange() = 0;
   virtual void divuzLayerBoundsDidChange() = 0;
   virtual void divuzDocumentDidChangeStructure() = 0;
+
+  // The compositor that shows live previews, or null when the canvas has none.
+  virtual photodoc::RasterCompositor* divuzPreviewCompositor() { return nullptr; }
+  // A live preview changed: the document picture must be drawn again.
+  virtual void divuzPreviewDidChange() {}
 };
 
 }  // namespace skiabridge

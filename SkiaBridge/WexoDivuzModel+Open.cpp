@@ -70,6 +70,9 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (canvasShowsDocument(view)) view->unbindDivuzDocument();
   previewArmed_ = false;
+  pendingFilterPreviewTimer_.cancel();
+  pendingFilterPreview_ = {};
+  lastFilterPreviewKey_.clear();
   blendPreviewArmed_ = false;
   boPreviewArmed_ = false;
   boPreviewLayer_ = 0;

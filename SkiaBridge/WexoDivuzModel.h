@@ -18,8 +18,11 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
+#include "platform/timer.h"
+#include "raster-engine/filters/apply_filter.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "SkiaBridge/WexoFilterArgs.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
@@ -170,6 +173,40 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::uint64_t layeredBytes() const;
   std::string summary() const;
 
+
+  // Tonal target checks and the end of every live preview.
+  // The active layer's id when it is a pixel layer; else 0 with a sentence.
+  std::uint64_t activePixelLayerIdOrError(std::string* error) const;
+  // 0: the active layer's pixels; non-zero: a mask or channel is targeted.
+  // Nothing targets masks or channels yet, so this answers 0.
+  int activePaintTarget() const { return 0; }
+  // Ends every table, planes and filter preview and forgets pending ones.
+  void clearPreview();
+  bool previewArmed() const { return previewArmed_; }
+
+  // Filters. The registry is the engine's catalogue, in its order.
+  static const std::vector<photodoc::filters::FilterSpec>& filterRegistry();
+  // Null for an id that is not in the catalogue.
+  static const photodoc::filters::FilterSpec* filterSpec(const std::string& filterId);
+  // One history step named after the filter, on the active pixel layer.
+  bool applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, std::string* error);
+  // Empty when no filter has been applied.
+  const std::string& lastFilterId() const { return lastFilter_.filter_id; }
+  // Null when no filter has been applied.
+  const WexoFilterArgsDictionary* lastFilterArgs() const { return hasLastFilter_ ? &lastFilterArgs_ : nullptr; }
+  std::string lastFilterLabel() const;
+  bool applyLastFilter(std::string* error);
+  // A live preview of the filter over `x, y, width, height` (document
+  // pixels, the visible area). Previews closer together than 0.08 s are
+  // held back; the last one held back is rendered when the interval ends.
+  bool previewFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, double x, double y,
+                     double width, double height);
+  // Seconds on a steady clock; the filter preview throttle reads it.
+  void setPreviewClock(std::function<double()> clock) { previewClock_ = std::move(clock); }
+  // Told of every planes preview handed to the canvas: its rect and planes
+  // (colour planes, then the alpha plane when there is one).
+  std::function<void(const photodoc::IRect&, const std::vector<const photodoc::Plane8*>&)> filterPreviewInstalled;
+
   // History wiring: the change classification after every history event,
   // and undo and redo.
   void applyDirty(const photodoc::DirtyList& dirty, photodoc::HistoryEvent event);
@@ -245,6 +282,23 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::uint64_t boPreviewLayer_ = 0;
   std::uint64_t wexoMaskViewLayer_ = 0;
   bool floatOpen_ = false;
+
+  // Filters: the last applied one and the CPU preview throttle.
+  struct PendingFilterPreview {
+    std::string filterId;
+    WexoFilterArgsDictionary args;
+    double rect[4] = {};
+  };
+  bool renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args, const double rect[4]);
+  double previewNow() const;
+  photodoc::filters::LastFilter lastFilter_;
+  WexoFilterArgsDictionary lastFilterArgs_;
+  bool hasLastFilter_ = false;
+  std::string lastFilterPreviewKey_;
+  double lastFilterPreviewAt_ = -1e9;
+  std::function<double()> previewClock_;
+  PendingFilterPreview pendingFilterPreview_;
+  platform::Timer pendingFilterPreviewTimer_;
 
   std::uint64_t selectionEpoch_ = 0;
   std::uint64_t structureEpoch_ = 0;

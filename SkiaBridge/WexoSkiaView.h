@@ -157,6 +157,11 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void divuzLayerPropsDidChange() override;
   void divuzLayerBoundsDidChange() override;
   void divuzDocumentDidChangeStructure() override;
+  photodoc::RasterCompositor* divuzPreviewCompositor() override { return divuzCompositor_.get(); }
+  void divuzPreviewDidChange() override {
+    divuzInvalidateDocPicture();
+    setNeedsRender();
+  }
   void divuzApplyPageRect();
   void divuzInvalidateDocPicture();
   bool divuzCameraIsMagnified() const;
