@@ -55,7 +55,7 @@ bool parse_word(std::string_view text, std::size_t* cursor, std::string_view wor
 
 const JsonValue* JsonValue::find(std::string_view key) const {
   for (const auto& member : members) {
-    if (member.first == key) return &member.second;
+    if (member.key == key) return &member.value;
   }
   return nullptr;
 }
@@ -176,12 +176,12 @@ bool parse_json_value(std::string_view text, std::size_t* cursor, JsonValue* out
       for (;;) {
         if (*cursor >= text.size()) return false;
         skip_space(text, cursor);
-        std::pair<std::string, JsonValue> member;
-        if (!parse_json_string(text, cursor, &member.first)) return false;
+        JsonMember member;
+        if (!parse_json_string(text, cursor, &member.key)) return false;
         skip_space(text, cursor);
         if (*cursor >= text.size() || text[*cursor] != ':') return false;
         ++*cursor;
-        if (!parse_json_value(text, cursor, &member.second, depth + 1)) return false;
+        if (!parse_json_value(text, cursor, &member.value, depth + 1)) return false;
         out->members.push_back(std::move(member));
         skip_space(text, cursor);
         if (*cursor >= text.size()) return false;

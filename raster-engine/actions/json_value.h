@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace photodoc::json {
 
 enum class JsonKind : std::uint8_t { null = 0, boolean = 1, number = 2, string = 3, array = 4, object = 5 };
+
+struct JsonMember;
 
 struct JsonValue {
   JsonKind kind = JsonKind::null;
@@ -23,12 +24,17 @@ struct JsonValue {
   std::string string;
   std::vector<JsonValue> items;
   // Source order; duplicate keys are all kept, `find` returns the first.
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
   // The value's source text without leading whitespace: a view into the
   // buffer that was parsed, valid only while that buffer lives.
   std::string_view text;
 
   const JsonValue* find(std::string_view key) const;
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
 };
 
 // The top value has depth 0; a value deeper than this is refused.

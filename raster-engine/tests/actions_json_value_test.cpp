@@ -107,10 +107,10 @@ TEST(JsonValueReader, containers_keep_source_text_and_duplicate_keys) {
   ASSERT_EQ(value.kind, JsonKind::object);
   EXPECT_EQ(value.text, text.substr(1, text.size() - 2));
   ASSERT_EQ(value.members.size(), 3u);
-  EXPECT_EQ(value.members[0].first, "a");
-  EXPECT_EQ(value.members[1].first, "a");
+  EXPECT_EQ(value.members[0].key, "a");
+  EXPECT_EQ(value.members[1].key, "a");
   EXPECT_EQ(value.find("a")->number, 1);
-  const JsonValue& list = value.members[1].second;
+  const JsonValue& list = value.members[1].value;
   EXPECT_EQ(list.text, "[ true, null ,false ]");
   ASSERT_EQ(list.items.size(), 3u);
   EXPECT_TRUE(list.items[0].boolean);
