@@ -8,8 +8,10 @@
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -68,6 +70,8 @@ void AppDelegate::awakeFromNib() {
   QiroLogger::shared().set_env(qiroapp_env::prd);
   WexoLogFile::log("INFO", "launch");
   skiabridge::WexoDivuzDebug::setTraceFolder(WexoLogFile::default_folders().log_folder);
+  // Library problems the user must know of (a save that failed, a damaged file set aside).
+  WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
   QiroLogger::shared().debug("Started");
   mb.build_main_menu();
 }
