@@ -74,13 +74,12 @@ std::string escape_json_string(std::string_view bytes) {
       ++i;
       continue;
     }
-    // An encoded surrogate (ED A0..BF xx) is kept as its code unit, so a name
-    // that came in as a lone \uD83D escape goes out the same way.
+    // An encoded surrogate (ED A0..BF xx) is no character: some readers refuse
+    // even its escape, so it is written as the replacement character, which
+    // is also what reading its escape gives.
     if (c == 0xED && i + 2 < bytes.size() && (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0xA0 &&
         (static_cast<unsigned char>(bytes[i + 2]) & 0xC0) == 0x80) {
-      unsigned unit = 0xD000 | ((static_cast<unsigned char>(bytes[i + 1]) & 0x3F) << 6) |
-                      (static_cast<unsigned char>(bytes[i + 2]) & 0x3F);
-      append_hex_escape(unit, &out);
+      append_hex_escape(0xFFFD, &out);
       i += 3;
       continue;
     }
@@ -193,10 +192,11 @@ void write_action_step(const ActionStep& step, std::string* out) {
   out->append(",\"expanded\":");
   append_bool(step.expanded, out);
   out->append(",\"args\":");
-  // Inserted as it is, but only when it is one JSON object, so the document
-  // stays JSON whatever a recorder stored.
+  // Inserted as it is, but only when it is one JSON object in UTF-8, so the
+  // document stays JSON whatever a recorder or an imported file stored.
   JsonValue args;
-  if (!step.args.empty() && json::parse_json_document(step.args, &args) && args.kind == JsonKind::object) {
+  if (!step.args.empty() && platform::is_valid_utf8(step.args) && json::parse_json_document(step.args, &args) &&
+      args.kind == JsonKind::object) {
     out->append(step.args);
   } else {
     out->append("{}");

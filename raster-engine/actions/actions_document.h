@@ -29,8 +29,9 @@ void write_action(const Action& action, std::string* out);
 void write_action_step(const ActionStep& step, std::string* out);
 
 // The contents of a JSON string for UTF-8 bytes (without the quotes).
-// Malformed UTF-8 bytes and encoded surrogates are written as \uXXXX escapes,
-// so the output is always JSON other readers accept.
+// A byte that starts no well-formed UTF-8 sequence is written as the \u00XX
+// escape of its Latin-1 character and an encoded surrogate as \ufffd, so the
+// output is always JSON other readers accept.
 std::string escape_json_string(std::string_view bytes);
 
 }  // namespace photodoc::actions

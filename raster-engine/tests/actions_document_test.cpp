@@ -149,7 +149,7 @@ TEST(ActionsDocument, args_text_survives_byte_for_byte) {
 }
 
 TEST(ActionsDocument, args_that_are_not_one_object_are_written_as_empty) {
-  for (std::string args : {"", "{\"a\":", "[1]", "\"x\"", "{} {}", "7"}) {
+  for (std::string args : {"", "{\"a\":", "[1]", "\"x\"", "{} {}", "7", "{\"a\":\"\xFF\"}"}) {
     std::string written = write_actions_document({set_with_step("s", step_of("t", args))});
     EXPECT_NE(written.find("\"args\":{}}"), std::string::npos) << args;
     EXPECT_EQ(refusal(written), "ok") << args;
@@ -169,8 +169,8 @@ TEST(ActionsDocument, escapes_keep_names_json_and_read_back) {
       // A stray byte reads back as its Latin-1 character.
       {"a\xFF" "b", "a\\u00ffb", "a\xC3\xBF" "b"},
       {"\xC3", "\\u00c3", "\xC3\x83"},
-      // An encoded lone surrogate is written as its escape.
-      {"\xED\xA0\xBD", "\\ud83d", "\xEF\xBF\xBD"},
+      // An encoded lone surrogate is written as the replacement character.
+      {"\xED\xA0\xBD", "\\ufffd", "\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(escape_json_string(c.bytes), c.escaped);
