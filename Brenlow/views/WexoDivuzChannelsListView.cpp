@@ -160,7 +160,7 @@ void WexoDivuzChannelsListView::paintRows(cairo_t* cr, const PanelRect& dirty, c
     tile.image = entry != nullptr ? entry->image.get() : nullptr;
     tile.fallbackWidth = model ? static_cast<double>(model->cols()) : 0;
     tile.fallbackHeight = model ? static_cast<double>(model->rows()) : 0;
-    drawThumbTile(cr, r.thumbRect, tile);
+    drawThumbTile(cr, r.thumbRect, tile, entry != nullptr ? &entry->tile : nullptr);
     if (r.nameRect.w > 4) {
       PanelFont font{12, row.isActive ? PanelWeight::semibold : PanelWeight::regular, row.isQuickMask};
       std::string name = QCoreApplication::translate("Channels", row.name.c_str()).toStdString();

@@ -306,16 +306,7 @@ void WexoDivuzLayersListView::paintRow(cairo_t* cr, const WexoDivuzLayersRowData
     cairo_fill(cr);
     cairo_restore(cr);
     drawAdjustmentKindGlyph(cr, r.thumbRect, row.adjustmentKind, at(c.text, 255));
-    cairo_save(cr);
-    rounded_rect_path(cr, r.thumbRect, 4);
-    set_source_argb(cr, row.targetingPixels ? c.accent : 0xAF888888);
-    cairo_set_line_width(cr, 1.25);
-    cairo_stroke(cr);
-    rounded_rect_path(cr, r.thumbRect.inset(-1.5), 5.5);
-    set_source_argb(cr, row.targetingPixels ? argb_with_alpha(c.accent, 0xC8) : 0x50888888);
-    cairo_set_line_width(cr, row.targetingPixels ? 1.25 : 0.75);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    drawThumbFrame(cr, r.thumbRect, row.targetingPixels, c.accent);
   } else {
     ThumbTile tile;
     tile.image = entry != nullptr ? entry->image.get() : nullptr;
@@ -326,7 +317,7 @@ void WexoDivuzLayersListView::paintRow(cairo_t* cr, const WexoDivuzLayersRowData
     tile.smartObject = row.isSmartObject;
     tile.linked = row.isLinked;
     tile.dim = v;
-    drawThumbTile(cr, r.thumbRect, tile);
+    drawThumbTile(cr, r.thumbRect, tile, entry != nullptr ? &entry->tile : nullptr);
   }
   if (!r.maskRect.empty() && row.maskLinked) drawMaskLinkGlyph(cr, r.linkRect, at(c.text, 230));
   if (!r.maskRect.empty()) {
@@ -340,7 +331,7 @@ void WexoDivuzLayersListView::paintRow(cairo_t* cr, const WexoDivuzLayersRowData
     tile.viewing = row.maskViewing;
     tile.strokeColour = c.accent;
     tile.dim = v;
-    drawThumbTile(cr, r.maskRect, tile);
+    drawThumbTile(cr, r.maskRect, tile, entry != nullptr ? &entry->maskTile : nullptr);
   }
   Argb label = 0;
   if (parseLabelHex(row.labelHex, &label)) {

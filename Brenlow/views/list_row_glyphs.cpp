@@ -49,7 +49,46 @@ void dot(cairo_t* cr, double x, double y, double r) {
 
 }  // namespace
 
+namespace {
+
+std::string stampKey(const char* glyph, bool state, Argb colour) {
+  std::string key(glyph);
+  key.push_back(state ? '1' : '0');
+  key.append(reinterpret_cast<const char*>(&colour), sizeof colour);
+  return key;
+}
+
+// The glyph's area with room for its strokes.
+PanelRect padded(const PanelRect& rect, double pad) { return rect.inset(-pad); }
+
+void eyeGlyph(cairo_t* cr, const PanelRect& rect, bool open, Argb colour);
+void lockGlyph(cairo_t* cr, const PanelRect& rect, bool locked, Argb colour);
+void chevronGlyph(cairo_t* cr, const PanelRect& rect, bool expanded, Argb colour);
+void folderGlyph(cairo_t* cr, const PanelRect& rect, Argb colour);
+void maskLinkGlyph(cairo_t* cr, const PanelRect& rect, Argb colour);
+void clippingMarker(cairo_t* cr, const PanelRect& rect, Argb colour);
+void fxBadge(cairo_t* cr, const PanelRect& rect, Argb accent, unsigned strength);
+
+}  // namespace
+
 void drawEyeGlyph(cairo_t* cr, const PanelRect& rect, bool open, Argb colour) {
+  draw_stamped(cr, stampKey("eye", open, colour), padded(rect, 2),
+               [&](cairo_t* c) { eyeGlyph(c, rect, open, colour); });
+}
+
+void drawLockGlyph(cairo_t* cr, const PanelRect& rect, bool locked, Argb colour) {
+  draw_stamped(cr, stampKey("lock", locked, colour), padded(rect, 2),
+               [&](cairo_t* c) { lockGlyph(c, rect, locked, colour); });
+}
+
+void drawDisclosureChevron(cairo_t* cr, const PanelRect& rect, bool expanded, Argb colour) {
+  draw_stamped(cr, stampKey("chevron", expanded, colour), padded(rect, 2),
+               [&](cairo_t* c) { chevronGlyph(c, rect, expanded, colour); });
+}
+
+namespace {
+
+void eyeGlyph(cairo_t* cr, const PanelRect& rect, bool open, Argb colour) {
   double cx = centre_x(rect), cy = centre_y(rect);
   begin(cr, colour);
   cairo_move_to(cr, cx - 6, cy);
@@ -65,7 +104,7 @@ void drawEyeGlyph(cairo_t* cr, const PanelRect& rect, bool open, Argb colour) {
   }
 }
 
-void drawDisclosureChevron(cairo_t* cr, const PanelRect& rect, bool expanded, Argb colour) {
+void chevronGlyph(cairo_t* cr, const PanelRect& rect, bool expanded, Argb colour) {
   double cx = centre_x(rect), cy = centre_y(rect);
   begin(cr, colour);
   if (expanded) {
@@ -80,7 +119,28 @@ void drawDisclosureChevron(cairo_t* cr, const PanelRect& rect, bool expanded, Ar
   stroke_and_end(cr, 1.4);
 }
 
+}  // namespace
+
 void drawFolderGlyph(cairo_t* cr, const PanelRect& rect, Argb colour) {
+  draw_stamped(cr, stampKey("folder", false, colour), rect, [&](cairo_t* c) { folderGlyph(c, rect, colour); });
+}
+
+void drawMaskLinkGlyph(cairo_t* cr, const PanelRect& rect, Argb colour) {
+  draw_stamped(cr, stampKey("link", false, colour), padded(rect, 2), [&](cairo_t* c) { maskLinkGlyph(c, rect, colour); });
+}
+
+void drawClippingMarker(cairo_t* cr, const PanelRect& rect, Argb colour) {
+  draw_stamped(cr, stampKey("clip", false, colour), padded(rect, 3), [&](cairo_t* c) { clippingMarker(c, rect, colour); });
+}
+
+void drawFxBadge(cairo_t* cr, const PanelRect& rect, Argb accent, unsigned strength) {
+  draw_stamped(cr, stampKey("fx", strength > 127, accent), padded(rect, 1),
+               [&](cairo_t* c) { fxBadge(c, rect, accent, strength); });
+}
+
+namespace {
+
+void folderGlyph(cairo_t* cr, const PanelRect& rect, Argb colour) {
   double cx = centre_x(rect), cy = centre_y(rect), u = rect.h / 32;
   begin(cr, colour);
   rounded_rect_path(cr, {cx - 11 * u, cy - 6 * u, 22 * u, 15 * u}, 2 * u);
@@ -89,7 +149,8 @@ void drawFolderGlyph(cairo_t* cr, const PanelRect& rect, Argb colour) {
   fill_and_end(cr);
 }
 
-void drawLockGlyph(cairo_t* cr, const PanelRect& rect, bool locked, Argb colour) {
+
+void lockGlyph(cairo_t* cr, const PanelRect& rect, bool locked, Argb colour) {
   double cx = centre_x(rect), cy = centre_y(rect);
   begin(cr, colour);
   rounded_rect_path(cr, {cx - 5, cy - 1, 10, 8}, 1.5);
@@ -104,7 +165,8 @@ void drawLockGlyph(cairo_t* cr, const PanelRect& rect, bool locked, Argb colour)
   stroke_and_end(cr, 1.1);
 }
 
-void drawClippingMarker(cairo_t* cr, const PanelRect& r, Argb colour) {
+
+void clippingMarker(cairo_t* cr, const PanelRect& r, Argb colour) {
   begin(cr, colour);
   cairo_move_to(cr, r.x + 4, r.y);
   cairo_line_to(cr, r.x + 4, r.bottom() - 2);
@@ -115,7 +177,7 @@ void drawClippingMarker(cairo_t* cr, const PanelRect& r, Argb colour) {
   stroke_and_end(cr, 1.2);
 }
 
-void drawMaskLinkGlyph(cairo_t* cr, const PanelRect& rect, Argb colour) {
+void maskLinkGlyph(cairo_t* cr, const PanelRect& rect, Argb colour) {
   double cx = centre_x(rect), cy = centre_y(rect);
   begin(cr, colour);
   rounded_rect_path(cr, {cx - 5.5, cy - 2.2, 6, 4.4}, 2.2);
@@ -123,7 +185,7 @@ void drawMaskLinkGlyph(cairo_t* cr, const PanelRect& rect, Argb colour) {
   stroke_and_end(cr, 1.2);
 }
 
-void drawFxBadge(cairo_t* cr, const PanelRect& rect, Argb accent, unsigned strength) {
+void fxBadge(cairo_t* cr, const PanelRect& rect, Argb accent, unsigned strength) {
   double radius = 0.22 * rect.h;
   begin(cr, argb_with_alpha(accent, strength * 34 / 255));
   rounded_rect_path(cr, rect, radius);
@@ -137,6 +199,8 @@ void drawFxBadge(cairo_t* cr, const PanelRect& rect, Argb accent, unsigned stren
   draw_text(cr, font, "fx", centre_x(rect) - advance / 2 - ink.x, centred_baseline(font, centre_y(rect)),
             argb_with_alpha(accent, strength * 235 / 255));
 }
+
+}  // namespace
 
 namespace {
 

@@ -55,7 +55,44 @@ PanelRect fittedThumbRect(const PanelRect& rect, double aspectWidth, double aspe
   return {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
 }
 
-void drawThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile) {
+void drawThumbFrame(cairo_t* cr, const PanelRect& f, bool highlight, Argb strokeColour) {
+  stroke_rounded_rect(cr, f, 4, 1.25, highlight ? strokeColour : 0xAF888888);
+  stroke_rounded_rect(cr, f.inset(-1.5), 5.5, highlight ? 1.25 : 0.75,
+                      highlight ? argb_with_alpha(strokeColour, 0xC8) : 0x50888888);
+}
+
+namespace {
+
+void paintThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile);
+
+}  // namespace
+
+void drawThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile, PanelStamp* slot) {
+  // Everything the tile's pixels depend on, as bytes; the picture by its serial.
+  struct Key {
+    std::uint64_t serial;
+    double fallbackWidth, fallbackHeight, dim;
+    Argb stroke;
+    std::uint8_t flags;
+  } k{};
+  k.serial = tile.image != nullptr ? image_serial(tile.image) : 0;
+  k.fallbackWidth = tile.fallbackWidth;
+  k.fallbackHeight = tile.fallbackHeight;
+  k.dim = tile.dim;
+  k.stroke = tile.strokeColour;
+  k.flags = static_cast<std::uint8_t>(tile.mask | tile.enabled << 1 | tile.highlight << 2 | tile.viewing << 3 |
+                                      tile.smartObject << 4 | tile.linked << 5);
+  std::string key = "tile";
+  key.append(reinterpret_cast<const char*>(&k), sizeof k);
+  auto paint = [&](cairo_t* c) { paintThumbTile(c, rect, tile); };
+  if (tile.image == nullptr) draw_stamped(cr, key, rect.inset(-3), paint);
+  else if (slot != nullptr) draw_stamped(cr, slot, key, rect.inset(-3), paint);
+  else paint(cr);
+}
+
+namespace {
+
+void paintThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile) {
   double alpha = std::min(tile.dim, tile.enabled ? 1.0 : 0.5);
   double aw = tile.fallbackWidth, ah = tile.fallbackHeight;
   if (tile.image != nullptr) {
@@ -70,37 +107,34 @@ void drawThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile) {
     set_source_argb(cr, 0xFFFFFFFF);
     cairo_fill(cr);
   } else {
-    cairo_save(cr);
     rounded_rect_path(cr, f, 4);
-    cairo_clip(cr);
-    draw_checkerboard(cr, f);
-    cairo_restore(cr);
+    set_checkerboard_source(cr, f.x, f.y);
+    cairo_fill(cr);
   }
   if (tile.image != nullptr) {
+    // The image as a pattern filling the frame: one operation, no clip.
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile.image);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, aw / f.w, ah / f.h);
+    cairo_matrix_translate(&matrix, -f.x, -f.y);
+    cairo_pattern_set_matrix(pattern, &matrix);
     cairo_save(cr);
     rounded_rect_path(cr, f, 4);
-    cairo_clip(cr);
-    cairo_translate(cr, f.x, f.y);
-    cairo_scale(cr, f.w / aw, f.h / ah);
-    cairo_set_source_surface(cr, tile.image, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint_with_alpha(cr, alpha);
+    if (alpha >= 1) {
+      cairo_set_source(cr, pattern);
+      cairo_fill(cr);
+    } else {
+      cairo_clip(cr);
+      cairo_set_source(cr, pattern);
+      cairo_paint_with_alpha(cr, alpha);
+    }
     cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
   }
-  rounded_rect_path(cr, f, 4);
-  set_source_argb(cr, tile.highlight ? tile.strokeColour : 0xAF888888);
-  cairo_set_line_width(cr, 1.25);
-  cairo_stroke(cr);
-  rounded_rect_path(cr, f.inset(-1.5), 5.5);
-  set_source_argb(cr, tile.highlight ? argb_with_alpha(tile.strokeColour, 0xC8) : 0x50888888);
-  cairo_set_line_width(cr, tile.highlight ? 1.25 : 0.75);
-  cairo_stroke(cr);
-  if (tile.viewing) {
-    rounded_rect_path(cr, f.inset(-2), 6);
-    set_source_argb(cr, tile.strokeColour);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
-  }
+  drawThumbFrame(cr, f, tile.highlight, tile.strokeColour);
+  if (tile.viewing) stroke_rounded_rect(cr, f.inset(-2), 6, 2, tile.strokeColour);
   if (tile.mask && !tile.enabled) {
     Argb red = argb_with_alpha(0xDC2828, static_cast<unsigned>(std::lround(tile.dim * 255)));
     stroke_line(cr, f.x + 6, f.y + 6, f.right() - 6, f.bottom() - 6, 2, red);
@@ -154,5 +188,7 @@ void drawThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile) {
   }
   cairo_restore(cr);
 }
+
+}  // namespace
 
 }  // namespace brenlow

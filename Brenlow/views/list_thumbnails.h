@@ -35,6 +35,9 @@ struct ThumbEntry {
   ThumbImage maskImage;
   std::uint64_t maskEpoch = 0;
   bool maskTried = false;
+  // The finished tiles as last drawn, so a pass copies them.
+  mutable PanelStamp tile;
+  mutable PanelStamp maskTile;
 };
 
 struct ThumbTile {
@@ -54,7 +57,11 @@ struct ThumbTile {
 
 // The tile's picture fitted to `rect` by its aspect, at least 4 points a side.
 PanelRect fittedThumbRect(const PanelRect& rect, double aspectWidth, double aspectHeight);
-void drawThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile);
+// A tile seen before is one copy: a tile with a picture from `slot` (the
+// row's own), one without from the drawing kit's shared stamps.
+void drawThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile, PanelStamp* slot = nullptr);
+// The inner outline and outer ring around a tile's fitted rectangle.
+void drawThumbFrame(cairo_t* cr, const PanelRect& fitted, bool highlight, Argb strokeColour);
 
 template <typename Key>
 class ListThumbnailRefill {

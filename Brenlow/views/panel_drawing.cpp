@@ -35,6 +35,9 @@ PanelSurface::PanelSurface(double width_pt, double height_pt, double scale, doub
     return;
   }
   cr_ = cairo_create(surface_);
+  // Curves flattened to a quarter pixel: invisible at any scale, and much
+  // cheaper to stroke than the default tenth.
+  cairo_set_tolerance(cr_, 0.25);
   cairo_scale(cr_, scale_, scale_);
   cairo_translate(cr_, -origin_x, -origin_y);
 }
@@ -67,6 +70,15 @@ void fill_rect(cairo_t* cr, const PanelRect& rect, Argb colour, bool antialias) 
 }
 
 void stroke_line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Argb colour, bool antialias) {
+  // An axis-aligned line without anti-aliasing is a rectangle: Cairo fills
+  // those as pixel runs, far faster than it strokes.
+  if (!antialias && (x0 == x1 || y0 == y1)) {
+    double half = width / 2;
+    PanelRect r = x0 == x1 ? PanelRect{x0 - half, std::min(y0, y1), width, std::abs(y1 - y0)}
+                           : PanelRect{std::min(x0, x1), y0 - half, std::abs(x1 - x0), width};
+    fill_rect(cr, r, colour, false);
+    return;
+  }
   cairo_save(cr);
   cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_move_to(cr, x0, y0);
@@ -193,10 +205,10 @@ namespace {
 
 // Font descriptions are made once per (size, weight, style) and kept.
 PangoFontDescription* font_description(const PanelFont& font) {
-  static std::map<std::tuple<double, int, bool>, PangoFontDescription*> cache;
+  static auto* cache = new std::map<std::tuple<double, int, bool>, PangoFontDescription*>();
   auto key = std::make_tuple(font.size, static_cast<int>(font.weight), font.italic);
-  auto found = cache.find(key);
-  if (found != cache.end()) return found->second;
+  auto found = cache->find(key);
+  if (found != cache->end()) return found->second;
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, "sans-serif");
   pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
@@ -205,7 +217,7 @@ PangoFontDescription* font_description(const PanelFont& font) {
                                                               : PANGO_WEIGHT_BOLD;
   pango_font_description_set_weight(description, weight);
   pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  cache.emplace(key, description);
+  cache->emplace(key, description);
   return description;
 }
 
@@ -263,9 +275,15 @@ double centred_baseline(const PanelFont& font, double middle) {
 
 void draw_text(cairo_t* cr, const PanelFont& font, std::string_view text, double x, double baseline, Argb colour) {
   if (text.empty()) return;
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_cairo_context_set_resolution(pango_layout_get_context(layout), 72);
-  pango_layout_context_changed(layout);
+  // One layout for all drawing, made once; each use takes the target's transformation.
+  static PangoLayout* layout = [] {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_resolution(context, 72);
+    PangoLayout* made = pango_layout_new(context);
+    g_object_unref(context);
+    return made;
+  }();
+  pango_cairo_update_layout(cr, layout);
   pango_layout_set_font_description(layout, font_description(font));
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   cairo_save(cr);
@@ -274,23 +292,186 @@ void draw_text(cairo_t* cr, const PanelFont& font, std::string_view text, double
   cairo_move_to(cr, x, baseline);
   pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
   cairo_restore(cr);
-  g_object_unref(layout);
+}
+
+namespace {
+
+// One 8 × 8 point tile of the checkerboard in device pixels, made once per
+// scale: the repeating pattern then needs no scaling, which pixman fills fast.
+cairo_surface_t* checker_tile(int pixels_per_point) {
+  static auto* tiles = new std::map<int, cairo_surface_t*>();
+  auto found = tiles->find(pixels_per_point);
+  if (found != tiles->end()) return found->second;
+  int square = 4 * pixels_per_point;
+  cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * square, 2 * square);
+  cairo_t* cr = cairo_create(made);
+  set_source_argb(cr, 0xFFFFFFFF);
+  cairo_paint(cr);
+  set_source_argb(cr, 0xFFCCCCCC);
+  cairo_rectangle(cr, 0, 0, square, square);
+  cairo_rectangle(cr, square, square, square, square);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  tiles->emplace(pixels_per_point, made);
+  return made;
+}
+
+}  // namespace
+
+double device_scale(cairo_t* cr) {
+  double dx = 1, dy = 0;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  return std::hypot(dx, dy);
+}
+
+void set_checkerboard_source(cairo_t* cr, double origin_x, double origin_y) {
+  int pixels_per_point = std::clamp(static_cast<int>(std::lround(device_scale(cr))), 1, 8);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(checker_tile(pixels_per_point));
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t matrix;
+  // Pattern space is tile pixels, starting at the origin.
+  cairo_matrix_init_scale(&matrix, pixels_per_point, pixels_per_point);
+  cairo_matrix_translate(&matrix, -origin_x, -origin_y);
+  cairo_pattern_set_matrix(pattern, &matrix);
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
+namespace {
+
+struct StampCache {
+  std::map<std::string, cairo_surface_t*> stamps;
+  std::size_t bytes = 0;
+};
+
+StampCache& stamp_cache() {
+  static StampCache* cache = new StampCache();
+  return *cache;
+}
+
+cairo_user_data_key_t g_serial_key;
+
+}  // namespace
+
+std::uint64_t image_serial(cairo_surface_t* surface) {
+  static std::uint64_t next = 0;
+  void* found = cairo_surface_get_user_data(surface, &g_serial_key);
+  if (found != nullptr) return *static_cast<std::uint64_t*>(found);
+  auto* serial = new std::uint64_t(++next);
+  cairo_surface_set_user_data(surface, &g_serial_key, serial, [](void* data) { delete static_cast<std::uint64_t*>(data); });
+  return *serial;
+}
+
+namespace {
+
+struct StampPlace {
+  double ix = 0, iy = 0, fx = 0, fy = 0, scale = 1;
+  int w = 0, h = 0;
+  std::string key;
+};
+
+// Where the stamp lands in device pixels, and its full key.
+StampPlace stamp_place(cairo_t* cr, const std::string& key, const PanelRect& bounds) {
+  StampPlace p;
+  double dx = bounds.x, dy = bounds.y;
+  cairo_user_to_device(cr, &dx, &dy);
+  p.scale = device_scale(cr);
+  p.ix = std::floor(dx);
+  p.iy = std::floor(dy);
+  // A quarter pixel of position is invisible; finer keys would only fill the cache.
+  p.fx = std::round((dx - p.ix) * 4) / 4;
+  p.fy = std::round((dy - p.iy) * 4) / 4;
+  p.w = static_cast<int>(std::ceil(bounds.w * p.scale + p.fx)) + 1;
+  p.h = static_cast<int>(std::ceil(bounds.h * p.scale + p.fy)) + 1;
+  // The numbers' bytes, not their text: keys are only compared, and
+  // formatting doubles for every glyph of every pass is slow.
+  p.key.reserve(key.size() + 5 * sizeof(double));
+  p.key = key;
+  for (double v : {p.scale, p.fx, p.fy, bounds.w, bounds.h}) p.key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  return p;
+}
+
+bool stampable(const StampPlace& p) { return p.w > 0 && p.h > 0 && p.w <= 1024 && p.h <= 1024; }
+
+cairo_surface_t* render_stamp(const StampPlace& p, const PanelRect& bounds, const std::function<void(cairo_t*)>& draw) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w, p.h);
+  cairo_t* sc = cairo_create(surface);
+  cairo_set_tolerance(sc, 0.25);
+  cairo_translate(sc, p.fx, p.fy);
+  cairo_scale(sc, p.scale, p.scale);
+  cairo_translate(sc, -bounds.x, -bounds.y);
+  draw(sc);
+  cairo_destroy(sc);
+  return surface;
+}
+
+void blit_stamp(cairo_t* cr, cairo_surface_t* surface, const StampPlace& p) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, surface, p.ix, p.iy);
+  cairo_rectangle(cr, p.ix, p.iy, p.w, p.h);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void draw_stamped(cairo_t* cr, const std::string& key, const PanelRect& bounds,
+                  const std::function<void(cairo_t*)>& draw) {
+  StampPlace p = stamp_place(cr, key, bounds);
+  if (!stampable(p)) {
+    draw(cr);
+    return;
+  }
+  StampCache& cache = stamp_cache();
+  auto found = cache.stamps.find(p.key);
+  if (found == cache.stamps.end()) {
+    std::size_t size = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) * 4;
+    if (cache.bytes + size > kMaxStampBytes) {
+      for (auto& entry : cache.stamps) cairo_surface_destroy(entry.second);
+      cache.stamps.clear();
+      cache.bytes = 0;
+    }
+    found = cache.stamps.emplace(p.key, render_stamp(p, bounds, draw)).first;
+    cache.bytes += size;
+  }
+  blit_stamp(cr, found->second, p);
+}
+
+void draw_stamped(cairo_t* cr, PanelStamp* slot, const std::string& key, const PanelRect& bounds,
+                  const std::function<void(cairo_t*)>& draw) {
+  StampPlace p = stamp_place(cr, key, bounds);
+  if (!stampable(p)) {
+    draw(cr);
+    return;
+  }
+  if (!slot->surface || slot->key != p.key) {
+    slot->surface = std::shared_ptr<cairo_surface_t>(render_stamp(p, bounds, draw), cairo_surface_destroy);
+    slot->key = p.key;
+  }
+  blit_stamp(cr, slot->surface.get(), p);
+}
+
+void stroke_rounded_rect(cairo_t* cr, const PanelRect& rect, double radius, double width, Argb colour) {
+  // An even-odd fill between the outline's outer and inner edges: Cairo fills
+  // far faster than it strokes, and the ring looks the same.
+  double half = width / 2;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  rounded_rect_path(cr, rect.inset(-half), radius + half);
+  rounded_rect_path(cr, rect.inset(half), std::max(radius - half, 0.0));
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  set_source_argb(cr, colour);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 void draw_checkerboard(cairo_t* cr, const PanelRect& rect) {
   cairo_save(cr);
-  cairo_rectangle(cr, rect.x, rect.y, rect.w, rect.h);
-  cairo_clip(cr);
-  fill_rect(cr, rect, 0xFFFFFFFF);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  set_source_argb(cr, 0xFFCCCCCC);
-  int rows = static_cast<int>(std::ceil(rect.h / 4));
-  int cols = static_cast<int>(std::ceil(rect.w / 4));
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
-      if ((i + j) % 2 == 0) cairo_rectangle(cr, rect.x + j * 4, rect.y + i * 4, 4, 4);
-    }
-  }
+  cairo_rectangle(cr, rect.x, rect.y, rect.w, rect.h);
+  set_checkerboard_source(cr, rect.x, rect.y);
   cairo_fill(cr);
   cairo_restore(cr);
 }

@@ -8,6 +8,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,30 @@ struct CornerRadii {
 // side are reduced.
 void rounded_rect_path(cairo_t* cr, const PanelRect& rect, const CornerRadii& radii);
 void rounded_rect_path(cairo_t* cr, const PanelRect& rect, double radius);
+// The outline of the rounded rectangle, `width` points wide and centred on
+// its edge, as a stroke would draw it.
+void stroke_rounded_rect(cairo_t* cr, const PanelRect& rect, double radius, double width, Argb colour);
+// Draws what `draw` paints inside `bounds` (points) through a process-wide
+// cache of device-pixel images keyed by `key`, the scale and the position's
+// fraction of a pixel: a repeated glyph or tile is then one pixel copy. The
+// key must name everything the drawing depends on. The cache holds at most
+// kMaxStampBytes and starts over when full.
+inline constexpr std::size_t kMaxStampBytes = std::size_t(12) << 20;
+void draw_stamped(cairo_t* cr, const std::string& key, const PanelRect& bounds,
+                  const std::function<void(cairo_t*)>& draw);
+// A stamp kept by its owner instead of the shared cache: a picture that only
+// one row shows (a layer's thumbnail tile) lives and dies with that row.
+struct PanelStamp {
+  std::shared_ptr<cairo_surface_t> surface;
+  std::string key;
+};
+void draw_stamped(cairo_t* cr, PanelStamp* slot, const std::string& key, const PanelRect& bounds,
+                  const std::function<void(cairo_t*)>& draw);
+// A number no other image of the process gets, attached to a Cairo image
+// surface, for stamp keys of pictures (an address may be reused).
+std::uint64_t image_serial(cairo_surface_t* surface);
+// Device pixels per point of the context's current transformation.
+double device_scale(cairo_t* cr);
 // Fills `rect` with the radii in `colour` blurred with a Gaussian of `sigma`
 // points (a drop shadow).
 void fill_blurred_rounded_rect(cairo_t* cr, const PanelRect& rect, const CornerRadii& radii, Argb colour,
@@ -125,5 +151,7 @@ double centred_baseline(const PanelFont& font, double middle);
 // Checkerboard of 4-point squares from the rectangle's top-left corner, grey
 // where row + column is even.
 void draw_checkerboard(cairo_t* cr, const PanelRect& rect);
+// The checkerboard as the source, its first square at the origin, to fill any shape.
+void set_checkerboard_source(cairo_t* cr, double origin_x, double origin_y);
 
 }  // namespace brenlow
