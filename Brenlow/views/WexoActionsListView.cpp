@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
 
 #include <algorithm>
@@ -32,14 +31,6 @@ std::string localized(const std::string& text) {
   return QCoreApplication::translate("Actions", text.c_str()).toStdString();
 }
 
-ListPointer pointerFrom(const QMouseEvent& event, int clickCount) {
-  ListPointer p;
-  p.x = event.position().x();
-  p.y = event.position().y();
-  p.clickCount = clickCount;
-  p.time = event.timestamp() / 1000.0;
-  return p;
-}
 
 template <typename T>
 const T* at(const std::vector<T>& list, std::int64_t index) {
@@ -369,23 +360,17 @@ QMenu* WexoActionsListView::menuAt(const ListPointer& p) {
 }
 
 void WexoActionsListView::paintEvent(QPaintEvent* event) {
-  QRect area = event->rect();
-  PanelSurface surface(area.width(), area.height(), widget_backing_scale(*this), area.x(), area.y());
-  if (!surface.ok()) return;
-  paintRows(surface.cr(),
-            {static_cast<double>(area.x()), static_cast<double>(area.y()), static_cast<double>(area.width()),
-             static_cast<double>(area.height())},
-            panel_colours(*this));
-  QPainter painter(this);
-  present_panel_surface(painter, surface, QRectF(area));
+  paint_dirty_area(*this, *event, [this](cairo_t* cr, const PanelRect& dirty, const PanelColours& colours) {
+    paintRows(cr, dirty, colours);
+  });
 }
 
 void WexoActionsListView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 1));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 1));
 }
 
 void WexoActionsListView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 2));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 2));
 }
 
 void WexoActionsListView::contextMenuEvent(QContextMenuEvent* event) {

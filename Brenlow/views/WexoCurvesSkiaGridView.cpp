@@ -25,16 +25,6 @@ std::int64_t roundLevel(double value) {
   return static_cast<std::int64_t>(r);
 }
 
-ListPointer pointerFrom(const QMouseEvent& event, int clickCount) {
-  ListPointer p;
-  p.x = event.position().x();
-  p.y = event.position().y();
-  p.command = event.modifiers() & Qt::ControlModifier;
-  p.shift = event.modifiers() & Qt::ShiftModifier;
-  p.option = event.modifiers() & Qt::AltModifier;
-  p.clickCount = clickCount;
-  return p;
-}
 
 void polyline(cairo_t* cr, const WexoCurvesSkiaGridView& view, const std::vector<std::uint8_t>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -427,16 +417,16 @@ void WexoCurvesSkiaGridView::paintEvent(QPaintEvent*) {
 }
 
 void WexoCurvesSkiaGridView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 1));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 1));
 }
 
 void WexoCurvesSkiaGridView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 2));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 2));
 }
 
 void WexoCurvesSkiaGridView::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) {
-    mouseDraggedAt(pointerFrom(*event, 1));
+    mouseDraggedAt(list_pointer_from(*event, 1));
     update();
   } else {
     hoverAt(event->position().x(), event->position().y());
@@ -445,7 +435,7 @@ void WexoCurvesSkiaGridView::mouseMoveEvent(QMouseEvent* event) {
 
 void WexoCurvesSkiaGridView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    mouseUpAt(pointerFrom(*event, 1));
+    mouseUpAt(list_pointer_from(*event, 1));
     update();
   }
 }

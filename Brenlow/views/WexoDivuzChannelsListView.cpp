@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
 #include <QScrollArea>
 
@@ -16,22 +15,6 @@
 #include "Brenlow/views/panel_appearance.h"
 
 namespace brenlow {
-
-namespace {
-
-ListPointer pointerFrom(const QMouseEvent& event, int clickCount) {
-  ListPointer p;
-  p.x = event.position().x();
-  p.y = event.position().y();
-  p.shift = event.modifiers() & Qt::ShiftModifier;
-  p.command = event.modifiers() & Qt::ControlModifier;
-  p.option = event.modifiers() & Qt::AltModifier;
-  p.clickCount = clickCount;
-  p.time = event.timestamp() / 1000.0;
-  return p;
-}
-
-}  // namespace
 
 WexoDivuzChannelsListView::WexoDivuzChannelsListView(QWidget* parent)
     : QWidget(parent),
@@ -232,31 +215,25 @@ QMenu* WexoDivuzChannelsListView::menuAt(const ListPointer& p) {
 }
 
 void WexoDivuzChannelsListView::paintEvent(QPaintEvent* event) {
-  QRect area = event->rect();
-  PanelSurface surface(area.width(), area.height(), backingScale(), area.x(), area.y());
-  if (!surface.ok()) return;
-  paintRows(surface.cr(),
-            {static_cast<double>(area.x()), static_cast<double>(area.y()), static_cast<double>(area.width()),
-             static_cast<double>(area.height())},
-            panel_colours(*this));
-  QPainter painter(this);
-  present_panel_surface(painter, surface, QRectF(area));
+  paint_dirty_area(*this, *event, [this](cairo_t* cr, const PanelRect& dirty, const PanelColours& colours) {
+    paintRows(cr, dirty, colours);
+  });
 }
 
 void WexoDivuzChannelsListView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 1));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 1));
 }
 
 void WexoDivuzChannelsListView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 2));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 2));
 }
 
 void WexoDivuzChannelsListView::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) mouseDraggedAt(pointerFrom(*event, 1));
+  if (event->buttons() & Qt::LeftButton) mouseDraggedAt(list_pointer_from(*event, 1));
 }
 
 void WexoDivuzChannelsListView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseUpAt(pointerFrom(*event, 1));
+  if (event->button() == Qt::LeftButton) mouseUpAt(list_pointer_from(*event, 1));
 }
 
 void WexoDivuzChannelsListView::contextMenuEvent(QContextMenuEvent* event) {

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
 
 #include <algorithm>
@@ -70,20 +69,6 @@ class RenameField : public QLineEdit {
   std::function<void(bool)> end_;
 };
 
-ListPointer pointerFrom(const QMouseEvent& event, int clickCount) {
-  ListPointer p;
-  p.x = event.position().x();
-  p.y = event.position().y();
-  Qt::KeyboardModifiers m = event.modifiers();
-  p.shift = m & Qt::ShiftModifier;
-  p.command = m & Qt::ControlModifier;
-  p.option = m & Qt::AltModifier;
-  p.clickCount = clickCount;
-  p.time = event.timestamp() / 1000.0;
-  p.windowX = event.scenePosition().x();
-  p.windowY = event.scenePosition().y();
-  return p;
-}
 
 }  // namespace
 
@@ -603,33 +588,27 @@ void WexoDivuzLayersListView::endRename(bool commit) {
 }
 
 void WexoDivuzLayersListView::paintEvent(QPaintEvent* event) {
-  QRect area = event->rect();
-  double scale = backingScale();
-  PanelSurface surface(area.width(), area.height(), scale, area.x(), area.y());
-  if (!surface.ok()) return;
-  paintRows(surface.cr(), {static_cast<double>(area.x()), static_cast<double>(area.y()),
-                           static_cast<double>(area.width()), static_cast<double>(area.height())},
-            panel_colours(*this));
-  QPainter painter(this);
-  present_panel_surface(painter, surface, QRectF(area));
+  paint_dirty_area(*this, *event, [this](cairo_t* cr, const PanelRect& dirty, const PanelColours& colours) {
+    paintRows(cr, dirty, colours);
+  });
 }
 
 void WexoDivuzLayersListView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 1));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 1));
   else QWidget::mousePressEvent(event);
 }
 
 void WexoDivuzLayersListView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseDownAt(pointerFrom(*event, 2));
+  if (event->button() == Qt::LeftButton) mouseDownAt(list_pointer_from(*event, 2));
   else QWidget::mouseDoubleClickEvent(event);
 }
 
 void WexoDivuzLayersListView::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) mouseDraggedAt(pointerFrom(*event, 1));
+  if (event->buttons() & Qt::LeftButton) mouseDraggedAt(list_pointer_from(*event, 1));
 }
 
 void WexoDivuzLayersListView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) mouseUpAt(pointerFrom(*event, 1));
+  if (event->button() == Qt::LeftButton) mouseUpAt(list_pointer_from(*event, 1));
 }
 
 void WexoDivuzLayersListView::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,6 +1,8 @@
 #include "Brenlow/views/panel_appearance.h"
 
 #include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
@@ -56,5 +58,33 @@ void present_panel_surface(QPainter& painter, const PanelSurface& surface, const
 namespace brenlow {
 
 double list_double_click_interval() { return QApplication::doubleClickInterval() / 1000.0; }
+
+void paint_dirty_area(QWidget& widget, const QPaintEvent& event,
+                      const std::function<void(cairo_t*, const PanelRect&, const PanelColours&)>& paint) {
+  QRect area = event.rect();
+  PanelSurface surface(area.width(), area.height(), widget_backing_scale(widget), area.x(), area.y());
+  if (!surface.ok()) return;
+  paint(surface.cr(),
+        {static_cast<double>(area.x()), static_cast<double>(area.y()), static_cast<double>(area.width()),
+         static_cast<double>(area.height())},
+        panel_colours(widget));
+  QPainter painter(&widget);
+  present_panel_surface(painter, surface, QRectF(area));
+}
+
+ListPointer list_pointer_from(const QMouseEvent& event, int clickCount) {
+  ListPointer p;
+  p.x = event.position().x();
+  p.y = event.position().y();
+  Qt::KeyboardModifiers m = event.modifiers();
+  p.shift = m & Qt::ShiftModifier;
+  p.command = m & Qt::ControlModifier;
+  p.option = m & Qt::AltModifier;
+  p.clickCount = clickCount;
+  p.time = event.timestamp() / 1000.0;
+  p.windowX = event.scenePosition().x();
+  p.windowY = event.scenePosition().y();
+  return p;
+}
 
 }  // namespace brenlow

@@ -6,6 +6,10 @@
 #include "Brenlow/views/list_pointer.h"
 #include "Brenlow/views/panel_drawing.h"
 
+#include <functional>
+
+class QMouseEvent;
+class QPaintEvent;
 class QPainter;
 class QWidget;
 class QRectF;
@@ -18,5 +22,11 @@ PanelColours panel_colours(const QWidget& widget);
 double widget_backing_scale(const QWidget& widget);
 // Draws the surface's pixels into `destination` (points), source-over.
 void present_panel_surface(QPainter& painter, const PanelSurface& surface, const QRectF& destination);
+// One pass of a list: a surface the size of the event's dirty area, painted
+// by `paint` in view points with the widget's colours, then shown.
+void paint_dirty_area(QWidget& widget, const QPaintEvent& event,
+                      const std::function<void(cairo_t*, const PanelRect&, const PanelColours&)>& paint);
+// The event as the panels read it, under Korvi's key convention.
+ListPointer list_pointer_from(const QMouseEvent& event, int clickCount);
 
 }  // namespace brenlow
