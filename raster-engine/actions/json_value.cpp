@@ -134,7 +134,37 @@ bool parse_json_string(std::string_view text, std::size_t* cursor, std::string* 
   }
 }
 
+namespace {
+
+// Elements are gathered in a vector per depth, reused by every container at
+// that depth, and moved into an exactly sized container at its end: no
+// growth slack stays in the tree and nothing is moved twice.
+// Sized for every depth up front: a reference to one level's vector stays
+// valid while deeper levels are read.
+struct Scratch {
+  std::vector<std::vector<JsonValue>> items = std::vector<std::vector<JsonValue>>(kMaxJsonDepth + 1);
+  std::vector<std::vector<JsonMember>> members = std::vector<std::vector<JsonMember>>(kMaxJsonDepth + 1);
+};
+
+bool parse_value(std::string_view text, std::size_t* cursor, JsonValue* out, int depth, Scratch& scratch);
+
+template <typename T>
+void move_exact(std::vector<T>& from, std::vector<T>* to) {
+  to->reserve(from.size());
+  for (T& item : from) to->push_back(std::move(item));
+  from.clear();
+}
+
+}  // namespace
+
 bool parse_json_value(std::string_view text, std::size_t* cursor, JsonValue* out, int depth) {
+  Scratch scratch;
+  return parse_value(text, cursor, out, depth, scratch);
+}
+
+namespace {
+
+bool parse_value(std::string_view text, std::size_t* cursor, JsonValue* out, int depth, Scratch& scratch) {
   if (depth > kMaxJsonDepth) return false;
   skip_space(text, cursor);
   if (*cursor >= text.size()) return false;
@@ -150,11 +180,12 @@ bool parse_json_value(std::string_view text, std::size_t* cursor, JsonValue* out
     if (*cursor < text.size() && text[*cursor] == ']') {
       ++*cursor;
     } else {
+      std::vector<JsonValue>& items = scratch.items[depth];
+      items.clear();
       for (;;) {
         if (*cursor >= text.size()) return false;
-        JsonValue item;
-        if (!parse_json_value(text, cursor, &item, depth + 1)) return false;
-        out->items.push_back(std::move(item));
+        items.emplace_back();
+        if (!parse_value(text, cursor, &items.back(), depth + 1, scratch)) return false;
         skip_space(text, cursor);
         if (*cursor >= text.size()) return false;
         char c = text[*cursor];
@@ -165,6 +196,7 @@ bool parse_json_value(std::string_view text, std::size_t* cursor, JsonValue* out
           return false;
         }
       }
+      move_exact(items, &out->items);
     }
   } else if (first == '{') {
     out->kind = JsonKind::object;
@@ -173,16 +205,17 @@ bool parse_json_value(std::string_view text, std::size_t* cursor, JsonValue* out
     if (*cursor < text.size() && text[*cursor] == '}') {
       ++*cursor;
     } else {
+      std::vector<JsonMember>& members = scratch.members[depth];
+      members.clear();
       for (;;) {
         if (*cursor >= text.size()) return false;
         skip_space(text, cursor);
-        JsonMember member;
+        JsonMember& member = members.emplace_back();
         if (!parse_json_string(text, cursor, &member.key)) return false;
         skip_space(text, cursor);
         if (*cursor >= text.size() || text[*cursor] != ':') return false;
         ++*cursor;
-        if (!parse_json_value(text, cursor, &member.value, depth + 1)) return false;
-        out->members.push_back(std::move(member));
+        if (!parse_value(text, cursor, &member.value, depth + 1, scratch)) return false;
         skip_space(text, cursor);
         if (*cursor >= text.size()) return false;
         char c = text[*cursor];
@@ -193,6 +226,7 @@ bool parse_json_value(std::string_view text, std::size_t* cursor, JsonValue* out
           return false;
         }
       }
+      move_exact(members, &out->members);
     }
   } else if (first == 't') {
     if (!parse_word(text, cursor, "true")) return false;
@@ -211,6 +245,8 @@ bool parse_json_value(std::string_view text, std::size_t* cursor, JsonValue* out
   out->text = text.substr(start, *cursor - start);
   return true;
 }
+
+}  // namespace
 
 bool parse_json_document(std::string_view text, JsonValue* out, std::string* error) {
   if (text.size() > kMaxJsonDocumentBytes) {
