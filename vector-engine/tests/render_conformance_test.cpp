@@ -110,3 +110,49 @@ TEST(RenderConformance, fixtures_match_rsvg) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// The filter and mesh fixtures, one per primitive family or attribute table,
+// found by their names; drawn twice enlarged so that bands meet inside them.
+TEST(RenderConformance, filter_and_mesh_fixtures_match_rsvg) {
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  std::vector<std::filesystem::path> fixtures;
+  for (const auto& entry : std::filesystem::directory_iterator(kDataDir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".svg" && (name.rfind("filter-", 0) == 0 || name.rfind("mesh-", 0) == 0)) {
+      fixtures.push_back(entry.path());
+    }
+  }
+  std::sort(fixtures.begin(), fixtures.end());
+  ASSERT_FALSE(fixtures.empty());
+  const int zoom = std::getenv("KORVI_FIXTURE_ZOOM") ? std::atoi(std::getenv("KORVI_FIXTURE_ZOOM")) : 2;
+  korvi::testing::TempDir temp;
+  for (const std::filesystem::path& svg : fixtures) {
+    const std::string name = svg.stem().string();
+    SCOPED_TRACE(name);
+    const std::filesystem::path png = temp / (name + ".png");
+    ASSERT_TRUE(run_rsvg(svg, png, zoom));
+    ImageRef expected = adopt_surface(cairo_image_surface_create_from_png(png.c_str()));
+    ASSERT_TRUE(expected);
+    std::string text;
+    ASSERT_TRUE(platform::read_file(svg, &text));
+    Scene scene(parse_svg(text));
+    const testing::Rendered ours =
+        testing::render_scene(scene, cairo_image_surface_get_width(expected.get()),
+                              cairo_image_surface_get_height(expected.get()),
+                              [](SceneRenderer& r) { r.base_dir = kDataDir.string(); }, zoom);
+    EXPECT_EQ(ours.result.unresolved, 0);
+    const Difference d = compare(ours.surface.get(), expected.get());
+    EXPECT_LE(d.mean, 1.0) << "max " << d.max << " far " << d.far_share;
+    EXPECT_LE(d.far_share, 0.005) << "mean " << d.mean << " max " << d.max;
+    if (const char* keep = std::getenv("KORVI_KEEP_RENDERS")) {
+      cairo_surface_write_to_png(ours.surface.get(), (std::string(keep) + "/" + name + "_korvi.png").c_str());
+      cairo_surface_write_to_png(expected.get(), (std::string(keep) + "/" + name + "_rsvg.png").c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace svgscene
