@@ -267,6 +267,29 @@ void convolve(const Pixels& in, Pixels& out, const Work& w, const PixelRect& rec
   });
 }
 
+// The premultiplied colour at a point between pixel indices, weighting
+// the four nearest pixels; beyond the image is transparent.
+std::uint32_t sample_bilinear(const Pixels& image, const Work& w, double u, double v) {
+  if (!(u > -1 && u < w.width && v > -1 && v < w.height)) return 0;
+  const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+  const double fx = u - x0, fy = v - y0;
+  double acc[4] = {0, 0, 0, 0};
+  for (int dy = 0; dy < 2; ++dy) {
+    const int y = y0 + dy;
+    if (y < 0 || y >= w.height) continue;
+    for (int dx = 0; dx < 2; ++dx) {
+      const int x = x0 + dx;
+      if (x < 0 || x >= w.width) continue;
+      const double weight = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+      const std::uint32_t p = image[static_cast<std::size_t>(y) * w.width + x];
+      for (int ch = 0; ch < 4; ++ch) acc[ch] += weight * ((p >> (8 * ch)) & 255);
+    }
+  }
+  std::uint32_t result = 0;
+  for (int ch = 0; ch < 4; ++ch) result |= static_cast<std::uint32_t>(std::lround(acc[ch])) << (8 * ch);
+  return result;
+}
+
 void displacement(const Pixels& colour, const Pixels& map, Pixels& out, const Work& w, const PixelRect& rect,
                   const FilterStep& step) {
   const double scale_x = step.scale * w.scale_x, scale_y = step.scale * w.scale_y;
@@ -282,12 +305,9 @@ void displacement(const Pixels& colour, const Pixels& map, Pixels& out, const Wo
         if (bits == 24) return v / 255.0;
         return a == 0 ? 0.0 : std::min(1.0, static_cast<double>(v) / a);
       };
-      const double sx = std::floor(x + scale_x * (unpremultiplied(shift_x) - 0.5) + 0.5);
-      const double sy = std::floor(y + scale_y * (unpremultiplied(shift_y) - 0.5) + 0.5);
-      if (sx >= 0 && sx < w.width && sy >= 0 && sy < w.height) {
-        out[static_cast<std::size_t>(y) * w.width + x] =
-            colour[static_cast<std::size_t>(sy) * w.width + static_cast<std::size_t>(sx)];
-      }
+      const double u = x + scale_x * (unpremultiplied(shift_x) - 0.5);
+      const double v = y + scale_y * (unpremultiplied(shift_y) - 0.5);
+      out[static_cast<std::size_t>(y) * w.width + x] = sample_bilinear(colour, w, u, v);
     }
   });
 }
