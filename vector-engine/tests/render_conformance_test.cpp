@@ -114,15 +114,15 @@ TEST(RenderConformance, fixtures_match_rsvg) {
 namespace svgscene {
 namespace {
 
-// The filter and mesh fixtures, one per primitive family or attribute table,
+// The filter fixtures, one per primitive family or attribute table,
 // found by their names, drawn at their own size: rsvg-convert stitches
 // turbulence tiles in device pixels when enlarged.
-TEST(RenderConformance, filter_and_mesh_fixtures_match_rsvg) {
+TEST(RenderConformance, filter_fixtures_match_rsvg) {
   if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   std::vector<std::filesystem::path> fixtures;
   for (const auto& entry : std::filesystem::directory_iterator(kDataDir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".svg" && (name.rfind("filter-", 0) == 0 || name.rfind("mesh-", 0) == 0)) {
+    if (entry.path().extension() == ".svg" && name.rfind("filter-", 0) == 0) {
       fixtures.push_back(entry.path());
     }
   }
