@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/number_text.h"
 
 namespace svgscene {
 namespace {
@@ -27,15 +28,6 @@ std::vector<const Node*> children_named_local(const Node& node, std::string_view
     if (child.type == NodeType::element && local_name(child.tag) == name) out.push_back(&child);
   }
   return out;
-}
-
-// The number at the start of the text after leading white space; 0 without.
-double leading_number(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  double v = 0;
-  if (platform::parse_double_prefix(text.data() + i, text.data() + text.size(), &v) == nullptr) return 0;
-  return v;
 }
 
 struct StopPath {

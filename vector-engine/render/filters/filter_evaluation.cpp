@@ -9,6 +9,7 @@
 
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
+#include "vector-engine/render/box_mapping.h"
 #include "vector-engine/render/filters/filter_lighting.h"
 #include "vector-engine/render/filters/turbulence_noise.h"
 
@@ -93,19 +94,6 @@ void convert_space(Pixels& image, const Work& w, FilterColorSpace to) {
     g = table[g];
     b = table[b];
   });
-}
-
-Mat3 invert(const Mat3& m) {
-  const double det = m.a * m.d - m.b * m.c;
-  if (std::fabs(det) < 1e-12) return Mat3{};
-  Mat3 r;
-  r.a = m.d / det;
-  r.b = -m.b / det;
-  r.c = -m.c / det;
-  r.d = m.a / det;
-  r.e = -(r.a * m.e + r.c * m.f);
-  r.f = -(r.b * m.e + r.d * m.f);
-  return r;
 }
 
 // Offset of a user-space vector in whole pixels.
@@ -320,7 +308,7 @@ void turbulence(Pixels& out, const Work& w, const PixelRect& rect, const FilterS
     stitch.tile_width = step.tile_width;
     stitch.tile_height = step.tile_height;
   }
-  const Mat3 to_user = invert(w.placement->user_to_pixel);
+  const Mat3 to_user = renderer::inverse_of(w.placement->user_to_pixel).value_or(Mat3{});
   for_rows(rect, [&](int y) {
     for (int x = rect.x0; x < rect.x1; ++x) {
       const Point p = to_user.apply({static_cast<double>(x), static_cast<double>(y)});  // pixel corners, as the reference samples
