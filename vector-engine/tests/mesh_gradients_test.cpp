@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -222,6 +224,9 @@ TEST(MeshGradients, fixtures_render_as_inkscape_renders_them) {
           }
           far += worst > 16;
         }
+      }
+      if (const char* keep = std::getenv("KORVI_KEEP_RENDERS"); keep != nullptr && !patches) {
+        cairo_surface_write_to_png(ours.surface.get(), (std::string(keep) + "/" + name + "_korvi.png").c_str());
       }
       std::cout << name << (patches ? " patches" : " raster") << ": mean " << sum / (4.0 * count) << ", over 16 "
                 << static_cast<double>(far) / count << "\n";
