@@ -1,5 +1,6 @@
 #include "vector-engine/render/filters/turbulence_noise.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace svgscene::filters {
@@ -59,9 +60,9 @@ TurbulenceNoise::TurbulenceNoise(long seed) {
   }
 }
 
-double TurbulenceNoise::noise2(int channel, double vx, double vy, const StitchInfo* stitch) const {
+std::array<double, 4> TurbulenceNoise::noise2(double vx, double vy, const StitchInfo* stitch) const {
   // Points so far out that their lattice cell is not representable give 0.
-  if (!(std::fabs(vx) < 1e15 && std::fabs(vy) < 1e15)) return 0;
+  if (!(std::fabs(vx) < 1e15 && std::fabs(vy) < 1e15)) return {0, 0, 0, 0};
   // Lattice cells are wrapped to the table only after stitching, so the
   // stitch bounds compare against the whole cell number.
   double t = vx + kPerlinN;
@@ -91,14 +92,19 @@ double TurbulenceNoise::noise2(int channel, double vx, double vy, const StitchIn
   const int b01 = lattice_[i + by1];
   const int b11 = lattice_[j + by1];
   const double sx = s_curve(rx0), sy = s_curve(ry0);
-  const auto& g = gradient_[channel];
-  double u = rx0 * g[b00][0] + ry0 * g[b00][1];
-  double v = rx1 * g[b10][0] + ry0 * g[b10][1];
-  const double a = mix(sx, u, v);
-  u = rx0 * g[b01][0] + ry1 * g[b01][1];
-  v = rx1 * g[b11][0] + ry1 * g[b11][1];
-  const double b = mix(sx, u, v);
-  return mix(sy, a, b);
+  // The four channels share the lattice cell and differ in their gradients.
+  std::array<double, 4> out{};
+  for (int channel = 0; channel < 4; ++channel) {
+    const auto& g = gradient_[channel];
+    double u = rx0 * g[b00][0] + ry0 * g[b00][1];
+    double v = rx1 * g[b10][0] + ry0 * g[b10][1];
+    const double a = mix(sx, u, v);
+    u = rx0 * g[b01][0] + ry1 * g[b01][1];
+    v = rx1 * g[b11][0] + ry1 * g[b11][1];
+    const double b = mix(sx, u, v);
+    out[channel] = mix(sy, a, b);
+  }
+  return out;
 }
 
 std::array<double, 4> TurbulenceNoise::sample(double x, double y, double base_x, double base_y, int octaves,
@@ -115,28 +121,27 @@ std::array<double, 4> TurbulenceNoise::sample(double x, double y, double base_x,
     };
     base_x = adjust(base_x, stitch.tile_width);
     base_y = adjust(base_y, stitch.tile_height);
-    info.width = static_cast<int>(stitch.tile_width * base_x + 0.5);
-    info.wrap_x = static_cast<int>(stitch.tile_x * base_x + kPerlinN + info.width);
-    info.height = static_cast<int>(stitch.tile_height * base_y + 0.5);
-    info.wrap_y = static_cast<int>(stitch.tile_y * base_y + kPerlinN + info.height);
+    // Whole lattice cells, kept far from overflow across the octaves.
+    auto cells = [](double v) { return static_cast<long long>(std::clamp(v, -1e9, 1e9)); };
+    info.width = cells(stitch.tile_width * base_x + 0.5);
+    info.wrap_x = cells(stitch.tile_x * base_x + kPerlinN + static_cast<double>(info.width));
+    info.height = cells(stitch.tile_height * base_y + 0.5);
+    info.wrap_y = cells(stitch.tile_y * base_y + kPerlinN + static_cast<double>(info.height));
     stitching = &info;
   }
   std::array<double, 4> sum{0, 0, 0, 0};
-  for (int channel = 0; channel < 4; ++channel) {
-    double vx = x * base_x, vy = y * base_y, ratio = 1;
-    StitchInfo octave_info = info;
-    for (int octave = 0; octave < octaves; ++octave) {
-      const double n = noise2(channel, vx, vy, stitching != nullptr ? &octave_info : nullptr);
-      sum[channel] += (fractal ? n : std::fabs(n)) / ratio;
-      vx *= 2;
-      vy *= 2;
-      ratio *= 2;
-      if (stitching != nullptr) {
-        octave_info.width *= 2;
-        octave_info.wrap_x = 2 * octave_info.wrap_x - kPerlinN;
-        octave_info.height *= 2;
-        octave_info.wrap_y = 2 * octave_info.wrap_y - kPerlinN;
-      }
+  double vx = x * base_x, vy = y * base_y, ratio = 1;
+  for (int octave = 0; octave < octaves; ++octave) {
+    const std::array<double, 4> n = noise2(vx, vy, stitching);
+    for (int channel = 0; channel < 4; ++channel) sum[channel] += (fractal ? n[channel] : std::fabs(n[channel])) / ratio;
+    vx *= 2;
+    vy *= 2;
+    ratio *= 2;
+    if (stitching != nullptr) {
+      info.width *= 2;
+      info.wrap_x = 2 * info.wrap_x - kPerlinN;
+      info.height *= 2;
+      info.wrap_y = 2 * info.wrap_y - kPerlinN;
     }
   }
   return sum;

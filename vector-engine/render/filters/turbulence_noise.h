@@ -26,9 +26,9 @@ class TurbulenceNoise {
  private:
   static constexpr int kSize = 0x100;
   struct StitchInfo {
-    int width, height, wrap_x, wrap_y;
+    long long width, height, wrap_x, wrap_y;
   };
-  double noise2(int channel, double vx, double vy, const StitchInfo* stitch) const;
+  std::array<double, 4> noise2(double vx, double vy, const StitchInfo* stitch) const;
 
   std::array<int, kSize + kSize + 2> lattice_{};
   std::array<std::array<std::array<double, 2>, kSize + kSize + 2>, 4> gradient_{};
