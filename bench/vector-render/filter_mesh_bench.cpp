@@ -10,6 +10,8 @@
 #include <string>
 
 #include "bench/vector-render/render_bench_support.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/render/mesh_gradients.h"
 
 namespace {
 
@@ -86,10 +88,9 @@ const korvi::bench::SvgFile& mesh_file() {
   return file;
 }
 
-void frames(benchmark::State& state, const korvi::bench::SvgFile& file, bool gpu_mesh = false) {
+void frames(benchmark::State& state, const korvi::bench::SvgFile& file) {
   svgscene::Scene scene(svgscene::parse_svg(file.text));
   svgscene::SceneRenderer renderer(scene);
-  renderer.gpu_mesh = gpu_mesh;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
   const double cpu_start = korvi::bench::process_cpu_ms();
   for (auto _ : state) benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).filters);
@@ -121,9 +122,16 @@ BENCHMARK(BM_KorviSpotLightPng)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_RsvgSpotLight(benchmark::State& state) { korvi::bench::run_rsvg_convert(state, spot_file()); }
 BENCHMARK(BM_RsvgSpotLight)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_KorviMeshRaster(benchmark::State& state) { frames(state, mesh_file()); }
+// The preview raster of the mesh at one pixel per unit.
+void BM_KorviMeshRaster(benchmark::State& state) {
+  svgscene::Scene scene(svgscene::parse_svg(mesh_file().text));
+  const svgscene::Node* mesh = svgscene::find_element_by_id(scene.root, "m");
+  for (auto _ : state) benchmark::DoNotOptimize(svgscene::mesh_gradient_image(*mesh, {0, 0, 2000, 2000}).width);
+  korvi::bench::report_peak_rss(state);
+}
 BENCHMARK(BM_KorviMeshRaster)->UseRealTime()->Unit(benchmark::kMillisecond);
-void BM_KorviMeshPatches(benchmark::State& state) { frames(state, mesh_file(), true); }
+// Frames draw the patches through Cairo's mesh patterns.
+void BM_KorviMeshPatches(benchmark::State& state) { frames(state, mesh_file()); }
 BENCHMARK(BM_KorviMeshPatches)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_KorviMeshPng(benchmark::State& state) { korvi::bench::read_render_png(state, mesh_file(), kSize); }
 BENCHMARK(BM_KorviMeshPng)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -399,7 +399,9 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
   }
   cairo_pattern_t* shader = nullptr;
   if (server->kind == ElementKind::meshgradient) {
-    shader = mesh_pattern(*server, object_box, folded_opacity * opacity, ctx.gpu_mesh);
+    // Cairo's mesh patterns draw the patches exactly at any scale, in every
+    // band, without a raster per band; the raster serves previews.
+    shader = mesh_pattern(*server, object_box, folded_opacity * opacity, true);
     if (shader == nullptr) {
       ctx.note("mesh");
       return false;

@@ -163,13 +163,13 @@ TEST(MeshGradients, crafted_meshes_stay_bounded) {
 }
 
 TEST(MeshGradients, the_renderer_fills_shapes_with_meshes) {
-  for (const bool patches : {false, true}) {
-    SCOPED_TRACE(patches);
+  for (const bool gpu_mesh : {false, true}) {
+    SCOPED_TRACE(gpu_mesh);
     const testing::Rendered r = testing::render_body(
         one_patch("id='m'", "l 20 0", "l 0 20", "l -20 0", "l 0 -20") +
             "<rect width='20' height='20' fill='url(#m)'/><rect x='20' width='20' height='20' fill='url(#m)'"
             " fill-opacity='0.5'/>",
-        40, 20, [patches](SceneRenderer& s) { s.gpu_mesh = patches; });
+        40, 20, [gpu_mesh](SceneRenderer& s) { s.gpu_mesh = gpu_mesh; });
     EXPECT_EQ(r.result.meshes, 2);
     EXPECT_EQ(r.result.unresolved, 0);
     EXPECT_GT(r.red(1, 1), 225);
@@ -196,10 +196,28 @@ TEST(MeshGradients, fixtures_render_as_inkscape_renders_them) {
     std::string text;
     ASSERT_TRUE(platform::read_file(svg, &text));
     Scene scene(parse_svg(text));
+    const Node* mesh = nullptr;
+    std::vector<const Node*> pending{&scene.root};
+    while (!pending.empty() && mesh == nullptr) {
+      const Node* n = pending.back();
+      pending.pop_back();
+      if (n->kind == ElementKind::meshgradient) mesh = n;
+      for (const Node& child : n->children) pending.push_back(&child);
+    }
+    ASSERT_NE(mesh, nullptr);
     for (const bool patches : {false, true}) {
-      const testing::Rendered ours = testing::render_scene(scene, 160, 120, [patches](SceneRenderer& s) {
-        s.gpu_mesh = patches;
-      });
+      // The renderer draws patches; the raster is painted the same way here.
+      testing::Rendered ours = testing::render_scene(scene, 160, 120);
+      if (!patches) {
+        ours.surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 120));
+        cairo_t* cr = cairo_create(ours.surface.get());
+        cairo_pattern_t* raster = mesh_pattern(*mesh, {10, 10, 150, 110}, 1, false);
+        cairo_set_source(cr, raster);
+        cairo_pattern_destroy(raster);
+        cairo_rectangle(cr, 10, 10, 140, 100);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+      }
       auto channels = [](cairo_surface_t* s, int x, int y) {
         cairo_surface_flush(s);
         const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +

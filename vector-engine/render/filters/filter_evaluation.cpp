@@ -46,21 +46,33 @@ void for_rows(const PixelRect& rect, const Body& body) {
       8);
 }
 
+// unpremultiply[a][c]: colour c under alpha a, unpremultiplied and rounded.
+struct UnpremultiplyTable {
+  std::uint8_t values[256][256];
+  UnpremultiplyTable() {
+    for (int a = 0; a < 256; ++a) {
+      for (int c = 0; c < 256; ++c) values[a][c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+    }
+  }
+};
+
+const UnpremultiplyTable& unpremultiply_table() {
+  static const UnpremultiplyTable table;
+  return table;
+}
+
 // Unpremultiplied 8-bit channels through a per-channel function, then
 // premultiplied again; `fn(a, r, g, b)` works in place.
 template <typename Fn>
 void map_unpremultiplied(const Pixels& in, Pixels& out, const Work& w, const PixelRect& rect, const Fn& fn) {
+  const UnpremultiplyTable& table = unpremultiply_table();
   for_rows(rect, [&](int y) {
     const std::size_t row = static_cast<std::size_t>(y) * w.width;
     for (int x = rect.x0; x < rect.x1; ++x) {
       const std::uint32_t p = in[row + x];
       std::uint32_t a = alpha_of(p);
-      std::uint32_t r = 0, g = 0, b = 0;
-      if (a != 0) {
-        r = std::min(255u, (((p >> 16) & 255) * 255 + a / 2) / a);
-        g = std::min(255u, (((p >> 8) & 255) * 255 + a / 2) / a);
-        b = std::min(255u, ((p & 255) * 255 + a / 2) / a);
-      }
+      const std::uint8_t* un = table.values[a];
+      std::uint32_t r = un[(p >> 16) & 255], g = un[(p >> 8) & 255], b = un[p & 255];
       fn(a, r, g, b);
       out[row + x] = pack(a, (r * a + 127) / 255, (g * a + 127) / 255, (b * a + 127) / 255);
     }
