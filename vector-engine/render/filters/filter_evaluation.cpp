@@ -450,37 +450,65 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
   if (program.output >= 0) last_use[program.output] = steps;
 
   try {
-    Pixels source(count);
-    for (int y = 0; y < w.height; ++y) {
-      std::memcpy(source.data() + static_cast<std::size_t>(y) * w.width, image.pixels + y * image.stride,
-                  static_cast<std::size_t>(w.width) * 4);
+    // The last step that reads the source graphic (or its alpha); `steps`
+    // when the source is the result.
+    int source_last_use = program.output == kSourceGraphic ? steps : -1;
+    for (int i = 0; i < steps; ++i) {
+      for (const StepInput& input : program.steps[i].inputs) {
+        if (input.step < 0) source_last_use = std::max(source_last_use, i);
+      }
+    }
+
+    // Programs that never read the source (a flood, noise) do without a copy.
+    Pixels source;
+    if (source_last_use >= 0) {
+      source.resize(count);
+      for (int y = 0; y < w.height; ++y) {
+        std::memcpy(source.data() + static_cast<std::size_t>(y) * w.width, image.pixels + y * image.stride,
+                    static_cast<std::size_t>(w.width) * 4);
+      }
     }
     std::unique_ptr<Pixels> source_alpha;
     std::vector<std::unique_ptr<Pixels>> outputs(steps);
 
-    auto input_image = [&](const StepInput& input, FilterColorSpace space) {
-      const Pixels* from = &source;
+    // An input image in the step's space: the last reader of an image takes
+    // it over instead of copying it.
+    auto input_image = [&](const StepInput& input, FilterColorSpace space, bool last_reader) {
+      Pixels image;
       if (input.step == kSourceAlpha) {
         if (!source_alpha) {
           source_alpha = std::make_unique<Pixels>(count);
           for (std::size_t i = 0; i < count; ++i) (*source_alpha)[i] = source[i] & 0xff000000u;
         }
-        from = source_alpha.get();
+        image = last_reader ? std::move(*source_alpha) : *source_alpha;
+        if (last_reader) source_alpha.reset();
       } else if (input.step >= 0 && outputs[input.step]) {
-        from = outputs[input.step].get();
+        image = last_reader ? std::move(*outputs[input.step]) : *outputs[input.step];
+        if (last_reader) outputs[input.step].reset();
+      } else {
+        image = last_reader && input.step == kSourceGraphic ? std::move(source) : source;
       }
-      Pixels copy = *from;
-      if (input.space != space) convert_space(copy, w, space);
-      return copy;
+      if (image.size() != count) image.assign(count, 0u);
+      if (input.space != space) convert_space(image, w, space);
+      return image;
     };
 
     for (int i = 0; i < steps; ++i) {
       const FilterStep& step = program.steps[i];
       const PixelRect rect = pixel_rect(step.subregion, m, w.width, w.height);
-      auto out = std::make_unique<Pixels>(count, 0u);
       std::vector<Pixels> in;
       in.reserve(step.inputs.size());
-      for (const StepInput& input : step.inputs) in.push_back(input_image(input, step.space));
+      for (std::size_t k = 0; k < step.inputs.size(); ++k) {
+        const int from = step.inputs[k].step;
+        bool again = false;  // read once more by this step
+        for (std::size_t later = k + 1; later < step.inputs.size(); ++later) {
+          const int other = step.inputs[later].step;
+          again = again || other == from || (from < 0 && other < 0);
+        }
+        const bool last = !again && (from >= 0 ? last_use[from] == i : source_last_use == i);
+        in.push_back(input_image(step.inputs[k], step.space, last));
+      }
+      auto out = std::make_unique<Pixels>(count, 0u);
       switch (step.kind) {
         case StepKind::none: break;
         case StepKind::pass_through: copy_rect(in[0], *out, w, rect); break;
@@ -572,8 +600,9 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
     if (program.output >= 0 && outputs[program.output]) {
       result = std::move(*outputs[program.output]);
     } else {
-      result = source;
+      result = std::move(source);
     }
+    if (result.size() != count) result.assign(count, 0u);
     outputs.clear();
     if (program.convert_output) convert_space(result, w, FilterColorSpace::srgb);
     Argb32View result_view = view_of(result, w);
