@@ -114,9 +114,9 @@ TEST(RenderConformance, fixtures_match_rsvg) {
   }
 }
 
-// The filter fixtures, one per primitive family or attribute table,
-// found by their names, drawn at their own size: rsvg-convert stitches
-// turbulence tiles in device pixels when enlarged.
+// The filter fixtures, one per primitive family or attribute table, found
+// by their names and drawn three times enlarged, so that row bands meet
+// inside the filtered elements.
 TEST(RenderConformance, filter_fixtures_match_rsvg) {
   if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   std::vector<std::filesystem::path> fixtures;
@@ -129,7 +129,7 @@ TEST(RenderConformance, filter_fixtures_match_rsvg) {
   std::sort(fixtures.begin(), fixtures.end());
   ASSERT_FALSE(fixtures.empty());
   korvi::testing::TempDir temp;
-  for (const std::filesystem::path& svg : fixtures) expect_like_rsvg(svg, 1, temp.path());
+  for (const std::filesystem::path& svg : fixtures) expect_like_rsvg(svg, 3, temp.path());
 }
 
 }  // namespace
