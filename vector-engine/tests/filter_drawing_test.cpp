@@ -91,6 +91,16 @@ TEST(FilterDrawing, work_areas_past_the_caps_draw_unfiltered) {
   }
 }
 
+TEST(FilterDrawing, merges_of_many_nodes_composite_one_input_at_a_time) {
+  std::string nodes;
+  for (int i = 0; i < 300; ++i) nodes += "<feMergeNode in='" + std::string(i % 2 ? "a" : "SourceGraphic") + "'/>";
+  const Rendered r = render_body(
+      "<filter id='f' x='0' width='3' color-interpolation-filters='sRGB'><feOffset dx='5' result='a'/><feMerge>" + nodes +
+      "</feMerge></filter><rect width='5' height='10' fill='#00f' fill-opacity='0.01' filter='url(#f)'/>");
+  EXPECT_GT(r.alpha(2, 5), 200);
+  EXPECT_GT(r.alpha(6, 5), 200);
+}
+
 TEST(FilterDrawing, filters_inside_filtered_groups_nest) {
   const Rendered r = render_body(
       "<filter id='o' color-interpolation-filters='sRGB'><feOffset dx='2'/></filter>"

@@ -132,6 +132,7 @@ TEST(FilterProgram, convolution_and_lighting_validate_their_values) {
       {"<feDiffuseLighting><feFlood/></feDiffuseLighting>", StepKind::none},
       {"<feSpecularLighting><fePointLight/></feSpecularLighting>", StepKind::specular_lighting},
       {"<feTurbulence baseFrequency='-0.1'/>", StepKind::none},
+      {"<feConvolveMatrix order='17' kernelMatrix='' />", StepKind::none},
   };
   for (const Case& c : cases) {
     const auto program = FilterFixture(std::string("<filter>") + c.primitive + "</filter>").build();

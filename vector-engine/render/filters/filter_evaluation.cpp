@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/set_error.h"
@@ -19,6 +20,8 @@ namespace {
 using Pixels = std::vector<std::uint32_t>;
 
 constexpr double kUnbounded = 1e9;
+// Bytes of intermediate images one run may hold at once.
+constexpr std::size_t kFilterMemoryBudget = std::size_t{1} << 30;
 
 struct Work {
   int width = 0;
@@ -493,20 +496,39 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
       return image;
     };
 
+    // Intermediate images alive at once stay within the memory budget.
+    const std::size_t image_bytes = count * 4;
+    const std::size_t max_images = std::max<std::size_t>(4, kFilterMemoryBudget / image_bytes);
+    auto live_images = [&] {
+      std::size_t n = (source.empty() ? 0 : 1) + (source_alpha ? 1 : 0);
+      for (const auto& o : outputs) n += o ? 1 : 0;
+      return n;
+    };
+
     for (int i = 0; i < steps; ++i) {
       const FilterStep& step = program.steps[i];
       const PixelRect rect = pixel_rect(step.subregion, m, w.width, w.height);
-      std::vector<Pixels> in;
-      in.reserve(step.inputs.size());
+      // Where each source is read for the last time by this step.
+      std::unordered_map<int, std::size_t> last_read;
       for (std::size_t k = 0; k < step.inputs.size(); ++k) {
         const int from = step.inputs[k].step;
-        bool again = false;  // read once more by this step
-        for (std::size_t later = k + 1; later < step.inputs.size(); ++later) {
-          const int other = step.inputs[later].step;
-          again = again || other == from || (from < 0 && other < 0);
-        }
+        last_read[from < 0 ? -1 : from] = k;
+      }
+      auto take = [&](std::size_t k) {
+        const int from = step.inputs[k].step;
+        const bool again = last_read[from < 0 ? -1 : from] != k;
         const bool last = !again && (from >= 0 ? last_use[from] == i : source_last_use == i);
-        in.push_back(input_image(step.inputs[k], step.space, last));
+        return input_image(step.inputs[k], step.space, last);
+      };
+      const bool streamed = step.kind == StepKind::merge;
+      if (live_images() + (streamed ? 1 : step.inputs.size()) + 1 > max_images) {
+        platform::set_error(error, "The filter needs more memory for its intermediate images than is allowed.");
+        return false;
+      }
+      std::vector<Pixels> in;
+      if (!streamed) {
+        in.reserve(step.inputs.size());
+        for (std::size_t k = 0; k < step.inputs.size(); ++k) in.push_back(take(k));
       }
       auto out = std::make_unique<Pixels>(count, 0u);
       switch (step.kind) {
@@ -527,7 +549,10 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
         case StepKind::blend: composite(in[0], in[1], *out, w, rect, step.composite); break;
         case StepKind::arithmetic: arithmetic(in[0], in[1], *out, w, rect, step.k); break;
         case StepKind::merge:
-          for (const Pixels& layer : in) composite(layer, *out, *out, w, rect, CompositeMode::source_over);
+          // One input at a time: a merge of many nodes holds two images.
+          for (std::size_t k = 0; k < step.inputs.size(); ++k) {
+            composite(take(k), *out, *out, w, rect, CompositeMode::source_over);
+          }
           break;
         case StepKind::component_transfer:
           map_unpremultiplied(in[0], *out, w, rect, [&](std::uint32_t& a, std::uint32_t& r, std::uint32_t& g,

@@ -97,17 +97,16 @@ void end_filter_layer(Ctx& ctx) {
                                    cairo_image_surface_get_width(entry.surface),
                                    cairo_image_surface_get_height(entry.surface),
                                    cairo_image_surface_get_stride(entry.surface)};
-    if (filters::run_filter(entry.program, view, entry.placement)) {
-      cairo_surface_mark_dirty(entry.surface);
-      cairo_t* cr = entry.parent;
-      cairo_save(cr);
-      cairo_identity_matrix(cr);
-      cairo_set_source_surface(cr, entry.surface, entry.placement.origin_x, entry.placement.origin_y);
-      cairo_paint(cr);
-      cairo_restore(cr);
-    } else {
-      ctx.note("filter-limit");
-    }
+    // A program that cannot run leaves the pixels as drawn: the element
+    // shows unfiltered.
+    if (!filters::run_filter(entry.program, view, entry.placement)) ctx.note("filter-limit");
+    cairo_surface_mark_dirty(entry.surface);
+    cairo_t* cr = entry.parent;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, entry.surface, entry.placement.origin_x, entry.placement.origin_y);
+    cairo_paint(cr);
+    cairo_restore(cr);
   }
   cairo_surface_destroy(entry.surface);
 }

@@ -247,7 +247,9 @@ void build_convolve(const Node& node, FilterStep& step) {
   const std::vector<double> order = parseNumberList(node.attr("order"));
   const double ox = order.empty() ? 3 : std::round(order[0]);
   const double oy = order.size() > 1 ? std::round(order[1]) : ox;
-  if (!(ox >= 1 && oy >= 1) || ox * oy > 1e6) return;
+  // Larger kernels are refused as the graphics library refuses them; they
+  // would cost that many reads per pixel.
+  if (!(ox >= 1 && oy >= 1) || ox * oy > kMaxConvolveKernel) return;
   const int order_x = static_cast<int>(ox), order_y = static_cast<int>(oy);
   const std::vector<double> kernel = parseNumberList(node.attr("kernelMatrix"));
   if (kernel.size() != static_cast<std::size_t>(order_x) * static_cast<std::size_t>(order_y)) return;

@@ -104,6 +104,9 @@ struct LightSource {
 // 32-bit ARGB, alpha in the top byte.
 using Argb = std::uint32_t;
 
+// Convolution kernels hold at most this many values.
+inline constexpr int kMaxConvolveKernel = 256;
+
 struct FilterStep {
   StepKind kind = StepKind::none;
   FilterRect subregion;
