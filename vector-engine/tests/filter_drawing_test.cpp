@@ -91,6 +91,16 @@ TEST(FilterDrawing, work_areas_past_the_caps_draw_unfiltered) {
   }
 }
 
+TEST(FilterDrawing, thousands_of_primitives_over_a_large_area_are_refused) {
+  std::string steps;
+  for (int i = 0; i < 3000; ++i) steps += "<feOffset/>";
+  const Rendered r = render_body("<filter id='f' color-interpolation-filters='sRGB'>" + steps +
+                                     "</filter><rect width='2000' height='1000' fill='#0f0' filter='url(#f)'/>",
+                                 1000, 1000);
+  EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
+  EXPECT_GE(r.result.unresolved_kinds.at("filter-limit"), 1);
+}
+
 TEST(FilterDrawing, merges_of_many_nodes_composite_one_input_at_a_time) {
   std::string nodes;
   for (int i = 0; i < 300; ++i) nodes += "<feMergeNode in='" + std::string(i % 2 ? "a" : "SourceGraphic") + "'/>";

@@ -20,6 +20,9 @@ namespace {
 using Pixels = std::vector<std::uint32_t>;
 
 constexpr double kUnbounded = 1e9;
+// Pixels all steps of one run may cover together, so that a file with
+// thousands of primitives cannot hold a frame for minutes.
+constexpr double kMaxStepPixels = 2147483648.0;  // 2^31
 // Bytes of intermediate images one run may hold at once.
 constexpr std::size_t kFilterMemoryBudget = std::size_t{1} << 30;
 
@@ -441,6 +444,10 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
   w.scale_y = std::hypot(m.c, m.d);
   const std::size_t count = static_cast<std::size_t>(w.width) * static_cast<std::size_t>(w.height);
   if (count == 0) return true;
+  if (static_cast<double>(count) * static_cast<double>(program.steps.size()) > kMaxStepPixels) {
+    platform::set_error(error, "The filter has too many primitives for the area it covers.");
+    return false;
+  }
 
   // Each step's output lives until its last reader has run.
   const int steps = static_cast<int>(program.steps.size());
