@@ -38,6 +38,8 @@ class WexoDivuzCanvas {
   virtual photodoc::RasterCompositor* divuzPreviewCompositor() { return nullptr; }
   // A live preview changed: the document picture must be drawn again.
   virtual void divuzPreviewDidChange() {}
+  // Something the canvas draws over the document changed (the active layer).
+  virtual void divuzSetNeedsRender() {}
 };
 
 }  // namespace skiabridge

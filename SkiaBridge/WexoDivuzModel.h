@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "raster-engine/filters/apply_filter.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "SkiaBridge/WexoDivuzLayerInfo.h"
 #include "SkiaBridge/WexoFilterArgs.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -173,6 +175,28 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::uint64_t layeredBytes() const;
   std::string summary() const;
 
+
+  // The layer tree, top of the Layers panel first, groups expanded; the
+  // active layer and its neighbours; new layers and groups.
+  std::vector<WexoDivuzLayerInfo> layerTree() const;
+  std::optional<WexoDivuzLayerInfo> layerInfo(std::uint64_t layerId) const;
+  std::uint64_t activeLayerId() const;
+  bool activeLayerHasTransparency() const;
+  bool activeLayerBelowIsPixel() const;
+  std::uint64_t layerBelow(std::uint64_t layerId) const;
+  std::uint64_t layerAbove(std::uint64_t layerId) const;
+  // "base n" with the first free n from 1; the base alone without a document.
+  std::string uniqueLayerName(const std::string& base) const;
+  // The 28 blend keys in menu order, "pass-through" last.
+  static const std::vector<std::string>& blendKeys();
+  // Not a history step; false for an id no layer has.
+  bool setActiveLayer(std::uint64_t layerId);
+  // One step "New Layer" holding its blend mode and opacity (0 to 254;
+  // anything else is full opacity); 0 with a sentence on failure.
+  std::uint64_t newLayer(const std::string& name, const std::string& blendKey, std::int64_t opacity,
+                         std::string* error);
+  // One step "New Group": open, passing through, above the active layer.
+  std::uint64_t newGroup(const std::string& name, std::string* error);
 
   // Tonal target checks and the end of every live preview.
   // The active layer's id when it is a pixel layer; else 0 with a sentence.

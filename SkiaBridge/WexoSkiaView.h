@@ -158,6 +158,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void divuzLayerBoundsDidChange() override;
   void divuzDocumentDidChangeStructure() override;
   photodoc::RasterCompositor* divuzPreviewCompositor() override { return divuzCompositor_.get(); }
+  void divuzSetNeedsRender() override { setNeedsRender(); }
   void divuzPreviewDidChange() override {
     divuzInvalidateDocPicture();
     setNeedsRender();

@@ -45,10 +45,17 @@ AdjustmentParams adjustment_params_of(const AdjustmentLayer& layer) { return {la
 
 std::uint64_t new_layer(DivuzDocument& document, History& history, const std::string& name, std::uint64_t target,
                         bool transparent, std::string* error) {
+  return new_layer(document, history, name, target, transparent, kBlendNormal, 255, error);
+}
+
+std::uint64_t new_layer(DivuzDocument& document, History& history, const std::string& name, std::uint64_t target,
+                        bool transparent, LayerBlend blend, std::uint8_t opacity, std::string* error) {
   if (!require_layered_mode(document, error) || !require_no_open_step(history, error)) return 0;
   const std::int32_t channels = document_channels(document);
   auto layer = std::make_unique<PixelLayer>();
   layer->name = name.empty() ? unique_layer_name(document, "Layer") : name;
+  layer->blend = blend;
+  layer->opacity = opacity;
   if (!layer->allocate_planes({0, 0, document.height, document.width}, channels, true, 0, transparent ? 0 : 255)) {
     set_error(error, "could not allocate the layer planes");
     return 0;

@@ -22,6 +22,10 @@ namespace photodoc::layer_ops {
 // Step "New Layer". Returns the id, 0 on failure.
 std::uint64_t new_layer(DivuzDocument& document, History& history, const std::string& name, std::uint64_t target,
                         bool transparent, std::string* error);
+// The same with the layer's blend mode and opacity set before it is
+// inserted, so that they are part of the step and observers see them.
+std::uint64_t new_layer(DivuzDocument& document, History& history, const std::string& name, std::uint64_t target,
+                        bool transparent, LayerBlend blend, std::uint8_t opacity, std::string* error);
 
 // A pixel layer over `bounds` taking `planes` and `alpha` (moved in; absent
 // alpha: opaque). Step `label`.
