@@ -1,0 +1,150 @@
+#include "raster-engine/compositor/preview_color_filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace photodoc {
+
+namespace {
+
+// Runs `fn` on the unpremultiplied colour of each pixel and premultiplies
+// the result again; transparent pixels stay as they are.
+template <typename Fn>
+void on_straight_colour(float* pixels, int count, Fn fn) {
+  for (int i = 0; i < count; ++i) {
+    float* p = pixels + i * 4;
+    const float a = p[3];
+    if (a <= 0) continue;
+    float rgb[3] = {p[0] / a, p[1] / a, p[2] / a};
+    fn(rgb);
+    for (int c = 0; c < 3; ++c) p[c] = std::clamp(rgb[c], 0.0f, 1.0f) * a;
+  }
+}
+
+class MatrixFilter final : public ColorFilter {
+ public:
+  explicit MatrixFilter(const ColorMatrix& m) : m_(m) {}
+  void filter_rgba(float* pixels, int count) const override {
+    on_straight_colour(pixels, count, [this](float* c) {
+      const float r = c[0], g = c[1], b = c[2];
+      for (int row = 0; row < 3; ++row) {
+        const float* k = &m_[static_cast<std::size_t>(row * 5)];
+        // Alpha is 1 in straight colour, so the A multiplier adds as an offset.
+        c[row] = k[0] * r + k[1] * g + k[2] * b + k[3] + k[4];
+      }
+    });
+  }
+
+ private:
+  ColorMatrix m_;
+};
+
+class TableFilter final : public ColorFilter {
+ public:
+  TableFilter(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b) {
+    std::copy(r, r + 256, tables_[0].begin());
+    std::copy(g, g + 256, tables_[1].begin());
+    std::copy(b, b + 256, tables_[2].begin());
+  }
+  void filter_rgba(float* pixels, int count) const override {
+    on_straight_colour(pixels, count, [this](float* c) {
+      for (int k = 0; k < 3; ++k) {
+        const int index = static_cast<int>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+        c[k] = static_cast<float>(tables_[static_cast<std::size_t>(k)][static_cast<std::size_t>(index)]) / 255.0f;
+      }
+    });
+  }
+
+ private:
+  std::array<std::array<std::uint8_t, 256>, 3> tables_{};
+};
+
+ColorMatrix rows(const float r[5], const float g[5], const float b[5]) {
+  ColorMatrix m{};
+  std::copy(r, r + 5, m.begin());
+  std::copy(g, g + 5, m.begin() + 5);
+  std::copy(b, b + 5, m.begin() + 10);
+  m[18] = 1;
+  return m;
+}
+
+}  // namespace
+
+ColorFilterRef matrix_color_filter(const ColorMatrix& matrix) { return std::make_shared<MatrixFilter>(matrix); }
+
+ColorMatrix saturation_matrix(double percent) {
+  const float s = static_cast<float>(1.0 + percent / 100.0);
+  const float a = 1 - s;
+  const float r[5] = {0.3f * a + s, 0.59f * a, 0.11f * a, 0, 0};
+  const float g[5] = {0.3f * a, 0.59f * a + s, 0.11f * a, 0, 0};
+  const float b[5] = {0.3f * a, 0.59f * a, 0.11f * a + s, 0, 0};
+  return rows(r, g, b);
+}
+
+ColorMatrix hue_rotation_matrix(double degrees) {
+  const double theta = degrees * std::numbers::pi / 180.0;
+  const double cosine = std::cos(theta), sine = std::sin(theta);
+  const auto c = static_cast<float>(cosine + (1 - cosine) / 3);
+  const auto p = static_cast<float>((1 - cosine) / 3 - sine / std::sqrt(3.0));
+  const auto q = static_cast<float>((1 - cosine) / 3 + sine / std::sqrt(3.0));
+  const float r[5] = {c, p, q, 0, 0};
+  const float g[5] = {q, c, p, 0, 0};
+  const float b[5] = {p, q, c, 0, 0};
+  return rows(r, g, b);
+}
+
+ColorMatrix colourise_matrix(double hue_degrees, double saturation_percent) {
+  double h = hue_degrees < 0 ? hue_degrees + 360 : hue_degrees;
+  h = std::fmod(h, 360.0);
+  const double s = std::clamp(saturation_percent / 100.0, 0.0, 1.0);
+  const double k = h / 60.0;
+  const double x = s * (1 - std::fabs(std::fmod(k, 2.0) - 1));
+  const double m = 0.5 - s / 2;
+  double rp = 0, gp = 0, bp = 0;
+  if (k < 1) rp = s, gp = x;
+  else if (k < 2) rp = x, gp = s;
+  else if (k < 3) gp = s, bp = x;
+  else if (k < 4) gp = x, bp = s;
+  else if (k < 5) rp = x, bp = s;
+  else rp = s, bp = x;
+  const auto tr = static_cast<float>(2 * (m + rp)), tg = static_cast<float>(2 * (m + gp)),
+             tb = static_cast<float>(2 * (m + bp));
+  const float r[5] = {0.3f * tr, 0.59f * tr, 0.11f * tr, 0, 0};
+  const float g[5] = {0.3f * tg, 0.59f * tg, 0.11f * tg, 0, 0};
+  const float b[5] = {0.3f * tb, 0.59f * tb, 0.11f * tb, 0, 0};
+  return rows(r, g, b);
+}
+
+ColorFilterRef saturation_filter(double percent) { return matrix_color_filter(saturation_matrix(percent)); }
+
+ColorFilterRef hue_rotation_filter(double degrees) { return matrix_color_filter(hue_rotation_matrix(degrees)); }
+
+ColorFilterRef colourise_filter(double hue_degrees, double saturation_percent) {
+  return matrix_color_filter(colourise_matrix(hue_degrees, saturation_percent));
+}
+
+ColorFilterRef lightness_filter(double percent) {
+  if (percent == 0) return nullptr;
+  const auto scale = static_cast<float>(percent > 0 ? 1 - percent / 100 : 1 + percent / 100);
+  const auto offset = static_cast<float>(percent > 0 ? percent / 100 : 0);
+  const float r[5] = {scale, 0, 0, 0, offset};
+  const float g[5] = {0, scale, 0, 0, offset};
+  const float b[5] = {0, 0, scale, 0, offset};
+  return matrix_color_filter(rows(r, g, b));
+}
+
+ColorFilterRef mode_table_filter(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                                 Mode mode) {
+  if (!red || !green || !blue) return nullptr;
+  const bool one_table = mode == Mode::Bitmap || mode == Mode::Grayscale || mode == Mode::Multichannel;
+  return one_table ? std::make_shared<TableFilter>(red, red, red) : std::make_shared<TableFilter>(red, green, blue);
+}
+
+ColorFilterRef invert_filter() {
+  std::array<std::uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
+  return std::make_shared<TableFilter>(table.data(), table.data(), table.data());
+}
+
+}  // namespace photodoc

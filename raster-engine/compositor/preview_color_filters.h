@@ -1,0 +1,39 @@
+#pragma once
+
+// Colour filters of live adjustment previews and adjustment layers: 4 x 5
+// colour matrices (saturation, hue rotation, colourise, lightness) and
+// per-channel byte tables. They work on unpremultiplied colour, as the
+// adjustments do, and leave alpha alone. Null means "no filter".
+
+#include <array>
+#include <cstdint>
+
+#include "raster-engine/compositor/color_filter.h"
+#include "raster-engine/document/mode.h"
+
+namespace photodoc {
+
+// Rows R, G, B, A; each four multipliers of R, G, B, A (0..1) and an offset.
+using ColorMatrix = std::array<float, 20>;
+
+ColorFilterRef matrix_color_filter(const ColorMatrix& matrix);
+// Percent -100..100: -100 gives the grey 0.3 R + 0.59 G + 0.11 B.
+ColorFilterRef saturation_filter(double percent);
+ColorFilterRef hue_rotation_filter(double degrees);
+// Every channel becomes the hue's tint times the luminance.
+ColorFilterRef colourise_filter(double hue_degrees, double saturation_percent);
+// Null for 0; +100 gives white, -100 black.
+ColorFilterRef lightness_filter(double percent);
+// Three 256-byte tables (red, green, blue); Bitmap, Grayscale and
+// Multichannel use the first for all three channels.
+ColorFilterRef mode_table_filter(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                                 Mode mode);
+// v -> 255 - v on red, green and blue.
+ColorFilterRef invert_filter();
+
+// The matrices themselves, for tests and for callers that fold them.
+ColorMatrix saturation_matrix(double percent);
+ColorMatrix hue_rotation_matrix(double degrees);
+ColorMatrix colourise_matrix(double hue_degrees, double saturation_percent);
+
+}  // namespace photodoc
