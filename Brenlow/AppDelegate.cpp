@@ -42,6 +42,9 @@ constexpr int kDebugPhotoMaxAttempts = 20;
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
+  mb.on_open_recent = [this](const std::string& path) {
+    doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);
+  };
   mb.on_quit = [] { QApplication::quit(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);

@@ -131,6 +131,7 @@ std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model
 std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 
 void WexoDocManager::divuz_document_did_change() {
+  doc_state_memo_.reset();
   if (!divuz_model) return;
   if (xdoc) {
     if (divuz_model->isDirty()) {

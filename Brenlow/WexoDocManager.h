@@ -18,6 +18,7 @@
 
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
+#include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
@@ -142,6 +143,11 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void divuz_document_did_change();
   void divuz_undo();
   void divuz_redo();
+  // The snapshot menu rows are enabled against, memoised for the input
+  // event being handled; cleared by every raster change.
+  WexoDocState doc_state();
+  WexoDocState build_doc_state() const;
+
   // What the canvas and the Edit menu ask of the raster history.
   bool history_can_step(bool redo) const;
   std::string history_label(bool redo) const;
@@ -285,6 +291,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoCanvasTextCaps canvas_text_caps() const;
 
   WexoMenuAvailability availability_;
+  std::optional<WexoDocState> doc_state_memo_;
+  std::uint64_t doc_state_memo_event_ = 0;
   WexoBootWindow boot_window_;
   bool window_observers_installed_ = false;
   // The settings record's observer that re-applies the view preferences.

@@ -1,5 +1,7 @@
 #include "Brenlow/WexoNewDocumentController.h"
 
+#include "Brenlow/models/menus/WexoRecentDocuments.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -114,6 +116,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
     return;
   }
   addDocument(document);
+  WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
   document->makeWindowControllers();
   if (display) document->showWindows();
   const std::string note = document->doc_gui->open_note();
