@@ -45,7 +45,7 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_recent = [this](const std::string& path) {
     doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);
   };
-  mb.on_quit = [] { QApplication::quit(); };
+  mb.on_quit = [this] { terminate(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
@@ -170,5 +170,7 @@ void AppDelegate::documents_changed() {
     menu_bar_window_->hide();
   }
 }
+
+void AppDelegate::terminate() { QApplication::quit(); }
 
 }  // namespace brenlow

@@ -41,6 +41,11 @@ class AppDelegate {
   void application_openURLs(const std::vector<std::filesystem::path>& urls);
   void open_launch_urls(const std::vector<std::filesystem::path>& urls);
 
+  // Quit: reviews the edited documents first and quits only when every one
+  // was saved or discarded; a second request while the review shows is
+  // cancelled.
+  void terminate();
+
   // The menu-bar window shown while no document window is open.
   WexoMenuBarWindow* menu_bar_window() const { return menu_bar_window_; }
 

@@ -213,6 +213,15 @@ void Document::showWindows() {
   window_->activateWindow();
 }
 
+// ---- File menu entry points ----
+
+void Document::saveDocument() {}
+void Document::saveDocumentAs() {}
+void Document::saveDocumentTo() {}
+void Document::revertDocumentToSaved() {}
+bool Document::canRevert() const { return !file_url_.empty() && isDocumentEdited(); }
+void Document::performClose() { close(); }
+
 void Document::close() {
   if (closed_) return;
   closed_ = true;

@@ -57,6 +57,22 @@ class Document : public QObject {
   void showWindows();
   WexoDocWindowController* windowController() const { return window_; }
 
+  // ---- File menu entry points (main thread) ----
+  // Save: writes the document to its file (asks for one when it has none).
+  void saveDocument();
+  // Save As…: asks for a file and a format; the document takes the new file.
+  void saveDocumentAs();
+  // Save To… (Save a Copy): writes a file the document does not take; it
+  // stays edited and keeps its own file.
+  void saveDocumentTo();
+  // Revert: reloads the document from its file, keeping the history when the
+  // file is the document in memory.
+  void revertDocumentToSaved();
+  // Revert has a file to go back to.
+  bool canRevert() const;
+  // Close: asks Save / Don't Save / Cancel when edited, then closes.
+  void performClose();
+
   // Releases the controller, closes the window and tells the document
   // controller; the object is deleted on a later turn of the event loop.
   void close();

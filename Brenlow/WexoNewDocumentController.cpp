@@ -151,4 +151,12 @@ void WexoNewDocumentController::openDocument() {
   for (const auto& url : chosen) openDocumentWithContentsOfURL(url, true, nullptr);
 }
 
+void WexoNewDocumentController::closeAllDocuments(const std::function<void(bool)>& done) {
+  if (done) done(false);
+}
+
+void WexoNewDocumentController::reviewUnsavedDocuments(const std::function<void(bool)>& done) {
+  if (done) done(false);
+}
+
 }  // namespace brenlow

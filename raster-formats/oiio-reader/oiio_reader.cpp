@@ -174,7 +174,49 @@ int ran_out(const KorviOiioReader* r) { return r->ran_out != nullptr && *r->ran_
 
 void close(KorviOiioReader* r) { delete r; }
 
-constexpr KorviOiioReaderApi kApi{configure, open, image_count, image, read, ran_out, close};
+OIIO::TypeDesc type_of(int sample_type) {
+  switch (sample_type) {
+    case KORVI_OIIO_UINT8:
+      return OIIO::TypeDesc::UINT8;
+    case KORVI_OIIO_FLOAT:
+      return OIIO::TypeDesc::FLOAT;
+    case KORVI_OIIO_HALF:
+      return OIIO::TypeDesc::HALF;
+    default:
+      return OIIO::TypeDesc::UINT16;
+  }
+}
+
+int write(const char* format, const char* path, const void* pixels, int width, int height, int channels,
+          int sample_type, int file_sample_type, double quality, double dpi, char* message, std::size_t message_size) {
+  return guarded([&] {
+    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(format);
+    if (!out) {
+      copy_text("OpenImageIO has no writer of that name", message, message_size);
+      return static_cast<int>(KORVI_OIIO_NO_READER);
+    }
+    OIIO::ImageSpec spec(width, height, channels, type_of(file_sample_type));
+    if (channels <= 2) {
+      spec.channelnames = channels == 1 ? std::vector<std::string>{"Y"} : std::vector<std::string>{"Y", "A"};
+    }
+    if (channels == 2 || channels == 4) spec.alpha_channel = channels - 1;
+    if (dpi > 0) {
+      spec.attribute("XResolution", static_cast<float>(dpi));
+      spec.attribute("YResolution", static_cast<float>(dpi));
+      spec.attribute("ResolutionUnit", "in");
+    }
+    if (quality > 0) spec.attribute("CompressionQuality", std::clamp(static_cast<int>(quality * 100 + 0.5), 1, 100));
+    if (std::strcmp(format, "openexr") == 0) spec.attribute("compression", "zip");
+    if (std::strcmp(format, "pnm") == 0) spec.attribute("pnm:binary", 1);
+    if (!out->open(path, spec) || !out->write_image(type_of(sample_type), pixels) || !out->close()) {
+      copy_text(first_line(out->geterror()), message, message_size);
+      return static_cast<int>(KORVI_OIIO_FAILED);
+    }
+    return static_cast<int>(KORVI_OIIO_OK);
+  }, message, message_size);
+}
+
+constexpr KorviOiioReaderApi kApi{configure, open, image_count, image, read, ran_out, close, write};
 
 }  // namespace
 

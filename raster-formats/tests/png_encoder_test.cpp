@@ -66,7 +66,7 @@ TEST(PngEncoder, bad_arguments_leave_the_output_alone) {
   Bytes png = {9};
   std::string error;
   EXPECT_FALSE(photodoc::encode_png(row, 0, 1, 3, 3, {}, &png, &error));
-  EXPECT_FALSE(photodoc::encode_png(row, 1, 1, 2, 3, {}, &png, &error));
+  EXPECT_FALSE(photodoc::encode_png(row, 1, 1, 5, 5, {}, &png, &error));
   EXPECT_FALSE(photodoc::encode_png(row, 1, 2, 4, 4, {}, &png, &error));  // stride shorter than a row
   EXPECT_EQ(png, Bytes{9});
   EXPECT_FALSE(error.empty());
