@@ -58,6 +58,11 @@ WexoDocManager* document_controller(QWidget* window) {
   return document ? document->doc_gui.get() : nullptr;
 }
 
+Document* window_document(QWidget* window) {
+  auto* document_window = dynamic_cast<WexoDocWindowController*>(window);
+  return document_window ? document_window->document() : nullptr;
+}
+
 // A title as a menu row shows it: "&" is not a mnemonic.
 QString menu_text(const std::string& title) { return QString::fromStdString(title).replace("&", "&&"); }
 
@@ -133,13 +138,38 @@ const std::map<std::string_view, Handler>& handlers() {
                           },
                           always};
     t["performClose:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (w) w->close();
+                            if (Document* document = window_document(w)) {
+                              document->performClose();
+                            } else if (w) {
+                              w->close();
+                            }
                           },
                           [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
     t["x_close_all_documents_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                                          for (QWidget* w : document_windows()) w->close();
+                                          if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+                                            documents->closeAllDocuments();
+                                          }
                                         },
-                                        [](const auto&, QWidget*) { return !document_windows().empty(); }};
+                                        [](const auto&, QWidget*) {
+                                          WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+                                          return documents && !documents->documents().empty();
+                                        }};
+    const auto document_command = [](void (Document::*command)()) {
+      return Handler{[command](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       if (Document* document = window_document(w)) (document->*command)();
+                     },
+                     [](const auto&, QWidget* w) { return window_document(w) != nullptr; }};
+    };
+    t["saveDocument:"] = document_command(&Document::saveDocument);
+    t["saveDocumentAs:"] = document_command(&Document::saveDocumentAs);
+    t["saveDocumentTo:"] = document_command(&Document::saveDocumentTo);
+    t["revertDocumentToSaved:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                     if (Document* document = window_document(w)) document->revertDocumentToSaved();
+                                   },
+                                   [](const auto&, QWidget* w) {
+                                     Document* document = window_document(w);
+                                     return document && document->canRevert();
+                                   }};
     t["terminate:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
                          if (b.on_quit) b.on_quit();
                        },

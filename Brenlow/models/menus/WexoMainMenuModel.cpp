@@ -84,7 +84,7 @@ std::vector<WexoMenuBarItem> file_menu() {
   v.push_back(item("Close All", "x_close_all_documents_menu:", "w", opt | cmd));
   v.push_back(item("Save", "saveDocument:", "s"));
   v.push_back(item("Save As…", "saveDocumentAs:", "s", shift | cmd));
-  v.push_back(item("Save To…", "saveDocumentTo:"));
+  v.push_back(item("Save To…", "saveDocumentTo:", "s", opt | cmd));
   add_row(v, "quick-save");
   v.push_back(item("Revert", "revertDocumentToSaved:"));
   v.push_back(separator());
