@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "Brenlow/WexoMenuBarWindow.h"
+#include "Brenlow/models/engine/WexoURLUtility.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
@@ -72,6 +73,10 @@ void AppDelegate::awakeFromNib() {
   WexoLogFile::log("INFO", "launch");
   skiabridge::WexoDivuzDebug::setTraceFolder(WexoLogFile::default_folders().log_folder);
   QiroLogger::shared().debug("Started");
+  std::string folders_error;
+  if (!WexoURLUtility::create_urls(&folders_error)) {
+    QiroLogger::shared().error("WexoUrlUtility.create_urls() error: " + folders_error);
+  }
   mb.build_main_menu();
 }
 
