@@ -141,6 +141,7 @@ void WexoDocManager::divuz_document_did_change() {
     }
   }
   note_undo_stack_pointer(divuz_model->undoCursor());
+  divuz_status_text();
   sync_window_titles();
 }
 

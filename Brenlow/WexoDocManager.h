@@ -25,6 +25,7 @@
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/models/window-controller/WexoProofState.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-controller/WexoSelectionQueries.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
@@ -139,6 +140,16 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::string open_note() const;
   // One line about the raster document ("no document" without one).
   std::string divuz_summary() const;
+  // Gives a window without a raster document a new pixel document from the
+  // pending or the last New Document settings. A pending vector record, or
+  // vector text, leaves the window to the vector seeding.
+  void boot_new_divuz_document();
+  // Makes the raster document; a failure is reported once and retried with
+  // a white 800 × 600 RGB document at 72 ppi.
+  bool create_new_divuz_document(const WexoNewDocModel& settings);
+  // Publishes the raster status (sizes, profile, dimensions) to the bottom
+  // panel when it changed.
+  void divuz_status_text();
   // The raster model reported a change of its document.
   void divuz_document_did_change();
   void divuz_undo();
