@@ -1,5 +1,8 @@
 #include "Brenlow/AppDelegate.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -89,6 +92,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     menu_bar_window_ = new WexoMenuBarWindow();
     menu_bar_window_->on_close = [] { QApplication::quit(); };
     mb.install_menu_bar(menu_bar_window_);
+    if (std::getenv("Wexo_MENU_ICON_AUDIT")) {
+      for (const std::string& path : WexoMenuBuilder::collect_items_without_icon(menu_bar_window_)) {
+        std::fprintf(stderr, "menu item without icon: %s\n", path.c_str());
+      }
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       QRect frame = menu_bar_window_->frameGeometry();
       frame.moveCenter(screen->availableGeometry().center());

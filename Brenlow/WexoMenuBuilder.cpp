@@ -31,6 +31,8 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
+#include "Brenlow/models/menus/menu_row_icons.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 
 namespace brenlow {
@@ -253,6 +255,29 @@ const Handler* handler_for(const WexoMenuBarItem& item) {
   return found == handlers().end() ? nullptr : &found->second;
 }
 
+// The icon of a raster row's item, looked up once per symbol.
+const QIcon& row_icon(const std::string& row_id) {
+  static std::map<std::string, QIcon> cache;
+  static const QIcon none;
+  std::string_view symbol = menu_row_symbol(row_id);
+  if (symbol.empty()) return none;
+  auto found = cache.find(std::string(symbol));
+  if (found == cache.end()) found = cache.emplace(std::string(symbol), system_symbol_icon(symbol)).first;
+  return found->second;
+}
+
+void collect_without_icon(QMenu* menu, const QString& path, bool hidden, QStringList& out) {
+  emit menu->aboutToShow();
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    QString title = action->text().replace("&&", "&");
+    QString here = path.isEmpty() ? title : path + " > " + title;
+    bool item_hidden = hidden || !action->isVisible();
+    if (action->icon().isNull()) out << (item_hidden ? here + "  [hidden]" : here);
+    if (action->menu()) collect_without_icon(action->menu(), here, item_hidden, out);
+  }
+}
+
 // Fills File ▸ Open Recent from the recent documents list.
 void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
   menu->clear();
@@ -301,6 +326,13 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       });
     }
     if (!item.tip.empty()) action->setToolTip(QString::fromStdString(item.tip));
+    if (!item.row_id.empty()) {
+      const QIcon& icon = row_icon(item.row_id);
+      if (!icon.isNull()) {
+        action->setIcon(icon);
+        action->setIconVisibleInMenu(true);
+      }
+    }
     if (!item.row_id.empty()) action->setData(QString::fromStdString(item.row_id));
     action->setProperty("wexo_english_title", QString::fromStdString(item.title));
     if (item.action == "undo:" || item.action == "redo:") {
@@ -422,6 +454,20 @@ void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
       refresh_enabled_states(target);
     });
   }
+}
+
+std::vector<std::string> WexoMenuBuilder::collect_items_without_icon(QMainWindow* window) {
+  QStringList paths;
+  if (window) {
+    for (QAction* top : window->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      QString title = top->text().isEmpty() ? QString("App") : top->text();
+      collect_without_icon(top->menu(), title, !top->isVisible(), paths);
+    }
+  }
+  std::vector<std::string> out;
+  for (const QString& path : paths) out.push_back(path.toStdString());
+  return out;
 }
 
 void WexoMenuBuilder::refresh_enabled_states(QWidget* window) {

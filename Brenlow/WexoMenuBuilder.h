@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMainWindow;
 class QWidget;
@@ -59,6 +60,10 @@ class WexoMenuBuilder {
   // Sets a window's frame; a frame that covers the screen's visible frame
   // (within 1 point) shows the window maximized.
   static void apply_window_frame(QWidget* window, bool display, const QRect& frame);
+
+  // One menu path ("Image > Adjust > Levels…") for every item of the
+  // window's menu bar without an icon, "  [hidden]" after hidden ones.
+  static std::vector<std::string> collect_items_without_icon(QMainWindow* window);
 
   // Re-validates every item of `window`'s menu bar now.
   static void refresh_enabled_states(QWidget* window);

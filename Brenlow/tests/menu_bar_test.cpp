@@ -121,6 +121,22 @@ TEST_F(MenuBar, every_window_shows_the_menus_in_product_order) {
   EXPECT_FALSE(find(window.menuBar(), {"View", "New View…"})->isEnabled());
 }
 
+TEST_F(MenuBar, row_items_carry_theme_icons_and_the_audit_lists_the_rest) {
+  QMainWindow window;
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  QAction* rotate = find(window.menuBar(), {"Image", "Rotate", "90° CW"});
+  ASSERT_TRUE(rotate);
+  if (QIcon::hasThemeIcon("object-rotate-right-symbolic") || QIcon::hasThemeIcon("object-rotate-right")) {
+    EXPECT_FALSE(rotate->icon().isNull());
+  }
+  std::vector<std::string> missing = WexoMenuBuilder::collect_items_without_icon(&window);
+  EXPECT_NE(std::find(missing.begin(), missing.end(), "Window > Minimize All"), missing.end());
+  if (!rotate->icon().isNull()) {
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "Image > Rotate > 90° CW"), missing.end());
+  }
+  for (const std::string& path : missing) EXPECT_FALSE(path.ends_with("> ")) << "no separators";
+}
+
 TEST_F(MenuBar, raster_rows_follow_the_document_and_the_mode_menu_marks_its_mode) {
   Document document;
   WexoDocWindowController window(&document);
