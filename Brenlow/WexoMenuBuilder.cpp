@@ -298,6 +298,28 @@ void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
   WexoRecentMenuThumbnails::shared().attach(menu);
 }
 
+void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
+
+// Validates the items of rows [begin, end) of the window's menu bar.
+void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
+  for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
+    actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(*actions->rows[k].second, window));
+  }
+  refresh_check_marks(window, actions, begin, end);
+}
+
+// A menu about to open validates its own items (rows [begin, end)) against
+// one snapshot.
+void watch_menu(QMenu* menu, QMainWindow* window, MenuActions* actions, std::size_t begin, std::size_t end) {
+  QPointer<QMainWindow> target(window);
+  QPointer<MenuActions> rows(actions);
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [target, rows, begin, end] {
+    if (!target || !rows) return;
+    WexoInputEvent::begin_next();
+    validate_rows(target, rows, begin, end);
+  });
+}
+
 void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWindow* window, WexoMenuBuilder* builder,
                MenuActions* actions) {
   for (const WexoMenuBarItem& item : items) {
@@ -313,7 +335,9 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       if (item.action == "x_open_recent") {
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, builder] { fill_recent_menu(sub, builder); });
       } else {
+        const std::size_t begin = actions->rows.size();
         add_items(sub, item.children, window, builder, actions);
+        watch_menu(sub, window, actions, begin, actions->rows.size());
       }
     } else {
       action = menu->addAction(menu_text(item.title));
@@ -345,10 +369,11 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
 }
 
 // Marks the Mode rows of the front raster document and the palettes shown.
-void refresh_check_marks(QWidget* window, MenuActions* actions) {
+void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   std::optional<WexoDocState> state;
   if (WexoDocManager* controller = document_controller(window)) state = controller->doc_state();
-  for (const auto& [action, item] : actions->rows) {
+  for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
+    const auto& [action, item] = actions->rows[k];
     if (!action->isCheckable()) continue;
     if (!item->palette.empty()) {
       action->setChecked(is_palette_toggle(*item) && WexoPaletteManager::shared().isPaletteVisible(item->palette));
@@ -444,15 +469,9 @@ void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
   for (const WexoMenuBarMenu& menu_model : main_menu_model()) {
     QMenu* menu = bar->addMenu(menu_text(menu_model.title));
     menu->setToolTipsVisible(true);
+    const std::size_t begin = actions->rows.size();
     add_items(menu, menu_model.items, window, this, actions);
-  }
-  QPointer<QMainWindow> target(window);
-  for (QMenu* top : bar->findChildren<QMenu*>()) {
-    QObject::connect(top, &QMenu::aboutToShow, top, [target] {
-      if (!target) return;
-      WexoInputEvent::begin_next();
-      refresh_enabled_states(target);
-    });
+    watch_menu(menu, window, actions, begin, actions->rows.size());
   }
 }
 
@@ -473,8 +492,7 @@ std::vector<std::string> WexoMenuBuilder::collect_items_without_icon(QMainWindow
 void WexoMenuBuilder::refresh_enabled_states(QWidget* window) {
   MenuActions* actions = menu_actions(window);
   if (!actions) return;
-  for (const auto& [action, item] : actions->rows) action->setEnabled(validate_item(*item, window));
-  refresh_check_marks(window, actions);
+  validate_rows(window, actions, 0, actions->rows.size());
 }
 
 bool WexoMenuBuilder::has_handler(std::string_view action) { return handlers().count(action) > 0; }

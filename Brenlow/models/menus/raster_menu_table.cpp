@@ -1,6 +1,8 @@
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
 
+#include <unordered_map>
+
 namespace brenlow {
 
 const std::vector<std::pair<std::string_view, const std::vector<WexoMenuEntry>*>>& WexoMenuGate::menus() {
@@ -24,14 +26,15 @@ std::vector<const WexoMenuEntry*> WexoMenuGate::all_entries() {
 }
 
 const WexoMenuEntry* WexoMenuGate::entry_with_id(std::string_view id) {
-  for (const auto& [title, rows] : menus()) {
-    for (const WexoMenuEntry& row : *rows) {
-      for (const WexoMenuEntry* entry : row.flattened()) {
-        if (entry->id == id) return entry;
-      }
-    }
-  }
-  return nullptr;
+  // The rows never change, so the index is built once; the first row of an
+  // id wins.
+  static const std::unordered_map<std::string_view, const WexoMenuEntry*> index = [] {
+    std::unordered_map<std::string_view, const WexoMenuEntry*> map;
+    for (const WexoMenuEntry* entry : all_entries()) map.emplace(entry->id, entry);
+    return map;
+  }();
+  auto found = index.find(id);
+  return found == index.end() ? nullptr : found->second;
 }
 
 }  // namespace brenlow
