@@ -31,6 +31,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
+#include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -118,10 +119,14 @@ bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
   return controller && controller->main_skia_view;
 }
 
+// The visible windows of the open documents.
 std::vector<QWidget*> document_windows() {
   std::vector<QWidget*> windows;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (dynamic_cast<WexoDocWindowController*>(top) && top->isVisible()) windows.push_back(top);
+  if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+    for (Document* document : documents->documents()) {
+      QWidget* window = document ? document->windowController() : nullptr;
+      if (window && window->isVisible()) windows.push_back(window);
+    }
   }
   return windows;
 }
@@ -216,7 +221,12 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_minimize_all_windows_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
                                            for (QWidget* w : document_windows()) w->showMinimized();
                                          },
-                                         [](const auto&, QWidget*) { return !document_windows().empty(); }};
+                                         [](const auto&, QWidget*) {
+                                           for (QWidget* w : document_windows()) {
+                                             if (!w->isMinimized()) return true;
+                                           }
+                                           return false;
+                                         }};
     t["x_window_full_view_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                        QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
                                        if (w && screen) WexoMenuBuilder::apply_window_frame(w, true, screen->availableGeometry());
@@ -329,7 +339,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
     }
     QAction* action = nullptr;
     if (item.submenu) {
-      QMenu* sub = menu->addMenu(menu_text(item.title));
+      QMenu* sub = menu->addMenu(menu_text(localized_menu_title(item.title)));
       sub->setToolTipsVisible(true);
       action = sub->menuAction();
       if (item.action == "x_open_recent") {
@@ -340,7 +350,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
         watch_menu(sub, window, actions, begin, actions->rows.size());
       }
     } else {
-      action = menu->addAction(menu_text(item.title));
+      action = menu->addAction(menu_text(localized_menu_title(item.title)));
       action->setShortcut(key_sequence(item));
       action->setCheckable(item.checkable);
       const WexoMenuBarItem* model = &item;
@@ -358,7 +368,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       }
     }
     if (!item.row_id.empty()) action->setData(QString::fromStdString(item.row_id));
-    action->setProperty("wexo_english_title", QString::fromStdString(item.title));
+    action->setProperty("wexo_english_title", QString::fromStdString(localized_menu_title(item.title, "WexoKeyOnly")));
     if (item.action == "undo:" || item.action == "redo:") {
       bool redo = item.action == "redo:";
       action->setText(menu_text(redo ? undo_titles().redo : undo_titles().undo));

@@ -109,6 +109,10 @@ TEST_F(MenuBar, every_window_shows_the_menus_in_product_order) {
   EXPECT_EQ(find(window.menuBar(), {"Edit", "Select", "Same Style"})->shortcut(),
             QKeySequence(Qt::META | Qt::SHIFT | Qt::CTRL | Qt::Key_S));
 
+  QAction* reveal = find(window.menuBar(), {"Layer", "Smart Objects", "Reveal in Finder"});
+  ASSERT_TRUE(reveal) << "found by its English title";
+  EXPECT_EQ(reveal->text(), "Show in File Manager");
+
   // A window without a raster document: raster rows and rows without a
   // command are disabled, Open… is not.
   open_menu(window.menuBar(), "File");
