@@ -33,6 +33,9 @@
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/menu_row_icons.h"
+#include "Brenlow/models/menus/menu_row_titles.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "raster-engine/document/divuz_document.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 
@@ -379,11 +382,30 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
 }
 
 // Marks the Mode rows of the front raster document and the palettes shown.
+// What row titles read beyond the snapshot.
+WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
+  WexoRowTitleFacts facts;
+  if (!controller || !controller->has_raster_document()) return facts;
+  skiabridge::WexoDivuzModel& model = *controller->divuz_model;
+  facts.quick_mask_active = model.quickMaskActive();
+  facts.selection_edges_hidden = model.divuzDocument()->selection.hidden;
+  if (photodoc::Layer* layer = model.activeLayer(); layer && layer->mask) facts.layer_mask_enabled = layer->mask->enabled;
+  return facts;
+}
+
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   std::optional<WexoDocState> state;
-  if (WexoDocManager* controller = document_controller(window)) state = controller->doc_state();
+  WexoDocManager* controller = document_controller(window);
+  if (controller) state = controller->doc_state();
+  std::optional<WexoRowTitleFacts> facts;
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
     const auto& [action, item] = actions->rows[k];
+    if (!item->row_id.empty()) {
+      if (!facts) facts = row_title_facts(controller);
+      std::optional<std::string> title =
+          row_title_for_state(item->row_id, state.value_or(WexoDocState::empty()), *facts);
+      if (title) action->setText(menu_text(localized_menu_title(*title)));
+    }
     if (!action->isCheckable()) continue;
     if (!item->palette.empty()) {
       action->setChecked(is_palette_toggle(*item) && WexoPaletteManager::shared().isPaletteVisible(item->palette));
