@@ -132,16 +132,16 @@ WexoMenuGate mode(WexoDivuzMode m) {
   return g;
 }
 
-WexoMenuGate modeIn(std::vector<WexoDivuzMode> modes) {
-  WexoMenuGate g = simple(WexoMenuGate::Kind::modeIn);
+WexoMenuGate with_modes(WexoMenuGate::Kind kind, std::vector<WexoDivuzMode> modes) {
+  WexoMenuGate g = simple(kind);
   g.modes = std::move(modes);
   return g;
 }
 
+WexoMenuGate modeIn(std::vector<WexoDivuzMode> modes) { return with_modes(WexoMenuGate::Kind::modeIn, std::move(modes)); }
+
 WexoMenuGate modeNotIn(std::vector<WexoDivuzMode> modes) {
-  WexoMenuGate g = simple(WexoMenuGate::Kind::modeNotIn);
-  g.modes = std::move(modes);
-  return g;
+  return with_modes(WexoMenuGate::Kind::modeNotIn, std::move(modes));
 }
 
 WexoMenuGate modeTarget(WexoDivuzMode m) {
@@ -162,23 +162,17 @@ WexoMenuGate layer(WexoLayerGate layer_gate) {
   return g;
 }
 
-WexoMenuGate all(std::vector<WexoMenuGate> members) {
-  WexoMenuGate g = simple(WexoMenuGate::Kind::all);
+WexoMenuGate with_members(WexoMenuGate::Kind kind, std::vector<WexoMenuGate> members) {
+  WexoMenuGate g = simple(kind);
   g.members = std::move(members);
   return g;
 }
 
-WexoMenuGate any(std::vector<WexoMenuGate> members) {
-  WexoMenuGate g = simple(WexoMenuGate::Kind::any);
-  g.members = std::move(members);
-  return g;
-}
+WexoMenuGate all(std::vector<WexoMenuGate> members) { return with_members(WexoMenuGate::Kind::all, std::move(members)); }
 
-WexoMenuGate not_(WexoMenuGate member) {
-  WexoMenuGate g = simple(WexoMenuGate::Kind::not_);
-  g.members.push_back(std::move(member));
-  return g;
-}
+WexoMenuGate any(std::vector<WexoMenuGate> members) { return with_members(WexoMenuGate::Kind::any, std::move(members)); }
+
+WexoMenuGate not_(WexoMenuGate member) { return with_members(WexoMenuGate::Kind::not_, {std::move(member)}); }
 
 }  // namespace gate
 
