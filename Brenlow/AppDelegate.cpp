@@ -12,6 +12,8 @@
 #include "Brenlow/models/engine/WexoURLUtility.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/feedback_interface_facts.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
@@ -50,6 +52,7 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
     doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);
   };
   mb.on_quit = [this] { terminate(); };
+  terminate_now = [] { QApplication::quit(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
@@ -90,7 +93,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();
-    menu_bar_window_->on_close = [] { QApplication::quit(); };
+    menu_bar_window_->on_close = [this] { terminate(); };
     mb.install_menu_bar(menu_bar_window_);
     if (std::getenv("Wexo_MENU_ICON_AUDIT")) {
       for (const std::string& path : WexoMenuBuilder::collect_items_without_icon(menu_bar_window_)) {
@@ -111,6 +114,8 @@ void AppDelegate::applicationDidFinishLaunching() {
       if (alive && *alive) (*alive)->debug_divuz_attempt();
     });
   }
+
+  WexoAutoRecovery::shared().start();
 
   CRPrefUIObj& prefs = CRPrefUIObj::shared();
   prefs.load_pref();
@@ -184,6 +189,36 @@ void AppDelegate::documents_changed() {
   }
 }
 
-void AppDelegate::terminate() { QApplication::quit(); }
+void AppDelegate::terminate() {
+  WexoQuitReview::appTerminating = true;
+  if (WexoQuitReview::quitReviewed || !WexoAutoRecovery::hasEditedDocuments()) {
+    answer_quit(true);
+    return;
+  }
+  if (WexoQuitReview::quitReviewInProgress) {
+    // A second quit while the review shows: this one is called off; the
+    // first still waits for its review.
+    WexoQuitReview::appTerminating = false;
+    WexoQuitReview::quitReviewed = false;
+    return;
+  }
+  std::weak_ptr<AppDelegate*> weak = alive_;
+  WexoQuitReview::start([weak](bool reviewed) {
+    std::shared_ptr<AppDelegate*> alive = weak.lock();
+    if (alive && *alive) (*alive)->answer_quit(reviewed);
+  });
+}
+
+void AppDelegate::answer_quit(bool reviewed) {
+  if (!reviewed) {
+    WexoQuitReview::appTerminating = false;
+    WexoQuitReview::quitReviewed = false;
+    return;
+  }
+  applicationWillTerminate();
+  if (terminate_now) terminate_now();
+}
+
+void AppDelegate::applicationWillTerminate() { WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed); }
 
 }  // namespace brenlow

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ class AppDelegate {
   // was saved or discarded; a second request while the review shows is
   // cancelled.
   void terminate();
+  // The continuation of a quit's review: quits when every document was
+  // reviewed, else the quit is called off.
+  void answer_quit(bool reviewed);
+  // The last steps before the process ends: auto-recovery clears or keeps
+  // this run's snapshots.
+  void applicationWillTerminate();
+  // Ends the event loop; replaceable so a test can see the quit.
+  std::function<void()> terminate_now;
 
   // The menu-bar window shown while no document window is open.
   WexoMenuBarWindow* menu_bar_window() const { return menu_bar_window_; }

@@ -51,8 +51,40 @@ std::string lower(std::string text) {
 
 bool same_type(const std::string& a, const char* b) { return lower(a) == lower(b); }
 
+// A document that shows one plain Gray or RGB layer is its own composite:
+// its planes interleave into straight RGBA without the compositor.
+bool plain_layer_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
+  if ((document.mode != photodoc::Mode::RGB && document.mode != photodoc::Mode::Grayscale) ||
+      !phototiff::is_single_plain_layer(document)) {
+    return false;
+  }
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty()) return false;
+  const bool gray = planes.size() == 1;
+  rgba->resize(static_cast<std::size_t>(document.width) * document.height * 4);
+  platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+    for (int y = band_begin; y < band_end; ++y) {
+      std::uint8_t* out = rgba->data() + static_cast<std::size_t>(y) * document.width * 4;
+      const std::uint8_t* r = planes[0].row(y);
+      const std::uint8_t* g = planes[gray ? 0 : 1].row(y);
+      const std::uint8_t* b = planes[gray ? 0 : 2].row(y);
+      const std::uint8_t* a = alpha ? alpha->row(y) : nullptr;
+      for (int x = 0; x < document.width; ++x, out += 4) {
+        out[0] = r[x];
+        out[1] = g[x];
+        out[2] = b[x];
+        out[3] = a ? a[x] : 255;
+      }
+    }
+  });
+  return true;
+}
+
 // The composite as straight RGBA bytes, baked when the export bake is on.
 bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
+  const ExportColorSettings settings_now = export_color_settings_snapshot();
+  if (!settings_now.bake && plain_layer_rgba(document, rgba)) return true;
   photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document);
   if (flat.width <= 0 || flat.height <= 0 || flat.width != document.width || flat.height != document.height) {
     return false;
@@ -87,11 +119,12 @@ bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std:
 }
 
 // RGBA 16-bit samples: the document's own 16-bit planes when it shows one
-// plain layer with twins (`true16`), else the 8-bit composite widened.
+// plain layer with twins (`true16`), else the 8-bit composite widened
+// (false when that is shorter than the document).
 bool deep_export_samples(const photodoc::DivuzDocument& document, const std::vector<std::uint8_t>& rgba,
                          std::vector<std::uint16_t>* samples, bool* true16) {
   const std::size_t count = static_cast<std::size_t>(document.width) * static_cast<std::size_t>(document.height);
-  if (count == 0 || rgba.size() < count * 4) return false;
+  if (count == 0) return false;
   samples->resize(count * 4);
   *true16 = false;
   const bool gray = document.mode == photodoc::Mode::Grayscale;
@@ -112,6 +145,7 @@ bool deep_export_samples(const photodoc::DivuzDocument& document, const std::vec
       return true;
     }
   }
+  if (rgba.size() < count * 4) return false;
   for (std::size_t i = 0; i < count * 4; ++i) (*samples)[i] = static_cast<std::uint16_t>(rgba[i] * 257);
   return true;
 }
@@ -139,11 +173,14 @@ bool all_opaque(const std::vector<std::uint8_t>& rgba) {
 
 // Keeps `channels` of every RGBA pixel: 1 gray, 2 gray and alpha, 3 RGB, 4 RGBA.
 template <typename T>
-std::vector<T> pack_channels(const std::vector<T>& rgba, std::uint32_t channels) {
-  if (channels == 4) return rgba;
+std::vector<T> pack_channels(std::vector<T>&& rgba, std::uint32_t channels) {
+  if (channels == 4) return std::move(rgba);
   const std::size_t count = rgba.size() / 4;
   std::vector<T> out(count * channels);
-  for (std::size_t i = 0; i < count; ++i) {
+  const int bands = static_cast<int>((count + 65535) / 65536);
+  platform::parallel_for(0, bands, [&](int band_begin, int band_end) {
+  for (std::size_t i = static_cast<std::size_t>(band_begin) * 65536;
+       i < std::min(count, static_cast<std::size_t>(band_end) * 65536); ++i) {
     const T* in = rgba.data() + i * 4;
     T* o = out.data() + i * channels;
     switch (channels) {
@@ -161,6 +198,7 @@ std::vector<T> pack_channels(const std::vector<T>& rgba, std::uint32_t channels)
         break;
     }
   }
+  });
   return out;
 }
 
@@ -212,25 +250,13 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
   if (url.empty()) return platform::refuse(error, "No destination path.");
   if (!imageIOCanWriteType(uti)) {
     return platform::refuse(error, "This system cannot write " + (uti.empty() ? std::string("(no type)") : uti) +
-                                          " files.");
+                                       " files.");
   }
   const photodoc::DivuzDocument& document = *doc_;
-  std::vector<std::uint8_t> rgba;
-  if (!baked_export_rgba(document, &rgba)) {
-    return platform::refuse(error, "The document could not be flattened for the export.");
-  }
-  if (matteWhite) {
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-      const unsigned m = rgba[i + 3];
-      if (m == 255) continue;
-      for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * m + (255 - m) * 255 + 127) / 255);
-      rgba[i + 3] = 255;
-    }
-  }
   const bool gray = document.mode == photodoc::Mode::Grayscale;
   const bool deep_document = document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB);
-  const bool opaque = all_opaque(rgba);
   const bool png_like = same_type(uti, "public.png") || same_type(uti, "public.pbm");
+  const bool exr = same_type(uti, "com.ilm.openexr-image");
 
   photodoc::FlatImage image;
   image.width = document.width;
@@ -239,47 +265,80 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
   std::vector<std::uint8_t> packed8;
   std::vector<std::uint16_t> packed16;
   bool gray_out = false;
-  bool deep_out = false;
-  bool keep_alpha = !opaque;
-  if (png_like && (opaque || gray || deep_document)) {
-    gray_out = gray;
-    deep_out = deep_document;
-  } else if ((same_type(uti, "public.avif") && deep_document) || same_type(uti, "com.ilm.openexr-image")) {
-    deep_out = true;
-  }
-  image.channels = (gray_out ? 1u : 3u) + (keep_alpha ? 1u : 0u);
   try {
-    if (deep_out) {
-      std::vector<std::uint16_t> samples;
-      bool true16 = false;
-      if (!deep_export_samples(document, rgba, &samples, &true16)) {
-        return platform::refuse(error, "The composite could not be prepared for encoding.");
+    // 16-bit files take the document's own 16-bit samples when it has them;
+    // the 8-bit composite is then never made.
+    std::vector<std::uint16_t> samples;
+    bool true16 = false;
+    std::vector<std::uint8_t> rgba;
+    if ((png_like && deep_document) || exr || (same_type(uti, "public.avif") && deep_document)) {
+      if (deep_document && deep_export_samples(document, {}, &samples, &true16) && true16) {
+        bake_deep_samples(document, &samples, "flat export");
+      } else {
+        samples.clear();
+        true16 = false;
       }
-      if (true16) bake_deep_samples(document, &samples, "flat export");
-      if (true16 && matteWhite) {
-        for (std::size_t i = 0; i < samples.size(); i += 4) {
-          const std::uint32_t a = samples[i + 3];
-          if (a == 65535) continue;
-          for (int c = 0; c < 3; ++c) {
-            samples[i + c] = static_cast<std::uint16_t>(
-                (static_cast<std::uint64_t>(samples[i + c]) * a + (65535u - a) * 65535ull + 32767) / 65535);
+    }
+    if (!true16) {
+      if (!baked_export_rgba(document, &rgba)) {
+        return platform::refuse(error, "The document could not be flattened for the export.");
+      }
+      if (matteWhite) {
+        platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+          for (std::size_t i = static_cast<std::size_t>(band_begin) * document.width * 4;
+               i < static_cast<std::size_t>(band_end) * document.width * 4; i += 4) {
+            const unsigned m = rgba[i + 3];
+            if (m == 255) continue;
+            for (int c = 0; c < 3; ++c) {
+              rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * m + (255 - m) * 255 + 127) / 255);
+            }
+            rgba[i + 3] = 255;
           }
-          samples[i + 3] = 65535;
-        }
-        keep_alpha = false;
-        image.channels = gray_out ? 1u : 3u;
-      } else if (true16 && !keep_alpha) {
-        // The 16-bit alpha may hold values the 8-bit composite rounded to 255.
-        for (std::size_t i = 3; i < samples.size() && !keep_alpha; i += 4) keep_alpha = samples[i] != 65535;
-        image.channels = (gray_out ? 1u : 3u) + (keep_alpha ? 1u : 0u);
+        });
       }
+    }
+    bool opaque = true;
+    if (true16) {
+      for (std::size_t i = 3; i < samples.size() && opaque; i += 4) opaque = samples[i] == 65535;
+    } else {
+      opaque = all_opaque(rgba);
+    }
+    bool deep_out = false;
+    if (png_like && (opaque || gray || deep_document)) {
+      gray_out = gray;
+      deep_out = deep_document;
+    } else if ((same_type(uti, "public.avif") && deep_document) || exr) {
+      deep_out = true;
+    }
+    if (deep_out && !true16) {
+      // The 8-bit composite widened: what a layered document shows.
+      samples.resize(rgba.size());
+      for (std::size_t i = 0; i < rgba.size(); ++i) samples[i] = static_cast<std::uint16_t>(rgba[i] * 257);
       rgba = {};
-      packed16 = pack_channels(samples, image.channels);
+    }
+    if (deep_out && true16 && matteWhite && !opaque) {
+      for (std::size_t i = 0; i < samples.size(); i += 4) {
+        const std::uint32_t a = samples[i + 3];
+        if (a == 65535) continue;
+        for (int c = 0; c < 3; ++c) {
+          samples[i + c] = static_cast<std::uint16_t>(
+              (static_cast<std::uint64_t>(samples[i + c]) * a + (65535u - a) * 65535ull + 32767) / 65535);
+        }
+        samples[i + 3] = 65535;
+      }
+      opaque = true;
+    }
+    if (!deep_out && true16) {
+      // Not reached by the rules above; kept whole for safety.
+      return platform::refuse(error, "The composite could not be prepared for encoding.");
+    }
+    image.channels = (gray_out ? 1u : 3u) + (opaque ? 0u : 1u);
+    if (deep_out) {
+      packed16 = pack_channels(std::move(samples), image.channels);
       image.bits = 16;
       image.samples = packed16.data();
     } else {
-      packed8 = pack_channels(rgba, image.channels);
-      rgba = {};
+      packed8 = pack_channels(std::move(rgba), image.channels);
       image.samples = packed8.data();
     }
   } catch (const std::bad_alloc&) {
@@ -298,9 +357,7 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
   packed8 = {};
   packed16 = {};
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::write_file_atomically(url, view, &sentence, 0644)) {
-    return platform::refuse(error, sentence);
-  }
+  if (!platform::write_file_atomically(url, view, &sentence, 0644)) return platform::refuse(error, sentence);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-formats/tiff/tiff_reader.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
@@ -98,6 +99,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool openTIFFAtPath(const std::string& path, std::string* error);
   bool openTIFFData(const std::string& data, std::string* error);
   bool writeTIFFToURL(const std::filesystem::path& url, std::string* error);
+  // The TIFF file in memory, with the current TIFF options: a copy of the
+  // document that later edits cannot reach.
+  bool encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const;
   bool lastTiffUsedForeignDecoder() const { return lastTiffExtras_.used_foreign_decoder; }
   bool lastTiffHasPhotoshopLayers() const { return !lastTiffExtras_.photoshop_layers.empty(); }
   bool lastTiffHasBQPR() const { return !lastTiffExtras_.private_block.empty(); }
@@ -227,6 +231,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Runs documentDidChange on the main thread.
   void notify();
   bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
+  phototiff::TiffWriteOptions tiffWriteOptions() const;
 
   std::unique_ptr<photodoc::DivuzDocument> doc_;
   std::unique_ptr<photodoc::History> history_;

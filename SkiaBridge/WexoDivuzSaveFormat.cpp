@@ -194,19 +194,20 @@ const WexoDivuzSaveFormat& psd_or_psb(const WexoDivuzSaveFormat& format, const W
   return *psb;
 }
 
-std::string effective_save_type(const std::string& path_extension, const std::string& type) {
-  const std::string extension = lower(path_extension);
-  const WexoDivuzSaveFormat* by_extension = nullptr;
-  if (!extension.empty()) {
-    for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::available()) {
-      bool alternative = false;
-      for (const std::string& alt : row.altExts) alternative = alternative || lower(alt) == extension;
-      if (lower(row.ext) == extension || alternative) {
-        by_extension = &row;
-        break;
-      }
+const WexoDivuzSaveFormat* WexoDivuzSaveFormat::for_extension(const std::string& extension) {
+  const std::string wanted = lower(extension);
+  if (wanted.empty()) return nullptr;
+  for (const WexoDivuzSaveFormat& row : available()) {
+    if (lower(row.ext) == wanted) return &row;
+    for (const std::string& alt : row.altExts) {
+      if (lower(alt) == wanted) return &row;
     }
   }
+  return nullptr;
+}
+
+std::string effective_save_type(const std::string& path_extension, const std::string& type) {
+  const WexoDivuzSaveFormat* by_extension = WexoDivuzSaveFormat::for_extension(path_extension);
   const WexoDivuzSaveFormat* by_type = WexoDivuzSaveFormat::lookup(type);
   if (by_extension && by_type) {
     return lower(by_extension->ext) == lower(by_type->ext) ? by_type->uti : by_extension->uti;

@@ -74,6 +74,9 @@ struct WexoDivuzSaveFormat {
   // unknown one.
   static const WexoDivuzSaveFormat* lookup(const std::string& uti);
   static std::optional<std::string> title_for(const std::string& uti);
+  // The first available row whose extension or further extensions hold
+  // `extension` (case ignored, no dot); none for an empty one.
+  static const WexoDivuzSaveFormat* for_extension(const std::string& extension);
   // Whether a row's writer exists in this build.
   static bool writer_available(const WexoDivuzSaveFormat& row);
 };

@@ -7,6 +7,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/numbers.h"
+#include "raster-formats/encode/flat_writers.h"
 
 namespace skiabridge {
 
@@ -21,6 +22,10 @@ bool keeps_16bit(const WexoDivuzSaveFormat& row, int mode) {
   if (!row.holds16Bit) return false;
   if (row.writer.kind == WexoDivuzWriterKind::imageIO && mode != static_cast<int>(WexoDivuzMode::grayscale) &&
       mode != static_cast<int>(WexoDivuzMode::rgb)) {
+    return false;
+  }
+  // The encoder of this system may store fewer bits than the format can.
+  if (row.writer.kind == WexoDivuzWriterKind::imageIO && !photodoc::flat_writer_traits(row.uti).keeps_16bit) {
     return false;
   }
   if (row.deepNeedsLossless && !(row.supportsLossless && divuz_lossless(row))) return false;

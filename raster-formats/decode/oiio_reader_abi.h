@@ -59,13 +59,17 @@ struct KorviOiioReaderApi {
   // True when a read asked for bytes past the end of the data.
   int (*ran_out)(const KorviOiioReader* reader);
   void (*close)(KorviOiioReader* reader);
-  // Writes one image of interleaved `sample_type` samples, top row first,
-  // to the file at `path` with the writer OpenImageIO calls `format`,
-  // stored as `file_sample_type`. Alpha is the last of 2 or 4 channels;
-  // `quality` (0 to 1) and `dpi` are stored where above 0.
+  // Encodes one image of interleaved `sample_type` samples, top row first,
+  // with the writer OpenImageIO calls `format`, stored as
+  // `file_sample_type`. Alpha is the last of 2 or 4 channels; `quality`
+  // (0 to 1) and `dpi` are stored where above 0. The file's bytes come back
+  // in `*bytes` (give them to `release`) when the writer works in memory;
+  // otherwise `*bytes` stays null and the file at `path` holds them, read
+  // back whole before OK is answered.
   int (*write)(const char* format, const char* path, const void* pixels, int width, int height, int channels,
-               int sample_type, int file_sample_type, double quality, double dpi, char* message,
-               size_t message_size);
+               int sample_type, int file_sample_type, double quality, double dpi, unsigned char** bytes,
+               size_t* size, char* message, size_t message_size);
+  void (*release)(unsigned char* bytes);
 };
 
 typedef const KorviOiioReaderApi* (*KorviOiioReaderApiFn)(void);

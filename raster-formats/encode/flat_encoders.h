@@ -22,8 +22,7 @@ bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_
 // transparent index when some alpha is below 128).
 bool encode_gif(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
 
-// HEIC (HEVC) or AVIF (AV1) through libheif. AVIF keeps 16-bit samples as
-// 10 bits; HEIC is 8-bit.
+// HEIC (HEVC) or AVIF (AV1) through libheif, 8 bits per sample, 4:2:0.
 enum class HeifCodec { hevc, av1 };
 bool heif_encoder_available(HeifCodec codec);
 bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,

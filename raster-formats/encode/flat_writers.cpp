@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -34,7 +35,7 @@ constexpr std::array<FlatWriterRow, 9> kRows{{
     {"com.compuserve.gif", Backend::gif, "", "gif", {true, true, false}, 0},
     {"com.microsoft.bmp", Backend::oiio, "bmp", "bmp", {false, false, false}, KORVI_OIIO_UINT8},
     {"public.heic", Backend::heic, "", "heic", {true, false, false}, 0},
-    {"public.avif", Backend::avif, "", "avif", {true, false, true}, 0},
+    {"public.avif", Backend::avif, "", "avif", {true, false, false}, 0},
     {"com.ilm.openexr-image", Backend::oiio, "openexr", "exr", {true, false, true}, KORVI_OIIO_HALF},
     {"public.jpeg-2000", Backend::oiio, "jpeg2000", "jp2", {true, false, false}, KORVI_OIIO_UINT8},
     {"public.pbm", Backend::oiio, "pnm", "ppm", {false, true, true}, KORVI_OIIO_UINT16},
@@ -68,16 +69,26 @@ bool encode_with_oiio(const FlatWriterRow& row, const FlatImage& image, double q
   if (file_type == KORVI_OIIO_UINT16 && image.bits == 8) file_type = KORVI_OIIO_UINT8;
   char message[512] = {};
   const std::string format(row.oiio_format);
+  unsigned char* bytes = nullptr;
+  std::size_t size = 0;
   const int status = api->write(format.c_str(), file.c_str(), image.samples, image.width, image.height,
                                 static_cast<int>(image.channels), image.bits == 16 ? KORVI_OIIO_UINT16 : KORVI_OIIO_UINT8,
-                                file_type, quality, image.resolution, message, sizeof message);
+                                file_type, quality, image.resolution, &bytes, &size, message, sizeof message);
   bool ok = status == KORVI_OIIO_OK;
   if (!ok) {
     sentence = status == KORVI_OIIO_NO_MEMORY ? std::string("There is not enough memory to encode the file.")
                                               : std::string("The encoder failed: ") + message + ".";
+  } else if (bytes) {
+    try {
+      out->assign(bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+      sentence = "There is not enough memory to encode the file.";
+    }
   } else {
     ok = platform::read_file(file, out, &sentence, std::size_t(1) << 40);
   }
+  if (bytes) api->release(bytes);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return ok || refuse(error, sentence);
@@ -102,8 +113,8 @@ bool encode_row(const FlatWriterRow& row, const FlatImage& image, double quality
   return false;
 }
 
-// Each row's answer, asked once: the library's encoder exists and, for the
-// OpenImageIO rows, a one-pixel image goes through.
+// Each row's answer, asked once: the library's encoder exists; for the
+// OpenImageIO rows the module is installed (it is loaded only to write).
 bool row_writable(const FlatWriterRow& row) {
   switch (row.backend) {
     case Backend::png:
@@ -114,15 +125,8 @@ bool row_writable(const FlatWriterRow& row) {
       return heif_encoder_available(HeifCodec::hevc);
     case Backend::avif:
       return heif_encoder_available(HeifCodec::av1);
-    case Backend::oiio: {
-      const std::uint8_t pixel[3] = {1, 2, 3};
-      FlatImage probe;
-      probe.width = probe.height = 1;
-      probe.channels = 3;
-      probe.samples = pixel;
-      std::vector<std::uint8_t> bytes;
-      return encode_with_oiio(row, probe, 0.9, &bytes, nullptr) && !bytes.empty();
-    }
+    case Backend::oiio:
+      return oiio_module_installed();
   }
   return false;
 }

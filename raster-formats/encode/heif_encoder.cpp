@@ -45,11 +45,13 @@ bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::v
   }
   std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(raw_encoder, heif_encoder_release);
   heif_encoder_set_lossy_quality(encoder.get(), std::clamp(static_cast<int>(quality * 100.0 + 0.5), 0, 100));
+  heif_encoder_set_parameter_string(encoder.get(), "chroma", "420");
 
-  // Gray goes out as RGB, which every HEIF reader shows; AVIF keeps deep
-  // samples as 10 bits, HEIC is written at 8.
+  // Gray goes out as RGB, which every HEIF reader shows. Both are written at
+  // 8 bits: libaom 3.6 aborts the process on 10-bit input through libheif
+  // 1.15, and HEIC readers expect 8.
   const bool alpha = image.has_alpha();
-  const bool deep = image.bits == 16 && codec == HeifCodec::av1;
+  const bool deep = false;
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   heif_image* raw_image = nullptr;

@@ -66,7 +66,6 @@ bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_
   cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, q, TRUE);
-  cinfo.optimize_coding = TRUE;
   if (components == 3 && q >= 90) {
     for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
   }
@@ -78,14 +77,20 @@ bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_
     jpeg_write_icc_profile(&cinfo, image.icc->data(), static_cast<unsigned>(image.icc->size()));
   }
   const std::uint32_t channels = image.channels;
+  // 8-bit rows of exactly the JPEG's components go in as they are.
+  const bool direct = image.bits == 8 && channels == static_cast<std::uint32_t>(components);
   while (cinfo.next_scanline < cinfo.image_height) {
     const std::uint64_t base = static_cast<std::uint64_t>(cinfo.next_scanline) * image.width * channels;
-    for (std::int32_t x = 0; x < image.width; ++x) {
-      for (int c = 0; c < components; ++c) {
-        row[static_cast<std::size_t>(x) * components + c] = flat_sample8(image, base + x * channels + c);
+    JSAMPROW rows[1] = {row.data()};
+    if (direct) {
+      rows[0] = const_cast<JSAMPROW>(static_cast<const std::uint8_t*>(image.samples) + base);
+    } else {
+      for (std::int32_t x = 0; x < image.width; ++x) {
+        for (int c = 0; c < components; ++c) {
+          row[static_cast<std::size_t>(x) * components + c] = flat_sample8(image, base + x * channels + c);
+        }
       }
     }
-    JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
   jpeg_finish_compress(&cinfo);

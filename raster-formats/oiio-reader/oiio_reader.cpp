@@ -7,6 +7,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -187,8 +188,14 @@ OIIO::TypeDesc type_of(int sample_type) {
   }
 }
 
+// The file's bytes from a writer that takes an output proxy; other writers
+// write to `path`, which is then read back whole, since some of them do not
+// notice a write that the disk refused.
 int write(const char* format, const char* path, const void* pixels, int width, int height, int channels,
-          int sample_type, int file_sample_type, double quality, double dpi, char* message, std::size_t message_size) {
+          int sample_type, int file_sample_type, double quality, double dpi, unsigned char** bytes, size_t* size,
+          char* message, std::size_t message_size) {
+  *bytes = nullptr;
+  *size = 0;
   return guarded([&] {
     std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(format);
     if (!out) {
@@ -208,15 +215,45 @@ int write(const char* format, const char* path, const void* pixels, int width, i
     if (quality > 0) spec.attribute("CompressionQuality", std::clamp(static_cast<int>(quality * 100 + 0.5), 1, 100));
     if (std::strcmp(format, "openexr") == 0) spec.attribute("compression", "zip");
     if (std::strcmp(format, "pnm") == 0) spec.attribute("pnm:binary", 1);
-    if (!out->open(path, spec) || !out->write_image(type_of(sample_type), pixels) || !out->close()) {
-      copy_text(first_line(out->geterror()), message, message_size);
-      return static_cast<int>(KORVI_OIIO_FAILED);
+    if (file_sample_type == KORVI_OIIO_UINT16) spec.attribute("oiio:BitsPerSample", 16);
+    // Writers that take a proxy but leave it empty (JPEG 2000 in 2.4) go
+    // through the file as well.
+    std::vector<unsigned char> memory;
+    OIIO::Filesystem::IOVecOutput proxy(memory);
+    if (out->supports("ioproxy")) {
+      out->set_ioproxy(&proxy);
+      if (!out->open(std::string("memory.") + format, spec) || !out->write_image(type_of(sample_type), pixels) ||
+          !out->close()) {
+        copy_text(first_line(out->geterror()), message, message_size);
+        return static_cast<int>(KORVI_OIIO_FAILED);
+      }
     }
+    if (memory.empty()) {
+      out = OIIO::ImageOutput::create(format);
+      if (!out || !out->open(path, spec) || !out->write_image(type_of(sample_type), pixels) || !out->close()) {
+        copy_text(out ? first_line(out->geterror()) : std::string("no writer"), message, message_size);
+        return static_cast<int>(KORVI_OIIO_FAILED);
+      }
+      std::unique_ptr<OIIO::ImageInput> check = OIIO::ImageInput::open(path);
+      std::vector<float> scratch;
+      if (check) scratch.resize(static_cast<std::size_t>(width) * height * channels);
+      if (!check || !check->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, scratch.data())) {
+        copy_text("the written file does not read back whole", message, message_size);
+        return static_cast<int>(KORVI_OIIO_FAILED);
+      }
+      return static_cast<int>(KORVI_OIIO_OK);
+    }
+    *bytes = static_cast<unsigned char*>(std::malloc(memory.size()));
+    if (*bytes == nullptr) return static_cast<int>(KORVI_OIIO_NO_MEMORY);
+    std::memcpy(*bytes, memory.data(), memory.size());
+    *size = memory.size();
     return static_cast<int>(KORVI_OIIO_OK);
   }, message, message_size);
 }
 
-constexpr KorviOiioReaderApi kApi{configure, open, image_count, image, read, ran_out, close, write};
+void release(unsigned char* bytes) { std::free(bytes); }
+
+constexpr KorviOiioReaderApi kApi{configure, open, image_count, image, read, ran_out, close, write, release};
 
 }  // namespace
 
