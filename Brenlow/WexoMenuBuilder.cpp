@@ -354,7 +354,13 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       }
     } else {
       action = menu->addAction(menu_text(localized_menu_title(item.title)));
-      action->setShortcut(key_sequence(item));
+      if (item.row_id == "quick-save") {
+        WexoMenuBarItem chord = item;
+        std::tie(chord.key, chord.modifiers) = quick_save_shortcut();
+        action->setShortcut(key_sequence(chord));
+      } else {
+        action->setShortcut(key_sequence(item));
+      }
       action->setCheckable(item.checkable);
       const WexoMenuBarItem* model = &item;
       QPointer<QMainWindow> target(window);
@@ -530,8 +536,14 @@ void WexoMenuBuilder::refresh_enabled_states(QWidget* window) {
 bool WexoMenuBuilder::has_handler(std::string_view action) { return handlers().count(action) > 0; }
 
 bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window) {
-  const WexoMenuEntry* row = item.row_id.empty() ? nullptr : WexoMenuGate::entry_with_id(item.row_id);
-  if (row && (row->selector ? *row->selector == item.action : (item.submenu && item.action.empty()))) {
+  const WexoMenuEntry* row = item.row;
+  if (!row && !item.row_id.empty()) {
+    // An item made elsewhere with a row id is the row's only when it sends
+    // the row's action.
+    row = WexoMenuGate::entry_with_id(item.row_id);
+    if (row && row->selector != item.action) row = nullptr;
+  }
+  if (row) {
     if (row->tag != WexoMenuTag::wired) return false;
     WexoDocManager* controller = document_controller(window);
     WexoDocState state = controller ? controller->doc_state() : WexoDocState::empty();

@@ -7,6 +7,7 @@
 
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
+#include "platform/user_defaults.h"
 
 namespace brenlow {
 
@@ -52,6 +53,7 @@ void add_row_item(std::vector<WexoMenuBarItem>& out, const WexoMenuEntry& row) {
   i.title = row.title;
   i.action = row.selector.value_or("");
   i.row_id = row.id;
+  i.row = &row;
   i.tip = row.tip.value_or("");
   i.checkable = row.isToggle && row.selector && row.selector->starts_with("x_mode_");
   if (row.key && !row.key->empty()) {
@@ -190,6 +192,7 @@ std::vector<WexoMenuBarItem> filter_menu() {
   std::vector<WexoMenuBarItem> v;
   WexoMenuBarItem last = item("Last Filter", "x_last_filter", "f");
   last.row_id = "last-filter";
+  last.row = WexoMenuGate::entry_with_id("last-filter");
   v.push_back(last);
   WexoMenuBarItem browser = item("Filter Browser…", "x_show_filters_palette:", "f", shift | cmd);
   browser.palette = "Filters";
@@ -286,13 +289,12 @@ void apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus) {
   std::set<std::string> claimed;
   for (WexoMenuBarMenu& menu : menus) {
     walk(menu.items, [&](WexoMenuBarItem& i) {
-      if (!i.row_id.empty() && i.has_key() && WexoMenuGate::entry_with_id(i.row_id)) claimed.insert(chord_key(i));
+      if (i.row && i.has_key()) claimed.insert(chord_key(i));
     });
   }
   for (WexoMenuBarMenu& menu : menus) {
     walk(menu.items, [&](WexoMenuBarItem& i) {
-      bool from_row = !i.row_id.empty() && WexoMenuGate::entry_with_id(i.row_id);
-      if (!from_row && i.has_key() && claimed.count(chord_key(i))) {
+      if (!i.row && i.has_key() && claimed.count(chord_key(i))) {
         i.key.clear();
         i.modifiers = 0;
       }
@@ -318,6 +320,15 @@ const std::vector<WexoMenuBarMenu>& main_menu_model() {
     return m;
   }();
   return menus;
+}
+
+std::pair<std::string, unsigned> quick_save_shortcut() {
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+  if (!defaults.contains("WexoQuickSaveShortcutKey")) return {"s", opt | shift | cmd};
+  std::string key = defaults.get_string("WexoQuickSaveShortcutKey", "");
+  std::int64_t stored = defaults.get_int("WexoQuickSaveShortcutModifiers", 0);
+  unsigned mask = stored < 0 ? 0 : static_cast<unsigned>(stored) & kDeviceIndependentModifiers;
+  return {key, key.empty() ? 0 : mask};
 }
 
 const std::vector<WexoMenuBarItem>& palette_menu_items() {

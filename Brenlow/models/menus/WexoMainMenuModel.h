@@ -7,9 +7,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brenlow {
+
+struct WexoMenuEntry;
 
 struct WexoMenuBarItem {
   // The English title; also the key of the localised text.
@@ -19,8 +22,11 @@ struct WexoMenuBarItem {
   // One character ("\b" is backspace) or a named key ("F5"); empty: none.
   std::string key;
   unsigned modifiers = 0;
-  // The raster table row the item was made from (its represented object).
+  // The raster table row the item was made from (its represented object),
+  // and that row itself: an id may stand in two menus ("defringe"), and the
+  // item is validated by its own row.
   std::string row_id;
+  const WexoMenuEntry* row = nullptr;
   // The palette a palette toggle shows or hides.
   std::string palette;
   std::string tip;
@@ -44,6 +50,12 @@ const std::vector<WexoMenuBarMenu>& main_menu_model();
 // Gives chords that items made from raster rows hold to those items alone:
 // any other item with the same chord loses its key.
 void apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus);
+
+// The Quick Save chord: the key and modifiers stored in the user defaults
+// ("WexoQuickSaveShortcutKey", "WexoQuickSaveShortcutModifiers", only the
+// Shift, Control, Option and Command bits, a negative mask none), else S with
+// Option, Shift and Command. An empty key has no modifiers.
+std::pair<std::string, unsigned> quick_save_shortcut();
 
 // The 26 palette toggles of the Window menu (a separator after the second).
 const std::vector<WexoMenuBarItem>& palette_menu_items();

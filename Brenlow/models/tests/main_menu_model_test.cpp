@@ -4,6 +4,7 @@
 
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoMenuEntry.h"
+#include "platform/user_defaults.h"
 
 namespace brenlow {
 namespace {
@@ -38,9 +39,7 @@ WexoDocState raster(WexoDivuzMode mode, int layer_kind, bool background, bool se
 // command were there.
 bool can_be_enabled(const WexoMenuBarItem& item, const WexoDocState& state) {
   if (item.action.empty()) return false;
-  if (const WexoMenuEntry* row = WexoMenuGate::entry_with_id(item.row_id); row && row->selector == item.action) {
-    return row->tag == WexoMenuTag::wired && row->is_enabled(state);
-  }
+  if (item.row) return item.row->tag == WexoMenuTag::wired && item.row->is_enabled(state);
   return true;
 }
 
@@ -100,6 +99,14 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
   EXPECT_EQ(palette_menu_items().size(), 26u);
+
+  // Select ▸ Defringe… and Filter ▸ Optics ▸ Defringe… share the id; each
+  // item keeps its own row, so the Optics one is judged by the filter gate.
+  const WexoMenuBarItem* optics = by_path["Filter ▸ Optics ▸ Defringe…"];
+  ASSERT_TRUE(optics && optics->row);
+  EXPECT_EQ(optics->row->selector, "x_filter_run:");
+  EXPECT_EQ(optics->row->gate, WexoMenuGate::filter_gate());
+  EXPECT_EQ(by_path["Select ▸ Defringe…"]->row->selector, "x_select_defringe");
 }
 
 TEST(MainMenuModel, typing_keys_and_palette_chords) {
@@ -121,6 +128,22 @@ TEST(MainMenuModel, typing_keys_and_palette_chords) {
   EXPECT_EQ(route_key_equivalent("4", 0, toggles), "");
   EXPECT_EQ(route_key_equivalent("4", kModifierCommand, {}), "");
   EXPECT_EQ(route_key_equivalent("T", kModifierCommand, toggles), "Character");
+}
+
+TEST(MainMenuModel, quick_save_chord_comes_from_the_settings) {
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+  defaults.remove("WexoQuickSaveShortcutKey");
+  defaults.remove("WexoQuickSaveShortcutModifiers");
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"s", kModifierOption | kModifierShift | kModifierCommand}));
+  defaults.set("WexoQuickSaveShortcutKey", "e");
+  defaults.set("WexoQuickSaveShortcutModifiers", -1);
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"e", 0u}));
+  defaults.set("WexoQuickSaveShortcutModifiers", static_cast<long long>(kModifierCommand | kModifierFunction | 0x1));
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"e", kModifierCommand}));
+  defaults.set("WexoQuickSaveShortcutKey", "");
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"", 0u}));
+  defaults.remove("WexoQuickSaveShortcutKey");
+  defaults.remove("WexoQuickSaveShortcutModifiers");
 }
 
 }  // namespace
