@@ -1,21 +1,19 @@
 #include "Brenlow/WexoNewDocumentController.h"
 
-#include <memory>
-
-#include "Brenlow/models/menus/WexoRecentDocuments.h"
-
 #include <QApplication>
-#include <QPointer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"

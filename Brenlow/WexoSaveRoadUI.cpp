@@ -57,8 +57,8 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
 }
 
 WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message) {
-  QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(title),
-                  QMessageBox::NoButton, document.windowController());
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title), QMessageBox::NoButton,
+                  document.windowController());
   box.setInformativeText(QString::fromStdString(message));
   QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
   QPushButton* copy = box.addButton(QStringLiteral("Save a Copy…"), QMessageBox::ActionRole);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -48,7 +49,10 @@ WexoSaveChangesDialogView::WexoSaveChangesDialogView(const std::string& document
 
   auto* row = new QHBoxLayout();
   dont_save_ = new QPushButton(QStringLiteral("Don't Save"), this);
-  dont_save_->setStyleSheet(QStringLiteral("color: #d70015;"));
+  // Red text on the style's own button, which a style sheet would replace.
+  QPalette destructive = dont_save_->palette();
+  destructive.setColor(QPalette::ButtonText, QColor(0xd7, 0x00, 0x15));
+  dont_save_->setPalette(destructive);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   save_ = new QPushButton(QStringLiteral("Save"), this);
   save_->setDefault(true);

@@ -2,7 +2,6 @@
 // fake alerts answer in place of the user.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -10,7 +9,6 @@
 #include <QApplication>
 #include <QScreen>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +32,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-formats/tiff/tiff_layout.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
 
 #include <nlohmann/json.hpp>
@@ -50,24 +49,7 @@ std::string read_all(const std::filesystem::path& path) {
   return bytes;
 }
 
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
+using korvi::testing::FileSizeLimit;
 
 class SaveRoad : public ::testing::Test {
  protected:

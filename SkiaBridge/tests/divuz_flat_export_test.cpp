@@ -2,17 +2,20 @@
 // failed write that must leave the previous file as it was.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -27,26 +30,7 @@ std::string read_all(const std::filesystem::path& path) {
   return bytes;
 }
 
-// While it lives, files of this process may not grow past `bytes`
-// (a full disk as a write sees it).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
+using korvi::testing::FileSizeLimit;
 
 TEST(DivuzFlatExport, sixteen_bit_png_takes_the_true_sixteen_bit_samples) {
   if (!korvi::testing::program_on_path("convert") || !korvi::testing::program_on_path("vips")) {
@@ -127,6 +111,48 @@ TEST(DivuzFlatExport, a_write_that_runs_out_of_disk_leaves_the_old_file_byte_ide
     EXPECT_EQ(entries, 1);
     std::filesystem::remove(path);
   }
+}
+
+// Each loss the warning lists, and no other, shows in the file as vips reads
+// it: a transparent document keeps its alpha band unless the white fill is
+// listed, a 16-bit one its 16-bit samples unless the depth loss is listed.
+TEST(DivuzFlatExport, the_listed_losses_are_what_vips_finds_missing) {
+  if (!korvi::testing::program_on_path("vips") || !korvi::testing::program_on_path("convert")) {
+    GTEST_SKIP() << "vips or ImageMagick's convert is not installed";
+  }
+  korvi::testing::TempDir dir;
+  std::string error;
+  auto transparent = WexoDivuzModel::create();
+  // JPEG 2000 through OpenJPEG wants sides of 32 pixels or more.
+  ASSERT_TRUE(transparent->newDocumentWithWidth(64, 48, 72, 3, 2, 0, &error)) << error;
+  const auto source = dir / "deep.tif";
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"convert", "-size", "64x48", "gradient:#123456789ABC-#FEDCBA987654", "-depth", "16", source.string()}));
+  auto deep = WexoDivuzModel::create();
+  ASSERT_TRUE(deep->openTIFFData(read_all(source), &error)) << error;
+  ASSERT_EQ(deep->bitDepth(), 16);
+  const std::string white = "Transparency will be filled with white.";
+  const std::string depth = "The 16-bit channels will be reduced to 8 bits per channel.";
+  int checked = 0;
+  for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::available()) {
+    if (row.writer.kind != WexoDivuzWriterKind::imageIO) continue;
+    SCOPED_TRACE(row.uti);
+    for (const auto& [model, lost, needle] :
+         {std::tuple{transparent.get(), white, std::string("4 band")}, std::tuple{deep.get(), depth, std::string("ushort")}}) {
+      const std::vector<std::string> losses = divuz_save_losses(*model, row).losses;
+      const bool listed = std::find(losses.begin(), losses.end(), lost) != losses.end();
+      const auto path = dir / ("out." + row.ext);
+      ASSERT_TRUE(divuz_save_options(*model, path, row, std::nullopt, &error)) << error;
+      std::string header;
+      ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", path.string()}, &header)) << row.uti;
+      // OpenEXR keeps depth as half floats.
+      const bool kept = header.find(needle) != std::string::npos ||
+                        (needle == "ushort" && header.find("float") != std::string::npos);
+      EXPECT_EQ(kept, !listed) << header << (listed ? "listed: " : "not listed: ") << lost;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 10);
 }
 
 }  // namespace

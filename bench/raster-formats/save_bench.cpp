@@ -22,6 +22,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/divuz_save_options.h"
+#include "bench/raster-formats/photo_document.h"
 #include "bench/raster-formats/process_timing.h"
 #include "platform/paths.h"
 #include "raster-engine/document/divuz_document.h"
@@ -34,31 +35,6 @@ namespace {
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
 
-// A photograph-like picture: smooth gradients with grain, per channel.
-std::unique_ptr<photodoc::DivuzDocument> picture(int rows, int cols, int depth) {
-  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, rows, cols, false);
-  photodoc::PixelLayer* layer = doc->active_pixel_layer();
-  if (depth == 16) {
-    layer->promote_to_deep();
-    doc->depth = 16;
-  }
-  std::uint32_t noise = 12345;
-  for (int c = 0; c < 3; ++c) {
-    for (int y = 0; y < rows; ++y) {
-      std::uint8_t* row = layer->planes[static_cast<std::size_t>(c)].row(y);
-      std::uint16_t* deep = depth == 16 ? layer->deep_planes[static_cast<std::size_t>(c)].row(y) : nullptr;
-      for (int x = 0; x < cols; ++x) {
-        noise = noise * 1664525u + 1013904223u;
-        const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
-                         (static_cast<int>(noise >> 24) - 128) / 8192.0;
-        const auto s = static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
-        row[x] = static_cast<std::uint8_t>(s >> 8);
-        if (deep) deep[x] = s;
-      }
-    }
-  }
-  return doc;
-}
 
 std::shared_ptr<skiabridge::WexoDivuzModel> model_of(std::unique_ptr<photodoc::DivuzDocument> doc) {
   auto model = skiabridge::WexoDivuzModel::create();
@@ -74,8 +50,8 @@ struct Files {
 
   Files() {
     if (!platform::make_private_temp_dir("korvi-bench-save", &dir)) return;
-    model8 = model_of(picture(kHeight, kWidth, 8));
-    model16 = model_of(picture(kHeight, kWidth, 16));
+    model8 = model_of(korvi::bench::photo_document(kHeight, kWidth, 8));
+    model16 = model_of(korvi::bench::photo_document(kHeight, kWidth, 16));
     // The peers read the same pixels from vips' own format.
     vips8 = dir / "photo8.v";
     vips16 = dir / "photo16.v";
@@ -138,7 +114,7 @@ void BM_SaveTiffLzw_Vips(benchmark::State& s) {
 // 13000 x 13500 RGB: 502 MiB of pixels. `lzw`: the stored TIFF option the
 // snapshot uses (LZW by default); without it, uncompressed.
 void snapshot_main_thread(benchmark::State& state, bool lzw) {
-  auto model = model_of(picture(13500, 13000, 8));
+  auto model = model_of(korvi::bench::photo_document(13500, 13000, 8));
   model->setTiffSaveCompression(lzw ? 1 : 0, true, false);
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {

@@ -223,14 +223,16 @@ int write(const char* format, const char* path, const void* pixels, int width, i
     if (out->supports("ioproxy")) {
       out->set_ioproxy(&proxy);
       if (!out->open(std::string("memory.") + format, spec) || !out->write_image(type_of(sample_type), pixels) ||
-          !out->close()) {
+          !out->close() || out->has_error()) {
         copy_text(first_line(out->geterror()), message, message_size);
         return static_cast<int>(KORVI_OIIO_FAILED);
       }
     }
     if (memory.empty()) {
       out = OIIO::ImageOutput::create(format);
-      if (!out || !out->open(path, spec) || !out->write_image(type_of(sample_type), pixels) || !out->close()) {
+      // Some writers answer true from close() and only note the failure.
+      if (!out || !out->open(path, spec) || !out->write_image(type_of(sample_type), pixels) || !out->close() ||
+          out->has_error()) {
         copy_text(out ? first_line(out->geterror()) : std::string("no writer"), message, message_size);
         return static_cast<int>(KORVI_OIIO_FAILED);
       }

@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "testing/file_size_limit.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -144,6 +142,12 @@ TEST(FlatWriters, unknown_and_empty_types_are_refused_with_a_sentence) {
   EXPECT_EQ(error, "This system cannot write public.webp-nonsense files.");
   EXPECT_FALSE(photodoc::encode_flat_file("", image, 1, &bytes, &error));
   EXPECT_EQ(error, "This system cannot write (no type) files.");
+  // OpenJPEG refuses images smaller than its resolution levels; OpenImageIO
+  // answers success from close() all the same.
+  if (photodoc::flat_type_writable("public.jpeg-2000")) {
+    EXPECT_FALSE(photodoc::encode_flat_file("public.jpeg-2000", image, 1, &bytes, &error));
+    EXPECT_NE(error.find("resolutions"), std::string::npos) << error;
+  }
   image.samples = nullptr;
   EXPECT_FALSE(photodoc::encode_flat_file("public.png", image, 1, &bytes, &error));
   EXPECT_EQ(bytes, std::vector<std::uint8_t>{7});
@@ -168,15 +172,8 @@ TEST(FlatWriters, a_write_the_disk_refuses_is_a_failure_not_a_short_file) {
     std::string error;
     bool ok = true;
     {
-      rlimit saved{};
-      getrlimit(RLIMIT_FSIZE, &saved);
-      auto previous = std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit = saved;
-      limit.rlim_cur = 2048;
-      setrlimit(RLIMIT_FSIZE, &limit);
+      korvi::testing::FileSizeLimit limit(2048);
       ok = photodoc::encode_flat_file(uti, image, 0.9, &bytes, &error);
-      setrlimit(RLIMIT_FSIZE, &saved);
-      std::signal(SIGXFSZ, previous);
     }
     // In memory the encoder is not limited; through a file it must fail.
     if (ok) {
