@@ -15,6 +15,7 @@
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
+#include "Brenlow/windowing/WexoTextPredictions.h"
 #include "Brenlow/feedback_interface_facts.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
@@ -115,6 +116,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
   }
 
+  WexoTextPredictions::install();
   WexoAutoRecovery::shared().start();
 
   CRPrefUIObj& prefs = CRPrefUIObj::shared();

@@ -81,6 +81,40 @@ bool plain_layer_rgba(const photodoc::DivuzDocument& document, std::vector<std::
   return true;
 }
 
+// An opaque plain Gray or RGB layer interleaved straight into `channels`
+// (1 or 3) samples a pixel; false when the document is not that simple.
+bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t channels,
+                          std::vector<std::uint8_t>* out) {
+  if ((document.mode != photodoc::Mode::RGB && document.mode != photodoc::Mode::Grayscale) ||
+      !phototiff::is_single_plain_layer(document)) {
+    return false;
+  }
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty() || alpha) return false;
+  const bool gray = planes.size() == 1;
+  if (channels == 1 && !gray) return false;
+  out->resize(static_cast<std::size_t>(document.width) * document.height * channels);
+  platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+    for (int y = band_begin; y < band_end; ++y) {
+      std::uint8_t* o = out->data() + static_cast<std::size_t>(y) * document.width * channels;
+      const std::uint8_t* r = planes[0].row(y);
+      if (channels == 1) {
+        std::copy(r, r + document.width, o);
+        continue;
+      }
+      const std::uint8_t* g = planes[gray ? 0 : 1].row(y);
+      const std::uint8_t* b = planes[gray ? 0 : 2].row(y);
+      for (int x = 0; x < document.width; ++x, o += 3) {
+        o[0] = r[x];
+        o[1] = g[x];
+        o[2] = b[x];
+      }
+    }
+  });
+  return true;
+}
+
 // The composite as straight RGBA bytes, baked when the export bake is on.
 bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
   const ExportColorSettings settings_now = export_color_settings_snapshot();
@@ -265,13 +299,29 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
   std::vector<std::uint8_t> packed8;
   std::vector<std::uint16_t> packed16;
   bool gray_out = false;
-  try {
+  const bool wants_deep = (png_like && deep_document) || exr || (same_type(uti, "public.avif") && deep_document);
+  bool direct = false;
+  if (!wants_deep && !exportBakeEnabled()) {
+    // An opaque single layer goes into the file's samples in one pass.
+    const bool gray_file = png_like && gray;
+    try {
+      direct = plain_opaque_samples(document, gray_file ? 1 : 3, &packed8);
+    } catch (const std::bad_alloc&) {
+      return platform::refuse(error, "The composite could not be prepared for encoding.");
+    }
+    if (direct) {
+      gray_out = gray_file;
+      image.channels = gray_file ? 1 : 3;
+      image.samples = packed8.data();
+    }
+  }
+  if (!direct) try {
     // 16-bit files take the document's own 16-bit samples when it has them;
     // the 8-bit composite is then never made.
     std::vector<std::uint16_t> samples;
     bool true16 = false;
     std::vector<std::uint8_t> rgba;
-    if ((png_like && deep_document) || exr || (same_type(uti, "public.avif") && deep_document)) {
+    if (wants_deep) {
       if (deep_document && deep_export_samples(document, {}, &samples, &true16) && true16) {
         bake_deep_samples(document, &samples, "flat export");
       } else {
