@@ -14,9 +14,11 @@
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -79,6 +81,8 @@ void AppDelegate::awakeFromNib() {
   QiroLogger::shared().set_env(qiroapp_env::prd);
   WexoLogFile::log("INFO", "launch");
   skiabridge::WexoDivuzDebug::setTraceFolder(WexoLogFile::default_folders().log_folder);
+  // Library problems the user must know of (a save that failed, a damaged file set aside).
+  WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
   QiroLogger::shared().debug("Started");
   std::string folders_error;
   if (!WexoURLUtility::create_urls(&folders_error)) {
