@@ -40,6 +40,11 @@ class WexoDivuzCanvas {
   virtual void divuzPreviewDidChange() {}
   // Something the canvas draws over the document changed (the active layer).
   virtual void divuzSetNeedsRender() {}
+  // The part of the document the canvas shows, in document pixels (x, y,
+  // width, height); false when the canvas cannot tell.
+  virtual bool divuzVisibleDocumentRect(double* /*rect4*/) const { return false; }
+  // The canvas's size in device pixels; 0 when unknown.
+  virtual double divuzBackingPixels() const { return 0; }
 };
 
 }  // namespace skiabridge

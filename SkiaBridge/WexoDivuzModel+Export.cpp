@@ -279,6 +279,7 @@ bool WexoDivuzModel::imageIOCanWriteType(const std::string& uti) {
 
 bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
                                      bool matteWhite, bool gainMap, std::string* error) {
+  BlendingOptionsPreviewPause remembered(*this);
   (void)gainMap;  // no gain-map encoder here: the plain image is written
   if (!doc_) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
@@ -413,6 +414,7 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
 
 bool WexoDivuzModel::writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti,
                                          std::string* error) {
+  BlendingOptionsPreviewPause remembered(*this);
   if (!doc_) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   if (!canWriteFlatImageType(uti)) {
@@ -434,6 +436,7 @@ bool WexoDivuzModel::writeFlatImageToURL(const std::filesystem::path& url, const
 }
 
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
+  BlendingOptionsPreviewPause remembered(*this);
   if (!doc_) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   photodoc::OraWriteOptions options;

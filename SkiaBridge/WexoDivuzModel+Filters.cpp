@@ -53,14 +53,15 @@ void WexoDivuzModel::clearPreview() {
   pendingFilterPreviewTimer_.cancel();
   pendingFilterPreview_ = {};
   lastFilterPreviewKey_.clear();
-  if (auto view = boundView_.lock()) {
-    if (photodoc::RasterCompositor* compositor = view->divuzPreviewCompositor()) {
-      std::uint64_t before = compositor->generation();
-      compositor->clear_previews();
-      if (compositor->generation() != before) view->divuzPreviewDidChange();
-    }
-  }
+  // Jobs still in flight are dropped before they reach the canvas.
+  if (surrogateQueue_) surrogateQueue_->abandon();
+  if (!previewArmed_) return;
   previewArmed_ = false;
+  if (photodoc::RasterCompositor* compositor = boundCompositor()) {
+    compositor->clear_previews();
+    compositor->clear_adjustment_preview();
+    previewDidChange();
+  }
 }
 
 const std::vector<photodoc::filters::FilterSpec>& WexoDivuzModel::filterRegistry() {
@@ -134,8 +135,7 @@ double WexoDivuzModel::previewNow() const {
 bool WexoDivuzModel::previewFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, double x,
                                    double y, double width, double height) {
   if (activePaintTarget() != 0 || activePixelLayerIdOrError(nullptr) == 0) return false;
-  auto view = boundView_.lock();
-  photodoc::RasterCompositor* compositor = view ? view->divuzPreviewCompositor() : nullptr;
+  photodoc::RasterCompositor* compositor = boundCompositor();
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
   if (!compositor || !spec || !photodoc::filters::mode_supports_filters(doc_->mode)) return false;
 
@@ -173,8 +173,7 @@ bool WexoDivuzModel::previewFilter(const std::string& filterId, const WexoFilter
 
 bool WexoDivuzModel::renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args,
                                          const double rect[4]) {
-  auto view = boundView_.lock();
-  photodoc::RasterCompositor* compositor = view ? view->divuzPreviewCompositor() : nullptr;
+  photodoc::RasterCompositor* compositor = boundCompositor();
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
   std::uint64_t layer_id = activePixelLayerIdOrError(nullptr);
   if (!compositor || !spec || layer_id == 0) return false;
@@ -198,7 +197,7 @@ bool WexoDivuzModel::renderFilterPreview(const std::string& filterId, const Wexo
                                  alpha ? &*alpha : nullptr);
   if (compositor->generation() == before) return false;
   previewArmed_ = true;
-  view->divuzPreviewDidChange();
+  previewDidChange();
   if (filterPreviewInstalled) {
     if (alpha) pointers.push_back(&*alpha);
     filterPreviewInstalled(covered, pointers);

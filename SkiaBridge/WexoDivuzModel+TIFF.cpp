@@ -157,6 +157,7 @@ phototiff::TiffWriteOptions WexoDivuzModel::tiffWriteOptions() const {
 }
 
 bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::string* error) {
+  BlendingOptionsPreviewPause remembered(*this);
   if (!doc_) {
     platform::set_error(error, "There is no raster document to save.");
     return false;
@@ -174,6 +175,7 @@ bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::strin
 }
 
 bool WexoDivuzModel::encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const {
+  BlendingOptionsPreviewPause remembered(*this);
   if (!doc_) {
     platform::set_error(error, "There is no raster document to save.");
     return false;
@@ -206,6 +208,7 @@ bool WexoDivuzModel::openPSDData(const std::string& data, std::string* error) {
 }
 
 bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large, std::string* error) {
+  BlendingOptionsPreviewPause remembered(*this);
   const char* kind = large ? "PSB" : "PSD";
   if (!doc_) {
     platform::set_error(error, "There is no raster document to save.");

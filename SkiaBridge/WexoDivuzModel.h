@@ -20,6 +20,9 @@
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "platform/timer.h"
+#include "raster-engine/adjustments/histogram.h"
+#include "raster-engine/adjustments/levels.h"
+#include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/filters/apply_filter.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -29,6 +32,10 @@
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
+
+namespace photodoc {
+class RasterCompositor;
+}
 
 namespace skiabridge {
 
@@ -208,6 +215,67 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   void clearPreview();
   bool previewArmed() const { return previewArmed_; }
 
+  // Tonal commands, histograms and their live previews.
+  // "This adjustment changes colour ..." when a mask or channel is targeted.
+  bool rejectColorOnlyOnChannelTarget(std::string* error) const;
+  bool invertActiveLayer(std::string* error);
+  bool levelsWithParams(const photodoc::pixel_ops::LevelsParams& params, std::string* error);
+  // Four bands: composite, red, green, blue.
+  bool levelsWithBands(const photodoc::LevelsBand* bands, std::string* error);
+  std::optional<photodoc::pixel_ops::Histogram> histogramForChannel(std::int64_t channel, bool selectionOnly) const;
+  std::optional<photodoc::pixel_ops::Histogram> compositeHistogramForChannel(std::int64_t channel,
+                                                                           bool selectionOnly) const;
+  // Channels first ... first + count - 1 of one composite; a channel that
+  // cannot be counted gives a zero record.
+  std::optional<std::vector<photodoc::pixel_ops::Histogram>> compositeHistogramsForChannels(std::int64_t first,
+                                                                                           std::int64_t count,
+                                                                                           bool selectionOnly) const;
+  // The bound canvas's compositor when that canvas shows this document.
+  photodoc::RasterCompositor* boundCompositor() const;
+  bool previewRestrictFlag() const;
+  bool previewRGBLUT(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                     bool restrictToSelection);
+  bool previewLevelsWithParams(const photodoc::pixel_ops::LevelsParams& params);
+  bool previewLevelsWithBands(const photodoc::LevelsBand* bands);
+  // Paints tones at or beyond the thresholds red; channel 0 to 2 or the composite.
+  bool previewLevelsClipping(std::int32_t blackThreshold, std::int32_t whiteThreshold, std::int32_t channel);
+  bool hasPreview() const { return previewArmed_; }
+  bool previewLayer(std::uint64_t layerId, const std::string& blendKey);
+  void clearBlendPreview();
+  // Blending Options edit the layer in place while the dialog is open; the
+  // remembered settings are what saves and snapshots write meanwhile.
+  bool beginBlendingOptionsPreview(std::uint64_t layerId);
+  bool updateBlendingOptionsPreview(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
+                                    const std::vector<double>* blendIfValues);
+  void revertBlendingOptionsPreview();
+
+  // Shared preview routes: three tables routed by mode, per-plane tables
+  // for CMYK and Lab, and surrogate jobs run on one background queue.
+  bool previewLUT(const photodoc::ColorTable& tables, std::int32_t channel);
+  bool usesPlaneTablePreview() const;
+  bool previewPlaneLUT(const photodoc::ColorTable& tables, std::int32_t channel);
+  bool previewPlaneTables(const std::vector<std::vector<std::uint8_t>>& tables);
+  bool armSurrogatePreviewFor(std::uint64_t layerId, photodoc::fast::ByteRowFn map, double x, double y,
+                              double width, double height, bool identity);
+  using SurrogateExecute = std::function<bool(const photodoc::pixel_ops::SurrogatePreviewJob&,
+                                              std::vector<photodoc::Plane8>*, std::string*)>;
+  bool armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height, bool allPlanes,
+                          bool identity, SurrogateExecute execute);
+  // Swaps the Blending Options settings being previewed with the remembered
+  // ones; called around saves and snapshots so that they write what the
+  // document holds.
+  class BlendingOptionsPreviewPause {
+   public:
+    explicit BlendingOptionsPreviewPause(const WexoDivuzModel& model);
+    ~BlendingOptionsPreviewPause();
+    BlendingOptionsPreviewPause(const BlendingOptionsPreviewPause&) = delete;
+    BlendingOptionsPreviewPause& operator=(const BlendingOptionsPreviewPause&) = delete;
+
+   private:
+    WexoDivuzModel& model_;
+    bool swapped_ = false;
+  };
+
   // Filters. The registry is the engine's catalogue, in its order.
   static const std::vector<photodoc::filters::FilterSpec>& filterRegistry();
   // Null for an id that is not in the catalogue.
@@ -306,6 +374,19 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::uint64_t boPreviewLayer_ = 0;
   std::uint64_t wexoMaskViewLayer_ = 0;
   bool floatOpen_ = false;
+
+  // Blending Options preview: the layer's own settings while it runs.
+  struct BlendSettings {
+    std::uint8_t blend = 0;
+    std::uint8_t opacity = 255;
+    photodoc::BlendIf blendIf;
+    bool passThrough = true;
+  };
+  void swapBlendingOptions();
+  void previewDidChange();
+  BlendSettings boRemembered_;
+  bool boPaused_ = false;
+  std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;
 
   // Filters: the last applied one and the CPU preview throttle.
   struct PendingFilterPreview {
