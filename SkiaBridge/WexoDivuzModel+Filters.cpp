@@ -64,6 +64,19 @@ void WexoDivuzModel::clearPreview() {
   }
 }
 
+std::vector<std::string> WexoDivuzModel::alphaChannelNames() const {
+  std::vector<std::string> names;
+  if (doc_)
+    for (const photodoc::AlphaChannel& channel : doc_->alpha_channels) names.push_back(channel.name);
+  return names;
+}
+
+std::optional<photodoc::filters::FilterSpec> WexoDivuzModel::documentFilterSpec(const std::string& filterId) const {
+  const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
+  if (!spec) return std::nullopt;
+  return *spec;
+}
+
 const std::vector<photodoc::filters::FilterSpec>& WexoDivuzModel::filterRegistry() {
   return photodoc::filters::effect_catalog();
 }

@@ -276,6 +276,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
     bool swapped_ = false;
   };
 
+  // The document's alpha channels by name, in document order.
+  std::vector<std::string> alphaChannelNames() const;
+  // The catalogue entry as this document offers it; null when unknown.
+  std::optional<photodoc::filters::FilterSpec> documentFilterSpec(const std::string& filterId) const;
+
   // Filters. The registry is the engine's catalogue, in its order.
   static const std::vector<photodoc::filters::FilterSpec>& filterRegistry();
   // Null for an id that is not in the catalogue.

@@ -1,0 +1,243 @@
+#include "Brenlow/models/window-controller/WexoFilterRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Brenlow/models/window-controller/failure_reporting.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+
+namespace brenlow {
+
+namespace {
+
+using photodoc::filters::FilterSpec;
+
+bool case_insensitive_depth(const std::string& name) {
+  if (name.size() != 5) return false;
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "depth";
+}
+
+// Runs the guard at most once.
+WexoFilterRun::PlaybackGuard once(WexoFilterRun::PlaybackGuard guard) {
+  if (!guard) return [](bool) {};
+  auto shared = std::make_shared<WexoFilterRun::PlaybackGuard>(std::move(guard));
+  return [shared](bool applied) {
+    if (!*shared) return;
+    WexoFilterRun::PlaybackGuard fire = std::move(*shared);
+    *shared = nullptr;
+    fire(applied);
+  };
+}
+
+}  // namespace
+
+std::shared_ptr<WexoFilterRun> WexoFilterRun::create(Hooks hooks) {
+  return std::shared_ptr<WexoFilterRun>(new WexoFilterRun(std::move(hooks)));
+}
+
+void WexoFilterRun::setProcessing(bool processing) {
+  processing_ = processing;
+  if (hooks_.processingChanged) hooks_.processingChanged(processing);
+}
+
+skiabridge::WexoFilterArgsDictionary WexoFilterRun::arguments(const WexoFilterParamValues& values) const {
+  std::uint32_t background = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  std::uint32_t foreground = hooks_.foregroundRGB ? hooks_.foregroundRGB() : 0;
+  return values.filterArgsDictionary(background & 0xFFFFFF, foreground & 0xFFFFFF);
+}
+
+void WexoFilterRun::runFilter(const std::string& id) {
+  if (id.empty()) return;
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model || !model->hasDocument()) return;
+  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id);
+  if (!spec) {
+    QiroLogger::shared().log("x_filter_run " + id + ": not in the registry", qirolog_level::Warn);
+    return;
+  }
+  DocState state = hooks_.docState ? hooks_.docState() : DocState{};
+  bool target = state.layerKind == 1 || state.isChannelTarget;
+  if (!state.isDivuz || !target || state.mode == 0 || state.mode == 2) {
+    QiroLogger::shared().log("Filter " + spec->label + ": not available for this document (" + model->modeName() + ")",
+                             qirolog_level::Warn);
+    return;
+  }
+  if (id == "liquify" || id == "pin_warp") {
+    if (hooks_.openOwnDialog) hooks_.openOwnDialog(id);
+    return;
+  }
+  if (!spec->params.empty()) {
+    showFilterDialog(*spec, std::nullopt);
+    return;
+  }
+  commitFilter(*spec, WexoFilterParamValues{}, false);
+}
+
+std::vector<std::string> WexoFilterRun::depthChannelChoices() const {
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model || !model->hasDocument()) return {};
+  std::vector<std::string> depth, others;
+  for (const std::string& name : model->alphaChannelNames()) {
+    if (name.empty()) continue;
+    (case_insensitive_depth(name) ? depth : others).push_back(name);
+  }
+  depth.insert(depth.end(), others.begin(), others.end());
+  return depth;
+}
+
+void WexoFilterRun::showFilterDialog(const FilterSpec& catalogueSpec, std::optional<WexoFilterParamValues> values,
+                                     PlaybackGuard guard) {
+  PlaybackGuard fire = once(std::move(guard));
+  FilterSpec spec = catalogueSpec;
+  if (auto model = hooks_.model ? hooks_.model() : nullptr) {
+    if (auto documentSpec = model->documentFilterSpec(spec.id)) spec = *documentSpec;
+  }
+  platform::UserDefaults& defaults = hooks_.defaults();
+  if (!values) values = WexoFilterParamDialog::storedValues(spec, defaults);
+  std::weak_ptr<WexoFilterRun> weak = weak_from_this();
+  WexoFilterParamDialog::Config config;
+  config.spec = spec;
+  config.onPreview = [weak, spec](const WexoFilterParamValues& v) {
+    if (auto self = weak.lock()) self->previewFilter(spec, v);
+  };
+  config.onResetPreview = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto model = self->hooks_.model ? self->hooks_.model() : nullptr) model->clearPreview();
+    self->setProcessing(false);
+  };
+  config.onApply = [weak, spec, fire](const WexoFilterParamValues& v) {
+    auto self = weak.lock();
+    if (!self) return;
+    // Closing the dialog frees this callback: keep the dialog and the
+    // values alive until the callback returns.
+    std::shared_ptr<WexoFilterParamDialog> keep = self->dialog_;
+    WexoFilterParamValues values = v;
+    PlaybackGuard report = fire;
+    // The player hears the outcome only once the step exists (or failed).
+    bool applied = self->commitFilter(spec, values, true);
+    report(applied);
+  };
+  config.onCancel = [weak, fire] {
+    PlaybackGuard report = fire;
+    report(false);
+    auto self = weak.lock();
+    if (!self) return;
+    std::shared_ptr<WexoFilterParamDialog> keep = self->dialog_;
+    self->cancelPreviewDialog();
+  };
+  config.depthChannels = depthChannelChoices();
+  config.showsDepthMap = true;
+  auto dialog = std::make_shared<WexoFilterParamDialog>(std::move(config), defaults, values);
+  if (!hooks_.presentDialog || !hooks_.presentDialog(dialog, spec.label, [weak, fire] {
+        fire(false);
+        if (auto self = weak.lock()) self->dialog_.reset();
+      })) {
+    fire(false);
+    return;
+  }
+  dialog_ = dialog;
+}
+
+void WexoFilterRun::previewFilter(const FilterSpec& spec, const WexoFilterParamValues& values) {
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model || !model->hasDocument()) return;
+  double cols = static_cast<double>(model->cols()), rows = static_cast<double>(model->rows());
+  std::array<double, 4> rect{0, 0, cols, rows};
+  std::optional<std::array<double, 4>> visible = hooks_.visibleImageRect ? hooks_.visibleImageRect() : std::nullopt;
+  if (visible && (*visible)[2] > 0 && (*visible)[3] > 0) {
+    double left = std::max(0.0, std::floor((*visible)[0])), top = std::max(0.0, std::floor((*visible)[1]));
+    double right = std::min(cols, std::ceil((*visible)[0] + (*visible)[2]));
+    double bottom = std::min(rows, std::ceil((*visible)[1] + (*visible)[3]));
+    if (right > left && bottom > top) rect = {left, top, right - left, bottom - top};
+  }
+  bool shown = model->previewFilter(spec.id, arguments(values), rect[0], rect[1], rect[2], rect[3]);
+  setProcessing(shown && model->hasPreview());
+}
+
+bool WexoFilterRun::commitFilter(const FilterSpec& spec, const WexoFilterParamValues& values, bool closeDialog) {
+  // The displacement-map chooser is not part of this road yet: Displace
+  // applies with its values like every other filter.
+  return applyFilter(spec, values, closeDialog);
+}
+
+void WexoFilterRun::endDialog(bool closeDialog) {
+  if (closeDialog && dialog_) {
+    dialog_.reset();
+    if (hooks_.closeDialog) hooks_.closeDialog();
+  }
+}
+
+bool WexoFilterRun::applyFilter(const FilterSpec& spec, const WexoFilterParamValues& values, bool closeDialog) {
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model || !model->hasDocument()) {
+    endDialog(closeDialog);
+    return false;
+  }
+  model->clearPreview();
+  setProcessing(false);
+  std::string error;
+  bool applied = model->applyFilter(spec.id, arguments(values), &error);
+  if (applied) {
+    WexoDebugLog::log("filter", spec.label + " \u2014 " + model->activeLayerName() + " (" + model->modeName() + ")");
+    if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
+    if (hooks_.noteRecent) hooks_.noteRecent(spec.id);
+    bool recording = hooks_.isRecording && hooks_.isRecording();
+    bool playing = hooks_.isPlaying && hooks_.isPlaying();
+    if (recording && !playing && hooks_.recordStep)
+      hooks_.recordStep("bq_filter", recordedArguments(spec.id, values), spec.label, !spec.params.empty());
+  } else {
+    QiroLogger::shared().log("Filter " + spec.label + " failed: " + (error.empty() ? "?" : error), qirolog_level::Err);
+    if (hooks_.reportError)
+      hooks_.reportError(composeFailureMessage(spec.label, error.empty() ? "the filter could not be applied" : error));
+  }
+  endDialog(closeDialog);
+  return applied;
+}
+
+void WexoFilterRun::cancelPreviewDialog() {
+  if (auto model = hooks_.model ? hooks_.model() : nullptr) model->clearPreview();
+  setProcessing(false);
+  endDialog(true);
+}
+
+void WexoFilterRun::applyLastFilter() {
+  auto model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model || !model->hasDocument() || model->lastFilterId().empty()) return;
+  const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(model->lastFilterId());
+  if (!spec) return;
+  if (hooks_.altHeld && hooks_.altHeld() && !spec->params.empty()) {
+    showFilterDialog(*spec, std::nullopt);
+    return;
+  }
+  std::string error;
+  if (model->applyLastFilter(&error)) {
+    setProcessing(false);
+    WexoDebugLog::log("filter", "Apply " + spec->label + " \u2014 " + model->activeLayerName());
+    if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
+    if (hooks_.noteRecent) hooks_.noteRecent(spec->id);
+    return;
+  }
+  QiroLogger::shared().log("Last Filter failed: " + (error.empty() ? "?" : error), qirolog_level::Err);
+  if (hooks_.reportError)
+    hooks_.reportError(composeFailureMessage(spec->label, error.empty() ? "the filter could not be applied" : error));
+}
+
+nlohmann::json WexoFilterRun::recordedArguments(const std::string& id, const WexoFilterParamValues& values) {
+  nlohmann::json out = {{"id", id}};
+  nlohmann::json args = nlohmann::json::object();
+  for (const auto& [key, value] : values.numbers) args[key] = value;
+  if (!values.depthChannel.empty()) {
+    args["__depth_channel"] = values.depthChannel;
+    if (values.depthInverse) args["__depth_inverse"] = 1;
+  }
+  if (!args.empty()) out["args"] = std::move(args);
+  if (values.kernel.size() == 25) out["kernel"] = values.kernel;
+  return out;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,102 @@
+#pragma once
+
+// A raster window's road for catalogue filters: from a Filter menu row (or
+// the Filters palette, or action playback) through the availability checks
+// to an immediate apply or the parameter dialog with live previews, and from
+// OK to one history step, a debug line, the palette's recents and, while
+// recording, a recorded step; also Last Filter. The window supplies what
+// lives above the models through Hooks. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
+
+namespace skiabridge {
+class WexoDivuzModel;
+}
+
+namespace brenlow {
+
+class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
+ public:
+  struct DocState {
+    bool isDivuz = false;
+    int layerKind = 0;  // 1: pixel layer
+    bool isChannelTarget = false;
+    int mode = 3;
+  };
+
+  struct Hooks {
+    std::function<std::shared_ptr<skiabridge::WexoDivuzModel>()> model;
+    std::function<DocState()> docState;
+    std::function<platform::UserDefaults&()> defaults;
+    // Foreground and background as 0xRRGGBB, read for every preview and apply.
+    std::function<std::uint32_t()> foregroundRGB;
+    std::function<std::uint32_t()> backgroundRGB;
+    // The visible part of the image in document pixels (x, y, width, height);
+    // empty when nothing is known.
+    std::function<std::optional<std::array<double, 4>>()> visibleImageRect;
+    // Shows the dialog as the window's one floating dialog, titled `title`;
+    // false when another floating dialog is open (it is brought forward).
+    // `closed` runs once when the dialog's window closes by any road.
+    std::function<bool(std::shared_ptr<WexoFilterParamDialog> dialog, const std::string& title,
+                       std::function<void()> closed)>
+        presentDialog;
+    std::function<void()> closeDialog;
+    // Liquify and Pin Warp have dialogs of their own.
+    std::function<void(const std::string& id)> openOwnDialog;
+    std::function<void(const std::string& text)> reportError;
+    std::function<void()> refreshUndoTitles;
+    std::function<void(const std::string& id)> noteRecent;
+    std::function<bool()> isRecording;
+    std::function<bool()> isPlaying;
+    std::function<void(const std::string& tool, const nlohmann::json& args, const std::string& label,
+                       bool dialogCapable)>
+        recordStep;
+    std::function<bool()> altHeld;
+    // A live preview came or went (menus re-evaluate).
+    std::function<void(bool processing)> processingChanged;
+  };
+
+  // Fires at most once: true when the dialog's filter was applied, false on
+  // cancel, a refusal or a closed window.
+  using PlaybackGuard = std::function<void(bool applied)>;
+
+  static std::shared_ptr<WexoFilterRun> create(Hooks hooks);
+
+  void runFilter(const std::string& id);
+  void showFilterDialog(const photodoc::filters::FilterSpec& spec, std::optional<WexoFilterParamValues> values,
+                        PlaybackGuard guard = {});
+  void previewFilter(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values);
+  // True when the filter was applied.
+  bool commitFilter(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values,
+                    bool closeDialog);
+  bool applyFilter(const photodoc::filters::FilterSpec& spec, const WexoFilterParamValues& values, bool closeDialog);
+  void cancelPreviewDialog();
+  std::vector<std::string> depthChannelChoices() const;
+  void applyLastFilter();
+
+  bool processing() const { return processing_; }
+  // The dialog shown now, if any.
+  std::shared_ptr<WexoFilterParamDialog> dialog() const { return dialog_; }
+  // The recorded step's arguments for a run with `values`.
+  static nlohmann::json recordedArguments(const std::string& id, const WexoFilterParamValues& values);
+
+ private:
+  explicit WexoFilterRun(Hooks hooks) : hooks_(std::move(hooks)) {}
+  skiabridge::WexoFilterArgsDictionary arguments(const WexoFilterParamValues& values) const;
+  void setProcessing(bool processing);
+  void endDialog(bool closeDialog);
+
+  Hooks hooks_;
+  bool processing_ = false;
+  std::shared_ptr<WexoFilterParamDialog> dialog_;
+};
+
+}  // namespace brenlow
