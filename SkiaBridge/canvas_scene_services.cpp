@@ -239,7 +239,21 @@ double page_length_value(std::string_view text) {
   }
   if (compact.empty() || compact.back() == '%') return -1;
   double value = 0;
-  if (platform::parse_double_prefix(compact.data(), compact.data() + compact.size(), &value) == nullptr) return -1;
+  const char* end = compact.data() + compact.size();
+  const char* unit = platform::parse_double_prefix(compact.data(), end, &value);
+  if (unit == nullptr) return -1;
+  // Without a viewBox one user unit is one CSS pixel: a page given in
+  // physical units spans its length in pixels, where its artwork lies.
+  struct Unit {
+    std::string_view name;
+    double pixels;
+  };
+  static constexpr Unit kUnits[] = {{"px", 1},        {"in", 96},          {"cm", 96 / 2.54},
+                                    {"mm", 96 / 25.4}, {"pt", 96.0 / 72.0}, {"pc", 16}};
+  const std::string_view suffix(unit, static_cast<std::size_t>(end - unit));
+  for (const Unit& u : kUnits) {
+    if (suffix == u.name) return value * u.pixels;
+  }
   return value;
 }
 

@@ -75,8 +75,9 @@ struct PageRect {
 };
 PageRect page_rect_from_root(const svgscene::Node& root);
 
-// A "width" or "height" value as a length: its leading number (units after
-// it ignored), or -1 for empty text, a percentage or no number.
+// A "width" or "height" value as a length in user units: its leading number,
+// physical units (in, cm, mm, pt, pc) turned into pixels at 96 per inch and
+// other units ignored; -1 for empty text, a percentage or no number.
 double page_length_value(std::string_view text);
 
 // The element's local tag is exactly "image".

@@ -58,9 +58,9 @@ TEST(PageRect, view_box_then_lengths_then_the_default_page) {
   const Case cases[] = {
       {"<svg viewBox='10,20 300 400'/>", {10, 20, 300, 400}},
       {"<svg viewBox='10 20 300' width='50' height='60'/>", {0, 0, 50, 60}},
-      {"<svg viewBox='0 0 0 10' width='50pt' height=' 20 '/>", {0, 0, 50, 20}},
+      {"<svg viewBox='0 0 0 10' width='72pt' height=' 20 '/>", {0, 0, 96, 20}},
       {"<svg width='50%' height='100'/>", {0, 0, 1024, 1024}},
-      {"<svg width='100mm' height='20'/>", {0, 0, 100, 20}},
+      {"<svg width='25.4mm' height='20em'/>", {0, 0, 96, 20}},
       {"<wrapper><svg viewBox='0 0 8 9'/></wrapper>", {0, 0, 8, 9}},
       {"<g/>", {0, 0, 1024, 1024}},
   };
