@@ -146,15 +146,18 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     const double ow = backingScale() / (camera.xx != 0 ? camera.xx : 1);
     if (outlineRasterWidth_ != ow) outlineRaster_.drop();
     outlineRasterWidth_ = ow;
-    cairo_surface_t* outline =
-        outlineRaster_.ensure(docPictureEpoch_, camera, width, height, [this, ow](cairo_t* c, const svgscene::Rect& clip) {
+    int ox = 0, oy = 0;
+    cairo_surface_t* outline = outlineRaster_.ensure(
+        docPictureEpoch_, camera, width, height,
+        [this, ow](cairo_t* c, const svgscene::Rect& clip) {
           renderer_->outline_mode = true;
           renderer_->outline_width = ow;
           renderer_->render(c, clip);
           renderer_->outline_mode = false;
           renderer_->outline_width = 1;
-        });
-    paint_surface(cr, outline, 0, 0);
+        },
+        &ox, &oy);
+    paint_surface(cr, outline, ox, oy);
     return;
   }
   if (dragMoved_) {
@@ -170,10 +173,12 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
       return;
     }
   }
-  cairo_surface_t* doc = docRaster_.ensure(docPictureEpoch_, camera, width, height,
-                                           [this](cairo_t* c, const svgscene::Rect& clip) { drawWholeScene(c, clip); });
+  int dx = 0, dy = 0;
+  cairo_surface_t* doc = docRaster_.ensure(
+      docPictureEpoch_, camera, width, height,
+      [this](cairo_t* c, const svgscene::Rect& clip) { drawWholeScene(c, clip); }, &dx, &dy);
   if (doc) {
-    paint_surface(cr, doc, 0, 0);
+    paint_surface(cr, doc, dx, dy);
   } else {
     cairo_save(cr);
     cairo_transform(cr, &camera);

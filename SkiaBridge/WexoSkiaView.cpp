@@ -300,7 +300,8 @@ void WexoSkiaView::renderSceneIncremental() {
   if (viewOptions_.transparency_visible) drawTransparencyChecker(cr, frame);
   if (haveCamera) {
     if (!viewOptions_.artboard_hidden) drawPageShadow(cr, frame);
-    if (!viewOptions_.transparency_visible) {
+    // A vector frame is cleared white already.
+    if (!viewOptions_.transparency_visible && raster) {
       cairo_save(cr);
       cairo_transform(cr, &camera);
       cairo_rectangle(cr, wx_, wy_, ww_, wh_);

@@ -26,37 +26,49 @@ void DocumentRasterCache::drop() {
 }
 
 cairo_surface_t* DocumentRasterCache::ensure(std::uint64_t epoch, const cairo_matrix_t& camera, int width, int height,
-                                             const DrawFn& draw) {
+                                             const DrawFn& draw, int* x, int* y) {
   drawnPixels_ = 0;
   if (width < 1 || height < 1) {
     last_ = LastUse::none;
     return nullptr;
   }
-  const bool same_frame = surface_ && epoch == epoch_ && width == width_ && height == height_ &&
+  // The camera of the raster's own pixels for this frame.
+  cairo_matrix_t wanted = camera;
+  wanted.x0 += margin_;
+  wanted.y0 += margin_;
+  const int rw = width + 2 * margin_;
+  const int rh = height + 2 * margin_;
+  const bool same_scale = surface_ && epoch == epoch_ && width == width_ && height == height_ &&
                           camera.xx == camera_.xx && camera.yx == camera_.yx && camera.xy == camera_.xy &&
                           camera.yy == camera_.yy;
   int dx = 0, dy = 0;
-  if (same_frame && camera.x0 == camera_.x0 && camera.y0 == camera_.y0) {
-    last_ = LastUse::reused;
-    return surface_;
-  }
-  if (same_frame && whole_pixels(camera.x0 - camera_.x0, &dx) && whole_pixels(camera.y0 - camera_.y0, &dy) &&
-      std::abs(dx) < width && std::abs(dy) < height) {
-    shiftPixels(dx, dy);
-    camera_ = camera;
-    // The uncovered columns, then the uncovered rows between them.
-    const int cx = dx > 0 ? 0 : width + dx;
-    if (dx != 0) drawRect(camera, cx, 0, std::abs(dx), height, draw);
-    const int ry = dy > 0 ? 0 : height + dy;
-    const int rx = dx > 0 ? dx : 0;
-    if (dy != 0) drawRect(camera, rx, ry, width - std::abs(dx), std::abs(dy), draw);
-    cairo_surface_mark_dirty(surface_);
-    last_ = LastUse::shifted;
-    return surface_;
+  if (same_scale && whole_pixels(wanted.x0 - camera_.x0, &dx) && whole_pixels(wanted.y0 - camera_.y0, &dy)) {
+    if (std::abs(dx) <= margin_ && std::abs(dy) <= margin_) {
+      // Still inside the raster: show it moved.
+      *x = dx - margin_;
+      *y = dy - margin_;
+      last_ = LastUse::reused;
+      return surface_;
+    }
+    if (std::abs(dx) < rw && std::abs(dy) < rh) {
+      shiftPixels(dx, dy);
+      camera_ = wanted;
+      // The uncovered columns and the uncovered rows beside them, drawn in
+      // one go: the renderer's set-up is paid once.
+      std::vector<cairo_rectangle_int_t> strips;
+      if (dx != 0) strips.push_back({dx > 0 ? 0 : rw + dx, 0, std::abs(dx), rh});
+      if (dy != 0) strips.push_back({dx > 0 ? dx : 0, dy > 0 ? 0 : rh + dy, rw - std::abs(dx), std::abs(dy)});
+      drawRects(camera_, strips, draw);
+      cairo_surface_mark_dirty(surface_);
+      *x = -margin_;
+      *y = -margin_;
+      last_ = LastUse::shifted;
+      return surface_;
+    }
   }
   if (!surface_ || width != width_ || height != height_) {
     drop();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rw, rh);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(surface);
       last_ = LastUse::none;
@@ -68,12 +80,14 @@ cairo_surface_t* DocumentRasterCache::ensure(std::uint64_t epoch, const cairo_ma
   } else {
     cairo_surface_flush(surface_);
     std::memset(cairo_image_surface_get_data(surface_), 0,
-                static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) * static_cast<std::size_t>(height));
+                static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) * static_cast<std::size_t>(rh));
     cairo_surface_mark_dirty(surface_);
   }
   epoch_ = epoch;
-  camera_ = camera;
-  drawRect(camera, 0, 0, width, height, draw);
+  camera_ = wanted;
+  drawRects(camera_, {{0, 0, rw, rh}}, draw);
+  *x = -margin_;
+  *y = -margin_;
   last_ = LastUse::drawn;
   return surface_;
 }
@@ -82,44 +96,54 @@ void DocumentRasterCache::shiftPixels(int dx, int dy) {
   cairo_surface_flush(surface_);
   unsigned char* data = cairo_image_surface_get_data(surface_);
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_));
-  const int keep = width_ - std::abs(dx);
+  const int w = cairo_image_surface_get_width(surface_);
+  const int h = cairo_image_surface_get_height(surface_);
+  const int keep = w - std::abs(dx);
   const int dst_x = std::max(dx, 0);
   const int src_x = std::max(-dx, 0);
   const std::size_t bytes = static_cast<std::size_t>(keep) * 4;
   // Rows move towards dy: walk from the far end so no source row is
   // overwritten before it is read.
-  auto move_row = [&](int y) {
-    const int sy = y - dy;
-    if (sy < 0 || sy >= height_) return;
-    std::memmove(data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(dst_x) * 4,
-                 data + static_cast<std::size_t>(sy) * stride + static_cast<std::size_t>(src_x) * 4, bytes);
+  auto move_row = [&](int row) {
+    const int from = row - dy;
+    if (from < 0 || from >= h) return;
+    std::memmove(data + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(dst_x) * 4,
+                 data + static_cast<std::size_t>(from) * stride + static_cast<std::size_t>(src_x) * 4, bytes);
   };
   if (dy > 0) {
-    for (int y = height_ - 1; y >= dy; --y) move_row(y);
+    for (int row = h - 1; row >= dy; --row) move_row(row);
   } else {
-    for (int y = 0; y < height_ + dy; ++y) move_row(y);
+    for (int row = 0; row < h + dy; ++row) move_row(row);
   }
   // Uncovered pixels become transparent before they are drawn.
-  const int clear_x = dx > 0 ? 0 : width_ + dx;
-  for (int y = 0; y < height_; ++y) {
-    unsigned char* row = data + static_cast<std::size_t>(y) * stride;
-    const bool whole = (dy > 0 && y < dy) || (dy < 0 && y >= height_ + dy);
+  const int clear_x = dx > 0 ? 0 : w + dx;
+  for (int row = 0; row < h; ++row) {
+    unsigned char* line = data + static_cast<std::size_t>(row) * stride;
+    const bool whole = (dy > 0 && row < dy) || (dy < 0 && row >= h + dy);
     if (whole) {
-      std::memset(row, 0, static_cast<std::size_t>(width_) * 4);
+      std::memset(line, 0, static_cast<std::size_t>(w) * 4);
     } else if (dx != 0) {
-      std::memset(row + static_cast<std::size_t>(clear_x) * 4, 0, static_cast<std::size_t>(std::abs(dx)) * 4);
+      std::memset(line + static_cast<std::size_t>(clear_x) * 4, 0, static_cast<std::size_t>(std::abs(dx)) * 4);
     }
   }
   cairo_surface_mark_dirty(surface_);
 }
 
-void DocumentRasterCache::drawRect(const cairo_matrix_t& camera, int x, int y, int w, int h, const DrawFn& draw) {
-  if (w <= 0 || h <= 0 || !draw) return;
+void DocumentRasterCache::drawRects(const cairo_matrix_t& camera, const std::vector<cairo_rectangle_int_t>& rects,
+                                    const DrawFn& draw) {
+  if (!draw) return;
   cairo_matrix_t inverse = camera;
+  const bool invertible = cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS;
   svgscene::Rect world;
-  if (cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS) {
-    const double xs[2] = {static_cast<double>(x), static_cast<double>(x + w)};
-    const double ys[2] = {static_cast<double>(y), static_cast<double>(y + h)};
+  cairo_t* cr = cairo_create(surface_);
+  std::int64_t pixels = 0;
+  for (const cairo_rectangle_int_t& r : rects) {
+    if (r.width <= 0 || r.height <= 0) continue;
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    pixels += static_cast<std::int64_t>(r.width) * r.height;
+    if (!invertible) continue;
+    const double xs[2] = {static_cast<double>(r.x), static_cast<double>(r.x + r.width)};
+    const double ys[2] = {static_cast<double>(r.y), static_cast<double>(r.y + r.height)};
     for (double px : xs) {
       for (double py : ys) {
         double wx = px, wy = py;
@@ -128,13 +152,13 @@ void DocumentRasterCache::drawRect(const cairo_matrix_t& camera, int x, int y, i
       }
     }
   }
-  cairo_t* cr = cairo_create(surface_);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_clip(cr);
-  cairo_transform(cr, &camera);
-  draw(cr, world);
+  if (pixels > 0) {
+    cairo_clip(cr);
+    cairo_transform(cr, &camera);
+    draw(cr, world);
+    drawnPixels_ += pixels;
+  }
   cairo_destroy(cr);
-  drawnPixels_ += static_cast<std::int64_t>(w) * h;
 }
 
 }  // namespace skiabridge

@@ -205,8 +205,13 @@ TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrom
       << "the selection's box";
   c.panByViewDelta({5, 0});
   c.renderNow();
+  EXPECT_EQ(c.docRaster().lastUse(), DocumentRasterCache::LastUse::reused) << "a small pan stays in the margin";
+  EXPECT_EQ(pixel(c.presentedFrame(), 36, 26), 0xFFFF0000u);
+  c.panByViewDelta({300, 0});
+  c.renderNow();
   EXPECT_EQ(c.docRaster().lastUse(), DocumentRasterCache::LastUse::shifted);
-  EXPECT_EQ(c.docRaster().lastDrawnPixels(), 5 * 100);
+  EXPECT_EQ(c.docRaster().lastDrawnPixels(), 305 * (100 + 2 * 256));
+  c.panByViewDelta({-305, 0});
   // A move that went live shows the selection at the ghost offset.
   c.beginMovePress({30, 20});
   c.holdLiveMoveFired({31, 21});
