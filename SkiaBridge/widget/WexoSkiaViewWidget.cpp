@@ -1,5 +1,6 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -123,11 +124,13 @@ Qt::CursorShape cursor_shape(const std::string& name) {
 void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
   const bool modified = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const QPoint pixels = event->pixelDelta();
-  const bool precise = !pixels.isNull();
-  // Angle deltas come in eighths of a degree, 15 degrees to a line.
-  const double dx = precise ? pixels.x() : event->angleDelta().x() / 120.0;
-  const double dy = precise ? pixels.y() : event->angleDelta().y() / 120.0;
-  canvas_->scrollWheel({event->position().x(), event->position().y()}, dx, dy, precise, modified);
+  // A wheel notch (120 eighths of a degree) scrolls the desktop's lines of
+  // about 16 points each, given to the canvas as the pixels a touchpad would
+  // send: a notch then pans some 50 points or zooms by about a quarter.
+  const double notch = QApplication::wheelScrollLines() * 16.0 / 120.0;
+  const double dx = pixels.isNull() ? event->angleDelta().x() * notch : pixels.x();
+  const double dy = pixels.isNull() ? event->angleDelta().y() * notch : pixels.y();
+  canvas_->scrollWheel({event->position().x(), event->position().y()}, dx, dy, true, modified);
   event->accept();
 }
 
