@@ -367,13 +367,31 @@ FurnitureFrame WexoSkiaView::furnitureFrame(const cairo_matrix_t& camera) const 
 }
 
 void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
+  // The composite is kept as a raster at this camera: pans and chrome-only
+  // frames blit it; any change of the document drops it.
+  if (!docPictureValid_) {
+    docPictureValid_ = true;
+    ++docPictureEpoch_;
+  }
+  const bool nearest = divuzCameraIsMagnified();
+  auto draw = [this, nearest](cairo_t* c, const svgscene::Rect&) {
+    drawDivuzCheckerboard(c);
+    if (divuzCompositor_) {
+      photodoc::CompositeOptions options;
+      options.nearest_sampling = nearest;
+      divuzCompositor_->draw(c, *divuz_, options);
+    }
+  };
+  int x = 0, y = 0;
+  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(drawablePxW_),
+                                              static_cast<int>(drawablePxH_), draw, &x, &y);
   cairo_save(cr);
-  cairo_transform(cr, &camera);
-  drawDivuzCheckerboard(cr);
-  if (divuzCompositor_) {
-    photodoc::CompositeOptions options;
-    options.nearest_sampling = divuzCameraIsMagnified();
-    divuzCompositor_->draw(cr, *divuz_, options);
+  if (raster) {
+    cairo_set_source_surface(cr, raster, x, y);
+    cairo_paint(cr);
+  } else {
+    cairo_transform(cr, &camera);
+    draw(cr, svgscene::Rect{});
   }
   cairo_restore(cr);
 }
