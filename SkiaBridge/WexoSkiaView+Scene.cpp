@@ -10,6 +10,7 @@
 #include "SkiaBridge/canvas_debug_log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/user_defaults.h"
 #include "vector-engine/render/hit_index.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
@@ -44,6 +45,9 @@ void WexoSkiaView::setMasterModel(WexoSkiaModel* model) {
 void WexoSkiaView::makeSceneServices(svgscene::Scene& scene, bool master) {
   renderer_ = std::make_unique<svgscene::SceneRenderer>(scene);
   renderer_->quality = viewOptions_.display_quality;
+  // Read once per process: a change takes effect at the next launch.
+  static const bool gpu_mesh = platform::UserDefaults::shared().get_bool("WexoGPUMeshRendering", false);
+  renderer_->gpu_mesh = gpu_mesh;
   renderer_->base_dir = documentBaseDir_;
   hit_ = std::make_unique<svgscene::HitIndex>(scene);
   scene.observers.push_back(renderer_.get());

@@ -1,6 +1,7 @@
 #include "SkiaBridge/canvas_scene_services.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "platform/numbers.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -129,6 +130,68 @@ std::vector<RawSeg> tokenize_path_data(std::string_view text) {
 char set_path_command_end(RawSeg& token, double x, double y) { return edit_end(token, x, y, false); }
 
 char offset_path_command_end(RawSeg& token, double dx, double dy) { return edit_end(token, dx, dy, true); }
+
+int subpath_start_before_close(const std::vector<RawSeg>& tokens, int index) {
+  if (index < 0 || index + 1 >= static_cast<int>(tokens.size())) return -1;
+  const char next = tokens[static_cast<std::size_t>(index) + 1].letter;
+  if (next != 'Z' && next != 'z') return -1;
+  int move = -1;
+  for (int i = index; i >= 0; --i) {
+    const char letter = tokens[static_cast<std::size_t>(i)].letter;
+    if (letter == 'M' || letter == 'm') {
+      move = i;
+      break;
+    }
+  }
+  if (move < 0 || move == index) return -1;
+  // Absolute end points up to the token.
+  double x = 0, y = 0, start_x = 0, start_y = 0, move_x = 0, move_y = 0;
+  for (int i = 0; i <= index; ++i) {
+    const RawSeg& t = tokens[static_cast<std::size_t>(i)];
+    const bool relative = std::islower(static_cast<unsigned char>(t.letter)) != 0;
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(t.letter)));
+    std::size_t needed = 0;
+    const int end = end_index(upper, &needed);
+    if (upper == 'Z') {
+      x = start_x;
+      y = start_y;
+    } else if (end >= 0 && t.numbers.size() >= needed) {
+      const auto e = static_cast<std::size_t>(end);
+      if (upper == 'H') {
+        x = relative ? x + t.numbers[e] : t.numbers[e];
+      } else if (upper == 'V') {
+        y = relative ? y + t.numbers[e] : t.numbers[e];
+      } else {
+        x = relative ? x + t.numbers[e] : t.numbers[e];
+        y = relative ? y + t.numbers[e + 1] : t.numbers[e + 1];
+      }
+      if (upper == 'M') {
+        start_x = x;
+        start_y = y;
+      }
+    }
+    if (i == move) {
+      move_x = x;
+      move_y = y;
+    }
+  }
+  return std::fabs(x - move_x) < 1e-6 && std::fabs(y - move_y) < 1e-6 ? move : -1;
+}
+
+bool wexo_gpu_raster_self_check() { return false; }
+
+bool canvas_accepts_drop_extension(std::string_view file_name) {
+  static constexpr std::string_view kExtensions[] = {"png", "jpg", "jpeg", "gif", "tiff", "tif", "heic", "heif",
+                                                     "webp", "bmp", "svg", "pdf",  "ai",  "eps",  "psd", "psb"};
+  const std::size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string lower;
+  for (char c : file_name.substr(dot + 1)) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (std::string_view e : kExtensions) {
+    if (e == lower) return true;
+  }
+  return false;
+}
 
 bool wexo_paints_above(const Node& root, std::uint64_t a, std::uint64_t b) {
   if (b == 0 || a == b) return false;

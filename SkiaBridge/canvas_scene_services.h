@@ -29,6 +29,11 @@ struct RawSeg {
 // that cannot be read, dropping the unfinished command.
 std::vector<RawSeg> tokenize_path_data(std::string_view text);
 
+// The index of the move-to that starts the subpath token `index` closes,
+// when the token after it is a close and it ends (within 1e-6) where that
+// move-to is; -1 otherwise, also when the token is the move-to itself.
+int subpath_start_before_close(const std::vector<RawSeg>& tokens, int index);
+
 // Writes (x, y), or adds (dx, dy), to the end point of the command; H takes
 // only x, V only y. A command with too few numbers, Z or an unknown letter is
 // left as it is. Both answer the letter in upper case.
@@ -79,6 +84,13 @@ PageRect page_rect_from_root(const svgscene::Node& root);
 // physical units (in, cm, mm, pt, pc) turned into pixels at 96 per inch and
 // other units ignored; -1 for empty text, a percentage or no number.
 double page_length_value(std::string_view text);
+
+// Whether raster drawing may use a GPU: never here, the CPU road is the
+// only one. Decided once per process.
+bool wexo_gpu_raster_self_check();
+
+// File name extensions the canvas takes as drops, compared in lower case.
+bool canvas_accepts_drop_extension(std::string_view file_name);
 
 // The element's local tag is exactly "image".
 bool is_image_element(const svgscene::Node& node);

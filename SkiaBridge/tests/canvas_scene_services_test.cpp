@@ -50,6 +50,22 @@ TEST(PathDataTokens, end_point_edits_touch_only_the_end_numbers) {
   EXPECT_EQ(set_path_command_end(close, 1, 1), 'Z');
 }
 
+TEST(PathDataTokens, the_start_of_a_closed_subpath_is_found_only_where_it_ends) {
+  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 L10 0 L0 0 Z"), 2), 0);
+  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 l10 0 l-10 0 z"), 2), 0);
+  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 L10 0 L5 5 Z"), 2), -1);
+  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 Z"), 0), -1);
+  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 L10 0 L0 0"), 2), -1);
+}
+
+TEST(CanvasFlags, drops_by_extension_in_any_case_and_no_gpu_raster) {
+  EXPECT_TRUE(canvas_accepts_drop_extension("photo.JPG"));
+  EXPECT_TRUE(canvas_accepts_drop_extension("scan.TIF"));
+  EXPECT_FALSE(canvas_accepts_drop_extension("notes.txt"));
+  EXPECT_FALSE(canvas_accepts_drop_extension("svg"));
+  EXPECT_FALSE(wexo_gpu_raster_self_check());
+}
+
 TEST(PageRect, view_box_then_lengths_then_the_default_page) {
   struct Case {
     const char* svg;
