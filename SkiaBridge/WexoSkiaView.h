@@ -295,6 +295,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
   void invalidateDocPicture();
   const DocumentRasterCache& docRaster() const { return docRaster_; }
+  const DocumentRasterCache& outlineRaster() const { return outlineRaster_; }
   // The elements the renderer skipped at the last full draw.
   std::int64_t unsupportedElementCount() const { return unsupportedCount_; }
 
