@@ -216,18 +216,7 @@ void WexoSkiaView::masterSceneMutated() {
     return;
   }
   copySceneSelection();
-  lastEmittedSelNids_.clear();
-  lastEmitDroppedNid_ = false;
-  for (std::uint64_t id : selection_) {
-    const svgscene::Node* node = scene_->find(id);
-    if (!node) continue;
-    std::string nid = node->attr("data-wexo-nid");
-    if (nid.empty()) {
-      lastEmitDroppedNid_ = true;
-    } else {
-      lastEmittedSelNids_.push_back(std::move(nid));
-    }
-  }
+  lastEmittedSelNids_ = selectionNids(&lastEmitDroppedNid_);
   forceNextSelEmit_ = true;
   const double x = wx_, y = wy_, w = ww_, h = wh_;
   computePageRectFromRoot();

@@ -20,22 +20,26 @@ void WexoSkiaView::setSelection(std::vector<std::uint64_t> ids) {
   cacheDirtyFull_ = true;
 }
 
-void WexoSkiaView::emitSelectionChanged() {
-  if (!onNativeSelectionChanged) return;
+std::vector<std::string> WexoSkiaView::selectionNids(bool* dropped) const {
   std::vector<std::string> nids;
-  bool dropped = false;
-  if (sceneShown()) {
-    for (std::uint64_t id : selection_) {
-      const svgscene::Node* node = scene_->find(id);
-      if (!node) continue;
-      std::string nid = node->attr("data-wexo-nid");
-      if (nid.empty()) {
-        dropped = true;
-      } else {
-        nids.push_back(std::move(nid));
-      }
+  *dropped = false;
+  for (std::uint64_t id : selection_) {
+    const svgscene::Node* node = scene_ ? scene_->find(id) : nullptr;
+    if (!node) continue;
+    std::string nid = node->attr("data-wexo-nid");
+    if (nid.empty()) {
+      *dropped = true;
+    } else {
+      nids.push_back(std::move(nid));
     }
   }
+  return nids;
+}
+
+void WexoSkiaView::emitSelectionChanged() {
+  if (!onNativeSelectionChanged) return;
+  bool dropped = false;
+  std::vector<std::string> nids = sceneShown() ? selectionNids(&dropped) : std::vector<std::string>();
   const bool forced = forceNextSelEmit_;
   forceNextSelEmit_ = false;
   if (!forced && !dropped && !lastEmitDroppedNid_ && nids == lastEmittedSelNids_) return;

@@ -393,6 +393,9 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void unbindScene(bool sceneStillAlive);
   void copySceneSelection();
   void setSelection(std::vector<std::uint64_t> ids);
+  // The nids of the selected elements that have one, in order; `dropped`
+  // tells whether a selected element had none.
+  std::vector<std::string> selectionNids(bool* dropped) const;
   void applyCursor(const std::string& cursor);
   void armHoldTimer(bool resize);
 

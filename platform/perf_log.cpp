@@ -1,6 +1,5 @@
 #include "platform/perf_log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,13 +8,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <utility>
 
 #include "platform/log.h"
 #include "platform/numbers.h"
-#include "platform/paths.h"
+#include "platform/private_log_file.h"
 
 namespace platform {
 
@@ -30,27 +28,10 @@ bool perf_frames_switch(const char* value) { return value != nullptr && value[0]
 
 namespace {
 
-struct PerfFile {
-  std::mutex lock;
-  std::filesystem::path folder;
-  bool opened = false;
-  int fd = -1;
-};
-
-PerfFile& perf_file() {
-  static PerfFile* file = new PerfFile();
+PrivateLogFile& perf_file() {
+  static PrivateLogFile* file =
+      new PrivateLogFile("zuvuvezod.log", false, "\n===== ZuvuvEzod session, pid " + std::to_string(::getpid()) + " =====\n");
   return *file;
-}
-
-void write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
 }
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
@@ -68,32 +49,9 @@ std::string clock_text() {
   return two(local.tm_hour) + ":" + two(local.tm_min) + ":" + two(local.tm_sec) + "." + ms;
 }
 
-// Appends the line to "zuvuvezod.log" of the private log folder, opened on
-// the first line with a header naming this process.
-void append_to_file(std::string_view line) {
-  PerfFile& file = perf_file();
-  std::lock_guard<std::mutex> hold(file.lock);
-  if (!file.opened) {
-    file.opened = true;
-    if (file.folder.empty()) file.folder = application_support_dir() / "logs";
-    // Our own folder and no link: nobody else can redirect these writes.
-    if (ensure_private_dir(file.folder)) {
-      file.fd = ::open((file.folder / "zuvuvezod.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                       0600);
-    }
-    if (file.fd >= 0) write_all(file.fd, "\n===== ZuvuvEzod session, pid " + std::to_string(::getpid()) + " =====\n");
-  }
-  if (file.fd < 0) return;
-  write_all(file.fd, clock_text() + "  " + std::string(line) + "\n");
-}
-
 }  // namespace
 
-void set_perf_log_folder(const std::filesystem::path& folder) {
-  PerfFile& file = perf_file();
-  std::lock_guard<std::mutex> hold(file.lock);
-  if (!file.opened) file.folder = folder;
-}
+void set_perf_log_folder(const std::filesystem::path& folder) { perf_file().set_folder(folder); }
 
 bool perf_log_enabled() {
   static const bool enabled = perf_log_switch(std::getenv("Wexo_DIVUZ_PERF"));
@@ -111,7 +69,7 @@ void perf_log(std::string_view line) {
   if (line.size() > 1023) line = line.substr(0, 1023);
   // Asked for by name, the log is written whatever the process's level.
   static const bool requested = std::getenv("Wexo_DIVUZ_PERF") != nullptr;
-  append_to_file(line);
+  perf_file().write(clock_text() + "  " + std::string(line) + "\n");
   if (requested) {
     write_log(LogLevel::Info, "ZuvuvEzod", line);
   } else {

@@ -8,6 +8,7 @@
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "vector-engine/scene/scene.h"
 
@@ -15,16 +16,7 @@ namespace skiabridge {
 
 namespace {
 
-class Host : public WexoSkiaViewHost {
- public:
-  double hostBoundsWidth() const override { return 200; }
-  double hostBoundsHeight() const override { return 100; }
-  double hostWindowBackingScale() const override { return 1; }
-  bool hostIsInWindow() const override { return true; }
-  bool hostWindowIsVisible() const override { return true; }
-  void hostShowFrame() override { ++frames; }
-  int frames = 0;
-};
+using Host = testing::CanvasTestHost;
 
 constexpr const char* kDoc =
     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
@@ -33,11 +25,7 @@ constexpr const char* kDoc =
     "<rect data-wexo-nid='2' x='60' y='10' width='30' height='20' fill='#ff 0000'/>"
     "<circle data-wexo-nid='3' cx='150' cy='50' r='20' fill='blue'/></g></svg>";
 
-std::uint32_t pixel(cairo_surface_t* s, int x, int y) {
-  cairo_surface_flush(s);
-  return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                y * cairo_image_surface_get_stride(s))[x];
-}
+std::uint32_t pixel(cairo_surface_t* s, int x, int y) { return testing::frame_pixel(s, x, y); }
 
 struct Fixture {
   Host host;

@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 
@@ -15,21 +16,9 @@ namespace skiabridge {
 
 namespace {
 
-class Host : public WexoSkiaViewHost {
- public:
-  double hostBoundsWidth() const override { return 200; }
-  double hostBoundsHeight() const override { return 100; }
-  double hostWindowBackingScale() const override { return 1; }
-  bool hostIsInWindow() const override { return true; }
-  bool hostWindowIsVisible() const override { return true; }
-  void hostShowFrame() override {}
-};
+using Host = testing::CanvasTestHost;
 
-std::uint32_t pixel(cairo_surface_t* s, int x, int y) {
-  cairo_surface_flush(s);
-  return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                y * cairo_image_surface_get_stride(s))[x];
-}
+std::uint32_t pixel(cairo_surface_t* s, int x, int y) { return testing::frame_pixel(s, x, y); }
 
 struct Canvas {
   Host host;
