@@ -11,7 +11,11 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/computed_style.h"
 #include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/render/text_layout.h"
+#include "vector-engine/text/text_engine.h"
+#include "vector-engine/text/text_preparation.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -344,6 +348,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
       }
       cairo_restore(cr);
     }
+    drawTextBaselines(cr, m);
   }
   if (marquee_ || zoomMarquee_) {
     svgscene::Rect dev;
@@ -392,6 +397,85 @@ void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
     selEdgeValid_ = docPictureValid_;
   }
   stroke_polylines(cr, selEdgePaths_);
+  cairo_restore(cr);
+}
+
+namespace {
+
+// One line of point text: where its baseline starts, its anchor and its text.
+struct BaselineChunk {
+  double x = 0;
+  double y = 0;
+  std::string text;
+};
+
+// The chunks of a text element: a new one wherever a tspan gives x or y.
+void collect_chunks(const svgscene::Node& node, std::vector<BaselineChunk>& chunks) {
+  for (const svgscene::Node& child : node.children) {
+    if (child.type == svgscene::NodeType::text) {
+      chunks.back().text += svgscene::decode_char_refs(child.text);
+    } else if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) == "tspan") {
+      if (child.find_attr("x") || child.find_attr("y")) {
+        chunks.push_back({child.num_attr("x", chunks.back().x), child.num_attr("y", chunks.back().y), {}});
+      }
+      collect_chunks(child, chunks);
+    }
+  }
+}
+
+}  // namespace
+
+void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
+  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || dragMoved_) return;
+  if (!textMeasureEngine_) textMeasureEngine_ = std::make_unique<svgscene::TextEngine>();
+  if (!textMeasureEngine_->ready()) return;
+  const double b = backingScale();
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, b);
+  set_argb(cr, kAccent);
+  std::unordered_set<std::uint64_t> done;
+  for (std::uint64_t id : selection_) {
+    const svgscene::Node* node = scene_->find(id);
+    if (!node) continue;
+    // The frame of area text stands for its text.
+    if (svgscene::local_name(node->tag) != "text") {
+      const std::string text_id = node->attr("data-wexo-area-text");
+      const svgscene::Node* text = text_id.empty() ? nullptr : find_by_id_attribute(scene_->root, text_id);
+      if (!text || svgscene::local_name(text->tag) != "text") continue;
+      node = text;
+    }
+    if (!done.insert(node->id).second) continue;
+    const bool area = node->find_attr("data-wexo-area") != nullptr;
+    // The style as the renderer resolves it down the tree.
+    svgscene::ComputedStyle style;
+    for (const svgscene::Node* step : svgscene::node_path(scene_->root, node->id)) {
+      style = svgscene::resolve_style(style, *step);
+    }
+    const svgscene::TextFont font = svgscene::renderer::font_of(style);
+    const svgscene::Mat3 world = svgscene::world_transform(*scene_, node->id);
+    std::vector<BaselineChunk> chunks{{node->num_attr("x", 0), node->num_attr("y", 0), {}}};
+    collect_chunks(*node, chunks);
+    bool drew = false;
+    for (const BaselineChunk& chunk : chunks) {
+      if (chunk.text.empty()) continue;
+      const double width = textMeasureEngine_->advance(chunk.text, font);
+      if (!(width > 0)) continue;
+      const double start = style.text_anchor == 1 ? chunk.x - width / 2 : style.text_anchor == 2 ? chunk.x - width : chunk.x;
+      const svgscene::Point a = to_device(m, world.apply({start, chunk.y}));
+      const svgscene::Point c = to_device(m, world.apply({start + width, chunk.y}));
+      cairo_move_to(cr, a.x, a.y);
+      cairo_line_to(cr, c.x, c.y);
+      drew = true;
+    }
+    cairo_stroke(cr);
+    if (drew && !area) {
+      const svgscene::Point o = to_device(m, world.apply({chunks.front().x, chunks.front().y}));
+      const double side = 5 * b;
+      cairo_rectangle(cr, o.x - side / 2, o.y - side / 2, side, side);
+      cairo_fill(cr);
+    }
+  }
   cairo_restore(cr);
 }
 

@@ -14,6 +14,7 @@
 #include "vector-engine/render/hit_index.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/text/text_engine.h"
 
 namespace skiabridge {
 
@@ -166,7 +167,18 @@ void WexoSkiaView::canvasMayBeStale() {
 void WexoSkiaView::setViewOptions(const WexoCanvasViewOptions& options) {
   WexoCanvasViewOptions next = clamped_view_options(options);
   if (next == viewOptions_) return;
+  const WexoCanvasViewOptions before = viewOptions_;
   viewOptions_ = next;
+  // What the document raster or its stand-ins were drawn with.
+  if (next.display_quality != before.display_quality && renderer_) {
+    renderer_->quality = next.display_quality;
+    invalidateDocPicture();
+  }
+  if (!next.wireframe) outlineRaster_.drop();
+  if (!next.pixel_preview && ppImage_) {
+    cairo_surface_destroy(ppImage_);
+    ppImage_ = nullptr;
+  }
   setNeedsRender();
 }
 

@@ -31,6 +31,7 @@ namespace svgscene {
 class Scene;
 class SceneRenderer;
 class HitIndex;
+class TextEngine;
 }  // namespace svgscene
 
 namespace skiabridge {
@@ -386,6 +387,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   FurnitureFrame furnitureFrame(const cairo_matrix_t& camera) const;
   void drawChrome(cairo_t* cr, const cairo_matrix_t& camera);
   void drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& camera);
+  // Baselines of selected point text and its anchor square.
+  void drawTextBaselines(cairo_t* cr, const cairo_matrix_t& camera);
   void drawSceneGuides(cairo_t* cr, const cairo_matrix_t& camera);
   void buildSceneFrom(const std::string& svg, bool displayOnly);
   void computePageRectFromRoot();
@@ -481,6 +484,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   std::vector<std::uint64_t> selEdgeSel_;
   double selEdgeCamA_ = 0, selEdgeCamE_ = 0, selEdgeCamF_ = 0;
   bool selEdgeValid_ = false;
+  // Measures the baselines of selected text; made on first use.
+  std::unique_ptr<svgscene::TextEngine> textMeasureEngine_;
 
   // Navigation.
   bool middlePanning_ = false;

@@ -135,6 +135,26 @@ TEST(CanvasTools, more_than_400_selected_elements_show_boxes) {
   }
 }
 
+TEST(CanvasTools, selected_text_shows_its_baseline_ending_at_an_end_anchor) {
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<text data-wexo-nid='1' x='150' y='60' font-size='20' text-anchor='end' fill='#eee'>Hello</text>"
+           "</g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  cairo_surface_t* frame = v.presentedFrame();
+  auto accent_near = [&](int x, int y) {
+    return pixel(frame, x, y - 1) == 0xFF4F80FFu || pixel(frame, x, y) == 0xFF4F80FFu;
+  };
+  EXPECT_TRUE(accent_near(140, 60)) << "the baseline";
+  EXPECT_TRUE(accent_near(151, 62)) << "the anchor square";
+  EXPECT_FALSE(accent_near(155, 60)) << "nothing beyond the end";
+  EXPECT_FALSE(accent_near(40, 60)) << "the baseline is the text's width";
+  v.setBoundingBoxHidden(true);
+  v.renderNow();
+  frame = v.presentedFrame();
+  EXPECT_FALSE(accent_near(140, 60));
+}
+
 TEST(CanvasTools, outline_view_records_again_on_zoom_but_not_on_pan) {
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
