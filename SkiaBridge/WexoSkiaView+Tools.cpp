@@ -92,6 +92,7 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     updateAntsTimer();
     full = true;
   }
+  if (penActive_ && name != "path") penFinalizeClosed(false, false);
   const ToolRow* was = tool_row(old);
   const ToolRow* now = tool_row(name);
   if ((was && was->creation) || (now && now->creation) || old == "scissor" || name == "scissor" ||
@@ -128,6 +129,14 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
       const bool inside = w.x >= 0 && w.x < ww_ && w.y >= 0 && w.y < wh_;
       onDivuzCursor(inside, w.x, w.y);
     }
+    return;
+  }
+  if (sceneShown() && penActive_ && activeTool_ == "path") {
+    WexoPoint p = gridSnap(worldFromView(view));
+    // Shift is read by the press; hover follows the pointer as it is.
+    penCur_ = p;
+    penHasCur_ = true;
+    presentFromCache();
     return;
   }
   if (sceneShown() && lineArmed_ && activeTool_ == "line") {
@@ -190,6 +199,71 @@ void WexoSkiaView::lineToolClickAt(WexoPoint world, bool shift, bool alt) {
   if (onNativeCreateLine) onNativeCreateLine(start.x, start.y, end.x, end.y);
   cacheDirtyFull_ = true;
   renderNow();
+}
+
+// ---- Pen ----
+
+double WexoSkiaView::penTolerance() const {
+  double zoom = 0;
+  return rulerZoom(&zoom, nullptr, nullptr) && zoom > 0 ? 6 / zoom : 6;
+}
+
+bool WexoSkiaView::penWouldCloseAtView(WexoPoint view) const {
+  if (!sceneShown() || !penActive_ || penAnchors_.size() < 2) return false;
+  const WexoPoint p = gridSnap(worldFromView(view));
+  const double tol = penTolerance();
+  return std::fabs(p.x - penAnchors_.front().x) <= tol && std::fabs(p.y - penAnchors_.front().y) <= tol;
+}
+
+void WexoSkiaView::penMouseDownAtWorld(WexoPoint world, bool shift) {
+  WexoPoint p = gridSnap(world);
+  const double tol = penTolerance();
+  auto near = [&](WexoPoint a) { return std::fabs(p.x - a.x) <= tol && std::fabs(p.y - a.y) <= tol; };
+  if (penActive_ && !penAnchors_.empty()) {
+    if (penAnchors_.size() >= 2 && near(penAnchors_.front())) {
+      penClosing_ = true;
+      penClosingDragged_ = penDragging_ = penHandleStarted_ = penHasCur_ = false;
+      penDownContent_ = penAnchors_.front();
+      setNeedsRender();
+      return;
+    }
+    if (penAnchors_.size() >= 3 && near(penAnchors_.back())) {
+      penFinalizeClosed(false, true);
+      return;
+    }
+    for (const WexoPoint& anchor : penAnchors_) {
+      if (near(anchor)) {
+        penDragging_ = penHandleStarted_ = penHasCur_ = false;
+        setNeedsRender();
+        return;
+      }
+    }
+    if (shift) p = constrain45(penAnchors_.back(), p);
+  }
+  penActive_ = true;
+  penAnchors_.push_back(p);
+  penDragging_ = true;
+  penHandleStarted_ = false;
+  penDownContent_ = penCur_ = p;
+  penHasCur_ = false;
+  renderNow();
+}
+
+void WexoSkiaView::penFinalizeClosed(bool closed, bool select) {
+  std::vector<WexoPoint> anchors = std::move(penAnchors_);
+  penAnchors_.clear();
+  penActive_ = penDragging_ = penHandleStarted_ = penHasCur_ = penClosing_ = penClosingDragged_ = false;
+  if (anchors.size() >= 2 && onNativeCreatePath) {
+    std::string d;
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+      d += (i == 0 ? "M" : " L") + platform::format_shortest(anchors[i].x) + " " +
+           platform::format_shortest(anchors[i].y);
+    }
+    if (closed) d += " Z";
+    onNativeCreatePath(d, select);
+  }
+  cacheDirtyFull_ = true;
+  setNeedsRender();
 }
 
 // ---- Live move and resize ----

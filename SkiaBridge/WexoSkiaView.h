@@ -318,6 +318,16 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void mouseMoved(WexoPoint view);
   void mouseExited();
   bool lineArmed() const { return lineArmed_; }
+  // The pen: a press adds an anchor, closes the path on its first anchor or
+  // finishes it open on its last; anchors are world points.
+  void penMouseDownAtWorld(WexoPoint world, bool shift);
+  bool penWouldCloseAtView(WexoPoint view) const;
+  // Ends the open pen path: made through onNativeCreatePath when it has two
+  // anchors or more.
+  void penFinalizeClosed(bool closed, bool select);
+  bool penActive() const { return penActive_; }
+  bool penClosing() const { return penClosing_; }
+  const std::vector<WexoPoint>& penAnchors() const { return penAnchors_; }
   void lineToolClickAt(WexoPoint world, bool shift, bool alt);
   bool beginCreateAt(WexoPoint view, WexoPoint world);
   bool creating() const { return creating_; }
@@ -370,6 +380,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;
   std::function<void(double x1, double y1, double x2, double y2)> onNativeCreateLine;
+  // Path data in world units (absolute M, L and Z) and whether to select it.
+  std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
   // (active, x, y, width, height, angle, hasAngle); inactive ends the box.
   std::function<void(bool, double, double, double, double, double, bool)> onLiveMetrics;
@@ -401,6 +413,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   std::vector<std::string> selectionNids(bool* dropped) const;
   void applyCursor(const std::string& cursor);
   void armHoldTimer(bool resize);
+  // Six view points in world units at the current zoom.
+  double penTolerance() const;
 
   friend class ViewRepaintObserver;
 
@@ -512,6 +526,15 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   bool lineArmed_ = false;
   bool lineMoved_ = false;
   WexoPoint lineFirst_, lineCur_;
+  bool penActive_ = false;
+  std::vector<WexoPoint> penAnchors_;
+  bool penDragging_ = false;
+  bool penHandleStarted_ = false;
+  WexoPoint penDownContent_;
+  WexoPoint penCur_;
+  bool penHasCur_ = false;
+  bool penClosing_ = false;
+  bool penClosingDragged_ = false;
   WexoPoint eraserHoverView_;
   bool eraserHoverValid_ = false;
 
