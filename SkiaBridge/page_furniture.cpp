@@ -93,7 +93,9 @@ void drawPageBorder(cairo_t* cr, const FurnitureFrame& f) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, f.backing);
-  cairo_rectangle(cr, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+  // Just outside the page: the border never covers the document's own pixels.
+  const double half = f.backing / 2;
+  cairo_rectangle(cr, p.x0 - half, p.y0 - half, p.x1 - p.x0 + 2 * half, p.y1 - p.y0 + 2 * half);
   cairo_stroke(cr);
   cairo_restore(cr);
 }
