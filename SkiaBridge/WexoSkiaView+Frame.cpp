@@ -427,8 +427,6 @@ void collect_chunks(const svgscene::Node& node, std::vector<BaselineChunk>& chun
 
 void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
   if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || dragMoved_) return;
-  if (!textMeasureEngine_) textMeasureEngine_ = std::make_unique<svgscene::TextEngine>();
-  if (!textMeasureEngine_->ready()) return;
   const double b = backingScale();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -446,6 +444,9 @@ void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
       node = text;
     }
     if (!done.insert(node->id).second) continue;
+    // Made when text is first selected: it loads the fonts.
+    if (!textMeasureEngine_) textMeasureEngine_ = std::make_unique<svgscene::TextEngine>();
+    if (!textMeasureEngine_->ready()) break;
     const bool area = node->find_attr("data-wexo-area") != nullptr;
     // The style as the renderer resolves it down the tree.
     svgscene::ComputedStyle style;
