@@ -7,6 +7,7 @@
 
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/document/divuz_document.h"
 #include "vector-engine/render/scene_renderer.h"
 
 namespace skiabridge {
@@ -154,7 +155,10 @@ void WexoSkiaView::setZoomPercent(double percent) {
   }
 }
 
-double WexoSkiaView::rulerDocumentDPI() const { return 72; }
+double WexoSkiaView::rulerDocumentDPI() const {
+  if (divuz_ && std::isfinite(divuz_->dpi) && divuz_->dpi > 0) return divuz_->dpi;
+  return 72;
+}
 
 bool WexoSkiaView::navigatorPageRect(svgscene::Rect* page, svgscene::Rect* visible, double* pointsPerUnit) const {
   double z = 0, ox = 0, oy = 0;

@@ -281,7 +281,9 @@ TEST(RasterFaceRaster, pans_blit_the_kept_composite_and_a_change_composites_agai
   Host host;
   auto canvas = WexoSkiaView::create(&host);
   auto document = red_document(40, 20);
+  document->dpi = 300;
   canvas->bindDivuzDocument(document.get());
+  EXPECT_DOUBLE_EQ(canvas->rulerDocumentDPI(), 300) << "rulers measure in the document's resolution";
   canvas->renderNow();
   EXPECT_EQ(canvas->docRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
   const std::uint64_t epoch = canvas->docPictureEpoch();
