@@ -19,6 +19,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "testing/peak_memory.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 
@@ -73,12 +74,7 @@ inline double cpu_ms(const rusage& usage) {
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// This process's CPU time so far, on every thread, in milliseconds.
-inline double process_cpu_ms() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return cpu_ms(usage);
-}
+using korvi::testing::process_cpu_ms;
 
 // This process's peak resident memory so far, as the counter "peak_rss_MB".
 inline void report_peak_rss(benchmark::State& state) {
