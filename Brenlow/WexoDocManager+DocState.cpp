@@ -63,6 +63,8 @@ WexoDocState WexoDocManager::build_doc_state() const {
   s.canRedo = model.canRedo();
   s.isProcessing = divuz_is_processing;
   s.isDivuz = true;
+  s.hasLastFilter = !model.lastFilterId().empty();
+  s.isChannelTarget = model.activePaintTarget() != 0;
   s.isBackgroundLayer = model.activeLayerIsBackground();
   s.activeLayerId = doc.active_layer;
   if (photodoc::Layer* active = model.activeLayer()) {

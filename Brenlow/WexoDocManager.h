@@ -21,6 +21,7 @@
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
+#include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
@@ -290,6 +291,12 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void window_did_become_key();
   void focus_canvas();
 
+  // The Filter menu's road: runs a catalogue filter (its parameter dialog
+  // when it has parameters) and Last Filter (Alt reopens the dialog).
+  void run_filter(const std::string& id);
+  void apply_last_filter();
+  brenlow::WexoFilterRun& filter_run();
+
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
   std::shared_ptr<WexoFloatingDialog> aux_dialog;
@@ -320,6 +327,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   platform::Timer reveal_check_timer_;
   platform::Timer sync_selection_color_task_;
   platform::Timer refresh_undo_titles_task_;
+  std::shared_ptr<brenlow::WexoFilterRun> filter_run_;
   // The selection and undo position of the last flag pass, so a report of
   // the same selection at the same position asks the engine nothing again.
   std::optional<SVGSelectedPanel> flags_panel_;

@@ -184,6 +184,14 @@ const std::map<std::string_view, Handler>& handlers() {
                          if (b.on_quit) b.on_quit();
                        },
                        always};
+    t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w)) c->run_filter(item.row_id);
+                          },
+                          [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+    t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
+                          },
+                          [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
     t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                     if (WexoDocManager* c = document_controller(w)) c->divuz_undo();
                   },

@@ -173,6 +173,16 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void divuzDocumentDidChangeStructure() override;
   photodoc::RasterCompositor* divuzPreviewCompositor() override { return divuzCompositor_.get(); }
   void divuzSetNeedsRender() override { setNeedsRender(); }
+  bool divuzVisibleDocumentRect(double* rect4) const override {
+    svgscene::Rect page, visible;
+    double pointsPerUnit = 0;
+    if (!navigatorPageRect(&page, &visible, &pointsPerUnit) || visible.empty()) return false;
+    rect4[0] = visible.x0;
+    rect4[1] = visible.y0;
+    rect4[2] = visible.x1 - visible.x0;
+    rect4[3] = visible.y1 - visible.y0;
+    return true;
+  }
   void divuzPreviewDidChange() override {
     divuzInvalidateDocPicture();
     setNeedsRender();
