@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/tests/preview_canvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -18,26 +18,6 @@ namespace skiabridge {
 namespace {
 
 using photodoc::Plane8;
-
-class PreviewCanvas : public WexoDivuzCanvas {
- public:
-  photodoc::DivuzDocument* shown = nullptr;
-  photodoc::RasterCompositor compositor;
-  int previewChanges = 0;
-
-  photodoc::DivuzDocument* divuzDocument() const override { return shown; }
-  void bindDivuzDocument(photodoc::DivuzDocument* document) override { shown = document; }
-  void unbindDivuzDocument() override { shown = nullptr; }
-  void divuzSetModel(std::weak_ptr<WexoDivuzModel>) override {}
-  void divuzSetPathsScene(void*) override {}
-  void divuzDocumentDidChange(double, double, double, double) override {}
-  void divuzSelectionOnlyDidChange() override {}
-  void divuzLayerPropsDidChange() override {}
-  void divuzLayerBoundsDidChange() override {}
-  void divuzDocumentDidChangeStructure() override {}
-  photodoc::RasterCompositor* divuzPreviewCompositor() override { return &compositor; }
-  void divuzPreviewDidChange() override { ++previewChanges; }
-};
 
 class DivuzModelFiltersTest : public ::testing::Test {
  protected:

@@ -1,0 +1,33 @@
+#pragma once
+
+// A canvas stand-in for raster facade tests: it owns a real compositor, so
+// live previews install as they would on screen, and counts preview redraws.
+
+#include <memory>
+
+#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "raster-engine/compositor/raster_compositor.h"
+
+namespace skiabridge {
+
+class PreviewCanvas : public WexoDivuzCanvas {
+ public:
+  photodoc::DivuzDocument* shown = nullptr;
+  photodoc::RasterCompositor compositor;
+  int previewChanges = 0;
+
+  photodoc::DivuzDocument* divuzDocument() const override { return shown; }
+  void bindDivuzDocument(photodoc::DivuzDocument* document) override { shown = document; }
+  void unbindDivuzDocument() override { shown = nullptr; }
+  void divuzSetModel(std::weak_ptr<WexoDivuzModel>) override {}
+  void divuzSetPathsScene(void*) override {}
+  void divuzDocumentDidChange(double, double, double, double) override {}
+  void divuzSelectionOnlyDidChange() override {}
+  void divuzLayerPropsDidChange() override {}
+  void divuzLayerBoundsDidChange() override {}
+  void divuzDocumentDidChangeStructure() override {}
+  photodoc::RasterCompositor* divuzPreviewCompositor() override { return &compositor; }
+  void divuzPreviewDidChange() override { ++previewChanges; }
+};
+
+}  // namespace skiabridge
