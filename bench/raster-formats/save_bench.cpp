@@ -8,7 +8,8 @@
 // And the main-thread share of an auto-recovery snapshot of a 500 MB
 // document: encoding the TIFF copy in memory, which is what the main thread
 // does before the write moves to the disk queue.
-// Every benchmark reports its peak resident memory ("peak_rss_MB", MiB).
+// Every benchmark reports its peak resident memory ("peak_rss_MB", MiB); the
+// saves also what they add over the documents held ("save_MB").
 
 #include <benchmark/benchmark.h>
 
@@ -85,11 +86,14 @@ void korvi_save(benchmark::State& state, bool deep, const char* uti, const char*
   const auto& row = *skiabridge::WexoDivuzSaveFormat::lookup(uti);
   const auto out = files().dir / name;
   korvi::testing::reset_peak_rss();
+  const long before_kb = korvi::testing::peak_rss_kb();
   for (auto _ : state) {
     std::string error;
     if (!skiabridge::divuz_save_options(model, out, row, 0.85, &error)) state.SkipWithError(error.c_str());
   }
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1048576.0;
+  // What the save itself adds over the documents held for the benchmarks.
+  state.counters["save_MB"] = static_cast<double>(korvi::testing::peak_rss_kb() - before_kb) / 1024.0;
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
 
