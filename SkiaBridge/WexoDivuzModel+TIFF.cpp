@@ -191,6 +191,7 @@ bool WexoDivuzModel::encodeTIFF(std::vector<std::uint8_t>* out, std::string* err
 
 std::function<bool(std::vector<std::uint8_t>*, std::string*)> WexoDivuzModel::tiffEncoderOfCopy(
     std::string* error) const {
+  BlendingOptionsPreviewPause remembered(*this);
   if (!doc_) {
     platform::set_error(error, "There is no raster document to save.");
     return {};
