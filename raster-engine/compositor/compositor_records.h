@@ -13,6 +13,7 @@
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/layer_styles.h"
+#include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-engine/document/layer_style.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
@@ -124,6 +125,10 @@ struct PlanNode {
   // Image content (pixel layers, smart objects).
   const Argb32* pixels = nullptr;
   std::size_t pixel_stride = 0;  // in words
+  // A plain pixel layer has no converted copy: bands convert the rows they
+  // meet straight from its planes (then `pixels` is null).
+  const PixelLayer* planes = nullptr;
+  PlanesFormat planes_format;
   IRect image_rect;
   bool fill = false;
   Argb32 fill_color = 0;

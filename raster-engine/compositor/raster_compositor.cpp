@@ -189,7 +189,7 @@ struct CompositeRun {
       }
       if (layer.kind() != kPixelLayer) continue;
       const auto& pixels = static_cast<const PixelLayer&>(layer);
-      if (pixels.bounds.empty() || pixels.planes.empty()) continue;
+      if (pixels.bounds.empty() || pixels.planes.empty() || reads_planes(pixels)) continue;
       LayerSurface& surface = record_of(layer).colour;
       if (surface.ensure(pixels.bounds, false) && !surface.dirty.empty()) {
         jobs->push_back({&surface, &pixels});
@@ -296,10 +296,25 @@ struct CompositeRun {
     return !node->bounds.empty();
   }
 
+  // Only the bands read a plain layer's pixels (no styles or preview
+  // of them), so it keeps no converted copy: rows convert as bands meet them.
+  bool reads_planes(const PixelLayer& layer) const {
+    const PreviewSlots& p = c.previews_;
+    const std::uint64_t id = layer.id;
+    return !has_style_effects(layer) && p.substitute_layer != id &&
+           p.filter_preview_layer != id && p.preview_target != id && p.transform_layer != id;
+  }
+
   bool plan_pixels(const PixelLayer& layer, RasterCompositor::LayerRecord& record, PlanNode* node) {
     if (layer.bounds.empty() || layer.planes.empty()) return false;
     const PreviewSlots& p = c.previews_;
-    if (!(p.substitute_image && p.substitute_layer == layer.id && !p.substitute_rect.empty())) {
+    if (reads_planes(layer)) {
+      if (!layer.planes[0].has_data()) return false;
+      c.stats_.layer_tiles_flushed += record.colour.take_changes_without_surface(layer.bounds);
+      const DivuzDocument& doc = c_document();
+      node->planes = &layer;
+      node->planes_format = {doc.mode, &doc.color_table, c.channel_mask_, c.cmyk_profile_.get()};
+    } else if (!(p.substitute_image && p.substitute_layer == layer.id && !p.substitute_rect.empty())) {
       // A substituted layer (a thumbnail) never needs its own pixels converted.
       LayerSurface& surface = record.colour;
       if (!surface.ensure(layer.bounds, false)) return false;
