@@ -54,6 +54,18 @@ inline Argb32 average4(Argb32 a, Argb32 b, Argb32 c, Argb32 d) {
 }
 
 // Everything the plan builder needs besides the compositor.
+// Zoomed out, a halved copy is sampled bilinearly, as a mip-mapped texture
+// would be; nearest sampling always reads full size.
+int shown_level_for(cairo_t* cr, bool nearest) {
+  int level = 0;
+  if (nearest) return level;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double scale = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+  while (scale > 0 && scale * static_cast<double>(1 << (level + 1)) <= 1.0 + 1e-9 && level < 12) ++level;
+  return level;
+}
+
 struct PlanContext {
   const DivuzDocument& document;
   IRect document_rect;
@@ -869,9 +881,16 @@ void RasterCompositor::mark_composite_all_dirty() {
   composite_dirty_.add_all(composite_width_, composite_height_);
 }
 
-void RasterCompositor::ensure_composite(const DivuzDocument& document) {
-  if (composite_ && composite_width_ == document.width && composite_height_ == document.height &&
-      composite_serial_ == document.serial) {
+void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full_size) {
+  const bool same = composite_width_ == document.width && composite_height_ == document.height &&
+                    composite_serial_ == document.serial;
+  if (same && (composite_ || !full_size)) return;
+  if (same) {
+    // The first frame at half size or more: the full-size composite is made
+    // from the layers; the levels follow it from then on.
+    composite_ = new_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
+    mark_composite_all_dirty();
+    display_all_dirty_ = true;
     return;
   }
   if (composite_) cairo_surface_destroy(composite_);
@@ -880,13 +899,79 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document) {
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   levels_.clear();
   level_dirty_.clear();
-  composite_ = new_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
-  composite_width_ = composite_ ? document.width : 0;
-  composite_height_ = composite_ ? document.height : 0;
+  composite_ = full_size ? new_surface(CAIRO_FORMAT_ARGB32, document.width, document.height) : nullptr;
+  composite_width_ = document.width;
+  composite_height_ = document.height;
   composite_serial_ = document.serial;
   whole_layer_dirty_.clear();
   mark_composite_all_dirty();
   display_all_dirty_ = true;
+}
+
+bool RasterCompositor::ensure_levels(int level) {
+  while (static_cast<int>(levels_.size()) < level) {
+    const int k = static_cast<int>(levels_.size()) + 1;
+    const std::int32_t w = std::max(1, (composite_width_ + (1 << k) - 1) >> k);
+    const std::int32_t h = std::max(1, (composite_height_ + (1 << k) - 1) >> k);
+    cairo_surface_t* s = new_surface(CAIRO_FORMAT_ARGB32, w, h);
+    if (!s) return false;
+    levels_.push_back(s);
+    level_dirty_.emplace_back();
+    if (composite_) {
+      level_dirty_.back().add_all(composite_width_, composite_height_);
+    } else if (k == 1) {
+      // Without a full-size composite, level 1 is made from the layers.
+      mark_composite_all_dirty();
+    } else {
+      level_dirty_.back().add_all(composite_width_, composite_height_);
+    }
+  }
+  return true;
+}
+
+void RasterCompositor::composite_into_half(const std::vector<PlanItem>& plan) {
+  const std::int32_t width = composite_width_, height = composite_height_;
+  // Damage grown to even rows and columns, so each band lands whole pixels of
+  // the halved image; tiles have even sides, so grown boxes stay disjoint.
+  std::vector<IRect> bands;
+  for (const IRect& r : composite_dirty_.rects()) {
+    const IRect even{r.top & ~1, r.left & ~1, std::min(height, (r.bottom + 1) & ~1),
+                     std::min(width, (r.right + 1) & ~1)};
+    for (std::int32_t y = even.top; y < even.bottom; y += kBandRows) {
+      bands.push_back({y, even.left, std::min(even.bottom, y + kBandRows), even.right});
+    }
+  }
+  cairo_surface_t* half = levels_[0];
+  cairo_surface_flush(half);
+  auto* hdata = cairo_image_surface_get_data(half);
+  const std::size_t hstride = static_cast<std::size_t>(cairo_image_surface_get_stride(half));
+  const bool display_stage = display_filter_ || display_transform_;
+  platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int last) {
+    std::vector<Argb32> buffer;
+    for (int b = first; b < last; ++b) {
+      const IRect& band = bands[static_cast<std::size_t>(b)];
+      const std::int32_t w = band.width();
+      buffer.resize(static_cast<std::size_t>(w) * band.height());
+      composite_band(plan, band, buffer.data(), static_cast<std::size_t>(w));
+      if (display_stage) {
+        for (std::int32_t y = 0; y < band.height(); ++y) display_row(buffer.data() + static_cast<std::size_t>(y) * w, w);
+      }
+      const auto row = [&](std::int32_t y) {
+        return buffer.data() + static_cast<std::size_t>(std::min(y, height - 1) - band.top) * w;
+      };
+      for (std::int32_t y = band.top / 2; y < (band.bottom + 1) / 2; ++y) {
+        const Argb32* r0 = row(2 * y);
+        const Argb32* r1 = row(2 * y + 1);
+        auto* out = reinterpret_cast<Argb32*>(hdata + static_cast<std::size_t>(y) * hstride);
+        for (std::int32_t x = band.left / 2; x < (band.right + 1) / 2; ++x) {
+          const std::int32_t x0 = 2 * x - band.left, x1 = std::min(2 * x + 1, width - 1) - band.left;
+          out[x] = average4(r0[x0], r0[x1], r1[x0], r1[x1]);
+        }
+      }
+    }
+  });
+  cairo_surface_mark_dirty(half);
+  for (std::size_t k = 1; k < level_dirty_.size(); ++k) level_dirty_[k].add(composite_dirty_);
 }
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
@@ -914,8 +999,14 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   }
 
   // The damage, joined along tile rows where it lines up, cut into bands.
-  const std::vector<IRect> bands = composite_dirty_.rects(kBandRows);
   stats_.composite_tiles = composite_dirty_.tile_count();
+  if (!composite_) {
+    composite_into_half(plan);
+    composite_dirty_.clear();
+    last_plan_ = std::move(plan);
+    return;
+  }
+  const std::vector<IRect> bands = composite_dirty_.rects(kBandRows);
   cairo_surface_flush(composite_);
   auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite_));
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
@@ -933,6 +1024,11 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
 }
 
 void RasterCompositor::refresh_display() {
+  if (!composite_) {
+    // Level 1 took the display stage as it was composited.
+    display_dirty_.clear();
+    return;
+  }
   if (display_pipeline_dirty_) {
     rebuild_display_pipeline();
     display_pipeline_dirty_ = false;
@@ -990,21 +1086,13 @@ void RasterCompositor::mark_levels_dirty(const TileDamage& damage) {
 
 cairo_surface_t* RasterCompositor::shown_level(int level) {
   cairo_surface_t* full = display_ ? display_ : composite_;
-  if (level == 0 || !full) return full;
-  while (static_cast<int>(levels_.size()) < level) {
-    const int k = static_cast<int>(levels_.size()) + 1;
-    const std::int32_t w = std::max(1, (composite_width_ + (1 << k) - 1) >> k);
-    const std::int32_t h = std::max(1, (composite_height_ + (1 << k) - 1) >> k);
-    cairo_surface_t* s = new_surface(CAIRO_FORMAT_ARGB32, w, h);
-    if (!s) return nullptr;
-    levels_.push_back(s);
-    level_dirty_.emplace_back();
-    level_dirty_.back().add_all(composite_width_, composite_height_);
-  }
+  if (level == 0) return full;
+  if (!ensure_levels(level)) return nullptr;
   for (int k = 1; k <= level; ++k) {
     auto& pending = level_dirty_[static_cast<std::size_t>(k - 1)];
     if (pending.empty()) continue;
     cairo_surface_t* src = k == 1 ? full : levels_[static_cast<std::size_t>(k - 2)];
+    if (!src) continue;
     cairo_surface_t* dst = levels_[static_cast<std::size_t>(k - 1)];
     cairo_surface_flush(dst);
     const std::int32_t sw = cairo_image_surface_get_width(src), sh = cairo_image_surface_get_height(src);
@@ -1061,8 +1149,16 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
   nearest_sampling_ = options.nearest_sampling;
   ++frame_;
   stats_ = {};
-  ensure_composite(document);
-  if (!composite_) return;
+  const int level = shown_level_for(cr, nearest_sampling_);
+  ensure_composite(document, level == 0);
+  if (!composite_) {
+    if (level == 0 || !ensure_levels(1)) return;
+    if (display_pipeline_dirty_) {
+      rebuild_display_pipeline();
+      display_pipeline_dirty_ = false;
+      mark_composite_all_dirty();
+    }
+  }
   for (std::uint64_t id : whole_layer_dirty_) {
     const Layer* layer = document.layers.find(id);
     auto it = layers_.find(id);
@@ -1111,15 +1207,7 @@ void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
     draw_checkerboard(cr, doc_rect, options.checker_cell);
   }
 
-  // Zoomed out, a halved copy is sampled bilinearly, as a mip-mapped texture
-  // would be; nearest sampling always reads full size.
-  int level = 0;
-  if (!nearest_sampling_) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    const double scale = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
-    while (scale > 0 && scale * static_cast<double>(1 << (level + 1)) <= 1.0 + 1e-9 && level < 12) ++level;
-  }
+  int level = shown_level_for(cr, nearest_sampling_);
   if (paint_channel_view(cr, document)) {
     cairo_restore(cr);
     return;
@@ -1128,6 +1216,10 @@ void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
   if (!shown) {
     shown = display_ ? display_ : composite_;
     level = 0;
+  }
+  if (!shown) {
+    cairo_restore(cr);
+    return;
   }
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shown);
   cairo_matrix_t to_level;
@@ -1206,7 +1298,7 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) {
   if (document.height <= 0 || document.width <= 0) return out;
   sync_color_transform(document);
   ++frame_;
-  ensure_composite(document);
+  ensure_composite(document, true);
   if (!composite_) return out;
   whole_layer_dirty_.clear();
   mark_composite_all_dirty();
