@@ -189,6 +189,17 @@ const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::i
 bool free_transformed_mask(const LayerMask& mask, const PreviewSlots& previews, const IRect& area,
                            std::vector<std::uint8_t>* values);
 
+// Rows per band of a composite refresh.
+constexpr std::int32_t kCompositeBandRows = 16;
+
+// A new image surface; null when Cairo cannot make it.
+cairo_surface_t* new_image_surface(cairo_format_t format, std::int32_t width, std::int32_t height);
+
+// The halved level a frame through `cr` shows (0: full size). Zoomed out, a
+// halved copy is sampled bilinearly, as a mip-mapped texture would be;
+// nearest sampling always reads full size.
+int shown_level_for(cairo_t* cr, bool nearest);
+
 // Composites `items` over the band `band` of `dst` (stride in words; pixel
 // (y, x) of the document at dst[(y − band.top)·stride + x − band.left]).
 void composite_band(const std::vector<PlanItem>& items, const IRect& band, Argb32* dst,

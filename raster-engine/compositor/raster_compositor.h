@@ -216,6 +216,9 @@ class RasterCompositor {
   // `full_size`: the full-size composite is needed (a frame at half size or
   // more, or a flatten); zoomed out, frames composite straight into level 1.
   void ensure_composite(const DivuzDocument& document, bool full_size);
+  // The frame's plan of the layer tree (or of the solo layer), with the
+  // pixels it reads brought up to date.
+  std::vector<PlanItem> plan_frame(const DivuzDocument& document);
   // Composites the damage into the halved level through the display stage,
   // with no full-size composite.
   void composite_into_half(const std::vector<PlanItem>& plan);
