@@ -1,18 +1,24 @@
 #include "Brenlow/AppDelegate.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
 #include "Brenlow/WexoMenuBarWindow.h"
+#include "Brenlow/models/engine/WexoURLUtility.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -45,6 +51,9 @@ constexpr int kDebugPhotoMaxAttempts = 20;
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
+  mb.on_open_recent = [this](const std::string& path) {
+    doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);
+  };
   mb.on_quit = [this] { terminate(); };
   terminate_now = [] { QApplication::quit(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
@@ -72,7 +81,13 @@ void AppDelegate::awakeFromNib() {
   QiroLogger::shared().set_env(qiroapp_env::prd);
   WexoLogFile::log("INFO", "launch");
   skiabridge::WexoDivuzDebug::setTraceFolder(WexoLogFile::default_folders().log_folder);
+  // Library problems the user must know of (a save that failed, a damaged file set aside).
+  WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
   QiroLogger::shared().debug("Started");
+  std::string folders_error;
+  if (!WexoURLUtility::create_urls(&folders_error)) {
+    QiroLogger::shared().error("WexoUrlUtility.create_urls() error: " + folders_error);
+  }
   mb.build_main_menu();
 }
 
@@ -85,6 +100,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     menu_bar_window_ = new WexoMenuBarWindow();
     menu_bar_window_->on_close = [this] { terminate(); };
     mb.install_menu_bar(menu_bar_window_);
+    if (std::getenv("Wexo_MENU_ICON_AUDIT")) {
+      for (const std::string& path : WexoMenuBuilder::collect_items_without_icon(menu_bar_window_)) {
+        std::fprintf(stderr, "menu item without icon: %s\n", path.c_str());
+      }
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       QRect frame = menu_bar_window_->frameGeometry();
       frame.moveCenter(screen->availableGeometry().center());
