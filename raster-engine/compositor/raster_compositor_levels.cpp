@@ -22,6 +22,22 @@ inline Argb32 average4(Argb32 a, Argb32 b, Argb32 c, Argb32 d) {
   return (((even + 0x00020002u) >> 2) & kPairs) | ((((odd + 0x00020002u) >> 2) & kPairs) << 8);
 }
 
+// Pixels [x_begin, x_end) of a halved row from the two source rows r0 and r1
+// (element 0 is source column `origin`; the source is `width` wide).
+void halve_row(const Argb32* r0, const Argb32* r1, std::int32_t origin, std::int32_t width,
+               std::int32_t x_begin, std::int32_t x_end, Argb32* out) {
+  // Both pixels of a pair exist up to `inner`; past it the last column repeats.
+  const std::int32_t inner = std::clamp(width / 2, x_begin, x_end);
+  for (std::int32_t x = x_begin; x < inner; ++x) {
+    const std::int32_t i = 2 * x - origin;
+    out[x] = average4(r0[i], r0[i + 1], r1[i], r1[i + 1]);
+  }
+  for (std::int32_t x = inner; x < x_end; ++x) {
+    const std::int32_t i0 = std::min(2 * x, width - 1) - origin, i1 = std::min(2 * x + 1, width - 1) - origin;
+    out[x] = average4(r0[i0], r0[i1], r1[i0], r1[i1]);
+  }
+}
+
 }  // namespace
 
 bool RasterCompositor::ensure_levels(int level) {
@@ -79,10 +95,7 @@ void RasterCompositor::composite_into_half(const std::vector<PlanItem>& plan) {
         const Argb32* r0 = row(2 * y);
         const Argb32* r1 = row(2 * y + 1);
         auto* out = reinterpret_cast<Argb32*>(hdata + static_cast<std::size_t>(y) * hstride);
-        for (std::int32_t x = band.left / 2; x < (band.right + 1) / 2; ++x) {
-          const std::int32_t x0 = 2 * x - band.left, x1 = std::min(2 * x + 1, width - 1) - band.left;
-          out[x] = average4(r0[x0], r0[x1], r1[x0], r1[x1]);
-        }
+        halve_row(r0, r1, band.left, width, band.left / 2, (band.right + 1) / 2, out);
       }
     }
   });
@@ -188,15 +201,7 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
         const auto* r0 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * sstride);
         const auto* r1 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * sstride);
         auto* out = reinterpret_cast<Argb32*>(ddata + static_cast<std::size_t>(y) * dstride);
-        // Both pixels of a pair exist up to `inner`; past it the last column repeats.
-        const std::int32_t inner = std::clamp(sw / 2, area.left, area.right);
-        for (std::int32_t x = area.left; x < inner; ++x) {
-          out[x] = average4(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
-        }
-        for (std::int32_t x = inner; x < area.right; ++x) {
-          const std::int32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
-          out[x] = average4(r0[x0], r0[x1], r1[x0], r1[x1]);
-        }
+        halve_row(r0, r1, 0, sw, area.left, area.right, out);
       }
     }, 8);
     cairo_surface_mark_dirty(dst);
