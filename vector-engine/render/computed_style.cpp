@@ -18,9 +18,19 @@ namespace {
 
 // Calls `fn(name, value)` for each declaration of a "style" text, in order:
 // the name trimmed and lower-cased, the value trimmed with its case kept.
+// An "!important" declaration beats every plain one of its name, wherever
+// it stands, so the important ones are handed over last.
 template <typename Fn>
 void for_each_declaration(std::string_view text, Fn&& fn) {
-  for (StyleDeclaration& d : parse_style_declarations(text)) fn(std::move(d.name), std::move(d.value));
+  std::vector<StyleDeclaration> decls = parse_style_declarations(text);
+  std::vector<char> important(decls.size(), 0);
+  bool any = false;
+  for (std::size_t i = 0; i < decls.size(); ++i) any |= (important[i] = strip_important(decls[i].value)) != 0;
+  for (int pass = 0; pass < (any ? 2 : 1); ++pass) {
+    for (std::size_t i = 0; i < decls.size(); ++i) {
+      if (important[i] == pass) fn(std::move(decls[i].name), std::move(decls[i].value));
+    }
+  }
 }
 
 }  // namespace
