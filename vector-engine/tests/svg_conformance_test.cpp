@@ -1,0 +1,174 @@
+// Draws every SVG file of tests/data/conformance the way the application
+// loads SVG text (style sheets flattened, then parsed) and compares it with
+// rsvg-convert's rendering of the same file, made once per run.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/export/css_flattening.h"
+#include "vector-engine/tests/render_support.h"
+
+namespace svgscene {
+namespace {
+
+const std::filesystem::path kDataDir = std::filesystem::path(KORVI_TEST_DATA_DIR) / "conformance";
+constexpr int kZoom = 2;
+
+// Fixtures whose feature belongs to a renderer part not built yet.
+const std::map<std::string_view, std::string_view> kWaiting{
+    {"text-basic", "text drawing"},
+    {"text-anchor-middle", "text drawing"},
+    {"clip-text-child-waiting", "text drawing"},
+    {"fx-blur", "filter primitives"},
+    {"fx-drop-shadow", "filter primitives"},
+};
+
+// A pixel the SVG text decides: x, y in the zoomed image; unpremultiplied ARGB.
+struct Probe {
+  int x;
+  int y;
+  std::uint32_t argb;
+};
+
+// Fixtures that rsvg-convert 2.54 draws wrongly; ours are checked against
+// what the SVG text asks for.
+struct RsvgWrong {
+  std::string_view name;
+  std::string_view why;
+  std::vector<Probe> probes;
+};
+
+const std::vector<RsvgWrong>& rsvg_wrong() {
+  static const std::vector<RsvgWrong> list{
+      {"image-webp-file", "its image loaders have no WebP decoder: the picture is left out",
+       {{30, 30, 0xFF000000}, {0, 0, 0}}},
+      {"singular-use", "it refuses the whole file over the singular matrix of one use element",
+       {{60, 60, 0xFF008000}, {10, 10, 0}}},
+  };
+  return list;
+}
+
+// rsvg-convert reads its languages from the environment.
+bool run_rsvg(const std::filesystem::path& svg, const std::filesystem::path& png) {
+  const char* path = std::getenv("PATH");
+  return korvi::testing::run_program(
+      {"rsvg-convert", "--zoom=" + std::to_string(kZoom), "-o", png.string(), svg.string()},
+      {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "LANGUAGE=en", "LANG=C.UTF-8"});
+}
+
+std::vector<std::string> fixture_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kDataDir)) {
+    if (entry.path().extension() == ".svg") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Difference {
+  double far_share = 0;  // share of pixels where a channel differs by more than 16
+  int max = 0;
+};
+
+Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
+  Difference d;
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int w = cairo_image_surface_get_width(a);
+  const int h = cairo_image_surface_get_height(a);
+  int far = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) +
+                                                            y * cairo_image_surface_get_stride(a));
+    const auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) +
+                                                            y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < w; ++x) {
+      int worst = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        worst = std::max(worst, std::abs(static_cast<int>((ra[x] >> shift) & 255) -
+                                         static_cast<int>((rb[x] >> shift) & 255)));
+      }
+      d.max = std::max(d.max, worst);
+      far += worst > 16;
+    }
+  }
+  d.far_share = static_cast<double>(far) / (w * h);
+  return d;
+}
+
+std::uint32_t unpremultiplied(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 0) return 0;
+  auto ch = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 255) * 255 + a / 2) / a); };
+  return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > 24) return false;
+  }
+  return true;
+}
+
+testing::Rendered render_fixture(const std::string& name, int w, int h) {
+  std::string text;
+  EXPECT_TRUE(platform::read_file(kDataDir / (name + ".svg"), &text));
+  Scene scene(parse_svg(svgexport::flatten_css(text).text));
+  return testing::render_scene(scene, w, h, [](SceneRenderer& r) { r.base_dir = kDataDir.string(); }, kZoom);
+}
+
+TEST(SvgConformance, fixtures_match_rsvg_where_it_draws_them_right) {
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  korvi::testing::TempDir temp;
+  const char* keep = std::getenv("KORVI_KEEP_RENDERS");
+  std::vector<std::string> mismatched;
+  int compared = 0;
+  for (const std::string& name : fixture_names()) {
+    if (kWaiting.count(name) > 0) continue;
+    SCOPED_TRACE(name);
+    const auto wrong = std::find_if(rsvg_wrong().begin(), rsvg_wrong().end(),
+                                    [&](const RsvgWrong& r) { return r.name == name; });
+    if (wrong != rsvg_wrong().end()) {
+      const testing::Rendered ours = render_fixture(name, 60 * kZoom, 60 * kZoom);
+      for (const Probe& p : wrong->probes) {
+        EXPECT_PRED2(near, unpremultiplied(ours.pixel(p.x, p.y)), p.argb) << "at " << p.x << "," << p.y;
+      }
+      continue;
+    }
+    const std::filesystem::path png = temp / (name + ".png");
+    ASSERT_TRUE(run_rsvg(kDataDir / (name + ".svg"), png));
+    ImageRef expected = adopt_surface(cairo_image_surface_create_from_png(png.c_str()));
+    ASSERT_TRUE(expected);
+    const testing::Rendered ours = render_fixture(name, cairo_image_surface_get_width(expected.get()),
+                                                  cairo_image_surface_get_height(expected.get()));
+    if (keep != nullptr) {
+      cairo_surface_write_to_png(ours.surface.get(), (std::string(keep) + "/" + name + "_korvi.png").c_str());
+      cairo_surface_write_to_png(expected.get(), (std::string(keep) + "/" + name + "_rsvg.png").c_str());
+    }
+    const Difference d = compare(ours.surface.get(), expected.get());
+    ++compared;
+    if (d.far_share > 0.01) {
+      mismatched.push_back(name + " (" + std::to_string(static_cast<int>(d.far_share * 1000) / 10.0).substr(0, 4) +
+                           "% far, max " + std::to_string(d.max) + ")");
+    }
+  }
+  std::string list;
+  for (const std::string& m : mismatched) list += "\n  " + m;
+  EXPECT_TRUE(mismatched.empty()) << mismatched.size() << " of " << compared << " fixtures differ:" << list;
+}
+
+}  // namespace
+}  // namespace svgscene
