@@ -149,37 +149,46 @@ struct ClipBuilder {
   void append_shape(const Node& node, const Mat3& m) {
     const std::string rule = trim_lower(property_of(node, "clip-rule").value_or(""));
     if (rule == "evenodd") evenodd = true;
-    const PathData path = shape_path(node);
-    if (path.segments.empty()) return;
+    ShapeOutline scratch;
+    const ShapeOutline& outline = outline_of(ctx, node, ComputedStyle{}, scratch);
+    if (outline.path.data.empty()) return;
     cairo_t* cr = ctx.canvas;
     cairo_save(cr);
-    const cairo_matrix_t cm = to_cairo_matrix(m);
-    cairo_transform(cr, &cm);
-    append_cairo_path(cr, path);
+    // A shape under a singular transform adds nothing.
+    if (transform_canvas(cr, m)) {
+      const cairo_path_t view = outline.path.view();
+      cairo_append_path(cr, &view);
+    }
     cairo_restore(cr);
   }
 
-  // A use stands for its target, placed by the use's transform and x, y.
+  // Only shapes, text and use elements that show one of them count, and
+  // only while displayed and visible.
   void add_child(const Node& child, const Mat3& m, int depth) {
-    if (child.type != NodeType::element) return;
+    if (child.type != NodeType::element || depth > kMaxClipDepth || shapes >= kMaxClipShapes) return;
+    if (!shown(child)) return;
+    const Mat3 placed = m * element_transform(ctx, child);
     if (child.kind == ElementKind::use) {
       const Node* target = ctx.lookup(href_id(child));
-      if (target == nullptr) return;
-      add(*target, m * child.transform() * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)), depth + 1);
+      if (target == nullptr || active.count(target) > 0 || !shown(*target)) return;
+      if (!is_shape(*target) && target->kind != ElementKind::text) return;
+      active.insert(target);
+      add_child(*target, placed * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)), depth + 1);
+      active.erase(target);
       return;
     }
-    add(child, m * child.transform(), depth + 1);
+    if (is_shape(child)) {
+      ++shapes;
+      append_shape(child, placed);
+    } else if (child.kind == ElementKind::text) {
+      ctx.note("text");
+    }
   }
 
-  void add(const Node& node, const Mat3& m, int depth) {
-    if (depth > kMaxClipDepth || shapes >= kMaxClipShapes || active.count(&node) > 0) return;
-    active.insert(&node);
-    if (is_shape(node)) {
-      ++shapes;
-      append_shape(node, m);
-    }
-    for (const Node& child : node.children) add_child(child, m, depth);
-    active.erase(&node);
+  static bool shown(const Node& node) {
+    const std::string display = trim_lower(property_of(node, "display").value_or(""));
+    const std::string visibility = trim_lower(property_of(node, "visibility").value_or(""));
+    return display != "none" && visibility != "hidden" && visibility != "collapse";
   }
 };
 
@@ -236,7 +245,8 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   }
   const DrawingMark use_mark(ctx, element);
   const DrawingMark target_mark(ctx, *target);
-  const ComputedStyle style = resolve_style(parent_style, element);
+  ComputedStyle style = resolve_style(parent_style, element);
+  set_context_paint(style, style);
   const double x = element.num_attr("x", 0);
   const double y = element.num_attr("y", 0);
   Mat3 world = parent_world * Mat3::translate(x, y);
@@ -290,6 +300,12 @@ void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box) {
     units = Mat3::translate(object_box.x0, object_box.y0) * Mat3::scale(w > 0 ? w : 1, h > 0 ? h : 1);
   }
   cairo_t* cr = ctx.canvas;
+  // The clip path's own clip path narrows it further.
+  if (effect_present(clip_path, "clip-path") && ctx.frame->active_clips.insert(&clip_path).second) {
+    const Node* outer = ctx.lookup(parsePaint(property_of(clip_path, "clip-path").value_or("")).ref);
+    if (outer != nullptr && outer->kind == ElementKind::clip_path) applyClipPath(ctx, *outer, object_box);
+    ctx.frame->active_clips.erase(&clip_path);
+  }
   cairo_new_path(cr);
   ClipBuilder builder{ctx, false, 0, {}};
   builder.active.insert(&clip_path);
@@ -392,12 +408,16 @@ void endMask(Ctx& ctx, const MaskState& state) {
       {
         WholeContent whole(mask_ctx);
         const ComputedStyle style = resolve_style(ComputedStyle{}, *state.mask);
+        // A mask on the mask element masks its content.
+        const MaskState inner = beginMask(mask_ctx, *state.mask, state.object_box);
         for (const Node& child : state.mask->children) {
           if (child.type == NodeType::element) drawNode(mask_ctx, child, style, Mat3{}, 0);
         }
+        endMask(mask_ctx, inner);
       }
       cairo_destroy(mcr);
-      ImageRef alpha = luminance_to_alpha(raster.get());
+      const bool alpha_mask = trim_lower(property_of(*state.mask, "mask-type").value_or("")) == "alpha";
+      ImageRef alpha = alpha_mask ? raster : luminance_to_alpha(raster.get());
       if (alpha) {
         cairo_set_source(cr, content);
         cairo_save(cr);
