@@ -536,6 +536,24 @@ std::vector<CssDeclaration> expand_shorthands(std::vector<CssDeclaration> decls)
   return out;
 }
 
+// The text with its "/* */" comments removed (an unclosed one runs to the end).
+std::string without_comments(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find("/*", i);
+    if (open == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, open - i));
+    const std::size_t close = text.find("*/", open + 2);
+    if (close == std::string_view::npos) break;
+    i = close + 2;
+  }
+  return out;
+}
+
 // The end of a block that starts after `open`, counting nested braces; the
 // offset past its '}' (the end of the text when unclosed).
 std::size_t block_end(std::string_view sheet, std::size_t open) {
@@ -578,9 +596,11 @@ void read_sheet(std::string_view sheet, std::vector<Rule>& rules, std::int32_t& 
     }
     const std::size_t open = sheet.find('{', i);
     if (open == std::string_view::npos) return;
-    const std::string_view prelude = sheet.substr(i, open - i);
+    const std::string prelude_text = without_comments(sheet.substr(i, open - i));
+    const std::string_view prelude = prelude_text;
     const std::size_t close = sheet.find('}', open + 1);
-    const std::string_view body = sheet.substr(open + 1, (close == std::string_view::npos ? sheet.size() : close) - open - 1);
+    const std::string body =
+        without_comments(sheet.substr(open + 1, (close == std::string_view::npos ? sheet.size() : close) - open - 1));
     i = close == std::string_view::npos ? sheet.size() : close + 1;
 
     Rule rule;

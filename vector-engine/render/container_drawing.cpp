@@ -31,6 +31,10 @@ bool knockout_requested(const Node& element) {
   return v == "1" || v == "true" || v == "on";
 }
 
+bool isolation_requested(const Node& element) {
+  return trim_lower(property_of(element, "isolation").value_or("")) == "isolate";
+}
+
 int element_child_count(const Node& element) {
   int n = 0;
   for (const Node& child : element.children) n += child.type == NodeType::element;
@@ -218,12 +222,15 @@ void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
     const int count = children ? static_cast<int>(children->size()) : element_child_count(element);
     const bool knockout =
         !ctx.outline_mode && !ctx.vector_output && !ctx.in_knockout && count >= 2 && knockout_requested(element);
+    // An isolated group blends its children with each other only.
+    const bool isolated = !ctx.outline_mode && !knockout && isolation_requested(element);
+    if (isolated) begin_layer(ctx.canvas);
     if (knockout) {
       begin_layer(ctx.canvas);
       ++ctx.result->layers;
     }
     draw_children(ctx, element, children, style, world, use_depth, knockout);
-    if (knockout) end_layer_alpha(ctx.canvas, 1);
+    if (knockout || isolated) end_layer_alpha(ctx.canvas, 1);
   }
   ++ctx.result->groups;
 }
@@ -247,8 +254,8 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   const DrawingMark target_mark(ctx, *target);
   ComputedStyle style = resolve_style(parent_style, element);
   set_context_paint(style, style);
-  const double x = element.num_attr("x", 0);
-  const double y = element.num_attr("y", 0);
+  const double x = length_attr(element, "x", LengthAxis::x, length_frame(ctx, style), 0);
+  const double y = length_attr(element, "y", LengthAxis::y, length_frame(ctx, style), 0);
   Mat3 world = parent_world * Mat3::translate(x, y);
   cairo_t* cr = ctx.canvas;
   cairo_save(cr);
@@ -261,29 +268,38 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   {
     ContainerEffects effects(ctx, element, box);
     if (viewport) {
-      double w = element.num_attr("width", 0);
-      double h = element.num_attr("height", 0);
-      if (!(w > 0)) w = target->num_attr("width", 0);
-      if (!(h > 0)) h = target->num_attr("height", 0);
+      // The viewport's size: the use element's, else the target's, else
+      // the whole of the viewport they sit in.
+      const LengthFrame frame = length_frame(ctx, style);
+      double w = length_attr(element, "width", LengthAxis::x, frame, 0);
+      double h = length_attr(element, "height", LengthAxis::y, frame, 0);
+      if (!(w > 0)) w = length_attr(*target, "width", LengthAxis::x, frame, ctx.viewport_width);
+      if (!(h > 0)) h = length_attr(*target, "height", LengthAxis::y, frame, ctx.viewport_height);
       const std::string overflow = trim_lower(property_of(*target, "overflow").value_or(""));
-      if (w > 0 && h > 0 && overflow != "visible" && overflow != "auto") clip_rect(cr, {0, 0, w, h}, false);
+      bool shown = w > 0 && h > 0 && !view_box_disables(*target);
+      if (shown && overflow != "visible" && overflow != "auto") clip_rect(cr, {0, 0, w, h}, false);
       ViewBox vb;
-      if (w > 0 && h > 0 && read_view_box(*target, &vb)) {
+      if (shown && read_view_box(*target, &vb)) {
         const Mat3 m = view_box_matrix(w, h, vb, parseAspectRatio(target->attr("preserveAspectRatio")));
-        const cairo_matrix_t cm = to_cairo_matrix(m);
-        cairo_transform(cr, &cm);
+        shown = transform_canvas(cr, m);
         world = world * m;
       }
       const ComputedStyle target_style = resolve_style(style, *target);
       const double op = ctx.in_knockout ? 1 : opacityOf(*target);
-      if (op < 1) {
+      if (shown && op < 1) {
         begin_layer(cr);
         ++ctx.result->layers;
       }
+      const double saved_w = ctx.viewport_width;
+      const double saved_h = ctx.viewport_height;
+      ctx.viewport_width = read_view_box(*target, &vb) ? vb.width : w;
+      ctx.viewport_height = read_view_box(*target, &vb) ? vb.height : h;
       for (const Node& child : target->children) {
-        if (child.type == NodeType::element) drawNode(ctx, child, target_style, world, use_depth + 1);
+        if (shown && child.type == NodeType::element) drawNode(ctx, child, target_style, world, use_depth + 1);
       }
-      if (op < 1) end_layer_alpha(cr, std::round(op * 255) / 255);
+      ctx.viewport_width = saved_w;
+      ctx.viewport_height = saved_h;
+      if (shown && op < 1) end_layer_alpha(cr, std::round(op * 255) / 255);
     } else {
       drawNode(ctx, *target, style, world, use_depth + 1);
     }

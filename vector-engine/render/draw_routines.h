@@ -103,6 +103,10 @@ void collect_ids(const Node& node, std::unordered_map<std::string_view, const No
 
 void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world);
 
+// A "viewBox" that is present with a width or height that is not positive
+// switches the element's rendering off.
+bool view_box_disables(const Node& node);
+
 // The element's href without a leading '#'.
 std::string href_id(const Node& element);
 

@@ -102,6 +102,15 @@ std::uint32_t scale_alpha(std::uint32_t color, double factor) {
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
 }
 
+// The "color" a stop inherits: its own, else its gradient's; black without.
+std::uint32_t current_color_of(const Node& stop, const Node& gradient) {
+  std::uint32_t color = 0xFF000000;
+  for (const Node* node : {&stop, &gradient}) {
+    if (const std::optional<std::string> c = property_of(*node, "color"); c && parseColor(*c, &color)) return color;
+  }
+  return color;
+}
+
 std::vector<GradientStop> collect_stops(const ServerDef& def, double opacity) {
   std::vector<GradientStop> stops;
   const Node* holder = nullptr;
@@ -124,7 +133,11 @@ std::vector<GradientStop> collect_stops(const ServerDef& def, double opacity) {
     std::uint32_t color = 0xFF000000;
     if (auto c = styleOrAttr(decls, stop, "stop-color")) {
       const std::string t = trim_lower(*c);
-      if (!t.empty() && t != "currentcolor") parseColor(t, &color);
+      if (t == "currentcolor") {
+        color = current_color_of(stop, *holder);
+      } else if (!t.empty()) {
+        parseColor(t, &color);
+      }
     }
     const double stop_opacity =
         std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "stop-opacity").value_or(""), 1), 0.0, 1.0);

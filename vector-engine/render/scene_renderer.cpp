@@ -125,15 +125,6 @@ void draw_switch(Ctx& ctx, const Node& element, const ComputedStyle& parent_styl
   drawGroup(ctx, element, resolve_style(parent_style, element), world, use_depth, &chosen);
 }
 
-// A "viewBox" that is present with a width or height that is not positive
-// switches the element's rendering off.
-bool view_box_disables(const Node& node) {
-  const Attr* attr = node.find_attr("viewBox");
-  if (attr == nullptr || !attr->has_value) return false;
-  const std::vector<double> v = parseNumberList(attr->value);
-  return v.size() == 4 && (!(v[2] > 0) || !(v[3] > 0));
-}
-
 // A nested svg is a viewport: sized in its parent's viewport (100 % when no
 // size is given), clipped unless its overflow is visible, and the frame of
 // the percentages below it.
@@ -218,6 +209,13 @@ void collect_ids(const Node& node, std::unordered_map<std::string_view, const No
     if (id != nullptr && !id->value.empty()) ids.emplace(id->value, &child);
     collect_ids(child, ids);
   }
+}
+
+bool view_box_disables(const Node& node) {
+  const Attr* attr = node.find_attr("viewBox");
+  if (attr == nullptr || !attr->has_value) return false;
+  const std::vector<double> v = parseNumberList(attr->value);
+  return v.size() == 4 && (!(v[2] > 0) || !(v[3] > 0));
 }
 
 std::string href_id(const Node& element) {
