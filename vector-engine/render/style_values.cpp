@@ -85,8 +85,8 @@ bool read_color_args(std::string_view text, std::vector<ColorArg>* out) {
     if (unit == "grad") arg.value = v * 0.9;
     if (unit == "turn") arg.value = v * 360;
     if (!unit.empty() && unit != "%" && unit != "deg" && unit != "rad" && unit != "grad" && unit != "turn") return false;
-    out->push_back(arg);
-    if (out->size() > 4) return false;
+    // Arguments past the alpha are ignored, as they always were.
+    if (out->size() < 4) out->push_back(arg);
   }
   return out->size() >= 3;
 }

@@ -127,7 +127,10 @@ TEST(ClipPaths, object_box_units_use_children_and_cycles) {
       "<rect width='20' height='20' fill='#00f' clip-path='url(#cp)'/>"
       "<rect width='20' height='20' fill='#0f0' clip-path='url(#cyc)'/>");
   EXPECT_EQ(via_use.pixel(10, 10), 0xFF0000FFu);
-  EXPECT_EQ(via_use.pixel(0, 0), 0xFF00FF00u);
+  // A use of a group does not count in a clip path, cycle or not: nothing
+  // is left to show.
+  EXPECT_EQ(via_use.pixel(0, 0), 0xFF000000u);  // the group's own rectangle
+  EXPECT_EQ(via_use.alpha(3, 3), 0);
   EXPECT_EQ(via_use.alpha(19, 0), 0);
 }
 

@@ -31,8 +31,9 @@ TEST(ImageDrawing, placement_meet_and_slice) {
   EXPECT_EQ(meet.alpha(10, 35), 0);
   const Rendered slice = render_body(
       "<image width='40' height='40' preserveAspectRatio='xMinYMin slice' href='" + href + "'/>", 80, 40);
-  // Sliced pictures are not clipped to the element's box.
-  EXPECT_EQ(slice.pixel(50, 20), 0xFF0000FFu);
+  // Sliced pictures are clipped to the element's box.
+  EXPECT_EQ(slice.alpha(50, 20), 0);
+  EXPECT_EQ(slice.pixel(39, 20), 0xFFFF0000u);
   EXPECT_EQ(slice.pixel(30, 39), 0xFFFF0000u);
   EXPECT_EQ(slice.result.images, 1);
 }
@@ -53,7 +54,7 @@ TEST(ImageDrawing, outline_mode_and_unresolved_pictures) {
 
   Scene scene(parse_svg(
       "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
-      "<image width='10' height='10' href='data:image/svg+xml;utf8,&lt;svg/>'/></svg>"));
+      "<image width='10' height='10' href='data:text/plain,hello'/></svg>"));
   SceneRenderer renderer(scene);
   ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
   cairo_t* cr = cairo_create(surface.get());

@@ -97,7 +97,7 @@ TEST(DecodeImage, refuses_damaged_foreign_and_oversized_pictures) {
   EXPECT_FALSE(decode_image(pngHeader(16, 16), &err));  // no image data follows
   EXPECT_FALSE(err.empty());
   EXPECT_FALSE(decode_image(std::string("II*\0\x08\0\0\0", 8), &err));
-  EXPECT_EQ(err, "The picture is not in a format that can be shown (PNG or JPEG).");
+  EXPECT_EQ(err, "The picture is not in a format that can be shown (PNG, JPEG, GIF, WebP or BMP).");
   EXPECT_FALSE(decode_image(std::string("\xff\xd8\xff\xe0 garbage"), &err));
   EXPECT_FALSE(err.empty());
 }

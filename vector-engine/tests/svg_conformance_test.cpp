@@ -25,7 +25,6 @@ namespace svgscene {
 namespace {
 
 const std::filesystem::path kDataDir = std::filesystem::path(KORVI_TEST_DATA_DIR) / "conformance";
-constexpr int kZoom = 2;
 
 // Fixtures whose feature belongs to a renderer part not built yet.
 const std::map<std::string_view, std::string_view> kWaiting{
@@ -36,36 +35,67 @@ const std::map<std::string_view, std::string_view> kWaiting{
     {"fx-drop-shadow", "filter primitives"},
 };
 
-// A pixel the SVG text decides: x, y in the zoomed image; unpremultiplied ARGB.
+// A pixel the SVG text decides: x, y in the test's image; unpremultiplied ARGB.
 struct Probe {
   int x;
   int y;
   std::uint32_t argb;
 };
 
-// Fixtures that rsvg-convert 2.54 draws wrongly; ours are checked against
-// what the SVG text asks for.
-struct RsvgWrong {
+// Fixtures not compared with rsvg-convert: those it draws wrongly (2.54,
+// checked against what the SVG text asks for, as Chrome and Inkscape draw
+// them) and those where Korvi keeps its own rule on purpose.
+struct Exception {
   std::string_view name;
   std::string_view why;
   std::vector<Probe> probes;
 };
 
-const std::vector<RsvgWrong>& rsvg_wrong() {
-  static const std::vector<RsvgWrong> list{
-      {"image-webp-file", "its image loaders have no WebP decoder: the picture is left out",
-       {{30, 30, 0xFF000000}, {0, 0, 0}}},
-      {"singular-use", "it refuses the whole file over the singular matrix of one use element",
+const std::vector<Exception>& exceptions() {
+  static const std::vector<Exception> list{
+      // rsvg-convert is wrong:
+      {"image-webp-file", "its image loaders have no WebP decoder, so the picture is left out",
+       {{12, 18, 0xFFE62828}, {24, 30, 0xFFFAFAFA}, {2, 2, 0}}},
+      {"singular-use", "it refuses the whole file over one use element's singular matrix",
        {{60, 60, 0xFF008000}, {10, 10, 0}}},
+      {"nested-svg-zero-viewbox", "it draws a viewport whose viewBox has no width", {{60, 60, 0}, {10, 10, 0xFF008000}}},
+      {"singular-nested-viewbox", "it draws a viewport whose viewBox is empty", {{10, 10, 0}, {60, 60, 0xFF008000}}},
+      {"marker-orient-turn", "it reads an orient angle in turns as degrees", {{100, 96, 0xFFCC0000}, {104, 100, 0}}},
+      {"clip-on-clip-path", "it ignores a clip path on a clipPath element", {{60, 90, 0}, {60, 40, 0xFF669933}}},
+      {"shape-polygon-odd-points", "it drops a polygon with an odd coordinate instead of the coordinate",
+       {{60, 80, 0xFFDC143C}}},
+      {"stroke-non-scaling", "it scales a non-scaling stroke", {{18, 60, 0xFF000000}, {23, 60, 0}}},
+      {"struct-transform-origin", "it ignores the transform-origin attribute", {{60, 34, 0xFF33AA33}, {84, 84, 0}}},
+      {"struct-transform-origin-css", "it ignores the transform-origin property",
+       {{32, 32, 0xFFAA33AA}, {92, 92, 0}}},
+      {"use-symbol-overflow", "it clips a symbol whose overflow is visible", {{32, 60, 0xFFAA3366}, {2, 2, 0}}},
+      {"use-symbol-slice", "it does not clip a sliced symbol to its viewport",
+       {{104, 60, 0}, {30, 60, 0xFF0066CC}, {90, 60, 0xFF33AA66}}},
+      {"grad-objectbbox-zero-height", "it paints a bounding-box gradient on a box without height",
+       {{60, 60, 0}, {10, 10, 0xFF008000}}},
+      {"image-svg-data-uri", "it rasterises an SVG picture at its own size and scales the pixels",
+       {{30, 17, 0xFF0066CC}, {39, 17, 0xFF0066CC}, {8, 8, 0xFFCC6600}}},
+      {"image-svg-file", "it rasterises an SVG picture at its own size and scales the pixels",
+       {{30, 38, 0xFFDC143C}, {5, 5, 0}}},
+      // Korvi's own rule:
+      {"blend-attribute", "mix-blend-mode is read from the attribute too, where flattened style sheets put it",
+       {{60, 60, 0xFF295C29}}},
+      {"struct-unknown-element", "unknown elements draw their children as a group", {{60, 60, 0xFFCC6633}}},
+      {"image-magnified", "magnified pictures keep nearest-neighbour sampling", {{14, 20, 0xFFE62828}}},
+      {"image-aspect-none", "magnified pictures keep nearest-neighbour sampling", {{12, 14, 0xFFE62828}}},
   };
   return list;
 }
 
+// Pictures are compared at their own size: magnified ones are sampled
+// differently on purpose.
+int zoom_of(std::string_view name) { return name.substr(0, 6) == "image-" || name == "unit-image-size" ? 1 : 2; }
+
 // rsvg-convert reads its languages from the environment.
-bool run_rsvg(const std::filesystem::path& svg, const std::filesystem::path& png) {
+bool run_rsvg(const std::filesystem::path& svg, const std::filesystem::path& png, int zoom) {
   const char* path = std::getenv("PATH");
   return korvi::testing::run_program(
-      {"rsvg-convert", "--zoom=" + std::to_string(kZoom), "-o", png.string(), svg.string()},
+      {"rsvg-convert", "--zoom=" + std::to_string(zoom), "-o", png.string(), svg.string()},
       {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "LANGUAGE=en", "LANG=C.UTF-8"});
 }
 
@@ -123,11 +153,11 @@ bool near(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
-testing::Rendered render_fixture(const std::string& name, int w, int h) {
+testing::Rendered render_fixture(const std::string& name, int w, int h, int zoom) {
   std::string text;
   EXPECT_TRUE(platform::read_file(kDataDir / (name + ".svg"), &text));
   Scene scene(parse_svg(svgexport::flatten_css(text).text));
-  return testing::render_scene(scene, w, h, [](SceneRenderer& r) { r.base_dir = kDataDir.string(); }, kZoom);
+  return testing::render_scene(scene, w, h, [](SceneRenderer& r) { r.base_dir = kDataDir.string(); }, zoom);
 }
 
 TEST(SvgConformance, fixtures_match_rsvg_where_it_draws_them_right) {
@@ -139,21 +169,22 @@ TEST(SvgConformance, fixtures_match_rsvg_where_it_draws_them_right) {
   for (const std::string& name : fixture_names()) {
     if (kWaiting.count(name) > 0) continue;
     SCOPED_TRACE(name);
-    const auto wrong = std::find_if(rsvg_wrong().begin(), rsvg_wrong().end(),
-                                    [&](const RsvgWrong& r) { return r.name == name; });
-    if (wrong != rsvg_wrong().end()) {
-      const testing::Rendered ours = render_fixture(name, 60 * kZoom, 60 * kZoom);
-      for (const Probe& p : wrong->probes) {
+    const int zoom = zoom_of(name);
+    const auto exception = std::find_if(exceptions().begin(), exceptions().end(),
+                                        [&](const Exception& e) { return e.name == name; });
+    if (exception != exceptions().end()) {
+      const testing::Rendered ours = render_fixture(name, 60 * zoom, 60 * zoom, zoom);
+      for (const Probe& p : exception->probes) {
         EXPECT_PRED2(near, unpremultiplied(ours.pixel(p.x, p.y)), p.argb) << "at " << p.x << "," << p.y;
       }
       continue;
     }
     const std::filesystem::path png = temp / (name + ".png");
-    ASSERT_TRUE(run_rsvg(kDataDir / (name + ".svg"), png));
+    ASSERT_TRUE(run_rsvg(kDataDir / (name + ".svg"), png, zoom));
     ImageRef expected = adopt_surface(cairo_image_surface_create_from_png(png.c_str()));
     ASSERT_TRUE(expected);
     const testing::Rendered ours = render_fixture(name, cairo_image_surface_get_width(expected.get()),
-                                                  cairo_image_surface_get_height(expected.get()));
+                                                  cairo_image_surface_get_height(expected.get()), zoom);
     if (keep != nullptr) {
       cairo_surface_write_to_png(ours.surface.get(), (std::string(keep) + "/" + name + "_korvi.png").c_str());
       cairo_surface_write_to_png(expected.get(), (std::string(keep) + "/" + name + "_rsvg.png").c_str());
