@@ -173,3 +173,29 @@ TEST(Masks, recursion_and_empty_regions_leave_content_unmasked) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// Each singular matrix below once put the canvas in its error state and
+// blanked everything drawn after it; the large frame is drawn in row bands.
+TEST(SingularTransforms, draw_nothing_and_leave_the_rest_of_the_frame) {
+  const std::string body =
+      "<g transform='scale(0)'><rect width='10' height='10' fill='red'/></g>"
+      "<rect width='20' height='20' fill='red' transform='matrix(1 0 0 0 0 0)'/>"
+      "<defs><marker id='m' markerWidth='4' markerHeight='4'><rect width='4' height='4' fill='red'/></marker>"
+      "<rect id='r' width='9' height='9' fill='red'/></defs>"
+      "<path d='M1 1L3 1' stroke='black' stroke-width='0' marker-end='url(#m)'/>"
+      "<use href='#r' transform='scale(0 1)'/>"
+      "<svg width='20' height='20' viewBox='0 0 0 0'><rect width='5' height='5' fill='red'/></svg>"
+      "<rect x='4' y='4' width='30' height='30' fill='#00ff00'/>";
+  for (int size : {40, 1024}) {
+    SCOPED_TRACE(size);
+    const testing::Rendered r = testing::render_body(body, size, size);
+    EXPECT_EQ(r.pixel(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(r.alpha(2, 2), 0);
+  }
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -137,6 +137,42 @@ TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
   EXPECT_LE(red & 255, 5u);
 }
 
+// GIF, WebP and BMP as PIL writes them by default.
+TEST(DecodeImage, gif_webp_and_bmp_pictures_are_shown) {
+  if (!korvi::testing::program_on_path("/usr/bin/python3")) GTEST_SKIP() << "python3 with PIL is missing";
+  korvi::testing::TempDir dir;
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image\n"
+      "d = sys.argv[1]\n"
+      "i = Image.new('RGB', (3, 2), (200, 30, 40))\n"
+      "i.save(d + '/p.gif'); i.save(d + '/p.bmp'); i.save(d + '/p.webp', lossless=True)\n";
+  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", script, dir.path().string()}));
+  for (const char* name : {"p.gif", "p.bmp", "p.webp"}) {
+    SCOPED_TRACE(name);
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(dir.path() / name, &bytes));
+    std::string err;
+    ImageRef image = decode_image(bytes, &err);
+    ASSERT_TRUE(image) << err;
+    EXPECT_EQ(cairo_image_surface_get_width(image.get()), 3);
+    cairo_surface_flush(image.get());
+    const std::uint32_t first = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
+    EXPECT_NEAR(static_cast<int>((first >> 16) & 255), 200, 3);
+    EXPECT_NEAR(static_cast<int>((first >> 8) & 255), 30, 3);
+  }
+}
+
+TEST(LoadImage, svg_documents_are_recognised_and_not_decoded) {
+  std::string bytes;
+  ASSERT_TRUE(decode_data_uri("data:image/svg+xml,%3Csvg%20width='2'/%3E", &bytes));
+  EXPECT_EQ(bytes, "<svg width='2'/>");
+  EXPECT_TRUE(looks_like_svg(bytes));
+  EXPECT_TRUE(looks_like_svg("\xEF\xBB\xBF <?xml version='1.0'?>\n<svg:svg xmlns:svg='x'/>"));
+  EXPECT_FALSE(looks_like_svg("\x89PNG\r\n"));
+  EXPECT_FALSE(loadImage("data:image/svg+xml;utf8,<svg/>", ""));
+}
+
 TEST(LoadImage, data_uris) {
   std::string payload = base64_encode(fixture_bytes("pixels.png"));
   for (std::size_t i = 40; i < payload.size(); i += 41) payload.insert(i, i % 2 ? "\n " : "\r\n");
