@@ -103,8 +103,9 @@ TEST(DecodeImage, refuses_damaged_foreign_and_oversized_pictures) {
 }
 
 // Pictures other programs write in their everyday forms: a palette with a
-// transparent entry, 16-bit samples, gray with alpha and an Adobe CMYK JPEG.
-TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
+// transparent entry, 16-bit samples, gray with alpha, an Adobe CMYK JPEG, and
+// GIF, WebP and BMP as PIL writes them by default.
+TEST(DecodeImage, everyday_picture_forms_come_out_as_premultiplied_srgb) {
   if (!korvi::testing::program_on_path("/usr/bin/python3")) GTEST_SKIP() << "python3 with PIL is missing";
   korvi::testing::TempDir dir;
   const std::string script =
@@ -115,7 +116,9 @@ TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
       "p.save(d + '/palette.png', transparency=1)\n"
       "Image.new('I;16', (2, 1), 65535).save(d + '/gray16.png')\n"
       "Image.new('LA', (2, 1), (255, 128)).save(d + '/gray_alpha.png')\n"
-      "Image.new('CMYK', (8, 8), (0, 255, 255, 0)).save(d + '/cmyk.jpg', quality=100)\n";
+      "Image.new('CMYK', (8, 8), (0, 255, 255, 0)).save(d + '/cmyk.jpg', quality=100)\n"
+      "i = Image.new('RGB', (3, 2), (200, 30, 40))\n"
+      "i.save(d + '/p.gif'); i.save(d + '/p.bmp'); i.save(d + '/p.webp', lossless=True)\n";
   ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", script, dir.path().string()}));
   const auto first_pixel = [&](const char* name) -> std::uint32_t {
     std::string bytes;
@@ -135,32 +138,11 @@ TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
   EXPECT_GE((red >> 16) & 255, 250u);
   EXPECT_LE((red >> 8) & 255, 5u);
   EXPECT_LE(red & 255, 5u);
-}
-
-// GIF, WebP and BMP as PIL writes them by default.
-TEST(DecodeImage, gif_webp_and_bmp_pictures_are_shown) {
-  if (!korvi::testing::program_on_path("/usr/bin/python3")) GTEST_SKIP() << "python3 with PIL is missing";
-  korvi::testing::TempDir dir;
-  const std::string script =
-      "import sys\n"
-      "from PIL import Image\n"
-      "d = sys.argv[1]\n"
-      "i = Image.new('RGB', (3, 2), (200, 30, 40))\n"
-      "i.save(d + '/p.gif'); i.save(d + '/p.bmp'); i.save(d + '/p.webp', lossless=True)\n";
-  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", script, dir.path().string()}));
-  for (const char* name : {"p.gif", "p.bmp", "p.webp"}) {
-    SCOPED_TRACE(name);
-    std::string bytes;
-    ASSERT_TRUE(platform::read_file(dir.path() / name, &bytes));
-    std::string err;
-    ImageRef image = decode_image(bytes, &err);
-    ASSERT_TRUE(image) << err;
-    EXPECT_EQ(cairo_image_surface_get_width(image.get()), 3);
-    cairo_surface_flush(image.get());
-    const std::uint32_t first = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
-    EXPECT_NEAR(static_cast<int>((first >> 16) & 255), 200, 3);
-    EXPECT_NEAR(static_cast<int>((first >> 8) & 255), 30, 3);
-  }
+  EXPECT_EQ(first_pixel("p.bmp"), 0xFFC81E28u);
+  EXPECT_EQ(first_pixel("p.webp"), 0xFFC81E28u);
+  const std::uint32_t gif = first_pixel("p.gif");  // a palette colour near the original
+  EXPECT_NEAR(static_cast<int>((gif >> 16) & 255), 200, 8);
+  EXPECT_NEAR(static_cast<int>((gif >> 8) & 255), 30, 8);
 }
 
 TEST(LoadImage, svg_documents_are_recognised_and_not_decoded) {

@@ -108,37 +108,6 @@ std::vector<std::string> fixture_names() {
   return names;
 }
 
-struct Difference {
-  double far_share = 0;  // share of pixels where a channel differs by more than 16
-  int max = 0;
-};
-
-Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
-  Difference d;
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  const int w = cairo_image_surface_get_width(a);
-  const int h = cairo_image_surface_get_height(a);
-  int far = 0;
-  for (int y = 0; y < h; ++y) {
-    const auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) +
-                                                            y * cairo_image_surface_get_stride(a));
-    const auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) +
-                                                            y * cairo_image_surface_get_stride(b));
-    for (int x = 0; x < w; ++x) {
-      int worst = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        worst = std::max(worst, std::abs(static_cast<int>((ra[x] >> shift) & 255) -
-                                         static_cast<int>((rb[x] >> shift) & 255)));
-      }
-      d.max = std::max(d.max, worst);
-      far += worst > 16;
-    }
-  }
-  d.far_share = static_cast<double>(far) / (w * h);
-  return d;
-}
-
 std::uint32_t unpremultiplied(std::uint32_t p) {
   const std::uint32_t a = p >> 24;
   if (a == 0) return 0;
@@ -189,7 +158,7 @@ TEST(SvgConformance, fixtures_match_rsvg_where_it_draws_them_right) {
       cairo_surface_write_to_png(ours.surface.get(), (std::string(keep) + "/" + name + "_korvi.png").c_str());
       cairo_surface_write_to_png(expected.get(), (std::string(keep) + "/" + name + "_rsvg.png").c_str());
     }
-    const Difference d = compare(ours.surface.get(), expected.get());
+    const testing::SurfaceDifference d = testing::surface_difference(ours.surface.get(), expected.get(), 16);
     ++compared;
     if (d.far_share > 0.01) {
       mismatched.push_back(name + " (" + std::to_string(static_cast<int>(d.far_share * 1000) / 10.0).substr(0, 4) +
