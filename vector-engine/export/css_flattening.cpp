@@ -637,7 +637,7 @@ struct TagView {
   const std::vector<StartTag>& tags;
   // Per tag: id and class words.
   std::vector<std::string> ids;
-  std::vector<std::vector<std::string>> classes;
+  std::vector<std::vector<std::string_view>> classes;  // view the scanned text
 };
 
 const ScannedAttribute* find_attribute(const StartTag& tag, std::string_view name) {
@@ -710,7 +710,7 @@ bool compound_matches(const TagView& view, int index, const Compound& c) {
   const StartTag& tag = view.tags[static_cast<std::size_t>(index)];
   if (!c.type.empty() && c.type != "*" && c.type != tag.local) return false;
   if (!c.id.empty() && c.id != view.ids[static_cast<std::size_t>(index)]) return false;
-  const std::vector<std::string>& classes = view.classes[static_cast<std::size_t>(index)];
+  const std::vector<std::string_view>& classes = view.classes[static_cast<std::size_t>(index)];
   for (const std::string& cls : c.classes) {
     if (std::find(classes.begin(), classes.end(), cls) == classes.end()) return false;
   }
@@ -772,14 +772,14 @@ std::string escape_attribute(std::string_view value) {
   return out;
 }
 
-std::vector<std::string> words(std::string_view text) {
-  std::vector<std::string> out;
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && is_space(text[i])) ++i;
     std::size_t e = i;
     while (e < text.size() && !is_space(text[e])) ++e;
-    if (e > i) out.emplace_back(text.substr(i, e - i));
+    if (e > i) out.push_back(text.substr(i, e - i));
     i = e;
   }
   return out;
@@ -792,9 +792,9 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
   view.classes.resize(tags.size());
   for (std::size_t t = 0; t < tags.size(); ++t) {
     for (const ScannedAttribute& a : tags[t].attrs) {
-      if (a.name == "id") view.ids[t] = a.value;
+      if (a.name == "id") view.ids[t] = std::string(a.value);
       if (a.name == "class") {
-        for (std::string& w : words(a.value)) view.classes[t].push_back(std::move(w));
+        for (std::string_view w : words(a.value)) view.classes[t].push_back(w);
       }
     }
   }
@@ -822,13 +822,12 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
         }
       }
     }
+    if (winners.empty() && find_attribute(tag, "class") == nullptr) continue;
     // The inline style: its names, and which of them are important.
     std::unordered_map<std::string, bool> inline_props;
     const ScannedAttribute* style = nullptr;
-    std::unordered_map<std::string_view, const ScannedAttribute*> first_of;
     const ScannedAttribute* class_attr = nullptr;
     for (const ScannedAttribute& a : tag.attrs) {
-      first_of.emplace(a.name, &a);
       if (a.name == "class") class_attr = &a;
       if (a.name != "style") continue;
       style = &a;
@@ -851,9 +850,8 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
         continue;
       }
       const std::string escaped = escape_attribute(winner.value);
-      auto existing = first_of.find(name);
-      if (existing != first_of.end()) {
-        const ScannedAttribute& a = *existing->second;
+      if (const ScannedAttribute* existing = find_attribute(tag, name)) {
+        const ScannedAttribute& a = *existing;
         if (a.quoted && a.value != escaped) {
           edits.push_back({a.value_begin, a.value_end, escaped});
           ++applied;
@@ -904,7 +902,7 @@ void scan_attributes(std::string_view text, std::size_t from, std::size_t to, st
       continue;
     }
     ScannedAttribute a;
-    a.name = std::string(text.substr(name_begin, i - name_begin));
+    a.name = text.substr(name_begin, i - name_begin);
     a.name_offset = name_begin;
     a.end_offset = i;
     std::size_t k = i;
@@ -928,7 +926,7 @@ void scan_attributes(std::string_view text, std::size_t from, std::size_t to, st
         a.value_end = e;
         a.end_offset = e;
       }
-      a.value = std::string(text.substr(a.value_begin, a.value_end - a.value_begin));
+      a.value = text.substr(a.value_begin, a.value_end - a.value_begin);
       i = a.end_offset;
     } else {
       a.value_begin = a.value_end = i;
@@ -938,12 +936,21 @@ void scan_attributes(std::string_view text, std::size_t from, std::size_t to, st
 }
 
 std::string apply_text_edits(std::string_view text, std::vector<TextEdit> edits) {
-  std::stable_sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.start > b.start; });
-  std::string out(text);
+  // One pass from the start: the result is the same as applying the edits
+  // from the last to the first, without moving the text once per edit.
+  std::stable_sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.start < b.start; });
+  std::string out;
+  std::size_t added = 0;
+  for (const TextEdit& e : edits) added += e.replacement.size();
+  out.reserve(text.size() + added);
+  std::size_t pos = 0;
   for (const TextEdit& e : edits) {
-    if (e.end < e.start || e.end > out.size()) continue;
-    out.replace(e.start, e.end - e.start, e.replacement);
+    if (e.end < e.start || e.end > text.size() || e.start < pos) continue;
+    out.append(text.substr(pos, e.start - pos));
+    out.append(e.replacement);
+    pos = e.end;
   }
+  out.append(text.substr(pos));
   return out;
 }
 

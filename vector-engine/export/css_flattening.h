@@ -36,10 +36,11 @@ struct CssDeclaration {
   bool important = false;
 };
 
-// Offsets are bytes into the scanned text.
+// Offsets are bytes into the scanned text; name and value view that text
+// and are valid while it lives.
 struct ScannedAttribute {
-  std::string name;   // as written, prefix included
-  std::string value;  // raw, not unescaped
+  std::string_view name;   // as written, prefix included
+  std::string_view value;  // raw, not unescaped
   std::size_t name_offset = 0;
   std::size_t end_offset = 0;
   std::size_t value_begin = 0;
@@ -66,8 +67,8 @@ std::vector<CssDeclaration> parse_declarations(std::string_view body);
 // Reads the attributes of one start tag between two offsets.
 void scan_attributes(std::string_view text, std::size_t from, std::size_t to, std::vector<ScannedAttribute>* out);
 
-// Applies non-overlapping edits, from the last start offset to the first;
-// an edit outside the text is left out.
+// Applies non-overlapping edits to a copy of the text in one pass; an edit
+// outside the text, or reversed, is left out.
 std::string apply_text_edits(std::string_view text, std::vector<TextEdit> edits);
 
 }  // namespace svgexport
