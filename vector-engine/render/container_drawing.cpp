@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/box_mapping.h"
@@ -183,10 +185,63 @@ struct ClipBuilder {
     }
     if (is_shape(child)) {
       ++shapes;
-      append_shape(child, placed);
+      const Node* own_clip = clip_of(child);
+      if (own_clip == nullptr) {
+        append_shape(child, placed);
+      } else {
+        append_clipped_shape(child, placed, *own_clip);
+      }
     } else if (child.kind == ElementKind::text) {
       ctx.note("text");
     }
+  }
+
+  // The clipPath element a clip path's child names with its own "clip-path".
+  const Node* clip_of(const Node& child) const {
+    if (!effect_present(child, "clip-path")) return nullptr;
+    const Node* clip = ctx.lookup(parsePaint(property_of(child, "clip-path").value_or("")).ref);
+    return clip != nullptr && clip->kind == ElementKind::clip_path && active.count(clip) == 0 ? clip : nullptr;
+  }
+
+  // The shapes of a clipPath element as one outline in the user space of the
+  // element it clips, whose box is `box`.
+  PathData region_of(const Node& clip, const Rect& box) {
+    Mat3 units;
+    if (trim_lower(clip.attr("clipPathUnits")) == "objectboundingbox") {
+      const double w = box.x1 - box.x0;
+      const double h = box.y1 - box.y0;
+      units = Mat3::translate(box.x0, box.y0) * Mat3::scale(w > 0 ? w : 1, h > 0 ? h : 1);
+    }
+    PathData region;
+    const LengthFrame frame = length_frame(ctx, ComputedStyle{});
+    for (const Node& child : clip.children) {
+      if (child.type != NodeType::element || !shown(child)) continue;
+      Mat3 m = units * element_transform(ctx, child);
+      const Node* shape = &child;
+      if (child.kind == ElementKind::use) {
+        shape = ctx.lookup(href_id(child));
+        if (shape == nullptr || !shown(*shape)) continue;
+        m = m * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)) * element_transform(ctx, *shape);
+      }
+      if (!is_shape(*shape) || !invertible(m)) continue;
+      const PathData part = transform_path(shape_path(*shape, frame), m);
+      region.segments.insert(region.segments.end(), part.segments.begin(), part.segments.end());
+    }
+    return region;
+  }
+
+  // A child with a clip path of its own adds only what that clip path keeps.
+  void append_clipped_shape(const Node& node, const Mat3& m, const Node& clip) {
+    if (!invertible(m)) return;
+    const PathData shape = shape_path(node, length_frame(ctx, ComputedStyle{}));
+    if (shape.segments.empty()) return;
+    active.insert(&clip);
+    const PathData region = region_of(clip, path_bounds(shape));
+    active.erase(&clip);
+    const bool evenodd = trim_lower(property_of(node, "clip-rule").value_or("")) == "evenodd";
+    const PathData kept = path_boolean(transform_path(shape, m), transform_path(region, m),
+                                       static_cast<int>(BooleanOp::intersect), evenodd, false);
+    if (!kept.segments.empty()) append_cairo_path(ctx.canvas, kept);
   }
 
   static bool shown(const Node& node) {

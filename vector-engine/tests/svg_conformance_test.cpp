@@ -62,6 +62,8 @@ const std::vector<Exception>& exceptions() {
       {"singular-nested-viewbox", "it draws a viewport whose viewBox is empty", {{10, 10, 0}, {60, 60, 0xFF008000}}},
       {"marker-orient-turn", "it reads an orient angle in turns as degrees", {{100, 96, 0xFFCC0000}, {104, 100, 0}}},
       {"clip-on-clip-path", "it ignores a clip path on a clipPath element", {{60, 90, 0}, {60, 40, 0xFF669933}}},
+      {"clip-child-clip-path", "it ignores a clip path on a child of a clipPath element",
+       {{30, 60, 0xFF336699}, {90, 60, 0}}},
       {"shape-polygon-odd-points", "it drops a polygon with an odd coordinate instead of the coordinate",
        {{60, 80, 0xFFDC143C}}},
       {"stroke-non-scaling", "it scales a non-scaling stroke", {{18, 60, 0xFF000000}, {23, 60, 0}}},
