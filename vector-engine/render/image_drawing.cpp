@@ -45,15 +45,37 @@ struct SvgPicture {
   std::string base_dir;
 };
 
+std::shared_ptr<Scene> cached_document(Ctx& ctx, const Node& element, const std::string& href) {
+  if (ctx.texture_cache == nullptr || element.id == 0) return nullptr;
+  std::unique_lock<std::mutex> lock;
+  if (ctx.cache_lock != nullptr) lock = std::unique_lock<std::mutex>(*ctx.cache_lock);
+  auto it = ctx.texture_cache->find(element.id);
+  return it != ctx.texture_cache->end() && it->second.href == href ? it->second.document : nullptr;
+}
+
+void cache_document(Ctx& ctx, const Node& element, const std::string& href, std::shared_ptr<Scene> document) {
+  if (ctx.texture_cache == nullptr || element.id == 0) return;
+  std::unique_lock<std::mutex> lock;
+  if (ctx.cache_lock != nullptr) lock = std::unique_lock<std::mutex>(*ctx.cache_lock);
+  TextureEntry& entry = (*ctx.texture_cache)[element.id];
+  entry.href = href;
+  entry.image = nullptr;
+  entry.document = std::move(document);
+}
+
 // The SVG document behind the element's reference, parsed with its style
 // sheets applied; none for anything else.
 std::optional<SvgPicture> svg_picture(Ctx& ctx, const Node& element) {
   if (svg_picture_depth >= kMaxSvgPictureDepth) return std::nullopt;
-  std::string bytes;
   const std::string href = element.href();
-  if (!load_image_bytes(href, *ctx.base_dir, &bytes) || !looks_like_svg(bytes)) return std::nullopt;
   SvgPicture picture;
-  picture.scene = std::make_shared<Scene>(parse_svg(svgexport::flatten_css(bytes).text));
+  picture.scene = cached_document(ctx, element, href);
+  if (!picture.scene) {
+    std::string bytes;
+    if (!load_image_bytes(href, *ctx.base_dir, &bytes) || !looks_like_svg(bytes)) return std::nullopt;
+    picture.scene = std::make_shared<Scene>(parse_svg(svgexport::flatten_css(bytes).text));
+    cache_document(ctx, element, href, picture.scene);
+  }
   const Node* root = find_svg_root(picture.scene->root);
   if (root == nullptr) return std::nullopt;
   ViewBox vb;

@@ -86,3 +86,34 @@ TEST(ImageDrawing, png_data_uri_round_trips) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+TEST(ImageDrawing, svg_pictures_draw_as_documents_parsed_once) {
+  const std::string picture =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'><style>.r{fill:red}</style>"
+      "<rect class='r' width='1' height='1'/></svg>";
+  Scene scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                        "<image width='20' height='10' href='data:image/svg+xml;base64," +
+                        base64_encode(picture) + "'/></svg>"));
+  SceneRenderer renderer(scene);
+  ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
+  cairo_t* cr = cairo_create(surface.get());
+  renderer.render(cr, Rect{});
+  ASSERT_EQ(renderer.texture_cache.size(), 1u);
+  const std::shared_ptr<Scene> parsed = renderer.texture_cache.begin()->second.document;
+  ASSERT_TRUE(parsed);
+  const RenderResult again = renderer.render(cr, Rect{});
+  cairo_destroy(cr);
+  EXPECT_EQ(renderer.texture_cache.begin()->second.document, parsed);
+  EXPECT_EQ(again.images, 1);
+  cairo_surface_flush(surface.get());
+  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()) +
+                                                           5 * cairo_image_surface_get_stride(surface.get()));
+  EXPECT_EQ(row[5], 0xFFFF0000u);  // its style sheet applies
+  EXPECT_EQ(row[15] >> 24, 0u);
+}
+
+}  // namespace
+}  // namespace svgscene
