@@ -331,10 +331,13 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
       if (!(w > 0)) w = length_attr(*target, "width", LengthAxis::x, frame, ctx.viewport_width);
       if (!(h > 0)) h = length_attr(*target, "height", LengthAxis::y, frame, ctx.viewport_height);
       const std::string overflow = trim_lower(property_of(*target, "overflow").value_or(""));
-      bool shown = w > 0 && h > 0 && !view_box_disables(*target);
-      if (shown && overflow != "visible" && overflow != "auto") clip_rect(cr, {0, 0, w, h}, false);
+      // Without any size (none given, none around) the content is drawn as
+      // it is, unclipped.
+      const bool sized = w > 0 && h > 0;
+      bool shown = !view_box_disables(*target);
+      if (sized && shown && overflow != "visible" && overflow != "auto") clip_rect(cr, {0, 0, w, h}, false);
       ViewBox vb;
-      if (shown && read_view_box(*target, &vb)) {
+      if (sized && shown && read_view_box(*target, &vb)) {
         const Mat3 m = view_box_matrix(w, h, vb, parseAspectRatio(target->attr("preserveAspectRatio")));
         shown = transform_canvas(cr, m);
         world = world * m;
@@ -347,8 +350,8 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
       }
       const double saved_w = ctx.viewport_width;
       const double saved_h = ctx.viewport_height;
-      ctx.viewport_width = read_view_box(*target, &vb) ? vb.width : w;
-      ctx.viewport_height = read_view_box(*target, &vb) ? vb.height : h;
+      ctx.viewport_width = sized && read_view_box(*target, &vb) ? vb.width : std::max(w, 0.0);
+      ctx.viewport_height = sized && read_view_box(*target, &vb) ? vb.height : std::max(h, 0.0);
       for (const Node& child : target->children) {
         if (shown && child.type == NodeType::element) drawNode(ctx, child, target_style, world, use_depth + 1);
       }

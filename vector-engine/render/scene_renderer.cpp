@@ -135,13 +135,17 @@ void draw_nested_svg(Ctx& ctx, const Node& node, const ComputedStyle& parent_sty
   const double y = length_attr(node, "y", LengthAxis::y, frame, 0);
   const double w = length_attr(node, "width", LengthAxis::x, frame, ctx.viewport_width);
   const double h = length_attr(node, "height", LengthAxis::y, frame, ctx.viewport_height);
-  if (!(w > 0) || !(h > 0) || view_box_disables(node)) return;
+  if (view_box_disables(node)) return;
+  // A size of 0 switches the viewport off; with no size of its own and none
+  // around it (a drawing without any), the content is drawn as it is.
+  const bool sized = w > 0 && h > 0;
+  if (!sized && (node.find_attr("width") != nullptr || node.find_attr("height") != nullptr)) return;
   cairo_t* cr = ctx.canvas;
   const std::string overflow = trim_lower(property_of(node, "overflow").value_or(""));
-  if (overflow != "visible" && overflow != "auto") clip_rect(cr, {x, y, x + w, y + h}, false);
+  if (sized && overflow != "visible" && overflow != "auto") clip_rect(cr, {x, y, x + w, y + h}, false);
   Mat3 vp = Mat3::translate(x, y);
   ViewBox vb;
-  const bool has_view_box = read_view_box(node, &vb);
+  const bool has_view_box = sized && read_view_box(node, &vb);
   if (has_view_box) vp = vp * view_box_matrix(w, h, vb, parseAspectRatio(node.attr("preserveAspectRatio")));
   if (!transform_canvas(cr, vp)) return;
   const double saved_w = ctx.viewport_width;

@@ -197,5 +197,18 @@ TEST(SingularTransforms, draw_nothing_and_leave_the_rest_of_the_frame) {
   }
 }
 
+// A drawing without any size still shows nested viewports and symbols; a
+// width of 0 switches a viewport off.
+TEST(NestedViewports, without_any_size_the_content_draws_unclipped) {
+  const testing::Rendered r = testing::render_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg'><svg><rect width='8' height='8' fill='#00f'/></svg>"
+      "<symbol id='s'><rect x='10' width='8' height='8' fill='#0f0'/></symbol><use href='#s'/>"
+      "<svg width='0'><rect y='10' width='8' height='8' fill='red'/></svg></svg>",
+      20, 20);
+  EXPECT_EQ(r.pixel(4, 4), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(14, 4), 0xFF00FF00u);
+  EXPECT_EQ(r.alpha(4, 14), 0);
+}
+
 }  // namespace
 }  // namespace svgscene
