@@ -7,7 +7,7 @@ set -eu
 korvi=${1:?usage: compare_folder.sh path/to/korvi_render_svg folder [zoom]}
 folder=${2:?usage: compare_folder.sh path/to/korvi_render_svg folder [zoom]}
 zoom=${3:-2}
-for tool in rsvg-convert compare identify; do
+for tool in rsvg-convert compare convert identify; do
   command -v "$tool" > /dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 inkscape=$(command -v inkscape || true)
@@ -30,13 +30,16 @@ for svg in "$folder"/*.svg; do
     printf '%-40s %10s %10s\n' "$name" "korvi failed" ""
     continue
   fi
-  width=$(identify -format %w "$out/$name.korvi.png")
-  height=$(identify -format %h "$out/$name.korvi.png")
-  rsvg-convert --width="$width" --height="$height" -o "$out/$name.rsvg.png" "$svg" 2> /dev/null || true
+  size=$(identify -format %wx%h "$out/$name.korvi.png")
+  # The same zoom for every renderer (forcing a size would rescale fractional
+  # ones), then cut or padded to Korvi's size.
+  rsvg-convert --zoom="$zoom" -o "$out/$name.rsvg.png" "$svg" 2> /dev/null &&
+    convert "$out/$name.rsvg.png" -background none -extent "$size" "$out/$name.rsvg.png" || true
   ink="-"
   if [ -n "$inkscape" ]; then
-    "$inkscape" --export-type=png --export-width="$width" --export-height="$height" \
-      --export-filename="$out/$name.ink.png" "$svg" > /dev/null 2>&1 || true
+    dpi=$(awk -v z="$zoom" 'BEGIN { print 96 * z }')
+    "$inkscape" --export-type=png --export-dpi="$dpi" --export-filename="$out/$name.ink.png" "$svg" > /dev/null 2>&1 &&
+      convert "$out/$name.ink.png" -background none -extent "$size" "$out/$name.ink.png" || true
     ink=$(share "$out/$name.korvi.png" "$out/$name.ink.png")
   fi
   printf '%-40s %10s %10s\n' "$name" "$(share "$out/$name.korvi.png" "$out/$name.rsvg.png")" "$ink"

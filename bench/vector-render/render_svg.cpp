@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
   const svgscene::LengthFrame frame{has_vb ? vb.width : 100, has_vb ? vb.height : 100, 16};
   const double w = svgscene::length_attr(*root, "width", svgscene::LengthAxis::x, frame, has_vb ? vb.width : 100);
   const double h = svgscene::length_attr(*root, "height", svgscene::LengthAxis::y, frame, has_vb ? vb.height : 100);
-  const int pw = static_cast<int>(w * zoom + 0.5);
-  const int ph = static_cast<int>(h * zoom + 0.5);
+  // Rounded up, as rsvg-convert sizes its images.
+  const int pw = static_cast<int>(std::ceil(w * zoom - 1e-6));
+  const int ph = static_cast<int>(std::ceil(h * zoom - 1e-6));
   if (pw < 1 || ph < 1 || pw > 16384 || ph > 16384) {
     std::fprintf(stderr, "the drawing's size is out of range\n");
     return 1;
@@ -62,8 +64,10 @@ int main(int argc, char** argv) {
   svgscene::SceneRenderer renderer(scene);
   renderer.base_dir = std::filesystem::path(argv[1]).parent_path().string();
   if (renderer.base_dir.empty()) renderer.base_dir = ".";
-  renderer.render(cr, svgscene::Rect{});
+  const svgscene::RenderResult result = renderer.render(cr, svgscene::Rect{});
   cairo_destroy(cr);
+  // What could not be drawn, for the comparison's reader.
+  for (const auto& [kind, count] : result.unresolved_kinds) std::fprintf(stderr, "%s: %d\n", kind.c_str(), count);
   const cairo_status_t status = cairo_surface_write_to_png(surface, argv[2]);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
