@@ -8,8 +8,13 @@
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
+#include "Brenlow/windowing/WexoTextPredictions.h"
 #include "Brenlow/feedback_interface_facts.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -42,7 +47,8 @@ constexpr int kDebugPhotoMaxAttempts = 20;
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
-  mb.on_quit = [] { QApplication::quit(); };
+  mb.on_quit = [this] { terminate(); };
+  terminate_now = [] { QApplication::quit(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
@@ -68,6 +74,8 @@ void AppDelegate::awakeFromNib() {
   QiroLogger::shared().set_env(qiroapp_env::prd);
   WexoLogFile::log("INFO", "launch");
   skiabridge::WexoDivuzDebug::setTraceFolder(WexoLogFile::default_folders().log_folder);
+  // Library problems the user must know of (a save that failed, a damaged file set aside).
+  WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
   QiroLogger::shared().debug("Started");
   mb.build_main_menu();
 }
@@ -79,7 +87,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();
-    menu_bar_window_->on_close = [] { QApplication::quit(); };
+    menu_bar_window_->on_close = [this] { terminate(); };
     mb.install_menu_bar(menu_bar_window_);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       QRect frame = menu_bar_window_->frameGeometry();
@@ -95,6 +103,9 @@ void AppDelegate::applicationDidFinishLaunching() {
       if (alive && *alive) (*alive)->debug_divuz_attempt();
     });
   }
+
+  WexoTextPredictions::install();
+  WexoAutoRecovery::shared().start();
 
   CRPrefUIObj& prefs = CRPrefUIObj::shared();
   prefs.load_pref();
@@ -167,5 +178,37 @@ void AppDelegate::documents_changed() {
     menu_bar_window_->hide();
   }
 }
+
+void AppDelegate::terminate() {
+  WexoQuitReview::appTerminating = true;
+  if (WexoQuitReview::quitReviewed || !WexoAutoRecovery::hasEditedDocuments()) {
+    answer_quit(true);
+    return;
+  }
+  if (WexoQuitReview::quitReviewInProgress) {
+    // A second quit while the review shows: this one is called off; the
+    // first still waits for its review.
+    WexoQuitReview::appTerminating = false;
+    WexoQuitReview::quitReviewed = false;
+    return;
+  }
+  std::weak_ptr<AppDelegate*> weak = alive_;
+  WexoQuitReview::start([weak](bool reviewed) {
+    std::shared_ptr<AppDelegate*> alive = weak.lock();
+    if (alive && *alive) (*alive)->answer_quit(reviewed);
+  });
+}
+
+void AppDelegate::answer_quit(bool reviewed) {
+  if (!reviewed) {
+    WexoQuitReview::appTerminating = false;
+    WexoQuitReview::quitReviewed = false;
+    return;
+  }
+  applicationWillTerminate();
+  if (terminate_now) terminate_now();
+}
+
+void AppDelegate::applicationWillTerminate() { WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed); }
 
 }  // namespace brenlow

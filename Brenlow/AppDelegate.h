@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,19 @@ class AppDelegate {
   // Files the application is asked to open (the command line, the desktop).
   void application_openURLs(const std::vector<std::filesystem::path>& urls);
   void open_launch_urls(const std::vector<std::filesystem::path>& urls);
+
+  // Quit: reviews the edited documents first and quits only when every one
+  // was saved or discarded; a second request while the review shows is
+  // cancelled.
+  void terminate();
+  // The continuation of a quit's review: quits when every document was
+  // reviewed, else the quit is called off.
+  void answer_quit(bool reviewed);
+  // The last steps before the process ends: auto-recovery clears or keeps
+  // this run's snapshots.
+  void applicationWillTerminate();
+  // Ends the event loop; replaceable so a test can see the quit.
+  std::function<void()> terminate_now;
 
   // The menu-bar window shown while no document window is open.
   WexoMenuBarWindow* menu_bar_window() const { return menu_bar_window_; }

@@ -5,11 +5,15 @@
 
 #include <system_error>
 
+#include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocTabGroup.h"
+#include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/file_signatures.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -61,6 +65,7 @@ void Document::updateChangeCount(WexoChangeKind kind) {
   change_count_ = kind == WexoChangeKind::done ? change_count_ + 1 : 0;
   if (!platform::is_main_thread() || was_edited == isDocumentEdited()) return;
   if (window_) window_->setWindowModified(isDocumentEdited());
+  if (was_edited) WexoAutoRecovery::shared().drop(this);
   platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
 }
 
@@ -117,7 +122,16 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
   } else {
     platform::set_error(error, read_error);
   }
-  if (ok) file_url_ = url;
+  if (ok) {
+    file_url_ = url;
+    // The type Save writes in place: the format the name's extension names,
+    // else the read's own type, which Save does not write over.
+    std::string extension = url.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    if (extension == "tif" || extension == "TIF") extension = "tiff";
+    const auto* row = skiabridge::WexoDivuzSaveFormat::for_extension(extension);
+    file_type_ = row ? row->uti : (type.empty() ? std::string("public.data") : type);
+  }
   platform::perf_log("open: Document.read TOTAL " + platform::perf_ms(platform::now_ms() - start) +
                       " ms (slurp + decode + adopt)");
   reading_url.reset();
@@ -194,8 +208,9 @@ void Document::makeWindowControllers() {
 
   window->setMinimumSize(kMinWindowWidth, kMinWindowHeight);
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  tab_group_owns_frame = WexoDocTabGroup::join(this, window);
   if (screen) {
-    WexoMenuBuilder::apply_window_frame(window, false, screen->availableGeometry());
+    if (!tab_group_owns_frame) WexoMenuBuilder::apply_window_frame(window, false, screen->availableGeometry());
     doc_gui->hold_window_until_booted(window);
   }
   doc_gui->current_vc = window;
@@ -211,10 +226,14 @@ void Document::showWindows() {
   window_->show();
   window_->raise();
   window_->activateWindow();
+  WexoDocTabGroup::window_revealed(window_);
 }
 
 void Document::close() {
   if (closed_) return;
+  // A quit without a completed review keeps the snapshot for the next launch.
+  if (!(WexoQuitReview::appTerminating && !WexoQuitReview::quitReviewed)) WexoAutoRecovery::shared().drop(this);
+  WexoDocTabGroup::leave(this);
   closed_ = true;
   doc_gui->release_controller();
   if (WexoDocWindowController* window = window_) {

@@ -8,11 +8,18 @@
 #include <QObject>
 #include <QPointer>
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "Brenlow/WexoSaveRoadUI.h"
 
 namespace brenlow {
 
@@ -20,6 +27,21 @@ class WexoDocManager;
 class WexoDocWindowController;
 
 enum class WexoChangeKind { done, cleared };
+
+// The raster file this document wrote last, as the file system described it
+// right after the write. A revert skips the reload only while the file on
+// disk still matches all of it.
+struct WexoSavedFile {
+  std::filesystem::path url;
+  std::timespec modified{};
+  std::timespec changed{};
+  off_t size = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// Reads what a saved-file stamp compares; false when the file cannot be read.
+bool read_saved_file_stamp(const std::filesystem::path& url, WexoSavedFile* out);
 
 class Document : public QObject {
  public:
@@ -57,6 +79,61 @@ class Document : public QObject {
   void showWindows();
   WexoDocWindowController* windowController() const { return window_; }
 
+  // The file's type identifier ("public.tiff"); empty for a new document.
+  const std::string& fileType() const { return file_type_; }
+  void setFileType(std::string type) { file_type_ = std::move(type); }
+
+  // ---- File menu entry points (main thread) ----
+  // Save: writes the document to its file (asks for one when it has none).
+  void saveDocument();
+  // Save As…: asks for a file and a format; the document takes the new file.
+  void saveDocumentAs();
+  // Save To… (Save a Copy): writes a file the document does not take; it
+  // stays edited and keeps its own file.
+  void saveDocumentTo();
+  // Revert: reloads the document from its file, keeping the history when the
+  // file is the document in memory.
+  void revertDocumentToSaved();
+  // Revert has a file to go back to.
+  bool canRevert() const;
+  // Close: asks Save / Don't Save / Cancel when edited, then closes.
+  void performClose();
+
+  // ---- Save road ----
+  using SaveCompletion = std::function<void(const WexoSaveResult&)>;
+  // Runs a save operation to its end: the panel when one is needed, the
+  // loss warning, the write. The completion gets the outcome.
+  void runSaveOperation(WexoSaveOperation operation, const SaveCompletion& completion);
+  // The type identifiers the save panel offers for an operation.
+  std::vector<std::string> writableTypesForSaveOperation(WexoSaveOperation operation) const;
+  std::string fileNameExtensionForType(const std::string& type) const;
+  void saveToURL(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
+                 const SaveCompletion& completion);
+  void save_raster(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
+                   const SaveCompletion& completion);
+  // Writes a layered TIFF the document does not take; ends as cancelled.
+  void save_a_copy(const SaveCompletion& completion);
+  // The write itself; false with the writer's sentence.
+  bool writeSafelyToURL(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
+                        std::string* error);
+  void stamp_raster_save(const std::filesystem::path& url);
+  const std::optional<WexoSavedFile>& divuz_saved_file() const { return divuz_saved_file_; }
+  const std::set<std::string>& divuz_flatten_ack() const { return divuz_flatten_ack_; }
+
+  // ---- Revert ----
+  bool revertToContentsOfURL(const std::filesystem::path& url, const std::string& type, std::string* error);
+  // The file at `url` is the raster document in memory.
+  bool raster_file_unchanged(const std::filesystem::path& url) const;
+
+  // ---- Close review ----
+  // Answers whether the document may close: at once when unedited, else
+  // after the Save Changes review.
+  void canCloseDocument(const std::function<void(bool)>& decision);
+  void review_close(const std::function<void(bool)>& decision);
+  // The name the review and the snapshots show: the file name without its
+  // extension, else the display name.
+  std::string review_name() const;
+
   // Releases the controller, closes the window and tells the document
   // controller; the object is deleted on a later turn of the event loop.
   void close();
@@ -65,7 +142,17 @@ class Document : public QObject {
   std::function<void(Document*)> on_close;
 
  private:
+  void finish_raster_save(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
+                          bool ok, const std::string& error, const SaveCompletion& completion);
+  void refresh_window_titles();
+
   std::filesystem::path file_url_;
+  std::string file_type_;
+  std::optional<WexoSavedFile> divuz_saved_file_;
+  std::set<std::string> divuz_flatten_ack_;
+  // The open left parts out and the user agreed to overwrite the file anyway.
+  bool dropped_parts_ack_ = false;
+  std::function<void(bool)> pending_close_reply_;
   int change_count_ = 0;
   bool closed_ = false;
   QPointer<WexoDocWindowController> window_;

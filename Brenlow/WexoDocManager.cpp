@@ -757,7 +757,7 @@ void WexoDocManager::refresh_workarea_scroll() {}
 
 // ---- The auxiliary dialog ----
 
-void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title) {
+void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed) {
   if (aux_dialog && !aux_dialog->didClose()) {
     delete content;
     if (QWidget* window = aux_dialog->window()) {
@@ -769,8 +769,8 @@ void WexoDocManager::present_aux_dialog(QWidget* content, const std::string& tit
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   WexoFloatingDialog::Options options;
   options.title = title;
-  options.onClose = [weak] {
-    if (auto self = weak.lock()) self->aux_dialog_did_close();
+  options.onClose = [weak, on_closed] {
+    if (auto self = weak.lock()) self->aux_dialog_did_close(on_closed);
   };
   aux_dialog = WexoFloatingDialog::make(content, std::move(options));
   aux_dialog->show();

@@ -268,8 +268,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
   std::shared_ptr<WexoFloatingDialog> aux_dialog;
-  // Shows `content` as the window's auxiliary dialog, titled `title`.
-  void present_aux_dialog(QWidget* content, const std::string& title);
+  // Shows `content` as the window's auxiliary dialog, titled `title`;
+  // `on_closed` runs after the dialog closed, however it closed.
+  void present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed = nullptr);
   // Closes the auxiliary dialog unless it closed already.
   void close_aux_dialog();
   // The auxiliary dialog closed: the slot empties and the window's live

@@ -37,6 +37,13 @@ void WexoDocWindowController::changeEvent(QEvent* event) {
 }
 
 void WexoDocWindowController::closeEvent(QCloseEvent* event) {
+  // An edited document is asked about first; the close happens, if at all,
+  // when the review lets it.
+  if (Document* document = document_; document && document->isDocumentEdited()) {
+    event->ignore();
+    document->performClose();
+    return;
+  }
   if (Document* document = document_) {
     document_ = nullptr;
     document->close();

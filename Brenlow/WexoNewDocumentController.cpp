@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
@@ -15,6 +17,7 @@
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "platform/log.h"
+#include "platform/main_queue.h"
 #include "raster-formats/decode/system_formats.h"
 
 namespace brenlow {
@@ -146,6 +149,51 @@ void WexoNewDocumentController::openDocument() {
   std::vector<std::filesystem::path> chosen;
   if (!runModalOpenPanel(&chosen)) return;
   for (const auto& url : chosen) openDocumentWithContentsOfURL(url, true, nullptr);
+}
+
+namespace {
+
+// Reviews `queue` one document after another: each edited one is asked
+// about and, when the answer lets it, closed; `close_unedited` closes the
+// others too. Stops at the first refusal.
+void review_next(std::shared_ptr<std::vector<QPointer<Document>>> queue, bool close_unedited,
+                 std::function<void(bool)> done) {
+  while (!queue->empty()) {
+    QPointer<Document> document = queue->front();
+    queue->erase(queue->begin());
+    if (!document || document->isClosed()) continue;
+    if (!document->isDocumentEdited()) {
+      if (close_unedited) document->close();
+      continue;
+    }
+    document->canCloseDocument([queue, close_unedited, done, document](bool may_close) {
+      if (!may_close) {
+        if (done) done(false);
+        return;
+      }
+      if (document) document->close();
+      // The next question waits for the next turn, after this one's dialog went.
+      platform::main_queue_post([queue, close_unedited, done] { review_next(queue, close_unedited, done); });
+    });
+    return;
+  }
+  if (done) done(true);
+}
+
+std::shared_ptr<std::vector<QPointer<Document>>> queue_of(const std::vector<Document*>& documents) {
+  auto queue = std::make_shared<std::vector<QPointer<Document>>>();
+  for (Document* document : documents) queue->emplace_back(document);
+  return queue;
+}
+
+}  // namespace
+
+void WexoNewDocumentController::closeAllDocuments(const std::function<void(bool)>& done) {
+  review_next(queue_of(documents_), true, done);
+}
+
+void WexoNewDocumentController::reviewUnsavedDocuments(const std::function<void(bool)>& done) {
+  review_next(queue_of(documents_), false, done);
 }
 
 }  // namespace brenlow

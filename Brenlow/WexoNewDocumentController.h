@@ -52,6 +52,13 @@ class WexoNewDocumentController {
   // Runs the open panel; false when it was cancelled.
   bool runModalOpenPanel(std::vector<std::filesystem::path>* chosen);
 
+  // File ▸ Close All: closes every document, asking for each edited one;
+  // stops at the first Cancel. `done` receives whether every one closed.
+  void closeAllDocuments(const std::function<void(bool)>& done = {});
+  // One review after another of the edited documents (Save / Don't Save /
+  // Cancel); `done` receives false when one was cancelled or failed to save.
+  void reviewUnsavedDocuments(const std::function<void(bool)>& done);
+
   // Shows the open alert; replaceable so a test can read the sentence.
   std::function<void(const std::string& display_name, const std::string& sentence)> present_open_error;
   // Tells what an open left out; replaceable so a test can read the note.

@@ -145,6 +145,17 @@ bool WexoDivuzModel::openTIFFData(const std::string& data, std::string* error) {
   return true;
 }
 
+phototiff::TiffWriteOptions WexoDivuzModel::tiffWriteOptions() const {
+  phototiff::TiffWriteOptions options;
+  options.lzw = tiffCompression_ != 0;
+  options.rows_per_strip = 64;
+  options.save_transparency = tiffSaveTransparency_;
+  options.write_layers = !tiffDiscardLayers_;
+  if (doc_ && !phototiff::is_single_plain_layer(*doc_)) options.flatten = phototiff::flatten_with_compositor;
+  if (doc_) options.layer_raster = layer_raster_provider(*doc_);
+  return options;
+}
+
 bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::string* error) {
   if (!doc_) {
     platform::set_error(error, "There is no raster document to save.");
@@ -154,15 +165,21 @@ bool WexoDivuzModel::writeTIFFToURL(const std::filesystem::path& url, std::strin
     platform::set_error(error, "No destination path.");
     return false;
   }
-  phototiff::TiffWriteOptions options;
-  options.lzw = tiffCompression_ != 0;
-  options.rows_per_strip = 64;
-  options.save_transparency = tiffSaveTransparency_;
-  options.write_layers = !tiffDiscardLayers_;
-  if (!phototiff::is_single_plain_layer(*doc_)) options.flatten = phototiff::flatten_with_compositor;
-  options.layer_raster = layer_raster_provider(*doc_);
   std::string message;
-  if (!phototiff::write_file(*doc_, url.string(), options, &message)) {
+  if (!phototiff::write_file(*doc_, url.string(), tiffWriteOptions(), &message)) {
+    platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
+    return false;
+  }
+  return true;
+}
+
+bool WexoDivuzModel::encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const {
+  if (!doc_) {
+    platform::set_error(error, "There is no raster document to save.");
+    return false;
+  }
+  std::string message;
+  if (!phototiff::write_tiff(*doc_, *out, tiffWriteOptions(), &message)) {
     platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
     return false;
   }

@@ -19,6 +19,7 @@
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-formats/tiff/tiff_reader.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
@@ -27,6 +28,18 @@
 namespace skiabridge {
 
 class WexoDivuzCanvas;
+
+// What a save can lose of a document, counted once per question.
+struct WexoDivuzDocumentFeatures {
+  std::int64_t layerCount = 0;
+  std::int64_t layerMaskCount = 0;   // layers with a pixel mask
+  std::int64_t vectorMaskCount = 0;  // layers with a vector mask
+  std::int64_t alphaChannelCount = 0;
+  std::int64_t pathCount = 0;
+  // Unless the bottom root layer is a pixel Background.
+  bool hasTransparency = false;
+  int mode = 3;
+};
 
 class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
  public:
@@ -86,6 +99,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool openTIFFAtPath(const std::string& path, std::string* error);
   bool openTIFFData(const std::string& data, std::string* error);
   bool writeTIFFToURL(const std::filesystem::path& url, std::string* error);
+  // The TIFF file in memory, with the current TIFF options: a copy of the
+  // document that later edits cannot reach.
+  bool encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const;
   bool lastTiffUsedForeignDecoder() const { return lastTiffExtras_.used_foreign_decoder; }
   bool lastTiffHasPhotoshopLayers() const { return !lastTiffExtras_.photoshop_layers.empty(); }
   bool lastTiffHasBQPR() const { return !lastTiffExtras_.private_block.empty(); }
@@ -96,11 +112,32 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // The reader's note of the last successful PSD open; empty when none.
   const std::string& lastPSDNote() const { return lastPSDNote_; }
   bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error);
+  bool writePSBToURL(const std::filesystem::path& url, std::string* error) { return writePSDToURL(url, true, error); }
+  bool writeORAToURL(const std::filesystem::path& url, std::string* error);
   std::uint64_t estimatedPSDBytes() const;
   bool requiresLargeDocumentFormat() const;
   // What the open of the current document left out ("; " between parts),
   // kept until another document is adopted; empty when nothing was dropped.
   const std::string& openNote() const { return openNote_; }
+
+  // Flat files through the system encoder (the table of flat writers). The
+  // composite goes out baked when the export bake is on; the document is
+  // never changed. Every write replaces the file atomically.
+  static bool canWriteFlatImageType(const std::string& uti);
+  static bool imageIOCanWriteType(const std::string& uti);
+  // `quality` 0 to 1; `matteWhite` flattens transparency onto white.
+  bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
+                       bool gainMap, std::string* error);
+  bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // The process-wide export bake: an output profile (ICC bytes) and/or a look
+  // file; on only when one of them results. Any thread.
+  static void setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
+                                   const std::string& lookPath);
+  static bool exportBakeEnabled();
+  // A 16-bit document with an HDR transfer; no such detection exists here.
+  bool hasHDRHeadroom() const { return false; }
+  WexoDivuzDocumentFeatures documentFeatures() const;
+  int bitDepth() const;
 
   // Document queries; each answers without a document as well.
   bool hasDocument() const { return doc_ != nullptr; }
@@ -194,6 +231,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Runs documentDidChange on the main thread.
   void notify();
   bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
+  phototiff::TiffWriteOptions tiffWriteOptions() const;
 
   std::unique_ptr<photodoc::DivuzDocument> doc_;
   std::unique_ptr<photodoc::History> history_;

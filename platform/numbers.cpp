@@ -169,4 +169,19 @@ bool parse_int(std::string_view text, long long* out) {
   return true;
 }
 
+std::string format_byte_count(std::uint64_t bytes) {
+  if (bytes == 0) return "Zero KB";
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB"};
+  double value = static_cast<double>(bytes) / 1000.0;
+  int unit = 0;
+  while (value >= 999.5 && unit < 4) {
+    value /= 1000.0;
+    ++unit;
+  }
+  // Whole kilobytes; one decimal for megabytes; two from gigabytes up.
+  const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+  return format_trimmed(value, decimals) + " " + kUnits[unit];
+}
+
 }  // namespace platform

@@ -40,6 +40,10 @@ std::string format_general(double value, int significant = 6);
 
 // Whole text must be one number in C syntax: optional sign, digits, point,
 // exponent. No surrounding spaces, no hex, no "inf"/"nan".
+// A byte count as a file size reads: decimal units ("Zero KB", "812 bytes",
+// "12 KB", "3.4 MB", "1.25 GB"), the way file managers show them.
+std::string format_byte_count(std::uint64_t bytes);
+
 bool parse_double(std::string_view text, double* out);
 bool parse_int(std::string_view text, long long* out);
 

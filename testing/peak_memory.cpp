@@ -33,6 +33,13 @@ long read_number(const char* path, const char* key) {
 
 }  // namespace
 
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void reset_peak_rss() {
   // Freed heap the allocator still holds would count as resident.
   ::malloc_trim(0);

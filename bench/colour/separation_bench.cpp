@@ -1,51 +1,79 @@
-// Separating a 6000 x 4000 RGB picture to CMYK planes, against Little CMS's
+// Separating a 6000 x 4000 photograph to CMYK planes, against Little CMS's
 // cmsDoTransform from sRGB to the generated built-in profile in the same run.
+// The photograph is a real one that Debian installs (scikit-image's
+// motorcycle_left.png, a camera shot), enlarged by ImageMagick with camera-like
+// grain and written as a 4:2:0 JPEG at quality 90, then decoded back to RGB:
+// about 970k distinct colours, as a 24-megapixel camera JPEG has.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/builtin_cmyk_profile.h"
 #include "raster-engine/colour/separation.h"
+#include "raster-engine/colour/separation_impl.h"
+#include "testing/peak_memory.h"
+#include "testing/programs.h"
 
 namespace {
 
 constexpr int kRows = 4000;
 constexpr int kCols = 6000;
 constexpr std::size_t kPlane = static_cast<std::size_t>(kRows) * kCols;
+constexpr const char* kSourcePhoto = "/usr/lib/python3/dist-packages/skimage/data/motorcycle_left.png";
 
-// A photograph-like picture: smooth shading in three directions with a little
-// grain, held as planes R, G, B back to back (the planar layout both sides take).
+// The photograph as planes R, G, B back to back (the planar layout both sides
+// take) and interleaved; empty with `why` set when it could not be made.
 struct Picture {
   std::vector<std::uint8_t> planes;
   std::vector<std::uint8_t> interleaved;
   std::size_t distinct = 0;
+  std::string why;
 
-  Picture() : planes(3 * kPlane), interleaved(3 * kPlane) {
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < kRows; ++y) {
-      for (int x = 0; x < kCols; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        int grain = static_cast<int>(seed >> 29) - 4;  // -4..3
-        double u = x / double(kCols), v = y / double(kRows);
-        double rgb[3] = {128 + 110 * std::sin(3.1 * u + 1.3 * v), 120 + 100 * std::cos(2.3 * v - 0.7 * u),
-                         110 + 100 * std::sin(1.7 * (u + v) + 0.5)};
-        std::size_t at = static_cast<std::size_t>(y) * kCols + x;
-        for (int c = 0; c < 3; ++c) {
-          auto s = static_cast<std::uint8_t>(std::clamp(static_cast<int>(rgb[c]) + grain * (c + 1) / 2, 0, 255));
-          planes[c * kPlane + at] = s;
-          interleaved[3 * at + c] = s;
-        }
-      }
+  Picture() {
+    if (!std::filesystem::exists(kSourcePhoto)) {
+      why = std::string("the source photograph is missing (python3-skimage): ") + kSourcePhoto;
+      return;
     }
+    std::filesystem::path dir;
+    if (!platform::make_private_temp_dir("korvi-bench-separation", &dir, &why)) return;
+    const std::string jpeg = (dir / "photo.jpg").string(), raw = (dir / "photo.rgb").string();
+    const std::string size = std::to_string(kCols) + "x" + std::to_string(kRows);
+    std::string error;
+    const bool made =
+        korvi::testing::run_program({"convert", kSourcePhoto, "-filter", "Lanczos", "-resize", size + "^", "-gravity",
+                                     "center", "-extent", size, "-seed", "17", "-attenuate", "1.6", "+noise", "Gaussian", "-quality",
+                                     "90", "-sampling-factor", "4:2:0", jpeg},
+                                    {}, &error) &&
+        korvi::testing::run_program({"convert", jpeg, "-depth", "8", "rgb:" + raw}, {}, &error);
+    if (made) {
+      interleaved.resize(3 * kPlane);
+      std::ifstream in(raw, std::ios::binary);
+      in.read(reinterpret_cast<char*>(interleaved.data()), static_cast<std::streamsize>(interleaved.size()));
+      if (in.gcount() != static_cast<std::streamsize>(interleaved.size())) error = "the decoded photograph is short";
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (!made || !error.empty()) {
+      why = "ImageMagick could not make the photograph: " + error;
+      interleaved.clear();
+      return;
+    }
+    planes.resize(3 * kPlane);
     std::vector<std::uint64_t> seen((1u << 24) / 64);
     for (std::size_t i = 0; i < kPlane; ++i) {
-      std::uint32_t key = planes[i] << 16 | planes[kPlane + i] << 8 | planes[2 * kPlane + i];
+      const std::uint8_t* p = &interleaved[3 * i];
+      for (int c = 0; c < 3; ++c) planes[c * kPlane + i] = p[c];
+      const std::uint32_t key = p[0] << 16 | p[1] << 8 | p[2];
       seen[key >> 6] |= std::uint64_t{1} << (key & 63);
     }
     for (std::uint64_t w : seen) distinct += std::popcount(w);
@@ -57,57 +85,187 @@ const Picture& picture() {
   return p;
 }
 
+// False (and the benchmark skipped with the reason) when there is no photograph.
+bool have_picture(benchmark::State& state) {
+  if (!picture().planes.empty()) return true;
+  state.SkipWithError(picture().why.c_str());
+  return false;
+}
+
+// The photograph's distinct colours as keys R·65536 + G·256 + B, ascending.
+void distinct_keys(const Picture& pic, std::vector<std::uint32_t>* keys) {
+  std::vector<std::uint64_t> seen((1u << 24) / 64);
+  for (std::size_t i = 0; i < kPlane; ++i) {
+    const std::uint32_t key = pic.planes[i] << 16 | pic.planes[kPlane + i] << 8 | pic.planes[2 * kPlane + i];
+    seen[key >> 6] |= std::uint64_t{1} << (key & 63);
+  }
+  for (std::size_t w = 0; w < seen.size(); ++w)
+    for (std::uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+      keys->push_back(static_cast<std::uint32_t>(w * 64 + std::countr_zero(bits)));
+}
+
+// How many of the photograph's distinct colours fall in cells the fast path solves.
+std::size_t solved_count(const photodoc::color::Separation& sep, const Picture& pic) {
+  std::vector<std::uint32_t> keys;
+  distinct_keys(pic, &keys);
+  const photodoc::color::Separation::Impl& impl = sep.impl();
+  std::size_t solved = 0;
+  for (std::uint32_t key : keys) {
+    photodoc::color::LutCell cell;
+    impl.lut_cell_u8(key >> 16, key >> 8 & 255, key & 255, &cell);
+    solved += impl.cell_is_smooth(cell.cell) ? 0 : 1;
+  }
+  return solved;
+}
+
+void separate_planes(const photodoc::color::Separation& sep, const Picture& pic, std::vector<std::uint8_t>& out) {
+  sep.separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
+                         &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
+  benchmark::DoNotOptimize(out.data());
+}
+
+void separate_rows(const photodoc::color::Separation& sep, const Picture& pic, std::vector<std::uint8_t>& out) {
+  platform::parallel_for(0, kRows, [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      std::size_t at = static_cast<std::size_t>(r) * kCols;
+      sep.convert_row_u8(&pic.planes[at], &pic.planes[kPlane + at], &pic.planes[2 * kPlane + at], &out[at],
+                         &out[kPlane + at], &out[2 * kPlane + at], &out[3 * kPlane + at], kCols);
+    }
+  }, 16);
+  benchmark::DoNotOptimize(out.data());
+}
+
+// Process CPU time at the start of the running benchmark: "cpu_ms" is the
+// CPU time of all threads per iteration, which a busy machine disturbs less
+// than the wall time.
+double g_cpu_start = 0;
+
+void start_counters() {
+  korvi::testing::reset_peak_rss();
+  g_cpu_start = korvi::testing::process_cpu_ms();
+}
+
 void set_counters(benchmark::State& state) {
+  state.counters["cpu_ms"] = (korvi::testing::process_cpu_ms() - g_cpu_start) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPlane));
   state.counters["distinct_colours"] = static_cast<double>(picture().distinct);
+  state.counters["peak_rss_MB"] = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024.0;
 }
 
 void BM_SeparatePlanes(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
   const Picture& pic = picture();
   auto sep = photodoc::color::make_separation({});
   state.counters["lut_build_ms"] = sep->lut_build_ms();
   std::vector<std::uint8_t> out(4 * kPlane);
-  for (auto _ : state) {
-    sep->separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
-                            &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) separate_planes(*sep, pic, out);
   set_counters(state);
 }
 BENCHMARK(BM_SeparatePlanes)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SeparateRows_BandLoop(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
   const Picture& pic = picture();
   auto sep = photodoc::color::make_separation({});
   sep->lut_size();
   std::vector<std::uint8_t> out(4 * kPlane);
-  for (auto _ : state) {
-    platform::parallel_for(0, kRows, [&](int r0, int r1) {
-      for (int r = r0; r < r1; ++r) {
-        std::size_t at = static_cast<std::size_t>(r) * kCols;
-        sep->convert_row_u8(&pic.planes[at], &pic.planes[kPlane + at], &pic.planes[2 * kPlane + at], &out[at],
-                            &out[kPlane + at], &out[2 * kPlane + at], &out[3 * kPlane + at], kCols);
-      }
-    }, 16);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) separate_rows(*sep, pic, out);
   set_counters(state);
 }
 BENCHMARK(BM_SeparateRows_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A separation whose table is not built yet: the first conversion pays for it.
 void BM_SeparatePlanes_FirstUse(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
   const Picture& pic = picture();
   std::vector<std::uint8_t> out(4 * kPlane);
   for (auto _ : state) {
     photodoc::color::Separation sep(photodoc::mode_ops::SeparationSetup{});
-    sep.separate_planes_u8(&pic.planes[0], &pic.planes[kPlane], &pic.planes[2 * kPlane], kCols, &out[0],
-                           &out[kPlane], &out[2 * kPlane], &out[3 * kPlane], kCols, kRows, kCols, nullptr);
-    benchmark::DoNotOptimize(out.data());
+    separate_planes(sep, pic, out);
   }
   set_counters(state);
 }
 BENCHMARK(BM_SeparatePlanes_FirstUse)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first conversion by a separation whose table is built but which has
+// not met these colours yet: what converting a new photograph costs. Only
+// the conversion is timed, in wall and CPU time.
+void time_new_colours(benchmark::State& state,
+                      void (*convert)(const photodoc::color::Separation&, const Picture&, std::vector<std::uint8_t>&)) {
+  if (!have_picture(state)) return;
+  start_counters();
+  const Picture& pic = picture();
+  std::vector<std::uint8_t> out(4 * kPlane);
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto sep = std::make_unique<photodoc::color::Separation>(photodoc::mode_ops::SeparationSetup{});
+    sep->lut_size();
+    state.ResumeTiming();
+    const double cpu_start = korvi::testing::process_cpu_ms();
+    convert(*sep, pic, out);
+    cpu += korvi::testing::process_cpu_ms() - cpu_start;
+    state.PauseTiming();
+    state.counters["solved_colours"] = static_cast<double>(solved_count(*sep, pic));
+    sep.reset();
+    state.ResumeTiming();
+  }
+  set_counters(state);
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+
+void BM_SeparatePlanes_NewColours(benchmark::State& state) { time_new_colours(state, separate_planes); }
+BENCHMARK(BM_SeparatePlanes_NewColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SeparateRows_NewColours(benchmark::State& state) { time_new_colours(state, separate_rows); }
+BENCHMARK(BM_SeparateRows_NewColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// How far the planes are from the exact solve, over the photograph's distinct
+// colours: largest and mean difference of any ink, in plate levels (1/255).
+void BM_FastPathAccuracy(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  const Picture& pic = picture();
+  auto sep = photodoc::color::make_separation({});
+  std::vector<std::uint32_t> keys;
+  distinct_keys(pic, &keys);
+  const int n = static_cast<int>(keys.size());
+  std::vector<std::uint8_t> rgb(3 * keys.size()), fast(4 * keys.size()), exact(4 * keys.size());
+  for (int i = 0; i < n; ++i) {
+    rgb[i] = static_cast<std::uint8_t>(keys[i] >> 16);
+    rgb[n + i] = static_cast<std::uint8_t>(keys[i] >> 8);
+    rgb[2 * n + i] = static_cast<std::uint8_t>(keys[i]);
+  }
+  for (auto _ : state) {
+    sep->separate_planes_u8(&rgb[0], &rgb[n], &rgb[2 * n], n, &fast[0], &fast[n], &fast[2 * n], &fast[3 * n], n, 1, n,
+                            nullptr);
+    platform::parallel_for(0, n, [&](int i0, int i1) {
+      for (int i = i0; i < i1; ++i) {
+        double cmyk[4];
+        sep->to_cmyk_u8(rgb[i], rgb[n + i], rgb[2 * n + i], cmyk, nullptr, photodoc::color::kSeparateExact, nullptr);
+        for (int ink = 0; ink < 4; ++ink) exact[ink * n + i] = photodoc::color::ink_to_u8(cmyk[ink]);
+      }
+    });
+  }
+  int worst = 0;
+  double sum = 0;
+  std::int64_t off = 0;
+  for (int i = 0; i < n; ++i) {
+    int d = 0;
+    for (int ink = 0; ink < 4; ++ink) d = std::max(d, std::abs(fast[ink * n + i] - exact[ink * n + i]));
+    worst = std::max(worst, d);
+    sum += d;
+    off += d > 0;
+  }
+  state.counters["max_ink_levels"] = worst;
+  state.counters["mean_ink_levels"] = sum / std::max(n, 1);
+  state.counters["colours_off"] = static_cast<double>(off);
+  state.counters["interpolated_colours"] = static_cast<double>(n - solved_count(*sep, pic));
+  state.counters["distinct_colours"] = n;
+}
+BENCHMARK(BM_FastPathAccuracy)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct LcmsPair {
   cmsHPROFILE srgb = nullptr, cmyk = nullptr;
@@ -128,6 +286,8 @@ constexpr cmsUInt32Number kCmykPlanarInverted = COLORSPACE_SH(PT_CMYK) | CHANNEL
                                                 FLAVOR_SH(1) | PLANAR_SH(1);
 
 void BM_Lcms_DoTransform_Interleaved(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
   cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
@@ -142,6 +302,8 @@ void BM_Lcms_DoTransform_Interleaved(benchmark::State& state) {
 BENCHMARK(BM_Lcms_DoTransform_Interleaved)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Lcms_DoTransform_Planar(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
   cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, kRgbPlanar, pair.cmyk, kCmykPlanarInverted, INTENT_PERCEPTUAL, 0);
@@ -157,6 +319,8 @@ BENCHMARK(BM_Lcms_DoTransform_Planar)->UseRealTime()->Unit(benchmark::kMilliseco
 
 // The same transform shared by the bands of the worker pool (no pixel cache).
 void BM_Lcms_DoTransform_BandLoop(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
   cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL,

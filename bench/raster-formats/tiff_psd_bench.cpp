@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raster-formats/photo_document.h"
 #include "bench/raster-formats/process_timing.h"
 #include "platform/paths.h"
 #include "raster-engine/document/divuz_document.h"
@@ -37,31 +38,6 @@ namespace {
 
 constexpr int kSide = 10000;
 
-// A photograph-like picture: smooth gradients with grain, different per channel.
-std::unique_ptr<photodoc::DivuzDocument> picture(int rows, int cols, int depth) {
-  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, rows, cols, false);
-  photodoc::PixelLayer* layer = doc->active_pixel_layer();
-  if (depth == 16) {
-    layer->promote_to_deep();
-    doc->depth = 16;
-  }
-  std::uint32_t noise = 12345;
-  for (int c = 0; c < 3; ++c) {
-    for (int y = 0; y < rows; ++y) {
-      std::uint8_t* row = layer->planes[static_cast<std::size_t>(c)].row(y);
-      std::uint16_t* deep = depth == 16 ? layer->deep_planes[static_cast<std::size_t>(c)].row(y) : nullptr;
-      for (int x = 0; x < cols; ++x) {
-        noise = noise * 1664525u + 1013904223u;
-        const double v = 0.5 + 0.35 * std::sin(x * (0.002 + 0.001 * c)) * std::cos(y * 0.003) +
-                         (static_cast<int>(noise >> 24) - 128) / 8192.0;
-        const auto s = static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
-        row[x] = static_cast<std::uint8_t>(s >> 8);
-        if (deep) deep[x] = s;
-      }
-    }
-  }
-  return doc;
-}
 
 struct Files {
   std::filesystem::path dir;
@@ -80,7 +56,7 @@ struct Files {
       phototiff::TiffWriteOptions options;
       options.lzw = false;
       options.write_layers = false;
-      ok = phototiff::write_file(*picture(kSide, kSide, depth), raw[k].string(), options) &&
+      ok = phototiff::write_file(*korvi::bench::photo_document(kSide, kSide, depth), raw[k].string(), options) &&
            korvi::testing::run_program({"tiffcp", "-c", "lzw:2", raw[k].string(), lzw[k].string()}) &&
            korvi::testing::run_program({"vips", "copy", raw[k].string(), vips_native[k].string()});
     }
@@ -102,7 +78,7 @@ struct Files {
 
   // 50 layers of 1500 x 1500 with transparency over a 3000 x 2000 canvas.
   static std::unique_ptr<photodoc::DivuzDocument> layered_document() {
-    auto doc = picture(2000, 3000, 8);
+    auto doc = korvi::bench::photo_document(2000, 3000, 8);
     for (int i = 0; i < 50; ++i) {
       auto layer = std::make_unique<photodoc::PixelLayer>();
       layer->name = "Layer " + std::to_string(i + 1);

@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "testing/peak_memory.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 
@@ -73,12 +75,7 @@ inline double cpu_ms(const rusage& usage) {
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// This process's CPU time so far, on every thread, in milliseconds.
-inline double process_cpu_ms() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return cpu_ms(usage);
-}
+using korvi::testing::process_cpu_ms;
 
 // This process's peak resident memory so far, as the counter "peak_rss_MB".
 inline void report_peak_rss(benchmark::State& state) {
@@ -106,19 +103,18 @@ inline void read_render_png(benchmark::State& state, const SvgFile& file, int si
   report_peak_rss(state);
 }
 
-// rsvg-convert of the file to PNG, once per iteration; its own CPU time per
-// run as "cpu_ms" and its peak resident memory as "peak_rss_MB".
-inline void run_rsvg_convert(benchmark::State& state, const SvgFile& file) {
-  const std::string in = file.path.string();
-  const std::string out = (file.dir / "rsvg.png").string();
-  char* argv[] = {const_cast<char*>("rsvg-convert"), const_cast<char*>("-o"), const_cast<char*>(out.c_str()),
-                  const_cast<char*>(in.c_str()), nullptr};
+// A peer program run once per iteration; its own CPU time per run as
+// "cpu_ms" and its peak resident memory as "peak_rss_MB".
+inline void run_peer(benchmark::State& state, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   long peak_kb = 0;
   double cpu = 0;
   for (auto _ : state) {
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("rsvg-convert is not installed");
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError((args[0] + " is not installed").c_str());
       return;
     }
     int status = 0;
@@ -129,6 +125,11 @@ inline void run_rsvg_convert(benchmark::State& state, const SvgFile& file) {
   }
   state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
   state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024.0;
+}
+
+// rsvg-convert of the file to PNG.
+inline void run_rsvg_convert(benchmark::State& state, const SvgFile& file) {
+  run_peer(state, {"rsvg-convert", "-o", (file.dir / "rsvg.png").string(), file.path.string()});
 }
 
 }  // namespace korvi::bench

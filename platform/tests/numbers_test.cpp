@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,15 @@ TEST(Numbers, general_format_matches_printf_g_in_any_locale) {
   } cases[] = {{1.0 / 3, 6, "0.333333"}, {1e6, 6, "1e+06"}, {150, 6, "150"},      {0.0001, 6, "0.0001"},
                {0.00001, 6, "1e-05"},    {2.5, 1, "2"},      {123456.7, 6, "123457"}, {-42.125, 6, "-42.125"}};
   for (const Case& c : cases) EXPECT_EQ(platform::format_general(c.value, c.significant), c.text) << c.text;
+}
+
+TEST(Numbers, byte_counts_read_as_file_sizes) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "Zero KB"},          {1, "1 byte"},           {999, "999 bytes"},     {1000, "1 KB"},
+      {12345, "12 KB"},        {999499, "999 KB"},      {999500, "1 MB"},      {3400000, "3.4 MB"},
+      {1250000000, "1.25 GB"}, {2000000000000, "2 TB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(platform::format_byte_count(bytes), text) << bytes;
 }
 
 TEST(Numbers, parse_accepts_only_whole_numbers) {

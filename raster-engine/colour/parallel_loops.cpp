@@ -1,7 +1,7 @@
 #include "raster-engine/colour/parallel_loops.h"
 
 #include <algorithm>
-#include <climits>
+#include <atomic>
 
 #include "platform/worker_pool.h"
 
@@ -24,11 +24,17 @@ void parallel_chunks(std::uint64_t n, std::uint64_t chunk,
                      const std::function<void(std::uint64_t, std::uint64_t)>& fn) {
   if (n == 0) return;
   if (chunk == 0) chunk = n;
-  // Chunks are counted in an int: a chunk grows rather than the count overflow.
-  chunk = std::max(chunk, (n + INT_MAX - 1) / INT_MAX);
   const std::uint64_t chunks = n / chunk + (n % chunk != 0 ? 1 : 0);
-  platform::parallel_for(0, static_cast<int>(chunks), [&](int c0, int c1) {
-    for (std::uint64_t c = static_cast<std::uint64_t>(c0); c < static_cast<std::uint64_t>(c1); ++c)
+  if (chunks == 1) {
+    fn(0, n);
+    return;
+  }
+  // One band per worker, each claiming chunks as it goes: chunks of uneven
+  // cost (colours cluster in key space) still spread over all workers.
+  std::atomic<std::uint64_t> next{0};
+  const int bands = static_cast<int>(std::min<std::uint64_t>(chunks, platform::worker_count()));
+  platform::parallel_for(0, bands, [&](int, int) {
+    for (std::uint64_t c = next.fetch_add(1); c < chunks; c = next.fetch_add(1))
       fn(c * chunk, std::min(c * chunk + chunk, n));
   });
 }

@@ -1,5 +1,6 @@
 // Whole-plane separation: mark the colours that occur, separate each distinct
-// colour once in key order, then write every pixel from its colour's slot.
+// colour once in key order (the fast path), then write every pixel from its
+// colour's slot.
 
 #include <atomic>
 #include <bit>
@@ -38,11 +39,17 @@ void mark_colours(const std::uint8_t* r, const std::uint8_t* g, const std::uint8
   }
 }
 
-// Where each colour's result sits: the prefix count of its word plus the
-// set bits below it.
+// A word of the presence bitmap beside the number of colours in the words
+// before it, so that the write pass finds both on one cache line.
+struct CountedWord {
+  std::uint64_t bits;
+  std::uint32_t before;
+};
+
+// Where each colour's result sits: the count before its word plus the set
+// bits below it.
 struct ResultIndex {
-  const std::uint64_t* presence;
-  const std::uint32_t* prefix;
+  const CountedWord* words;
   const std::uint32_t* results;
 };
 
@@ -59,8 +66,9 @@ struct ResultIndex {
     for (int col = 0; col < cols; ++col) {
       std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
       if (key != previous) {
-        std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
-        packed = index.results[index.prefix[key >> 6] + std::popcount(index.presence[key >> 6] & below)];
+        const std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
+        const CountedWord& word = index.words[key >> 6];
+        packed = index.results[word.before + std::popcount(word.bits & below)];
         previous = key;
       }
       unpack_cmyk_u8(packed, c, m, y, k, out + col);
@@ -83,19 +91,20 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
     mark_colours(r, g, b, src_stride, cols, row0, row1, presence.get());
   });
 
-  auto prefix = std::make_unique_for_overwrite<std::uint32_t[]>(kPresenceWords);
+  auto counted = std::make_unique_for_overwrite<CountedWord[]>(kPresenceWords);
   std::uint32_t distinct = 0;
   for (std::size_t w = 0; w < kPresenceWords; ++w) {
-    prefix[w] = distinct;
+    counted[w] = {presence[w], distinct};
     distinct += static_cast<std::uint32_t>(std::popcount(presence[w]));
   }
+  presence.reset();
   auto results = std::make_unique_for_overwrite<std::uint32_t[]>(distinct);
 
   parallel_chunks(kPresenceWords, kWordsPerChunk, [&](std::uint64_t w0, std::uint64_t w1) {
     for (std::uint64_t w = w0; w < w1; ++w) {
-      const std::uint64_t bits = presence[w];
+      const std::uint64_t bits = counted[w].bits;
       if (bits == 0) continue;
-      std::uint32_t slot = prefix[w];
+      std::uint32_t slot = counted[w].before;
       // The word's colours, in bit order; linearised together when asked.
       std::uint8_t cr[64], cg[64], cb[64];
       int count = 0;
@@ -109,28 +118,23 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
       float linearised[64 * 3];
       if (linearizer != nullptr) linearizer->linearize_u8(cr, cg, cb, linearised, count);
       for (int i = 0; i < count; ++i) {
-        double encoded[3], linear[3];
-        if (linearizer != nullptr) {
-          for (int ch = 0; ch < 3; ++ch) {
-            double v = linearised[3 * i + ch];
-            linear[ch] = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
-            encoded[ch] = srgb_encode(linear[ch]);
-          }
-        } else {
-          const std::uint8_t v[3] = {cr[i], cg[i], cb[i]};
-          for (int ch = 0; ch < 3; ++ch) {
-            encoded[ch] = v[ch] / 255.0;
-            linear[ch] = impl.decode8[v[ch]];
-          }
+        if (linearizer == nullptr) {
+          results[slot++] = impl.separate_fast_u8(cr[i], cg[i], cb[i]);
+          continue;
         }
-        double cmyk[4];
-        impl.solve_hinted(encoded, linear, cmyk, nullptr, nullptr);
+        double encoded[3], linear[3], cmyk[4];
+        for (int ch = 0; ch < 3; ++ch) {
+          double v = linearised[3 * i + ch];
+          linear[ch] = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+          encoded[ch] = srgb_encode(linear[ch]);
+        }
+        impl.separate_fast(encoded, linear, cmyk);
         results[slot++] = pack_cmyk_u8(cmyk);
       }
     }
   });
 
-  const ResultIndex index{presence.get(), prefix.get(), results.get()};
+  const ResultIndex index{counted.get(), results.get()};
   build_lut_parallel(rows, [&](int row0, int row1) {
     write_results(r, g, b, src_stride, c, m, y, k, dst_stride, cols, row0, row1, index);
   });

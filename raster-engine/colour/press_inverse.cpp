@@ -65,7 +65,11 @@ void cube_value(const PressCube& cube, const double cmy[3], double rgb[3]) {
 
 }  // namespace
 
-void Separation::Impl::cube_at(double k, PressCube* out) const { press_cube_at_black(out, model, k); }
+// primary n + k·(primary n+8 − primary n), the difference taken once.
+void Separation::Impl::cube_at(double k, PressCube* out) const {
+  for (int n = 0; n < 8; ++n)
+    for (int c = 0; c < 3; ++c) out->corner[n][c] = cube_black0.corner[n][c] + k * cube_black_delta.corner[n][c];
+}
 
 void Separation::Impl::seed_from_grid(const double encoded[3], double cmy_out[3]) const {
   constexpr int side = kSeedGridSide, last = side - 1;
@@ -79,8 +83,8 @@ void Separation::Impl::seed_from_grid(const double encoded[3], double cmy_out[3]
     frac[i] = c < last ? x - c : 1.0;
     cell[i] = std::min(c, last - 1);
   }
-  int order[3] = {0, 1, 2};
-  std::stable_sort(order, order + 3, [&](int a, int b) { return frac[a] > frac[b]; });
+  int order[3];
+  order_descending(frac, order);
   int na = (cell[0] * side + cell[1]) * side + cell[2];
   int nb = na + stride[order[0]];
   int nc = nb + stride[order[1]];

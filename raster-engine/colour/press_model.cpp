@@ -77,7 +77,12 @@ void press_cube_at_black(PressCube* out, const PressModel& model, double k) {
       out->corner[n][c] = model.primaries[n][c] + k * (model.primaries[n + 8][c] - model.primaries[n][c]);
 }
 
-KORVI_FMA_CLONES void press_eval(const PressCube& cube, const double cmy[3], double rgb[3], double jacobian[9]) {
+namespace {
+
+// The body of `press_eval`, inlined into the Newton passes so that a pass
+// is one function (one clone) rather than calls through the clone table.
+[[gnu::always_inline]] inline void eval_cube(const PressCube& cube, const double cmy[3], double rgb[3],
+                                             double jacobian[9]) {
   const double c = cmy[0], m = cmy[1], y = cmy[2];
   for (int ch = 0; ch < 3; ++ch) {
     const double v0 = cube.corner[0][ch], v1 = cube.corner[1][ch], v2 = cube.corner[2][ch],
@@ -92,7 +97,7 @@ KORVI_FMA_CLONES void press_eval(const PressCube& cube, const double cmy[3], dou
   }
 }
 
-bool solve_jacobian(const double j[9], const double rhs[3], double x[3]) {
+[[gnu::always_inline]] inline bool solve_3x3(const double j[9], const double rhs[3], double x[3]) {
   // Cofactors of the first row give the determinant; the inverse is the
   // adjugate (transposed cofactor matrix) over it.
   double c00 = j[4] * j[8] - j[5] * j[7];
@@ -112,16 +117,25 @@ bool solve_jacobian(const double j[9], const double rhs[3], double x[3]) {
   return true;
 }
 
+}  // namespace
+
+KORVI_FMA_CLONES void press_eval(const PressCube& cube, const double cmy[3], double rgb[3], double jacobian[9]) {
+  eval_cube(cube, cmy, rgb, jacobian);
+}
+
+bool solve_jacobian(const double j[9], const double rhs[3], double x[3]) { return solve_3x3(j, rhs, x); }
+
 namespace {
 
 // One pass of the iteration; returns false for a singular Jacobian, else
 // stores the largest component change (after the clamp) in *step.
-bool newton_pass(const PressCube& cube, const double target[3], double cmy[3], double* step) {
+[[gnu::always_inline]] inline bool newton_pass(const PressCube& cube, const double target[3], double cmy[3],
+                                               double* step) {
   double f[3], jac[9];
-  press_eval(cube, cmy, f, jac);
+  eval_cube(cube, cmy, f, jac);
   double residual[3] = {f[0] - target[0], f[1] - target[1], f[2] - target[2]};
   double delta[3];
-  if (!solve_jacobian(jac, residual, delta)) return false;
+  if (!solve_3x3(jac, residual, delta)) return false;
   double largest = 0.0;
   for (int i = 0; i < 3; ++i) {
     double next = std::clamp(cmy[i] - delta[i], -0.25, 1.25);
@@ -134,8 +148,8 @@ bool newton_pass(const PressCube& cube, const double target[3], double cmy[3], d
 
 }  // namespace
 
-bool press_newton(const PressCube& cube, const double target[3], double cmy[3], std::int32_t max_steps,
-                  double tolerance) {
+KORVI_FMA_CLONES bool press_newton(const PressCube& cube, const double target[3], double cmy[3],
+                                   std::int32_t max_steps, double tolerance) {
   for (std::int32_t pass = 0; pass < max_steps; ++pass) {
     double step = 0.0;
     if (!newton_pass(cube, target, cmy, &step)) return false;
@@ -144,7 +158,7 @@ bool press_newton(const PressCube& cube, const double target[3], double cmy[3], 
   return false;
 }
 
-bool press_newton_step(const PressCube& cube, const double target[3], double cmy[3]) {
+KORVI_FMA_CLONES bool press_newton_step(const PressCube& cube, const double target[3], double cmy[3]) {
   double step = 0.0;
   if (!newton_pass(cube, target, cmy, &step)) return false;
   return step <= 0.001;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <mutex>
 
@@ -43,6 +44,14 @@ Separation::Impl::Impl(const mode_ops::SeparationSetup& setup_in)
   for (int i = 0; i < 256; ++i) decode8[i] = static_cast<float>(srgb_decode(i / 255.0));
   decode16.resize(65536);
   for (int i = 0; i < 65536; ++i) decode16[i] = static_cast<float>(srgb_decode(i / 65535.0));
+
+  for (int v = 0; v < 256; ++v) {
+    // As `lut_cell` places the encoded value v/255.
+    const double x = v / 255.0 * kLutCellSide;
+    const int cell = static_cast<int>(std::floor(x));
+    code_fraction[v] = cell < kLutCellSide ? x - cell : 1.0;
+    code_cell[v] = static_cast<std::uint8_t>(std::min(cell, kLutCellSide - 1));
+  }
 
   constexpr int side = kSeedGridSide;
   seed_grid.resize(static_cast<std::size_t>(side) * side * side * 3);

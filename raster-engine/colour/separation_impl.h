@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "raster-engine/colour/press_model.h"
 #include "raster-engine/colour/separation.h"
 #include "raster-engine/colour/separation_setup.h"
+#include "raster-engine/colour/solved_colours.h"
 
 namespace photodoc::color {
 
@@ -76,6 +78,25 @@ inline constexpr int kLutNodeCount = kLutSide * kLutSide * kLutSide;
 inline constexpr int kLutCellSide = kLutSide - 1;
 inline constexpr int kLutCellCount = kLutCellSide * kLutCellSide * kLutCellSide;
 
+// Largest second difference of any ink between neighbouring table nodes for
+// which a cell still counts as smooth: tetrahedral interpolation inside it
+// then stays within a plate level of the solve.
+inline constexpr double kSmoothCurvature = 2.0 / 255.0;
+
+// The axes of three fractions from the largest fraction down; equal
+// fractions keep the order R, G, B.
+inline void order_descending(const double frac[3], int order[3]) {
+  int a = 0, b = 1, c = 2;
+  if (frac[b] > frac[a]) std::swap(a, b);
+  if (frac[c] > frac[b]) {
+    std::swap(b, c);
+    if (frac[b] > frac[a]) std::swap(a, b);
+  }
+  order[0] = a;
+  order[1] = b;
+  order[2] = c;
+}
+
 // A nominal ink as an inverted plane sample: below 0 is no ink (the maximum).
 inline std::uint8_t ink_to_u8(double v) {
   if (v < 0.0) return 255;
@@ -111,6 +132,9 @@ struct Separation::Impl {
   std::vector<float> decode8;      // srgb_decode(i/255)
   std::vector<float> decode16;     // srgb_decode(i/65535)
   std::vector<float> seed_grid;    // 33³ × (C, M, Y) at black 0 over encoded RGB
+  // Per 8-bit code: the table cell along one axis and the fraction within it.
+  std::uint8_t code_cell[256] = {};
+  double code_fraction[256] = {};
 
   // The lookup-table group, filled once by `build_lut`.
   std::int32_t lut_size = 0;
@@ -120,6 +144,10 @@ struct Separation::Impl {
   std::vector<std::uint8_t> lut_node_status;
   std::unique_ptr<std::uint8_t[]> cell_flags;
   std::size_t cell_flag_count = 0;
+  // Bit per cell: interpolation may stand in for the solve there.
+  std::vector<std::uint64_t> smooth_cells;
+  // Solved 8-bit colours of the cells that are not smooth.
+  std::unique_ptr<SolvedColours> solved_u8;
   double lut_build_ms = 0.0;
   std::once_flag lut_once;
 
@@ -143,11 +171,24 @@ struct Separation::Impl {
   void build_lut();
   // Completes a cell's flags the first time it is needed; stores and returns them.
   std::uint8_t refine_cell(std::int32_t index);
+  // Marks the smooth cells: node inks that bend little, corners that took
+  // the same decisions, no corner whose Newton iteration ended on its clamp.
+  void mark_smooth_cells();
+  bool cell_is_smooth(std::int32_t cell) const { return (smooth_cells[cell >> 6] >> (cell & 63) & 1) != 0; }
   // Requires the table.
   void lut_cell(const double encoded[3], LutCell* out) const;
+  // The cell of 8-bit sRGB samples, equal to `lut_cell` of v/255.
+  void lut_cell_u8(std::uint32_t r, std::uint32_t g, std::uint32_t b, LutCell* out) const;
+  void interpolate_cell(const LutCell& cell, double cmyk_out[4]) const;
   void solve_hinted(const double encoded[3], const double linear[3], double cmyk_out[4], std::uint8_t* flag_out,
                     std::uint8_t* how_out);
   void interpolate_lut(const double encoded[3], double cmyk_out[4]) const;
+  // The fast path of rows and planes: interpolated in smooth cells, else the
+  // hinted solve. Requires the table.
+  void separate_fast(const double encoded[3], const double linear[3], double cmyk_out[4]);
+  // The same for 8-bit sRGB samples as packed plane bytes; solved colours
+  // are kept in `solved_u8`.
+  std::uint32_t separate_fast_u8(std::uint32_t r, std::uint32_t g, std::uint32_t b);
 
  private:
   // The black search of the solve: the final solution, its black and path code.

@@ -21,6 +21,15 @@ bool near_range(const double x[3]) {
   return true;
 }
 
+// A node whose solve ended on the Newton clamp (−0.25 or 1.25) in some ink:
+// the iteration left the cube there, and nearby colours may land anywhere.
+bool newton_pinned(const LutNode& node) {
+  for (const float (*triple)[3] : {&node.black0, &node.first})
+    for (float v : *triple)
+      if (v <= -0.2499f || v >= 1.2499f) return true;
+  return false;
+}
+
 int node_index(int r, int g, int b) { return (r * kLutSide + g) * kLutSide + b; }
 
 // AND of node status bits 0-2 over the eight corners of cell (a, b, c).
@@ -89,7 +98,65 @@ void Separation::Impl::build_lut() {
       }
     }
   });
+  mark_smooth_cells();
+  solved_u8 = std::make_unique<SolvedColours>();
   lut_build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Separation::Impl::mark_smooth_cells() {
+  // A node's curvature: the largest second difference of any ink along the
+  // axes, the face diagonals and the main diagonal that the tetrahedra of
+  // its cells follow, taken one node inwards at the lattice's faces.
+  static constexpr int kDirections[7][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+                                            {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  std::vector<float> curvature(kLutNodeCount);
+  build_lut_parallel(kLutSide * kLutSide, [&](int row0, int row1) {
+    for (int row = row0; row < row1; ++row) {
+      const int ri = row / kLutSide, gi = row % kLutSide;
+      for (int bi = 0; bi < kLutSide; ++bi) {
+        const int at[3] = {ri, gi, bi};
+        float worst = 0.0f;
+        for (const auto& d : kDirections) {
+          int centre[3];
+          for (int i = 0; i < 3; ++i) centre[i] = d[i] == 0 ? at[i] : std::clamp(at[i], 1, kLutSide - 2);
+          const int c = node_index(centre[0], centre[1], centre[2]);
+          const int step = node_index(d[0], d[1], d[2]);
+          for (int ink = 0; ink < 4; ++ink) {
+            const float v = lut_cmyk[static_cast<std::size_t>(c - step) * 4 + ink] +
+                            lut_cmyk[static_cast<std::size_t>(c + step) * 4 + ink] -
+                            2.0f * lut_cmyk[static_cast<std::size_t>(c) * 4 + ink];
+            worst = std::max(worst, std::fabs(v));
+          }
+        }
+        curvature[node_index(ri, gi, bi)] = worst;
+      }
+    }
+  });
+  smooth_cells.assign(kLutCellCount / 64, 0);
+  build_lut_parallel(kLutCellSide * kLutCellSide, [&](int row0, int row1) {
+    for (int row = row0; row < row1; ++row) {
+      const int a = row / kLutCellSide, b = row % kLutCellSide;
+      static_assert(kLutCellSide == 64, "one bitmap word holds a row of cells");
+      std::uint64_t word = 0;
+      for (int c = 0; c < kLutCellSide; ++c) {
+        float worst = 0.0f;
+        for (int corner = 0; corner < 8; ++corner)
+          worst = std::max(worst, curvature[node_index(a + (corner >> 2), b + ((corner >> 1) & 1), c + (corner & 1))]);
+        // Corners that took different decisions (search path, gamut, ink
+        // limit) put a seam through the cell, however smooth the inks look.
+        const int base = node_index(a, b, c);
+        bool alike = true;
+        for (int corner = 1; corner < 8 && alike; ++corner) {
+          const int n = node_index(a + (corner >> 2), b + ((corner >> 1) & 1), c + (corner & 1));
+          alike = lut_paths[n] == lut_paths[base] && lut_node_status[n] == lut_node_status[base];
+        }
+        for (int corner = 0; corner < 8 && alike; ++corner)
+          alike = !newton_pinned(lut_nodes[node_index(a + (corner >> 2), b + ((corner >> 1) & 1), c + (corner & 1))]);
+        if (worst <= kSmoothCurvature && alike) word |= std::uint64_t{1} << c;
+      }
+      smooth_cells[row] = word;
+    }
+  });
 }
 
 std::uint8_t Separation::Impl::refine_cell(std::int32_t index) {
@@ -130,8 +197,8 @@ void Separation::Impl::lut_cell(const double encoded[3], LutCell* out) const {
     frac[i] = c < n - 1 ? x - c : 1.0;
     cell[i] = std::min(c, n - 2);
   }
-  int order[3] = {0, 1, 2};
-  std::stable_sort(order, order + 3, [&](int a, int b) { return frac[a] > frac[b]; });
+  int order[3];
+  order_descending(frac, order);
   int base = stride[0] * cell[0] + stride[1] * cell[1] + cell[2];
   out->node[0] = base;
   out->node[1] = out->node[0] + stride[order[0]];
@@ -188,6 +255,10 @@ void Separation::Impl::solve_hinted(const double encoded[3], const double linear
 void Separation::Impl::interpolate_lut(const double encoded[3], double cmyk_out[4]) const {
   LutCell cell;
   lut_cell(encoded, &cell);
+  interpolate_cell(cell, cmyk_out);
+}
+
+void Separation::Impl::interpolate_cell(const LutCell& cell, double cmyk_out[4]) const {
   for (int ink = 0; ink < 4; ++ink) {
     double v = 0.0;
     for (int j = 0; j < 4; ++j) v += cell.weight[j] * lut_cmyk[static_cast<std::size_t>(cell.node[j]) * 4 + ink];

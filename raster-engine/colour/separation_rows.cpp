@@ -1,12 +1,13 @@
-// Per-colour entry points and row conversions of a separation. Rows repeat
-// the previous pixel's result for runs of one colour and keep a small
-// direct-mapped cache per thread and input kind.
+// Per-colour entry points and row conversions of a separation. Rows take the
+// fast path, repeat the previous pixel's result for runs of one colour and
+// keep a small direct-mapped cache per thread and input kind.
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/colour_arithmetic.h"
@@ -125,7 +126,15 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
   if (cached) cache.claim(impl.serial);
   Sample* planes[4] = {c, m, y, k};
   std::uint64_t packed = 0;
+  // Lookups of solved colours miss the caches: start a batch of them at once.
+  constexpr int kPrefetchBatch = 32;
+  constexpr bool kKeptColours = std::is_same_v<Input, IntegerInput<std::uint8_t>> && sizeof(Sample) == 1;
   for (int i = 0; i < count; ++i) {
+    if constexpr (kKeptColours) {
+      if (i % kPrefetchBatch == 0)
+        for (int j = i, end = std::min(i + kPrefetchBatch, count); j < end; ++j)
+          impl.solved_u8->prefetch(static_cast<std::uint32_t>(input.r[j]) << 16 | input.g[j] << 8 | input.b[j]);
+    }
     if (i == 0 || !input.same_as_previous(i)) {
       std::uint64_t key = 0, mark = 0;
       int slot = 0;
@@ -137,10 +146,14 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
       if (entry != nullptr && entry->mark == mark && entry->key == key) {
         packed = entry->packed;
       } else {
-        double encoded[3], linear[3], cmyk[4];
-        input.colour(i, encoded, linear);
-        impl.solve_hinted(encoded, linear, cmyk, nullptr, nullptr);
-        packed = Out::pack(cmyk);
+        if constexpr (kKeptColours) {
+          packed = impl.separate_fast_u8(input.r[i], input.g[i], input.b[i]);
+        } else {
+          double encoded[3], linear[3], cmyk[4];
+          input.colour(i, encoded, linear);
+          impl.separate_fast(encoded, linear, cmyk);
+          packed = Out::pack(cmyk);
+        }
         if (entry != nullptr) *entry = {key, mark, packed};
       }
     }

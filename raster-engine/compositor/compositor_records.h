@@ -6,11 +6,14 @@
 #include <cairo.h>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/layer_styles.h"
+#include "raster-engine/document/layer_style.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
 namespace photodoc {
@@ -68,6 +71,40 @@ struct RasterCompositor::LayerRecord {
   // Moves whenever the vector mask, the corner coverage or the smart-object
   // render is made again, so a frame can tell a new drawable from the old.
   std::uint64_t drawable_serial = 0;
+
+  // Moves with every pixel or mask change of the layer.
+  std::uint64_t content_serial = 1;
+  // The layer style render and what it was made from.
+  struct StyleKey {
+    std::uint64_t content_serial = 0;
+    std::uint64_t transform_serial = 0;  // the previews' serial under a transform preview
+    const Argb32* pixels = nullptr;
+    IRect image_rect, rect, mask_bounds;
+    const std::uint8_t* mask_plane = nullptr;
+    std::uint8_t mask_default = 0;
+    cairo_surface_t* vector_mask = nullptr;
+    cairo_surface_t* corner = nullptr;
+    bool fill = false;
+    Argb32 fill_color = 0;
+    LayerEffects effects;
+    std::vector<std::int32_t> order;
+    bool operator==(const StyleKey& o) const {
+      return content_serial == o.content_serial && transform_serial == o.transform_serial && pixels == o.pixels &&
+             image_rect == o.image_rect && rect == o.rect && mask_bounds == o.mask_bounds &&
+             mask_plane == o.mask_plane && mask_default == o.mask_default && vector_mask == o.vector_mask &&
+             corner == o.corner && fill == o.fill && fill_color == o.fill_color &&
+             layer_effects_equal(effects, o.effects) && order == o.order;
+    }
+  };
+  std::shared_ptr<LayerStyleRender> styles;
+  StyleKey styles_key;
+  bool styles_valid = false;
+  std::int32_t styles_reach = 0;  // how far a pixel change moves the last render
+  std::uint64_t styles_serial = 0;
+  // Pixel changes since the render; the render is brought up to date around
+  // them alone unless `styles_dirty_all`.
+  std::vector<IRect> styles_dirty;
+  bool styles_dirty_all = false;
 };
 
 struct PlanItem;
@@ -96,11 +133,29 @@ struct PlanNode {
   IRect mask_bounds;  // the mask's place, default and plane when planned
   std::uint8_t mask_default = 255;
   const std::uint8_t* mask_plane = nullptr;
+  std::size_t mask_stride = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> mask_override;  // a free-transformed mask
   cairo_surface_t* vector_mask = nullptr;
   cairo_surface_t* corner = nullptr;
   IRect corner_rect;
 
   ColorFilterRef filter;  // adjustment layers
+
+  // Previews and styles of pixel layers. `owned` keeps content the frame
+  // made (a transformed or substituted image) alive while plans use it.
+  std::shared_ptr<const ArgbImage> owned;
+  std::shared_ptr<const ArgbImage> preview_image;  // stretched over preview_rect
+  IRect preview_rect;
+  bool preview_nearest = true;
+  ColorFilterRef content_filter;  // the colour-filter preview
+  bool content_filter_in_selection = false;
+  std::shared_ptr<const ArgbImage> filtered;  // the filter preview's output
+  bool filtered_in_selection = false;
+  const Plane8* selection_plane = nullptr;  // for previews restricted to the selection
+  IRect selection_bounds;
+  std::shared_ptr<const LayerStyleRender> styles;
+  std::uint64_t preview_serial = 0;  // the previews' serial when a preview touches the node
+  std::uint64_t styles_serial = 0;
 
   std::vector<PlanItem> children;  // groups
   bool children_direct = false;    // a pass-through group drawn in place
@@ -118,6 +173,16 @@ struct PlanItem {
 // changes are not seen here: they come as change notifications.
 void add_plan_changes(const std::vector<PlanItem>& before, const std::vector<PlanItem>& after,
                       std::vector<IRect>* damage);
+
+// The coverage of a node's raster mask, vector mask and round corners over
+// document columns [x0, x1) of row y; null when nothing masks the node.
+const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1,
+                                       std::uint8_t* cov);
+
+// The mask values `mask` leaves over `area` under the mask free transform of
+// `previews` (the lifted part, when there is one); false when out of memory.
+bool free_transformed_mask(const LayerMask& mask, const PreviewSlots& previews, const IRect& area,
+                           std::vector<std::uint8_t>* values);
 
 // Composites `items` over the band `band` of `dst` (stride in words; pixel
 // (y, x) of the document at dst[(y − band.top)·stride + x − band.left]).

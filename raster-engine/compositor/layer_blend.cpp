@@ -496,6 +496,23 @@ struct ByteBlock {
 // backdrop comes out unchanged, so no pixel needs a branch.
 void normal_span(const Argb32* src, const std::uint8_t* coverage, std::uint32_t k255,
                  Argb32* dst, int count) {
+  if (!coverage && k255 == 255) {
+    // Full strength: opaque pixels replace and clear ones keep, as the
+    // formula below gives them; only the rest needs it.
+    for (int i = 0; i < count; ++i) {
+      const Argb32 s = src[i];
+      const std::uint32_t sa = argb_alpha(s);
+      if (sa == 255) {
+        dst[i] = s;
+      } else if (s != 0) {
+        const Argb32 b = dst[i];
+        const std::uint32_t inv = 255 - sa;
+        dst[i] = make_argb(sa + div255(argb_alpha(b) * inv), argb_red(s) + div255(argb_red(b) * inv),
+                           argb_green(s) + div255(argb_green(b) * inv), argb_blue(s) + div255(argb_blue(b) * inv));
+      }
+    }
+    return;
+  }
   ByteBlock blk;
   for (int start = 0; start < count; start += kBlock) {
     blk.load(src, dst, coverage, k255, start, count);

@@ -3,6 +3,7 @@
 // runs them all in parallel.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "raster-engine/compositor/compositor_records.h"
@@ -19,6 +20,7 @@ class BandScratch {
   explicit BandScratch(const IRect& band)
       : cov(static_cast<std::size_t>(band.width())),
         row(static_cast<std::size_t>(band.width())),
+        other(static_cast<std::size_t>(band.width())),
         band_(band) {}
 
   Argb32* acquire() {
@@ -33,6 +35,7 @@ class BandScratch {
 
   std::vector<std::uint8_t> cov;
   std::vector<Argb32> row;
+  std::vector<Argb32> other;
 
  private:
   IRect band_;
@@ -79,44 +82,16 @@ void multiply_coverage(std::uint8_t* cov, std::int32_t x0, std::int32_t x1, cons
   multiply_coverage(cov + (r - x0), outside, x1 - r);
 }
 
-// The masks of a layer over [x0, x1) of document row y; null when nothing
-// masks that span.
 const std::uint8_t* node_coverage(const PlanNode& n, const Paint& paint, const IRect& band,
                                   std::size_t stride, std::int32_t y, std::int32_t x0,
                                   std::int32_t x1, std::uint8_t* cov) {
+  const std::uint8_t* masked = node_mask_coverage(n, y, x0, x1, cov);
+  if (!paint.base_alpha) return masked;
   const int count = x1 - x0;
-  if (!n.mask && !n.vector_mask && !n.corner && !paint.base_alpha) return nullptr;
-  std::fill_n(cov, count, std::uint8_t{255});
-  if (n.mask) {
-    const LayerMask& m = *n.mask;
-    const std::uint8_t dv = m.default_value;
-    if (y < m.bounds.top || y >= m.bounds.bottom) {
-      multiply_coverage(cov, dv, count);
-    } else {
-      multiply_coverage(cov, x0, x1, m.plane.row(y - m.bounds.top), m.bounds.left, m.bounds.right, dv);
-    }
-  }
-  if (n.vector_mask) {
-    const auto* data = cairo_image_surface_get_data(n.vector_mask);
-    const int s = cairo_image_surface_get_stride(n.vector_mask);
-    multiply_coverage(cov, data + static_cast<std::size_t>(y) * s + x0, count);
-  }
-  if (n.corner) {
-    const IRect& r = n.corner_rect;
-    if (y < r.top || y >= r.bottom) {
-      std::fill_n(cov, count, std::uint8_t{0});
-    } else {
-      const auto* data = cairo_image_surface_get_data(n.corner);
-      const int s = cairo_image_surface_get_stride(n.corner);
-      multiply_coverage(cov, x0, x1, data + static_cast<std::size_t>(y - r.top) * s, r.left, r.right, 0);
-    }
-  }
-  if (paint.base_alpha) {
-    const Argb32* base = paint.base_alpha + static_cast<std::size_t>(y - band.top) * stride +
-                         (x0 - band.left);
-    for (int i = 0; i < count; ++i) {
-      cov[i] = static_cast<std::uint8_t>(div255(cov[i] * argb_alpha(base[i])));
-    }
+  if (!masked) std::fill_n(cov, count, std::uint8_t{255});
+  const Argb32* base = paint.base_alpha + static_cast<std::size_t>(y - band.top) * stride + (x0 - band.left);
+  for (int i = 0; i < count; ++i) {
+    cov[i] = static_cast<std::uint8_t>(div255(cov[i] * argb_alpha(base[i])));
   }
   return cov;
 }
@@ -133,10 +108,76 @@ void land_span(const Paint& paint, const Argb32* src, const std::uint8_t* cov, A
 void render_items(const std::vector<PlanItem>& items, Argb32* dst, std::size_t stride,
                   BandScratch& scratch);
 
+// Lands the passes of a layer style over the band: normal compositing at the
+// layer's opacity, or source-atop for a clipped layer, never its blend mode.
+void draw_effect_passes(const std::vector<EffectPass>& passes, Argb32* dst, std::size_t stride,
+                        const Paint& paint, BandScratch& scratch) {
+  const IRect& band = scratch.band();
+  for (const EffectPass& pass : passes) {
+    const IRect area = intersect(pass.coverage.rect, band);
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+      const std::uint8_t* cov = pass.coverage.row(y - pass.coverage.rect.top) + (area.left - pass.coverage.rect.left);
+      Argb32* row = scratch.row.data();
+      const int count = area.width();
+      for (int i = 0; i < count; ++i) {
+        const Argb32 c = pass.gradient ? pass.colour_at(area.left + i, y) : pass.colour;
+        const std::uint32_t k = cov[i];
+        row[i] = make_argb(div255(argb_alpha(c) * k), div255(argb_red(c) * k), div255(argb_green(c) * k),
+                           div255(argb_blue(c) * k));
+      }
+      Argb32* out = at(dst, stride, band, y, area.left);
+      if (paint.atop || paint.base_alpha) {
+        atop_span(row, nullptr, paint.opacity, out, count);
+      } else {
+        blend_span(kBlendNormal, row, nullptr, paint.opacity, nullptr, out, count);
+      }
+    }
+  }
+}
+
+// Copies the pixels of `image` covering [x0, x1) of row y into `row`
+// (transparent where the image does not reach).
+void image_span(const Argb32* pixels, std::size_t pixel_stride, const IRect& rect, std::int32_t y,
+                std::int32_t x0, std::int32_t x1, Argb32* row) {
+  const int count = x1 - x0;
+  if (y < rect.top || y >= rect.bottom) {
+    std::fill_n(row, count, 0u);
+    return;
+  }
+  const std::int32_t l = std::clamp(rect.left, x0, x1), r = std::clamp(rect.right, l, x1);
+  std::fill_n(row, l - x0, 0u);
+  if (r > l) {
+    std::copy_n(pixels + static_cast<std::size_t>(y - rect.top) * pixel_stride + (l - rect.left), r - l, row + (l - x0));
+  }
+  std::fill_n(row + (r - x0), x1 - r, 0u);
+}
+
+// Blends `row` towards `other` by the selection's coverage of each pixel.
+void mix_by_selection(const PlanNode& n, std::int32_t y, std::int32_t x0, const Argb32* other, Argb32* row,
+                      int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t x = x0 + i;
+    std::uint32_t s = 0;
+    if (n.selection_bounds.empty()) {
+      s = 0;
+    } else if (y >= n.selection_bounds.top && y < n.selection_bounds.bottom && x >= n.selection_bounds.left &&
+               x < n.selection_bounds.right) {
+      s = n.selection_plane ? n.selection_plane->row(y - n.selection_bounds.top)[x - n.selection_bounds.left] : 255;
+    }
+    if (s == 0) continue;
+    const Argb32 a = row[i], b = other[i];
+    const auto mix = [s](std::uint32_t u, std::uint32_t v) { return div255(u * (255 - s) + v * s); };
+    row[i] = make_argb(mix(argb_alpha(a), argb_alpha(b)), mix(argb_red(a), argb_red(b)),
+                       mix(argb_green(a), argb_green(b)), mix(argb_blue(a), argb_blue(b)));
+  }
+}
+
 void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const Paint& paint,
                      BandScratch& scratch) {
   const IRect& band = scratch.band();
+  if (n.styles) draw_effect_passes(n.styles->below, dst, stride, paint, scratch);
   const IRect area = intersect(n.bounds, band);
+  const bool altered = n.preview_image || n.content_filter || n.filtered;
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::int32_t x0 = area.left, x1 = area.right;
     const Argb32* src = nullptr;
@@ -167,6 +208,67 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
         }
       }
       src = row;
+    } else if (altered) {
+      Argb32* row = scratch.row.data();
+      const int count = x1 - x0;
+      if (n.filtered && !n.filtered_in_selection) {
+        image_span(n.filtered->pixels.data(), static_cast<std::size_t>(n.filtered->rect.width()), n.filtered->rect,
+                   y, x0, x1, row);
+      } else if (n.pixels) {
+        image_span(n.pixels, n.pixel_stride, n.image_rect, y, x0, x1, row);
+      } else {
+        std::fill_n(row, count, 0u);
+      }
+      const IRect& pr = n.preview_rect;
+      if (n.preview_image && y >= pr.top && y < pr.bottom) {
+        // The planes preview, stretched from its own size over its rectangle.
+        const ArgbImage& image = *n.preview_image;
+        const std::int32_t l = std::max(x0, pr.left), r = std::min(x1, pr.right);
+        const std::int32_t pw = image.rect.width(), ph = image.rect.height();
+        const double fy = (y + 0.5 - pr.top) * ph / pr.height() - 0.5;
+        for (std::int32_t x = l; x < r; ++x) {
+          const double fx = (x + 0.5 - pr.left) * pw / pr.width() - 0.5;
+          Argb32 value;
+          if (n.preview_nearest || (pw == pr.width() && ph == pr.height())) {
+            const auto sx = std::clamp(static_cast<std::int32_t>(std::floor(fx + 0.5)), 0, pw - 1);
+            const auto sy = std::clamp(static_cast<std::int32_t>(std::floor(fy + 0.5)), 0, ph - 1);
+            value = image.row(sy)[sx];
+          } else {
+            const double cx = std::clamp(fx, 0.0, pw - 1.0), cy = std::clamp(fy, 0.0, ph - 1.0);
+            const auto ix = static_cast<std::int32_t>(cx), iy = static_cast<std::int32_t>(cy);
+            const std::int32_t jx = std::min(ix + 1, pw - 1), jy = std::min(iy + 1, ph - 1);
+            const double tx = cx - ix, ty = cy - iy;
+            const Argb32 p00 = image.row(iy)[ix], p01 = image.row(iy)[jx], p10 = image.row(jy)[ix],
+                         p11 = image.row(jy)[jx];
+            std::uint32_t channels[4];
+            for (int c = 0; c < 4; ++c) {
+              const int shift = 24 - 8 * c;
+              const double v = ((p00 >> shift) & 0xFF) * (1 - tx) * (1 - ty) + ((p01 >> shift) & 0xFF) * tx * (1 - ty) +
+                               ((p10 >> shift) & 0xFF) * (1 - tx) * ty + ((p11 >> shift) & 0xFF) * tx * ty;
+              channels[c] = static_cast<std::uint32_t>(v + 0.5);
+            }
+            value = make_argb(channels[0], channels[1], channels[2], channels[3]);
+          }
+          row[x - x0] = value;
+        }
+      }
+      if (n.filtered && n.filtered_in_selection) {
+        Argb32* other = scratch.other.data();
+        image_span(n.filtered->pixels.data(), static_cast<std::size_t>(n.filtered->rect.width()), n.filtered->rect,
+                   y, x0, x1, other);
+        mix_by_selection(n, y, x0, other, row, count);
+      }
+      if (n.content_filter) {
+        if (n.content_filter_in_selection) {
+          Argb32* other = scratch.other.data();
+          std::copy_n(row, count, other);
+          n.content_filter->filter_argb32(other, count);
+          mix_by_selection(n, y, x0, other, row, count);
+        } else {
+          n.content_filter->filter_argb32(row, count);
+        }
+      }
+      src = row;
     } else {
       if (!image_row) continue;
       x0 = std::max(x0, n.image_rect.left);
@@ -178,6 +280,7 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
     const std::uint8_t* cov = node_coverage(n, paint, band, stride, y, x0, x1, scratch.cov.data());
     land_span(paint, src, cov, at(dst, stride, band, y, x0), x1 - x0);
   }
+  if (n.styles) draw_effect_passes(n.styles->above, dst, stride, paint, scratch);
 }
 
 // Lands a band buffer holding the layer's own result onto dst over `area`.
@@ -295,6 +398,39 @@ void render_items(const std::vector<PlanItem>& items, Argb32* dst, std::size_t s
 }
 
 }  // namespace
+
+const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1,
+                                       std::uint8_t* cov) {
+  const int count = x1 - x0;
+  if (!n.mask_plane && !n.vector_mask && !n.corner) return nullptr;
+  std::fill_n(cov, count, std::uint8_t{255});
+  if (n.mask_plane) {
+    const IRect& b = n.mask_bounds;
+    const std::uint8_t dv = n.mask_default;
+    if (y < b.top || y >= b.bottom) {
+      multiply_coverage(cov, dv, count);
+    } else {
+      multiply_coverage(cov, x0, x1, n.mask_plane + static_cast<std::size_t>(y - b.top) * n.mask_stride, b.left,
+                        b.right, dv);
+    }
+  }
+  if (n.vector_mask) {
+    const auto* data = cairo_image_surface_get_data(n.vector_mask);
+    const int s = cairo_image_surface_get_stride(n.vector_mask);
+    multiply_coverage(cov, data + static_cast<std::size_t>(y) * s + x0, count);
+  }
+  if (n.corner) {
+    const IRect& r = n.corner_rect;
+    if (y < r.top || y >= r.bottom) {
+      std::fill_n(cov, count, std::uint8_t{0});
+    } else {
+      const auto* data = cairo_image_surface_get_data(n.corner);
+      const int s = cairo_image_surface_get_stride(n.corner);
+      multiply_coverage(cov, x0, x1, data + static_cast<std::size_t>(y - r.top) * s, r.left, r.right, 0);
+    }
+  }
+  return cov;
+}
 
 void composite_band(const std::vector<PlanItem>& items, const IRect& band, Argb32* dst,
                     std::size_t stride) {

@@ -22,7 +22,8 @@ bool draws_alike(const PlanNode& a, const PlanNode& b) {
          a.mask == b.mask && a.mask_bounds == b.mask_bounds && a.mask_default == b.mask_default &&
          a.mask_plane == b.mask_plane && a.vector_mask == b.vector_mask && a.corner == b.corner &&
          a.corner_rect == b.corner_rect && a.filter == b.filter &&
-         a.children_direct == b.children_direct;
+         a.children_direct == b.children_direct && a.preview_serial == b.preview_serial &&
+         a.styles_serial == b.styles_serial;
 }
 
 class PlanDiff {

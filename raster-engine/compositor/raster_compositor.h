@@ -40,6 +40,7 @@
 #include "raster-engine/compositor/color_space.h"
 #include "raster-engine/compositor/layer_surface.h"
 #include "raster-engine/compositor/lut3d.h"
+#include "raster-engine/compositor/preview_slots.h"
 #include "raster-engine/compositor/tile_damage.h"
 #include "raster-engine/document/divuz_document.h"
 
@@ -151,6 +152,63 @@ class RasterCompositor {
   // conversion) into premultiplied RGBA.
   RgbaBitmap flatten(const DivuzDocument& document);
 
+  // Live previews (main thread). Every call that changes a slot moves
+  // `generation` and redraws only the layers the slot touches; slots live
+  // until cleared, whatever happens to the document.
+  // Colour filter over one layer (only inside the selection when asked).
+  void set_preview_color_filter(std::uint64_t layer_id, ColorFilterRef filter, bool in_selection);
+  // Clears the colour-filter, planes and filter previews; the adjustment,
+  // blend and transform previews stay.
+  void clear_previews();
+  // A layer id of 0 or a program without a filter clears the filter preview.
+  void begin_filter_preview(std::uint64_t layer_id, const filters::PreviewProgram& program, bool in_selection);
+  void clear_filter_preview();
+  // above: a new adjustment right above `layer_id`; else new parameters of
+  // that adjustment layer. A layer id of 0 switches the preview off.
+  void set_adjustment_preview(std::uint64_t layer_id, bool above, ColorFilterRef filter);
+  void clear_adjustment_preview() { set_adjustment_preview(0, false, nullptr); }
+  void set_blend_preview(std::uint64_t layer_id, std::uint8_t mode);
+  void clear_blend_preview();
+  // Substitute pixels for `rect` of one layer: planes of one size, at most
+  // the rectangle's (smaller planes show stretched). Invalid input clears an
+  // existing planes preview.
+  void set_preview_planes(std::uint64_t layer_id, const IRect& rect, Mode mode, const ColorTable* color_table,
+                          const std::vector<const Plane8*>& planes, const Plane8* transparency);
+  void clear_preview_planes();
+  // Maps `source` onto `destination` (left, top, right, bottom in document
+  // pixels), each axis scaled on its own.
+  void set_transform_preview(std::uint64_t layer_id, const IRect& source, const double destination[4]);
+  void clear_transform_preview();
+  void set_transform_matrix(std::uint64_t layer_id, const cairo_matrix_t& matrix);
+  // As set_transform_matrix, leaving the unmoved layer visible under the copy.
+  void set_duplicate_move_preview(std::uint64_t layer_id, const cairo_matrix_t& matrix);
+  // Free transform of a layer's whole raster mask; 0 ends it.
+  void set_free_transform_matrix(std::uint64_t layer_id, const cairo_matrix_t& matrix);
+  // Free transform of a lifted part of a mask: `fill` stays where it was lifted.
+  void set_free_transform_image(std::uint64_t layer_id, const cairo_matrix_t& matrix, const IRect& lift_rect,
+                                std::int32_t fill, std::shared_ptr<const Plane8> coverage,
+                                std::shared_ptr<const Plane8> content);
+  void end_free_transform();
+  // Replaces one layer's pixels by `image` stretched over `rect` (thumbnails).
+  void set_substitute(std::uint64_t layer_id, std::shared_ptr<const ArgbImage> image, const IRect& rect);
+
+  // Channel display. Visible colour channels as bits (0 or −1: all).
+  void set_channel_mask(std::int32_t mask);
+  // An alpha channel shown alone as grey; negative: none.
+  void show_alpha_channel(std::int32_t index);
+  // A layer's raster mask shown alone as grey; 0: none.
+  void show_mask(std::uint64_t layer_id);
+
+  // Draws only this layer, as a plain layer (thumbnails); 0: every layer.
+  void set_solo_layer(std::uint64_t layer_id);
+
+  const PreviewSlots& previews() const { return previews_; }
+  // Takes over every preview slot of `other` (not the channel display).
+  void copy_previews(const RasterCompositor& other);
+  std::int32_t channel_mask() const { return channel_mask_; }
+  std::int32_t shown_alpha_channel() const { return shown_alpha_channel_; }
+  std::uint64_t shown_mask_layer() const { return shown_mask_layer_; }
+
  private:
   struct LayerRecord;
   friend struct CompositeRun;
@@ -169,6 +227,11 @@ class RasterCompositor {
   cairo_surface_t* shown_level(int level);
   void mark_levels_dirty(const TileDamage& damage);
   void prune_after_frame(const DivuzDocument& document);
+  void preview_changed();
+  void move_preview(std::uint64_t layer_id, const cairo_matrix_t& matrix, bool keeps_original);
+  // Draws the alpha-channel or mask view instead of the composite; false
+  // when neither is shown.
+  bool paint_channel_view(cairo_t* cr, const DivuzDocument& document);
 
   std::map<std::uint64_t, std::unique_ptr<LayerRecord>> layers_;
   LayerSurface selection_surface_;
@@ -180,6 +243,14 @@ class RasterCompositor {
   std::uint64_t frame_ = 0;
   bool nearest_sampling_ = true;
   std::int32_t channel_mask_ = -1;
+  std::int32_t shown_alpha_channel_ = -1;
+  std::uint64_t shown_mask_layer_ = 0;
+  // The grey image of the shown channel or mask, and what it was made from.
+  cairo_surface_t* channel_view_ = nullptr;
+  std::uint64_t channel_view_generation_ = 0;
+  std::int64_t channel_view_key_ = 0;
+  PreviewSlots previews_;
+  std::uint64_t solo_layer_ = 0;
 
   // The composite and what of it must be redone.
   cairo_surface_t* composite_ = nullptr;
@@ -232,6 +303,17 @@ void draw_checkerboard(cairo_t* cr, const IRect& rect, double cell);
 
 // The flattened document without previews, in the document's colours.
 RgbaBitmap export_planes_rgba(const DivuzDocument& document);
+
+// The flattened document as `compositor` shows it, previews included (the
+// channel display is not).
+RgbaBitmap view_flatten_with_previews(const RasterCompositor& compositor, const DivuzDocument& document);
+
+// A pixel layer's thumbnail with its effects, masks and corner radius:
+// `thumbnail` is the layer over the whole document as straight RGBA of
+// width × height; `out` receives the same size, straight RGBA. False for
+// other layer kinds, a bad size or an empty document.
+bool layer_thumb_entry(const DivuzDocument& document, std::uint64_t layer_id, const std::uint8_t* thumbnail,
+                       std::int32_t width, std::int32_t height, std::vector<std::uint8_t>* out);
 
 // Export with a look: converts straight RGBA pixels of the document's colour
 // space (the override profile when given) to sRGB through the look. Only RGB

@@ -189,6 +189,99 @@ TEST(SeparationLut, node_without_search_leaves_no_cell_pending) {
   }
 }
 
+// Every step-th 8-bit colour (from 0 up to 255, both ends) as three planes.
+struct ColourGrid {
+  std::vector<std::uint8_t> r, g, b;
+  explicit ColourGrid(int step) {
+    std::vector<int> levels;
+    for (int v = 0; v < 255; v += step) levels.push_back(v);
+    levels.push_back(255);
+    for (int rv : levels)
+      for (int gv : levels)
+        for (int bv : levels) {
+          r.push_back(static_cast<std::uint8_t>(rv));
+          g.push_back(static_cast<std::uint8_t>(gv));
+          b.push_back(static_cast<std::uint8_t>(bv));
+        }
+  }
+  int size() const { return static_cast<int>(r.size()); }
+};
+
+TEST(SeparationFastPath, rows_stay_within_a_plate_level_of_the_exact_solve) {
+  mode_ops::SeparationSetup light_inks, limited;
+  for (std::int32_t& p : light_inks.ink_percent) p = p * 6 / 10;
+  limited.ink_maximum = 200;
+  limited.uca_percent = 50;
+  const ColourGrid grid(9);
+  const int n = grid.size();
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, light_inks, limited}) {
+    Separation sep(setup);
+    std::vector<std::uint8_t> out(4 * static_cast<std::size_t>(n));
+    sep.convert_row_u8(grid.r.data(), grid.g.data(), grid.b.data(), &out[0], &out[n], &out[2 * n], &out[3 * n], n);
+    std::atomic<int> worst{0}, interpolated{0};
+    std::atomic<long> total{0};
+    platform::parallel_for(0, n, [&](int i0, int i1) {
+      for (int i = i0; i < i1; ++i) {
+        double exact[4];
+        sep.to_cmyk_u8(grid.r[i], grid.g[i], grid.b[i], exact, nullptr, kSeparateExact, nullptr);
+        int d = 0;
+        for (int ink = 0; ink < 4; ++ink) d = std::max(d, std::abs(out[ink * n + i] - ink_to_u8(exact[ink])));
+        total += d;
+        for (int w = worst.load(); d > w && !worst.compare_exchange_weak(w, d);) {
+        }
+        LutCell cell;
+        sep.impl().lut_cell_u8(grid.r[i], grid.g[i], grid.b[i], &cell);
+        if (sep.impl().cell_is_smooth(cell.cell)) ++interpolated;
+      }
+    });
+    EXPECT_LE(worst.load(), 1) << setup.ink_percent[0] << " " << setup.ink_maximum;
+    EXPECT_LT(static_cast<double>(total.load()) / n, 0.2);
+    // The fast path is really taken.
+    EXPECT_GT(interpolated.load(), n / 10);
+  }
+}
+
+TEST(SeparationFastPath, dense_inks_leave_cells_where_the_solve_left_the_cube_to_the_solve) {
+  // With inks a quarter denser, out-of-gamut purples end their Newton
+  // iteration on its clamp and their inks jump from colour to colour.
+  mode_ops::SeparationSetup dense;
+  for (std::int32_t& p : dense.ink_percent) p = p * 5 / 4;
+  Separation sep(dense);
+  const std::uint8_t r[] = {249, 238, 248, 213}, g[] = {18, 25, 69, 23}, b[] = {163, 158, 182, 139};
+  std::uint8_t out[4][4];
+  sep.convert_row_u8(r, g, b, out[0], out[1], out[2], out[3], 4);
+  for (int i = 0; i < 4; ++i) {
+    double exact[4];
+    sep.to_cmyk_u8(r[i], g[i], b[i], exact, nullptr, kSeparateExact, nullptr);
+    for (int ink = 0; ink < 4; ++ink) EXPECT_NEAR(out[ink][i], ink_to_u8(exact[ink]), 1) << i << " " << ink;
+  }
+}
+
+TEST(SeparationFastPath, a_solved_colour_is_kept_for_later_rows) {
+  Separation sep(mode_ops::SeparationSetup{});
+  sep.lut_size();
+  Separation::Impl& impl = sep.impl();
+  // The first colour of the grid that the table cannot serve.
+  const ColourGrid grid(15);
+  int found = -1;
+  for (int i = 0; i < grid.size() && found < 0; ++i) {
+    LutCell cell;
+    impl.lut_cell_u8(grid.r[i], grid.g[i], grid.b[i], &cell);
+    if (!impl.cell_is_smooth(cell.cell)) found = i;
+  }
+  ASSERT_GE(found, 0);
+  const std::uint32_t key = grid.r[found] << 16 | grid.g[found] << 8 | grid.b[found];
+  std::uint32_t kept = 0;
+  EXPECT_FALSE(impl.solved_u8->find(key, &kept));
+  std::uint8_t c, m, y, k;
+  sep.convert_row_u8(&grid.r[found], &grid.g[found], &grid.b[found], &c, &m, &y, &k, 1);
+  ASSERT_TRUE(impl.solved_u8->find(key, &kept));
+  double hinted[4];
+  sep.to_cmyk_u8(grid.r[found], grid.g[found], grid.b[found], hinted, nullptr, kSeparateHinted, nullptr);
+  EXPECT_EQ(kept, pack_cmyk_u8(hinted));
+  EXPECT_EQ(kept, static_cast<std::uint32_t>(c) | m << 8 | y << 16 | static_cast<std::uint32_t>(k) << 24);
+}
+
 // A row with runs, repeats and every kind of colour.
 struct TestRow {
   std::vector<std::uint8_t> r, g, b;
@@ -202,20 +295,28 @@ struct TestRow {
   }
 };
 
-TEST(SeparationRows, byte_rows_match_hinted_colours_with_and_without_cache) {
+TEST(SeparationRows, byte_rows_interpolate_in_smooth_cells_and_solve_elsewhere) {
   auto sep = make_separation({});
   const int n = 300;
   TestRow row(n);
   std::vector<std::uint8_t> c(n), m(n), y(n), k(n);
   sep->convert_row_u8(row.r.data(), row.g.data(), row.b.data(), c.data(), m.data(), y.data(), k.data(), n);
+  int smooth = 0;
   for (int i = 0; i < n; ++i) {
+    LutCell cell;
+    sep->impl().lut_cell_u8(row.r[i], row.g[i], row.b[i], &cell);
+    const bool interpolated = sep->impl().cell_is_smooth(cell.cell);
+    smooth += interpolated ? 1 : 0;
     double cmyk[4];
-    sep->to_cmyk_u8(row.r[i], row.g[i], row.b[i], cmyk, nullptr, kSeparateHinted, nullptr);
+    sep->to_cmyk_u8(row.r[i], row.g[i], row.b[i], cmyk, nullptr,
+                    interpolated ? kSeparateInterpolated : kSeparateHinted, nullptr);
     ASSERT_EQ(c[i], ink_to_u8(cmyk[0])) << i;
     ASSERT_EQ(m[i], ink_to_u8(cmyk[1])) << i;
     ASSERT_EQ(y[i], ink_to_u8(cmyk[2])) << i;
     ASSERT_EQ(k[i], ink_to_u8(cmyk[3])) << i;
   }
+  EXPECT_GT(smooth, 0);
+  EXPECT_LT(smooth, n);
   separation_row_cache_set(0);
   EXPECT_EQ(separation_row_cache_get(), 0);
   std::vector<std::uint8_t> c2(n), m2(n), y2(n), k2(n);

@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/history_test_support.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
 
 namespace photodoc {
@@ -27,23 +28,7 @@ std::string file_bytes(const fs::path& path) {
   return bytes;
 }
 
-// Writes beyond `bytes` fail with EFBIG while the guard lives: a full disk
-// for the spill store.
-struct FileSizeLimit {
-  rlimit saved{};
-  void (*saved_handler)(int) = nullptr;
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, saved_handler);
-  }
-};
+using korvi::testing::FileSizeLimit;
 
 struct SpillFixture : ::testing::Test {
   korvi::testing::TempDir dir;

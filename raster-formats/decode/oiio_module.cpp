@@ -36,6 +36,28 @@ const KorviOiioReaderApi* load_oiio_reader(std::span<const std::filesystem::path
   return nullptr;
 }
 
+namespace {
+
+std::vector<std::filesystem::path> usual_folders() {
+  std::vector<std::filesystem::path> folders;
+  if (const std::filesystem::path program = platform::program_dir(); !program.empty()) {
+    folders.push_back((program / KORVI_OIIO_READER_FROM_PROGRAM).lexically_normal());
+  }
+#ifdef KORVI_OIIO_READER_BUILD_DIR
+  folders.emplace_back(KORVI_OIIO_READER_BUILD_DIR);
+#endif
+  return folders;
+}
+
+}  // namespace
+
+bool oiio_module_installed() {
+  for (const std::filesystem::path& folder : usual_folders()) {
+    if (!folder.empty() && ::access((folder / KORVI_OIIO_READER_FILE).c_str(), R_OK) == 0) return true;
+  }
+  return false;
+}
+
 const KorviOiioReaderApi* oiio_reader(std::string* err) {
   struct Loaded {
     const KorviOiioReaderApi* api = nullptr;
@@ -43,14 +65,7 @@ const KorviOiioReaderApi* oiio_reader(std::string* err) {
   };
   static const Loaded loaded = [] {
     Loaded l;
-    std::vector<std::filesystem::path> folders;
-    if (const std::filesystem::path program = platform::program_dir(); !program.empty()) {
-      folders.push_back((program / KORVI_OIIO_READER_FROM_PROGRAM).lexically_normal());
-    }
-#ifdef KORVI_OIIO_READER_BUILD_DIR
-    folders.emplace_back(KORVI_OIIO_READER_BUILD_DIR);
-#endif
-    l.api = load_oiio_reader(folders, &l.problem);
+    l.api = load_oiio_reader(usual_folders(), &l.problem);
     // OpenImageIO's own limits, set to Korvi's: no image larger than the
     // import allowance in four 32-bit samples a pixel.
     if (l.api != nullptr) l.api->configure(64, static_cast<int>(kImportPixelAllowance * 4 * 4 >> 20));

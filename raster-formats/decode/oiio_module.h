@@ -18,6 +18,9 @@ namespace photodoc {
 // loaded for the rest of the process.
 const KorviOiioReaderApi* load_oiio_reader(std::span<const std::filesystem::path> folders, std::string* err);
 
+// Whether the module sits in one of the usual folders; never loads it.
+bool oiio_module_installed();
+
 // The process's module, loaded from the usual folders on the first call and
 // configured with the import limits; later calls give the same answer.
 const KorviOiioReaderApi* oiio_reader(std::string* err);

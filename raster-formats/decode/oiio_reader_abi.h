@@ -1,6 +1,7 @@
 #pragma once
 
-// The plain-C face of the OpenImageIO reader module. The decoder opens the
+// The plain-C face of the OpenImageIO module (readers, and the writers of
+// the formats without a codec of their own). The decoder opens the
 // module only when a file of a format it routes there comes: OpenImageIO
 // pulls a few hundred shared libraries into a process.
 
@@ -35,7 +36,7 @@ enum KorviOiioStatus {
   KORVI_OIIO_NEEDS_FILE = 4,  // the reader takes files only: hand it a path
 };
 
-enum KorviOiioSampleType { KORVI_OIIO_UINT8 = 0, KORVI_OIIO_UINT16 = 1, KORVI_OIIO_FLOAT = 2 };
+enum KorviOiioSampleType { KORVI_OIIO_UINT8 = 0, KORVI_OIIO_UINT16 = 1, KORVI_OIIO_FLOAT = 2, KORVI_OIIO_HALF = 3 };
 
 typedef struct KorviOiioReader KorviOiioReader;
 
@@ -58,6 +59,17 @@ struct KorviOiioReaderApi {
   // True when a read asked for bytes past the end of the data.
   int (*ran_out)(const KorviOiioReader* reader);
   void (*close)(KorviOiioReader* reader);
+  // Encodes one image of interleaved `sample_type` samples, top row first,
+  // with the writer OpenImageIO calls `format`, stored as
+  // `file_sample_type`. Alpha is the last of 2 or 4 channels; `quality`
+  // (0 to 1) and `dpi` are stored where above 0. The file's bytes come back
+  // in `*bytes` (give them to `release`) when the writer works in memory;
+  // otherwise `*bytes` stays null and the file at `path` holds them, read
+  // back whole before OK is answered.
+  int (*write)(const char* format, const char* path, const void* pixels, int width, int height, int channels,
+               int sample_type, int file_sample_type, double quality, double dpi, unsigned char** bytes,
+               size_t* size, char* message, size_t message_size);
+  void (*release)(unsigned char* bytes);
 };
 
 typedef const KorviOiioReaderApi* (*KorviOiioReaderApiFn)(void);

@@ -1,5 +1,8 @@
 #include "raster-formats/encode/png_encoder.h"
 
+#include "raster-formats/encode/flat_encoders.h"
+#include "raster-formats/encode/flat_samples.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <new>
 
 #include "platform/byte_order.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {
@@ -75,55 +79,118 @@ void png_put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const 
   platform::append_be32(&out, static_cast<std::uint32_t>(crc));
 }
 
+namespace {
+
+// Raw deflate of one band of the filtered stream. A band after the first is
+// primed with the 32 KiB before it and every band but the last ends on a
+// byte boundary, so the bands join into one deflate stream.
+bool deflate_band(const std::uint8_t* data, std::size_t length, const std::uint8_t* dictionary,
+                  std::size_t dictionary_length, bool last, int level, std::vector<std::uint8_t>* out) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  bool ok = true;
+  if (dictionary_length) {
+    ok = deflateSetDictionary(&z, dictionary, static_cast<uInt>(dictionary_length)) == Z_OK;
+  }
+  try {
+    out->resize(deflateBound(&z, length) + 16);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (ok) {
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = out->data();
+    z.avail_out = static_cast<uInt>(out->size());
+    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
+    out->resize(z.total_out);
+  }
+  deflateEnd(&z);
+  return ok;
+}
+
+// Every band stays well under zlib's 32-bit input counter.
+constexpr std::size_t kBandBytes = std::size_t(1) << 20;
+constexpr std::size_t kWindow = 32768;
+
+}  // namespace
+
 bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t width, std::uint32_t channels,
                 std::uint64_t stride, const PngOptions& options, std::vector<std::uint8_t>* out, std::string* error) {
   if (!out) return refuse(error, "no output buffer");
   if (!rows) return refuse(error, "no pixels");
   if (height < 1 || width < 1) return refuse(error, "PNG size out of range");
-  if (channels != 3 && channels != 4) return refuse(error, "PNG channel count must be 3 or 4");
-  const std::size_t n = static_cast<std::size_t>(width) * channels;
+  if (channels < 1 || channels > 4) return refuse(error, "PNG channel count must be 1 to 4");
+  if (options.bits != 8 && options.bits != 16) return refuse(error, "PNG bit depth must be 8 or 16");
+  const std::size_t bpp = channels * (options.bits / 8);
+  const std::size_t n = static_cast<std::size_t>(width) * bpp;
   if (stride < n) return refuse(error, "PNG stride shorter than a row");
   const int level = options.level >= 0 && options.level <= 9 ? options.level : 6;
 
-  std::vector<std::uint8_t> raw, zero, candidate, best, packed;
   try {
-    raw.reserve(static_cast<std::size_t>(height) * (n + 1));
-    zero.assign(n, 0);
-    candidate.resize(n);
-    best.resize(n);
-    for (std::int32_t y = 0; y < height; ++y) {
-      const std::uint8_t* x = rows + static_cast<std::uint64_t>(y) * stride;
-      const std::uint8_t* up = y > 0 ? x - stride : zero.data();
-      int best_type = 0;
-      filter_row(0, x, up, n, channels, best.data());
-      std::uint64_t best_score = row_score(best.data(), n);
-      for (int type = 1; type <= 4 && best_score > 0; ++type) {
-        filter_row(type, x, up, n, channels, candidate.data());
-        const std::uint64_t score = row_score(candidate.data(), n);
-        if (score < best_score) {
-          best_score = score;
-          best_type = type;
-          best.swap(candidate);
+    // Filter type byte then the filtered row, for every row.
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (n + 1));
+    platform::parallel_for(
+        0, height,
+        [&](int band_begin, int band_end) {
+          std::vector<std::uint8_t> zero(n, 0), candidate(n), best(n);
+          for (int y = band_begin; y < band_end; ++y) {
+            const std::uint8_t* x = rows + static_cast<std::uint64_t>(y) * stride;
+            const std::uint8_t* up = y > 0 ? x - stride : zero.data();
+            int best_type = 0;
+            filter_row(0, x, up, n, bpp, best.data());
+            std::uint64_t best_score = row_score(best.data(), n);
+            for (int type = 1; type <= 4 && best_score > 0; ++type) {
+              filter_row(type, x, up, n, bpp, candidate.data());
+              const std::uint64_t score = row_score(candidate.data(), n);
+              if (score < best_score) {
+                best_score = score;
+                best_type = type;
+                best.swap(candidate);
+              }
+            }
+            std::uint8_t* at = raw.data() + static_cast<std::size_t>(y) * (n + 1);
+            at[0] = static_cast<std::uint8_t>(best_type);
+            std::memcpy(at + 1, best.data(), n);
+          }
+        },
+        std::max(1, static_cast<int>(65536 / (n + 1))));
+
+    const std::size_t band_count = std::max<std::size_t>(1, (raw.size() + kBandBytes - 1) / kBandBytes);
+    std::vector<std::vector<std::uint8_t>> packed(band_count);
+    std::vector<uLong> adlers(band_count, 0);
+    std::vector<char> failed(band_count, 0);
+    platform::parallel_for(0, static_cast<int>(band_count), [&](int band_begin, int band_end) {
+      for (int b = band_begin; b < band_end; ++b) {
+        const std::size_t at = static_cast<std::size_t>(b) * kBandBytes;
+        const std::size_t length = std::min(kBandBytes, raw.size() - at);
+        const std::size_t dictionary = std::min(at, kWindow);
+        adlers[b] = adler32_z(adler32_z(0L, Z_NULL, 0), raw.data() + at, length);
+        if (!deflate_band(raw.data() + at, length, raw.data() + at - dictionary, dictionary,
+                          static_cast<std::size_t>(b) + 1 == band_count, level, &packed[b])) {
+          failed[b] = 1;
         }
       }
-      raw.push_back(static_cast<std::uint8_t>(best_type));
-      raw.insert(raw.end(), best.begin(), best.end());
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return refuse(error, "PNG deflate failed");
+    uLong adler = adler32_z(0L, Z_NULL, 0);
+    std::size_t packed_size = 6;
+    for (std::size_t b = 0; b < band_count; ++b) {
+      const std::size_t length = std::min(kBandBytes, raw.size() - b * kBandBytes);
+      adler = adler32_combine(adler, adlers[b], static_cast<z_off_t>(length));
+      packed_size += packed[b].size();
     }
-    uLongf packed_length = compressBound(raw.size());
-    packed.resize(std::max<uLongf>(packed_length, 1));
-    if (compress2(packed.data(), &packed_length, raw.data(), raw.size(), level) != Z_OK) {
-      return refuse(error, "PNG deflate failed");
-    }
-    packed.resize(packed_length);
     raw = {};
 
     std::vector<std::uint8_t> file;
-    file.reserve(packed.size() + 128);
+    file.reserve(packed_size + 256 + (options.icc ? options.icc->size() : 0));
     file.insert(file.end(), kSignature, kSignature + 8);
     std::vector<std::uint8_t> header;
     platform::append_be32(&header, static_cast<std::uint32_t>(width));
     platform::append_be32(&header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, static_cast<std::uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
+    static constexpr std::uint8_t kColourType[5] = {0, 0, 4, 2, 6};
+    header.insert(header.end(), {static_cast<std::uint8_t>(options.bits), kColourType[channels], 0, 0, 0});
     png_put_chunk(file, "IHDR", header.data(), header.size());
     if (options.resolution > 0 && options.resolution < 1000000) {
       const double per_metre = std::round(options.resolution / 0.0254);
@@ -134,8 +201,32 @@ bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t widt
       phys.push_back(1);
       png_put_chunk(file, "pHYs", phys.data(), phys.size());
     }
-    for (std::uint64_t at = 0; at < packed.size(); at += kLargestChunk) {
-      png_put_chunk(file, "IDAT", packed.data() + at, std::min<std::uint64_t>(kLargestChunk, packed.size() - at));
+    if (options.icc && !options.icc->empty()) {
+      uLongf length = compressBound(options.icc->size());
+      std::vector<std::uint8_t> iccp = {'I', 'C', 'C', ' ', 'P', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0};
+      const std::size_t head = iccp.size();
+      iccp.resize(head + length);
+      if (compress2(iccp.data() + head, &length, options.icc->data(), options.icc->size(), 9) == Z_OK) {
+        iccp.resize(head + length);
+        png_put_chunk(file, "iCCP", iccp.data(), iccp.size());
+      }
+    }
+    // The zlib stream: header, the joined bands, the Adler-32 of the whole.
+    std::vector<std::uint8_t> stream;
+    stream.reserve(packed_size);
+    const std::uint8_t cmf = 0x78;
+    const std::uint8_t flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    std::uint8_t flg = static_cast<std::uint8_t>(flevel << 6);
+    flg = static_cast<std::uint8_t>(flg + 31 - ((cmf * 256 + flg) % 31));
+    stream.push_back(cmf);
+    stream.push_back(flg);
+    for (auto& band : packed) {
+      stream.insert(stream.end(), band.begin(), band.end());
+      band = {};
+    }
+    platform::append_be32(&stream, static_cast<std::uint32_t>(adler));
+    for (std::uint64_t at = 0; at < stream.size(); at += kLargestChunk) {
+      png_put_chunk(file, "IDAT", stream.data() + at, std::min<std::uint64_t>(kLargestChunk, stream.size() - at));
     }
     png_put_chunk(file, "IEND", nullptr, 0);
     *out = std::move(file);
@@ -143,6 +234,35 @@ bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t widt
     return refuse(error, "PNG deflate failed");
   }
   return true;
+}
+
+bool encode_png_image(const FlatImage& image, double, std::vector<std::uint8_t>* out, std::string* error) {
+  if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
+  PngOptions options;
+  options.resolution = image.resolution;
+  options.bits = image.bits;
+  options.icc = image.icc;
+  const std::uint64_t stride = static_cast<std::uint64_t>(image.width) * image.channels * (image.bits / 8);
+  if (image.bits == 8) {
+    return encode_png(static_cast<const std::uint8_t*>(image.samples), image.height, image.width, image.channels,
+                      stride, options, out, error);
+  }
+  // PNG stores 16-bit samples big-endian.
+  std::vector<std::uint8_t> rows;
+  try {
+    rows.resize(stride * static_cast<std::uint64_t>(image.height));
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "There is not enough memory to encode the PNG file.");
+  }
+  const auto* samples = static_cast<const std::uint16_t*>(image.samples);
+  platform::parallel_for(0, image.height, [&](int band_begin, int band_end) {
+    const std::uint64_t per_row = static_cast<std::uint64_t>(image.width) * image.channels;
+    for (std::uint64_t i = band_begin * per_row; i < band_end * per_row; ++i) {
+      rows[i * 2] = static_cast<std::uint8_t>(samples[i] >> 8);
+      rows[i * 2 + 1] = static_cast<std::uint8_t>(samples[i] & 0xFF);
+    }
+  });
+  return encode_png(rows.data(), image.height, image.width, image.channels, stride, options, out, error);
 }
 
 }  // namespace photodoc

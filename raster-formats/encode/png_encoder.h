@@ -1,9 +1,10 @@
 #pragma once
 
-// The PNG files inside OpenRaster archives: 8-bit RGB or RGBA rows to a
-// complete file in memory (signature, IHDR, an optional pHYs, IDAT, IEND),
-// each row filtered by whichever of the five filters scores lowest, the
-// whole deflated by zlib.
+// PNG files (saves, and the layers inside OpenRaster archives): gray, gray
+// and alpha, RGB or RGBA rows at 8 or 16 bits to a complete file in memory
+// (signature, IHDR, optional pHYs and iCCP, IDAT, IEND), each row filtered by
+// whichever of the five filters scores lowest. Filtering and deflate run in
+// row bands on the worker pool; the bands form one zlib stream.
 
 #include <cstdint>
 #include <string>
@@ -14,11 +15,13 @@ namespace photodoc {
 struct PngOptions {
   double resolution = 0;  // dots per inch; pHYs only when strictly between 0 and 1,000,000
   std::int32_t level = 6;  // zlib level 0 to 9; any other value means 6
+  std::uint32_t bits = 8;   // 8, or 16 with big-endian samples in the rows
+  const std::vector<std::uint8_t>* icc = nullptr;  // embedded as iCCP when not empty
 };
 
 // `rows` points at the top row; rows lie `stride` bytes apart and hold
-// width × channels bytes (R, G, B and A when channels is 4). On failure the
-// output is left as it was.
+// width × channels samples of options.bits (1 gray, 2 gray and alpha, 3 RGB,
+// 4 RGBA). On failure the output is left as it was.
 bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t width, std::uint32_t channels,
                 std::uint64_t stride, const PngOptions& options, std::vector<std::uint8_t>* out,
                 std::string* error = nullptr);

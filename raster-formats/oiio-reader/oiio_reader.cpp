@@ -7,6 +7,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -174,7 +175,87 @@ int ran_out(const KorviOiioReader* r) { return r->ran_out != nullptr && *r->ran_
 
 void close(KorviOiioReader* r) { delete r; }
 
-constexpr KorviOiioReaderApi kApi{configure, open, image_count, image, read, ran_out, close};
+OIIO::TypeDesc type_of(int sample_type) {
+  switch (sample_type) {
+    case KORVI_OIIO_UINT8:
+      return OIIO::TypeDesc::UINT8;
+    case KORVI_OIIO_FLOAT:
+      return OIIO::TypeDesc::FLOAT;
+    case KORVI_OIIO_HALF:
+      return OIIO::TypeDesc::HALF;
+    default:
+      return OIIO::TypeDesc::UINT16;
+  }
+}
+
+// The file's bytes from a writer that takes an output proxy; other writers
+// write to `path`, which is then read back whole, since some of them do not
+// notice a write that the disk refused.
+int write(const char* format, const char* path, const void* pixels, int width, int height, int channels,
+          int sample_type, int file_sample_type, double quality, double dpi, unsigned char** bytes, size_t* size,
+          char* message, std::size_t message_size) {
+  *bytes = nullptr;
+  *size = 0;
+  return guarded([&] {
+    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(format);
+    if (!out) {
+      copy_text("OpenImageIO has no writer of that name", message, message_size);
+      return static_cast<int>(KORVI_OIIO_NO_READER);
+    }
+    OIIO::ImageSpec spec(width, height, channels, type_of(file_sample_type));
+    if (channels <= 2) {
+      spec.channelnames = channels == 1 ? std::vector<std::string>{"Y"} : std::vector<std::string>{"Y", "A"};
+    }
+    if (channels == 2 || channels == 4) spec.alpha_channel = channels - 1;
+    if (dpi > 0) {
+      spec.attribute("XResolution", static_cast<float>(dpi));
+      spec.attribute("YResolution", static_cast<float>(dpi));
+      spec.attribute("ResolutionUnit", "in");
+    }
+    if (quality > 0) spec.attribute("CompressionQuality", std::clamp(static_cast<int>(quality * 100 + 0.5), 1, 100));
+    if (std::strcmp(format, "openexr") == 0) spec.attribute("compression", "zip");
+    if (std::strcmp(format, "pnm") == 0) spec.attribute("pnm:binary", 1);
+    if (file_sample_type == KORVI_OIIO_UINT16) spec.attribute("oiio:BitsPerSample", 16);
+    // Writers that take a proxy but leave it empty (JPEG 2000 in 2.4) go
+    // through the file as well.
+    std::vector<unsigned char> memory;
+    OIIO::Filesystem::IOVecOutput proxy(memory);
+    if (out->supports("ioproxy")) {
+      out->set_ioproxy(&proxy);
+      if (!out->open(std::string("memory.") + format, spec) || !out->write_image(type_of(sample_type), pixels) ||
+          !out->close() || out->has_error()) {
+        copy_text(first_line(out->geterror()), message, message_size);
+        return static_cast<int>(KORVI_OIIO_FAILED);
+      }
+    }
+    if (memory.empty()) {
+      out = OIIO::ImageOutput::create(format);
+      // Some writers answer true from close() and only note the failure.
+      if (!out || !out->open(path, spec) || !out->write_image(type_of(sample_type), pixels) || !out->close() ||
+          out->has_error()) {
+        copy_text(out ? first_line(out->geterror()) : std::string("no writer"), message, message_size);
+        return static_cast<int>(KORVI_OIIO_FAILED);
+      }
+      std::unique_ptr<OIIO::ImageInput> check = OIIO::ImageInput::open(path);
+      std::vector<float> scratch;
+      if (check) scratch.resize(static_cast<std::size_t>(width) * height * channels);
+      if (!check || !check->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, scratch.data())) {
+        copy_text("the written file does not read back whole", message, message_size);
+        return static_cast<int>(KORVI_OIIO_FAILED);
+      }
+      return static_cast<int>(KORVI_OIIO_OK);
+    }
+    *bytes = static_cast<unsigned char*>(std::malloc(memory.size()));
+    if (*bytes == nullptr) return static_cast<int>(KORVI_OIIO_NO_MEMORY);
+    std::memcpy(*bytes, memory.data(), memory.size());
+    *size = memory.size();
+    return static_cast<int>(KORVI_OIIO_OK);
+  }, message, message_size);
+}
+
+void release(unsigned char* bytes) { std::free(bytes); }
+
+constexpr KorviOiioReaderApi kApi{configure, open, image_count, image, read, ran_out, close, write, release};
 
 }  // namespace
 

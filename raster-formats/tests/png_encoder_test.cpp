@@ -15,7 +15,8 @@ TEST(PngEncoder, libpng_decodes_the_same_pixels_and_pngcheck_accepts) {
     int width, height, channels, level;
     double dpi;
   };
-  const Case cases[] = {{1, 1, 3, 6, 0}, {37, 5, 4, 9, 300}, {300, 7, 3, 0, 72}, {64, 64, 4, 1, 0}};
+  // 700 x 600 RGBA spans several deflate bands, which must join into one stream.
+  const Case cases[] = {{1, 1, 3, 6, 0}, {37, 5, 4, 9, 300}, {300, 7, 3, 0, 72}, {64, 64, 4, 1, 0}, {700, 600, 4, 6, 0}};
   korvi::testing::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.channels));
@@ -66,7 +67,7 @@ TEST(PngEncoder, bad_arguments_leave_the_output_alone) {
   Bytes png = {9};
   std::string error;
   EXPECT_FALSE(photodoc::encode_png(row, 0, 1, 3, 3, {}, &png, &error));
-  EXPECT_FALSE(photodoc::encode_png(row, 1, 1, 2, 3, {}, &png, &error));
+  EXPECT_FALSE(photodoc::encode_png(row, 1, 1, 5, 5, {}, &png, &error));
   EXPECT_FALSE(photodoc::encode_png(row, 1, 2, 4, 4, {}, &png, &error));  // stride shorter than a row
   EXPECT_EQ(png, Bytes{9});
   EXPECT_FALSE(error.empty());

@@ -4,6 +4,7 @@
 
 #include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/layer_styles.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/group_layer.h"
@@ -16,11 +17,6 @@ using photodoc::Plane16;
 using photodoc::Plane8;
 
 namespace {
-
-bool any_effect_on(const photodoc::Layer& l) {
-  return l.dropShadow.on || l.outerGlow.on || l.stroke.on || l.innerShadow.on || l.innerGlow.on || l.bevel.on ||
-         l.satin.on || l.colorOverlay.on || l.gradientOverlay.on || l.cornerRadius.on;
-}
 
 template <class Plane>
 bool every_sample_is(const Plane& plane, std::uint32_t value) {
@@ -46,10 +42,7 @@ void scale_by_opacity(Plane& alpha, const IRect& rect, std::uint32_t opacity) {
 
 // Everything is_plain_layer asks but the blend mode.
 bool plain_apart_from_blend(const photodoc::Layer& layer) {
-  if (layer.clipToBelow || layer.blend_if.active() || any_effect_on(layer)) return false;
-  for (const photodoc::FilterEffect& f : layer.filters) {
-    if (f.on && !f.id.empty()) return false;
-  }
+  if (layer.clipToBelow || layer.blend_if.active() || photodoc::has_layer_styles(layer)) return false;
   if (layer.mask && layer.mask->enabled && layer.mask->plane.has_data()) return false;
   if (layer.vectorMaskPathId && layer.vectorMaskEnabled) return false;
   return !layer.shapeFill.has_value();

@@ -68,12 +68,11 @@ class LazyBox {
 class ContainerEffects {
  public:
   ContainerEffects(Ctx& ctx, const Node& element, LazyBox& box) : ctx_(ctx) {
-    cairo_t* cr = ctx.canvas;
     if (!ctx.outline_mode && effect_present(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
     if (effect_present(element, "clip-path")) clipped_ = apply_element_clip(ctx, element, box.get());
     op_ = ctx.in_knockout ? 1 : opacityOf(element);
     if (!ctx.outline_mode && op_ < 1) {
-      begin_layer(cr);
+      begin_layer(ctx.canvas);  // a filter has moved drawing to its own surface
       layered_ = true;
       ++ctx.result->layers;
     }

@@ -189,8 +189,8 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
     return;
   }
 
-  cairo_t* cr = ctx.canvas;
   const bool filtered = !ctx.outline_mode && applyFilter(ctx, element, box);
+  cairo_t* cr = ctx.canvas;  // the filter's surface when filtered
   const bool clipped = apply_element_clip(ctx, element, box);
   if (ctx.outline_mode) {
     draw_outline(ctx, dest);

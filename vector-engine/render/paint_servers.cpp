@@ -12,6 +12,7 @@
 #include "vector-engine/render/box_mapping.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/mesh_gradients.h"
 #include "vector-engine/render/gradient_stops.h"
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/render/sweep_gradient.h"
@@ -455,12 +456,17 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
     set_solid(cr, fallback);
     return true;
   }
-  if (server->kind == ElementKind::meshgradient) {
-    ctx.note("mesh");
-    return false;
-  }
   cairo_pattern_t* shader = nullptr;
-  if (server->kind == ElementKind::pattern) {
+  if (server->kind == ElementKind::meshgradient) {
+    // Cairo's mesh patterns draw the patches exactly at any scale, in every
+    // band, without a raster per band; the raster serves previews.
+    shader = mesh_pattern(*server, object_box, folded_opacity * opacity, true);
+    if (shader == nullptr) {
+      ctx.note("mesh");
+      return false;
+    }
+    ++ctx.result->meshes;
+  } else if (server->kind == ElementKind::pattern) {
     shader = patternShader(ctx, *server, object_box, opacity);
     if (shader) ++ctx.result->patterns;
   } else {

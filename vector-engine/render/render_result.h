@@ -11,7 +11,7 @@ namespace svgscene {
 // The counters of one render. Whatever the renderer cannot draw is skipped
 // and noted under a kind ("paint-unresolved", "use-unresolved", "use-recursive",
 // "image-unresolved", "filter-unresolved", "filter-primitive",
-// "mask-unresolved", "mask-recursive", "mesh", "text", "text-advanced",
+// "filter-limit", "mask-unresolved", "mask-recursive", "mesh", "text", "text-advanced",
 // "text-gradient", "reference-limit"); `unresolved` is the sum of them.
 struct RenderResult {
   std::int32_t elements = 0;  // element nodes reached by the walk

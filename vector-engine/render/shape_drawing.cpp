@@ -14,6 +14,7 @@
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/filters/filter_layer.h"
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
@@ -350,7 +351,7 @@ double non_scaling_factor(const Ctx& ctx, const Node& element, const Mat3& world
   return std::isfinite(k) && k > 0 ? k : 1;
 }
 
-bool applyFilter(Ctx& ctx, const Node& element, const Rect&) {
+bool applyFilter(Ctx& ctx, const Node& element, const Rect& object_box) {
   if (ctx.quality == 0) return false;
   const std::string value = trim(property_of(element, "filter").value_or(""));
   if (value.empty() || ascii_lower(value) == "none") return false;
@@ -359,12 +360,10 @@ bool applyFilter(Ctx& ctx, const Node& element, const Rect&) {
     ctx.note("filter-unresolved");
     return false;
   }
-  // No filter primitive is drawn here yet: the element is drawn unfiltered.
-  ctx.note("filter-primitive");
-  return false;
+  return begin_filter_layer(ctx, *filter, object_box);
 }
 
-void end_filter(Ctx& ctx) { end_layer_alpha(ctx.canvas, 1); }
+void end_filter(Ctx& ctx) { end_filter_layer(ctx); }
 
 bool apply_element_clip(Ctx& ctx, const Node& element, const Rect& object_box) {
   const std::string value = trim(property_of(element, "clip-path").value_or(""));
@@ -414,11 +413,11 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const 
        (style.fill_none && has_stroke && is_gradient_ref(ctx, style.stroke_ref)))) {
     folded = op;
   } else if (op < 1 && !ctx.outline_mode) {
-    // Markers may draw anywhere; otherwise the layer only needs the shape
-    // and its stroke.
+    // Markers and filters may draw anywhere; otherwise the layer only needs
+    // the shape and its stroke.
     const double margin = has_stroke ? k * style.stroke_width * std::max(style.stroke_miterlimit, 2.0) + 2 : 2;
     const Rect bounds{box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
-    begin_layer(cr, markers ? nullptr : &bounds);
+    begin_layer(cr, markers || effect_present(element, "filter") ? nullptr : &bounds);
     layered = true;
     ++ctx.result->layers;
   }
@@ -435,6 +434,7 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const 
   }
 
   const bool filtered = applyFilter(ctx, element, box);
+  cr = ctx.canvas;  // a filter draws the element on a surface of its own
   const MaskState mask = beginMask(ctx, element, box);
 
   // The outline stays on the canvas from fill to stroke; markers replace it.
@@ -493,6 +493,7 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const 
 
   endMask(ctx, mask);
   if (filtered) end_filter(ctx);
+  cr = ctx.canvas;
   if (layered) end_layer_alpha(cr, std::round(op * 255) / 255);
   if (clipped) cairo_restore(cr);
   ++ctx.result->shapes;

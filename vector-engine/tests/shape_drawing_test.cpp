@@ -162,14 +162,16 @@ TEST(Markers, a_marker_drawing_itself_stops) {
   EXPECT_EQ(r.result.markers, 2);
 }
 
-TEST(ShapeDrawing, filters_are_noted_and_drawn_unfiltered) {
+TEST(ShapeDrawing, filters_draw_and_unknown_references_are_noted) {
   const std::string body =
       "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>"
       "<rect width='10' height='10' fill='#0f0' filter='url(#f)'/>"
       "<rect x='10' width='10' height='10' fill='#0f0' style='filter:url(#none)'/>";
   const Rendered r = render_body(body);
-  EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
-  EXPECT_EQ(r.result.unresolved_kinds.at("filter-primitive"), 1);
+  EXPECT_LT(r.alpha(1, 1), 255);
+  EXPECT_GT(r.alpha(11, 0), 0);
+  EXPECT_EQ(r.pixel(15, 5), 0xFF00FF00u);
+  EXPECT_EQ(r.result.filters, 1);
   EXPECT_EQ(r.result.unresolved_kinds.at("filter-unresolved"), 1);
   const Rendered fast = render_body(body, 20, 20, [](SceneRenderer& s) { s.quality = 0; });
   EXPECT_EQ(fast.result.unresolved, 0);

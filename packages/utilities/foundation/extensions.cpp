@@ -59,6 +59,14 @@ class GraphemeBreaks {
   GraphemeBreaks(const GraphemeBreaks&) = delete;
   GraphemeBreaks& operator=(const GraphemeBreaks&) = delete;
 
+  // Every boundary from the start to the end; empty when ICU fails.
+  std::vector<std::size_t> all() {
+    std::vector<std::size_t> boundaries;
+    if (U_FAILURE(status_)) return boundaries;
+    for (std::int32_t b = ubrk_first(bi_); b != UBRK_DONE; b = ubrk_next(bi_)) boundaries.push_back(static_cast<std::size_t>(b));
+    return boundaries;
+  }
+
   // The boundary `count` clusters from the start (forward) or the end; none
   // when the text is shorter or ICU fails.
   std::optional<std::size_t> after(std::size_t count, bool forward) {
@@ -89,6 +97,19 @@ std::string last_characters(std::string_view text, std::size_t count) {
   if (text.size() <= count) return std::string(text);
   std::size_t cut = GraphemeBreaks(text).after(count, false).value_or(0);
   return std::string(text.substr(cut));
+}
+
+std::vector<std::string> user_characters(std::string_view text) {
+  std::vector<std::string> characters;
+  std::vector<std::size_t> boundaries = GraphemeBreaks(text).all();
+  if (boundaries.size() < 2 || boundaries.back() != text.size()) {
+    // Without ICU's answer every byte stands alone, so nothing is lost.
+    for (char c : text) characters.emplace_back(1, c);
+    return characters;
+  }
+  for (std::size_t i = 1; i < boundaries.size(); ++i)
+    characters.emplace_back(text.substr(boundaries[i - 1], boundaries[i] - boundaries[i - 1]));
+  return characters;
 }
 
 std::string percent_encoded(std::string_view text, std::string_view keep) {

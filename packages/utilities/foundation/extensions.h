@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Without leading and trailing white space and line breaks (Unicode space
 // separators, U+0009 to U+000D and U+0085).
@@ -19,6 +20,8 @@ std::string first_characters(std::string_view text, std::size_t count);
 
 // The last `count` user-perceived characters of UTF-8 text.
 std::string last_characters(std::string_view text, std::size_t count);
+// Every user-perceived character of UTF-8 text, in order.
+std::vector<std::string> user_characters(std::string_view text);
 
 // Bytes outside A-Z a-z 0-9 "-._~" and `keep` written as %XX (upper-case hex).
 std::string percent_encoded(std::string_view text, std::string_view keep = "");

@@ -1,0 +1,281 @@
+#include "Brenlow/WexoAutoRecovery.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/atomic_file.h"
+#include "platform/log.h"
+#include "platform/main_queue.h"
+#include "platform/paths.h"
+#include "platform/perf_log.h"
+#include "platform/user_defaults.h"
+#include "platform/uuid.h"
+
+namespace brenlow {
+
+namespace {
+
+void log_debug(const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); }
+void log_warning(const std::string& line) { platform::log(platform::LogLevel::Warn, "", line); }
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string name_of(const Document* document) {
+  if (!document) return "?";
+  std::string name = document->displayName();
+  return name.empty() ? "?" : name;
+}
+
+skiabridge::WexoDivuzModel* raster_model(Document* document) {
+  if (!document || !document->doc_gui || !document->doc_gui->divuz_model) return nullptr;
+  skiabridge::WexoDivuzModel* model = document->doc_gui->divuz_model.get();
+  return model->hasDocument() ? model : nullptr;
+}
+
+std::vector<Document*> controller_documents() {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  return controller ? controller->documents() : std::vector<Document*>{};
+}
+
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+WexoAutoRecovery& WexoAutoRecovery::shared() {
+  static WexoAutoRecovery instance;
+  return instance;
+}
+
+WexoAutoRecovery::WexoAutoRecovery() : sessionID(upper(platform::random_uuid_text())) {}
+
+WexoAutoRecovery::~WexoAutoRecovery() = default;
+
+std::int64_t WexoAutoRecovery::intervalMinutes() {
+  return std::max<std::int64_t>(0, platform::UserDefaults::shared().get_int("WexoAutoRecoveryMinutes", 5));
+}
+
+std::uint64_t WexoAutoRecovery::capBytes() {
+  const std::int64_t megabytes =
+      std::max<std::int64_t>(0, platform::UserDefaults::shared().get_int("WexoAutoRecoveryMaxMB", 512));
+  // A cap beyond what 64 bits of bytes hold is no cap.
+  constexpr std::uint64_t kLargest = (std::uint64_t(1) << 44) - 1;
+  if (static_cast<std::uint64_t>(megabytes) > kLargest) return 0;
+  return static_cast<std::uint64_t>(megabytes) * 1048576u;
+}
+
+bool WexoAutoRecovery::hasEditedDocuments() {
+  for (Document* document : controller_documents()) {
+    if (document && document->isDocumentEdited()) return true;
+  }
+  return false;
+}
+
+std::optional<std::filesystem::path> WexoAutoRecovery::recoveryFolder() {
+  const std::filesystem::path support = platform::application_support_dir();
+  if (support.empty()) return std::nullopt;
+  const std::filesystem::path folder = support / "Recovery";
+  std::string error;
+  std::error_code ec;
+  std::filesystem::create_directories(support, ec);
+  if (!platform::ensure_private_dir(folder, &error)) {
+    log_warning("auto-recovery: cannot create " + folder.string() + ": " + error);
+    return std::nullopt;
+  }
+  return folder;
+}
+
+void WexoAutoRecovery::deleteSnapshotFiles(const std::string& id, const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove(folder / (id + ".tiff"), ignored);
+  std::filesystem::remove(folder / (id + ".json"), ignored);
+}
+
+std::shared_ptr<WexoAutoRecovery::Record> WexoAutoRecovery::record_of(const Document* document) const {
+  for (const auto& record : records) {
+    if (record->doc == document) return record;
+  }
+  return nullptr;
+}
+
+void WexoAutoRecovery::start() {
+  if (started_) return;
+  started_ = true;
+  const std::int64_t minutes = intervalMinutes();
+  if (minutes < 1) {
+    log_debug("auto-recovery: off (WexoAutoRecoveryMinutes = 0)");
+    return;
+  }
+  timer_ = platform::Timer::repeating(std::chrono::minutes(minutes), [this] { tick(); });
+  const auto folder = recoveryFolder();
+  log_debug("auto-recovery: every " + std::to_string(minutes) + " min → " + (folder ? folder->string() : "-"));
+}
+
+void WexoAutoRecovery::tick() {
+  if (const auto folder = recoveryFolder()) {
+    for (const auto& record : records) {
+      if (!record->doc) {
+        const std::string id = record->id;
+        const std::filesystem::path where = *folder;
+        io_.async([id, where] { deleteSnapshotFiles(id, where); });
+      }
+    }
+    std::erase_if(records, [](const std::shared_ptr<Record>& r) { return r->doc.isNull(); });
+  }
+  for (Document* document : controller_documents()) snapshot(document, false);
+}
+
+void WexoAutoRecovery::write_sidecar(const Record& record, const std::string& title, const std::string& original_path,
+                                     const std::filesystem::path& folder) {
+  nlohmann::json sidecar = {
+      {"id", record.id},        {"title", title.empty() ? std::string("Untitled") : title},
+      {"originalPath", original_path}, {"savedAt", seconds_now()},
+      {"pid", static_cast<std::int64_t>(::getpid())},    {"session", sessionID},
+      {"version", std::string(KORVI_BUILD_VERSION)},
+  };
+  const std::string text = sidecar.dump();
+  const std::filesystem::path path = folder / (record.id + ".json");
+  io_.async([path, text] { platform::write_file_atomically(path, text); });
+}
+
+void WexoAutoRecovery::snapshot(Document* document, bool force) {
+  if (!document) return;
+  if (!document->isDocumentEdited()) {
+    drop(document);
+    return;
+  }
+  skiabridge::WexoDivuzModel* model = raster_model(document);
+  if (!model) return;
+  const auto folder = recoveryFolder();
+  if (!folder) return;
+  std::shared_ptr<Record> record = record_of(document);
+  if (!record) {
+    record = std::make_shared<Record>();
+    record->doc = document;
+    record->id = upper(platform::random_uuid_text());
+    records.push_back(record);
+  }
+  const std::string title = document->displayName();
+  const std::string original = document->fileURL().empty() ? std::string() : document->fileURL().string();
+  const std::uint64_t cap = capBytes();
+  if (!force && cap != 0 && model->layeredBytes() > cap) {
+    if (!record->tooBigLogged) {
+      record->tooBigLogged = true;
+      log_warning("auto-recovery: " + name_of(document) + " is " + std::to_string(model->layeredBytes() / 1048576) +
+                  " MB layered — periodic snapshot skipped (cap " + std::to_string(cap / 1048576) +
+                  " MB); it is still taken on quit");
+    }
+    return;
+  }
+  const std::int64_t cursor = model->undoCursor();
+  const std::uint64_t epoch = model->structureEpoch();
+  if (record->writing && !force) return;
+  if (record->written && !force && cursor == record->cursor && epoch == record->epoch) {
+    write_sidecar(*record, title, original, *folder);
+    return;
+  }
+  // The encoded file is the copy that later edits cannot reach; the disk
+  // work goes to the queue.
+  const double start = platform::now_ms();
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+  std::string error;
+  if (!model->encodeTIFF(bytes.get(), &error)) {
+    log_warning("auto-recovery: snapshot of " + name_of(document) + " failed: " + error);
+    return;
+  }
+  last_main_thread_ms_ = platform::now_ms() - start;
+  record->writing = true;
+  const std::filesystem::path tiff = *folder / (record->id + ".tiff");
+  std::weak_ptr<Record> weak = record;
+  const std::string name = name_of(document);
+  io_.async([this, bytes, tiff, weak, cursor, epoch, name, title, original, where = *folder] {
+    const double write_start = platform::now_ms();
+    std::string sentence;
+    const bool ok = platform::write_file_atomically(
+        tiff, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &sentence);
+    const double ms = platform::now_ms() - write_start;
+    bytes->clear();
+    platform::main_queue_post([this, ok, sentence, weak, cursor, epoch, name, title, original, where, ms, tiff] {
+      std::shared_ptr<Record> record = weak.lock();
+      if (!record) return;
+      record->writing = false;
+      if (!ok) {
+        log_warning("auto-recovery: snapshot of " + name + " failed: " + sentence);
+        return;
+      }
+      record->cursor = cursor;
+      record->epoch = epoch;
+      record->written = true;
+      // Dropped while the file was on its way: the queued deletion follows.
+      if (std::find(records.begin(), records.end(), record) == records.end()) return;
+      write_sidecar(*record, title, original, where);
+      log_debug("auto-recovery: " + name + " → " + tiff.filename().string() + " in " +
+                std::to_string(static_cast<long long>(ms + 0.5)) + " ms");
+    });
+  });
+}
+
+void WexoAutoRecovery::drop(Document* document) {
+  std::shared_ptr<Record> record = record_of(document);
+  if (!record) return;
+  std::erase(records, record);
+  if (!record->written && !record->writing) return;
+  const auto folder = recoveryFolder();
+  if (!folder) return;
+  const std::string id = record->id;
+  const std::filesystem::path where = *folder;
+  io_.async([id, where] { deleteSnapshotFiles(id, where); });
+  log_debug("auto-recovery: dropped the snapshot of " + name_of(document));
+}
+
+void WexoAutoRecovery::quit(bool reviewed) {
+  const auto folder = recoveryFolder();
+  if (!folder) return;
+  if (reviewed) {
+    for (const auto& record : records) {
+      if (record->written || record->writing) {
+        const std::string id = record->id;
+        const std::filesystem::path where = *folder;
+        io_.async([id, where] { deleteSnapshotFiles(id, where); });
+      }
+    }
+    records.clear();
+    wait_for_disk();
+    log_debug("auto-recovery: quit reviewed — snapshots cleared");
+    return;
+  }
+  if (intervalMinutes() < 1) return;
+  for (Document* document : controller_documents()) snapshot(document, true);
+  wait_for_disk();
+  platform::drain_main_queue();
+  std::size_t written = 0;
+  for (const auto& record : records) written += record->written ? 1 : 0;
+  log_debug("auto-recovery: quit WITHOUT a review — " + std::to_string(written) +
+            " snapshot(s) left for the next launch");
+}
+
+void WexoAutoRecovery::wait_for_disk() {
+  io_.sync([] {});
+}
+
+void WexoAutoRecovery::reset() {
+  wait_for_disk();
+  platform::drain_main_queue();
+  records.clear();
+  timer_.cancel();
+  started_ = false;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,136 @@
+#include "Brenlow/WexoSaveRoadUI.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
+
+namespace brenlow {
+
+namespace {
+
+QString filter_of(const std::string& type) {
+  const skiabridge::WexoDivuzSaveFormat* row = skiabridge::WexoDivuzSaveFormat::lookup(type);
+  if (!row) return QString::fromStdString(type) + " (*)";
+  QString patterns = "*." + QString::fromStdString(row->ext);
+  for (const std::string& alt : row->altExts) patterns += " *." + QString::fromStdString(alt);
+  return QString::fromStdString(row->title) + " (" + patterns + ")";
+}
+
+std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoSavePanelRequest& request) {
+  QFileDialog dialog(document.windowController(), request.operation == WexoSaveOperation::saveTo
+                                                      ? QStringLiteral("Save a Copy")
+                                                      : QStringLiteral("Save As"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const std::string& type : request.types) filters << filter_of(type);
+  dialog.setNameFilters(filters);
+  auto initial = std::find(request.types.begin(), request.types.end(), request.initialType);
+  if (initial != request.types.end()) dialog.selectNameFilter(filters[static_cast<int>(initial - request.types.begin())]);
+  if (!request.directory.empty()) dialog.setDirectory(QString::fromStdString(request.directory.string()));
+  dialog.selectFile(QString::fromStdString(request.name));
+  // The file name follows the chosen format's extension.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& f) {
+    const int index = static_cast<int>(filters.indexOf(f));
+    if (index < 0) return;
+    const skiabridge::WexoDivuzSaveFormat* row =
+        skiabridge::WexoDivuzSaveFormat::lookup(request.types[static_cast<std::size_t>(index)]);
+    if (row) dialog.setDefaultSuffix(QString::fromStdString(row->ext));
+  });
+  if (initial != request.types.end()) {
+    if (const auto* row = skiabridge::WexoDivuzSaveFormat::lookup(*initial)) {
+      dialog.setDefaultSuffix(QString::fromStdString(row->ext));
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  WexoSavePanelChoice choice;
+  choice.url = dialog.selectedFiles().front().toStdString();
+  const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  choice.type = index >= 0 ? request.types[static_cast<std::size_t>(index)] : request.initialType;
+  return choice;
+}
+
+WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), QString::fromStdString(title), QMessageBox::NoButton,
+                  document.windowController());
+  box.setInformativeText(QString::fromStdString(message));
+  QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+  QPushButton* copy = box.addButton(QStringLiteral("Save a Copy…"), QMessageBox::ActionRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return WexoSaveLossAnswer::save;
+  if (box.clickedButton() == copy) return WexoSaveLossAnswer::saveACopy;
+  return WexoSaveLossAnswer::cancel;
+}
+
+void qt_save_error(Document& document, const std::string& sentence) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Save"),
+                  QString::fromStdString("The document \u201C" + document.displayName() + "\u201D could not be saved."),
+                  QMessageBox::Ok, document.windowController());
+  box.setInformativeText(QString::fromStdString(sentence));
+  box.exec();
+}
+
+bool qt_confirm_revert(Document& document) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Revert"),
+                  QString::fromStdString("Do you want to revert to the most recently saved version of \u201C" +
+                                         document.displayName() + "\u201D?"),
+                  QMessageBox::NoButton, document.windowController());
+  box.setInformativeText(QStringLiteral("Your current changes will be lost."));
+  QPushButton* revert = box.addButton(QStringLiteral("Revert"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.exec();
+  return box.clickedButton() == revert;
+}
+
+bool qt_confirm_overwrite(Document& document, const std::string& note) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"),
+                  QString::fromStdString("\u201C" + document.displayName() +
+                                         "\u201D was opened without some of its parts."),
+                  QMessageBox::NoButton, document.windowController());
+  box.setInformativeText(QString::fromStdString(
+      note + "\n\nSaving replaces the file without them. Use Save As… to keep the original file."));
+  QPushButton* save = box.addButton(QStringLiteral("Save Anyway"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.exec();
+  return box.clickedButton() == save;
+}
+
+void qt_save_changes(Document& document, const std::string& name, const WexoSaveRoadUI::SaveChangesActions& actions) {
+  auto* content = new WexoSaveChangesDialogView(name, actions.save, actions.dontSave, actions.cancel);
+  document.doc_gui->present_aux_dialog(content, "Save Changes", actions.cancel);
+}
+
+}  // namespace
+
+std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)>
+    WexoSaveRoadUI::run_save_panel = qt_save_panel;
+std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::string&)> WexoSaveRoadUI::ask_save_loss =
+    qt_save_loss;
+std::function<void(Document&, const std::string&)> WexoSaveRoadUI::present_save_error = qt_save_error;
+std::function<bool(Document&)> WexoSaveRoadUI::confirm_revert = qt_confirm_revert;
+std::function<bool(Document&, const std::string&)> WexoSaveRoadUI::confirm_overwrite_dropped_parts =
+    qt_confirm_overwrite;
+std::function<void(Document&, const std::string&, const WexoSaveRoadUI::SaveChangesActions&)>
+    WexoSaveRoadUI::present_save_changes = qt_save_changes;
+
+void WexoSaveRoadUI::reset() {
+  run_save_panel = qt_save_panel;
+  ask_save_loss = qt_save_loss;
+  present_save_error = qt_save_error;
+  confirm_revert = qt_confirm_revert;
+  confirm_overwrite_dropped_parts = qt_confirm_overwrite;
+  present_save_changes = qt_save_changes;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,70 @@
+#pragma once
+
+// The questions the save, revert and close roads put to the user: the save
+// panel, the loss warning, the Save Changes review and the alerts. Each is a
+// replaceable function, so the roads run headless in tests with a fake
+// panel; the defaults show Qt dialogs. Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace brenlow {
+
+class Document;
+
+enum class WexoSaveOperation { save, saveAs, saveTo, autosave };
+
+// How a save operation ended. `cancelled` is the user's cancel (no alert).
+struct WexoSaveResult {
+  bool saved = false;
+  bool cancelled = false;
+  std::string error;
+};
+
+struct WexoSavePanelRequest {
+  WexoSaveOperation operation = WexoSaveOperation::saveAs;
+  std::filesystem::path directory;
+  std::string name;                // proposed file name, with its extension
+  std::vector<std::string> types;  // type identifiers offered, in order
+  std::string initialType;
+};
+
+struct WexoSavePanelChoice {
+  std::filesystem::path url;
+  std::string type;
+};
+
+enum class WexoSaveLossAnswer { save, saveACopy, cancel };
+
+struct WexoSaveRoadUI {
+  // The save panel; none when cancelled.
+  static std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)> run_save_panel;
+  // The loss warning: title, message; buttons "Save", "Save a Copy…", "Cancel".
+  static std::function<WexoSaveLossAnswer(Document&, const std::string& title, const std::string& message)>
+      ask_save_loss;
+  // A failed save's alert.
+  static std::function<void(Document&, const std::string& sentence)> present_save_error;
+  // Revert: true to go back to the saved file.
+  static std::function<bool(Document&)> confirm_revert;
+  // Save over a file whose open left parts out: true to overwrite.
+  static std::function<bool(Document&, const std::string& note)> confirm_overwrite_dropped_parts;
+  // The Save Changes review of one document. The three actions are run by
+  // the review's buttons; only the first one taken counts.
+  struct SaveChangesActions {
+    std::function<void()> save;
+    std::function<void()> dontSave;
+    std::function<void()> cancel;
+  };
+  static std::function<void(Document&, const std::string& name, const SaveChangesActions& actions)>
+      present_save_changes;
+
+  // Puts the Qt dialogs back.
+  static void reset();
+};
+
+}  // namespace brenlow

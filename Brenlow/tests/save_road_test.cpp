@@ -1,0 +1,522 @@
+// The save, revert, close and quit roads headless: a fake save panel and
+// fake alerts answer in place of the user.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QApplication>
+#include <QScreen>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocTabGroup.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/atomic_file.h"
+#include "platform/main_queue.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/history/pixel_tx.h"
+#include "raster-formats/tiff/tiff_layout.h"
+#include "testing/file_size_limit.h"
+#include "testing/temp_dir.h"
+
+#include <nlohmann/json.hpp>
+
+namespace brenlow {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_all(const std::filesystem::path& path) {
+  std::string bytes;
+  platform::read_file(path, &bytes);
+  return bytes;
+}
+
+using korvi::testing::FileSizeLimit;
+
+class SaveRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoQuitReview::reset();
+    delegate_ = std::make_unique<AppDelegate>();
+    delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
+    delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
+    delegate_->terminate_now = [this] { ++quits_; };
+    delegate_->awakeFromNib();
+    WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {
+      panels_.push_back(request);
+      std::optional<WexoSavePanelChoice> answer;
+      if (!panel_answers_.empty()) {
+        answer = panel_answers_.front();
+        panel_answers_.erase(panel_answers_.begin());
+      }
+      return answer;
+    };
+    WexoSaveRoadUI::ask_save_loss = [this](Document&, const std::string& title, const std::string& message) {
+      warnings_.push_back(title + "\n" + message);
+      return loss_answer_;
+    };
+    WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
+    WexoSaveRoadUI::confirm_revert = [](Document&) { return true; };
+    WexoSaveRoadUI::confirm_overwrite_dropped_parts = [this](Document&, const std::string& note) {
+      overwrite_questions_.push_back(note);
+      return overwrite_answer_;
+    };
+    WexoSaveRoadUI::present_save_changes = [this](Document&, const std::string& name,
+                                                  const WexoSaveRoadUI::SaveChangesActions& actions) {
+      reviews_.push_back(name);
+      review_actions_.push_back(actions);
+      if (review_answer_ == 0) actions.save();
+      if (review_answer_ == 1) actions.dontSave();
+      if (review_answer_ == 2) actions.cancel();
+    };
+  }
+
+  void TearDown() override {
+    WexoAutoRecovery::shared().reset();
+    delegate_.reset();
+    run_events_for(20ms);
+    WexoSaveRoadUI::reset();
+    WexoQuitReview::reset();
+  }
+
+  // A layered TIFF: a Background and one more layer.
+  std::filesystem::path layered_tiff(const std::string& name) {
+    auto model = skiabridge::WexoDivuzModel::create();
+    std::string error;
+    EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
+    photodoc::add_empty_pixel_layer(*model->divuzDocument(), "Spot", {2, 2, 10, 10}, 0);
+    const auto path = dir_ / name;
+    EXPECT_TRUE(model->writeTIFFToURL(path, &error)) << error;
+    return path;
+  }
+
+  Document* open(const std::filesystem::path& path) {
+    Document* opened = nullptr;
+    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
+      opened = d;
+    });
+    if (opened) {
+      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
+      opened->end_boot_window();
+      run_events_for(20ms);
+    }
+    return opened;
+  }
+
+  // One real history step on the active layer.
+  static void edit(Document* document) {
+    skiabridge::WexoDivuzModel& model = *document->doc_gui->divuz_model;
+    photodoc::DivuzDocument& image = *model.divuzDocument();
+    const std::uint64_t layer = image.layers.roots.front()->id;
+    photodoc::PixelTx tx(model.history(), image, "Paint");
+    tx.touch_layer(layer, photodoc::IRect{0, 0, 1, 1});
+    auto* pixels = static_cast<photodoc::PixelLayer*>(image.layers.find(layer));
+    for (auto& plane : pixels->planes) plane.row(0)[0] = static_cast<std::uint8_t>(plane.row(0)[0] + 77);
+    tx.mark_dirty(layer, photodoc::IRect{0, 0, 1, 1});
+    tx.commit();
+    run_events_for(10ms);
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::vector<WexoSavePanelRequest> panels_;
+  std::vector<WexoSavePanelChoice> panel_answers_;
+  std::vector<std::string> warnings_;
+  std::vector<std::string> alerts_;
+  std::vector<std::string> overwrite_questions_;
+  bool overwrite_answer_ = true;
+  WexoSaveLossAnswer loss_answer_ = WexoSaveLossAnswer::save;
+  std::vector<std::string> reviews_;
+  std::vector<WexoSaveRoadUI::SaveChangesActions> review_actions_;
+  int review_answer_ = -1;  // 0 save, 1 don't save, 2 cancel, else no answer yet
+  int quits_ = 0;
+};
+
+TEST_F(SaveRoad, save_as_a_layered_document_as_jpeg_warns_once_per_path_and_the_extension_decides) {
+  Document* document = open(layered_tiff("layers.tiff"));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->fileType(), "public.tiff");
+  edit(document);
+  // TIFF chosen in the panel, but the name says .jpg: JPEG is written.
+  const auto jpg = dir_ / "shot.jpg";
+  panel_answers_ = {{jpg, "public.tiff"}};
+  document->saveDocumentAs();
+  ASSERT_EQ(panels_.size(), 1u);
+  EXPECT_EQ(panels_[0].initialType, "public.tiff");
+  EXPECT_EQ(panels_[0].name, "layers.tiff");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(warnings_[0],
+            "Saving as JPEG will change this document.\n"
+            "• The 2 layers will be flattened into one image.\n• The pixels will be recompressed (lossy).\n\n"
+            "Save a copy to keep the full document, or save anyway.");
+  EXPECT_EQ(read_all(jpg).substr(0, 3), "\xFF\xD8\xFF");
+  EXPECT_FALSE(document->isDocumentEdited());
+  EXPECT_EQ(document->fileURL(), jpg);
+  EXPECT_EQ(document->fileType(), "public.jpeg");
+  EXPECT_TRUE(alerts_.empty());
+
+  // The answer is remembered for this path and format: Save asks no more.
+  edit(document);
+  document->saveDocument();
+  EXPECT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(panels_.size(), 1u) << "a plain Save of a JPEG writes in place";
+  EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(SaveRoad, cancel_leaves_the_document_unsaved_and_save_a_copy_writes_a_layered_tiff_beside_it) {
+  const auto source = layered_tiff("layers.tiff");
+  Document* document = open(source);
+  ASSERT_NE(document, nullptr);
+  edit(document);
+  const auto jpg = dir_ / "flat.jpg";
+  loss_answer_ = WexoSaveLossAnswer::cancel;
+  panel_answers_ = {{jpg, "public.jpeg"}};
+  document->saveDocumentAs();
+  EXPECT_FALSE(std::filesystem::exists(jpg));
+  EXPECT_TRUE(document->isDocumentEdited());
+  EXPECT_TRUE(alerts_.empty()) << "a cancel is no error";
+
+  loss_answer_ = WexoSaveLossAnswer::saveACopy;
+  const auto copy = dir_ / "layers copy.tiff";
+  panel_answers_ = {{jpg, "public.jpeg"}, {copy, "public.tiff"}};
+  std::optional<WexoSaveResult> result;
+  document->runSaveOperation(WexoSaveOperation::saveAs, [&](const WexoSaveResult& r) { result = r; });
+  run_events_until([&] { return result.has_value(); }, 2000ms);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->cancelled);
+  ASSERT_EQ(panels_.size(), 3u);
+  EXPECT_EQ(panels_[2].types, std::vector<std::string>{"public.tiff"});
+  EXPECT_FALSE(std::filesystem::exists(jpg));
+  EXPECT_TRUE(phototiff::probe_tiff_file(copy.string()).has_layers);
+  EXPECT_EQ(document->fileURL(), source) << "the copy is not the document's file";
+  EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(SaveRoad, save_to_never_warns_and_never_changes_the_document) {
+  const auto source = layered_tiff("layers.tiff");
+  Document* document = open(source);
+  ASSERT_NE(document, nullptr);
+  edit(document);
+  const auto jpg = dir_ / "export.jpg";
+  panel_answers_ = {{jpg, "public.jpeg"}};
+  document->saveDocumentTo();
+  EXPECT_TRUE(warnings_.empty());
+  EXPECT_EQ(read_all(jpg).substr(0, 3), "\xFF\xD8\xFF");
+  EXPECT_EQ(document->fileURL(), source);
+  EXPECT_TRUE(document->isDocumentEdited());
+  ASSERT_EQ(panels_.size(), 1u);
+  EXPECT_EQ(panels_[0].name, "layers copy.tiff");
+}
+
+TEST_F(SaveRoad, a_save_the_disk_refuses_keeps_the_old_file_byte_identical_and_the_document_edited) {
+  const auto source = layered_tiff("layers.tiff");
+  const std::string before = read_all(source);
+  Document* document = open(source);
+  ASSERT_NE(document, nullptr);
+  edit(document);
+  {
+    FileSizeLimit limit(512);
+    document->saveDocument();
+  }
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_NE(alerts_[0].find("TIFF could not be written"), std::string::npos) << alerts_[0];
+  EXPECT_EQ(read_all(source), before);
+  EXPECT_TRUE(document->isDocumentEdited());
+  EXPECT_EQ(document->fileURL(), source);
+}
+
+TEST_F(SaveRoad, save_over_a_file_whose_open_dropped_parts_asks_first) {
+  const auto source = layered_tiff("layers.tiff");
+  Document* document = open(source);
+  ASSERT_NE(document, nullptr);
+  edit(document);
+  // As an open that left a part of the file out reports it.
+  const_cast<std::string&>(document->doc_gui->divuz_model->openNote()) = "1 layer could not be read";
+  const std::string before = read_all(source);
+  overwrite_answer_ = false;
+  document->saveDocument();
+  ASSERT_EQ(overwrite_questions_.size(), 1u);
+  EXPECT_EQ(read_all(source), before);
+  EXPECT_TRUE(document->isDocumentEdited());
+  overwrite_answer_ = true;
+  document->saveDocument();
+  document->saveDocument();
+  EXPECT_EQ(overwrite_questions_.size(), 2u) << "asked once more, then remembered";
+  EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(SaveRoad, revert_keeps_the_history_only_while_the_file_is_the_document_in_memory) {
+  const auto source = layered_tiff("layers.tiff");
+  Document* document = open(source);
+  ASSERT_NE(document, nullptr);
+  edit(document);
+  const auto saved = dir_ / "saved.tiff";
+  panel_answers_ = {{saved, "public.tiff"}};
+  document->saveDocumentAs();
+  ASSERT_FALSE(document->isDocumentEdited());
+  skiabridge::WexoDivuzModel& model = *document->doc_gui->divuz_model;
+  const photodoc::DivuzDocument* in_memory = model.divuzDocument();
+  const std::int64_t cursor = model.undoCursor();
+  std::string error;
+  ASSERT_TRUE(document->revertToContentsOfURL(saved, "public.tiff", &error)) << error;
+  EXPECT_EQ(model.divuzDocument(), in_memory) << "no reload";
+  EXPECT_EQ(model.undoCursor(), cursor);
+
+  // Edited and undone: clean again, still the file.
+  edit(document);
+  EXPECT_TRUE(model.undo());
+  run_events_for(10ms);
+  EXPECT_TRUE(document->raster_file_unchanged(saved));
+
+  // The same bytes written again at the same modification time: another
+  // inode and change time, so the file is read again.
+  const WexoSavedFile stamp = *document->divuz_saved_file();
+  const std::string bytes = read_all(saved);
+  ASSERT_TRUE(platform::write_file_atomically(saved, bytes));
+  timespec times[2] = {stamp.modified, stamp.modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, saved.c_str(), times, 0), 0);
+  EXPECT_FALSE(document->raster_file_unchanged(saved));
+  ASSERT_TRUE(document->revertToContentsOfURL(saved, "public.tiff", &error)) << error;
+  EXPECT_NE(model.divuzDocument(), in_memory) << "reloaded";
+  EXPECT_FALSE(document->isDocumentEdited());
+
+  // Touched from outside: reloads.
+  document->saveDocument();
+  edit(document);
+  document->saveDocument();
+  in_memory = model.divuzDocument();
+  timespec later[2] = {{stamp.modified.tv_sec + 1, 0}, {stamp.modified.tv_sec + 1, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, saved.c_str(), later, 0), 0);
+  ASSERT_TRUE(document->revertToContentsOfURL(saved, "public.tiff", &error)) << error;
+  EXPECT_NE(model.divuzDocument(), in_memory);
+}
+
+TEST_F(SaveRoad, the_close_review_saves_discards_or_keeps_the_document) {
+  Document* document = open(layered_tiff("a.tiff"));
+  ASSERT_NE(document, nullptr);
+  QPointer<Document> held(document);
+  // Unedited: no question.
+  document->performClose();
+  run_events_for(10ms);
+  EXPECT_TRUE(reviews_.empty());
+  EXPECT_TRUE(!held || held->isClosed());
+
+  Document* second = open(layered_tiff("b.tiff"));
+  ASSERT_NE(second, nullptr);
+  QPointer<Document> kept(second);
+  edit(second);
+  review_answer_ = 2;
+  second->performClose();
+  run_events_until([&] { return !reviews_.empty(); }, 2000ms);
+  ASSERT_EQ(reviews_, std::vector<std::string>{"b"});
+  EXPECT_TRUE(kept && !kept->isClosed());
+  // Only the first answer of a dialog counts.
+  review_actions_.back().dontSave();
+  run_events_for(10ms);
+  EXPECT_TRUE(kept && !kept->isClosed());
+
+  // Save, but the save fails: the document stays open and edited.
+  review_answer_ = 0;
+  {
+    FileSizeLimit limit(512);
+    second->performClose();
+    run_events_until([&] { return reviews_.size() == 2; }, 2000ms);
+  }
+  EXPECT_TRUE(kept && !kept->isClosed() && kept->isDocumentEdited());
+  EXPECT_EQ(alerts_.size(), 1u);
+
+  // Save that succeeds closes it.
+  second->performClose();
+  run_events_until([&] { return reviews_.size() == 3; }, 2000ms);
+  run_events_for(10ms);
+  EXPECT_TRUE(!kept || kept->isClosed());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "b.tiff") && read_all(dir_ / "b.tiff").empty());
+}
+
+TEST_F(SaveRoad, quit_asks_once_per_edited_document_and_a_cancel_keeps_everything_open) {
+  delegate_->applicationDidFinishLaunching();
+  Document* first = open(layered_tiff("one.tiff"));
+  Document* second = open(layered_tiff("two.tiff"));
+  ASSERT_TRUE(first && second);
+  edit(first);
+  edit(second);
+  // Cancel at the first question.
+  review_answer_ = 2;
+  delegate_->terminate();
+  run_events_until([&] { return !reviews_.empty(); }, 2000ms);
+  run_events_for(20ms);
+  EXPECT_EQ(reviews_.size(), 1u);
+  EXPECT_EQ(quits_, 0);
+  EXPECT_FALSE(WexoQuitReview::appTerminating);
+  EXPECT_FALSE(WexoQuitReview::quitReviewed);
+  EXPECT_EQ(delegate_->doc_controller.documents().size(), 2u);
+
+  // A second quit while the review shows is called off; the first goes on.
+  reviews_.clear();
+  review_answer_ = -1;
+  delegate_->terminate();
+  run_events_until([&] { return !reviews_.empty(); }, 2000ms);
+  ASSERT_TRUE(WexoQuitReview::quitReviewInProgress);
+  delegate_->terminate();
+  EXPECT_EQ(quits_, 0);
+  review_actions_.back().dontSave();
+  run_events_until([&] { return reviews_.size() == 2; }, 2000ms);
+  review_actions_.back().dontSave();
+  run_events_until([&] { return quits_ == 1; }, 2000ms);
+  EXPECT_EQ(quits_, 1);
+  EXPECT_TRUE(WexoQuitReview::quitReviewed);
+  EXPECT_EQ(reviews_, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(SaveRoad, edited_documents_are_snapshotted_and_the_snapshots_go_when_clean_or_closed) {
+  Document* document = open(layered_tiff("snap.tiff"));
+  ASSERT_NE(document, nullptr);
+  WexoAutoRecovery& recovery = WexoAutoRecovery::shared();
+  recovery.snapshot(document, false);
+  recovery.wait_for_disk();
+  EXPECT_TRUE(recovery.records.empty()) << "an unedited document has no snapshot";
+
+  edit(document);
+  recovery.snapshot(document, false);
+  recovery.wait_for_disk();
+  run_events_for(10ms);
+  recovery.wait_for_disk();
+  ASSERT_EQ(recovery.records.size(), 1u);
+  const auto folder = *WexoAutoRecovery::recoveryFolder();
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  const std::string id = recovery.records[0]->id;
+  const auto tiff = folder / (id + ".tiff");
+  const auto sidecar = folder / (id + ".json");
+  ASSERT_TRUE(std::filesystem::exists(tiff));
+  ASSERT_TRUE(std::filesystem::exists(sidecar));
+  EXPECT_TRUE(phototiff::probe_tiff_file(tiff.string()).has_layers);
+  const auto json = nlohmann::json::parse(read_all(sidecar));
+  EXPECT_EQ(json["id"], id);
+  EXPECT_EQ(json["title"], "snap.tiff");
+  EXPECT_EQ(json["originalPath"], (dir_ / "snap.tiff").string());
+  EXPECT_EQ(json["session"], recovery.sessionID);
+  EXPECT_EQ(json.size(), 7u);
+
+  // Unchanged since: only the sidecar is written again.
+  const auto tiff_time = std::filesystem::last_write_time(tiff);
+  recovery.snapshot(document, false);
+  recovery.wait_for_disk();
+  run_events_for(10ms);
+  EXPECT_EQ(std::filesystem::last_write_time(tiff), tiff_time);
+
+  // Saving turns the document clean: both files go.
+  document->saveDocument();
+  recovery.wait_for_disk();
+  EXPECT_FALSE(std::filesystem::exists(tiff));
+  EXPECT_FALSE(std::filesystem::exists(sidecar));
+  EXPECT_TRUE(recovery.records.empty());
+
+  // A document over the cap is skipped until the quit forces it.
+  platform::UserDefaults::shared().set("WexoAutoRecoveryMaxMB", 1);
+  Document* big = nullptr;
+  {
+    auto model = skiabridge::WexoDivuzModel::create();
+    std::string error;
+    ASSERT_TRUE(model->newDocumentWithWidth(1000, 800, 72, 3, 1, 0x808080, &error));
+    ASSERT_TRUE(model->writeTIFFToURL(dir_ / "big.tiff", &error));
+    big = open(dir_ / "big.tiff");
+  }
+  ASSERT_NE(big, nullptr);
+  edit(big);
+  recovery.snapshot(big, false);
+  recovery.snapshot(big, false);
+  recovery.wait_for_disk();
+  run_events_for(10ms);
+  ASSERT_EQ(recovery.records.size(), 1u);
+  EXPECT_FALSE(recovery.records[0]->written);
+  EXPECT_TRUE(recovery.records[0]->tooBigLogged);
+  recovery.snapshot(big, true);
+  recovery.wait_for_disk();
+  run_events_for(10ms);
+  EXPECT_TRUE(recovery.records[0]->written);
+  const auto big_tiff = folder / (recovery.records[0]->id + ".tiff");
+  EXPECT_TRUE(std::filesystem::exists(big_tiff));
+  platform::UserDefaults::shared().remove("WexoAutoRecoveryMaxMB");
+
+  // Closing drops it; a close during a quit without review keeps it.
+  big->close();
+  recovery.wait_for_disk();
+  EXPECT_FALSE(std::filesystem::exists(big_tiff));
+}
+
+TEST_F(SaveRoad, documents_open_as_tabs_of_one_group_and_closing_the_front_promotes_the_next) {
+  Document* first = open(layered_tiff("t1.tiff"));
+  Document* second = open(layered_tiff("t2.tiff"));
+  Document* third = open(layered_tiff("t3.tiff"));
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(WexoDocTabGroup::members(first), (std::vector<Document*>{first, second, third}));
+  auto group = WexoDocTabGroup::group_of(first);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->front, third);
+  EXPECT_EQ(second->windowController()->geometry(), first->windowController()->geometry())
+      << "a new tab takes the group's frame";
+  EXPECT_TRUE(second->tab_group_owns_frame);
+  WexoDocTabGroup::bring_to_front(first, true);
+  EXPECT_EQ(group->front, first);
+  first->close();
+  run_events_for(10ms);
+  EXPECT_EQ(group->front, second) << "the first remaining member in tab order";
+  EXPECT_EQ(WexoDocTabGroup::members(second), (std::vector<Document*>{second, third}));
+  WexoDocTabGroup::move_to_new_window(third);
+  EXPECT_EQ(WexoDocTabGroup::members(second), std::vector<Document*>{second});
+  EXPECT_EQ(WexoDocTabGroup::members(third), std::vector<Document*>{third});
+  WexoDocTabGroup::consolidate_all(second);
+  EXPECT_EQ(WexoDocTabGroup::members(second), (std::vector<Document*>{second, third}));
+
+  platform::UserDefaults::shared().set("WexoPrefTabbedDocuments", false);
+  Document* solo = open(layered_tiff("t4.tiff"));
+  ASSERT_NE(solo, nullptr);
+  EXPECT_EQ(WexoDocTabGroup::members(solo), std::vector<Document*>{solo});
+  EXPECT_FALSE(solo->tab_group_owns_frame);
+  platform::UserDefaults::shared().remove("WexoPrefTabbedDocuments");
+}
+
+TEST(TabGroupFrames, a_torn_off_tab_sits_under_the_point_inside_the_visible_frame) {
+  ensure_qt_test_application();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect visible = screen->availableGeometry();
+  const QRect source(visible.x() + 100, visible.y() + 100, 500, 400);
+  const QRect frame = WexoDocTabGroup::tear_off_frame(nullptr, source, QPoint(visible.x() + 400, visible.y() + 300));
+  EXPECT_EQ(frame.size(), QSize(390, 312)) << "78% of the old size";
+  EXPECT_EQ(frame.top(), visible.y() + 300 - 14);
+  EXPECT_EQ(frame.center().x(), visible.x() + 400 - 1) << "centred under the point";
+  // Near the bottom-right corner the frame moves inside.
+  const QRect corner =
+      WexoDocTabGroup::tear_off_frame(nullptr, source, QPoint(visible.right() - 5, visible.bottom() - 5));
+  EXPECT_TRUE(visible.contains(corner)) << corner.x() << "," << corner.y();
+  // Never larger than the visible frame; never below the minimum size.
+  const QRect huge = WexoDocTabGroup::tear_off_frame(nullptr, QRect(0, 0, 100000, 100000), visible.center());
+  EXPECT_LE(huge.width(), visible.width());
+  const QRect tiny = WexoDocTabGroup::tear_off_frame(nullptr, QRect(0, 0, 50, 50), visible.center());
+  EXPECT_EQ(tiny.size(), QSize(std::min(320, visible.width()), std::min(240, visible.height())));
+}
+
+}  // namespace
+
+}  // namespace brenlow

@@ -1,0 +1,468 @@
+// Flat files through the system encoder, the export bake, and the facts a
+// save asks about the document.
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <optional>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/atomic_file.h"
+#include "platform/log.h"
+#include "platform/set_error.h"
+#include "platform/worker_pool.h"
+#include "raster-engine/colour/premultiplied.h"
+#include "raster-engine/compositor/lut3d.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-formats/encode/flat_writers.h"
+#include "raster-formats/openraster/ora_writer.h"
+#include "raster-formats/tiff/flatten_planes.h"
+
+namespace skiabridge {
+
+namespace {
+
+// The export colour settings; readers copy them under the mutex.
+struct ExportColorSettings {
+  bool bake = false;
+  std::vector<std::uint8_t> profile;
+  std::optional<photodoc::Lut3D> look;
+};
+
+std::mutex& settings_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ExportColorSettings& settings_store() {
+  static ExportColorSettings settings;
+  return settings;
+}
+
+ExportColorSettings export_color_settings_snapshot() {
+  std::lock_guard<std::mutex> lock(settings_mutex());
+  return settings_store();
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool same_type(const std::string& a, const char* b) { return lower(a) == lower(b); }
+
+// A document that shows one plain Gray or RGB layer is its own composite:
+// its planes interleave into straight RGBA without the compositor.
+bool plain_layer_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
+  if ((document.mode != photodoc::Mode::RGB && document.mode != photodoc::Mode::Grayscale) ||
+      !phototiff::is_single_plain_layer(document)) {
+    return false;
+  }
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty()) return false;
+  const bool gray = planes.size() == 1;
+  rgba->resize(static_cast<std::size_t>(document.width) * document.height * 4);
+  platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+    for (int y = band_begin; y < band_end; ++y) {
+      std::uint8_t* out = rgba->data() + static_cast<std::size_t>(y) * document.width * 4;
+      const std::uint8_t* r = planes[0].row(y);
+      const std::uint8_t* g = planes[gray ? 0 : 1].row(y);
+      const std::uint8_t* b = planes[gray ? 0 : 2].row(y);
+      const std::uint8_t* a = alpha ? alpha->row(y) : nullptr;
+      for (int x = 0; x < document.width; ++x, out += 4) {
+        out[0] = r[x];
+        out[1] = g[x];
+        out[2] = b[x];
+        out[3] = a ? a[x] : 255;
+      }
+    }
+  });
+  return true;
+}
+
+// An opaque plain Gray or RGB layer interleaved straight into `channels`
+// (1 or 3) samples a pixel; false when the document is not that simple.
+bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t channels,
+                          std::vector<std::uint8_t>* out) {
+  if ((document.mode != photodoc::Mode::RGB && document.mode != photodoc::Mode::Grayscale) ||
+      !phototiff::is_single_plain_layer(document)) {
+    return false;
+  }
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty() || alpha) return false;
+  const bool gray = planes.size() == 1;
+  if (channels == 1 && !gray) return false;
+  out->resize(static_cast<std::size_t>(document.width) * document.height * channels);
+  platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+    for (int y = band_begin; y < band_end; ++y) {
+      std::uint8_t* o = out->data() + static_cast<std::size_t>(y) * document.width * channels;
+      const std::uint8_t* r = planes[0].row(y);
+      if (channels == 1) {
+        std::copy(r, r + document.width, o);
+        continue;
+      }
+      const std::uint8_t* g = planes[gray ? 0 : 1].row(y);
+      const std::uint8_t* b = planes[gray ? 0 : 2].row(y);
+      for (int x = 0; x < document.width; ++x, o += 3) {
+        o[0] = r[x];
+        o[1] = g[x];
+        o[2] = b[x];
+      }
+    }
+  });
+  return true;
+}
+
+// The composite as straight RGBA bytes, baked when the export bake is on.
+bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
+  const ExportColorSettings settings_now = export_color_settings_snapshot();
+  if (!settings_now.bake && plain_layer_rgba(document, rgba)) return true;
+  photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document);
+  if (flat.width <= 0 || flat.height <= 0 || flat.width != document.width || flat.height != document.height) {
+    return false;
+  }
+  std::uint8_t* p = flat.pixels.data();
+  platform::parallel_for(0, flat.height, [&](int band_begin, int band_end) {
+    for (std::size_t i = static_cast<std::size_t>(band_begin) * flat.width;
+         i < static_cast<std::size_t>(band_end) * flat.width; ++i) {
+      std::uint8_t* px = p + i * 4;
+      const unsigned a = px[3];
+      if (a == 255) continue;
+      if (a == 0) {
+        px[0] = px[1] = px[2] = 0;
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) px[c] = photodoc::unpremultiplied<std::uint8_t, 255>(px[c], a);
+    }
+  });
+  const ExportColorSettings settings = export_color_settings_snapshot();
+  if (settings.bake) {
+    std::string message;
+    if (!photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
+                                    settings.profile.size(), settings.look ? &*settings.look : nullptr, p, flat.width,
+                                    flat.height, &message)) {
+      platform::log(platform::LogLevel::Warn, "",
+                    "[Brenlow] the LUT-preview export bake did not apply: " +
+                        (message.empty() ? std::string("nothing to convert") : message));
+    }
+  }
+  *rgba = std::move(flat.pixels);
+  return true;
+}
+
+// RGBA 16-bit samples: the document's own 16-bit planes when it shows one
+// plain layer with twins (`true16`), else the 8-bit composite widened
+// (false when that is shorter than the document).
+bool deep_export_samples(const photodoc::DivuzDocument& document, const std::vector<std::uint8_t>& rgba,
+                         std::vector<std::uint16_t>* samples, bool* true16) {
+  const std::size_t count = static_cast<std::size_t>(document.width) * static_cast<std::size_t>(document.height);
+  if (count == 0) return false;
+  samples->resize(count * 4);
+  *true16 = false;
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  if (document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB)) {
+    std::vector<photodoc::Plane16> planes;
+    std::optional<photodoc::Plane16> alpha;
+    if (phototiff::flatten_to_deep_planes(document, gray ? 1 : 3, planes, alpha)) {
+      *true16 = true;
+      platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+        for (int y = band_begin; y < band_end; ++y) {
+          std::uint16_t* out = samples->data() + static_cast<std::size_t>(y) * document.width * 4;
+          for (int x = 0; x < document.width; ++x, out += 4) {
+            for (int c = 0; c < 3; ++c) out[c] = planes[gray ? 0 : c].row(y)[x];
+            out[3] = alpha ? alpha->row(y)[x] : 65535;
+          }
+        }
+      });
+      return true;
+    }
+  }
+  if (rgba.size() < count * 4) return false;
+  for (std::size_t i = 0; i < count * 4; ++i) (*samples)[i] = static_cast<std::uint16_t>(rgba[i] * 257);
+  return true;
+}
+
+void bake_deep_samples(const photodoc::DivuzDocument& document, std::vector<std::uint16_t>* samples,
+                       const char* label) {
+  const ExportColorSettings settings = export_color_settings_snapshot();
+  if (!settings.bake) return;
+  std::string message;
+  if (!photodoc::export_with_look_u16(document, settings.profile.empty() ? nullptr : settings.profile.data(),
+                                      settings.profile.size(), settings.look ? &*settings.look : nullptr,
+                                      samples->data(), document.width, document.height, &message)) {
+    platform::log(platform::LogLevel::Warn, "",
+                  std::string("[Brenlow] the 16-bit Color Proof export bake did not apply (") + label +
+                      "): " + (message.empty() ? std::string("nothing to convert") : message));
+  }
+}
+
+bool all_opaque(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 3; i < rgba.size(); i += 4) {
+    if (rgba[i] != 255) return false;
+  }
+  return true;
+}
+
+// Keeps `channels` of every RGBA pixel: 1 gray, 2 gray and alpha, 3 RGB, 4 RGBA.
+template <typename T>
+std::vector<T> pack_channels(std::vector<T>&& rgba, std::uint32_t channels) {
+  if (channels == 4) return std::move(rgba);
+  const std::size_t count = rgba.size() / 4;
+  std::vector<T> out(count * channels);
+  const int bands = static_cast<int>((count + 65535) / 65536);
+  platform::parallel_for(0, bands, [&](int band_begin, int band_end) {
+  for (std::size_t i = static_cast<std::size_t>(band_begin) * 65536;
+       i < std::min(count, static_cast<std::size_t>(band_end) * 65536); ++i) {
+    const T* in = rgba.data() + i * 4;
+    T* o = out.data() + i * channels;
+    switch (channels) {
+      case 1:
+        o[0] = in[0];
+        break;
+      case 2:
+        o[0] = in[0];
+        o[1] = in[3];
+        break;
+      default:
+        o[0] = in[0];
+        o[1] = in[1];
+        o[2] = in[2];
+        break;
+    }
+  }
+  });
+  return out;
+}
+
+}  // namespace
+
+void WexoDivuzModel::setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
+                                          const std::string& lookPath) {
+  ExportColorSettings settings;
+  if (enabled) {
+    settings.profile = profile;
+    if (!lookPath.empty()) {
+      std::string bytes;
+      if (platform::read_file(lookPath, &bytes)) {
+        std::filesystem::path path(lookPath);
+        std::string extension = lower(path.extension().string());
+        if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+        if (extension == "icc" || extension == "icm") {
+          settings.profile.assign(bytes.begin(), bytes.end());
+        } else {
+          photodoc::Lut3D look;
+          if (photodoc::parse_lut_file(bytes.data(), bytes.size(), extension, &look)) settings.look = std::move(look);
+        }
+      }
+    }
+    settings.bake = !settings.profile.empty() || settings.look.has_value();
+  }
+  std::lock_guard<std::mutex> lock(settings_mutex());
+  settings_store() = std::move(settings);
+}
+
+bool WexoDivuzModel::exportBakeEnabled() { return export_color_settings_snapshot().bake; }
+
+bool WexoDivuzModel::canWriteFlatImageType(const std::string& uti) {
+  if (uti.empty()) return false;
+  for (const std::string& type : photodoc::writable_flat_types()) {
+    if (type == uti) return true;
+  }
+  return false;
+}
+
+bool WexoDivuzModel::imageIOCanWriteType(const std::string& uti) {
+  return !uti.empty() && photodoc::flat_type_writable(uti);
+}
+
+bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
+                                     bool matteWhite, bool gainMap, std::string* error) {
+  (void)gainMap;  // no gain-map encoder here: the plain image is written
+  if (!doc_) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (!imageIOCanWriteType(uti)) {
+    return platform::refuse(error, "This system cannot write " + (uti.empty() ? std::string("(no type)") : uti) +
+                                       " files.");
+  }
+  const photodoc::DivuzDocument& document = *doc_;
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  const bool deep_document = document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB);
+  const bool png_like = same_type(uti, "public.png") || same_type(uti, "public.pbm");
+  const bool exr = same_type(uti, "com.ilm.openexr-image");
+
+  photodoc::FlatImage image;
+  image.width = document.width;
+  image.height = document.height;
+  image.resolution = document.dpi > 0 ? document.dpi : 72;
+  std::vector<std::uint8_t> packed8;
+  std::vector<std::uint16_t> packed16;
+  bool gray_out = false;
+  const bool wants_deep = (png_like && deep_document) || exr || (same_type(uti, "public.avif") && deep_document);
+  bool direct = false;
+  if (!wants_deep && !exportBakeEnabled()) {
+    // An opaque single layer goes into the file's samples in one pass.
+    const bool gray_file = png_like && gray;
+    try {
+      direct = plain_opaque_samples(document, gray_file ? 1 : 3, &packed8);
+    } catch (const std::bad_alloc&) {
+      return platform::refuse(error, "The composite could not be prepared for encoding.");
+    }
+    if (direct) {
+      gray_out = gray_file;
+      image.channels = gray_file ? 1 : 3;
+      image.samples = packed8.data();
+    }
+  }
+  if (!direct) try {
+    // 16-bit files take the document's own 16-bit samples when it has them;
+    // the 8-bit composite is then never made.
+    std::vector<std::uint16_t> samples;
+    bool true16 = false;
+    std::vector<std::uint8_t> rgba;
+    if (wants_deep) {
+      if (deep_document && deep_export_samples(document, {}, &samples, &true16) && true16) {
+        bake_deep_samples(document, &samples, "flat export");
+      } else {
+        samples.clear();
+        true16 = false;
+      }
+    }
+    if (!true16) {
+      if (!baked_export_rgba(document, &rgba)) {
+        return platform::refuse(error, "The document could not be flattened for the export.");
+      }
+      if (matteWhite) {
+        platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+          for (std::size_t i = static_cast<std::size_t>(band_begin) * document.width * 4;
+               i < static_cast<std::size_t>(band_end) * document.width * 4; i += 4) {
+            const unsigned m = rgba[i + 3];
+            if (m == 255) continue;
+            for (int c = 0; c < 3; ++c) {
+              rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * m + (255 - m) * 255 + 127) / 255);
+            }
+            rgba[i + 3] = 255;
+          }
+        });
+      }
+    }
+    bool opaque = true;
+    if (true16) {
+      for (std::size_t i = 3; i < samples.size() && opaque; i += 4) opaque = samples[i] == 65535;
+    } else {
+      opaque = all_opaque(rgba);
+    }
+    bool deep_out = false;
+    if (png_like && (opaque || gray || deep_document)) {
+      gray_out = gray;
+      deep_out = deep_document;
+    } else if ((same_type(uti, "public.avif") && deep_document) || exr) {
+      deep_out = true;
+    }
+    if (deep_out && !true16) {
+      // The 8-bit composite widened: what a layered document shows.
+      samples.resize(rgba.size());
+      for (std::size_t i = 0; i < rgba.size(); ++i) samples[i] = static_cast<std::uint16_t>(rgba[i] * 257);
+      rgba = {};
+    }
+    if (deep_out && true16 && matteWhite && !opaque) {
+      for (std::size_t i = 0; i < samples.size(); i += 4) {
+        const std::uint32_t a = samples[i + 3];
+        if (a == 65535) continue;
+        for (int c = 0; c < 3; ++c) {
+          samples[i + c] = static_cast<std::uint16_t>(
+              (static_cast<std::uint64_t>(samples[i + c]) * a + (65535u - a) * 65535ull + 32767) / 65535);
+        }
+        samples[i + 3] = 65535;
+      }
+      opaque = true;
+    }
+    if (!deep_out && true16) {
+      // Not reached by the rules above; kept whole for safety.
+      return platform::refuse(error, "The composite could not be prepared for encoding.");
+    }
+    image.channels = (gray_out ? 1u : 3u) + (opaque ? 0u : 1u);
+    if (deep_out) {
+      packed16 = pack_channels(std::move(samples), image.channels);
+      image.bits = 16;
+      image.samples = packed16.data();
+    } else {
+      packed8 = pack_channels(std::move(rgba), image.channels);
+      image.samples = packed8.data();
+    }
+  } catch (const std::bad_alloc&) {
+    return platform::refuse(error, "The composite could not be prepared for encoding.");
+  }
+  // The document's own profile goes with its own colours; baked pixels and
+  // converted modes are sRGB, which needs no profile.
+  const bool own_colours = !exportBakeEnabled() && (gray_out ? gray : document.mode == photodoc::Mode::RGB);
+  if (own_colours && !document.icc_profile.empty()) image.icc = &document.icc_profile;
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::encode_flat_file(uti, image, std::clamp(quality, 0.0, same_type(uti, "public.avif") ? 0.99 : 1.0),
+                                  &bytes, &sentence)) {
+    return platform::refuse(error, "The " + uti + " file could not be encoded: " + sentence);
+  }
+  packed8 = {};
+  packed16 = {};
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::write_file_atomically(url, view, &sentence, 0644)) return platform::refuse(error, sentence);
+  return true;
+}
+
+bool WexoDivuzModel::writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti,
+                                         std::string* error) {
+  if (!doc_) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (!canWriteFlatImageType(uti)) {
+    return platform::refuse(error, "Images of type " + uti + " cannot be written on this system.");
+  }
+  const ExportColorSettings saved = export_color_settings_snapshot();
+  {
+    std::lock_guard<std::mutex> lock(settings_mutex());
+    settings_store() = ExportColorSettings{};
+  }
+  std::string sentence;
+  const bool ok = writeImageToURL(url, uti, 0.9, false, false, &sentence);
+  {
+    std::lock_guard<std::mutex> lock(settings_mutex());
+    settings_store() = saved;
+  }
+  if (!ok) platform::set_error(error, sentence);
+  return ok;
+}
+
+bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
+  if (!doc_) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  photodoc::OraWriteOptions options;
+  if (!phototiff::is_single_plain_layer(*doc_)) options.flatten = phototiff::flatten_with_compositor;
+  std::string message;
+  if (!photodoc::write_ora_file(*doc_, url.string(), options, &message)) {
+    return platform::refuse(error, "The OpenRaster file could not be written: " + message);
+  }
+  return true;
+}
+
+WexoDivuzDocumentFeatures WexoDivuzModel::documentFeatures() const {
+  WexoDivuzDocumentFeatures features;
+  if (!doc_) return features;
+  features.mode = static_cast<int>(doc_->mode);
+  features.layerCount = doc_->layers.count();
+  doc_->layers.for_each([&](const photodoc::Layer& layer) {
+    if (layer.mask) ++features.layerMaskCount;
+    if (layer.vectorMaskPathId) ++features.vectorMaskCount;
+  });
+  features.alphaChannelCount = static_cast<std::int64_t>(doc_->alpha_channels.size());
+  for (std::size_t at = doc_->paths_svg.find("<path"); at != std::string::npos;
+       at = doc_->paths_svg.find("<path", at + 5)) {
+    ++features.pathCount;
+  }
+  features.hasTransparency = const_cast<photodoc::DivuzDocument&>(*doc_).background_layer() == nullptr;
+  return features;
+}
+
+int WexoDivuzModel::bitDepth() const { return doc_ && doc_->depth == 16 ? 16 : 8; }
+
+}  // namespace skiabridge

@@ -1,0 +1,117 @@
+#include "SkiaBridge/WexoDivuzSaveWarning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/divuz_save_options.h"
+#include "platform/numbers.h"
+#include "raster-formats/encode/flat_writers.h"
+
+namespace skiabridge {
+
+namespace {
+
+std::string with_number(const char* before, std::int64_t n, const char* after) {
+  return before + std::to_string(n) + after;
+}
+
+// A 16-bit document keeps its depth in this row.
+bool keeps_16bit(const WexoDivuzSaveFormat& row, int mode) {
+  if (!row.holds16Bit) return false;
+  if (row.writer.kind == WexoDivuzWriterKind::imageIO && mode != static_cast<int>(WexoDivuzMode::grayscale) &&
+      mode != static_cast<int>(WexoDivuzMode::rgb)) {
+    return false;
+  }
+  // The encoder of this system may store fewer bits than the format can.
+  if (row.writer.kind == WexoDivuzWriterKind::imageIO && !photodoc::flat_writer_traits(row.uti).keeps_16bit) {
+    return false;
+  }
+  if (row.deepNeedsLossless && !(row.supportsLossless && divuz_lossless(row))) return false;
+  if (!row.bitDepthChoices.empty() && divuz_bit_depth(row) <= 8) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string WexoDivuzSaveWarning::title() const { return "Saving as " + format.title + " will change this document."; }
+
+std::string WexoDivuzSaveWarning::message() const {
+  std::string text;
+  for (std::size_t i = 0; i < losses.size(); ++i) {
+    if (i) text += "\n";
+    text += "• " + losses[i];
+  }
+  return text + "\n\nSave a copy to keep the full document, or save anyway.";
+}
+
+WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDivuzSaveFormat& row) {
+  WexoDivuzSaveWarning warning;
+  warning.format = row;
+  if (!model.hasDocument()) return warning;
+  const WexoDivuzDocumentFeatures f = model.documentFeatures();
+  std::vector<std::string>& losses = warning.losses;
+  if (!row.holdsLayers) {
+    if (f.layerCount > 1) losses.push_back(with_number("The ", f.layerCount, " layers will be flattened into one image."));
+    if (f.layerMaskCount + f.vectorMaskCount > 0) losses.emplace_back("Layer masks will be applied and discarded.");
+  }
+  if (!row.holdsAlpha && f.hasTransparency) losses.emplace_back("Transparency will be filled with white.");
+  if (!row.holdsExtras) {
+    if (f.alphaChannelCount > 0) {
+      losses.push_back(with_number("The ", f.alphaChannelCount, " alpha channels will be discarded."));
+    }
+    if (f.pathCount > 0) losses.push_back(with_number("The ", f.pathCount, " saved paths will be discarded."));
+  }
+  if (f.mode == static_cast<int>(WexoDivuzMode::grayscale)) {
+    if (!row.holdsGray) losses.emplace_back("The image will be converted from Grayscale to RGB.");
+  } else if (f.mode != static_cast<int>(WexoDivuzMode::rgb) && !row.holdsExtras) {
+    const bool kept = std::any_of(row.keepsModes.begin(), row.keepsModes.end(),
+                                  [&](WexoDivuzMode m) { return static_cast<int>(m) == f.mode; });
+    if (!kept) losses.push_back("The image will be converted from " + model.modeName() + " to RGB.");
+  }
+  if (model.bitDepth() == 16 && !keeps_16bit(row, f.mode)) {
+    losses.emplace_back("The 16-bit channels will be reduced to 8 bits per channel.");
+  }
+  if (row.supportsGainMap && model.hasHDRHeadroom() && divuz_gain_map_enabled(row)) {
+    const char* note =
+        "The HDR highlights will be kept as a gain map beside the 8-bit image, which stays readable everywhere.";
+    if (f.hasTransparency && row.holdsAlpha) {
+      losses.emplace_back("Transparency will be lost: an HDR gain-map image is opaque.");
+      losses.emplace_back(note);
+    } else if (!losses.empty()) {
+      losses.emplace_back(note);
+    }
+  }
+  if (!losses.empty()) {
+    if (row.paletted) {
+      losses.emplace_back("Colours will be reduced to a 256-colour palette.");
+    } else if (row.lossyPixels && !(row.supportsLossless && divuz_lossless(row))) {
+      losses.emplace_back("The pixels will be recompressed (lossy).");
+    }
+  }
+  return warning;
+}
+
+std::string divuz_save_info(const WexoDivuzModel& model, const std::filesystem::path& file) {
+  const double dpi = model.dpi();
+  const std::string resolution =
+      std::floor(dpi) == dpi ? platform::format_fixed(dpi, 0) : platform::format_fixed(dpi, 1);
+  std::string text = std::to_string(model.cols()) + " × " + std::to_string(model.rows()) + " px @ " + resolution +
+                     " ppi — " + model.modeDepthLabel();
+  if (model.hasDocument()) text += "\nProfile: " + model.titleProfileName();
+  text += model.documentFeatures().hasTransparency ? "\nTransparency: Yes" : "\nTransparency: No";
+  const std::int64_t alphas = model.alphaChannelCount();
+  if (alphas == 1) text += " — 1 alpha channel";
+  if (alphas > 1) text += " — " + std::to_string(alphas) + " alpha channels";
+  std::error_code ec;
+  const std::uintmax_t size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
+  if (!ec && size > 0) return text + "\nFile: " + platform::format_byte_count(size) + " on disk";
+  if (model.hasDocument()) {
+    text += "\nDoc: " + platform::format_byte_count(model.flatBytes()) + " / " +
+            platform::format_byte_count(model.layeredBytes());
+  }
+  return text;
+}
+
+}  // namespace skiabridge

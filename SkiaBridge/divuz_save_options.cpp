@@ -1,0 +1,131 @@
+#include "SkiaBridge/divuz_save_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/settings/CRPrefUIObj.h"
+#include "platform/atomic_file.h"
+#include "platform/log.h"
+#include "platform/set_error.h"
+#include "platform/user_defaults.h"
+
+namespace skiabridge {
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::shared(); }
+
+bool is_layered_writer(WexoDivuzWriterKind kind) {
+  return kind == WexoDivuzWriterKind::nativeTIFF || kind == WexoDivuzWriterKind::nativePSD ||
+         kind == WexoDivuzWriterKind::nativePSB || kind == WexoDivuzWriterKind::nativeORA;
+}
+
+// The active Color Proof look of the document: an ICC profile (read whole)
+// or a look file path; none when the proof is off or names no file.
+struct ActiveProof {
+  std::vector<std::uint8_t> profile;
+  std::string lookPath;
+};
+
+std::optional<ActiveProof> active_proof(const WexoDivuzModel& model) {
+  const photodoc::DivuzDocument* document = model.divuzDocument();
+  if (!document || !document->proof_enabled || document->proof_profile_path.empty()) return std::nullopt;
+  const std::string& path = document->proof_profile_path;
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".icc" || extension == ".icm") {
+    std::vector<std::uint8_t> bytes;
+    if (!platform::read_file(path, &bytes) || bytes.empty()) return std::nullopt;
+    return ActiveProof{std::move(bytes), {}};
+  }
+  return ActiveProof{{}, path};
+}
+
+}  // namespace
+
+double divuz_jpeg_quality() {
+  if (!defaults().contains("WexoDivuzJPEGQuality")) return 0.85;
+  return std::clamp(defaults().get_double("WexoDivuzJPEGQuality", 0.85), 0.1, 1.0);
+}
+
+void set_divuz_jpeg_quality(int level) {
+  defaults().set("WexoDivuzJPEGQuality", std::clamp(std::clamp(level, 0, 12) / 12.0, 0.1, 1.0));
+}
+
+bool divuz_lossless(const WexoDivuzSaveFormat& row) {
+  return row.supportsLossless && defaults().get_bool("WexoDivuzLossless." + row.ext, false);
+}
+
+bool divuz_gain_map_enabled(const WexoDivuzSaveFormat& row) {
+  return row.supportsGainMap && defaults().get_bool("WexoDivuzGainMap." + row.ext, true);
+}
+
+int divuz_bit_depth(const WexoDivuzSaveFormat& row) {
+  if (row.bitDepthChoices.empty()) return 0;
+  const std::int64_t stored = defaults().get_int("WexoDivuzBitDepth." + row.ext, row.defaultBitDepth);
+  for (int choice : row.bitDepthChoices) {
+    if (choice == stored) return choice;
+  }
+  return row.defaultBitDepth;
+}
+
+void set_divuz_bit_depth(int depth, const WexoDivuzSaveFormat& row) {
+  if (std::find(row.bitDepthChoices.begin(), row.bitDepthChoices.end(), depth) == row.bitDepthChoices.end()) return;
+  defaults().set("WexoDivuzBitDepth." + row.ext, depth);
+}
+
+bool divuz_log_transfer(const WexoDivuzSaveFormat& row) {
+  return row.supportsLogTransfer && defaults().get_bool("WexoDivuzLogTransfer." + row.ext, false);
+}
+
+bool divuz_bake_enabled(const WexoDivuzSaveFormat& row) {
+  if (is_layered_writer(row.writer.kind) || row.holdsLayers) return false;
+  return CRPrefUIObj::shared().settings().bake_lut_preview_on_save_on(defaults());
+}
+
+bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
+                        std::optional<double> quality, std::string* error) {
+  const double q = quality ? std::clamp(*quality, 0.1, 1.0) : divuz_jpeg_quality();
+  std::optional<ActiveProof> proof;
+  if (!is_layered_writer(row.writer.kind) && !row.holdsLayers && divuz_bake_enabled(row)) proof = active_proof(model);
+  if (proof) {
+    WexoDivuzModel::setExportBakeEnabled(true, proof->profile, proof->lookPath);
+    platform::log(platform::LogLevel::Debug, "", row.title + " is written with the Color Proof BAKED in, as sRGB");
+  } else {
+    WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  }
+  std::string sentence;
+  bool ok = false;
+  switch (row.writer.kind) {
+    case WexoDivuzWriterKind::nativeTIFF:
+      ok = model.writeTIFFToURL(url, &sentence);
+      break;
+    case WexoDivuzWriterKind::nativePSD:
+      ok = model.writePSDToURL(url, false, &sentence);
+      break;
+    case WexoDivuzWriterKind::nativePSB:
+      ok = model.writePSBToURL(url, &sentence);
+      break;
+    case WexoDivuzWriterKind::nativeORA:
+      ok = model.writeORAToURL(url, &sentence);
+      break;
+    case WexoDivuzWriterKind::nativePNG:
+      ok = model.writeImageToURL(url, "public.png", q, false, false, &sentence);
+      break;
+    case WexoDivuzWriterKind::imageIO:
+      ok = model.writeImageToURL(url, row.uti, q, !row.holdsAlpha, divuz_gain_map_enabled(row), &sentence);
+      break;
+    default:
+      sentence = "This system cannot write " + row.title + " files.";
+      break;
+  }
+  WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  if (!ok) return platform::refuse(error, sentence);
+  platform::log(platform::LogLevel::Debug, "",
+                "NE-1739: raster document written as " + row.title + " → " + url.filename().string());
+  return true;
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,35 @@
+#pragma once
+
+// The save preferences of the raster formats (quality, lossless, gain map,
+// bit depth, log transfer, proof bake) and the one function that writes a
+// raster document in a row of the save-format table. User defaults keys are
+// the row's extension appended to a prefix ("WexoDivuzLossless.webp").
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
+
+namespace skiabridge {
+
+class WexoDivuzModel;
+
+// The stored quality, 0.85 when absent, clamped to [0.1, 1.0].
+double divuz_jpeg_quality();
+// Stores a level of 0 to 12 as level ÷ 12 clamped to [0.1, 1.0].
+void set_divuz_jpeg_quality(int level);
+bool divuz_lossless(const WexoDivuzSaveFormat& row);
+bool divuz_gain_map_enabled(const WexoDivuzSaveFormat& row);
+int divuz_bit_depth(const WexoDivuzSaveFormat& row);
+void set_divuz_bit_depth(int depth, const WexoDivuzSaveFormat& row);
+bool divuz_log_transfer(const WexoDivuzSaveFormat& row);
+bool divuz_bake_enabled(const WexoDivuzSaveFormat& row);
+
+// Writes the model's document to `url` with the row's writer. `quality`
+// from the caller is clamped to [0.1, 1.0]; none means the stored one. The
+// export bake is off again afterwards, whatever happened.
+bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,
+                        std::optional<double> quality, std::string* error);
+
+}  // namespace skiabridge

@@ -1,0 +1,160 @@
+// Flat files from the raster facade: which samples each type gets, and a
+// failed write that must leave the previous file as it was.
+#include <gtest/gtest.h>
+
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/WexoDivuzSaveWarning.h"
+#include "SkiaBridge/divuz_save_options.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
+#include "testing/file_size_limit.h"
+#include "testing/temp_dir.h"
+
+namespace skiabridge {
+
+namespace {
+
+std::string trimmed(std::string text) { return text.substr(0, text.find_last_not_of(" \n") + 1); }
+
+std::string read_all(const std::filesystem::path& path) {
+  std::string bytes;
+  EXPECT_TRUE(platform::read_file(path, &bytes)) << path;
+  return bytes;
+}
+
+using korvi::testing::FileSizeLimit;
+
+TEST(DivuzFlatExport, sixteen_bit_png_takes_the_true_sixteen_bit_samples) {
+  if (!korvi::testing::program_on_path("convert") || !korvi::testing::program_on_path("vips")) {
+    GTEST_SKIP() << "ImageMagick's convert or vips is not installed";
+  }
+  korvi::testing::TempDir dir;
+  const auto source = dir / "deep.tif";
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"convert", "-size", "4x2", "xc:#1234ABCD0001", "-depth", "16", "-compress", "none", source.string()}));
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->openTIFFData(read_all(source), &error)) << error;
+  ASSERT_EQ(model->bitDepth(), 16);
+  const auto png = dir / "deep.png";
+  ASSERT_TRUE(model->writeImageToURL(png, "public.png", 1, false, false, &error)) << error;
+  std::string header, point;
+  ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", png.string()}, &header));
+  EXPECT_NE(header.find("4x2 ushort, 3 bands"), std::string::npos) << header;
+  ASSERT_TRUE(korvi::testing::run_program_output({"vips", "getpoint", png.string(), "1", "1"}, &point));
+  EXPECT_EQ(trimmed(point), "4660 43981 1") << "not the 8-bit composite widened (4626 43947 0)";
+}
+
+TEST(DivuzFlatExport, formats_without_alpha_get_white_where_the_document_is_transparent) {
+  if (!korvi::testing::program_on_path("vips")) GTEST_SKIP() << "vips is not installed";
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(8, 6, 72, 3, 2, 0, &error)) << error;
+  korvi::testing::TempDir dir;
+  const auto jpg = dir / "clear.jpg";
+  ASSERT_TRUE(divuz_save_options(*model, jpg, *WexoDivuzSaveFormat::lookup("public.jpeg"), 0.9, &error)) << error;
+  std::string point;
+  ASSERT_TRUE(korvi::testing::run_program_output({"vips", "getpoint", jpg.string(), "3", "3"}, &point));
+  EXPECT_EQ(trimmed(point), "255 255 255");
+  const auto png = dir / "clear.png";
+  ASSERT_TRUE(divuz_save_options(*model, png, *WexoDivuzSaveFormat::lookup("public.png"), std::nullopt, &error));
+  std::string header;
+  ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", png.string()}, &header));
+  EXPECT_NE(header.find("4 bands"), std::string::npos) << "PNG keeps the transparency: " << header;
+}
+
+TEST(DivuzFlatExport, a_write_that_runs_out_of_disk_leaves_the_old_file_byte_identical) {
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(400, 300, 72, 3, 0, 0, &error)) << error;
+  // Noise, so that no encoder gets the file under the limit.
+  std::uint32_t seed = 12345;
+  for (photodoc::Plane8& plane : model->divuzDocument()->background_layer()->planes) {
+    for (std::int32_t y = 0; y < plane.rows; ++y) {
+      for (std::int32_t x = 0; x < plane.cols; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        plane.row(y)[x] = static_cast<std::uint8_t>(seed >> 24);
+      }
+    }
+  }
+  korvi::testing::TempDir dir;
+  // The layered writers and our own encoders; the OpenImageIO writers are
+  // checked with the encoder table.
+  for (const char* uti : {"public.tiff", "com.adobe.photoshop-image", "org.openraster.ora", "public.png",
+                          "public.jpeg"}) {
+    SCOPED_TRACE(uti);
+    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(uti);
+    if (!row) continue;
+    const auto path = dir / ("old." + row->ext);
+    const std::string old_bytes = "the previous file, which must survive";
+    ASSERT_TRUE(platform::write_file_atomically(path, old_bytes));
+    bool written = true;
+    {
+      FileSizeLimit limit(1024);
+      written = divuz_save_options(*model, path, *row, std::nullopt, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read_all(path), old_bytes);
+    EXPECT_FALSE(WexoDivuzModel::exportBakeEnabled());
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) entries += entry.is_regular_file();
+    EXPECT_EQ(entries, 1);
+    std::filesystem::remove(path);
+  }
+}
+
+// Each loss the warning lists, and no other, shows in the file as vips reads
+// it: a transparent document keeps its alpha band unless the white fill is
+// listed, a 16-bit one its 16-bit samples unless the depth loss is listed.
+TEST(DivuzFlatExport, the_listed_losses_are_what_vips_finds_missing) {
+  if (!korvi::testing::program_on_path("vips") || !korvi::testing::program_on_path("convert")) {
+    GTEST_SKIP() << "vips or ImageMagick's convert is not installed";
+  }
+  korvi::testing::TempDir dir;
+  std::string error;
+  auto transparent = WexoDivuzModel::create();
+  // JPEG 2000 through OpenJPEG wants sides of 32 pixels or more.
+  ASSERT_TRUE(transparent->newDocumentWithWidth(64, 48, 72, 3, 2, 0, &error)) << error;
+  const auto source = dir / "deep.tif";
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"convert", "-size", "64x48", "gradient:#123456789ABC-#FEDCBA987654", "-depth", "16", source.string()}));
+  auto deep = WexoDivuzModel::create();
+  ASSERT_TRUE(deep->openTIFFData(read_all(source), &error)) << error;
+  ASSERT_EQ(deep->bitDepth(), 16);
+  const std::string white = "Transparency will be filled with white.";
+  const std::string depth = "The 16-bit channels will be reduced to 8 bits per channel.";
+  int checked = 0;
+  for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::available()) {
+    if (row.writer.kind != WexoDivuzWriterKind::imageIO) continue;
+    SCOPED_TRACE(row.uti);
+    for (const auto& [model, lost, needle] :
+         {std::tuple{transparent.get(), white, std::string("4 band")}, std::tuple{deep.get(), depth, std::string("ushort")}}) {
+      const std::vector<std::string> losses = divuz_save_losses(*model, row).losses;
+      const bool listed = std::find(losses.begin(), losses.end(), lost) != losses.end();
+      const auto path = dir / ("out." + row.ext);
+      ASSERT_TRUE(divuz_save_options(*model, path, row, std::nullopt, &error)) << error;
+      std::string header;
+      ASSERT_TRUE(korvi::testing::run_program_output({"vipsheader", path.string()}, &header)) << row.uti;
+      // OpenEXR keeps depth as half floats.
+      const bool kept = header.find(needle) != std::string::npos ||
+                        (needle == "ushort" && header.find("float") != std::string::npos);
+      EXPECT_EQ(kept, !listed) << header << (listed ? "listed: " : "not listed: ") << lost;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 10);
+}
+
+}  // namespace
+
+}  // namespace skiabridge

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "raster-engine/compositor/argb32.h"
+#include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/document/adjustment_layer.h"
+#include "raster-engine/tests/compositor_fixtures.h"
+
+namespace photodoc {
+namespace {
+
+using testing::empty_rgb;
+using testing::solid_layer;
+using testing::Target;
+
+Argb32 rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return make_argb(255, r, g, b); }
+
+class Invert : public ColorFilter {
+ public:
+  void filter_rgba(float* p, int count) const override {
+    for (int i = 0; i < count; ++i, p += 4) {
+      p[0] = p[3] - p[0];
+      p[1] = p[3] - p[1];
+      p[2] = p[3] - p[2];
+    }
+  }
+};
+
+// Moves the content right by `dx` pixels.
+class ShiftRight : public filters::PreviewImageFilter {
+ public:
+  explicit ShiftRight(std::int32_t dx) : dx_(dx) {}
+  bool apply(const ArgbImage& input, ArgbImage* output) const override {
+    *output = input;
+    output->rect.left += dx_;
+    output->rect.right += dx_;
+    return true;
+  }
+
+ private:
+  std::int32_t dx_;
+};
+
+struct Scene {
+  std::unique_ptr<DivuzDocument> doc = empty_rgb(40, 40);
+  PixelLayer* bottom = solid_layer(*doc, {0, 0, 40, 40}, 200, 100, 50);
+  PixelLayer* top = solid_layer(*doc, {10, 10, 30, 30}, 0, 0, 255);
+  RasterCompositor c;
+  Target t{40, 40};
+  Scene() { c.structure_changed(); }
+  Argb32 draw_at(std::int32_t x, std::int32_t y) {
+    t.draw(c, *doc);
+    return t.at(x, y);
+  }
+};
+
+TEST(CompositorPreviews, which_calls_count_as_a_change) {
+  Scene s;
+  s.draw_at(0, 0);
+  auto g = s.c.generation();
+  const ColorFilterRef invert = std::make_shared<Invert>();
+  s.c.set_preview_color_filter(s.top->id, invert, false);
+  s.c.set_preview_color_filter(s.top->id, invert, false);
+  EXPECT_EQ(s.c.generation(), g + 2) << "the colour filter always counts";
+  g = s.c.generation();
+  s.c.set_blend_preview(s.top->id, kBlendMultiply);
+  s.c.set_blend_preview(s.top->id, kBlendMultiply);
+  EXPECT_EQ(s.c.generation(), g + 1) << "an unchanged blend preview does not";
+  g = s.c.generation();
+  s.c.clear_filter_preview();
+  s.c.clear_transform_preview();
+  s.c.end_free_transform();
+  s.c.clear_adjustment_preview();
+  s.c.clear_preview_planes();
+  EXPECT_EQ(s.c.generation(), g) << "clearing empty slots changes nothing";
+  const double empty_width[4] = {5, 5, 5, 20};
+  cairo_matrix_t moved;
+  cairo_matrix_init_translate(&moved, 3, 0);
+  s.c.set_transform_matrix(s.top->id, moved);
+  s.c.set_transform_preview(s.top->id, {0, 0, 10, 10}, empty_width);
+  EXPECT_EQ(s.c.previews().transform_layer, 0u) << "zero width clears the transform";
+}
+
+TEST(CompositorPreviews, colour_filter_shows_on_its_layer_and_clear_keeps_the_blend_preview) {
+  Scene s;
+  EXPECT_EQ(s.draw_at(20, 20), rgb(0, 0, 255));
+  s.c.set_preview_color_filter(s.top->id, std::make_shared<Invert>(), false);
+  EXPECT_EQ(s.draw_at(20, 20), rgb(255, 255, 0));
+  EXPECT_EQ(s.t.at(0, 0), rgb(200, 100, 50)) << "other layers untouched";
+  s.c.set_blend_preview(s.top->id, kBlendMultiply);
+  s.c.clear_previews();
+  EXPECT_EQ(s.draw_at(20, 20), rgb(0, 0, 50)) << "blue multiplied over the bottom, unfiltered";
+  s.c.clear_blend_preview();
+  EXPECT_EQ(s.draw_at(20, 20), rgb(0, 0, 255));
+  EXPECT_EQ(export_planes_rgba(*s.doc).pixels[(20 * 40 + 20) * 4 + 2], 255) << "the document is untouched";
+}
+
+TEST(CompositorPreviews, restricted_colour_filter_changes_only_the_selection) {
+  Scene s;
+  s.doc->selection.bounds = {10, 10, 30, 20};
+  s.c.set_preview_color_filter(s.top->id, std::make_shared<Invert>(), true);
+  EXPECT_EQ(s.draw_at(15, 15), rgb(255, 255, 0));
+  EXPECT_EQ(s.t.at(25, 15), rgb(0, 0, 255));
+}
+
+TEST(CompositorPreviews, preview_redraws_only_the_tiles_of_its_layer) {
+  auto doc = empty_rgb(600, 600);
+  solid_layer(*doc, {0, 0, 600, 600}, 10, 10, 10);
+  PixelLayer* small = solid_layer(*doc, {10, 10, 20, 20}, 200, 0, 0);
+  RasterCompositor c;
+  c.structure_changed();
+  Target t(600, 600);
+  t.draw(c, *doc);
+  c.set_blend_preview(small->id, kBlendScreen);
+  t.draw(c, *doc);
+  EXPECT_EQ(c.last_frame_stats().composite_tiles, 1u);
+  EXPECT_EQ(argb_red(t.at(15, 15)), 202u);
+}
+
+TEST(CompositorPreviews, planes_smaller_than_their_rectangle_show_stretched) {
+  Scene s;
+  Plane8 r = Plane8::allocate(5, 10, 0), g = Plane8::allocate(5, 10, 0), b = Plane8::allocate(5, 10, 0);
+  r.fill_rect({0, 0, 5, 5}, 255);  // left half red, right half black
+  s.c.set_preview_planes(s.top->id, {10, 10, 20, 30}, Mode::RGB, nullptr, {&r, &g, &b}, nullptr);
+  ASSERT_TRUE(s.c.previews().preview_image);
+  EXPECT_EQ(s.draw_at(19, 12), rgb(255, 0, 0)) << "five columns shown as ten";
+  EXPECT_EQ(s.t.at(20, 18), rgb(0, 0, 0));
+  EXPECT_EQ(s.t.at(20, 25), rgb(0, 0, 255)) << "the layer shows outside the rectangle";
+  // Planes of different sizes, or a rectangle smaller than the planes, clear it.
+  Plane8 odd = Plane8::allocate(4, 10, 0);
+  s.c.set_preview_planes(s.top->id, {10, 10, 20, 30}, Mode::RGB, nullptr, {&r, &odd, &b}, nullptr);
+  EXPECT_FALSE(s.c.previews().preview_image);
+  s.c.set_preview_planes(s.top->id, {10, 10, 20, 30}, Mode::RGB, nullptr, {&r, &g, &b}, nullptr);
+  s.c.set_preview_planes(s.top->id, {10, 10, 14, 30}, Mode::RGB, nullptr, {&r, &g, &b}, nullptr);
+  EXPECT_FALSE(s.c.previews().preview_image);
+  EXPECT_EQ(s.draw_at(12, 12), rgb(0, 0, 255));
+}
+
+TEST(CompositorPreviews, filter_program_replaces_the_content_and_reaches_its_outset) {
+  Scene s;
+  filters::PreviewProgram program;
+  program.key = "shift";
+  program.image_filter = std::make_shared<ShiftRight>(5);
+  program.outset = 5;
+  s.c.begin_filter_preview(s.top->id, program, false);
+  EXPECT_EQ(s.draw_at(32, 20), rgb(0, 0, 255));
+  EXPECT_EQ(s.t.at(12, 20), rgb(200, 100, 50));
+  s.c.begin_filter_preview(s.top->id, filters::PreviewProgram{}, false);
+  EXPECT_EQ(s.c.previews().filter_preview_layer, 0u) << "a program without a filter clears";
+  EXPECT_EQ(s.draw_at(32, 20), rgb(200, 100, 50));
+}
+
+TEST(CompositorPreviews, adjustment_preview_above_filters_everything_below) {
+  Scene s;
+  s.c.set_adjustment_preview(s.bottom->id, true, std::make_shared<Invert>());
+  EXPECT_EQ(s.draw_at(0, 0), rgb(55, 155, 205));
+  EXPECT_EQ(s.t.at(20, 20), rgb(0, 0, 255)) << "layers above are not filtered";
+  s.c.set_adjustment_preview(s.top->id, true, std::make_shared<Invert>());
+  EXPECT_EQ(s.draw_at(20, 20), rgb(255, 255, 0));
+  s.c.clear_adjustment_preview();
+  EXPECT_EQ(s.draw_at(0, 0), rgb(200, 100, 50));
+}
+
+TEST(CompositorPreviews, transform_moves_the_layer_and_a_duplicate_keeps_the_original) {
+  Scene s;
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, 5, 0);
+  s.c.set_transform_matrix(s.top->id, m);
+  EXPECT_EQ(s.draw_at(12, 20), rgb(200, 100, 50));
+  EXPECT_EQ(s.t.at(33, 20), rgb(0, 0, 255));
+  s.c.set_duplicate_move_preview(s.top->id, m);
+  EXPECT_EQ(s.draw_at(12, 20), rgb(0, 0, 255));
+  EXPECT_EQ(s.t.at(33, 20), rgb(0, 0, 255));
+  const double dest[4] = {0, 0, 40, 40};
+  s.c.set_transform_preview(s.top->id, {10, 10, 30, 30}, dest);
+  EXPECT_EQ(s.draw_at(2, 2), rgb(0, 0, 255)) << "the layer scaled onto the whole document";
+  s.c.clear_transform_preview();
+  EXPECT_EQ(s.draw_at(2, 2), rgb(200, 100, 50));
+}
+
+TEST(CompositorPreviews, mask_free_transform_moves_the_mask_and_a_lift_without_images_ends_it) {
+  Scene s;
+  s.top->mask.emplace();
+  s.top->mask->bounds = {10, 10, 30, 30};
+  s.top->mask->plane = Plane8::allocate(20, 20, 0);
+  s.top->mask->plane.fill_rect({0, 0, 20, 10}, 255);  // the left half shows
+  s.top->mask->default_value = 0;
+  s.c.structure_changed();
+  EXPECT_EQ(s.draw_at(12, 20), rgb(0, 0, 255));
+  EXPECT_EQ(s.t.at(25, 20), rgb(200, 100, 50));
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, 10, 0);
+  s.c.set_free_transform_matrix(s.top->id, m);
+  EXPECT_EQ(s.draw_at(12, 20), rgb(200, 100, 50));
+  EXPECT_EQ(s.t.at(25, 20), rgb(0, 0, 255));
+  s.c.set_free_transform_image(s.top->id, m, {10, 10, 20, 20}, 0, nullptr, nullptr);
+  EXPECT_EQ(s.c.previews().mask_transform_layer, 0u);
+  EXPECT_EQ(s.draw_at(12, 20), rgb(0, 0, 255));
+}
+
+TEST(CompositorPreviews, channel_views_show_grey) {
+  Scene s;
+  s.c.set_channel_mask(1);  // red only
+  EXPECT_EQ(s.draw_at(0, 0), rgb(200, 200, 200));
+  s.c.set_channel_mask(0);
+  EXPECT_EQ(s.c.channel_mask(), -1);
+  EXPECT_EQ(s.draw_at(0, 0), rgb(200, 100, 50));
+  AlphaChannel channel;
+  channel.name = "Alpha 1";
+  channel.plane = Plane8::allocate(40, 40, 77);
+  s.doc->alpha_channels.push_back(std::move(channel));
+  s.c.show_alpha_channel(0);
+  EXPECT_EQ(s.draw_at(5, 5), rgb(77, 77, 77));
+  s.c.show_alpha_channel(-5);
+  EXPECT_EQ(s.c.shown_alpha_channel(), -1);
+  s.top->mask.emplace();
+  s.top->mask->bounds = {10, 10, 30, 30};
+  s.top->mask->plane = Plane8::allocate(20, 20, 180);
+  s.top->mask->default_value = 30;
+  s.c.show_mask(s.top->id);
+  EXPECT_EQ(s.draw_at(20, 20), rgb(180, 180, 180));
+  EXPECT_EQ(s.t.at(2, 2), rgb(30, 30, 30)) << "the default value outside the mask";
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, 5, 0);
+  s.c.set_free_transform_matrix(s.top->id, m);
+  EXPECT_EQ(s.draw_at(12, 20), rgb(30, 30, 30)) << "moved away: the default value stays";
+  EXPECT_EQ(s.t.at(33, 20), rgb(180, 180, 180));
+  s.c.end_free_transform();
+  s.c.show_mask(0);
+  EXPECT_EQ(s.draw_at(2, 2), rgb(200, 100, 50));
+}
+
+TEST(CompositorPreviews, flatten_with_previews_shows_them_and_export_does_not) {
+  Scene s;
+  s.c.set_preview_color_filter(s.top->id, std::make_shared<Invert>(), false);
+  s.c.set_channel_mask(1);
+  const RgbaBitmap shown = view_flatten_with_previews(s.c, *s.doc);
+  const RgbaBitmap plain = export_planes_rgba(*s.doc);
+  ASSERT_EQ(shown.width, 40);
+  const std::size_t at = (20 * 40 + 20) * 4;
+  EXPECT_EQ(shown.pixels[at], 255);
+  EXPECT_EQ(shown.pixels[at + 2], 0);
+  EXPECT_EQ(plain.pixels[at + 2], 255);
+  EXPECT_EQ(shown.pixels[1], 100) << "the channel display is not copied";
+}
+
+TEST(LayerThumbnails, thumbnail_carries_effects_and_masks) {
+  auto doc = empty_rgb(40, 40);
+  PixelLayer* layer = solid_layer(*doc, {10, 10, 30, 30}, 255, 255, 255);
+  layer->colorOverlay.on = true;  // red
+  std::vector<std::uint8_t> thumb(20 * 20 * 4, 0);
+  for (int y = 5; y < 15; ++y)
+    for (int x = 5; x < 15; ++x) thumb[(y * 20 + x) * 4 + 3] = 255;  // the layer as the thumbnail shows it
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(layer_thumb_entry(*doc, layer->id, thumb.data(), 20, 20, &out));
+  ASSERT_EQ(out.size(), thumb.size());
+  const std::uint8_t* centre = &out[(10 * 20 + 10) * 4];
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[1], 0);
+  EXPECT_EQ(centre[3], 255);
+  EXPECT_EQ(out[(1 * 20 + 1) * 4 + 3], 0);
+  EXPECT_FALSE(layer_thumb_entry(*doc, layer->id, thumb.data(), 0, 20, &out));
+  EXPECT_FALSE(layer_thumb_entry(*doc, 999, thumb.data(), 20, 20, &out));
+}
+
+}  // namespace
+}  // namespace photodoc

@@ -1,0 +1,34 @@
+#pragma once
+
+// The encoders of flat image files over the codec libraries. Each takes a
+// FlatImage and a quality from 0 to 1 (ignored by lossless formats) and
+// gives the whole file in memory; on failure the output is left as it was
+// and `error` receives a sentence.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster-formats/encode/flat_image.h"
+
+namespace photodoc {
+
+// Baseline JPEG through libjpeg-turbo, 4:2:0 below quality 0.9 and 4:4:4
+// from there, like the usual camera and editor settings. Alpha is dropped:
+// callers matte first. 16-bit samples are reduced to 8 bits.
+bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
+
+// GIF through giflib: colours reduced to a palette of 256 (255 and a
+// transparent index when some alpha is below 128).
+bool encode_gif(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
+
+// HEIC (HEVC) or AVIF (AV1) through libheif, 8 bits per sample, 4:2:0.
+enum class HeifCodec { hevc, av1 };
+bool heif_encoder_available(HeifCodec codec);
+bool encode_heif(const FlatImage& image, HeifCodec codec, double quality, std::vector<std::uint8_t>* out,
+                 std::string* error);
+
+// PNG at the image's depth (16-bit samples stay 16-bit).
+bool encode_png_image(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error);
+
+}  // namespace photodoc

@@ -1,0 +1,37 @@
+#pragma once
+
+// The system encoder: one fixed table of flat-image writers over the codec
+// libraries (libpng through our own encoder, libjpeg-turbo, giflib, libheif)
+// and the OpenImageIO module (BMP, OpenEXR, JPEG 2000, PNM), keyed by type
+// identifier. A row whose library or encoder is missing on this system is
+// not writable.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "raster-formats/encode/flat_image.h"
+
+namespace photodoc {
+
+// What a writer stores of the samples it is handed.
+struct FlatWriterTraits {
+  bool keeps_alpha = false;
+  bool keeps_gray = false;
+  bool keeps_16bit = false;
+};
+
+// Whether this system can write the type (compared ignoring case). The
+// answer of each row is found once per process.
+bool flat_type_writable(std::string_view uti);
+// The writable type identifiers, in table order.
+std::vector<std::string> writable_flat_types();
+// What the row of `uti` keeps; all false for an unknown type.
+FlatWriterTraits flat_writer_traits(std::string_view uti);
+
+// The whole file in memory. `quality` is 0 to 1 for the lossy formats.
+bool encode_flat_file(std::string_view uti, const FlatImage& image, double quality, std::vector<std::uint8_t>* out,
+                      std::string* error = nullptr);
+
+}  // namespace photodoc

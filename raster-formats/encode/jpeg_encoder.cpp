@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include <jpeglib.h>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-formats/encode/flat_encoders.h"
+#include "raster-formats/encode/flat_samples.h"
+
+namespace photodoc {
+
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, error->message);
+  std::longjmp(error->jump, 1);
+}
+
+void jpeg_silence(j_common_ptr, int) {}
+
+}  // namespace
+
+bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error) {
+  if (!out) return refuse(error, "no output buffer");
+  if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
+  if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) {
+    return refuse(error, "JPEG files hold at most 65,500 pixels a side.");
+  }
+  const int components = image.gray() ? 1 : 3;
+  std::vector<JSAMPLE> row;
+  try {
+    row.resize(static_cast<std::size_t>(image.width) * components);
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "There is not enough memory to encode the JPEG file.");
+  }
+  const int q = std::clamp(static_cast<int>(quality * 100.0 + 0.5), 1, 100);
+
+  jpeg_compress_struct cinfo{};
+  JpegError jerr{};
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  cinfo.err = jpeg_std_error(&jerr.pub);
+  jerr.pub.error_exit = jpeg_fail;
+  jerr.pub.emit_message = jpeg_silence;
+  if (setjmp(jerr.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return refuse(error, std::string("The JPEG encoder failed: ") + jerr.message + ".");
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, q, TRUE);
+  if (components == 3 && q >= 90) {
+    for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  }
+  const double dpi = image.resolution > 0 ? image.resolution : 72;
+  cinfo.density_unit = 1;
+  cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(std::clamp(dpi + 0.5, 1.0, 65535.0));
+  jpeg_start_compress(&cinfo, TRUE);
+  if (image.icc && !image.icc->empty()) {
+    jpeg_write_icc_profile(&cinfo, image.icc->data(), static_cast<unsigned>(image.icc->size()));
+  }
+  const std::uint32_t channels = image.channels;
+  // 8-bit rows of exactly the JPEG's components go in as they are.
+  const bool direct = image.bits == 8 && channels == static_cast<std::uint32_t>(components);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const std::uint64_t base = static_cast<std::uint64_t>(cinfo.next_scanline) * image.width * channels;
+    JSAMPROW rows[1] = {row.data()};
+    if (direct) {
+      rows[0] = const_cast<JSAMPROW>(static_cast<const std::uint8_t*>(image.samples) + base);
+    } else {
+      for (std::int32_t x = 0; x < image.width; ++x) {
+        for (int c = 0; c < components; ++c) {
+          row[static_cast<std::size_t>(x) * components + c] = flat_sample8(image, base + x * channels + c);
+        }
+      }
+    }
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  try {
+    out->assign(buffer, buffer + size);
+  } catch (const std::bad_alloc&) {
+    std::free(buffer);
+    return refuse(error, "There is not enough memory to encode the JPEG file.");
+  }
+  std::free(buffer);
+  return true;
+}
+
+}  // namespace photodoc

@@ -1,0 +1,187 @@
+// The flat writers against the programs users read such files with: each
+// writable type encodes a gradient with a transparent corner, and the file
+// is read back by its format's own tool and by vips, which report size,
+// bands and sample format.
+#include "raster-formats/encode/flat_writers.h"
+
+#include <gtest/gtest.h>
+
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "testing/file_size_limit.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// RGBA samples: a gradient, the top-left quarter transparent. 16-bit
+// samples carry detail below the 8-bit steps.
+template <typename T>
+std::vector<T> gradient(std::uint32_t channels, T full) {
+  std::vector<T> samples(static_cast<std::size_t>(kWidth) * kHeight * channels);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      T* p = samples.data() + (static_cast<std::size_t>(y) * kWidth + x) * channels;
+      const double fx = x / double(kWidth - 1), fy = y / double(kHeight - 1);
+      const T colour[3] = {T(fx * full), T(fy * full), T((1 - fx) * full)};
+      for (std::uint32_t c = 0; c < (channels >= 3 ? 3u : 1u); ++c) p[c] = colour[c];
+      if (channels == 2 || channels == 4) p[channels - 1] = x < kWidth / 2 && y < kHeight / 2 ? T(0) : full;
+    }
+  }
+  return samples;
+}
+
+struct Case {
+  const char* uti;
+  const char* extension;
+  std::uint32_t channels;
+  std::uint32_t bits;
+  std::vector<std::string> check;  // the format's own reader, then what its report holds
+  const char* check_says;
+  const char* vips_says;  // in `vips header`: size, sample format, bands
+};
+
+TEST(FlatWriters, each_writable_type_is_read_back_by_outside_tools) {
+  const std::vector<Case> cases = {
+      {"public.png", "png", 4, 8, {"pngcheck", "-v"}, "64 x 48 image, 32-bit RGB+alpha", "64x48 uchar, 4 bands"},
+      {"public.png", "png", 4, 16, {"pngcheck", "-v"}, "64 x 48 image, 64-bit RGB+alpha", "64x48 ushort, 4 bands"},
+      {"public.png", "png", 1, 16, {"pngcheck", "-v"}, "64 x 48 image, 16-bit grayscale", "64x48 ushort, 1 band"},
+      {"public.jpeg", "jpg", 3, 8, {"identify", "-format", "%m %wx%h %[channels]"}, "JPEG 64x48 srgb",
+       "64x48 uchar, 3 bands"},
+      {"public.jpeg", "jpg", 1, 8, {"identify", "-format", "%m %[colorspace]"}, "JPEG Gray", "64x48 uchar, 1 band"},
+      {"com.compuserve.gif", "gif", 4, 8, {"identify", "-format", "%m %wx%h %A"}, "GIF 64x48 True",
+       "64x48 uchar, 4 bands"},
+      {"com.microsoft.bmp", "bmp", 3, 8, {"identify", "-format", "%m %wx%h"}, "BMP3 64x48", "64x48 uchar, 3 bands"},
+      {"public.heic", "heic", 4, 8, {"heif-info"}, "image: 64x48", "64x48 uchar, 4 bands"},
+      {"public.avif", "avif", 3, 16, {"heif-info"}, "image: 64x48", "64x48 uchar, 3 bands"},
+      {"com.ilm.openexr-image", "exr", 4, 16, {"exrheader"}, "zip, multi-scanline", "64x48 float, 4 bands"},
+      {"public.jpeg-2000", "jp2", 4, 8, {"opj_dump", "-i"}, "numcomps=4", "64x48 uchar, 4 bands"},
+      {"public.pbm", "ppm", 3, 16, {"identify", "-format", "%m %wx%h %z"}, "PPM 64x48 16", "64x48 ushort, 3 bands"},
+      {"public.pbm", "pgm", 1, 8, {"identify", "-format", "%m %wx%h %z"}, "PGM 64x48 8", "64x48 uchar, 1 band"},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uti) + " " + std::to_string(c.channels) + "x" + std::to_string(c.bits));
+    if (!photodoc::flat_type_writable(c.uti)) {
+      std::printf("skipped %s: this system has no writer for it\n", c.uti);
+      continue;
+    }
+    const auto eight = gradient<std::uint8_t>(c.channels, 255);
+    const auto sixteen = gradient<std::uint16_t>(c.channels, 65535);
+    photodoc::FlatImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = c.channels;
+    image.bits = c.bits;
+    image.samples = c.bits == 16 ? static_cast<const void*>(sixteen.data()) : eight.data();
+    image.resolution = 150;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_flat_file(c.uti, image, 0.85, &bytes, &error)) << error;
+    const auto path = dir / (std::string("image.") + c.extension);
+    ASSERT_TRUE(platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    if (korvi::testing::program_on_path(c.check.front())) {
+      std::vector<std::string> argv = c.check;
+      argv.push_back(path.string());
+      std::string output;
+      EXPECT_TRUE(korvi::testing::run_program_output(argv, &output, {}, &error)) << error;
+      EXPECT_NE(output.find(c.check_says), std::string::npos) << output;
+    } else {
+      std::printf("skipped the %s check: the program is not installed\n", c.check.front().c_str());
+    }
+    if (korvi::testing::program_on_path("vips")) {
+      std::string output;
+      EXPECT_TRUE(korvi::testing::run_program_output({"vipsheader", path.string()}, &output, {}, &error)) << error;
+      EXPECT_NE(output.find(c.vips_says), std::string::npos) << output;
+    }
+  }
+}
+
+TEST(FlatWriters, sixteen_bit_png_keeps_every_sample) {
+  if (!korvi::testing::program_on_path("vips")) GTEST_SKIP() << "vips is not installed";
+  // Samples that 8 bits cannot hold: 0x1234 and friends.
+  std::vector<std::uint16_t> samples = {0x1234, 0xABCD, 0x0001, 0xFFFE, 0x8001, 0x7FFF};
+  photodoc::FlatImage image;
+  image.width = 2;
+  image.height = 1;
+  image.channels = 3;
+  image.bits = 16;
+  image.samples = samples.data();
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(photodoc::encode_flat_file("public.png", image, 1, &bytes));
+  korvi::testing::TempDir dir;
+  ASSERT_TRUE(platform::write_file_atomically(
+      dir / "deep.png", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  std::string first, second, error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"vips", "getpoint", (dir / "deep.png").string(), "0", "0"}, &first,
+                                                 {}, &error))
+      << error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"vips", "getpoint", (dir / "deep.png").string(), "1", "0"}, &second,
+                                                 {}, &error));
+  EXPECT_EQ(first.substr(0, first.find_last_not_of(" \n") + 1), "4660 43981 1");
+  EXPECT_EQ(second.substr(0, second.find_last_not_of(" \n") + 1), "65534 32769 32767");
+}
+
+TEST(FlatWriters, unknown_and_empty_types_are_refused_with_a_sentence) {
+  const std::uint8_t pixel[3] = {1, 2, 3};
+  photodoc::FlatImage image;
+  image.width = image.height = 1;
+  image.channels = 3;
+  image.samples = pixel;
+  std::vector<std::uint8_t> bytes = {7};
+  std::string error;
+  EXPECT_FALSE(photodoc::encode_flat_file("public.webp-nonsense", image, 1, &bytes, &error));
+  EXPECT_EQ(error, "This system cannot write public.webp-nonsense files.");
+  EXPECT_FALSE(photodoc::encode_flat_file("", image, 1, &bytes, &error));
+  EXPECT_EQ(error, "This system cannot write (no type) files.");
+  // OpenJPEG refuses images smaller than its resolution levels; OpenImageIO
+  // answers success from close() all the same.
+  if (photodoc::flat_type_writable("public.jpeg-2000")) {
+    EXPECT_FALSE(photodoc::encode_flat_file("public.jpeg-2000", image, 1, &bytes, &error));
+    EXPECT_NE(error.find("resolutions"), std::string::npos) << error;
+  }
+  image.samples = nullptr;
+  EXPECT_FALSE(photodoc::encode_flat_file("public.png", image, 1, &bytes, &error));
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>{7});
+  EXPECT_TRUE(photodoc::flat_type_writable("PUBLIC.PNG"));
+}
+
+// Writers that OpenImageIO runs through a file must not answer success for
+// a file the disk cut short.
+TEST(FlatWriters, a_write_the_disk_refuses_is_a_failure_not_a_short_file) {
+  std::vector<std::uint8_t> noise(static_cast<std::size_t>(kWidth) * kHeight * 3 * 16);
+  std::uint32_t seed = 99;
+  for (std::uint8_t& v : noise) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  photodoc::FlatImage image;
+  image.width = kWidth * 4;
+  image.height = kHeight * 4;
+  image.channels = 3;
+  image.samples = noise.data();
+  for (const char* uti : {"com.microsoft.bmp", "public.jpeg-2000", "com.ilm.openexr-image", "public.pbm"}) {
+    SCOPED_TRACE(uti);
+    if (!photodoc::flat_type_writable(uti)) continue;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    bool ok = true;
+    {
+      korvi::testing::FileSizeLimit limit(2048);
+      ok = photodoc::encode_flat_file(uti, image, 0.9, &bytes, &error);
+    }
+    // In memory the encoder is not limited; through a file it must fail.
+    if (ok) {
+      EXPECT_GT(bytes.size(), 2048u) << "a short file passed as whole";
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+}  // namespace
