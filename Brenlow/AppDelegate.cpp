@@ -1,11 +1,15 @@
 #include "Brenlow/AppDelegate.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
 #include "Brenlow/WexoMenuBarWindow.h"
+#include "Brenlow/models/engine/WexoURLUtility.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
@@ -47,6 +51,9 @@ constexpr int kDebugPhotoMaxAttempts = 20;
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_open_document = [this] { doc_controller.openDocument(); };
+  mb.on_open_recent = [this](const std::string& path) {
+    doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);
+  };
   mb.on_quit = [this] { terminate(); };
   terminate_now = [] { QApplication::quit(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
@@ -77,6 +84,10 @@ void AppDelegate::awakeFromNib() {
   // Library problems the user must know of (a save that failed, a damaged file set aside).
   WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
   QiroLogger::shared().debug("Started");
+  std::string folders_error;
+  if (!WexoURLUtility::create_urls(&folders_error)) {
+    QiroLogger::shared().error("WexoUrlUtility.create_urls() error: " + folders_error);
+  }
   mb.build_main_menu();
 }
 
@@ -89,6 +100,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     menu_bar_window_ = new WexoMenuBarWindow();
     menu_bar_window_->on_close = [this] { terminate(); };
     mb.install_menu_bar(menu_bar_window_);
+    if (std::getenv("Wexo_MENU_ICON_AUDIT")) {
+      for (const std::string& path : WexoMenuBuilder::collect_items_without_icon(menu_bar_window_)) {
+        std::fprintf(stderr, "menu item without icon: %s\n", path.c_str());
+      }
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       QRect frame = menu_bar_window_->frameGeometry();
       frame.moveCenter(screen->availableGeometry().center());

@@ -131,6 +131,7 @@ std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model
 std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 
 void WexoDocManager::divuz_document_did_change() {
+  doc_state_memo_.reset();
   if (!divuz_model) return;
   if (xdoc) {
     if (divuz_model->isDirty()) {
@@ -140,6 +141,7 @@ void WexoDocManager::divuz_document_did_change() {
     }
   }
   note_undo_stack_pointer(divuz_model->undoCursor());
+  divuz_status_text();
   sync_window_titles();
 }
 

@@ -18,12 +18,14 @@
 
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
+#include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/models/window-controller/WexoProofState.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-controller/WexoSelectionQueries.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
@@ -138,10 +140,25 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::string open_note() const;
   // One line about the raster document ("no document" without one).
   std::string divuz_summary() const;
+  // Gives a window without a raster document a new pixel document from the
+  // pending or the last New Document settings. A pending vector record, or
+  // vector text, leaves the window to the vector seeding.
+  void boot_new_divuz_document();
+  // Makes the raster document; a failure is reported once and retried with
+  // a white 800 × 600 RGB document at 72 ppi.
+  bool create_new_divuz_document(const WexoNewDocModel& settings);
+  // Publishes the raster status (sizes, profile, dimensions) to the bottom
+  // panel when it changed.
+  void divuz_status_text();
   // The raster model reported a change of its document.
   void divuz_document_did_change();
   void divuz_undo();
   void divuz_redo();
+  // The snapshot menu rows are enabled against, memoised for the input
+  // event being handled; cleared by every raster change.
+  WexoDocState doc_state();
+  WexoDocState build_doc_state() const;
+
   // What the canvas and the Edit menu ask of the raster history.
   bool history_can_step(bool redo) const;
   std::string history_label(bool redo) const;
@@ -286,6 +303,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoCanvasTextCaps canvas_text_caps() const;
 
   WexoMenuAvailability availability_;
+  std::optional<WexoDocState> doc_state_memo_;
+  std::uint64_t doc_state_memo_event_ = 0;
   WexoBootWindow boot_window_;
   bool window_observers_installed_ = false;
   // The settings record's observer that re-applies the view preferences.

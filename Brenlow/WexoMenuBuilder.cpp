@@ -1,22 +1,42 @@
 #include "Brenlow/WexoMenuBuilder.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextEdit>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/WexoRecentMenuThumbnails.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/menus/WexoMenuEntry.h"
+#include "Brenlow/models/menus/WexoRecentDocuments.h"
+#include "Brenlow/models/menus/menu_localisation.h"
+#include "Brenlow/models/menus/menu_row_icons.h"
+#include "Brenlow/models/menus/menu_row_titles.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "raster-engine/document/divuz_document.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 
 namespace brenlow {
@@ -24,28 +44,6 @@ namespace brenlow {
 namespace {
 
 WexoMenuBuilder* g_current = nullptr;
-
-struct MenuRow {
-  std::string_view menu;
-  std::string_view title;
-  QKeySequence::StandardKey shortcut;
-  // Qt's portable text of the shortcut where no standard key exists.
-  std::string_view keys;
-  WexoMenuCommand command;
-};
-
-// Rows in menu order; a change of menu starts a new top-level menu. The
-// Window menu's palette rows follow the palette list.
-constexpr MenuRow kMainMenu[] = {
-    {"File", "Open…", QKeySequence::Open, "", WexoMenuCommand::open_document},
-    {"File", "Close", QKeySequence::Close, "", WexoMenuCommand::close_window},
-    {"File", "Quit Korvi", QKeySequence::Quit, "", WexoMenuCommand::quit},
-    {"Edit", "Undo", QKeySequence::Undo, "", WexoMenuCommand::undo},
-    {"Edit", "Redo", QKeySequence::Redo, "", WexoMenuCommand::redo},
-    {"Edit", "Settings…", QKeySequence::UnknownKey, "Ctrl+,", WexoMenuCommand::show_settings},
-    {"Window", "Errors", QKeySequence::UnknownKey, "", WexoMenuCommand::show_errors},
-    {"Window", "Reset All Palettes…", QKeySequence::UnknownKey, "", WexoMenuCommand::reset_palettes},
-};
 
 // The Undo and Redo titles every window's Edit menu shows, and the rows
 // that show them.
@@ -66,32 +64,415 @@ WexoDocManager* document_controller(QWidget* window) {
   return document ? document->doc_gui.get() : nullptr;
 }
 
+Document* window_document(QWidget* window) {
+  auto* document_window = dynamic_cast<WexoDocWindowController*>(window);
+  return document_window ? document_window->document() : nullptr;
+}
+
 // A title as a menu row shows it: "&" is not a mnemonic.
 QString menu_text(const std::string& title) { return QString::fromStdString(title).replace("&", "&&"); }
 
-QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+// The chord of an item in Qt's terms: Command is Ctrl, Option Alt, Control Meta.
+QKeySequence key_sequence(const WexoMenuBarItem& item) {
+  if (!item.has_key()) return {};
+  Qt::KeyboardModifiers modifiers;
+  if (item.modifiers & kModifierCommand) modifiers |= Qt::ControlModifier;
+  if (item.modifiers & kModifierOption) modifiers |= Qt::AltModifier;
+  if (item.modifiers & kModifierControl) modifiers |= Qt::MetaModifier;
+  if (item.modifiers & kModifierShift) modifiers |= Qt::ShiftModifier;
+  Qt::Key key;
+  if (item.key == "\b") {
+    key = Qt::Key_Backspace;
+  } else if (item.key.size() > 1 && item.key[0] == 'F') {
+    key = static_cast<Qt::Key>(Qt::Key_F1 + std::atoi(item.key.c_str() + 1) - 1);
+  } else {
+    key = static_cast<Qt::Key>(std::toupper(static_cast<unsigned char>(item.key[0])));
+  }
+  return QKeySequence(QKeyCombination(modifiers, key));
+}
 
-// Window ▸ Palettes: one checkable row per palette, ticked while it shows.
-void add_palette_rows(QMenuBar* bar) {
-  QMenu* window_menu = nullptr;
-  for (QAction* top : bar->actions()) {
-    if (top->menu() && top->text() == "Window") window_menu = top->menu();
-  }
-  if (!window_menu) window_menu = bar->addMenu("Window");
-  QMenu* palettes = new QMenu("Palettes", window_menu);
-  window_menu->insertMenu(window_menu->actions().value(0), palettes);
-  window_menu->insertSeparator(window_menu->actions().value(1));
-  for (const std::string& name : WexoPaletteManager::paletteNames()) {
-    QAction* row = palettes->addAction(QString::fromStdString(name));
-    row->setCheckable(true);
-    QObject::connect(row, &QAction::triggered, row, [name] { WexoPaletteManager::shared().togglePalette(name); });
-  }
-  QObject::connect(palettes, &QMenu::aboutToShow, palettes, [palettes] {
-    for (QAction* row : palettes->actions()) {
-      row->setChecked(WexoPaletteManager::shared().isPaletteVisible(row->text().toStdString()));
+// The items of one window's menu bar with the model items they show.
+class MenuActions : public QObject {
+ public:
+  explicit MenuActions(QObject* parent) : QObject(parent) { setObjectName("WexoMenuActions"); }
+  std::vector<std::pair<QAction*, const WexoMenuBarItem*>> rows;
+};
+
+MenuActions* menu_actions(QWidget* window) {
+  return window ? window->findChild<MenuActions*>("WexoMenuActions", Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+const std::map<std::string_view, int>& mode_ids() {
+  static const std::map<std::string_view, int> ids = {{"bitmap", 0}, {"gray-scale", 1}, {"indexed-color", 2},
+                                                      {"rgb-color", 3}, {"cmyk-color", 4}, {"lab-color", 5},
+                                                      {"multichannel", 6}};
+  return ids;
+}
+
+// What runs an action and says whether it can run now.
+struct Handler {
+  std::function<void(WexoMenuBuilder&, const WexoMenuBarItem&, QWidget*)> perform;
+  std::function<bool(const WexoMenuBarItem&, QWidget*)> validate;
+};
+
+bool always(const WexoMenuBarItem&, QWidget*) { return true; }
+
+bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
+  WexoDocManager* controller = document_controller(window);
+  return controller && controller->main_skia_view;
+}
+
+// The visible windows of the open documents.
+std::vector<QWidget*> document_windows() {
+  std::vector<QWidget*> windows;
+  if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+    for (Document* document : documents->documents()) {
+      QWidget* window = document ? document->windowController() : nullptr;
+      if (window && window->isVisible()) windows.push_back(window);
     }
+  }
+  return windows;
+}
+
+void zoom_by(QWidget* window, double factor) {
+  if (WexoDocManager* controller = document_controller(window)) {
+    controller->set_zoom_percent(static_cast<float>(std::clamp(controller->current_zoom * factor, 1.0, 6400.0)));
+  }
+}
+
+const std::map<std::string_view, Handler>& handlers() {
+  static const std::map<std::string_view, Handler> table = [] {
+    std::map<std::string_view, Handler> t;
+    t["openDocument:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
+                            if (b.on_open_document) b.on_open_document();
+                          },
+                          always};
+    t["performClose:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (Document* document = window_document(w)) {
+                              document->performClose();
+                            } else if (w) {
+                              w->close();
+                            }
+                          },
+                          [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
+    t["x_close_all_documents_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
+                                          if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+                                            documents->closeAllDocuments();
+                                          }
+                                        },
+                                        [](const auto&, QWidget*) {
+                                          WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+                                          return documents && !documents->documents().empty();
+                                        }};
+    const auto document_command = [](void (Document::*command)()) {
+      return Handler{[command](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       if (Document* document = window_document(w)) (document->*command)();
+                     },
+                     [](const auto&, QWidget* w) { return window_document(w) != nullptr; }};
+    };
+    t["saveDocument:"] = document_command(&Document::saveDocument);
+    t["saveDocumentAs:"] = document_command(&Document::saveDocumentAs);
+    t["saveDocumentTo:"] = document_command(&Document::saveDocumentTo);
+    t["revertDocumentToSaved:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                     if (Document* document = window_document(w)) document->revertDocumentToSaved();
+                                   },
+                                   [](const auto&, QWidget* w) {
+                                     Document* document = window_document(w);
+                                     return document && document->canRevert();
+                                   }};
+    t["terminate:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
+                         if (b.on_quit) b.on_quit();
+                       },
+                       always};
+    t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                    if (WexoDocManager* c = document_controller(w)) c->divuz_undo();
+                  },
+                  [](const auto&, QWidget* w) {
+                    WexoDocManager* c = document_controller(w);
+                    return c && c->history_can_step(false);
+                  }};
+    t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                    if (WexoDocManager* c = document_controller(w)) c->divuz_redo();
+                  },
+                  [](const auto&, QWidget* w) {
+                    WexoDocManager* c = document_controller(w);
+                    return c && c->history_can_step(true);
+                  }};
+    t["showAppSettings:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
+                               if (b.on_show_settings) b.on_show_settings();
+                             },
+                             always};
+    t["x_show_errors"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
+                            WexoErrorWindow::shared().show();
+                            WexoErrorWindow::shared().raise();
+                          },
+                          always};
+    t["x_reset_palettes_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
+                                    WexoPaletteManager::shared().performMenuAction("x_reset_palettes_menu");
+                                  },
+                                  always};
+    t["x_actual_size_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                 if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(100);
+                               },
+                               has_canvas};
+    t["x_zoom_200_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(200);
+                            },
+                            has_canvas};
+    t["x_zoom_in_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 2); }, has_canvas};
+    t["x_zoom_out_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 0.5); }, has_canvas};
+    t["x_minimize_all_windows_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
+                                           for (QWidget* w : document_windows()) w->showMinimized();
+                                         },
+                                         [](const auto&, QWidget*) {
+                                           for (QWidget* w : document_windows()) {
+                                             if (!w->isMinimized()) return true;
+                                           }
+                                           return false;
+                                         }};
+    t["x_window_full_view_menu:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                       QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+                                       if (w && screen) WexoMenuBuilder::apply_window_frame(w, true, screen->availableGeometry());
+                                     },
+                                     [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
+    t["x_window_centered_view_menu:"] = {
+        [](WexoMenuBuilder&, const auto&, QWidget* w) {
+          QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+          if (!w || !screen) return;
+          QRect visible = screen->availableGeometry();
+          QSize size = w->frameGeometry().size();
+          if (size.width() >= visible.width() - 1 && size.height() >= visible.height() - 1) {
+            size = QSize(static_cast<int>(std::lround(0.7 * visible.width())),
+                         static_cast<int>(std::lround(0.7 * visible.height())));
+          }
+          size = size.expandedTo(w->minimumSize()).boundedTo(visible.size());
+          QRect frame(QPoint(visible.x() + (visible.width() - size.width()) / 2,
+                             visible.y() + (visible.height() - size.height()) / 2),
+                      size);
+          WexoMenuBuilder::apply_window_frame(w, true, frame);
+        },
+        [](const auto&, QWidget* w) { return dynamic_cast<WexoDocWindowController*>(w) != nullptr; }};
+    return t;
+  }();
+  return table;
+}
+
+bool is_palette_toggle(const WexoMenuBarItem& item) {
+  if (item.palette.empty()) return false;
+  const std::vector<std::string>& names = WexoPaletteManager::paletteNames();
+  return std::find(names.begin(), names.end(), item.palette) != names.end();
+}
+
+const Handler* handler_for(const WexoMenuBarItem& item) {
+  auto found = handlers().find(item.action);
+  return found == handlers().end() ? nullptr : &found->second;
+}
+
+// The icon of a raster row's item, looked up once per symbol.
+const QIcon& row_icon(const std::string& row_id) {
+  static std::map<std::string, QIcon> cache;
+  static const QIcon none;
+  std::string_view symbol = menu_row_symbol(row_id);
+  if (symbol.empty()) return none;
+  auto found = cache.find(std::string(symbol));
+  if (found == cache.end()) found = cache.emplace(std::string(symbol), system_symbol_icon(symbol)).first;
+  return found->second;
+}
+
+void collect_without_icon(QMenu* menu, const QString& path, bool hidden, QStringList& out) {
+  emit menu->aboutToShow();
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    QString title = action->text().replace("&&", "&");
+    QString here = path.isEmpty() ? title : path + " > " + title;
+    bool item_hidden = hidden || !action->isVisible();
+    if (action->icon().isNull()) out << (item_hidden ? here + "  [hidden]" : here);
+    if (action->menu()) collect_without_icon(action->menu(), here, item_hidden, out);
+  }
+}
+
+// Fills File ▸ Open Recent from the recent documents list.
+void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
+  menu->clear();
+  std::vector<std::string> paths = WexoRecentDocuments::paths();
+  std::vector<std::string> titles = recent_item_titles(paths);
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    QAction* row = menu->addAction(menu_text(titles[k]));
+    row->setData(QString::fromStdString(paths[k]));
+    std::string path = paths[k];
+    QObject::connect(row, &QAction::triggered, row, [builder, path] {
+      if (builder && builder->on_open_recent) builder->on_open_recent(path);
+    });
+  }
+  if (!paths.empty()) menu->addSeparator();
+  QAction* clear = menu->addAction("Clear Menu");
+  clear->setEnabled(!paths.empty());
+  QObject::connect(clear, &QAction::triggered, clear, [] { WexoRecentDocuments::clear(); });
+  WexoRecentMenuThumbnails::shared().attach(menu);
+}
+
+void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
+
+// Validates the items of rows [begin, end) of the window's menu bar.
+void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
+  for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
+    actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(*actions->rows[k].second, window));
+  }
+  refresh_check_marks(window, actions, begin, end);
+}
+
+// A menu about to open validates its own items (rows [begin, end)) against
+// one snapshot.
+void watch_menu(QMenu* menu, QMainWindow* window, MenuActions* actions, std::size_t begin, std::size_t end) {
+  QPointer<QMainWindow> target(window);
+  QPointer<MenuActions> rows(actions);
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [target, rows, begin, end] {
+    if (!target || !rows) return;
+    WexoInputEvent::begin_next();
+    validate_rows(target, rows, begin, end);
   });
 }
+
+void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWindow* window, WexoMenuBuilder* builder,
+               MenuActions* actions) {
+  for (const WexoMenuBarItem& item : items) {
+    if (item.separator) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = nullptr;
+    if (item.submenu) {
+      QMenu* sub = menu->addMenu(menu_text(localized_menu_title(item.title)));
+      sub->setToolTipsVisible(true);
+      action = sub->menuAction();
+      if (item.action == "x_open_recent") {
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, builder] { fill_recent_menu(sub, builder); });
+      } else {
+        const std::size_t begin = actions->rows.size();
+        add_items(sub, item.children, window, builder, actions);
+        watch_menu(sub, window, actions, begin, actions->rows.size());
+      }
+    } else {
+      action = menu->addAction(menu_text(localized_menu_title(item.title)));
+      if (item.row_id == "quick-save") {
+        WexoMenuBarItem chord = item;
+        std::tie(chord.key, chord.modifiers) = quick_save_shortcut();
+        action->setShortcut(key_sequence(chord));
+      } else {
+        action->setShortcut(key_sequence(item));
+      }
+      action->setCheckable(item.checkable);
+      const WexoMenuBarItem* model = &item;
+      QPointer<QMainWindow> target(window);
+      QObject::connect(action, &QAction::triggered, window, [builder, model, target] {
+        if (target && WexoMenuBuilder::validate_item(*model, target)) builder->perform_item(*model, target);
+      });
+    }
+    if (!item.tip.empty()) action->setToolTip(QString::fromStdString(item.tip));
+    if (!item.row_id.empty()) {
+      const QIcon& icon = row_icon(item.row_id);
+      if (!icon.isNull()) {
+        action->setIcon(icon);
+        action->setIconVisibleInMenu(true);
+      }
+    }
+    if (!item.row_id.empty()) action->setData(QString::fromStdString(item.row_id));
+    action->setProperty("wexo_english_title", QString::fromStdString(localized_menu_title(item.title, "WexoKeyOnly")));
+    if (item.action == "undo:" || item.action == "redo:") {
+      bool redo = item.action == "redo:";
+      action->setText(menu_text(redo ? undo_titles().redo : undo_titles().undo));
+      undo_titles().rows.emplace_back(action, redo);
+    }
+    actions->rows.emplace_back(action, &item);
+  }
+}
+
+// Marks the Mode rows of the front raster document and the palettes shown.
+// What row titles read beyond the snapshot.
+WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
+  WexoRowTitleFacts facts;
+  if (!controller || !controller->has_raster_document()) return facts;
+  skiabridge::WexoDivuzModel& model = *controller->divuz_model;
+  facts.quick_mask_active = model.quickMaskActive();
+  facts.selection_edges_hidden = model.divuzDocument()->selection.hidden;
+  if (photodoc::Layer* layer = model.activeLayer(); layer && layer->mask) facts.layer_mask_enabled = layer->mask->enabled;
+  return facts;
+}
+
+void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
+  std::optional<WexoDocState> state;
+  WexoDocManager* controller = document_controller(window);
+  if (controller) state = controller->doc_state();
+  std::optional<WexoRowTitleFacts> facts;
+  for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
+    const auto& [action, item] = actions->rows[k];
+    if (!item->row_id.empty()) {
+      if (!facts) facts = row_title_facts(controller);
+      std::optional<std::string> title =
+          row_title_for_state(item->row_id, state.value_or(WexoDocState::empty()), *facts);
+      if (title) action->setText(menu_text(localized_menu_title(*title)));
+    }
+    if (!action->isCheckable()) continue;
+    if (!item->palette.empty()) {
+      action->setChecked(is_palette_toggle(*item) && WexoPaletteManager::shared().isPaletteVisible(item->palette));
+    } else if (auto mode = mode_ids().find(item->row_id); mode != mode_ids().end()) {
+      action->setChecked(state && state->isDivuz && static_cast<int>(state->mode) == mode->second);
+    } else if (item->row_id == "depth-8" || item->row_id == "depth-16") {
+      action->setChecked(state && state->isDivuz && state->bitDepth == (item->row_id == "depth-8" ? 8 : 16));
+    }
+  }
+}
+
+QWidget* editable_text_focus() {
+  QWidget* focus = QApplication::focusWidget();
+  if (auto* line = qobject_cast<QLineEdit*>(focus)) return line->isReadOnly() ? nullptr : line;
+  if (auto* text = qobject_cast<QTextEdit*>(focus)) return text->isReadOnly() ? nullptr : text;
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) return plain->isReadOnly() ? nullptr : plain;
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) return spin->isReadOnly() ? nullptr : spin;
+  return nullptr;
+}
+
+unsigned model_modifiers(Qt::KeyboardModifiers modifiers) {
+  unsigned mask = 0;
+  if (modifiers & Qt::ControlModifier) mask |= kModifierCommand;
+  if (modifiers & Qt::AltModifier) mask |= kModifierOption;
+  if (modifiers & Qt::MetaModifier) mask |= kModifierControl;
+  if (modifiers & Qt::ShiftModifier) mask |= kModifierShift;
+  return mask;
+}
+
+// Before Qt looks a key up among the shortcuts: a key that types text goes
+// to the focused editable field; otherwise the front window's items are
+// validated so that only enabled ones can take the key.
+class ShortcutGate : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride: {
+        WexoInputEvent::begin_next();
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (editable_text_focus() && is_typing_key(key->text().toStdString(), model_modifiers(key->modifiers()))) {
+          event->accept();
+          return true;
+        }
+        if (QWidget* window = QApplication::activeWindow()) {
+          QWidget* top = window;
+          if (!menu_actions(top) && top->parentWidget()) top = top->parentWidget()->window();
+          WexoMenuBuilder::refresh_enabled_states(top);
+        }
+        break;
+      }
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+        if (watched->isWidgetType()) WexoInputEvent::begin_next();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -105,89 +486,111 @@ WexoMenuBuilder::~WexoMenuBuilder() {
 
 WexoMenuBuilder* WexoMenuBuilder::current() { return g_current; }
 
-void WexoMenuBuilder::build_main_menu() { built_ = true; }
+void WexoMenuBuilder::build_main_menu() {
+  main_menu_model();
+  if (!built_ && QApplication::instance() && g_current == this) {
+    static ShortcutGate* gate = nullptr;
+    if (!gate) {
+      gate = new ShortcutGate(QApplication::instance());
+      QApplication::instance()->installEventFilter(gate);
+    }
+  }
+  built_ = true;
+}
 
 void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
   if (!built_ || !window) return;
   QMenuBar* bar = window->menuBar();
   bar->clear();
-  QMenu* menu = nullptr;
-  std::string_view menu_title;
-  std::vector<std::pair<QAction*, WexoMenuCommand>> rows;
-  for (const MenuRow& row : kMainMenu) {
-    if (!menu || row.menu != menu_title) {
-      menu = bar->addMenu(qstring(row.menu));
-      menu_title = row.menu;
-    }
-    QAction* action = menu->addAction(qstring(row.title));
-    if (row.command == WexoMenuCommand::undo || row.command == WexoMenuCommand::redo) {
-      bool redo = row.command == WexoMenuCommand::redo;
-      action->setText(menu_text(redo ? undo_titles().redo : undo_titles().undo));
-      undo_titles().rows.emplace_back(action, redo);
-    }
-    action->setShortcut(row.keys.empty() ? QKeySequence(row.shortcut) : QKeySequence(qstring(row.keys)));
-    QPointer<QMainWindow> target(window);
-    WexoMenuCommand command = row.command;
-    QObject::connect(action, &QAction::triggered, window, [this, target, command] {
-      if (target && validate(command, target)) perform(command, target);
-    });
-    rows.emplace_back(action, row.command);
-  }
-  add_palette_rows(bar);
-  for (QMenu* top : bar->findChildren<QMenu*>()) {
-    QObject::connect(top, &QMenu::aboutToShow, top, [rows, window] {
-      for (const auto& [action, command] : rows) action->setEnabled(validate(command, window));
-    });
+  delete menu_actions(window);
+  auto* actions = new MenuActions(window);
+  for (const WexoMenuBarMenu& menu_model : main_menu_model()) {
+    QMenu* menu = bar->addMenu(menu_text(menu_model.title));
+    menu->setToolTipsVisible(true);
+    const std::size_t begin = actions->rows.size();
+    add_items(menu, menu_model.items, window, this, actions);
+    watch_menu(menu, window, actions, begin, actions->rows.size());
   }
 }
 
-void WexoMenuBuilder::perform(WexoMenuCommand command, QWidget* window) {
-  switch (command) {
-    case WexoMenuCommand::open_document:
-      if (on_open_document) on_open_document();
-      break;
-    case WexoMenuCommand::close_window:
-      if (window) window->close();
-      break;
-    case WexoMenuCommand::quit:
-      if (on_quit) on_quit();
-      break;
-    case WexoMenuCommand::undo:
-      if (WexoDocManager* controller = document_controller(window)) controller->divuz_undo();
-      break;
-    case WexoMenuCommand::redo:
-      if (WexoDocManager* controller = document_controller(window)) controller->divuz_redo();
-      break;
-    case WexoMenuCommand::show_settings:
-      if (on_show_settings) on_show_settings();
-      break;
-    case WexoMenuCommand::show_errors:
-      WexoErrorWindow::shared().show();
-      WexoErrorWindow::shared().raise();
-      break;
-    case WexoMenuCommand::reset_palettes:
-      WexoPaletteManager::shared().performMenuAction("x_reset_palettes_menu");
-      break;
+std::vector<std::string> WexoMenuBuilder::collect_items_without_icon(QMainWindow* window) {
+  QStringList paths;
+  if (window) {
+    for (QAction* top : window->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      QString title = top->text().isEmpty() ? QString("App") : top->text();
+      collect_without_icon(top->menu(), title, !top->isVisible(), paths);
+    }
   }
+  std::vector<std::string> out;
+  for (const QString& path : paths) out.push_back(path.toStdString());
+  return out;
 }
+
+void WexoMenuBuilder::refresh_enabled_states(QWidget* window) {
+  MenuActions* actions = menu_actions(window);
+  if (!actions) return;
+  validate_rows(window, actions, 0, actions->rows.size());
+}
+
+bool WexoMenuBuilder::has_handler(std::string_view action) { return handlers().count(action) > 0; }
+
+bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window) {
+  const WexoMenuEntry* row = item.row;
+  if (!row && !item.row_id.empty()) {
+    // An item made elsewhere with a row id is the row's only when it sends
+    // the row's action.
+    row = WexoMenuGate::entry_with_id(item.row_id);
+    if (row && row->selector != item.action) row = nullptr;
+  }
+  if (row) {
+    if (row->tag != WexoMenuTag::wired) return false;
+    WexoDocManager* controller = document_controller(window);
+    WexoDocState state = controller ? controller->doc_state() : WexoDocState::empty();
+    if (!row->is_enabled(state)) return false;
+    if (item.submenu) return true;
+  } else if (item.submenu) {
+    return true;
+  }
+  if (is_palette_toggle(item)) return true;
+  const Handler* handler = handler_for(item);
+  return handler && handler->validate(item, window);
+}
+
+void WexoMenuBuilder::perform_item(const WexoMenuBarItem& item, QWidget* window) {
+  if (is_palette_toggle(item)) {
+    WexoPaletteManager::shared().togglePalette(item.palette);
+    return;
+  }
+  if (const Handler* handler = handler_for(item)) handler->perform(*this, item, window);
+}
+
+namespace {
+std::string_view command_action(WexoMenuCommand command) {
+  switch (command) {
+    case WexoMenuCommand::open_document: return "openDocument:";
+    case WexoMenuCommand::close_window: return "performClose:";
+    case WexoMenuCommand::quit: return "terminate:";
+    case WexoMenuCommand::undo: return "undo:";
+    case WexoMenuCommand::redo: return "redo:";
+    case WexoMenuCommand::show_settings: return "showAppSettings:";
+    case WexoMenuCommand::show_errors: return "x_show_errors";
+    case WexoMenuCommand::reset_palettes: return "x_reset_palettes_menu";
+  }
+  return {};
+}
+
+WexoMenuBarItem command_item(WexoMenuCommand command) {
+  WexoMenuBarItem item;
+  item.action = std::string(command_action(command));
+  return item;
+}
+}  // namespace
+
+void WexoMenuBuilder::perform(WexoMenuCommand command, QWidget* window) { perform_item(command_item(command), window); }
 
 bool WexoMenuBuilder::validate(WexoMenuCommand command, QWidget* window) {
-  switch (command) {
-    case WexoMenuCommand::close_window:
-      return dynamic_cast<WexoDocWindowController*>(window) != nullptr;
-    case WexoMenuCommand::undo:
-    case WexoMenuCommand::redo: {
-      WexoDocManager* controller = document_controller(window);
-      return controller && controller->history_can_step(command == WexoMenuCommand::redo);
-    }
-    case WexoMenuCommand::open_document:
-    case WexoMenuCommand::quit:
-    case WexoMenuCommand::show_settings:
-    case WexoMenuCommand::show_errors:
-    case WexoMenuCommand::reset_palettes:
-      return true;
-  }
-  return false;
+  return validate_item(command_item(command), window);
 }
 
 void WexoMenuBuilder::set_undo_titles(const std::string& undo_title, const std::string& redo_title) {

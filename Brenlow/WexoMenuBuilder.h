@@ -1,20 +1,25 @@
 #pragma once
 
-// The main menu, built once in code as a table of rows. Every top-level
-// window shows it in its own QMenuBar; window commands act on the window
-// whose menu bar sent them, and one validation function enables the rows
-// whenever a menu opens.
+// The main menu, built once in code from the menu bar model. Every
+// top-level window shows it in its own QMenuBar; items act on the window
+// whose menu bar sent them, and one validation function enables them when a
+// menu opens and before a shortcut fires. Raster rows are enabled by their
+// gates against the window's document snapshot; items whose command is not
+// there show disabled.
 
 #include <QRect>
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QMainWindow;
 class QWidget;
 
 namespace brenlow {
+
+struct WexoMenuBarItem;
 
 enum class WexoMenuCommand { open_document, close_window, quit, undo, redo, show_settings, show_errors, reset_palettes };
 
@@ -30,6 +35,7 @@ class WexoMenuBuilder {
 
   // Application commands, set by the application delegate.
   std::function<void()> on_open_document;
+  std::function<void(const std::string& path)> on_open_recent;
   std::function<void()> on_quit;
   std::function<void()> on_show_settings;
 
@@ -37,9 +43,14 @@ class WexoMenuBuilder {
   bool built() const { return built_; }
   // Gives `window` a menu bar showing the main menu.
   void install_menu_bar(QMainWindow* window);
-  // Runs a row's command as the menu bar of `window` sends it.
+  // Runs a command as the menu bar of `window` sends it.
   void perform(WexoMenuCommand command, QWidget* window);
   static bool validate(WexoMenuCommand command, QWidget* window);
+  // The same for an item of the menu bar model.
+  void perform_item(const WexoMenuBarItem& item, QWidget* window);
+  static bool validate_item(const WexoMenuBarItem& item, QWidget* window);
+  // Whether some command answers the item's action.
+  static bool has_handler(std::string_view action);
 
   // Titles the Edit menu's Undo and Redo rows of every window.
   static void set_undo_titles(const std::string& undo_title, const std::string& redo_title);
@@ -49,6 +60,13 @@ class WexoMenuBuilder {
   // Sets a window's frame; a frame that covers the screen's visible frame
   // (within 1 point) shows the window maximized.
   static void apply_window_frame(QWidget* window, bool display, const QRect& frame);
+
+  // One menu path ("Image > Adjust > Levels…") for every item of the
+  // window's menu bar without an icon, "  [hidden]" after hidden ones.
+  static std::vector<std::string> collect_items_without_icon(QMainWindow* window);
+
+  // Re-validates every item of `window`'s menu bar now.
+  static void refresh_enabled_states(QWidget* window);
 
  private:
   bool built_ = false;

@@ -13,6 +13,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"
@@ -117,6 +118,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
     return;
   }
   addDocument(document);
+  WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
   document->makeWindowControllers();
   if (display) document->showWindows();
   const std::string note = document->doc_gui->open_note();

@@ -25,6 +25,31 @@ constexpr SymbolRow kSymbols[] = {
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"trash", "edit-delete"},
     {"divuz", "image-x-generic"},
+    {"folder.badge.gearshape", "document-open"},
+    {"square.and.arrow.up", "document-save-as"},
+    {"doc.on.doc", "edit-copy"},
+    {"doc.on.clipboard", "edit-paste"},
+    {"delete.left", "edit-clear"},
+    {"rotate.right", "object-rotate-right"},
+    {"rotate.left", "object-rotate-left"},
+    {"flip.horizontal", "object-flip-horizontal"},
+    {"flip.vertical", "object-flip-vertical"},
+    {"eyedropper", "color-select"},
+    {"paintpalette", "applications-graphics"},
+    {"plus.square", "list-add"},
+    {"plus.square.on.square", "edit-copy"},
+    {"info.circle", "document-properties"},
+    {"arrow.up.left.and.arrow.down.right", "view-fullscreen"},
+    {"arrow.triangle.2.circlepath", "view-refresh"},
+    {"folder", "folder-open"},
+    {"square.3.layers.3d.top.filled", "go-top"},
+    {"arrow.up.square", "go-up"},
+    {"arrow.down.square", "go-down"},
+    {"square.3.layers.3d.bottom.filled", "go-bottom"},
+    {"checkmark.rectangle", "edit-select-all"},
+    {"clock.arrow.circlepath", "view-refresh"},
+    {"camera.aperture", "camera-photo"},
+    {"wand.and.stars", "starred"},
 };
 
 }  // namespace
@@ -39,7 +64,16 @@ std::string_view freedesktop_icon_name(std::string_view system_symbol) {
 QIcon system_symbol_icon(std::string_view system_symbol) {
   const std::string_view name = freedesktop_icon_name(system_symbol);
   if (name.empty()) return {};
-  return QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+  // Without a desktop naming a theme, icons come from Adwaita, which ships
+  // the symbolic variants only.
+  static const bool fallback_set = [] {
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("Adwaita");
+    return true;
+  }();
+  (void)fallback_set;
+  const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+  if (QIcon::hasThemeIcon(icon)) return QIcon::fromTheme(icon);
+  return QIcon::fromTheme(icon + "-symbolic");
 }
 
 }  // namespace brenlow

@@ -40,6 +40,19 @@ std::optional<std::uint32_t> six_digit_colour(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string> normalized_hex_color(std::string_view text) {
+  const std::string t = trimmed(text);
+  std::string_view s = t;
+  if (s.size() != 7 || s.front() != '#' || !hex_number(s.substr(1))) return std::nullopt;
+  return std::string(s);
+}
+
+bool isHexColor(std::string_view text) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 3 && text.size() != 6 && text.size() != 8) return false;
+  return hex_number(text).has_value();
+}
+
 std::uint32_t hex_to_rgb_default_black(std::string_view text) { return six_digit_colour(text).value_or(0x000000); }
 
 std::uint32_t hex_to_rgb_default_white(std::string_view text) { return six_digit_colour(text).value_or(0xFFFFFF); }

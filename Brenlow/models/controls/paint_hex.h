@@ -3,6 +3,8 @@
 // Colour texts of the palettes' paint state ("#RRGGBB") read as colours.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace brenlow {
@@ -11,6 +13,14 @@ namespace brenlow {
 // digits) as 0xRRGGBB; black or white for any other text.
 std::uint32_t hex_to_rgb_default_black(std::string_view text);
 std::uint32_t hex_to_rgb_default_white(std::string_view text);
+
+// "#" and six hexadecimal digits, blanks around it trimmed, letter case
+// kept; none for anything else (no sign, no other length).
+std::optional<std::string> normalized_hex_color(std::string_view text);
+
+// A paint value the native commands can apply as a colour: three, six or
+// eight hexadecimal digits after at most one "#".
+bool isHexColor(std::string_view text);
 
 struct WexoRgb {
   double r = 0, g = 0, b = 0;

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace brenlow {
 
@@ -28,6 +31,26 @@ inline constexpr int wexo_tool_count = 58;
 std::string_view wexo_tool_raw_value(wexo_tool tool);
 // The English display title ("Selection", "Rectangular Marquee").
 std::string_view wexo_tool_title(wexo_tool tool);
+// Exact match of a raw value only.
 std::optional<wexo_tool> wexo_tool_from_raw(std::string_view raw);
+// The name of the tool's own icon image ("bq_tool_crop").
+std::string_view wexo_tool_image_name(wexo_tool tool);
+// The system symbol name, mapped to a theme icon by the icon table.
+std::string_view wexo_tool_symbol_name(wexo_tool tool);
+// Whether the Tools palette draws the tool's own image rather than the symbol.
+bool wexo_tool_uses_own_image(wexo_tool tool);
+// The one upper-case letter shown in a raster window; empty when none.
+std::string_view wexo_tool_shortcut_key(wexo_tool tool);
+// The one lower-case key of a vector window; empty when none.
+std::string_view wexo_tool_vector_key(wexo_tool tool);
+// The hint on a tool button: the raster key in a raster window, else the
+// vector key upper-cased.
+std::string wexo_tool_button_shortcut(wexo_tool tool, bool raster_document);
+
+// The raster Tools palette's flyouts: lead tool, then the group's members.
+const std::vector<std::pair<wexo_tool, std::vector<wexo_tool>>>& raster_groups();
+// The raster palette's top-level tools: the palette order without the tools
+// that appear only inside a flyout.
+std::vector<wexo_tool> raster_palette_tools();
 
 }  // namespace brenlow

@@ -1,0 +1,421 @@
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "Brenlow/models/menus/WexoMenuEntry.h"
+#include "Brenlow/models/menus/raster_menu_rows.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+namespace {
+
+constexpr unsigned cmd = kModifierCommand;
+constexpr unsigned shift = kModifierShift;
+constexpr unsigned opt = kModifierOption;
+constexpr unsigned ctrl = kModifierControl;
+
+WexoMenuBarItem item(std::string title, std::string action, std::string key = {}, unsigned modifiers = cmd) {
+  WexoMenuBarItem i;
+  i.title = std::move(title);
+  i.action = std::move(action);
+  i.key = std::move(key);
+  i.modifiers = i.key.empty() ? 0 : modifiers;
+  return i;
+}
+
+WexoMenuBarItem separator() {
+  WexoMenuBarItem i;
+  i.separator = true;
+  return i;
+}
+
+WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children) {
+  WexoMenuBarItem i;
+  i.title = std::move(title);
+  i.submenu = true;
+  i.children = std::move(children);
+  return i;
+}
+
+// The menu item a raster table row makes: rows kept out of menus make none,
+// a divider a separator, a row with children a submenu.
+void add_row_item(std::vector<WexoMenuBarItem>& out, const WexoMenuEntry& row) {
+  if (!row.inMenu) return;
+  if (row.isDivider) {
+    out.push_back(separator());
+    return;
+  }
+  WexoMenuBarItem i;
+  i.title = row.title;
+  i.action = row.selector.value_or("");
+  i.row_id = row.id;
+  i.row = &row;
+  i.tip = row.tip.value_or("");
+  i.checkable = row.isToggle && row.selector && row.selector->starts_with("x_mode_");
+  if (row.key && !row.key->empty()) {
+    i.key = *row.key;
+    i.modifiers = row.effective_modifiers();
+  }
+  if (!row.children.empty()) {
+    i.submenu = true;
+    for (const WexoMenuEntry& child : row.children) add_row_item(i.children, child);
+  }
+  out.push_back(std::move(i));
+}
+
+void add_rows(std::vector<WexoMenuBarItem>& out, const std::vector<WexoMenuEntry>& rows) {
+  for (const WexoMenuEntry& row : rows) add_row_item(out, row);
+}
+
+void add_row(std::vector<WexoMenuBarItem>& out, std::string_view id) {
+  if (const WexoMenuEntry* row = WexoMenuGate::entry_with_id(id)) add_row_item(out, *row);
+}
+
+std::vector<WexoMenuBarItem> file_menu() {
+  std::vector<WexoMenuBarItem> v;
+  v.push_back(item("Open…", "openDocument:", "o"));
+  add_row(v, "open-as");
+  v.push_back(submenu("Open Recent", {}));
+  v.back().action = "x_open_recent";
+  v.push_back(separator());
+  v.push_back(item("Close", "performClose:", "w"));
+  v.push_back(item("Close All", "x_close_all_documents_menu:", "w", opt | cmd));
+  v.push_back(item("Save", "saveDocument:", "s"));
+  v.push_back(item("Save As…", "saveDocumentAs:", "s", shift | cmd));
+  v.push_back(item("Save To…", "saveDocumentTo:", "s", opt | cmd));
+  add_row(v, "quick-save");
+  v.push_back(item("Revert", "revertDocumentToSaved:"));
+  v.push_back(separator());
+  v.push_back(item("Import PDF…", "x_import_pdf"));
+  v.push_back(item("Import Camera Raw…", "x_import_camera_raw:"));
+  WexoMenuBarItem place_image = item("Place Image…", "x_place_linked_image", "k");
+  place_image.tip = "Places a picture as a linked image.";
+  v.push_back(place_image);
+  add_row(v, "place");
+  v.push_back(separator());
+  std::vector<WexoMenuBarItem> exports = {item("Export As…", "x_export_as", "w", opt | shift | cmd), separator(),
+                                          item("Export PNG…", "x_export_png"), item("Export Icon…", "x_export_icon"),
+                                          item("Export HEIF Sequence…", "x_export_heics"),
+                                          item("Export Animation…", "x_export_animation")};
+  add_row(exports, "export-historical");
+  v.push_back(submenu("Export", std::move(exports)));
+  v.push_back(separator());
+  v.push_back(item("Page Setup…", "runPageLayout:", "p", shift | cmd));
+  v.push_back(item("Print…", "printDocument:", "p"));
+  v.push_back(submenu("Separation", {item("Separation Setup…", "x_separation_setup"),
+                                     item("Halftone Screen…", "x_halftone_screen"),
+                                     item("Transfer…", "x_transfer_functions")}));
+  v.push_back(separator());
+  v.push_back(item("Quit Korvi", "terminate:", "q"));
+  return v;
+}
+
+std::vector<WexoMenuBarItem> select_submenu() {
+  std::vector<WexoMenuBarItem> v;
+  auto row = [](const char* title, const char* key, unsigned modifiers, const char* id) {
+    WexoMenuBarItem i = item(title, "x_select_advanced:", key, modifiers);
+    i.row_id = id;
+    return i;
+  };
+  v.push_back(row("Select Again", "6", cmd, "again"));
+  v.push_back(separator());
+  static constexpr std::tuple<const char*, const char*, const char*> same[] = {
+      {"Same Style", "style", "s"},         {"Same Fill & Stroke", "fillstroke", "a"},
+      {"Same Fill Color", "fill", "l"},     {"Same Stroke Color", "stroke", "k"},
+      {"Same Stroke Weight", "weight", "w"}, {"Same Blending Mode", "blend", "n"},
+      {"Same Opacity", "opacity", "o"},
+  };
+  for (const auto& [title, id, key] : same) v.push_back(row(title, key, ctrl | shift | cmd, id));
+  v.push_back(separator());
+  v.push_back(row("Masks", "h", ctrl | shift | cmd, "masks"));
+  v.push_back(row("Stray Points", "y", ctrl | shift | cmd, "stray"));
+  v.push_back(separator());
+  v.push_back(row("Inverse", "r", ctrl | shift | cmd, "inverse"));
+  for (WexoMenuBarItem& i : v) {
+    if (i.separator) continue;
+    if (i.row_id == "again") {
+      i.tip = "Repeats the last Select ▸ command. Available once one of the rows below has run.";
+    } else if (i.row_id == "masks") {
+      i.tip = "Selects the objects that are a mask: a clip-path or mask on a vector document, a layer's vector "
+              "mask or the clipping path on a pixel document. Available when the document holds vector objects.";
+    } else if (i.row_id == "stray") {
+      i.tip = "Selects the isolated anchor points the pen leaves behind. Available when the document holds vector "
+              "objects.";
+    } else if (i.row_id == "inverse") {
+      i.tip = "On a vector document: selects every object that is not selected. On a pixel document it is Select ▸ "
+              "Inverse — available when there is a pixel selection to invert.";
+    } else {
+      i.tip = "Selects every object that matches the one selected. Available when a vector object is selected — "
+              "draw or place one (the pen and shape tools make paths on a pixel document too), then select it with "
+              "the arrow.";
+    }
+  }
+  return v;
+}
+
+std::vector<WexoMenuBarItem> edit_menu() {
+  std::vector<WexoMenuBarItem> v;
+  v.push_back(item("Undo", "undo:", "z"));
+  v.push_back(item("Redo", "redo:", "z", shift | cmd));
+  v.push_back(separator());
+  v.push_back(item("Cut", "cut:", "x"));
+  v.push_back(item("Copy", "copy:", "c"));
+  v.push_back(item("Paste", "paste:", "v"));
+  v.push_back(item("Paste In Front", "x_paste_in_front", "f"));
+  v.push_back(item("Paste In Back", "x_paste_in_back", "b"));
+  add_row(v, "clear");
+  v.push_back(separator());
+  v.push_back(item("Select All", "x_select_all", "a"));
+  v.push_back(item("Deselect All", "x_deselect_all", "a", shift | cmd));
+  v.push_back(submenu("Select", select_submenu()));
+  v.push_back(separator());
+  v.push_back(item("Define Pattern…", "x_define_pattern"));
+  v.push_back(item("Define Brush from Selection", "x_define_brush"));
+  v.push_back(separator());
+  v.push_back(item("Edit Original", "x_edit_original"));
+  v.push_back(separator());
+  for (const char* id : {"copy-merged", "paste-into", "paste-behind", "paste-controls", "fill", "stroke", "crop",
+                         "free-transform", "layer-transform", "edit-after-crop", "define-brush", "define-pattern",
+                         "assign-profile", "convert-profile"}) {
+    add_row(v, id);
+  }
+  v.push_back(separator());
+  v.push_back(item("Settings…", "showAppSettings:", ",", cmd));
+  return v;
+}
+
+std::vector<WexoMenuBarItem> filter_menu() {
+  std::vector<WexoMenuBarItem> v;
+  WexoMenuBarItem last = item("Last Filter", "x_last_filter", "f");
+  last.row_id = "last-filter";
+  last.row = WexoMenuGate::entry_with_id("last-filter");
+  v.push_back(last);
+  WexoMenuBarItem browser = item("Filter Browser…", "x_show_filters_palette:", "f", shift | cmd);
+  browser.palette = "Filters";
+  v.push_back(browser);
+  v.push_back(separator());
+  const std::vector<WexoMenuEntry>& rows = raster_filter_rows();
+  for (const WexoMenuEntry& row : rows) {
+    if (row.id == "last-filter" || row.id == "filter-after-last" || row.id == "filter-after-raster") continue;
+    add_row_item(v, row);
+  }
+  v.push_back(separator());
+  return v;
+}
+
+std::vector<WexoMenuBarItem> view_menu() {
+  std::vector<WexoMenuBarItem> v;
+  v.push_back(item("Zoom In", "x_zoom_in_menu", "+"));
+  v.push_back(item("Zoom Out", "x_zoom_out_menu", "-"));
+  v.push_back(item("Actual Size", "x_actual_size_menu", "1"));
+  v.push_back(item("Fit In Window", "x_zoom_fit_menu", "0"));
+  v.push_back(item("Fit Layer(s) In Window", "x_zoom_fit_layers_menu"));
+  v.push_back(item("200%", "x_zoom_200_menu"));
+  v.push_back(item("Print Size", "x_zoom_print_size_menu"));
+  v.push_back(separator());
+  v.push_back(item("Hide Template", "", "w", shift | cmd));
+  v.push_back(item("Show Rulers", "x_view_rulers", "r"));
+  v.push_back(item("Hide Bounding Box", "x_toggle_bounding_box", "b", shift | cmd));
+  v.push_back(separator());
+  v.push_back(submenu("Guides", {item("Hide Guides", "x_toggle_hide_guides", ";"),
+                                 item("Lock Guides", "x_toggle_lock_guides:", ";", opt | cmd),
+                                 item("Make Guides", "x_make_guides"), item("Release Guides", "", "5", opt | cmd),
+                                 item("Clear Guides", "x_clear_guides")}));
+  v.push_back(item("Smart Guides", "x_toggle_smart_guides", "u", ctrl | cmd));
+  v.push_back(separator());
+  v.push_back(item("Show Grid", "x_toggle_show_grid", "\""));
+  v.push_back(item("Snap To Grid", "x_toggle_snap_grid", "\"", shift | cmd));
+  v.push_back(item("Snap To Point", "x_toggle_snap_point", "\"", opt | cmd));
+  v.push_back(separator());
+  v.push_back(item("New View…", ""));
+  v.push_back(item("Edit Views…", ""));
+  return v;
+}
+
+std::vector<WexoMenuBarItem> window_menu() {
+  std::vector<WexoMenuBarItem> v;
+  v.push_back(item("Minimize All", "x_minimize_all_windows_menu:"));
+  v.push_back(item("Full View", "x_window_full_view_menu:"));
+  v.push_back(item("Centered View", "x_window_centered_view_menu:"));
+  v.push_back(separator());
+  for (const WexoMenuBarItem& toggle : palette_menu_items()) v.push_back(toggle);
+  v.push_back(separator());
+  v.push_back(item("Errors", "x_show_errors"));
+  v.push_back(item("Reset All Palettes…", "x_reset_palettes_menu"));
+  return v;
+}
+
+std::vector<WexoMenuBarItem> help_menu() {
+  return {item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
+          item("Send Feedback…", "x_send_feedback"), item("Credits", "x_open_credits:")};
+}
+
+std::vector<WexoMenuBarItem> rows_menu(const std::vector<WexoMenuEntry>& rows) {
+  std::vector<WexoMenuBarItem> v;
+  add_rows(v, rows);
+  return v;
+}
+
+void walk(std::vector<WexoMenuBarItem>& items, const std::function<void(WexoMenuBarItem&)>& visit) {
+  for (WexoMenuBarItem& i : items) {
+    visit(i);
+    walk(i.children, visit);
+  }
+}
+
+std::string chord_key(const WexoMenuBarItem& i) {
+  std::string key = i.key;
+  if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+  return key + "/" + std::to_string(i.modifiers & (kDeviceIndependentModifiers | kModifierFunction));
+}
+
+void collect_entries(const std::vector<WexoMenuBarItem>& items, const std::string& path,
+                     std::vector<WexoMenuBarEntry>& out) {
+  for (const WexoMenuBarItem& i : items) {
+    if (i.separator) continue;
+    std::string here = path + " ▸ " + i.title;
+    out.push_back({here, &i});
+    collect_entries(i.children, here, out);
+  }
+}
+
+}  // namespace
+
+void apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus) {
+  std::set<std::string> claimed;
+  for (WexoMenuBarMenu& menu : menus) {
+    walk(menu.items, [&](WexoMenuBarItem& i) {
+      if (i.row && i.has_key()) claimed.insert(chord_key(i));
+    });
+  }
+  for (WexoMenuBarMenu& menu : menus) {
+    walk(menu.items, [&](WexoMenuBarItem& i) {
+      if (!i.row && i.has_key() && claimed.count(chord_key(i))) {
+        i.key.clear();
+        i.modifiers = 0;
+      }
+    });
+  }
+}
+
+const std::vector<WexoMenuBarMenu>& main_menu_model() {
+  static const std::vector<WexoMenuBarMenu> menus = [] {
+    std::vector<WexoMenuBarMenu> m = {
+        {"File", file_menu()},
+        {"Edit", edit_menu()},
+        {"Mode", rows_menu(raster_mode_rows())},
+        {"Image", rows_menu(raster_image_rows())},
+        {"Layer", rows_menu(raster_layer_rows())},
+        {"Select", rows_menu(raster_select_rows())},
+        {"Filter", filter_menu()},
+        {"View", view_menu()},
+        {"Window", window_menu()},
+        {"Help", help_menu()},
+    };
+    apply_shortcut_policy(m);
+    return m;
+  }();
+  return menus;
+}
+
+std::pair<std::string, unsigned> quick_save_shortcut() {
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+  if (!defaults.contains("WexoQuickSaveShortcutKey")) return {"s", opt | shift | cmd};
+  std::string key = defaults.get_string("WexoQuickSaveShortcutKey", "");
+  std::int64_t stored = defaults.get_int("WexoQuickSaveShortcutModifiers", 0);
+  unsigned mask = stored < 0 ? 0 : static_cast<unsigned>(stored) & kDeviceIndependentModifiers;
+  return {key, key.empty() ? 0 : mask};
+}
+
+const std::vector<WexoMenuBarItem>& palette_menu_items() {
+  static const std::vector<WexoMenuBarItem> items = [] {
+    struct Toggle {
+      const char* title;
+      const char* action;
+      const char* key;
+      unsigned modifiers;
+      const char* palette;
+    };
+    static constexpr Toggle toggles[] = {
+        {"Toolbox", "x_toggle_tools_palette", "1", opt | cmd, "Tools"},
+        {"Control Palette", "x_toggle_control_palette", "2", cmd, "Control Palette"},
+        {nullptr, nullptr, nullptr, 0, nullptr},
+        {"Swatches", "x_toggle_swatches_palette", "F5", 0, "Swatches"},
+        {"Gradient", "x_toggle_gradient_palette", "F6", 0, "Gradient"},
+        {"Brushes", "x_toggle_brushes_palette", "5", cmd, "Brushes"},
+        {"Stroke", "x_toggle_stroke_palette", "7", cmd, "Stroke"},
+        {"Transparency", "x_toggle_transparency_palette", "8", cmd, "Transparency"},
+        {"Character", "x_toggle_character_palette", "t", cmd, "Character"},
+        {"Paragraph", "x_toggle_paragraph_palette", "t", opt | cmd, "Paragraph"},
+        {"Align", "x_toggle_align_palette", "a", opt | cmd, "Align"},
+        {"Transform", "x_toggle_transform_palette", "", 0, "Transform"},
+        {"Info", "x_toggle_info_palette", "9", cmd, "Info"},
+        {"Layers", "x_toggle_layers_palette", "4", cmd, "Layers"},
+        {"Channels", "x_toggle_channels_palette", "4", opt | cmd, "Channels"},
+        {"Paths", "x_toggle_paths_palette", "7", opt | cmd, "Paths"},
+        {"Histogram", "x_toggle_histogram_palette", "8", opt | cmd, "Histogram"},
+        {"History", "x_toggle_history_palette", "9", opt | cmd, "History"},
+        {"Filters", "x_toggle_filters_palette", "", 0, "Filters"},
+        {"Scopes", "x_toggle_scopes_palette", "", 0, "Scopes"},
+        {"Actions", "x_toggle_actions_palette", "", 0, "Actions"},
+        {"Navigator", "x_toggle_navigator_palette", "F8", shift, "Navigator"},
+        {"Pathfinder", "x_toggle_pathfinder_palette", "p", opt | cmd, "Pathfinder"},
+        {"Spray", "x_toggle_spray_palette", "", 0, "Spray"},
+        {"Scripts", "x_toggle_scripts_palette", "", 0, "Scripts"},
+        {"Feedback", "x_toggle_feedback_palette", "f", opt | cmd, "Feedback"},
+    };
+    std::vector<WexoMenuBarItem> v;
+    for (const Toggle& t : toggles) {
+      if (!t.title) {
+        v.push_back(separator());
+        continue;
+      }
+      WexoMenuBarItem i = item(t.title, t.action, t.key, t.modifiers);
+      i.palette = t.palette;
+      i.checkable = true;
+      v.push_back(std::move(i));
+    }
+    return v;
+  }();
+  return items;
+}
+
+std::vector<WexoMenuBarEntry> menu_bar_entries(const std::vector<WexoMenuBarMenu>& menus) {
+  std::vector<WexoMenuBarEntry> out;
+  for (const WexoMenuBarMenu& menu : menus) collect_entries(menu.items, menu.title, out);
+  return out;
+}
+
+bool is_typing_key(std::string_view key, unsigned modifiers) {
+  if (modifiers & (kModifierCommand | kModifierControl)) return false;
+  if (key.empty()) return false;
+  // One UTF-8 scalar below the platform's function-key range.
+  unsigned char lead = static_cast<unsigned char>(key[0]);
+  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || length != key.size()) return false;
+  std::uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(key[k]) & 0x3F);
+  return c != 0x7F && c >= 0x20 && c < 0xF700;
+}
+
+std::string route_key_equivalent(std::string_view key, unsigned modifiers,
+                                 const std::vector<WexoMenuBarItem>& palette_items) {
+  if (key.empty() || !(modifiers & kModifierCommand)) return {};
+  std::string typed(key);
+  for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const WexoMenuBarItem& i : palette_items) {
+    if (i.separator || i.palette.empty() || i.action.empty() || i.key.empty()) continue;
+    std::string own = i.key;
+    unsigned mask = i.modifiers & kDeviceIndependentModifiers;
+    if (own.size() == 1 && std::isupper(static_cast<unsigned char>(own[0]))) mask |= kModifierShift;
+    for (char& ch : own) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (own == typed && mask == (modifiers & kDeviceIndependentModifiers)) return i.title;
+  }
+  return {};
+}
+
+}  // namespace brenlow

@@ -1,0 +1,81 @@
+#pragma once
+
+// The application's menu bar as data: every top-level menu in product
+// order with its items, their actions, shortcuts, raster row ids and palette
+// tags. Built once in code; each document window's menu bar shows it, and
+// one validation function enables its items. Main thread only.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brenlow {
+
+struct WexoMenuEntry;
+
+struct WexoMenuBarItem {
+  // The English title; also the key of the localised text.
+  std::string title;
+  // The action the item sends; empty for items without one (shown disabled).
+  std::string action;
+  // One character ("\b" is backspace) or a named key ("F5"); empty: none.
+  std::string key;
+  unsigned modifiers = 0;
+  // The raster table row the item was made from (its represented object),
+  // and that row itself: an id may stand in two menus ("defringe"), and the
+  // item is validated by its own row.
+  std::string row_id;
+  const WexoMenuEntry* row = nullptr;
+  // The palette a palette toggle shows or hides.
+  std::string palette;
+  std::string tip;
+  bool separator = false;
+  bool checkable = false;
+  bool submenu = false;
+  std::vector<WexoMenuBarItem> children;
+
+  bool has_key() const { return !key.empty(); }
+};
+
+struct WexoMenuBarMenu {
+  std::string title;
+  std::vector<WexoMenuBarItem> items;
+};
+
+// The whole menu bar: File, Edit, Mode, Image, Layer, Select, Filter, View,
+// Window, Help. The shortcut policy has been applied.
+const std::vector<WexoMenuBarMenu>& main_menu_model();
+
+// Gives chords that items made from raster rows hold to those items alone:
+// any other item with the same chord loses its key.
+void apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus);
+
+// The Quick Save chord: the key and modifiers stored in the user defaults
+// ("WexoQuickSaveShortcutKey", "WexoQuickSaveShortcutModifiers", only the
+// Shift, Control, Option and Command bits, a negative mask none), else S with
+// Option, Shift and Command. An empty key has no modifiers.
+std::pair<std::string, unsigned> quick_save_shortcut();
+
+// The 26 palette toggles of the Window menu (a separator after the second).
+const std::vector<WexoMenuBarItem>& palette_menu_items();
+
+// Every item of the menu bar (submenus walked depth first) with its menu path
+// ("Image ▸ Adjust ▸ Levels…").
+struct WexoMenuBarEntry {
+  std::string path;
+  const WexoMenuBarItem* item = nullptr;
+};
+std::vector<WexoMenuBarEntry> menu_bar_entries(const std::vector<WexoMenuBarMenu>& menus);
+
+// Whether a key typed with these modifiers types text, so that it belongs to
+// a focused editable text field rather than to a menu shortcut. `key` is the
+// typed character (named keys such as arrows are never typing keys).
+bool is_typing_key(std::string_view key, unsigned modifiers);
+
+// The title of the palette toggle a chord performs from the canvas, or
+// empty: only chords with Command, only visible toggles.
+std::string route_key_equivalent(std::string_view key, unsigned modifiers,
+                                 const std::vector<WexoMenuBarItem>& palette_items);
+
+}  // namespace brenlow

@@ -1,0 +1,124 @@
+#include "Brenlow/models/menus/raster_menu_rows.h"
+
+namespace brenlow {
+
+using namespace rows;
+
+const std::vector<WexoMenuEntry>& raster_file_rows() {
+  static const std::vector<WexoMenuEntry> list = {
+      {.id = "open-as", .title = "Open As…", .key = "o", .modifiers = opt | cmd, .selector = "x_open_as",
+       .gate = g(K::always), .task = "M5.6", .dialog = "Open As / Raw options"},
+      {.id = "revert", .title = "Revert", .selector = "x_revert", .gate = g(K::revertable), .tag = WexoMenuTag::stub,
+       .task = "M1.7"},
+      {.id = "place", .title = "Place…", .key = "k", .selector = "x_place",
+       .gate = gate::any({g(K::vectorDocument),
+                          gate::all({g(K::divuzDocument), gate::modeNotIn({M::bitmap, M::indexed})})}),
+       .task = "M4.3", .dialog = "NSOpenPanel"},
+      {.id = "export-historical", .title = "Historical Format…", .selector = "x_export_historical",
+       .gate = lg(L::single), .task = "M5.6", .dialog = "Export ▸ Historical Format"},
+      {.id = "quick-save", .title = "Quick Save", .key = "s", .modifiers = opt | shift | cmd,
+       .selector = "x_quick_save", .gate = g(K::divuzDocument), .task = "NE-3442",
+       .tip = "Writes the picture with the preset in Settings ▸ Quick Save — no dialog, never overwriting a file."},
+  };
+  return list;
+}
+
+namespace {
+
+const std::vector<WexoMenuEntry>& transform_rows() {
+  static const std::vector<WexoMenuEntry> list = [] {
+    const WexoMenuGate shared =
+        gate::all({lg(L::pixel), gate::not_(g(K::channelTarget)), gate::any({g(K::selection), lg(L::notBackground)})});
+    auto row = [&](const char* id, const char* title) {
+      return WexoMenuEntry{.id = id, .title = title, .selector = "x_layer_transform:", .gate = shared,
+                           .task = "NE-3185"};
+    };
+    return std::vector<WexoMenuEntry>{
+        row("transform-rotate-180", "Rotate 180°"),
+        row("transform-rotate-90-cw", "Rotate 90° Clockwise"),
+        row("transform-rotate-90-ccw", "Rotate 90° Counter Clockwise"),
+        WexoMenuEntry::divider("transform-after-rotate"),
+        row("transform-flip-horizontal", "Flip Horizontal"),
+        row("transform-flip-vertical", "Flip Vertical"),
+    };
+  }();
+  return list;
+}
+
+}  // namespace
+
+const std::vector<WexoMenuEntry>& raster_edit_rows() {
+  static const std::vector<WexoMenuEntry> list = {
+      {.id = "copy-merged", .title = "Copy Merged", .key = "c", .modifiers = shift | cmd, .selector = "x_copy_merged",
+       .gate = gate::all({g(K::selection), lg(L::multiple)}), .task = "M2.3"},
+      {.id = "paste-into", .title = "Paste Into", .key = "v", .modifiers = shift | cmd, .selector = "x_paste_into",
+       .gate = gate::all({g(K::clipboard), g(K::selection)}), .task = "M2.3"},
+      {.id = "paste-behind", .title = "Paste Behind", .key = "v", .modifiers = opt | shift | cmd,
+       .selector = "x_paste_behind", .gate = gate::all({g(K::divuzDocument), g(K::clipboard)}), .task = "M2.3"},
+      {.id = "paste-controls", .title = "Blending Options…", .selector = "x_paste_controls", .gate = lg(L::active),
+       .task = "M5.2", .dialog = "Blending Options",
+       .tip = "Sets the active layer's blend mode, opacity and Blend If range. Formerly Paste Controls."},
+      {.id = "clear", .title = "Clear", .key = "\b", .modifiers = 0, .selector = "x_clear", .gate = g(K::selection),
+       .task = "M2.3"},
+      {.id = "fill", .title = "Fill…", .key = "\b", .modifiers = shift, .selector = "x_fill",
+       .gate = gate::any({g(K::selection), lg(L::pixel)}), .task = "M2.3", .dialog = "Fill"},
+      {.id = "stroke", .title = "Stroke…", .selector = "x_stroke", .gate = g(K::selection), .task = "M2.3",
+       .dialog = "Stroke"},
+      {.id = "crop", .title = "Crop", .selector = "x_divuz_crop", .gate = g(K::rectSelection), .task = "M3.5"},
+      {.id = "free-transform", .title = "Free Transform", .key = "t", .selector = "x_free_transform",
+       .gate = gate::all({g(K::adjustable), gate::not_(g(K::channelTarget)),
+                          gate::any({g(K::selection), lg(L::notBackground)})}),
+       .task = "NE-FT"},
+      {.id = "layer-transform", .title = "Transform", .gate = g(K::divuzDocument), .children = transform_rows()},
+      WexoMenuEntry::divider("edit-after-crop"),
+      {.id = "define-brush", .title = "Define Brush…", .selector = "x_define_brush_named",
+       .gate = gate::all({g(K::rectSelection), gate::modeNotIn({M::bitmap, M::indexed})}), .task = "M3.1",
+       .dialog = "Brush Name"},
+      {.id = "define-pattern", .title = "Define Pattern", .selector = "x_define_pattern", .gate = g(K::rectSelection),
+       .task = "M2.3"},
+      {.id = "assign-profile", .title = "Assign Profile…", .selector = "x_assign_profile", .gate = gate::mode(M::rgb),
+       .task = "NE-1701", .dialog = "Assign Profile"},
+      {.id = "convert-profile", .title = "Convert to Profile…", .selector = "x_convert_to_profile",
+       .gate = gate::mode(M::rgb), .task = "NE-1702", .dialog = "Convert to Profile"},
+  };
+  return list;
+}
+
+const std::vector<WexoMenuEntry>& raster_mode_rows() {
+  static const std::vector<WexoMenuEntry> list = [] {
+    auto conversion = [](const char* id, const char* title, M target, std::optional<int> number, const char* task,
+                         std::optional<std::string> dialog) {
+      return WexoMenuEntry{.id = id, .title = title, .commandNumber = number, .selector = "x_mode_set:",
+                           .gate = gate::modeTarget(target), .task = task, .dialog = std::move(dialog),
+                           .isToggle = true};
+    };
+    auto depth = [](const char* id, const char* title) {
+      return WexoMenuEntry{.id = id, .title = title, .selector = "x_mode_depth:", .gate = g(K::adjustable),
+                           .task = "16bit", .isToggle = true};
+    };
+    return std::vector<WexoMenuEntry>{
+        conversion("bitmap", "Bitmap…", M::bitmap, 1013, "M3.6", "Bitmap conversion"),
+        conversion("gray-scale", "Grayscale", M::grayscale, 1014, "M3.6", "Grayscale ratio / Discard colours prompt"),
+        conversion("indexed-color", "Indexed Color…", M::indexed, 1015, "M3.6", "Indexed Color"),
+        conversion("rgb-color", "RGB Color", M::rgb, 1016, "M3.6", std::nullopt),
+        conversion("cmyk-color", "CMYK Color", M::cmyk, 1017, "M3.6", std::nullopt),
+        conversion("lab-color", "Lab Color", M::lab, std::nullopt, "M3.7", std::nullopt),
+        WexoMenuEntry::divider("mode-after-modes"),
+        depth("depth-8", "8 Bits/Channel"),
+        depth("depth-16", "16 Bits/Channel"),
+        WexoMenuEntry::divider("mode-after-conversions"),
+        {.id = "new-channel", .title = "New Channel", .commandNumber = 1038, .selector = "x_channel_new",
+         .gate = g(K::channelsBelowLimit), .task = "M3.8"},
+        {.id = "delete-channel", .title = "Delete Channel", .commandNumber = 1021, .selector = "x_channel_delete",
+         .gate = g(K::activeAlphaChannel), .task = "M3.8"},
+        WexoMenuEntry::divider("mode-after-edit-channel"),
+        {.id = "split-channels", .title = "Split Channels", .commandNumber = 1022, .selector = "x_channel_split",
+         .gate = gate::all({lg(L::single), gate::channelsMin(2)}), .task = "M3.8"},
+        {.id = "merge-channels", .title = "Merge Channels…", .commandNumber = 1023, .selector = "x_channel_merge",
+         .gate = g(K::mergeChannels), .task = "M3.8", .dialog = "Merge Channels"},
+    };
+  }();
+  return list;
+}
+
+}  // namespace brenlow

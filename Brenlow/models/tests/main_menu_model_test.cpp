@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/menus/WexoMenuEntry.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+namespace {
+
+WexoDocState raster(WexoDivuzMode mode, int layer_kind, bool background, bool selection, bool channel_target) {
+  WexoDocState s;
+  s.isDivuz = true;
+  s.mode = mode;
+  s.rows = 100;
+  s.cols = 100;
+  s.channelCount = mode == WexoDivuzMode::rgb ? 3 : 1;
+  s.layerKind = layer_kind;
+  s.layerCount = background ? 1 : 3;
+  s.visibleLayerCount = s.layerCount;
+  s.isBackgroundLayer = background;
+  s.selectedLayerCount = 1;
+  s.hasSelection = selection;
+  s.isRectSelection = selection;
+  s.canReselect = true;
+  s.hasLayerBelow = !background;
+  s.layerBelowIsPixel = !background;
+  s.activeLayerHasTransparency = !background;
+  s.isChannelTarget = channel_target;
+  s.hasClipboardImage = true;
+  s.hasLastFilter = true;
+  s.canUndo = s.canRedo = true;
+  return s;
+}
+
+// Whether an item can be enabled in a window with this snapshot: items made
+// from rows by their gate, every other item with an action as if its
+// command were there.
+bool can_be_enabled(const WexoMenuBarItem& item, const WexoDocState& state) {
+  if (item.action.empty()) return false;
+  if (item.row) return item.row->tag == WexoMenuTag::wired && item.row->is_enabled(state);
+  return true;
+}
+
+TEST(MainMenuModel, no_chord_is_held_by_two_items_that_can_be_enabled_at_once) {
+  const std::vector<WexoDocState> fixtures = {
+      WexoDocState::empty(),
+      raster(WexoDivuzMode::rgb, 1, true, false, false),
+      raster(WexoDivuzMode::rgb, 1, false, true, false),
+      raster(WexoDivuzMode::indexed, 1, true, true, false),
+      raster(WexoDivuzMode::grayscale, 2, false, true, true),
+      raster(WexoDivuzMode::cmyk, 3, false, true, false),
+  };
+  std::map<std::string, std::vector<WexoMenuBarEntry>> by_chord;
+  for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) {
+    if (!entry.item->has_key()) continue;
+    std::string key = entry.item->key;
+    if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    by_chord[key + "/" + std::to_string(entry.item->modifiers)].push_back(entry);
+  }
+  std::vector<std::string> clashes;
+  for (const auto& [chord, holders] : by_chord) {
+    for (const WexoDocState& state : fixtures) {
+      std::vector<std::string> enabled;
+      for (const WexoMenuBarEntry& entry : holders) {
+        if (can_be_enabled(*entry.item, state)) enabled.push_back(entry.path);
+      }
+      if (enabled.size() > 1) clashes.push_back(enabled[0] + " and " + enabled[1]);
+    }
+  }
+  EXPECT_TRUE(clashes.empty()) << clashes.size() << " clashes, first: " << clashes.front();
+}
+
+TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chords) {
+  std::vector<std::string> titles;
+  for (const WexoMenuBarMenu& menu : main_menu_model()) titles.push_back(menu.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "View",
+                                              "Window", "Help"}));
+  std::map<std::string, const WexoMenuBarItem*> by_path;
+  for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) by_path[entry.path] = entry.item;
+  ASSERT_TRUE(by_path.count("Image ▸ Posterize…"));
+  EXPECT_FALSE(by_path["Image ▸ Posterize…"]->has_key());
+  EXPECT_EQ(by_path["Layer ▸ New ▸ Layer Via Copy"]->key, "j");
+  EXPECT_EQ(by_path["Layer ▸ New ▸ Layer Via Copy"]->modifiers, kModifierCommand);
+  // Raster rows keep their chords; the other holders lose them.
+  EXPECT_EQ(by_path["Select ▸ All"]->key, "a");
+  EXPECT_FALSE(by_path["Edit ▸ Select All"]->has_key());
+  EXPECT_EQ(by_path["Filter ▸ Last Filter"]->key, "f");
+  EXPECT_FALSE(by_path["Edit ▸ Paste In Front"]->has_key());
+  EXPECT_FALSE(by_path["Window ▸ Character"]->has_key()) << "Ctrl+T is Free Transform";
+  EXPECT_EQ(by_path["Edit ▸ Clear"]->key, "\b");
+  EXPECT_EQ(by_path["Edit ▸ Clear"]->modifiers, 0u);
+  EXPECT_EQ(by_path["Edit ▸ Select ▸ Select Again"]->modifiers, kModifierCommand);
+  EXPECT_EQ(by_path["Edit ▸ Select ▸ Same Style"]->modifiers, kModifierControl | kModifierShift | kModifierCommand);
+  EXPECT_TRUE(by_path.count("Filter ▸ Blur ▸ Gaussian Blur…"));
+  EXPECT_TRUE(by_path.count("Filter ▸ AI (Nuvra) ▸ Depth Map"));
+  EXPECT_FALSE(by_path.count("Filter ▸ AI (Nuvra) ▸ Upscale…")) << "kept out of menus";
+  EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
+  EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
+  EXPECT_EQ(palette_menu_items().size(), 26u);
+
+  // Select ▸ Defringe… and Filter ▸ Optics ▸ Defringe… share the id; each
+  // item keeps its own row, so the Optics one is judged by the filter gate.
+  const WexoMenuBarItem* optics = by_path["Filter ▸ Optics ▸ Defringe…"];
+  ASSERT_TRUE(optics && optics->row);
+  EXPECT_EQ(optics->row->selector, "x_filter_run:");
+  EXPECT_EQ(optics->row->gate, WexoMenuGate::filter_gate());
+  EXPECT_EQ(by_path["Select ▸ Defringe…"]->row->selector, "x_select_defringe");
+}
+
+TEST(MainMenuModel, typing_keys_and_palette_chords) {
+  EXPECT_TRUE(is_typing_key("a", kModifierOption));
+  EXPECT_TRUE(is_typing_key("m", 0));
+  EXPECT_TRUE(is_typing_key("é", kModifierShift));
+  EXPECT_FALSE(is_typing_key("a", kModifierCommand));
+  EXPECT_FALSE(is_typing_key("a", kModifierControl));
+  EXPECT_FALSE(is_typing_key("\x7f", 0));
+  EXPECT_FALSE(is_typing_key("\t", 0));
+  EXPECT_FALSE(is_typing_key("\b", 0));
+  EXPECT_FALSE(is_typing_key("\xef\x9c\x80", 0)) << "U+F700, an arrow key";
+  EXPECT_FALSE(is_typing_key("", 0));
+  EXPECT_FALSE(is_typing_key("ab", 0));
+
+  const auto& toggles = palette_menu_items();
+  EXPECT_EQ(route_key_equivalent("4", kModifierCommand, toggles), "Layers");
+  EXPECT_EQ(route_key_equivalent("4", kModifierCommand | kModifierOption, toggles), "Channels");
+  EXPECT_EQ(route_key_equivalent("4", 0, toggles), "");
+  EXPECT_EQ(route_key_equivalent("4", kModifierCommand, {}), "");
+  EXPECT_EQ(route_key_equivalent("T", kModifierCommand, toggles), "Character");
+}
+
+TEST(MainMenuModel, quick_save_chord_comes_from_the_settings) {
+  platform::UserDefaults& defaults = platform::UserDefaults::shared();
+  defaults.remove("WexoQuickSaveShortcutKey");
+  defaults.remove("WexoQuickSaveShortcutModifiers");
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"s", kModifierOption | kModifierShift | kModifierCommand}));
+  defaults.set("WexoQuickSaveShortcutKey", "e");
+  defaults.set("WexoQuickSaveShortcutModifiers", -1);
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"e", 0u}));
+  defaults.set("WexoQuickSaveShortcutModifiers", static_cast<long long>(kModifierCommand | kModifierFunction | 0x1));
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"e", kModifierCommand}));
+  defaults.set("WexoQuickSaveShortcutKey", "");
+  EXPECT_EQ(quick_save_shortcut(), (std::pair<std::string, unsigned>{"", 0u}));
+  defaults.remove("WexoQuickSaveShortcutKey");
+  defaults.remove("WexoQuickSaveShortcutModifiers");
+}
+
+}  // namespace
+}  // namespace brenlow

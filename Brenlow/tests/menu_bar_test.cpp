@@ -1,0 +1,209 @@
+// The menu bar every window shows: its menus in product order, raster rows
+// enabled against the window's snapshot and validated again before a
+// shortcut fires, check marks of the Mode menu, and the document snapshot's
+// memo.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/models/menus/WexoDocState.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/main_queue.h"
+#include "raster-engine/history/pixel_tx.h"
+
+namespace brenlow {
+namespace {
+
+class NoteChange : public photodoc::RasterChange {
+ public:
+  void apply(photodoc::DivuzDocument&) override {}
+  void unapply(photodoc::DivuzDocument&) override {}
+  std::uint64_t payload_bytes() const override { return 0; }
+  void dirty_rects(photodoc::DirtyList&) const override {}
+  const char* kind() const override { return "Note"; }
+  bool changes_pixels() const override { return false; }
+  bool properties_only() const override { return true; }
+  void touched_layers(std::vector<std::uint64_t>&) const override {}
+  bool pure_translation() const override { return false; }
+};
+
+class MenuBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    if (!WexoMenuBuilder::current()) {
+      builder_ = std::make_unique<WexoMenuBuilder>();
+    }
+    WexoMenuBuilder::current()->build_main_menu();
+  }
+  void TearDown() override {
+    platform::drain_main_queue();
+  }
+
+  static QAction* find(QMenuBar* bar, const QStringList& path) {
+    QList<QAction*> actions = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& title : path) {
+      found = nullptr;
+      for (QAction* a : actions) {
+        if (a->property("wexo_english_title").toString() == title || a->text() == title) found = a;
+      }
+      if (!found) return nullptr;
+      if (found->menu()) actions = found->menu()->actions();
+    }
+    return found;
+  }
+
+  static void open_menu(QMenuBar* bar, const QString& title) {
+    QAction* top = find(bar, {title});
+    ASSERT_TRUE(top && top->menu());
+    emit top->menu()->aboutToShow();
+  }
+
+  void make_raster(Document& document, int mode) {
+    std::string error;
+    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
+  }
+
+  void commit_step(Document& document) {
+    skiabridge::WexoDivuzModel& model = *document.doc_gui->divuz_model;
+    std::string error;
+    photodoc::PixelTx tx(model.history(), *model.divuzDocument(), "Note", &error);
+    ASSERT_TRUE(tx.is_open()) << error;
+    tx.add(std::make_unique<NoteChange>());
+    tx.commit();
+  }
+
+  std::unique_ptr<WexoMenuBuilder> builder_;
+};
+
+TEST_F(MenuBar, every_window_shows_the_menus_in_product_order) {
+  QMainWindow window;
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  QStringList titles;
+  for (QAction* top : window.menuBar()->actions()) titles << top->text();
+  EXPECT_EQ(titles, (QStringList{"File", "Edit", "Mode", "Image", "Layer", "Select", "Filter", "View", "Window",
+                                 "Help"}));
+  QAction* via_copy = find(window.menuBar(), {"Layer", "New", "Layer Via Copy"});
+  ASSERT_TRUE(via_copy);
+  EXPECT_EQ(via_copy->shortcut(), QKeySequence("Ctrl+J"));
+  QAction* posterize = find(window.menuBar(), {"Image", "Posterize…"});
+  ASSERT_TRUE(posterize);
+  EXPECT_TRUE(posterize->shortcut().isEmpty());
+  EXPECT_EQ(find(window.menuBar(), {"Edit", "Clear"})->shortcut(), QKeySequence(Qt::Key_Backspace));
+  EXPECT_EQ(find(window.menuBar(), {"Edit", "Fill…"})->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Backspace));
+  EXPECT_EQ(find(window.menuBar(), {"Window", "Swatches"})->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_EQ(find(window.menuBar(), {"Select", "Reselect"})->shortcut(), QKeySequence("Ctrl+Shift+D"));
+  EXPECT_EQ(find(window.menuBar(), {"Edit", "Select", "Same Style"})->shortcut(),
+            QKeySequence(Qt::META | Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+
+  QAction* reveal = find(window.menuBar(), {"Layer", "Smart Objects", "Reveal in Finder"});
+  ASSERT_TRUE(reveal) << "found by its English title";
+  EXPECT_EQ(reveal->text(), "Show in File Manager");
+
+  // A window without a raster document: raster rows and rows without a
+  // command are disabled, Open… is not.
+  open_menu(window.menuBar(), "File");
+  EXPECT_TRUE(find(window.menuBar(), {"File", "Open…"})->isEnabled());
+  open_menu(window.menuBar(), "Image");
+  EXPECT_FALSE(find(window.menuBar(), {"Image", "Invert"})->isEnabled());
+  EXPECT_FALSE(find(window.menuBar(), {"Image", "Adjust"})->isEnabled()) << "a raster submenu";
+  open_menu(window.menuBar(), "View");
+  EXPECT_FALSE(find(window.menuBar(), {"View", "Hide Template"})->isEnabled());
+  EXPECT_FALSE(find(window.menuBar(), {"View", "New View…"})->isEnabled());
+}
+
+TEST_F(MenuBar, row_items_carry_theme_icons_and_the_audit_lists_the_rest) {
+  QMainWindow window;
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  QAction* rotate = find(window.menuBar(), {"Image", "Rotate", "90° CW"});
+  ASSERT_TRUE(rotate);
+  if (QIcon::hasThemeIcon("object-rotate-right-symbolic") || QIcon::hasThemeIcon("object-rotate-right")) {
+    EXPECT_FALSE(rotate->icon().isNull());
+  }
+  std::vector<std::string> missing = WexoMenuBuilder::collect_items_without_icon(&window);
+  EXPECT_NE(std::find(missing.begin(), missing.end(), "Window > Minimise All"), missing.end());
+  if (!rotate->icon().isNull()) {
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "Image > Rotate > 90° CW"), missing.end());
+  }
+  for (const std::string& path : missing) EXPECT_FALSE(path.ends_with("> ")) << "no separators";
+}
+
+TEST_F(MenuBar, raster_rows_follow_the_document_and_the_mode_menu_marks_its_mode) {
+  Document document;
+  WexoDocWindowController window(&document);
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  make_raster(document, 1);
+  open_menu(window.menuBar(), "Mode");
+  QAction* gray = find(window.menuBar(), {"Mode", "Grayscale"});
+  QAction* rgb = find(window.menuBar(), {"Mode", "RGB Color"});
+  QAction* depth8 = find(window.menuBar(), {"Mode", "8 Bits/Channel"});
+  ASSERT_TRUE(gray && rgb && depth8);
+  EXPECT_TRUE(gray->isChecked());
+  EXPECT_FALSE(rgb->isChecked());
+  EXPECT_TRUE(depth8->isChecked());
+  EXPECT_FALSE(gray->isEnabled()) << "Grayscale is no conversion from Grayscale";
+  open_menu(window.menuBar(), "Image");
+  EXPECT_TRUE(find(window.menuBar(), {"Image", "Adjust"})->isEnabled());
+  window.detachDocument();
+}
+
+TEST_F(MenuBar, a_shortcut_is_validated_before_it_fires) {
+  Document document;
+  WexoDocWindowController window(&document);
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  make_raster(document, 3);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QAction* undo = find(window.menuBar(), {"Edit", "Undo"});
+  ASSERT_TRUE(undo);
+  open_menu(window.menuBar(), "Edit");
+  EXPECT_FALSE(undo->isEnabled()) << "nothing to undo when the menu opened";
+  commit_step(document);
+  ASSERT_TRUE(document.doc_gui->history_can_step(false));
+  QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(document.doc_gui->history_can_step(false)) << "Ctrl+Z undid the step the menu never saw";
+  EXPECT_TRUE(document.doc_gui->history_can_step(true));
+
+  // A key that types text goes to the focused field, not to Clear.
+  auto* field = new QLineEdit(&window);
+  window.setCentralWidget(field);
+  field->setFocus();
+  field->setText("ab");
+  QTest::keyClick(field, Qt::Key_M);
+  EXPECT_EQ(field->text(), "abm");
+  window.detachDocument();
+}
+
+TEST_F(MenuBar, one_snapshot_serves_one_input_event) {
+  Document document;
+  WexoDocWindowController window(&document);
+  make_raster(document, 3);
+  WexoDocManager& controller = *document.doc_gui;
+  WexoInputEvent::begin_next();
+  WexoDocState first = controller.doc_state();
+  EXPECT_TRUE(first.isDivuz);
+  controller.divuz_model->divuzDocument()->dpi = 300;
+  EXPECT_EQ(controller.doc_state(), first) << "the same event, no change hook";
+  controller.divuz_document_did_change();
+  EXPECT_EQ(controller.doc_state().dpi, 300) << "the hook clears the memo";
+  WexoInputEvent::end();
+  controller.divuz_model->divuzDocument()->dpi = 150;
+  EXPECT_EQ(controller.doc_state().dpi, 150) << "outside an event nothing is memoised";
+  window.detachDocument();
+}
+
+}  // namespace
+}  // namespace brenlow
