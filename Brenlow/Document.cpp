@@ -14,6 +14,7 @@
 #include "Brenlow/file_signatures.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -193,7 +194,12 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   if (head.substr(0, 4) == "%PDF") return fail("Opening PDF files is not supported yet.");
   if (head.substr(0, 2) == "%!") return fail("Could not convert this PostScript/EPS file to PDF for editing.");
   if (bytes.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
-  return fail("Opening SVG files is not supported yet.");
+  skiabridge::WexoSkiaModel& vector = doc_gui->ensure_skia_model();
+  if (!vector.loadMasterSVG(bytes) || !vector.hasMaster()) return fail("Could not read this SVG document.");
+  doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
+  svg_string = bytes;
+  log_debug("read(): vector document from " + name);
+  return true;
 }
 
 // ---- Window ----

@@ -25,6 +25,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -72,6 +73,7 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 
 void WexoDocManager::release_controller() {
   if (divuz_model) divuz_model->unbindFromSkiaView();
+  if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
   if (current_vc) platform::log(platform::LogLevel::Debug, "", "release_controller");
   window_observers_installed_ = false;
   if (settings_observer_) {
@@ -123,6 +125,13 @@ WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
 bool WexoDocManager::open_raster_image(const std::string& bytes, const std::string& hint, std::string* error) {
   return ensure_divuz_model().openImageData(bytes, hint, false, error);
 }
+
+skiabridge::WexoSkiaModel& WexoDocManager::ensure_skia_model() {
+  if (!skia_model) skia_model = std::make_shared<skiabridge::WexoSkiaModel>();
+  return *skia_model;
+}
+
+bool WexoDocManager::has_vector_document() const { return skia_model && skia_model->hasMaster(); }
 
 bool WexoDocManager::has_raster_document() const { return divuz_model && divuz_model->hasDocument(); }
 
@@ -226,6 +235,10 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
   WexoSkiaViewWidget* widget = main_skia_view;
   if (canvas && widget) {
     canvas->fitPage();
+    if (has_vector_document() && !has_raster_document()) {
+      canvas->setDocumentBaseDir(vector_base_dir);
+      canvas->setMasterModel(skia_model.get());
+    }
     if (has_raster_document()) {
       bind_divuz_to_canvas(widget);
       fit_window_to_divuz(widget);

@@ -39,6 +39,7 @@ namespace skiabridge {
 class WexoDivuzModel;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
+class WexoSkiaModel;
 }  // namespace skiabridge
 
 namespace brenlow {
@@ -78,6 +79,11 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
   // The window's raster model, made on first use with its change callback.
   std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
+  // The window's vector model, whose master scene the canvas shows; made
+  // when an SVG document is read.
+  std::shared_ptr<skiabridge::WexoSkiaModel> skia_model;
+  // Folder of the opened vector document, for its relative image references.
+  std::string vector_base_dir;
   // This window's own Color Proof state; none until recorded.
   std::optional<WexoProofState> proof_storage;
   // A raster operation runs; an auxiliary dialog's close ends it.
@@ -133,6 +139,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // ---- Raster document ----
 
   skiabridge::WexoDivuzModel& ensure_divuz_model();
+  skiabridge::WexoSkiaModel& ensure_skia_model();
+  bool has_vector_document() const;
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
   bool has_raster_document() const;

@@ -126,6 +126,7 @@ bool WexoSkiaModel::loadMasterSVG(std::optional<std::string_view> svg) {
   // The preview belongs to the old scene: end it before that scene goes.
   closePreview();
   master_ = std::move(scene);
+  ++masterGeneration_;
   svgscene::identify_layers(*master_, svgscene::id_source(svgscene::make_id_allocator(*master_)));
   master_->reset_undo();
   master_->clean_position = static_cast<std::int64_t>(master_->position);
@@ -135,6 +136,7 @@ bool WexoSkiaModel::loadMasterSVG(std::optional<std::string_view> svg) {
 void WexoSkiaModel::discardMaster() {
   closePreview();
   master_.reset();
+  ++masterGeneration_;
 }
 
 std::optional<std::string> WexoSkiaModel::serializeMaster() const {

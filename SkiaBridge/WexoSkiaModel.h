@@ -24,6 +24,14 @@
 
 namespace skiabridge {
 
+// Objects Select All and Select Same may take: no guides, hidden or locked
+// objects, nor document furniture (title, defs, metadata, script, style).
+bool wexo_is_selectable(const svgscene::Node& node);
+// The matching candidates (top-level objects of the visible, unlocked
+// layers) in document order; false when the criterion cannot run.
+bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion,
+                          const std::vector<std::uint64_t>& current, std::vector<std::uint64_t>* out);
+
 class WexoSkiaModel {
  public:
   // The story of new point text and text on a path.
@@ -179,6 +187,10 @@ class WexoSkiaModel {
   // ---- scenes, selection ids, panel JSON, font axes ----
   // Borrowed: valid until the next load or discard of the master.
   svgscene::Scene* masterScene() const { return master_.get(); }
+  // Raised each time the master scene is replaced or discarded, so that a
+  // holder of the old pointer knows it is gone even when a new scene reuses
+  // its address.
+  std::uint64_t masterGeneration() const { return masterGeneration_; }
   // The type-layer scene of a raster document shown in the same canvas.
   // Held weakly: when that document closes, the binding ends by itself.
   void setDivuzTextScene(std::weak_ptr<svgscene::Scene> scene) { divuzTextScene_ = std::move(scene); }
@@ -187,6 +199,16 @@ class WexoSkiaModel {
   // scene when one names an element there, else the master (null without).
   svgscene::Scene* wexoTextSceneForNids(const std::vector<std::string>& nids) const;
   std::vector<std::string> masterSelectionNids() const;
+  // The nids of the selectable objects of a layer (by name; the current
+  // layer for none). Elements without a nid are given one.
+  std::vector<std::string> masterSelectAllNids(std::optional<std::string_view> layer);
+  // Select Same: the nids of the objects matching the criterion ("fill",
+  // "stroke", "weight", "opacity", "blend", "fillstroke" or "paint",
+  // "style", "inverse", "masks", "stray") against the first current object
+  // (the master's selection when `nids` names none); none when the
+  // criterion cannot run.
+  std::optional<std::vector<std::string>> masterSelectAdvanced(std::string_view criterion,
+                                                              const std::vector<std::string>& nids);
   std::vector<std::uint64_t> masterNodeIdsForNids(const std::vector<std::string>& nids) const;
   std::optional<std::string> selectedPanelJSON(bool path_edit) const;
   std::optional<std::string> selectedPanelJSONForNids(const std::vector<std::string>& nids, bool path_edit) const;
@@ -217,6 +239,7 @@ class WexoSkiaModel {
 
   std::unique_ptr<svgscene::Document> doc_;
   std::unique_ptr<svgscene::Scene> master_;
+  std::uint64_t masterGeneration_ = 0;
   std::weak_ptr<svgscene::Scene> divuzTextScene_;
   std::optional<svgscene::Transaction> previewTx_;
   std::string currentLayer_;

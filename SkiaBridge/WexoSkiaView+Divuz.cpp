@@ -108,6 +108,7 @@ void WexoSkiaView::divuzApplyPageRect() {
 
 void WexoSkiaView::divuzInvalidateDocPicture() {
   cacheDirtyFull_ = true;
+  invalidateDocPicture();
   if (divuz_) platform::NotificationCenter::shared().post("WexoDivuzDisplayDidChangeNotification");
 }
 

@@ -7,7 +7,14 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
+#include "SkiaBridge/ViewRepaintObserver.h"
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/render/hit_index.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/text/text_engine.h"
 
 namespace skiabridge {
 
@@ -42,6 +49,14 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
 WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host) {}
 
 WexoSkiaView::~WexoSkiaView() {
+  antsTimer_.cancel();
+  holdLiveTimer_.cancel();
+  liveInfoFlushTimer_.cancel();
+  const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
+                           masterModel_->masterGeneration() == masterGeneration_;
+  unbindScene(localScene_ ? true : masterAlive);
+  localScene_.reset();
+  if (ppImage_) cairo_surface_destroy(ppImage_);
   divuzCompositor_.reset();
   renderRetryTimer_.cancel();
   if (presented_) cairo_surface_destroy(presented_);
@@ -152,7 +167,18 @@ void WexoSkiaView::canvasMayBeStale() {
 void WexoSkiaView::setViewOptions(const WexoCanvasViewOptions& options) {
   WexoCanvasViewOptions next = clamped_view_options(options);
   if (next == viewOptions_) return;
+  const WexoCanvasViewOptions before = viewOptions_;
   viewOptions_ = next;
+  // What the document raster or its stand-ins were drawn with.
+  if (next.display_quality != before.display_quality && renderer_) {
+    renderer_->quality = next.display_quality;
+    invalidateDocPicture();
+  }
+  if (!next.wireframe) outlineRaster_.drop();
+  if (!next.pixel_preview && ppImage_) {
+    cairo_surface_destroy(ppImage_);
+    ppImage_ = nullptr;
+  }
   setNeedsRender();
 }
 
@@ -169,7 +195,8 @@ void WexoSkiaView::setNeedsRender() {
 
 void WexoSkiaView::renderNow() {
   if (!canPresentFrame()) return;
-  if (sceneMode_ || hasDocument()) {
+  if (!hasDocument()) ensureBoundToActiveScene();
+  if (sceneMode_ || hasDocument() || scene_) {
     renderSceneIncremental();
   } else {
     renderDOM();
@@ -256,10 +283,12 @@ void WexoSkiaView::renderSceneIncremental() {
   int width = static_cast<int>(drawablePxW_);
   int height = static_cast<int>(drawablePxH_);
   if (width < 1 || height < 1) return;
+  updateAntsTimer();
   bool raster = hasDocument();
+  bool haveCamera = raster || (scene_ && renderer_);
   cairo_matrix_t camera;
   cairo_matrix_init_identity(&camera);
-  if (raster) camera = cameraMatrix();
+  if (haveCamera) camera = cameraMatrix();
 
   bool perf = platform::perf_log_enabled();
   double start = perf ? platform::now_ms() : 0;
@@ -278,9 +307,37 @@ void WexoSkiaView::renderSceneIncremental() {
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  double docStart = perf ? platform::now_ms() : 0;
-  if (raster) drawFrameContent(cr, camera);
-  double docEnd = perf ? platform::now_ms() : 0;
+  double docStart = 0, docEnd = 0;
+  const FurnitureFrame frame = furnitureFrame(camera);
+  if (viewOptions_.transparency_visible) drawTransparencyChecker(cr, frame);
+  if (haveCamera) {
+    if (!viewOptions_.artboard_hidden) drawPageShadow(cr, frame);
+    // A vector frame is cleared white already.
+    if (!viewOptions_.transparency_visible && raster) {
+      cairo_save(cr);
+      cairo_transform(cr, &camera);
+      cairo_rectangle(cr, wx_, wy_, ww_, wh_);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
+    if (!raster && viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
+    docStart = perf ? platform::now_ms() : 0;
+    if (raster) {
+      drawFrameContent(cr, camera);
+    } else {
+      drawVectorContent(cr, camera, width, height);
+    }
+    docEnd = perf ? platform::now_ms() : 0;
+    if (!viewOptions_.artboard_hidden) drawPageBorder(cr, frame);
+    if (!raster && !viewOptions_.page_tiling_hidden) drawPageMargin(cr, frame, viewOptions_.page_margin);
+  }
+  if (raster) {
+    drawPixelGrid(cr, frame);
+    if (viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
+  }
+  if (haveCamera) drawSceneGuides(cr, camera);
+  drawChrome(cr, camera);
   cairo_destroy(cr);
   if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
 
@@ -306,14 +363,47 @@ void WexoSkiaView::renderSceneIncremental() {
   }
 }
 
+void WexoSkiaView::presentFromCache() { renderSceneIncremental(); }
+
+FurnitureFrame WexoSkiaView::furnitureFrame(const cairo_matrix_t& camera) const {
+  FurnitureFrame f;
+  f.m = camera;
+  f.backing = backingScale();
+  f.width = drawablePxW_;
+  f.height = drawablePxH_;
+  f.wx = wx_;
+  f.wy = wy_;
+  f.ww = ww_;
+  f.wh = wh_;
+  return f;
+}
+
 void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
+  // The composite is kept as a raster at this camera: pans and chrome-only
+  // frames blit it; any change of the document drops it.
+  if (!docPictureValid_) {
+    docPictureValid_ = true;
+    ++docPictureEpoch_;
+  }
+  const bool nearest = divuzCameraIsMagnified();
+  auto draw = [this, nearest](cairo_t* c, const svgscene::Rect&) {
+    drawDivuzCheckerboard(c);
+    if (divuzCompositor_) {
+      photodoc::CompositeOptions options;
+      options.nearest_sampling = nearest;
+      divuzCompositor_->draw(c, *divuz_, options);
+    }
+  };
+  int x = 0, y = 0;
+  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(drawablePxW_),
+                                              static_cast<int>(drawablePxH_), draw, &x, &y);
   cairo_save(cr);
-  cairo_transform(cr, &camera);
-  drawDivuzCheckerboard(cr);
-  if (divuzCompositor_) {
-    photodoc::CompositeOptions options;
-    options.nearest_sampling = divuzCameraIsMagnified();
-    divuzCompositor_->draw(cr, *divuz_, options);
+  if (raster) {
+    cairo_set_source_surface(cr, raster, x, y);
+    cairo_paint(cr);
+  } else {
+    cairo_transform(cr, &camera);
+    draw(cr, svgscene::Rect{});
   }
   cairo_restore(cr);
 }
@@ -384,7 +474,7 @@ void WexoSkiaView::setFitZoom(double zoom) {
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
   double scale = backingScale();
   cairo_matrix_t m = cameraMatrix();
-  if (!hasDocument() || scale <= 0 || m.xx <= 0) return false;
+  if ((!hasDocument() && !scene_) || !(ww_ > 0) || !(wh_ > 0) || scale <= 0 || m.xx <= 0) return false;
   if (zoom) *zoom = m.xx / scale;
   if (originX) *originX = m.x0 / scale;
   if (originY) *originY = m.y0 / scale;
@@ -412,20 +502,6 @@ void WexoSkiaView::zoomAroundView(WexoPoint view, double factor) {
     pan.y += (zoom_ * fit - z * fit) * (world.y - (wy_ + pageH / 2)) / scale;
   }
   setZoom(z, pan);
-}
-
-void WexoSkiaView::zoomInStep() {
-  static constexpr double kStops[] = {0.25, 0.5,   1,   2,   3,   4,   5,   6.25, 8.33, 12.5, 16.67, 25,   33.33,
-                                      50,   66.67, 100, 200, 300, 400, 500, 600, 700,  800,  1200, 1600,  3200};
-  double percent = zoomPercent();
-  if (!(percent > 0)) return;
-  // The tolerance moves a zoom sitting on a stop to the next one.
-  auto it = std::find_if(std::begin(kStops), std::end(kStops), [&](double s) { return s > percent * 1.001; });
-  if (it == std::end(kStops)) return;
-  double stop = *it;
-  double width = host_ ? host_->hostBoundsWidth() : 0;
-  double height = host_ ? host_->hostBoundsHeight() : 0;
-  zoomAroundView({width / 2, height / 2}, stop / percent);
 }
 
 void WexoSkiaView::notifyCameraChanged() {

@@ -12,8 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/canvas_scene_services.h"
+#include "SkiaBridge/document_raster_cache.h"
+#include "SkiaBridge/page_furniture.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoPoint.h"
 #include "platform/timer.h"
@@ -22,9 +27,18 @@ namespace photodoc {
 class RasterCompositor;
 }
 
+namespace svgscene {
+class Scene;
+class SceneRenderer;
+class HitIndex;
+class TextEngine;
+}  // namespace svgscene
+
 namespace skiabridge {
 
 class WexoSkiaView;
+class WexoSkiaModel;
+class ViewRepaintObserver;
 
 // What the widget that shows the canvas gives it. Sizes are view points (top
 // left origin, y down); device pixels are view points times the backing scale.
@@ -172,6 +186,188 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void divuzDebugWriteFrame(cairo_surface_t* surface);
   const std::string& divuzDebugFramePath() const { return divuzDebugFramePath_; }
 
+
+  // ---- Scene binding ----
+  // The window's vector model; the canvas binds its master scene and follows
+  // it. Not owned: the controller clears it before the model goes away.
+  void setMasterModel(WexoSkiaModel* model);
+  WexoSkiaModel* masterModel() const { return masterModel_; }
+  bool isSkiaMaster() const { return masterModel_ != nullptr; }
+  // Folder of a standalone document, for its relative image references;
+  // empty: relative references load nothing.
+  void setDocumentBaseDir(std::string folder) { documentBaseDir_ = std::move(folder); }
+  const std::string& documentBaseDir() const { return documentBaseDir_; }
+  // Mode false shows SVG text for display only; true makes it an editable
+  // scene of the canvas's own. Switching reloads the last text.
+  void setSceneMode(bool on);
+  // Standalone canvases: show SVG text (ignored while a master is bound).
+  void loadSVGString(std::string_view svg);
+  const std::string& lastSVG() const { return lastSVG_; }
+  void bindMasterScene();
+  bool ensureBoundToActiveScene();
+  // Every canvas edit that committed announces it here.
+  void fireMasterCommit();
+  // Called (through the main queue) after every commit, undo and redo of
+  // the bound master scene, whoever made it.
+  void masterSceneMutated();
+  void refreshAfterExternalPreview() { refreshAfterExternalPreviewPresentNow(false); }
+  void refreshAfterExternalPreviewNow() { refreshAfterExternalPreviewPresentNow(true); }
+  void refreshAfterExternalPreviewPresentNow(bool now);
+  // The scene the canvas shows (own, master or display-only), or null.
+  svgscene::Scene* scene() const { return scene_; }
+  svgscene::SceneRenderer* sceneRenderer() const { return renderer_.get(); }
+  svgscene::HitIndex* hitIndex() const { return hit_.get(); }
+  // An editable scene is shown: scene mode with a scene.
+  bool sceneShown() const { return sceneMode_ && scene_ != nullptr; }
+  double pageX() const { return wx_; }
+  double pageY() const { return wy_; }
+  double pageWidth() const { return ww_; }
+  double pageHeight() const { return wh_; }
+
+  // ---- Selection (node ids of the shown scene, reported as nids) ----
+  const std::vector<std::uint64_t>& selection() const { return selection_; }
+  void emitSelectionChanged();
+  void applySelectionNids(const std::vector<std::string>& nids);
+  void selectAllInLayer();
+  void menuSelectAll();
+  void deselectAllSelection();
+  std::int64_t sceneSelectionCount() const;
+  std::int64_t sceneObjectCount() const;
+  // The count of selected objects, or -1 when the criterion was not run.
+  std::int64_t selectByCriterion(std::string_view criterion);
+  bool selectionHasOwnTransform() const;
+  bool selectionHasGroup() const;
+  // One undo step setting the attribute on every selected element.
+  void applyNativeSetAttr(std::string_view name, std::string_view domValue, std::string_view jsValue);
+  // Selects a node a command just made, without reporting it.
+  void selectCreatedNid(std::string_view nid);
+  const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
+  void forceNextSelectionReport() { forceNextSelEmit_ = true; }
+  // The selection's world box (geometry, transforms applied), or empty.
+  svgscene::Rect selectionWorldBBox() const;
+
+  // ---- Camera and navigation (beyond the primitives above) ----
+  void panByViewDelta(WexoPoint delta);
+  void centerViewOnContentPoint(WexoPoint world);
+  WexoPoint viewCentrePoint() const;
+  void fitSelection();
+  void zoomToWorldRect(const svgscene::Rect& rect);
+  void zoomToDocumentRect(double x, double y, double width, double height);
+  void zoomToolClickOut(bool out, WexoPoint view);
+  void setZoomAnchored(double zoom, WexoPoint world, WexoPoint view);
+  void zoomActualSize();
+  void wexoZoomToLadderStop(bool in);
+  void zoomOutStep() { wexoZoomToLadderStop(false); }
+  void setZoomPercent(double percent);
+  double rulerDocumentDPI() const;
+  bool navigatorPageRect(svgscene::Rect* page, svgscene::Rect* visible, double* pointsPerUnit) const;
+  // Wheel and pinch in view points; `modified` is Ctrl, Alt or Meta held.
+  // `precise` deltas are pixels; line deltas count lines.
+  void scrollWheel(WexoPoint view, double dx, double dy, bool precise, bool modified);
+  void magnify(WexoPoint view, double magnification);
+  // Middle-button panning; false when the press is not taken.
+  bool otherMouseDown(int button, WexoPoint view);
+  bool otherMouseDragged(WexoPoint view);
+  bool otherMouseUp();
+  bool middlePanning() const { return middlePanning_; }
+  void setLeftMouseDown(bool down) { leftMouseDown_ = down; }
+
+  // ---- View options the window sets one by one ----
+  void setDisplayQuality(int quality);
+  void setWireframe(bool on);
+  void setPixelPreview(bool on);
+  void setGridVisible(bool on);
+  void setGridConfig(const WexoGridConfig& grid);
+  void setGuidesHidden(bool hidden);
+  void setBoundingBoxHidden(bool hidden);
+  void setSelectionEdgesHidden(bool hidden);
+  void setArtboardHidden(bool hidden);
+  void setTransparencyVisible(bool on);
+  void setPageMargin(double margin);
+  // The guide under a view point (within 5 view points); false when guides
+  // are locked, hidden or absent.
+  bool guideHitAtView(WexoPoint view, std::string* id, std::string* kind, double* coord) const;
+  // A guide being dragged is drawn at `coord` until the drag ends.
+  void setGuideOverride(const GuideOverride& dragged);
+
+  // ---- Frames ----
+  void presentFromCache();
+  // The raster the frame blits; raised each time the document is drawn anew.
+  std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
+  void invalidateDocPicture();
+  const DocumentRasterCache& docRaster() const { return docRaster_; }
+  const DocumentRasterCache& outlineRaster() const { return outlineRaster_; }
+  // The elements the renderer skipped at the last full draw.
+  std::int64_t unsupportedElementCount() const { return unsupportedCount_; }
+
+  // ---- Marching ants ----
+  bool antsActive() const;
+  float antsPhaseForCycle(double cycle) const;
+  void updateAntsTimer();
+  bool antsTimerRunning() const { return antsTimerRunning_; }
+  // Marquees the tools drag, in world units.
+  void setMarquee(bool on, WexoPoint start, WexoPoint current, bool zoom = false);
+
+  // ---- Tools ----
+  void setActiveTool(std::optional<std::string_view> tool);
+  bool toolIsCreation() const;
+  bool toolIsDirectSelect() const;
+  static bool toolIsArrow(std::string_view tool) { return tool == "select" || tool == "directselect"; }
+  const std::string& lastArrowTool() const { return lastArrowTool_; }
+  // The pointer moved over the canvas (no button): hover feedback.
+  void mouseMoved(WexoPoint view);
+  void mouseExited();
+  bool lineArmed() const { return lineArmed_; }
+  // The pen: a press adds an anchor, closes the path on its first anchor or
+  // finishes it open on its last; anchors are world points.
+  void penMouseDownAtWorld(WexoPoint world, bool shift);
+  bool penWouldCloseAtView(WexoPoint view) const;
+  // Ends the open pen path: made through onNativeCreatePath when it has two
+  // anchors or more.
+  void penFinalizeClosed(bool closed, bool select);
+  bool penActive() const { return penActive_; }
+  bool penClosing() const { return penClosing_; }
+  const std::vector<WexoPoint>& penAnchors() const { return penAnchors_; }
+  void lineToolClickAt(WexoPoint world, bool shift, bool alt);
+  bool beginCreateAt(WexoPoint view, WexoPoint world);
+  bool creating() const { return creating_; }
+  // Grid snap of a world point (when snapping is on).
+  WexoPoint gridSnap(WexoPoint world) const;
+  // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
+  // "zoomin", "ibeam", "ring" or "openhand".
+  const std::string& canvasCursor() const { return cursor_; }
+  bool eraserHoverValid() const { return eraserHoverValid_; }
+
+  // ---- Live move and resize ----
+  // Called by the move and resize gestures of the tools.
+  void beginMovePress(WexoPoint view);
+  void beginResizePress(WexoPoint view);
+  void armHoldLiveMove();
+  void armHoldLiveResize();
+  void invalidateHoldLiveTimer();
+  void cancelHoldLiveMove();
+  void holdLiveMoveFired(WexoPoint pointer);
+  void holdLiveResizeFired(WexoPoint pointer);
+  bool holdLiveArmed() const { return holdLiveArmed_; }
+  bool holdLiveResizeArmed() const { return holdLiveResizeArmed_; }
+  bool selectionIsAllImages() const;
+  bool moveDragIsLive() const { return holdLiveArmed_ || selectionIsAllImages(); }
+  bool resizeDragIsLive() const { return holdLiveResizeArmed_ || selectionIsAllImages(); }
+  bool liveMoveInFlight() const { return dragMoved_ && !moveSelRasters_.empty(); }
+  // The move drag has moved by `delta` world units (the ghost offset).
+  void setDragMoved(bool moved, WexoPoint delta = {});
+  void endMoveDrag();
+  void publishLiveInfoBox(const svgscene::Rect& box, double angle, bool hasAngle);
+  void endLiveInfo();
+  bool liveInfoActive() const { return liveInfoActive_; }
+  svgscene::Rect liveInfoMoveInkBox();
+  void setSnapConfigEnabled(bool enabled, double step, double origin);
+  // Move preview: the runs of paint order drawn as separate rasters.
+  std::size_t moveSelPictureCount() const { return moveSelRasters_.size(); }
+  std::size_t moveRestPictureCount() const { return moveRestRasters_.size(); }
+  void clearMovePreviewPictures();
+  void ensureMovePreviewPictures();
+
   // Callback blocks installed by the window controller; a block that is not
   // set is skipped.
   std::function<void()> onDocumentUndo;
@@ -179,6 +375,18 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   std::function<bool(bool redo)> onDivuzHistoryValidate;
   std::function<std::string(bool redo)> onDivuzHistoryLabel;
   std::function<void()> onCameraChanged;
+  std::function<void()> onMasterCommit;
+  std::function<void(const std::vector<std::string>& nids)> onNativeSelectionChanged;
+  std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
+      onNativeSetAttr;
+  std::function<void(double x1, double y1, double x2, double y2)> onNativeCreateLine;
+  // Path data in world units (absolute M, L and Z) and whether to select it.
+  std::function<void(const std::string& d, bool select)> onNativeCreatePath;
+  std::function<void(bool inside, double x, double y)> onDivuzCursor;
+  // (active, x, y, width, height, angle, hasAngle); inactive ends the box.
+  std::function<void(bool, double, double, double, double, double, bool)> onLiveMetrics;
+  // The cursor changed (see canvasCursor()).
+  std::function<void()> onCursorChanged;
 
  private:
   explicit WexoSkiaView(WexoSkiaViewHost* host);
@@ -186,6 +394,29 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void setupCPURaster();
   void presentCPUFrame(cairo_surface_t* surface);
   void drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera);
+  void drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, int width, int height);
+  void drawWholeScene(cairo_t* cr, const svgscene::Rect& clip);
+  FurnitureFrame furnitureFrame(const cairo_matrix_t& camera) const;
+  void drawChrome(cairo_t* cr, const cairo_matrix_t& camera);
+  void drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& camera);
+  // Baselines of selected point text and its anchor square.
+  void drawTextBaselines(cairo_t* cr, const cairo_matrix_t& camera);
+  void drawSceneGuides(cairo_t* cr, const cairo_matrix_t& camera);
+  void buildSceneFrom(const std::string& svg, bool displayOnly);
+  void computePageRectFromRoot();
+  void makeSceneServices(svgscene::Scene& scene, bool master);
+  void unbindScene(bool sceneStillAlive);
+  void copySceneSelection();
+  void setSelection(std::vector<std::uint64_t> ids);
+  // The nids of the selected elements that have one, in order; `dropped`
+  // tells whether a selected element had none.
+  std::vector<std::string> selectionNids(bool* dropped) const;
+  void applyCursor(const std::string& cursor);
+  void armHoldTimer(bool resize);
+  // Six view points in world units at the current zoom.
+  double penTolerance() const;
+
+  friend class ViewRepaintObserver;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -230,6 +461,108 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
 
   bool sceneMode_ = false;
   std::string activeTool_ = "select";
+
+  // Scene binding.
+  WexoSkiaModel* masterModel_ = nullptr;
+  std::uint64_t masterGeneration_ = 0;
+  std::string documentBaseDir_;
+  std::unique_ptr<svgscene::Scene> localScene_;
+  svgscene::Scene* scene_ = nullptr;
+  bool displayOnly_ = false;
+  std::unique_ptr<svgscene::SceneRenderer> renderer_;
+  std::unique_ptr<svgscene::HitIndex> hit_;
+  std::unique_ptr<ViewRepaintObserver> masterRepaint_;
+  std::string lastSVG_;
+  std::string pendingCreatedNid_;
+
+  // Selection and its reports.
+  std::vector<std::uint64_t> selection_;
+  std::vector<std::string> lastEmittedSelNids_;
+  bool lastEmitDroppedNid_ = false;
+  bool forceNextSelEmit_ = false;
+
+  // Document raster (the recorded picture of the design) and its epoch.
+  DocumentRasterCache docRaster_;
+  bool docPictureValid_ = false;
+  std::uint64_t docPictureEpoch_ = 0;
+  std::int64_t unsupportedCount_ = 0;
+  // Outline view and pixel preview keep their own rasters.
+  DocumentRasterCache outlineRaster_;
+  double outlineRasterWidth_ = 0;
+  cairo_surface_t* ppImage_ = nullptr;
+  std::uint64_t ppImageEpoch_ = 0;
+
+  // Selection-edge cache: device paths keyed by epoch, selection and camera.
+  std::vector<std::vector<svgscene::Point>> selEdgePaths_;
+  std::uint64_t selEdgeEpoch_ = 0;
+  std::vector<std::uint64_t> selEdgeSel_;
+  double selEdgeCamA_ = 0, selEdgeCamE_ = 0, selEdgeCamF_ = 0;
+  bool selEdgeValid_ = false;
+  // Measures the baselines of selected text; made on first use.
+  std::unique_ptr<svgscene::TextEngine> textMeasureEngine_;
+
+  // Navigation.
+  bool middlePanning_ = false;
+  WexoPoint middlePanLast_;
+  bool leftMouseDown_ = false;
+
+  // Marquee and ants.
+  bool marquee_ = false;
+  bool zoomMarquee_ = false;
+  WexoPoint marqStart_, marqCur_;
+  platform::Timer antsTimer_;
+  bool antsTimerRunning_ = false;
+  GuideOverride guideOverride_;
+
+  // Tools.
+  std::string lastArrowTool_ = "select";
+  std::string cursor_ = "arrow";
+  bool creating_ = false;
+  bool createMoved_ = false;
+  std::string createKind_;
+  WexoPoint createStart_;
+  svgscene::Rect createBox_;
+  WexoPoint downView_;
+  bool lineArmed_ = false;
+  bool lineMoved_ = false;
+  WexoPoint lineFirst_, lineCur_;
+  bool penActive_ = false;
+  std::vector<WexoPoint> penAnchors_;
+  bool penDragging_ = false;
+  bool penHandleStarted_ = false;
+  WexoPoint penDownContent_;
+  WexoPoint penCur_;
+  bool penHasCur_ = false;
+  bool penClosing_ = false;
+  bool penClosingDragged_ = false;
+  WexoPoint eraserHoverView_;
+  bool eraserHoverValid_ = false;
+
+  // Live move and resize.
+  bool pendingMove_ = false;
+  bool dragMoved_ = false;
+  bool resizing_ = false;
+  bool resizeMoved_ = false;
+  WexoPoint ghostDelta_;
+  platform::Timer holdLiveTimer_;
+  bool holdLiveArmed_ = false;
+  bool holdLiveResizeArmed_ = false;
+  bool liveInfoActive_ = false;
+  bool liveInfoHasAngle_ = false;
+  double liveInfoLastT_ = 0;
+  double liveInfoX_ = 0, liveInfoY_ = 0, liveInfoW_ = 0, liveInfoH_ = 0, liveInfoAngle_ = 0;
+  // A value the throttle held back, sent when its interval ends.
+  bool liveInfoPending_ = false;
+  svgscene::Rect liveInfoPendingBox_;
+  double liveInfoPendingAngle_ = 0;
+  bool liveInfoPendingHasAngle_ = false;
+  platform::Timer liveInfoFlushTimer_;
+  bool liveInfoHaveBaseInk_ = false;
+  svgscene::Rect liveInfoBaseInk_;
+  bool movePreviewRecorded_ = false;
+  cairo_matrix_t movePreviewCamera_{};
+  std::vector<cairo_surface_t*> moveRestRasters_;
+  std::vector<cairo_surface_t*> moveSelRasters_;
 
   WexoCanvasViewOptions viewOptions_;
   WexoSnapConfig snapConfig_;

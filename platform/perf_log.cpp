@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
 #include <utility>
 
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "platform/private_log_file.h"
 
 namespace platform {
 
@@ -18,11 +22,36 @@ double now_ms() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool perf_log_switch(const char* value) { return value == nullptr || std::strcmp(value, "0") != 0; }
+bool perf_log_switch(const char* value) { return value == nullptr || value[0] != '0'; }
 
-bool perf_frames_switch(const char* value) {
-  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+bool perf_frames_switch(const char* value) { return value != nullptr && value[0] == '1'; }
+
+namespace {
+
+PrivateLogFile& perf_file() {
+  static PrivateLogFile* file =
+      new PrivateLogFile("zuvuvezod.log", false, "\n===== ZuvuvEzod session, pid " + std::to_string(::getpid()) + " =====\n");
+  return *file;
 }
+
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// "HH:MM:SS.mmm" of the local wall clock.
+std::string clock_text() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  const int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  std::string ms = std::to_string(millis);
+  ms.insert(0, 3 - ms.size(), '0');
+  return two(local.tm_hour) + ":" + two(local.tm_min) + ":" + two(local.tm_sec) + "." + ms;
+}
+
+}  // namespace
+
+void set_perf_log_folder(const std::filesystem::path& folder) { perf_file().set_folder(folder); }
 
 bool perf_log_enabled() {
   static const bool enabled = perf_log_switch(std::getenv("Wexo_DIVUZ_PERF"));
@@ -40,6 +69,7 @@ void perf_log(std::string_view line) {
   if (line.size() > 1023) line = line.substr(0, 1023);
   // Asked for by name, the log is written whatever the process's level.
   static const bool requested = std::getenv("Wexo_DIVUZ_PERF") != nullptr;
+  perf_file().write(clock_text() + "  " + std::string(line) + "\n");
   if (requested) {
     write_log(LogLevel::Info, "ZuvuvEzod", line);
   } else {

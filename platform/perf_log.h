@@ -2,8 +2,9 @@
 
 // The raster performance log: timing lines of frames, uploads, opens and
 // history steps, written by the engines and the canvas alike. On unless
-// "Wexo_DIVUZ_PERF" is "0"; both switches are read once per process.
+// "Wexo_DIVUZ_PERF" begins with "0"; both switches are read once per process.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,17 @@ namespace platform {
 double now_ms();
 
 bool perf_log_enabled();
-// "Wexo_DIVUZ_PERF_FRAMES" set (non-empty, not "0"): every canvas frame is
-// logged, not only slow ones.
+// "Wexo_DIVUZ_PERF_FRAMES" beginning with "1": every canvas frame is logged,
+// not only slow ones.
 bool perf_frames_enabled();
 
-// Writes one line of the performance log (nothing while the log is off).
+// Writes one line of the performance log (nothing while the log is off): to
+// the system log and, stamped with the wall-clock time, to "zuvuvezod.log"
+// in the private log folder (<Application Support>/logs, made 0700), which
+// each process opens once, appending a header with its process id.
 void perf_log(std::string_view line);
+// Another folder for "zuvuvezod.log", before the first line (tests).
+void set_perf_log_folder(const std::filesystem::path& folder);
 
 // Milliseconds with one decimal, locale-free, for log lines.
 std::string perf_ms(double ms);

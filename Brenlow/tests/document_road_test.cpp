@@ -93,8 +93,6 @@ TEST_F(DocumentRoad, unreadable_files_show_the_road_sentence_and_no_window) {
   const Case cases[] = {
       {"notes.txt", "plain words", "This file is neither an image nor an SVG/PDF page."},
       {"page.pdf", "%PDF-1.4\n%broken", "Opening PDF files is not supported yet."},
-      {"drawing.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>",
-       "Opening SVG files is not supported yet."},
       {"art.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", "Could not convert this PostScript/EPS file to PDF for editing."},
   };
   for (const Case& c : cases) {
@@ -105,6 +103,18 @@ TEST_F(DocumentRoad, unreadable_files_show_the_road_sentence_and_no_window) {
   }
   EXPECT_TRUE(delegate_->doc_controller.documents().empty());
   EXPECT_EQ(visible_document_windows(), 0);
+}
+
+TEST_F(DocumentRoad, an_svg_file_opens_as_the_master_of_a_vector_window) {
+  delegate_->applicationDidFinishLaunching();
+  delegate_->application_openURLs(
+      {write("drawing.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                            "height=\"20\"><rect width=\"5\" height=\"5\"/></svg>")});
+  EXPECT_TRUE(alerts_.empty());
+  ASSERT_EQ(delegate_->doc_controller.documents().size(), 1u);
+  Document* document = delegate_->doc_controller.documents()[0];
+  ASSERT_TRUE(document->doc_gui->has_vector_document());
+  EXPECT_EQ(document->doc_gui->vector_base_dir, (dir_ / "drawing.svg").parent_path().string());
 }
 
 // Two layers: the Background and a transparent one above it.

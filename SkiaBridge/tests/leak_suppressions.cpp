@@ -1,3 +1,7 @@
-// x265 keeps a few blocks for the life of the process once it has encoded;
-// OpenImageIO 2.4's JPEG 2000 writer drops its image on close.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:opj_image_create\n"; }
+// Libraries that keep blocks for the life of the process: x265 once it has
+// encoded, OpenImageIO 2.4's JPEG 2000 writer (drops its image on close), and
+// fontconfig's default configuration, which the canvas's text measuring
+// loads the first time a text is selected.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\nleak:opj_image_create\nleak:libfontconfig.so\n";
+}

@@ -274,3 +274,33 @@ TEST_F(RasterFace, transparent_pixels_show_the_checkerboard) {
 }  // namespace
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+TEST(RasterFaceRaster, pans_blit_the_kept_composite_and_a_change_composites_again) {
+  Host host;
+  auto canvas = WexoSkiaView::create(&host);
+  auto document = red_document(40, 20);
+  document->dpi = 300;
+  canvas->bindDivuzDocument(document.get());
+  EXPECT_DOUBLE_EQ(canvas->rulerDocumentDPI(), 300) << "rulers measure in the document's resolution";
+  canvas->renderNow();
+  EXPECT_EQ(canvas->docRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
+  const std::uint64_t epoch = canvas->docPictureEpoch();
+  canvas->panByViewDelta({3, 2});
+  canvas->renderNow();
+  EXPECT_EQ(canvas->docRaster().lastUse(), DocumentRasterCache::LastUse::reused);
+  EXPECT_EQ(canvas->docPictureEpoch(), epoch);
+  auto& planes = document->background_layer()->planes;
+  planes[0].fill(0);
+  planes[1].fill(255);
+  canvas->divuzDocumentDidChange(0, 0, 0, 0);
+  canvas->renderNow();
+  EXPECT_EQ(canvas->docRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
+  EXPECT_GT(canvas->docPictureEpoch(), epoch);
+  EXPECT_EQ(pixel(canvas->presentedFrame(), static_cast<int>(host.width / 2), static_cast<int>(host.height / 2)),
+            0xFF00FF00u);
+  canvas->unbindDivuzDocument();
+}
+
+}  // namespace skiabridge

@@ -1,6 +1,10 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QImage>
 #include <QPainter>
 #include <QWindow>
@@ -19,6 +23,8 @@ constexpr int kLiveResizeSettleMs = 300;
 WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
   // Every pixel comes from the frame; Qt need not clear first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Hover feedback and cursors follow the pointer without a button held.
+  setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(1, 1);
   canvas_ = WexoSkiaView::create(this);
@@ -48,6 +54,14 @@ bool WexoSkiaViewWidget::event(QEvent* event) {
     case QEvent::ScreenChangeInternal:
       canvas_->viewDidChangeBackingProperties();
       break;
+    case QEvent::NativeGesture: {
+      auto* gesture = static_cast<QNativeGestureEvent*>(event);
+      if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+        canvas_->magnify({gesture->position().x(), gesture->position().y()}, gesture->value());
+        return true;
+      }
+      break;
+    }
     case QEvent::WindowActivate:
       canvas_->canvasMayBeStale();
       break;
@@ -93,6 +107,65 @@ void WexoSkiaViewWidget::resizeEvent(QResizeEvent* event) {
 void WexoSkiaViewWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   canvas_->viewDidMoveToWindow();
+}
+
+namespace {
+
+Qt::CursorShape cursor_shape(const std::string& name) {
+  if (name == "crosshair" || name == "ring") return Qt::CrossCursor;
+  if (name == "closedhand") return Qt::ClosedHandCursor;
+  if (name == "openhand") return Qt::OpenHandCursor;
+  if (name == "ibeam") return Qt::IBeamCursor;
+  return Qt::ArrowCursor;
+}
+
+}  // namespace
+
+void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
+  const bool modified = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QPoint pixels = event->pixelDelta();
+  // A wheel notch (120 eighths of a degree) scrolls the desktop's lines of
+  // about 16 points each, given to the canvas as the pixels a touchpad would
+  // send: a notch then pans some 50 points or zooms by about a quarter.
+  const double notch = QApplication::wheelScrollLines() * 16.0 / 120.0;
+  const double dx = pixels.isNull() ? event->angleDelta().x() * notch : pixels.x();
+  const double dy = pixels.isNull() ? event->angleDelta().y() * notch : pixels.y();
+  canvas_->scrollWheel({event->position().x(), event->position().y()}, dx, dy, true, modified);
+  event->accept();
+}
+
+void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) canvas_->setLeftMouseDown(true);
+  if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, {event->position().x(), event->position().y()})) {
+    setCursor(cursor_shape(canvas_->canvasCursor()));
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  const WexoPoint at{event->position().x(), event->position().y()};
+  if (canvas_->middlePanning()) {
+    canvas_->otherMouseDragged(at);
+  } else if (event->buttons() == Qt::NoButton) {
+    canvas_->mouseMoved(at);
+  }
+  setCursor(cursor_shape(canvas_->canvasCursor()));
+}
+
+void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) canvas_->setLeftMouseDown(false);
+  if (event->button() == Qt::MiddleButton && canvas_->otherMouseUp()) {
+    setCursor(cursor_shape(canvas_->canvasCursor()));
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void WexoSkiaViewWidget::leaveEvent(QEvent* event) {
+  canvas_->mouseExited();
+  QWidget::leaveEvent(event);
 }
 
 }  // namespace skiabridge

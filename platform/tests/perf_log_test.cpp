@@ -1,7 +1,14 @@
 // The switches of the performance log: one reading for every module.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/atomic_file.h"
 #include "platform/perf_log.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -12,8 +19,8 @@ TEST(PerfLog, the_log_is_on_unless_switched_off_and_frames_only_when_asked) {
     bool frames;
   };
   const Case cases[] = {
-      {nullptr, true, false}, {"", true, false}, {"1", true, true},
-      {"0", false, false},    {"yes", true, true}, {"00", true, true},
+      {nullptr, true, false}, {"", true, false},    {"1", true, true},   {"10", true, true},
+      {"0", false, false},    {"00", false, false}, {"yes", true, false},
   };
   for (const Case& c : cases) {
     const char* shown = c.value ? c.value : "(unset)";
@@ -28,6 +35,26 @@ TEST(PerfLog, milliseconds_have_one_decimal_and_memory_is_measured) {
   EXPECT_GT(platform::resident_megabytes(), 0.0);
   const double start = platform::now_ms();
   EXPECT_GE(platform::now_ms(), start);
+}
+
+// A log folder of our own: "zuvuvezod.log" gets one header per process and
+// stamped lines, and the folder is made private.
+TEST(PerfLog, lines_go_to_the_private_log_file_after_one_header) {
+  if (!platform::perf_log_enabled()) GTEST_SKIP() << "Wexo_DIVUZ_PERF switches the log off";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path folder = dir / "logs";
+  platform::set_perf_log_folder(folder);
+  platform::perf_log("first line");
+  platform::perf_log("second line");
+  std::string text;
+  if (!platform::read_file(folder / "zuvuvezod.log", &text)) {
+    GTEST_SKIP() << "another test of this process wrote the first line";
+  }
+  EXPECT_EQ(text.find("\n===== ZuvuvEzod session, pid " + std::to_string(::getpid()) + " =====\n"), 0u);
+  EXPECT_NE(text.find("  first line\n"), std::string::npos);
+  EXPECT_NE(text.find("  second line\n"), std::string::npos);
+  EXPECT_EQ(text.find("=====", 10), text.find(" =====\n") + 1) << "one header";
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ void run_paints(Ctx& ctx, const ComputedStyle& s, TextSpan& span) {
   }
 }
 
+}  // namespace
+
 TextFont font_of(const ComputedStyle& s) {
   TextFont f;
   f.family = s.font_family;
@@ -87,6 +89,8 @@ TextFont font_of(const ComputedStyle& s) {
   f.discretionary_ligatures = s.discretionary_ligatures;
   return f;
 }
+
+namespace {
 
 TextSpan make_span(Ctx& ctx, const ComputedStyle& s, const Node& text_node) {
   TextSpan span;

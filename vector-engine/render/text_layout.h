@@ -42,6 +42,9 @@ namespace renderer {
 void layoutText(Ctx& ctx, const Node& element, const ComputedStyle& style, std::vector<TextChunk>& chunks,
                 std::int32_t& chunk, double& x, double& y);
 
+// The text engine's font for a resolved style.
+TextFont font_of(const ComputedStyle& style);
+
 // The element's first element child named textPath (any case), or null.
 const Node* findTextPath(const Node& element);
 

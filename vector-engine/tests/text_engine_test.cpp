@@ -87,6 +87,10 @@ TEST(TextEngineTypefaces, family_lists_resolve_to_the_face_fc_match_picks) {
       {"sans-serif", 400, 0, "sans-serif:weight=80:slant=0"},
       {"monospace", 400, 2, "monospace:weight=80:slant=110"},
       {"Arial", 400, 0, "Arial:weight=80:slant=0"},  // its metric twin, Liberation Sans
+      // macOS families take the faces fontconfig puts in their place.
+      {"Helvetica, serif", 400, 0, "Helvetica:weight=80:slant=0"},
+      {"'Times', sans-serif", 700, 0, "Times:weight=200:slant=0"},
+      {"Courier, serif", 400, 0, "Courier:weight=80:slant=0"},
       {"Missing Family", 400, 0, ":weight=80:slant=0"},
       {"Inter", 500, 0, "Inter:weight=100:slant=0"},
       {"WenQuanYi Micro Hei", 400, 0, "WenQuanYi Micro Hei:weight=80:slant=0"},

@@ -37,12 +37,18 @@ constexpr std::array<GenericName, 14> kGenericNames{{
 // Families drawn with the same metrics, which documents name
 // interchangeably: a match from the same group counts as the family asked
 // for. Lower case.
-constexpr std::array<std::array<std::string_view, 3>, 5> kMetricGroups{{
+// The macOS families that documents from there name (Helvetica, Times,
+// Courier) count with the URW and TeX Gyre faces fontconfig puts in their
+// place.
+constexpr std::array<std::array<std::string_view, 3>, 8> kMetricGroups{{
     {"arial", "arimo", "liberation sans"},
     {"times new roman", "tinos", "liberation serif"},
     {"courier new", "cousine", "liberation mono"},
     {"cambria", "caladea", ""},
     {"calibri", "carlito", ""},
+    {"helvetica", "nimbus sans", "tex gyre heros"},
+    {"times", "nimbus roman", "tex gyre termes"},
+    {"courier", "nimbus mono ps", "tex gyre cursor"},
 }};
 
 int metric_group(std::string_view lower_name) {

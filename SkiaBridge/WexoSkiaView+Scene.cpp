@@ -1,0 +1,247 @@
+// Scene loading and binding of the canvas: a standalone SVG text (display
+// only or as an editable scene of its own) or the master scene of the
+// window's vector model, shared without a copy.
+
+#include <algorithm>
+
+#include "SkiaBridge/ViewRepaintObserver.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_debug_log.h"
+#include "platform/main_queue.h"
+#include "platform/numbers.h"
+#include "platform/user_defaults.h"
+#include "vector-engine/render/hit_index.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
+
+namespace skiabridge {
+
+void ViewRepaintObserver::changed(const svgscene::ChangeSet&, svgscene::ChangeReason, const svgscene::IdSet&) {
+  std::shared_ptr<WexoSkiaView> canvas = canvas_.lock();
+  if (!canvas) return;
+  platform::main_queue_post([canvas] { canvas->masterSceneMutated(); });
+}
+
+namespace {
+
+std::string page_text(double x, double y, double w, double h) {
+  return "[" + platform::format_fixed(x, 1) + " " + platform::format_fixed(y, 1) + " " + platform::format_fixed(w, 1) +
+         "x" + platform::format_fixed(h, 1) + "]";
+}
+
+}  // namespace
+
+void WexoSkiaView::setMasterModel(WexoSkiaModel* model) {
+  if (model == masterModel_) return;
+  const bool alive = masterModel_ && masterModel_->masterGeneration() == masterGeneration_ &&
+                     masterModel_->masterScene() == scene_;
+  if (masterModel_ && scene_ && !localScene_) unbindScene(alive);
+  masterModel_ = model;
+  if (masterModel_) bindMasterScene();
+}
+
+void WexoSkiaView::makeSceneServices(svgscene::Scene& scene, bool master) {
+  renderer_ = std::make_unique<svgscene::SceneRenderer>(scene);
+  renderer_->quality = viewOptions_.display_quality;
+  // Read once per process: a change takes effect at the next launch.
+  static const bool gpu_mesh = platform::UserDefaults::shared().get_bool("WexoGPUMeshRendering", false);
+  renderer_->gpu_mesh = gpu_mesh;
+  renderer_->base_dir = documentBaseDir_;
+  hit_ = std::make_unique<svgscene::HitIndex>(scene);
+  scene.observers.push_back(renderer_.get());
+  scene.observers.push_back(hit_.get());
+  if (master) {
+    masterRepaint_ = std::make_unique<ViewRepaintObserver>(weak_from_this());
+    scene.observers.push_back(masterRepaint_.get());
+  }
+}
+
+void WexoSkiaView::unbindScene(bool sceneStillAlive) {
+  if (scene_ && sceneStillAlive) {
+    auto& list = scene_->observers;
+    for (svgscene::UndoObserver* mine : {static_cast<svgscene::UndoObserver*>(renderer_.get()),
+                                         static_cast<svgscene::UndoObserver*>(hit_.get()),
+                                         static_cast<svgscene::UndoObserver*>(masterRepaint_.get())}) {
+      if (mine) list.erase(std::remove(list.begin(), list.end(), mine), list.end());
+    }
+  }
+  masterRepaint_.reset();
+  hit_.reset();
+  renderer_.reset();
+  scene_ = nullptr;
+  clearMovePreviewPictures();
+  invalidateDocPicture();
+}
+
+void WexoSkiaView::setSceneMode(bool on) {
+  if (on == sceneMode_) return;
+  sceneMode_ = on;
+  const std::string text = lastSVG_;
+  loadSVGString(text);
+}
+
+void WexoSkiaView::loadSVGString(std::string_view svg) {
+  if (masterModel_) {
+    wexo_skiaproto_log("[SkiaProto][F4.5] loadSVGString ignored under master=skia (shared scene)");
+    return;
+  }
+  lastSVG_ = std::string(svg);
+  guideOverride_ = {};
+  if (svg.empty()) {
+    unbindScene(true);
+    localScene_.reset();
+    selection_.clear();
+    setNeedsRender();
+    return;
+  }
+  // Ids of the selection survive a reload through their nids.
+  std::vector<std::string> keptNids;
+  if (scene_ && sceneMode_) {
+    for (std::uint64_t id : selection_) {
+      const svgscene::Node* node = scene_->find(id);
+      std::string nid = node ? node->attr("data-wexo-nid") : std::string();
+      if (!nid.empty()) keptNids.push_back(std::move(nid));
+    }
+  }
+  buildSceneFrom(lastSVG_, !sceneMode_);
+  if (sceneMode_) {
+    if (!pendingCreatedNid_.empty()) {
+      if (const svgscene::Node* node = find_by_nid(scene_->root, pendingCreatedNid_)) {
+        selection_ = {node->id};
+        lastEmittedSelNids_ = {pendingCreatedNid_};
+        scene_->selection = selection_;
+        pendingCreatedNid_.clear();
+      }
+    }
+  }
+  cacheDirtyFull_ = true;
+  notifyCameraChanged();
+  setNeedsRender();
+}
+
+void WexoSkiaView::buildSceneFrom(const std::string& svg, bool displayOnly) {
+  unbindScene(true);
+  localScene_ = std::make_unique<svgscene::Scene>(svgscene::parse_svg(svg));
+  scene_ = localScene_.get();
+  displayOnly_ = displayOnly;
+  makeSceneServices(*scene_, false);
+  selection_.clear();
+  computePageRectFromRoot();
+  wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " + page_text(wx_, wy_, ww_, wh_) +
+                     " bytes=" + std::to_string(svg.size()));
+}
+
+void WexoSkiaView::computePageRectFromRoot() {
+  if (hasDocument()) {
+    divuzApplyPageRect();
+    return;
+  }
+  if (!scene_) return;
+  PageRect page = page_rect_from_root(scene_->root);
+  wx_ = page.x;
+  wy_ = page.y;
+  ww_ = page.width;
+  wh_ = page.height;
+  docW_ = ww_;
+  docH_ = wh_;
+}
+
+void WexoSkiaView::bindMasterScene() {
+  if (!masterModel_ || hasDocument()) return;
+  masterModel_->setDivuzTextScene({});
+  svgscene::Scene* scene = masterModel_->masterScene();
+  if (!scene) return;
+  // The scene bound before is alive only when it is still the master's own
+  // (rebinding the same scene); a replaced master took its scene with it.
+  const bool sameScene = scene == scene_ && masterGeneration_ == masterModel_->masterGeneration();
+  unbindScene(sameScene || (localScene_ && scene_ == localScene_.get()));
+  localScene_.reset();
+  scene_ = scene;
+  displayOnly_ = false;
+  sceneMode_ = true;
+  masterGeneration_ = masterModel_->masterGeneration();
+  makeSceneServices(*scene_, true);
+  selection_ = scene_->selection;
+  computePageRectFromRoot();
+  cacheDirtyFull_ = true;
+  notifyCameraChanged();
+  fitPage();
+  setNeedsRender();
+  wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " + page_text(wx_, wy_, ww_, wh_) + ", " +
+                     std::to_string(selection_.size()) + " selected");
+}
+
+bool WexoSkiaView::ensureBoundToActiveScene() {
+  if (hasDocument()) return scene_ != nullptr;
+  if (masterModel_) {
+    svgscene::Scene* scene = masterModel_->masterScene();
+    if (scene && scene == scene_ && masterGeneration_ == masterModel_->masterGeneration()) return true;
+    if (scene) {
+      bindMasterScene();
+      return scene_ != nullptr;
+    }
+    // The master has no scene: ours went with it, so nothing is unregistered.
+    unbindScene(false);
+    return false;
+  }
+  return scene_ != nullptr;
+}
+
+void WexoSkiaView::fireMasterCommit() {
+  if (hasDocument()) {
+    invalidateDocPicture();
+    cacheDirtyFull_ = true;
+    setNeedsRender();
+    return;
+  }
+  if (onMasterCommit) onMasterCommit();
+}
+
+void WexoSkiaView::copySceneSelection() {
+  if (!scene_) return;
+  selection_ = scene_->selection;
+}
+
+void WexoSkiaView::masterSceneMutated() {
+  if (hasDocument()) {
+    cacheDirtyFull_ = true;
+    setNeedsRender();
+    return;
+  }
+  if (!masterModel_ || !scene_) return;
+  if (masterModel_->masterScene() != scene_ || masterModel_->masterGeneration() != masterGeneration_) {
+    ensureBoundToActiveScene();
+    return;
+  }
+  copySceneSelection();
+  lastEmittedSelNids_ = selectionNids(&lastEmitDroppedNid_);
+  forceNextSelEmit_ = true;
+  const double x = wx_, y = wy_, w = ww_, h = wh_;
+  computePageRectFromRoot();
+  if ((x != wx_ || y != wy_ || w != ww_ || h != wh_) && !(pan_ == WexoPoint{0, 0})) {
+    pan_ = {0, 0};
+    notifyCameraChanged();
+  }
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+  setNeedsRender();
+}
+
+void WexoSkiaView::refreshAfterExternalPreviewPresentNow(bool now) {
+  if (!masterModel_ || !scene_) return;
+  if (masterModel_->masterScene() != scene_ || masterModel_->masterGeneration() != masterGeneration_) {
+    ensureBoundToActiveScene();
+    return;
+  }
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+  if (now) {
+    renderNow();
+  } else {
+    setNeedsRender();
+  }
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,98 @@
+#pragma once
+
+// Small queries and edits over a vector scene's node tree that the canvas and
+// its tools share: path-data tokens, paint order, lookups by "id", shape and
+// world bounds, the guides layer and the page rectangle of a root. None keeps
+// state. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "vector-engine/geometry/mat3.h"
+#include "vector-engine/scene/node.h"
+
+namespace skiabridge {
+
+// One path command as written: the letter keeps its case (relative commands
+// stay relative), the numbers are its arguments.
+struct RawSeg {
+  char letter = 0;
+  std::vector<double> numbers;
+  bool operator==(const RawSeg&) const = default;
+};
+
+// SVG path data to commands. Implicit repetitions become commands of their
+// own (after M they are L, after m l); reading stops at the first number
+// that cannot be read, dropping the unfinished command.
+std::vector<RawSeg> tokenize_path_data(std::string_view text);
+
+// The index of the move-to that starts the subpath token `index` closes,
+// when the token after it is a close and it ends (within 1e-6) where that
+// move-to is; -1 otherwise, also when the token is the move-to itself.
+int subpath_start_before_close(const std::vector<RawSeg>& tokens, int index);
+
+// Writes (x, y), or adds (dx, dy), to the end point of the command; H takes
+// only x, V only y. A command with too few numbers, Z or an unknown letter is
+// left as it is. Both answer the letter in upper case.
+char set_path_command_end(RawSeg& token, double x, double y);
+char offset_path_command_end(RawSeg& token, double dx, double dy);
+
+// Whether the element with id `a` paints above the one with id `b`, by
+// pre-order below `root` (a missing `b` is below everything).
+bool wexo_paints_above(const svgscene::Node& root, std::uint64_t a, std::uint64_t b);
+
+// The first element in pre-order from `start` (itself first) whose "id" is `id`.
+const svgscene::Node* find_by_id_attribute(const svgscene::Node& start, std::string_view id);
+
+// The element's shape geometry box in its own coordinates; false unless it
+// has geometry with both width and height.
+bool wexo_shape_bounds(const svgscene::Node& element, svgscene::Rect* out);
+
+// Grows `box` by the geometry of the subtree of `node`, whose own coordinates
+// map to the world by `world` (its transform included). Text adds nothing;
+// the guides layer is skipped.
+void wexo_subtree_world_bounds(const svgscene::Node& node, const svgscene::Mat3& world, svgscene::Rect& box);
+// Grows `box` by the subtrees of the nodes of `ids` found below `node`
+// (`parent` maps the node's parent to the world).
+void wexo_ids_world_bounds(const svgscene::Node& node, const svgscene::Mat3& parent,
+                           const std::unordered_set<std::uint64_t>& ids, svgscene::Rect& box);
+
+// The layer holding the guides: the first element in pre-order whose "id" is
+// "wexo_guides_layer" or that has a non-empty "data-wexo-guides-layer".
+const svgscene::Node* guides_layer_of(const svgscene::Node& root);
+bool guides_layer_hidden(const svgscene::Node& layer);
+
+// The first element in pre-order whose "data-wexo-nid" is `nid`, or null.
+const svgscene::Node* find_by_nid(const svgscene::Node& root, std::string_view nid);
+
+// The page rectangle of a document: the viewBox of the first svg element
+// below `root` (not `root` itself) when it has four numbers with positive
+// size, else its width and height lengths at the origin, else 1024 × 1024.
+struct PageRect {
+  double x = 0;
+  double y = 0;
+  double width = 1024;
+  double height = 1024;
+  bool operator==(const PageRect&) const = default;
+};
+PageRect page_rect_from_root(const svgscene::Node& root);
+
+// A "width" or "height" value as a length in user units: its leading number,
+// physical units (in, cm, mm, pt, pc) turned into pixels at 96 per inch and
+// other units ignored; -1 for empty text, a percentage or no number.
+double page_length_value(std::string_view text);
+
+// Whether raster drawing may use a GPU: never here, the CPU road is the
+// only one. Decided once per process.
+bool wexo_gpu_raster_self_check();
+
+// File name extensions the canvas takes as drops, compared in lower case.
+bool canvas_accepts_drop_extension(std::string_view file_name);
+
+// The element's local tag is exactly "image".
+bool is_image_element(const svgscene::Node& node);
+
+}  // namespace skiabridge

@@ -1,0 +1,216 @@
+// The canvas with a vector scene: binding a master, following its changes,
+// the selection and its reports, navigation and the frames it draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "SkiaBridge/ViewRepaintObserver.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+using Host = testing::CanvasTestHost;
+
+constexpr const char* kDoc =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+    "<g id='layer1' data-wexo-layer='1'><title>Layer 1</title>"
+    "<rect data-wexo-nid='1' x='10' y='10' width='30' height='20' fill='#FF0000'/>"
+    "<rect data-wexo-nid='2' x='60' y='10' width='30' height='20' fill='#ff 0000'/>"
+    "<circle data-wexo-nid='3' cx='150' cy='50' r='20' fill='blue'/></g></svg>";
+
+std::uint32_t pixel(cairo_surface_t* s, int x, int y) { return testing::frame_pixel(s, x, y); }
+
+struct Fixture {
+  Host host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> canvas = WexoSkiaView::create(&host);
+  std::vector<std::vector<std::string>> reports;
+  Fixture() {
+    model.loadMasterSVG(kDoc);
+    canvas->onNativeSelectionChanged = [this](const std::vector<std::string>& nids) { reports.push_back(nids); };
+    canvas->setMasterModel(&model);
+    platform::drain_main_queue();
+  }
+  ~Fixture() { canvas->setMasterModel(nullptr); }
+};
+
+}  // namespace
+
+TEST(SceneCanvas, binding_a_master_shares_its_scene_and_leaves_no_observer_behind) {
+  Host host;
+  WexoSkiaModel model;
+  model.loadMasterSVG(kDoc);
+  svgscene::Scene* scene = model.masterScene();
+  const std::size_t before = scene->observers.size();
+  {
+    auto canvas = WexoSkiaView::create(&host);
+    canvas->setMasterModel(&model);
+    EXPECT_EQ(canvas->scene(), scene);
+    EXPECT_EQ(scene->observers.size(), before + 3);
+    EXPECT_DOUBLE_EQ(canvas->pageWidth(), 200);
+    EXPECT_TRUE(canvas->fitHeld());
+    canvas->loadSVGString("<svg/>");
+    EXPECT_EQ(canvas->scene(), scene) << "a master-bound canvas ignores text";
+    platform::drain_main_queue();
+  }
+  EXPECT_EQ(scene->observers.size(), before);
+}
+
+TEST(SceneCanvas, a_replaced_master_is_rebound_at_the_next_frame_with_its_selection) {
+  Fixture f;
+  f.model.loadMasterSVG(std::string(kDoc));
+  f.model.masterScene()->selection = {f.model.masterNodeIdsForNids({"3"})};
+  f.canvas->renderNow();
+  EXPECT_EQ(f.canvas->scene(), f.model.masterScene());
+  EXPECT_EQ(f.canvas->selection(), f.model.masterScene()->selection);
+  f.model.discardMaster();
+  f.canvas->renderNow();
+  EXPECT_EQ(f.canvas->scene(), nullptr);
+}
+
+TEST(SceneCanvas, commits_of_the_master_reach_the_canvas_once_through_the_main_queue) {
+  Fixture f;
+  f.canvas->panByViewDelta({30, 0});
+  svgscene::Scene* scene = f.model.masterScene();
+  svgscene::Transaction tx = scene->begin("Page");
+  tx.set_attr(scene->svg_root()->id, "viewBox", "0 0 400 100");
+  tx.set_selection({f.model.masterNodeIdsForNids({"2"})});
+  scene->commit(tx);
+  EXPECT_DOUBLE_EQ(f.canvas->pageWidth(), 200) << "nothing happens inside the commit";
+  platform::drain_main_queue();
+  EXPECT_DOUBLE_EQ(f.canvas->pageWidth(), 400);
+  EXPECT_EQ(f.canvas->pan(), (WexoPoint{0, 0})) << "a new page size recentres";
+  EXPECT_EQ(f.canvas->lastEmittedSelNids(), std::vector<std::string>{"2"});
+  // The report after a mutation is forced even though it is unchanged.
+  f.canvas->emitSelectionChanged();
+  ASSERT_EQ(f.reports.size(), 1u);
+  // A canvas that is gone receives nothing.
+  ViewRepaintObserver orphan{std::weak_ptr<WexoSkiaView>()};
+  orphan.changed({}, svgscene::ChangeReason::commit, {});
+  platform::drain_main_queue();
+}
+
+TEST(SceneCanvas, selection_reports_only_real_changes_and_select_same_matches_paint) {
+  Fixture f;
+  f.canvas->applySelectionNids({"1", "nope"});
+  f.canvas->applySelectionNids({"1"});
+  ASSERT_EQ(f.reports.size(), 1u);
+  EXPECT_EQ(f.reports[0], std::vector<std::string>{"1"});
+  EXPECT_EQ(f.canvas->selectByCriterion("fill"), 2) << "blanks and case do not count";
+  EXPECT_EQ(f.reports.back(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(f.canvas->selectByCriterion(""), -1);
+  EXPECT_EQ(f.canvas->selectByCriterion("Fill"), -1);
+  f.canvas->menuSelectAll();
+  EXPECT_EQ(f.canvas->sceneSelectionCount(), 3);
+  EXPECT_EQ(f.canvas->sceneObjectCount(), 1);
+  f.canvas->deselectAllSelection();
+  EXPECT_TRUE(f.reports.back().empty());
+  f.canvas->applySelectionNids({"nope"});
+  EXPECT_EQ(f.reports.size(), 4u) << "an empty selection after an empty report is not repeated";
+}
+
+TEST(SceneCanvas, an_attribute_edit_of_three_objects_is_one_undo_step) {
+  Fixture f;
+  int commits = 0;
+  f.canvas->onMasterCommit = [&] { ++commits; };
+  f.canvas->menuSelectAll();
+  const std::size_t depth = f.model.masterScene()->position;
+  f.canvas->applyNativeSetAttr("opacity", "0.5", "0.5");
+  EXPECT_EQ(f.model.masterScene()->position, depth + 1);
+  EXPECT_EQ(commits, 1);
+  EXPECT_TRUE(f.model.canUndo());
+  f.model.undo();
+  EXPECT_EQ(f.model.masterScene()->find(f.canvas->selection()[0])->attr("opacity"), "");
+}
+
+TEST(SceneCanvas, zoom_ladder_clamp_and_fits) {
+  Fixture f;
+  WexoSkiaView& c = *f.canvas;
+  c.setZoom(0.05, {0, 0});
+  EXPECT_DOUBLE_EQ(c.zoom(), 0.1);
+  c.setZoom(1000, {0, 0});
+  EXPECT_DOUBLE_EQ(c.zoom(), 256);
+  struct Step {
+    double from;
+    bool in;
+    double to;
+  };
+  for (Step s : {Step{100, true, 200}, Step{99.95, true, 200}, Step{150, false, 100}, Step{13, false, 12.5},
+                 Step{3200, true, 3200}}) {
+    c.setZoomPercent(s.from);
+    c.wexoZoomToLadderStop(s.in);
+    EXPECT_NEAR(c.zoomPercent(), s.to, 1e-6) << s.from;
+  }
+  int notified = 0;
+  c.onCameraChanged = [&] { ++notified; };
+  c.zoomToWorldRect({10, 10, 10, 50});
+  EXPECT_EQ(notified, 0) << "a zero-width rectangle changes nothing";
+  c.fitPage();
+  c.centerViewOnContentPoint({100, 50});
+  EXPECT_EQ(notified, 1) << "the page centre is already in the middle";
+  // A line-based wheel step pans by 10 view points; a modified one zooms.
+  const WexoPoint pan = c.pan();
+  c.scrollWheel({100, 50}, 0, 1, false, false);
+  EXPECT_DOUBLE_EQ(c.pan().y, pan.y + 10);
+  c.setZoom(4, c.pan());
+  const double zoom = c.zoom();
+  c.scrollWheel({100, 50}, 0, 100, true, true);
+  EXPECT_NEAR(c.zoom(), zoom * std::exp(0.5), 1e-9);
+  c.magnify({100, 50}, -0.99);
+  EXPECT_NEAR(c.zoom(), zoom * std::exp(0.5) * 0.05, 1e-9);
+  // Middle button pans, but not while the left button is down.
+  c.setLeftMouseDown(true);
+  EXPECT_FALSE(c.otherMouseDown(2, {0, 0}));
+  c.setLeftMouseDown(false);
+  ASSERT_TRUE(c.otherMouseDown(2, {0, 0}));
+  const WexoPoint before = c.pan();
+  c.otherMouseDragged({7, -3});
+  EXPECT_EQ(c.pan(), (WexoPoint{before.x + 7, before.y - 3}));
+  EXPECT_TRUE(c.otherMouseUp());
+}
+
+TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrome_changes) {
+  Fixture f;
+  WexoSkiaView& c = *f.canvas;
+  c.setFitZoom(1);
+  c.renderNow();
+  cairo_surface_t* frame = c.presentedFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(pixel(frame, 25, 20), 0xFFFF0000u) << "the red rectangle";
+  EXPECT_EQ(pixel(frame, 100, 60), 0xFFFFFFFFu) << "the white page";
+  const std::uint64_t epoch = c.docPictureEpoch();
+  c.applySelectionNids({"1"});
+  EXPECT_EQ(c.docRaster().lastUse(), DocumentRasterCache::LastUse::reused);
+  EXPECT_EQ(c.docPictureEpoch(), epoch);
+  EXPECT_TRUE(pixel(c.presentedFrame(), 9, 20) == 0xFF4F80FFu || pixel(c.presentedFrame(), 10, 20) == 0xFF4F80FFu)
+      << "the selection's box";
+  c.panByViewDelta({5, 0});
+  c.renderNow();
+  EXPECT_EQ(c.docRaster().lastUse(), DocumentRasterCache::LastUse::reused) << "a small pan stays in the margin";
+  EXPECT_EQ(pixel(c.presentedFrame(), 36, 26), 0xFFFF0000u);
+  c.panByViewDelta({300, 0});
+  c.renderNow();
+  EXPECT_EQ(c.docRaster().lastUse(), DocumentRasterCache::LastUse::shifted);
+  EXPECT_EQ(c.docRaster().lastDrawnPixels(), 305 * (100 + 2 * 256));
+  c.panByViewDelta({-305, 0});
+  // A move that went live shows the selection at the ghost offset.
+  c.beginMovePress({30, 20});
+  c.holdLiveMoveFired({31, 21});
+  ASSERT_TRUE(c.holdLiveArmed());
+  c.setDragMoved(true, {0, 40});
+  c.renderNow();
+  EXPECT_EQ(c.moveSelPictureCount(), 1u);
+  EXPECT_EQ(c.moveRestPictureCount(), 2u);
+  EXPECT_EQ(pixel(c.presentedFrame(), 30, 60), 0xFFFF0000u);
+  c.endMoveDrag();
+  EXPECT_EQ(c.moveSelPictureCount(), 0u);
+}
+
+}  // namespace skiabridge

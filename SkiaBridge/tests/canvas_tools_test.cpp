@@ -1,0 +1,262 @@
+// Tool choice, the line tool, guide hits, marching ants, heavy selections,
+// outline view and the live move's hold and info box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "platform/timer.h"
+
+namespace skiabridge {
+
+namespace {
+
+using Host = testing::CanvasTestHost;
+
+std::uint32_t pixel(cairo_surface_t* s, int x, int y) { return testing::frame_pixel(s, x, y); }
+
+struct Canvas {
+  Host host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  explicit Canvas(const std::string& svg) {
+    model.loadMasterSVG(svg);
+    view->setMasterModel(&model);
+    view->setFitZoom(1);
+    platform::drain_main_queue();
+  }
+  ~Canvas() { view->setMasterModel(nullptr); }
+};
+
+const char* kPage = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'>"
+                    "<image data-wexo-nid='1' x='0' y='0' width='10' height='10'/>"
+                    "<svg:image xmlns:svg='http://www.w3.org/2000/svg' data-wexo-nid='2' width='5' height='5'/>"
+                    "<rect data-wexo-nid='3' x='50' y='20' width='40' height='30' fill='#0a0'/></g>"
+                    "<g id='wexo_guides_layer'>"
+                    "<line id='a' data-wexo-guide='v' x1='100' y1='0' x2='100' y2='100'/>"
+                    "<line id='b' data-wexo-guide='v' x1='106' y1='0' x2='106' y2='100'/>"
+                    "<line id='c' data-wexo-guide='vertical' x1='150' y1='7' x2='150' y2='90'/></g></svg>";
+
+}  // namespace
+
+TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("rect");
+  EXPECT_TRUE(v.toolIsCreation());
+  EXPECT_EQ(v.canvasCursor(), "crosshair");
+  ASSERT_TRUE(v.beginCreateAt({10, 10}, {10, 10}));
+  v.setActiveTool("rect");
+  EXPECT_TRUE(v.creating()) << "the same tool changes nothing";
+  v.setActiveTool(std::nullopt);
+  EXPECT_EQ(v.activeTool(), "select");
+  EXPECT_FALSE(v.creating());
+  EXPECT_EQ(v.canvasCursor(), "arrow");
+  v.setActiveTool("directselect");
+  EXPECT_TRUE(v.toolIsDirectSelect());
+  EXPECT_EQ(v.lastArrowTool(), "directselect");
+}
+
+TEST(CanvasTools, the_line_tool_takes_two_clicks_and_centres_with_alt) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  std::vector<double> made;
+  v.onNativeCreateLine = [&](double x1, double y1, double x2, double y2) { made = {x1, y1, x2, y2}; };
+  v.setActiveTool("line");
+  v.lineToolClickAt({10, 10}, false, false);
+  EXPECT_TRUE(v.lineArmed());
+  v.lineToolClickAt({10.00001, 10}, false, false);
+  EXPECT_TRUE(v.lineArmed()) << "a line shorter than 0.0001 is not made";
+  EXPECT_TRUE(made.empty());
+  v.lineToolClickAt({20, 10}, false, true);
+  EXPECT_FALSE(v.lineArmed());
+  EXPECT_EQ(made, (std::vector<double>{0, 10, 20, 10}));
+  v.lineToolClickAt({0, 0}, false, false);
+  v.lineToolClickAt({10, 1}, true, false);
+  EXPECT_NEAR(made[3], 0, 1e-9) << "Shift keeps the line at 45 degree steps";
+}
+
+TEST(CanvasTools, pen_presses_add_anchors_close_on_the_first_and_finish_on_the_last) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  std::vector<std::pair<std::string, bool>> made;
+  v.onNativeCreatePath = [&](const std::string& d, bool select) { made.emplace_back(d, select); };
+  v.setActiveTool("path");
+  v.penMouseDownAtWorld({10, 10}, false);
+  v.penMouseDownAtWorld({13, 12}, false);
+  EXPECT_EQ(v.penAnchors().size(), 1u) << "one anchor cannot close: no anchor is added near it";
+  v.penMouseDownAtWorld({60, 10}, false);
+  EXPECT_TRUE(v.penWouldCloseAtView({12, 12}));
+  v.penMouseDownAtWorld({12, 12}, false);
+  EXPECT_TRUE(v.penClosing()) << "two anchors: a press on the first starts closing";
+  v.penFinalizeClosed(true, true);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].first, "M10 10 L60 10 Z");
+  // Three anchors: a press on the last finishes the path open, selected.
+  v.penMouseDownAtWorld({0, 0}, false);
+  v.penMouseDownAtWorld({50, 1}, true);
+  v.penMouseDownAtWorld({50, 50}, false);
+  v.penMouseDownAtWorld({51, 51}, false);
+  ASSERT_EQ(made.size(), 2u);
+  // Shift keeps the distance and turns the segment to the nearest 45 degrees.
+  EXPECT_EQ(made[1], (std::pair<std::string, bool>("M0 0 L50.00999900019995 0 L50 50", true)));
+  // Changing tools finishes an open path without selecting it.
+  v.penMouseDownAtWorld({0, 0}, false);
+  v.penMouseDownAtWorld({30, 30}, false);
+  v.setActiveTool("directselect");
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_FALSE(made[2].second);
+  EXPECT_FALSE(v.penActive());
+}
+
+TEST(CanvasTools, guide_hits_prefer_the_later_guide_within_five_points) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  std::string id, kind;
+  double coord = 0;
+  ASSERT_TRUE(v.guideHitAtView({103, 50}, &id, &kind, &coord));
+  EXPECT_EQ(id, "b") << "equally near: the later one";
+  EXPECT_DOUBLE_EQ(coord, 106);
+  EXPECT_TRUE(v.guideHitAtView({95, 50}, &id, &kind, &coord));
+  EXPECT_EQ(id, "a");
+  EXPECT_FALSE(v.guideHitAtView({94.99, 50}, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(v.guideHitAtView({150, 50}, &id, &kind, &coord));
+  EXPECT_EQ(kind, "vertical");
+  EXPECT_DOUBLE_EQ(coord, 7) << "a kind other than v reads y1";
+  v.setGuidesLocked(true);
+  EXPECT_FALSE(v.guideHitAtView({100, 50}, nullptr, nullptr, nullptr));
+}
+
+TEST(CanvasTools, ants_run_only_while_a_marquee_is_dragged) {
+  platform::ManualTimerClock clock;
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  EXPECT_FALSE(v.antsTimerRunning());
+  v.setMarquee(true, {10, 10}, {60, 40});
+  EXPECT_TRUE(v.antsTimerRunning());
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_TRUE(v.renderScheduled()) << "each tick redraws";
+  v.setMarquee(false, {}, {});
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_FALSE(v.antsTimerRunning());
+}
+
+TEST(CanvasTools, more_than_400_selected_elements_show_boxes) {
+  auto page_of = [](int circles) {
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>";
+    for (int i = 0; i < circles; ++i) {
+      svg += "<circle data-wexo-nid='" + std::to_string(i + 1) + "' cx='" + (i == 0 ? "50" : "180") +
+             "' cy='50' r='" + (i == 0 ? "20" : "1") + "' fill='none'/>";
+    }
+    return svg + "</g></svg>";
+  };
+  for (int count : {400, 401}) {
+    Canvas c(page_of(count));
+    WexoSkiaView& v = *c.view;
+    v.setBoundingBoxHidden(true);
+    v.menuSelectAll();
+    v.renderNow();
+    // The first circle's box edge at y = 30 lies outside the circle.
+    const bool edge = pixel(v.presentedFrame(), 40, 29) != 0xFFFFFFFFu || pixel(v.presentedFrame(), 40, 30) != 0xFFFFFFFFu;
+    EXPECT_EQ(v.sceneSelectionCount(), count);
+    EXPECT_EQ(edge, count == 401) << count;
+  }
+}
+
+TEST(CanvasTools, selected_text_shows_its_baseline_ending_at_an_end_anchor) {
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<text data-wexo-nid='1' x='150' y='60' font-size='20' text-anchor='end' fill='#eee'>Hello</text>"
+           "</g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  cairo_surface_t* frame = v.presentedFrame();
+  auto accent_near = [&](int x, int y) {
+    return pixel(frame, x, y - 1) == 0xFF4F80FFu || pixel(frame, x, y) == 0xFF4F80FFu;
+  };
+  EXPECT_TRUE(accent_near(140, 60)) << "the baseline";
+  EXPECT_TRUE(accent_near(151, 62)) << "the anchor square";
+  EXPECT_FALSE(accent_near(155, 60)) << "nothing beyond the end";
+  EXPECT_FALSE(accent_near(40, 60)) << "the baseline is the text's width";
+  v.setBoundingBoxHidden(true);
+  v.renderNow();
+  frame = v.presentedFrame();
+  EXPECT_FALSE(accent_near(140, 60));
+}
+
+TEST(CanvasTools, outline_view_records_again_on_zoom_but_not_on_pan) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.setWireframe(true);
+  v.renderNow();
+  EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
+  v.panByViewDelta({4, 0});
+  v.renderNow();
+  EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::reused);
+  v.setZoom(2, v.pan());
+  v.renderNow();
+  EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
+  v.setWireframe(false);
+  EXPECT_FALSE(v.outlineRaster().valid());
+}
+
+TEST(CanvasTools, a_hold_makes_the_move_live_and_images_are_live_at_once) {
+  platform::ManualTimerClock clock;
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1", "2"});
+  EXPECT_TRUE(v.selectionIsAllImages()) << "a prefixed image tag counts";
+  EXPECT_TRUE(v.moveDragIsLive());
+  v.applySelectionNids({"1", "3"});
+  EXPECT_FALSE(v.moveDragIsLive());
+  v.beginMovePress({70, 35});
+  clock.advance(std::chrono::milliseconds(499));
+  EXPECT_FALSE(v.holdLiveArmed());
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(v.holdLiveArmed());
+  v.endMoveDrag();
+  // Moving before the hold ends leaves a ghost drag.
+  v.beginMovePress({70, 35});
+  v.setDragMoved(true, {3, 0});
+  clock.advance(std::chrono::milliseconds(600));
+  EXPECT_FALSE(v.holdLiveArmed());
+  v.endMoveDrag();
+  // The pointer drifted: 2 points arms, 5 points does not.
+  v.beginMovePress({70, 35});
+  v.holdLiveMoveFired({72, 35});
+  EXPECT_TRUE(v.holdLiveArmed());
+  v.cancelHoldLiveMove();
+  v.holdLiveMoveFired({75, 35});
+  EXPECT_FALSE(v.holdLiveArmed());
+  v.endMoveDrag();
+}
+
+TEST(CanvasTools, the_live_box_skips_repeats_and_sends_the_last_held_value) {
+  platform::ManualTimerClock clock;
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  std::vector<std::vector<double>> sent;
+  v.onLiveMetrics = [&](bool active, double x, double y, double w, double h, double, bool) {
+    sent.push_back({active ? 1.0 : 0.0, x, y, w, h});
+  };
+  v.publishLiveInfoBox({0, 0, 10, 10}, 0, false);
+  v.publishLiveInfoBox({0, 0, 10.00005, 10}, 0, false);
+  ASSERT_EQ(sent.size(), 1u) << "a change below 0.0001 is no change";
+  v.publishLiveInfoBox({0, 0, 12, 10}, 0, false);
+  v.publishLiveInfoBox({0, 0, 14, 10}, 0, false);
+  EXPECT_EQ(sent.size(), 1u) << "held back within a 60th of a second";
+  clock.advance(std::chrono::milliseconds(20));
+  ASSERT_EQ(sent.size(), 2u) << "the pointer stopped: the last size still arrives";
+  EXPECT_DOUBLE_EQ(sent.back()[3], 14);
+  v.endLiveInfo();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent.back()[0], 0.0);
+  v.endLiveInfo();
+  EXPECT_EQ(sent.size(), 3u) << "no box, nothing to end";
+}
+
+}  // namespace skiabridge
