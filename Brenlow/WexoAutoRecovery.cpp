@@ -186,12 +186,12 @@ void WexoAutoRecovery::snapshot(Document* document, bool force) {
     write_sidecar(*record, title, original, *folder);
     return;
   }
-  // The encoded file is the copy that later edits cannot reach; the disk
-  // work goes to the queue.
+  // The main thread takes an exact copy that later edits cannot reach; the
+  // queue encodes it and writes the file.
   const double start = platform::now_ms();
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
   std::string error;
-  if (!model->encodeTIFF(bytes.get(), &error)) {
+  auto encode = model->tiffEncoderOfCopy(&error);
+  if (!encode) {
     log_warning("auto-recovery: snapshot of " + name_of(document) + " failed: " + error);
     return;
   }
@@ -200,13 +200,18 @@ void WexoAutoRecovery::snapshot(Document* document, bool force) {
   const std::filesystem::path tiff = *folder / (record->id + ".tiff");
   std::weak_ptr<Record> weak = record;
   const std::string name = name_of(document);
-  io_.async([this, bytes, tiff, weak, cursor, epoch, name, title, original, where = *folder] {
+  io_.async([this, encode, tiff, weak, cursor, epoch, name, title, original, where = *folder]() mutable {
     const double write_start = platform::now_ms();
     std::string sentence;
-    const bool ok = platform::write_file_atomically(
-        tiff, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &sentence);
+    std::vector<std::uint8_t> bytes;
+    bool ok = encode(&bytes, &sentence);
+    encode = nullptr;
+    if (ok) {
+      ok = platform::write_file_atomically(
+          tiff, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &sentence);
+    }
+    bytes = {};
     const double ms = platform::now_ms() - write_start;
-    bytes->clear();
     platform::main_queue_post([this, ok, sentence, weak, cursor, epoch, name, title, original, where, ms, tiff] {
       std::shared_ptr<Record> record = weak.lock();
       if (!record) return;

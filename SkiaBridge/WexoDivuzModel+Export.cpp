@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -81,6 +82,71 @@ bool plain_layer_rgba(const photodoc::DivuzDocument& document, std::vector<std::
   return true;
 }
 
+// Rows [first, first + count) of `colours` (1 or 3) planes, from column
+// `left` of row `top + first` on, interleaved into `channels` (1 or 3)
+// samples a pixel; a gray plane fills all three of an RGB pixel.
+template <typename Plane, typename T>
+void interleave_rows(const std::vector<Plane>& planes, std::int32_t top, std::int32_t left, std::int32_t width,
+                     std::uint32_t channels, std::int32_t first, std::int32_t count, T* out) {
+  const bool gray = planes.size() < 3;
+  platform::parallel_for(0, count, [&](int band_begin, int band_end) {
+    for (int y = band_begin; y < band_end; ++y) {
+      T* o = out + static_cast<std::size_t>(y) * width * channels;
+      const std::int32_t row = top + first + y;
+      const T* r = planes[0].row(row) + left;
+      if (channels == 1) {
+        std::copy(r, r + width, o);
+        continue;
+      }
+      const T* g = planes[gray ? 0 : 1].row(row) + left;
+      const T* b = planes[gray ? 0 : 2].row(row) + left;
+      for (int x = 0; x < width; ++x, o += 3) {
+        o[0] = r[x];
+        o[1] = g[x];
+        o[2] = b[x];
+      }
+    }
+  });
+}
+
+// The one layer of a Gray or RGB document that is its own opaque composite:
+// plain, full opacity, no transparency, covering the canvas, with complete
+// twins when `deep`. Null when the document is not that simple.
+const photodoc::PixelLayer* opaque_plain_layer(const photodoc::DivuzDocument& document, bool deep) {
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  if ((!gray && document.mode != photodoc::Mode::RGB) || !phototiff::is_single_plain_layer(document)) return nullptr;
+  std::vector<const photodoc::PixelLayer*> layers;
+  phototiff::collect_visible_pixel_layers(document.layers.roots, layers);
+  if (layers.size() != 1) return nullptr;
+  const photodoc::PixelLayer& layer = *layers.front();
+  const std::size_t colours = gray ? 1 : 3;
+  const photodoc::IRect& b = layer.bounds;
+  if (layer.opacity != 255 || (layer.alpha && layer.alpha->has_data()) || layer.planes.size() < colours || b.top > 0 || b.left > 0 ||
+      b.bottom < document.height || b.right < document.width) {
+    return nullptr;
+  }
+  if (deep && (!layer.has_deep_planes() || !layer.deep_planes_consistent() || layer.deep_planes.size() < colours)) {
+    return nullptr;
+  }
+  return &layer;
+}
+
+// The samples of an opaque_plain_layer, handed out in bands: the save never
+// holds a flat copy.
+std::function<bool(std::int32_t, std::int32_t, void*)> plain_layer_rows(const photodoc::DivuzDocument& document,
+                                                                        const photodoc::PixelLayer& layer,
+                                                                        std::uint32_t channels, bool deep) {
+  const std::int32_t top = -layer.bounds.top, left = -layer.bounds.left, width = document.width;
+  return [&layer, top, left, width, channels, deep](std::int32_t first, std::int32_t count, void* out) {
+    if (deep) {
+      interleave_rows(layer.deep_planes, top, left, width, channels, first, count, static_cast<std::uint16_t*>(out));
+    } else {
+      interleave_rows(layer.planes, top, left, width, channels, first, count, static_cast<std::uint8_t*>(out));
+    }
+    return true;
+  };
+}
+
 // An opaque plain Gray or RGB layer interleaved straight into `channels`
 // (1 or 3) samples a pixel; false when the document is not that simple.
 bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t channels,
@@ -95,23 +161,7 @@ bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t
   const bool gray = planes.size() == 1;
   if (channels == 1 && !gray) return false;
   out->resize(static_cast<std::size_t>(document.width) * document.height * channels);
-  platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
-    for (int y = band_begin; y < band_end; ++y) {
-      std::uint8_t* o = out->data() + static_cast<std::size_t>(y) * document.width * channels;
-      const std::uint8_t* r = planes[0].row(y);
-      if (channels == 1) {
-        std::copy(r, r + document.width, o);
-        continue;
-      }
-      const std::uint8_t* g = planes[gray ? 0 : 1].row(y);
-      const std::uint8_t* b = planes[gray ? 0 : 2].row(y);
-      for (int x = 0; x < document.width; ++x, o += 3) {
-        o[0] = r[x];
-        o[1] = g[x];
-        o[2] = b[x];
-      }
-    }
-  });
+  interleave_rows(planes, 0, 0, document.width, channels, 0, document.height, out->data());
   return true;
 }
 
@@ -301,7 +351,17 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
   bool gray_out = false;
   const bool wants_deep = (png_like && deep_document) || exr || (same_type(uti, "public.avif") && deep_document);
   bool direct = false;
-  if (!wants_deep && !exportBakeEnabled()) {
+  // An opaque plain layer goes to the encoder band by band from its planes.
+  const photodoc::PixelLayer* plain =
+      exportBakeEnabled() || (wants_deep && !png_like) ? nullptr : opaque_plain_layer(document, wants_deep);
+  if (plain) {
+    gray_out = png_like && gray;
+    image.channels = gray_out ? 1 : 3;
+    image.bits = wants_deep ? 16 : 8;
+    image.rows = plain_layer_rows(document, *plain, image.channels, wants_deep);
+    direct = true;
+  }
+  if (!direct && !wants_deep && !exportBakeEnabled()) {
     // An opaque single layer goes into the file's samples in one pass.
     const bool gray_file = png_like && gray;
     try {

@@ -14,6 +14,7 @@
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/layers/layer_duplication.h"
 #include "raster-formats/psd/image_resources.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
@@ -184,6 +185,31 @@ bool WexoDivuzModel::encodeTIFF(std::vector<std::uint8_t>* out, std::string* err
     return false;
   }
   return true;
+}
+
+std::function<bool(std::vector<std::uint8_t>*, std::string*)> WexoDivuzModel::tiffEncoderOfCopy(
+    std::string* error) const {
+  if (!doc_) {
+    platform::set_error(error, "There is no raster document to save.");
+    return {};
+  }
+  std::shared_ptr<photodoc::DivuzDocument> copy = photodoc::layer_ops::copy_document(*doc_);
+  if (!copy) {
+    platform::set_error(error, "There is not enough memory to copy the document.");
+    return {};
+  }
+  phototiff::TiffWriteOptions options = tiffWriteOptions();
+  return [copy = std::move(copy), options = std::move(options)](std::vector<std::uint8_t>* out,
+                                                                 std::string* error) mutable {
+    if (!copy) return platform::refuse(error, "The copy of the document was already written.");
+    std::string message;
+    const bool ok = phototiff::write_tiff(*copy, *out, options, &message);
+    copy.reset();  // the pixels go before the caller writes the file
+    if (!ok) {
+      platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
+    }
+    return ok;
+  };
 }
 
 bool WexoDivuzModel::openPSDData(const std::string& data, std::string* error) {

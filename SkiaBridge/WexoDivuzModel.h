@@ -102,6 +102,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // The TIFF file in memory, with the current TIFF options: a copy of the
   // document that later edits cannot reach.
   bool encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const;
+  // The same file made later, off this thread: an exact copy of the document
+  // and the TIFF options are taken now (planes copied in parallel bands),
+  // and the returned function encodes that copy on whichever thread calls it
+  // (once), whatever happens to the document meanwhile. Empty, with
+  // `error` set, when there is no document or memory runs out.
+  std::function<bool(std::vector<std::uint8_t>* out, std::string* error)> tiffEncoderOfCopy(std::string* error) const;
   bool lastTiffUsedForeignDecoder() const { return lastTiffExtras_.used_foreign_decoder; }
   bool lastTiffHasPhotoshopLayers() const { return !lastTiffExtras_.photoshop_layers.empty(); }
   bool lastTiffHasBQPR() const { return !lastTiffExtras_.private_block.empty(); }

@@ -53,6 +53,56 @@ TEST(DivuzFlatExport, sixteen_bit_png_takes_the_true_sixteen_bit_samples) {
   EXPECT_EQ(trimmed(point), "4660 43981 1") << "not the 8-bit composite widened (4626 43947 0)";
 }
 
+// A document of one opaque layer goes to the encoder band by band from the
+// layer's planes; a twin whose layer carries an all-opaque alpha plane takes
+// the flattening road. Both must write the same file.
+TEST(DivuzFlatExport, an_opaque_single_layer_writes_the_file_its_flattened_composite_writes) {
+  struct Case {
+    photodoc::Mode mode;
+    int depth;
+    const char* uti;
+  };
+  const Case cases[] = {{photodoc::Mode::RGB, 8, "public.jpeg"},       {photodoc::Mode::RGB, 8, "public.png"},
+                        {photodoc::Mode::Grayscale, 8, "public.png"},  {photodoc::Mode::Grayscale, 8, "public.jpeg"},
+                        {photodoc::Mode::RGB, 16, "public.png"},       {photodoc::Mode::Grayscale, 16, "public.png"},
+                        {photodoc::Mode::RGB, 8, "com.compuserve.gif"}};
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uti) + " " + photodoc::mode_name(c.mode) + " " + std::to_string(c.depth));
+    std::string files[2];
+    for (int twin = 0; twin < 2; ++twin) {
+      auto document = photodoc::DivuzDocument::create(c.mode, 300, 200, false);
+      photodoc::PixelLayer* layer = document->active_pixel_layer();
+      ASSERT_TRUE(layer);
+      std::uint32_t seed = 99;
+      for (photodoc::Plane8& plane : layer->planes) {
+        for (std::int32_t y = 0; y < plane.rows; ++y) {
+          for (std::int32_t x = 0; x < plane.cols; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            plane.row(y)[x] = static_cast<std::uint8_t>(x + y / 2 + (seed >> 29));
+          }
+        }
+      }
+      if (c.depth == 16) {
+        ASSERT_TRUE(layer->promote_to_deep());
+        document->depth = 16;
+      }
+      if (twin == 1) {
+        layer->alpha = photodoc::Plane8::allocate(300, 200, 255);
+        if (c.depth == 16) layer->deep_alpha = photodoc::Plane16::allocate(300, 200, 65535);
+      }
+      auto model = WexoDivuzModel::create();
+      model->adoptDocument(document);
+      const auto path = dir / ("twin" + std::to_string(twin));
+      std::string error;
+      ASSERT_TRUE(model->writeImageToURL(path, c.uti, 0.85, true, false, &error)) << error;
+      files[twin] = read_all(path);
+    }
+    EXPECT_FALSE(files[0].empty());
+    EXPECT_TRUE(files[0] == files[1]);
+  }
+}
+
 TEST(DivuzFlatExport, formats_without_alpha_get_white_where_the_document_is_transparent) {
   if (!korvi::testing::program_on_path("vips")) GTEST_SKIP() << "vips is not installed";
   auto model = WexoDivuzModel::create();

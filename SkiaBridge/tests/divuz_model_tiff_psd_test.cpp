@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/atomic_file.h"
@@ -66,6 +67,30 @@ TEST_F(DivuzModelFilesTest, a_layered_tiff_saves_and_reopens_and_discarding_laye
   ASSERT_TRUE(reader->openTIFFAtPath(path.string(), &error)) << error;
   EXPECT_EQ(reader->layerCount(), 1);
   EXPECT_FALSE(reader->lastTiffHasPhotoshopLayers());
+}
+
+// Auto-recovery takes the copy on the main thread and encodes it on its queue.
+TEST_F(DivuzModelFilesTest, the_tiff_of_a_copy_is_the_file_of_the_moment_it_was_taken) {
+  open_layered();
+  std::vector<std::uint8_t> now, later;
+  std::string error;
+  ASSERT_TRUE(model_->encodeTIFF(&now, &error)) << error;
+  auto encode = model_->tiffEncoderOfCopy(&error);
+  ASSERT_TRUE(encode) << error;
+  // Edits after the copy do not reach it.
+  DivuzDocument& doc = *model_->divuzDocument();
+  for (auto& plane : doc.background_layer()->planes) plane.fill(1);
+  ASSERT_TRUE(photodoc::add_empty_pixel_layer(doc, "After", {0, 0, 2, 2}, 0));
+  std::vector<std::uint8_t> from_copy;
+  std::thread worker([&] { EXPECT_TRUE(encode(&from_copy, &error)) << error; });
+  worker.join();
+  EXPECT_EQ(from_copy, now);
+  // The copy is written once; its pixels are gone after.
+  EXPECT_FALSE(encode(&later, &error));
+  EXPECT_FALSE(error.empty());
+
+  auto empty = WexoDivuzModel::create();
+  EXPECT_FALSE(empty->tiffEncoderOfCopy(&error));
 }
 
 TEST_F(DivuzModelFilesTest, a_tiff_the_native_reader_refuses_opens_through_the_system_decoder) {

@@ -6,9 +6,10 @@
 //   vips pngsave IN16.v OUT.png            (16-bit input, compression 6)
 //   vips tiffsave IN.v OUT.tif --compression lzw --predictor horizontal
 // And the main-thread share of an auto-recovery snapshot of a 500 MB
-// document: encoding the TIFF copy in memory, which is what the main thread
-// does before the write moves to the disk queue.
-// Every benchmark reports its peak resident memory ("peak_rss_MB", MiB).
+// document: the exact copy of the document that the disk queue then encodes
+// and writes.
+// Every benchmark reports its peak resident memory ("peak_rss_MB", MiB); the
+// saves also what they add over the documents held ("save_MB").
 
 #include <benchmark/benchmark.h>
 
@@ -85,11 +86,14 @@ void korvi_save(benchmark::State& state, bool deep, const char* uti, const char*
   const auto& row = *skiabridge::WexoDivuzSaveFormat::lookup(uti);
   const auto out = files().dir / name;
   korvi::testing::reset_peak_rss();
+  const long before_kb = korvi::testing::peak_rss_kb();
   for (auto _ : state) {
     std::string error;
     if (!skiabridge::divuz_save_options(model, out, row, 0.85, &error)) state.SkipWithError(error.c_str());
   }
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1048576.0;
+  // What the save itself adds over the documents held for the benchmarks.
+  state.counters["save_MB"] = static_cast<double>(korvi::testing::peak_rss_kb() - before_kb) / 1024.0;
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
 
@@ -112,18 +116,28 @@ void BM_SaveTiffLzw_Vips(benchmark::State& s) {
 }
 
 // 13000 x 13500 RGB: 502 MiB of pixels. `lzw`: the stored TIFF option the
-// snapshot uses (LZW by default); without it, uncompressed.
+// snapshot uses (LZW by default); without it, uncompressed. The main thread
+// takes the copy (timed); the queue then encodes it ("encode_ms", not on the
+// main thread).
 void snapshot_main_thread(benchmark::State& state, bool lzw) {
   auto model = model_of(korvi::bench::photo_document(13500, 13000, 8));
   model->setTiffSaveCompression(lzw ? 1 : 0, true, false);
   korvi::testing::reset_peak_rss();
+  double encode_ms = 0;
   for (auto _ : state) {
-    std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!model->encodeTIFF(&bytes, &error)) state.SkipWithError(error.c_str());
-    benchmark::DoNotOptimize(bytes.data());
+    auto encode = model->tiffEncoderOfCopy(&error);
+    if (!encode) state.SkipWithError(error.c_str());
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::uint8_t> bytes;
+    if (encode && !encode(&bytes, &error)) state.SkipWithError(error.c_str());
+    encode_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    encode = nullptr;
+    state.ResumeTiming();
     state.counters["layered_MB"] = static_cast<double>(model->layeredBytes()) / 1048576.0;
   }
+  state.counters["encode_ms"] = encode_ms / static_cast<double>(state.iterations());
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
 void BM_Snapshot500MB_MainThread(benchmark::State& s) { snapshot_main_thread(s, true); }

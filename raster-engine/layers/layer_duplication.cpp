@@ -44,7 +44,8 @@ bool copy_base(const Layer& from, Layer& to) {
   return true;
 }
 
-std::unique_ptr<Layer> clone_pixels(const PixelLayer& from) {
+// `exact`: the Background stays the Background, without an alpha plane.
+std::unique_ptr<Layer> clone_pixels(const PixelLayer& from, bool exact) {
   auto copy = std::make_unique<PixelLayer>();
   LayerPlaneCopies copies;
   if (!copies.copy_from(from)) return nullptr;
@@ -53,7 +54,9 @@ std::unique_ptr<Layer> clone_pixels(const PixelLayer& from) {
   if (from.alpha && from.alpha->has_data()) copy->alpha = std::move(copies.alpha);
   copy->deep_planes = std::move(copies.deep_planes);
   if (copy->alpha) copy->deep_alpha = std::move(copies.deep_alpha);
-  if (!copy->alpha && from.background) {
+  if (exact) {
+    copy->background = from.background;
+  } else if (!copy->alpha && from.background) {
     copy->alpha = Plane8::allocate(from.bounds.height(), from.bounds.width(), 255);
     if (!copy->alpha->has_data()) return nullptr;
     if (!copy->deep_planes.empty()) {
@@ -61,16 +64,19 @@ std::unique_ptr<Layer> clone_pixels(const PixelLayer& from) {
       if (!copy->deep_alpha->has_data()) return nullptr;
     }
   }
-  if (!copy->deep_planes.empty()) copy->refresh_plane_cache();
+  // An exact copy keeps twins that are out of step out of step.
+  if (!copy->deep_planes.empty() && (!exact || from.deep_planes_consistent())) copy->refresh_plane_cache();
   return copy;
 }
 
-std::unique_ptr<Layer> clone_group(LayerStack& stack, const GroupLayer& from) {
+std::unique_ptr<Layer> copy_layer(LayerStack* fresh_ids, const Layer& layer);
+
+std::unique_ptr<Layer> clone_group(LayerStack* fresh_ids, const GroupLayer& from) {
   auto copy = std::make_unique<GroupLayer>();
   copy->groupOpen = from.groupOpen;
   copy->passThrough = from.passThrough;
   for (const auto& child : from.children) {
-    std::unique_ptr<Layer> child_copy = clone_layer(stack, *child);
+    std::unique_ptr<Layer> child_copy = copy_layer(fresh_ids, *child);
     if (!child_copy) return nullptr;
     copy->children.push_back(std::move(child_copy));
   }
@@ -85,6 +91,34 @@ std::unique_ptr<Layer> clone_smart_object(const SmartObjectLayer& from) {
   copy->source_kind = from.source_kind;
   copy->placement_matrix = from.placement_matrix;
   copy->placement_bounds = from.placement_bounds;
+  return copy;
+}
+
+// A copy of the layer: with fresh ids from `fresh_ids`, or, when it is
+// null, the very same ids and Background.
+std::unique_ptr<Layer> copy_layer(LayerStack* fresh_ids, const Layer& layer) {
+  std::unique_ptr<Layer> copy;
+  switch (layer.kind()) {
+    case kPixelLayer:
+      copy = clone_pixels(static_cast<const PixelLayer&>(layer), fresh_ids == nullptr);
+      break;
+    case kGroupLayer:
+      copy = clone_group(fresh_ids, static_cast<const GroupLayer&>(layer));
+      break;
+    case kSmartObjectLayer:
+      copy = clone_smart_object(static_cast<const SmartObjectLayer&>(layer));
+      break;
+    case kAdjustmentLayer: {
+      const auto& from = static_cast<const AdjustmentLayer&>(layer);
+      auto adjustment = std::make_unique<AdjustmentLayer>();
+      adjustment->adjustment_kind = from.adjustment_kind;
+      adjustment->params = from.params;
+      copy = std::move(adjustment);
+      break;
+    }
+  }
+  if (!copy || !copy_base(layer, *copy)) return nullptr;
+  copy->id = fresh_ids ? ++fresh_ids->last_id : layer.id;
   return copy;
 }
 
@@ -110,29 +144,44 @@ void move_copy(const DivuzDocument& document, Layer& copy, std::int32_t dx, std:
 
 }  // namespace
 
-std::unique_ptr<Layer> clone_layer(LayerStack& stack, const Layer& layer) {
-  std::unique_ptr<Layer> copy;
-  switch (layer.kind()) {
-    case kPixelLayer:
-      copy = clone_pixels(static_cast<const PixelLayer&>(layer));
-      break;
-    case kGroupLayer:
-      copy = clone_group(stack, static_cast<const GroupLayer&>(layer));
-      break;
-    case kSmartObjectLayer:
-      copy = clone_smart_object(static_cast<const SmartObjectLayer&>(layer));
-      break;
-    case kAdjustmentLayer: {
-      const auto& from = static_cast<const AdjustmentLayer&>(layer);
-      auto adjustment = std::make_unique<AdjustmentLayer>();
-      adjustment->adjustment_kind = from.adjustment_kind;
-      adjustment->params = from.params;
-      copy = std::move(adjustment);
-      break;
-    }
+std::unique_ptr<Layer> clone_layer(LayerStack& stack, const Layer& layer) { return copy_layer(&stack, layer); }
+
+std::unique_ptr<DivuzDocument> copy_document(const DivuzDocument& document) {
+  auto copy = std::make_unique<DivuzDocument>();
+  copy->mode = document.mode;
+  copy->height = document.height;
+  copy->width = document.width;
+  copy->depth = document.depth;
+  copy->dpi = document.dpi;
+  copy->color_table = document.color_table;
+  for (const auto& root : document.layers.roots) {
+    std::unique_ptr<Layer> layer = copy_layer(nullptr, *root);
+    if (!layer) return nullptr;
+    copy->layers.roots.push_back(std::move(layer));
   }
-  if (!copy || !copy_base(layer, *copy)) return nullptr;
-  copy->id = ++stack.last_id;
+  copy->layers.last_id = document.layers.last_id;
+  copy->active_layer = document.active_layer;
+  for (const AlphaChannel& channel : document.alpha_channels) {
+    AlphaChannel& to = copy->alpha_channels.emplace_back();
+    to.name = channel.name;
+    to.plane = channel.plane.clone();
+    if (channel.plane.has_data() && !to.plane.has_data()) return nullptr;
+    to.overlayRGBA = channel.overlayRGBA;
+    to.overlayOpacity = channel.overlayOpacity;
+    to.quick_mask = channel.quick_mask;
+  }
+  copy->selection = document.selection.clone();
+  copy->last_selection = document.last_selection.clone();
+  copy->paths_svg = document.paths_svg;
+  copy->clipping_path = document.clipping_path;
+  copy->clipping_flatness = document.clipping_flatness;
+  copy->guides = document.guides;
+  copy->proof_preset = document.proof_preset;
+  copy->proof_profile_path = document.proof_profile_path;
+  copy->proof_enabled = document.proof_enabled;
+  copy->icc_profile = document.icc_profile;
+  copy->icc_name = document.icc_name;
+  copy->raw_resources = document.raw_resources;
   return copy;
 }
 

@@ -20,6 +20,12 @@ namespace photodoc::layer_ops {
 // in step with their proxies are copied along. Null when memory runs out.
 std::unique_ptr<Layer> clone_layer(LayerStack& stack, const Layer& layer);
 
+// An exact copy of the document (same layers, ids, Background, channels
+// and selection; planes copied in row bands on the pool) that a writer can
+// read on another thread while the document changes. Its own serial. Null
+// when memory runs out.
+std::unique_ptr<DivuzDocument> copy_document(const DivuzDocument& document);
+
 // The copy named `name` (empty: "<name> copy", numbered when taken) moved
 // by (dx columns, dy rows), directly above the source, made active.
 // Returns its id, 0 on failure.

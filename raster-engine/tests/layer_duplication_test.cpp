@@ -127,5 +127,66 @@ TEST(DuplicateAllLayers, puts_each_root_copy_above_its_source) {
   EXPECT_EQ(error, "Indexed documents hold a single Background layer; convert the mode first");
 }
 
+TEST(CopyDocument, is_exact_and_independent_of_the_document_it_came_from) {
+  for (std::int32_t depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    auto doc = testing::layered_doc(Mode::RGB, 5, 6, depth);
+    GroupLayer* group = add_group(*doc, "Group");
+    PixelLayer* inner = add_pixels(*doc, "Inner", {1, 1, 4, 5}, {10, 20, 30}, 128, group->id);
+    testing::fill_pattern(*inner);
+    LayerMask mask;
+    mask.plane = Plane8::allocate(2, 2, 77);
+    mask.bounds = {0, 0, 2, 2};
+    inner->mask = std::move(mask);
+    inner->opacity = 99;
+    testing::add_adjustment(*doc, "Levels", "levels");
+    AlphaChannel channel;
+    channel.name = "Spot";
+    channel.plane = Plane8::allocate(5, 6, 200);
+    doc->alpha_channels.push_back(std::move(channel));
+    doc->paths_svg = "<path d='M0 0'/>";
+    doc->icc_profile = {1, 2, 3};
+    doc->active_layer = inner->id;
+    // Proxies edited without their twins: the copy must not pass them off as in step.
+    auto& background = static_cast<PixelLayer&>(*doc->layers.roots[0]);
+    if (depth == 16) background.planes[0].row(0)[0] ^= 1;
+    const bool background_in_step = background.deep_planes_consistent();
+
+    std::unique_ptr<DivuzDocument> copy = copy_document(*doc);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->validate());
+    EXPECT_NE(copy->serial, doc->serial);
+    ASSERT_EQ(copy->layers.roots.size(), doc->layers.roots.size());
+    const auto& copied_background = static_cast<const PixelLayer&>(*copy->layers.roots[0]);
+    EXPECT_TRUE(copied_background.background);
+    EXPECT_FALSE(copied_background.alpha);
+    EXPECT_EQ(copied_background.deep_planes_consistent(), background_in_step);
+    const auto* copied_inner = static_cast<const PixelLayer*>(copy->layers.find(inner->id));
+    ASSERT_TRUE(copied_inner);
+    EXPECT_EQ(copy->layers.parent_of(inner->id)->id, group->id);
+    EXPECT_EQ(copied_inner->opacity, 99);
+    EXPECT_EQ(at(copied_inner->planes[1], 2, 3), at(inner->planes[1], 2, 3));
+    ASSERT_TRUE(copied_inner->mask);
+    EXPECT_EQ(at(copied_inner->mask->plane, 1, 1), 77);
+    if (depth == 16) {
+      EXPECT_EQ(copied_inner->deep_planes[2].row(1)[2], inner->deep_planes[2].row(1)[2]);
+      EXPECT_TRUE(copied_inner->deep_planes_consistent());
+    }
+    EXPECT_EQ(copy->active_layer, inner->id);
+    EXPECT_EQ(copy->layers.last_id, doc->layers.last_id);
+    ASSERT_EQ(copy->alpha_channels.size(), 1u);
+    EXPECT_EQ(at(copy->alpha_channels[0].plane, 4, 5), 200);
+    EXPECT_EQ(copy->paths_svg, doc->paths_svg);
+    EXPECT_EQ(copy->icc_profile, doc->icc_profile);
+
+    // Later edits stay with the document.
+    const std::uint8_t before = at(copied_inner->planes[0], 0, 0);
+    inner->planes[0].fill(static_cast<std::uint8_t>(before + 1));
+    doc->alpha_channels[0].plane.fill(1);
+    EXPECT_EQ(at(copied_inner->planes[0], 0, 0), before);
+    EXPECT_EQ(at(copy->alpha_channels[0].plane, 0, 0), 200);
+  }
+}
+
 }  // namespace
 }  // namespace photodoc::layer_ops

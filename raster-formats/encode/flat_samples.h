@@ -20,7 +20,7 @@ inline std::uint8_t flat_sample8(const FlatImage& image, std::uint64_t index) {
 
 inline bool flat_image_valid(const FlatImage& image) {
   return image.width > 0 && image.height > 0 && image.channels >= 1 && image.channels <= 4 &&
-         (image.bits == 8 || image.bits == 16) && image.samples != nullptr;
+         (image.bits == 8 || image.bits == 16) && (image.samples != nullptr || image.rows);
 }
 
 }  // namespace photodoc

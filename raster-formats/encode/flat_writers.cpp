@@ -168,7 +168,21 @@ bool encode_flat_file(std::string_view uti, const FlatImage& image, double quali
     return refuse(error, "This system cannot write " + std::string(uti.empty() ? "(no type)" : uti) + " files.");
   }
   if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
-  return encode_row(*row, image, quality, out, error);
+  if (image.samples || row->backend == Backend::png || row->backend == Backend::jpeg) {
+    return encode_row(*row, image, quality, out, error);
+  }
+  // The other encoders take the image whole.
+  std::vector<std::uint8_t> whole;
+  try {
+    whole.resize(image.row_bytes() * static_cast<std::uint64_t>(image.height));
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "There is not enough memory to encode the file.");
+  }
+  if (!image.rows(0, image.height, whole.data())) return refuse(error, "The pixels could not be made for the file.");
+  FlatImage in_memory = image;
+  in_memory.samples = whole.data();
+  in_memory.rows = nullptr;
+  return encode_row(*row, in_memory, quality, out, error);
 }
 
 }  // namespace photodoc

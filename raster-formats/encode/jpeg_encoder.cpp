@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_samples.h"
@@ -29,6 +30,9 @@ struct JpegError {
 
 void jpeg_silence(j_common_ptr, int) {}
 
+// Rows a band of a banded image: a whole number of 4:2:0 MCU rows.
+constexpr std::int32_t kBandRows = 128;
+
 }  // namespace
 
 bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error) {
@@ -44,8 +48,16 @@ bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_
   } catch (const std::bad_alloc&) {
     return refuse(error, "There is not enough memory to encode the JPEG file.");
   }
-  const int q = std::clamp(static_cast<int>(quality * 100.0 + 0.5), 1, 100);
-
+  // Banded images: the next band is made on the pool while this one encodes.
+  const std::int32_t band_rows = image.samples ? image.height : std::min<std::int32_t>(image.height, kBandRows);
+  std::vector<std::uint8_t> band[2];
+  bool fetched[2] = {true, true};
+  platform::PoolTask next;
+  auto fetch = [&](int slot, std::int32_t first) {
+    return platform::PoolTask([&, slot, first] {
+      fetched[slot] = image.rows(first, std::min(band_rows, image.height - first), band[slot].data());
+    });
+  };
   jpeg_compress_struct cinfo{};
   JpegError jerr{};
   unsigned char* buffer = nullptr;
@@ -54,10 +66,12 @@ bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_
   jerr.pub.error_exit = jpeg_fail;
   jerr.pub.emit_message = jpeg_silence;
   if (setjmp(jerr.jump)) {
+    if (next.valid()) next.wait();
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return refuse(error, std::string("The JPEG encoder failed: ") + jerr.message + ".");
   }
+  const int q = std::clamp(static_cast<int>(quality * 100.0 + 0.5), 1, 100);
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = static_cast<JDIMENSION>(image.width);
@@ -79,19 +93,51 @@ bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_
   const std::uint32_t channels = image.channels;
   // 8-bit rows of exactly the JPEG's components go in as they are.
   const bool direct = image.bits == 8 && channels == static_cast<std::uint32_t>(components);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const std::uint64_t base = static_cast<std::uint64_t>(cinfo.next_scanline) * image.width * channels;
-    JSAMPROW rows[1] = {row.data()};
-    if (direct) {
-      rows[0] = const_cast<JSAMPROW>(static_cast<const std::uint8_t*>(image.samples) + base);
-    } else {
-      for (std::int32_t x = 0; x < image.width; ++x) {
-        for (int c = 0; c < components; ++c) {
-          row[static_cast<std::size_t>(x) * components + c] = flat_sample8(image, base + x * channels + c);
+  if (!image.samples) {
+    try {
+      const std::uint64_t band_bytes = image.row_bytes() * static_cast<std::uint64_t>(band_rows);
+      band[0].resize(band_bytes);
+      band[1].resize(band_bytes);
+    } catch (const std::bad_alloc&) {
+      jpeg_destroy_compress(&cinfo);
+      std::free(buffer);
+      return refuse(error, "There is not enough memory to encode the JPEG file.");
+    }
+    next = fetch(0, 0);
+  }
+  int slot = 0;
+  bool made = true;
+  for (std::int32_t first = 0; made && first < image.height; first += band_rows, slot ^= 1) {
+    const void* samples = image.samples;
+    if (!samples) {
+      next.wait();
+      made = fetched[slot];
+      if (first + band_rows < image.height) next = fetch(slot ^ 1, first + band_rows);
+      samples = band[slot].data();
+    }
+    FlatImage view = image;
+    view.samples = samples;
+    const std::int32_t count = std::min(band_rows, image.height - first);
+    for (std::int32_t y = 0; made && y < count; ++y) {
+      const std::uint64_t base = static_cast<std::uint64_t>(y) * image.width * channels;
+      JSAMPROW rows[1] = {row.data()};
+      if (direct) {
+        rows[0] = const_cast<JSAMPROW>(static_cast<const std::uint8_t*>(samples) + base);
+      } else {
+        for (std::int32_t x = 0; x < image.width; ++x) {
+          for (int c = 0; c < components; ++c) {
+            row[static_cast<std::size_t>(x) * components + c] = flat_sample8(view, base + x * channels + c);
+          }
         }
       }
+      jpeg_write_scanlines(&cinfo, rows, 1);
     }
-    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  if (next.valid()) next.wait();
+  if (!made) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return refuse(error, "The pixels could not be made for the JPEG file.");
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/byte_order.h"
@@ -114,77 +115,74 @@ bool deflate_band(const std::uint8_t* data, std::size_t length, const std::uint8
 constexpr std::size_t kBandBytes = std::size_t(1) << 20;
 constexpr std::size_t kWindow = 32768;
 
-}  // namespace
 
-bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t width, std::uint32_t channels,
-                std::uint64_t stride, const PngOptions& options, std::vector<std::uint8_t>* out, std::string* error) {
+// Rows in, one zlib stream out. Rows come `kStripeBytes` of filtered
+// stream at a time; the stream is cut into deflate bands at the same offsets
+// however the rows arrive, so the file does not depend on the stripes.
+constexpr std::size_t kStripeBytes = std::size_t(32) << 20;
+
+// IDAT chunks written straight into the file, each closed (length and CRC)
+// when it reaches the largest chunk or the stream ends.
+class IdatWriter {
+ public:
+  explicit IdatWriter(std::vector<std::uint8_t>& file) : file_(file) {}
+
+  void append(const std::uint8_t* data, std::size_t length) {
+    while (length > 0) {
+      if (!open_) {
+        open_ = true;
+        start_ = file_.size();
+        file_.insert(file_.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+      }
+      const std::size_t take = std::min<std::uint64_t>(length, kLargestChunk - held());
+      file_.insert(file_.end(), data, data + take);
+      data += take;
+      length -= take;
+      if (held() == kLargestChunk) close();
+    }
+  }
+
+  void close() {
+    if (!open_) return;
+    open_ = false;
+    const std::uint64_t length = held();
+    const std::uint32_t be = static_cast<std::uint32_t>(length);
+    const std::uint8_t size[4] = {static_cast<std::uint8_t>(be >> 24), static_cast<std::uint8_t>(be >> 16),
+                                  static_cast<std::uint8_t>(be >> 8), static_cast<std::uint8_t>(be)};
+    std::memcpy(file_.data() + start_, size, 4);
+    const uLong crc =
+        crc32_z(crc32_z(0L, Z_NULL, 0), file_.data() + start_ + 4, static_cast<z_size_t>(4 + length));
+    platform::append_be32(&file_, static_cast<std::uint32_t>(crc));
+  }
+
+ private:
+  std::uint64_t held() const { return file_.size() - start_ - 8; }
+
+  std::vector<std::uint8_t>& file_;
+  std::size_t start_ = 0;
+  bool open_ = false;
+};
+
+using PngRowFetch = std::function<bool(std::int32_t first, std::int32_t count, std::uint8_t* out)>;
+
+bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32_t width, std::uint32_t channels,
+                       const PngOptions& options, std::vector<std::uint8_t>* out, std::string* error) {
   if (!out) return refuse(error, "no output buffer");
-  if (!rows) return refuse(error, "no pixels");
   if (height < 1 || width < 1) return refuse(error, "PNG size out of range");
   if (channels < 1 || channels > 4) return refuse(error, "PNG channel count must be 1 to 4");
   if (options.bits != 8 && options.bits != 16) return refuse(error, "PNG bit depth must be 8 or 16");
   const std::size_t bpp = channels * (options.bits / 8);
   const std::size_t n = static_cast<std::size_t>(width) * bpp;
-  if (stride < n) return refuse(error, "PNG stride shorter than a row");
   const int level = options.level >= 0 && options.level <= 9 ? options.level : 6;
+  const std::uint64_t total = static_cast<std::uint64_t>(height) * (n + 1);
+  const std::int32_t stripe_rows =
+      static_cast<std::int32_t>(std::clamp<std::uint64_t>(kStripeBytes / (n + 1), 1, static_cast<std::uint64_t>(height)));
 
   try {
-    // Filter type byte then the filtered row, for every row.
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (n + 1));
-    platform::parallel_for(
-        0, height,
-        [&](int band_begin, int band_end) {
-          std::vector<std::uint8_t> zero(n, 0), candidate(n), best(n);
-          for (int y = band_begin; y < band_end; ++y) {
-            const std::uint8_t* x = rows + static_cast<std::uint64_t>(y) * stride;
-            const std::uint8_t* up = y > 0 ? x - stride : zero.data();
-            int best_type = 0;
-            filter_row(0, x, up, n, bpp, best.data());
-            std::uint64_t best_score = row_score(best.data(), n);
-            for (int type = 1; type <= 4 && best_score > 0; ++type) {
-              filter_row(type, x, up, n, bpp, candidate.data());
-              const std::uint64_t score = row_score(candidate.data(), n);
-              if (score < best_score) {
-                best_score = score;
-                best_type = type;
-                best.swap(candidate);
-              }
-            }
-            std::uint8_t* at = raw.data() + static_cast<std::size_t>(y) * (n + 1);
-            at[0] = static_cast<std::uint8_t>(best_type);
-            std::memcpy(at + 1, best.data(), n);
-          }
-        },
-        std::max(1, static_cast<int>(65536 / (n + 1))));
-
-    const std::size_t band_count = std::max<std::size_t>(1, (raw.size() + kBandBytes - 1) / kBandBytes);
-    std::vector<std::vector<std::uint8_t>> packed(band_count);
-    std::vector<uLong> adlers(band_count, 0);
-    std::vector<char> failed(band_count, 0);
-    platform::parallel_for(0, static_cast<int>(band_count), [&](int band_begin, int band_end) {
-      for (int b = band_begin; b < band_end; ++b) {
-        const std::size_t at = static_cast<std::size_t>(b) * kBandBytes;
-        const std::size_t length = std::min(kBandBytes, raw.size() - at);
-        const std::size_t dictionary = std::min(at, kWindow);
-        adlers[b] = adler32_z(adler32_z(0L, Z_NULL, 0), raw.data() + at, length);
-        if (!deflate_band(raw.data() + at, length, raw.data() + at - dictionary, dictionary,
-                          static_cast<std::size_t>(b) + 1 == band_count, level, &packed[b])) {
-          failed[b] = 1;
-        }
-      }
-    });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return refuse(error, "PNG deflate failed");
-    uLong adler = adler32_z(0L, Z_NULL, 0);
-    std::size_t packed_size = 6;
-    for (std::size_t b = 0; b < band_count; ++b) {
-      const std::size_t length = std::min(kBandBytes, raw.size() - b * kBandBytes);
-      adler = adler32_combine(adler, adlers[b], static_cast<z_off_t>(length));
-      packed_size += packed[b].size();
-    }
-    raw = {};
-
     std::vector<std::uint8_t> file;
-    file.reserve(packed_size + 256 + (options.icc ? options.icc->size() : 0));
+    // Room for the worst case; pages past the real size are never touched.
+    file.reserve(compressBound(total) + 16 * (total / kBandBytes + 1) + 12 * (total / kLargestChunk + 1) + 256 +
+                 (options.icc ? options.icc->size() : 0));
     file.insert(file.end(), kSignature, kSignature + 8);
     std::vector<std::uint8_t> header;
     platform::append_be32(&header, static_cast<std::uint32_t>(width));
@@ -211,23 +209,96 @@ bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t widt
         png_put_chunk(file, "iCCP", iccp.data(), iccp.size());
       }
     }
-    // The zlib stream: header, the joined bands, the Adler-32 of the whole.
-    std::vector<std::uint8_t> stream;
-    stream.reserve(packed_size);
+    IdatWriter idat(file);
+    // `source` holds the row above the stripe then the stripe's rows.
+    std::vector<std::uint8_t> source((static_cast<std::size_t>(stripe_rows) + 1) * n);
+    // `raw`: up to kWindow bytes already deflated (the next band's
+    // dictionary) and then the filtered bytes not yet deflated.
+    std::vector<std::uint8_t> raw;
+    raw.reserve(kWindow + kBandBytes + static_cast<std::size_t>(stripe_rows) * (n + 1));
+    std::size_t window = 0;
+    std::uint64_t consumed = 0;  // stream bytes before raw[window]
     const std::uint8_t cmf = 0x78;
     const std::uint8_t flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     std::uint8_t flg = static_cast<std::uint8_t>(flevel << 6);
     flg = static_cast<std::uint8_t>(flg + 31 - ((cmf * 256 + flg) % 31));
-    stream.push_back(cmf);
-    stream.push_back(flg);
-    for (auto& band : packed) {
-      stream.insert(stream.end(), band.begin(), band.end());
-      band = {};
+    const std::uint8_t zlib_header[2] = {cmf, flg};
+    idat.append(zlib_header, 2);
+    uLong adler = adler32_z(0L, Z_NULL, 0);
+    std::vector<std::uint8_t> zero(n, 0);
+
+    for (std::int32_t first = 0; first < height; first += stripe_rows) {
+      const std::int32_t count = std::min(stripe_rows, height - first);
+      if (!fetch(first, count, source.data() + n)) return refuse(error, "The pixels could not be made for the PNG file.");
+      const std::size_t base = raw.size();
+      raw.resize(base + static_cast<std::size_t>(count) * (n + 1));
+      platform::parallel_for(
+          0, count,
+          [&](int band_begin, int band_end) {
+            std::vector<std::uint8_t> candidate(n), best(n);
+            for (int y = band_begin; y < band_end; ++y) {
+              const std::uint8_t* x = source.data() + static_cast<std::size_t>(y + 1) * n;
+              const std::uint8_t* up = first + y > 0 ? x - n : zero.data();
+              int best_type = 0;
+              filter_row(0, x, up, n, bpp, best.data());
+              std::uint64_t best_score = row_score(best.data(), n);
+              for (int type = 1; type <= 4 && best_score > 0; ++type) {
+                filter_row(type, x, up, n, bpp, candidate.data());
+                const std::uint64_t score = row_score(candidate.data(), n);
+                if (score < best_score) {
+                  best_score = score;
+                  best_type = type;
+                  best.swap(candidate);
+                }
+              }
+              std::uint8_t* at = raw.data() + base + static_cast<std::size_t>(y) * (n + 1);
+              at[0] = static_cast<std::uint8_t>(best_type);
+              std::memcpy(at + 1, best.data(), n);
+            }
+          },
+          std::max(1, static_cast<int>(65536 / (n + 1))));
+      std::memcpy(source.data(), source.data() + static_cast<std::size_t>(count) * n, n);
+
+      // Deflate every whole band held, and the short last one at the end.
+      const bool end = first + count >= height;
+      const std::size_t held = raw.size() - window;
+      const std::size_t band_count = end ? (held + kBandBytes - 1) / kBandBytes : held / kBandBytes;
+      if (band_count == 0) continue;
+      std::vector<std::vector<std::uint8_t>> packed(band_count);
+      std::vector<uLong> adlers(band_count, 0);
+      std::vector<char> failed(band_count, 0);
+      platform::parallel_for(0, static_cast<int>(band_count), [&](int band_begin, int band_end) {
+        for (int b = band_begin; b < band_end; ++b) {
+          const std::size_t at = window + static_cast<std::size_t>(b) * kBandBytes;
+          const std::size_t length = std::min(kBandBytes, raw.size() - at);
+          const std::size_t dictionary = std::min<std::uint64_t>(consumed + (at - window), kWindow);
+          adlers[b] = adler32_z(adler32_z(0L, Z_NULL, 0), raw.data() + at, length);
+          const bool last = end && static_cast<std::size_t>(b) + 1 == band_count;
+          if (!deflate_band(raw.data() + at, length, raw.data() + at - dictionary, dictionary, last, level,
+                            &packed[b])) {
+            failed[b] = 1;
+          }
+        }
+      });
+      if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return refuse(error, "PNG deflate failed");
+      std::size_t done = 0;
+      for (std::size_t b = 0; b < band_count; ++b) {
+        const std::size_t length = std::min(kBandBytes, held - done);
+        adler = adler32_combine(adler, adlers[b], static_cast<z_off_t>(length));
+        done += length;
+        idat.append(packed[b].data(), packed[b].size());
+      }
+      // Keep the last kWindow deflated bytes as the next dictionary.
+      consumed += done;
+      const std::size_t keep_from = window + done - std::min<std::size_t>(window + done, kWindow);
+      raw.erase(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(keep_from));
+      window = window + done - keep_from;
     }
-    platform::append_be32(&stream, static_cast<std::uint32_t>(adler));
-    for (std::uint64_t at = 0; at < stream.size(); at += kLargestChunk) {
-      png_put_chunk(file, "IDAT", stream.data() + at, std::min<std::uint64_t>(kLargestChunk, stream.size() - at));
-    }
+    if (consumed != total) return refuse(error, "PNG deflate failed");
+    std::vector<std::uint8_t> trailer;
+    platform::append_be32(&trailer, static_cast<std::uint32_t>(adler));
+    idat.append(trailer.data(), trailer.size());
+    idat.close();
     png_put_chunk(file, "IEND", nullptr, 0);
     *out = std::move(file);
   } catch (const std::bad_alloc&) {
@@ -236,33 +307,52 @@ bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t widt
   return true;
 }
 
+}  // namespace
+
+bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t width, std::uint32_t channels,
+                std::uint64_t stride, const PngOptions& options, std::vector<std::uint8_t>* out, std::string* error) {
+  if (!rows) return refuse(error, "no pixels");
+  const std::uint64_t n = static_cast<std::uint64_t>(width) * channels * (options.bits == 16 ? 2 : 1);
+  if (stride < n) return refuse(error, "PNG stride shorter than a row");
+  const auto fetch = [&](std::int32_t first, std::int32_t count, std::uint8_t* to) {
+    for (std::int32_t y = 0; y < count; ++y) {
+      std::memcpy(to + static_cast<std::size_t>(y) * n, rows + static_cast<std::uint64_t>(first + y) * stride, n);
+    }
+    return true;
+  };
+  return encode_png_stream(fetch, height, width, channels, options, out, error);
+}
+
 bool encode_png_image(const FlatImage& image, double, std::vector<std::uint8_t>* out, std::string* error) {
   if (!flat_image_valid(image)) return refuse(error, "The image has no pixels to encode.");
   PngOptions options;
   options.resolution = image.resolution;
   options.bits = image.bits;
   options.icc = image.icc;
-  const std::uint64_t stride = static_cast<std::uint64_t>(image.width) * image.channels * (image.bits / 8);
-  if (image.bits == 8) {
-    return encode_png(static_cast<const std::uint8_t*>(image.samples), image.height, image.width, image.channels,
-                      stride, options, out, error);
-  }
-  // PNG stores 16-bit samples big-endian.
-  std::vector<std::uint8_t> rows;
-  try {
-    rows.resize(stride * static_cast<std::uint64_t>(image.height));
-  } catch (const std::bad_alloc&) {
-    return refuse(error, "There is not enough memory to encode the PNG file.");
-  }
-  const auto* samples = static_cast<const std::uint16_t*>(image.samples);
-  platform::parallel_for(0, image.height, [&](int band_begin, int band_end) {
-    const std::uint64_t per_row = static_cast<std::uint64_t>(image.width) * image.channels;
-    for (std::uint64_t i = band_begin * per_row; i < band_end * per_row; ++i) {
-      rows[i * 2] = static_cast<std::uint8_t>(samples[i] >> 8);
-      rows[i * 2 + 1] = static_cast<std::uint8_t>(samples[i] & 0xFF);
+  const std::uint64_t stride = image.row_bytes();
+  // Whole images are read in place; PNG stores 16-bit samples big-endian.
+  const auto fetch = [&](std::int32_t first, std::int32_t count, std::uint8_t* to) {
+    const std::uint64_t bytes = stride * static_cast<std::uint64_t>(count);
+    if (image.samples) {
+      std::memcpy(to, static_cast<const std::uint8_t*>(image.samples) + stride * static_cast<std::uint64_t>(first),
+                  bytes);
+    } else if (!image.rows(first, count, to)) {
+      return false;
     }
-  });
-  return encode_png(rows.data(), image.height, image.width, image.channels, stride, options, out, error);
+    if (image.bits == 16) {
+      platform::parallel_for(0, count, [&](int band_begin, int band_end) {
+        auto* samples = reinterpret_cast<std::uint16_t*>(to);
+        const std::uint64_t per_row = static_cast<std::uint64_t>(image.width) * image.channels;
+        for (std::uint64_t i = band_begin * per_row; i < band_end * per_row; ++i) {
+          const std::uint16_t v = samples[i];
+          to[i * 2] = static_cast<std::uint8_t>(v >> 8);
+          to[i * 2 + 1] = static_cast<std::uint8_t>(v & 0xFF);
+        }
+      });
+    }
+    return true;
+  };
+  return encode_png_stream(fetch, image.height, image.width, image.channels, options, out, error);
 }
 
 }  // namespace photodoc

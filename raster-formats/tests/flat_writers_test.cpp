@@ -8,6 +8,7 @@
 
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,69 @@ TEST(FlatWriters, sixteen_bit_png_keeps_every_sample) {
                                                  {}, &error));
   EXPECT_EQ(first.substr(0, first.find_last_not_of(" \n") + 1), "4660 43981 1");
   EXPECT_EQ(second.substr(0, second.find_last_not_of(" \n") + 1), "65534 32769 32767");
+}
+
+// A save hands large documents over in bands; the file must not depend on
+// it. The deep PNG fills more than one of the encoder's 32 MiB stripes, the
+// JPEGs several of its bands.
+TEST(FlatWriters, banded_rows_give_the_file_of_whole_samples) {
+  struct Banded {
+    const char* uti;
+    std::int32_t width, height;
+    std::uint32_t channels, bits;
+  };
+  const Banded cases[] = {{"public.png", 3000, 2100, 3, 16}, {"public.png", 333, 129, 4, 8},
+                          {"public.jpeg", 501, 300, 3, 8},   {"public.jpeg", 130, 257, 2, 16},
+                          {"com.compuserve.gif", 64, 48, 4, 8}, {"public.heic", 64, 48, 3, 8}};
+  for (const Banded& c : cases) {
+    if (!photodoc::flat_type_writable(c.uti)) continue;
+    SCOPED_TRACE(std::string(c.uti) + " " + std::to_string(c.channels) + "x" + std::to_string(c.bits));
+    photodoc::FlatImage whole;
+    whole.width = c.width;
+    whole.height = c.height;
+    whole.channels = c.channels;
+    whole.bits = c.bits;
+    // Smooth ramps with grain, so that every filter and deflate path runs.
+    std::vector<std::uint8_t> samples(whole.row_bytes() * static_cast<std::uint64_t>(c.height));
+    std::uint32_t grain = 1;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      grain = grain * 1664525u + 1013904223u;
+      samples[i] = static_cast<std::uint8_t>((i % 997) / 4 + (grain >> 29));
+    }
+    whole.samples = samples.data();
+    photodoc::FlatImage banded = whole;
+    banded.samples = nullptr;
+    std::vector<std::int32_t> asked;
+    banded.rows = [&](std::int32_t first, std::int32_t count, void* out) {
+      asked.push_back(first);
+      const std::uint64_t bytes = whole.row_bytes();
+      std::memcpy(out, samples.data() + bytes * first, bytes * count);
+      return true;
+    };
+    std::vector<std::uint8_t> expected, got;
+    ASSERT_TRUE(photodoc::encode_flat_file(c.uti, whole, 0.85, &expected));
+    ASSERT_TRUE(photodoc::encode_flat_file(c.uti, banded, 0.85, &got));
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(asked.empty());
+    if (c.height > 256 || c.width >= 3000) {
+      EXPECT_GT(asked.size(), 1u);
+    }
+  }
+}
+
+TEST(FlatWriters, a_band_that_cannot_be_made_fails_the_encode) {
+  for (const char* uti : {"public.png", "public.jpeg", "com.compuserve.gif"}) {
+    photodoc::FlatImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.channels = 3;
+    image.rows = [](std::int32_t, std::int32_t, void*) { return false; };
+    std::vector<std::uint8_t> bytes = {7};
+    std::string error;
+    EXPECT_FALSE(photodoc::encode_flat_file(uti, image, 0.85, &bytes, &error)) << uti;
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>{7}) << uti;
+    EXPECT_FALSE(error.empty()) << uti;
+  }
 }
 
 TEST(FlatWriters, unknown_and_empty_types_are_refused_with_a_sentence) {
