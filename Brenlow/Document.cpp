@@ -17,6 +17,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
+#include "vector-engine/export/css_flattening.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
@@ -195,9 +196,12 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   if (head.substr(0, 2) == "%!") return fail("Could not convert this PostScript/EPS file to PDF for editing.");
   if (bytes.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
   skiabridge::WexoSkiaModel& vector = doc_gui->ensure_skia_model();
-  if (!vector.loadMasterSVG(bytes) || !vector.hasMaster()) return fail("Could not read this SVG document.");
+  // The scene reads presentation attributes only: files from other programs
+  // style by sheets (classes, ids), so apply them before the master is built.
+  std::string flattened = svgexport::flatten_css(bytes).text;
+  if (!vector.loadMasterSVG(flattened) || !vector.hasMaster()) return fail("Could not read this SVG document.");
   doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
-  svg_string = bytes;
+  svg_string = std::move(flattened);
   log_debug("read(): vector document from " + name);
   return true;
 }

@@ -17,6 +17,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
@@ -115,6 +116,29 @@ TEST_F(DocumentRoad, an_svg_file_opens_as_the_master_of_a_vector_window) {
   Document* document = delegate_->doc_controller.documents()[0];
   ASSERT_TRUE(document->doc_gui->has_vector_document());
   EXPECT_EQ(document->doc_gui->vector_base_dir, (dir_ / "drawing.svg").parent_path().string());
+}
+
+TEST_F(DocumentRoad, an_svg_files_style_sheet_reaches_the_master_as_attributes) {
+  delegate_->applicationDidFinishLaunching();
+  delegate_->application_openURLs(
+      {write("styled.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                           "<style>.st0{fill:#FF0000}#b{stroke:blue}</style>"
+                           "<rect id=\"b\" class=\"st0\" width=\"5\" height=\"5\"/></svg>")});
+  EXPECT_TRUE(alerts_.empty());
+  ASSERT_EQ(delegate_->doc_controller.documents().size(), 1u);
+  const svgscene::Scene* master = delegate_->doc_controller.documents()[0]->doc_gui->ensure_skia_model().masterScene();
+  ASSERT_NE(master, nullptr);
+  const svgscene::Node* rect = nullptr;
+  std::vector<const svgscene::Node*> todo{&master->root};
+  while (!todo.empty() && !rect) {
+    const svgscene::Node* node = todo.back();
+    todo.pop_back();
+    if (node->attr("id") == "b") rect = node;
+    for (const svgscene::Node& child : node->children) todo.push_back(&child);
+  }
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->attr("fill"), "#FF0000");
+  EXPECT_EQ(rect->attr("stroke"), "blue");
 }
 
 // Two layers: the Background and a transparent one above it.

@@ -1,10 +1,12 @@
 // Reading and writing a generated 20 MB SVG (layers of groups of paths,
 // shapes and text, as a drawing program writes them) against expat alone on
 // the same bytes, the floor of any XML reading, and against rsvg-convert
-// loading the same file into a 1 x 1 image.
+// loading the same file into a 1 x 1 image; and flattening the style sheet
+// of the same drawing exported with classes, against reading it.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "vector-engine/export/css_flattening.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/svg_writer.h"
 
@@ -155,6 +158,81 @@ void BM_Scene_Write(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Scene_Write)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The drawing as design tools export it with a style sheet: a class on every
+// path, and a sheet of class, type, id, attribute and descendant rules.
+std::string styled_drawing(const std::string& text) {
+  std::string sheet = "  <style type=\"text/css\">\n";
+  for (int k = 0; k < 12; ++k) {
+    sheet += "    .c" + std::to_string(k) + " { stroke-width: " + std::to_string(k + 1) + "px; stroke-dasharray: " +
+             std::to_string(k + 2) + " 2 }\n";
+  }
+  sheet += "    path.shape { stroke-linecap: round }\n    g > rect { stroke: #222 !important }\n"
+           "    #circle0_0 { opacity: 0.5 }\n    [data-wexo-stroke-align] { fill-rule: evenodd }\n"
+           "    g circle:first-child { fill: red }\n  </style>\n";
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t from = 0;
+  int count = 0;
+  for (std::size_t at = text.find("<path\n"); at != std::string::npos; at = text.find("<path\n", at + 1)) {
+    out.append(text, from, at + 6 - from);
+    out += "         class=\"c" + std::to_string(count++ % 12) + " shape\"\n";
+    from = at + 6;
+  }
+  out.append(text, from, std::string::npos);
+  // The sheet goes after the definitions, before the first layer.
+  const std::size_t insert = out.find("</defs>\n");
+  if (insert != std::string::npos) out.insert(insert + 8, sheet);
+  return out;
+}
+
+const std::string& styled_text() {
+  static const std::string text = styled_drawing(fixture().text);
+  return text;
+}
+
+void peak_memory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Flattening the sheet of the styled drawing, against reading that drawing.
+void BM_FlattenCss_Styled(benchmark::State& state) {
+  const std::string& text = styled_text();
+  std::int64_t applied = 0;
+  for (auto _ : state) {
+    svgexport::FlattenCssResult result = svgexport::flatten_css(text);
+    applied = result.values_applied;
+    benchmark::DoNotOptimize(result.text.data());
+  }
+  state.counters["values_applied"] = static_cast<double>(applied);
+  peak_memory(state);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_FlattenCss_Styled)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Scene_Parse_Styled(benchmark::State& state) {
+  const std::string& text = styled_text();
+  for (auto _ : state) {
+    svgscene::Document doc = svgscene::parse_svg(text);
+    benchmark::DoNotOptimize(doc.root.children.data());
+  }
+  peak_memory(state);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Scene_Parse_Styled)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A text without a sheet passes through with one scan.
+void BM_FlattenCss_NoSheet(benchmark::State& state) {
+  const std::string& text = fixture().text;
+  for (auto _ : state) {
+    svgexport::FlattenCssResult result = svgexport::flatten_css(text);
+    benchmark::DoNotOptimize(result.text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_FlattenCss_NoSheet)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Expat with no handlers: tokenising and well-formedness checks only.
 void BM_Expat_Bare(benchmark::State& state) {

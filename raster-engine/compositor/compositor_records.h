@@ -13,6 +13,7 @@
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/layer_styles.h"
+#include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-engine/document/layer_style.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
@@ -124,6 +125,10 @@ struct PlanNode {
   // Image content (pixel layers, smart objects).
   const Argb32* pixels = nullptr;
   std::size_t pixel_stride = 0;  // in words
+  // A plain pixel layer has no converted copy: bands convert the rows they
+  // meet straight from its planes (then `pixels` is null).
+  const PixelLayer* planes = nullptr;
+  PlanesFormat planes_format;
   IRect image_rect;
   bool fill = false;
   Argb32 fill_color = 0;
@@ -183,6 +188,17 @@ const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::i
 // `previews` (the lifted part, when there is one); false when out of memory.
 bool free_transformed_mask(const LayerMask& mask, const PreviewSlots& previews, const IRect& area,
                            std::vector<std::uint8_t>* values);
+
+// Rows per band of a composite refresh.
+constexpr std::int32_t kCompositeBandRows = 16;
+
+// A new image surface; null when Cairo cannot make it.
+cairo_surface_t* new_image_surface(cairo_format_t format, std::int32_t width, std::int32_t height);
+
+// The halved level a frame through `cr` shows (0: full size). Zoomed out, a
+// halved copy is sampled bilinearly, as a mip-mapped texture would be;
+// nearest sampling always reads full size.
+int shown_level_for(cairo_t* cr, bool nearest);
 
 // Composites `items` over the band `band` of `dst` (stride in words; pixel
 // (y, x) of the document at dst[(y − band.top)·stride + x − band.left]).

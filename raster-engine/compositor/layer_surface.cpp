@@ -25,6 +25,7 @@ LayerSurface& LayerSurface::operator=(LayerSurface&& other) noexcept {
     flushed_generation = other.flushed_generation;
     alpha_only = other.alpha_only;
     has_snapshot_ = std::exchange(other.has_snapshot_, false);
+    tracked_ = std::exchange(other.tracked_, false);
   }
   return *this;
 }
@@ -37,6 +38,7 @@ void LayerSurface::release() {
 
 bool LayerSurface::allocate(std::int32_t width, std::int32_t height, bool alpha) {
   release();
+  tracked_ = false;
   if (width < 1 || height < 1) return false;
   cairo_surface_t* s =
       cairo_image_surface_create(alpha ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, width, height);
@@ -170,6 +172,20 @@ void LayerSurface::flush_together(SurfaceFlush* jobs, std::size_t count, Mode mo
                platform::format_fixed(platform::now_ms() - start, 1) + " ms");
     }
   }
+}
+
+std::size_t LayerSurface::take_changes_without_surface(const IRect& r) {
+  release();
+  // A moved layer keeps its pixels, as a kept surface would.
+  const bool resized = rect.width() != r.width() || rect.height() != r.height();
+  rect = r;
+  if (!tracked_ || resized) {
+    mark_all_dirty();
+    tracked_ = true;
+  }
+  const std::size_t tiles = dirty.size();
+  clear_dirty();
+  return tiles;
 }
 
 bool LayerSurface::upload_alpha(const Plane8& plane, const IRect& plane_rect) {

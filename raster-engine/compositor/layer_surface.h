@@ -69,6 +69,10 @@ class LayerSurface {
   static void flush_together(SurfaceFlush* jobs, std::size_t count, Mode mode,
                              const ColorTable* color_table, std::int32_t channel_mask,
                              const color::CmykProfile* cmyk);
+  // For a layer drawn straight from its planes: frees the surface and takes
+  // the tiles changed since the last frame (all of them when `rect` moved or
+  // nothing was tracked yet), for counting; returns how many.
+  std::size_t take_changes_without_surface(const IRect& rect);
   // Copies the dirty tiles of an A8 surface from one plane of `rect`'s size.
   bool upload_alpha(const Plane8& plane, const IRect& plane_rect);
 
@@ -87,6 +91,7 @@ class LayerSurface {
  private:
   void release();
   bool has_snapshot_ = false;
+  bool tracked_ = false;  // `rect` and `dirty` follow a layer without a surface
   // Where inside each dirty tile the change lies (surface coordinates); a
   // flush converts only that. A dirty tile without a box is redone whole.
   TileDamage boxes_;

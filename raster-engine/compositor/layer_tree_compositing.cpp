@@ -172,6 +172,15 @@ void mix_by_selection(const PlanNode& n, std::int32_t y, std::int32_t x0, const 
   }
 }
 
+// Document columns [x0, x1) of row y of a layer read straight from its
+// planes, converted into `out`.
+const Argb32* planes_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out) {
+  const PlanesFormat& f = n.planes_format;
+  planes_to_argb32(*n.planes, f.mode, f.color_table, x0 - n.image_rect.left, y - n.image_rect.top, x1 - x0, 1, out,
+                   static_cast<std::size_t>(x1 - x0), f.channel_mask, f.cmyk);
+  return out;
+}
+
 void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const Paint& paint,
                      BandScratch& scratch) {
   const IRect& band = scratch.band();
@@ -181,7 +190,7 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::int32_t x0 = area.left, x1 = area.right;
     const Argb32* src = nullptr;
-    const bool image_row = n.pixels && y >= n.image_rect.top && y < n.image_rect.bottom;
+    const bool image_row = (n.pixels || n.planes) && y >= n.image_rect.top && y < n.image_rect.bottom;
     if (n.fill) {
       Argb32* row = scratch.row.data();
       const int count = x1 - x0;
@@ -202,8 +211,9 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
         const std::int32_t l = std::max(x0, n.image_rect.left);
         const std::int32_t r = std::min(x1, n.image_rect.right);
         if (l < r) {
-          const Argb32* p = n.pixels + static_cast<std::size_t>(y - n.image_rect.top) * n.pixel_stride +
-                            (l - n.image_rect.left);
+          const Argb32* p = n.planes ? planes_row(n, y, l, r, scratch.other.data())
+                                     : n.pixels + static_cast<std::size_t>(y - n.image_rect.top) * n.pixel_stride +
+                                           (l - n.image_rect.left);
           blend_span(kBlendNormal, p, nullptr, 1.0f, nullptr, row + (l - x0), r - l);
         }
       }
@@ -270,12 +280,20 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
       }
       src = row;
     } else {
-      if (!image_row) continue;
-      x0 = std::max(x0, n.image_rect.left);
-      x1 = std::min(x1, n.image_rect.right);
-      if (x0 >= x1) continue;
-      src = n.pixels + static_cast<std::size_t>(y - n.image_rect.top) * n.pixel_stride +
-            (x0 - n.image_rect.left);
+      if (n.planes) {
+        if (y < n.image_rect.top || y >= n.image_rect.bottom) continue;
+        x0 = std::max(x0, n.image_rect.left);
+        x1 = std::min(x1, n.image_rect.right);
+        if (x0 >= x1) continue;
+        src = planes_row(n, y, x0, x1, scratch.row.data());
+      } else {
+        if (!image_row) continue;
+        x0 = std::max(x0, n.image_rect.left);
+        x1 = std::min(x1, n.image_rect.right);
+        if (x0 >= x1) continue;
+        src = n.pixels + static_cast<std::size_t>(y - n.image_rect.top) * n.pixel_stride +
+              (x0 - n.image_rect.left);
+      }
     }
     const std::uint8_t* cov = node_coverage(n, paint, band, stride, y, x0, x1, scratch.cov.data());
     land_span(paint, src, cov, at(dst, stride, band, y, x0), x1 - x0);

@@ -18,6 +18,7 @@ bool draws_alike(const PlanNode& a, const PlanNode& b) {
          a.mode == b.mode && a.opacity == b.opacity && a.clipped == b.clipped &&
          a.blend_if_on == b.blend_if_on && (!a.blend_if_on || a.blend_if == b.blend_if) &&
          a.bounds == b.bounds && a.pixels == b.pixels && a.pixel_stride == b.pixel_stride &&
+         a.planes == b.planes &&
          a.image_rect == b.image_rect && a.fill == b.fill && a.fill_color == b.fill_color &&
          a.mask == b.mask && a.mask_bounds == b.mask_bounds && a.mask_default == b.mask_default &&
          a.mask_plane == b.mask_plane && a.vector_mask == b.vector_mask && a.corner == b.corner &&

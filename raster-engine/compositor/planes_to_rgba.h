@@ -35,4 +35,13 @@ void planes_to_argb32(const PixelLayer& source, Mode mode, const ColorTable* col
                       Argb32* out, std::size_t out_stride, std::int32_t channel_mask,
                       const color::CmykProfile* cmyk);
 
+// How a document's planes read as colour: the arguments every conversion of
+// one frame shares (the table and profile outlive the frame).
+struct PlanesFormat {
+  Mode mode = Mode::RGB;
+  const ColorTable* color_table = nullptr;
+  std::int32_t channel_mask = -1;
+  const color::CmykProfile* cmyk = nullptr;
+};
+
 }  // namespace photodoc

@@ -213,7 +213,17 @@ class RasterCompositor {
   struct LayerRecord;
   friend struct CompositeRun;
 
-  void ensure_composite(const DivuzDocument& document);
+  // `full_size`: the full-size composite is needed (a frame at half size or
+  // more, or a flatten); zoomed out, frames composite straight into level 1.
+  void ensure_composite(const DivuzDocument& document, bool full_size);
+  // The frame's plan of the layer tree (or of the solo layer), with the
+  // pixels it reads brought up to date.
+  std::vector<PlanItem> plan_frame(const DivuzDocument& document);
+  // Composites the damage into the halved level through the display stage,
+  // with no full-size composite.
+  void composite_into_half(const std::vector<PlanItem>& plan);
+  // Makes the halved levels up to `level`; false when out of memory.
+  bool ensure_levels(int level);
   void mark_composite_dirty(const IRect& rect);
   void mark_composite_all_dirty();
   void composite_dirty(const DivuzDocument& document);
@@ -252,7 +262,9 @@ class RasterCompositor {
   PreviewSlots previews_;
   std::uint64_t solo_layer_ = 0;
 
-  // The composite and what of it must be redone.
+  // The composite and what of it must be redone. Zoomed out, the full-size
+  // composite (and its display copy) is not made until a frame or a flatten
+  // needs it: level 1 then holds the shown image.
   cairo_surface_t* composite_ = nullptr;
   cairo_surface_t* display_ = nullptr;  // null: the composite is shown as is
   std::int32_t composite_width_ = 0, composite_height_ = 0;

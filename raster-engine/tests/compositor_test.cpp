@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/color_space.h"
 #include "raster-engine/tests/compositor_fixtures.h"
 
 namespace photodoc {
@@ -353,6 +356,67 @@ TEST(Compositor, zoomed_out_frames_average_the_document) {
   cairo_surface_destroy(s);
   EXPECT_NEAR(static_cast<int>(argb_red(p)), 128, 2);
   EXPECT_EQ(argb_alpha(p), 255u);
+}
+
+}  // namespace
+}  // namespace photodoc
+
+namespace photodoc {
+namespace {
+
+// The frame of `doc` drawn at `scale` with bilinear sampling, as pixels.
+std::vector<Argb32> frame_at(RasterCompositor& c, const DivuzDocument& doc, double scale) {
+  const int w = static_cast<int>(std::ceil(doc.width * scale)), h = static_cast<int>(std::ceil(doc.height * scale));
+  testing::Target t(w, h);
+  cairo_t* cr = cairo_create(t.surface());
+  cairo_scale(cr, scale, scale);
+  CompositeOptions options;
+  options.nearest_sampling = false;
+  c.draw(cr, doc, options);
+  cairo_destroy(cr);
+  cairo_surface_flush(t.surface());
+  std::vector<Argb32> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(t.at(x, y));
+  return out;
+}
+
+// Zoomed out, frames come from the halved image made band by band with no
+// full-size composite; they must equal frames halved from a full-size one,
+// through dabs with odd edges and a display conversion, and zooming in later
+// must show the same full-size image.
+TEST(Compositor, zoomed_out_frames_without_a_full_size_composite_match_halving_a_full_one) {
+  auto doc = testing::empty_rgb(301, 517);  // odd sides, several tiles
+  PixelLayer* base = testing::solid_layer(*doc, {0, 0, 301, 517}, 0, 0, 0);
+  for (int y = 0; y < 301; ++y)
+    for (int x = 0; x < 517; ++x)
+      for (int ch = 0; ch < 3; ++ch) base->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + ch * 50) & 0xFF);
+  PixelLayer* top = testing::solid_layer(*doc, {33, 41, 280, 300}, 250, 120, 10, 180);
+  top->blend = static_cast<LayerBlend>(kBlendMultiply);
+
+  RasterCompositor lazy, full;
+  for (RasterCompositor* c : {&lazy, &full}) c->set_display_space(ColorSpace::srgb()->make_linear());
+  full.structure_changed();
+  lazy.structure_changed();
+  frame_at(full, *doc, 1.0);
+  for (double scale : {0.5, 0.25, 0.1}) {
+    EXPECT_EQ(frame_at(lazy, *doc, scale), frame_at(full, *doc, scale)) << "scale " << scale;
+  }
+
+  // A dab with odd edges across a tile corner, then a property change.
+  for (int y = 251; y < 263; ++y)
+    for (int x = 249; x < 259; ++x) base->planes[0].row(y)[x] = 255;
+  for (RasterCompositor* c : {&lazy, &full}) c->mark_layer_dirty(base->id, {251, 249, 263, 259});
+  EXPECT_EQ(frame_at(lazy, *doc, 0.25), frame_at(full, *doc, 0.25));
+  top->opacity = 90;
+  for (RasterCompositor* c : {&lazy, &full}) c->layer_props_changed();
+  EXPECT_EQ(frame_at(lazy, *doc, 0.5), frame_at(full, *doc, 0.5));
+  RasterCompositor fresh;
+  fresh.set_display_space(ColorSpace::srgb()->make_linear());
+  EXPECT_EQ(frame_at(fresh, *doc, 0.25), frame_at(full, *doc, 0.25));
+
+  EXPECT_EQ(frame_at(lazy, *doc, 1.0), frame_at(full, *doc, 1.0));
+  EXPECT_EQ(frame_at(lazy, *doc, 0.25), frame_at(full, *doc, 0.25));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "vector-engine/export/css_flattening.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   svgscene::SceneRenderer renderer(scene);
   renderer.render(cr, svgscene::Rect{});
+  // The same text as the application loads it: style sheets flattened first.
+  svgscene::Scene flattened(svgscene::parse_svg(svgexport::flatten_css(std::string(text)).text));
+  svgscene::SceneRenderer flattened_renderer(flattened);
+  flattened_renderer.render(cr, svgscene::Rect{});
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return 0;

@@ -279,4 +279,43 @@ double path_distance(const PathData& path, Point point) {
   return best;
 }
 
+PathData transform_path(const PathData& path, const Mat3& m) {
+  PathData out;
+  out.segments.reserve(path.segments.size());
+  Point current{0, 0};
+  Point start{0, 0};
+  for (const PathSegment& s : path.segments) {
+    switch (s.kind) {
+      case SegmentKind::move:
+        out.move_to(m.apply(s.p0));
+        current = start = s.p0;
+        break;
+      case SegmentKind::line:
+        out.line_to(m.apply(s.p0));
+        current = s.p0;
+        break;
+      case SegmentKind::quad:
+        out.segments.push_back({SegmentKind::quad, m.apply(s.p0), m.apply(s.p1), {}});
+        current = s.p1;
+        break;
+      case SegmentKind::cubic:
+        out.cubic_to(m.apply(s.p0), m.apply(s.p1), m.apply(s.p2));
+        current = s.p2;
+        break;
+      case SegmentKind::arc: {
+        const std::vector<Cubic> cubics = arc_to_cubics(current, s);
+        if (cubics.empty()) out.line_to(m.apply(s.p0));
+        for (const Cubic& c : cubics) out.cubic_to(m.apply(c.c1), m.apply(c.c2), m.apply(c.end));
+        current = s.p0;
+        break;
+      }
+      case SegmentKind::close:
+        out.close();
+        current = start;
+        break;
+    }
+  }
+  return out;
+}
+
 }  // namespace svgscene

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "vector-engine/geometry/mat3.h"
 #include "vector-engine/geometry/path_data.h"
 
 namespace svgscene {
@@ -18,6 +19,10 @@ struct Cubic {
 };
 
 using Polyline = std::vector<Point>;
+
+// The path with every point mapped by `m`; arcs become cubics, quadratics
+// stay quadratics.
+PathData transform_path(const PathData& path, const Mat3& m);
 
 // Bernstein forms at parameter t.
 Point cubic_point(const Cubic& cubic, double t);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vector-engine/geometry/path_text.h"
+#include "vector-engine/scene/ascii_text.h"
 
 namespace svgscene {
 
@@ -75,21 +76,54 @@ PathData poly_path(const std::vector<Point>& points, bool closed) {
   return path;
 }
 
-PathData shape_path(const Node& node) {
+namespace {
+
+// `len(name, axis, fallback)` reads one geometry attribute.
+template <typename Len>
+PathData shape_path_with(const Node& node, Len&& len) {
   if (node.type != NodeType::element) return {};
-  auto num = [&](const char* name, double fallback = 0) { return node.num_attr(name, fallback); };
+  using A = LengthAxis;
   switch (node.kind) {
     case ElementKind::path: return parse_path_data(node.attr("d"));
     case ElementKind::rect:
-      return rounded_rect_path(num("x"), num("y"), num("width"), num("height"), num("rx", -1), num("ry", -1));
-    case ElementKind::image: return rounded_rect_path(num("x"), num("y"), num("width"), num("height"), -1, -1);
-    case ElementKind::circle: return ellipse_path(num("cx"), num("cy"), num("r"), num("r"));
-    case ElementKind::ellipse: return ellipse_path(num("cx"), num("cy"), num("rx"), num("ry"));
-    case ElementKind::line: return line_path(num("x1"), num("y1"), num("x2"), num("y2"));
+      return rounded_rect_path(len("x", A::x, 0), len("y", A::y, 0), len("width", A::x, 0), len("height", A::y, 0),
+                               len("rx", A::x, -1), len("ry", A::y, -1));
+    case ElementKind::image:
+      return rounded_rect_path(len("x", A::x, 0), len("y", A::y, 0), len("width", A::x, 0), len("height", A::y, 0), -1,
+                               -1);
+    case ElementKind::circle: {
+      const double r = len("r", A::other, 0);
+      return ellipse_path(len("cx", A::x, 0), len("cy", A::y, 0), r, r);
+    }
+    case ElementKind::ellipse: {
+      // A radius that is missing (or "auto") takes the other one.
+      double rx = len("rx", A::x, -1);
+      double ry = len("ry", A::y, -1);
+      if (rx < 0) rx = ry;
+      if (ry < 0) ry = rx;
+      return ellipse_path(len("cx", A::x, 0), len("cy", A::y, 0), rx, ry);
+    }
+    case ElementKind::line: return line_path(len("x1", A::x, 0), len("y1", A::y, 0), len("x2", A::x, 0), len("y2", A::y, 0));
     case ElementKind::polyline: return poly_path(parse_points(node.attr("points")), false);
     case ElementKind::polygon: return poly_path(parse_points(node.attr("points")), true);
     default: return {};
   }
+}
+
+}  // namespace
+
+PathData shape_path(const Node& node) {
+  return shape_path_with(node, [&](const char* name, LengthAxis, double fallback) {
+    const Attr* a = node.find_attr(name);
+    return a != nullptr && !a->value.empty() && trim_lower(a->value) != "auto" ? node.num_attr(name, fallback)
+                                                                                : fallback;
+  });
+}
+
+PathData shape_path(const Node& node, const LengthFrame& frame) {
+  return shape_path_with(node, [&](const char* name, LengthAxis axis, double fallback) {
+    return length_attr(node, name, axis, frame, fallback);
+  });
 }
 
 }  // namespace svgscene

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vector-engine/geometry/path_data.h"
+#include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/scene/node.h"
 
 namespace svgscene {
@@ -19,7 +20,11 @@ PathData line_path(double x1, double y1, double x2, double y2);
 PathData poly_path(const std::vector<Point>& points, bool closed);
 
 // Path of a path, rect, image, circle, ellipse, line, polyline or polygon
-// element; empty (and ok) for anything else.
+// element; empty (and ok) for anything else. Lengths are read as plain
+// leading numbers. An ellipse with one radius uses it for both.
 PathData shape_path(const Node& node);
+// The same with lengths in units and percentages of the frame's viewport,
+// as the renderer draws them.
+PathData shape_path(const Node& node, const LengthFrame& frame);
 
 }  // namespace svgscene

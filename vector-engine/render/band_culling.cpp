@@ -42,7 +42,7 @@ std::optional<Rect> BandCulling::measure(Ctx& ctx, const Node& node, const Compu
                          (!style.marker_start.empty() || !style.marker_mid.empty() || !style.marker_end.empty());
     if (markers || hasNonScalingStroke(node)) return std::nullopt;
     ShapeOutline scratch;
-    const Rect outline = outline_of(ctx, node, scratch).bounds;
+    const Rect outline = outline_of(ctx, node, style, scratch).bounds;
     if (outline.empty()) return Rect{};
     // A stroke reaches at most half its width times the miter limit beyond
     // the outline; aligned strokes are drawn twice as wide.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/render/box_mapping.h"
 
 namespace svgscene::renderer {
@@ -82,6 +83,21 @@ void clip_path_smooth(cairo_t* cr) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_clip(cr);
   cairo_set_antialias(cr, aa);
+}
+
+bool invertible(const Mat3& m) {
+  cairo_matrix_t c = to_cairo_matrix(m);
+  return cairo_matrix_invert(&c) == CAIRO_STATUS_SUCCESS && std::isfinite(c.xx) && std::isfinite(c.yx) &&
+         std::isfinite(c.xy) && std::isfinite(c.yy) && std::isfinite(c.x0) && std::isfinite(c.y0);
+}
+
+bool transform_canvas(cairo_t* cr, const Mat3& m) {
+  if (m.is_identity()) return true;
+  const Mat3 product = current_matrix(cr) * m;
+  if (!invertible(m) || !invertible(product)) return false;
+  const cairo_matrix_t c = to_cairo_matrix(m);
+  cairo_transform(cr, &c);
+  return true;
 }
 
 Mat3 current_matrix(cairo_t* cr) {

@@ -27,6 +27,14 @@ void clip_rect(cairo_t* cr, const Rect& rect, bool antialias);
 // Intersects the clip with the current path, anti-aliased.
 void clip_path_smooth(cairo_t* cr);
 
+// Multiplies the canvas transformation by `m` when the product can be
+// inverted; otherwise leaves the canvas as it was and returns false, and the
+// caller draws nothing under it. A singular matrix would put the context in
+// its error state and blank everything drawn after it.
+bool transform_canvas(cairo_t* cr, const Mat3& m);
+// Whether `m` can be inverted, with finite entries.
+bool invertible(const Mat3& m);
+
 // The current transformation as a matrix.
 Mat3 current_matrix(cairo_t* cr);
 // The user-space box in device pixels, rounded out.

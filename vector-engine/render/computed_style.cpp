@@ -18,9 +18,19 @@ namespace {
 
 // Calls `fn(name, value)` for each declaration of a "style" text, in order:
 // the name trimmed and lower-cased, the value trimmed with its case kept.
+// An "!important" declaration beats every plain one of its name, wherever
+// it stands, so the important ones are handed over last.
 template <typename Fn>
 void for_each_declaration(std::string_view text, Fn&& fn) {
-  for (StyleDeclaration& d : parse_style_declarations(text)) fn(std::move(d.name), std::move(d.value));
+  std::vector<StyleDeclaration> decls = parse_style_declarations(text);
+  std::vector<char> important(decls.size(), 0);
+  bool any = false;
+  for (std::size_t i = 0; i < decls.size(); ++i) any |= (important[i] = strip_important(decls[i].value)) != 0;
+  for (int pass = 0; pass < (any ? 2 : 1); ++pass) {
+    for (std::size_t i = 0; i < decls.size(); ++i) {
+      if (important[i] == pass) fn(std::move(decls[i].name), std::move(decls[i].value));
+    }
+  }
 }
 
 }  // namespace
@@ -102,6 +112,10 @@ PaintValue parsePaint(std::string_view text) {
   }
   if (lower == "currentcolor") {
     p.current_color = true;
+    return p;
+  }
+  if (lower == "context-fill" || lower == "context-stroke") {
+    p.context = lower == "context-fill" ? 1 : 2;
     return p;
   }
   if (lower.compare(0, 4, "url(") == 0) {
@@ -188,7 +202,8 @@ PropValues gather_values(const Node& element) {
     } else if (name == "space") {
       if (!seen_space && attr.has_value) out.xml_space = attr.value;
       seen_space = true;
-    } else if (const int p = prop_index(name); p >= 0 && !seen[p]) {
+    } else if (const int p = prop_index(name); p >= 0 && p != kMarker && !seen[p]) {
+      // "marker" is a shorthand of style declarations only, never an attribute.
       seen[p] = true;
       if (attr.has_value) out.values[p] = attr.value;
     }
@@ -204,11 +219,20 @@ PropValues gather_values(const Node& element) {
 
 bool is_inherit(const std::string& value) { return trim_lower(value) == "inherit"; }
 
-void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, std::uint32_t& color, std::string& ref) {
+void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, std::uint32_t& color, std::string& ref,
+                 bool& current) {
   const PaintValue v = parsePaint(value);
   none = v.none;
   ref.clear();
+  current = false;
   if (v.none) return;
+  if (v.context != 0) {
+    const bool fill = v.context == 1;
+    none = fill ? s.context_fill_none : s.context_stroke_none;
+    color = fill ? s.context_fill_color : s.context_stroke_color;
+    ref = fill ? s.context_fill_ref : s.context_stroke_ref;
+    return;
+  }
   if (!v.ref.empty()) {
     ref = v.ref;
     // Without a fallback colour a server that cannot paint paints nothing,
@@ -217,6 +241,7 @@ void apply_paint(const std::string& value, const ComputedStyle& s, bool& none, s
     return;
   } else if (v.current_color) {
     color = s.color;
+    current = true;
     return;
   }
   if (v.has_color) color = v.color;
@@ -353,6 +378,15 @@ std::int32_t keyword_index(const std::string& value, std::initializer_list<std::
 
 }  // namespace
 
+void set_context_paint(ComputedStyle& style, const ComputedStyle& context) {
+  style.context_fill_none = context.fill_none;
+  style.context_fill_color = context.fill_color;
+  style.context_fill_ref = context.fill_ref;
+  style.context_stroke_none = context.stroke_none || !(context.stroke_width > 0);
+  style.context_stroke_color = context.stroke_color;
+  style.context_stroke_ref = context.stroke_ref;
+}
+
 ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
   ComputedStyle s = parent;
   s.baseline_shift_kind = 0;
@@ -372,26 +406,33 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
       continue;
     }
     switch (p) {
-      case kColor: parseColor(v, &s.color); break;
+      case kColor:
+        if (parseColor(v, &s.color)) {
+          if (s.fill_current_color) s.fill_color = s.color;
+          if (s.stroke_current_color) s.stroke_color = s.color;
+        }
+        break;
       case kFontSize:
         read_font_size(v, parent.font_size, s.font_size);
         break;
       case kFill:
-        apply_paint(v, s, s.fill_none, s.fill_color, s.fill_ref);
+        apply_paint(v, s, s.fill_none, s.fill_color, s.fill_ref, s.fill_current_color);
         break;
       case kFillOpacity:
         s.fill_opacity = clamped_opacity(v, s.fill_opacity);
         break;
       case kFillRule: s.fill_evenodd = trim_lower(v) == "evenodd"; break;
       case kStroke:
-        apply_paint(v, s, s.stroke_none, s.stroke_color, s.stroke_ref);
+        apply_paint(v, s, s.stroke_none, s.stroke_color, s.stroke_ref, s.stroke_current_color);
         break;
       case kStrokeOpacity:
         s.stroke_opacity = clamped_opacity(v, s.stroke_opacity);
         break;
-      case kStrokeWidth:
-        read_length(v, s.font_size, &s.stroke_width);
+      case kStrokeWidth: {
+        const std::string t = trim(v);
+        if (read_length(t, s.font_size, &s.stroke_width)) s.stroke_width_percent = !t.empty() && t.back() == '%';
         break;
+      }
       case kLinecap:
         s.stroke_linecap = keyword_index(v, {"round", "square"});
         break;

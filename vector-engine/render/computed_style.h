@@ -29,6 +29,7 @@ struct ComputedStyle {
   std::string stroke_ref;
   double stroke_opacity = 1;
   double stroke_width = 1;
+  bool stroke_width_percent = false;  // stroke_width is a percentage of the viewport's normalised diagonal
   std::int32_t stroke_linecap = 0;   // 0 butt, 1 round, 2 square
   std::int32_t stroke_linejoin = 0;  // 0 miter, 1 round, 2 bevel
   double stroke_miterlimit = 4;
@@ -62,13 +63,28 @@ struct ComputedStyle {
   bool discretionary_ligatures = false;
   std::uint32_t color = 0xFF000000;
   bool visible = true;
+  // What "context-fill" and "context-stroke" stand for: the paints of the
+  // shape a marker is drawn on, or of the use element that shows the content.
+  bool context_fill_none = true;
+  std::uint32_t context_fill_color = 0;
+  std::string context_fill_ref;
+  bool context_stroke_none = true;
+  std::uint32_t context_stroke_color = 0;
+  std::string context_stroke_ref;
+  // "currentColor" fills and strokes follow the colour of each element below.
+  bool fill_current_color = false;
+  bool stroke_current_color = false;
 };
+
+// Makes `style`'s context paints the fill and stroke of `context`.
+void set_context_paint(ComputedStyle& style, const ComputedStyle& context);
 
 // The reading of one paint value (fill, stroke, and the url() of clip-path,
 // mask, filter and marker values).
 struct PaintValue {
   bool none = false;
   bool current_color = false;
+  int context = 0;  // 1 "context-fill", 2 "context-stroke"
   std::string ref;
   bool has_color = false;
   std::uint32_t color = 0xFF000000;

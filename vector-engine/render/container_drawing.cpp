@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/box_mapping.h"
@@ -29,6 +31,10 @@ bool knockout_requested(const Node& element) {
   std::string v = trim_lower(element.attr("data-wexo-knockout"));
   if (v.empty()) v = trim_lower(element.attr("data-knockout"));
   return v == "1" || v == "true" || v == "on";
+}
+
+bool isolation_requested(const Node& element) {
+  return trim_lower(property_of(element, "isolation").value_or("")) == "isolate";
 }
 
 int element_child_count(const Node& element) {
@@ -148,37 +154,99 @@ struct ClipBuilder {
   void append_shape(const Node& node, const Mat3& m) {
     const std::string rule = trim_lower(property_of(node, "clip-rule").value_or(""));
     if (rule == "evenodd") evenodd = true;
-    const PathData path = shape_path(node);
-    if (path.segments.empty()) return;
+    ShapeOutline scratch;
+    const ShapeOutline& outline = outline_of(ctx, node, ComputedStyle{}, scratch);
+    if (outline.path.data.empty()) return;
     cairo_t* cr = ctx.canvas;
     cairo_save(cr);
-    const cairo_matrix_t cm = to_cairo_matrix(m);
-    cairo_transform(cr, &cm);
-    append_cairo_path(cr, path);
+    // A shape under a singular transform adds nothing.
+    if (transform_canvas(cr, m)) {
+      const cairo_path_t view = outline.path.view();
+      cairo_append_path(cr, &view);
+    }
     cairo_restore(cr);
   }
 
-  // A use stands for its target, placed by the use's transform and x, y.
+  // Only shapes, text and use elements that show one of them count, and
+  // only while displayed and visible.
   void add_child(const Node& child, const Mat3& m, int depth) {
-    if (child.type != NodeType::element) return;
+    if (child.type != NodeType::element || depth > kMaxClipDepth || shapes >= kMaxClipShapes) return;
+    if (!shown(child)) return;
+    const Mat3 placed = m * element_transform(ctx, child);
     if (child.kind == ElementKind::use) {
       const Node* target = ctx.lookup(href_id(child));
-      if (target == nullptr) return;
-      add(*target, m * child.transform() * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)), depth + 1);
+      if (target == nullptr || active.count(target) > 0 || !shown(*target)) return;
+      if (!is_shape(*target) && target->kind != ElementKind::text) return;
+      active.insert(target);
+      add_child(*target, placed * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)), depth + 1);
+      active.erase(target);
       return;
     }
-    add(child, m * child.transform(), depth + 1);
+    if (is_shape(child)) {
+      ++shapes;
+      const Node* own_clip = clip_of(child);
+      if (own_clip == nullptr) {
+        append_shape(child, placed);
+      } else {
+        append_clipped_shape(child, placed, *own_clip);
+      }
+    } else if (child.kind == ElementKind::text) {
+      ctx.note("text");
+    }
   }
 
-  void add(const Node& node, const Mat3& m, int depth) {
-    if (depth > kMaxClipDepth || shapes >= kMaxClipShapes || active.count(&node) > 0) return;
-    active.insert(&node);
-    if (is_shape(node)) {
-      ++shapes;
-      append_shape(node, m);
+  // The clipPath element a clip path's child names with its own "clip-path".
+  const Node* clip_of(const Node& child) const {
+    if (!effect_present(child, "clip-path")) return nullptr;
+    const Node* clip = ctx.lookup(parsePaint(property_of(child, "clip-path").value_or("")).ref);
+    return clip != nullptr && clip->kind == ElementKind::clip_path && active.count(clip) == 0 ? clip : nullptr;
+  }
+
+  // The shapes of a clipPath element as one outline in the user space of the
+  // element it clips, whose box is `box`.
+  PathData region_of(const Node& clip, const Rect& box) {
+    Mat3 units;
+    if (trim_lower(clip.attr("clipPathUnits")) == "objectboundingbox") {
+      const double w = box.x1 - box.x0;
+      const double h = box.y1 - box.y0;
+      units = Mat3::translate(box.x0, box.y0) * Mat3::scale(w > 0 ? w : 1, h > 0 ? h : 1);
     }
-    for (const Node& child : node.children) add_child(child, m, depth);
-    active.erase(&node);
+    PathData region;
+    const LengthFrame frame = length_frame(ctx, ComputedStyle{});
+    for (const Node& child : clip.children) {
+      if (child.type != NodeType::element || !shown(child)) continue;
+      Mat3 m = units * element_transform(ctx, child);
+      const Node* shape = &child;
+      if (child.kind == ElementKind::use) {
+        shape = ctx.lookup(href_id(child));
+        if (shape == nullptr || !shown(*shape)) continue;
+        m = m * Mat3::translate(child.num_attr("x", 0), child.num_attr("y", 0)) * element_transform(ctx, *shape);
+      }
+      if (!is_shape(*shape) || !invertible(m)) continue;
+      const PathData part = transform_path(shape_path(*shape, frame), m);
+      region.segments.insert(region.segments.end(), part.segments.begin(), part.segments.end());
+    }
+    return region;
+  }
+
+  // A child with a clip path of its own adds only what that clip path keeps.
+  void append_clipped_shape(const Node& node, const Mat3& m, const Node& clip) {
+    if (!invertible(m)) return;
+    const PathData shape = shape_path(node, length_frame(ctx, ComputedStyle{}));
+    if (shape.segments.empty()) return;
+    active.insert(&clip);
+    const PathData region = region_of(clip, path_bounds(shape));
+    active.erase(&clip);
+    const bool evenodd = trim_lower(property_of(node, "clip-rule").value_or("")) == "evenodd";
+    const PathData kept = path_boolean(transform_path(shape, m), transform_path(region, m),
+                                       static_cast<int>(BooleanOp::intersect), evenodd, false);
+    if (!kept.segments.empty()) append_cairo_path(ctx.canvas, kept);
+  }
+
+  static bool shown(const Node& node) {
+    const std::string display = trim_lower(property_of(node, "display").value_or(""));
+    const std::string visibility = trim_lower(property_of(node, "visibility").value_or(""));
+    return display != "none" && visibility != "hidden" && visibility != "collapse";
   }
 };
 
@@ -208,12 +276,15 @@ void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
     const int count = children ? static_cast<int>(children->size()) : element_child_count(element);
     const bool knockout =
         !ctx.outline_mode && !ctx.vector_output && !ctx.in_knockout && count >= 2 && knockout_requested(element);
+    // An isolated group blends its children with each other only.
+    const bool isolated = !ctx.outline_mode && !knockout && isolation_requested(element);
+    if (isolated) begin_layer(ctx.canvas);
     if (knockout) {
       begin_layer(ctx.canvas);
       ++ctx.result->layers;
     }
     draw_children(ctx, element, children, style, world, use_depth, knockout);
-    if (knockout) end_layer_alpha(ctx.canvas, 1);
+    if (knockout || isolated) end_layer_alpha(ctx.canvas, 1);
   }
   ++ctx.result->groups;
 }
@@ -235,9 +306,10 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   }
   const DrawingMark use_mark(ctx, element);
   const DrawingMark target_mark(ctx, *target);
-  const ComputedStyle style = resolve_style(parent_style, element);
-  const double x = element.num_attr("x", 0);
-  const double y = element.num_attr("y", 0);
+  ComputedStyle style = resolve_style(parent_style, element);
+  set_context_paint(style, style);
+  const double x = length_attr(element, "x", LengthAxis::x, length_frame(ctx, style), 0);
+  const double y = length_attr(element, "y", LengthAxis::y, length_frame(ctx, style), 0);
   Mat3 world = parent_world * Mat3::translate(x, y);
   cairo_t* cr = ctx.canvas;
   cairo_save(cr);
@@ -250,29 +322,41 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   {
     ContainerEffects effects(ctx, element, box);
     if (viewport) {
-      double w = element.num_attr("width", 0);
-      double h = element.num_attr("height", 0);
-      if (!(w > 0)) w = target->num_attr("width", 0);
-      if (!(h > 0)) h = target->num_attr("height", 0);
+      // The viewport's size: the use element's, else the target's, else
+      // the whole of the viewport they sit in.
+      const LengthFrame frame = length_frame(ctx, style);
+      double w = length_attr(element, "width", LengthAxis::x, frame, 0);
+      double h = length_attr(element, "height", LengthAxis::y, frame, 0);
+      if (!(w > 0)) w = length_attr(*target, "width", LengthAxis::x, frame, ctx.viewport_width);
+      if (!(h > 0)) h = length_attr(*target, "height", LengthAxis::y, frame, ctx.viewport_height);
       const std::string overflow = trim_lower(property_of(*target, "overflow").value_or(""));
-      if (w > 0 && h > 0 && overflow != "visible" && overflow != "auto") clip_rect(cr, {0, 0, w, h}, false);
+      // Without any size (none given, none around) the content is drawn as
+      // it is, unclipped.
+      const bool sized = w > 0 && h > 0;
+      bool shown = !view_box_disables(*target);
+      if (sized && shown && overflow != "visible" && overflow != "auto") clip_rect(cr, {0, 0, w, h}, false);
       ViewBox vb;
-      if (w > 0 && h > 0 && read_view_box(*target, &vb)) {
+      if (sized && shown && read_view_box(*target, &vb)) {
         const Mat3 m = view_box_matrix(w, h, vb, parseAspectRatio(target->attr("preserveAspectRatio")));
-        const cairo_matrix_t cm = to_cairo_matrix(m);
-        cairo_transform(cr, &cm);
+        shown = transform_canvas(cr, m);
         world = world * m;
       }
       const ComputedStyle target_style = resolve_style(style, *target);
       const double op = ctx.in_knockout ? 1 : opacityOf(*target);
-      if (op < 1) {
+      if (shown && op < 1) {
         begin_layer(cr);
         ++ctx.result->layers;
       }
+      const double saved_w = ctx.viewport_width;
+      const double saved_h = ctx.viewport_height;
+      ctx.viewport_width = sized && read_view_box(*target, &vb) ? vb.width : std::max(w, 0.0);
+      ctx.viewport_height = sized && read_view_box(*target, &vb) ? vb.height : std::max(h, 0.0);
       for (const Node& child : target->children) {
-        if (child.type == NodeType::element) drawNode(ctx, child, target_style, world, use_depth + 1);
+        if (shown && child.type == NodeType::element) drawNode(ctx, child, target_style, world, use_depth + 1);
       }
-      if (op < 1) end_layer_alpha(cr, std::round(op * 255) / 255);
+      ctx.viewport_width = saved_w;
+      ctx.viewport_height = saved_h;
+      if (shown && op < 1) end_layer_alpha(cr, std::round(op * 255) / 255);
     } else {
       drawNode(ctx, *target, style, world, use_depth + 1);
     }
@@ -289,6 +373,12 @@ void applyClipPath(Ctx& ctx, const Node& clip_path, const Rect& object_box) {
     units = Mat3::translate(object_box.x0, object_box.y0) * Mat3::scale(w > 0 ? w : 1, h > 0 ? h : 1);
   }
   cairo_t* cr = ctx.canvas;
+  // The clip path's own clip path narrows it further.
+  if (effect_present(clip_path, "clip-path") && ctx.frame->active_clips.insert(&clip_path).second) {
+    const Node* outer = ctx.lookup(parsePaint(property_of(clip_path, "clip-path").value_or("")).ref);
+    if (outer != nullptr && outer->kind == ElementKind::clip_path) applyClipPath(ctx, *outer, object_box);
+    ctx.frame->active_clips.erase(&clip_path);
+  }
   cairo_new_path(cr);
   ClipBuilder builder{ctx, false, 0, {}};
   builder.active.insert(&clip_path);
@@ -391,12 +481,16 @@ void endMask(Ctx& ctx, const MaskState& state) {
       {
         WholeContent whole(mask_ctx);
         const ComputedStyle style = resolve_style(ComputedStyle{}, *state.mask);
+        // A mask on the mask element masks its content.
+        const MaskState inner = beginMask(mask_ctx, *state.mask, state.object_box);
         for (const Node& child : state.mask->children) {
           if (child.type == NodeType::element) drawNode(mask_ctx, child, style, Mat3{}, 0);
         }
+        endMask(mask_ctx, inner);
       }
       cairo_destroy(mcr);
-      ImageRef alpha = luminance_to_alpha(raster.get());
+      const bool alpha_mask = trim_lower(property_of(*state.mask, "mask-type").value_or("")) == "alpha";
+      ImageRef alpha = alpha_mask ? raster : luminance_to_alpha(raster.get());
       if (alpha) {
         cairo_set_source(cr, content);
         cairo_save(cr);

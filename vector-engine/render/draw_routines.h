@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
+#include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/render/computed_style.h"
 #include "vector-engine/render/render_context.h"
 #include "vector-engine/scene/node.h"
@@ -20,14 +21,20 @@ namespace svgscene::renderer {
 // The walk step: one node and its subtree.
 void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent_world, int use_depth);
 
+// The element's transform about its "transform-origin" (in the reference
+// box that "transform-box" names: the viewport by default).
+Mat3 element_transform(const Ctx& ctx, const Node& node);
+
 // Unites into `acc` the shape-path boxes of every shape in the subtree under
 // `m` times the transforms between the node and the shape (the node's own
 // transform is the caller's).
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc);
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world);
-// The shape's outline through the renderer's cache (safe while bands draw).
-const ShapeOutline& outline_of(Ctx& ctx, const Node& element, ShapeOutline& scratch);
+// The shape's outline through the renderer's cache (safe while bands draw),
+// its lengths against the context's viewport and the style's font size.
+const ShapeOutline& outline_of(Ctx& ctx, const Node& element, const ComputedStyle& style, ShapeOutline& scratch);
+LengthFrame length_frame(const Ctx& ctx, const ComputedStyle& style);
 // True for the shapes that carry markers (path, line, polyline, polygon).
 bool has_marker_kind(const Node& element);
 // True when the element names an effect ("filter", "clip-path", "mask")
@@ -95,6 +102,10 @@ std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color);
 void collect_ids(const Node& node, std::unordered_map<std::string_view, const Node*>& ids);
 
 void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, const Mat3& world);
+
+// A "viewBox" that is present with a width or height that is not positive
+// switches the element's rendering off.
+bool view_box_disables(const Node& node);
 
 // The element's href without a leading '#'.
 std::string href_id(const Node& element);

@@ -13,10 +13,16 @@ namespace svgscene {
 namespace {
 
 // The formats image elements show; the decoders read more.
+constexpr std::string_view kShownFormats[] = {"public.png", "public.jpeg", "com.compuserve.gif",
+                                              "org.webmproject.webp", "com.microsoft.bmp"};
+
 bool shown_format(const photodoc::SystemFormat* format) {
   if (format == nullptr) return false;
   const std::string_view id = format->type_identifier;
-  return id == "public.png" || id == "public.jpeg";
+  for (std::string_view shown : kShownFormats) {
+    if (id == shown) return true;
+  }
+  return false;
 }
 
 bool size_allowed(std::int64_t width, std::int64_t height, std::string* err) {
@@ -84,7 +90,7 @@ ImageRef decode_image(std::string_view bytes, std::string* err) {
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_bytes(data, "");
   if (!source || !shown_format(source->format())) {
-    platform::set_error(err, "The picture is not in a format that can be shown (PNG or JPEG).");
+    platform::set_error(err, "The picture is not in a format that can be shown (PNG, JPEG, GIF, WebP or BMP).");
     return {};
   }
   photodoc::ImageProperties properties;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Decoding of the pictures that image elements show (PNG and JPEG) into
+// Decoding of the pictures that image elements show (PNG, JPEG, GIF, WebP
+// and BMP) into
 // Cairo image surfaces, through the image decoders of
 // raster-formats/decode, and Base64. The decoders check a picture's size
 // against its data before they allocate pixels; the limits below are the
@@ -28,7 +29,7 @@ inline constexpr int kMaxImageSide = 32767;
 // Takes ownership of a surface reference; null for a null or failed surface.
 ImageRef adopt_surface(cairo_surface_t* surface);
 
-// PNG or JPEG bytes, chosen by their signature, in sRGB: a picture with an
+// PNG, JPEG, GIF (its first frame), WebP or BMP bytes, chosen by their signature, in sRGB: a picture with an
 // embedded profile is converted. Empty with a sentence for other formats,
 // damaged data and pictures larger than the limits.
 ImageRef decode_image(std::string_view bytes, std::string* err = nullptr);

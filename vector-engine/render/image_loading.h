@@ -14,11 +14,19 @@ namespace svgscene::renderer {
 // for a document without one). Relative paths resolve against `base_dir`
 // only, so a document without a folder loads no relative file. Only data
 // URIs, "file://" references and plain paths to regular local files are
-// read; other URI schemes give none. Null when nothing can be shown.
+// read; other URI schemes give none. Null when nothing can be shown, and for
+// SVG documents, which are drawn as documents rather than decoded.
 ImageRef loadImage(std::string_view href, const std::string& base_dir);
 
-// The bytes of a "data:" URI whose header says base64; false for any other
-// reference.
+// The bytes of a "data:" URI: Base64 when its header says so, else the
+// percent-encoded text; false for any other reference or empty data.
 bool decode_data_uri(std::string_view href, std::string* bytes);
+
+// The bytes behind the reference, by the rules of loadImage; false when
+// nothing can be read.
+bool load_image_bytes(std::string_view href, const std::string& base_dir, std::string* bytes);
+
+// Whether the bytes are SVG text (an svg element near the start).
+bool looks_like_svg(std::string_view bytes);
 
 }  // namespace svgscene::renderer

@@ -45,14 +45,31 @@ struct ServerDef {
   }
 };
 
+// Attributes a gradient takes from a referenced gradient of the other type:
+// only those both types have.
+bool shared_by_gradients(std::string_view name) {
+  return name == "gradientUnits" || name == "gradientTransform" || name == "spreadMethod";
+}
+
+bool is_gradient(const Node& node) {
+  return node.kind == ElementKind::linear_gradient || node.kind == ElementKind::radial_gradient;
+}
+
 ServerDef collect_server(const Ctx& ctx, const Node& element) {
   ServerDef def;
   const Node* node = &element;
-  while (node != nullptr && static_cast<int>(def.chain.size()) < kMaxHrefChain) {
+  while (node != nullptr && static_cast<int>(def.chain.size()) < kMaxHrefChain &&
+         std::find(def.chain.begin(), def.chain.end(), node) == def.chain.end()) {
+    const bool foreign = node != &element && is_gradient(element) && is_gradient(*node) && node->kind != element.kind;
+    // A gradient takes nothing but stops from a pattern, and a pattern
+    // nothing from a gradient.
+    const bool unrelated = node != &element && is_gradient(element) != is_gradient(*node);
+    if (unrelated) break;
     def.chain.push_back(node);
     for (const Attr& attr : node->attrs) {
       const std::string_view name = local_name(attr.qname);
       if (name == "href" || !attr.has_value) continue;
+      if (foreign && !shared_by_gradients(name)) continue;
       def.attrs.emplace(name, attr.value);
     }
     node = ctx.lookup(href_id(*node));
@@ -65,9 +82,34 @@ double number_or_percent(const ServerDef& def, std::string_view name, double fal
   return v ? parseNumberOrPercent(*v, fallback) : fallback;
 }
 
+// A gradient (or pattern tile) coordinate: in bounding-box units a number or a fraction
+// written as a percentage; in user space a length, percentages of the
+// viewport. `fallback` is the default as a fraction of the box or viewport.
+double gradient_coordinate(const Ctx& ctx, const ServerDef& def, bool user_space, std::string_view name,
+                           LengthAxis axis, double fallback) {
+  const LengthFrame frame{ctx.viewport_width, ctx.viewport_height, 16};
+  const double side = axis == LengthAxis::x   ? frame.width
+                      : axis == LengthAxis::y ? frame.height
+                                              : std::sqrt((frame.width * frame.width + frame.height * frame.height) / 2);
+  auto v = def.get(name);
+  if (!user_space) return v ? parseNumberOrPercent(*v, fallback) : fallback;
+  double out = 0;
+  if (v && read_length(trim(*v), axis, frame, &out)) return out;
+  return fallback * side;
+}
+
 std::uint32_t scale_alpha(std::uint32_t color, double factor) {
   const double a = static_cast<double>(color >> 24) * std::clamp(factor, 0.0, 1.0);
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
+}
+
+// The "color" a stop inherits: its own, else its gradient's; black without.
+std::uint32_t current_color_of(const Node& stop, const Node& gradient) {
+  std::uint32_t color = 0xFF000000;
+  for (const Node* node : {&stop, &gradient}) {
+    if (const std::optional<std::string> c = property_of(*node, "color"); c && parseColor(*c, &color)) return color;
+  }
+  return color;
 }
 
 std::vector<GradientStop> collect_stops(const ServerDef& def, double opacity) {
@@ -92,7 +134,11 @@ std::vector<GradientStop> collect_stops(const ServerDef& def, double opacity) {
     std::uint32_t color = 0xFF000000;
     if (auto c = styleOrAttr(decls, stop, "stop-color")) {
       const std::string t = trim_lower(*c);
-      if (!t.empty() && t != "currentcolor") parseColor(t, &color);
+      if (t == "currentcolor") {
+        color = current_color_of(stop, *holder);
+      } else if (!t.empty()) {
+        parseColor(t, &color);
+      }
     }
     const double stop_opacity =
         std::clamp(parseNumberOrPercent(styleOrAttr(decls, stop, "stop-opacity").value_or(""), 1), 0.0, 1.0);
@@ -207,11 +253,19 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
 
 // The gradient element as a Cairo source; null when it paints nothing (no
 // stops, a radius of 0, a singular matrix).
-cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking) {
+// `paints_nothing`, when given, is set when the gradient is valid but paints
+// as "none" (it has no stops); a null result otherwise falls back.
+cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking,
+                                bool* paints_nothing = nullptr) {
   const ServerDef def = collect_server(ctx, element);
   std::vector<GradientStop> stops = collect_stops(def, opacity);
-  if (stops.empty()) return nullptr;
+  if (stops.empty()) {
+    if (paints_nothing != nullptr) *paints_nothing = true;
+    return nullptr;
+  }
   const bool user_space = trim_lower(def.get_or("gradientUnits", "objectBoundingBox")) == "userspaceonuse";
+  // A box without width or height has no bounding-box units.
+  if (!user_space && (box.empty() || !(box.x1 > box.x0) || !(box.y1 > box.y0))) return nullptr;
   const Spread spread = read_spread(def);
   const Mat3 local = (user_space ? Mat3{} : box_matrix(box)) * parse_transform(def.get_or("gradientTransform", ""));
   const std::string type = trim_lower(def.get_or("data-wexo-gradient-type", ""));
@@ -235,21 +289,22 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     sweep.spread = spread;
     return sweep_pattern(ctx, sweep, local, box, stroking);
   } else if (element.kind == ElementKind::radial_gradient) {
-    const double cx = number_or_percent(def, "cx", 0.5);
-    const double cy = number_or_percent(def, "cy", 0.5);
-    const double r = number_or_percent(def, "r", 0.5);
+    using A = LengthAxis;
+    const double cx = gradient_coordinate(ctx, def, user_space, "cx", A::x, 0.5);
+    const double cy = gradient_coordinate(ctx, def, user_space, "cy", A::y, 0.5);
+    const double r = gradient_coordinate(ctx, def, user_space, "r", A::other, 0.5);
     if (!(r > 0)) return nullptr;
-    auto present = [&](std::string_view n) { return def.get(n) && !def.get(n)->empty(); };
-    const double fx = present("fx") ? number_or_percent(def, "fx", cx) : cx;
-    const double fy = present("fy") ? number_or_percent(def, "fy", cy) : cy;
-    if (std::fabs(fx - cx) < 1e-9 && std::fabs(fy - cy) < 1e-9) {
-      p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    } else {
-      p = cairo_pattern_create_radial(fx, fy, 0, cx, cy, r);
-    }
+    auto present = [&](std::string_view n) { return def.get(n) && !trim(*def.get(n)).empty(); };
+    const double fx = present("fx") ? gradient_coordinate(ctx, def, user_space, "fx", A::x, 0.5) : cx;
+    const double fy = present("fy") ? gradient_coordinate(ctx, def, user_space, "fy", A::y, 0.5) : cy;
+    const double fr = std::clamp(gradient_coordinate(ctx, def, user_space, "fr", A::other, 0), 0.0, r);
+    p = cairo_pattern_create_radial(fx, fy, fr, cx, cy, r);
   } else {
-    p = cairo_pattern_create_linear(number_or_percent(def, "x1", 0), number_or_percent(def, "y1", 0),
-                                    number_or_percent(def, "x2", 1), number_or_percent(def, "y2", 0));
+    using A = LengthAxis;
+    p = cairo_pattern_create_linear(gradient_coordinate(ctx, def, user_space, "x1", A::x, 0),
+                                    gradient_coordinate(ctx, def, user_space, "y1", A::y, 0),
+                                    gradient_coordinate(ctx, def, user_space, "x2", A::x, 1),
+                                    gradient_coordinate(ctx, def, user_space, "y2", A::y, 0));
   }
   add_stops(p, stops);
   cairo_pattern_set_extend(p, cairo_extend(spread));
@@ -280,8 +335,9 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
   const double bt = box.empty() ? 0 : box.y0;
   Rect tile;  // x0, y0 and size in x1, y1
   if (user_tile) {
-    tile = {parseNumber(def.get_or("x", ""), 0), parseNumber(def.get_or("y", ""), 0),
-            parseNumber(def.get_or("width", ""), 0), parseNumber(def.get_or("height", ""), 0)};
+    using A = LengthAxis;
+    tile = {gradient_coordinate(ctx, def, true, "x", A::x, 0), gradient_coordinate(ctx, def, true, "y", A::y, 0),
+            gradient_coordinate(ctx, def, true, "width", A::x, 0), gradient_coordinate(ctx, def, true, "height", A::y, 0)};
   } else {
     tile = {bl + number_or_percent(def, "x", 0) * bw, bt + number_or_percent(def, "y", 0) * bh,
             number_or_percent(def, "width", 0) * bw, number_or_percent(def, "height", 0) * bh};
@@ -300,7 +356,10 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
     const AspectRatio ar = parseAspectRatio(def.get_or("preserveAspectRatio", ""));
     content_matrix = Mat3::translate(tile.x0, tile.y0) * view_box_matrix(tw, th, vb, ar);
   } else if (box_content) {
-    content_matrix = Mat3::translate(bl, bt) * Mat3::scale(bw > 0 ? bw : 1, bh > 0 ? bh : 1);
+    content_matrix = Mat3::translate(tile.x0, tile.y0) * Mat3::scale(bw > 0 ? bw : 1, bh > 0 ? bh : 1);
+  } else {
+    // The content's origin is the tile's corner.
+    content_matrix = Mat3::translate(tile.x0, tile.y0);
   }
 
   // Raster size: the tile's size on the device.
@@ -411,8 +470,10 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
     shader = patternShader(ctx, *server, object_box, opacity);
     if (shader) ++ctx.result->patterns;
   } else {
-    shader = gradientShader(ctx, *server, object_box, folded_opacity * opacity, paint.stroke);
+    bool paints_nothing = false;
+    shader = gradientShader(ctx, *server, object_box, folded_opacity * opacity, paint.stroke, &paints_nothing);
     if (shader) ++ctx.result->gradients;
+    if (paints_nothing) return false;
   }
   if (shader == nullptr) {
     set_solid(cr, fallback);

@@ -43,6 +43,7 @@ struct FrameState {
   std::unordered_set<const Node*> active_masks;
   std::unordered_set<const Node*> active_patterns;
   std::unordered_set<const Node*> active_markers;
+  std::unordered_set<const Node*> active_clips;
   // Containers and use elements whose drawing is under way, through the
   // document or through references: a use whose target is among them is
   // circular.

@@ -10,6 +10,7 @@
 #include "platform/worker_pool.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/band_culling.h"
 #include "vector-engine/render/box_mapping.h"
 #include "vector-engine/render/canvas_bands.h"
@@ -124,22 +125,36 @@ void draw_switch(Ctx& ctx, const Node& element, const ComputedStyle& parent_styl
   drawGroup(ctx, element, resolve_style(parent_style, element), world, use_depth, &chosen);
 }
 
+// A nested svg is a viewport: sized in its parent's viewport (100 % when no
+// size is given), clipped unless its overflow is visible, and the frame of
+// the percentages below it.
 void draw_nested_svg(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
   const ComputedStyle style = resolve_style(parent_style, node);
-  const double x = node.num_attr("x", 0);
-  const double y = node.num_attr("y", 0);
-  const double w = node.num_attr("width", 0);
-  const double h = node.num_attr("height", 0);
+  const LengthFrame frame = length_frame(ctx, style);
+  const double x = length_attr(node, "x", LengthAxis::x, frame, 0);
+  const double y = length_attr(node, "y", LengthAxis::y, frame, 0);
+  const double w = length_attr(node, "width", LengthAxis::x, frame, ctx.viewport_width);
+  const double h = length_attr(node, "height", LengthAxis::y, frame, ctx.viewport_height);
+  if (view_box_disables(node)) return;
+  // A size of 0 switches the viewport off; with no size of its own and none
+  // around it (a drawing without any), the content is drawn as it is.
+  const bool sized = w > 0 && h > 0;
+  if (!sized && (node.find_attr("width") != nullptr || node.find_attr("height") != nullptr)) return;
   cairo_t* cr = ctx.canvas;
-  if (w > 0 && h > 0) clip_rect(cr, {x, y, x + w, y + h}, false);
-  const Mat3 vp = viewportMatrix(node);
-  Mat3 inner = world;
-  if (!vp.is_identity()) {
-    const cairo_matrix_t m = to_cairo_matrix(vp);
-    cairo_transform(cr, &m);
-    inner = world * vp;
-  }
-  drawGroup(ctx, node, style, inner, use_depth);
+  const std::string overflow = trim_lower(property_of(node, "overflow").value_or(""));
+  if (sized && overflow != "visible" && overflow != "auto") clip_rect(cr, {x, y, x + w, y + h}, false);
+  Mat3 vp = Mat3::translate(x, y);
+  ViewBox vb;
+  const bool has_view_box = sized && read_view_box(node, &vb);
+  if (has_view_box) vp = vp * view_box_matrix(w, h, vb, parseAspectRatio(node.attr("preserveAspectRatio")));
+  if (!transform_canvas(cr, vp)) return;
+  const double saved_w = ctx.viewport_width;
+  const double saved_h = ctx.viewport_height;
+  ctx.viewport_width = has_view_box ? vb.width : w;
+  ctx.viewport_height = has_view_box ? vb.height : h;
+  drawGroup(ctx, node, style, world * vp, use_depth);
+  ctx.viewport_width = saved_w;
+  ctx.viewport_height = saved_h;
 }
 
 void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
@@ -200,6 +215,13 @@ void collect_ids(const Node& node, std::unordered_map<std::string_view, const No
   }
 }
 
+bool view_box_disables(const Node& node) {
+  const Attr* attr = node.find_attr("viewBox");
+  if (attr == nullptr || !attr->has_value) return false;
+  const std::vector<double> v = parseNumberList(attr->value);
+  return v.size() == 4 && (!(v[2] > 0) || !(v[3] > 0));
+}
+
 std::string href_id(const Node& element) {
   std::string ref = element.href();
   if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
@@ -219,6 +241,54 @@ bool is_shape(const Node& node) {
     case ElementKind::polygon: return true;
     default: return false;
   }
+}
+
+namespace {
+
+// One coordinate of "transform-origin": a keyword, a percentage of the box
+// side or a length from the box's corner.
+double origin_coordinate(std::string_view token, bool horizontal, const Rect& box, double font_size) {
+  const double low = horizontal ? box.x0 : box.y0;
+  const double side = horizontal ? box.x1 - box.x0 : box.y1 - box.y0;
+  if (token == "left" || token == "top") return low;
+  if (token == "center") return low + side / 2;
+  if (token == "right" || token == "bottom") return low + side;
+  double v = 0;
+  const LengthFrame frame{side, side, font_size};
+  return low + (read_length(token, horizontal ? LengthAxis::x : LengthAxis::y, frame, &v) ? v : side / 2);
+}
+
+}  // namespace
+
+Mat3 element_transform(const Ctx& ctx, const Node& node) {
+  const Mat3 t = node.transform();
+  if (t.is_identity()) return t;
+  const std::optional<std::string> origin = property_of(node, "transform-origin");
+  if (!origin) return t;
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < origin->size();) {
+    while (i < origin->size() && is_ascii_space((*origin)[i])) ++i;
+    std::size_t e = i;
+    while (e < origin->size() && !is_ascii_space((*origin)[e])) ++e;
+    if (e > i) tokens.push_back(ascii_lower(std::string_view(*origin).substr(i, e - i)));
+    i = e;
+  }
+  if (tokens.empty()) return t;
+  Rect box{0, 0, ctx.viewport_width, ctx.viewport_height};
+  const std::string reference = trim_lower(property_of(node, "transform-box").value_or(""));
+  if (reference == "fill-box" || reference == "stroke-box" || reference == "content-box" ||
+      reference == "border-box") {
+    Rect bounds;
+    subtreeBounds(node, Mat3{}, bounds);
+    if (!bounds.empty()) box = bounds;
+  }
+  std::string first = tokens[0];
+  std::string second = tokens.size() > 1 ? tokens[1] : "center";
+  if (first == "top" || first == "bottom" || second == "left" || second == "right") std::swap(first, second);
+  const double ox = origin_coordinate(first, true, box, 16);
+  const double oy = origin_coordinate(second, false, box, 16);
+  if (ox == 0 && oy == 0) return t;
+  return Mat3::translate(ox, oy) * t * Mat3::translate(-ox, -oy);
 }
 
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc) {
@@ -259,17 +329,18 @@ void draw_element(Ctx& ctx, const Node& node, const ComputedStyle& parent_style,
       return;
     }
   }
-  const bool starts_recolor = !ctx.recoloring && ctx.recolor_ids != nullptr && ctx.recolor_ids->count(node.id) > 0;
-  if (starts_recolor) ctx.recoloring = true;
-
-  const Mat3 own = node.transform();
-  const Mat3 world = parent_world * own;
+  const Mat3 own = element_transform(ctx, node);
   cairo_t* cr = ctx.canvas;
   cairo_save(cr);
-  if (!own.is_identity()) {
-    const cairo_matrix_t m = to_cairo_matrix(own);
-    cairo_transform(cr, &m);
+  // A subtree under a singular transform draws nothing.
+  if (!transform_canvas(cr, own)) {
+    cairo_restore(cr);
+    if (isolation_suspended) ctx.isolate_mode = saved_mode;
+    return;
   }
+  const bool starts_recolor = !ctx.recoloring && ctx.recolor_ids != nullptr && ctx.recolor_ids->count(node.id) > 0;
+  if (starts_recolor) ctx.recoloring = true;
+  const Mat3 world = parent_world * own;
   BlendMode mode = BlendMode::src_over;
   const bool blended = !ctx.outline_mode && blendMode(node, &mode);
   if (blended) begin_layer(cr);
@@ -360,6 +431,9 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
 
   const Mat3 root_transform = root->transform();
   const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
+  // The root's own opacity, clip path, mask and filter apply to the drawing.
+  const bool root_effects = !outline_mode && (opacityOf(*root) < 1 || effect_present(*root, "clip-path") ||
+                                              effect_present(*root, "mask") || effect_present(*root, "filter"));
   // Band `band` of a frame drawn in bands (its first counts what no band
   // owns), or -1 for a frame drawn in one go.
   auto draw_on = [&](cairo_t* cr, std::mutex* cache_lock, const BandCulling* culling, int band) {
@@ -379,12 +453,16 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     cairo_save(cr);
     cairo_set_antialias(cr, quality == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     if (!clip.empty()) clip_rect(cr, clip, false);
-    if (!root_transform.is_identity()) {
-      const cairo_matrix_t m = to_cairo_matrix(root_transform);
-      cairo_transform(cr, &m);
+    if (!transform_canvas(cr, root_transform)) {
+      cairo_restore(cr);
+      return result;
     }
-    for (const Node& child : root->children) {
-      if (child.type == NodeType::element) drawNode(ctx, child, root_style, root_transform, 0);
+    if (root_effects) {
+      drawGroup(ctx, *root, root_style, root_transform, 0);
+    } else {
+      for (const Node& child : root->children) {
+        if (child.type == NodeType::element) drawNode(ctx, child, root_style, root_transform, 0);
+      }
     }
     cairo_restore(cr);
     return result;

@@ -28,6 +28,9 @@ namespace svgscene {
 struct TextureEntry {
   std::string href;
   ImageRef image;
+  // An SVG document shown by the image element instead of a picture, parsed
+  // once; read-only while frames draw it.
+  std::shared_ptr<Scene> document;
 };
 
 // A shape's outline as Cairo path data (non-zero fill) and its bounds, in the

@@ -3,6 +3,7 @@
 // filter).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "vector-engine/render/filters/filter_layer.h"
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/number_text.h"
 
 namespace svgscene::renderer {
 
@@ -33,8 +35,8 @@ StrokeAlign strokeAlign(const Node& element) {
   return StrokeAlign::center;
 }
 
-ShapeOutline make_outline(const Node& element) {
-  const PathData data = shape_path(element);
+ShapeOutline make_outline(const Node& element, const LengthFrame& frame) {
+  const PathData data = shape_path(element, frame);
   ShapeOutline outline;
   if (!data.segments.empty()) {
     outline.path = to_cairo_path(data, CAIRO_FILL_RULE_WINDING);
@@ -135,6 +137,18 @@ std::vector<MarkerVertex> marker_vertices(const PathData& path) {
   return v;
 }
 
+// An angle with an optional unit (deg, rad, grad, turn), in degrees.
+double angle_in_degrees(std::string_view text) {
+  double v = 0;
+  std::size_t used = 0;
+  if (!parse_leading_number(text, &v, &used)) return 0;
+  const std::string unit = trim_lower(text.substr(used));
+  if (unit == "rad") return v * 180 / kPi;
+  if (unit == "grad") return v * 0.9;
+  if (unit == "turn") return v * 360;
+  return v;
+}
+
 double vertex_angle(const MarkerVertex& v) {
   if (v.has_in && v.has_out) {
     const double x = std::cos(v.in) + std::cos(v.out);
@@ -147,14 +161,15 @@ double vertex_angle(const MarkerVertex& v) {
   return 0;
 }
 
-void draw_marker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool first, double stroke_width) {
+void draw_marker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool first, const ComputedStyle& shape_style) {
+  const double stroke_width = shape_style.stroke_width;
   const std::string orient = trim_lower(marker.attr("orient"));
   double angle = 0;
   if (orient == "auto" || orient == "auto-start-reverse") {
     angle = vertex_angle(vertex);
     if (orient == "auto-start-reverse" && first) angle += kPi;
   } else {
-    angle = parseNumber(orient, 0) * kPi / 180;
+    angle = angle_in_degrees(orient) * kPi / 180;
   }
   const double mw = marker.num_attr("markerWidth", 3);
   const double mh = marker.num_attr("markerHeight", 3);
@@ -178,18 +193,21 @@ void draw_marker(Ctx& ctx, const Node& marker, const MarkerVertex& vertex, bool 
   }
   cairo_t* cr = ctx.canvas;
   cairo_save(cr);
-  cairo_translate(cr, vertex.point.x, vertex.point.y);
-  cairo_rotate(cr, angle);
-  if (!user_units) cairo_scale(cr, stroke_width, stroke_width);
-  cairo_translate(cr, -rx, -ry);
+  // A marker scaled by a stroke width of 0 draws nothing.
+  const double scale = user_units ? 1 : stroke_width;
+  if (!transform_canvas(cr, Mat3::translate(vertex.point.x, vertex.point.y) * Mat3::rotate(angle * 180 / kPi) *
+                                Mat3::scale(scale, scale) * Mat3::translate(-rx, -ry))) {
+    cairo_restore(cr);
+    return;
+  }
   if (clip) clip_rect(cr, {0, 0, mw, mh}, false);
-  if (has_vb) {
-    cairo_translate(cr, tx, ty);
-    cairo_scale(cr, sx, sy);
-    cairo_translate(cr, -vb.x, -vb.y);
+  if (has_vb && !transform_canvas(cr, Mat3::translate(tx, ty) * Mat3::scale(sx, sy) * Mat3::translate(-vb.x, -vb.y))) {
+    cairo_restore(cr);
+    return;
   }
   Ctx marker_ctx = ctx;
-  const ComputedStyle initial;
+  ComputedStyle initial;
+  set_context_paint(initial, shape_style);
   {
     WholeContent whole(marker_ctx);
     for (const Node& child : marker.children) {
@@ -213,9 +231,47 @@ void draw_markers(Ctx& ctx, const Node& element, const ComputedStyle& style) {
     // A marker whose content reaches the marker again draws nothing there.
     if (ctx.frame->active_markers.count(marker) > 0) continue;
     ctx.frame->active_markers.insert(marker);
-    draw_marker(ctx, *marker, vertices[i], i == 0, style.stroke_width);
+    draw_marker(ctx, *marker, vertices[i], i == 0, style);
     ctx.frame->active_markers.erase(marker);
   }
+}
+
+enum class PaintLayer { fill, stroke, markers };
+
+// "paint-order": the layers named first, in their order, then the others in
+// the normal order; anything unreadable is the normal order.
+std::array<PaintLayer, 3> paint_order(const Node& element) {
+  std::array<PaintLayer, 3> order{PaintLayer::fill, PaintLayer::stroke, PaintLayer::markers};
+  const std::optional<std::string> value = property_of(element, "paint-order");
+  if (!value) return order;
+  const std::string text = trim_lower(*value);
+  if (text.empty() || text == "normal") return order;
+  std::array<PaintLayer, 3> named{};
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    while (i < text.size() && is_ascii_space(text[i])) ++i;
+    std::size_t e = i;
+    while (e < text.size() && !is_ascii_space(text[e])) ++e;
+    const std::string_view word(text.data() + i, e - i);
+    i = e;
+    if (word.empty()) continue;
+    PaintLayer layer;
+    if (word == "fill") {
+      layer = PaintLayer::fill;
+    } else if (word == "stroke") {
+      layer = PaintLayer::stroke;
+    } else if (word == "markers") {
+      layer = PaintLayer::markers;
+    } else {
+      return order;
+    }
+    if (count == 3 || std::find(named.begin(), named.begin() + count, layer) != named.begin() + count) return order;
+    named[count++] = layer;
+  }
+  for (PaintLayer layer : order) {
+    if (std::find(named.begin(), named.begin() + count, layer) == named.begin() + count) named[count++] = layer;
+  }
+  return named;
 }
 
 void set_stroke_style(Ctx& ctx, const ComputedStyle& style, double k, bool aligned) {
@@ -240,15 +296,16 @@ void set_stroke_style(Ctx& ctx, const ComputedStyle& style, double k, bool align
 
 // Entries are never erased during a frame, and map nodes do not move, so the
 // reference stays valid after the lock is released.
-const ShapeOutline& outline_of(Ctx& ctx, const Node& element, ShapeOutline& scratch) {
+const ShapeOutline& outline_of(Ctx& ctx, const Node& element, const ComputedStyle& style, ShapeOutline& scratch) {
+  const LengthFrame frame = length_frame(ctx, style);
   if (element.id == 0) {
-    scratch = make_outline(element);
+    scratch = make_outline(element, frame);
     return scratch;
   }
   if (ctx.cache_lock == nullptr) {
     auto it = ctx.path_cache->find(element.id);
     if (it != ctx.path_cache->end()) return it->second;
-    return ctx.path_cache->emplace(element.id, make_outline(element)).first->second;
+    return ctx.path_cache->emplace(element.id, make_outline(element, frame)).first->second;
   }
   {
     std::lock_guard<std::mutex> lock(*ctx.cache_lock);
@@ -256,9 +313,13 @@ const ShapeOutline& outline_of(Ctx& ctx, const Node& element, ShapeOutline& scra
     if (it != ctx.path_cache->end()) return it->second;
   }
   // Built outside the lock; when another band got there first, its entry wins.
-  ShapeOutline outline = make_outline(element);
+  ShapeOutline outline = make_outline(element, frame);
   std::lock_guard<std::mutex> lock(*ctx.cache_lock);
   return ctx.path_cache->emplace(element.id, std::move(outline)).first->second;
+}
+
+LengthFrame length_frame(const Ctx& ctx, const ComputedStyle& style) {
+  return {ctx.viewport_width, ctx.viewport_height, style.font_size};
 }
 
 bool has_marker_kind(const Node& element) {
@@ -321,9 +382,18 @@ const Node* findMarker(const Ctx& ctx, std::string_view id) {
   return node != nullptr && has_local_name(*node, "marker") ? node : nullptr;
 }
 
-void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world) {
+void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const Mat3& world) {
+  // A percentage stroke width measures the viewport this shape is in.
+  std::optional<ComputedStyle> resolved;
+  if (given.stroke_width_percent) {
+    resolved = given;
+    resolved->stroke_width = given.stroke_width / 100 *
+                             std::sqrt((ctx.viewport_width * ctx.viewport_width + ctx.viewport_height * ctx.viewport_height) / 2);
+    resolved->stroke_width_percent = false;
+  }
+  const ComputedStyle& style = resolved ? *resolved : given;
   ShapeOutline scratch;
-  const ShapeOutline& outline = outline_of(ctx, element, scratch);
+  const ShapeOutline& outline = outline_of(ctx, element, style, scratch);
   if (outline.path.data.empty()) return;
   const Rect& box = outline.bounds;
   const StrokeAlign align = strokeAlign(element);
@@ -367,13 +437,20 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
   cr = ctx.canvas;  // a filter draws the element on a surface of its own
   const MaskState mask = beginMask(ctx, element, box);
 
-  set_outline_path(cr, outline, style.fill_evenodd);
-  if (!style.fill_none) {
+  // The outline stays on the canvas from fill to stroke; markers replace it.
+  bool path_set = false;
+  auto fill = [&] {
+    if (style.fill_none) return;
+    if (!path_set) set_outline_path(cr, outline, style.fill_evenodd);
+    path_set = true;
     if (setPaint(ctx, {false, style.fill_color, &style.fill_ref, style.fill_opacity}, box, folded)) {
       cairo_fill_preserve(cr);
     }
-  }
-  if (has_stroke) {
+  };
+  auto stroke = [&] {
+    if (!has_stroke) return;
+    if (!path_set) set_outline_path(cr, outline, style.fill_evenodd);
+    path_set = true;
     const bool aligned = align != StrokeAlign::center;
     set_stroke_style(ctx, style, k, aligned);
     if (hasNonScalingStroke(element)) ++ctx.result->non_scaling_strokes;
@@ -399,9 +476,20 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const 
     } else if (setPaint(ctx, {true, style.stroke_color, &style.stroke_ref, style.stroke_opacity}, box, folded)) {
       cairo_stroke_preserve(cr);
     }
+  };
+  for (const PaintLayer layer : paint_order(element)) {
+    switch (layer) {
+      case PaintLayer::fill: fill(); break;
+      case PaintLayer::stroke: stroke(); break;
+      case PaintLayer::markers:
+        if (!markers) break;
+        cairo_new_path(cr);
+        path_set = false;
+        draw_markers(ctx, element, style);
+        break;
+    }
   }
   cairo_new_path(cr);
-  if (markers) draw_markers(ctx, element, style);
 
   endMask(ctx, mask);
   if (filtered) end_filter(ctx);

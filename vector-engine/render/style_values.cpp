@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/colour_text.h"
 #include "vector-engine/scene/number_text.h"
@@ -48,37 +49,76 @@ std::uint32_t round_channel(double v) {
   return static_cast<std::uint32_t>(std::lround(v));
 }
 
-bool parse_rgb_function(std::string_view text, Argb* out) {
+// The arguments of a colour function: separated by commas or blanks, the
+// alpha after a '/' in the blank form. Each is a number and whether it was a
+// percentage; angles in deg, rad, grad or turn are turned into degrees.
+struct ColorArg {
+  double value = 0;
+  bool percent = false;
+};
+
+bool read_color_args(std::string_view text, std::vector<ColorArg>* out) {
   const std::size_t open = text.find('(');
-  const std::size_t close = text.find(')');
+  const std::size_t close = text.rfind(')');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+  if (!trim(text.substr(close + 1)).empty()) return false;
   std::string_view inner = text.substr(open + 1, close - open - 1);
-  double values[4] = {0, 0, 0, 1};
-  bool percent[4] = {false, false, false, false};
-  int parts = 0;
-  std::size_t start = 0;
-  while (start <= inner.size()) {
-    std::size_t comma = inner.find(',', start);
-    if (comma == std::string_view::npos) comma = inner.size();
-    if (parts < 4) {
-      const std::string part = trim(inner.substr(start, comma - start));
-      double v = 0;
-      if (!parse_leading_number(part, &v)) v = 0;
-      values[parts] = v;
-      percent[parts] = !part.empty() && part.back() == '%';
+  std::size_t i = 0;
+  while (i < inner.size()) {
+    const char c = inner[i];
+    if (c == ',' || c == '/' || is_ascii_space(c)) {
+      ++i;
+      continue;
     }
-    ++parts;
-    start = comma + 1;
+    double v = 0;
+    std::size_t used = 0;
+    if (!parse_leading_number(inner.substr(i), &v, &used) || used == 0) return false;
+    i += used;
+    std::size_t unit_end = i;
+    while (unit_end < inner.size() && ((inner[unit_end] >= 'a' && inner[unit_end] <= 'z') || inner[unit_end] == '%')) {
+      ++unit_end;
+    }
+    const std::string_view unit = inner.substr(i, unit_end - i);
+    i = unit_end;
+    ColorArg arg{v, unit == "%"};
+    if (unit == "rad") arg.value = v * 180 / 3.14159265358979323846;
+    if (unit == "grad") arg.value = v * 0.9;
+    if (unit == "turn") arg.value = v * 360;
+    if (!unit.empty() && unit != "%" && unit != "deg" && unit != "rad" && unit != "grad" && unit != "turn") return false;
+    // Arguments past the alpha are ignored, as they always were.
+    if (out->size() < 4) out->push_back(arg);
   }
-  if (parts < 3) return false;
+  return out->size() >= 3;
+}
+
+std::uint32_t alpha_byte(const std::vector<ColorArg>& args) {
+  if (args.size() < 4) return 255;
+  const double alpha = args[3].percent ? args[3].value / 100 : args[3].value;
+  return static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+}
+
+bool parse_rgb_function(std::string_view text, Argb* out) {
+  std::vector<ColorArg> args;
+  if (!read_color_args(text, &args)) return false;
   std::uint32_t rgb[3];
-  for (int i = 0; i < 3; ++i) rgb[i] = round_channel(percent[i] ? values[i] / 100 * 255 : values[i]);
-  std::uint32_t a = 255;
-  if (parts >= 4) {
-    double alpha = percent[3] ? values[3] / 100 : values[3];
-    a = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
-  }
-  *out = (a << 24) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+  for (int i = 0; i < 3; ++i) rgb[i] = round_channel(args[i].percent ? args[i].value / 100 * 255 : args[i].value);
+  *out = (alpha_byte(args) << 24) | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+  return true;
+}
+
+bool parse_hsl_function(std::string_view text, Argb* out) {
+  std::vector<ColorArg> args;
+  if (!read_color_args(text, &args)) return false;
+  double h = std::fmod(args[0].value, 360.0);
+  if (h < 0) h += 360;
+  const double s = std::clamp(args[1].value / 100, 0.0, 1.0);
+  const double l = std::clamp(args[2].value / 100, 0.0, 1.0);
+  auto channel = [&](double n) {
+    const double k = std::fmod(n + h / 30, 12.0);
+    const double a = s * std::min(l, 1 - l);
+    return round_channel(255 * (l - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}))));
+  };
+  *out = (alpha_byte(args) << 24) | (channel(0) << 16) | (channel(8) << 8) | channel(4);
   return true;
 }
 
@@ -116,7 +156,8 @@ bool parseColor(std::string_view text, Argb* out) {
     return true;
   }
   if (lower[0] == '#') return parse_hex_color(std::string_view(lower).substr(1), out);
-  if (lower.compare(0, 3, "rgb") == 0) return parse_rgb_function(lower, out);
+  if (lower.compare(0, 4, "rgb(") == 0 || lower.compare(0, 5, "rgba(") == 0) return parse_rgb_function(lower, out);
+  if (lower.compare(0, 4, "hsl(") == 0 || lower.compare(0, 5, "hsla(") == 0) return parse_hsl_function(lower, out);
   std::uint32_t rgb = 0;
   if (!css_named_color(lower, &rgb)) return false;
   *out = 0xff000000u | rgb;
@@ -129,21 +170,11 @@ double parseLength(std::string_view text, double font_size) {
   for (char c : text) {
     if (!is_ascii_space(c)) s.push_back(c);
   }
-  s = ascii_lower(s);
   if (s.empty() || s.back() == '%') return 0;
   double v = 0;
-  if (!parse_leading_number(s, &v)) v = 0;
-  auto ends = [&](std::string_view suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-  };
-  if (ends("pt")) return v * 96.0 / 72.0;
-  if (ends("pc")) return v * 16.0;
-  if (ends("in")) return v * 96.0;
-  if (ends("cm")) return v * 96.0 / 2.54;
-  if (ends("mm")) return v * 96.0 / 25.4;
-  if (ends("em")) return v * font_size;
-  if (ends("ex")) return v * font_size * 0.5;
-  return v;
+  if (read_length(s, LengthAxis::other, LengthFrame{0, 0, font_size}, &v)) return v;
+  // An unknown unit leaves the number as it is.
+  return parse_leading_number(s, &v) ? v : 0;
 }
 
 double parseNumber(std::string_view text, double fallback) {

@@ -15,9 +15,9 @@ namespace svgscene::renderer {
 // 32-bit ARGB, alpha in the top byte.
 using Argb = std::uint32_t;
 
-// "transparent", "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", "rgb(...)",
-// "rgba(...)" with comma-separated components, and the 148 CSS colour
-// keywords, in any case. `out` is written only on success.
+// "transparent", "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", "rgb()", "rgba()",
+// "hsl()" and "hsla()" with comma- or blank-separated arguments (the alpha
+// after '/' in the blank form), and the 148 CSS colour keywords, in any case. `out` is written only on success.
 bool parseColor(std::string_view text, Argb* out);
 
 // A length in user units: px, pt, pc, in, cm, mm, em (× font size) and ex

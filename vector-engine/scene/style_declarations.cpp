@@ -48,6 +48,17 @@ std::vector<StyleDeclaration> parse_style_declarations(std::string_view text) {
   return out;
 }
 
+bool strip_important(std::string& value) {
+  constexpr std::string_view kWord = "important";
+  if (value.size() < kWord.size() + 1) return false;
+  if (ascii_lower(std::string_view(value).substr(value.size() - kWord.size())) != kWord) return false;
+  std::size_t bang = value.size() - kWord.size();
+  while (bang > 0 && is_ascii_space(value[bang - 1])) --bang;
+  if (bang == 0 || value[bang - 1] != '!') return false;
+  value = trim(std::string_view(value).substr(0, bang - 1));
+  return true;
+}
+
 std::string write_style_declarations(const std::vector<StyleDeclaration>& declarations) {
   std::string out;
   for (const StyleDeclaration& d : declarations) {

@@ -25,6 +25,10 @@ std::size_t declaration_end(std::string_view text, std::size_t start);
 // left out.
 std::vector<StyleDeclaration> parse_style_declarations(std::string_view text);
 
+// Removes a trailing "!important" (any case, blanks allowed around the '!')
+// from a trimmed declaration value; true when there was one.
+bool strip_important(std::string& value);
+
 // "name: value;" for each, separated by one space.
 std::string write_style_declarations(const std::vector<StyleDeclaration>& declarations);
 

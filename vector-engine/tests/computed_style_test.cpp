@@ -115,6 +115,39 @@ TEST(ResolveStyle, paints) {
   EXPECT_EQ(c.of("ref_none").fill_color, 0u);
 }
 
+TEST(ResolveStyle, important_declarations_current_color_and_context_paints) {
+  const StyleChain c(R"~(<g color="red" fill="currentColor" stroke="blue">
+      <rect id="important" fill="green" style="fill:#ffffff !important; fill: black"/>
+      <rect id="follows" color="lime"/>
+      <g id="kept" fill="#123456"><rect id="inner" color="lime"/></g>
+      <path id="marker_attr" marker="url(#m)" marker-end="url(#e)"/>
+      <path id="marker_style" style="marker: url(#m)"/>
+      <rect id="percent" stroke-width="5%"/>
+    </g>)~");
+  EXPECT_EQ(c.of("important").fill_color, 0xFFFFFFFFu);
+  // A currentColor fill is the colour of each element below it.
+  EXPECT_EQ(c.of("follows").fill_color, 0xFF00FF00u);
+  EXPECT_EQ(c.of("inner").fill_color, 0xFF123456u);
+  // "marker" is a shorthand of style declarations only.
+  EXPECT_EQ(c.of("marker_attr").marker_start, "");
+  EXPECT_EQ(c.of("marker_attr").marker_end, "e");
+  EXPECT_EQ(c.of("marker_style").marker_mid, "m");
+  EXPECT_TRUE(c.of("percent").stroke_width_percent);
+  EXPECT_EQ(c.of("percent").stroke_width, 5);
+
+  ComputedStyle context;
+  context.fill_color = 0xFF112233;
+  context.stroke_none = false;
+  context.stroke_ref = "grad";
+  ComputedStyle in_marker;
+  set_context_paint(in_marker, context);
+  Document doc = parse_svg("<svg><path fill='context-stroke' stroke='context-fill'/></svg>");
+  const ComputedStyle s = resolve_style(in_marker, doc.root.children[0].children[0]);
+  EXPECT_EQ(s.fill_ref, "grad");
+  EXPECT_FALSE(s.stroke_none);
+  EXPECT_EQ(s.stroke_color, 0xFF112233u);
+}
+
 TEST(ResolveStyle, numbers_dashes_and_keywords) {
   const StyleChain c(R"~(<g id="root">
       <rect id="op" fill-opacity="50%" stroke-opacity="2"/>

@@ -127,7 +127,10 @@ TEST(ClipPaths, object_box_units_use_children_and_cycles) {
       "<rect width='20' height='20' fill='#00f' clip-path='url(#cp)'/>"
       "<rect width='20' height='20' fill='#0f0' clip-path='url(#cyc)'/>");
   EXPECT_EQ(via_use.pixel(10, 10), 0xFF0000FFu);
-  EXPECT_EQ(via_use.pixel(0, 0), 0xFF00FF00u);
+  // A use of a group does not count in a clip path, cycle or not: nothing
+  // is left to show.
+  EXPECT_EQ(via_use.pixel(0, 0), 0xFF000000u);  // the group's own rectangle
+  EXPECT_EQ(via_use.alpha(3, 3), 0);
   EXPECT_EQ(via_use.alpha(19, 0), 0);
 }
 
@@ -166,6 +169,45 @@ TEST(Masks, recursion_and_empty_regions_leave_content_unmasked) {
   EXPECT_EQ(r.pixel(15, 15), 0xFF0000FFu);
   EXPECT_EQ(r.pixel(15, 5), 0xFF00FF00u);
   EXPECT_EQ(r.result.unresolved_kinds.at("mask-unresolved"), 1);
+}
+
+}  // namespace
+}  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// Each singular matrix below once put the canvas in its error state and
+// blanked everything drawn after it; the large frame is drawn in row bands.
+TEST(SingularTransforms, draw_nothing_and_leave_the_rest_of_the_frame) {
+  const std::string body =
+      "<g transform='scale(0)'><rect width='10' height='10' fill='red'/></g>"
+      "<rect width='20' height='20' fill='red' transform='matrix(1 0 0 0 0 0)'/>"
+      "<defs><marker id='m' markerWidth='4' markerHeight='4'><rect width='4' height='4' fill='red'/></marker>"
+      "<rect id='r' width='9' height='9' fill='red'/></defs>"
+      "<path d='M1 1L3 1' stroke='black' stroke-width='0' marker-end='url(#m)'/>"
+      "<use href='#r' transform='scale(0 1)'/>"
+      "<svg width='20' height='20' viewBox='0 0 0 0'><rect width='5' height='5' fill='red'/></svg>"
+      "<rect x='4' y='4' width='30' height='30' fill='#00ff00'/>";
+  for (int size : {40, 1024}) {
+    SCOPED_TRACE(size);
+    const testing::Rendered r = testing::render_body(body, size, size);
+    EXPECT_EQ(r.pixel(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(r.alpha(2, 2), 0);
+  }
+}
+
+// A drawing without any size still shows nested viewports and symbols; a
+// width of 0 switches a viewport off.
+TEST(NestedViewports, without_any_size_the_content_draws_unclipped) {
+  const testing::Rendered r = testing::render_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg'><svg><rect width='8' height='8' fill='#00f'/></svg>"
+      "<symbol id='s'><rect x='10' width='8' height='8' fill='#0f0'/></symbol><use href='#s'/>"
+      "<svg width='0'><rect y='10' width='8' height='8' fill='red'/></svg></svg>",
+      20, 20);
+  EXPECT_EQ(r.pixel(4, 4), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(14, 4), 0xFF00FF00u);
+  EXPECT_EQ(r.alpha(4, 14), 0);
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ TEST(ImageDrawing, placement_meet_and_slice) {
   EXPECT_EQ(meet.alpha(10, 35), 0);
   const Rendered slice = render_body(
       "<image width='40' height='40' preserveAspectRatio='xMinYMin slice' href='" + href + "'/>", 80, 40);
-  // Sliced pictures are not clipped to the element's box.
-  EXPECT_EQ(slice.pixel(50, 20), 0xFF0000FFu);
+  // Sliced pictures are clipped to the element's box.
+  EXPECT_EQ(slice.alpha(50, 20), 0);
+  EXPECT_EQ(slice.pixel(39, 20), 0xFFFF0000u);
   EXPECT_EQ(slice.pixel(30, 39), 0xFFFF0000u);
   EXPECT_EQ(slice.result.images, 1);
 }
@@ -53,7 +54,7 @@ TEST(ImageDrawing, outline_mode_and_unresolved_pictures) {
 
   Scene scene(parse_svg(
       "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
-      "<image width='10' height='10' href='data:image/svg+xml;utf8,&lt;svg/>'/></svg>"));
+      "<image width='10' height='10' href='data:text/plain,hello'/></svg>"));
   SceneRenderer renderer(scene);
   ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
   cairo_t* cr = cairo_create(surface.get());
@@ -81,6 +82,37 @@ TEST(ImageDrawing, png_data_uri_round_trips) {
   const std::uint8_t one[4] = {1, 2, 3, 4};
   EXPECT_FALSE(png_data_uri(1, 1, one).empty());
   EXPECT_TRUE(png_data_uri(0, 1, one).empty());
+}
+
+}  // namespace
+}  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+TEST(ImageDrawing, svg_pictures_draw_as_documents_parsed_once) {
+  const std::string picture =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'><style>.r{fill:red}</style>"
+      "<rect class='r' width='1' height='1'/></svg>";
+  Scene scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                        "<image width='20' height='10' href='data:image/svg+xml;base64," +
+                        base64_encode(picture) + "'/></svg>"));
+  SceneRenderer renderer(scene);
+  ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
+  cairo_t* cr = cairo_create(surface.get());
+  renderer.render(cr, Rect{});
+  ASSERT_EQ(renderer.texture_cache.size(), 1u);
+  const std::shared_ptr<Scene> parsed = renderer.texture_cache.begin()->second.document;
+  ASSERT_TRUE(parsed);
+  const RenderResult again = renderer.render(cr, Rect{});
+  cairo_destroy(cr);
+  EXPECT_EQ(renderer.texture_cache.begin()->second.document, parsed);
+  EXPECT_EQ(again.images, 1);
+  cairo_surface_flush(surface.get());
+  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()) +
+                                                           5 * cairo_image_surface_get_stride(surface.get()));
+  EXPECT_EQ(row[5], 0xFFFF0000u);  // its style sheet applies
+  EXPECT_EQ(row[15] >> 24, 0u);
 }
 
 }  // namespace

@@ -97,14 +97,15 @@ TEST(DecodeImage, refuses_damaged_foreign_and_oversized_pictures) {
   EXPECT_FALSE(decode_image(pngHeader(16, 16), &err));  // no image data follows
   EXPECT_FALSE(err.empty());
   EXPECT_FALSE(decode_image(std::string("II*\0\x08\0\0\0", 8), &err));
-  EXPECT_EQ(err, "The picture is not in a format that can be shown (PNG or JPEG).");
+  EXPECT_EQ(err, "The picture is not in a format that can be shown (PNG, JPEG, GIF, WebP or BMP).");
   EXPECT_FALSE(decode_image(std::string("\xff\xd8\xff\xe0 garbage"), &err));
   EXPECT_FALSE(err.empty());
 }
 
 // Pictures other programs write in their everyday forms: a palette with a
-// transparent entry, 16-bit samples, gray with alpha and an Adobe CMYK JPEG.
-TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
+// transparent entry, 16-bit samples, gray with alpha, an Adobe CMYK JPEG, and
+// GIF, WebP and BMP as PIL writes them by default.
+TEST(DecodeImage, everyday_picture_forms_come_out_as_premultiplied_srgb) {
   if (!korvi::testing::program_on_path("/usr/bin/python3")) GTEST_SKIP() << "python3 with PIL is missing";
   korvi::testing::TempDir dir;
   const std::string script =
@@ -115,7 +116,9 @@ TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
       "p.save(d + '/palette.png', transparency=1)\n"
       "Image.new('I;16', (2, 1), 65535).save(d + '/gray16.png')\n"
       "Image.new('LA', (2, 1), (255, 128)).save(d + '/gray_alpha.png')\n"
-      "Image.new('CMYK', (8, 8), (0, 255, 255, 0)).save(d + '/cmyk.jpg', quality=100)\n";
+      "Image.new('CMYK', (8, 8), (0, 255, 255, 0)).save(d + '/cmyk.jpg', quality=100)\n"
+      "i = Image.new('RGB', (3, 2), (200, 30, 40))\n"
+      "i.save(d + '/p.gif'); i.save(d + '/p.bmp'); i.save(d + '/p.webp', lossless=True)\n";
   ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", script, dir.path().string()}));
   const auto first_pixel = [&](const char* name) -> std::uint32_t {
     std::string bytes;
@@ -135,6 +138,21 @@ TEST(DecodeImage, everyday_png_and_jpeg_forms_come_out_as_premultiplied_srgb) {
   EXPECT_GE((red >> 16) & 255, 250u);
   EXPECT_LE((red >> 8) & 255, 5u);
   EXPECT_LE(red & 255, 5u);
+  EXPECT_EQ(first_pixel("p.bmp"), 0xFFC81E28u);
+  EXPECT_EQ(first_pixel("p.webp"), 0xFFC81E28u);
+  const std::uint32_t gif = first_pixel("p.gif");  // a palette colour near the original
+  EXPECT_NEAR(static_cast<int>((gif >> 16) & 255), 200, 8);
+  EXPECT_NEAR(static_cast<int>((gif >> 8) & 255), 30, 8);
+}
+
+TEST(LoadImage, svg_documents_are_recognised_and_not_decoded) {
+  std::string bytes;
+  ASSERT_TRUE(decode_data_uri("data:image/svg+xml,%3Csvg%20width='2'/%3E", &bytes));
+  EXPECT_EQ(bytes, "<svg width='2'/>");
+  EXPECT_TRUE(looks_like_svg(bytes));
+  EXPECT_TRUE(looks_like_svg("\xEF\xBB\xBF <?xml version='1.0'?>\n<svg:svg xmlns:svg='x'/>"));
+  EXPECT_FALSE(looks_like_svg("\x89PNG\r\n"));
+  EXPECT_FALSE(loadImage("data:image/svg+xml;utf8,<svg/>", ""));
 }
 
 TEST(LoadImage, data_uris) {

@@ -31,41 +31,6 @@ bool run_rsvg(const std::filesystem::path& svg, const std::filesystem::path& png
       {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "LANGUAGE=en", "LANG=C.UTF-8"});
 }
 
-struct Difference {
-  double mean = 0;       // mean absolute channel difference, 0..255
-  double far_share = 0;  // share of pixels where some channel differs by more than 32
-  int max = 0;
-};
-
-Difference compare(cairo_surface_t* a, cairo_surface_t* b) {
-  Difference d;
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  const int w = cairo_image_surface_get_width(a);
-  const int h = cairo_image_surface_get_height(a);
-  double sum = 0;
-  int far = 0;
-  for (int y = 0; y < h; ++y) {
-    const auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) +
-                                                            y * cairo_image_surface_get_stride(a));
-    const auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) +
-                                                            y * cairo_image_surface_get_stride(b));
-    for (int x = 0; x < w; ++x) {
-      int worst = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        const int diff = std::abs(static_cast<int>((ra[x] >> shift) & 255) - static_cast<int>((rb[x] >> shift) & 255));
-        sum += diff;
-        worst = std::max(worst, diff);
-      }
-      d.max = std::max(d.max, worst);
-      far += worst > 32;
-    }
-  }
-  d.mean = sum / (4.0 * w * h);
-  d.far_share = static_cast<double>(far) / (w * h);
-  return d;
-}
-
 // Renders one fixture with rsvg-convert and with the scene renderer at the
 // same zoom and compares the pixels; KORVI_KEEP_RENDERS names a folder that
 // receives both pictures.
@@ -84,7 +49,7 @@ void expect_like_rsvg(const std::filesystem::path& svg, int zoom, const std::fil
                             cairo_image_surface_get_height(expected.get()),
                             [](SceneRenderer& r) { r.base_dir = kDataDir.string(); }, zoom);
   EXPECT_EQ(ours.result.unresolved, 0);
-  const Difference d = compare(ours.surface.get(), expected.get());
+  const testing::SurfaceDifference d = testing::surface_difference(ours.surface.get(), expected.get(), 32);
   EXPECT_LE(d.mean, 1.0) << "max " << d.max << " far " << d.far_share;
   EXPECT_LE(d.far_share, 0.005) << "mean " << d.mean << " max " << d.max;
   if (const char* keep = std::getenv("KORVI_KEEP_RENDERS")) {

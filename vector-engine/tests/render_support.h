@@ -4,7 +4,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +76,44 @@ inline Rendered render_body(std::string_view body, int w = 20, int h = 20,
   return render_svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
                         std::to_string(h) + "\">" + std::string(body) + "</svg>",
                     w, h, setup);
+}
+
+// How far two renderings of the same size are apart: the mean absolute
+// channel difference (0..255), the share of pixels where some channel
+// differs by more than `far_level`, and the largest channel difference.
+struct SurfaceDifference {
+  double mean = 0;
+  double far_share = 0;
+  int max = 0;
+};
+
+inline SurfaceDifference surface_difference(cairo_surface_t* a, cairo_surface_t* b, int far_level) {
+  SurfaceDifference d;
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int w = cairo_image_surface_get_width(a);
+  const int h = cairo_image_surface_get_height(a);
+  double sum = 0;
+  int far = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) +
+                                                            y * cairo_image_surface_get_stride(a));
+    const auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) +
+                                                            y * cairo_image_surface_get_stride(b));
+    for (int x = 0; x < w; ++x) {
+      int worst = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int diff = std::abs(static_cast<int>((ra[x] >> shift) & 255) - static_cast<int>((rb[x] >> shift) & 255));
+        sum += diff;
+        worst = std::max(worst, diff);
+      }
+      d.max = std::max(d.max, worst);
+      far += worst > far_level;
+    }
+  }
+  d.mean = sum / (4.0 * w * h);
+  d.far_share = static_cast<double>(far) / (w * h);
+  return d;
 }
 
 }  // namespace svgscene::testing
