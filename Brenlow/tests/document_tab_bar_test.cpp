@@ -38,7 +38,7 @@ class TabBar : public ::testing::Test {
     d.didSelectIdentifier = [this](const std::string& id) { calls_.push_back("select " + id); };
     d.didCloseIdentifier = [this](const std::string& id) { calls_.push_back("close " + id); };
     d.didTearOffIdentifier = [this](const std::string& id, double, double) { calls_.push_back("tear " + id); };
-    d.fileURLForIdentifier = [](const std::string& id) { return id == "b" ? std::filesystem::path("/tmp/b.png") : std::filesystem::path(); };
+    d.fileURLForIdentifier = [this](const std::string& id) { return id == "b" ? files_ / "b.png" : std::filesystem::path(); };
     bar_->setDelegate(d);
     // With no other bar alive, an empty list empties the shared order, so
     // earlier tests' documents do not order this test's.
@@ -62,6 +62,7 @@ class TabBar : public ::testing::Test {
   }
 
   bool app_ = (ensure_qt_test_application(), true);
+  korvi::testing::TempDir files_;
   std::unique_ptr<WexoDocumentTabBarView> bar_;
   std::vector<std::string> calls_;
 };
