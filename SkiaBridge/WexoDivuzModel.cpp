@@ -60,6 +60,8 @@ WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>(
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
+    // The canvas observes the paths scene, which goes with this model.
+    if (paths_) view->divuzSetPathsScene(nullptr);
     if (view->divuzDocument() == doc_.get() && doc_) view->unbindDivuzDocument();
   }
   boundView_.reset();
@@ -151,8 +153,7 @@ void WexoDivuzModel::bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view
   boundView_ = view;
   if (doc_) view->bindDivuzDocument(doc_.get());
   view->divuzSetModel(weak_from_this());
-  // The paths scene of the document belongs to the paths subsystem; none exists yet.
-  view->divuzSetPathsScene(nullptr);
+  view->divuzSetPathsScene(pathsSceneOpaquePtr());
 }
 
 void WexoDivuzModel::unbindFromSkiaView() {

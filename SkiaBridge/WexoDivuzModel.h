@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/edits/paint_mask.h"
+#include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "platform/timer.h"
@@ -26,12 +28,15 @@
 #include "raster-engine/filters/apply_filter.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoFilterArgs.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
+#include "SkiaBridge/WexoPathsUndoBridge.h"
 
 namespace photodoc {
 class RasterCompositor;
@@ -364,6 +369,86 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
+  // Paths: the paths scene and its undo bridge, the path list, path and
+  // vector-mask commands, shape layers and path rendering.
+  // Rebuilds the paths scene from the document's paths text (on adoption).
+  void rebuildPathsScene();
+  // The compositor's vector-mask hook and the TIFF/PSD path hooks; run once
+  // by initializeClass().
+  static void installPathHooks();
+  svgscene::Scene* pathsScene() const { return paths_.get(); }
+  void* pathsSceneOpaquePtr() const { return paths_.get(); }
+  // 0 when there is no scene or no such node.
+  std::uint64_t pathsRootNodeId() const;
+  // Only direct `path` children of the root count.
+  std::uint64_t pathsNodeIdFor(const std::string& pathId) const;
+  // The write-back after every commit, undo and redo of the scene.
+  void pathsSceneDidChange();
+  // A tracked commit: written back and, unless a History step is open,
+  // recorded as one step `label` ("Path" when empty).
+  void pathsSceneDidCommit(const std::string& label);
+  void pathsSceneUndo();
+  void pathsSceneRedo();
+  // One History step `label` that changes layers (`raster`, may be empty)
+  // and the paths scene (`scene`) together; either returning false rolls
+  // both back. False when no step could be opened or nothing changed.
+  bool runPathsStep(const std::string& label, const std::function<bool(photodoc::PixelTx&)>& raster,
+                    const std::function<bool(svgscene::Transaction&)>& scene);
+  // A history step "Create Guide"; `orientation` "v" or "h".
+  bool createRulerGuide(const std::string& orientation, double coord);
+  std::vector<WexoDivuzPathInfo> paths() const;
+  const std::string& activePathId() const { return wexoActivePathId_; }
+  void setActivePathId(const std::string& pathId) { wexoActivePathId_ = pathId; }
+  std::optional<WexoDivuzPathInfo> activePath() const;
+  std::string clippingPathName() const;
+  double clippingFlatness() const;
+  bool hasPaths() const;
+  std::string pathDataFor(const std::string& pathId) const;
+  // Each returns the new path's id, "" on failure.
+  std::string createPathWithData(const std::string& data, const std::string& kind, const std::string& name,
+                                 const std::string& label);
+  std::string createShapeLayerWithPathData(const std::string& data, const std::string& label) {
+    return createShapeLayerWithPathData(data, -1, label);
+  }
+  // `fillRGB` 0xRRGGBB, negative for none.
+  std::string createShapeLayerWithPathData(const std::string& data, std::int64_t fillRGB, const std::string& label);
+  bool setPathAttribute(const std::string& pathId, const std::string& key, const std::string& value,
+                        const std::string& label);
+  bool savePath(const std::string& pathId, const std::string& name);
+  bool renamePath(const std::string& pathId, const std::string& name);
+  std::string duplicatePath(const std::string& pathId);
+  // With the vector masks that named the path, in one step.
+  bool deletePath(const std::string& pathId);
+  bool deletePaths(const std::vector<std::string>& pathIds);
+  // "" clears the clipping path; the flatness (at least 0) is kept outside
+  // the History.
+  bool setClippingPath(const std::string& pathId, double flatness);
+  // "" removes the vector mask.
+  bool setVectorMask(std::uint64_t layerId, const std::string& pathId, const std::string& label, std::string* error);
+  bool enableVectorMask(std::uint64_t layerId, bool enabled, std::string* error);
+  // combine 0 replace, 1 add, 2 subtract, 3 intersect, anything else replace.
+  bool pathToSelection(const std::string& pathId, std::int64_t combine, double feather, bool antiAlias,
+                       std::string* error);
+  std::string makeWorkPathFromSelectionTolerance(double tolerance, std::string* error);
+  // Paints through the coverage (document-sized) onto the active pixel layer
+  // as one step `label`.
+  bool paintPathMask(const photodoc::Plane8& coverage, const photodoc::PaintSource& source, std::uint8_t opacity,
+                     std::uint8_t mode, bool preserveTransparency, const std::string& label, std::string* error);
+  bool fillPath(const std::string& pathId, const WexoDivuzFillOptions& options, bool antiAlias, std::string* error);
+  bool strokePath(const std::string& pathId, double width, std::uint32_t colorRGB, std::string* error);
+  // Straight RGBA, rows top down; empty when the path draws nothing.
+  struct PathThumbnail {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  std::optional<PathThumbnail> pathThumbnail(const std::string& pathId, double width, double height) const;
+  // Where a placed or new layer goes: above the active layer, on top of an
+  // active group's content, on top of the roots without an active layer.
+  void placeInsertParent(std::uint64_t* parent, std::int32_t* index);
+  // Refreshes the bound canvas's layer structure and tells the window.
+  void placeRecomposite();
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -429,6 +514,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;
+
+  // Paths: the scene (absent without a document), its undo bridge and the
+  // active path id ("" for none). The bridge is detached before either goes.
+  std::unique_ptr<svgscene::Scene> paths_;
+  std::unique_ptr<WexoPathsUndoBridge> pathsObserver_;
+  std::string wexoActivePathId_;
 };
 
 }  // namespace skiabridge
