@@ -23,8 +23,9 @@ class DivuzModelPathsTest : public ::testing::Test {
   void SetUp() override {
     platform::mark_main_thread();
     model_ = WexoDivuzModel::create();
-    model_->documentDidChange = [this] { ++changes_; };
+    model_->setDocumentDidChange([this] { ++changes_; });
   }
+  void TearDown() override { platform::drain_main_queue(); }
   void open(int mode = 3) {
     std::string error;
     ASSERT_TRUE(model_->newDocumentWithWidth(16, 16, 72, mode, 1, 0xFFFFFF, &error)) << error;
@@ -121,6 +122,7 @@ TEST_F(DivuzModelPathsTest, scene_commits_become_labelled_steps_that_undo_the_pa
   ASSERT_TRUE(model_->undo());
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(model_->divuzDocument()->paths_svg, before);
+  platform::drain_main_queue();
   EXPECT_GT(changes_, 0);
 }
 
