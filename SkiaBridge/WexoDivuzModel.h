@@ -457,6 +457,22 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   void placeInsertParent(std::uint64_t* parent, std::int32_t* index);
   // Refreshes the bound canvas's layer structure and tells the window.
   void placeRecomposite();
+  // Layer commands that copy or remove layers run their body inside one
+  // step through these; vector-mask paths are copied with new layers and
+  // removed with deleted ones in that same step.
+  // Appends the ids of the layers it made; answers the command's layer id,
+  // 0 with `error` on failure.
+  using DuplicateBody = std::function<std::uint64_t(photodoc::PixelTx&, std::vector<std::uint64_t>&, std::string*)>;
+  using DeleteBody = std::function<bool(photodoc::PixelTx&, std::string*)>;
+  std::uint64_t wexoDuplicateInOneStep(const std::string& label, std::int64_t dx, std::int64_t dy,
+                                       const DuplicateBody& body, const std::string& fallback, std::string* error);
+  // `roots` are the top-level layers that disappear.
+  bool wexoDeleteInOneStep(const std::string& label, const std::vector<std::uint64_t>& roots, const DeleteBody& body,
+                           const std::string& fallback, std::string* error);
+  // Each new layer (and everything below a new group) with a vector mask
+  // gets its own copy of the path, moved by (dx, dy), inside `tx`.
+  bool wexoGiveOwnVectorMaskPathsTo(const std::vector<std::uint64_t>& newIds, photodoc::PixelTx& tx,
+                                    const std::string& label, std::int64_t dx, std::int64_t dy);
 
  private:
   WexoDivuzModel();

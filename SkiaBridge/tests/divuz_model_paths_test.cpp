@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/paths/path_geometry.h"
 #include "raster-engine/paths/path_records.h"
 
 namespace skiabridge {
@@ -381,4 +382,80 @@ TEST_F(DivuzModelPathsTest, masks_naming_no_path_are_cleared_on_adoption) {
 
 }  // namespace
 
+}  // namespace skiabridge
+
+#include "raster-engine/layers/layer_deletion.h"
+#include "raster-engine/layers/layer_duplication.h"
+
+namespace skiabridge {
+namespace {
+
+TEST_F(DivuzModelPathsTest, copies_of_shape_layers_get_their_own_moved_path_in_the_same_step) {
+  open();
+  const std::string source = model_->createShapeLayerWithPathData(kSquare, 0x00FF00, "");
+  const std::uint64_t shape = model_->activeLayerId();
+  const std::size_t before = steps();
+  std::string error;
+  const std::uint64_t copy = model_->wexoDuplicateInOneStep(
+      "Duplicate Layer", 2, 1,
+      [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& made, std::string* e) {
+        const std::uint64_t id =
+            photodoc::layer_ops::duplicate_layer(*model_->divuzDocument(), tx, shape, "", 2, 1, e);
+        if (id != 0) made.push_back(id);
+        return id;
+      },
+      "The layer could not be duplicated.", &error);
+  ASSERT_NE(copy, 0u) << error;
+  EXPECT_EQ(steps(), before + 1);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].name, layer(copy)->name + " Shape Path");
+  EXPECT_EQ(r[1].kind, photodoc::vector_mask_kind(copy));
+  EXPECT_EQ(photodoc::path_geometry_data(photodoc::parse_path_geometry(r[1].data)), "M4,3L14,3L14,13L4,13z");
+  EXPECT_EQ(layer(copy)->vectorMaskPathId.value_or(""), r[1].id);
+  EXPECT_EQ(layer(shape)->vectorMaskPathId.value_or(""), source);
+  EXPECT_EQ(model_->activePathId(), r[1].id);
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(records().size(), 1u);
+  ASSERT_TRUE(model_->redo());
+  EXPECT_EQ(records().size(), 2u);
+
+  error.clear();
+  EXPECT_EQ(model_->wexoDuplicateInOneStep(
+                "Duplicate Layer", 0, 0,
+                [](photodoc::PixelTx&, std::vector<std::uint64_t>&, std::string*) { return std::uint64_t{0}; },
+                "The layer could not be duplicated.", &error),
+            0u);
+  EXPECT_EQ(error, "The layer could not be duplicated.");
+}
+
+TEST_F(DivuzModelPathsTest, deleting_a_group_takes_the_paths_of_its_shape_layers_in_the_same_step) {
+  open();
+  std::string error;
+  const std::uint64_t group = model_->newGroup("", &error);
+  ASSERT_NE(group, 0u) << error;
+  const std::string p1 = model_->createShapeLayerWithPathData(kSquare, 0xFF0000, "");
+  const std::string p2 = model_->createShapeLayerWithPathData(kTriangle, 0x0000FF, "");
+  const std::string kept = model_->createPathWithData(kSquare, "", "Kept", "");
+  ASSERT_EQ(records().size(), 3u);
+  const std::size_t before = steps();
+  ASSERT_TRUE(model_->wexoDeleteInOneStep(
+      "Delete Layer", {group},
+      [&](photodoc::PixelTx& tx, std::string* e) {
+        return photodoc::layer_ops::delete_layer(*model_->divuzDocument(), tx, group, e);
+      },
+      "The layer could not be deleted.", &error))
+      << error;
+  EXPECT_EQ(steps(), before + 1);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].id, kept);
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(records().size(), 3u);
+  EXPECT_NE(layer(group), nullptr);
+  (void)p1;
+  (void)p2;
+}
+
+}  // namespace
 }  // namespace skiabridge

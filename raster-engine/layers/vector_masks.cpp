@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/group_layer.h"
 #include "raster-engine/history/layer_props_change.h"
 #include "raster-engine/layers/layer_routines.h"
 #include "raster-engine/paths/path_records.h"
@@ -31,6 +32,13 @@ LayerProps without_vector_mask(LayerProps props) {
   props.vectorMaskPathId.clear();
   props.vectorMaskEnabled = true;
   return props;
+}
+
+void walk_masked(Layer& layer, std::vector<Layer*>& out) {
+  if (has_vector_mask(layer)) out.push_back(&layer);
+  if (layer.is_group()) {
+    for (const auto& child : static_cast<GroupLayer&>(layer).children) walk_masked(*child, out);
+  }
 }
 
 }  // namespace
@@ -98,6 +106,20 @@ std::size_t drop_vector_masks_of_paths(DivuzDocument& document, PixelTx& tx, con
   std::size_t dropped = 0;
   for (std::uint64_t id : ids) dropped += drop_vector_mask(document, tx, id) ? 1 : 0;
   return dropped;
+}
+
+std::vector<Layer*> vector_masked_layers_under(DivuzDocument& document, const std::vector<std::uint64_t>& roots) {
+  std::vector<Layer*> out;
+  for (std::uint64_t id : roots) {
+    if (Layer* layer = document.layers.find(id)) walk_masked(*layer, out);
+  }
+  return out;
+}
+
+std::vector<std::string> vector_mask_paths_under(DivuzDocument& document, const std::vector<std::uint64_t>& roots) {
+  std::vector<std::string> out;
+  for (const Layer* layer : vector_masked_layers_under(document, roots)) out.push_back(*layer->vectorMaskPathId);
+  return out;
 }
 
 std::vector<std::uint64_t> layers_masked_by_path(DivuzDocument& document, const std::string& path_id) {

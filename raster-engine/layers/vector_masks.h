@@ -31,6 +31,13 @@ bool drop_vector_mask(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_
 // whose mask names one of `path_ids`; returns how many were removed.
 std::size_t drop_vector_masks_of_paths(DivuzDocument& document, PixelTx& tx, const std::vector<std::string>& path_ids);
 
+// The vector-mask path ids (present and not empty) of each root and, for a
+// group, everything below it: a layer before its children, children in
+// order. Roots that name no layer are skipped.
+std::vector<std::string> vector_mask_paths_under(DivuzDocument& document, const std::vector<std::uint64_t>& roots);
+// The same walk, collecting the layers themselves.
+std::vector<Layer*> vector_masked_layers_under(DivuzDocument& document, const std::vector<std::uint64_t>& roots);
+
 // Ids of the layers whose vector mask names `path_id`, in walking order.
 std::vector<std::uint64_t> layers_masked_by_path(DivuzDocument& document, const std::string& path_id);
 

@@ -98,3 +98,25 @@ TEST(VectorMasks, dropping_masks_of_paths_is_undone_with_the_callers_step) {
 
 }  // namespace
 }  // namespace photodoc
+
+namespace photodoc {
+namespace {
+
+TEST(VectorMasks, walks_collect_a_group_before_its_children_and_skip_empty_ids) {
+  VectorMaskDoc f;
+  GroupLayer* group = testing::add_group(*f.doc, "G");
+  const std::uint64_t inner1 = testing::add_pixels(*f.doc, "S1", {0, 0, 5, 5}, {0, 0, 0}, 0, group->id)->id;
+  const std::uint64_t inner2 = testing::add_pixels(*f.doc, "S2", {0, 0, 5, 5}, {0, 0, 0}, 0, group->id)->id;
+  group->vectorMaskPathId = "g-path";
+  f.layer(inner1).vectorMaskPathId = "s1-path";
+  f.layer(inner2).vectorMaskPathId = "s2-path";
+  f.layer(f.a).vectorMaskPathId = "";  // present but empty
+  EXPECT_EQ(layer_ops::vector_mask_paths_under(*f.doc, {group->id, f.a, 999}),
+            (std::vector<std::string>{"g-path", "s1-path", "s2-path"}));
+  const std::vector<Layer*> layers = layer_ops::vector_masked_layers_under(*f.doc, {inner2});
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0]->id, inner2);
+}
+
+}  // namespace
+}  // namespace photodoc
