@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/paths/path_geometry.h"
 #include "raster-engine/selection/selection_state.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -278,6 +279,55 @@ TEST_F(DivuzPathFilesTest, gimp_loads_the_same_vectors) {
   std::ifstream in(listing);
   const std::string names_text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const std::string& name : names()) EXPECT_NE(names_text.find(name), std::string::npos) << name << "\n" << names_text;
+}
+
+// GIMP's own TIFF and PSD files with a path: the path opens with its name and
+// anchors.
+TEST_F(DivuzPathsOutsideCheckTest, gimp_made_files_open_with_their_path) {
+  if (!korvi::testing::program_on_path("gimp")) GTEST_SKIP() << "GIMP is not installed";
+  const std::string tif = (dir_ / "gimp.tif").string(), psd = (dir_ / "gimp.psd").string();
+  const std::string script =
+      "(let* ((image (car (gimp-image-new 120 80 RGB)))"
+      "       (layer (car (gimp-layer-new image 120 80 RGB-IMAGE \"Background\" 100 LAYER-MODE-NORMAL)))"
+      "       (v (car (gimp-vectors-new image \"Petal outline\"))))"
+      "  (gimp-image-insert-layer image layer 0 0)"
+      "  (gimp-drawable-fill layer FILL-WHITE)"
+      "  (gimp-image-insert-vectors image v 0 0)"
+      "  (gimp-vectors-stroke-new-from-points v 0 18"
+      "    (vector 10 10 10 10 10 10  100 20 100 20 100 20  60 70 60 70 60 70) TRUE)"
+      "  (file-tiff-save RUN-NONINTERACTIVE image layer \"" + tif + "\" \"" + tif + "\" 1)"
+      "  (file-psd-save RUN-NONINTERACTIVE image layer \"" + psd + "\" \"" + psd + "\" 0 0))";
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back("HOME=" + dir_.path().string());
+  env.push_back("XDG_CONFIG_HOME=" + (dir_.path() / "config").string());
+  env.push_back("XDG_CACHE_HOME=" + (dir_.path() / "cache").string());
+  std::string out, error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"gimp", "-i", "-d", "-f", "-b", script, "-b", "(gimp-quit 0)"},
+                                                 &out, env, &error))
+      << error;
+  auto tiff_reader = WexoDivuzModel::create();
+  ASSERT_TRUE(tiff_reader->openTIFFAtPath(tif, &error)) << error;
+  std::ifstream in(psd, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto psd_reader = WexoDivuzModel::create();
+  ASSERT_TRUE(psd_reader->openPSDData(bytes, &error)) << error;
+  for (WexoDivuzModel* reader : {tiff_reader.get(), psd_reader.get()}) {
+    const auto paths = reader->paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].name, "Petal outline");
+    // The files keep 8.24 fixed-point fractions of the image size.
+    const std::vector<photodoc::Subpath> sub = photodoc::parse_path_geometry(paths[0].pathData);
+    ASSERT_EQ(sub.size(), 1u);
+    EXPECT_TRUE(sub[0].closed);
+    const double want[3][2] = {{10, 10}, {100, 20}, {60, 70}};
+    ASSERT_EQ(sub[0].knots.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(sub[0].knots[static_cast<std::size_t>(k)].anchor_x, want[k][0], 1e-3);
+      EXPECT_NEAR(sub[0].knots[static_cast<std::size_t>(k)].anchor_y, want[k][1], 1e-3);
+    }
+    EXPECT_TRUE(paths[0].isActive);
+  }
 }
 
 }  // namespace
