@@ -26,45 +26,11 @@ bool append_vector_mask_path(std::string_view paths_svg, std::string_view path_i
 }
 
 std::vector<phototiff::ResourcePath> export_paths(const std::string& paths_svg) {
-  std::vector<phototiff::ResourcePath> out;
-  for (const photodoc::PathResource& resource :
-       photodoc::records_to_path_resources(photodoc::parse_paths_scene(paths_svg))) {
-    phototiff::ResourcePath path;
-    path.id = resource.resource_id;
-    path.name = resource.name;
-    path.fill_rule = resource.fill_flag;
-    for (const photodoc::Subpath& sub : resource.subpaths) {
-      phototiff::ResourceSubpath s;
-      s.closed = sub.closed;
-      for (const photodoc::PathKnot& k : sub.knots) {
-        s.knots.push_back({k.anchor_x, k.anchor_y, k.in_x, k.in_y, k.out_x, k.out_y, k.smooth});
-      }
-      path.subpaths.push_back(std::move(s));
-    }
-    out.push_back(std::move(path));
-  }
-  return out;
+  return photodoc::records_to_path_resources(photodoc::parse_paths_scene(paths_svg));
 }
 
 std::string import_paths(const std::vector<phototiff::ResourcePath>& paths, const std::string& clipping_path_name) {
-  std::vector<photodoc::PathResource> resources;
-  resources.reserve(paths.size());
-  for (const phototiff::ResourcePath& path : paths) {
-    photodoc::PathResource resource;
-    resource.resource_id = path.id;
-    resource.name = path.name;
-    resource.fill_flag = path.fill_rule;
-    for (const phototiff::ResourceSubpath& s : path.subpaths) {
-      photodoc::Subpath sub;
-      sub.closed = s.closed;
-      for (const phototiff::ResourceKnot& k : s.knots) {
-        sub.knots.push_back({k.anchor_x, k.anchor_y, k.before_x, k.before_y, k.after_x, k.after_y, k.linked});
-      }
-      resource.subpaths.push_back(std::move(sub));
-    }
-    resources.push_back(std::move(resource));
-  }
-  const std::vector<photodoc::PathRecord> records = photodoc::path_resources_to_records(resources, clipping_path_name);
+  const std::vector<photodoc::PathRecord> records = photodoc::path_resources_to_records(paths, clipping_path_name);
   return records.empty() ? std::string() : photodoc::paths_scene_markup(records);
 }
 

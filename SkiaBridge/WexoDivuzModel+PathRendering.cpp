@@ -26,17 +26,27 @@ constexpr const char* kNoDocument = "There is no raster document.";
 constexpr const char* kEmptyPath = "That path is empty.";
 constexpr const char* kNotRasterized = "The path could not be rasterized.";
 
+// The coverage of a path over the whole document, or false with the sentence
+// of what is missing.
+bool document_coverage(const WexoDivuzModel& model, const std::string& pathId, const photodoc::PathPaint& paint,
+                       photodoc::Plane8* out, std::string* error) {
+  const photodoc::DivuzDocument* doc = model.divuzDocument();
+  if (doc == nullptr) return platform::refuse(error, kNoDocument);
+  const std::string data = model.pathDataFor(pathId);
+  if (data.empty()) return platform::refuse(error, kEmptyPath);
+  svgscene::PathData path;
+  if (!photodoc::path_from_path_data(data, &path) || !photodoc::rasterize_path(path, doc->height, doc->width, paint, out)) {
+    return platform::refuse(error, kNotRasterized);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WexoDivuzModel::pathToSelection(const std::string& pathId, std::int64_t combine, double feather, bool antiAlias,
                                      std::string* error) {
-  if (!doc_) return platform::refuse(error, kNoDocument);
-  const std::string data = pathDataFor(pathId);
-  if (data.empty()) return platform::refuse(error, kEmptyPath);
   photodoc::Plane8 coverage;
-  if (!photodoc::path_coverage(data, doc_->height, doc_->width, antiAlias, &coverage)) {
-    return platform::refuse(error, kNotRasterized);
-  }
+  if (!document_coverage(*this, pathId, {.anti_alias = antiAlias}, &coverage, error)) return false;
   const photodoc::IRect canvas{0, 0, doc_->height, doc_->width};
   const auto mode = static_cast<photodoc::CombineMode>(combine >= 0 && combine <= 3 ? combine : 0);
   photodoc::Selection region = photodoc::selection_from_plane(coverage, 0, 0, canvas);
@@ -122,13 +132,8 @@ bool WexoDivuzModel::paintPathMask(const photodoc::Plane8& coverage, const photo
 
 bool WexoDivuzModel::fillPath(const std::string& pathId, const WexoDivuzFillOptions& options, bool antiAlias,
                               std::string* error) {
-  if (!doc_) return platform::refuse(error, kNoDocument);
-  const std::string data = pathDataFor(pathId);
-  if (data.empty()) return platform::refuse(error, kEmptyPath);
   photodoc::Plane8 coverage;
-  if (!photodoc::path_coverage(data, doc_->height, doc_->width, antiAlias, &coverage)) {
-    return platform::refuse(error, kNotRasterized);
-  }
+  if (!document_coverage(*this, pathId, {.anti_alias = antiAlias}, &coverage, error)) return false;
   std::uint8_t color[4] = {};
   switch (options.use) {
     case 1:
@@ -156,12 +161,9 @@ bool WexoDivuzModel::fillPath(const std::string& pathId, const WexoDivuzFillOpti
 }
 
 bool WexoDivuzModel::strokePath(const std::string& pathId, double width, std::uint32_t colorRGB, std::string* error) {
-  if (!doc_) return platform::refuse(error, kNoDocument);
-  const std::string data = pathDataFor(pathId);
-  if (data.empty()) return platform::refuse(error, kEmptyPath);
   photodoc::Plane8 coverage;
-  if (!photodoc::stroke_path_coverage(data, doc_->height, doc_->width, true, &coverage, width)) {
-    return platform::refuse(error, kNotRasterized);
+  if (!document_coverage(*this, pathId, {.anti_alias = true, .stroke = true, .width = width}, &coverage, error)) {
+    return false;
   }
   std::uint8_t color[4] = {};
   photodoc::plane_color_from_rgb(doc_->mode, doc_->color_table, colorRGB & 0xFFFFFFu, color);

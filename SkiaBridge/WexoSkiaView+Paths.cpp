@@ -106,27 +106,24 @@ void WexoSkiaView::divuzDrawPathsOverlay(cairo_t* cr) {
 }
 
 void WexoSkiaView::divuzDrawTextOverlay(cairo_t* cr) {
-  if (!divuz_ || !scene_ || !renderer_ || !cr) return;
-  const svgscene::Node* root = scene_->svg_root();
-  if (!root) return;
-  std::unordered_set<std::uint64_t> ids;
-  for (const svgscene::Node& item : root->children) {
-    if (is_element(item) && item.kind == svgscene::ElementKind::text) ids.insert(item.id);
-  }
-  if (ids.empty()) return;
-  renderer_->render_subset(cr, &ids, 2, svgscene::Rect{}, nullptr, 0, 0);
+  divuzDrawItems(cr, [](const svgscene::Node& item) { return item.kind == svgscene::ElementKind::text; });
 }
 
 void WexoSkiaView::divuzDrawArtOverlay(cairo_t* cr) {
+  divuzDrawItems(cr, [](const svgscene::Node& item) {
+    if (item.kind == svgscene::ElementKind::text || item.tag == "defs") return false;
+    if (item.kind == svgscene::ElementKind::path && !item.attr("data-bq-kind").empty()) return false;
+    return !svgscene::is_guides_layer(item);
+  });
+}
+
+void WexoSkiaView::divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted) {
   if (!divuz_ || !scene_ || !renderer_ || !cr) return;
   const svgscene::Node* root = scene_->svg_root();
   if (!root) return;
   std::unordered_set<std::uint64_t> ids;
   for (const svgscene::Node& item : root->children) {
-    if (!is_element(item) || item.kind == svgscene::ElementKind::text || item.tag == "defs") continue;
-    if (item.kind == svgscene::ElementKind::path && !item.attr("data-bq-kind").empty()) continue;
-    if (svgscene::is_guides_layer(item)) continue;
-    ids.insert(item.id);
+    if (is_element(item) && wanted(item)) ids.insert(item.id);
   }
   if (ids.empty()) return;
   renderer_->render_subset(cr, &ids, 2, svgscene::Rect{}, nullptr, 0, 0);

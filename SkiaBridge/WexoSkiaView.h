@@ -32,6 +32,7 @@ class Scene;
 class SceneRenderer;
 class HitIndex;
 class TextEngine;
+struct Node;
 }  // namespace svgscene
 
 namespace skiabridge {
@@ -466,6 +467,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void armHoldTimer(bool resize);
   // Six view points in world units at the current zoom.
   double penTolerance() const;
+  // Draws the paths scene's items that `wanted` accepts (camera applied).
+  void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
   friend class ViewRepaintObserver;
 

@@ -31,7 +31,7 @@ struct Subpath {
 
 // One path as the TIFF and PSD code exchanges it.
 struct PathResource {
-  std::uint16_t resource_id = 2000;  // 2000 to 2998
+  std::uint16_t resource_id = 0;  // 2000 to 2998 in a file
   std::string name;
   bool fill_flag = false;
   std::vector<Subpath> subpaths;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/text/text_codecs.h"
 
 namespace photodoc {
 
@@ -88,15 +89,15 @@ std::vector<PathRecord> parse_paths_scene(std::string_view text) {
 }
 
 std::string xml_escape(std::string_view text) {
+  // Character-data escaping, with the attribute's delimiter added.
+  const std::string data = svgscene::xml_escape(text);
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+  out.reserve(data.size());
+  for (char c : data) {
+    if (c == '"') {
+      out += "&quot;";
+    } else {
+      out += c;
     }
   }
   return out;
