@@ -59,8 +59,10 @@ void commit_or_roll_back(svgscene::Scene& scene, svgscene::Transaction& txn) {
 }  // namespace
 
 void WexoDivuzModel::rebuildPathsScene() {
-  // The canvas observes the old scene: it lets go before the scene does.
-  if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) view->divuzSetPathsScene(nullptr);
+  // The canvas observes the old scene: it lets go before the scene does. A
+  // canvas showing another document keeps that document's scene.
+  std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
+  if (canvasShowsDocument(view)) view->divuzSetPathsScene(nullptr);
   if (paths_ && pathsObserver_) {
     auto& observers = paths_->observers;
     observers.erase(std::remove(observers.begin(), observers.end(), pathsObserver_.get()), observers.end());

@@ -60,8 +60,7 @@ WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>(
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
-    // The canvas observes the paths scene, which goes with this model.
-    if (paths_) view->divuzSetPathsScene(nullptr);
+    // Unbinding also lets go of the paths scene, which goes with this model.
     if (view->divuzDocument() == doc_.get() && doc_) view->unbindDivuzDocument();
   }
   boundView_.reset();
@@ -159,8 +158,10 @@ void WexoDivuzModel::bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view
 void WexoDivuzModel::unbindFromSkiaView() {
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (view) {
-    view->divuzSetPathsScene(nullptr);
-    if (canvasShowsDocument(view)) view->unbindDivuzDocument();
+    if (canvasShowsDocument(view)) {
+      view->divuzSetPathsScene(nullptr);
+      view->unbindDivuzDocument();
+    }
     view->divuzSetModel({});
   }
   boundView_.reset();

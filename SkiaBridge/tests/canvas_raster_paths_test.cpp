@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster_path_items.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
@@ -77,6 +78,19 @@ TEST_F(CanvasRasterPathsTest, binding_follows_the_models_paths_scene) {
   EXPECT_EQ(canvas_->sceneRenderer(), nullptr);
   EXPECT_EQ(canvas_->hitIndex(), nullptr);
   EXPECT_EQ(model_->pathsScene()->observers.size(), 1u);
+}
+
+TEST_F(CanvasRasterPathsTest, the_windows_vector_model_leaves_the_paths_scene_bound) {
+  open();
+  WexoSkiaModel master;
+  master.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
+  canvas_->setMasterModel(&master);
+  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
+  EXPECT_TRUE(canvas_->ensureBoundToActiveScene());
+  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
+  canvas_->setMasterModel(nullptr);
+  EXPECT_EQ(canvas_->scene(), model_->pathsScene());
+  EXPECT_EQ(model_->pathsScene()->observers.size(), 4u);
 }
 
 TEST_F(CanvasRasterPathsTest, tolerance_is_four_view_points_in_document_pixels) {
