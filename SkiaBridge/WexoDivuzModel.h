@@ -489,6 +489,13 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string lastPSDNote_;
   std::string openNote_;
 
+  // requireDocument, then `command` with a sentence out; the facade's error
+  // rule with `fallback`.
+  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
+  // runLayerCommand for merges: the command's notice about 16-bit merges is
+  // taken after it succeeds.
+  bool runMergeCommand(const char* fallback, std::string* error,
+                       const std::function<bool(std::string*, std::string*)>& command);
   bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                               std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
                               const char* fallback, std::string* error);
