@@ -2,8 +2,6 @@
 // styles and their preview, order, merging, the Background and moves.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -411,11 +409,6 @@ TEST_F(DivuzModelLayerCommandsTest, the_style_preview_shows_on_the_canvas_and_it
   ASSERT_TRUE(f.model->updateLayerStylePreview(
       f.red, {{"ds.on", true}, {"ds.distance", 3.0f}, {"st.on", true}, {"st.r", 255}, {"st.size", 1.0f}}));
   const std::vector<std::uint8_t> during = shown();
-  if (const char* folder = std::getenv("KORVI_SNAPSHOT_DIR")) {
-    // For looking at: the canvas composite during the preview.
-    std::ofstream out(std::string(folder) + "/style_preview.rgba", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(during.data()), static_cast<std::streamsize>(during.size()));
-  }
   EXPECT_NE(during, before);
   f.model->revertLayerStylePreview();
   EXPECT_EQ(shown(), before);
