@@ -77,6 +77,9 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   boPreviewArmed_ = false;
   boPreviewLayer_ = 0;
   wexoMaskViewLayer_ = 0;
+  iccPreviewArmed_ = false;
+  iccPreviewProfile_.clear();
+  iccPreviewName_.clear();
 
   doc_ = std::move(document);
   openNote_.clear();

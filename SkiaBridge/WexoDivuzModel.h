@@ -373,6 +373,14 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Whether the name's extension is one of a camera-raw file (any case).
   static bool isCameraRawFilename(const std::string& filename);
 
+  // The profile preview of Convert to Profile: the document shows itself
+  // through `profile` (empty: untagged) without a history step until the
+  // preview ends; the first begin keeps the real profile and name, the end
+  // puts them back. Adopting a document ends it.
+  void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
+  void endICCProfilePreview();
+  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -438,6 +446,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;
+
+  // Profile preview: the document's own profile and name while it runs.
+  void redrawThroughProfile();
+  bool iccPreviewArmed_ = false;
+  std::vector<std::uint8_t> iccPreviewProfile_;
+  std::string iccPreviewName_;
 };
 
 }  // namespace skiabridge
