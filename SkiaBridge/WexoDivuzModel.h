@@ -423,6 +423,23 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // posted as "WexoDivuzMergeNotice" with {"message": ...}.
   const std::string& lastMergeNotice() const { return mergeNotice_; }
 
+  // Facade state and raw accessors.
+  // The document (null without one); the same pointer under two names.
+  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
+  photodoc::DivuzDocument* document() const { return doc_.get(); }
+  // Stored by copy; called later on the main queue after every applied change.
+  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
+  // Whether the name's extension is one of a camera-raw file (any case).
+  static bool isCameraRawFilename(const std::string& filename);
+
+  // The profile preview of Convert to Profile: the document shows itself
+  // through `profile` (empty: untagged) without a history step until the
+  // preview ends; the first begin keeps the real profile and name, the end
+  // puts them back. Adopting a document ends it.
+  void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
+  void endICCProfilePreview();
+  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -508,6 +525,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   photodoc::layer_ops::CompositeFn mergeComposite() const;
   void takeMergeNotice(std::string notice);
   std::string mergeNotice_;
+
+  // Profile preview: the document's own profile and name while it runs.
+  void redrawThroughProfile();
+  bool iccPreviewArmed_ = false;
+  std::vector<std::uint8_t> iccPreviewProfile_;
+  std::string iccPreviewName_;
 };
 
 }  // namespace skiabridge
