@@ -269,7 +269,7 @@ void WexoDivuzModel::setChannelVisible(std::int64_t row, bool visible) {
     wexoViewChannels_ = (shown == 0 || shown == all) ? -1 : shown;
   }
   applyChannelView();
-  if (documentDidChange) documentDidChange();
+  notify();
 }
 
 void WexoDivuzModel::setActiveChannel(std::int64_t row) {
@@ -298,7 +298,7 @@ void WexoDivuzModel::setActiveChannel(std::int64_t row) {
     }
   }
   applyChannelView();
-  if (documentDidChange) documentDidChange();
+  notify();
 }
 
 std::int64_t WexoDivuzModel::activeAlphaChannelIndex() const {
