@@ -206,16 +206,22 @@ bool wand_select(const WandSource& source, const WandRange& range, const WandOpt
   std::vector<std::uint8_t> weights(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   const IRect plane{0, 0, height, width};
   parallel_bands(plane, 0, [&](const IRect& band) {
-    ChannelRows values(channels, width);
     for (std::int32_t r = band.top; r < band.bottom; ++r) {
-      channel_row(source, r, 0, width, values.rows);
       std::uint8_t* w = weights.data() + static_cast<std::size_t>(r) * width;
-      const std::uint8_t* v0 = values.rows[0];
-      for (std::int32_t c = 0; c < width; ++c) w[c] = tables[0][v0[c]];
-      for (std::int32_t k = 1; k < channels; ++k) {
-        const std::uint8_t* vk = values.rows[k];
-        const std::uint8_t* table = tables[k];
-        for (std::int32_t c = 0; c < width; ++c) w[c] = std::min(w[c], table[vk[c]]);
+      auto row_of = [&](std::int32_t k) { return source.planes[k] + static_cast<std::int64_t>(r) * source.strides[k]; };
+      const std::uint8_t* red = row_of(0);
+      if (source.count == 1) {
+        for (std::int32_t c = 0; c < width; ++c) w[c] = tables[0][red[c]];
+        continue;
+      }
+      const std::uint8_t* green = row_of(1);
+      const std::uint8_t* blue = row_of(2);
+      for (std::int32_t c = 0; c < width; ++c) {
+        const int R = red[c], G = green[c], B = blue[c];
+        const std::uint8_t primaries = std::min({tables[0][R], tables[1][G], tables[2][B]});
+        const std::uint8_t differences =
+            std::min({tables[3][(G - R + 255) >> 1], tables[4][(B - G + 255) >> 1], tables[5][(R - B + 255) >> 1]});
+        w[c] = std::min(primaries, differences);
       }
     }
   });
