@@ -82,6 +82,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   iccPreviewArmed_ = false;
   iccPreviewProfile_.clear();
   iccPreviewName_.clear();
+  resetMasksAndChannels();
 
   doc_ = std::move(document);
   openNote_.clear();
