@@ -86,21 +86,27 @@ void resample_planes(benchmark::State& state, const std::vector<photodoc::fast::
   report_memory(state, korvi::testing::peak_rss_kb());
 }
 
+// Read-only views of the picture's colour planes, or of their twins.
+template <typename T>
+std::vector<photodoc::fast::GeoPlane<const T>> picture_planes(const photodoc::PixelLayer& layer) {
+  std::vector<photodoc::fast::GeoPlane<const T>> planes;
+  if constexpr (sizeof(T) == 1) {
+    for (const photodoc::Plane8& p : layer.planes) planes.push_back(photodoc::fast::as_const(photodoc::fast::to_view(p)));
+  } else {
+    for (const photodoc::Plane16& p : layer.deep_planes)
+      planes.push_back(photodoc::fast::as_const(photodoc::fast::to_view(p)));
+  }
+  return planes;
+}
+
 void korvi_resample(benchmark::State& state, int depth, int rows, int cols, bool automatic) {
   auto doc = make_picture_document(depth);
   const photodoc::PixelLayer& layer = *doc->background_layer();
   const int kx = automatic ? photodoc::fast::auto_resample_kind(kCols, cols) : photodoc::fast::kLanczos3;
   const int ky = automatic ? photodoc::fast::auto_resample_kind(kRows, rows) : photodoc::fast::kLanczos3;
-  if (depth == 8) {
-    std::vector<photodoc::fast::GeoPlane<const std::uint8_t>> planes;
-    for (const photodoc::Plane8& p : layer.planes) planes.push_back(photodoc::fast::as_const(photodoc::fast::to_view(p)));
-    resample_planes(state, planes, rows, cols, kx, ky);
-  } else {
-    std::vector<photodoc::fast::GeoPlane<const std::uint16_t>> planes;
-    for (const photodoc::Plane16& p : layer.deep_planes)
-      planes.push_back(photodoc::fast::as_const(photodoc::fast::to_view(p)));
-    resample_planes(state, planes, rows, cols, kx, ky);
-  }
+  if (depth == 8) resample_planes(state, picture_planes<std::uint8_t>(layer), rows, cols, kx, ky);
+  else
+    resample_planes(state, picture_planes<std::uint16_t>(layer), rows, cols, kx, ky);
 }
 
 void BM_Korvi_EnlargeLanczos(benchmark::State& s) {
@@ -219,16 +225,9 @@ void korvi_rotate(benchmark::State& state, const std::vector<photodoc::fast::Geo
 void BM_Korvi_Rotate(benchmark::State& s) {
   auto doc = make_picture_document(static_cast<int>(s.range(0)));
   const photodoc::PixelLayer& layer = *doc->background_layer();
-  if (s.range(0) == 8) {
-    std::vector<photodoc::fast::GeoPlane<const std::uint8_t>> planes;
-    for (const photodoc::Plane8& p : layer.planes) planes.push_back(photodoc::fast::as_const(photodoc::fast::to_view(p)));
-    korvi_rotate(s, planes);
-  } else {
-    std::vector<photodoc::fast::GeoPlane<const std::uint16_t>> planes;
-    for (const photodoc::Plane16& p : layer.deep_planes)
-      planes.push_back(photodoc::fast::as_const(photodoc::fast::to_view(p)));
-    korvi_rotate(s, planes);
-  }
+  if (s.range(0) == 8) korvi_rotate(s, picture_planes<std::uint8_t>(layer));
+  else
+    korvi_rotate(s, picture_planes<std::uint16_t>(layer));
 }
 void BM_Vips_Rotate(benchmark::State& s) {
   programs(s, files().picture.vips,

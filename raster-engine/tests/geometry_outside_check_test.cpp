@@ -122,6 +122,19 @@ std::string number_text(double v) {
   return std::string(text, end);
 }
 
+struct FilterRow {
+  int kind;
+  const char* vips;     // reduce --kernel
+  const char* magick;   // -filter
+  const char* pillow;   // resample constant
+};
+
+constexpr FilterRow kFilters[] = {
+    {kBilinear, "linear", "Triangle", "BILINEAR"},
+    {kBicubic, "cubic", "Catrom", "BICUBIC"},
+    {kLanczos3, "lanczos3", "Lanczos", "LANCZOS"},
+};
+
 class GeometryOutsideCheck : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -149,6 +162,8 @@ class GeometryOutsideCheck : public ::testing::Test {
     EXPECT_TRUE(run_program(argv, {}, &error)) << argv[0] << ": " << error;
     return read_grey(dir / name, deep);
   }
+
+  Grey magick_resize(const FilterRow& f, bool deep, int rows, int cols);
 
   Grey pillow(const std::string& script, const std::string& name) {
     return outside({kPython, "-c", script, input(false), (dir / name).string()}, name, false);
@@ -203,18 +218,12 @@ TEST_F(GeometryOutsideCheck, area_at_whole_factors_equals_pillow_reduce) {
   }
 }
 
-struct FilterRow {
-  int kind;
-  const char* vips;     // reduce --kernel
-  const char* magick;   // -filter
-  const char* pillow;   // resample constant
-};
 
-constexpr FilterRow kFilters[] = {
-    {kBilinear, "linear", "Triangle", "BILINEAR"},
-    {kBicubic, "cubic", "Catrom", "BICUBIC"},
-    {kLanczos3, "lanczos3", "Lanczos", "LANCZOS"},
-};
+Grey GeometryOutsideCheck::magick_resize(const FilterRow& f, bool deep, int rows, int cols) {
+  return outside({"convert", input(deep), "-filter", f.magick, "-resize", size_text(cols, rows),
+                  (dir / "resize.pgm").string()},
+                 "resize.pgm", deep);
+}
 
 TEST_F(GeometryOutsideCheck, shrinking_is_within_two_levels_of_libvips_and_imagemagick) {
   const bool vips = program_on_path("vips");
@@ -223,10 +232,8 @@ TEST_F(GeometryOutsideCheck, shrinking_is_within_two_levels_of_libvips_and_image
   for (const FilterRow& f : kFilters) {
     for (bool deep : {false, true}) {
       const Grey ours = resample_ours(picture(deep), kRows, kCols, f.kind);
-      const Grey magick = outside({"convert", input(deep), "-filter", f.magick, "-resize", size_text(kCols, kRows),
-                                   (dir / "resize.pgm").string()},
-                                  "resize.pgm", deep);
-      EXPECT_LE(max_interior_difference(ours, magick, kMargin), 2.0) << f.magick << (deep ? " 16-bit" : "");
+      EXPECT_LE(max_interior_difference(ours, magick_resize(f, deep, kRows, kCols), kMargin), 2.0)
+          << f.magick << (deep ? " 16-bit" : "");
       if (!vips) continue;
       const Grey libvips = outside({"vips", "reduce", input(deep), (dir / "reduce.pgm").string(), "2.5", "2.5",
                                     "--kernel", f.vips},
@@ -242,10 +249,8 @@ TEST_F(GeometryOutsideCheck, enlarging_is_within_two_levels_of_imagemagick_and_p
   for (const FilterRow& f : kFilters) {
     for (bool deep : {false, true}) {
       const Grey ours = resample_ours(picture(deep), kRows, kCols, f.kind);
-      const Grey magick = outside({"convert", input(deep), "-filter", f.magick, "-resize", size_text(kCols, kRows),
-                                   (dir / "resize.pgm").string()},
-                                  "resize.pgm", deep);
-      EXPECT_LE(max_interior_difference(ours, magick, kMargin), 2.0) << f.magick << (deep ? " 16-bit" : "");
+      EXPECT_LE(max_interior_difference(ours, magick_resize(f, deep, kRows, kCols), kMargin), 2.0)
+          << f.magick << (deep ? " 16-bit" : "");
     }
     if (!pillow_present()) continue;
     const Grey pil = pillow("import sys; from PIL import Image; Image.open(sys.argv[1]).resize((" +
