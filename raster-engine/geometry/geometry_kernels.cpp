@@ -35,21 +35,23 @@ bool overlaps(const GeoPlane<A>& a, const GeoPlane<B>& b) {
 void run_bands(std::int64_t n, std::int64_t cost, const std::function<void(std::int64_t, std::int64_t)>& band,
                std::int64_t min_per_worker) {
   if (n < 1) return;
-  const std::int64_t workers = std::clamp<std::int64_t>(worker_count(), 1, kMaxBands);
-  std::int64_t wanted = n / std::max<std::int64_t>(min_per_worker, 1);
-  if (wanted < 2) wanted = 1;
-  std::int64_t bands = std::min(wanted, workers);
   // The product can only overflow far above the threshold.
   const bool small = cost < kSingleBandWork && n * std::max<std::int64_t>(cost, 0) < kSingleBandWork;
-  if (small || bands <= 1) {
+  if (small || n > std::numeric_limits<int>::max()) {
     band(0, n);
     return;
   }
-  const std::int64_t length = (n + bands - 1) / bands;
-  bands = (n + length - 1) / length;
+  const int workers = static_cast<int>(std::clamp<std::int64_t>(worker_count(), 1, kMaxBands));
+  const int min_band = static_cast<int>(std::clamp<std::int64_t>(min_per_worker, 1, n));
+  const platform::BandPlan plan = platform::plan_bands(static_cast<int>(n), min_band, workers);
+  if (plan.bands <= 1) {
+    band(0, n);
+    return;
+  }
   // The pool never starts a thread per call; a pool that could not start its
   // threads runs every band on the caller.
-  platform::parallel_for(0, static_cast<int>(bands), [&](int first, int end) {
+  const std::int64_t length = plan.band_length;
+  platform::parallel_for(0, plan.bands, [&](int first, int end) {
     for (int k = first; k < end; ++k) {
       const std::int64_t b0 = static_cast<std::int64_t>(k) * length;
       band(b0, std::min(b0 + length, n));
