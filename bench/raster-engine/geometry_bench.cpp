@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ constexpr int kSmallRows = 1000, kSmallCols = 1500;
 struct GeometryFiles {
   korvi::bench::PictureFiles picture;
   std::filesystem::path big8, big16, raw8;
+  std::string magick_policy;  // MAGICK_CONFIGURE_PATH=<folder of a policy that admits 12000 x 8000>
   bool big = false;
 };
 
@@ -52,6 +54,15 @@ const GeometryFiles& files() {
     g.big8 = dir / "big8.v";
     g.big16 = dir / "big16.v";
     g.raw8 = dir / "picture8.rgb";
+    // Debian's policy caps ImageMagick's pixel cache below what a 12000 x
+    // 8000 result needs; a policy of our own raises the caps.
+    std::ofstream(dir / "policy.xml") << "<policymap>\n"
+                                         "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+                                         "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
+                                         "  <policy domain=\"resource\" name=\"disk\" value=\"32GiB\"/>\n"
+                                         "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                                         "</policymap>\n";
+    g.magick_policy = "MAGICK_CONFIGURE_PATH=" + dir.path().string();
     g.big = g.picture.vips &&
             korvi::testing::run_program({"vips", "resize", g.picture.v8.string(), g.big8.string(), "2"}) &&
             korvi::testing::run_program({"vips", "resize", g.picture.v16.string(), g.big16.string(), "2"}) &&
@@ -120,6 +131,12 @@ void programs(benchmark::State& state, bool ready, const std::vector<std::string
   korvi::bench::time_programs(state, ready, {argv});
 }
 
+// convert under our policy; env sets the variable without a shell.
+void magick(benchmark::State& state, std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"/usr/bin/env", files().magick_policy, kConvert});
+  programs(state, files().picture.magick, argv);
+}
+
 std::string picture_v(int depth) { return (depth == 8 ? files().picture.v8 : files().picture.v16).string(); }
 std::string picture_miff(int depth) { return (depth == 8 ? files().picture.miff8 : files().picture.miff16).string(); }
 
@@ -137,16 +154,14 @@ void BM_Vips_Copy(benchmark::State& s) {
 }
 void BM_Magick_ResizeEnlarge(benchmark::State& s) {
   const int depth = static_cast<int>(s.range(0));
-  programs(s, files().picture.magick,
-           {kConvert, picture_miff(depth), "-filter", "Lanczos", "-resize", "12000x8000!", output("miff").string()});
+  magick(s, {picture_miff(depth), "-filter", "Lanczos", "-resize", "12000x8000!", output("miff").string()});
 }
 void BM_Magick_ResizeShrink(benchmark::State& s) {
   const int depth = static_cast<int>(s.range(0));
-  programs(s, files().picture.magick,
-           {kConvert, picture_miff(depth), "-resize", "1500x1000!", output("miff").string()});
+  magick(s, {picture_miff(depth), "-resize", "1500x1000!", output("miff").string()});
 }
 void BM_Magick_Copy(benchmark::State& s) {
-  programs(s, files().picture.magick, {kConvert, picture_miff(static_cast<int>(s.range(0))), output("miff").string()});
+  magick(s, {picture_miff(static_cast<int>(s.range(0))), output("miff").string()});
 }
 
 std::string pillow_script(const char* resize) {

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ using korvi::testing::run_program;
 using korvi::testing::run_program_output;
 
 constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kConvert = "/usr/bin/convert";
 
 // A grey picture at either depth: samples in a 16-bit vector, maxval 255 or
 // 65535.
@@ -138,15 +140,15 @@ constexpr FilterRow kFilters[] = {
 class GeometryOutsideCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!std::filesystem::exists(kConvert)) GTEST_SKIP() << "ImageMagick's convert is not installed";
     // A plasma picture: smooth regions with fine texture, as photos have.
     const std::string p8 = (dir / "plasma8.pgm").string(), p16 = (dir / "plasma16.pgm").string();
     std::string error;
-    ASSERT_TRUE(run_program({"convert", "-seed", "7", "-size", "300x240", "plasma:fractal", "-colorspace", "Gray",
+    ASSERT_TRUE(run_program({kConvert, "-seed", "7", "-size", "300x240", "plasma:fractal", "-colorspace", "Gray",
                              "-depth", "16", p16},
                             {}, &error))
         << error;
-    ASSERT_TRUE(run_program({"convert", p16, "-depth", "8", p8}, {}, &error)) << error;
+    ASSERT_TRUE(run_program({kConvert, p16, "-depth", "8", p8}, {}, &error)) << error;
     picture8 = read_grey(p8, false);
     picture16 = read_grey(p16, true);
     ASSERT_EQ(picture8.cols, 300);
@@ -185,7 +187,7 @@ TEST_F(GeometryOutsideCheck, nearest_equals_imagemagick_sample_and_pillow_neares
     for (bool deep : {false, true}) {
       const Grey ours = resample_ours(picture(deep), rows, cols, kNearest);
       const Grey magick =
-          outside({"convert", input(deep), "-sample", size_text(cols, rows), (dir / "sample.pgm").string()},
+          outside({kConvert, input(deep), "-sample", size_text(cols, rows), (dir / "sample.pgm").string()},
                   "sample.pgm", deep);
       EXPECT_EQ(max_interior_difference(ours, magick, 0), 0) << rows << "x" << cols << (deep ? " 16-bit" : "");
     }
@@ -220,7 +222,7 @@ TEST_F(GeometryOutsideCheck, area_at_whole_factors_equals_pillow_reduce) {
 
 
 Grey GeometryOutsideCheck::magick_resize(const FilterRow& f, bool deep, int rows, int cols) {
-  return outside({"convert", input(deep), "-filter", f.magick, "-resize", size_text(cols, rows),
+  return outside({kConvert, input(deep), "-filter", f.magick, "-resize", size_text(cols, rows),
                   (dir / "resize.pgm").string()},
                  "resize.pgm", deep);
 }
@@ -282,7 +284,7 @@ TEST_F(GeometryOutsideCheck, flips_and_turns_equal_imagemagick_at_both_depths) {
           EXPECT_TRUE(flip_in_place(out, t.horizontal, t.vertical));
         }
       });
-      std::vector<std::string> argv{"convert", input(deep), t.option};
+      std::vector<std::string> argv{kConvert, input(deep), t.option};
       if (t.value != nullptr) argv.emplace_back(t.value);
       argv.push_back((dir / "turned.pgm").string());
       const Grey magick = outside(argv, "turned.pgm", deep);
@@ -298,7 +300,7 @@ TEST_F(GeometryOutsideCheck, flips_and_turns_equal_imagemagick_at_both_depths) {
 TEST_F(GeometryOutsideCheck, rotated_sizes_stay_within_three_pixels_below_imagemagick) {
   for (double degrees : {7.3, 17.0, -23.0, 45.0, 120.0, -150.5}) {
     std::string text, error;
-    ASSERT_TRUE(run_program_output({"convert", input(false), "-rotate", number_text(degrees), "-format", "%w %h",
+    ASSERT_TRUE(run_program_output({kConvert, input(false), "-rotate", number_text(degrees), "-format", "%w %h",
                                     "info:"},
                                    &text, {}, &error))
         << error;
