@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/worker_pool.h"
 #include "raster-engine/kernels/kernel_bands.h"
 
@@ -229,6 +233,13 @@ namespace {
 // keeps the integer conversions defined.
 constexpr double kFar = 1e9;
 
+// floor() of a value within +-kFar, without a library call on processors
+// that have no rounding instruction.
+inline double floor_near(double v) {
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+
 template <typename T>
 struct SampleRange {
   static constexpr float max = static_cast<float>(std::numeric_limits<T>::max());
@@ -250,6 +261,42 @@ inline void catmull_rom(float t, float w[4]) {
   w[3] = -0.5f * t2 + 0.5f * t3;
 }
 
+// The 4 x 4 Catmull-Rom sum at r (the tap at x0 - 1, y0 - 1): each row
+// weighted by wx, left to right, then the row sums by wy, top to bottom.
+template <typename T>
+inline float bicubic_interior(const T* r, std::int64_t stride, const float wx[4], const float wy[4]) {
+#if defined(__SSE2__)
+  // Four rows at once; after the transpose lane j adds row j's products in
+  // the same order as the scalar sum, so the result is the same float.
+  const __m128i zero = _mm_setzero_si128();
+  auto load4 = [&](const T* p) {
+    __m128i x;
+    if constexpr (sizeof(T) == 1) {
+      std::int32_t v;
+      std::memcpy(&v, p, 4);
+      x = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    } else {
+      x = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    }
+    return _mm_cvtepi32_ps(x);
+  };
+  const __m128 weights_x = _mm_loadu_ps(wx);
+  __m128 m0 = _mm_mul_ps(load4(r), weights_x);
+  __m128 m1 = _mm_mul_ps(load4(r + stride), weights_x);
+  __m128 m2 = _mm_mul_ps(load4(r + 2 * stride), weights_x);
+  __m128 m3 = _mm_mul_ps(load4(r + 3 * stride), weights_x);
+  _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
+  const __m128 rows = _mm_add_ps(_mm_add_ps(_mm_add_ps(m0, m1), m2), m3);
+  float p[4];
+  _mm_storeu_ps(p, _mm_mul_ps(rows, _mm_loadu_ps(wy)));
+  return ((p[0] + p[1]) + p[2]) + p[3];
+#else
+  float sum = 0;
+  for (int j = 0; j < 4; ++j, r += stride) sum += wy[j] * (wx[0] * r[0] + wx[1] * r[1] + wx[2] * r[2] + wx[3] * r[3]);
+  return sum;
+#endif
+}
+
 template <typename T, int S>
 class Sampler {
  public:
@@ -261,7 +308,7 @@ class Sampler {
 
   T unmapped() const { return unmapped_; }
 
-  T sample(double sx, double sy) const {
+  [[gnu::always_inline]] T sample(double sx, double sy) const {
     if (!(std::abs(sx) < kFar) || !(std::abs(sy) < kFar)) {
       if (std::isnan(sx) || std::isnan(sy)) return unmapped_;
       sx = std::clamp(sx, -kFar, kFar);
@@ -272,13 +319,19 @@ class Sampler {
       tx = tx + 0.5;
       double ty = sy - 0.5;
       ty = ty + 0.5;
-      return tap(static_cast<std::int32_t>(std::floor(tx)), static_cast<std::int32_t>(std::floor(ty)));
+      return tap(static_cast<std::int32_t>(floor_near(tx)), static_cast<std::int32_t>(floor_near(ty)));
     } else {
       const double tx = sx - 0.5, ty = sy - 0.5;
-      const double fx0 = std::floor(tx), fy0 = std::floor(ty);
+      const double fx0 = floor_near(tx), fy0 = floor_near(ty);
       const auto x0 = static_cast<std::int32_t>(fx0);
       const auto y0 = static_cast<std::int32_t>(fy0);
       const float fx = static_cast<float>(tx - fx0), fy = static_cast<float>(ty - fy0);
+      // Every tap outside with a constant fill: the weights sum to one, so
+      // the sample is the fill (the float error is far below half a level).
+      constexpr std::int32_t reach = S == bilinear ? 1 : 2, behind = S == bilinear ? 0 : 1;
+      if (!clamp_ && (x0 + reach < 0 || y0 + reach < 0 || x0 - behind >= src_.cols || y0 - behind >= src_.rows)) {
+        return fill_;
+      }
       if constexpr (S == bilinear) {
         float t00, t10, t01, t11;
         if (x0 >= 0 && y0 >= 0 && x0 + 1 < src_.cols && y0 + 1 < src_.rows) {
@@ -303,10 +356,7 @@ class Sampler {
         catmull_rom(fy, wy);
         float sum = 0;
         if (x0 >= 1 && y0 >= 1 && x0 + 2 < src_.cols && y0 + 2 < src_.rows) {
-          const T* r = src_.row(y0 - 1) + (x0 - 1);
-          for (int j = 0; j < 4; ++j, r += src_.stride) {
-            sum += wy[j] * (wx[0] * r[0] + wx[1] * r[1] + wx[2] * r[2] + wx[3] * r[3]);
-          }
+          sum = bicubic_interior(src_.row(y0 - 1) + (x0 - 1), src_.stride, wx, wy);
         } else {
           for (int j = 0; j < 4; ++j) {
             float row = 0;
