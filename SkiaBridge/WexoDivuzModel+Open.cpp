@@ -76,10 +76,13 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   blendPreviewArmed_ = false;
   boPreviewArmed_ = false;
   boPreviewLayer_ = 0;
+  fxPreviewArmed_ = false;
+  fxPreviewLayer_ = 0;
   wexoMaskViewLayer_ = 0;
   iccPreviewArmed_ = false;
   iccPreviewProfile_.clear();
   iccPreviewName_.clear();
+  resetMasksAndChannels();
 
   doc_ = std::move(document);
   openNote_.clear();
