@@ -25,7 +25,7 @@ std::int32_t feather_margin(double radius) {
   return recursive_gaussian_reach(std::min(radius, 1000.0));
 }
 
-bool feather_coverage(Plane8& plane, std::string* error, double radius) {
+bool feather_coverage(Plane8& plane, double radius, std::string* error) {
   if (!plane.has_data()) {
     set_error(error, "feather: empty coverage plane");
     return false;

@@ -36,20 +36,20 @@ TEST(RecursiveGaussian, follows_the_sampled_gaussian_at_every_sigma) {
 TEST(FeatherCoverage, blurs_symmetrically_and_keeps_flat_planes) {
   Plane8 plane = Plane8::allocate(41, 41, 0);
   plane.fill_rect({15, 15, 26, 26}, 255);
-  ASSERT_TRUE(feather_coverage(plane, nullptr, 4.0));
+  ASSERT_TRUE(feather_coverage(plane, 4.0, nullptr));
   EXPECT_EQ(plane.row(20)[15], plane.row(20)[25]);
   EXPECT_EQ(plane.row(15)[20], plane.row(25)[20]);
   EXPECT_NEAR(plane.row(20)[20], 177, 1);  // 255·(2Φ(5.5 / 4) − 1)²
   EXPECT_EQ(plane.row(0)[0], 0);
   for (double radius : {0.5, 1.5, 12.0}) {
     Plane8 flat = Plane8::allocate(9, 70, 201);
-    ASSERT_TRUE(feather_coverage(flat, nullptr, radius));
+    ASSERT_TRUE(feather_coverage(flat, radius, nullptr));
     EXPECT_EQ(flat.row(4)[69], 201) << radius;
     EXPECT_EQ(flat.row(0)[0], 201) << radius;
   }
   Plane8 empty;
   std::string error;
-  EXPECT_FALSE(feather_coverage(empty, &error, 2));
+  EXPECT_FALSE(feather_coverage(empty, 2, &error));
   EXPECT_EQ(error, "feather: empty coverage plane");
   EXPECT_EQ(feather_margin(0), 0);
   EXPECT_EQ(feather_margin(10), 30);
