@@ -115,9 +115,9 @@ WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
   if (!divuz_model) {
     divuz_model = WexoDivuzModel::create();
     std::weak_ptr<WexoDocManager> weak = weak_from_this();
-    divuz_model->documentDidChange = [weak] {
+    divuz_model->setDocumentDidChange([weak] {
       if (auto self = weak.lock()) self->divuz_document_did_change();
-    };
+    });
   }
   return *divuz_model;
 }

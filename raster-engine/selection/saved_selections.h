@@ -32,7 +32,8 @@ std::int32_t color_channel_count(const DivuzDocument& document);
 // channel while it is not in the document.
 class AlphaChannelInsertChange : public RasterChange {
  public:
-  AlphaChannelInsertChange(std::int32_t index, AlphaChannel channel);
+  // `holds` false: the channel is already in the document at `index`.
+  AlphaChannelInsertChange(std::int32_t index, AlphaChannel channel, bool holds = true);
 
   void apply(DivuzDocument& document) override;
   void unapply(DivuzDocument& document) override;
