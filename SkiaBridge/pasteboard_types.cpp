@@ -8,11 +8,12 @@ namespace {
 
 using R = PasteboardRole;
 
-// Raster reads go PNG, TIFF, JPEG; the copy writes TIFF first.
+// Raster pastes read PNG, then TIFF, then JPEG; a copy offers its types in
+// the same order, which is also what Linux programs prefer.
 constexpr std::array<PasteboardType, 14> kTypes{{
+    {"public.png", "image/png", R::raster, "public.png", true},
     {"public.tiff", "image/tiff", R::raster, "public.tiff", true},
     {"NeXT TIFF v4.0 pasteboard type", "image/tiff", R::raster, "public.tiff", false},
-    {"public.png", "image/png", R::raster, "public.png", true},
     {"public.jpeg", "image/jpeg", R::raster, "public.jpeg", true},
     {"com.adobe.pdf", "application/pdf", R::pdf, "", true},
     {"Apple PDF pasteboard type", "application/pdf", R::pdf, "", false},

@@ -22,6 +22,7 @@ class DivuzSelectionTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
   }
+  void TearDown() override { platform::drain_main_queue(); }
   std::string error_;
   std::shared_ptr<WexoDivuzModel> model_;
   int changes_ = 0;
@@ -145,13 +146,17 @@ TEST_F(DivuzSelectionTest, bounds_outline_and_hidden_flag) {
   ASSERT_NE(model_->selectionOutlinePath(), nullptr);
   EXPECT_GT(model_->selectionOutlinePath()->segments.size(), 5u);
 
+  platform::drain_main_queue();
   const int before = changes_;
+  const std::uint64_t shown_epoch = model_->selectionEpoch();
   model_->setSelectionHidden(false);  // unchanged: nothing
+  platform::drain_main_queue();
   EXPECT_EQ(changes_, before);
   model_->setSelectionHidden(true);
+  platform::drain_main_queue();
   EXPECT_TRUE(model_->selectionHidden());
   EXPECT_EQ(changes_, before + 1);
-  EXPECT_EQ(model_->selectionEpoch(), model_->selectionEpoch());
+  EXPECT_EQ(model_->selectionEpoch(), shown_epoch);  // hiding is no change of the selection
 
   ASSERT_TRUE(model_->deselect(&error_));
   EXPECT_TRUE(model_->canReselect());
