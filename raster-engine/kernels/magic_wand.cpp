@@ -85,12 +85,12 @@ void claim(std::uint8_t* row, std::int32_t r, std::int32_t a, std::int32_t b, st
   stack.push_back({r, a, b});
 }
 
-void fill_contiguous(std::vector<std::uint8_t>& weights, const WandSource& s, const std::uint8_t* seed_mask,
-                     std::int32_t seed_stride, const IRect& seeds) {
+void fill_contiguous(Plane8& weights, const WandSource& s, const std::uint8_t* seed_mask, std::int32_t seed_stride,
+                     const IRect& seeds) {
   const std::int32_t width = s.width;
   std::vector<Span> stack;
   stack.reserve(1024);
-  auto row_of = [&](std::int32_t r) { return weights.data() + static_cast<std::size_t>(r) * width; };
+  auto row_of = [&](std::int32_t r) { return weights.row(r); };
   for (std::int32_t r = seeds.top; r < seeds.bottom; ++r) {
     std::uint8_t* row = row_of(r);
     if (seed_mask == nullptr) {
@@ -203,19 +203,27 @@ bool wand_select(const WandSource& source, const WandRange& range, const WandOpt
       tables[k][v] = weight_for(v, range.lo[static_cast<std::size_t>(k)], range.hi[static_cast<std::size_t>(k)], t,
                                 w, options.anti_alias);
   }
-  std::vector<std::uint8_t> weights(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  // The weights live in the output plane, which the last pass rewrites in place.
+  Plane8 weights = Plane8::allocate(height, width, 0);
+  if (!weights.has_data()) return refuse(error, "magic wand: mask allocation failed");
   const IRect plane{0, 0, height, width};
   parallel_bands(plane, 0, [&](const IRect& band) {
-    ChannelRows values(channels, width);
     for (std::int32_t r = band.top; r < band.bottom; ++r) {
-      channel_row(source, r, 0, width, values.rows);
-      std::uint8_t* w = weights.data() + static_cast<std::size_t>(r) * width;
-      const std::uint8_t* v0 = values.rows[0];
-      for (std::int32_t c = 0; c < width; ++c) w[c] = tables[0][v0[c]];
-      for (std::int32_t k = 1; k < channels; ++k) {
-        const std::uint8_t* vk = values.rows[k];
-        const std::uint8_t* table = tables[k];
-        for (std::int32_t c = 0; c < width; ++c) w[c] = std::min(w[c], table[vk[c]]);
+      std::uint8_t* w = weights.row(r);
+      auto row_of = [&](std::int32_t k) { return source.planes[k] + static_cast<std::int64_t>(r) * source.strides[k]; };
+      const std::uint8_t* red = row_of(0);
+      if (source.count == 1) {
+        for (std::int32_t c = 0; c < width; ++c) w[c] = tables[0][red[c]];
+        continue;
+      }
+      const std::uint8_t* green = row_of(1);
+      const std::uint8_t* blue = row_of(2);
+      for (std::int32_t c = 0; c < width; ++c) {
+        const int R = red[c], G = green[c], B = blue[c];
+        const std::uint8_t primaries = std::min({tables[0][R], tables[1][G], tables[2][B]});
+        const std::uint8_t differences =
+            std::min({tables[3][(G - R + 255) >> 1], tables[4][(B - G + 255) >> 1], tables[5][(R - B + 255) >> 1]});
+        w[c] = std::min(primaries, differences);
       }
     }
   });
@@ -225,7 +233,7 @@ bool wand_select(const WandSource& source, const WandRange& range, const WandOpt
   } else {
     parallel_bands(plane, 0, [&](const IRect& band) {
       for (std::int32_t r = band.top; r < band.bottom; ++r) {
-        std::uint8_t* w = weights.data() + static_cast<std::size_t>(r) * width;
+        std::uint8_t* w = weights.row(r);
         const std::uint8_t* m =
             seed_mask != nullptr ? seed_mask + static_cast<std::int64_t>(r) * seed_mask_stride : nullptr;
         const bool rect_row = seed_mask == nullptr && r >= seeds.top && r < seeds.bottom;
@@ -236,16 +244,29 @@ bool wand_select(const WandSource& source, const WandRange& range, const WandOpt
       }
     });
   }
-  Plane8 mask = Plane8::allocate(height, width, 0);
-  if (!mask.has_data()) return refuse(error, "magic wand: mask allocation failed");
+  // Each band reads the weights of the rows around it, which neighbouring
+  // bands rewrite concurrently: the rows just outside every band are kept
+  // first, and inside a band the row above is kept as it was.
+  const std::vector<IRect> bands = split_bands(plane, 0);
+  std::vector<std::vector<std::uint8_t>> edges_above(bands.size()), edges_below(bands.size());
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const std::uint8_t* above = weights.row(std::max(bands[b].top - 1, 0));
+    const std::uint8_t* below = weights.row(std::min(bands[b].bottom, height - 1));
+    edges_above[b].assign(above, above + width);
+    edges_below[b].assign(below, below + width);
+  }
   std::vector<std::int32_t> first(static_cast<std::size_t>(height), -1), last(static_cast<std::size_t>(height), -1);
   const bool anti_alias = options.anti_alias;
   parallel_bands(plane, 0, [&](const IRect& band) {
+    const std::size_t b = static_cast<std::size_t>(
+        std::find_if(bands.begin(), bands.end(), [&](const IRect& x) { return x.top == band.top; }) - bands.begin());
+    std::vector<std::uint8_t> previous = edges_above[b], current(static_cast<std::size_t>(width));
     for (std::int32_t r = band.top; r < band.bottom; ++r) {
-      const std::uint8_t* here = weights.data() + static_cast<std::size_t>(r) * width;
-      const std::uint8_t* above = weights.data() + static_cast<std::size_t>(std::max(r - 1, 0)) * width;
-      const std::uint8_t* below = weights.data() + static_cast<std::size_t>(std::min(r + 1, height - 1)) * width;
-      std::uint8_t* out = mask.row(r);
+      std::uint8_t* out = weights.row(r);
+      std::copy(out, out + width, current.begin());
+      const std::uint8_t* here = current.data();
+      const std::uint8_t* above = r > 0 ? previous.data() : here;
+      const std::uint8_t* below = r + 1 >= height ? here : r + 1 < band.bottom ? weights.row(r + 1) : edges_below[b].data();
       std::int32_t lo = -1, hi = -1;
       for (std::int32_t c = 0; c < width; ++c) {
         const std::uint8_t w = here[c];
@@ -267,6 +288,7 @@ bool wand_select(const WandSource& source, const WandRange& range, const WandOpt
       }
       first[static_cast<std::size_t>(r)] = lo;
       last[static_cast<std::size_t>(r)] = hi;
+      std::swap(previous, current);
     }
   });
   IRect bounds{0, 0, 0, 0};
@@ -274,7 +296,7 @@ bool wand_select(const WandSource& source, const WandRange& range, const WandOpt
     if (first[static_cast<std::size_t>(r)] < 0) continue;
     bounds = unite(bounds, IRect{r, first[static_cast<std::size_t>(r)], r + 1, last[static_cast<std::size_t>(r)] + 1});
   }
-  out_mask = std::move(mask);
+  out_mask = std::move(weights);
   out_bounds = bounds;
   return true;
 }

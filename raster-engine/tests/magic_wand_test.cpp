@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -127,6 +129,28 @@ TEST(WandSelect, global_selection_takes_every_match_even_without_seeds) {
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) selected += mask.row(y)[x] == 255;
   EXPECT_EQ(selected, 3);
+}
+
+// Bands rewrite the weights in place while reading their neighbours' rows.
+TEST(WandSelect, banded_anti_aliased_output_equals_one_band) {
+  Plane8T plane(1200, 400);
+  plane.fill([](int y, int x) { return static_cast<std::uint8_t>(((y / 3 + x / 5) % 7) * 30 + testing::busy_sample(y, x) % 9); });
+  WandRange range;
+  range.lo[0] = 60;
+  range.hi[0] = 100;
+  for (bool contiguous : {true, false}) {
+    Plane8 banded, single;
+    IRect banded_bounds, single_bounds;
+    ASSERT_TRUE(wand_select(grey(plane), range, {20, true, contiguous}, nullptr, 0, {600, 200, 601, 201}, banded,
+                            banded_bounds, nullptr));
+    set_worker_count(1);
+    ASSERT_TRUE(wand_select(grey(plane), range, {20, true, contiguous}, nullptr, 0, {600, 200, 601, 201}, single,
+                            single_bounds, nullptr));
+    set_worker_count(0);
+    ASSERT_GT(split_bands({0, 0, 1200, 400}, 0).size(), 1u);
+    EXPECT_EQ(banded_bounds, single_bounds);
+    for (int y = 0; y < 1200; ++y) ASSERT_TRUE(std::equal(banded.row(y), banded.row(y) + 400, single.row(y))) << y;
+  }
 }
 
 TEST(WandSelect, refuses_malformed_sources) {
