@@ -285,6 +285,11 @@ bool cut_selection(DivuzDocument& document, History& history, std::uint64_t laye
   return true;
 }
 
-bool crop_plane(const Plane8& source, const IRect& rect, Plane8& out) { return crop(source, rect, out); }
+bool crop_plane(const Plane8& source, const IRect& rect, Plane8& out) {
+  Plane8 plane = source.crop(rect);
+  if (!plane.has_data()) return false;
+  out = std::move(plane);
+  return true;
+}
 
 }  // namespace photodoc
