@@ -415,6 +415,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static std::vector<std::int32_t> fitDimensions(std::int64_t rows, std::int64_t cols, std::int64_t newRows,
                                                  std::int64_t newCols, bool heightDrives);
   static double autoResolutionForScreenLPI(double lpi, std::int64_t quality, double printerDPI);
+  // [rows, cols] of the canvas turned by `degrees` (tenths); empty for a bad
+  // size or angle, or a result beyond 32767 rows or 30720 columns.
+  static std::vector<std::int32_t> rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees);
   static std::int64_t maxRows() { return 32767; }
   static WexoDivuzConvertOptions defaultConvertOptions() { return {}; }
   // Modes 0 to 6; any other value is RGB.
