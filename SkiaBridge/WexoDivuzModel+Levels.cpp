@@ -370,8 +370,9 @@ void WexoDivuzModel::swapBlendingOptions() {
 WexoDivuzModel::BlendingOptionsPreviewPause::BlendingOptionsPreviewPause(const WexoDivuzModel& model)
     : model_(const_cast<WexoDivuzModel&>(model)) {
   // Nested saves (a flat write inside an export) swap only once.
-  if (model_.boPreviewArmed_ && !model_.boPaused_) {
+  if ((model_.boPreviewArmed_ || model_.fxPreviewArmed_) && !model_.boPaused_) {
     model_.swapBlendingOptions();
+    model_.swapLayerStylePreview();
     model_.boPaused_ = true;
     swapped_ = true;
   }
@@ -380,6 +381,7 @@ WexoDivuzModel::BlendingOptionsPreviewPause::BlendingOptionsPreviewPause(const W
 WexoDivuzModel::BlendingOptionsPreviewPause::~BlendingOptionsPreviewPause() {
   if (!swapped_) return;
   model_.swapBlendingOptions();
+  model_.swapLayerStylePreview();
   model_.boPaused_ = false;
 }
 

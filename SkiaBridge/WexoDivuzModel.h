@@ -20,6 +20,7 @@
 #include "raster-engine/history/edit_target.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
+#include "raster-engine/layers/layer_merging.h"
 #include "platform/timer.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
@@ -35,6 +36,7 @@
 #include "SkiaBridge/WexoShapeThumbSignature.h"
 #include "SkiaBridge/WexoThumbCacheEntry.h"
 #include "SkiaBridge/WexoFilterArgs.h"
+#include "SkiaBridge/layer_effects_dictionary.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
@@ -413,6 +415,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static std::vector<std::int32_t> fitDimensions(std::int64_t rows, std::int64_t cols, std::int64_t newRows,
                                                  std::int64_t newCols, bool heightDrives);
   static double autoResolutionForScreenLPI(double lpi, std::int64_t quality, double printerDPI);
+  // [rows, cols] of the canvas turned by `degrees` (tenths); empty for a bad
+  // size or angle, or a result beyond 32767 rows or 30720 columns.
+  static std::vector<std::int32_t> rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees);
   static std::int64_t maxRows() { return 32767; }
   static WexoDivuzConvertOptions defaultConvertOptions() { return {}; }
   // Modes 0 to 6; any other value is RGB.
@@ -461,6 +466,63 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                               std::int64_t overlayOpacity, std::string* error);
   std::uint32_t alphaChannelOverlayRGBA(std::int64_t index) const;
   std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
+
+  // Layers: properties and Blending Options, layer styles and their live
+  // preview, order, groups, merging, flattening and the Background. Each
+  // command is one labelled undo step; failures give the engine's sentence or
+  // the command's own.
+  bool renameLayer(std::uint64_t layerId, const std::string& name, std::string* error);
+  bool setLayerVisible(std::uint64_t layerId, bool visible, std::string* error);
+  bool setLayerLocked(std::uint64_t layerId, bool locked, std::string* error);
+  // Clamped to 0 to 255.
+  bool setLayerOpacity(std::uint64_t layerId, std::int64_t opacity, std::string* error);
+  bool setLayerBlendKey(std::uint64_t layerId, const std::string* blendKey, std::string* error);
+  bool setLayerClipToBelow(std::uint64_t layerId, bool clip, std::string* error);
+  // Null or empty name, null or unknown key and a negative opacity leave
+  // that property; opacity above 255 is 255.
+  bool setLayerProperties(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
+                          std::int64_t opacity, std::string* error);
+  // Blend If: channel, this layer's four stops, the underlying four stops;
+  // null or fewer than nine numbers leave Blend If alone.
+  bool setBlendingOptions(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
+                          const std::vector<double>* blendIfValues, std::string* error);
+  std::optional<std::vector<std::int64_t>> blendIfValues(std::uint64_t layerId) const;
+  bool hasActiveBlendingOptions(std::uint64_t layerId) const;
+
+  // The style as the flat dictionary of the Layer Style dialog.
+  std::optional<WexoLayerEffectsDictionary> layerEffects(std::uint64_t layerId) const;
+  bool hasLayerEffects(std::uint64_t layerId) const;
+  // Null label: "Layer Style".
+  bool setLayerEffects(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects, const std::string* label,
+                       std::string* error);
+  static const std::vector<WexoFilterEffectEntry>& filterEffectCatalog();
+  // The dialog's live preview: the style changes without a step; saves
+  // write the style the layer had when the preview began.
+  bool beginLayerStylePreview(std::uint64_t layerId);
+  bool updateLayerStylePreview(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects);
+  void revertLayerStylePreview();
+
+  bool moveLayer(std::uint64_t layerId, std::uint64_t parentId, std::int64_t index, std::string* error);
+  bool bringForward(std::uint64_t layerId, std::string* error);
+  bool sendBackward(std::uint64_t layerId, std::string* error);
+  bool bringToFront(std::uint64_t layerId, std::string* error);
+  bool sendToBack(std::uint64_t layerId, std::string* error);
+  // The new group's id; 0 on failure.
+  std::uint64_t groupLayers(const std::vector<std::uint64_t>& layerIds, const std::string& name, std::string* error);
+  bool ungroup(std::uint64_t groupId, std::string* error);
+  bool mergeDown(std::uint64_t layerId, std::string* error);
+  bool mergeLayers(const std::vector<std::uint64_t>& layerIds, std::string* error);
+  bool mergeVisible(std::string* error);
+  bool flatten(std::string* error);
+  bool layerFromBackground(std::uint64_t layerId, std::string* error);
+  bool backgroundFromLayer(std::uint64_t layerId, std::string* error);
+  // Whole-pixel moves of a layer, or of its unlinked mask; one step "Move".
+  bool moveLayerBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error);
+  bool moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error);
+  // Why the last merge of a 16-bit document was made at 8 bits; empty when
+  // it was not. The first time a reason comes up in this process it is also
+  // posted as "WexoDivuzMergeNotice" with {"message": ...}.
+  const std::string& lastMergeNotice() const { return mergeNotice_; }
 
   // Paint targets, layer-mask targeting, the mask view and Quick Mask.
   // False without an active layer or mask; always true for an adjustment
@@ -580,6 +642,19 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int32_t wexoViewChannels_ = -1;   // bit i shows colour channel i; 0 and -1 all
   std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
   bool wexoMaskTargeted_ = false;
+
+  bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
+                              std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
+                              const char* fallback, std::string* error);
+  // Layer Style preview: the layer's style as it was when the preview began.
+  bool fxPreviewArmed_ = false;
+  std::uint64_t fxPreviewLayer_ = 0;
+  LayerStyleRecord fxEffects0_;
+  void swapLayerStylePreview();
+  // The facade's merge composite and the engine's notice about 16-bit merges.
+  photodoc::layer_ops::CompositeFn mergeComposite() const;
+  void takeMergeNotice(std::string notice);
+  std::string mergeNotice_;
 };
 
 }  // namespace skiabridge
