@@ -55,6 +55,9 @@ WexoSelectCommands& WexoDocManager::select_commands() {
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
+  hooks.toggleQuickMask = [](skiabridge::WexoDivuzModel& model, std::string* error) {
+    return model.toggleQuickMask(error);
+  };
   select_commands_ = std::make_shared<WexoSelectCommands>(std::move(hooks));
   return *select_commands_;
 }

@@ -298,6 +298,15 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void apply_last_filter();
   brenlow::WexoFilterRun& filter_run();
 
+  // The frame every raster command of this window runs in (Select, Image,
+  // Filter, Mode): the window's facade, its recorder and its Errors window.
+  brenlow::WexoRasterCommand raster_command();
+  // Logs the refusal and shows one composed line in the Errors window;
+  // always false.
+  bool reportFailure(const std::string& operation, const std::optional<std::string>& message);
+  // The modal warning of a command that was to replace a layer's contents
+  // and could not; returns when it is dismissed.
+  void showLayerNotChangedAlert(const std::string& operation, const std::string& message);
   // The Select menu and the raster clipboard commands of the Edit menu;
   // pastes centre foreign pixels on the visible part of the image.
   brenlow::WexoSelectCommands& select_commands();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/history/edit_target.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/layers/layer_merging.h"
@@ -228,9 +229,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Tonal target checks and the end of every live preview.
   // The active layer's id when it is a pixel layer; else 0 with a sentence.
   std::uint64_t activePixelLayerIdOrError(std::string* error) const;
-  // 0: the active layer's pixels; non-zero: a mask or channel is targeted.
-  // Nothing targets masks or channels yet, so this answers 0.
-  int activePaintTarget() const { return 0; }
+  // 0: the active layer's pixels; 1: its layer mask; 2: a channel (the
+  // targeted alpha channel, or the Quick Mask channel while it is on).
+  int activePaintTarget() const;
   // Ends every table, planes and filter preview and forgets pending ones.
   void clearPreview();
   bool previewArmed() const { return previewArmed_; }
@@ -378,6 +379,135 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
+  // Facade state and raw accessors.
+  // The document (null without one); the same pointer under two names.
+  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
+  photodoc::DivuzDocument* document() const { return doc_.get(); }
+  // Stored by copy; called later on the main queue after every applied change.
+  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
+  // Whether the name's extension is one of a camera-raw file (any case).
+  static bool isCameraRawFilename(const std::string& filename);
+
+  // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
+  // Mask commands: one step each; init 0 reveal all, 1 hide all, 2 reveal
+  // and 3 hide the selection, any other value 0. Adding a mask to the
+  // active layer makes the mask the paint target.
+  bool addMask(std::uint64_t layerId, std::int64_t init, std::string* error);
+  bool deleteMask(std::uint64_t layerId, std::string* error);
+  bool applyMask(std::uint64_t layerId, std::string* error);
+  bool enableMask(std::uint64_t layerId, bool enabled, std::string* error);
+  bool setLayerMaskLinked(std::uint64_t layerId, bool linked, std::string* error);
+
+  // Thumbnails: straight sRGB RGBA, cached by (layer, mask, size) against
+  // the layer's content epoch; empty on failure, and a failure is not
+  // retried until the epoch moves. Sizes below 1 count as 1, fractions
+  // are cut.
+  photodoc::RgbaBitmap layerThumbnail(std::uint64_t layerId, double maxWidth, double maxHeight);
+  photodoc::RgbaBitmap layerMaskThumbnail(std::uint64_t layerId, double maxWidth, double maxHeight);
+  std::vector<std::uint8_t> layerThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
+                                               std::int32_t* outWidth, std::int32_t* outHeight);
+  std::vector<std::uint8_t> layerMaskThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
+                                                   std::int32_t* outWidth, std::int32_t* outHeight);
+  // The global epoch plus the layer's own, after the shape-layer check.
+  std::uint64_t contentEpochForLayer(std::uint64_t layerId);
+  std::size_t thumbnailCacheSize() const { return thumbCache_.size(); }
+
+  // Units: 0 pixels, 1 inches, 2 cm, 3 mm, 4 points, 5 picas; any other
+  // value is pixels.
+  static std::string unitName(std::int64_t unit);
+  static double pxToUnit(double pixels, std::int64_t unit, double dpi);
+  static double unitToPx(double value, std::int64_t unit, double dpi);
+  // [rows, cols] keeping the aspect ratio; the driving side at least 1.
+  static std::vector<std::int32_t> fitDimensions(std::int64_t rows, std::int64_t cols, std::int64_t newRows,
+                                                 std::int64_t newCols, bool heightDrives);
+  static double autoResolutionForScreenLPI(double lpi, std::int64_t quality, double printerDPI);
+  // [rows, cols] of the canvas turned by `degrees` (tenths); empty for a bad
+  // size or angle, or a result beyond 32767 rows or 30720 columns.
+  static std::vector<std::int32_t> rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees);
+  static std::int64_t maxRows() { return 32767; }
+  static WexoDivuzConvertOptions defaultConvertOptions() { return {}; }
+  // Modes 0 to 6; any other value is RGB.
+  static bool modeTransitionAllowed(std::int64_t from, std::int64_t to, std::int64_t channels);
+  WexoDivuzSizeInfo sizeInfo() const;
+  WexoDivuzSizeInfo sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const;
+  std::string transitionBlockerForMode(std::int64_t mode) const;
+  bool modeNeedsFlatten(std::int64_t mode) const;
+  std::int64_t indexedExactColors() const;
+  std::int64_t indexedDefaultExactDepth() const;
+
+  // Colour tables: 768 bytes, R, G, B per entry.
+  std::vector<std::uint8_t> colorTable() const;
+  bool setColorTable(const std::vector<std::uint8_t>& table, std::string* error);
+  static std::vector<std::string> presetTableNames();
+  // Empty for a name that is not a built-in table (case matters).
+  static std::vector<std::uint8_t> presetTable(const std::string& name);
+  std::string matchingPresetTableName() const;
+  // Entries from..to become a ramp; empty for a short table or an index
+  // outside 0 to 255, the table unchanged when to < from.
+  static std::vector<std::uint8_t> tablePickRange(const std::vector<std::uint8_t>& table, std::int64_t from,
+                                                  std::int64_t to, std::uint32_t fromRGB, std::uint32_t toRGB);
+  // ACT files: 768 bytes, or 772 with 4 ignored bytes; saved as 768.
+  bool loadColorTable(const std::filesystem::path& path, std::string* error);
+  bool saveColorTable(const std::filesystem::path& path, std::string* error) const;
+
+  // Channels: the Channels palette rows (composite, colour channels, alpha
+  // channels), which of them the canvas shows and which one is targeted.
+  std::int64_t colorPlaneCount() const;
+  std::vector<WexoDivuzChannelInfo> channels() const;
+  bool decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour, std::int64_t* alpha) const;
+  void applyChannelView();
+  void setChannelVisible(std::int64_t row, bool visible);
+  std::int64_t activeChannel() const { return wexoActiveChannel_; }
+  void setActiveChannel(std::int64_t row);
+  std::int64_t activeAlphaChannelIndex() const;
+  std::int64_t activeColorPlaneIndex() const;
+  std::int32_t viewChannels() const { return wexoViewChannels_; }
+  std::int32_t viewAlpha() const { return wexoViewAlpha_; }
+  photodoc::RgbaBitmap channelThumbnail(std::int64_t row, double maxWidth, double maxHeight);
+  // "New Channel", "Delete Channel", "Duplicate Channel", "Channel Options".
+  bool newAlphaChannel(const std::string& name, std::string* error);
+  bool deleteAlphaChannel(std::int64_t index, std::string* error);
+  bool duplicateAlphaChannel(std::int64_t index, std::string* error);
+  bool setAlphaChannelOptions(std::int64_t index, const std::string& name, std::uint32_t overlayRGBA,
+                              std::int64_t overlayOpacity, std::string* error);
+  std::uint32_t alphaChannelOverlayRGBA(std::int64_t index) const;
+  std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
+
+  // Layers: properties and Blending Options, layer styles and their live
+  // preview, order, groups, merging, flattening and the Background. Each
+  // command is one labelled undo step; failures give the engine's sentence or
+  // the command's own.
+  bool renameLayer(std::uint64_t layerId, const std::string& name, std::string* error);
+  bool setLayerVisible(std::uint64_t layerId, bool visible, std::string* error);
+  bool setLayerLocked(std::uint64_t layerId, bool locked, std::string* error);
+  // Clamped to 0 to 255.
+  bool setLayerOpacity(std::uint64_t layerId, std::int64_t opacity, std::string* error);
+  bool setLayerBlendKey(std::uint64_t layerId, const std::string* blendKey, std::string* error);
+  bool setLayerClipToBelow(std::uint64_t layerId, bool clip, std::string* error);
+  // Null or empty name, null or unknown key and a negative opacity leave
+  // that property; opacity above 255 is 255.
+  bool setLayerProperties(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
+                          std::int64_t opacity, std::string* error);
+  // Blend If: channel, this layer's four stops, the underlying four stops;
+  // null or fewer than nine numbers leave Blend If alone.
+  bool setBlendingOptions(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
+                          const std::vector<double>* blendIfValues, std::string* error);
+  std::optional<std::vector<std::int64_t>> blendIfValues(std::uint64_t layerId) const;
+  bool hasActiveBlendingOptions(std::uint64_t layerId) const;
+
+  // The style as the flat dictionary of the Layer Style dialog.
+  std::optional<WexoLayerEffectsDictionary> layerEffects(std::uint64_t layerId) const;
+  bool hasLayerEffects(std::uint64_t layerId) const;
+  // Null label: "Layer Style".
+  bool setLayerEffects(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects, const std::string* label,
+                       std::string* error);
+  static const std::vector<WexoFilterEffectEntry>& filterEffectCatalog();
+  // The dialog's live preview: the style changes without a step; saves
+  // write the style the layer had when the preview began.
+  bool beginLayerStylePreview(std::uint64_t layerId);
+  bool updateLayerStylePreview(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects);
+  void revertLayerStylePreview();
+
   // Selections: state and commands, the clipboard, paste and patterns.
   // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other
   // value replaces. Rectangles are document pixels {x, y, width, height};
@@ -450,132 +580,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool definePattern(std::string* error);
   bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
 
-  // Facade state and raw accessors.
-  // The document (null without one); the same pointer under two names.
-  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
-  photodoc::DivuzDocument* document() const { return doc_.get(); }
-  // Stored by copy; called later on the main queue after every applied change.
-  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
-  // Whether the name's extension is one of a camera-raw file (any case).
-  static bool isCameraRawFilename(const std::string& filename);
-
-  // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
-  // Mask commands: one step each; init 0 reveal all, 1 hide all, 2 reveal
-  // and 3 hide the selection, any other value 0. Adding a mask to the
-  // active layer makes the mask the paint target.
-  bool addMask(std::uint64_t layerId, std::int64_t init, std::string* error);
-  bool deleteMask(std::uint64_t layerId, std::string* error);
-  bool applyMask(std::uint64_t layerId, std::string* error);
-  bool enableMask(std::uint64_t layerId, bool enabled, std::string* error);
-  bool setLayerMaskLinked(std::uint64_t layerId, bool linked, std::string* error);
-  bool maskTargeted() const { return wexoMaskTargeted_; }
-
-  // Thumbnails: straight sRGB RGBA, cached by (layer, mask, size) against
-  // the layer's content epoch; empty on failure, and a failure is not
-  // retried until the epoch moves. Sizes below 1 count as 1, fractions
-  // are cut.
-  photodoc::RgbaBitmap layerThumbnail(std::uint64_t layerId, double maxWidth, double maxHeight);
-  photodoc::RgbaBitmap layerMaskThumbnail(std::uint64_t layerId, double maxWidth, double maxHeight);
-  std::vector<std::uint8_t> layerThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
-                                               std::int32_t* outWidth, std::int32_t* outHeight);
-  std::vector<std::uint8_t> layerMaskThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
-                                                   std::int32_t* outWidth, std::int32_t* outHeight);
-  // The global epoch plus the layer's own, after the shape-layer check.
-  std::uint64_t contentEpochForLayer(std::uint64_t layerId);
-  std::size_t thumbnailCacheSize() const { return thumbCache_.size(); }
-
-  // Units: 0 pixels, 1 inches, 2 cm, 3 mm, 4 points, 5 picas; any other
-  // value is pixels.
-  static std::string unitName(std::int64_t unit);
-  static double pxToUnit(double pixels, std::int64_t unit, double dpi);
-  static double unitToPx(double value, std::int64_t unit, double dpi);
-  // [rows, cols] keeping the aspect ratio; the driving side at least 1.
-  static std::vector<std::int32_t> fitDimensions(std::int64_t rows, std::int64_t cols, std::int64_t newRows,
-                                                 std::int64_t newCols, bool heightDrives);
-  static double autoResolutionForScreenLPI(double lpi, std::int64_t quality, double printerDPI);
-  static std::int64_t maxRows() { return 32767; }
-  static WexoDivuzConvertOptions defaultConvertOptions() { return {}; }
-  // Modes 0 to 6; any other value is RGB.
-  static bool modeTransitionAllowed(std::int64_t from, std::int64_t to, std::int64_t channels);
-  WexoDivuzSizeInfo sizeInfo() const;
-  WexoDivuzSizeInfo sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const;
-  std::string transitionBlockerForMode(std::int64_t mode) const;
-  bool modeNeedsFlatten(std::int64_t mode) const;
-  std::int64_t indexedExactColors() const;
-  std::int64_t indexedDefaultExactDepth() const;
-
-  // Colour tables: 768 bytes, R, G, B per entry.
-  std::vector<std::uint8_t> colorTable() const;
-  bool setColorTable(const std::vector<std::uint8_t>& table, std::string* error);
-  static std::vector<std::string> presetTableNames();
-  // Empty for a name that is not a built-in table (case matters).
-  static std::vector<std::uint8_t> presetTable(const std::string& name);
-  std::string matchingPresetTableName() const;
-  // Entries from..to become a ramp; empty for a short table or an index
-  // outside 0 to 255, the table unchanged when to < from.
-  static std::vector<std::uint8_t> tablePickRange(const std::vector<std::uint8_t>& table, std::int64_t from,
-                                                  std::int64_t to, std::uint32_t fromRGB, std::uint32_t toRGB);
-  // ACT files: 768 bytes, or 772 with 4 ignored bytes; saved as 768.
-  bool loadColorTable(const std::filesystem::path& path, std::string* error);
-  bool saveColorTable(const std::filesystem::path& path, std::string* error) const;
-
-  // Channels: the Channels palette rows (composite, colour channels, alpha
-  // channels), which of them the canvas shows and which one is targeted.
-  std::int64_t colorPlaneCount() const;
-  std::vector<WexoDivuzChannelInfo> channels() const;
-  bool decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour, std::int64_t* alpha) const;
-  void applyChannelView();
-  void setChannelVisible(std::int64_t row, bool visible);
-  std::int64_t activeChannel() const { return wexoActiveChannel_; }
-  void setActiveChannel(std::int64_t row);
-  std::int64_t activeAlphaChannelIndex() const;
-  std::int64_t activeColorPlaneIndex() const;
-  std::int32_t viewChannels() const { return wexoViewChannels_; }
-  std::int32_t viewAlpha() const { return wexoViewAlpha_; }
-  photodoc::RgbaBitmap channelThumbnail(std::int64_t row, double maxWidth, double maxHeight);
-  // "New Channel", "Delete Channel", "Duplicate Channel", "Channel Options".
-  bool newAlphaChannel(const std::string& name, std::string* error);
-  bool deleteAlphaChannel(std::int64_t index, std::string* error);
-  bool duplicateAlphaChannel(std::int64_t index, std::string* error);
-  bool setAlphaChannelOptions(std::int64_t index, const std::string& name, std::uint32_t overlayRGBA,
-                              std::int64_t overlayOpacity, std::string* error);
-  std::uint32_t alphaChannelOverlayRGBA(std::int64_t index) const;
-  std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
-  // Layers: properties and Blending Options, layer styles and their live
-  // preview, order, groups, merging, flattening and the Background. Each
-  // command is one labelled undo step; failures give the engine's sentence or
-  // the command's own.
-  bool renameLayer(std::uint64_t layerId, const std::string& name, std::string* error);
-  bool setLayerVisible(std::uint64_t layerId, bool visible, std::string* error);
-  bool setLayerLocked(std::uint64_t layerId, bool locked, std::string* error);
-  // Clamped to 0 to 255.
-  bool setLayerOpacity(std::uint64_t layerId, std::int64_t opacity, std::string* error);
-  bool setLayerBlendKey(std::uint64_t layerId, const std::string* blendKey, std::string* error);
-  bool setLayerClipToBelow(std::uint64_t layerId, bool clip, std::string* error);
-  // Null or empty name, null or unknown key and a negative opacity leave
-  // that property; opacity above 255 is 255.
-  bool setLayerProperties(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
-                          std::int64_t opacity, std::string* error);
-  // Blend If: channel, this layer's four stops, the underlying four stops;
-  // null or fewer than nine numbers leave Blend If alone.
-  bool setBlendingOptions(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
-                          const std::vector<double>* blendIfValues, std::string* error);
-  std::optional<std::vector<std::int64_t>> blendIfValues(std::uint64_t layerId) const;
-  bool hasActiveBlendingOptions(std::uint64_t layerId) const;
-
-  // The style as the flat dictionary of the Layer Style dialog.
-  std::optional<WexoLayerEffectsDictionary> layerEffects(std::uint64_t layerId) const;
-  bool hasLayerEffects(std::uint64_t layerId) const;
-  // Null label: "Layer Style".
-  bool setLayerEffects(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects, const std::string* label,
-                       std::string* error);
-  static const std::vector<WexoFilterEffectEntry>& filterEffectCatalog();
-  // The dialog's live preview: the style changes without a step; saves
-  // write the style the layer had when the preview began.
-  bool beginLayerStylePreview(std::uint64_t layerId);
-  bool updateLayerStylePreview(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects);
-  void revertLayerStylePreview();
-
   bool moveLayer(std::uint64_t layerId, std::uint64_t parentId, std::int64_t index, std::string* error);
   bool bringForward(std::uint64_t layerId, std::string* error);
   bool sendBackward(std::uint64_t layerId, std::string* error);
@@ -597,6 +601,31 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // it was not. The first time a reason comes up in this process it is also
   // posted as "WexoDivuzMergeNotice" with {"message": ...}.
   const std::string& lastMergeNotice() const { return mergeNotice_; }
+
+  // Paint targets, layer-mask targeting, the mask view and Quick Mask.
+  // False without an active layer or mask; always true for an adjustment
+  // layer with a mask; else the stored switch.
+  bool maskTargeted() const;
+  // Switching targeting off also ends the mask view.
+  void setMaskTargeted(bool targeted);
+  // The layer whose mask the canvas shows alone; 0: the composite.
+  std::uint64_t maskViewLayerId() const { return wexoMaskViewLayer_; }
+  // The same id again, or 0, turns the view off; a layer without a mask (or
+  // gone) changes nothing.
+  void toggleMaskView(std::uint64_t layerId);
+  void wexo_clearMaskView();
+  // Hands the mask view to the bound canvas's compositor and rebuilds it.
+  void wexo_applyMaskView();
+  // -1 when Quick Mask is off or without a document.
+  std::int64_t quickMaskAlphaIndex() const;
+  // One step "Quick Mask" entering or leaving it; "There is no raster
+  // document." or the engine's sentence on failure.
+  bool toggleQuickMask(std::string* error);
+  // The plane targets 1 and 2 write, with its edit target word (kind 2 layer
+  // mask, kind 3 alpha channel), its document rectangle and layer id (each
+  // out-parameter may be null); null for target 0 or when it cannot resolve.
+  photodoc::Plane8* activeChannelPlane(photodoc::EditTarget* ref, photodoc::IRect* rect,
+                                       std::uint64_t* layerId) const;
 
  private:
   WexoDivuzModel();
@@ -698,6 +727,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int32_t wexoViewChannels_ = -1;   // bit i shows colour channel i; 0 and -1 all
   std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
   bool wexoMaskTargeted_ = false;
+
   bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                               std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
                               const char* fallback, std::string* error);
