@@ -421,6 +421,17 @@ std::uint64_t WexoDivuzModel::pasteKind(int kind, const WexoDivuzRect& target, s
     id = photodoc::paste_behind(*doc_, *history_, *source, place, &message);
   } else if (kind == 1) {
     id = photodoc::paste_into(*doc_, *history_, *source, place, &message);
+    if (id != 0 && maskTargeted()) setMaskTargeted(false);
+  } else if (kind == 0 && activePaintTarget() != 0) {
+    photodoc::EditTarget target = 0;
+    photodoc::IRect frame;
+    std::uint64_t layerId = 0;
+    if (activeChannelPlane(&target, &frame, &layerId) == nullptr) {
+      platform::set_error(error, "The targeted channel no longer exists.");
+      return 0;
+    }
+    if (photodoc::paste_into_channel(*doc_, *history_, layerId, target, *source, place, &message))
+      id = layerId != 0 ? layerId : doc_->active_layer;
   } else {
     id = photodoc::paste_normal(*doc_, *history_, *source, place, &message);
   }

@@ -202,6 +202,29 @@ TEST_F(DivuzClipboardTest, patterns_from_rgba_keep_alpha_only_when_needed) {
   EXPECT_EQ(WexoDivuzModel::patternName(), "");
 }
 
+TEST_F(DivuzClipboardTest, paste_in_quick_mask_goes_into_the_channel_as_grey) {
+  auto* background = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
+  background->planes[0].fill(255);
+  background->planes[1].fill(0);
+  background->planes[2].fill(0);
+  ASSERT_TRUE(model_->selectRect({0, 0, 4, 4}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->copyToPasteboard(false, &error_)) << error_;
+  ASSERT_TRUE(model_->deselect(&error_));
+  ASSERT_TRUE(model_->toggleQuickMask(&error_)) << error_;
+  ASSERT_NE(model_->activePaintTarget(), 0);
+  const std::size_t layers = model_->layerTree().size();
+  ASSERT_NE(model_->pasteFromPasteboard({}, &error_), 0u) << error_;
+  EXPECT_EQ(model_->layerTree().size(), layers);  // no new layer
+  EXPECT_EQ(model_->undoLabel(), "Paste");
+  const std::int64_t index = model_->quickMaskAlphaIndex();
+  ASSERT_GE(index, 0);
+  const photodoc::Plane8& channel = model_->divuzDocument()->alpha_channels[static_cast<std::size_t>(index)].plane;
+  // Centred on the canvas (4 x 4 in 20 x 16: from row 6, column 8), pure red as grey.
+  EXPECT_EQ(channel.row(6)[8], (30 * 255 + 50) / 100);
+  EXPECT_EQ(channel.row(9)[11], (30 * 255 + 50) / 100);
+  EXPECT_EQ(channel.row(5)[8], 255);
+}
+
 TEST(PasteboardTypes, table_maps_names_and_svg_sniffing) {
   EXPECT_EQ(mime_for_pasteboard_name("public.png"), "image/png");
   EXPECT_EQ(mime_for_pasteboard_name("NeXT TIFF v4.0 pasteboard type"), "image/tiff");
