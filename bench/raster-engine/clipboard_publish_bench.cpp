@@ -45,56 +45,59 @@ class HeldBoard : public skiabridge::WexoPasteboard {
   std::int64_t changes = 0;
 };
 
-std::shared_ptr<skiabridge::WexoDivuzModel> picture_model() {
-  platform::mark_main_thread();
-  auto model = skiabridge::WexoDivuzModel::create();
-  std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
-  if (!doc) return nullptr;
-  model->adoptDocument(doc);
-  if (!model->selectAll(nullptr)) return nullptr;
-  return model;
-}
+// The picture, all selected, in a facade publishing on a held board for the
+// scope's life.
+struct PictureCopy {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model;
+  std::shared_ptr<HeldBoard> board = std::make_shared<HeldBoard>();
+
+  PictureCopy() {
+    platform::mark_main_thread();
+    skiabridge::WexoDivuzModel::setGeneralPasteboard(board);
+    auto made = skiabridge::WexoDivuzModel::create();
+    std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
+    if (!doc) return;
+    made->adoptDocument(doc);
+    if (made->selectAll(nullptr)) model = std::move(made);
+  }
+  ~PictureCopy() {
+    skiabridge::WexoDivuzModel::setGeneralPasteboard(nullptr);
+    skiabridge::WexoDivuzModel::clearClipboardImage();
+  }
+};
 
 void BM_Korvi_Copy6000x4000(benchmark::State& state) {
-  auto model = picture_model();
-  auto board = std::make_shared<HeldBoard>();
-  skiabridge::WexoDivuzModel::setGeneralPasteboard(board);
-  if (!model) {
+  PictureCopy scene;
+  if (!scene.model) {
     state.SkipWithError("the document could not be made");
     return;
   }
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!model->copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");
+    if (!scene.model->copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");
     state.SetIterationTime(seconds_since(start));
   }
   report_memory(state, korvi::testing::peak_rss_kb());
-  skiabridge::WexoDivuzModel::setGeneralPasteboard(nullptr);
-  skiabridge::WexoDivuzModel::clearClipboardImage();
 }
 
 void BM_Korvi_ClipboardPNG(benchmark::State& state) {
-  auto model = picture_model();
-  auto board = std::make_shared<HeldBoard>();
-  skiabridge::WexoDivuzModel::setGeneralPasteboard(board);
-  if (!model) {
+  PictureCopy scene;
+  if (!scene.model) {
     state.SkipWithError("the document could not be made");
     return;
   }
   korvi::testing::reset_peak_rss();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    if (!model->copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");  // a fresh, unencoded item
+    if (!scene.model->copyToPasteboard(false, nullptr)) state.SkipWithError("Copy failed");  // a fresh item
     const auto start = std::chrono::steady_clock::now();
-    bytes = board->data("image/png").value_or("").size();
+    bytes = scene.board->data("image/png").value_or("").size();
     state.SetIterationTime(seconds_since(start));
     if (bytes == 0) state.SkipWithError("no PNG");
   }
   report_memory(state, korvi::testing::peak_rss_kb());
   state.counters["png_MB"] = static_cast<double>(bytes) / 1e6;
-  skiabridge::WexoDivuzModel::setGeneralPasteboard(nullptr);
-  skiabridge::WexoDivuzModel::clearClipboardImage();
 }
 
 void BM_Convert_PNG(benchmark::State& state) {

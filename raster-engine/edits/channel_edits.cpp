@@ -53,6 +53,32 @@ std::uint8_t clip_grey(const Clipboard& clip, std::int32_t r, std::int32_t c) {
   return static_cast<std::uint8_t>(at(0));
 }
 
+// Frame step 7 over `rect` (inside the plane's frame): saves the tiles,
+// calls change(sample, coverage) for every pixel, the coverage being the
+// selection's (255 without one; read before the pixel is written when the
+// selection mask is itself the target), then marks and commits.
+template <class Change>
+void change_pixels(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, EditTarget target,
+                   const EditPlane& plane, const IRect& rect, const Change& change) {
+  tx.touch_plane_rect(layer_id, target, rect);
+  Plane8* p = plane.plane;
+  const Selection& selection = document.selection;
+  const bool selected = !selection.bounds.empty();
+  const bool self = selected && selection.mask && &*selection.mask == p;
+  platform::parallel_for(rect.top, rect.bottom, [&](int first, int last) {
+    for (std::int32_t y = first; y < last; ++y) {
+      std::uint8_t* row = p->row(y - plane.frame.top);
+      for (std::int32_t x = rect.left; x < rect.right; ++x) {
+        std::uint8_t& px = row[x - plane.frame.left];
+        const std::uint32_t s = !selected ? 255 : self ? px : selection_value_at(selection, y, x);
+        change(px, s, y, x);
+      }
+    }
+  });
+  tx.mark_dirty(edit_target_kind(target) == kAlphaChannelTarget ? 0 : layer_id, rect);
+  tx.commit();
+}
+
 }  // namespace
 
 bool grow_target_to_canvas(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, EditTarget target) {
@@ -87,29 +113,11 @@ bool apply_to_active_plane(DivuzDocument& document, History& history, std::uint6
     tx->rollback();
     return refuse(error, "the selection does not touch that channel");
   }
-  tx->touch_plane_rect(layer_id, target, rect);
-  // The selection mask may itself be the target: read coverage first.
-  Plane8* p = plane.plane;
-  const Selection& selection = document.selection;
-  const bool self = selected && selection.mask && &*selection.mask == p;
-  platform::parallel_for(rect.top, rect.bottom, [&](int first, int last) {
-    for (std::int32_t y = first; y < last; ++y) {
-      std::uint8_t* row = p->row(y - plane.frame.top);
-      for (std::int32_t x = rect.left; x < rect.right; ++x) {
-        std::uint8_t& px = row[x - plane.frame.left];
-        const std::uint32_t v = px;
-        const std::uint32_t t = table[v];
-        if (!selected) {
-          px = static_cast<std::uint8_t>(t);
-          continue;
-        }
-        const std::uint32_t s = self ? v : selection_value_at(selection, y, x);
-        if (s > 0) px = static_cast<std::uint8_t>(((255 - s) * v + s * t + 127) / 255);
-      }
-    }
+  // With coverage 255 the blend is exactly the table value.
+  change_pixels(document, *tx, layer_id, target, plane, rect, [&](std::uint8_t& px, std::uint32_t s, std::int32_t, std::int32_t) {
+    const std::uint32_t v = px;
+    if (s > 0) px = static_cast<std::uint8_t>(((255 - s) * v + s * table[v] + 127) / 255);
   });
-  tx->mark_dirty(edit_target_kind(target) == kAlphaChannelTarget ? 0 : layer_id, rect);
-  tx->commit();
   return true;
 }
 
@@ -158,26 +166,13 @@ bool paste_into_channel(DivuzDocument& document, History& history, std::uint64_t
     tx->rollback();
     return refuse(error, "the paste does not touch that channel");
   }
-  tx->touch_plane_rect(layer_id, target, rect);
-  Plane8* p = plane.plane;
-  const Selection& selection = document.selection;
-  const bool self = selected && selection.mask && &*selection.mask == p;
-  platform::parallel_for(rect.top, rect.bottom, [&](int first, int last) {
-    for (std::int32_t y = first; y < last; ++y) {
-      std::uint8_t* row = p->row(y - plane.frame.top);
-      const std::uint8_t* g = grey.row(y - top);
-      const std::uint8_t* a = has_alpha ? clipboard.alpha->row(y - top) : nullptr;
-      for (std::int32_t x = rect.left; x < rect.right; ++x) {
-        std::uint8_t& px = row[x - plane.frame.left];
-        const std::uint32_t o = a ? a[x - left] : 255;
-        const std::uint32_t s = !selected ? 255 : self ? px : selection_value_at(selection, y, x);
-        const std::uint32_t coverage = selected ? o * s / 255 : o;
-        if (coverage > 0) px = static_cast<std::uint8_t>(div255((255 - coverage) * px + coverage * g[x - left]));
-      }
-    }
-  });
-  tx->mark_dirty(edit_target_kind(target) == kAlphaChannelTarget ? 0 : layer_id, rect);
-  tx->commit();
+  change_pixels(document, *tx, layer_id, target, plane, rect,
+                [&](std::uint8_t& px, std::uint32_t s, std::int32_t y, std::int32_t x) {
+                  const std::uint32_t o = has_alpha ? clipboard.alpha->row(y - top)[x - left] : 255;
+                  const std::uint32_t coverage = o * s / 255;
+                  if (coverage > 0)
+                    px = static_cast<std::uint8_t>(div255((255 - coverage) * px + coverage * grey.row(y - top)[x - left]));
+                });
   return true;
 }
 

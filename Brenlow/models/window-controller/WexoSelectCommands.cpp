@@ -84,26 +84,33 @@ void WexoSelectCommands::grow() { growOrSimilar("Grow", "grow", false); }
 
 void WexoSelectCommands::similar() { growOrSimilar("Similar", "similar", true); }
 
-void WexoSelectCommands::openFringe() {
-  auto m = model();
-  if (!m || !m->hasDocument() || !m->hasSelection() || !hooks_.presentValueDialog) return;
-  const nlohmann::json stored = hooks_.defaults().get_json(kFringeWidth);
-  const double width = stored.is_number_integer() ? stored.get<double>() : 1;
+void WexoSelectCommands::openValueDialog(const char* title, const char* label, double lower, double upper,
+                                         std::string text, void (WexoSelectCommands::*ok)(double)) {
   auto dialog = std::make_shared<WexoSelectValueDialog>();
-  dialog->title = "Fringe";
-  dialog->label = "Width:";
+  dialog->title = title;
+  dialog->label = label;
   dialog->unit = "pixels";
-  dialog->lower = 1;
-  dialog->upper = kFringeMax;
-  dialog->text = width < kFringeMax ? whole(std::round(std::max(width, 1.0))) : whole(kFringeMax);
+  dialog->lower = lower;
+  dialog->upper = upper;
+  dialog->text = std::move(text);
   std::weak_ptr<WexoSelectCommands> weak = weak_from_this();
-  dialog->onOK = [weak](double v) {
-    if (auto self = weak.lock()) self->fringeOK(v);
+  dialog->onOK = [weak, ok](double v) {
+    if (auto self = weak.lock()) ((*self).*ok)(v);
   };
   dialog->onCancel = [weak] {
     if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
   };
   hooks_.presentValueDialog(dialog);
+}
+
+void WexoSelectCommands::openFringe() {
+  auto m = model();
+  if (!m || !m->hasDocument() || !m->hasSelection() || !hooks_.presentValueDialog) return;
+  const nlohmann::json stored = hooks_.defaults().get_json(kFringeWidth);
+  const double width = stored.is_number_integer() ? stored.get<double>() : 1;
+  openValueDialog("Fringe", "Width:", 1, kFringeMax,
+                  width < kFringeMax ? whole(std::round(std::max(width, 1.0))) : whole(kFringeMax),
+                  &WexoSelectCommands::fringeOK);
 }
 
 void WexoSelectCommands::fringeOK(double value) {
@@ -121,21 +128,8 @@ void WexoSelectCommands::openFeather() {
   double radius = stored.is_number() ? stored.get<double>() : 1.0;
   if (!std::isfinite(radius)) radius = 1.0;
   radius = std::max(0.0, std::min(radius, kFeatherMax));
-  auto dialog = std::make_shared<WexoSelectValueDialog>();
-  dialog->title = "Feather";
-  dialog->label = "Feather Radius:";
-  dialog->unit = "pixels";
-  dialog->lower = 0;
-  dialog->upper = kFeatherMax;
-  dialog->text = select_dialog_number(radius);
-  std::weak_ptr<WexoSelectCommands> weak = weak_from_this();
-  dialog->onOK = [weak](double r) {
-    if (auto self = weak.lock()) self->featherOK(r);
-  };
-  dialog->onCancel = [weak] {
-    if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
-  };
-  hooks_.presentValueDialog(dialog);
+  openValueDialog("Feather", "Feather Radius:", 0, kFeatherMax, select_dialog_number(radius),
+                  &WexoSelectCommands::featherOK);
 }
 
 void WexoSelectCommands::featherOK(double radius) {

@@ -70,6 +70,8 @@ class WexoSelectCommands : public std::enable_shared_from_this<WexoSelectCommand
   bool run(const std::string& name, std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation,
            nlohmann::json args = nullptr);
   void growOrSimilar(const std::string& name, const char* action, bool similar);
+  void openValueDialog(const char* title, const char* label, double lower, double upper, std::string text,
+                       void (WexoSelectCommands::*ok)(double));
 
   Hooks hooks_;
   WexoRasterCommand frame_;
