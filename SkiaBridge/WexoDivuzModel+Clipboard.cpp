@@ -16,6 +16,7 @@
 
 #include "SkiaBridge/WexoClipPublication.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/interface_rects.h"
 #include "platform/set_error.h"
@@ -339,7 +340,7 @@ bool WexoDivuzModel::copyToPasteboard(bool merged, std::string* error) {
   photodoc::Clipboard record;
   std::string message;
   if (!photodoc::copy_selection(*doc_, layerId, record, merged, &message)) {
-    report_failure(error, message, "Copy failed.");
+    engine_command_result(false, message, "Copy failed.", error);
     return false;
   }
   if (merged || !record.is_blank()) adopt_and_publish(std::move(record), *doc_);
@@ -370,7 +371,7 @@ bool WexoDivuzModel::cutToPasteboard(std::uint32_t backgroundRGB, std::string* e
   photodoc::Clipboard record;
   std::string message;
   if (!photodoc::cut_selection(*doc_, *history_, layerId, record, &message, &fill)) {
-    report_failure(error, message, "Cut failed.");
+    engine_command_result(false, message, "Cut failed.", error);
     return false;
   }
   adopt_and_publish(std::move(record), *doc_);
@@ -435,7 +436,7 @@ std::uint64_t WexoDivuzModel::pasteKind(int kind, const WexoDivuzRect& target, s
   } else {
     id = photodoc::paste_normal(*doc_, *history_, *source, place, &message);
   }
-  if (id == 0) report_failure(error, message, "Paste failed.");
+  if (id == 0) engine_command_result(false, message, "Paste failed.", error);
   return id;
 }
 
@@ -445,7 +446,7 @@ bool WexoDivuzModel::definePattern(std::string* error) {
   photodoc::Pattern tile;
   std::string message;
   if (!photodoc::define_pattern(*doc_, layerId, tile, &message)) {
-    report_failure(error, message, "Define Pattern failed.");
+    engine_command_result(false, message, "Define Pattern failed.", error);
     return false;
   }
   state().pattern = std::move(tile);

@@ -6,7 +6,6 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/interface_rects.h"
 #include "platform/set_error.h"
 #include "raster-engine/selection/saved_selections.h"
@@ -31,15 +30,6 @@ std::int32_t tolerance_of(std::int64_t tolerance) { return static_cast<std::int3
 
 std::int32_t offset_of(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Runs one engine operation and reports its failure by the facade's rule.
-template <class Run>
-bool run_command(std::string* error, std::string_view fallback, Run&& run) {
-  std::string message;
-  const bool ok = run(&message);
-  if (!ok) report_failure(error, message, fallback);
-  return ok;
 }
 
 }  // namespace
@@ -78,25 +68,25 @@ void WexoDivuzModel::setSelectionHidden(bool hidden) {
 
 bool WexoDivuzModel::selectAll(std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Select All failed.", [&](std::string* m) { return ops::select_all(*doc_, *history_, m); });
+  return runLayerCommand("Select All failed.", error, [&](std::string* m) { return ops::select_all(*doc_, *history_, m); });
 }
 
 bool WexoDivuzModel::deselect(std::string* error) {
   if (!requireDocument(error)) return false;
   if (doc_->selection.bounds.empty()) return true;
-  return run_command(error, "Deselect failed.", [&](std::string* m) { return ops::deselect(*doc_, *history_, m); });
+  return runLayerCommand("Deselect failed.", error, [&](std::string* m) { return ops::deselect(*doc_, *history_, m); });
 }
 
 bool WexoDivuzModel::reselect(std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Reselect failed.", [&](std::string* m) { return ops::reselect(*doc_, *history_, m); });
+  return runLayerCommand("Reselect failed.", error, [&](std::string* m) { return ops::reselect(*doc_, *history_, m); });
 }
 
 bool WexoDivuzModel::selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
                                 std::string* error) {
   if (!requireDocument(error)) return false;
   const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
-  return run_command(error, "Rectangular Marquee failed.", [&](std::string* m) {
+  return runLayerCommand("Rectangular Marquee failed.", error, [&](std::string* m) {
     return ops::select_rect(*doc_, *history_, r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
   });
 }
@@ -105,7 +95,7 @@ bool WexoDivuzModel::selectEllipse(const WexoDivuzRect& rect, std::int64_t combi
                                    std::string* error) {
   if (!requireDocument(error)) return false;
   const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
-  return run_command(error, "Elliptical Marquee failed.", [&](std::string* m) {
+  return runLayerCommand("Elliptical Marquee failed.", error, [&](std::string* m) {
     return ops::select_ellipse(*doc_, *history_, r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
   });
 }
@@ -120,7 +110,7 @@ bool WexoDivuzModel::selectLassoPoints(const std::vector<WexoPoint>& points, std
   std::vector<photodoc::SelectionPoint> pairs;
   pairs.reserve(points.size());
   for (const WexoPoint& p : points) pairs.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
-  return run_command(error, "Lasso failed.", [&](std::string* m) {
+  return runLayerCommand("Lasso failed.", error, [&](std::string* m) {
     return ops::select_lasso(*doc_, *history_, pairs, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
   });
 }
@@ -132,7 +122,7 @@ bool WexoDivuzModel::selectWandAt(std::int64_t x, std::int64_t y, std::int64_t t
     platform::set_error(error, "The point lies outside the canvas.");
     return false;
   }
-  return run_command(error, "Magic Wand failed.", [&](std::string* m) {
+  return runLayerCommand("Magic Wand failed.", error, [&](std::string* m) {
     return ops::select_wand(*doc_, *history_, static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
                             tolerance_of(tolerance), contiguous, combine_mode(combine), antiAlias, m, 0);
   });
@@ -140,31 +130,31 @@ bool WexoDivuzModel::selectWandAt(std::int64_t x, std::int64_t y, std::int64_t t
 
 bool WexoDivuzModel::grow(std::int64_t tolerance, bool antiAlias, std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Grow failed.",
+  return runLayerCommand("Grow failed.", error,
                      [&](std::string* m) { return ops::grow(*doc_, *history_, tolerance_of(tolerance), antiAlias, m); });
 }
 
 bool WexoDivuzModel::similar(std::int64_t tolerance, bool antiAlias, std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Similar failed.", [&](std::string* m) {
+  return runLayerCommand("Similar failed.", error, [&](std::string* m) {
     return ops::similar(*doc_, *history_, tolerance_of(tolerance), antiAlias, m);
   });
 }
 
 bool WexoDivuzModel::inverse(std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Inverse failed.", [&](std::string* m) { return ops::inverse(*doc_, *history_, m); });
+  return runLayerCommand("Inverse failed.", error, [&](std::string* m) { return ops::inverse(*doc_, *history_, m); });
 }
 
 bool WexoDivuzModel::feather(double radius, std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Feather failed.",
+  return runLayerCommand("Feather failed.", error,
                      [&](std::string* m) { return ops::feather(*doc_, *history_, m, static_cast<float>(radius)); });
 }
 
 bool WexoDivuzModel::moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Move Selection failed.", [&](std::string* m) {
+  return runLayerCommand("Move Selection failed.", error, [&](std::string* m) {
     return ops::move_outline(*doc_, *history_, offset_of(dy), offset_of(dx), m);
   });
 }
@@ -172,19 +162,19 @@ bool WexoDivuzModel::moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, st
 bool WexoDivuzModel::border(std::int64_t width, std::string* error) {
   if (!requireDocument(error)) return false;
   const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 1, INT32_MAX));
-  return run_command(error, "Fringe failed.", [&](std::string* m) { return ops::border(*doc_, *history_, w, m); });
+  return runLayerCommand("Fringe failed.", error, [&](std::string* m) { return ops::border(*doc_, *history_, w, m); });
 }
 
 bool WexoDivuzModel::selectionToAlphaChannel(const std::string& name, std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Save Selection failed.",
+  return runLayerCommand("Save Selection failed.", error,
                      [&](std::string* m) { return ops::save_to_channel(*doc_, *history_, name, m); });
 }
 
 bool WexoDivuzModel::alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error) {
   if (!requireDocument(error)) return false;
   const auto i = static_cast<std::int32_t>(std::clamp<std::int64_t>(index, -1, INT32_MAX));
-  return run_command(error, "Load Selection failed.", [&](std::string* m) {
+  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_from_channel(*doc_, *history_, i, combine_mode(combine), m);
   });
 }
@@ -192,7 +182,7 @@ bool WexoDivuzModel::alphaChannelToSelection(std::int64_t index, std::int64_t co
 bool WexoDivuzModel::loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine,
                                                         std::string* error) {
   if (!requireDocument(error)) return false;
-  return run_command(error, "Load Selection failed.", [&](std::string* m) {
+  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_from_transparency(*doc_, *history_, layerId, combine_mode(combine), m);
   });
 }
@@ -205,7 +195,7 @@ bool WexoDivuzModel::loadSelectionFromLayerMask(std::uint64_t layerId, std::int6
     return false;
   }
   const photodoc::LayerMask& mask = *layer->mask;
-  return run_command(error, "Load Selection failed.", [&](std::string* m) {
+  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_selection(*doc_, *history_, mask.plane, mask.bounds.top, mask.bounds.left, combine_mode(combine),
                                m, "Load Selection");
   });
@@ -234,7 +224,7 @@ bool WexoDivuzModel::loadSelectionFromMaskBytes(const std::string& bytes, std::i
   }
   for (std::int32_t r = 0; r < plane.rows; ++r)
     std::copy_n(bytes.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width), plane.cols, plane.row(r));
-  return run_command(error, "Load Selection failed.", [&](std::string* m) {
+  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
     return ops::load_selection(*doc_, *history_, plane, offset_of(originY), offset_of(originX), combine_mode(combine), m,
                                "Load Selection");
   });
