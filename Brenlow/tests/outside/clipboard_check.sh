@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 - "$work/photo.png" "$work/paste.png" <<'PY'
 import sys
 from PIL import Image
-w, h = 240, 160
+w, h = 1200, 800
 im = Image.new('RGB', (w, h))
 im.putdata([((x * 3) % 256, (y * 5) % 256, (x + y) % 256) for y in range(h) for x in range(w)])
 im.save(sys.argv[1])
@@ -48,6 +48,10 @@ def find(node, role, name=None):
         found = find(child, role, name)
         if found: return found
 node = find(korvi(), sys.argv[1], sys.argv[2])
+if len(sys.argv) > 3:  # where to click, in the window's coordinates
+    x, y, w, h = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    print(x + w // 2, y + h // 2)
+    sys.exit(0)
 action = node.queryAction()
 for i in range(action.nActions):
     if action.getName(i) in ("click", "press", "activate", "Press"):
@@ -80,7 +84,9 @@ echo "png $start $EPOCHREALTIME" >>"$work/times.txt"
 xclip -selection clipboard -t image/tiff -o >"$work/out.tif"
 xclip -selection clipboard -t application/pdf -o >"$work/out.pdf"
 # The Select menu, then Feather… over the marching ants.
-/usr/bin/python3 "$work/menu.py" menu Select; sleep 1.5
+read -r x y < <(/usr/bin/python3 "$work/menu.py" menu Select where)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove "$((X + x))" "$((Y + y))" mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 1.5
 import -window root "$work/select_menu.png"
 xdotool key Escape; sleep 0.5
 /usr/bin/python3 "$work/menu.py" "menu item" "Feather…"; sleep 1.5
