@@ -22,6 +22,7 @@
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
+#include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
@@ -306,6 +307,13 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // The modal warning of a command that was to replace a layer's contents
   // and could not; returns when it is dismissed.
   void showLayerNotChangedAlert(const std::string& operation, const std::string& message);
+  // The Select menu and the raster clipboard commands of the Edit menu;
+  // pastes centre foreign pixels on the visible part of the image.
+  brenlow::WexoSelectCommands& select_commands();
+  void divuz_copy(bool merged);
+  void divuz_cut();
+  // 0 Paste, 1 Paste Into, 2 Paste Behind.
+  void divuz_paste(int kind);
 
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
@@ -338,6 +346,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   platform::Timer sync_selection_color_task_;
   platform::Timer refresh_undo_titles_task_;
   std::shared_ptr<brenlow::WexoFilterRun> filter_run_;
+  std::shared_ptr<brenlow::WexoSelectCommands> select_commands_;
   // The selection and undo position of the last flag pass, so a report of
   // the same selection at the same position asks the engine nothing again.
   std::optional<SVGSelectedPanel> flags_panel_;

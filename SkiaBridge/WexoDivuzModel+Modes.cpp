@@ -2,74 +2,60 @@
 // and the colour-mode questions: which conversions exist, why one is
 // refused, whether it needs a flat document, and the exact-palette count.
 
-#include <array>
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "raster-engine/geometry/document_size.h"
 #include "raster-engine/modes/mode_rules.h"
 
 namespace skiabridge {
 
 namespace {
 
-struct UnitRow {
-  const char* name;
-  double perInch;  // 0: pixels are not converted
-};
-
-constexpr std::array<UnitRow, 6> kUnits{{
-    {"pixels", 0},
-    {"inches", 1},
-    {"cm", 2.54},
-    {"mm", 25.4},
-    {"points", 72},
-    {"picas", 6},
-}};
-
-const UnitRow& unit_row(std::int64_t unit) {
-  return kUnits[unit >= 0 && unit < static_cast<std::int64_t>(kUnits.size()) ? static_cast<std::size_t>(unit) : 0];
-}
+// Units outside the table are pixels.
+int unit_of(std::int64_t unit) { return unit >= 0 && unit <= 5 ? static_cast<int>(unit) : photodoc::kPixels; }
 
 photodoc::Mode mode_of(std::int64_t mode) {
   return mode >= 0 && mode <= 6 ? static_cast<photodoc::Mode>(mode) : photodoc::Mode::RGB;
 }
 
+std::int32_t to_int32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+WexoDivuzSizeInfo size_record(const photodoc::SizeInfo& info) {
+  return {info.rows, info.cols, info.resolution, info.flat_bytes, info.layered_bytes};
+}
+
 }  // namespace
 
-std::string WexoDivuzModel::unitName(std::int64_t unit) { return unit_row(unit).name; }
+std::string WexoDivuzModel::unitName(std::int64_t unit) { return photodoc::unit_name(unit_of(unit)); }
 
 double WexoDivuzModel::pxToUnit(double pixels, std::int64_t unit, double dpi) {
-  const UnitRow& row = unit_row(unit);
-  if (row.perInch == 0) return pixels;
-  if (dpi <= 0) return 0;
-  return pixels / dpi * row.perInch;
+  return photodoc::px_to_unit(unit_of(unit), pixels, dpi);
 }
 
 double WexoDivuzModel::unitToPx(double value, std::int64_t unit, double dpi) {
-  const UnitRow& row = unit_row(unit);
-  if (row.perInch == 0) return value;
-  return value / row.perInch * dpi;
+  return photodoc::unit_to_px(unit_of(unit), value, dpi);
 }
 
 std::vector<std::int32_t> WexoDivuzModel::fitDimensions(std::int64_t rows, std::int64_t cols, std::int64_t newRows,
                                                         std::int64_t newCols, bool heightDrives) {
-  auto narrow = [](double v) {
-    return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-  };
-  if (rows <= 0 || cols <= 0) return {narrow(static_cast<double>(newRows)), narrow(static_cast<double>(newCols))};
-  if (heightDrives) {
-    const double r = std::max<double>(1, static_cast<double>(newRows));
-    return {narrow(r), narrow(std::max(1.0, std::round(static_cast<double>(cols) * r / static_cast<double>(rows))))};
-  }
-  const double c = std::max<double>(1, static_cast<double>(newCols));
-  return {narrow(std::max(1.0, std::round(static_cast<double>(rows) * c / static_cast<double>(cols)))), narrow(c)};
+  const photodoc::RowsCols fitted =
+      photodoc::fit_dimensions(to_int32(rows), to_int32(cols), to_int32(newRows), to_int32(newCols), heightDrives);
+  return {fitted.rows, fitted.cols};
 }
 
 double WexoDivuzModel::autoResolutionForScreenLPI(double lpi, std::int64_t quality, double /*printerDPI*/) {
-  if (lpi <= 0) return 0;
-  if (quality == 0) return std::min(lpi, 72.0);
-  if (quality == 2) return 2 * lpi;
-  return 1.5 * lpi;
+  return photodoc::auto_resolution(static_cast<int>(std::clamp<std::int64_t>(quality, -1, 3)), lpi);
+}
+
+std::vector<std::int32_t> WexoDivuzModel::rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees) {
+  photodoc::RowsCols turned;
+  if (rows <= 0 || cols <= 0 || !photodoc::rotated_canvas_size(to_int32(rows), to_int32(cols), degrees, &turned))
+    return {};
+  return {turned.rows, turned.cols};
 }
 
 bool WexoDivuzModel::modeTransitionAllowed(std::int64_t from, std::int64_t to, std::int64_t channels) {
@@ -79,25 +65,12 @@ bool WexoDivuzModel::modeTransitionAllowed(std::int64_t from, std::int64_t to, s
 
 WexoDivuzSizeInfo WexoDivuzModel::sizeInfo() const {
   if (!doc_) return {};
-  return sizeInfoForRows(doc_->height, doc_->width, doc_->dpi);
+  return size_record(photodoc::size_info(*doc_));
 }
 
 WexoDivuzSizeInfo WexoDivuzModel::sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const {
-  WexoDivuzSizeInfo info;
-  info.rows = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows, INT32_MIN, INT32_MAX));
-  info.cols = static_cast<std::int32_t>(std::clamp<std::int64_t>(cols, INT32_MIN, INT32_MAX));
-  info.dpi = dpi;
-  if (!doc_) return info;
-  if (info.rows > 0 && info.cols > 0) {
-    info.flatBytes = static_cast<std::uint64_t>(colorPlaneCount()) * static_cast<std::uint64_t>(info.rows) *
-                     static_cast<std::uint64_t>(info.cols) * (doc_->depth == 16 ? 2u : 1u);
-  }
-  const double area = static_cast<double>(doc_->height) * doc_->width;
-  if (area > 0) {
-    const double proposed = static_cast<double>(std::max(info.rows, 0)) * std::max(info.cols, 0);
-    info.layeredBytes = static_cast<std::uint64_t>(std::llround(static_cast<double>(layeredBytes()) * proposed / area));
-  }
-  return info;
+  if (!doc_) return {to_int32(rows), to_int32(cols), dpi, 0, 0};
+  return size_record(photodoc::size_info_for(*doc_, to_int32(rows), to_int32(cols), dpi));
 }
 
 std::string WexoDivuzModel::transitionBlockerForMode(std::int64_t mode) const {

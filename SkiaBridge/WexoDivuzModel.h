@@ -36,6 +36,12 @@
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
 #include "SkiaBridge/WexoDivuzPathInfo.h"
+#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/WexoPasteboard.h"
+#include "SkiaBridge/WexoPoint.h"
+#include "raster-engine/edits/clipboard.h"
+#include "raster-engine/edits/pattern.h"
+#include "vector-engine/geometry/path_data.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
 #include "SkiaBridge/WexoShapeThumbSignature.h"
 #include "SkiaBridge/WexoThumbCacheEntry.h"
@@ -411,6 +417,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static std::vector<std::int32_t> fitDimensions(std::int64_t rows, std::int64_t cols, std::int64_t newRows,
                                                  std::int64_t newCols, bool heightDrives);
   static double autoResolutionForScreenLPI(double lpi, std::int64_t quality, double printerDPI);
+  // [rows, cols] of the canvas turned by `degrees` (tenths); empty for a bad
+  // size or angle, or a result beyond 32767 rows or 30720 columns.
+  static std::vector<std::int32_t> rotatedCanvas(std::int64_t rows, std::int64_t cols, double degrees);
   static std::int64_t maxRows() { return 32767; }
   static WexoDivuzConvertOptions defaultConvertOptions() { return {}; }
   // Modes 0 to 6; any other value is RGB.
@@ -494,6 +503,78 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool beginLayerStylePreview(std::uint64_t layerId);
   bool updateLayerStylePreview(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects);
   void revertLayerStylePreview();
+
+  // Selections: state and commands, the clipboard, paste and patterns.
+  // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other
+  // value replaces. Rectangles are document pixels {x, y, width, height};
+  // commands are one History step each and report the engine's sentence,
+  // else their own fallback.
+  bool isRectSelection() const;
+  // {x = left, y = top, width, height}; zero without a selection.
+  WexoDivuzRect selectionBounds() const;
+  // The marching-ants outline in document pixels, null without a
+  // selection. Owned by the model and valid until the selection epoch moves.
+  const svgscene::PathData* selectionOutlinePath();
+  bool canReselect() const;
+  bool selectionHidden() const;
+  // No step; the bound canvas redraws the outline.
+  void setSelectionHidden(bool hidden);
+  bool selectAll(std::string* error);
+  bool deselect(std::string* error);
+  bool reselect(std::string* error);
+  bool selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias, std::string* error);
+  bool selectEllipse(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
+                     std::string* error);
+  bool selectLassoPoints(const std::vector<WexoPoint>& points, std::int64_t combine, double feather, bool antiAlias,
+                         std::string* error);
+  bool selectWandAt(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous, std::int64_t combine,
+                    bool antiAlias, std::string* error);
+  bool grow(std::int64_t tolerance, bool antiAlias, std::string* error);
+  bool similar(std::int64_t tolerance, bool antiAlias, std::string* error);
+  bool inverse(std::string* error);
+  bool feather(double radius, std::string* error);
+  bool moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error);
+  bool border(std::int64_t width, std::string* error);
+  bool selectionToAlphaChannel(const std::string& name, std::string* error);
+  bool alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error);
+  bool loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine, std::string* error);
+  bool loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_t combine, std::string* error);
+  // `bytes` holds width x height coverage bytes, rows packed; longer data
+  // is accepted. The mask's top-left pixel lies at (originX, originY).
+  bool loadSelectionFromMaskBytes(const std::string& bytes, std::int64_t width, std::int64_t height,
+                                  std::int64_t originX, std::int64_t originY, std::int64_t combine,
+                                  std::string* error);
+
+  // The process-wide clipboard image and the general pasteboard it is
+  // published on (the application sets the system one; tests a fake).
+  static void setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard);
+  static std::shared_ptr<WexoPasteboard> generalPasteboard();
+  static bool hasClipboardImage();
+  static bool clipboardHoldsNativePixels();
+  // The SVG text on the pasteboard as UTF-8; empty when none.
+  static std::string pasteboardSVGData();
+  static void clearClipboardImage();
+  static bool hasPattern();
+  static std::string patternName();
+  static void setPatternName(const std::string& name);
+  // The current pattern tile; null when none is defined.
+  static const photodoc::Pattern* currentPattern();
+  bool copyToPasteboard(bool merged, std::string* error);
+  bool selectionMissesLayer(std::uint64_t layerId, const std::string& command, std::string* error) const;
+  bool cutToPasteboard(std::uint32_t backgroundRGB, std::string* error);
+  // 0 paste, 1 paste into, 2 paste behind; `target` (document pixels) is
+  // where foreign pixels are centred when at least 1 x 1. The new layer's
+  // id (the targeted layer's for a channel paste), 0 on failure.
+  std::uint64_t pasteKind(int kind, const WexoDivuzRect& target, std::string* error);
+  std::uint64_t pasteFromPasteboard(const WexoDivuzRect& target, std::string* error) { return pasteKind(0, target, error); }
+  std::uint64_t pasteIntoFromPasteboard(const WexoDivuzRect& target, std::string* error) {
+    return pasteKind(1, target, error);
+  }
+  std::uint64_t pasteBehindFromPasteboard(const WexoDivuzRect& target, std::string* error) {
+    return pasteKind(2, target, error);
+  }
+  bool definePattern(std::string* error);
+  bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
 
   bool moveLayer(std::uint64_t layerId, std::uint64_t parentId, std::int64_t index, std::string* error);
   bool bringForward(std::uint64_t layerId, std::string* error);
@@ -720,6 +801,13 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string lastPSDNote_;
   std::string openNote_;
 
+  // Pixels from another program in the document's RGB profile (from sRGB
+  // when they bring none); on failure they stay as they are, with a log line.
+  void matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const;
+  // Selections: the outline cache of the marching ants.
+  svgscene::PathData outlinePath_;
+  std::uint64_t outlineEpoch_ = 0;
+  bool outlineValid_ = false;
   // requireDocument, then `command` with a sentence out; the facade's error
   // rule with `fallback`.
   bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);

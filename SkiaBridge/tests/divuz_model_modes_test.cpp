@@ -49,6 +49,11 @@ TEST(DivuzModelModes, fitted_sizes_and_auto_resolution) {
   EXPECT_EQ(WexoDivuzModel::autoResolutionForScreenLPI(133, 2, 2400), 266);
   EXPECT_EQ(WexoDivuzModel::autoResolutionForScreenLPI(50, 0, 2400), 50);
   EXPECT_EQ(WexoDivuzModel::autoResolutionForScreenLPI(-1, 1, 2400), 0);
+
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvas(100, 200, 90), (std::vector<std::int32_t>{200, 100}));
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvas(100, 200, 180), (std::vector<std::int32_t>{100, 200}));
+  EXPECT_TRUE(WexoDivuzModel::rotatedCanvas(30000, 30000, 45).empty());
+  EXPECT_TRUE(WexoDivuzModel::rotatedCanvas(0, 200, 10).empty());
 }
 
 TEST(DivuzModelModes, size_records_and_mode_answers) {

@@ -1,5 +1,5 @@
 // Feather and Copy Merged at full size against libvips in the same run:
-// feathering an 8000 x 8000 elliptical selection by radius 250 (the whole
+// feathering an 8000 x 8000 elliptical selection by radius 50 and 250 (the whole
 // "Feather" History step) against "vips gaussblur" of the same mask at its
 // default settings (a kernel cut at a fifth of its peak); Copy Merged
 // of 20 translucent RGBA layers of 6000 x 4000 against "vips composite" of
@@ -34,7 +34,6 @@ using korvi::bench::time_programs;
 // in {1000, 1000, 9000, 9000}, so the blur's 750-pixel reach stays on it.
 constexpr int kCanvas = 10000;
 const photodoc::IRect kEllipse{1000, 1000, 9000, 9000};
-constexpr float kRadius = 250;
 
 // The Copy Merged scene.
 constexpr int kLayers = 20;
@@ -132,7 +131,8 @@ Files& files() {
   return f;
 }
 
-void BM_Korvi_Feather250(benchmark::State& state) {
+void BM_Korvi_Feather(benchmark::State& state) {
+  const auto radius = static_cast<float>(state.range(0));
   auto doc = feather_document();
   if (!doc) {
     state.SkipWithError("the selection could not be made");
@@ -142,16 +142,16 @@ void BM_Korvi_Feather250(benchmark::State& state) {
   for (auto _ : state) {
     auto history = std::make_unique<photodoc::History>();
     const auto start = std::chrono::steady_clock::now();
-    if (!photodoc::selection_ops::feather(*doc, *history, nullptr, kRadius)) state.SkipWithError("feather failed");
+    if (!photodoc::selection_ops::feather(*doc, *history, nullptr, radius)) state.SkipWithError("feather failed");
     state.SetIterationTime(seconds_since(start));
     history->undo(*doc);
   }
   report_memory(state, korvi::testing::peak_rss_kb());
 }
 
-void BM_Vips_GaussBlur250(benchmark::State& state) {
+void BM_Vips_GaussBlur(benchmark::State& state) {
   Files& f = files();
-  time_programs(state, f.ok, {{"vips", "gaussblur", f.mask.string(), f.out.string(), "250"}});
+  time_programs(state, f.ok, {{"vips", "gaussblur", f.mask.string(), f.out.string(), std::to_string(state.range(0))}});
 }
 
 void BM_Korvi_CopyMerged20(benchmark::State& state) {
@@ -182,8 +182,8 @@ void BM_Vips_Composite20(benchmark::State& state) {
 
 void BM_Vips_Startup(benchmark::State& state) { time_programs(state, true, {{"vips", "--version"}}); }
 
-BENCHMARK(BM_Korvi_Feather250)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Vips_GaussBlur250)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Korvi_Feather)->Arg(50)->Arg(250)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Vips_GaussBlur)->Arg(50)->Arg(250)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Korvi_CopyMerged20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Vips_Composite20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Vips_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

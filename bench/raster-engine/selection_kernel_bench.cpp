@@ -1,16 +1,12 @@
-// Magic Wand and Feather at full size against their peers in the same run.
-//
-// Wand: an 8000 x 6000 RGB picture of posterised smooth colour with a large
+// The Magic Wand at full size against its peers in the same run: an 8000 x 6000 RGB picture of posterised smooth colour with a large
 // flat ellipse; the Magic Wand (the whole "Magic Wand" History step) at the
 // ellipse's centre, contiguous and global, tolerance 0 and 32, without
 // anti-aliasing. Peers: OpenCV's floodFill (4-connected, fixed range, mask
 // only) and inRange (the global match), timed inside Python ("call_s") as
 // well as as a whole process; libvips' draw_flood (exact colour, in place).
-//
-// Feather: radius 50 of an 8000 x 6000 elliptical selection (the whole
-// "Feather" step) against "vips gaussblur" of the same mask at its default
-// settings. Peers run as processes, so their times include start-up and
-// reading. Every benchmark reports its peak resident memory.
+// Peers run as processes, so their times include start-up and reading.
+// Every benchmark reports its peak resident memory. Feather is timed in
+// selection_clipboard_bench.cpp.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +19,6 @@
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
-#include "raster-engine/selection/selection_commands.h"
 #include "raster-engine/selection/wand_selection.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
@@ -39,7 +34,6 @@ constexpr const char* kPython = "/usr/bin/python3";
 constexpr int kRows = 6000, kCols = 8000;
 constexpr int kSeedRow = 3000, kSeedCol = 4000;
 const photodoc::IRect kEllipse{600, 800, 5400, 7200};
-constexpr float kFeather = 50;
 
 bool in_ellipse(int y, int x) {
   const double cy = (kEllipse.top + kEllipse.bottom) / 2.0, cx = (kEllipse.left + kEllipse.right) / 2.0;
@@ -62,27 +56,16 @@ std::unique_ptr<photodoc::DivuzDocument> wand_document() {
   return doc;
 }
 
-std::unique_ptr<photodoc::DivuzDocument> feather_document() {
-  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::Grayscale, kRows, kCols, false);
-  photodoc::History history;
-  if (!photodoc::selection_ops::select_ellipse(*doc, history, kEllipse, photodoc::CombineMode::Replace, true,
-                                               nullptr, 0))
-    return nullptr;
-  return doc;
-}
-
 struct Files {
   korvi::testing::TempDir temp;
-  std::filesystem::path picture_raw, picture_v, mask_v, out_v;
+  std::filesystem::path picture_raw, picture_v;
   bool ok = false;
 
   Files() {
     const std::filesystem::path dir = temp.path();
     picture_raw = dir / "picture.raw";
     picture_v = dir / "picture.v";
-    mask_v = dir / "mask.v";
-    out_v = dir / "out.v";
-    ok = write_picture() && write_mask(dir);
+    ok = write_picture();
   }
 
   bool write_picture() {
@@ -98,21 +81,6 @@ struct Files {
     return korvi::testing::run_program({"vips", "rawload", picture_raw.string(), picture_v.string(),
                                         std::to_string(kCols), std::to_string(kRows), "3", "--interpretation",
                                         "srgb"});
-  }
-
-  bool write_mask(const std::filesystem::path& dir) {
-    auto doc = feather_document();
-    photodoc::Plane8 plane;
-    if (!doc || !photodoc::selection_to_plane(doc->selection, kRows, kCols, plane)) return false;
-    const std::filesystem::path raw = dir / "mask.raw";
-    {
-      std::ofstream file(raw, std::ios::binary);
-      for (int y = 0; y < kRows; ++y) file.write(reinterpret_cast<const char*>(plane.row(y)), kCols);
-    }
-    const bool made = korvi::testing::run_program(
-        {"vips", "rawload", raw.string(), mask_v.string(), std::to_string(kCols), std::to_string(kRows), "1"});
-    std::filesystem::remove(raw);
-    return made;
   }
 };
 
@@ -173,28 +141,6 @@ void BM_Vips_DrawFlood(benchmark::State& state) {
                   std::to_string(kSeedRow)}});
 }
 
-void BM_Korvi_Feather50(benchmark::State& state) {
-  auto doc = feather_document();
-  if (!doc) {
-    state.SkipWithError("the selection could not be made");
-    return;
-  }
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    auto history = std::make_unique<photodoc::History>();
-    const auto start = std::chrono::steady_clock::now();
-    if (!photodoc::selection_ops::feather(*doc, *history, nullptr, kFeather)) state.SkipWithError("feather failed");
-    state.SetIterationTime(seconds_since(start));
-    history->undo(*doc);
-  }
-  report_memory(state, korvi::testing::peak_rss_kb());
-}
-
-void BM_Vips_GaussBlur50(benchmark::State& state) {
-  Files& f = files();
-  time_programs(state, f.ok, {{"vips", "gaussblur", f.mask_v.string(), f.out_v.string(), "50"}});
-}
-
 void BM_Vips_Startup(benchmark::State& state) { time_programs(state, true, {{"vips", "--version"}}); }
 void BM_Python_Startup(benchmark::State& state) {
   time_programs(state, std::filesystem::exists(kPython), {{kPython, "-c", "import numpy, cv2"}});
@@ -209,8 +155,6 @@ void wand_cases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Korvi_MagicWand)->Apply(wand_cases) KORVI_RUN->Iterations(3);
 BENCHMARK(BM_OpenCV_FloodFill)->Apply(wand_cases) KORVI_RUN->Iterations(3);
 BENCHMARK(BM_Vips_DrawFlood) KORVI_RUN->Iterations(1);
-BENCHMARK(BM_Korvi_Feather50) KORVI_RUN->Iterations(3);
-BENCHMARK(BM_Vips_GaussBlur50) KORVI_RUN->Iterations(3);
 BENCHMARK(BM_Vips_Startup) KORVI_RUN->Iterations(3);
 BENCHMARK(BM_Python_Startup) KORVI_RUN->Iterations(3);
 

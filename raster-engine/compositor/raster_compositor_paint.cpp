@@ -80,7 +80,9 @@ void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
                                 ((c >> 8) & 0xFF) / 255.0, channel.overlayOpacity / 255.0);
           cairo_rectangle(cr, 0, 0, document.width, document.height);
           cairo_fill(cr);
+          // Fully opaque source: where the channel is 255 the tint goes entirely.
           cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+          cairo_set_source_rgba(cr, 0, 0, 0, 1);
           cairo_mask_surface(cr, overlay_surface_.snapshot(), 0, 0);
           cairo_pop_group_to_source(cr);
           cairo_set_operator(cr, CAIRO_OPERATOR_OVER);

@@ -174,6 +174,27 @@ Plane8 Plane8::clone() const {
   return copy;
 }
 
+Plane8 Plane8::crop(const IRect& rect) const {
+  if (data == nullptr || rect.empty()) return {};
+  const IRect inside = clip_to(rect, rows, cols);
+  if (inside != rect) {
+    Plane8 out = allocate(rect.height(), rect.width(), 0, channels);
+    if (out.data != nullptr) out.copy_rect(*this, rect, 0, 0);
+    return out;
+  }
+  Plane8 out = allocate_unwritten(rect.height(), rect.width(), channels);
+  if (out.data == nullptr) return out;
+  const std::size_t spare = spare_bytes_to_clear(out);
+  const std::size_t width = static_cast<std::size_t>(rect.width());
+  plane_ops::for_row_bands(out.rows, static_cast<std::size_t>(out.stride), [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      std::memcpy(out.row(r), row(rect.top + r) + rect.left, width);
+      if (spare != 0) std::memset(out.row(r) + width, 0, spare);
+    }
+  });
+  return out;
+}
+
 std::uint64_t Plane8::byte_size() const {
   if (data == nullptr) return 0;
   return static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(stride);

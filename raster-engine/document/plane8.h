@@ -53,6 +53,9 @@ class Plane8 {
   // Copies `src_rect` of `src` (which may be this plane) to (dst_row, dst_col).
   void copy_rect(const Plane8& src, const IRect& src_rect, std::int32_t dst_row, std::int32_t dst_col);
   Plane8 clone() const;
+  // A new plane holding `rect` of this one, zero where the rect leaves it;
+  // samples are written once, in row bands. Empty when memory runs out.
+  Plane8 crop(const IRect& rect) const;
   // rows x stride: the storage a plane costs, spare bytes included.
   std::uint64_t byte_size() const;
 

@@ -6,16 +6,19 @@
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/kernel_bands.h"
+#include "raster-engine/kernels/min_max_filter.h"
 
 namespace photodoc::fast {
 
 namespace {
 
 struct Max {
+  static constexpr bool maximum = true;
   static constexpr std::uint8_t neutral = 0;
   static std::uint8_t pick(std::uint8_t a, std::uint8_t b) { return a > b ? a : b; }
 };
 struct Min {
+  static constexpr bool maximum = false;
   static constexpr std::uint8_t neutral = 255;
   static std::uint8_t pick(std::uint8_t a, std::uint8_t b) { return a < b ? a : b; }
 };
@@ -25,6 +28,8 @@ struct LineScratch {
   std::vector<std::uint8_t> gathered, padded, forward, backward;
 };
 
+// The extreme of x[i - h .. i + h] for every i, positions off the line
+// left out: the shared line pass over a copy padded by h neutral samples.
 template <typename Op>
 void vhgw_line(const std::uint8_t* x, std::int32_t n, std::int32_t h, std::uint8_t* out, LineScratch& s) {
   if (h <= 0) {
@@ -32,22 +37,13 @@ void vhgw_line(const std::uint8_t* x, std::int32_t n, std::int32_t h, std::uint8
     return;
   }
   const std::int32_t b = 2 * h + 1;
-  const std::int32_t length = b * ((n + 4 * h) / b);
-  s.padded.assign(static_cast<std::size_t>(length), Op::neutral);
+  const std::size_t blocks = static_cast<std::size_t>(b) * static_cast<std::size_t>((n + 4 * h) / b);
+  s.padded.assign(static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(h), Op::neutral);
   std::copy_n(x, n, s.padded.begin() + h);
-  s.forward.resize(static_cast<std::size_t>(length));
-  s.backward.resize(static_cast<std::size_t>(length));
-  const std::uint8_t* y = s.padded.data();
-  std::uint8_t* g = s.forward.data();
-  std::uint8_t* k = s.backward.data();
-  for (std::int32_t start = 0; start < length; start += b) {
-    g[start] = y[start];
-    for (std::int32_t i = start + 1; i < start + b; ++i) g[i] = Op::pick(g[i - 1], y[i]);
-    const std::int32_t end = start + b - 1;
-    k[end] = y[end];
-    for (std::int32_t i = end - 1; i >= start; --i) k[i] = Op::pick(k[i + 1], y[i]);
-  }
-  for (std::int32_t i = 0; i < n; ++i) out[i] = Op::pick(k[i], g[i + 2 * h]);
+  s.forward.resize(blocks);
+  s.backward.resize(blocks);
+  min_max_line_pass(s.padded.data(), n + 2 * h, h, h, h + n, Op::maximum, s.forward.data(), s.backward.data());
+  std::copy_n(s.padded.begin() + h, n, out);
 }
 
 template <typename Op>

@@ -257,15 +257,17 @@ bool fringe_plane(const Plane8& coverage, std::int32_t width, Plane8& out, std::
   }
   const bool both_sides = (width & 1) == 0;
   auto inside = [&](std::int32_t r, std::int32_t c) { return coverage.row(r)[c] >= 128; };
-  for (std::int32_t r = 0; r < rows; ++r) {
-    std::uint8_t* d = band.row(r);
-    for (std::int32_t c = 0; c < cols; ++c) {
-      const bool in = inside(r, c);
-      const bool edge = (r > 0 && inside(r - 1, c) != in) || (r + 1 < rows && inside(r + 1, c) != in) ||
-                        (c > 0 && inside(r, c - 1) != in) || (c + 1 < cols && inside(r, c + 1) != in);
-      if (edge && (in || both_sides)) d[c] = 0;
+  parallel_bands({0, 0, rows, cols}, 0, [&](const IRect& rows_band) {
+    for (std::int32_t r = rows_band.top; r < rows_band.bottom; ++r) {
+      std::uint8_t* d = band.row(r);
+      for (std::int32_t c = 0; c < cols; ++c) {
+        const bool in = inside(r, c);
+        const bool edge = (r > 0 && inside(r - 1, c) != in) || (r + 1 < rows && inside(r + 1, c) != in) ||
+                          (c > 0 && inside(r, c - 1) != in) || (c + 1 < cols && inside(r, c + 1) != in);
+        if (edge && (in || both_sides)) d[c] = 0;
+      }
     }
-  }
+  });
   auto step = [](std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>(std::min<std::uint32_t>(a, std::min<std::uint32_t>(b + 1u, 255u)));
   };
@@ -287,13 +289,15 @@ bool fringe_plane(const Plane8& coverage, std::int32_t width, Plane8& out, std::
     }
   }
   // Distances to levels, once both sweeps have read them.
-  for (std::int32_t r = 0; r < rows; ++r) {
-    std::uint8_t* d = band.row(r);
-    for (std::int32_t c = 0; c < cols; ++c) {
-      const std::int32_t fall = d[c] * k;
-      d[c] = fall < 255 ? static_cast<std::uint8_t>(255 - fall) : 0;
+  parallel_bands({0, 0, rows, cols}, 0, [&](const IRect& rows_band) {
+    for (std::int32_t r = rows_band.top; r < rows_band.bottom; ++r) {
+      std::uint8_t* d = band.row(r);
+      for (std::int32_t c = 0; c < cols; ++c) {
+        const std::int32_t fall = d[c] * k;
+        d[c] = fall < 255 ? static_cast<std::uint8_t>(255 - fall) : 0;
+      }
     }
-  }
+  });
   out = std::move(band);
   return true;
 }

@@ -372,4 +372,12 @@ template bool min_or_max_vhgw_impl<View8>(const View8&, const View8&, const IRec
 template bool min_or_max_vhgw_impl<View16>(const View16&, const View16&, const IRect&, int, bool, MinMaxShape,
                                            std::string*);
 
+void min_max_line_pass(std::uint8_t* line, std::int32_t length, std::int32_t g, std::int32_t first, std::int32_t end,
+                       bool maximum, std::uint8_t* forward, std::uint8_t* backward) {
+  if (maximum)
+    run_line_pass<std::uint8_t, true>(line, length, g, first, end, forward, backward);
+  else
+    run_line_pass<std::uint8_t, false>(line, length, g, first, end, forward, backward);
+}
+
 }  // namespace photodoc::fast

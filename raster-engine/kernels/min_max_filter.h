@@ -27,6 +27,13 @@ struct MinMaxSplit {
 };
 MinMaxSplit min_max_split(std::int32_t radius, MinMaxShape shape);
 
+// One line pass in place: samples first..end-1 of `line` become the
+// maximum (minimum) over first-g..end-1+g, where samples at or past `length`
+// count as absent; first must be at least g. `forward` and `backward` hold
+// ((end - first) + 4g) / (2g + 1) * (2g + 1) samples each.
+void min_max_line_pass(std::uint8_t* line, std::int32_t length, std::int32_t g, std::int32_t first, std::int32_t end,
+                       bool maximum, std::uint8_t* forward, std::uint8_t* backward);
+
 // maximum true: Maximum, false: Minimum. Radius 0 copies the rect; above
 // 500 or below 0 fails with "the Maximum / Minimum radius must be 0…500";
 // "could not allocate the Maximum / Minimum working buffers" leaves the

@@ -311,6 +311,18 @@ TEST(Compositor, overlays_tint_unselected_area_and_quick_mask) {
   t.draw(c, *doc, options);
   EXPECT_EQ(t.at(2, 2), rgb(255, 255, 255));
   expect_near(t.at(8, 8), rgb(255, 127, 127));
+  // Quick Mask: the channel's 255 shows the picture untouched, its 0 the
+  // channel's colour at its opacity.
+  doc->selection = {};
+  AlphaChannel channel{"Quick Mask", Plane8::allocate(10, 10, 255), 0xFF0000FF, 128, true};
+  channel.plane.fill_rect({5, 5, 10, 10}, 0);
+  doc->alpha_channels.push_back(std::move(channel));
+  options.selection_overlay = false;
+  options.quick_mask_overlay = true;
+  c.selection_changed();
+  t.draw(c, *doc, options);
+  EXPECT_EQ(t.at(2, 2), rgb(255, 255, 255));
+  expect_near(t.at(8, 8), rgb(255, 127, 127));
 }
 
 TEST(Compositor, flatten_matches_the_drawn_frame) {

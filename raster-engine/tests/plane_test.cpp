@@ -158,6 +158,27 @@ TEST(Plane8, moves_transfer_the_block) {
   EXPECT_EQ(c.channels, 3);
 }
 
+TEST(Plane8, crop_copies_inside_and_zeroes_what_leaves_the_plane) {
+  Plane8 p = Plane8::allocate(70, 90);
+  for (int r = 0; r < p.rows; ++r)
+    for (int c = 0; c < p.cols; ++c) p.row(r)[c] = static_cast<std::uint8_t>(r * 3 + c + 1);
+  for (const IRect rect : {IRect{0, 0, 70, 90}, IRect{5, 7, 66, 89}, IRect{-3, -4, 10, 12}, IRect{60, 80, 75, 99}}) {
+    Plane8 out = p.crop(rect);
+    ASSERT_TRUE(out.has_data());
+    ASSERT_EQ(out.rows, rect.height());
+    ASSERT_EQ(out.cols, rect.width());
+    for (int r = 0; r < out.rows; ++r)
+      for (int c = 0; c < out.cols; ++c) {
+        const int y = rect.top + r, x = rect.left + c;
+        const int expected = y >= 0 && y < 70 && x >= 0 && x < 90 ? static_cast<std::uint8_t>(y * 3 + x + 1) : 0;
+        ASSERT_EQ(out.row(r)[c], expected) << r << "," << c;
+      }
+    for (int r = 0; r < out.rows; ++r)
+      for (int c = out.cols; c < out.stride; ++c) ASSERT_EQ(out.row(r)[c], 0);  // spare bytes cleared
+  }
+  EXPECT_FALSE(p.crop(IRect{}).has_data());
+}
+
 TEST(Plane8, tile_grid) {
   Plane8 p = Plane8::allocate(600, 300);
   EXPECT_EQ(p.tile_rect(1, 2), (IRect{512, 256, 600, 300}));
