@@ -35,6 +35,39 @@ IRect map_rect_scaled(const IRect& rect, std::int32_t old_rows, std::int32_t old
   return {to_edge(top), to_edge(left), to_edge(bottom), to_edge(right)};
 }
 
+namespace {
+
+bool record_placement(DivuzDocument& document, SmartObjectLayer& smart, const PlacementMatrix& matrix,
+                      const IRect& bounds, ExtraChanges& extra, std::string* error) {
+  if (std::int64_t{bounds.right} - bounds.left > kMaxDocumentWidth ||
+      std::int64_t{bounds.bottom} - bounds.top > kMaxDocumentHeight) {
+    return refuse(error, "a placed smart object would exceed the size limits");
+  }
+  auto change = std::make_unique<SmartPlacementChange>(smart.id, smart.placement_matrix, smart.placement_bounds,
+                                                       matrix, bounds);
+  if (change->is_noop()) return true;
+  change->apply(document);
+  extra.push_back(std::move(change));
+  return true;
+}
+
+}  // namespace
+
+bool transform_smart_placements(DivuzDocument& document, const std::array<double, 6>& m, const RectMapper& mapper,
+                                ExtraChanges& extra, std::string* error) {
+  for (Layer* layer : document.layers.flatten_order()) {
+    if (layer->kind() != kSmartObjectLayer) continue;
+    auto& smart = static_cast<SmartObjectLayer&>(*layer);
+    const PlacementMatrix& p = smart.placement_matrix;
+    const PlacementMatrix composed{m[0] * p[0] + m[2] * p[1], m[1] * p[0] + m[3] * p[1],
+                                   m[0] * p[2] + m[2] * p[3], m[1] * p[2] + m[3] * p[3],
+                                   m[0] * p[4] + m[2] * p[5] + m[4], m[1] * p[4] + m[3] * p[5] + m[5]};
+    const IRect bounds = smart.placement_bounds.empty() ? smart.placement_bounds : mapper(smart.placement_bounds);
+    if (!record_placement(document, smart, composed, bounds, extra, error)) return false;
+  }
+  return true;
+}
+
 std::vector<PixelLayer*> pixel_layers_of(DivuzDocument& document) {
   std::vector<PixelLayer*> out;
   for (Layer* layer : document.layers.flatten_order()) {
@@ -55,10 +88,6 @@ bool scale_smart_placements(DivuzDocument& document, const RectMapper& mapper, E
     const PlacementMatrix old_matrix = smart.placement_matrix;
     const IRect old_bounds = smart.placement_bounds;
     const IRect new_bounds = old_bounds.empty() ? old_bounds : mapper(old_bounds);
-    if (std::int64_t{new_bounds.right} - new_bounds.left > kMaxDocumentWidth ||
-        std::int64_t{new_bounds.bottom} - new_bounds.top > kMaxDocumentHeight) {
-      return refuse(error, "a placed smart object would exceed the size limits");
-    }
     PlacementMatrix m = old_matrix;
     m[0] *= qx;
     m[2] *= qx;
@@ -66,10 +95,7 @@ bool scale_smart_placements(DivuzDocument& document, const RectMapper& mapper, E
     m[3] *= qy;
     m[4] = old_matrix[4] * qx + tx / k;
     m[5] = old_matrix[5] * qy + ty / k;
-    auto change = std::make_unique<SmartPlacementChange>(smart.id, old_matrix, old_bounds, m, new_bounds);
-    if (change->is_noop()) continue;
-    change->apply(document);
-    extra.push_back(std::move(change));
+    if (!record_placement(document, smart, m, new_bounds, extra, error)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // Moving and rescaling placed smart objects with the canvas, and the layer
 // walks the geometry operations share. Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,13 @@ using RectMapper = std::function<IRect(const IRect&)>;
 // change is applied and appended to `extra`.
 bool scale_smart_placements(DivuzDocument& document, const RectMapper& mapper, ExtraChanges& extra,
                             std::string* error, double sx, double sy, double tx, double ty, double dpi_ratio);
+
+// Composes every placed smart object's matrix with `canvas_map` (document
+// points before the operation to points after it) and maps its bounds
+// through `mapper`, for flips, turns and rotations. Each change is applied
+// and appended to `extra`.
+bool transform_smart_placements(DivuzDocument& document, const std::array<double, 6>& canvas_map,
+                                const RectMapper& mapper, ExtraChanges& extra, std::string* error);
 
 // Pixel layers in flatten order.
 std::vector<PixelLayer*> pixel_layers_of(DivuzDocument& document);
