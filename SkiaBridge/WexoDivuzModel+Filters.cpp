@@ -6,6 +6,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/facade_rects.h"
 #include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/filter_preview.h"
@@ -19,12 +20,6 @@ constexpr double kFilterPreviewInterval = 0.08;  // seconds between CPU previews
 
 void set_text(std::string* error, const char* text) {
   if (error) *error = text;
-}
-
-std::int32_t round_edge(double value) {
-  double rounded = std::round(value);
-  if (!std::isfinite(rounded)) return 0;
-  return static_cast<std::int32_t>(std::fmax(-2147483648.0, std::fmin(2147483647.0, rounded)));
 }
 
 std::string rect_text(const double rect[4]) {
@@ -190,11 +185,7 @@ bool WexoDivuzModel::renderFilterPreview(const std::string& filterId, const Wexo
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
   std::uint64_t layer_id = activePixelLayerIdOrError(nullptr);
   if (!compositor || !spec || layer_id == 0) return false;
-  photodoc::IRect area;
-  area.top = round_edge(std::fmin(rect[1], rect[1] + rect[3]));
-  area.left = round_edge(std::fmin(rect[0], rect[0] + rect[2]));
-  area.bottom = round_edge(std::fmax(rect[1], rect[1] + rect[3]));
-  area.right = round_edge(std::fmax(rect[0], rect[0] + rect[2]));
+  photodoc::IRect area = document_rect(rect[0], rect[1], rect[2], rect[3]);
   if (area.empty()) area = {0, 0, doc_->height, doc_->width};
   photodoc::filters::FilterArgs converted = convertFilterArgs(*spec, args, doc_.get());
   std::vector<photodoc::Plane8> planes;

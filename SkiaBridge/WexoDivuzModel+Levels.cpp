@@ -7,6 +7,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/facade_rects.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -27,21 +28,6 @@ constexpr std::int64_t kMaxPreviewPixels = 12'000'000;
 
 void set_text(std::string* error, const char* text) {
   if (error) *error = text;
-}
-
-std::int32_t round_edge(double value) {
-  double rounded = std::round(value);
-  if (!std::isfinite(rounded)) return 0;
-  return static_cast<std::int32_t>(std::clamp(rounded, -2147483648.0, 2147483647.0));
-}
-
-photodoc::IRect normalised_rect(double x, double y, double width, double height) {
-  photodoc::IRect rect;
-  rect.top = round_edge(std::min(y, y + height));
-  rect.left = round_edge(std::min(x, x + width));
-  rect.bottom = round_edge(std::max(y, y + height));
-  rect.right = round_edge(std::max(x, x + width));
-  return rect;
 }
 
 std::array<std::uint8_t, 256> identity_table() {
@@ -445,7 +431,7 @@ bool WexoDivuzModel::armSurrogateJobFor(std::uint64_t layerId, double x, double 
     if (pixels > 0)
       budget = static_cast<std::int64_t>(std::clamp(pixels, double(kMinPreviewPixels), double(kMaxPreviewPixels)));
   }
-  photodoc::IRect rect = normalised_rect(x, y, width, height);
+  photodoc::IRect rect = document_rect(x, y, width, height);
   auto job = std::make_shared<photodoc::pixel_ops::SurrogatePreviewJob>();
   bool extracted = allPlanes ? photodoc::pixel_ops::arm_surrogate_job(*doc_, layerId, rect, budget, job.get())
                              : photodoc::extract_layer_rect(*doc_, layerId, rect, budget, job.get());

@@ -6,6 +6,7 @@
 // tells the window controller. Failures come back as a sentence in the
 // trailing text out-parameter. Main thread only; made through create().
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -363,6 +364,30 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static std::string ofxTraceLogDirectory();
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
+
+  // ---- Image geometry: Image Size, Canvas Size, Crop, Flip, Rotate ----
+  // Each clears a live preview, runs one geometry operation as one history
+  // step and turns a refusal into a sentence ("<label> failed." when the
+  // engine gave none). Interpolation 0 nearest, 1 bilinear, 2 bicubic,
+  // 3 automatic, 4 Lanczos; other values act as 2.
+  bool runGeometry(const std::string& label, std::string* error,
+                   const std::function<bool(photodoc::DivuzDocument&, photodoc::History&, std::string&)>& block);
+  bool resampleToRows(std::int64_t rows, std::int64_t cols, std::int64_t interp, double dpi, std::string* error);
+  bool setResolution(double dpi, std::string* error);
+  // Anchor 0…8 row by row (the engine clamps others); colours are 0xRRGGBB.
+  bool resizeCanvasRows(std::int64_t rows, std::int64_t cols, std::int64_t anchor, std::uint32_t backgroundRGB,
+                        std::string* error);
+  bool cropToRect(double x, double y, double width, double height, std::uint32_t backgroundRGB, std::string* error);
+  // 1 vertical, anything else horizontal.
+  bool flip(std::int64_t axis, std::string* error);
+  // 1 90° counter-clockwise, 2 180°, anything else 90° clockwise.
+  bool rotate(std::int64_t kind, std::string* error);
+  bool rotateArbitrary(double degrees, std::int64_t interp, std::uint32_t backgroundRGB, std::string* error);
+  // The document's plane bytes for a packed RGB: 1, 3 or 4 bytes by mode;
+  // empty without a document.
+  std::vector<std::uint8_t> planeColorFromRGB(std::uint32_t rgb) const;
+  // {x, y, width, height} the corner effects start from; zeros when none.
+  std::array<double, 4> effectSourceRect() const;
 
  private:
   WexoDivuzModel();
