@@ -388,6 +388,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::vector<std::uint8_t> planeColorFromRGB(std::uint32_t rgb) const;
   // {x, y, width, height} the corner effects start from; zeros when none.
   std::array<double, 4> effectSourceRect() const;
+  // Whether a step committed now could be undone (no floating selection
+  // holds the history); a preview by undo needs it.
+  bool canUndoNextStep() const { return doc_ != nullptr && !floatOpen_; }
 
  private:
   WexoDivuzModel();
