@@ -77,6 +77,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   boPreviewArmed_ = false;
   boPreviewLayer_ = 0;
   wexoMaskViewLayer_ = 0;
+  resetMasksAndChannels();
 
   doc_ = std::move(document);
   openNote_.clear();

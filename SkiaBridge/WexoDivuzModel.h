@@ -24,10 +24,16 @@
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/surrogate_preview_queue.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/apply_filter.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "SkiaBridge/WexoDivuzChannelInfo.h"
+#include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/WexoDivuzSizeInfo.h"
+#include "SkiaBridge/WexoShapeThumbSignature.h"
+#include "SkiaBridge/WexoThumbCacheEntry.h"
 #include "SkiaBridge/WexoFilterArgs.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -365,6 +371,89 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
+  // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
+  // Mask commands: one step each; init 0 reveal all, 1 hide all, 2 reveal
+  // and 3 hide the selection, any other value 0. Adding a mask to the
+  // active layer makes the mask the paint target.
+  bool addMask(std::uint64_t layerId, std::int64_t init, std::string* error);
+  bool deleteMask(std::uint64_t layerId, std::string* error);
+  bool applyMask(std::uint64_t layerId, std::string* error);
+  bool enableMask(std::uint64_t layerId, bool enabled, std::string* error);
+  bool setLayerMaskLinked(std::uint64_t layerId, bool linked, std::string* error);
+  bool maskTargeted() const { return wexoMaskTargeted_; }
+
+  // Thumbnails: straight sRGB RGBA, cached by (layer, mask, size) against
+  // the layer's content epoch; empty on failure, and a failure is not
+  // retried until the epoch moves. Sizes below 1 count as 1, fractions
+  // are cut.
+  photodoc::RgbaBitmap layerThumbnail(std::uint64_t layerId, double maxWidth, double maxHeight);
+  photodoc::RgbaBitmap layerMaskThumbnail(std::uint64_t layerId, double maxWidth, double maxHeight);
+  std::vector<std::uint8_t> layerThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
+                                               std::int32_t* outWidth, std::int32_t* outHeight);
+  std::vector<std::uint8_t> layerMaskThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
+                                                   std::int32_t* outWidth, std::int32_t* outHeight);
+  // The global epoch plus the layer's own, after the shape-layer check.
+  std::uint64_t contentEpochForLayer(std::uint64_t layerId);
+  std::size_t thumbnailCacheSize() const { return thumbCache_.size(); }
+
+  // Units: 0 pixels, 1 inches, 2 cm, 3 mm, 4 points, 5 picas; any other
+  // value is pixels.
+  static std::string unitName(std::int64_t unit);
+  static double pxToUnit(double pixels, std::int64_t unit, double dpi);
+  static double unitToPx(double value, std::int64_t unit, double dpi);
+  // [rows, cols] keeping the aspect ratio; the driving side at least 1.
+  static std::vector<std::int32_t> fitDimensions(std::int64_t rows, std::int64_t cols, std::int64_t newRows,
+                                                 std::int64_t newCols, bool heightDrives);
+  static double autoResolutionForScreenLPI(double lpi, std::int64_t quality, double printerDPI);
+  static std::int64_t maxRows() { return 32767; }
+  static WexoDivuzConvertOptions defaultConvertOptions() { return {}; }
+  // Modes 0 to 6; any other value is RGB.
+  static bool modeTransitionAllowed(std::int64_t from, std::int64_t to, std::int64_t channels);
+  WexoDivuzSizeInfo sizeInfo() const;
+  WexoDivuzSizeInfo sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const;
+  std::string transitionBlockerForMode(std::int64_t mode) const;
+  bool modeNeedsFlatten(std::int64_t mode) const;
+  std::int64_t indexedExactColors() const;
+  std::int64_t indexedDefaultExactDepth() const;
+
+  // Colour tables: 768 bytes, R, G, B per entry.
+  std::vector<std::uint8_t> colorTable() const;
+  bool setColorTable(const std::vector<std::uint8_t>& table, std::string* error);
+  static std::vector<std::string> presetTableNames();
+  // Empty for a name that is not a built-in table (case matters).
+  static std::vector<std::uint8_t> presetTable(const std::string& name);
+  std::string matchingPresetTableName() const;
+  // Entries from..to become a ramp; empty for a short table or an index
+  // outside 0 to 255, the table unchanged when to < from.
+  static std::vector<std::uint8_t> tablePickRange(const std::vector<std::uint8_t>& table, std::int64_t from,
+                                                  std::int64_t to, std::uint32_t fromRGB, std::uint32_t toRGB);
+  // ACT files: 768 bytes, or 772 with 4 ignored bytes; saved as 768.
+  bool loadColorTable(const std::filesystem::path& path, std::string* error);
+  bool saveColorTable(const std::filesystem::path& path, std::string* error) const;
+
+  // Channels: the Channels palette rows (composite, colour channels, alpha
+  // channels), which of them the canvas shows and which one is targeted.
+  std::int64_t colorPlaneCount() const;
+  std::vector<WexoDivuzChannelInfo> channels() const;
+  bool decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour, std::int64_t* alpha) const;
+  void applyChannelView();
+  void setChannelVisible(std::int64_t row, bool visible);
+  std::int64_t activeChannel() const { return wexoActiveChannel_; }
+  void setActiveChannel(std::int64_t row);
+  std::int64_t activeAlphaChannelIndex() const;
+  std::int64_t activeColorPlaneIndex() const;
+  std::int32_t viewChannels() const { return wexoViewChannels_; }
+  std::int32_t viewAlpha() const { return wexoViewAlpha_; }
+  photodoc::RgbaBitmap channelThumbnail(std::int64_t row, double maxWidth, double maxHeight);
+  // "New Channel", "Delete Channel", "Duplicate Channel", "Channel Options".
+  bool newAlphaChannel(const std::string& name, std::string* error);
+  bool deleteAlphaChannel(std::int64_t index, std::string* error);
+  bool duplicateAlphaChannel(std::int64_t index, std::string* error);
+  bool setAlphaChannelOptions(std::int64_t index, const std::string& name, std::uint32_t overlayRGBA,
+                              std::int64_t overlayOpacity, std::string* error);
+  std::uint32_t alphaChannelOverlayRGBA(std::int64_t index) const;
+  std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
+
   // ---- Image geometry: Image Size, Canvas Size, Crop, Flip, Rotate ----
   // Each clears a live preview, runs one geometry operation as one history
   // step and turns a refusal into a sentence ("<label> failed." when the
@@ -457,6 +546,34 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;
+
+  // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
+  struct ThumbKey {
+    std::uint64_t layer = 0;
+    bool mask = false;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    auto operator<=>(const ThumbKey&) const = default;
+  };
+  const WexoThumbCacheEntry* thumbEntryForLayer(std::uint64_t layerId, bool mask, double maxWidth,
+                                                double maxHeight);
+  bool makeShapeThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,
+                          WexoThumbCacheEntry& entry) const;
+  bool makeSmartObjectThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,
+                                WexoThumbCacheEntry& entry) const;
+  void noteShapeThumbSignature(std::uint64_t layerId);
+  void dropThumbnailsOfGoneLayers();
+  // Called when another document is adopted.
+  void resetMasksAndChannels();
+  std::map<ThumbKey, WexoThumbCacheEntry> thumbCache_;
+  std::uint64_t thumbCacheStructureEpoch_ = 0;
+  std::unordered_map<std::uint64_t, WexoShapeThumbSignature> shapeThumbSig_;
+  std::string shapeThumbPathsSVG_;
+  std::uint64_t shapeThumbPathsGen_ = 0;
+  std::int64_t wexoActiveChannel_ = -1;  // row; -1 the composite
+  std::int32_t wexoViewChannels_ = -1;   // bit i shows colour channel i; 0 and -1 all
+  std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
+  bool wexoMaskTargeted_ = false;
 };
 
 }  // namespace skiabridge

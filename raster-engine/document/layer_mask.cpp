@@ -18,4 +18,13 @@ bool LayerMask::ensure_covers(const IRect& rect) {
   return true;
 }
 
+std::uint8_t LayerMask::value_at(std::int32_t row, std::int32_t col) const {
+  if (!plane.has_data()) return 255;
+  if (row < bounds.top || row >= bounds.bottom || col < bounds.left || col >= bounds.right) return default_value;
+  const std::int32_t r = row - bounds.top;
+  const std::int32_t c = col - bounds.left;
+  if (r >= plane.rows || c >= plane.cols) return default_value;
+  return plane.row(r)[c];
+}
+
 }  // namespace photodoc

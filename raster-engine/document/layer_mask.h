@@ -21,6 +21,10 @@ struct LayerMask {
   // takes default_value. False (mask unchanged) when the result would be
   // wider than 30720 or memory runs out.
   bool ensure_covers(const IRect& rect);
+
+  // The mask at document pixel (row, col): the plane byte inside bounds,
+  // default_value outside; 255 everywhere when the plane holds no data.
+  std::uint8_t value_at(std::int32_t row, std::int32_t col) const;
 };
 
 }  // namespace photodoc

@@ -1,0 +1,22 @@
+#include "raster-engine/history/alpha_plane_swap_change.h"
+
+#include <utility>
+
+#include "raster-engine/document/divuz_document.h"
+
+namespace photodoc {
+
+void AlphaPlaneSwapChange::swap(DivuzDocument& document) {
+  Layer* layer = document.layers.find(layer_id);
+  if (layer == nullptr || !layer->is_pixel()) return;
+  auto& pixels = static_cast<PixelLayer&>(*layer);
+  std::swap(pixels.alpha, alpha);
+  // The twin belonged to the alpha that left; the History rebuilds it.
+  pixels.deep_alpha.reset();
+}
+
+std::uint64_t AlphaPlaneSwapChange::payload_bytes() const {
+  return sizeof(AlphaPlaneSwapChange) + (alpha ? alpha->byte_size() : 0);
+}
+
+}  // namespace photodoc
