@@ -477,6 +477,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::vector<std::uint8_t> planeColorFromRGB(std::uint32_t rgb) const;
   // {x, y, width, height} the corner effects start from; zeros when none.
   std::array<double, 4> effectSourceRect() const;
+  // [rows, cols] of the canvas turned by `degrees` (rounded to tenths), or
+  // empty for a non-positive size, a non-finite angle or one of 360 degrees
+  // or more, and past 32767 rows or 30720 columns.
+  static std::vector<std::int64_t> rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees);
   // Whether a step committed now could be undone (no floating selection
   // holds the history); a preview by undo needs it.
   bool canUndoNextStep() const { return doc_ != nullptr && !floatOpen_; }

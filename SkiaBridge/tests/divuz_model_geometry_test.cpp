@@ -2,6 +2,7 @@
 // Size, Crop, Flip, the quarter turns and Rotate Arbitrary.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -131,6 +132,17 @@ TEST_F(DivuzModelGeometryTest, plane_colours_have_one_byte_per_colour_channel) {
   model_ = WexoDivuzModel::create();
   open(4, 4, 3);
   EXPECT_EQ(model_->planeColorFromRGB(0x102030), (std::vector<std::uint8_t>{0x10, 0x20, 0x30}));
+}
+
+TEST_F(DivuzModelGeometryTest, rotated_canvas_sizes_refuse_what_no_canvas_can_hold) {
+  using Size = std::vector<std::int64_t>;
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvasRows(100, 200, 90), (Size{200, 100}));
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvasRows(100, 200, -90), (Size{200, 100}));
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvasRows(100, 200, 360), Size{});
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvasRows(100, 200, 30), (Size{187, 223}));
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvasRows(30000, 30000, 45), Size{});
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvasRows(0, 200, 30), Size{});
+  EXPECT_EQ(WexoDivuzModel::rotatedCanvasRows(100, 200, NAN), Size{});
 }
 
 }  // namespace

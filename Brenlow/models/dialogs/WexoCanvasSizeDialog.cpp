@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Brenlow/models/dialogs/image_dialog_numbers.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/document/divuz_document.h"
-#include "raster-engine/geometry/document_size.h"
 
 namespace brenlow {
 
@@ -86,7 +86,7 @@ void WexoCanvasSizeDialog::setOptionHeld(bool held) {
 std::optional<std::int64_t> WexoCanvasSizeDialog::dimension(const std::string& text, std::int64_t current) const {
   const std::optional<double> number = read_finite_number(trimmed_blanks(text));
   const double typed = number.value_or(static_cast<double>(current));
-  const double pixels = std::round(photodoc::unit_to_px(unit_, typed, dpi_));
+  const double pixels = std::round(skiabridge::WexoDivuzModel::unitToPx(typed, unit_, dpi_));
   // 2^63: the first value that does not fit.
   if (!std::isfinite(pixels) || std::abs(pixels) >= 9223372036854775808.0) return std::nullopt;
   auto value = static_cast<std::int64_t>(pixels);

@@ -1,8 +1,8 @@
 #include "Brenlow/models/dialogs/WexoImageSizeDialog.h"
 
 #include "Brenlow/models/dialogs/image_dialog_numbers.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/document/divuz_document.h"
-#include "raster-engine/geometry/document_size.h"
 
 namespace brenlow {
 
@@ -48,12 +48,10 @@ bool WexoImageSizeDialog::acceptSide(std::int64_t value, bool height) {
   if (value < 1 || value > limit_of(height)) return false;
   std::int64_t other = height ? new_cols_ : new_rows_;
   if (constrain_) {
-    const photodoc::RowsCols fit =
-        photodoc::fit_dimensions(static_cast<std::int32_t>(rows_), static_cast<std::int32_t>(cols_),
-                                 height ? static_cast<std::int32_t>(value) : static_cast<std::int32_t>(new_rows_),
-                                 height ? static_cast<std::int32_t>(new_cols_) : static_cast<std::int32_t>(value),
-                                 height);
-    other = height ? fit.cols : fit.rows;
+    const std::vector<std::int32_t> fit = skiabridge::WexoDivuzModel::fitDimensions(
+        rows_, cols_, height ? value : new_rows_, height ? new_cols_ : value, height);
+    if (fit.size() != 2) return false;
+    other = height ? fit[1] : fit[0];
     if (other < 1 || other > limit_of(!height)) return false;
   }
   if (height) {
@@ -196,8 +194,8 @@ std::string WexoImageSizeDialog::currentDetailLine() const {
 std::string WexoImageSizeDialog::newSizeLine() const { return sizeLine("New Size: ", new_rows_, new_cols_, new_dpi_); }
 
 std::string WexoImageSizeDialog::printSizeText() const {
-  const double w = photodoc::px_to_unit(unit_, static_cast<double>(new_cols_), new_dpi_);
-  const double h = photodoc::px_to_unit(unit_, static_cast<double>(new_rows_), new_dpi_);
+  const double w = skiabridge::WexoDivuzModel::pxToUnit(static_cast<double>(new_cols_), unit_, new_dpi_);
+  const double h = skiabridge::WexoDivuzModel::pxToUnit(static_cast<double>(new_rows_), unit_, new_dpi_);
   return formatNumber3(w) + " × " + formatNumber3(h);
 }
 

@@ -3,7 +3,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
-#include "raster-engine/geometry/document_size.h"
+#include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
 
@@ -58,9 +58,8 @@ std::pair<std::uint64_t, std::uint64_t> WexoImageGeometry::sizeInfo(std::int64_t
   if (!model || rows < 1 || cols < 1 || rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) {
     return {0, 0};
   }
-  const photodoc::SizeInfo info = photodoc::size_info_for(*model->divuzDocument(), static_cast<std::int32_t>(rows),
-                                                          static_cast<std::int32_t>(cols), dpi);
-  return {info.flat_bytes, info.layered_bytes};
+  const skiabridge::WexoDivuzSizeInfo info = model->sizeInfoForRows(rows, cols, dpi);
+  return {info.flatBytes, info.layeredBytes};
 }
 
 bool WexoImageGeometry::applyImageGeometry(
@@ -125,9 +124,9 @@ void WexoImageGeometry::showRotateArbitrary() {
   std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
   WexoRotateDialog::Callbacks callbacks;
   callbacks.rotatedCanvas = [rows, cols](double degrees) -> std::optional<std::pair<long long, long long>> {
-    photodoc::RowsCols size;
-    if (!photodoc::rotated_canvas_size(rows, cols, degrees, &size)) return std::nullopt;
-    return std::make_pair<long long, long long>(size.rows, size.cols);
+    const std::vector<std::int64_t> size = skiabridge::WexoDivuzModel::rotatedCanvasRows(rows, cols, degrees);
+    if (size.size() != 2) return std::nullopt;
+    return std::make_pair<long long, long long>(size[0], size[1]);
   };
   callbacks.onPreview = [weak](const WexoRotateValues& values) {
     if (auto self = weak.lock()) self->previewRotateArbitrary(values.degrees);
@@ -211,7 +210,7 @@ void WexoImageGeometry::showImageSize() {
     return self ? self->sizeInfo(rows, cols, dpi) : std::pair<std::uint64_t, std::uint64_t>{0, 0};
   };
   callbacks.autoResolution = [](double lpi, std::int64_t quality) {
-    return photodoc::auto_resolution(quality == 0 || quality == 2 ? static_cast<int>(quality) : 1, lpi);
+    return skiabridge::WexoDivuzModel::autoResolutionForScreenLPI(lpi, quality, 0);
   };
   callbacks.onApply = [weak](const WexoImageSizeValues& values) {
     if (auto self = weak.lock()) self->applyImageSize(values);
