@@ -142,7 +142,11 @@ WexoImageSizeDialogWidget::WexoImageSizeDialogWidget(std::shared_ptr<WexoImageSi
   refresh();
 }
 
-WexoImageSizeDialogWidget::~WexoImageSizeDialogWidget() { model_->changed = nullptr; }
+WexoImageSizeDialogWidget::~WexoImageSizeDialogWidget() {
+  model_->changed = nullptr;
+  popup_->removeEventFilter(this);
+  delete popup_;
+}
 
 QFrame* WexoImageSizeDialogWidget::buildPopup() {
   WexoImageSizeDialog* m = model_.get();
@@ -183,7 +187,6 @@ QFrame* WexoImageSizeDialogWidget::buildPopup() {
   column->addLayout(buttons);
   // A click outside closes the popup: the model hears it.
   popup->installEventFilter(this);
-  connect(popup, &QObject::destroyed, this, [this] { popup_ = nullptr; });
   return popup;
 }
 

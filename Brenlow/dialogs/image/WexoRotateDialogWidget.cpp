@@ -46,6 +46,7 @@ WexoRotateDialogWidget::WexoRotateDialogWidget(std::shared_ptr<WexoRotateDialog>
   fields->addLayout(row);
   fields->addWidget(secondary("Positive angle rotates clockwise, negative counter-clockwise.", this));
   canvas_ = secondary(QString(), this);
+  canvas_->setObjectName("wexo.rotate.canvas");
   fields->addWidget(canvas_);
   column->addLayout(fields);
 
