@@ -115,9 +115,9 @@ WexoDivuzModel& WexoDocManager::ensure_divuz_model() {
   if (!divuz_model) {
     divuz_model = WexoDivuzModel::create();
     std::weak_ptr<WexoDocManager> weak = weak_from_this();
-    divuz_model->documentDidChange = [weak] {
+    divuz_model->setDocumentDidChange([weak] {
       if (auto self = weak.lock()) self->divuz_document_did_change();
-    };
+    });
   }
   return *divuz_model;
 }
@@ -797,9 +797,13 @@ void WexoDocManager::close_aux_dialog() {
 
 void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up) {
   aux_dialog.reset();
-  // The transform, recolour, filter and profile previews a dialog may leave
-  // end here once they exist; the canvas shows none of them yet.
+  // Whatever live preview or profile preview the dialog left ends here.
+  if (divuz_model) {
+    divuz_model->clearPreview();
+    divuz_model->endICCProfilePreview();
+  }
   divuz_is_processing = false;
+  doc_state_memo_.reset();
   // The window has no editor page, so there is no pivot state to clear.
   if (follow_up) follow_up();
 }

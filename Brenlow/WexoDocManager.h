@@ -310,6 +310,16 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // window titles, Undo and Redo titles.
   void sync_canvas_size();
 
+  // The frame every raster command of this window runs in (Select, Image,
+  // Filter, Mode): the window's facade, its recorder and its Errors window.
+  brenlow::WexoRasterCommand raster_command();
+  // Logs the refusal and shows one composed line in the Errors window;
+  // always false.
+  bool reportFailure(const std::string& operation, const std::optional<std::string>& message);
+  // The modal warning of a command that was to replace a layer's contents
+  // and could not; returns when it is dismissed.
+  void showLayerNotChangedAlert(const std::string& operation, const std::string& message);
+
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
   std::shared_ptr<WexoFloatingDialog> aux_dialog;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Brenlow/Document.h"
@@ -96,6 +97,10 @@ class MenuActions : public QObject {
  public:
   explicit MenuActions(QObject* parent) : QObject(parent) { setObjectName("WexoMenuActions"); }
   std::vector<std::pair<QAction*, const WexoMenuBarItem*>> rows;
+  // Chords already given to an item. Items sharing a chord and an action
+  // (Edit ▸ Select All, Select ▸ All) do the same thing, but Qt answers a
+  // chord held twice with neither: the later items only show it.
+  std::set<std::pair<int, std::string>> chords;
 };
 
 MenuActions* menu_actions(QWidget* window) {
@@ -383,12 +388,16 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       }
     } else {
       action = menu->addAction(menu_text(localized_menu_title(item.title)));
+      QKeySequence shortcut = key_sequence(item);
       if (item.row_id == "quick-save") {
         WexoMenuBarItem chord = item;
         std::tie(chord.key, chord.modifiers) = quick_save_shortcut();
-        action->setShortcut(key_sequence(chord));
+        shortcut = key_sequence(chord);
+      }
+      if (!shortcut.isEmpty() && !actions->chords.insert({shortcut[0].toCombined(), item.action}).second) {
+        action->setText(action->text() + '\t' + shortcut.toString(QKeySequence::NativeText));
       } else {
-        action->setShortcut(key_sequence(item));
+        action->setShortcut(shortcut);
       }
       action->setCheckable(item.checkable);
       const WexoMenuBarItem* model = &item;
@@ -565,13 +574,7 @@ void WexoMenuBuilder::refresh_enabled_states(QWidget* window) {
 bool WexoMenuBuilder::has_handler(std::string_view action) { return handlers().count(action) > 0; }
 
 bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window) {
-  const WexoMenuEntry* row = item.row;
-  if (!row && !item.row_id.empty()) {
-    // An item made elsewhere with a row id is the row's only when it sends
-    // the row's action.
-    row = WexoMenuGate::entry_with_id(item.row_id);
-    if (row && row->selector != item.action) row = nullptr;
-  }
+  const WexoMenuEntry* row = item.row ? item.row : row_for_menu_item(item.row_id, item.action);
   if (row) {
     if (row->tag != WexoMenuTag::wired) return false;
     WexoDocManager* controller = document_controller(window);

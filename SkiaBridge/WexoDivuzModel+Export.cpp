@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/divuz_file_functions.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/set_error.h"
@@ -167,8 +168,25 @@ bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t
 
 // The composite as straight RGBA bytes, baked when the export bake is on.
 bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
-  const ExportColorSettings settings_now = export_color_settings_snapshot();
-  if (!settings_now.bake && plain_layer_rgba(document, rgba)) return true;
+  if (!wexo_render_composite_rgba(document, rgba)) return false;
+  const ExportColorSettings settings = export_color_settings_snapshot();
+  if (settings.bake) {
+    std::string message;
+    if (!photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
+                                    settings.profile.size(), settings.look ? &*settings.look : nullptr, rgba->data(),
+                                    document.width, document.height, &message)) {
+      platform::log(platform::LogLevel::Warn, "",
+                    "[Brenlow] the LUT-preview export bake did not apply: " +
+                        (message.empty() ? std::string("nothing to convert") : message));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
+  if (plain_layer_rgba(document, rgba)) return true;
   photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document);
   if (flat.width <= 0 || flat.height <= 0 || flat.width != document.width || flat.height != document.height) {
     return false;
@@ -187,20 +205,11 @@ bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std:
       for (int c = 0; c < 3; ++c) px[c] = photodoc::unpremultiplied<std::uint8_t, 255>(px[c], a);
     }
   });
-  const ExportColorSettings settings = export_color_settings_snapshot();
-  if (settings.bake) {
-    std::string message;
-    if (!photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
-                                    settings.profile.size(), settings.look ? &*settings.look : nullptr, p, flat.width,
-                                    flat.height, &message)) {
-      platform::log(platform::LogLevel::Warn, "",
-                    "[Brenlow] the LUT-preview export bake did not apply: " +
-                        (message.empty() ? std::string("nothing to convert") : message));
-    }
-  }
   *rgba = std::move(flat.pixels);
   return true;
 }
+
+namespace {
 
 // RGBA 16-bit samples: the document's own 16-bit planes when it shows one
 // plain layer with twins (`true16`), else the 8-bit composite widened

@@ -24,11 +24,9 @@ void WexoDivuzModel::installHistoryCallback() {
 }
 
 void WexoDivuzModel::notify() {
+  // Posted even from the main thread: observers never run inside the
+  // command that changed the document.
   if (!documentDidChange) return;
-  if (platform::is_main_thread()) {
-    documentDidChange();
-    return;
-  }
   std::function<void()> block = documentDidChange;
   platform::main_queue_post(block);
 }

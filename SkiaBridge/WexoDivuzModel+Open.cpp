@@ -78,6 +78,9 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   boPreviewLayer_ = 0;
   wexoMaskViewLayer_ = 0;
   resetMasksAndChannels();
+  iccPreviewArmed_ = false;
+  iccPreviewProfile_.clear();
+  iccPreviewName_.clear();
 
   doc_ = std::move(document);
   openNote_.clear();

@@ -485,6 +485,23 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // holds the history); a preview by undo needs it.
   bool canUndoNextStep() const { return doc_ != nullptr && !floatOpen_; }
 
+  // Facade state and raw accessors.
+  // The document (null without one); the same pointer under two names.
+  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
+  photodoc::DivuzDocument* document() const { return doc_.get(); }
+  // Stored by copy; called later on the main queue after every applied change.
+  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
+  // Whether the name's extension is one of a camera-raw file (any case).
+  static bool isCameraRawFilename(const std::string& filename);
+
+  // The profile preview of Convert to Profile: the document shows itself
+  // through `profile` (empty: untagged) without a history step until the
+  // preview ends; the first begin keeps the real profile and name, the end
+  // puts them back. Adopting a document ends it.
+  void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
+  void endICCProfilePreview();
+  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -578,6 +595,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int32_t wexoViewChannels_ = -1;   // bit i shows colour channel i; 0 and -1 all
   std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
   bool wexoMaskTargeted_ = false;
+
+  // Profile preview: the document's own profile and name while it runs.
+  void redrawThroughProfile();
+  bool iccPreviewArmed_ = false;
+  std::vector<std::uint8_t> iccPreviewProfile_;
+  std::string iccPreviewName_;
 };
 
 }  // namespace skiabridge

@@ -97,8 +97,22 @@ double resident_megabytes() {
   return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGE_SIZE)) / 1048576.0;
 }
 
-PerfScope::PerfScope(std::string label) : label_(std::move(label)), start_ms_(now_ms()) {}
+std::string perf_scope_line(std::string_view label, double ms, double resident_mb, std::string_view suffix) {
+  std::string line(label);
+  line += ' ';
+  line += format_fixed(ms, 2);
+  line += " ms (rss ";
+  line += format_fixed(resident_mb, 0);
+  line += " MB)";
+  line += suffix;
+  return line;
+}
 
-PerfScope::~PerfScope() { perf_log(label_ + " " + perf_ms(now_ms() - start_ms_) + " ms"); }
+PerfScope::PerfScope(std::string label) : label_(std::move(label)), start_ms_(perf_log_enabled() ? now_ms() : 0) {}
+
+PerfScope::~PerfScope() {
+  if (!perf_log_enabled()) return;
+  perf_log(perf_scope_line(label_, now_ms() - start_ms_, resident_megabytes(), suffix_));
+}
 
 }  // namespace platform

@@ -32,16 +32,24 @@ std::string perf_ms(double ms);
 // The process's resident memory in MB (0 when it cannot be read).
 double resident_megabytes();
 
-// Logs "<label> <ms> ms" when it goes out of scope.
+// The line a timed scope writes: "<label> 12.50 ms (rss 143 MB)<suffix>",
+// milliseconds with two decimals, resident memory in whole MiB.
+std::string perf_scope_line(std::string_view label, double ms, double resident_mb, std::string_view suffix);
+
+// Logs its perf_scope_line when it goes out of scope; nothing, and no clock
+// read, while the log is off.
 class PerfScope {
  public:
   explicit PerfScope(std::string label);
   ~PerfScope();
   PerfScope(const PerfScope&) = delete;
   PerfScope& operator=(const PerfScope&) = delete;
+  // Text appended to the line, such as a size learnt during the scope.
+  void set_suffix(std::string suffix) { suffix_ = std::move(suffix); }
 
  private:
   std::string label_;
+  std::string suffix_;
   double start_ms_;
 };
 

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+#include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
+
 namespace brenlow {
 
 namespace {
@@ -40,6 +42,20 @@ WexoFilterParamDialogWidget::WexoFilterParamDialogWidget(std::shared_ptr<WexoFil
   root->setContentsMargins(20, 20, 20, 20);
   root->setSpacing(14);
   setMinimumWidth(static_cast<int>(WexoFilterParamDialog::contentWidth(spec)));
+  presetBar_ = new WexoControlPresetBarWidget(
+      {"filter." + spec.id,
+       WexoFilterParamDialog::presetPayload(WexoFilterParamDialog::defaultValues(spec)),
+       [this] { return model_->capturePreset(); },
+       [this](const WexoPresetValues& payload) {
+         model_->applyPreset(payload);
+         refresh();
+       },
+       WexoPresetBarVariant::system,
+       WexoControlSize::regular,
+       kLabelWidth,
+       model_->builtInPresets()},
+      this);
+  root->addWidget(presetBar_);
   auto* params = new QVBoxLayout();
   params->setSpacing(10);
   root->addLayout(params);
@@ -263,6 +279,12 @@ void WexoFilterParamDialogWidget::setAltHeld(bool held) {
 
 void WexoFilterParamDialogWidget::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Alt) setAltHeld(true);
+  // Return in a value field (which passes it on once it has taken the
+  // typed value) is OK; no dialog default button exists in this host.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    ok_->click();
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

@@ -20,6 +20,8 @@ class QCheckBox;
 
 namespace brenlow {
 
+class WexoControlPresetBarWidget;
+
 class WexoFilterParamDialogWidget : public QWidget {
  public:
   explicit WexoFilterParamDialogWidget(std::shared_ptr<WexoFilterParamDialog> model, QWidget* parent = nullptr);
@@ -27,6 +29,7 @@ class WexoFilterParamDialogWidget : public QWidget {
   WexoFilterParamDialog& model() { return *model_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
+  WexoControlPresetBarWidget* presetBar() const { return presetBar_; }
   // Every control shows the model's values again (after Reset, a preset or
   // a loaded kernel).
   void refresh();
@@ -41,6 +44,7 @@ class WexoFilterParamDialogWidget : public QWidget {
 
   std::shared_ptr<WexoFilterParamDialog> model_;
   std::vector<std::function<void()>> refreshers_;
+  WexoControlPresetBarWidget* presetBar_ = nullptr;
   QLabel* validation_ = nullptr;
   QCheckBox* preview_ = nullptr;
   QPushButton* ok_ = nullptr;

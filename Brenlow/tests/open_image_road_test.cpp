@@ -161,9 +161,10 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
     tx.mark_dirty(layer, photodoc::IRect{0, 0, 1, 1});
     tx.commit();
   }
+  // The window hears of the step from the main queue, after the command.
+  run_events_for(30ms);
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_TRUE(document->windowController()->isWindowModified());
-  run_events_for(30ms);
   skiabridge::WexoSkiaView& canvas = widget->canvas();
   double scale = canvas.fitPointsPerUnit();
   QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -171,6 +172,7 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   int gy = static_cast<int>((widget->height() - kHeight * scale) / 2 + 0.5 * scale);
   EXPECT_EQ(shown.pixel(gx, gy), qRgb(255, 255, 255));
   EXPECT_TRUE(model.undo());
+  run_events_for(30ms);
   EXPECT_FALSE(document->isDocumentEdited()) << "undo back to the opened state";
 }
 

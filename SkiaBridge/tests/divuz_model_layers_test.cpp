@@ -19,6 +19,8 @@ class DivuzModelLayersTest : public ::testing::Test {
     model_ = WexoDivuzModel::create();
     model_->documentDidChange = [this] { ++changes_; };
   }
+  // The change callback is posted; none may outlive the fixture.
+  void TearDown() override { platform::drain_main_queue(); }
   void open(int mode = 3) {
     std::string error;
     ASSERT_TRUE(model_->newDocumentWithWidth(16, 16, 72, mode, 1, 0xFFFFFF, &error)) << error;
@@ -107,10 +109,12 @@ TEST_F(DivuzModelLayersTest, groups_nest_above_the_active_layer_and_the_tree_lis
   EXPECT_EQ(model_->layerBelow(inner), lower);
   EXPECT_EQ(model_->activeLayerId(), inner);
 
+  platform::drain_main_queue();
   int before = changes_;
   std::int64_t cursor = model_->undoCursor();
   EXPECT_FALSE(model_->setActiveLayer(987654));
   EXPECT_TRUE(model_->setActiveLayer(upper));
+  platform::drain_main_queue();
   EXPECT_EQ(changes_, before + 1);
   EXPECT_EQ(model_->undoCursor(), cursor) << "choosing a layer is no history step";
 }

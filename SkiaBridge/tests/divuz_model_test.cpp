@@ -80,6 +80,8 @@ class DivuzModelTest : public ::testing::Test {
     model_ = WexoDivuzModel::create();
     model_->documentDidChange = [this] { ++notifications_; };
   }
+  // The change callback is posted; none may outlive the fixture.
+  void TearDown() override { platform::drain_main_queue(); }
 
   void open_rgb(int width, int height) {
     std::string error;
@@ -90,6 +92,7 @@ class DivuzModelTest : public ::testing::Test {
     canvas_ = std::make_shared<RecordingCanvas>();
     model_->bindToSkiaView(canvas_);
     canvas_->log.clear();
+    platform::drain_main_queue();
     notifications_ = 0;
   }
 
@@ -211,6 +214,8 @@ TEST_F(DivuzModelTest, each_kind_of_step_refreshes_the_canvas_the_cheapest_way) 
     std::uint64_t selection = model_->selectionEpoch();
     commit(std::move(change), c.name);
     EXPECT_EQ(canvas_->log, c.expected) << c.name;
+    EXPECT_EQ(notifications_, 0) << c.name << ": the callback never runs inside the command";
+    platform::drain_main_queue();
     EXPECT_EQ(notifications_, 1) << c.name;
     EXPECT_EQ(model_->selectionEpoch(), selection + 1) << c.name;
     EXPECT_EQ(model_->structureEpoch() > structure, c.structure_epoch) << c.name;
@@ -247,8 +252,10 @@ TEST_F(DivuzModelTest, undo_redo_and_the_saved_mark) {
   EXPECT_TRUE(model_->redo());
   EXPECT_EQ(model_->undoCursor(), 1);
   EXPECT_EQ(model_->historyLabels(), std::vector<std::string>{"Paint"});
+  platform::drain_main_queue();
   int before = notifications_;
   EXPECT_TRUE(model_->historyJumpTo(1)) << "the current cursor";
+  platform::drain_main_queue();
   EXPECT_EQ(notifications_, before) << "a jump that goes nowhere notifies nobody";
   EXPECT_FALSE(model_->historyJumpTo(2));
   EXPECT_FALSE(model_->historyJumpTo(-1));
@@ -276,6 +283,7 @@ TEST_F(DivuzModelTest, adopting_a_document_rebinds_the_canvas_and_resets_the_his
   bind_canvas();
   commit(std::make_unique<FlagChange>());
   canvas_->log.clear();
+  platform::drain_main_queue();
   notifications_ = 0;
   DivuzDocument* old = model_->divuzDocument();
   std::string error;
@@ -285,6 +293,7 @@ TEST_F(DivuzModelTest, adopting_a_document_rebinds_the_canvas_and_resets_the_his
   EXPECT_EQ(canvas_->log, (std::vector<std::string>{"unbind", "bind", "structure"}));
   EXPECT_FALSE(model_->canUndo());
   EXPECT_FALSE(model_->isDirty());
+  platform::drain_main_queue();
   EXPECT_EQ(notifications_, 2) << "once for the reset, once for the adoption";
 }
 
@@ -378,5 +387,36 @@ TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) 
 }
 
 }  // namespace
+
+TEST_F(DivuzModelTest, a_profile_preview_shows_other_profiles_and_puts_the_documents_own_back) {
+  model_->beginICCProfilePreview({1, 2, 3});
+  EXPECT_FALSE(model_->iccProfilePreviewArmed()) << "nothing without a document";
+  open_rgb(8, 8);
+  bind_canvas();
+  DivuzDocument& doc = *model_->divuzDocument();
+  doc.icc_profile = {7, 7};
+  doc.icc_name = "Own";
+  model_->endICCProfilePreview();
+  EXPECT_EQ(doc.icc_profile, (std::vector<std::uint8_t>{7, 7})) << "an end without a begin changes nothing";
+  EXPECT_TRUE(canvas_->log.empty());
+
+  const std::int64_t cursor = model_->undoCursor();
+  model_->beginICCProfilePreview({1, 2, 3});
+  model_->beginICCProfilePreview({});
+  EXPECT_TRUE(model_->iccProfilePreviewArmed());
+  EXPECT_TRUE(doc.icc_profile.empty()) << "the latest previewed profile shows";
+  EXPECT_EQ(doc.icc_name, "");
+  model_->endICCProfilePreview();
+  EXPECT_FALSE(model_->iccProfilePreviewArmed());
+  EXPECT_EQ(doc.icc_profile, (std::vector<std::uint8_t>{7, 7}));
+  EXPECT_EQ(doc.icc_name, "Own");
+  EXPECT_EQ(model_->undoCursor(), cursor) << "no history step";
+  EXPECT_EQ(canvas_->log, (std::vector<std::string>{"selection", "selection", "selection"}));
+
+  model_->beginICCProfilePreview({1});
+  std::string error;
+  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 3, 0, 0, &error)) << error;
+  EXPECT_FALSE(model_->iccProfilePreviewArmed()) << "a new document ends the preview";
+}
 
 }  // namespace skiabridge

@@ -37,6 +37,11 @@ TEST(PerfLog, milliseconds_have_one_decimal_and_memory_is_measured) {
   EXPECT_GE(platform::now_ms(), start);
 }
 
+TEST(PerfLog, scope_lines_give_two_decimals_and_whole_megabytes) {
+  EXPECT_EQ(platform::perf_scope_line("open: TOTAL", 12.5, 143.6, ""), "open: TOTAL 12.50 ms (rss 144 MB)");
+  EXPECT_EQ(platform::perf_scope_line("read", 0.004, 0, " 3 layers"), "read 0.00 ms (rss 0 MB) 3 layers");
+}
+
 // A log folder of our own: "zuvuvezod.log" gets one header per process and
 // stamped lines, and the folder is made private.
 TEST(PerfLog, lines_go_to_the_private_log_file_after_one_header) {

@@ -60,6 +60,75 @@ class TableFilter final : public ColorFilter {
   std::array<std::array<std::uint8_t, 256>, 3> tables_{};
 };
 
+class SelectiveColorFilter final : public ColorFilter {
+ public:
+  explicit SelectiveColorFilter(const pixel_ops::SelectiveColorParams& params) : relative_(params.relative) {
+    for (int f = 0; f < 9; ++f)
+      for (int k = 0; k < 4; ++k) adjust_[f][k] = static_cast<float>(std::clamp(params.adjust[f][k], -100, 100)) / 100.0f;
+  }
+  void filter_rgba(float* pixels, int count) const override {
+    on_straight_colour(pixels, count, [this](float* c) {
+      const float r = c[0], g = c[1], b = c[2];
+      const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), md = r + g + b - mx - mn;
+      const float weights[9] = {
+          r == mx ? mx - md : 0,
+          b == mn ? md - mn : 0,
+          g == mx ? mx - md : 0,
+          r == mn ? md - mn : 0,
+          b == mx ? mx - md : 0,
+          g == mn ? md - mn : 0,
+          mn > 0.5f ? 2 * (mn - 0.5f) : 0,
+          mx > 0 && mn < 1 ? 1 - (std::abs(mx - 0.5f) + std::abs(mn - 0.5f)) : 0,
+          mx < 0.5f ? 2 * (0.5f - mx) : 0,
+      };
+      float delta[3] = {0, 0, 0};
+      for (int f = 0; f < 9; ++f) {
+        if (weights[f] <= 0) continue;
+        const float* a = adjust_[f];
+        for (int k = 0; k < 3; ++k) {
+          float res = (-1 - a[k]) * a[3] - a[k];
+          if (relative_) res *= 1 - c[k];
+          res = std::clamp(res, -c[k], 1 - c[k]);
+          delta[k] += weights[f] * res;
+        }
+      }
+      for (int k = 0; k < 3; ++k) c[k] += delta[k];
+    });
+  }
+
+ private:
+  float adjust_[9][4] = {};
+  bool relative_ = false;
+};
+
+class HueRangeFilter final : public ColorFilter {
+ public:
+  HueRangeFilter(const std::array<float, 12>& rows, const std::array<float, 3>& band) : rows_(rows), band_(band) {}
+  void filter_rgba(float* pixels, int count) const override {
+    on_straight_colour(pixels, count, [this](float* c) {
+      const float r = c[0], g = c[1], b = c[2];
+      const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+      if (d <= 0) return;
+      float h = mx == r ? (g - b) / d : mx == g ? 2 + (b - r) / d : 4 + (r - g) / d;
+      h = h / 6 + 1;
+      h -= std::floor(h);
+      float dist = std::abs(h - band_[0]);
+      dist = std::min(dist, 1 - dist);
+      const float w = std::clamp((band_[2] - dist) / (band_[2] - band_[1]), 0.0f, 1.0f);
+      if (!(w > 0)) return;
+      for (int k = 0; k < 3; ++k) {
+        const float* row = &rows_[static_cast<std::size_t>(k * 4)];
+        const float mapped = row[0] * r + row[1] * g + row[2] * b + row[3];
+        c[k] = std::clamp(c[k] + (mapped - c[k]) * w, 0.0f, 1.0f);
+      }
+    });
+  }
+
+ private:
+  std::array<float, 12> rows_;
+  std::array<float, 3> band_;
+};
+
 ColorMatrix rows(const float r[5], const float g[5], const float b[5]) {
   ColorMatrix m{};
   std::copy(r, r + 5, m.begin());
@@ -72,6 +141,15 @@ ColorMatrix rows(const float r[5], const float g[5], const float b[5]) {
 }  // namespace
 
 ColorFilterRef matrix_color_filter(const ColorMatrix& matrix) { return std::make_shared<MatrixFilter>(matrix); }
+
+ColorFilterRef selective_color_filter(const pixel_ops::SelectiveColorParams& params) {
+  return std::make_shared<SelectiveColorFilter>(params);
+}
+
+ColorFilterRef hue_range_filter(const std::array<float, 12>& rows, const std::array<float, 3>& band) {
+  if (!(band[2] > band[1])) return nullptr;
+  return std::make_shared<HueRangeFilter>(rows, band);
+}
 
 ColorMatrix saturation_matrix(double percent) {
   const float s = static_cast<float>(1.0 + percent / 100.0);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "raster-engine/adjustments/selective_color.h"
 #include "raster-engine/compositor/color_filter.h"
 #include "raster-engine/document/mode.h"
 
@@ -30,6 +31,15 @@ ColorFilterRef mode_table_filter(const std::uint8_t* red, const std::uint8_t* gr
                                  Mode mode);
 // v -> 255 - v on red, green and blue.
 ColorFilterRef invert_filter();
+// Selective Color on 0..1 colour: each family's weight times its clamped
+// change, summed; greys belong only to Whites, Neutrals and Blacks.
+ColorFilterRef selective_color_filter(const pixel_ops::SelectiveColorParams& params);
+// One hue range of Hue/Saturation: `rows` is a 3 x 4 matrix (three
+// coefficients and an offset per output channel), `band` the range's centre,
+// full-strength half-width and end half-width in turns. Colours inside the
+// full width take the matrix, those up to the end a mix, greys and all else
+// stay. Null when the end is not beyond the full width.
+ColorFilterRef hue_range_filter(const std::array<float, 12>& rows, const std::array<float, 3>& band);
 
 // The matrices themselves, for tests and for callers that fold them.
 ColorMatrix saturation_matrix(double percent);

@@ -66,6 +66,42 @@ TEST(PreviewColorFilters, tables_follow_the_mode_and_keep_alpha) {
   EXPECT_EQ(mode_table_filter(nullptr, zero.data(), zero.data(), Mode::RGB), nullptr);
 }
 
+TEST(PreviewColorFilters, selective_color_moves_only_the_families_a_colour_belongs_to) {
+  pixel_ops::SelectiveColorParams none;
+  const ColorFilterRef identity = selective_color_filter(none);
+  for (Rgb c : {Rgb{0.9f, 0.5f, 0.2f}, Rgb{0.5f, 0.5f, 0.5f}, Rgb{0, 0, 0}, Rgb{1, 1, 1}})
+    expect_near(run(identity, c), c, "all amounts 0");
+
+  pixel_ops::SelectiveColorParams cyan_reds;
+  cyan_reds.adjust[pixel_ops::kReds][0] = 100;
+  const ColorFilterRef absolute = selective_color_filter(cyan_reds);
+  expect_near(run(absolute, {1, 0, 0}), {0, 0, 0}, "absolute cyan +100 empties a pure red");
+  expect_near(run(absolute, {0.5f, 0.5f, 0.5f}), {0.5f, 0.5f, 0.5f}, "a grey is no red");
+  cyan_reds.relative = true;
+  expect_near(run(selective_color_filter(cyan_reds), {1, 0, 0}), {1, 0, 0}, "relative: a full red has no room");
+
+  pixel_ops::SelectiveColorParams darker_greys;
+  darker_greys.adjust[pixel_ops::kNeutrals][3] = 50;
+  const Rgb grey = run(selective_color_filter(darker_greys), {0.5f, 0.5f, 0.5f});
+  EXPECT_LT(grey[0], 0.5f) << "black +50 on Neutrals darkens a mid grey";
+  EXPECT_FLOAT_EQ(grey[0], grey[1]);
+  EXPECT_FLOAT_EQ(grey[1], grey[2]);
+}
+
+TEST(PreviewColorFilters, a_hue_range_maps_its_band_and_leaves_greys_and_other_hues) {
+  // Every channel becomes 1 - red; the band is the reds: full to 15 degrees, none from 45.
+  const std::array<float, 12> rows = {-1, 0, 0, 1, -1, 0, 0, 1, -1, 0, 0, 1};
+  const ColorFilterRef reds = hue_range_filter(rows, {0.0f, 15.0f / 360, 45.0f / 360});
+  ASSERT_TRUE(reds);
+  expect_near(run(reds, {0.8f, 0.2f, 0.2f}), {0.2f, 0.2f, 0.2f}, "inside the full width");
+  expect_near(run(reds, {0.2f, 0.8f, 0.2f}), {0.2f, 0.8f, 0.2f}, "a green is outside");
+  expect_near(run(reds, {0.4f, 0.4f, 0.4f}), {0.4f, 0.4f, 0.4f}, "a grey has no hue");
+  // Hue 30 degrees, half way between full and end: half the change.
+  const Rgb orange = run(reds, {1, 0.5f, 0});
+  expect_near(orange, {0.5f, 0.25f, 0}, "half way into the band's edge");
+  EXPECT_FALSE(hue_range_filter(rows, {0, 0.1f, 0.1f})) << "no edge width";
+}
+
 }  // namespace
 
 }  // namespace photodoc

@@ -4,9 +4,12 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "Brenlow/models/menus/WexoMenuEntry.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
+#include "Brenlow/models/menus/menu_localisation.h"
+#include "platform/log.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -260,19 +263,6 @@ std::vector<WexoMenuBarItem> rows_menu(const std::vector<WexoMenuEntry>& rows) {
   return v;
 }
 
-void walk(std::vector<WexoMenuBarItem>& items, const std::function<void(WexoMenuBarItem&)>& visit) {
-  for (WexoMenuBarItem& i : items) {
-    visit(i);
-    walk(i.children, visit);
-  }
-}
-
-std::string chord_key(const WexoMenuBarItem& i) {
-  std::string key = i.key;
-  if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
-  return key + "/" + std::to_string(i.modifiers & (kDeviceIndependentModifiers | kModifierFunction));
-}
-
 void collect_entries(const std::vector<WexoMenuBarItem>& items, const std::string& path,
                      std::vector<WexoMenuBarEntry>& out) {
   for (const WexoMenuBarItem& i : items) {
@@ -285,21 +275,102 @@ void collect_entries(const std::vector<WexoMenuBarItem>& items, const std::strin
 
 }  // namespace
 
-void apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus) {
-  std::set<std::string> claimed;
-  for (WexoMenuBarMenu& menu : menus) {
-    walk(menu.items, [&](WexoMenuBarItem& i) {
-      if (i.row && i.has_key()) claimed.insert(chord_key(i));
-    });
-  }
-  for (WexoMenuBarMenu& menu : menus) {
-    walk(menu.items, [&](WexoMenuBarItem& i) {
-      if (!i.row && i.has_key() && claimed.count(chord_key(i))) {
-        i.key.clear();
-        i.modifiers = 0;
+namespace {
+
+struct Chord {
+  std::string key;  // lower-cased
+  unsigned modifiers = 0;
+  std::string action;  // empty: none
+};
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Walks one non-raster menu: an item whose chord a raster row holds for
+// another action gives up its key.
+void release_chords(std::vector<WexoMenuBarItem>& items, const std::vector<Chord>& protected_chords,
+                    const std::string& path, std::vector<std::string>& released) {
+  for (WexoMenuBarItem& item : items) {
+    if (item.separator) continue;
+    if (item.has_key()) {
+      unsigned modifiers = item.modifiers & kDeviceIndependentModifiers;
+      const unsigned char first = static_cast<unsigned char>(item.key[0]);
+      if (item.key.size() == 1 && std::isupper(first)) modifiers |= kModifierShift;
+      const std::string key = lowered(item.key);
+      for (const Chord& chord : protected_chords) {
+        if (chord.key != key || chord.modifiers != modifiers) continue;
+        if (chord.action.empty() || item.action.empty() || chord.action != item.action) {
+          item.key.clear();
+          released.push_back(path + " \u25B8 " + item.title);
+          break;
+        }
       }
-    });
+    }
+    release_chords(item.children, protected_chords, path + " \u25B8 " + item.title, released);
   }
+}
+
+}  // namespace
+
+std::vector<std::string> apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus) {
+  std::vector<Chord> chords;
+  auto gather = [&chords](const WexoMenuEntry& top, std::string_view skip) {
+    if (top.id == skip) return;
+    for (const WexoMenuEntry* row : top.flattened()) {
+      if (row->isDivider || !row->key || row->key->empty()) continue;
+      chords.push_back({lowered(*row->key), row->modifiers & kDeviceIndependentModifiers, row->selector.value_or("")});
+    }
+  };
+  for (const auto& [section, rows] : WexoMenuGate::menus()) {
+    std::string_view skip;
+    if (section == "Edit") {
+      skip = "clear";
+    } else if (section == "File") {
+      skip = "open-as";
+    } else if (section != "Image" && section != "Layer" && section != "Select" && section != "Filter") {
+      continue;
+    }
+    for (const WexoMenuEntry& row : *rows) gather(row, skip);
+  }
+  const WexoMenuEntry* quick_save = WexoMenuGate::entry_with_id("quick-save");
+  if (quick_save && quick_save->selector) {
+    const auto [key, modifiers] = quick_save_shortcut();
+    if (!key.empty()) chords.push_back({lowered(key), modifiers, *quick_save->selector});
+  }
+  std::vector<std::string> released;
+  if (chords.empty()) return released;
+  std::set<std::string> raster_sections;
+  for (const char* name : {"Image", "Layer", "Select", "Filter"}) {
+    raster_sections.insert(name);
+    raster_sections.insert(localized_menu_title(name));
+  }
+  for (WexoMenuBarMenu& menu : menus) {
+    if (raster_sections.count(menu.title)) continue;
+    release_chords(menu.items, chords, menu.title, released);
+  }
+  if (!released.empty()) {
+    std::string line = "M1.6/M2.1/M2.2 shortcut policy \u2014 chords released to the Image / Layer / Select menus: ";
+    for (std::size_t i = 0; i < released.size(); ++i) line += (i ? ", " : "") + released[i];
+    platform::write_log(platform::LogLevel::Debug, "", line);
+  }
+  return released;
+}
+
+const WexoMenuEntry* row_for_menu_item(std::string_view row_id, std::string_view action) {
+  // Built once: dividers are no rows, and the first row of an id wins.
+  static const std::unordered_map<std::string_view, const WexoMenuEntry*> rows_by_id = [] {
+    std::unordered_map<std::string_view, const WexoMenuEntry*> map;
+    for (const WexoMenuEntry* entry : WexoMenuGate::all_entries()) {
+      if (!entry->isDivider) map.emplace(entry->id, entry);
+    }
+    return map;
+  }();
+  if (row_id.empty()) return nullptr;
+  auto found = rows_by_id.find(row_id);
+  if (found == rows_by_id.end() || !found->second->selector || *found->second->selector != action) return nullptr;
+  return found->second;
 }
 
 const std::vector<WexoMenuBarMenu>& main_menu_model() {

@@ -47,9 +47,17 @@ struct WexoMenuBarMenu {
 // Window, Help. The shortcut policy has been applied.
 const std::vector<WexoMenuBarMenu>& main_menu_model();
 
-// Gives chords that items made from raster rows hold to those items alone:
-// any other item with the same chord loses its key.
-void apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus);
+// Gives the chords of the raster rows (Image, Layer, Select and Filter, with
+// Edit less "clear", File less "open-as", rows kept out of menus too) and of
+// Quick Save to those rows alone: an item of any other menu carrying such a
+// chord for another action (or without one) loses its key. Items of the
+// four raster menus keep theirs. Returns the released items' paths
+// ("View ▸ Show Rulers"), also written to the debug log.
+std::vector<std::string> apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus);
+
+// The raster row an item made from `row_id` stands for: the first row of
+// that id (dividers aside), only when the item sends the row's action.
+const WexoMenuEntry* row_for_menu_item(std::string_view row_id, std::string_view action);
 
 // The Quick Save chord: the key and modifiers stored in the user defaults
 // ("WexoQuickSaveShortcutKey", "WexoQuickSaveShortcutModifiers", only the

@@ -51,6 +51,12 @@ TEST(FailureReporting, report_logs_the_plain_reason_and_shows_the_composed_one) 
   EXPECT_TRUE(logged("Group Layers failed: the operation was refused"));
 }
 
+TEST(FailureReporting, the_layer_not_changed_alert_names_the_command_and_the_reason) {
+  const WexoLayerNotChangedAlert alert = layerNotChangedAlert("Content-Aware Fill", "the selection is empty");
+  EXPECT_EQ(alert.message, "Content-Aware Fill could not be completed");
+  EXPECT_EQ(alert.informative, "the selection is empty\n\nThe layer was not changed.");
+}
+
 }  // namespace
 
 }  // namespace brenlow

@@ -62,14 +62,15 @@ TEST(MainMenuModel, no_chord_is_held_by_two_items_that_can_be_enabled_at_once) {
   std::vector<std::string> clashes;
   for (const auto& [chord, holders] : by_chord) {
     for (const WexoDocState& state : fixtures) {
-      std::vector<std::string> enabled;
+      // Holders sending the same action are one command under two titles.
+      std::map<std::string, std::string> enabled;
       for (const WexoMenuBarEntry& entry : holders) {
-        if (can_be_enabled(*entry.item, state)) enabled.push_back(entry.path);
+        if (can_be_enabled(*entry.item, state)) enabled.emplace(entry.item->action, entry.path);
       }
-      if (enabled.size() > 1) clashes.push_back(enabled[0] + " and " + enabled[1]);
+      if (enabled.size() > 1) clashes.push_back(enabled.begin()->second + " and " + std::next(enabled.begin())->second);
     }
   }
-  EXPECT_TRUE(clashes.empty()) << clashes.size() << " clashes, first: " << clashes.front();
+  for (const std::string& c : clashes) ADD_FAILURE() << c;
 }
 
 TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chords) {
@@ -85,7 +86,7 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(by_path["Layer ▸ New ▸ Layer Via Copy"]->modifiers, kModifierCommand);
   // Raster rows keep their chords; the other holders lose them.
   EXPECT_EQ(by_path["Select ▸ All"]->key, "a");
-  EXPECT_FALSE(by_path["Edit ▸ Select All"]->has_key());
+  EXPECT_EQ(by_path["Edit ▸ Select All"]->key, "a") << "the same action as Select ▸ All";
   EXPECT_EQ(by_path["Filter ▸ Last Filter"]->key, "f");
   EXPECT_FALSE(by_path["Edit ▸ Paste In Front"]->has_key());
   EXPECT_FALSE(by_path["Window ▸ Character"]->has_key()) << "Ctrl+T is Free Transform";

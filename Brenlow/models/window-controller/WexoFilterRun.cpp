@@ -172,28 +172,40 @@ void WexoFilterRun::endDialog(bool closeDialog) {
   }
 }
 
+WexoRasterCommand WexoFilterRun::commandFrame() {
+  std::weak_ptr<WexoFilterRun> weak = weak_from_this();
+  WexoRasterCommand::Hooks hooks;
+  hooks.model = hooks_.model;
+  hooks.previewEnded = [weak] {
+    if (auto self = weak.lock()) self->setProcessing(false);
+  };
+  hooks.isRecording = hooks_.isRecording;
+  hooks.isPlaying = hooks_.isPlaying;
+  hooks.recordStep = hooks_.recordStep;
+  hooks.reportError = hooks_.reportError;
+  return WexoRasterCommand(std::move(hooks));
+}
+
 bool WexoFilterRun::applyFilter(const FilterSpec& spec, const WexoFilterParamValues& values, bool closeDialog) {
-  auto model = hooks_.model ? hooks_.model() : nullptr;
-  if (!model || !model->hasDocument()) {
-    endDialog(closeDialog);
-    return false;
-  }
-  model->clearPreview();
-  setProcessing(false);
-  std::string error;
-  bool applied = model->applyFilter(spec.id, arguments(values), &error);
+  WexoRasterCommand::Command command;
+  command.name = spec.label;
+  command.area = "filter";
+  command.endsPreview = true;
+  command.operation = [&](skiabridge::WexoDivuzModel& model, std::string* error) {
+    return model.applyFilter(spec.id, arguments(values), error);
+  };
+  command.describe = [](skiabridge::WexoDivuzModel& model) {
+    return model.activeLayerName() + " (" + model.modeName() + ")";
+  };
+  command.tool = "bq_filter";
+  command.args = [&] { return recordedArguments(spec.id, values); };
+  command.dialogCapable = !spec.params.empty();
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the filter could not be applied";
+  const bool applied = commandFrame().runAndLog(command);
   if (applied) {
-    WexoDebugLog::log("filter", spec.label + " \u2014 " + model->activeLayerName() + " (" + model->modeName() + ")");
     if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
     if (hooks_.noteRecent) hooks_.noteRecent(spec.id);
-    bool recording = hooks_.isRecording && hooks_.isRecording();
-    bool playing = hooks_.isPlaying && hooks_.isPlaying();
-    if (recording && !playing && hooks_.recordStep)
-      hooks_.recordStep("bq_filter", recordedArguments(spec.id, values), spec.label, !spec.params.empty());
-  } else {
-    QiroLogger::shared().log("Filter " + spec.label + " failed: " + (error.empty() ? "?" : error), qirolog_level::Err);
-    if (hooks_.reportError)
-      hooks_.reportError(composeFailureMessage(spec.label, error.empty() ? "the filter could not be applied" : error));
   }
   endDialog(closeDialog);
   return applied;
@@ -214,17 +226,18 @@ void WexoFilterRun::applyLastFilter() {
     showFilterDialog(*spec, std::nullopt);
     return;
   }
-  std::string error;
-  if (model->applyLastFilter(&error)) {
-    setProcessing(false);
-    WexoDebugLog::log("filter", "Apply " + spec->label + " \u2014 " + model->activeLayerName());
+  WexoRasterCommand::Command command;
+  command.name = spec->label;
+  command.area = "filter";
+  command.endsPreview = true;
+  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* error) { return m.applyLastFilter(error); };
+  command.describe = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerName(); };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the filter could not be applied";
+  if (commandFrame().runAndLog(command)) {
     if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
     if (hooks_.noteRecent) hooks_.noteRecent(spec->id);
-    return;
   }
-  QiroLogger::shared().log("Last Filter failed: " + (error.empty() ? "?" : error), qirolog_level::Err);
-  if (hooks_.reportError)
-    hooks_.reportError(composeFailureMessage(spec->label, error.empty() ? "the filter could not be applied" : error));
 }
 
 nlohmann::json WexoFilterRun::recordedArguments(const std::string& id, const WexoFilterParamValues& values) {

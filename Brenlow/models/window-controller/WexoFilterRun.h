@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
+#include "Brenlow/models/window-controller/WexoRasterCommand.h"
 
 namespace skiabridge {
 class WexoDivuzModel;
@@ -92,6 +93,8 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
   explicit WexoFilterRun(Hooks hooks) : hooks_(std::move(hooks)) {}
   skiabridge::WexoFilterArgsDictionary arguments(const WexoFilterParamValues& values) const;
   void setProcessing(bool processing);
+  // The shared command frame over this road's hooks.
+  WexoRasterCommand commandFrame();
   void endDialog(bool closeDialog);
 
   Hooks hooks_;

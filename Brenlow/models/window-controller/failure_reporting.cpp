@@ -51,6 +51,13 @@ bool reportFailureTo(std::string_view operation, const std::optional<std::string
   return false;
 }
 
+WexoLayerNotChangedAlert layerNotChangedAlert(std::string_view operation, std::string_view message) {
+  WexoLayerNotChangedAlert alert;
+  alert.message = std::string(operation) + " could not be completed";
+  alert.informative = std::string(message) + "\n\nThe layer was not changed.";
+  return alert;
+}
+
 void traceLayerCommand(std::string_view operation, std::string_view activeLayerName, std::int64_t layerCount) {
   std::string line(operation);
   line += " \u2014 ";

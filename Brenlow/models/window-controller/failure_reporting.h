@@ -25,6 +25,15 @@ std::string composeFailureMessage(std::string_view operation, std::string_view m
 bool reportFailureTo(std::string_view operation, const std::optional<std::string>& message,
                      const std::function<void(const std::string&)>& errorWindow);
 
+// The alert of a command that was to replace a layer's contents and could
+// not: "<operation> could not be completed", and the reason followed by
+// "The layer was not changed.".
+struct WexoLayerNotChangedAlert {
+  std::string message;
+  std::string informative;
+};
+WexoLayerNotChangedAlert layerNotChangedAlert(std::string_view operation, std::string_view message);
+
 // The debug-log line of a layer command that succeeded, tagged "layer":
 // "<operation> — <active layer> (<count> layers)".
 void traceLayerCommand(std::string_view operation, std::string_view activeLayerName, std::int64_t layerCount);
