@@ -1,8 +1,8 @@
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 
+#include "Brenlow/models/window-controller/WexoRasterCommand.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
-#include "packages/utilities/logging/WexoDebugLog.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
@@ -42,12 +42,6 @@ std::shared_ptr<skiabridge::WexoDivuzModel> WexoImageGeometry::documentModel() c
   return model && model->hasDocument() ? model : nullptr;
 }
 
-void WexoImageGeometry::record(const std::string& tool, const nlohmann::json& args, const std::string& label) const {
-  const bool recording = hooks_.isRecording && hooks_.isRecording();
-  const bool playing = hooks_.isPlaying && hooks_.isPlaying();
-  if (recording && !playing && hooks_.recordStep) hooks_.recordStep(tool, args, label, false);
-}
-
 void WexoImageGeometry::closeDialog() const {
   if (hooks_.closeDialog) hooks_.closeDialog();
 }
@@ -63,34 +57,38 @@ std::pair<std::uint64_t, std::uint64_t> WexoImageGeometry::sizeInfo(std::int64_t
 }
 
 bool WexoImageGeometry::applyImageGeometry(
-    const std::string& label, const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& call) {
-  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
-  if (!model) return false;
-  model->clearPreview();
-  if (hooks_.previewCleared) hooks_.previewCleared();
-  std::string error;
-  if (call(*model, &error)) {
-    WexoDebugLog::log("image", label + " \u2014 " + std::to_string(model->cols()) + " px \u00d7 " +
-                                   std::to_string(model->rows()) + " px");
-    if (hooks_.syncCanvasSize) hooks_.syncCanvasSize();
-    return true;
-  }
-  QiroLogger::shared().log(label + " failed: " + (error.empty() ? "?" : error), qirolog_level::Err);
-  if (hooks_.reportError) {
-    hooks_.reportError(label + ": " + (error.empty() ? "the operation could not be completed" : error));
-  }
-  return false;
+    const std::string& label, const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& call,
+    const std::string& tool, const nlohmann::json& args) {
+  WexoRasterCommand::Hooks frame;
+  frame.model = hooks_.model;
+  frame.previewEnded = hooks_.previewCleared;
+  frame.isRecording = hooks_.isRecording;
+  frame.isPlaying = hooks_.isPlaying;
+  frame.recordStep = hooks_.recordStep;
+  frame.reportError = hooks_.reportError;
+  WexoRasterCommand::Command command;
+  command.name = label;
+  command.area = "image";
+  command.endsPreview = true;
+  command.operation = call;
+  command.describe = [](skiabridge::WexoDivuzModel& m) {
+    return std::to_string(m.cols()) + " px \u00d7 " + std::to_string(m.rows()) + " px";
+  };
+  command.tool = tool;
+  command.args = [args] { return args; };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the operation could not be completed";
+  if (WexoRasterCommand(std::move(frame)).run(command) != WexoRasterCommand::Outcome::applied) return false;
+  if (hooks_.syncCanvasSize) hooks_.syncCanvasSize();
+  return true;
 }
 
 void WexoImageGeometry::flipImage(const std::string& row) {
   const bool vertical = row == "flip-vertical";
   const std::string label = vertical ? "Flip Vertical" : "Flip Horizontal";
-  if (!applyImageGeometry(label, [vertical](skiabridge::WexoDivuzModel& m, std::string* e) {
-        return m.flip(vertical ? 1 : 0, e);
-      })) {
-    return;
-  }
-  record("bq_rotate_flip", {{"action", vertical ? "flip_vertical" : "flip_horizontal"}}, label);
+  applyImageGeometry(
+      label, [vertical](skiabridge::WexoDivuzModel& m, std::string* e) { return m.flip(vertical ? 1 : 0, e); },
+      "bq_rotate_flip", {{"action", vertical ? "flip_vertical" : "flip_horizontal"}});
 }
 
 void WexoImageGeometry::rotateImage(const std::string& row) {
@@ -111,9 +109,9 @@ void WexoImageGeometry::rotateImage(const std::string& row) {
 }
 
 void WexoImageGeometry::rotateQuarter(const std::string& label, const std::string& action, std::int64_t kind) {
-  if (applyImageGeometry(label, [kind](skiabridge::WexoDivuzModel& m, std::string* e) { return m.rotate(kind, e); })) {
-    record("bq_rotate_flip", {{"action", action}}, label);
-  }
+  applyImageGeometry(
+      label, [kind](skiabridge::WexoDivuzModel& m, std::string* e) { return m.rotate(kind, e); }, "bq_rotate_flip",
+      {{"action", action}});
 }
 
 void WexoImageGeometry::showRotateArbitrary() {
@@ -187,11 +185,10 @@ void WexoImageGeometry::applyRotateArbitrary(double degrees) {
     return;
   }
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
-  if (applyImageGeometry("Rotate", [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
-        return m.rotateArbitrary(degrees, 2, rgb, e);
-      })) {
-    record("bq_rotate_flip", {{"action", "rotate_arbitrary"}, {"degrees", degrees}, {"interp", "bicubic"}}, "Rotate");
-  }
+  applyImageGeometry(
+      "Rotate",
+      [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) { return m.rotateArbitrary(degrees, 2, rgb, e); },
+      "bq_rotate_flip", {{"action", "rotate_arbitrary"}, {"degrees", degrees}, {"interp", "bicubic"}});
   closeDialog();
 }
 
@@ -224,21 +221,21 @@ void WexoImageGeometry::showImageSize() {
 
 void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
   if (values.resample) {
-    if (applyImageGeometry("Image Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) {
+    applyImageGeometry(
+        "Image Size",
+        [values](skiabridge::WexoDivuzModel& m, std::string* e) {
           return m.resampleToRows(values.rows, values.cols, values.interpRaw, values.dpi, e);
-        })) {
-      record("bq_image_size",
-             {{"resample", true},
-              {"width", values.cols},
-              {"height", values.rows},
-              {"interp", interpName(values.interpRaw)},
-              {"dpi", values.dpi}},
-             "Image Size");
-    }
-  } else if (applyImageGeometry("Image Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) {
-               return m.setResolution(values.dpi, e);
-             })) {
-    record("bq_image_size", {{"resample", false}, {"dpi", values.dpi}}, "Image Size");
+        },
+        "bq_image_size",
+        {{"resample", true},
+         {"width", values.cols},
+         {"height", values.rows},
+         {"interp", interpName(values.interpRaw)},
+         {"dpi", values.dpi}});
+  } else {
+    applyImageGeometry(
+        "Image Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setResolution(values.dpi, e); },
+        "bq_image_size", {{"resample", false}, {"dpi", values.dpi}});
   }
   closeDialog();
 }
@@ -271,12 +268,12 @@ void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
     closeDialog();
     return;
   }
-  if (applyImageGeometry("Canvas Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) {
+  applyImageGeometry(
+      "Canvas Size",
+      [values](skiabridge::WexoDivuzModel& m, std::string* e) {
         return m.resizeCanvasRows(values.rows, values.cols, values.anchor, values.backgroundRGB, e);
-      })) {
-    record("bq_canvas_size", {{"width", values.cols}, {"height", values.rows}, {"anchor", values.anchor}},
-           "Canvas Size");
-  }
+      },
+      "bq_canvas_size", {{"width", values.cols}, {"height", values.rows}, {"anchor", values.anchor}});
   closeDialog();
 }
 
@@ -290,11 +287,9 @@ void WexoImageGeometry::cropToSelection() {
   }
   const double x = bounds.left, y = bounds.top, width = bounds.width(), height = bounds.height();
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
-  if (applyImageGeometry("Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) {
-        return m.cropToRect(x, y, width, height, rgb, e);
-      })) {
-    record("bq_crop", {{"x", x}, {"y", y}, {"width", width}, {"height", height}}, "Crop");
-  }
+  applyImageGeometry(
+      "Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) { return m.cropToRect(x, y, width, height, rgb, e); },
+      "bq_crop", {{"x", x}, {"y", y}, {"width", width}, {"height", height}});
 }
 
 }  // namespace brenlow

@@ -67,9 +67,11 @@ class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry>
   void showCanvasSize();
   void cropToSelection();
 
-  // One facade call as a geometry step; true on success.
+  // One facade call as a geometry step through the raster command frame,
+  // recorded as `tool` with `args` when a tool is given; true on success.
   bool applyImageGeometry(const std::string& label,
-                          const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& call);
+                          const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& call,
+                          const std::string& tool = {}, const nlohmann::json& args = nlohmann::json::object());
   void rotateQuarter(const std::string& label, const std::string& action, std::int64_t kind);
   void showRotateArbitrary();
   void previewRotateArbitrary(double degrees);
@@ -83,7 +85,6 @@ class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry>
  private:
   explicit WexoImageGeometry(Hooks hooks) : hooks_(std::move(hooks)) {}
   std::shared_ptr<skiabridge::WexoDivuzModel> documentModel() const;
-  void record(const std::string& tool, const nlohmann::json& args, const std::string& label) const;
   void closeDialog() const;
   std::pair<std::uint64_t, std::uint64_t> sizeInfo(std::int64_t rows, std::int64_t cols, double dpi) const;
 
