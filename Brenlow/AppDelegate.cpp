@@ -1,3 +1,5 @@
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "Brenlow/AppDelegate.h"
 
 #include <cstdio>
@@ -95,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   applyAppAppearance();
   WexoNumericFieldEditing::installMonitors();
   install_ofx_question_alert();
+  skiabridge::WexoDivuzModel::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();

@@ -23,6 +23,8 @@
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
+
+#include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
@@ -320,6 +322,14 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // and could not; returns when it is dismissed.
   void showLayerNotChangedAlert(const std::string& operation, const std::string& message);
 
+  // The Select menu and the raster clipboard commands of the Edit menu;
+  // pastes centre foreign pixels on the visible part of the image.
+  brenlow::WexoSelectCommands& select_commands();
+  void divuz_copy(bool merged);
+  void divuz_cut();
+  // 0 Paste, 1 Paste Into, 2 Paste Behind.
+  void divuz_paste(int kind);
+
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
   std::shared_ptr<WexoFloatingDialog> aux_dialog;
@@ -352,6 +362,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   platform::Timer refresh_undo_titles_task_;
   std::shared_ptr<brenlow::WexoFilterRun> filter_run_;
   std::shared_ptr<WexoImageGeometry> image_geometry_;
+
+  std::shared_ptr<brenlow::WexoSelectCommands> select_commands_;
   // The selection and undo position of the last flag pass, so a report of
   // the same selection at the same position asks the engine nothing again.
   std::optional<SVGSelectedPanel> flags_panel_;

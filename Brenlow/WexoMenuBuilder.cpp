@@ -218,6 +218,64 @@ const std::map<std::string_view, Handler>& handlers() {
                             if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
                           },
                           [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+    // The Select menu and the raster clipboard of the Edit menu.
+    const auto raster = [](QWidget* w) -> WexoDocManager* {
+      WexoDocManager* c = document_controller(w);
+      return c && c->has_raster_document() ? c : nullptr;
+    };
+    const auto select_command = [raster](void (WexoSelectCommands::*command)()) {
+      return Handler{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       if (WexoDocManager* c = raster(w)) (c->select_commands().*command)();
+                     },
+                     [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
+    };
+    t["x_select_all"] = select_command(&WexoSelectCommands::selectAll);
+    t["x_select_none"] = select_command(&WexoSelectCommands::deselect);
+    t["x_deselect_all"] = select_command(&WexoSelectCommands::deselect);
+    t["x_select_reselect"] = select_command(&WexoSelectCommands::reselect);
+    t["x_select_inverse"] = select_command(&WexoSelectCommands::inverse);
+    t["x_select_all_layers"] = select_command(&WexoSelectCommands::allLayers);
+    t["x_select_grow"] = select_command(&WexoSelectCommands::grow);
+    t["x_select_similar"] = select_command(&WexoSelectCommands::similar);
+    t["x_select_fringe"] = select_command(&WexoSelectCommands::openFringe);
+    t["x_select_feather"] = select_command(&WexoSelectCommands::openFeather);
+    t["x_select_to_alpha"] = select_command(&WexoSelectCommands::saveSelection);
+    t["x_select_from_alpha"] = select_command(&WexoSelectCommands::loadSelection);
+    t["x_select_quick_mask"] = select_command(&WexoSelectCommands::toggleQuickMask);
+    t["x_toggle_hide_edges"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                  if (WexoDocManager* c = raster(w))
+                                    c->divuz_model->setSelectionHidden(!c->divuz_model->selectionHidden());
+                                },
+                                [raster](const auto&, QWidget* w) {
+                                  WexoDocManager* c = raster(w);
+                                  return c && c->divuz_model->hasSelection();
+                                }};
+    const auto with_selection = [raster](const auto&, QWidget* w) {
+      WexoDocManager* c = raster(w);
+      return c && c->divuz_model->hasSelection();
+    };
+    const auto can_paste = [raster](const auto&, QWidget* w) {
+      return raster(w) != nullptr && skiabridge::WexoDivuzModel::hasClipboardImage();
+    };
+    t["copy:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                    if (WexoDocManager* c = raster(w)) c->divuz_copy(false);
+                  },
+                  with_selection};
+    t["x_copy_merged"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = raster(w)) c->divuz_copy(true);
+                          },
+                          with_selection};
+    t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                   if (WexoDocManager* c = raster(w)) c->divuz_cut();
+                 },
+                 with_selection};
+    for (const auto& [action, kind] : {std::pair{"paste:", 0}, {"x_paste_into", 1}, {"x_paste_behind", 2}}) {
+      const int paste_kind = kind;
+      t[action] = {[raster, paste_kind](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = raster(w)) c->divuz_paste(paste_kind);
+                   },
+                   can_paste};
+    }
     t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                     if (WexoDocManager* c = document_controller(w)) c->divuz_undo();
                   },

@@ -30,6 +30,8 @@ class WexoDivuzCanvas {
   // A rectangle in document pixels (x, y, width, height) changed.
   virtual void divuzDocumentDidChange(double x, double y, double width, double height) = 0;
   virtual void divuzSelectionOnlyDidChange() = 0;
+  // The selection outline was shown or hidden; the selection is unchanged.
+  virtual void divuzSelectionDisplayDidChange() {}
   virtual void divuzLayerPropsDidChange() = 0;
   virtual void divuzLayerBoundsDidChange() = 0;
   virtual void divuzDocumentDidChangeStructure() = 0;

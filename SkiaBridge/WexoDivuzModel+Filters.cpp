@@ -6,7 +6,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/facade_rects.h"
+#include "SkiaBridge/interface_rects.h"
 #include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/filter_preview.h"
@@ -185,7 +185,7 @@ bool WexoDivuzModel::renderFilterPreview(const std::string& filterId, const Wexo
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
   std::uint64_t layer_id = activePixelLayerIdOrError(nullptr);
   if (!compositor || !spec || layer_id == 0) return false;
-  photodoc::IRect area = document_rect(rect[0], rect[1], rect[2], rect[3]);
+  photodoc::IRect area = irect_from_interface(rect[0], rect[1], rect[2], rect[3]);
   if (area.empty()) area = {0, 0, doc_->height, doc_->width};
   photodoc::filters::FilterArgs converted = convertFilterArgs(*spec, args, doc_.get());
   std::vector<photodoc::Plane8> planes;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/facade_rects.h"
+#include "SkiaBridge/interface_rects.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/geometry/canvas_size.h"
@@ -60,7 +60,7 @@ bool WexoDivuzModel::resizeCanvasRows(std::int64_t rows, std::int64_t cols, std:
 
 bool WexoDivuzModel::cropToRect(double x, double y, double width, double height, std::uint32_t backgroundRGB,
                                 std::string* error) {
-  const photodoc::IRect rect = document_rect(x, y, width, height);
+  const photodoc::IRect rect = irect_from_interface(x, y, width, height);
   const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
   return runGeometry("Crop", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
     return ops::crop(d, h, rect, fill, &m);

@@ -7,7 +7,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/facade_rects.h"
+#include "SkiaBridge/interface_rects.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -356,8 +356,9 @@ void WexoDivuzModel::swapBlendingOptions() {
 WexoDivuzModel::BlendingOptionsPreviewPause::BlendingOptionsPreviewPause(const WexoDivuzModel& model)
     : model_(const_cast<WexoDivuzModel&>(model)) {
   // Nested saves (a flat write inside an export) swap only once.
-  if (model_.boPreviewArmed_ && !model_.boPaused_) {
+  if ((model_.boPreviewArmed_ || model_.fxPreviewArmed_) && !model_.boPaused_) {
     model_.swapBlendingOptions();
+    model_.swapLayerStylePreview();
     model_.boPaused_ = true;
     swapped_ = true;
   }
@@ -366,6 +367,7 @@ WexoDivuzModel::BlendingOptionsPreviewPause::BlendingOptionsPreviewPause(const W
 WexoDivuzModel::BlendingOptionsPreviewPause::~BlendingOptionsPreviewPause() {
   if (!swapped_) return;
   model_.swapBlendingOptions();
+  model_.swapLayerStylePreview();
   model_.boPaused_ = false;
 }
 
@@ -431,7 +433,7 @@ bool WexoDivuzModel::armSurrogateJobFor(std::uint64_t layerId, double x, double 
     if (pixels > 0)
       budget = static_cast<std::int64_t>(std::clamp(pixels, double(kMinPreviewPixels), double(kMaxPreviewPixels)));
   }
-  photodoc::IRect rect = document_rect(x, y, width, height);
+  photodoc::IRect rect = irect_from_interface(x, y, width, height);
   auto job = std::make_shared<photodoc::pixel_ops::SurrogatePreviewJob>();
   bool extracted = allPlanes ? photodoc::pixel_ops::arm_surrogate_job(*doc_, layerId, rect, budget, job.get())
                              : photodoc::extract_layer_rect(*doc_, layerId, rect, budget, job.get());

@@ -76,6 +76,8 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   blendPreviewArmed_ = false;
   boPreviewArmed_ = false;
   boPreviewLayer_ = 0;
+  fxPreviewArmed_ = false;
+  fxPreviewLayer_ = 0;
   wexoMaskViewLayer_ = 0;
   resetMasksAndChannels();
   iccPreviewArmed_ = false;

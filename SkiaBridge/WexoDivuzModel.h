@@ -20,6 +20,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
+#include "raster-engine/layers/layer_merging.h"
 #include "platform/timer.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
@@ -31,10 +32,17 @@
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/WexoPasteboard.h"
+#include "SkiaBridge/WexoPoint.h"
+#include "raster-engine/edits/clipboard.h"
+#include "raster-engine/edits/pattern.h"
+#include "vector-engine/geometry/path_data.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
 #include "SkiaBridge/WexoShapeThumbSignature.h"
 #include "SkiaBridge/WexoThumbCacheEntry.h"
 #include "SkiaBridge/WexoFilterArgs.h"
+#include "SkiaBridge/layer_effects_dictionary.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
@@ -371,6 +379,87 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
+  // Selections: state and commands, the clipboard, paste and patterns.
+  // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other
+  // value replaces. Rectangles are document pixels {x, y, width, height};
+  // commands are one History step each and report the engine's sentence,
+  // else their own fallback.
+  bool isRectSelection() const;
+  // {x = left, y = top, width, height}; zero without a selection.
+  WexoDivuzRect selectionBounds() const;
+  // The marching-ants outline in document pixels, null without a
+  // selection. Owned by the model and valid until the selection epoch moves.
+  const svgscene::PathData* selectionOutlinePath();
+  bool canReselect() const;
+  bool selectionHidden() const;
+  // No step; the bound canvas redraws the outline.
+  void setSelectionHidden(bool hidden);
+  bool selectAll(std::string* error);
+  bool deselect(std::string* error);
+  bool reselect(std::string* error);
+  bool selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias, std::string* error);
+  bool selectEllipse(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
+                     std::string* error);
+  bool selectLassoPoints(const std::vector<WexoPoint>& points, std::int64_t combine, double feather, bool antiAlias,
+                         std::string* error);
+  bool selectWandAt(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous, std::int64_t combine,
+                    bool antiAlias, std::string* error);
+  bool grow(std::int64_t tolerance, bool antiAlias, std::string* error);
+  bool similar(std::int64_t tolerance, bool antiAlias, std::string* error);
+  bool inverse(std::string* error);
+  bool feather(double radius, std::string* error);
+  bool moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error);
+  bool border(std::int64_t width, std::string* error);
+  bool selectionToAlphaChannel(const std::string& name, std::string* error);
+  bool alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error);
+  bool loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine, std::string* error);
+  bool loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_t combine, std::string* error);
+  // `bytes` holds width x height coverage bytes, rows packed; longer data
+  // is accepted. The mask's top-left pixel lies at (originX, originY).
+  bool loadSelectionFromMaskBytes(const std::string& bytes, std::int64_t width, std::int64_t height,
+                                  std::int64_t originX, std::int64_t originY, std::int64_t combine,
+                                  std::string* error);
+
+  // The process-wide clipboard image and the general pasteboard it is
+  // published on (the application sets the system one; tests a fake).
+  static void setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard);
+  static std::shared_ptr<WexoPasteboard> generalPasteboard();
+  static bool hasClipboardImage();
+  static bool clipboardHoldsNativePixels();
+  // The SVG text on the pasteboard as UTF-8; empty when none.
+  static std::string pasteboardSVGData();
+  static void clearClipboardImage();
+  static bool hasPattern();
+  static std::string patternName();
+  static void setPatternName(const std::string& name);
+  // The current pattern tile; null when none is defined.
+  static const photodoc::Pattern* currentPattern();
+  bool copyToPasteboard(bool merged, std::string* error);
+  bool selectionMissesLayer(std::uint64_t layerId, const std::string& command, std::string* error) const;
+  bool cutToPasteboard(std::uint32_t backgroundRGB, std::string* error);
+  // 0 paste, 1 paste into, 2 paste behind; `target` (document pixels) is
+  // where foreign pixels are centred when at least 1 x 1. The new layer's
+  // id (the targeted layer's for a channel paste), 0 on failure.
+  std::uint64_t pasteKind(int kind, const WexoDivuzRect& target, std::string* error);
+  std::uint64_t pasteFromPasteboard(const WexoDivuzRect& target, std::string* error) { return pasteKind(0, target, error); }
+  std::uint64_t pasteIntoFromPasteboard(const WexoDivuzRect& target, std::string* error) {
+    return pasteKind(1, target, error);
+  }
+  std::uint64_t pasteBehindFromPasteboard(const WexoDivuzRect& target, std::string* error) {
+    return pasteKind(2, target, error);
+  }
+  bool definePattern(std::string* error);
+  bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
+
+  // Facade state and raw accessors.
+  // The document (null without one); the same pointer under two names.
+  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
+  photodoc::DivuzDocument* document() const { return doc_.get(); }
+  // Stored by copy; called later on the main queue after every applied change.
+  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
+  // Whether the name's extension is one of a camera-raw file (any case).
+  static bool isCameraRawFilename(const std::string& filename);
+
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   // Mask commands: one step each; init 0 reveal all, 1 hide all, 2 reveal
   // and 3 hide the selection, any other value 0. Adding a mask to the
@@ -502,6 +591,63 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   void endICCProfilePreview();
   bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
 
+  // Layers: properties and Blending Options, layer styles and their live
+  // preview, order, groups, merging, flattening and the Background. Each
+  // command is one labelled undo step; failures give the engine's sentence or
+  // the command's own.
+  bool renameLayer(std::uint64_t layerId, const std::string& name, std::string* error);
+  bool setLayerVisible(std::uint64_t layerId, bool visible, std::string* error);
+  bool setLayerLocked(std::uint64_t layerId, bool locked, std::string* error);
+  // Clamped to 0 to 255.
+  bool setLayerOpacity(std::uint64_t layerId, std::int64_t opacity, std::string* error);
+  bool setLayerBlendKey(std::uint64_t layerId, const std::string* blendKey, std::string* error);
+  bool setLayerClipToBelow(std::uint64_t layerId, bool clip, std::string* error);
+  // Null or empty name, null or unknown key and a negative opacity leave
+  // that property; opacity above 255 is 255.
+  bool setLayerProperties(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
+                          std::int64_t opacity, std::string* error);
+  // Blend If: channel, this layer's four stops, the underlying four stops;
+  // null or fewer than nine numbers leave Blend If alone.
+  bool setBlendingOptions(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
+                          const std::vector<double>* blendIfValues, std::string* error);
+  std::optional<std::vector<std::int64_t>> blendIfValues(std::uint64_t layerId) const;
+  bool hasActiveBlendingOptions(std::uint64_t layerId) const;
+
+  // The style as the flat dictionary of the Layer Style dialog.
+  std::optional<WexoLayerEffectsDictionary> layerEffects(std::uint64_t layerId) const;
+  bool hasLayerEffects(std::uint64_t layerId) const;
+  // Null label: "Layer Style".
+  bool setLayerEffects(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects, const std::string* label,
+                       std::string* error);
+  static const std::vector<WexoFilterEffectEntry>& filterEffectCatalog();
+  // The dialog's live preview: the style changes without a step; saves
+  // write the style the layer had when the preview began.
+  bool beginLayerStylePreview(std::uint64_t layerId);
+  bool updateLayerStylePreview(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects);
+  void revertLayerStylePreview();
+
+  bool moveLayer(std::uint64_t layerId, std::uint64_t parentId, std::int64_t index, std::string* error);
+  bool bringForward(std::uint64_t layerId, std::string* error);
+  bool sendBackward(std::uint64_t layerId, std::string* error);
+  bool bringToFront(std::uint64_t layerId, std::string* error);
+  bool sendToBack(std::uint64_t layerId, std::string* error);
+  // The new group's id; 0 on failure.
+  std::uint64_t groupLayers(const std::vector<std::uint64_t>& layerIds, const std::string& name, std::string* error);
+  bool ungroup(std::uint64_t groupId, std::string* error);
+  bool mergeDown(std::uint64_t layerId, std::string* error);
+  bool mergeLayers(const std::vector<std::uint64_t>& layerIds, std::string* error);
+  bool mergeVisible(std::string* error);
+  bool flatten(std::string* error);
+  bool layerFromBackground(std::uint64_t layerId, std::string* error);
+  bool backgroundFromLayer(std::uint64_t layerId, std::string* error);
+  // Whole-pixel moves of a layer, or of its unlinked mask; one step "Move".
+  bool moveLayerBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error);
+  bool moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error);
+  // Why the last merge of a 16-bit document was made at 8 bits; empty when
+  // it was not. The first time a reason comes up in this process it is also
+  // posted as "WexoDivuzMergeNotice" with {"message": ...}.
+  const std::string& lastMergeNotice() const { return mergeNotice_; }
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -568,6 +714,13 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string lastPSDNote_;
   std::string openNote_;
 
+  // Pixels from another program in the document's RGB profile (from sRGB
+  // when they bring none); on failure they stay as they are, with a log line.
+  void matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const;
+  // Selections: the outline cache of the marching ants.
+  svgscene::PathData outlinePath_;
+  std::uint64_t outlineEpoch_ = 0;
+  bool outlineValid_ = false;
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   struct ThumbKey {
     std::uint64_t layer = 0;
@@ -601,6 +754,19 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool iccPreviewArmed_ = false;
   std::vector<std::uint8_t> iccPreviewProfile_;
   std::string iccPreviewName_;
+
+  bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
+                              std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
+                              const char* fallback, std::string* error);
+  // Layer Style preview: the layer's style as it was when the preview began.
+  bool fxPreviewArmed_ = false;
+  std::uint64_t fxPreviewLayer_ = 0;
+  LayerStyleRecord fxEffects0_;
+  void swapLayerStylePreview();
+  // The facade's merge composite and the engine's notice about 16-bit merges.
+  photodoc::layer_ops::CompositeFn mergeComposite() const;
+  void takeMergeNotice(std::string notice);
+  std::string mergeNotice_;
 };
 
 }  // namespace skiabridge

@@ -46,6 +46,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
 void WexoSkiaView::unbindDivuzDocument() {
   if (!divuz_) return;
   rtAntsValid_ = false;
+  divuzAnts_.invalidate();
   divuz_ = nullptr;
   divuzPaths_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> compositor = std::move(divuzCompositor_);
@@ -72,8 +73,45 @@ void WexoSkiaView::divuzDocumentDidChange(double x, double y, double width, doub
 void WexoSkiaView::divuzSelectionOnlyDidChange() {
   if (!divuz_ || !divuzCompositor_) return;
   divuzCompositor_->selection_changed();
+  divuzAnts_.invalidate();
   divuzInvalidateDocPicture();
   setNeedsRender();
+  updateAntsTimer();
+}
+
+void WexoSkiaView::divuzSelectionDisplayDidChange() {
+  setNeedsRender();
+  updateAntsTimer();
+}
+
+bool WexoSkiaView::divuzAntsShown() const {
+  return divuz_ && !divuz_->selection.bounds.empty() && !divuz_->selection.hidden;
+}
+
+void WexoSkiaView::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera) {
+  if (!divuzAntsShown()) return;
+  const svgscene::PathData& outline = divuzAnts_.outline(divuz_->selection);
+  if (outline.segments.empty()) return;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (const svgscene::PathSegment& segment : outline.segments) {
+    double x = segment.p0.x, y = segment.p0.y;
+    cairo_matrix_transform_point(&camera, &x, &y);
+    if (segment.kind == svgscene::SegmentKind::move) cairo_move_to(cr, x, y);
+    else if (segment.kind == svgscene::SegmentKind::line) cairo_line_to(cr, x, y);
+    else if (segment.kind == svgscene::SegmentKind::close) cairo_close_path(cr);
+  }
+  // Black dashes marching over white, one device pixel wide.
+  const double b = backingScale();
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, b);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_stroke_preserve(cr);
+  const double dash[2] = {4 * b, 4 * b};
+  cairo_set_dash(cr, dash, 2, antsPhaseForCycle(8));
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 void WexoSkiaView::divuzLayerPropsDidChange() {
@@ -109,6 +147,7 @@ void WexoSkiaView::divuzApplyPageRect() {
 void WexoSkiaView::divuzInvalidateDocPicture() {
   cacheDirtyFull_ = true;
   invalidateDocPicture();
+  updateAntsTimer();
   if (divuz_) platform::NotificationCenter::shared().post("WexoDivuzDisplayDidChangeNotification");
 }
 

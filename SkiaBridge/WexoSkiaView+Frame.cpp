@@ -490,7 +490,7 @@ svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
 
 // ---- Marching ants ----
 
-bool WexoSkiaView::antsActive() const { return marquee_ || zoomMarquee_; }
+bool WexoSkiaView::antsActive() const { return marquee_ || zoomMarquee_ || divuzAntsShown(); }
 
 float WexoSkiaView::antsPhaseForCycle(double cycle) const {
   using namespace std::chrono;

@@ -335,6 +335,7 @@ void WexoSkiaView::renderSceneIncremental() {
   if (raster) {
     drawPixelGrid(cr, frame);
     if (viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
+    drawDivuzSelectionAnts(cr, camera);
   }
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);

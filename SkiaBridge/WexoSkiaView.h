@@ -22,6 +22,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoPoint.h"
 #include "platform/timer.h"
+#include "raster-engine/selection/selection_outlines.h"
 
 namespace photodoc {
 class RasterCompositor;
@@ -168,6 +169,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // in one coalesced render request. The rectangle is in document pixels.
   void divuzDocumentDidChange(double x, double y, double width, double height) override;
   void divuzSelectionOnlyDidChange() override;
+  void divuzSelectionDisplayDidChange() override;
   void divuzLayerPropsDidChange() override;
   void divuzLayerBoundsDidChange() override;
   void divuzDocumentDidChangeStructure() override;
@@ -193,6 +195,9 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // Document length of one view point at the current camera.
   double nonScalingStrokeUnit() const;
   void drawDivuzCheckerboard(cairo_t* cr) const;
+  // The raster selection's marching ants, unless the outline is hidden.
+  bool divuzAntsShown() const;
+  void drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera);
   std::int64_t rtOpacityFirstDigit() const { return rtOpacityFirstDigit_; }
 
   // Debug frame dumps: the next drawn frame, in full, goes to the path as a
@@ -471,6 +476,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void* divuzPaths_ = nullptr;
   std::int64_t rtOpacityFirstDigit_ = 0;
   bool rtAntsValid_ = false;
+  photodoc::SelectionOutlineCache divuzAnts_;
 
   // Empty unless a frame dump is armed.
   std::string divuzDebugFramePath_;

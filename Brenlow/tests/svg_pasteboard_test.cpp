@@ -22,18 +22,16 @@ TEST(SvgPasteboard, artwork_reads_back_in_type_order) {
   EXPECT_EQ(pasteboardSVGText(), "<svg><rect/></svg>");
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_TRUE(data);
-  EXPECT_TRUE(data->hasFormat("application/x-wexo-svg-elements"));
+  EXPECT_TRUE(data->hasFormat("application/x-korvi-svg-elements"));
   EXPECT_TRUE(data->hasFormat("image/svg+xml"));
   EXPECT_EQ(data->text(), "<svg><rect/></svg>");
 
-  put("application/x-wexo-svg-elements", "<g/>");
+  put("application/x-korvi-svg-elements", "<g/>");
   EXPECT_EQ(pasteboardSVGText(), "<g/>") << "the own type needs no <svg";
   put("text/plain", "just words");
   EXPECT_EQ(pasteboardSVGText(), std::nullopt);
   put("text/plain", "copied: <svg/> here");
   EXPECT_EQ(pasteboardSVGText(), "copied: <svg/> here");
-  EXPECT_EQ(mime_type_for_pasteboard_type("public.svg-image"), "image/svg+xml");
-  EXPECT_EQ(mime_type_for_pasteboard_type("public.tiff"), "");
 }
 
 }  // namespace

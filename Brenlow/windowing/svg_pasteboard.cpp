@@ -6,29 +6,18 @@
 
 #include <utility>
 
+#include "SkiaBridge/pasteboard_types.h"
+
 namespace brenlow {
 
 namespace {
 
-constexpr std::pair<std::string_view, std::string_view> kPasteboardTypes[] = {
-    {"com.wexo.svg-elements", "application/x-wexo-svg-elements"},
-    {"public.svg-image", "image/svg+xml"},
-    {"public.utf8-plain-text", "text/plain"},
-};
-
 QString mime(std::string_view pasteboard_type) {
-  std::string_view type = mime_type_for_pasteboard_type(pasteboard_type);
+  std::string_view type = skiabridge::mime_for_pasteboard_name(pasteboard_type);
   return QString::fromUtf8(type.data(), static_cast<int>(type.size()));
 }
 
 }  // namespace
-
-std::string_view mime_type_for_pasteboard_type(std::string_view pasteboard_type) {
-  for (const auto& [pasteboard, mime_type] : kPasteboardTypes) {
-    if (pasteboard == pasteboard_type) return mime_type;
-  }
-  return {};
-}
 
 std::optional<std::string> pasteboardSVGText() {
   QClipboard* clipboard = QGuiApplication::clipboard();

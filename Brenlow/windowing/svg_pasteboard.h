@@ -2,16 +2,12 @@
 
 // Vector artwork on the clipboard: written as the application's own type,
 // as an SVG image and as plain text, and read back in that order. The
-// pasteboard type names of the design map to MIME types in one table.
+// MIME types come from the one pasteboard-type table (pasteboard_types.h).
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace brenlow {
-
-// The MIME type standing for a pasteboard type name; empty when none.
-std::string_view mime_type_for_pasteboard_type(std::string_view pasteboard_type);
 
 // The SVG text on the clipboard: the application's own type as it is, else
 // an SVG image or plain text that holds "<svg"; none otherwise.

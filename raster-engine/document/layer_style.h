@@ -26,6 +26,9 @@ void set_layer_effects(const LayerEffects& effects, Layer& layer);
 
 // True when every switch, colour, opacity, angle and size is equal.
 bool layer_effects_equal(const LayerEffects& a, const LayerEffects& b);
+// True when one of the ten effects is on, or an enabled filter effect names
+// a filter.
+bool has_layer_effects(const Layer& layer);
 // True when the channel and all eight range bytes are equal.
 bool blend_if_equal(const BlendIf& a, const BlendIf& b);
 

@@ -170,15 +170,13 @@ bool copy_merged(DivuzDocument& document, Clipboard& record, std::string* error,
   return true;
 }
 
-// The fill byte of plane i: byte i for the first four planes, the fourth
-// after them; the mode's white without bytes.
-std::uint8_t fill_byte(const DivuzDocument& document, const std::vector<std::uint8_t>* fill, std::size_t i) {
+}  // namespace
+
+std::uint8_t clear_fill_byte(const DivuzDocument& document, const std::vector<std::uint8_t>* fill, std::size_t i) {
   const std::size_t j = std::min<std::size_t>(i, 3);
   if (fill != nullptr && j < fill->size()) return (*fill)[j];
   return background_fill_value(document.mode, static_cast<std::int32_t>(i), document.color_table);
 }
-
-}  // namespace
 
 PixelLayer* pixel_layer_for_read(DivuzDocument& document, std::uint64_t layer_id, std::string* error) {
   Layer* layer = document.layers.find(layer_id);
@@ -235,7 +233,7 @@ IRect clear_selected_pixels(DivuzDocument& document, PixelTx* step, PixelLayer& 
   const IRect local = to_layer(area, layer.bounds);
   const bool has_alpha = layer.alpha && layer.alpha->has_data();
   std::vector<std::uint8_t> fills;
-  for (std::size_t i = 0; i < layer.planes.size(); ++i) fills.push_back(fill_byte(document, fill, i));
+  for (std::size_t i = 0; i < layer.planes.size(); ++i) fills.push_back(clear_fill_byte(document, fill, i));
   platform::parallel_for(0, area.height(), [&](int first, int last) {
     for (std::int32_t r = first; r < last; ++r) {
       const std::uint8_t* c = coverage.row(r);

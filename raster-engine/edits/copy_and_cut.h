@@ -44,6 +44,9 @@ bool copy_selection(DivuzDocument& document, std::uint64_t layer_id, Clipboard& 
 IRect clear_selected_pixels(DivuzDocument& document, PixelTx* step, PixelLayer& layer,
                             const std::vector<std::uint8_t>* fill);
 
+// The byte clear_selected_pixels blends plane `plane` toward.
+std::uint8_t clear_fill_byte(const DivuzDocument& document, const std::vector<std::uint8_t>* fill, std::size_t plane);
+
 // Copy then clear, as one step "Cut" on an unlocked layer.
 bool cut_selection(DivuzDocument& document, History& history, std::uint64_t layer_id, Clipboard& out,
                    std::string* error, const std::vector<std::uint8_t>* fill = nullptr);

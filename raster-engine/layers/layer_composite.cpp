@@ -6,6 +6,7 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/layer_style.h"
 #include "raster-engine/layers/layer_tree_queries.h"
 
 namespace photodoc::layer_ops {
@@ -24,8 +25,10 @@ std::uint32_t fold_opacity(std::uint32_t inherited, std::uint8_t own) { return i
 
 class Collector {
  public:
-  Collector(const IRect& rect, std::size_t plane_count, std::string* error)
-      : rect_(rect), plane_count_(plane_count), error_(error) {}
+  // `deep`: the layers are drawn from their 16-bit twins, so effects,
+  // Blend If, fill opacity and layers without twins refuse as well.
+  Collector(const IRect& rect, std::size_t plane_count, std::string* error, bool deep = false)
+      : rect_(rect), plane_count_(plane_count), error_(error), deep_(deep) {}
 
   // False when the layer refuses; the sentence is written then.
   bool collect(const Layer& layer, std::uint32_t inherited) {
@@ -39,6 +42,9 @@ class Collector {
     if (layer.kind() == kAdjustmentLayer) return refuse(layer, "is an adjustment layer");
     if (layer.clipToBelow) return refuse(layer, "is clipped to the layer below");
     const auto code = static_cast<std::uint8_t>(layer.blend);
+    if (deep_ && has_layer_effects(layer)) return refuse(layer, "has layer effects");
+    if (deep_ && layer.blend_if.active()) return refuse(layer, "uses Blend If");
+    if (deep_ && layer.fill != 255) return refuse(layer, "has a fill opacity below 100%");
     if (layer.is_group()) {
       const auto& group = static_cast<const GroupLayer&>(layer);
       if (code != kBlendNormal && code != kBlendPassThrough && !group.passThrough)
@@ -50,6 +56,8 @@ class Collector {
     if (code != kBlendNormal) return refuse(layer, "uses a blend mode other than Normal");
     const auto& pixels = static_cast<const PixelLayer&>(layer);
     if (pixels.planes.size() != plane_count_) return true;
+    if (deep_ && (!pixels.deep_planes_consistent() || pixels.alpha.has_value() != pixels.deep_alpha.has_value()))
+      return refuse(layer, "has no 16-bit pixels");
     draws.push_back({&pixels, intersect(pixels.bounds, rect_), o});
     return true;
   }
@@ -65,6 +73,7 @@ class Collector {
   IRect rect_;
   std::size_t plane_count_;
   std::string* error_;
+  bool deep_;
 };
 
 constexpr std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
@@ -124,7 +133,55 @@ void draw_rows(const Draw& draw, const IRect& rect, std::int32_t row_begin, std:
   }
 }
 
-bool plane_fits(const Plane8& plane, const IRect& rect) {
+// The same rule on 16-bit samples: u is the layer's coverage 0...65535, d
+// the backdrop's; colours are weighted by 65535·u and d·(65535 − u).
+void draw_rows_deep(const Draw& draw, const IRect& rect, std::int32_t row_begin, std::int32_t row_end,
+                    std::vector<Plane16>& planes, std::optional<Plane16>& alpha) {
+  const PixelLayer& layer = *draw.layer;
+  const IRect& b = layer.bounds;
+  const Plane16* layer_alpha = layer.deep_alpha && layer.deep_alpha->has_data() ? &*layer.deep_alpha : nullptr;
+  const LayerMask* mask = layer.mask && layer.mask->enabled && layer.mask->plane.has_data() ? &*layer.mask : nullptr;
+  const std::size_t n = planes.size();
+  const std::uint64_t o = draw.opacity;
+  const std::int32_t top = std::max(draw.area.top, row_begin);
+  const std::int32_t bottom = std::min(draw.area.bottom, row_end);
+  const std::int32_t width = draw.area.width();
+  std::vector<std::uint64_t> su(static_cast<std::size_t>(width)), du(su.size()), w(su.size());
+  for (std::int32_t y = top; y < bottom; ++y) {
+    const std::int32_t x0 = draw.area.left;
+    const std::uint16_t* s = layer_alpha ? layer_alpha->row(y - b.top) + (x0 - b.left) : nullptr;
+    std::uint16_t* d_alpha = alpha ? alpha->row(y - rect.top) + (x0 - rect.left) : nullptr;
+    for (std::int32_t i = 0; i < width; ++i) {
+      std::uint64_t u = ((s ? s[i] : 65535u) * o + 127) / 255;
+      if (mask) {
+        const IRect& mb = mask->bounds;
+        const std::int32_t x = x0 + i;
+        const std::uint64_t m = y >= mb.top && y < mb.bottom && x >= mb.left && x < mb.right
+                                    ? mask->plane.row(y - mb.top)[x - mb.left]
+                                    : mask->default_value;
+        u = (u * m + 127) / 255;
+      }
+      const std::uint64_t d = d_alpha ? d_alpha[i] : 65535u;
+      su[static_cast<std::size_t>(i)] = 65535 * u;
+      du[static_cast<std::size_t>(i)] = d * (65535 - u);
+      w[static_cast<std::size_t>(i)] = su[static_cast<std::size_t>(i)] + du[static_cast<std::size_t>(i)];
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint16_t* S = layer.deep_planes[k].row(y - b.top) + (x0 - b.left);
+      std::uint16_t* D = planes[k].row(y - rect.top) + (x0 - rect.left);
+      for (std::int32_t i = 0; i < width; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        if (w[j] != 0) D[i] = static_cast<std::uint16_t>((w[j] / 2 + su[j] * S[i] + du[j] * D[i]) / w[j]);
+      }
+    }
+    if (d_alpha)
+      for (std::int32_t i = 0; i < width; ++i)
+        d_alpha[i] = static_cast<std::uint16_t>((w[static_cast<std::size_t>(i)] + 32767) / 65535);
+  }
+}
+
+template <typename Plane>
+bool plane_fits(const Plane& plane, const IRect& rect) {
   return plane.has_data() && plane.rows == rect.height() && plane.cols == rect.width();
 }
 
@@ -162,6 +219,40 @@ bool composite_into(const DivuzDocument& document, const std::vector<std::uint64
         kRowsAtOnce);
   }
   return complete;
+}
+
+}  // namespace photodoc::layer_ops
+
+namespace photodoc::layer_ops {
+
+bool composite_deep_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids,
+                         const IRect& rect, std::vector<Plane16>& planes, std::optional<Plane16>& alpha,
+                         std::string* error) {
+  if (rect.empty() || planes.empty()) return false;
+  for (const Plane16& plane : planes)
+    if (!plane_fits(plane, rect)) return false;
+  if (alpha && !plane_fits(*alpha, rect)) return false;
+  Collector collector(rect, planes.size(), error, true);
+  for (std::uint64_t id : layer_ids) {
+    const Layer* layer = document.layers.find(id);
+    if (layer == nullptr) {
+      set_error(error, "layer not found");
+      return false;
+    }
+    if (!collector.collect(*layer, 255)) return false;
+  }
+  if (collector.draws.empty()) return true;
+  constexpr int kRowsAtOnce = 8;
+  platform::parallel_for(
+      rect.top, rect.bottom,
+      [&](int begin, int end) {
+        for (int top = begin; top < end; top += kRowsAtOnce) {
+          const int bottom = std::min(end, top + kRowsAtOnce);
+          for (const Draw& draw : collector.draws) draw_rows_deep(draw, rect, top, bottom, planes, alpha);
+        }
+      },
+      kRowsAtOnce);
+  return true;
 }
 
 }  // namespace photodoc::layer_ops

@@ -28,4 +28,12 @@ namespace photodoc::layer_ops {
 bool composite_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids, const IRect& rect,
                     std::vector<Plane8>& planes, std::optional<Plane8>& alpha, std::string* error = nullptr);
 
+// The same rule on 16-bit planes, drawing pixel layers from their twins.
+// Refuses, with a sentence naming the layer, everything composite_into
+// refuses and also layer effects, Blend If, a fill opacity below 100% and a
+// pixel layer without twins; nothing is drawn then.
+bool composite_deep_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids,
+                         const IRect& rect, std::vector<Plane16>& planes, std::optional<Plane16>& alpha,
+                         std::string* error = nullptr);
+
 }  // namespace photodoc::layer_ops

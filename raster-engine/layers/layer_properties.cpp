@@ -99,7 +99,7 @@ bool set_clip_to_below(DivuzDocument& document, History& history, std::uint64_t 
 }
 
 bool set_layer_props(DivuzDocument& document, History& history, std::uint64_t id, const LayerProps& wanted,
-                     const std::string& label, std::string* error) {
+                     const std::string& label, std::string* error, std::optional<bool> pass_through) {
   Layer* layer = layer_for_command(document, history, id, error);
   if (layer == nullptr) return false;
   const auto code = static_cast<std::uint8_t>(wanted.blend);
@@ -108,7 +108,16 @@ bool set_layer_props(DivuzDocument& document, History& history, std::uint64_t id
   if (code == kBlendPassThrough && !layer->is_group()) return refuse(error, "Pass Through is a group blend mode");
   LayerProps stored = wanted;
   if (code == kBlendPassThrough) stored.blend = kBlendNormal;
-  apply_layer_props(document, history, *layer, stored, label);
+  const LayerProps current = layer_props_of(*layer);
+  auto* group = layer->is_group() ? static_cast<GroupLayer*>(layer) : nullptr;
+  const bool flag_change = group != nullptr && pass_through.has_value() && group->passThrough != *pass_through;
+  const bool props_change =
+      !layer_props_equal(current, stored) || current.order != stored.order || current.filters != stored.filters;
+  if (!props_change && !flag_change) return true;
+  PixelTx tx(history, document, label);
+  if (flag_change) tx.apply(std::make_unique<PassThroughChange>(id, group->passThrough, *pass_through));
+  if (props_change) tx.apply(make_props_change(id, current, stored));
+  tx.commit();
   return true;
 }
 

@@ -6,6 +6,7 @@
 // (blend code 27) is for groups only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "raster-engine/document/divuz_document.h"
@@ -30,9 +31,10 @@ bool set_blend(DivuzDocument& document, History& history, std::uint64_t id, std:
 // "Create Clipping Mask" or "Release Clipping Mask"; clipping needs a
 // sibling below.
 bool set_clip_to_below(DivuzDocument& document, History& history, std::uint64_t id, bool clip, std::string* error);
-// The whole record under the caller's label; a group's code 27 is stored
-// as Normal and leaves its Pass Through flag alone.
+// The whole record (order and filter effects included) under the caller's
+// label; a group's code 27 is stored as Normal. A group's Pass Through flag
+// changes only when `pass_through` says so, then in the same step.
 bool set_layer_props(DivuzDocument& document, History& history, std::uint64_t id, const LayerProps& wanted,
-                     const std::string& label, std::string* error);
+                     const std::string& label, std::string* error, std::optional<bool> pass_through = std::nullopt);
 
 }  // namespace photodoc::layer_ops

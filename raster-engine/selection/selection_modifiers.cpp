@@ -59,7 +59,7 @@ bool feather_selection(Selection& selection, const IRect& canvas, std::string* e
     set_error(error, "feather: allocation failed");
     return false;
   }
-  if (!fast::feather_coverage(plane, error, sigma)) return false;
+  if (!fast::feather_coverage(plane, sigma, error)) return false;
   replace_keeping_hidden(selection, selection_from_plane(plane, area.top, area.left, canvas));
   return true;
 }

@@ -200,7 +200,9 @@ TEST(FeatherOutsideCheck, feathered_coverage_matches_vips_gaussblur) {
         const float v = std::clamp(reference[static_cast<std::size_t>(y) * kCols + x], 0.0f, 255.0f);
         worst = std::max(worst, std::abs(selection_value_at(feathered, y, x) - static_cast<int>(std::lround(v))));
       }
-    EXPECT_LE(worst, 1) << c.what;
+    // Above sigma 10 the blur is the box-pass approximation of the Gaussian,
+    // a little further from vips' sampled kernel.
+    EXPECT_LE(worst, c.radius < 10 ? 1 : 2) << c.what;
   }
 }
 

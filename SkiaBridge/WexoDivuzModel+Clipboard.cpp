@@ -1,0 +1,485 @@
+// Copy, Copy Merged, Cut, the three pastes and patterns. The clipboard image
+// and the pattern are process-wide and shared by every raster window (main
+// thread only); each copy publishes the pixels on the general pasteboard
+// with a fresh clip token, so a paste knows whether the board still holds
+// this process's pixels or something another program put there.
+
+#include <lcms2.h>
+#include <poppler-document.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "SkiaBridge/WexoClipPublication.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/interface_rects.h"
+#include "platform/set_error.h"
+#include "SkiaBridge/pasteboard_types.h"
+#include "platform/perf_log.h"
+#include "platform/uuid.h"
+#include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/edits/channel_edits.h"
+#include "raster-engine/edits/copy_and_cut.h"
+#include "raster-engine/edits/paint_mask.h"
+#include "raster-engine/edits/paste.h"
+#include "raster-formats/import/import_dispatcher.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr std::int32_t kMaxClipColumns = photodoc::kMaxDocumentWidth;
+constexpr std::int32_t kMaxClipRows = 32767;
+
+struct ClipboardState {
+  std::shared_ptr<const photodoc::Clipboard> image;
+  std::string token;
+  std::shared_ptr<WexoPasteboard> pasteboard;
+  bool answerKnown = false;
+  std::int64_t answerChangeCount = 0;
+  bool answer = false;
+  std::optional<photodoc::Pattern> pattern;
+  std::string patternName;
+};
+
+ClipboardState& state() {
+  static ClipboardState s;
+  return s;
+}
+
+bool image_usable(const std::shared_ptr<const photodoc::Clipboard>& image) {
+  return image && !image->planes.empty() && !image->rect.empty();
+}
+
+bool board_offers(const WexoPasteboard& board, std::string_view mime) {
+  for (const std::string& type : board.types())
+    if (type == mime) return true;
+  return false;
+}
+
+bool board_carries_token() {
+  ClipboardState& s = state();
+  if (!s.pasteboard || s.token.empty()) return false;
+  std::optional<std::string> token = s.pasteboard->data(kClipTokenMime);
+  return token && *token == s.token;
+}
+
+// The SVG text on the board, as the design's search order finds it.
+std::string board_svg(const WexoPasteboard& board) {
+  for (const PasteboardType& type : pasteboard_types()) {
+    if (type.role != PasteboardRole::svg && type.role != PasteboardRole::text) continue;
+    std::optional<std::string> data = board.data(type.mime);
+    if (!data || data->empty()) continue;
+    std::string text = is_valid_utf8(*data) ? *data : std::string();
+    if (text.empty() && type.role == PasteboardRole::svg) {
+      for (unsigned char c : *data) {  // ISO Latin 1
+        if (c < 0x80) {
+          text.push_back(static_cast<char>(c));
+        } else {
+          text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+          text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+      }
+    }
+    if (looks_like_svg(text)) return type.role == PasteboardRole::svg ? *data : text;
+  }
+  return {};
+}
+
+// A decoded document's first pixel layer with colour planes as a record.
+bool clip_from_document(photodoc::DivuzDocument& document, photodoc::Clipboard& out) {
+  photodoc::PixelLayer* found = nullptr;
+  document.layers.for_each([&](photodoc::Layer& layer) {
+    if (found == nullptr && layer.is_pixel() && !static_cast<photodoc::PixelLayer&>(layer).planes.empty())
+      found = &static_cast<photodoc::PixelLayer&>(layer);
+  });
+  if (found == nullptr || found->bounds.empty()) return false;
+  photodoc::Clipboard clip;
+  clip.mode = document.mode;
+  clip.color_table = document.color_table;
+  clip.rect = found->bounds;
+  for (const photodoc::Plane8& plane : found->planes) {
+    clip.planes.push_back(plane.clone());
+    if (!clip.planes.back().has_data()) return false;
+  }
+  if (found->alpha && found->alpha->has_data()) {
+    clip.alpha = found->alpha->clone();
+    if (!clip.alpha->has_data()) return false;
+  }
+  out = std::move(clip);
+  return true;
+}
+
+// Premultiplied ARGB32 words (poppler's, native endian) as an RGB record,
+// with an alpha plane unless every pixel is opaque.
+bool clip_from_argb32(const std::uint8_t* data, std::int32_t width, std::int32_t height, std::int64_t row_bytes,
+                      photodoc::Clipboard& out) {
+  if (width < 1 || height < 1 || width > kMaxClipColumns || height > kMaxClipRows) return false;
+  photodoc::Clipboard clip;
+  clip.mode = photodoc::Mode::RGB;
+  clip.rect = {0, 0, height, width};
+  for (int k = 0; k < 3; ++k) {
+    clip.planes.push_back(photodoc::Plane8::allocate(height, width, 0));
+    if (!clip.planes.back().has_data()) return false;
+  }
+  photodoc::Plane8 alpha = photodoc::Plane8::allocate(height, width, 255);
+  if (!alpha.has_data()) return false;
+  bool translucent = false;
+  for (std::int32_t r = 0; r < height; ++r) {
+    const auto* words = reinterpret_cast<const std::uint32_t*>(data + row_bytes * r);
+    for (std::int32_t c = 0; c < width; ++c) {
+      const std::uint32_t w = words[c];
+      const std::uint32_t a = w >> 24;
+      const std::uint32_t rgb[3] = {(w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF};
+      for (int k = 0; k < 3; ++k)
+        clip.planes[static_cast<std::size_t>(k)].row(r)[c] =
+            a == 0 ? 0 : static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (rgb[k] * 255 + a / 2) / a));
+      alpha.row(r)[c] = static_cast<std::uint8_t>(a);
+      translucent = translucent || a != 255;
+    }
+  }
+  if (translucent) clip.alpha = std::move(alpha);
+  out = std::move(clip);
+  return true;
+}
+
+// The first page rendered at the document's resolution, its pixel size
+// checked before poppler allocates anything.
+bool clip_from_pdf(const std::string& bytes, double dpi, photodoc::Clipboard& out) {
+  try {
+    std::vector<char> data(bytes.begin(), bytes.end());
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_data(&data));
+    if (!pdf || pdf->is_locked() || pdf->pages() < 1) return false;
+    std::unique_ptr<poppler::page> page(pdf->create_page(0));
+    if (!page) return false;
+    const poppler::rectf box = page->page_rect(poppler::media_box);
+    if (!(box.width() >= 0.01 && box.height() >= 0.01)) return false;
+    const double scale = dpi < 1 ? 1 : dpi / 72;
+    const double width = std::ceil(box.width() * scale), height = std::ceil(box.height() * scale);
+    if (!(width >= 1 && height >= 1 && width <= kMaxClipColumns && height <= kMaxClipRows)) return false;
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
+    renderer.set_image_format(poppler::image::format_argb32);
+    renderer.set_paper_color(0x00FFFFFF);
+    poppler::image image = renderer.render_page(page.get(), 72 * scale, 72 * scale);
+    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return false;
+    return clip_from_argb32(reinterpret_cast<const std::uint8_t*>(image.const_data()), image.width(), image.height(),
+                            image.bytes_per_row(), out);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<std::uint8_t> srgb_profile_bytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    std::vector<std::uint8_t> out;
+    photodoc::color::lcms::Profile profile = photodoc::color::lcms::make_srgb_profile();
+    cmsUInt32Number size = 0;
+    if (profile && cmsSaveProfileToMem(profile.get(), nullptr, &size) && size > 0) {
+      out.resize(size);
+      if (!cmsSaveProfileToMem(profile.get(), out.data(), &size)) out.clear();
+    }
+    return out;
+  }();
+  return bytes;
+}
+
+// The record's R, G, B planes from one profile into another, in place.
+bool convert_planes(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& from,
+                    const std::vector<std::uint8_t>& to, std::string* reason) {
+  namespace lcms = photodoc::color::lcms;
+  lcms::Profile source = lcms::open_profile(from), destination = lcms::open_profile(to);
+  if (!source || !destination || !lcms::is_rgb(source.get()) || !lcms::is_rgb(destination.get())) {
+    photodoc::set_error(reason, "a profile is not an RGB profile");
+    return false;
+  }
+  lcms::Transform transform = lcms::make_transform(source.get(), TYPE_RGB_8, destination.get(), TYPE_RGB_8);
+  if (!transform) {
+    photodoc::set_error(reason, "the profiles cannot be linked");
+    return false;
+  }
+  const std::int32_t w = clip.rect.width();
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+  for (std::int32_t r = 0; r < clip.rect.height(); ++r) {
+    for (std::int32_t c = 0; c < w; ++c)
+      for (std::size_t k = 0; k < 3; ++k) row[static_cast<std::size_t>(c) * 3 + k] = clip.planes[k].row(r)[c];
+    lcms::run(transform.get(), row.data(), row.data(), static_cast<std::uint32_t>(w));
+    for (std::int32_t c = 0; c < w; ++c)
+      for (std::size_t k = 0; k < 3; ++k) clip.planes[k].row(r)[c] = row[static_cast<std::size_t>(c) * 3 + k];
+  }
+  return true;
+}
+
+// Pixels another program put on the board, in the design's order: raster
+// types, then PDF, then any other picture the importer can read.
+bool clip_from_board(const WexoPasteboard& board, double dpi, photodoc::Clipboard& out,
+                     std::vector<std::uint8_t>& profile) {
+  const std::vector<std::string> offered = board.types();
+  std::vector<std::string> tried;
+  const auto decode = [&](const std::string& mime, const std::string& hint) {
+    tried.push_back(mime);
+    std::optional<std::string> data = board.data(mime);
+    if (!data || data->empty()) return false;
+    std::unique_ptr<photodoc::DivuzDocument> document = photodoc::paste_kind_forward(
+        reinterpret_cast<const std::uint8_t*>(data->data()), data->size(), hint, nullptr);
+    if (!document || !clip_from_document(*document, out)) return false;
+    profile = document->icc_profile;
+    return true;
+  };
+  for (const PasteboardType& type : pasteboard_types()) {
+    if (type.role != PasteboardRole::raster) continue;
+    if (std::find(tried.begin(), tried.end(), type.mime) != tried.end()) continue;
+    if (std::find(offered.begin(), offered.end(), type.mime) == offered.end()) continue;
+    if (decode(type.mime, type.hint)) return true;
+  }
+  for (const PasteboardType& type : pasteboard_types()) {
+    if (type.role != PasteboardRole::pdf || std::find(tried.begin(), tried.end(), type.mime) != tried.end()) continue;
+    tried.push_back(type.mime);
+    std::optional<std::string> data = board.data(type.mime);
+    if (data && !data->empty() && clip_from_pdf(*data, dpi, out)) return true;
+  }
+  for (const std::string& mime : offered) {
+    if (mime.rfind("image/", 0) != 0 || mime == "image/svg+xml") continue;
+    if (std::find(tried.begin(), tried.end(), mime) != tried.end()) continue;
+    if (decode(mime, "")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WexoDivuzModel::setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard) {
+  ClipboardState& s = state();
+  s.pasteboard = std::move(pasteboard);
+  s.answerKnown = false;
+}
+
+std::shared_ptr<WexoPasteboard> WexoDivuzModel::generalPasteboard() { return state().pasteboard; }
+
+bool WexoDivuzModel::clipboardHoldsNativePixels() { return image_usable(state().image) && board_carries_token(); }
+
+bool WexoDivuzModel::hasClipboardImage() {
+  ClipboardState& s = state();
+  if (clipboardHoldsNativePixels()) return true;
+  if (s.pasteboard) {
+    const std::int64_t count = s.pasteboard->changeCount();
+    if (!s.answerKnown || s.answerChangeCount != count) {
+      bool answer = false;
+      for (const std::string& type : s.pasteboard->types())
+        if ((type.rfind("image/", 0) == 0 && type != "image/svg+xml") || type == "application/pdf") answer = true;
+      if (!answer) answer = !board_svg(*s.pasteboard).empty();
+      s.answer = answer;
+      s.answerChangeCount = count;
+      s.answerKnown = true;
+    }
+    if (s.answer) return true;
+  }
+  return image_usable(s.image);
+}
+
+std::string WexoDivuzModel::pasteboardSVGData() {
+  ClipboardState& s = state();
+  return s.pasteboard ? board_svg(*s.pasteboard) : std::string();
+}
+
+void WexoDivuzModel::clearClipboardImage() {
+  ClipboardState& s = state();
+  s.image.reset();
+  s.token.clear();
+}
+
+bool WexoDivuzModel::hasPattern() {
+  const std::optional<photodoc::Pattern>& p = state().pattern;
+  return p && !p->planes.empty() && p->rows > 0 && p->cols > 0;
+}
+
+std::string WexoDivuzModel::patternName() { return state().patternName; }
+
+void WexoDivuzModel::setPatternName(const std::string& name) { state().patternName = name; }
+
+const photodoc::Pattern* WexoDivuzModel::currentPattern() { return hasPattern() ? &*state().pattern : nullptr; }
+
+namespace {
+
+// Makes `record` the clipboard image and publishes it with a fresh token.
+void adopt_and_publish(photodoc::Clipboard record, const photodoc::DivuzDocument& document) {
+  ClipboardState& s = state();
+  auto image = std::make_shared<const photodoc::Clipboard>(std::move(record));
+  if (image_usable(image) && s.pasteboard) {
+    std::vector<std::uint8_t> icc;
+    if (document.mode == photodoc::Mode::RGB) icc = document.icc_profile;
+    s.token = platform::random_uuid_text();
+    s.pasteboard->publish(std::make_shared<WexoClipPublication>(image, std::move(icc), s.token, document.dpi));
+  }
+  s.image = std::move(image);
+}
+
+}  // namespace
+
+bool WexoDivuzModel::copyToPasteboard(bool merged, std::string* error) {
+  std::uint64_t layerId = 0;
+  if (merged) {
+    layerId = activePixelLayerIdOrError(nullptr);
+  } else {
+    layerId = activePixelLayerIdOrError(error);
+    if (layerId == 0) return false;
+  }
+  if (!requireDocument(error)) return false;
+  if (!merged && !doc_->selection.bounds.empty()) {
+    const auto* layer = static_cast<const photodoc::PixelLayer*>(doc_->layers.find(layerId));
+    if (photodoc::intersect(doc_->selection.bounds, layer->bounds).empty()) return true;
+  }
+  photodoc::Clipboard record;
+  std::string message;
+  if (!photodoc::copy_selection(*doc_, layerId, record, merged, &message)) {
+    report_failure(error, message, "Copy failed.");
+    return false;
+  }
+  if (merged || !record.is_blank()) adopt_and_publish(std::move(record), *doc_);
+  return true;
+}
+
+bool WexoDivuzModel::selectionMissesLayer(std::uint64_t layerId, const std::string& command,
+                                          std::string* error) const {
+  if (!doc_ || doc_->selection.bounds.empty()) return false;
+  const photodoc::Layer* layer = doc_->layers.find(layerId);
+  if (layer == nullptr || !layer->is_pixel()) return false;
+  const auto* pixels = static_cast<const photodoc::PixelLayer*>(layer);
+  if (!photodoc::intersect(doc_->selection.bounds, pixels->bounds).empty()) return false;
+  const std::string name = utf8_or_empty(layer->name);
+  platform::set_error(error, "Could not complete the " + std::string(command == "Clear" ? "Clear" : "Cut") +
+                                 " command because the selected area does not contain any pixels on the layer \u201c" +
+                                 name + "\u201d.");
+  return true;
+}
+
+bool WexoDivuzModel::cutToPasteboard(std::uint32_t backgroundRGB, std::string* error) {
+  const std::uint64_t layerId = activePixelLayerIdOrError(error);
+  if (layerId == 0) return false;
+  if (selectionMissesLayer(layerId, "Cut", error)) return false;
+  std::uint8_t bytes[4] = {};
+  photodoc::plane_color_from_rgb(doc_->mode, doc_->color_table, backgroundRGB & 0xFFFFFFu, bytes);
+  const std::vector<std::uint8_t> fill(bytes, bytes + 4);
+  photodoc::Clipboard record;
+  std::string message;
+  if (!photodoc::cut_selection(*doc_, *history_, layerId, record, &message, &fill)) {
+    report_failure(error, message, "Cut failed.");
+    return false;
+  }
+  adopt_and_publish(std::move(record), *doc_);
+  return true;
+}
+
+void WexoDivuzModel::matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const {
+  if (!doc_ || doc_->mode != photodoc::Mode::RGB || clip.mode != photodoc::Mode::RGB || clip.planes.size() < 3) return;
+  std::vector<std::uint8_t> destination = doc_->icc_profile;
+  if (destination.empty() && !profile.empty()) destination = srgb_profile_bytes();
+  const std::vector<std::uint8_t> from = profile.empty() ? srgb_profile_bytes() : profile;
+  if (destination.empty() || destination == from) return;
+  std::string reason;
+  if (!convert_planes(clip, from, destination, &reason))
+    platform::perf_log("paste: the clipboard could not be converted into the document's colour profile (" + reason +
+                       ") \u2014 pasting the bytes as they are");
+}
+
+std::uint64_t WexoDivuzModel::pasteKind(int kind, const WexoDivuzRect& target, std::string* error) {
+  if (!doc_) {
+    platform::set_error(error, "There is no raster document.");
+    return 0;
+  }
+  ClipboardState& s = state();
+  std::shared_ptr<const photodoc::Clipboard> source;
+  if (image_usable(s.image) && board_carries_token()) {
+    source = s.image;
+  } else {
+    photodoc::Clipboard foreign;
+    std::vector<std::uint8_t> profile;
+    if (s.pasteboard && clip_from_board(*s.pasteboard, doc_->dpi, foreign, profile)) {
+      matchDocumentProfile(foreign, profile);
+      source = std::make_shared<const photodoc::Clipboard>(std::move(foreign));
+    } else if (image_usable(s.image)) {
+      source = s.image;
+    } else {
+      platform::set_error(error, "The clipboard holds no pixels.");
+      return 0;
+    }
+  }
+  photodoc::IRect place;
+  if (target.width >= 1 && target.height >= 1)
+    place = {round_edge(target.y), round_edge(target.x), round_edge(target.y + target.height),
+             round_edge(target.x + target.width)};
+  std::string message;
+  std::uint64_t id = 0;
+  if (kind == 2) {
+    id = photodoc::paste_behind(*doc_, *history_, *source, place, &message);
+  } else if (kind == 1) {
+    id = photodoc::paste_into(*doc_, *history_, *source, place, &message);
+  } else {
+    id = photodoc::paste_normal(*doc_, *history_, *source, place, &message);
+  }
+  if (id == 0) report_failure(error, message, "Paste failed.");
+  return id;
+}
+
+bool WexoDivuzModel::definePattern(std::string* error) {
+  const std::uint64_t layerId = activePixelLayerIdOrError(error);
+  if (layerId == 0) return false;
+  photodoc::Pattern tile;
+  std::string message;
+  if (!photodoc::define_pattern(*doc_, layerId, tile, &message)) {
+    report_failure(error, message, "Define Pattern failed.");
+    return false;
+  }
+  state().pattern = std::move(tile);
+  return true;
+}
+
+bool WexoDivuzModel::definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height,
+                                           std::string* error) {
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX ||
+      static_cast<std::uint64_t>(rgba.size()) / 4 / static_cast<std::uint64_t>(width) <
+          static_cast<std::uint64_t>(height)) {
+    platform::set_error(error, "The pattern tile could not be read.");
+    return false;
+  }
+  const auto rows = static_cast<std::int32_t>(height), cols = static_cast<std::int32_t>(width);
+  photodoc::Pattern tile;
+  tile.mode = photodoc::Mode::RGB;
+  tile.rows = rows;
+  tile.cols = cols;
+  for (int k = 0; k < 3; ++k) tile.planes.push_back(photodoc::Plane8::allocate(rows, cols, 0));
+  photodoc::Plane8 alpha = photodoc::Plane8::allocate(rows, cols, 255);
+  for (const photodoc::Plane8& plane : tile.planes)
+    if (!plane.has_data()) alpha = {};
+  if (!alpha.has_data()) {
+    platform::set_error(error, "The pattern tile could not be allocated.");
+    return false;
+  }
+  bool any = false, translucent = false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(rgba.data());
+  for (std::int32_t r = 0; r < rows; ++r) {
+    for (std::int32_t c = 0; c < cols; ++c) {
+      const std::uint8_t* p = bytes + (static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + c) * 4;
+      for (std::size_t k = 0; k < 3; ++k) tile.planes[k].row(r)[c] = p[k];
+      alpha.row(r)[c] = p[3];
+      any = any || p[3] != 0;
+      translucent = translucent || p[3] != 255;
+    }
+  }
+  if (!any) {
+    platform::set_error(error, "That pattern tile is completely transparent.");
+    return false;
+  }
+  if (translucent) tile.alpha = std::move(alpha);
+  state().pattern = std::move(tile);
+  return true;
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,154 @@
+// Layer order, groups, merging, flattening, the Background and whole-pixel
+// moves. Merges draw through the canvas's compositor in Grayscale and RGB.
+
+#include <climits>
+#include <mutex>
+#include <set>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/engine_command.h"
+#include "SkiaBridge/merge_composite.h"
+#include "platform/notification_center.h"
+#include "raster-engine/layers/background_conversions.h"
+#include "raster-engine/layers/layer_arrangement.h"
+#include "raster-engine/layers/layer_moves.h"
+
+namespace skiabridge {
+
+namespace {
+
+int clamp_to_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+photodoc::layer_ops::CompositeFn WexoDivuzModel::mergeComposite() const { return wexo_compositor_composite; }
+
+// Each reason is posted once per process; the last merge's stays readable.
+void WexoDivuzModel::takeMergeNotice(std::string notice) {
+  mergeNotice_ = std::move(notice);
+  if (mergeNotice_.empty()) return;
+  static std::mutex lock;
+  static std::set<std::string> told;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!told.insert(mergeNotice_).second) return;
+  }
+  platform::NotificationCenter::shared().post("WexoDivuzMergeNotice", {{"message", mergeNotice_}});
+}
+
+bool WexoDivuzModel::moveLayer(std::uint64_t layerId, std::uint64_t parentId, std::int64_t index, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok = photodoc::layer_ops::move_layer_to(*doc_, *history_, layerId, parentId, clamp_to_int(index), &why);
+  return engine_command_result(ok, why, "Layer Order failed.", error);
+}
+
+bool WexoDivuzModel::bringForward(std::uint64_t layerId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok = photodoc::layer_ops::bring_forward(*doc_, *history_, layerId, &why);
+  return engine_command_result(ok, why, "Bring Forward failed.", error);
+}
+
+bool WexoDivuzModel::sendBackward(std::uint64_t layerId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok = photodoc::layer_ops::send_backward(*doc_, *history_, layerId, &why);
+  return engine_command_result(ok, why, "Send Backward failed.", error);
+}
+
+bool WexoDivuzModel::bringToFront(std::uint64_t layerId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok = photodoc::layer_ops::bring_to_front(*doc_, *history_, layerId, &why);
+  return engine_command_result(ok, why, "Bring to Front failed.", error);
+}
+
+bool WexoDivuzModel::sendToBack(std::uint64_t layerId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok = photodoc::layer_ops::send_to_back(*doc_, *history_, layerId, &why);
+  return engine_command_result(ok, why, "Send to Back failed.", error);
+}
+
+std::uint64_t WexoDivuzModel::groupLayers(const std::vector<std::uint64_t>& layerIds, const std::string& name,
+                                          std::string* error) {
+  if (!requireDocument(error)) return 0;
+  std::string why;
+  const std::uint64_t id = photodoc::layer_ops::group_layers(*doc_, *history_, layerIds, name, &why);
+  engine_command_result(id != 0, why, "The layers could not be grouped.", error);
+  return id;
+}
+
+bool WexoDivuzModel::ungroup(std::uint64_t groupId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok = photodoc::layer_ops::ungroup(*doc_, *history_, groupId, &why);
+  return engine_command_result(ok, why, "Ungroup Layers failed.", error);
+}
+
+bool WexoDivuzModel::mergeDown(std::uint64_t layerId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why, notice;
+  const bool ok = photodoc::layer_ops::merge_down(*doc_, *history_, layerId, &why, mergeComposite(), &notice);
+  if (ok) takeMergeNotice(std::move(notice));
+  return engine_command_result(ok, why, "Merge Down failed.", error);
+}
+
+bool WexoDivuzModel::mergeLayers(const std::vector<std::uint64_t>& layerIds, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why, notice;
+  const bool ok = photodoc::layer_ops::merge_layers(*doc_, *history_, layerIds, &why, mergeComposite(), &notice);
+  if (ok) takeMergeNotice(std::move(notice));
+  return engine_command_result(ok, why, "Merge Layers failed.", error);
+}
+
+bool WexoDivuzModel::mergeVisible(std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why, notice;
+  const bool ok = photodoc::layer_ops::merge_visible(*doc_, *history_, &why, mergeComposite(), &notice);
+  if (ok) takeMergeNotice(std::move(notice));
+  return engine_command_result(ok, why, "Merge Visible failed.", error);
+}
+
+bool WexoDivuzModel::flatten(std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why, notice;
+  const bool ok = photodoc::layer_ops::flatten(*doc_, *history_, &why, mergeComposite(), &notice);
+  if (ok) takeMergeNotice(std::move(notice));
+  return engine_command_result(ok, why, "Flatten Image failed.", error);
+}
+
+bool WexoDivuzModel::layerFromBackground(std::uint64_t layerId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok = photodoc::layer_ops::layer_from_background(*doc_, *history_, layerId, "Layer 0", &why);
+  return engine_command_result(ok, why, "Layer From Background failed.", error);
+}
+
+bool WexoDivuzModel::backgroundFromLayer(std::uint64_t layerId, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why, notice;
+  const bool ok =
+      photodoc::layer_ops::background_from_layer(*doc_, *history_, layerId, &why, mergeComposite(), &notice);
+  if (ok) takeMergeNotice(std::move(notice));
+  return engine_command_result(ok, why, "Background From Layer failed.", error);
+}
+
+bool WexoDivuzModel::moveLayerBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok =
+      photodoc::layer_ops::move_layer_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), &why);
+  return engine_command_result(ok, why, "Move failed.", error);
+}
+
+bool WexoDivuzModel::moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  const bool ok =
+      photodoc::layer_ops::move_mask_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), &why);
+  return engine_command_result(ok, why, "Move failed.", error);
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,248 @@
+#include "SkiaBridge/merge_composite.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+#include "platform/set_error.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/group_layer.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/layers/layer_composite.h"
+
+namespace skiabridge {
+
+namespace {
+
+using photodoc::DivuzDocument;
+using photodoc::GroupLayer;
+using photodoc::IRect;
+using photodoc::Layer;
+using photodoc::Plane8;
+
+bool plane_fits(const Plane8& plane, const IRect& rect) {
+  return plane.has_data() && plane.rows == rect.height() && plane.cols == rect.width();
+}
+
+// Everything the composite changes in the document, put back in reverse
+// order when it goes out of scope: the fields of layers outside the merge,
+// the canvas moved onto the rect, and the backdrop lent to the tree as its
+// bottom layer.
+class MergeStage {
+ public:
+  explicit MergeStage(DivuzDocument& document) : document_(document) {}
+  ~MergeStage() { restore(); }
+  MergeStage(const MergeStage&) = delete;
+  MergeStage& operator=(const MergeStage&) = delete;
+
+  // Hides what is not merged; groups holding merged layers pass through at
+  // full opacity, unclipped and unmasked. False for an id no layer has.
+  bool isolate(const std::vector<std::uint64_t>& ids) {
+    std::unordered_set<std::uint64_t> merged, holders;
+    for (std::uint64_t id : ids) {
+      if (document_.layers.find(id) == nullptr) return false;
+      merged.insert(id);
+      for (GroupLayer* p = document_.layers.parent_of(id); p != nullptr; p = document_.layers.parent_of(p->id))
+        holders.insert(p->id);
+    }
+    walk(document_.layers.roots, false, merged, holders);
+    return true;
+  }
+
+  // Makes the canvas exactly `rect`: every layer's bounds, mask and placement
+  // move by minus its top-left corner.
+  void move_canvas_onto(const IRect& rect) {
+    canvas_ = {document_.height, document_.width};
+    document_.height = rect.height();
+    document_.width = rect.width();
+    moved_ = true;
+    if (rect.top == 0 && rect.left == 0) return;
+    const double points = 72.0 / (document_.dpi > 0 ? document_.dpi : 72.0);
+    document_.layers.for_each([&](Layer& layer) {
+      Placement saved{&layer, {}, {}, {}};
+      if (layer.mask) {
+        saved.mask = layer.mask->bounds;
+        layer.mask->bounds = shifted(layer.mask->bounds, rect);
+      }
+      if (layer.is_pixel()) {
+        auto& pixels = static_cast<photodoc::PixelLayer&>(layer);
+        saved.bounds = pixels.bounds;
+        pixels.bounds = shifted(pixels.bounds, rect);
+      } else if (layer.kind() == photodoc::kSmartObjectLayer) {
+        auto& smart = static_cast<photodoc::SmartObjectLayer&>(layer);
+        saved.bounds = smart.placement_bounds;
+        saved.matrix = smart.placement_matrix;
+        smart.placement_bounds = shifted(smart.placement_bounds, rect);
+        smart.placement_matrix[4] -= rect.left * points;
+        smart.placement_matrix[5] -= rect.top * points;
+      }
+      placements_.push_back(saved);
+    });
+  }
+
+  // The planes become the bottom layer of the tree until give_back.
+  void lend_backdrop(std::vector<Plane8>& planes, std::optional<Plane8>& alpha, const IRect& frame) {
+    auto layer = std::make_unique<photodoc::PixelLayer>();
+    layer->name = "backdrop";
+    layer->bounds = frame;
+    const std::size_t count = document_.mode == photodoc::Mode::Grayscale ? 1 : 3;
+    for (std::size_t k = 0; k < count; ++k) layer->planes.push_back(std::move(planes[k]));
+    if (alpha) layer->alpha = std::move(*alpha);
+    last_id_ = document_.layers.last_id;
+    layer->id = last_id_ + 1;
+    backdrop_id_ = document_.layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, 0);
+    planes_ = &planes;
+    alpha_ = &alpha;
+  }
+
+  void give_back() {
+    if (backdrop_id_ == 0) return;
+    std::unique_ptr<Layer> taken = document_.layers.take(backdrop_id_);
+    document_.layers.last_id = last_id_;
+    backdrop_id_ = 0;
+    auto& layer = static_cast<photodoc::PixelLayer&>(*taken);
+    for (std::size_t k = 0; k < layer.planes.size(); ++k) (*planes_)[k] = std::move(layer.planes[k]);
+    if (layer.alpha) *alpha_ = std::move(*layer.alpha);
+  }
+
+ private:
+  struct Saved {
+    Layer* layer;
+    bool visible;
+    std::uint8_t opacity;
+    photodoc::LayerBlend blend;
+    bool clip;
+    bool mask_enabled;
+    bool pass_through;
+  };
+  struct Placement {
+    Layer* layer;
+    std::optional<IRect> bounds;
+    std::optional<IRect> mask;
+    std::optional<photodoc::PlacementMatrix> matrix;
+  };
+
+  static IRect shifted(const IRect& r, const IRect& origin) {
+    return {r.top - origin.top, r.left - origin.left, r.bottom - origin.top, r.right - origin.left};
+  }
+
+  void walk(photodoc::LayerList& list, bool inside_merged, const std::unordered_set<std::uint64_t>& merged,
+            const std::unordered_set<std::uint64_t>& holders) {
+    for (auto& owned : list) {
+      Layer& layer = *owned;
+      const bool in = inside_merged || merged.count(layer.id) != 0;
+      if (!in) {
+        auto* group = layer.is_group() ? static_cast<GroupLayer*>(&layer) : nullptr;
+        saved_.push_back({&layer, layer.visible, layer.opacity, layer.blend, layer.clipToBelow,
+                          layer.mask ? layer.mask->enabled : true, group ? group->passThrough : false});
+        if (holders.count(layer.id)) {
+          layer.blend = photodoc::kBlendNormal;
+          layer.opacity = 255;
+          layer.clipToBelow = false;
+          if (layer.mask) layer.mask->enabled = false;
+          if (group) group->passThrough = true;
+        } else {
+          layer.visible = false;
+        }
+      }
+      if (layer.is_group()) walk(static_cast<GroupLayer&>(layer).children, in, merged, holders);
+    }
+  }
+
+  void restore() {
+    give_back();
+    for (auto it = placements_.rbegin(); it != placements_.rend(); ++it) {
+      Layer& layer = *it->layer;
+      if (it->mask && layer.mask) layer.mask->bounds = *it->mask;
+      if (layer.is_pixel() && it->bounds) static_cast<photodoc::PixelLayer&>(layer).bounds = *it->bounds;
+      if (layer.kind() == photodoc::kSmartObjectLayer) {
+        auto& smart = static_cast<photodoc::SmartObjectLayer&>(layer);
+        if (it->bounds) smart.placement_bounds = *it->bounds;
+        if (it->matrix) smart.placement_matrix = *it->matrix;
+      }
+    }
+    placements_.clear();
+    if (moved_) {
+      document_.height = canvas_.first;
+      document_.width = canvas_.second;
+      moved_ = false;
+    }
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      Layer& layer = *it->layer;
+      layer.visible = it->visible;
+      layer.opacity = it->opacity;
+      layer.blend = it->blend;
+      layer.clipToBelow = it->clip;
+      if (layer.mask) layer.mask->enabled = it->mask_enabled;
+      if (layer.is_group()) static_cast<GroupLayer&>(layer).passThrough = it->pass_through;
+    }
+    saved_.clear();
+  }
+
+  DivuzDocument& document_;
+  std::vector<Saved> saved_;
+  std::vector<Placement> placements_;
+  std::pair<std::int32_t, std::int32_t> canvas_{0, 0};
+  bool moved_ = false;
+  std::uint64_t backdrop_id_ = 0;
+  std::uint64_t last_id_ = 0;
+  std::vector<Plane8>* planes_ = nullptr;
+  std::optional<Plane8>* alpha_ = nullptr;
+};
+
+// Straight colour from premultiplied: alpha 0 gives 0, 255 keeps it.
+std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) {
+  if (a == 0) return 0;
+  if (a == 255) return static_cast<std::uint8_t>(c);
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (a / 2 + c * 255) / a));
+}
+
+}  // namespace
+
+bool wexo_compositor_composite(const DivuzDocument& document, const std::vector<std::uint64_t>& ids, const IRect& rect,
+                               std::vector<Plane8>& planes, std::optional<Plane8>& alpha, std::string* error) {
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  if (!gray && document.mode != photodoc::Mode::RGB)
+    return photodoc::layer_ops::composite_into(document, ids, rect, planes, alpha, error);
+  if (rect.empty() || planes.empty() || (!gray && planes.size() < 3)) return false;
+  for (const Plane8& plane : planes)
+    if (!plane_fits(plane, rect)) return false;
+  if (alpha && !plane_fits(*alpha, rect)) return false;
+
+  // The merge reads the document; only this composite borrows it, and puts
+  // back every field before returning.
+  auto& doc = const_cast<DivuzDocument&>(document);
+  photodoc::RgbaBitmap drawn;
+  {
+    MergeStage stage(doc);
+    if (!stage.isolate(ids)) {
+      platform::set_error(error, "layer not found");
+      return false;
+    }
+    stage.move_canvas_onto(rect);
+    stage.lend_backdrop(planes, alpha, {0, 0, rect.height(), rect.width()});
+    photodoc::RasterCompositor compositor;
+    compositor.structure_changed();
+    drawn = compositor.flatten(doc);
+  }
+  if (drawn.width != rect.width() || drawn.height != rect.height()) {
+    platform::set_error(error, "could not allocate the composite");
+    return false;
+  }
+  const std::size_t colours = gray ? 1 : 3;
+  for (std::int32_t y = 0; y < rect.height(); ++y) {
+    const std::uint8_t* src = &drawn.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width()) * 4];
+    for (std::size_t k = 0; k < colours; ++k) {
+      std::uint8_t* dst = planes[k].row(y);
+      for (std::int32_t x = 0; x < rect.width(); ++x) dst[x] = unpremultiply(src[4 * x + k], src[4 * x + 3]);
+    }
+    if (alpha) {
+      std::uint8_t* dst = alpha->row(y);
+      for (std::int32_t x = 0; x < rect.width(); ++x) dst[x] = src[4 * x + 3];
+    }
+  }
+  return true;
+}
+
+}  // namespace skiabridge

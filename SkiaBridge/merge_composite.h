@@ -1,0 +1,26 @@
+#pragma once
+
+// The composite the raster facade hands the engine's merge commands: in
+// Grayscale and RGB documents the layers are drawn by the canvas's own
+// compositor (blend modes, effects, Blend If, smart objects), so a merge
+// shows what the canvas showed; other modes take the engine's plain
+// composite. Main thread; the document's layer fields are changed while it
+// draws and restored before it returns.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "raster-engine/document/divuz_document.h"
+
+namespace skiabridge {
+
+// Draws `ids` over the backdrop in the rect-sized planes (Grayscale: one,
+// RGB: three) and the optional alpha plane; false, planes untouched, on
+// planes of the wrong size or count or an unknown id.
+bool wexo_compositor_composite(const photodoc::DivuzDocument& document, const std::vector<std::uint64_t>& ids,
+                               const photodoc::IRect& rect, std::vector<photodoc::Plane8>& planes,
+                               std::optional<photodoc::Plane8>& alpha, std::string* error);
+
+}  // namespace skiabridge

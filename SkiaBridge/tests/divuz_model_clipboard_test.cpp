@@ -1,0 +1,228 @@
+// The raster facade's clipboard: what a copy publishes, which source a paste
+// takes (with a fake board), the clip token, patterns and their sentences.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoClipPublication.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/pasteboard_types.h"
+#include "SkiaBridge/tests/fake_pasteboard.h"
+#include "platform/main_queue.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/import/import_dispatcher.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace skiabridge {
+
+namespace {
+
+using testing::FakePasteboard;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+class DivuzClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    board_ = std::make_shared<FakePasteboard>();
+    WexoDivuzModel::setGeneralPasteboard(board_);
+    WexoDivuzModel::clearClipboardImage();
+    model_ = open_document();
+  }
+  void TearDown() override {
+    WexoDivuzModel::setGeneralPasteboard(nullptr);
+    WexoDivuzModel::clearClipboardImage();
+    platform::drain_main_queue();
+  }
+  // A 20 x 16 RGB document whose Background holds a pattern of colours.
+  static std::shared_ptr<WexoDivuzModel> open_document() {
+    auto model = WexoDivuzModel::create();
+    std::string error;
+    EXPECT_TRUE(model->newDocumentWithWidth(20, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
+    for (std::size_t k = 0; k < layer->planes.size(); ++k)
+      for (std::int32_t r = 0; r < layer->planes[k].rows; ++r)
+        for (std::int32_t c = 0; c < layer->planes[k].cols; ++c)
+          layer->planes[k].row(r)[c] = static_cast<std::uint8_t>(r * 11 + c * 7 + k * 50);
+    return model;
+  }
+  photodoc::PixelLayer& layer(std::uint64_t id) {
+    return *static_cast<photodoc::PixelLayer*>(model_->divuzDocument()->layers.find(id));
+  }
+  std::uint8_t background(std::size_t plane, std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint8_t>(r * 11 + c * 7 + plane * 50);
+  }
+
+  std::shared_ptr<FakePasteboard> board_;
+  std::shared_ptr<WexoDivuzModel> model_;
+  std::string error_;
+};
+
+TEST_F(DivuzClipboardTest, copy_publishes_image_types_and_a_token_and_pastes_back_in_place) {
+  ASSERT_TRUE(model_->selectRect({4, 2, 6, 5}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->copyToPasteboard(false, &error_)) << error_;
+  ASSERT_TRUE(board_->item);
+  EXPECT_EQ(board_->item->mimeTypes(), (std::vector<std::string>{"image/png", "image/tiff", "image/jpeg",
+                                                                  "application/pdf", kClipTokenMime}));
+  EXPECT_EQ(board_->item->encode(kClipTokenMime).size(), 36u);
+  EXPECT_TRUE(WexoDivuzModel::clipboardHoldsNativePixels());
+  EXPECT_TRUE(WexoDivuzModel::hasClipboardImage());
+  board_->reads.clear();
+  const std::uint64_t id = model_->pasteFromPasteboard({}, &error_);
+  ASSERT_NE(id, 0u) << error_;
+  EXPECT_EQ(board_->reads, std::vector<std::string>{kClipTokenMime});  // no image was encoded
+  EXPECT_EQ(layer(id).bounds, (photodoc::IRect{2, 4, 7, 10}));
+  EXPECT_EQ(layer(id).planes[1].row(0)[0], background(1, 2, 4));
+  EXPECT_EQ(model_->undoLabel(), "Paste");
+}
+
+TEST_F(DivuzClipboardTest, published_png_and_tiff_hold_the_selected_pixels) {
+  ASSERT_TRUE(model_->selectRect({4, 2, 6, 5}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->copyToPasteboard(false, &error_)) << error_;
+  for (const char* mime : {"image/png", "image/tiff", "image/jpeg"}) {
+    const std::string bytes = board_->item->encode(mime);
+    ASSERT_FALSE(bytes.empty()) << mime;
+    std::string error;
+    auto decoded = photodoc::paste_kind_forward(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                                std::string(mime) == "image/png" ? "public.png" : mime == std::string("image/tiff") ? "public.tiff" : "public.jpeg",
+                                                &error);
+    ASSERT_TRUE(decoded) << mime << ": " << error;
+    EXPECT_EQ(decoded->width, 6) << mime;
+    EXPECT_EQ(decoded->height, 5) << mime;
+    if (std::string(mime) == "image/jpeg") continue;  // lossy
+    auto* pixels = decoded->active_pixel_layer();
+    ASSERT_NE(pixels, nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(pixels->planes[static_cast<std::size_t>(k)].row(4)[5], background(k, 6, 9)) << mime;
+  }
+  const std::string pdf = board_->item->encode("application/pdf");
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+}
+
+TEST_F(DivuzClipboardTest, another_programs_text_hides_the_token_and_paste_falls_back_to_the_older_image) {
+  ASSERT_TRUE(model_->selectRect({0, 0, 3, 3}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->copyToPasteboard(false, &error_));
+  board_->put_foreign({{"text/plain", "hello"}});
+  EXPECT_FALSE(WexoDivuzModel::clipboardHoldsNativePixels());
+  EXPECT_TRUE(WexoDivuzModel::hasClipboardImage());  // the older image still exists
+  const int reads = board_->type_reads;
+  EXPECT_TRUE(WexoDivuzModel::hasClipboardImage());
+  EXPECT_EQ(board_->type_reads, reads);  // unchanged board: nothing recomputed
+  EXPECT_NE(model_->pasteFromPasteboard({}, &error_), 0u) << error_;
+  WexoDivuzModel::clearClipboardImage();
+  EXPECT_FALSE(WexoDivuzModel::hasClipboardImage());
+  EXPECT_EQ(model_->pasteFromPasteboard({}, &error_), 0u);
+  EXPECT_EQ(error_, "The clipboard holds no pixels.");
+  board_->put_foreign({{"text/plain", "<?xml version='1.0'?>\n<!-- c --><svg width='1'/>"}});
+  EXPECT_TRUE(WexoDivuzModel::hasClipboardImage());
+  EXPECT_EQ(WexoDivuzModel::pasteboardSVGData().rfind("<?xml", 0), 0u);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(DivuzClipboardTest, foreign_png_pastes_before_tiff_centred_on_the_target) {
+  korvi::testing::TempDir dir;
+  const std::string script =
+      "import sys\nfrom PIL import Image\n"
+      "im = Image.new('RGBA', (4, 2))\n"
+      "im.putdata([(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (10, 20, 30, 128)] * 2)\n"
+      "im.save(sys.argv[1])\n"
+      "Image.new('RGB', (9, 9), (1, 2, 3)).save(sys.argv[2])\n";
+  std::string error;
+  if (!korvi::testing::run_program({kPython, "-c", script, (dir / "a.png").string(), (dir / "b.tif").string()}, {},
+                                   &error))
+    GTEST_SKIP() << "Pillow is not available: " << error;
+  board_->put_foreign({{"image/tiff", read_file(dir / "b.tif")}, {"image/png", read_file(dir / "a.png")}});
+  EXPECT_TRUE(WexoDivuzModel::hasClipboardImage());
+  EXPECT_FALSE(WexoDivuzModel::clipboardHoldsNativePixels());
+  const std::uint64_t id = model_->pasteFromPasteboard({10, 6, 8, 4}, &error_);
+  ASSERT_NE(id, 0u) << error_;
+  photodoc::PixelLayer& pasted = layer(id);
+  EXPECT_EQ(pasted.bounds, (photodoc::IRect{7, 12, 9, 16}));  // 4 x 2 centred on the target
+  EXPECT_EQ(pasted.planes[0].row(0)[0], 255);
+  EXPECT_EQ(pasted.planes[1].row(1)[1], 255);
+  ASSERT_TRUE(pasted.alpha);
+  EXPECT_EQ(pasted.alpha->row(0)[3], 128);
+  // A target smaller than 1 x 1 is no target: centred on the canvas.
+  const std::uint64_t second = model_->pasteFromPasteboard({10, 6, 0.5, 4}, &error_);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(layer(second).bounds, (photodoc::IRect{7, 8, 9, 12}));
+}
+
+TEST_F(DivuzClipboardTest, copy_beside_the_layer_changes_nothing_and_cut_names_the_layer) {
+  std::string error;
+  const std::uint64_t id = model_->newLayer("Paint", "normal", 255, &error);
+  ASSERT_NE(id, 0u) << error;
+  photodoc::PixelLayer& paint = layer(id);
+  ASSERT_TRUE(paint.allocate_planes({0, 0, 4, 4}, 3, true, 9, 255));
+  ASSERT_TRUE(model_->selectRect({10, 10, 4, 4}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->copyToPasteboard(false, &error_));
+  EXPECT_EQ(board_->changes, 0);
+  EXPECT_FALSE(model_->cutToPasteboard(0xFFFFFF, &error));
+  EXPECT_EQ(error, "Could not complete the Cut command because the selected area does not contain any pixels on "
+                   "the layer \u201cPaint\u201d.");
+  EXPECT_TRUE(model_->selectionMissesLayer(id, "clear", &error));
+  EXPECT_EQ(error.rfind("Could not complete the Cut command", 0), 0u);
+  EXPECT_TRUE(model_->selectionMissesLayer(id, "Clear", &error));
+  EXPECT_EQ(error.rfind("Could not complete the Clear command", 0), 0u);
+  ASSERT_TRUE(model_->selectRect({0, 0, 2, 2}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->cutToPasteboard(0xFFFFFF, &error_)) << error_;
+  EXPECT_EQ(board_->changes, 1);
+  EXPECT_EQ(model_->undoLabel(), "Cut");
+  EXPECT_EQ(paint.alpha->row(1)[1], 0);
+}
+
+TEST_F(DivuzClipboardTest, patterns_from_rgba_keep_alpha_only_when_needed) {
+  const std::string opaque(2 * 2 * 4, '\xFF');
+  ASSERT_TRUE(model_->definePatternFromRGBA(opaque, 2, 2, &error_));
+  ASSERT_TRUE(WexoDivuzModel::hasPattern());
+  EXPECT_FALSE(WexoDivuzModel::currentPattern()->alpha);
+  std::string error;
+  EXPECT_FALSE(model_->definePatternFromRGBA(std::string(16, '\0'), 2, 2, &error));
+  EXPECT_EQ(error, "That pattern tile is completely transparent.");
+  EXPECT_EQ(WexoDivuzModel::currentPattern()->rows, 2);  // the previous one stays
+  EXPECT_FALSE(model_->definePatternFromRGBA(opaque, 3, 2, &error));
+  EXPECT_EQ(error, "The pattern tile could not be read.");
+  ASSERT_TRUE(model_->selectEllipse({0, 0, 8, 8}, 0, 0, true, &error_));
+  EXPECT_FALSE(model_->definePattern(&error));
+  EXPECT_EQ(error, "Define Pattern needs a rectangular, un-feathered selection");
+  ASSERT_TRUE(model_->selectRect({1, 1, 3, 5}, 0, 0, false, &error_));
+  ASSERT_TRUE(model_->definePattern(&error_)) << error_;
+  EXPECT_EQ(WexoDivuzModel::currentPattern()->rows, 5);
+  EXPECT_EQ(WexoDivuzModel::currentPattern()->cols, 3);
+  WexoDivuzModel::setPatternName("");
+  EXPECT_EQ(WexoDivuzModel::patternName(), "");
+}
+
+TEST(PasteboardTypes, table_maps_names_and_svg_sniffing) {
+  EXPECT_EQ(mime_for_pasteboard_name("public.png"), "image/png");
+  EXPECT_EQ(mime_for_pasteboard_name("NeXT TIFF v4.0 pasteboard type"), "image/tiff");
+  EXPECT_EQ(mime_for_pasteboard_name("com.wexo.svg-elements"), kSvgElementsMime);
+  EXPECT_EQ(mime_for_pasteboard_name("unknown"), "");
+  struct Case {
+    const char* text;
+    bool svg;
+  };
+  const Case cases[] = {
+      {"<svg/>", true},
+      {"  \n<?xml version='1.0'?><!DOCTYPE svg><!-- x --><svg xmlns='a'>", true},
+      {"<svg:svg>", true},
+      {"<svg", true},
+      {"<svgx>", false},
+      {"<html><svg/>", false},
+      {"<!-- never closed <svg/>", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(looks_like_svg(c.text), c.svg) << c.text;
+}
+
+}  // namespace
+
+}  // namespace skiabridge

@@ -1,0 +1,136 @@
+#include "raster-engine/layers/background_conversions.h"
+
+#include <memory>
+#include <optional>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/history/layer_props_change.h"
+#include "raster-engine/history/mask_swap_change.h"
+#include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/layers/layer_routines.h"
+
+namespace photodoc::layer_ops {
+
+namespace {
+
+// Undo of the Background flag of one pixel layer.
+class BackgroundFlagChange : public RasterChange {
+ public:
+  BackgroundFlagChange(std::uint64_t layer_id, bool before, bool after)
+      : layer_id_(layer_id), before_(before), after_(after) {}
+  void apply(DivuzDocument& document) override { set(document, after_); }
+  void unapply(DivuzDocument& document) override { set(document, before_); }
+  std::uint64_t payload_bytes() const override { return 24; }
+  void dirty_rects(DirtyList& out) const override { out.push_back({layer_id_, IRect{}}); }
+  const char* kind() const override { return "BackgroundFlag"; }
+
+ private:
+  void set(DivuzDocument& document, bool value) const {
+    Layer* layer = document.layers.find(layer_id_);
+    if (layer != nullptr && layer->is_pixel()) static_cast<PixelLayer*>(layer)->background = value;
+  }
+  std::uint64_t layer_id_;
+  bool before_;
+  bool after_;
+};
+
+// Undo of a pixel layer's alpha plane (and its twin) being replaced: the
+// record holds whichever planes are not on the layer.
+class AlphaPlaneSwapChange : public RasterChange {
+ public:
+  AlphaPlaneSwapChange(std::uint64_t layer_id, std::optional<Plane8> alpha, std::optional<Plane16> deep_alpha)
+      : layer_id_(layer_id), alpha_(std::move(alpha)), deep_alpha_(std::move(deep_alpha)) {}
+  void apply(DivuzDocument& document) override { swap(document); }
+  void unapply(DivuzDocument& document) override { swap(document); }
+  std::uint64_t payload_bytes() const override {
+    return (alpha_ ? alpha_->byte_size() : 0) + (deep_alpha_ ? deep_alpha_->sample_count() * 2 : 0);
+  }
+  void dirty_rects(DirtyList& out) const override { out.push_back({layer_id_, IRect{}}); }
+  const char* kind() const override { return "AlphaPlaneSwap"; }
+  void touched_layers(std::vector<std::uint64_t>& out) const override { out.push_back(layer_id_); }
+
+ private:
+  void swap(DivuzDocument& document) {
+    Layer* layer = document.layers.find(layer_id_);
+    if (layer == nullptr || !layer->is_pixel()) return;
+    auto& pixels = static_cast<PixelLayer&>(*layer);
+    std::swap(pixels.alpha, alpha_);
+    std::swap(pixels.deep_alpha, deep_alpha_);
+    pixels.refresh_plane_cache();
+  }
+  std::uint64_t layer_id_;
+  std::optional<Plane8> alpha_;
+  std::optional<Plane16> deep_alpha_;
+};
+
+}  // namespace
+
+bool background_from_layer(DivuzDocument& document, History& history, std::uint64_t layer_id, std::string* error,
+                           const CompositeFn& composite, std::string* notice) {
+  PixelLayer* layer = find_pixel_layer(document, layer_id, error);
+  if (layer == nullptr) return false;
+  if (layer->background) return refuse(error, "'" + layer->name + "' already is the Background");
+  if (document.background_layer() != nullptr) return refuse(error, "the document already has a Background");
+  if (!layer->visible) return refuse(error, "a hidden layer cannot become the Background");
+  if (layer->locked) return refuse(error, "a locked layer cannot become the Background");
+  if (!require_no_open_step(history, error)) return false;
+
+  const IRect rect{0, 0, document.height, document.width};
+  MergeBuffers buffers;
+  if (!allocate_merge_planes(rect, static_cast<std::int32_t>(layer->planes.size()), buffers.planes))
+    return refuse(error, "could not allocate the Background planes");
+  fill_planes_white(document, buffers.planes);
+  if (!composite_buffers(composite, document, {layer_id}, rect, buffers, nullptr, notice, error)) return false;
+  buffers.alpha.reset();
+  buffers.deep.alpha.reset();
+
+  PixelTx tx(history, document, "Background From Layer", error);
+  const LayerStack::Location at = document.layers.locate(layer_id);
+  if (at.parent != nullptr || at.index != 0) tx.apply(make_reorder_change(document, layer_id, 0, 0));
+  if (!install_merged_planes(tx, *layer, rect, buffers.planes, buffers.alpha, buffers.has_deep ? &buffers.deep : nullptr)) {
+    tx.rollback();
+    return refuse(error, "could not capture the undo state");
+  }
+  if (layer->mask) tx.apply(std::make_unique<MaskSwapChange>(layer_id, std::nullopt));
+  const LayerProps before = layer_props_of(*layer);
+  LayerProps after = before;
+  after.name = "Background";
+  after.visible = true;
+  after.clipToBelow = false;
+  after.opacity = 255;
+  after.blend = kBlendNormal;
+  after.mask_enabled = true;
+  if (!layer_props_equal(before, after)) tx.apply(make_props_change(layer_id, before, after));
+  tx.apply(std::make_unique<BackgroundFlagChange>(layer_id, false, true));
+  activate_in_tx(tx, document, layer_id);
+  tx.commit();
+  return true;
+}
+
+bool layer_from_background(DivuzDocument& document, History& history, std::uint64_t layer_id,
+                           const std::string& name, std::string* error) {
+  if (!require_layered_mode(document, error)) return false;
+  PixelLayer* layer = find_pixel_layer(document, layer_id, error);
+  if (layer == nullptr) return false;
+  if (!layer->background) return refuse(error, "'" + layer->name + "' is not the Background");
+  if (!require_no_open_step(history, error)) return false;
+
+  std::optional<Plane8> alpha = Plane8::allocate(layer->bounds.height(), layer->bounds.width(), 255);
+  std::optional<Plane16> deep_alpha;
+  if (!layer->deep_planes.empty()) deep_alpha = Plane16::allocate(layer->bounds.height(), layer->bounds.width(), 65535);
+  if (!alpha->has_data() || (deep_alpha && !deep_alpha->has_data()))
+    return refuse(error, "could not allocate the transparency plane");
+
+  PixelTx tx(history, document, "Layer From Background", error);
+  tx.apply(std::make_unique<BackgroundFlagChange>(layer_id, true, false));
+  tx.apply(std::make_unique<AlphaPlaneSwapChange>(layer_id, std::move(alpha), std::move(deep_alpha)));
+  const LayerProps before = layer_props_of(*layer);
+  LayerProps after = before;
+  after.name = name.empty() ? "Layer 0" : name;
+  if (!layer_props_equal(before, after)) tx.apply(make_props_change(layer_id, before, after));
+  activate_in_tx(tx, document, layer_id);
+  tx.commit();
+  return true;
+}
+
+}  // namespace photodoc::layer_ops

@@ -1,0 +1,52 @@
+#include "raster-formats/tiff/flat_tiff_encoder.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/set_error.h"
+#include "raster-formats/tiff/tiff_builder.h"
+#include "raster-formats/tiff/tiff_tags.h"
+#include "raster-formats/tiff/tiff_writer.h"
+
+namespace phototiff {
+
+bool encode_flat_tiff(const photodoc::FlatImage& image, Bytes& out, std::string* error) {
+  if (image.bits != 8 || (image.channels != 3 && image.channels != 4) || image.samples == nullptr ||
+      image.width < 1 || image.height < 1)
+    return platform::refuse(error, "TIFF: only 8-bit RGB or RGBA pixels can be written");
+  const std::uint64_t row_bytes = image.row_bytes();
+  if (row_bytes * static_cast<std::uint64_t>(image.height) > 0xF0000000ull)
+    return platform::refuse(error, "TIFF: the image is too large for one file");
+  constexpr std::int32_t kRowsPerStrip = 64;
+  TiffBuilder builder;
+  builder.reserve(row_bytes * static_cast<std::uint64_t>(image.height) + 4096 + (image.icc ? image.icc->size() : 0));
+  std::vector<std::uint32_t> offsets, counts;
+  const auto* samples = static_cast<const std::uint8_t*>(image.samples);
+  for (std::int32_t row = 0; row < image.height; row += kRowsPerStrip) {
+    const std::int32_t rows = std::min(kRowsPerStrip, image.height - row);
+    const std::uint64_t length = row_bytes * static_cast<std::uint64_t>(rows);
+    offsets.push_back(builder.append_payload(samples + row_bytes * static_cast<std::uint64_t>(row), length));
+    counts.push_back(static_cast<std::uint32_t>(length));
+  }
+  builder.add_long(kTagImageWidth, static_cast<std::uint32_t>(image.width));
+  builder.add_long(kTagImageLength, static_cast<std::uint32_t>(image.height));
+  builder.add_shorts(kTagBitsPerSample, std::vector<std::uint16_t>(image.channels, 8));
+  builder.add_short(kTagCompression, kCompressionNone);
+  builder.add_short(kTagPhotometric, 2);
+  builder.add_longs(kTagStripOffsets, offsets);
+  builder.add_short(kTagSamplesPerPixel, static_cast<std::uint16_t>(image.channels));
+  builder.add_long(kTagRowsPerStrip, static_cast<std::uint32_t>(kRowsPerStrip));
+  builder.add_longs(kTagStripByteCounts, counts);
+  std::uint32_t numerator = 0, denominator = 1;
+  resolution_rational(image.resolution, &numerator, &denominator);
+  builder.add_rational(kTagXResolution, numerator, denominator);
+  builder.add_rational(kTagYResolution, numerator, denominator);
+  builder.add_short(kTagPlanarConfiguration, 1);
+  builder.add_short(kTagResolutionUnit, 2);
+  if (image.channels == 4) builder.add_short(kTagExtraSamples, 2);
+  if (image.icc != nullptr && !image.icc->empty()) builder.add_bytes(kTagIccProfile, *image.icc, kTypeUndefined);
+  out = builder.finish();
+  return true;
+}
+
+}  // namespace phototiff
