@@ -451,15 +451,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool definePattern(std::string* error);
   bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
 
-  // Facade state and raw accessors.
-  // The document (null without one); the same pointer under two names.
-  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
-  photodoc::DivuzDocument* document() const { return doc_.get(); }
-  // Stored by copy; called later on the main queue after every applied change.
-  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
-  // Whether the name's extension is one of a camera-raw file (any case).
-  static bool isCameraRawFilename(const std::string& filename);
-
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   // Mask commands: one step each; init 0 reveal all, 1 hide all, 2 reveal
   // and 3 hide the selection, any other value 0. Adding a mask to the

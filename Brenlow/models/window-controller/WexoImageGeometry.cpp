@@ -280,12 +280,12 @@ void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
 void WexoImageGeometry::cropToSelection() {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model) return;
-  const photodoc::IRect bounds = model->divuzDocument()->selection_bounds();
-  if (bounds.empty()) {
+  const skiabridge::WexoDivuzRect bounds = model->selectionBounds();
+  if (!(bounds.width > 0 && bounds.height > 0)) {
     QiroLogger::shared().log("Crop: there is no selection to crop to", qirolog_level::Warn);
     return;
   }
-  const double x = bounds.left, y = bounds.top, width = bounds.width(), height = bounds.height();
+  const double x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   applyImageGeometry(
       "Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) { return m.cropToRect(x, y, width, height, rgb, e); },
