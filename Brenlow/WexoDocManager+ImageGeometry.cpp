@@ -5,12 +5,10 @@
 #include <QApplication>
 
 #include "Brenlow/WexoDocManager.h"
-#include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
-#include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
@@ -38,10 +36,14 @@ WexoImageGeometry& WexoDocManager::image_geometry() {
   if (image_geometry_) return *image_geometry_;
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   WexoImageGeometry::Hooks hooks;
-  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
-    auto self = weak.lock();
-    return self ? self->divuz_model : nullptr;
-  };
+  // The shared raster command frame's hooks: facade, recorder, Errors window.
+  const WexoRasterCommand::Hooks frame = raster_command().hooks();
+  hooks.model = frame.model;
+  hooks.previewCleared = frame.previewEnded;
+  hooks.isRecording = frame.isRecording;
+  hooks.isPlaying = frame.isPlaying;
+  hooks.recordStep = frame.recordStep;
+  hooks.reportError = frame.reportError;
   hooks.backgroundRGB = [weak] {
     auto self = weak.lock();
     return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
@@ -58,20 +60,9 @@ WexoImageGeometry& WexoDocManager::image_geometry() {
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
-  hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.syncCanvasSize = [weak] {
     if (auto self = weak.lock()) self->sync_canvas_size();
   };
-  hooks.previewCleared = [weak] {
-    if (auto self = weak.lock()) {
-      self->divuz_is_processing = false;
-      self->doc_state_memo_.reset();
-    }
-  };
-  hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
-  hooks.isPlaying = [] { return false; };
-  hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
-                        bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
   hooks.rotatePreviewOpen = {[weak] {
                                auto self = weak.lock();
                                return self && self->rotate_preview_open;

@@ -49,6 +49,19 @@ IRect nonzero_bounds(const Plane8& plane) {
   return tight.empty() ? IRect{} : tight;
 }
 
+// `out` (of `to`'s size, already filled) with the part of `source` lying at
+// `from` that overlaps `to` copied in; empty when `out` could not be had.
+template <class Plane>
+Plane reframed(Plane out, const Plane& source, const IRect& from, const IRect& to) {
+  if (!out.has_data() || !source.has_data()) return out;
+  const IRect overlap = intersect(from, to);
+  if (overlap.empty()) return out;
+  const IRect src{overlap.top - from.top, overlap.left - from.left, overlap.bottom - from.top,
+                  overlap.right - from.left};
+  out.copy_rect(source, src, overlap.top - to.top, overlap.left - to.left);
+  return out;
+}
+
 bool all_opaque(const Plane8& plane) {
   for (std::int32_t r = 0; r < plane.rows; ++r) {
     const std::uint8_t* row = plane.row(r);
@@ -128,25 +141,11 @@ std::vector<std::uint8_t> fill_values_for(const DivuzDocument& document, std::si
 }
 
 Plane8 reframe_plane8(const Plane8& source, const IRect& from, const IRect& to, std::uint8_t fill) {
-  Plane8 out = Plane8::allocate(to.height(), to.width(), fill);
-  if (!out.has_data() || !source.has_data()) return out;
-  const IRect overlap = intersect(from, to);
-  if (overlap.empty()) return out;
-  const IRect src{overlap.top - from.top, overlap.left - from.left, overlap.bottom - from.top,
-                  overlap.right - from.left};
-  out.copy_rect(source, src, overlap.top - to.top, overlap.left - to.left);
-  return out;
+  return reframed(Plane8::allocate(to.height(), to.width(), fill), source, from, to);
 }
 
 Plane16 reframe_plane16(const Plane16& source, const IRect& from, const IRect& to, std::uint16_t fill) {
-  Plane16 out = Plane16::allocate(to.height(), to.width(), fill);
-  if (!out.has_data() || !source.has_data()) return out;
-  const IRect overlap = intersect(from, to);
-  if (overlap.empty()) return out;
-  const IRect src{overlap.top - from.top, overlap.left - from.left, overlap.bottom - from.top,
-                  overlap.right - from.left};
-  out.copy_rect(source, src, overlap.top - to.top, overlap.left - to.left);
-  return out;
+  return reframed(Plane16::allocate(to.height(), to.width(), fill), source, from, to);
 }
 
 bool reframe_layer_planes(PixelLayer& layer, const IRect& from, const IRect& to,

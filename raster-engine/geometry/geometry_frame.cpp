@@ -76,8 +76,8 @@ bool run_geometry_step(DivuzDocument& document, History& history, const char* la
   const std::int32_t old_rows = document.height;
   const std::int32_t old_cols = document.width;
 
-  std::string message;
-  if (!mutate(message)) {
+  // Puts the document back as it was before the mutation.
+  const auto roll_back = [&](const std::string& message) {
     if (extra) {
       for (auto it = extra->rbegin(); it != extra->rend(); ++it) (*it)->unapply(document);
       extra->clear();
@@ -86,22 +86,15 @@ bool run_geometry_step(DivuzDocument& document, History& history, const char* la
     document.dpi = old_dpi;
     document.guides = old_guides;
     return refuse(error, message.empty() ? std::string(label) + " failed" : message);
-  }
+  };
+  std::string message;
+  if (!mutate(message)) return roll_back(message);
 
   const double t2 = platform::now_ms();
   std::string open_error;
   PixelTx tx(history, document, label, &open_error);
-  if (!tx.is_open()) {
-    // Nothing could be recorded: the mutation must not stay without its undo.
-    if (extra) {
-      for (auto it = extra->rbegin(); it != extra->rend(); ++it) (*it)->unapply(document);
-      extra->clear();
-    }
-    snapshot->unapply(document);
-    document.dpi = old_dpi;
-    document.guides = old_guides;
-    return refuse(error, open_error.empty() ? std::string(label) + " failed" : open_error);
-  }
+  // Nothing could be recorded: the mutation must not stay without its undo.
+  if (!tx.is_open()) return roll_back(open_error);
   tx.add(std::move(snapshot));
   tx.add(std::make_unique<DocumentMetaChange>(old_dpi, old_guides, document.dpi, document.guides));
   if (extra) {

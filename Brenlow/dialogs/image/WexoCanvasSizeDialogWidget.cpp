@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Brenlow/dialogs/image/image_dialog_parts.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
@@ -22,20 +23,6 @@
 namespace brenlow {
 
 namespace {
-
-QLabel* secondary(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  return label;
-}
-
-QLabel* semibold(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  QFont font = label->font();
-  font.setWeight(QFont::DemiBold);
-  label->setFont(font);
-  return label;
-}
 
 QColor well_colour(const std::array<double, 3>& rgb) { return QColor::fromRgbF(rgb[0], rgb[1], rgb[2]); }
 
@@ -49,29 +36,18 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(14);
 
-  auto* currentBox = new QWidget(this);
-  auto* currentColumn = new QVBoxLayout(currentBox);
-  currentColumn->setContentsMargins(0, 0, 0, 0);
-  currentColumn->setSpacing(4);
-  current_ = semibold(currentBox);
-  detail_ = secondary(QString(), currentBox);
-  currentColumn->addWidget(current_);
-  currentColumn->addWidget(detail_);
-  column->addWidget(sectionBox(currentBox));
+  column->addWidget(currentSizeBox(this, &current_, &detail_));
 
   auto* newBox = new QWidget(this);
   auto* newColumn = new QVBoxLayout(newBox);
   newColumn->setContentsMargins(0, 0, 0, 0);
   newColumn->setSpacing(10);
-  new_size_ = semibold(newBox);
+  new_size_ = semiboldLabel(QString(), newBox);
   newColumn->addWidget(new_size_);
   auto entry = [&](const char* title, WexoBinding<std::string> binding) {
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    auto* label = new QLabel(title, newBox);
-    label->setFixedWidth(88);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(label);
+    row->addWidget(rowLabel(title, 88, newBox));
     auto* field = new WexoStdField(title, std::move(binding), 88, newBox);
     row->addWidget(field);
     row->addStretch(1);
@@ -108,7 +84,7 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
   anchorRow->setSpacing(24);
   auto* gridColumn = new QVBoxLayout();
   gridColumn->setSpacing(6);
-  gridColumn->addWidget(secondary("Anchor:", anchorBox));
+  gridColumn->addWidget(secondaryLabel("Anchor:", anchorBox));
   auto* grid = new QGridLayout();
   grid->setSpacing(4);
   for (int cell = 0; cell < 9; ++cell) {
@@ -125,7 +101,7 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
   anchorRow->addLayout(gridColumn);
   auto* colourColumn = new QVBoxLayout();
   colourColumn->setSpacing(6);
-  colourColumn->addWidget(secondary("Canvas extension colour:", anchorBox));
+  colourColumn->addWidget(secondaryLabel("Canvas extension colour:", anchorBox));
   const auto& titles = WexoCanvasSizeDialog::extensionChoices();
   for (int choice = 0; choice < 4; ++choice) {
     auto* radio = new WexoStdRadioRow(titles[static_cast<std::size_t>(choice)], false, true,

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Brenlow/dialogs/image/image_dialog_parts.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
@@ -20,31 +21,6 @@
 
 namespace brenlow {
 
-namespace {
-
-QLabel* secondary(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  return label;
-}
-
-QLabel* semibold(QWidget* parent, const QString& text = {}) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setWeight(QFont::DemiBold);
-  label->setFont(font);
-  return label;
-}
-
-QLabel* row_label(const char* text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFixedWidth(96);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return label;
-}
-
-}  // namespace
-
 WexoImageSizeDialogWidget::WexoImageSizeDialogWidget(std::shared_ptr<WexoImageSizeDialog> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   WexoImageSizeDialog* m = model_.get();
@@ -53,29 +29,21 @@ WexoImageSizeDialogWidget::WexoImageSizeDialogWidget(std::shared_ptr<WexoImageSi
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(14);
 
-  auto* currentBox = new QWidget(this);
-  auto* currentColumn = new QVBoxLayout(currentBox);
-  currentColumn->setContentsMargins(0, 0, 0, 0);
-  currentColumn->setSpacing(4);
-  current_ = semibold(currentBox);
-  detail_ = secondary(QString(), currentBox);
-  currentColumn->addWidget(current_);
-  currentColumn->addWidget(detail_);
-  column->addWidget(sectionBox(currentBox));
+  column->addWidget(currentSizeBox(this, &current_, &detail_));
 
   auto* newBox = new QWidget(this);
   auto* newColumn = new QVBoxLayout(newBox);
   newColumn->setContentsMargins(0, 0, 0, 0);
   newColumn->setSpacing(10);
-  new_size_ = semibold(newBox);
+  new_size_ = semiboldLabel(QString(), newBox);
   newColumn->addWidget(new_size_);
   auto fieldRow = [&](const char* title, WexoBinding<std::string> binding, const char* suffix) {
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
-    row->addWidget(row_label(title, newBox));
+    row->addWidget(rowLabel(title, 96, newBox));
     auto* field = new WexoStdField(title, std::move(binding), 88, newBox);
     row->addWidget(field);
-    row->addWidget(secondary(suffix, newBox));
+    row->addWidget(secondaryLabel(suffix, newBox));
     row->addStretch(1);
     newColumn->addLayout(row);
     return field;
@@ -84,7 +52,7 @@ WexoImageSizeDialogWidget::WexoImageSizeDialogWidget(std::shared_ptr<WexoImageSi
   height_ = fieldRow("Height:", {[m] { return m->rowsText(); }, [m](std::string t) { m->editHeight(t); }}, "px");
   auto* printRow = new QHBoxLayout();
   printRow->setSpacing(8);
-  printRow->addWidget(row_label("Print Size:", newBox));
+  printRow->addWidget(rowLabel("Print Size:", 96, newBox));
   print_ = new QLabel(newBox);
   printRow->addWidget(print_);
   unit_ = new QComboBox(newBox);
@@ -156,14 +124,14 @@ QFrame* WexoImageSizeDialogWidget::buildPopup() {
   auto* column = new QVBoxLayout(popup);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(10);
-  column->addWidget(semibold(popup, "Auto Resolution"));
+  column->addWidget(semiboldLabel("Auto Resolution", popup));
   auto* screenRow = new QHBoxLayout();
   screenRow->setSpacing(8);
   screenRow->addWidget(new QLabel("Screen:", popup));
   screen_ = new WexoStdField("Screen", {[m] { return m->autoLPIText(); }, [m](std::string t) { m->setAutoLPIText(t); }},
                              72, popup);
   screenRow->addWidget(screen_);
-  screenRow->addWidget(secondary("lines/inch", popup));
+  screenRow->addWidget(secondaryLabel("lines/inch", popup));
   screenRow->addStretch(1);
   column->addLayout(screenRow);
   const char* names[3] = {"Draft", "Good", "Best"};

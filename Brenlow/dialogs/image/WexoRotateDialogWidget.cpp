@@ -5,22 +5,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Brenlow/dialogs/image/image_dialog_parts.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/dialogs/kit/WexoStdField.h"
 
 namespace brenlow {
-
-namespace {
-
-QLabel* secondary(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setForegroundRole(QPalette::PlaceholderText);
-  return label;
-}
-
-}  // namespace
 
 WexoRotateDialogWidget::WexoRotateDialogWidget(std::shared_ptr<WexoRotateDialog> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
@@ -33,19 +24,16 @@ WexoRotateDialogWidget::WexoRotateDialogWidget(std::shared_ptr<WexoRotateDialog>
   fields->setSpacing(10);
   auto* row = new QHBoxLayout();
   row->setSpacing(8);
-  auto* label = new QLabel("Angle:", this);
-  label->setFixedWidth(60);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  row->addWidget(label);
+  row->addWidget(rowLabel("Angle:", 60, this));
   WexoRotateDialog* m = model_.get();
   angle_ = new WexoStdField("Angle", {[m] { return m->angleText(); }, [m](std::string text) { m->setAngleText(text); }},
                             72, this);
   row->addWidget(angle_);
-  row->addWidget(secondary("\u00b0", this));
+  row->addWidget(secondaryLabel("\u00b0", this));
   row->addStretch(1);
   fields->addLayout(row);
-  fields->addWidget(secondary("Positive angle rotates clockwise, negative counter-clockwise.", this));
-  canvas_ = secondary(QString(), this);
+  fields->addWidget(secondaryLabel("Positive angle rotates clockwise, negative counter-clockwise.", this));
+  canvas_ = secondaryLabel(QString(), this);
   canvas_->setObjectName("wexo.rotate.canvas");
   fields->addWidget(canvas_);
   column->addLayout(fields);
