@@ -10,65 +10,11 @@
 #include "platform/set_error.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/selection/saved_selections.h"
 
 namespace skiabridge {
 
 namespace {
-
-constexpr std::int32_t kMaxChannels = 16;
-constexpr std::uint32_t kDefaultOverlayRGBA = 0xFF0000FFu;
-constexpr std::uint8_t kDefaultOverlayOpacity = 128;
-
-// Takes a channel out of the list into itself and puts it back; held while
-// the channel is out of the document.
-class WexoAlphaRemoveChange : public photodoc::RasterChange {
- public:
-  explicit WexoAlphaRemoveChange(std::int32_t index) : index_(index) {
-    channel_.overlayRGBA = kDefaultOverlayRGBA;
-    channel_.overlayOpacity = kDefaultOverlayOpacity;
-  }
-  // A record already holding `channel`, for an insertion.
-  WexoAlphaRemoveChange(std::int32_t index, photodoc::AlphaChannel channel)
-      : index_(index), channel_(std::move(channel)), held_(true) {}
-
-  void apply(photodoc::DivuzDocument& document) override {
-    auto& list = document.alpha_channels;
-    if (held_ || index_ < 0 || static_cast<std::size_t>(index_) >= list.size()) return;
-    channel_ = std::move(list[static_cast<std::size_t>(index_)]);
-    list.erase(list.begin() + index_);
-    held_ = true;
-  }
-  void unapply(photodoc::DivuzDocument& document) override {
-    if (!held_) return;
-    auto& list = document.alpha_channels;
-    const auto at = std::min<std::size_t>(static_cast<std::size_t>(std::max(index_, 0)), list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(channel_));
-    channel_ = {};
-    held_ = false;
-  }
-  std::uint64_t payload_bytes() const override {
-    return 96 + channel_.name.size() + (held_ ? channel_.plane.byte_size() : 0);
-  }
-  const char* kind() const override { return "AlphaChannelRemove"; }
-
- private:
-  std::int32_t index_;
-  photodoc::AlphaChannel channel_;
-  bool held_ = false;
-};
-
-// The removal run backwards: apply puts the held channel in.
-class WexoAlphaInsertChange : public photodoc::RasterChange {
- public:
-  WexoAlphaInsertChange(std::int32_t index, photodoc::AlphaChannel channel) : body_(index, std::move(channel)) {}
-  void apply(photodoc::DivuzDocument& document) override { body_.unapply(document); }
-  void unapply(photodoc::DivuzDocument& document) override { body_.apply(document); }
-  std::uint64_t payload_bytes() const override { return body_.payload_bytes(); }
-  const char* kind() const override { return "AlphaChannelInsert"; }
-
- private:
-  WexoAlphaRemoveChange body_;
-};
 
 // Trades name, overlay colour and opacity with the channel; a second trade
 // restores the first state.
@@ -157,12 +103,7 @@ photodoc::RgbaBitmap plane_thumbnail(const photodoc::Plane8& plane, double maxWi
 }  // namespace
 
 std::int64_t WexoDivuzModel::colorPlaneCount() const {
-  if (!doc_) return 0;
-  if (doc_->mode == photodoc::Mode::Multichannel) {
-    const photodoc::PixelLayer* background = doc_->background_layer();
-    return background ? static_cast<std::int64_t>(background->planes.size()) : 1;
-  }
-  return photodoc::mode_plane_count(doc_->mode);
+  return doc_ ? photodoc::selection_ops::color_channel_count(*doc_) : 0;
 }
 
 bool WexoDivuzModel::decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour,
@@ -269,7 +210,7 @@ void WexoDivuzModel::setChannelVisible(std::int64_t row, bool visible) {
     wexoViewChannels_ = (shown == 0 || shown == all) ? -1 : shown;
   }
   applyChannelView();
-  if (documentDidChange) documentDidChange();
+  notify();
 }
 
 void WexoDivuzModel::setActiveChannel(std::int64_t row) {
@@ -298,7 +239,7 @@ void WexoDivuzModel::setActiveChannel(std::int64_t row) {
     }
   }
   applyChannelView();
-  if (documentDidChange) documentDidChange();
+  notify();
 }
 
 std::int64_t WexoDivuzModel::activeAlphaChannelIndex() const {
@@ -335,16 +276,16 @@ bool WexoDivuzModel::newAlphaChannel(const std::string& name, std::string* error
   if (doc_->mode == photodoc::Mode::Bitmap || doc_->mode == photodoc::Mode::Indexed)
     return platform::refuse(error, "Bitmap and Indexed documents have no alpha channels.");
   if (history_->open) return platform::refuse(error, "A History step is already open.");
-  if (colorPlaneCount() + static_cast<std::int64_t>(doc_->alpha_channels.size()) >= kMaxChannels)
+  if (colorPlaneCount() + static_cast<std::int64_t>(doc_->alpha_channels.size()) >= photodoc::selection_ops::kMaxDocumentChannels)
     return platform::refuse(error, "A document can hold 16 channels.");
   photodoc::AlphaChannel channel;
   channel.name = name.empty() ? "Alpha " + std::to_string(doc_->alpha_channels.size() + 1) : name;
   channel.plane = photodoc::Plane8::allocate(doc_->height, doc_->width, 0);
   if (!channel.plane.has_data()) return platform::refuse(error, "The channel plane could not be allocated.");
-  channel.overlayRGBA = kDefaultOverlayRGBA;
-  channel.overlayOpacity = kDefaultOverlayOpacity;
+  channel.overlayRGBA = photodoc::selection_ops::kNewChannelOverlayRGBA;
+  channel.overlayOpacity = photodoc::selection_ops::kNewChannelOverlayOpacity;
   photodoc::PixelTx tx(*history_, *doc_, "New Channel");
-  tx.apply(std::make_unique<WexoAlphaInsertChange>(static_cast<std::int32_t>(doc_->alpha_channels.size()),
+  tx.apply(std::make_unique<photodoc::selection_ops::AlphaChannelInsertChange>(static_cast<std::int32_t>(doc_->alpha_channels.size()),
                                                    std::move(channel)));
   tx.commit();
   return true;
@@ -367,7 +308,7 @@ bool alpha_command_allowed(const photodoc::DivuzDocument* document, const photod
 bool WexoDivuzModel::deleteAlphaChannel(std::int64_t index, std::string* error) {
   if (!alpha_command_allowed(doc_.get(), *history_, index, error)) return false;
   photodoc::PixelTx tx(*history_, *doc_, "Delete Channel");
-  tx.apply(std::make_unique<WexoAlphaRemoveChange>(static_cast<std::int32_t>(index)));
+  tx.apply(std::make_unique<photodoc::selection_ops::AlphaChannelRemoveChange>(static_cast<std::int32_t>(index)));
   tx.commit();
   // Rows at or after the deleted one name other channels now: a shown
   // channel after it moves down with it, the deleted one leaves the view.
@@ -391,7 +332,7 @@ bool WexoDivuzModel::deleteAlphaChannel(std::int64_t index, std::string* error) 
 
 bool WexoDivuzModel::duplicateAlphaChannel(std::int64_t index, std::string* error) {
   if (!alpha_command_allowed(doc_.get(), *history_, index, error)) return false;
-  if (colorPlaneCount() + static_cast<std::int64_t>(doc_->alpha_channels.size()) >= kMaxChannels)
+  if (colorPlaneCount() + static_cast<std::int64_t>(doc_->alpha_channels.size()) >= photodoc::selection_ops::kMaxDocumentChannels)
     return platform::refuse(error, "A document can hold 16 channels.");
   const photodoc::AlphaChannel& source = doc_->alpha_channels[static_cast<std::size_t>(index)];
   photodoc::AlphaChannel copy;
@@ -401,7 +342,7 @@ bool WexoDivuzModel::duplicateAlphaChannel(std::int64_t index, std::string* erro
   copy.plane = source.plane.clone();
   if (!copy.plane.has_data()) return platform::refuse(error, "The channel plane could not be copied.");
   photodoc::PixelTx tx(*history_, *doc_, "Duplicate Channel");
-  tx.apply(std::make_unique<WexoAlphaInsertChange>(static_cast<std::int32_t>(index + 1), std::move(copy)));
+  tx.apply(std::make_unique<photodoc::selection_ops::AlphaChannelInsertChange>(static_cast<std::int32_t>(index + 1), std::move(copy)));
   tx.commit();
   return true;
 }
@@ -420,13 +361,13 @@ bool WexoDivuzModel::setAlphaChannelOptions(std::int64_t index, const std::strin
 }
 
 std::uint32_t WexoDivuzModel::alphaChannelOverlayRGBA(std::int64_t index) const {
-  if (!doc_ || index < 0 || index >= static_cast<std::int64_t>(doc_->alpha_channels.size())) return kDefaultOverlayRGBA;
+  if (!doc_ || index < 0 || index >= static_cast<std::int64_t>(doc_->alpha_channels.size())) return photodoc::selection_ops::kNewChannelOverlayRGBA;
   return doc_->alpha_channels[static_cast<std::size_t>(index)].overlayRGBA;
 }
 
 std::int64_t WexoDivuzModel::alphaChannelOverlayOpacity(std::int64_t index) const {
   if (!doc_ || index < 0 || index >= static_cast<std::int64_t>(doc_->alpha_channels.size()))
-    return kDefaultOverlayOpacity;
+    return photodoc::selection_ops::kNewChannelOverlayOpacity;
   return doc_->alpha_channels[static_cast<std::size_t>(index)].overlayOpacity;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/history/edit_target.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/layers/layer_merging.h"
@@ -229,9 +230,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Tonal target checks and the end of every live preview.
   // The active layer's id when it is a pixel layer; else 0 with a sentence.
   std::uint64_t activePixelLayerIdOrError(std::string* error) const;
-  // 0: the active layer's pixels; non-zero: a mask or channel is targeted.
-  // Nothing targets masks or channels yet, so this answers 0.
-  int activePaintTarget() const { return 0; }
+  // 0: the active layer's pixels; 1: its layer mask; 2: a channel (the
+  // targeted alpha channel, or the Quick Mask channel while it is on).
+  int activePaintTarget() const;
   // Ends every table, planes and filter preview and forgets pending ones.
   void clearPreview();
   bool previewArmed() const { return previewArmed_; }
@@ -460,7 +461,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool applyMask(std::uint64_t layerId, std::string* error);
   bool enableMask(std::uint64_t layerId, bool enabled, std::string* error);
   bool setLayerMaskLinked(std::uint64_t layerId, bool linked, std::string* error);
-  bool maskTargeted() const { return wexoMaskTargeted_; }
 
   // Thumbnails: straight sRGB RGBA, cached by (layer, mask, size) against
   // the layer's content epoch; empty on failure, and a failure is not
@@ -565,23 +565,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // holds the history); a preview by undo needs it.
   bool canUndoNextStep() const { return doc_ != nullptr && !floatOpen_; }
 
-  // Facade state and raw accessors.
-  // The document (null without one); the same pointer under two names.
-  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
-  photodoc::DivuzDocument* document() const { return doc_.get(); }
-  // Stored by copy; called later on the main queue after every applied change.
-  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
-  // Whether the name's extension is one of a camera-raw file (any case).
-  static bool isCameraRawFilename(const std::string& filename);
-
-  // The profile preview of Convert to Profile: the document shows itself
-  // through `profile` (empty: untagged) without a history step until the
-  // preview ends; the first begin keeps the real profile and name, the end
-  // puts them back. Adopting a document ends it.
-  void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
-  void endICCProfilePreview();
-  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
-
   // Layers: properties and Blending Options, layer styles and their live
   // preview, order, groups, merging, flattening and the Background. Each
   // command is one labelled undo step; failures give the engine's sentence or
@@ -638,6 +621,48 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // it was not. The first time a reason comes up in this process it is also
   // posted as "WexoDivuzMergeNotice" with {"message": ...}.
   const std::string& lastMergeNotice() const { return mergeNotice_; }
+
+  // Facade state and raw accessors.
+  // The document (null without one); the same pointer under two names.
+  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
+  photodoc::DivuzDocument* document() const { return doc_.get(); }
+  // Stored by copy; called later on the main queue after every applied change.
+  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
+  // Whether the name's extension is one of a camera-raw file (any case).
+  static bool isCameraRawFilename(const std::string& filename);
+
+  // The profile preview of Convert to Profile: the document shows itself
+  // through `profile` (empty: untagged) without a history step until the
+  // preview ends; the first begin keeps the real profile and name, the end
+  // puts them back. Adopting a document ends it.
+  void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
+  void endICCProfilePreview();
+  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+
+  // Paint targets, layer-mask targeting, the mask view and Quick Mask.
+  // False without an active layer or mask; always true for an adjustment
+  // layer with a mask; else the stored switch.
+  bool maskTargeted() const;
+  // Switching targeting off also ends the mask view.
+  void setMaskTargeted(bool targeted);
+  // The layer whose mask the canvas shows alone; 0: the composite.
+  std::uint64_t maskViewLayerId() const { return wexoMaskViewLayer_; }
+  // The same id again, or 0, turns the view off; a layer without a mask (or
+  // gone) changes nothing.
+  void toggleMaskView(std::uint64_t layerId);
+  void wexo_clearMaskView();
+  // Hands the mask view to the bound canvas's compositor and rebuilds it.
+  void wexo_applyMaskView();
+  // -1 when Quick Mask is off or without a document.
+  std::int64_t quickMaskAlphaIndex() const;
+  // One step "Quick Mask" entering or leaving it; "There is no raster
+  // document." or the engine's sentence on failure.
+  bool toggleQuickMask(std::string* error);
+  // The plane targets 1 and 2 write, with its edit target word (kind 2 layer
+  // mask, kind 3 alpha channel), its document rectangle and layer id (each
+  // out-parameter may be null); null for target 0 or when it cannot resolve.
+  photodoc::Plane8* activeChannelPlane(photodoc::EditTarget* ref, photodoc::IRect* rect,
+                                       std::uint64_t* layerId) const;
 
  private:
   WexoDivuzModel();
@@ -712,6 +737,14 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   svgscene::PathData outlinePath_;
   std::uint64_t outlineEpoch_ = 0;
   bool outlineValid_ = false;
+  // requireDocument, then `command` with a sentence out; the facade's error
+  // rule with `fallback`.
+  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
+  // runLayerCommand for merges: the command's notice about 16-bit merges is
+  // taken after it succeeds.
+  bool runMergeCommand(const char* fallback, std::string* error,
+                       const std::function<bool(std::string*, std::string*)>& command);
+
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   struct ThumbKey {
     std::uint64_t layer = 0;
@@ -740,12 +773,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
   bool wexoMaskTargeted_ = false;
 
-  // Profile preview: the document's own profile and name while it runs.
-  void redrawThroughProfile();
-  bool iccPreviewArmed_ = false;
-  std::vector<std::uint8_t> iccPreviewProfile_;
-  std::string iccPreviewName_;
-
   bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                               std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
                               const char* fallback, std::string* error);
@@ -758,6 +785,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   photodoc::layer_ops::CompositeFn mergeComposite() const;
   void takeMergeNotice(std::string notice);
   std::string mergeNotice_;
+
+  // Profile preview: the document's own profile and name while it runs.
+  void redrawThroughProfile();
+  bool iccPreviewArmed_ = false;
+  std::vector<std::uint8_t> iccPreviewProfile_;
+  std::string iccPreviewName_;
 };
 
 }  // namespace skiabridge

@@ -392,6 +392,7 @@ void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
     if (divuzCompositor_) {
       photodoc::CompositeOptions options;
       options.nearest_sampling = nearest;
+      options.quick_mask_overlay = true;  // draws only while Quick Mask is on
       divuzCompositor_->draw(c, *divuz_, options);
     }
   };

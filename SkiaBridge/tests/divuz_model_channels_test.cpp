@@ -60,7 +60,7 @@ TEST(DivuzModelChannels, view_state_reaches_the_compositor) {
   ASSERT_TRUE(model->newDocumentWithWidth(6, 4, 72, 3, 1, 0xFFFFFF, &error));
   ASSERT_TRUE(model->newAlphaChannel("Spot", &error));
   int changes = 0;
-  model->documentDidChange = [&] { ++changes; };
+  model->setDocumentDidChange([&] { ++changes; });
 
   model->setActiveChannel(1);  // Red alone
   EXPECT_EQ(canvas->compositor.channel_mask(), 1);
@@ -85,6 +85,8 @@ TEST(DivuzModelChannels, view_state_reaches_the_compositor) {
   model->setActiveChannel(-5);
   EXPECT_EQ(model->activeChannel(), -1);
   EXPECT_EQ(canvas->compositor.shown_alpha_channel(), -1);
+  EXPECT_EQ(changes, 0);  // posted, never inside the command
+  platform::drain_main_queue();
   EXPECT_EQ(changes, 4);
 }
 

@@ -11,12 +11,13 @@ void AlphaPlaneSwapChange::swap(DivuzDocument& document) {
   if (layer == nullptr || !layer->is_pixel()) return;
   auto& pixels = static_cast<PixelLayer&>(*layer);
   std::swap(pixels.alpha, alpha);
-  // The twin belonged to the alpha that left; the History rebuilds it.
-  pixels.deep_alpha.reset();
+  std::swap(pixels.deep_alpha, deep_alpha);
+  pixels.refresh_plane_cache();
 }
 
 std::uint64_t AlphaPlaneSwapChange::payload_bytes() const {
-  return sizeof(AlphaPlaneSwapChange) + (alpha ? alpha->byte_size() : 0);
+  return sizeof(AlphaPlaneSwapChange) + (alpha ? alpha->byte_size() : 0) +
+         (deep_alpha ? deep_alpha->sample_count() * 2 : 0);
 }
 
 }  // namespace photodoc

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/history/alpha_plane_swap_change.h"
 #include "raster-engine/history/layer_props_change.h"
 #include "raster-engine/history/mask_swap_change.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -32,35 +33,6 @@ class BackgroundFlagChange : public RasterChange {
   std::uint64_t layer_id_;
   bool before_;
   bool after_;
-};
-
-// Undo of a pixel layer's alpha plane (and its twin) being replaced: the
-// record holds whichever planes are not on the layer.
-class AlphaPlaneSwapChange : public RasterChange {
- public:
-  AlphaPlaneSwapChange(std::uint64_t layer_id, std::optional<Plane8> alpha, std::optional<Plane16> deep_alpha)
-      : layer_id_(layer_id), alpha_(std::move(alpha)), deep_alpha_(std::move(deep_alpha)) {}
-  void apply(DivuzDocument& document) override { swap(document); }
-  void unapply(DivuzDocument& document) override { swap(document); }
-  std::uint64_t payload_bytes() const override {
-    return (alpha_ ? alpha_->byte_size() : 0) + (deep_alpha_ ? deep_alpha_->sample_count() * 2 : 0);
-  }
-  void dirty_rects(DirtyList& out) const override { out.push_back({layer_id_, IRect{}}); }
-  const char* kind() const override { return "AlphaPlaneSwap"; }
-  void touched_layers(std::vector<std::uint64_t>& out) const override { out.push_back(layer_id_); }
-
- private:
-  void swap(DivuzDocument& document) {
-    Layer* layer = document.layers.find(layer_id_);
-    if (layer == nullptr || !layer->is_pixel()) return;
-    auto& pixels = static_cast<PixelLayer&>(*layer);
-    std::swap(pixels.alpha, alpha_);
-    std::swap(pixels.deep_alpha, deep_alpha_);
-    pixels.refresh_plane_cache();
-  }
-  std::uint64_t layer_id_;
-  std::optional<Plane8> alpha_;
-  std::optional<Plane16> deep_alpha_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "raster-engine/history/alpha_plane_swap_change.h"
 #include "raster-engine/history/mask_swap_change.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/layers/layer_merging.h"
 #include "raster-engine/layers/layer_routines.h"
 
 namespace photodoc::layer_ops {
@@ -122,10 +123,9 @@ bool delete_mask(DivuzDocument& document, History& history, std::uint64_t layer_
 }
 
 bool apply_mask(DivuzDocument& document, History& history, std::uint64_t layer_id, std::string* error) {
-  Layer* found = require_layer(document, layer_id, error);
+  PixelLayer* found = find_pixel_layer(document, layer_id, error);
   if (found == nullptr) return false;
-  if (!found->is_pixel()) return refuse(error, "'" + found->name + "' is not a pixel layer");
-  auto& layer = static_cast<PixelLayer&>(*found);
+  PixelLayer& layer = *found;
   if (!layer.mask) return refuse(error, no_mask_sentence(layer));
   if (layer.background) return refuse(error, "the Background has no layer mask");
   if (layer.locked) return refuse(error, "a locked layer cannot be changed");
@@ -143,9 +143,10 @@ bool apply_mask(DivuzDocument& document, History& history, std::uint64_t layer_i
     // Alpha made from 255 is exact at 8 bits; the History widens its twin.
     scale_alpha_by_mask(*fresh, layer.bounds, *layer.mask);
     std::optional<Plane8> old = std::move(layer.alpha);
+    std::optional<Plane16> old_deep = std::move(layer.deep_alpha);
     layer.alpha = std::move(fresh);
     layer.deep_alpha.reset();
-    tx.add(std::make_unique<AlphaPlaneSwapChange>(layer.id, std::move(old)));
+    tx.add(std::make_unique<AlphaPlaneSwapChange>(layer.id, std::move(old), std::move(old_deep)));
   } else {
     tx.touch_plane_rect(layer.id, make_edit_target(kAlphaPlaneTarget), layer.bounds);
     if (document.depth == 16 && layer.deep_alpha && layer.deep_alpha->has_data() &&
