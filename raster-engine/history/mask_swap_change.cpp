@@ -16,13 +16,19 @@ bool set_mask_copy(const Plane8& source, const IRect& bounds, LayerMask& mask) {
   return true;
 }
 
+std::optional<LayerMask> snapshot_layer_mask(const LayerMask& mask) {
+  std::optional<LayerMask> copy(std::in_place);
+  if (!set_mask_copy(mask.plane, mask.bounds, *copy)) return std::nullopt;
+  copy->enabled = mask.enabled;
+  copy->linked = mask.linked;
+  copy->default_value = mask.default_value;
+  return copy;
+}
+
 std::unique_ptr<MaskSwapChange> MaskSwapChange::capture(std::uint64_t layer_id, const Layer& layer) {
   if (!layer.mask) return nullptr;
-  LayerMask copy;
-  if (!set_mask_copy(layer.mask->plane, layer.mask->bounds, copy)) return nullptr;
-  copy.enabled = layer.mask->enabled;
-  copy.linked = layer.mask->linked;
-  copy.default_value = layer.mask->default_value;
+  std::optional<LayerMask> copy = snapshot_layer_mask(*layer.mask);
+  if (!copy) return nullptr;
   return std::make_unique<MaskSwapChange>(layer_id, std::move(copy));
 }
 

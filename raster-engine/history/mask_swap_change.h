@@ -18,6 +18,9 @@ void swap_layer_masks(std::optional<LayerMask>& a, std::optional<LayerMask>& b);
 // plane when the source holds no data). False, `mask` unchanged, when the
 // copy fails.
 bool set_mask_copy(const Plane8& source, const IRect& bounds, LayerMask& mask);
+// A copy of the mask: its plane, bounds, default byte and flags; empty when
+// the plane cannot be copied.
+std::optional<LayerMask> snapshot_layer_mask(const LayerMask& mask);
 
 class MaskSwapChange : public RasterChange {
  public:

@@ -57,6 +57,17 @@ TEST(MaskSwapChange, mask_helpers_move_and_copy_whole_masks) {
   EXPECT_EQ(mask.plane.row(1)[2], 7);
   ASSERT_TRUE(set_mask_copy(Plane8(), {}, mask));
   EXPECT_FALSE(mask.plane.has_data());
+
+  const std::optional<LayerMask> snapshot = snapshot_layer_mask(*a);
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ(snapshot->bounds, (IRect{1, 1, 3, 4}));
+  EXPECT_EQ(snapshot->default_value, 9);
+  EXPECT_FALSE(snapshot->enabled);
+  EXPECT_FALSE(snapshot->linked);
+  EXPECT_NE(snapshot->plane.data, a->plane.data);
+  EXPECT_EQ(snapshot->plane.row(1)[2], 7);
+  testing::FailingPlaneAllocator failing;
+  EXPECT_FALSE(snapshot_layer_mask(*a).has_value());
 }
 
 }  // namespace
