@@ -48,6 +48,11 @@ void WexoSkiaView::unbindDivuzDocument() {
   rtAntsValid_ = false;
   divuzAnts_.invalidate();
   divuz_ = nullptr;
+  // The paths scene stays with the raster model; the canvas stops observing it.
+  if (scene_ != nullptr && scene_ == divuzPaths_) {
+    unbindScene(true);
+    selection_.clear();
+  }
   divuzPaths_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> compositor = std::move(divuzCompositor_);
   compositor.reset();
