@@ -22,6 +22,8 @@
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
+#include "Brenlow/models/window-controller/WexoImageGeometry.h"
+
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
@@ -298,6 +300,18 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void apply_last_filter();
   brenlow::WexoFilterRun& filter_run();
 
+  // Image ▸ Flip, Rotate, Image Size, Canvas Size and Crop of the raster
+  // document; `row` is the menu row's id.
+  WexoImageGeometry& image_geometry();
+  void flip_image(const std::string& row) { image_geometry().flipImage(row); }
+  void rotate_image(const std::string& row) { image_geometry().rotateImage(row); }
+  void show_image_size() { image_geometry().showImageSize(); }
+  void show_canvas_size() { image_geometry().showCanvasSize(); }
+  void crop_to_selection() { image_geometry().cropToSelection(); }
+  // After a size or orientation change: status bar size, status text,
+  // window titles, Undo and Redo titles.
+  void sync_canvas_size();
+
   // The frame every raster command of this window runs in (Select, Image,
   // Filter, Mode): the window's facade, its recorder and its Errors window.
   brenlow::WexoRasterCommand raster_command();
@@ -307,6 +321,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // The modal warning of a command that was to replace a layer's contents
   // and could not; returns when it is dismissed.
   void showLayerNotChangedAlert(const std::string& operation, const std::string& message);
+
   // The Select menu and the raster clipboard commands of the Edit menu;
   // pastes centre foreign pixels on the visible part of the image.
   brenlow::WexoSelectCommands& select_commands();
@@ -346,6 +361,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   platform::Timer sync_selection_color_task_;
   platform::Timer refresh_undo_titles_task_;
   std::shared_ptr<brenlow::WexoFilterRun> filter_run_;
+  std::shared_ptr<WexoImageGeometry> image_geometry_;
+
   std::shared_ptr<brenlow::WexoSelectCommands> select_commands_;
   // The selection and undo position of the last flag pass, so a report of
   // the same selection at the same position asks the engine nothing again.

@@ -193,6 +193,27 @@ const std::map<std::string_view, Handler>& handlers() {
                             if (WexoDocManager* c = document_controller(w)) c->run_filter(item.row_id);
                           },
                           [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+    const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
+    t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w)) c->flip_image(item.row_id);
+                          },
+                          has_controller};
+    t["x_image_rotate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->rotate_image(item.row_id);
+                            },
+                            has_controller};
+    t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->show_image_size();
+                         },
+                         has_controller};
+    t["x_canvas_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w)) c->show_canvas_size();
+                          },
+                          has_controller};
+    t["x_divuz_crop"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = document_controller(w)) c->crop_to_selection();
+                         },
+                         has_controller};
     t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
                           },

@@ -6,6 +6,7 @@
 // tells the window controller. Failures come back as a sentence in the
 // trailing text out-parameter. Main thread only; made through create().
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,13 +36,13 @@
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
-#include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/WexoPoint.h"
 #include "raster-engine/edits/clipboard.h"
 #include "raster-engine/edits/pattern.h"
 #include "vector-engine/geometry/path_data.h"
+#include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
 #include "SkiaBridge/WexoShapeThumbSignature.h"
 #include "SkiaBridge/WexoThumbCacheEntry.h"
@@ -384,6 +385,78 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
+  // Selections: state and commands, the clipboard, paste and patterns.
+  // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other
+  // value replaces. Rectangles are document pixels {x, y, width, height};
+  // commands are one History step each and report the engine's sentence,
+  // else their own fallback.
+  bool isRectSelection() const;
+  // {x = left, y = top, width, height}; zero without a selection.
+  WexoDivuzRect selectionBounds() const;
+  // The marching-ants outline in document pixels, null without a
+  // selection. Owned by the model and valid until the selection epoch moves.
+  const svgscene::PathData* selectionOutlinePath();
+  bool canReselect() const;
+  bool selectionHidden() const;
+  // No step; the bound canvas redraws the outline.
+  void setSelectionHidden(bool hidden);
+  bool selectAll(std::string* error);
+  bool deselect(std::string* error);
+  bool reselect(std::string* error);
+  bool selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias, std::string* error);
+  bool selectEllipse(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
+                     std::string* error);
+  bool selectLassoPoints(const std::vector<WexoPoint>& points, std::int64_t combine, double feather, bool antiAlias,
+                         std::string* error);
+  bool selectWandAt(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous, std::int64_t combine,
+                    bool antiAlias, std::string* error);
+  bool grow(std::int64_t tolerance, bool antiAlias, std::string* error);
+  bool similar(std::int64_t tolerance, bool antiAlias, std::string* error);
+  bool inverse(std::string* error);
+  bool feather(double radius, std::string* error);
+  bool moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error);
+  bool border(std::int64_t width, std::string* error);
+  bool selectionToAlphaChannel(const std::string& name, std::string* error);
+  bool alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error);
+  bool loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine, std::string* error);
+  bool loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_t combine, std::string* error);
+  // `bytes` holds width x height coverage bytes, rows packed; longer data
+  // is accepted. The mask's top-left pixel lies at (originX, originY).
+  bool loadSelectionFromMaskBytes(const std::string& bytes, std::int64_t width, std::int64_t height,
+                                  std::int64_t originX, std::int64_t originY, std::int64_t combine,
+                                  std::string* error);
+
+  // The process-wide clipboard image and the general pasteboard it is
+  // published on (the application sets the system one; tests a fake).
+  static void setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard);
+  static std::shared_ptr<WexoPasteboard> generalPasteboard();
+  static bool hasClipboardImage();
+  static bool clipboardHoldsNativePixels();
+  // The SVG text on the pasteboard as UTF-8; empty when none.
+  static std::string pasteboardSVGData();
+  static void clearClipboardImage();
+  static bool hasPattern();
+  static std::string patternName();
+  static void setPatternName(const std::string& name);
+  // The current pattern tile; null when none is defined.
+  static const photodoc::Pattern* currentPattern();
+  bool copyToPasteboard(bool merged, std::string* error);
+  bool selectionMissesLayer(std::uint64_t layerId, const std::string& command, std::string* error) const;
+  bool cutToPasteboard(std::uint32_t backgroundRGB, std::string* error);
+  // 0 paste, 1 paste into, 2 paste behind; `target` (document pixels) is
+  // where foreign pixels are centred when at least 1 x 1. The new layer's
+  // id (the targeted layer's for a channel paste), 0 on failure.
+  std::uint64_t pasteKind(int kind, const WexoDivuzRect& target, std::string* error);
+  std::uint64_t pasteFromPasteboard(const WexoDivuzRect& target, std::string* error) { return pasteKind(0, target, error); }
+  std::uint64_t pasteIntoFromPasteboard(const WexoDivuzRect& target, std::string* error) {
+    return pasteKind(1, target, error);
+  }
+  std::uint64_t pasteBehindFromPasteboard(const WexoDivuzRect& target, std::string* error) {
+    return pasteKind(2, target, error);
+  }
+  bool definePattern(std::string* error);
+  bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
+
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   // Mask commands: one step each; init 0 reveal all, 1 hide all, 2 reveal
   // and 3 hide the selection, any other value 0. Adding a mask to the
@@ -469,6 +542,37 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::uint32_t alphaChannelOverlayRGBA(std::int64_t index) const;
   std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
 
+  // ---- Image geometry: Image Size, Canvas Size, Crop, Flip, Rotate ----
+  // Each clears a live preview, runs one geometry operation as one history
+  // step and turns a refusal into a sentence ("<label> failed." when the
+  // engine gave none). Interpolation 0 nearest, 1 bilinear, 2 bicubic,
+  // 3 automatic, 4 Lanczos; other values act as 2.
+  bool runGeometry(const std::string& label, std::string* error,
+                   const std::function<bool(photodoc::DivuzDocument&, photodoc::History&, std::string&)>& block);
+  bool resampleToRows(std::int64_t rows, std::int64_t cols, std::int64_t interp, double dpi, std::string* error);
+  bool setResolution(double dpi, std::string* error);
+  // Anchor 0…8 row by row (the engine clamps others); colours are 0xRRGGBB.
+  bool resizeCanvasRows(std::int64_t rows, std::int64_t cols, std::int64_t anchor, std::uint32_t backgroundRGB,
+                        std::string* error);
+  bool cropToRect(double x, double y, double width, double height, std::uint32_t backgroundRGB, std::string* error);
+  // 1 vertical, anything else horizontal.
+  bool flip(std::int64_t axis, std::string* error);
+  // 1 90° counter-clockwise, 2 180°, anything else 90° clockwise.
+  bool rotate(std::int64_t kind, std::string* error);
+  bool rotateArbitrary(double degrees, std::int64_t interp, std::uint32_t backgroundRGB, std::string* error);
+  // The document's plane bytes for a packed RGB: 1, 3 or 4 bytes by mode;
+  // empty without a document.
+  std::vector<std::uint8_t> planeColorFromRGB(std::uint32_t rgb) const;
+  // {x, y, width, height} the corner effects start from; zeros when none.
+  std::array<double, 4> effectSourceRect() const;
+  // [rows, cols] of the canvas turned by `degrees` (rounded to tenths), or
+  // empty for a non-positive size, a non-finite angle or one of 360 degrees
+  // or more, and past 32767 rows or 30720 columns.
+  static std::vector<std::int64_t> rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees);
+  // Whether a step committed now could be undone (no floating selection
+  // holds the history); a preview by undo needs it.
+  bool canUndoNextStep() const { return doc_ != nullptr && !floatOpen_; }
+
   // Layers: properties and Blending Options, layer styles and their live
   // preview, order, groups, merging, flattening and the Background. Each
   // command is one labelled undo step; failures give the engine's sentence or
@@ -503,78 +607,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool beginLayerStylePreview(std::uint64_t layerId);
   bool updateLayerStylePreview(std::uint64_t layerId, const WexoLayerEffectsDictionary& effects);
   void revertLayerStylePreview();
-
-  // Selections: state and commands, the clipboard, paste and patterns.
-  // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other
-  // value replaces. Rectangles are document pixels {x, y, width, height};
-  // commands are one History step each and report the engine's sentence,
-  // else their own fallback.
-  bool isRectSelection() const;
-  // {x = left, y = top, width, height}; zero without a selection.
-  WexoDivuzRect selectionBounds() const;
-  // The marching-ants outline in document pixels, null without a
-  // selection. Owned by the model and valid until the selection epoch moves.
-  const svgscene::PathData* selectionOutlinePath();
-  bool canReselect() const;
-  bool selectionHidden() const;
-  // No step; the bound canvas redraws the outline.
-  void setSelectionHidden(bool hidden);
-  bool selectAll(std::string* error);
-  bool deselect(std::string* error);
-  bool reselect(std::string* error);
-  bool selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias, std::string* error);
-  bool selectEllipse(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
-                     std::string* error);
-  bool selectLassoPoints(const std::vector<WexoPoint>& points, std::int64_t combine, double feather, bool antiAlias,
-                         std::string* error);
-  bool selectWandAt(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous, std::int64_t combine,
-                    bool antiAlias, std::string* error);
-  bool grow(std::int64_t tolerance, bool antiAlias, std::string* error);
-  bool similar(std::int64_t tolerance, bool antiAlias, std::string* error);
-  bool inverse(std::string* error);
-  bool feather(double radius, std::string* error);
-  bool moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error);
-  bool border(std::int64_t width, std::string* error);
-  bool selectionToAlphaChannel(const std::string& name, std::string* error);
-  bool alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error);
-  bool loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine, std::string* error);
-  bool loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_t combine, std::string* error);
-  // `bytes` holds width x height coverage bytes, rows packed; longer data
-  // is accepted. The mask's top-left pixel lies at (originX, originY).
-  bool loadSelectionFromMaskBytes(const std::string& bytes, std::int64_t width, std::int64_t height,
-                                  std::int64_t originX, std::int64_t originY, std::int64_t combine,
-                                  std::string* error);
-
-  // The process-wide clipboard image and the general pasteboard it is
-  // published on (the application sets the system one; tests a fake).
-  static void setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard);
-  static std::shared_ptr<WexoPasteboard> generalPasteboard();
-  static bool hasClipboardImage();
-  static bool clipboardHoldsNativePixels();
-  // The SVG text on the pasteboard as UTF-8; empty when none.
-  static std::string pasteboardSVGData();
-  static void clearClipboardImage();
-  static bool hasPattern();
-  static std::string patternName();
-  static void setPatternName(const std::string& name);
-  // The current pattern tile; null when none is defined.
-  static const photodoc::Pattern* currentPattern();
-  bool copyToPasteboard(bool merged, std::string* error);
-  bool selectionMissesLayer(std::uint64_t layerId, const std::string& command, std::string* error) const;
-  bool cutToPasteboard(std::uint32_t backgroundRGB, std::string* error);
-  // 0 paste, 1 paste into, 2 paste behind; `target` (document pixels) is
-  // where foreign pixels are centred when at least 1 x 1. The new layer's
-  // id (the targeted layer's for a channel paste), 0 on failure.
-  std::uint64_t pasteKind(int kind, const WexoDivuzRect& target, std::string* error);
-  std::uint64_t pasteFromPasteboard(const WexoDivuzRect& target, std::string* error) { return pasteKind(0, target, error); }
-  std::uint64_t pasteIntoFromPasteboard(const WexoDivuzRect& target, std::string* error) {
-    return pasteKind(1, target, error);
-  }
-  std::uint64_t pasteBehindFromPasteboard(const WexoDivuzRect& target, std::string* error) {
-    return pasteKind(2, target, error);
-  }
-  bool definePattern(std::string* error);
-  bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
 
   bool moveLayer(std::uint64_t layerId, std::uint64_t parentId, std::int64_t index, std::string* error);
   bool bringForward(std::uint64_t layerId, std::string* error);

@@ -31,6 +31,7 @@ class DocumentState {
     s.selection("last selection", d.last_selection);
     s.line("icc " + d.icc_name).hash(d.icc_profile.data(), d.icc_profile.size());
     s.line("paths").hash(d.paths_svg.data(), d.paths_svg.size());
+    for (const Guide& g : d.guides) s.line("guide").num(g.vertical).real(g.pos);
     return s.out_;
   }
 

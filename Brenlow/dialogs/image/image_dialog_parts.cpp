@@ -1,0 +1,43 @@
+#include "Brenlow/dialogs/image/image_dialog_parts.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Brenlow/dialogs/kit/dialog_styles.h"
+
+namespace brenlow {
+
+QLabel* secondaryLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  return label;
+}
+
+QLabel* semiboldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setWeight(QFont::DemiBold);
+  label->setFont(font);
+  return label;
+}
+
+QLabel* rowLabel(const QString& text, int width, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFixedWidth(width);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+QWidget* currentSizeBox(QWidget* parent, QLabel** headline, QLabel** detail) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  *headline = semiboldLabel(QString(), box);
+  *detail = secondaryLabel(QString(), box);
+  column->addWidget(*headline);
+  column->addWidget(*detail);
+  return sectionBox(box);
+}
+
+}  // namespace brenlow

@@ -1,0 +1,295 @@
+#include "Brenlow/models/window-controller/WexoImageGeometry.h"
+
+#include "Brenlow/models/window-controller/WexoRasterCommand.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/logging/QiroLogger.h"
+#include "raster-engine/document/divuz_document.h"
+
+namespace brenlow {
+
+namespace {
+
+struct RotateRow {
+  const char* row;
+  const char* label;
+  const char* action;
+  std::int64_t kind;
+};
+constexpr RotateRow kRotateRows[] = {
+    {"rotate-180", "Rotate 180°", "rotate_180", 2},
+    {"rotate-90-cw", "Rotate 90° CW", "rotate_90_cw", 0},
+    {"rotate-90-ccw", "Rotate 90° CCW", "rotate_90_ccw", 1},
+};
+
+}  // namespace
+
+std::shared_ptr<WexoImageGeometry> WexoImageGeometry::create(Hooks hooks) {
+  return std::shared_ptr<WexoImageGeometry>(new WexoImageGeometry(std::move(hooks)));
+}
+
+const char* WexoImageGeometry::interpName(std::int64_t code) {
+  switch (code) {
+    case 0: return "nearest";
+    case 1: return "bilinear";
+    case 3: return "auto";
+    case 4: return "lanczos";
+    default: return "bicubic";
+  }
+}
+
+std::shared_ptr<skiabridge::WexoDivuzModel> WexoImageGeometry::documentModel() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  return model && model->hasDocument() ? model : nullptr;
+}
+
+void WexoImageGeometry::closeDialog() const {
+  if (hooks_.closeDialog) hooks_.closeDialog();
+}
+
+std::pair<std::uint64_t, std::uint64_t> WexoImageGeometry::sizeInfo(std::int64_t rows, std::int64_t cols,
+                                                                    double dpi) const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model || rows < 1 || cols < 1 || rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) {
+    return {0, 0};
+  }
+  const skiabridge::WexoDivuzSizeInfo info = model->sizeInfoForRows(rows, cols, dpi);
+  return {info.flatBytes, info.layeredBytes};
+}
+
+bool WexoImageGeometry::applyImageGeometry(
+    const std::string& label, const std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>& call,
+    const std::string& tool, const nlohmann::json& args) {
+  WexoRasterCommand::Hooks frame;
+  frame.model = hooks_.model;
+  frame.previewEnded = hooks_.previewCleared;
+  frame.isRecording = hooks_.isRecording;
+  frame.isPlaying = hooks_.isPlaying;
+  frame.recordStep = hooks_.recordStep;
+  frame.reportError = hooks_.reportError;
+  WexoRasterCommand::Command command;
+  command.name = label;
+  command.area = "image";
+  command.endsPreview = true;
+  command.operation = call;
+  command.describe = [](skiabridge::WexoDivuzModel& m) {
+    return std::to_string(m.cols()) + " px \u00d7 " + std::to_string(m.rows()) + " px";
+  };
+  command.tool = tool;
+  command.args = [args] { return args; };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  command.missingReason = "the operation could not be completed";
+  if (WexoRasterCommand(std::move(frame)).run(command) != WexoRasterCommand::Outcome::applied) return false;
+  if (hooks_.syncCanvasSize) hooks_.syncCanvasSize();
+  return true;
+}
+
+void WexoImageGeometry::flipImage(const std::string& row) {
+  const bool vertical = row == "flip-vertical";
+  const std::string label = vertical ? "Flip Vertical" : "Flip Horizontal";
+  applyImageGeometry(
+      label, [vertical](skiabridge::WexoDivuzModel& m, std::string* e) { return m.flip(vertical ? 1 : 0, e); },
+      "bq_rotate_flip", {{"action", vertical ? "flip_vertical" : "flip_horizontal"}});
+}
+
+void WexoImageGeometry::rotateImage(const std::string& row) {
+  for (const RotateRow& entry : kRotateRows) {
+    if (row == entry.row) {
+      rotateQuarter(entry.label, entry.action, entry.kind);
+      return;
+    }
+  }
+  if (row == "rotate-arbitrary") {
+    showRotateArbitrary();
+  } else if (row == "rotate-free") {
+    QiroLogger::shared().log("Rotate \u25b8 Free: interactive handles are a follow-up; use Effects \u25b8 Distort",
+                             qirolog_level::Warn);
+  } else {
+    QiroLogger::shared().log("x_image_rotate " + row + ": unknown row", qirolog_level::Warn);
+  }
+}
+
+void WexoImageGeometry::rotateQuarter(const std::string& label, const std::string& action, std::int64_t kind) {
+  applyImageGeometry(
+      label, [kind](skiabridge::WexoDivuzModel& m, std::string* e) { return m.rotate(kind, e); }, "bq_rotate_flip",
+      {{"action", action}});
+}
+
+void WexoImageGeometry::showRotateArbitrary() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  const auto rows = static_cast<std::int32_t>(model->rows());
+  const auto cols = static_cast<std::int32_t>(model->cols());
+  std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
+  WexoRotateDialog::Callbacks callbacks;
+  callbacks.rotatedCanvas = [rows, cols](double degrees) -> std::optional<std::pair<long long, long long>> {
+    const std::vector<std::int64_t> size = skiabridge::WexoDivuzModel::rotatedCanvasRows(rows, cols, degrees);
+    if (size.size() != 2) return std::nullopt;
+    return std::make_pair<long long, long long>(size[0], size[1]);
+  };
+  callbacks.onPreview = [weak](const WexoRotateValues& values) {
+    if (auto self = weak.lock()) self->previewRotateArbitrary(values.degrees);
+  };
+  callbacks.onResetPreview = [weak] {
+    if (auto self = weak.lock()) self->revertGeometryPreview();
+  };
+  callbacks.onApply = [weak](const WexoRotateValues& values) {
+    if (auto self = weak.lock()) self->applyRotateArbitrary(values.degrees);
+  };
+  callbacks.onCancel = [weak] {
+    if (auto self = weak.lock()) self->cancelGeometryDialog();
+  };
+  auto dialog = std::make_shared<WexoRotateDialog>(std::move(callbacks));
+  if (hooks_.presentRotate) {
+    hooks_.presentRotate(dialog, [weak] {
+      if (auto self = weak.lock()) self->revertGeometryPreview();
+    });
+  }
+}
+
+bool WexoImageGeometry::revertGeometryPreview() {
+  if (!hooks_.rotatePreviewOpen()) return true;
+  hooks_.rotatePreviewOpen(false);
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
+  if (!model) return true;
+  if (!model->canUndo() || !model->undo()) return false;
+  if (hooks_.syncCanvasSize) hooks_.syncCanvasSize();
+  return true;
+}
+
+void WexoImageGeometry::previewRotateArbitrary(double degrees) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  if (!revertGeometryPreview()) {
+    if (hooks_.reportError) hooks_.reportError("Rotate: the previous preview could not be undone.");
+    return;
+  }
+  // A preview that could not be undone would be applied a second time by OK.
+  if (!model->canUndoNextStep()) {
+    if (hooks_.reportError) hooks_.reportError("Rotate: no preview while the last step cannot be undone.");
+    return;
+  }
+  const std::int64_t cursor = model->undoCursor();
+  const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  applyImageGeometry("Rotate", [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
+    return m.rotateArbitrary(degrees, 2, rgb, e);
+  });
+  hooks_.rotatePreviewOpen(model->undoCursor() > cursor);
+}
+
+void WexoImageGeometry::applyRotateArbitrary(double degrees) {
+  if (!revertGeometryPreview()) {
+    if (hooks_.reportError) {
+      hooks_.reportError("Rotate: the preview could not be undone, so the rotation was not applied again.");
+    }
+    closeDialog();
+    return;
+  }
+  const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  applyImageGeometry(
+      "Rotate",
+      [degrees, rgb](skiabridge::WexoDivuzModel& m, std::string* e) { return m.rotateArbitrary(degrees, 2, rgb, e); },
+      "bq_rotate_flip", {{"action", "rotate_arbitrary"}, {"degrees", degrees}, {"interp", "bicubic"}});
+  closeDialog();
+}
+
+void WexoImageGeometry::cancelGeometryDialog() {
+  revertGeometryPreview();
+  closeDialog();
+}
+
+void WexoImageGeometry::showImageSize() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
+  WexoImageSizeDialog::Callbacks callbacks;
+  callbacks.sizeInfo = [weak](std::int64_t rows, std::int64_t cols, double dpi) {
+    auto self = weak.lock();
+    return self ? self->sizeInfo(rows, cols, dpi) : std::pair<std::uint64_t, std::uint64_t>{0, 0};
+  };
+  callbacks.autoResolution = [](double lpi, std::int64_t quality) {
+    return skiabridge::WexoDivuzModel::autoResolutionForScreenLPI(lpi, quality, 0);
+  };
+  callbacks.onApply = [weak](const WexoImageSizeValues& values) {
+    if (auto self = weak.lock()) self->applyImageSize(values);
+  };
+  callbacks.onCancel = [weak] {
+    if (auto self = weak.lock()) self->closeDialog();
+  };
+  auto dialog = std::make_shared<WexoImageSizeDialog>(model->rows(), model->cols(), model->dpi(), std::move(callbacks));
+  if (hooks_.presentImageSize) hooks_.presentImageSize(dialog, nullptr);
+}
+
+void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
+  if (values.resample) {
+    applyImageGeometry(
+        "Image Size",
+        [values](skiabridge::WexoDivuzModel& m, std::string* e) {
+          return m.resampleToRows(values.rows, values.cols, values.interpRaw, values.dpi, e);
+        },
+        "bq_image_size",
+        {{"resample", true},
+         {"width", values.cols},
+         {"height", values.rows},
+         {"interp", interpName(values.interpRaw)},
+         {"dpi", values.dpi}});
+  } else {
+    applyImageGeometry(
+        "Image Size", [values](skiabridge::WexoDivuzModel& m, std::string* e) { return m.setResolution(values.dpi, e); },
+        "bq_image_size", {{"resample", false}, {"dpi", values.dpi}});
+  }
+  closeDialog();
+}
+
+void WexoImageGeometry::showCanvasSize() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
+  WexoCanvasSizeDialog::Callbacks callbacks;
+  callbacks.sizeInfo = [weak](std::int64_t rows, std::int64_t cols, double dpi) {
+    auto self = weak.lock();
+    return self ? self->sizeInfo(rows, cols, dpi) : std::pair<std::uint64_t, std::uint64_t>{0, 0};
+  };
+  callbacks.onApply = [weak](const WexoCanvasSizeValues& values) {
+    if (auto self = weak.lock()) self->applyCanvasSize(values);
+  };
+  callbacks.onCancel = [weak] {
+    if (auto self = weak.lock()) self->closeDialog();
+  };
+  const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  auto dialog = std::make_shared<WexoCanvasSizeDialog>(model->rows(), model->cols(), model->dpi(), rgb,
+                                                       std::move(callbacks));
+  if (hooks_.presentCanvasSize) hooks_.presentCanvasSize(dialog, nullptr);
+}
+
+void WexoImageGeometry::applyCanvasSize(const WexoCanvasSizeValues& values) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  // OK on the size the canvas already has changes nothing and says nothing.
+  if (model && values.rows == model->rows() && values.cols == model->cols()) {
+    closeDialog();
+    return;
+  }
+  applyImageGeometry(
+      "Canvas Size",
+      [values](skiabridge::WexoDivuzModel& m, std::string* e) {
+        return m.resizeCanvasRows(values.rows, values.cols, values.anchor, values.backgroundRGB, e);
+      },
+      "bq_canvas_size", {{"width", values.cols}, {"height", values.rows}, {"anchor", values.anchor}});
+  closeDialog();
+}
+
+void WexoImageGeometry::cropToSelection() {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  const skiabridge::WexoDivuzRect bounds = model->selectionBounds();
+  if (!(bounds.width > 0 && bounds.height > 0)) {
+    QiroLogger::shared().log("Crop: there is no selection to crop to", qirolog_level::Warn);
+    return;
+  }
+  const double x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;
+  const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  applyImageGeometry(
+      "Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) { return m.cropToRect(x, y, width, height, rgb, e); },
+      "bq_crop", {{"x", x}, {"y", y}, {"width", width}, {"height", height}});
+}
+
+}  // namespace brenlow

@@ -1,0 +1,53 @@
+#pragma once
+
+// The frame every whole-document geometry operation runs in (Image Size,
+// Canvas Size, Crop, Flip, the turns, Rotate, Straighten): snapshot, mutate
+// in place, then either one labelled History step or the document exactly
+// as it was. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster-engine/history/raster_change.h"
+
+namespace photodoc {
+class DivuzDocument;
+class History;
+}  // namespace photodoc
+
+namespace photodoc::geometry_ops {
+
+// The resampling choice of the document operations; values above 4 act as
+// Automatic.
+enum class Interp : std::uint8_t {
+  NearestNeighbor = 0,
+  Bilinear = 1,
+  Bicubic = 2,
+  Automatic = 3,
+  Lanczos = 4,
+};
+
+// "Nearest Neighbor", "Bilinear", "Bicubic", "Automatic", "Lanczos";
+// "Automatic" above 4.
+const char* interp_name(Interp interp);
+
+// Records a mutation adds beside the snapshot (smart-object placements);
+// each has already been applied to the document when it is listed.
+using ExtraChanges = std::vector<std::unique_ptr<RasterChange>>;
+
+// Mutates the document in place; may write a sentence on failure.
+using GeometryMutation = std::function<bool(std::string& message)>;
+
+// 1 to 32767 rows, 1 to 30720 columns.
+bool check_canvas_limits(std::int64_t rows, std::int64_t cols, std::string* error);
+
+// Runs `mutate` as one History step labelled `label`. On failure the extra
+// changes are taken back and destroyed, the document, its resolution and
+// its guides are restored, and no step exists.
+bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
+                       std::string* error, ExtraChanges* extra = nullptr);
+
+}  // namespace photodoc::geometry_ops

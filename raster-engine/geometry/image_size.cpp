@@ -1,0 +1,160 @@
+#include "raster-engine/geometry/image_size.h"
+
+#include <cmath>
+#include <utility>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/geometry/document_meta_change.h"
+#include "raster-engine/geometry/plane_resample.h"
+#include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/history/raster_history.h"
+
+namespace photodoc::geometry_ops {
+
+namespace {
+
+bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
+                         ExtraChanges& extra, std::string& message) {
+  const std::int32_t old_rows = document.height;
+  const std::int32_t old_cols = document.width;
+  const RectMapper mapper = [=](const IRect& r) { return map_rect_scaled(r, old_rows, old_cols, rows, cols); };
+  const double ratio = dpi > 0 ? document.dpi / dpi : 1.0;
+  const double sx = static_cast<double>(cols) / old_cols;
+  const double sy = static_cast<double>(rows) / old_rows;
+  if (!scale_smart_placements(document, mapper, extra, &message, sx, sy, 0, 0, ratio)) return false;
+
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
+    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a layer would exceed 30720 px");
+    if (!layer->planes.empty() && !layer->bounds.empty() &&
+        !resample_layer_planes(*layer, bounds.height(), bounds.width(), document.mode, interp, &message)) {
+      return false;
+    }
+    layer->bounds = bounds;
+  }
+  for (Layer* layer : document.layers.flatten_order()) {
+    if (!layer->mask) continue;
+    LayerMask& mask = *layer->mask;
+    const IRect bounds = mapper(mask.bounds);
+    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a mask would exceed 30720 px");
+    if (mask.plane.has_data()) {
+      const SamplingKinds kinds =
+          sampling_kinds_for(document.mode, interp, mask.plane.rows, mask.plane.cols, bounds.height(), bounds.width());
+      if (!resample_plane8(mask.plane, bounds.height(), bounds.width(), kinds, &message)) return false;
+    }
+    mask.bounds = bounds;
+  }
+  for (AlphaChannel& channel : document.alpha_channels) {
+    if (!channel.plane.has_data()) continue;
+    const SamplingKinds kinds =
+        sampling_kinds_for(document.mode, interp, channel.plane.rows, channel.plane.cols, rows, cols);
+    if (!resample_plane8(channel.plane, rows, cols, kinds, &message)) return false;
+  }
+  Selection& selection = document.selection;
+  if (!selection.bounds.empty()) {
+    const IRect bounds = mapper(selection.bounds);
+    if (selection.mask && selection.mask->has_data() &&
+        !resample_plane8_by_mode(*selection.mask, bounds.height(), bounds.width(), document.mode, interp, &message)) {
+      return false;
+    }
+    selection.bounds = bounds;
+  }
+  for (Guide& guide : document.guides) guide.pos = guide.vertical ? guide.pos * cols / old_cols : guide.pos * rows / old_rows;
+  document.height = rows;
+  document.width = cols;
+  if (dpi > 0) document.dpi = dpi;
+  return true;
+}
+
+}  // namespace
+
+SamplingKinds sampling_kinds_for(Mode mode, Interp interp, std::int32_t src_rows, std::int32_t src_cols,
+                                 std::int32_t dst_rows, std::int32_t dst_cols) {
+  if (mode == Mode::Bitmap || mode == Mode::Indexed) return {fast::kNearest, fast::kNearest};
+  switch (static_cast<std::uint8_t>(interp)) {
+    case 0: return {fast::kNearest, fast::kNearest};
+    case 1: return {fast::kBilinear, fast::kBilinear};
+    case 2: return {fast::kBicubic, fast::kBicubic};
+    case 4: return {fast::kLanczos3, fast::kLanczos3};
+    default: return {fast::auto_resample_kind(src_rows, dst_rows), fast::auto_resample_kind(src_cols, dst_cols)};
+  }
+}
+
+bool resample_plane8_for(const DivuzDocument& document, Plane8& plane, std::int32_t rows, std::int32_t cols,
+                         std::string* error, Interp interp) {
+  return resample_plane8_by_mode(plane, rows, cols, document.mode, interp, error);
+}
+
+bool resample_plane8_by_mode(Plane8& plane, std::int32_t rows, std::int32_t cols, Mode mode, Interp interp,
+                             std::string* error) {
+  if (!plane.has_data() || (plane.rows == rows && plane.cols == cols)) return true;
+  return resample_plane8(plane, rows, cols, sampling_kinds_for(mode, interp, plane.rows, plane.cols, rows, cols),
+                         error);
+}
+
+bool resample_layer_planes(PixelLayer& layer, std::int32_t rows, std::int32_t cols, Mode mode, Interp interp,
+                           std::string* error) {
+  if (layer.planes.empty()) return true;
+  const Plane8& first = layer.planes.front();
+  const bool alpha_sized = !layer.alpha || !layer.alpha->has_data() ||
+                           (layer.alpha->rows == rows && layer.alpha->cols == cols);
+  if (first.rows == rows && first.cols == cols && alpha_sized) return true;
+  const bool cache_usable = layer.plane_cache_valid();
+  const SamplingKinds kinds = sampling_kinds_for(mode, interp, first.rows, first.cols, rows, cols);
+  if (layer.deep_planes_consistent()) {
+    for (std::size_t i = 0; i < layer.planes.size(); ++i) {
+      if (!resample_plane16(layer.deep_planes[i], rows, cols, kinds, error)) return false;
+      if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i])) return refuse(error, "resample: allocation failed");
+    }
+    if (layer.alpha && layer.deep_alpha && layer.deep_alpha->has_data()) {
+      if (!resample_plane16(*layer.deep_alpha, rows, cols, kinds, error)) return false;
+      if (!proxy_from_twin(*layer.deep_alpha, *layer.alpha)) return refuse(error, "resample: allocation failed");
+    } else if (layer.alpha && !resample_plane8(*layer.alpha, rows, cols, kinds, error)) {
+      return false;
+    }
+  } else {
+    for (Plane8& plane : layer.planes) {
+      if (!resample_plane8(plane, rows, cols, kinds, error)) return false;
+    }
+    if (layer.alpha && !resample_plane8(*layer.alpha, rows, cols, kinds, error)) return false;
+  }
+  if (cache_usable && layer.deep_planes_consistent()) layer.refresh_plane_cache();
+  return true;
+}
+
+bool resample(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols, Interp interp,
+              std::string* error, double dpi) {
+  if (!check_canvas_limits(rows, cols, error)) return false;
+  if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
+  // A resolution that is no number is no new resolution.
+  if (!std::isfinite(dpi)) dpi = 0;
+  if (rows == document.height && cols == document.width && (!(dpi > 0) || dpi == document.dpi)) {
+    return refuse(error, "nothing to change");
+  }
+  ExtraChanges extra;
+  const auto new_rows = static_cast<std::int32_t>(rows);
+  const auto new_cols = static_cast<std::int32_t>(cols);
+  return run_geometry_step(
+      document, history, "Image Size",
+      [&](std::string& message) {
+        return image_size_mutation(document, new_rows, new_cols, interp, dpi, extra, message);
+      },
+      error, &extra);
+}
+
+bool image_size_meta(DivuzDocument& document, History& history, double dpi, std::string* error) {
+  if (!std::isfinite(dpi) || !(dpi > 0)) return refuse(error, "resolution must be positive");
+  if (history.open) return refuse(error, "a history step is already open");
+  if (dpi == document.dpi) return refuse(error, "nothing to change");
+  PixelTx tx(history, document, "Image Size", error);
+  if (!tx.is_open()) return false;
+  tx.apply(std::make_unique<DocumentMetaChange>(document.dpi, document.guides, dpi, document.guides));
+  tx.deep_written = true;
+  tx.commit();
+  return true;
+}
+
+}  // namespace photodoc::geometry_ops

@@ -1,0 +1,384 @@
+#include "raster-engine/geometry/orientation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/geometry/canvas_size.h"
+#include "raster-engine/geometry/plane_turns.h"
+#include "raster-engine/geometry/rotation_maps.h"
+#include "raster-engine/geometry/smart_placements.h"
+
+namespace photodoc::geometry_ops {
+
+namespace {
+
+struct QuarterTurn {
+  std::int32_t type;
+  std::int32_t tenths;
+  const char* label;
+};
+constexpr std::array<QuarterTurn, 3> kQuarterTurns = {{
+    {0, 900, "Rotate 90° CW"},
+    {1, -900, "Rotate 90° CCW"},
+    {2, 1800, "Rotate 180°"},
+}};
+
+std::int32_t round_half_away(double value) {
+  return static_cast<std::int32_t>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
+}
+
+// Document points per pixel is 72 / dpi.
+double points_per_pixel(const DivuzDocument& document) { return document.dpi > 0 ? 72.0 / document.dpi : 1.0; }
+
+// 0 nearest, 1 bilinear, 2 bicubic.
+int rotation_sampling(const DivuzDocument& document, Interp interp) {
+  if (document.mode == Mode::Bitmap || document.mode == Mode::Indexed || interp == Interp::NearestNeighbor) return 0;
+  return interp == Interp::Bilinear ? 1 : 2;
+}
+
+bool empty_canvas(const DivuzDocument& document) { return document.height < 1 || document.width < 1; }
+
+IRect mirrored(const IRect& r, std::int32_t rows, std::int32_t cols, bool horizontal) {
+  return horizontal ? IRect{r.top, cols - r.right, r.bottom, cols - r.left}
+                    : IRect{rows - r.bottom, r.left, rows - r.top, r.right};
+}
+
+IRect turned(const IRect& r, std::int32_t rows, std::int32_t cols, std::int32_t tenths) {
+  if (tenths == 900) return {r.left, rows - r.bottom, r.right, rows - r.top};
+  if (tenths == -900) return {cols - r.right, r.top, cols - r.left, r.bottom};
+  return {rows - r.bottom, cols - r.right, rows - r.top, cols - r.left};
+}
+
+bool flip_mutation(DivuzDocument& document, bool horizontal, ExtraChanges& extra, std::string& message) {
+  const std::int32_t rows = document.height;
+  const std::int32_t cols = document.width;
+  const double k = points_per_pixel(document);
+  const std::array<double, 6> canvas_map = horizontal ? std::array<double, 6>{-1, 0, 0, 1, cols * k, 0}
+                                                      : std::array<double, 6>{1, 0, 0, -1, 0, rows * k};
+  const RectMapper mapper = [=](const IRect& r) { return mirrored(r, rows, cols, horizontal); };
+  if (!transform_smart_placements(document, canvas_map, mapper, extra, &message)) return false;
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    if (!layer->planes.empty() && !layer->bounds.empty()) flip_layer_planes(*layer, horizontal);
+    layer->bounds = mapper(layer->bounds);
+  }
+  for (Layer* layer : document.layers.flatten_order()) {
+    if (!layer->mask) continue;
+    if (layer->mask->plane.has_data()) flip_plane8(layer->mask->plane, horizontal);
+    layer->mask->bounds = mapper(layer->mask->bounds);
+  }
+  for (AlphaChannel& channel : document.alpha_channels) flip_plane8(channel.plane, horizontal);
+  Selection& selection = document.selection;
+  if (!selection.bounds.empty()) {
+    if (selection.mask && selection.mask->has_data()) flip_plane8(*selection.mask, horizontal);
+    selection.bounds = mapper(selection.bounds);
+  }
+  for (Guide& guide : document.guides) {
+    if (horizontal && guide.vertical) guide.pos = cols - guide.pos;
+    if (!horizontal && !guide.vertical) guide.pos = rows - guide.pos;
+  }
+  return true;
+}
+
+bool quarter_mutation(DivuzDocument& document, std::int32_t tenths, ExtraChanges& extra, std::string& message) {
+  const std::int32_t rows = document.height;
+  const std::int32_t cols = document.width;
+  const bool swaps = tenths != 1800;
+  const double k = points_per_pixel(document);
+  const double w = cols * k;
+  const double h = rows * k;
+  std::array<double, 6> canvas_map{-1, 0, 0, -1, w, h};
+  if (tenths == 900) canvas_map = {0, 1, -1, 0, h, 0};
+  if (tenths == -900) canvas_map = {0, -1, 1, 0, 0, w};
+  const RectMapper mapper = [=](const IRect& r) { return turned(r, rows, cols, tenths); };
+  if (!transform_smart_placements(document, canvas_map, mapper, extra, &message)) return false;
+  const IRect canvas = swaps ? IRect{0, 0, cols, rows} : IRect{0, 0, rows, cols};
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    if (!layer->planes.empty() && !layer->bounds.empty()) {
+      if (layer->bounds.height() > kMaxDocumentWidth) {
+        return refuse(&message, "layer taller than 30720 px cannot be turned");
+      }
+      if (!turn_layer_planes(*layer, tenths, &message)) return false;
+    }
+    layer->bounds = layer->background ? canvas : mapper(layer->bounds);
+  }
+  for (Layer* layer : document.layers.flatten_order()) {
+    if (!layer->mask) continue;
+    LayerMask& mask = *layer->mask;
+    if (mask.plane.has_data()) {
+      if (mask.bounds.height() > kMaxDocumentWidth) return refuse(&message, "mask taller than 30720 px");
+      if (!turn_plane8(mask.plane, tenths, &message)) return false;
+    }
+    mask.bounds = mapper(mask.bounds);
+  }
+  for (AlphaChannel& channel : document.alpha_channels) {
+    if (!turn_plane8(channel.plane, tenths, &message)) return false;
+  }
+  Selection& selection = document.selection;
+  if (!selection.bounds.empty()) {
+    if (selection.mask && selection.mask->has_data() && !turn_plane8(*selection.mask, tenths, &message)) return false;
+    selection.bounds = mapper(selection.bounds);
+  }
+  for (Guide& guide : document.guides) {
+    if (tenths == 900) {
+      guide.pos = guide.vertical ? guide.pos : rows - guide.pos;
+      guide.vertical = !guide.vertical;
+    } else if (tenths == -900) {
+      guide.pos = guide.vertical ? cols - guide.pos : guide.pos;
+      guide.vertical = !guide.vertical;
+    } else {
+      guide.pos = guide.vertical ? cols - guide.pos : rows - guide.pos;
+    }
+  }
+  document.height = canvas.bottom;
+  document.width = canvas.right;
+  return true;
+}
+
+// Places a rectangle whose rotated plane is pr × pc by turning its centre
+// about the canvas centre.
+struct RotationFrame {
+  std::int32_t rows, cols, new_rows, new_cols;
+  double cosine, sine;
+
+  IRect place(const IRect& r, std::int32_t pr, std::int32_t pc) const {
+    const double dy = (static_cast<double>(r.top) + r.bottom) / 2 - rows / 2.0;
+    const double dx = (static_cast<double>(r.left) + r.right) / 2 - cols / 2.0;
+    const std::int32_t top = round_half_away(new_rows / 2.0 + cosine * dy + sine * dx - pr / 2.0);
+    const std::int32_t left = round_half_away(new_cols / 2.0 - sine * dy + cosine * dx - pc / 2.0);
+    return {top, left, top + pr, left + pc};
+  }
+
+  // The bounding box of a rectangle turned about the canvas centre.
+  IRect bounding(const IRect& r) const {
+    double min_y = 1e300, min_x = 1e300, max_y = -1e300, max_x = -1e300;
+    for (double y : {static_cast<double>(r.top), static_cast<double>(r.bottom)}) {
+      for (double x : {static_cast<double>(r.left), static_cast<double>(r.right)}) {
+        const double dy = y - rows / 2.0;
+        const double dx = x - cols / 2.0;
+        const double ny = new_rows / 2.0 + cosine * dy + sine * dx;
+        const double nx = new_cols / 2.0 - sine * dy + cosine * dx;
+        min_y = std::min(min_y, ny);
+        max_y = std::max(max_y, ny);
+        min_x = std::min(min_x, nx);
+        max_x = std::max(max_x, nx);
+      }
+    }
+    return {round_half_away(std::floor(min_y)), round_half_away(std::floor(min_x)), round_half_away(std::ceil(max_y)),
+            round_half_away(std::ceil(max_x))};
+  }
+};
+
+bool rotate_background(PixelLayer& layer, const RotationFrame& frame, const std::vector<std::uint8_t>& values,
+                       std::string& message) {
+  const IRect canvas{0, 0, frame.new_rows, frame.new_cols};
+  const Plane8& first = layer.planes.front();
+  if (first.rows == frame.new_rows && first.cols == frame.new_cols) {
+    layer.bounds = canvas;
+    return true;
+  }
+  const IRect placed = frame.place(layer.bounds, first.rows, first.cols);
+  const bool had_twins = layer.deep_planes_consistent();
+  for (std::size_t i = 0; i < layer.planes.size(); ++i) {
+    Plane8 plane = reframe_plane8(layer.planes[i], placed, canvas, values[i]);
+    if (!plane.has_data()) return refuse(&message, "rotate: allocation failed");
+    layer.planes[i] = std::move(plane);
+    if (had_twins) {
+      Plane16 twin =
+          reframe_plane16(layer.deep_planes[i], placed, canvas, static_cast<std::uint16_t>(values[i] * 257));
+      if (!twin.has_data()) return refuse(&message, "rotate: allocation failed");
+      layer.deep_planes[i] = std::move(twin);
+    }
+  }
+  if (layer.alpha) {
+    Plane8 alpha = reframe_plane8(*layer.alpha, placed, canvas, 0);
+    if (!alpha.has_data()) return refuse(&message, "rotate: allocation failed");
+    layer.alpha = std::move(alpha);
+    if (had_twins && layer.deep_alpha) {
+      Plane16 twin = reframe_plane16(*layer.deep_alpha, placed, canvas, 0);
+      if (!twin.has_data()) return refuse(&message, "rotate: allocation failed");
+      layer.deep_alpha = std::move(twin);
+    }
+  }
+  layer.bounds = canvas;
+  if (layer.deep_planes_consistent()) layer.refresh_plane_cache();
+  return true;
+}
+
+bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int sampling, const std::vector<std::uint8_t>& fill,
+                       std::int32_t new_rows, std::int32_t new_cols, ExtraChanges& extra, std::string& message) {
+  const double theta = tenths / 10.0 * std::numbers::pi / 180.0;
+  const RotationFrame frame{document.height, document.width, new_rows, new_cols, std::cos(theta), std::sin(theta)};
+  const double k = points_per_pixel(document);
+  const double cx = document.width * k / 2, cy = document.height * k / 2;
+  const double ncx = new_cols * k / 2, ncy = new_rows * k / 2;
+  const std::array<double, 6> canvas_map{frame.cosine,
+                                         frame.sine,
+                                         -frame.sine,
+                                         frame.cosine,
+                                         ncx - frame.cosine * cx + frame.sine * cy,
+                                         ncy - frame.sine * cx - frame.cosine * cy};
+  const RectMapper bounding = [&frame](const IRect& r) { return frame.bounding(r); };
+  if (!transform_smart_placements(document, canvas_map, bounding, extra, &message)) return false;
+
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    if (layer->planes.empty() || layer->bounds.empty()) continue;
+    const std::vector<std::uint8_t> values = fill_values_for(document, layer->planes.size(), fill);
+    const IRect old_bounds = layer->bounds;
+    if (!rotate_layer_planes(*layer, tenths, sampling, values, &message)) return false;
+    if (layer->background) {
+      if (!rotate_background(*layer, frame, values, message)) return false;
+    } else {
+      layer->bounds = frame.place(old_bounds, layer->planes.front().rows, layer->planes.front().cols);
+    }
+  }
+  for (Layer* layer : document.layers.flatten_order()) {
+    if (!layer->mask || !layer->mask->plane.has_data() || layer->mask->bounds.empty()) continue;
+    LayerMask& mask = *layer->mask;
+    if (!rotate_plane8_arbitrary(mask.plane, tenths, sampling, mask.default_value, &message)) return false;
+    mask.bounds = frame.place(mask.bounds, mask.plane.rows, mask.plane.cols);
+  }
+  const IRect canvas{0, 0, new_rows, new_cols};
+  for (AlphaChannel& channel : document.alpha_channels) {
+    if (!rotate_plane8_arbitrary(channel.plane, tenths, sampling, 0, &message)) return false;
+    if (channel.plane.rows != new_rows || channel.plane.cols != new_cols) {
+      Plane8 framed = reframe_plane8(channel.plane, {0, 0, channel.plane.rows, channel.plane.cols}, canvas, 0);
+      if (!framed.has_data()) return refuse(&message, "rotate: allocation failed");
+      channel.plane = std::move(framed);
+    }
+  }
+  Selection& selection = document.selection;
+  if (!selection.bounds.empty()) {
+    Plane8 coverage = selection.mask && selection.mask->has_data()
+                          ? selection.mask->clone()
+                          : Plane8::allocate(selection.bounds.height(), selection.bounds.width(), 255);
+    if (!coverage.has_data()) return refuse(&message, "rotate: allocation failed");
+    if (!rotate_plane8_arbitrary(coverage, tenths, sampling, 0, &message)) return false;
+    const IRect at = frame.place(selection.bounds, coverage.rows, coverage.cols);
+    document.height = new_rows;
+    document.width = new_cols;
+    set_selection_plane(document, std::move(coverage), at);
+  }
+  for (Guide& guide : document.guides) {
+    guide.pos += guide.vertical ? (new_cols - frame.cols) / 2.0 : (new_rows - frame.rows) / 2.0;
+  }
+  document.height = new_rows;
+  document.width = new_cols;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> normalised_tenths(double degrees) {
+  if (!std::isfinite(degrees)) return std::nullopt;
+  std::int32_t tenths = 0;
+  if (!fast::angle_to_tenths(std::fmod(degrees, 360.0), &tenths)) return std::nullopt;
+  return tenths;
+}
+
+std::optional<std::pair<double, double>> straighten_crop_size(double rows, double cols, double degrees) {
+  if (!(rows > 0) || !(cols > 0) || !std::isfinite(degrees)) return std::nullopt;
+  const double theta = degrees * std::numbers::pi / 180.0;
+  const double s = std::abs(std::sin(theta));
+  const double c = std::abs(std::cos(theta));
+  const double k = std::min(rows / (cols * s + rows * c), cols / (cols * c + rows * s));
+  if (!std::isfinite(k) || !(k > 0)) return std::nullopt;
+  return std::make_pair(k * rows, k * cols);
+}
+
+bool rotated_size_checked(std::int32_t rows, std::int32_t cols, std::int32_t tenths, std::int32_t* out_rows,
+                          std::int32_t* out_cols, std::string* error) {
+  if (rows < 1 || cols < 1 || !fast::rotated_size(rows, cols, tenths, out_rows, out_cols)) {
+    return refuse(error, "rotate size: empty plane");
+  }
+  return true;
+}
+
+bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string* error) {
+  if (empty_canvas(document)) return refuse(error, "document has no canvas");
+  const bool horizontal = axis == 0;
+  ExtraChanges extra;
+  return run_geometry_step(
+      document, history, horizontal ? "Flip Horizontal" : "Flip Vertical",
+      [&](std::string& message) { return flip_mutation(document, horizontal, extra, message); }, error, &extra);
+}
+
+bool rotate_quarter_cmd(DivuzDocument& document, History& history, std::int32_t type, std::string* error) {
+  if (empty_canvas(document)) return refuse(error, "document has no canvas");
+  for (const QuarterTurn& turn : kQuarterTurns) {
+    if (turn.type == type) return rotate_quarter(document, history, turn.tenths, turn.label, error);
+  }
+  return refuse(error, "unknown rotation");
+}
+
+bool rotate_quarter(DivuzDocument& document, History& history, std::int32_t tenths, const char* label,
+                    std::string* error) {
+  if (tenths != 900 && tenths != -900 && tenths != 1800) return refuse(error, "unknown rotation");
+  const bool swaps = tenths != 1800;
+  if (!check_canvas_limits(swaps ? document.width : document.height, swaps ? document.height : document.width,
+                           error)) {
+    return false;
+  }
+  ExtraChanges extra;
+  return run_geometry_step(
+      document, history, label,
+      [&](std::string& message) { return quarter_mutation(document, tenths, extra, message); }, error, &extra);
+}
+
+bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees, Interp interp,
+                      const std::vector<std::uint8_t>& fill, std::string* error, const char* label) {
+  if (!std::isfinite(degrees)) return refuse(error, "angle is not a number");
+  if (label == nullptr || *label == '\0') label = "Rotate";
+  if (empty_canvas(document)) return refuse(error, "document has no canvas");
+  const std::int32_t tenths = normalised_tenths(degrees).value_or(0);
+  if (tenths == 900 || tenths == -900 || tenths == 1800) return rotate_quarter(document, history, tenths, label, error);
+  if (tenths == 0) return refuse(error, "angle is 0");
+  std::int32_t new_rows = 0, new_cols = 0;
+  if (!rotated_size_checked(document.height, document.width, tenths, &new_rows, &new_cols, error)) return false;
+  if (!check_canvas_limits(new_rows, new_cols, error)) return false;
+  const int sampling = rotation_sampling(document, interp);
+  ExtraChanges extra;
+  return run_geometry_step(
+      document, history, label,
+      [&](std::string& message) {
+        return rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message);
+      },
+      error, &extra);
+}
+
+bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,
+                const std::vector<std::uint8_t>& fill, std::string* error) {
+  if (!std::isfinite(degrees)) return refuse(error, "angle is not a number");
+  if (empty_canvas(document)) return refuse(error, "document has no canvas");
+  const std::int32_t tenths = normalised_tenths(degrees).value_or(0);
+  if (tenths == 900 || tenths == -900 || tenths == 1800) {
+    return rotate_quarter(document, history, tenths, "Straighten", error);
+  }
+  if (tenths == 0) return refuse(error, "angle is 0");
+  std::int32_t new_rows = 0, new_cols = 0;
+  if (!rotated_size_checked(document.height, document.width, tenths, &new_rows, &new_cols, error)) return false;
+  if (!check_canvas_limits(new_rows, new_cols, error)) return false;
+  const int sampling = rotation_sampling(document, interp);
+  const auto crop_size = straighten_crop_size(document.height, document.width, tenths / 10.0);
+  if (!crop_size) return refuse(error, "straighten: bad crop geometry");
+  const std::int32_t crop_rows = std::max(1, static_cast<std::int32_t>(std::floor(crop_size->first)));
+  const std::int32_t crop_cols = std::max(1, static_cast<std::int32_t>(std::floor(crop_size->second)));
+  ExtraChanges extra;
+  return run_geometry_step(
+      document, history, "Straighten",
+      [&](std::string& message) {
+        if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
+        const std::int32_t top = round_half_away(new_rows / 2.0 - crop_rows / 2.0);
+        const std::int32_t left = round_half_away(new_cols / 2.0 - crop_cols / 2.0);
+        const IRect rect{top, left, top + crop_rows, left + crop_cols};
+        if (rect == IRect{0, 0, new_rows, new_cols}) return true;
+        return crop_mutate(document, rect, fill, extra, &message);
+      },
+      error, &extra);
+}
+
+}  // namespace photodoc::geometry_ops

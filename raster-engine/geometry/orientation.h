@@ -1,0 +1,47 @@
+#pragma once
+
+// Whole-document Flip, the exact turns, rotation by any angle and
+// Straighten. Each is one History step; layers, masks, alpha channels, the
+// selection, smart objects and guides follow the pixels. Angles are in
+// degrees, positive clockwise on screen, rounded to tenths before use.
+// Main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "raster-engine/geometry/geometry_frame.h"
+
+namespace photodoc::geometry_ops {
+
+// 0 mirrors left–right ("Flip Horizontal"), anything else top–bottom.
+using FlipAxis = std::int32_t;
+
+bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string* error);
+// 0 "Rotate 90° CW", 1 "Rotate 90° CCW", 2 "Rotate 180°"; else "unknown rotation".
+bool rotate_quarter_cmd(DivuzDocument& document, History& history, std::int32_t type, std::string* error);
+// tenths 900, -900 or 1800 only.
+bool rotate_quarter(DivuzDocument& document, History& history, std::int32_t tenths, const char* label,
+                    std::string* error);
+// `fill` holds plane bytes for the uncovered corners; an absent or empty
+// label means "Rotate".
+bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees, Interp interp,
+                      const std::vector<std::uint8_t>& fill, std::string* error, const char* label = nullptr);
+// Rotates, then crops to the largest centred rectangle of the document's
+// aspect ratio without empty corners.
+bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,
+                const std::vector<std::uint8_t>& fill, std::string* error);
+
+// Tenths in (-1800, 1800]: the angle × 10 rounded (halves away from zero)
+// and folded. Empty for a non-finite angle.
+std::optional<std::int32_t> normalised_tenths(double degrees);
+// Largest rectangle (rows, cols) of the aspect rows : cols inside the
+// rows × cols area turned by the angle; empty for bad sizes or angles.
+std::optional<std::pair<double, double>> straighten_crop_size(double rows, double cols, double degrees);
+// The rotated bounding size; "rotate size: empty plane" for an empty area.
+bool rotated_size_checked(std::int32_t rows, std::int32_t cols, std::int32_t tenths, std::int32_t* out_rows,
+                          std::int32_t* out_cols, std::string* error);
+
+}  // namespace photodoc::geometry_ops

@@ -1,0 +1,191 @@
+#include "raster-engine/geometry/orientation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/history/raster_history.h"
+#include "raster-engine/tests/change_records_test_support.h"
+#include "raster-engine/tests/document_state.h"
+
+namespace photodoc::geometry_ops {
+namespace {
+
+using testing::DocumentState;
+using testing::RecordScene;
+
+TEST(Orientation, angles_round_to_tenths_and_fold_into_one_turn) {
+  struct Case {
+    double degrees;
+    std::int32_t tenths;
+  };
+  for (const Case& c : {Case{90.04, 900}, Case{0.04, 0}, Case{360, 0}, Case{-0.05, -1}, Case{-180, 1800},
+                        Case{270, -900}, Case{-270, 900}, Case{725.5, 55}, Case{17, 170}}) {
+    EXPECT_EQ(normalised_tenths(c.degrees), c.tenths) << c.degrees;
+  }
+  EXPECT_FALSE(normalised_tenths(std::nan("")).has_value());
+  EXPECT_FALSE(normalised_tenths(INFINITY).has_value());
+}
+
+TEST(Orientation, rotate_refuses_zero_and_non_numbers_and_runs_exact_turns_under_its_own_label) {
+  RecordScene s;
+  History history;
+  std::string error;
+  for (double degrees : {0.04, 360.0, -720.0}) {
+    EXPECT_FALSE(rotate_arbitrary(*s.doc, history, degrees, Interp::Bicubic, {}, &error));
+    EXPECT_EQ(error, "angle is 0");
+  }
+  EXPECT_FALSE(rotate_arbitrary(*s.doc, history, std::nan(""), Interp::Bicubic, {}, &error));
+  EXPECT_EQ(error, "angle is not a number");
+  EXPECT_FALSE(rotate_quarter_cmd(*s.doc, history, 3, &error));
+  EXPECT_EQ(error, "unknown rotation");
+  EXPECT_TRUE(history.steps.empty());
+
+  ASSERT_TRUE(rotate_arbitrary(*s.doc, history, 90.04, Interp::Bicubic, {}, &error));
+  EXPECT_EQ(history.undo_label(), "Rotate");
+  EXPECT_EQ(s.doc->height, 30);
+  EXPECT_EQ(s.doc->width, 40);
+  ASSERT_TRUE(rotate_arbitrary(*s.doc, history, 270, Interp::Bicubic, {}, &error, "Turn"));
+  EXPECT_EQ(history.undo_label(), "Turn");
+  EXPECT_EQ(s.doc->height, 40);
+}
+
+TEST(Orientation, rotated_and_straightened_sizes) {
+  auto doc = DivuzDocument::create(Mode::RGB, 100, 200, false);
+  History history;
+  ASSERT_TRUE(rotate_arbitrary(*doc, history, 30, Interp::Bilinear, {}, nullptr));
+  EXPECT_EQ(doc->height, 187);
+  EXPECT_EQ(doc->width, 223);
+  EXPECT_TRUE(doc->validate());
+
+  const auto k = straighten_crop_size(1000, 1500, 2);
+  ASSERT_TRUE(k.has_value());
+  EXPECT_EQ(std::floor(k->first), 950);
+  EXPECT_EQ(std::floor(k->second), 1426);
+  EXPECT_FALSE(straighten_crop_size(0, 10, 2).has_value());
+  EXPECT_FALSE(straighten_crop_size(10, 10, NAN).has_value());
+
+  auto big = DivuzDocument::create(Mode::Grayscale, 1000, 1500, false);
+  ASSERT_TRUE(straighten(*big, history, 2, Interp::Bicubic, {}, nullptr));
+  EXPECT_EQ(big->height, 950);
+  EXPECT_EQ(big->width, 1426);
+  EXPECT_EQ(big->background_layer()->planes[0].rows, 950);
+}
+
+TEST(Orientation, a_half_turn_refuses_a_layer_taller_than_the_turn_limit) {
+  auto doc = DivuzDocument::create(Mode::Grayscale, 100, 100, false);
+  add_empty_pixel_layer(*doc, "Tall", {-100, 0, 30901, 1}, 0);
+  History history;
+  const std::string before = DocumentState::of(*doc);
+  std::string error;
+  EXPECT_FALSE(rotate_quarter_cmd(*doc, history, 2, &error));
+  EXPECT_EQ(error, "layer taller than 30720 px cannot be turned");
+  EXPECT_EQ(DocumentState::of(*doc), before);
+}
+
+TEST(Orientation, guides_follow_flips_and_turns) {
+  auto doc = DivuzDocument::create(Mode::Grayscale, 20, 50, false);
+  History history;
+  doc->guides = {{true, 10}, {false, 4}};
+  ASSERT_TRUE(flip(*doc, history, 0, nullptr));
+  EXPECT_EQ(doc->guides[0].pos, 40);
+  EXPECT_EQ(doc->guides[1].pos, 4);
+  ASSERT_TRUE(flip(*doc, history, 7, nullptr));
+  EXPECT_EQ(history.undo_label(), "Flip Vertical");
+  EXPECT_EQ(doc->guides[1].pos, 16);
+
+  doc->guides = {{true, 10}, {false, 4}};
+  ASSERT_TRUE(rotate_quarter_cmd(*doc, history, 0, nullptr));
+  EXPECT_FALSE(doc->guides[0].vertical);
+  EXPECT_EQ(doc->guides[0].pos, 10);
+  EXPECT_TRUE(doc->guides[1].vertical);
+  EXPECT_EQ(doc->guides[1].pos, 16);
+  ASSERT_TRUE(rotate_quarter_cmd(*doc, history, 1, nullptr));
+  EXPECT_EQ(doc->guides[0].pos, 10);
+  EXPECT_TRUE(doc->guides[0].vertical);
+  EXPECT_EQ(doc->guides[1].pos, 4);
+
+  ASSERT_TRUE(rotate_arbitrary(*doc, history, 17, Interp::Bicubic, {}, nullptr));
+  EXPECT_EQ(doc->guides[0].pos, 10 + (doc->width - 50) / 2.0);
+  EXPECT_EQ(doc->guides[1].pos, 4 + (doc->height - 20) / 2.0);
+}
+
+TEST(Orientation, turns_move_pixels_and_layer_bounds) {
+  auto doc = DivuzDocument::create(Mode::Grayscale, 2, 3, false);
+  Plane8& plane = doc->background_layer()->planes[0];
+  for (std::int32_t r = 0; r < 2; ++r)
+    for (std::int32_t c = 0; c < 3; ++c) plane.row(r)[c] = static_cast<std::uint8_t>(10 * r + c);
+  add_empty_pixel_layer(*doc, "Corner", {0, 0, 1, 1}, 0);
+  const std::uint64_t corner = doc->layers.roots.back()->id;
+  History history;
+  ASSERT_TRUE(rotate_quarter_cmd(*doc, history, 0, nullptr));  // clockwise
+  const Plane8& cw = doc->background_layer()->planes[0];
+  ASSERT_EQ(cw.rows, 3);
+  EXPECT_EQ(cw.row(0)[0], 10);
+  EXPECT_EQ(cw.row(0)[1], 0);
+  EXPECT_EQ(cw.row(2)[0], 12);
+  EXPECT_EQ(static_cast<PixelLayer&>(*doc->layers.find(corner)).bounds, (IRect{0, 1, 1, 2}));
+  ASSERT_TRUE(flip(*doc, history, 0, nullptr));
+  EXPECT_EQ(doc->background_layer()->planes[0].row(0)[0], 0);
+  EXPECT_EQ(static_cast<PixelLayer&>(*doc->layers.find(corner)).bounds, (IRect{0, 0, 1, 1}));
+}
+
+TEST(Orientation, smart_objects_turn_with_the_canvas) {
+  RecordScene s;  // 40 x 30 at 72 dpi; the placement is {0.5, 0, 0, 0.5, 3, 4} over {4, 3, 14, 13}
+  History history;
+  const auto& smart = static_cast<const SmartObjectLayer&>(s.layer(s.smart));
+  ASSERT_TRUE(flip(*s.doc, history, 0, nullptr));
+  EXPECT_EQ(smart.placement_matrix, (PlacementMatrix{-0.5, 0, 0, 0.5, 27, 4}));
+  EXPECT_EQ(smart.placement_bounds, (IRect{4, 17, 14, 27}));
+  ASSERT_TRUE(history.undo(*s.doc));
+  ASSERT_TRUE(rotate_quarter_cmd(*s.doc, history, 0, nullptr));
+  // Clockwise: x' = 40 − y, y' = x.
+  EXPECT_EQ(smart.placement_matrix, (PlacementMatrix{0, 0.5, -0.5, 0, 36, 3}));
+  EXPECT_EQ(smart.placement_bounds, (IRect{3, 26, 13, 36}));
+  ASSERT_TRUE(history.undo(*s.doc));
+  ASSERT_TRUE(rotate_arbitrary(*s.doc, history, 17, Interp::Bicubic, {}, nullptr));
+  const double c = std::cos(1.7 * M_PI / 18), n = std::sin(1.7 * M_PI / 18);
+  EXPECT_NEAR(smart.placement_matrix[0], 0.5 * c, 1e-12);
+  EXPECT_NEAR(smart.placement_matrix[1], 0.5 * n, 1e-12);
+  EXPECT_FALSE(smart.placement_bounds.empty());
+}
+
+TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
+  using Op = std::function<bool(DivuzDocument&, History&)>;
+  struct Case {
+    const char* name;
+    Op op;
+  };
+  const Case cases[] = {
+      {"flip horizontal", [](DivuzDocument& d, History& h) { return flip(d, h, 0, nullptr); }},
+      {"flip vertical", [](DivuzDocument& d, History& h) { return flip(d, h, 1, nullptr); }},
+      {"rotate cw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 0, nullptr); }},
+      {"rotate ccw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 1, nullptr); }},
+      {"rotate 180", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 2, nullptr); }},
+      {"rotate 17", [](DivuzDocument& d, History& h) { return rotate_arbitrary(d, h, 17, Interp::Bicubic, {}, nullptr); }},
+      {"rotate -33.3", [](DivuzDocument& d, History& h) {
+         return rotate_arbitrary(d, h, -33.3, Interp::Bilinear, {9, 8, 7}, nullptr);
+       }},
+      {"straighten", [](DivuzDocument& d, History& h) { return straighten(d, h, 4, Interp::Automatic, {}, nullptr); }},
+  };
+  for (int depth : {8, 16}) {
+    for (const Case& c : cases) {
+      RecordScene s(depth);
+      s.doc->guides = {{true, 7}, {false, 11.5}};
+      History history;
+      const std::string before = DocumentState::of(*s.doc);
+      ASSERT_TRUE(c.op(*s.doc, history)) << c.name;
+      EXPECT_TRUE(s.doc->validate()) << c.name;
+      const std::string after = DocumentState::of(*s.doc);
+      ASSERT_TRUE(history.undo(*s.doc));
+      EXPECT_EQ(DocumentState::of(*s.doc), before) << c.name << " at " << depth;
+      ASSERT_TRUE(history.redo(*s.doc));
+      EXPECT_EQ(DocumentState::of(*s.doc), after) << c.name << " at " << depth;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace photodoc::geometry_ops
