@@ -148,7 +148,7 @@ bool WexoDivuzModel::moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int
   std::string why;
   const bool ok =
       photodoc::layer_ops::move_mask_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), &why);
-  return engine_command_result(ok, why, "Move failed.", error);
+  return engine_command_result(ok, why, "The layer mask could not be moved.", error);
 }
 
 }  // namespace skiabridge
