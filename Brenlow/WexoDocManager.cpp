@@ -797,9 +797,13 @@ void WexoDocManager::close_aux_dialog() {
 
 void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up) {
   aux_dialog.reset();
-  // The transform, recolour, filter and profile previews a dialog may leave
-  // end here once they exist; the canvas shows none of them yet.
+  // Whatever live preview or profile preview the dialog left ends here.
+  if (divuz_model) {
+    divuz_model->clearPreview();
+    divuz_model->endICCProfilePreview();
+  }
   divuz_is_processing = false;
+  doc_state_memo_.reset();
   // The window has no editor page, so there is no pivot state to clear.
   if (follow_up) follow_up();
 }

@@ -23,6 +23,21 @@ int clamp_to_int(std::int64_t v) { return static_cast<int>(std::clamp<std::int64
 
 photodoc::layer_ops::CompositeFn WexoDivuzModel::mergeComposite() const { return wexo_compositor_composite; }
 
+bool WexoDivuzModel::runLayerCommand(const char* fallback, std::string* error,
+                                     const std::function<bool(std::string*)>& command) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  return engine_command_result(command(&why), why, fallback, error);
+}
+
+bool WexoDivuzModel::runMergeCommand(const char* fallback, std::string* error,
+                                     const std::function<bool(std::string*, std::string*)>& command) {
+  std::string notice;
+  const bool ok = runLayerCommand(fallback, error, [&](std::string* why) { return command(why, &notice); });
+  if (ok) takeMergeNotice(std::move(notice));
+  return ok;
+}
+
 // Each reason is posted once per process; the last merge's stays readable.
 void WexoDivuzModel::takeMergeNotice(std::string notice) {
   mergeNotice_ = std::move(notice);
@@ -37,38 +52,33 @@ void WexoDivuzModel::takeMergeNotice(std::string notice) {
 }
 
 bool WexoDivuzModel::moveLayer(std::uint64_t layerId, std::uint64_t parentId, std::int64_t index, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::move_layer_to(*doc_, *history_, layerId, parentId, clamp_to_int(index), &why);
-  return engine_command_result(ok, why, "Layer Order failed.", error);
+  return runLayerCommand("Layer Order failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::move_layer_to(*doc_, *history_, layerId, parentId, clamp_to_int(index), why);
+  });
 }
 
 bool WexoDivuzModel::bringForward(std::uint64_t layerId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::bring_forward(*doc_, *history_, layerId, &why);
-  return engine_command_result(ok, why, "Bring Forward failed.", error);
+  return runLayerCommand("Bring Forward failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::bring_forward(*doc_, *history_, layerId, why);
+  });
 }
 
 bool WexoDivuzModel::sendBackward(std::uint64_t layerId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::send_backward(*doc_, *history_, layerId, &why);
-  return engine_command_result(ok, why, "Send Backward failed.", error);
+  return runLayerCommand("Send Backward failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::send_backward(*doc_, *history_, layerId, why);
+  });
 }
 
 bool WexoDivuzModel::bringToFront(std::uint64_t layerId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::bring_to_front(*doc_, *history_, layerId, &why);
-  return engine_command_result(ok, why, "Bring to Front failed.", error);
+  return runLayerCommand("Bring to Front failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::bring_to_front(*doc_, *history_, layerId, why);
+  });
 }
 
 bool WexoDivuzModel::sendToBack(std::uint64_t layerId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::send_to_back(*doc_, *history_, layerId, &why);
-  return engine_command_result(ok, why, "Send to Back failed.", error);
+  return runLayerCommand("Send to Back failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::send_to_back(*doc_, *history_, layerId, why);
+  });
 }
 
 std::uint64_t WexoDivuzModel::groupLayers(const std::vector<std::uint64_t>& layerIds, const std::string& name,
@@ -81,74 +91,57 @@ std::uint64_t WexoDivuzModel::groupLayers(const std::vector<std::uint64_t>& laye
 }
 
 bool WexoDivuzModel::ungroup(std::uint64_t groupId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::ungroup(*doc_, *history_, groupId, &why);
-  return engine_command_result(ok, why, "Ungroup Layers failed.", error);
+  return runLayerCommand("Ungroup Layers failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::ungroup(*doc_, *history_, groupId, why);
+  });
 }
 
 bool WexoDivuzModel::mergeDown(std::uint64_t layerId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why, notice;
-  const bool ok = photodoc::layer_ops::merge_down(*doc_, *history_, layerId, &why, mergeComposite(), &notice);
-  if (ok) takeMergeNotice(std::move(notice));
-  return engine_command_result(ok, why, "Merge Down failed.", error);
+  return runMergeCommand("Merge Down failed.", error, [&](std::string* why, std::string* notice) {
+    return photodoc::layer_ops::merge_down(*doc_, *history_, layerId, why, mergeComposite(), notice);
+  });
 }
 
 bool WexoDivuzModel::mergeLayers(const std::vector<std::uint64_t>& layerIds, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why, notice;
-  const bool ok = photodoc::layer_ops::merge_layers(*doc_, *history_, layerIds, &why, mergeComposite(), &notice);
-  if (ok) takeMergeNotice(std::move(notice));
-  return engine_command_result(ok, why, "Merge Layers failed.", error);
+  return runMergeCommand("Merge Layers failed.", error, [&](std::string* why, std::string* notice) {
+    return photodoc::layer_ops::merge_layers(*doc_, *history_, layerIds, why, mergeComposite(), notice);
+  });
 }
 
 bool WexoDivuzModel::mergeVisible(std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why, notice;
-  const bool ok = photodoc::layer_ops::merge_visible(*doc_, *history_, &why, mergeComposite(), &notice);
-  if (ok) takeMergeNotice(std::move(notice));
-  return engine_command_result(ok, why, "Merge Visible failed.", error);
+  return runMergeCommand("Merge Visible failed.", error, [&](std::string* why, std::string* notice) {
+    return photodoc::layer_ops::merge_visible(*doc_, *history_, why, mergeComposite(), notice);
+  });
 }
 
 bool WexoDivuzModel::flatten(std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why, notice;
-  const bool ok = photodoc::layer_ops::flatten(*doc_, *history_, &why, mergeComposite(), &notice);
-  if (ok) takeMergeNotice(std::move(notice));
-  return engine_command_result(ok, why, "Flatten Image failed.", error);
+  return runMergeCommand("Flatten Image failed.", error, [&](std::string* why, std::string* notice) {
+    return photodoc::layer_ops::flatten(*doc_, *history_, why, mergeComposite(), notice);
+  });
 }
 
 bool WexoDivuzModel::layerFromBackground(std::uint64_t layerId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::layer_from_background(*doc_, *history_, layerId, "Layer 0", &why);
-  return engine_command_result(ok, why, "Layer From Background failed.", error);
+  return runLayerCommand("Layer From Background failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::layer_from_background(*doc_, *history_, layerId, "Layer 0", why);
+  });
 }
 
 bool WexoDivuzModel::backgroundFromLayer(std::uint64_t layerId, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why, notice;
-  const bool ok =
-      photodoc::layer_ops::background_from_layer(*doc_, *history_, layerId, &why, mergeComposite(), &notice);
-  if (ok) takeMergeNotice(std::move(notice));
-  return engine_command_result(ok, why, "Background From Layer failed.", error);
+  return runMergeCommand("Background From Layer failed.", error, [&](std::string* why, std::string* notice) {
+    return photodoc::layer_ops::background_from_layer(*doc_, *history_, layerId, why, mergeComposite(), notice);
+  });
 }
 
 bool WexoDivuzModel::moveLayerBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok =
-      photodoc::layer_ops::move_layer_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), &why);
-  return engine_command_result(ok, why, "Move failed.", error);
+  return runLayerCommand("Move failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::move_layer_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), why);
+  });
 }
 
 bool WexoDivuzModel::moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok =
-      photodoc::layer_ops::move_mask_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), &why);
-  return engine_command_result(ok, why, "The layer mask could not be moved.", error);
+  return runLayerCommand("The layer mask could not be moved.", error, [&](std::string* why) {
+    return photodoc::layer_ops::move_mask_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), why);
+  });
 }
 
 }  // namespace skiabridge

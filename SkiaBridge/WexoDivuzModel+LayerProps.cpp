@@ -23,24 +23,21 @@ std::int32_t blend_if_number(double v, std::int32_t hi) {
 }  // namespace
 
 bool WexoDivuzModel::renameLayer(std::uint64_t layerId, const std::string& name, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::rename_layer(*doc_, *history_, layerId, name, &why);
-  return engine_command_result(ok, why, "The layer could not be renamed.", error);
+  return runLayerCommand("The layer could not be renamed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::rename_layer(*doc_, *history_, layerId, name, why);
+  });
 }
 
 bool WexoDivuzModel::setLayerVisible(std::uint64_t layerId, bool visible, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::set_visible(*doc_, *history_, layerId, visible, &why);
-  return engine_command_result(ok, why, "Layer visibility failed.", error);
+  return runLayerCommand("Layer visibility failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::set_visible(*doc_, *history_, layerId, visible, why);
+  });
 }
 
 bool WexoDivuzModel::setLayerLocked(std::uint64_t layerId, bool locked, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::set_locked(*doc_, *history_, layerId, locked, &why);
-  return engine_command_result(ok, why, "Lock Layer failed.", error);
+  return runLayerCommand("Lock Layer failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::set_locked(*doc_, *history_, layerId, locked, why);
+  });
 }
 
 bool WexoDivuzModel::setLayerOpacity(std::uint64_t layerId, std::int64_t opacity, std::string* error) {
@@ -62,10 +59,9 @@ bool WexoDivuzModel::setLayerBlendKey(std::uint64_t layerId, const std::string* 
 }
 
 bool WexoDivuzModel::setLayerClipToBelow(std::uint64_t layerId, bool clip, std::string* error) {
-  if (!requireDocument(error)) return false;
-  std::string why;
-  const bool ok = photodoc::layer_ops::set_clip_to_below(*doc_, *history_, layerId, clip, &why);
-  return engine_command_result(ok, why, "Clipping Mask failed.", error);
+  return runLayerCommand("Clipping Mask failed.", error, [&](std::string* why) {
+    return photodoc::layer_ops::set_clip_to_below(*doc_, *history_, layerId, clip, why);
+  });
 }
 
 bool WexoDivuzModel::setLayerProperties(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
@@ -82,10 +78,9 @@ bool WexoDivuzModel::setBlendingOptions(std::uint64_t layerId, const std::string
 
 // A group switched into or out of Pass Through changes its flag in the same
 // step as its other properties, so one undo puts all of it back.
-bool WexoDivuzModel::setBlendingOptionsStep(std::uint64_t layerId, const std::string* name,
-                                            const std::string* blendKey, std::int64_t opacity,
-                                            const std::vector<double>* blendIfValues, const char* label,
-                                            const char* fallback, std::string* error) {
+bool WexoDivuzModel::setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
+                                            std::int64_t opacity, const std::vector<double>* blendIfValues,
+                                            const char* label, const char* fallback, std::string* error) {
   if (!requireDocument(error)) return false;
   photodoc::Layer* layer = doc_->layers.find(layerId);
   if (layer == nullptr) return platform::refuse(error, "Unknown layer.");

@@ -79,6 +79,9 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   fxPreviewArmed_ = false;
   fxPreviewLayer_ = 0;
   wexoMaskViewLayer_ = 0;
+  iccPreviewArmed_ = false;
+  iccPreviewProfile_.clear();
+  iccPreviewName_.clear();
   resetMasksAndChannels();
 
   doc_ = std::move(document);

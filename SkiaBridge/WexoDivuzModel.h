@@ -373,15 +373,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
-  // Facade state and raw accessors.
-  // The document (null without one); the same pointer under two names.
-  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
-  photodoc::DivuzDocument* document() const { return doc_.get(); }
-  // Stored by copy; called later on the main queue after every applied change.
-  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
-  // Whether the name's extension is one of a camera-raw file (any case).
-  static bool isCameraRawFilename(const std::string& filename);
-
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   // Mask commands: one step each; init 0 reveal all, 1 hide all, 2 reveal
   // and 3 hide the selection, any other value 0. Adding a mask to the
@@ -524,6 +515,23 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // posted as "WexoDivuzMergeNotice" with {"message": ...}.
   const std::string& lastMergeNotice() const { return mergeNotice_; }
 
+  // Facade state and raw accessors.
+  // The document (null without one); the same pointer under two names.
+  photodoc::DivuzDocument* divuzDocumentPtr() const { return doc_.get(); }
+  photodoc::DivuzDocument* document() const { return doc_.get(); }
+  // Stored by copy; called later on the main queue after every applied change.
+  void setDocumentDidChange(std::function<void()> callback) { documentDidChange = std::move(callback); }
+  // Whether the name's extension is one of a camera-raw file (any case).
+  static bool isCameraRawFilename(const std::string& filename);
+
+  // The profile preview of Convert to Profile: the document shows itself
+  // through `profile` (empty: untagged) without a history step until the
+  // preview ends; the first begin keeps the real profile and name, the end
+  // puts them back. Adopting a document ends it.
+  void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
+  void endICCProfilePreview();
+  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+
   // Paint targets, layer-mask targeting, the mask view and Quick Mask.
   // False without an active layer or mask; always true for an adjustment
   // layer with a mask; else the stored switch.
@@ -615,6 +623,14 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string lastPSDNote_;
   std::string openNote_;
 
+  // requireDocument, then `command` with a sentence out; the facade's error
+  // rule with `fallback`.
+  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
+  // runLayerCommand for merges: the command's notice about 16-bit merges is
+  // taken after it succeeds.
+  bool runMergeCommand(const char* fallback, std::string* error,
+                       const std::function<bool(std::string*, std::string*)>& command);
+
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   struct ThumbKey {
     std::uint64_t layer = 0;
@@ -657,6 +673,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   photodoc::layer_ops::CompositeFn mergeComposite() const;
   void takeMergeNotice(std::string notice);
   std::string mergeNotice_;
+
+  // Profile preview: the document's own profile and name while it runs.
+  void redrawThroughProfile();
+  bool iccPreviewArmed_ = false;
+  std::vector<std::uint8_t> iccPreviewProfile_;
+  std::string iccPreviewName_;
 };
 
 }  // namespace skiabridge

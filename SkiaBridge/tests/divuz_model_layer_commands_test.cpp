@@ -396,6 +396,25 @@ TEST_F(DivuzModelLayerCommandsTest, the_style_preview_changes_only_its_layer_and
   EXPECT_FALSE(f.model->updateLayerStylePreview(f.red, {{"co.on", false}}));
 }
 
+TEST_F(DivuzModelLayerCommandsTest, the_style_preview_shows_on_the_canvas_and_its_revert_restores_every_pixel) {
+  Fixture f;
+  photodoc::DivuzDocument& doc = *f.model->divuzDocument();
+  auto shown = [&] {
+    photodoc::RasterCompositor canvas;
+    canvas.structure_changed();
+    return canvas.flatten(doc).pixels;
+  };
+  const std::vector<std::uint8_t> before = shown();
+  ASSERT_TRUE(f.model->beginLayerStylePreview(f.red));
+  ASSERT_TRUE(f.model->updateLayerStylePreview(
+      f.red, {{"ds.on", true}, {"ds.distance", 3.0f}, {"st.on", true}, {"st.r", 255}, {"st.size", 1.0f}}));
+  const std::vector<std::uint8_t> during = shown();
+  EXPECT_NE(during, before);
+  f.model->revertLayerStylePreview();
+  EXPECT_EQ(shown(), before);
+  EXPECT_FALSE(f.model->canUndo());
+}
+
 TEST_F(DivuzModelLayerCommandsTest, the_filter_effect_catalogue_keeps_numeric_filters_only) {
   const auto& catalog = WexoDivuzModel::filterEffectCatalog();
   ASSERT_FALSE(catalog.empty());

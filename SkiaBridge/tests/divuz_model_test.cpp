@@ -388,4 +388,35 @@ TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) 
 
 }  // namespace
 
+TEST_F(DivuzModelTest, a_profile_preview_shows_other_profiles_and_puts_the_documents_own_back) {
+  model_->beginICCProfilePreview({1, 2, 3});
+  EXPECT_FALSE(model_->iccProfilePreviewArmed()) << "nothing without a document";
+  open_rgb(8, 8);
+  bind_canvas();
+  DivuzDocument& doc = *model_->divuzDocument();
+  doc.icc_profile = {7, 7};
+  doc.icc_name = "Own";
+  model_->endICCProfilePreview();
+  EXPECT_EQ(doc.icc_profile, (std::vector<std::uint8_t>{7, 7})) << "an end without a begin changes nothing";
+  EXPECT_TRUE(canvas_->log.empty());
+
+  const std::int64_t cursor = model_->undoCursor();
+  model_->beginICCProfilePreview({1, 2, 3});
+  model_->beginICCProfilePreview({});
+  EXPECT_TRUE(model_->iccProfilePreviewArmed());
+  EXPECT_TRUE(doc.icc_profile.empty()) << "the latest previewed profile shows";
+  EXPECT_EQ(doc.icc_name, "");
+  model_->endICCProfilePreview();
+  EXPECT_FALSE(model_->iccProfilePreviewArmed());
+  EXPECT_EQ(doc.icc_profile, (std::vector<std::uint8_t>{7, 7}));
+  EXPECT_EQ(doc.icc_name, "Own");
+  EXPECT_EQ(model_->undoCursor(), cursor) << "no history step";
+  EXPECT_EQ(canvas_->log, (std::vector<std::string>{"selection", "selection", "selection"}));
+
+  model_->beginICCProfilePreview({1});
+  std::string error;
+  ASSERT_TRUE(model_->newDocumentWithWidth(4, 4, 72, 3, 0, 0, &error)) << error;
+  EXPECT_FALSE(model_->iccProfilePreviewArmed()) << "a new document ends the preview";
+}
+
 }  // namespace skiabridge

@@ -5,8 +5,22 @@
 
 #include "raster-engine/compositor/compositor_records.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
+#include "platform/worker_pool.h"
 
 namespace photodoc {
+
+namespace {
+
+void keep_block(PlaneBlock*) {}
+
+// A plane over `plane`'s samples that never frees them; read only, and only
+// while `plane` lives.
+Plane8 borrowed(const Plane8& plane) {
+  return Plane8::adopt(plane.rows, plane.cols, plane.channels,
+                       PlaneBlock{const_cast<std::uint8_t*>(plane.data), plane.stride, plane.owner}, keep_block);
+}
+
+}  // namespace
 
 void RasterCompositor::preview_changed() {
   ++previews_.serial;
@@ -105,28 +119,26 @@ void RasterCompositor::set_preview_planes(std::uint64_t layer_id, const IRect& r
   valid = valid && rows > 0 && cols > 0 && rect.width() >= cols && rect.height() >= rows;
   auto image = std::make_shared<ArgbImage>();
   if (valid && image->allocate({rect.top, rect.left, rect.top + rows, rect.left + cols})) {
-    // A temporary layer borrowing deep copies of the planes, converted as
-    // every layer surface is.
+    // A temporary layer that borrows the caller's planes for the call,
+    // converted as every layer surface is, in row bands on the pool.
     PixelLayer temporary;
     temporary.bounds = image->rect;
-    bool copied = true;
-    for (const Plane8* plane : planes) {
-      temporary.planes.push_back(plane->clone());
-      copied = copied && temporary.planes.back().has_data();
-    }
+    for (const Plane8* plane : planes) temporary.planes.push_back(borrowed(*plane));
     if (transparency && transparency->has_data() && transparency->rows == rows && transparency->cols == cols) {
-      temporary.alpha = transparency->clone();
-      copied = copied && temporary.alpha->has_data();
+      temporary.alpha = borrowed(*transparency);
     }
-    if (copied) {
-      planes_to_argb32(temporary, mode, color_table, 0, 0, cols, rows, image->pixels.data(),
-                       static_cast<std::size_t>(cols), -1, cmyk_profile_.get());
-      previews_.preview_image = std::move(image);
-      previews_.preview_rect = rect;
-      previews_.preview_target = layer_id;
-      preview_changed();
-      return;
-    }
+    const color::CmykProfile* profile = cmyk_profile_.get();
+    Argb32* out = image->pixels.data();
+    platform::parallel_for(0, rows, [&](int first, int last) {
+      planes_to_argb32(temporary, mode, color_table, 0, first, cols, last - first,
+                       out + static_cast<std::size_t>(first) * static_cast<std::size_t>(cols),
+                       static_cast<std::size_t>(cols), -1, profile);
+    });
+    previews_.preview_image = std::move(image);
+    previews_.preview_rect = rect;
+    previews_.preview_target = layer_id;
+    preview_changed();
+    return;
   }
   clear_preview_planes();
 }

@@ -185,15 +185,37 @@ bool plane_fits(const Plane& plane, const IRect& rect) {
   return plane.has_data() && plane.rows == rect.height() && plane.cols == rect.width();
 }
 
+template <typename Plane>
+bool planes_fit(const std::vector<Plane>& planes, const std::optional<Plane>& alpha, const IRect& rect) {
+  if (rect.empty() || planes.empty()) return false;
+  for (const Plane& plane : planes)
+    if (!plane_fits(plane, rect)) return false;
+  return !alpha || plane_fits(*alpha, rect);
+}
+
+// Draws every collected layer, a few rows at a time through all of them, so
+// the destination rows stay in cache while the layers stream past.
+template <typename Plane, typename DrawRows>
+void draw_in_bands(const std::vector<Draw>& draws, const IRect& rect, std::vector<Plane>& planes,
+                   std::optional<Plane>& alpha, DrawRows draw_rows_of) {
+  if (draws.empty()) return;
+  constexpr int kRowsAtOnce = 8;
+  platform::parallel_for(
+      rect.top, rect.bottom,
+      [&](int begin, int end) {
+        for (int top = begin; top < end; top += kRowsAtOnce) {
+          const int bottom = std::min(end, top + kRowsAtOnce);
+          for (const Draw& draw : draws) draw_rows_of(draw, rect, top, bottom, planes, alpha);
+        }
+      },
+      kRowsAtOnce);
+}
+
 }  // namespace
 
 bool composite_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids, const IRect& rect,
                     std::vector<Plane8>& planes, std::optional<Plane8>& alpha, std::string* error) {
-  if (rect.empty() || planes.empty()) return false;
-  for (const Plane8& plane : planes)
-    if (!plane_fits(plane, rect)) return false;
-  if (alpha && !plane_fits(*alpha, rect)) return false;
-
+  if (!planes_fit(planes, alpha, rect)) return false;
   Collector collector(rect, planes.size(), error);
   bool complete = true;
   for (std::uint64_t id : layer_ids) {
@@ -204,34 +226,14 @@ bool composite_into(const DivuzDocument& document, const std::vector<std::uint64
     }
     if (!collector.collect(*layer, 255)) return false;
   }
-  if (!collector.draws.empty()) {
-    // A few rows at a time through every layer, so the destination rows
-    // stay in cache while the layers stream past.
-    constexpr int kRowsAtOnce = 8;
-    platform::parallel_for(
-        rect.top, rect.bottom,
-        [&](int begin, int end) {
-          for (int top = begin; top < end; top += kRowsAtOnce) {
-            const int bottom = std::min(end, top + kRowsAtOnce);
-            for (const Draw& draw : collector.draws) draw_rows(draw, rect, top, bottom, planes, alpha);
-          }
-        },
-        kRowsAtOnce);
-  }
+  draw_in_bands(collector.draws, rect, planes, alpha, draw_rows);
   return complete;
 }
-
-}  // namespace photodoc::layer_ops
-
-namespace photodoc::layer_ops {
 
 bool composite_deep_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids,
                          const IRect& rect, std::vector<Plane16>& planes, std::optional<Plane16>& alpha,
                          std::string* error) {
-  if (rect.empty() || planes.empty()) return false;
-  for (const Plane16& plane : planes)
-    if (!plane_fits(plane, rect)) return false;
-  if (alpha && !plane_fits(*alpha, rect)) return false;
+  if (!planes_fit(planes, alpha, rect)) return false;
   Collector collector(rect, planes.size(), error, true);
   for (std::uint64_t id : layer_ids) {
     const Layer* layer = document.layers.find(id);
@@ -241,17 +243,7 @@ bool composite_deep_into(const DivuzDocument& document, const std::vector<std::u
     }
     if (!collector.collect(*layer, 255)) return false;
   }
-  if (collector.draws.empty()) return true;
-  constexpr int kRowsAtOnce = 8;
-  platform::parallel_for(
-      rect.top, rect.bottom,
-      [&](int begin, int end) {
-        for (int top = begin; top < end; top += kRowsAtOnce) {
-          const int bottom = std::min(end, top + kRowsAtOnce);
-          for (const Draw& draw : collector.draws) draw_rows_deep(draw, rect, top, bottom, planes, alpha);
-        }
-      },
-      kRowsAtOnce);
+  draw_in_bands(collector.draws, rect, planes, alpha, draw_rows_deep);
   return true;
 }
 

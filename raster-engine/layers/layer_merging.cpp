@@ -106,6 +106,24 @@ void remove_in_tx(PixelTx& tx, DivuzDocument& document, const std::vector<std::u
   for (auto it = bottom_first.rbegin(); it != bottom_first.rend(); ++it) tx.apply(make_remove_change(document, *it));
 }
 
+// One step `label`: no active layer, the root layers `consumed` (bottom
+// first) removed, `result` inserted at the root at `index` and made active.
+bool replace_roots(DivuzDocument& document, History& history, const std::string& label,
+                   const std::vector<std::uint64_t>& consumed, std::unique_ptr<PixelLayer> result, std::int32_t index,
+                   std::string* error) {
+  PixelTx tx(history, document, label, error);
+  activate_in_tx(tx, document, 0);
+  remove_in_tx(tx, document, consumed);
+  const std::uint64_t id = insert_in_tx(tx, std::move(result), 0, index);
+  if (id == 0) {
+    tx.rollback();
+    return refuse(error, "could not capture the undo state");
+  }
+  activate_in_tx(tx, document, id);
+  tx.commit();
+  return true;
+}
+
 std::uint64_t parent_of(DivuzDocument& document, std::uint64_t id) {
   const GroupLayer* parent = document.layers.parent_of(id);
   return parent != nullptr ? parent->id : 0;
@@ -407,17 +425,7 @@ bool merge_visible(DivuzDocument& document, History& history, std::string* error
   std::unique_ptr<PixelLayer> merged = make_result_layer(document, name, rect, buffers, to_background,
                                                          "could not allocate the 16-bit planes of the merged layer", error);
   if (!merged) return false;
-  PixelTx tx(history, document, "Merge Visible", error);
-  activate_in_tx(tx, document, 0);
-  remove_in_tx(tx, document, visible);
-  const std::uint64_t id = insert_in_tx(tx, std::move(merged), 0, bottom_index);
-  if (id == 0) {
-    tx.rollback();
-    return refuse(error, "could not capture the undo state");
-  }
-  activate_in_tx(tx, document, id);
-  tx.commit();
-  return true;
+  return replace_roots(document, history, "Merge Visible", visible, std::move(merged), bottom_index, error);
 }
 
 bool flatten(DivuzDocument& document, History& history, std::string* error, const CompositeFn& composite,
@@ -443,17 +451,7 @@ bool flatten(DivuzDocument& document, History& history, std::string* error, cons
                                                        "could not allocate the 16-bit planes of the flattened layer",
                                                        error);
   if (!flat) return false;
-  PixelTx tx(history, document, "Flatten Image", error);
-  activate_in_tx(tx, document, 0);
-  remove_in_tx(tx, document, all);
-  const std::uint64_t id = insert_in_tx(tx, std::move(flat), 0, 0);
-  if (id == 0) {
-    tx.rollback();
-    return refuse(error, "could not capture the undo state");
-  }
-  activate_in_tx(tx, document, id);
-  tx.commit();
-  return true;
+  return replace_roots(document, history, "Flatten Image", all, std::move(flat), 0, error);
 }
 
 }  // namespace photodoc::layer_ops
