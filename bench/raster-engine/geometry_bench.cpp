@@ -76,25 +76,31 @@ std::filesystem::path output(const char* extension) {
   return files().picture.v8.parent_path() / (std::string("out.") + extension);
 }
 
-// The three planes of the picture (or of its twins at 16 bits) resampled to
-// rows x cols per iteration.
-template <typename T>
-void resample_planes(benchmark::State& state, const std::vector<photodoc::fast::GeoPlane<const T>>& planes, int rows,
-                     int cols, int kx, int ky) {
+// `kernel(source view, destination view)` over each plane into a rows x cols
+// destination allocated per iteration.
+template <typename T, typename Kernel>
+void time_planes(benchmark::State& state, const std::vector<photodoc::fast::GeoPlane<const T>>& planes, int rows,
+                 int cols, Kernel kernel) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     for (const auto& in : planes) {
       std::vector<T> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-      const photodoc::fast::GeoPlane<T> view{out.data(), cols, rows, cols};
-      bool ok = false;
-      if constexpr (sizeof(T) == 1) ok = photodoc::fast::resample_u8(in, view, kx, ky);
-      else
-        ok = photodoc::fast::resample_u16(in, view, kx, ky);
-      if (!ok) state.SkipWithError("the resample failed");
+      if (!kernel(in, photodoc::fast::GeoPlane<T>{out.data(), cols, rows, cols})) state.SkipWithError("the kernel failed");
       benchmark::DoNotOptimize(out.data());
     }
   }
   report_memory(state, korvi::testing::peak_rss_kb());
+}
+
+// The three planes of the picture (or of its twins at 16 bits) resampled.
+template <typename T>
+void resample_planes(benchmark::State& state, const std::vector<photodoc::fast::GeoPlane<const T>>& planes, int rows,
+                     int cols, int kx, int ky) {
+  time_planes(state, planes, rows, cols, [&](const auto& in, const auto& out) {
+    if constexpr (sizeof(T) == 1) return photodoc::fast::resample_u8(in, out, kx, ky);
+    else
+      return photodoc::fast::resample_u16(in, out, kx, ky);
+  });
 }
 
 // Read-only views of the picture's colour planes, or of their twins.
@@ -222,20 +228,11 @@ void korvi_rotate(benchmark::State& state, const std::vector<photodoc::fast::Geo
   photodoc::fast::angle_to_tenths(7.3, &tenths);
   photodoc::fast::rotated_size(kRows, kCols, tenths, &rows, &cols);
   const photodoc::fast::GeoMap map = photodoc::fast::rotation_map(kRows, kCols, tenths);
-  korvi::testing::reset_peak_rss();
-  for (auto _ : state) {
-    for (const auto& in : planes) {
-      std::vector<T> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-      const photodoc::fast::GeoPlane<T> view{out.data(), cols, rows, cols};
-      bool ok = false;
-      if constexpr (sizeof(T) == 1) ok = photodoc::fast::warp_u8(in, view, map, photodoc::fast::bicubic, 0);
-      else
-        ok = photodoc::fast::warp_u16(in, view, map, photodoc::fast::bicubic, 0);
-      if (!ok) state.SkipWithError("the rotation failed");
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  report_memory(state, korvi::testing::peak_rss_kb());
+  time_planes(state, planes, rows, cols, [&](const auto& in, const auto& out) {
+    if constexpr (sizeof(T) == 1) return photodoc::fast::warp_u8(in, out, map, photodoc::fast::bicubic, 0);
+    else
+      return photodoc::fast::warp_u16(in, out, map, photodoc::fast::bicubic, 0);
+  });
 }
 void BM_Korvi_Rotate(benchmark::State& s) {
   auto doc = make_picture_document(static_cast<int>(s.range(0)));

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/worker_pool.h"
 #include "raster-engine/kernels/kernel_bands.h"
 
@@ -14,6 +18,7 @@ namespace {
 
 constexpr std::int64_t kMaxBands = 64;
 constexpr std::int64_t kSingleBandWork = 65536;
+constexpr int kBandsPerWorker = 4;
 
 template <typename T>
 bool usable(const GeoPlane<T>& p) {
@@ -41,9 +46,12 @@ void run_bands(std::int64_t n, std::int64_t cost, const std::function<void(std::
     band(0, n);
     return;
   }
+  // A few bands per worker, so that a worker the system delays holds up
+  // only a small share; one worker runs everything on the caller.
   const int workers = static_cast<int>(std::clamp<std::int64_t>(worker_count(), 1, kMaxBands));
   const int min_band = static_cast<int>(std::clamp<std::int64_t>(min_per_worker, 1, n));
-  const platform::BandPlan plan = platform::plan_bands(static_cast<int>(n), min_band, workers);
+  const platform::BandPlan plan =
+      platform::plan_bands(static_cast<int>(n), min_band, workers == 1 ? 1 : workers * kBandsPerWorker);
   if (plan.bands <= 1) {
     band(0, n);
     return;
@@ -229,6 +237,13 @@ namespace {
 // keeps the integer conversions defined.
 constexpr double kFar = 1e9;
 
+// floor() of a value within +-kFar, without a library call on processors
+// that have no rounding instruction.
+inline double floor_near(double v) {
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+
 template <typename T>
 struct SampleRange {
   static constexpr float max = static_cast<float>(std::numeric_limits<T>::max());
@@ -242,13 +257,69 @@ T store(float v) {
   return static_cast<T>(h);
 }
 
-inline void catmull_rom(float t, float w[4]) {
+#if defined(__SSE2__)
+using Weights = __m128;
+
+// The four weights of fraction t. Added in this order each lane rounds as
+// -0.5t + t^2 - 0.5t^3, 1 - 2.5t^2 + 1.5t^3, 0.5t + 2t^2 - 1.5t^3 and
+// -0.5t^2 + 0.5t^3 written out left to right.
+inline Weights catmull_rom(float t) {
   const float t2 = t * t, t3 = t2 * t;
-  w[0] = -0.5f * t + t2 - 0.5f * t3;
-  w[1] = 1 - 2.5f * t2 + 1.5f * t3;
-  w[2] = 0.5f * t + 2 * t2 - 1.5f * t3;
-  w[3] = -0.5f * t2 + 0.5f * t3;
+  const __m128 a = _mm_setr_ps(-0.5f, 0.0f, 0.5f, 0.0f), b = _mm_setr_ps(1.0f, -2.5f, 2.0f, -0.5f);
+  const __m128 c = _mm_setr_ps(-0.5f, 1.5f, -1.5f, 0.5f), d = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
+  const __m128 w = _mm_add_ps(_mm_add_ps(d, _mm_mul_ps(b, _mm_set1_ps(t2))), _mm_mul_ps(a, _mm_set1_ps(t)));
+  return _mm_add_ps(w, _mm_mul_ps(c, _mm_set1_ps(t3)));
 }
+inline void weight_array(Weights w, float out[4]) { _mm_storeu_ps(out, w); }
+
+// The 4 x 4 sum at r (the tap at x0 - 1, y0 - 1): each row weighted by wx,
+// left to right, then the row sums by wy, top to bottom. Four rows go at
+// once; after the transpose lane j adds row j's products in the scalar
+// order, so the result is the same float.
+template <typename T>
+inline float bicubic_interior(const T* r, std::int64_t stride, Weights wx, Weights wy) {
+  const __m128i zero = _mm_setzero_si128();
+  auto load4 = [&](const T* p) {
+    __m128i x;
+    if constexpr (sizeof(T) == 1) {
+      std::int32_t v;
+      std::memcpy(&v, p, 4);
+      x = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    } else {
+      x = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    }
+    return _mm_cvtepi32_ps(x);
+  };
+  __m128 m0 = _mm_mul_ps(load4(r), wx);
+  __m128 m1 = _mm_mul_ps(load4(r + stride), wx);
+  __m128 m2 = _mm_mul_ps(load4(r + 2 * stride), wx);
+  __m128 m3 = _mm_mul_ps(load4(r + 3 * stride), wx);
+  _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
+  const __m128 rows = _mm_add_ps(_mm_add_ps(_mm_add_ps(m0, m1), m2), m3);
+  float p[4];
+  _mm_storeu_ps(p, _mm_mul_ps(rows, wy));
+  return ((p[0] + p[1]) + p[2]) + p[3];
+}
+#else
+struct Weights {
+  float w[4];
+};
+
+inline Weights catmull_rom(float t) {
+  const float t2 = t * t, t3 = t2 * t;
+  return {{-0.5f * t + t2 - 0.5f * t3, 1 - 2.5f * t2 + 1.5f * t3, 0.5f * t + 2 * t2 - 1.5f * t3,
+           -0.5f * t2 + 0.5f * t3}};
+}
+inline void weight_array(const Weights& w, float out[4]) { std::copy(w.w, w.w + 4, out); }
+
+template <typename T>
+inline float bicubic_interior(const T* r, std::int64_t stride, const Weights& x, const Weights& y) {
+  const float* wx = x.w;
+  float sum = 0;
+  for (int j = 0; j < 4; ++j, r += stride) sum += y.w[j] * (wx[0] * r[0] + wx[1] * r[1] + wx[2] * r[2] + wx[3] * r[3]);
+  return sum;
+}
+#endif
 
 template <typename T, int S>
 class Sampler {
@@ -261,7 +332,7 @@ class Sampler {
 
   T unmapped() const { return unmapped_; }
 
-  T sample(double sx, double sy) const {
+  [[gnu::always_inline]] T sample(double sx, double sy) const {
     if (!(std::abs(sx) < kFar) || !(std::abs(sy) < kFar)) {
       if (std::isnan(sx) || std::isnan(sy)) return unmapped_;
       sx = std::clamp(sx, -kFar, kFar);
@@ -272,13 +343,19 @@ class Sampler {
       tx = tx + 0.5;
       double ty = sy - 0.5;
       ty = ty + 0.5;
-      return tap(static_cast<std::int32_t>(std::floor(tx)), static_cast<std::int32_t>(std::floor(ty)));
+      return tap(static_cast<std::int32_t>(floor_near(tx)), static_cast<std::int32_t>(floor_near(ty)));
     } else {
       const double tx = sx - 0.5, ty = sy - 0.5;
-      const double fx0 = std::floor(tx), fy0 = std::floor(ty);
+      const double fx0 = floor_near(tx), fy0 = floor_near(ty);
       const auto x0 = static_cast<std::int32_t>(fx0);
       const auto y0 = static_cast<std::int32_t>(fy0);
       const float fx = static_cast<float>(tx - fx0), fy = static_cast<float>(ty - fy0);
+      // Every tap outside with a constant fill: the weights sum to one, so
+      // the sample is the fill (the float error is far below half a level).
+      constexpr std::int32_t reach = S == bilinear ? 1 : 2, behind = S == bilinear ? 0 : 1;
+      if (!clamp_ && (x0 + reach < 0 || y0 + reach < 0 || x0 - behind >= src_.cols || y0 - behind >= src_.rows)) {
+        return fill_;
+      }
       if constexpr (S == bilinear) {
         float t00, t10, t01, t11;
         if (x0 >= 0 && y0 >= 0 && x0 + 1 < src_.cols && y0 + 1 < src_.rows) {
@@ -298,16 +375,14 @@ class Sampler {
         const float bottom = t01 + (t11 - t01) * fx;
         return store<T>(top + (bottom - top) * fy);
       } else {
-        float wx[4], wy[4];
-        catmull_rom(fx, wx);
-        catmull_rom(fy, wy);
+        const Weights weights_x = catmull_rom(fx), weights_y = catmull_rom(fy);
         float sum = 0;
         if (x0 >= 1 && y0 >= 1 && x0 + 2 < src_.cols && y0 + 2 < src_.rows) {
-          const T* r = src_.row(y0 - 1) + (x0 - 1);
-          for (int j = 0; j < 4; ++j, r += src_.stride) {
-            sum += wy[j] * (wx[0] * r[0] + wx[1] * r[1] + wx[2] * r[2] + wx[3] * r[3]);
-          }
+          sum = bicubic_interior(src_.row(y0 - 1) + (x0 - 1), src_.stride, weights_x, weights_y);
         } else {
+          float wx[4], wy[4];
+          weight_array(weights_x, wx);
+          weight_array(weights_y, wy);
           for (int j = 0; j < 4; ++j) {
             float row = 0;
             for (int i = 0; i < 4; ++i) row += wx[i] * static_cast<float>(tap(x0 - 1 + i, y0 - 1 + j));

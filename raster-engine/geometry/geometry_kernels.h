@@ -54,9 +54,9 @@ bool solve_quad_uv(const QuadTerms& terms, double dx, double dy, double* u, doub
 bool map_point(const GeoMap& map, double x, double y, double* sx, double* sy);
 
 // Runs band(first, end) over [0, n) cut into bands of at least
-// `min_per_worker` items, on the worker pool (at most 64 bands, no more than
-// the workers); n * cost below 65536 runs as one band on the caller.
-// Returns when every band has run. Bands must not throw.
+// `min_per_worker` items on the worker pool, a few bands per worker (workers
+// capped at 64); one worker, or n * cost below 65536, runs one band on the
+// caller. Returns when every band has run. Bands must not throw.
 void run_bands(std::int64_t n, std::int64_t cost, const std::function<void(std::int64_t, std::int64_t)>& band,
                std::int64_t min_per_worker);
 

@@ -36,7 +36,7 @@ std::atomic<ResampleHook> g_hook{nullptr};
 
 // Ring memory a band may hold for filtered source rows; beyond it slots are
 // reused within one destination row and rows get filtered again.
-constexpr std::int64_t kRingBytes = std::int64_t{64} << 20;
+constexpr std::int64_t kRingBytes = std::int64_t{16} << 20;
 
 std::int32_t nearest_index(std::int64_t i, std::int64_t src, std::int64_t dst) {
   const std::int64_t j = (2 * i + 1) * src / (2 * dst);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <set>
@@ -194,6 +197,59 @@ TEST(Warp, quad_of_a_trapezoid_maps_its_corners_onto_the_source_corners) {
   ASSERT_TRUE(map_point(quad, 20, 10, &sx, &sy));  // the middle of the quad
   EXPECT_NEAR(sx, 55, 1e-9);
   EXPECT_NEAR(sy, 31, 1e-9);
+}
+
+// Catmull-Rom at (sx, sy) written out as defined: rows weighted by x left to
+// right, row sums by y top to bottom, single precision, edges clamped.
+template <typename T>
+T bicubic_reference(const testing::TestPlane<T>& src, double sx, double sy) {
+  const double tx = sx - 0.5, ty = sy - 0.5;
+  const int x0 = static_cast<int>(std::floor(tx)), y0 = static_cast<int>(std::floor(ty));
+  const float fx = static_cast<float>(tx - std::floor(tx)), fy = static_cast<float>(ty - std::floor(ty));
+  auto weights = [](float t, float w[4]) {
+    const float t2 = t * t, t3 = t2 * t;
+    w[0] = -0.5f * t + t2 - 0.5f * t3;
+    w[1] = 1 - 2.5f * t2 + 1.5f * t3;
+    w[2] = 0.5f * t + 2 * t2 - 1.5f * t3;
+    w[3] = -0.5f * t2 + 0.5f * t3;
+  };
+  float wx[4], wy[4];
+  weights(fx, wx);
+  weights(fy, wy);
+  float sum = 0;
+  for (int j = 0; j < 4; ++j) {
+    float row = 0;
+    for (int i = 0; i < 4; ++i)
+      row += wx[i] * static_cast<float>(src.at(std::clamp(y0 - 1 + j, 0, src.rows - 1), std::clamp(x0 - 1 + i, 0, src.cols - 1)));
+    sum += wy[j] * row;
+  }
+  const float top = static_cast<float>(std::numeric_limits<T>::max());
+  if (sum + 0.5f <= 0) return 0;
+  if (sum + 0.5f >= top) return std::numeric_limits<T>::max();
+  return static_cast<T>(sum + 0.5f);
+}
+
+TEST(Warp, bicubic_samples_are_the_defined_sums_at_both_depths) {
+  Plane8T src8(40, 50);
+  src8.fill([](int y, int x) { return busy_sample(y, x); });
+  Plane16T src16(40, 50);
+  src16.fill([](int y, int x) { return static_cast<std::uint16_t>(busy_sample(y, x, 3) * 257 + (x & 255)); });
+  const GeoMap map = affine(0.83, 0.31, -4.7, -0.29, 0.87, 9.2);
+  Plane8T out8(45, 55);
+  Plane16T out16(45, 55);
+  ASSERT_TRUE(warp_u8(as_const(src8.view()), out8.view(), map, bicubic, -1));
+  ASSERT_TRUE(warp_u16(as_const(src16.view()), out16.view(), map, bicubic, -1));
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 55; ++x) {
+      // The row is walked by steps, as the kernel does.
+      double sx = map.m[0] * 0.5 + map.m[1] * (y + 0.5) + map.m[2], sy = map.m[3] * 0.5 + map.m[4] * (y + 0.5) + map.m[5];
+      for (int k = 0; k < x; ++k) {
+        sx += map.m[0];
+        sy += map.m[3];
+      }
+      ASSERT_EQ(out8.at(y, x), bicubic_reference(src8, sx, sy)) << y << "," << x;
+      ASSERT_EQ(out16.at(y, x), bicubic_reference(src16, sx, sy)) << y << "," << x;
+    }
 }
 
 TEST(Warp, results_do_not_depend_on_the_worker_count) {
