@@ -34,6 +34,8 @@ class WexoRecentMenuThumbnails {
   void refresh();
   // How many look-ups have started, for tests.
   int lookups_started() const { return lookups_started_; }
+  // Look-ups whose picture has not come back yet, for tests.
+  int lookups_in_flight() const { return static_cast<int>(in_flight_.size()); }
 
   // Seconds on a monotonic clock; replaceable so a test can step time.
   std::function<double()> now;

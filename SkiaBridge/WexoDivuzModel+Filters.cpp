@@ -6,6 +6,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/set_error.h"
 #include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/filter_preview.h"
@@ -16,10 +17,6 @@ namespace skiabridge {
 namespace {
 
 constexpr double kFilterPreviewInterval = 0.08;  // seconds between CPU previews
-
-void set_text(std::string* error, const char* text) {
-  if (error) *error = text;
-}
 
 std::int32_t round_edge(double value) {
   double rounded = std::round(value);
@@ -38,12 +35,12 @@ std::string rect_text(const double rect[4]) {
 
 std::uint64_t WexoDivuzModel::activePixelLayerIdOrError(std::string* error) const {
   if (!doc_) {
-    set_text(error, "There is no raster document.");
+    platform::set_error(error, "There is no raster document.");
     return 0;
   }
   photodoc::Layer* layer = activeLayer();
   if (!layer || !layer->is_pixel()) {
-    set_text(error, "The active layer is not a pixel layer.");
+    platform::set_error(error, "The active layer is not a pixel layer.");
     return 0;
   }
   return layer->id;
@@ -88,16 +85,16 @@ const photodoc::filters::FilterSpec* WexoDivuzModel::filterSpec(const std::strin
 bool WexoDivuzModel::applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args,
                                  std::string* error) {
   if (!doc_ || !history_) {
-    set_text(error, "There is no raster document.");
+    platform::set_error(error, "There is no raster document.");
     return false;
   }
   const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
   if (!spec) {
-    set_text(error, "Unknown filter.");
+    platform::set_error(error, "Unknown filter.");
     return false;
   }
   if (!photodoc::filters::mode_supports_filters(doc_->mode)) {
-    set_text(error, "Filters are not available in Bitmap or Indexed Color mode.");
+    platform::set_error(error, "Filters are not available in Bitmap or Indexed Color mode.");
     return false;
   }
   clearPreview();
@@ -106,7 +103,7 @@ bool WexoDivuzModel::applyFilter(const std::string& filterId, const WexoFilterAr
   if (layer_id == 0) return false;
   std::string engine_error;
   if (!photodoc::filters::apply_filter(*doc_, *history_, layer_id, spec->id, converted, &engine_error)) {
-    set_text(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
+    platform::set_error(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
     return false;
   }
   lastFilter_.filter_id = spec->id;
@@ -122,11 +119,11 @@ std::string WexoDivuzModel::lastFilterLabel() const {
 
 bool WexoDivuzModel::applyLastFilter(std::string* error) {
   if (lastFilter_.filter_id.empty()) {
-    set_text(error, "No filter has been applied yet.");
+    platform::set_error(error, "No filter has been applied yet.");
     return false;
   }
   if (!doc_ || !history_) {
-    set_text(error, "There is no raster document.");
+    platform::set_error(error, "There is no raster document.");
     return false;
   }
   clearPreview();
@@ -134,7 +131,7 @@ bool WexoDivuzModel::applyLastFilter(std::string* error) {
   if (layer_id == 0) return false;
   std::string engine_error;
   if (!photodoc::filters::apply_last_filter(*doc_, *history_, layer_id, lastFilter_, &engine_error)) {
-    set_text(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
+    platform::set_error(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
     return false;
   }
   return true;

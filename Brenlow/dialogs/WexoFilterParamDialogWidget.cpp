@@ -279,6 +279,12 @@ void WexoFilterParamDialogWidget::setAltHeld(bool held) {
 
 void WexoFilterParamDialogWidget::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Alt) setAltHeld(true);
+  // Return in a value field (which passes it on once it has taken the
+  // typed value) is OK; no dialog default button exists in this host.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    ok_->click();
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QTest>
 
 #include "Brenlow/dialogs/WexoFilterParamDialogWidget.h"
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
@@ -36,6 +37,27 @@ TEST(FilterParamDialogWidget, choosing_a_built_in_preset_sets_the_values_and_the
   bool field_shows_it = false;
   for (QDoubleSpinBox* box : widget.findChildren<QDoubleSpinBox*>()) field_shows_it |= box->value() == 8;
   EXPECT_TRUE(field_shows_it);
+}
+
+TEST(FilterParamDialogWidget, return_in_the_value_field_takes_the_typed_value_and_is_ok) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");
+  std::vector<double> applied;
+  WexoFilterParamDialog::Config config{*spec};
+  config.onApply = [&](const WexoFilterParamValues& values) { applied.push_back(values.numbers.at("radius")); };
+  auto model = std::make_shared<WexoFilterParamDialog>(config, defaults);
+  QWidget window;
+  auto* widget = new WexoFilterParamDialogWidget(model, &window);
+  window.show();
+  QDoubleSpinBox* field = widget->findChild<QDoubleSpinBox*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, "12");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(applied, std::vector<double>{12});
 }
 
 }  // namespace

@@ -61,7 +61,13 @@ TEST(RecentMenuThumbnails, pictures_arrive_framed_and_look_ups_pause) {
   now += 3;
   thumbnails.refresh();
   EXPECT_EQ(thumbnails.lookups_started() - before, 4);
-  for (int k = 0; k < 50; ++k) platform::drain_main_queue();
+  // Decodes still running when the process ends would meet Qt's image
+  // plug-ins already unloaded: wait for them to come back.
+  for (int k = 0; k < 500 && thumbnails.lookups_in_flight() > 0; ++k) {
+    platform::drain_main_queue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(thumbnails.lookups_in_flight(), 0);
   thumbnails.now = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
 }
 

@@ -3,7 +3,7 @@
 
 #include <lcms2.h>
 
-#include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/tests/colour_test_profiles.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/encode/document_color_space.h"
 
@@ -14,12 +14,7 @@ std::vector<std::uint8_t> gray_profile_bytes(double gamma) {
   cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
   cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
   cmsFreeToneCurve(curve);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return color::testing::saved_profile(profile);
 }
 
 TEST(GrayColorspace, a_grey_profile_is_kept_and_anything_else_gives_gamma_22) {
