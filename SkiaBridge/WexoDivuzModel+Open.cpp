@@ -88,9 +88,10 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   openNote_.clear();
   history_->clear();
   markClean();
+  rebuildPathsScene();
   if (view && doc_) {
     view->bindDivuzDocument(doc_.get());
-    view->divuzSetPathsScene(nullptr);
+    view->divuzSetPathsScene(pathsSceneOpaquePtr());
   }
   applyDirty({}, photodoc::HistoryEvent::Clear);
 }

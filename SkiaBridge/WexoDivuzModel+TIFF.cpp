@@ -98,7 +98,10 @@ std::string reader_sentence(const std::string& message, const char* fallback) {
 
 void WexoDivuzModel::initializeClass() {
   static std::once_flag once;
-  std::call_once(once, [] { phototiff::set_foreign_decoder(phototiff::decode_tiff_with_system_decoder); });
+  std::call_once(once, [] {
+    phototiff::set_foreign_decoder(phototiff::decode_tiff_with_system_decoder);
+    installPathHooks();
+  });
 }
 
 std::string WexoDivuzModel::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }

@@ -60,6 +60,7 @@ WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>(
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
+    // Unbinding also lets go of the paths scene, which goes with this model.
     if (view->divuzDocument() == doc_.get() && doc_) view->unbindDivuzDocument();
   }
   boundView_.reset();
@@ -151,15 +152,16 @@ void WexoDivuzModel::bindToSkiaView(const std::shared_ptr<WexoDivuzCanvas>& view
   boundView_ = view;
   if (doc_) view->bindDivuzDocument(doc_.get());
   view->divuzSetModel(weak_from_this());
-  // The paths scene of the document belongs to the paths subsystem; none exists yet.
-  view->divuzSetPathsScene(nullptr);
+  view->divuzSetPathsScene(pathsSceneOpaquePtr());
 }
 
 void WexoDivuzModel::unbindFromSkiaView() {
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (view) {
-    view->divuzSetPathsScene(nullptr);
-    if (canvasShowsDocument(view)) view->unbindDivuzDocument();
+    if (canvasShowsDocument(view)) {
+      view->divuzSetPathsScene(nullptr);
+      view->unbindDivuzDocument();
+    }
     view->divuzSetModel({});
   }
   boundView_.reset();

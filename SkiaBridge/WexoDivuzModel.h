@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/history/edit_target.h"
+#include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/layers/layer_merging.h"
@@ -31,7 +33,9 @@
 #include "raster-formats/tiff/tiff_writer.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
+#include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
 #include "SkiaBridge/WexoShapeThumbSignature.h"
 #include "SkiaBridge/WexoThumbCacheEntry.h"
@@ -41,6 +45,7 @@
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
+#include "SkiaBridge/WexoPathsUndoBridge.h"
 
 namespace photodoc {
 class RasterCompositor;
@@ -556,6 +561,101 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // out-parameter may be null); null for target 0 or when it cannot resolve.
   photodoc::Plane8* activeChannelPlane(photodoc::EditTarget* ref, photodoc::IRect* rect,
                                        std::uint64_t* layerId) const;
+  // Paths: the paths scene and its undo bridge, the path list, path and
+  // vector-mask commands, shape layers and path rendering.
+  // Rebuilds the paths scene from the document's paths text (on adoption).
+  void rebuildPathsScene();
+  // The compositor's vector-mask hook and the TIFF/PSD path hooks; run once
+  // by initializeClass().
+  static void installPathHooks();
+  svgscene::Scene* pathsScene() const { return paths_.get(); }
+  void* pathsSceneOpaquePtr() const { return paths_.get(); }
+  // 0 when there is no scene or no such node.
+  std::uint64_t pathsRootNodeId() const;
+  // Only direct `path` children of the root count.
+  std::uint64_t pathsNodeIdFor(const std::string& pathId) const;
+  // The write-back after every commit, undo and redo of the scene.
+  void pathsSceneDidChange();
+  // A tracked commit: written back and, unless a History step is open,
+  // recorded as one step `label` ("Path" when empty).
+  void pathsSceneDidCommit(const std::string& label);
+  void pathsSceneUndo();
+  void pathsSceneRedo();
+  // One History step `label` that changes layers (`raster`, may be empty)
+  // and the paths scene (`scene`) together; either returning false rolls
+  // both back. False when no step could be opened or nothing changed.
+  bool runPathsStep(const std::string& label, const std::function<bool(photodoc::PixelTx&)>& raster,
+                    const std::function<bool(svgscene::Transaction&)>& scene);
+  // A history step "Create Guide"; `orientation` "v" or "h".
+  bool createRulerGuide(const std::string& orientation, double coord);
+  std::vector<WexoDivuzPathInfo> paths() const;
+  const std::string& activePathId() const { return wexoActivePathId_; }
+  void setActivePathId(const std::string& pathId) { wexoActivePathId_ = pathId; }
+  std::optional<WexoDivuzPathInfo> activePath() const;
+  std::string clippingPathName() const;
+  double clippingFlatness() const;
+  bool hasPaths() const;
+  std::string pathDataFor(const std::string& pathId) const;
+  // Each returns the new path's id, "" on failure.
+  std::string createPathWithData(const std::string& data, const std::string& kind, const std::string& name,
+                                 const std::string& label);
+  std::string createShapeLayerWithPathData(const std::string& data, const std::string& label) {
+    return createShapeLayerWithPathData(data, -1, label);
+  }
+  // `fillRGB` 0xRRGGBB, negative for none.
+  std::string createShapeLayerWithPathData(const std::string& data, std::int64_t fillRGB, const std::string& label);
+  bool setPathAttribute(const std::string& pathId, const std::string& key, const std::string& value,
+                        const std::string& label);
+  bool savePath(const std::string& pathId, const std::string& name);
+  bool renamePath(const std::string& pathId, const std::string& name);
+  std::string duplicatePath(const std::string& pathId);
+  // With the vector masks that named the path, in one step.
+  bool deletePath(const std::string& pathId);
+  bool deletePaths(const std::vector<std::string>& pathIds);
+  // "" clears the clipping path; the flatness (at least 0) is kept outside
+  // the History.
+  bool setClippingPath(const std::string& pathId, double flatness);
+  // "" removes the vector mask.
+  bool setVectorMask(std::uint64_t layerId, const std::string& pathId, const std::string& label, std::string* error);
+  bool enableVectorMask(std::uint64_t layerId, bool enabled, std::string* error);
+  // combine 0 replace, 1 add, 2 subtract, 3 intersect, anything else replace.
+  bool pathToSelection(const std::string& pathId, std::int64_t combine, double feather, bool antiAlias,
+                       std::string* error);
+  std::string makeWorkPathFromSelectionTolerance(double tolerance, std::string* error);
+  // Paints through the coverage (document-sized) onto the active pixel layer
+  // as one step `label`.
+  bool paintPathMask(const photodoc::Plane8& coverage, const photodoc::PaintSource& source, std::uint8_t opacity,
+                     std::uint8_t mode, bool preserveTransparency, const std::string& label, std::string* error);
+  bool fillPath(const std::string& pathId, const WexoDivuzFillOptions& options, bool antiAlias, std::string* error);
+  bool strokePath(const std::string& pathId, double width, std::uint32_t colorRGB, std::string* error);
+  // Straight RGBA, rows top down; empty when the path draws nothing.
+  struct PathThumbnail {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  std::optional<PathThumbnail> pathThumbnail(const std::string& pathId, double width, double height) const;
+  // Where a placed or new layer goes: above the active layer, on top of an
+  // active group's content, on top of the roots without an active layer.
+  void placeInsertParent(std::uint64_t* parent, std::int32_t* index);
+  // Refreshes the bound canvas's layer structure and tells the window.
+  void placeRecomposite();
+  // Layer commands that copy or remove layers run their body inside one
+  // step through these; vector-mask paths are copied with new layers and
+  // removed with deleted ones in that same step.
+  // Appends the ids of the layers it made; answers the command's layer id,
+  // 0 with `error` on failure.
+  using DuplicateBody = std::function<std::uint64_t(photodoc::PixelTx&, std::vector<std::uint64_t>&, std::string*)>;
+  using DeleteBody = std::function<bool(photodoc::PixelTx&, std::string*)>;
+  std::uint64_t wexoDuplicateInOneStep(const std::string& label, std::int64_t dx, std::int64_t dy,
+                                       const DuplicateBody& body, const std::string& fallback, std::string* error);
+  // `roots` are the top-level layers that disappear.
+  bool wexoDeleteInOneStep(const std::string& label, const std::vector<std::uint64_t>& roots, const DeleteBody& body,
+                           const std::string& fallback, std::string* error);
+  // Each new layer (and everything below a new group) with a vector mask
+  // gets its own copy of the path, moved by (dx, dy), inside `tx`.
+  bool wexoGiveOwnVectorMaskPathsTo(const std::vector<std::uint64_t>& newIds, photodoc::PixelTx& tx,
+                                    const std::string& label, std::int64_t dx, std::int64_t dy);
 
  private:
   WexoDivuzModel();
@@ -679,6 +779,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool iccPreviewArmed_ = false;
   std::vector<std::uint8_t> iccPreviewProfile_;
   std::string iccPreviewName_;
+  // Paths: the scene (absent without a document), its undo bridge and the
+  // active path id ("" for none). The bridge is detached before either goes.
+  std::unique_ptr<svgscene::Scene> paths_;
+  std::unique_ptr<WexoPathsUndoBridge> pathsObserver_;
+  std::string wexoActivePathId_;
 };
 
 }  // namespace skiabridge

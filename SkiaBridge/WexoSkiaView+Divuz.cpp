@@ -47,6 +47,11 @@ void WexoSkiaView::unbindDivuzDocument() {
   if (!divuz_) return;
   rtAntsValid_ = false;
   divuz_ = nullptr;
+  // The paths scene stays with the raster model; the canvas stops observing it.
+  if (scene_ != nullptr && scene_ == divuzPaths_) {
+    unbindScene(true);
+    selection_.clear();
+  }
   divuzPaths_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> compositor = std::move(divuzCompositor_);
   compositor.reset();

@@ -37,7 +37,9 @@ void WexoSkiaView::setMasterModel(WexoSkiaModel* model) {
   if (model == masterModel_) return;
   const bool alive = masterModel_ && masterModel_->masterGeneration() == masterGeneration_ &&
                      masterModel_->masterScene() == scene_;
-  if (masterModel_ && scene_ && !localScene_) unbindScene(alive);
+  // A raster document's paths scene stays bound whatever the master does.
+  const bool pathsBound = scene_ != nullptr && scene_ == divuzPaths_;
+  if (masterModel_ && scene_ && !localScene_ && !pathsBound) unbindScene(alive);
   masterModel_ = model;
   if (masterModel_) bindMasterScene();
 }
@@ -174,7 +176,10 @@ void WexoSkiaView::bindMasterScene() {
 }
 
 bool WexoSkiaView::ensureBoundToActiveScene() {
-  if (hasDocument()) return scene_ != nullptr;
+  if (hasDocument()) {
+    divuzEnsureBoundToPathsScene();
+    return scene_ != nullptr;
+  }
   if (masterModel_) {
     svgscene::Scene* scene = masterModel_->masterScene();
     if (scene && scene == scene_ && masterGeneration_ == masterModel_->masterGeneration()) return true;

@@ -54,7 +54,9 @@ WexoSkiaView::~WexoSkiaView() {
   liveInfoFlushTimer_.cancel();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
-  unbindScene(localScene_ ? true : masterAlive);
+  // A bound paths scene belongs to a raster model that outlives this call.
+  const bool pathsAlive = scene_ != nullptr && scene_ == divuzPaths_;
+  unbindScene(localScene_ ? true : (masterAlive || pathsAlive));
   localScene_.reset();
   if (ppImage_) cairo_surface_destroy(ppImage_);
   divuzCompositor_.reset();
@@ -325,6 +327,11 @@ void WexoSkiaView::renderSceneIncremental() {
     docStart = perf ? platform::now_ms() : 0;
     if (raster) {
       drawFrameContent(cr, camera);
+      cairo_save(cr);
+      cairo_transform(cr, &camera);
+      divuzDrawArtOverlay(cr);
+      divuzDrawTextOverlay(cr);
+      cairo_restore(cr);
     } else {
       drawVectorContent(cr, camera, width, height);
     }
@@ -338,6 +345,7 @@ void WexoSkiaView::renderSceneIncremental() {
   }
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);
+  if (raster) divuzDrawPathsOverlay(cr);
   cairo_destroy(cr);
   if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
 

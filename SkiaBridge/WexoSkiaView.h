@@ -32,6 +32,7 @@ class Scene;
 class SceneRenderer;
 class HitIndex;
 class TextEngine;
+struct Node;
 }  // namespace svgscene
 
 namespace skiabridge {
@@ -162,8 +163,10 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void unbindDivuzDocument() override;
   void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) override { divuzModel_ = std::move(model); }
   std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
-  void divuzSetPathsScene(void* paths) override { divuzPaths_ = paths; }
-  void* divuzPathsScene() const { return divuzPaths_; }
+  // The raster model's paths scene (not owned; null to let go), bound as
+  // the scene the canvas shows, hit-tests and edits.
+  void divuzSetPathsScene(void* paths) override;
+  void* divuzPathsScene() const { return divuz_ ? divuzPaths_ : nullptr; }
   // The five refreshes that follow a change of the bound document; each ends
   // in one coalesced render request. The rectangle is in document pixels.
   void divuzDocumentDidChange(double x, double y, double width, double height) override;
@@ -393,6 +396,39 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   std::function<void()> onCameraChanged;
   std::function<void()> onMasterCommit;
   std::function<void(const std::vector<std::string>& nids)> onNativeSelectionChanged;
+  // ---- Raster paths: overlay, hit tests and path creation ----
+  void divuzEnsureBoundToPathsScene();
+  bool divuzToolIsPathFamily() const;
+  bool divuzToolIsTextFamily() const;
+  // Outlines of the active, selected and edited paths (device pixels).
+  void divuzDrawPathsOverlay(cairo_t* cr);
+  // Type and placed art of the paths scene; `cr` has the camera applied.
+  void divuzDrawTextOverlay(cairo_t* cr);
+  void divuzDrawArtOverlay(cairo_t* cr);
+  // Marching-ants rectangle between two document points (device pixels).
+  void divuzDrawPathMarquee(cairo_t* cr, double fromX, double fromY, double toX, double toY);
+  void divuzActivePathDidChange();
+  // The "id" of the topmost raster path under the document point, or "".
+  std::string divuzPathIdAtDocX(double x, double y);
+  bool divuzPathsClaimPressAtView(WexoPoint view, WexoPoint world);
+  bool divuzDirectSelectPressClaimedByPathsAtView(WexoPoint view, WexoPoint world);
+  // No path-editing grips exist yet, so none is ever hit.
+  bool divuzPathEditGripHitAtView(WexoPoint /*view*/) const { return false; }
+  void divuzDropPathSelection();
+  std::uint64_t divuzActiveShapePathNode();
+  // 0 not a shape-layer press, 1 a grip, 2 the shape's path, 3 a miss.
+  std::int64_t divuzShapeLayerArrowPressAtView(WexoPoint view, WexoPoint world, bool white);
+  bool divuzPathEditHasSelectedPoints() const { return false; }
+  bool divuzDirectSelectHasVectorSelection() const { return !selection_.empty(); }
+  void divuzCreatePathWithD(const std::string& d, bool select) { divuzCreatePathWithD(d, select, "Pen"); }
+  // A shape layer filled with the toolbox foreground, or the work path where
+  // the document takes no shape layers.
+  void divuzCreatePathWithD(const std::string& d, bool select, const std::string& label);
+  std::uint64_t divuzNodeIdForPathId(const std::string& pathId) const;
+  // The raster tools' foreground and background (0xRRGGBB); black and
+  // white when unset.
+  std::function<void(std::uint32_t* foreground, std::uint32_t* background)> rtToolboxColours;
+
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;
   std::function<void(double x1, double y1, double x2, double y2)> onNativeCreateLine;
@@ -431,6 +467,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void armHoldTimer(bool resize);
   // Six view points in world units at the current zoom.
   double penTolerance() const;
+  // Draws the paths scene's items that `wanted` accepts (camera applied).
+  void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
   friend class ViewRepaintObserver;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/paths/path_geometry.h"
 #include "raster-formats/bytes/byte_writing.h"
 
 namespace phototiff {
@@ -22,25 +23,11 @@ struct ChannelDisplay {
   std::uint8_t kind = 1;
 };
 
-// Coordinates in document pixels.
-struct ResourceKnot {
-  double anchor_x = 0, anchor_y = 0;
-  double before_x = 0, before_y = 0;  // the control point leading in
-  double after_x = 0, after_y = 0;    // the control point leading out
-  bool linked = false;
-};
-
-struct ResourceSubpath {
-  bool closed = false;
-  std::vector<ResourceKnot> knots;
-};
-
-struct ResourcePath {
-  std::uint16_t id = 0;  // 2000 to 2998
-  std::string name;
-  bool fill_rule = false;
-  std::vector<ResourceSubpath> subpaths;
-};
+// Paths as subpaths of knots in document pixels; a smooth knot is written
+// as a linked one.
+using ResourceKnot = photodoc::PathKnot;
+using ResourceSubpath = photodoc::Subpath;
+using ResourcePath = photodoc::PathResource;
 
 struct ImageResources {
   double h_res = 0, v_res = 0;  // pixels per inch

@@ -96,9 +96,9 @@ TEST(ImageResources, unknown_blocks_are_kept_whole_and_written_back_last_but_the
 TEST(ImageResources, paths_and_their_fixed_point_knots_round_trip) {
   ImageResources record;
   phototiff::ResourcePath path;
-  path.id = 1500;  // outside 2000..2998: takes the running id
+  path.resource_id = 1500;  // outside 2000..2998: takes the running id
   path.name = "Outline";
-  path.fill_rule = true;
+  path.fill_flag = true;
   phototiff::ResourceSubpath sub;
   sub.closed = true;
   sub.knots.push_back({150, 75, 140, 70, 160, 80, true});
@@ -113,17 +113,17 @@ TEST(ImageResources, paths_and_their_fixed_point_knots_round_trip) {
   ImageResources back;
   ASSERT_TRUE(phototiff::parse_image_resources(section.data(), section.size(), back, 100, 300));
   ASSERT_EQ(back.paths.size(), 1u);
-  EXPECT_EQ(back.paths[0].id, 2000);
+  EXPECT_EQ(back.paths[0].resource_id, 2000);
   EXPECT_EQ(back.paths[0].name, "Outline");
-  EXPECT_TRUE(back.paths[0].fill_rule);
+  EXPECT_TRUE(back.paths[0].fill_flag);
   ASSERT_EQ(back.paths[0].subpaths.size(), 1u);
   ASSERT_EQ(back.paths[0].subpaths[0].knots.size(), 2u);
   const phototiff::ResourceKnot& k = back.paths[0].subpaths[0].knots[0];
   EXPECT_NEAR(k.anchor_x, 150, 1e-4);
-  EXPECT_NEAR(k.before_y, 70, 1e-4);
-  EXPECT_NEAR(k.after_x, 160, 1e-4);
-  EXPECT_TRUE(k.linked);
-  EXPECT_FALSE(back.paths[0].subpaths[0].knots[1].linked);
+  EXPECT_NEAR(k.in_y, 70, 1e-4);
+  EXPECT_NEAR(k.out_x, 160, 1e-4);
+  EXPECT_TRUE(k.smooth);
+  EXPECT_FALSE(back.paths[0].subpaths[0].knots[1].smooth);
 }
 
 TEST(ImageResources, damaged_sections_are_refused_with_the_block_at_fault) {

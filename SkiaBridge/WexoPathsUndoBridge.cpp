@@ -1,0 +1,22 @@
+#include "SkiaBridge/WexoPathsUndoBridge.h"
+
+#include "SkiaBridge/WexoDivuzModel.h"
+
+namespace skiabridge {
+
+void WexoPathsUndoBridge::changed(const svgscene::ChangeSet& changes, svgscene::ChangeReason reason,
+                                  const svgscene::IdSet& /*ids*/) {
+  std::shared_ptr<WexoDivuzModel> model = model_.lock();
+  if (!model) return;
+  // An untracked commit has no change set in the scene's history: recording
+  // a step for it would make the next raster undo pop an unrelated one.
+  const bool tracked = reason == svgscene::ChangeReason::commit && scene_->position > 0 &&
+                       &scene_->history[scene_->position - 1] == &changes;
+  if (tracked) {
+    model->pathsSceneDidCommit(changes.label);
+  } else {
+    model->pathsSceneDidChange();
+  }
+}
+
+}  // namespace skiabridge
