@@ -139,7 +139,7 @@ bool WexoDivuzModel::moveLayerBy(std::uint64_t layerId, std::int64_t dx, std::in
 }
 
 bool WexoDivuzModel::moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error) {
-  return runLayerCommand("Move failed.", error, [&](std::string* why) {
+  return runLayerCommand("The layer mask could not be moved.", error, [&](std::string* why) {
     return photodoc::layer_ops::move_mask_by(*doc_, *history_, layerId, clamp_to_int(dx), clamp_to_int(dy), why);
   });
 }

@@ -163,27 +163,27 @@ const WexoThumbCacheEntry* WexoDivuzModel::thumbEntryForLayer(std::uint64_t laye
   return stored.ok ? &stored : nullptr;
 }
 
-std::vector<std::uint8_t> WexoDivuzModel::layerThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
-                                                            std::int32_t* outWidth, std::int32_t* outHeight) {
+std::vector<std::uint8_t> WexoDivuzModel::thumbnailRGBA(std::uint64_t layerId, bool mask, double maxWidth,
+                                                         double maxHeight, std::int32_t* outWidth,
+                                                         std::int32_t* outHeight) {
   if (outWidth) *outWidth = 0;
   if (outHeight) *outHeight = 0;
-  const WexoThumbCacheEntry* entry = thumbEntryForLayer(layerId, false, maxWidth, maxHeight);
+  const WexoThumbCacheEntry* entry = thumbEntryForLayer(layerId, mask, maxWidth, maxHeight);
   if (entry == nullptr) return {};
   if (outWidth) *outWidth = entry->width;
   if (outHeight) *outHeight = entry->height;
   return entry->rgba;
 }
 
+std::vector<std::uint8_t> WexoDivuzModel::layerThumbnailRGBA(std::uint64_t layerId, double maxWidth, double maxHeight,
+                                                            std::int32_t* outWidth, std::int32_t* outHeight) {
+  return thumbnailRGBA(layerId, false, maxWidth, maxHeight, outWidth, outHeight);
+}
+
 std::vector<std::uint8_t> WexoDivuzModel::layerMaskThumbnailRGBA(std::uint64_t layerId, double maxWidth,
                                                                 double maxHeight, std::int32_t* outWidth,
                                                                 std::int32_t* outHeight) {
-  if (outWidth) *outWidth = 0;
-  if (outHeight) *outHeight = 0;
-  const WexoThumbCacheEntry* entry = thumbEntryForLayer(layerId, true, maxWidth, maxHeight);
-  if (entry == nullptr) return {};
-  if (outWidth) *outWidth = entry->width;
-  if (outHeight) *outHeight = entry->height;
-  return entry->rgba;
+  return thumbnailRGBA(layerId, true, maxWidth, maxHeight, outWidth, outHeight);
 }
 
 photodoc::RgbaBitmap WexoDivuzModel::layerThumbnail(std::uint64_t layerId, double maxWidth, double maxHeight) {

@@ -858,6 +858,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   };
   const WexoThumbCacheEntry* thumbEntryForLayer(std::uint64_t layerId, bool mask, double maxWidth,
                                                 double maxHeight);
+  std::vector<std::uint8_t> thumbnailRGBA(std::uint64_t layerId, bool mask, double maxWidth, double maxHeight,
+                                          std::int32_t* outWidth, std::int32_t* outHeight);
   bool makeShapeThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,
                           WexoThumbCacheEntry& entry) const;
   bool makeSmartObjectThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,

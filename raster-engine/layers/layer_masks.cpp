@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/worker_pool.h"
@@ -38,26 +39,16 @@ void swap_in_mask(PixelTx& tx, Layer& layer, std::optional<LayerMask> replacemen
   tx.add(std::make_unique<MaskSwapChange>(layer.id, std::move(old)));
 }
 
-// Scales `alpha` (the layer's own plane over `bounds`) by the mask.
-void scale_alpha_by_mask(Plane8& alpha, const IRect& bounds, const LayerMask& mask) {
+// Scales `alpha` (the layer's own plane over `bounds`, 8 or 16 bits) by the
+// mask, rounding to nearest.
+template <class Plane>
+void scale_alpha_by_mask(Plane& alpha, const IRect& bounds, const LayerMask& mask) {
   platform::parallel_for(0, alpha.rows, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      std::uint8_t* row = alpha.row(y);
+      auto* row = alpha.row(y);
       for (std::int32_t x = 0; x < alpha.cols; ++x) {
         const std::uint32_t m = mask.value_at(bounds.top + y, bounds.left + x);
-        row[x] = static_cast<std::uint8_t>((row[x] * m + 127) / 255);
-      }
-    }
-  }, 16);
-}
-
-void scale_deep_alpha_by_mask(Plane16& alpha, const IRect& bounds, const LayerMask& mask) {
-  platform::parallel_for(0, alpha.rows, [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-      std::uint16_t* row = alpha.row(y);
-      for (std::int32_t x = 0; x < alpha.cols; ++x) {
-        const std::uint32_t m = mask.value_at(bounds.top + y, bounds.left + x);
-        row[x] = static_cast<std::uint16_t>((row[x] * m + 127) / 255);
+        row[x] = static_cast<std::remove_reference_t<decltype(row[x])>>((row[x] * m + 127) / 255);
       }
     }
   }, 16);
@@ -151,7 +142,7 @@ bool apply_mask(DivuzDocument& document, History& history, std::uint64_t layer_i
     tx.touch_plane_rect(layer.id, make_edit_target(kAlphaPlaneTarget), layer.bounds);
     if (document.depth == 16 && layer.deep_alpha && layer.deep_alpha->has_data() &&
         layer.deep_planes_consistent()) {
-      scale_deep_alpha_by_mask(*layer.deep_alpha, layer.bounds, *layer.mask);
+      scale_alpha_by_mask(*layer.deep_alpha, layer.bounds, *layer.mask);
       layer.proxy_from_deep({0, 0, layer.bounds.height(), layer.bounds.width()});
       tx.deep_written = true;
     } else {

@@ -27,6 +27,21 @@ struct SampleAxis {
   }
 };
 
+// The output size and sample offsets of one area fitted into a maximum.
+struct SampleGrid {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  SampleAxis rows;
+  SampleAxis cols;
+
+  SampleGrid(const IRect& area, std::int32_t max_width, std::int32_t max_height)
+      : rows(0, 1), cols(0, 1) {
+    thumbnail_size(area, max_width, max_height, &width, &height);
+    rows = SampleAxis(height, area.height());
+    cols = SampleAxis(width, area.width());
+  }
+};
+
 // Calls `sample(row, col)` for each sample of output pixel (y, x) and
 // returns how many there were.
 template <class Sample>
@@ -73,16 +88,14 @@ bool layer_thumbnail(const DivuzDocument& document, std::uint64_t layer_id, std:
   if (area.empty()) return false;
   const double start = platform::now_ms();
 
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  thumbnail_size(area, max_width, max_height, &width, &height);
-  const SampleAxis rows(height, area.height());
-  const SampleAxis cols(width, area.width());
+  const SampleGrid grid(area, max_width, max_height);
+  const std::int32_t width = grid.width;
+  const std::int32_t height = grid.height;
   out.assign(static_cast<std::size_t>(width) * height * 4, 0);
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {
       std::uint64_t sum_a = 0, sum_r = 0, sum_g = 0, sum_b = 0;
-      const std::int32_t k = for_each_sample(rows, cols, y, x, [&](std::int32_t r, std::int32_t c) {
+      const std::int32_t k = for_each_sample(grid.rows, grid.cols, y, x, [&](std::int32_t r, std::int32_t c) {
         const std::int32_t row = area.top + r - layer.bounds.top;
         const std::int32_t col = area.left + c - layer.bounds.left;
         if (row < 0 || col < 0 || row >= layer.bounds.height() || col >= layer.bounds.width()) return;
@@ -124,16 +137,14 @@ bool mask_thumbnail(const DivuzDocument& document, std::uint64_t layer_id, std::
   const IRect area{0, 0, document.height, document.width};
   if (area.empty()) return false;
   const LayerMask& mask = *layer->mask;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  thumbnail_size(area, max_width, max_height, &width, &height);
-  const SampleAxis rows(height, area.height());
-  const SampleAxis cols(width, area.width());
+  const SampleGrid grid(area, max_width, max_height);
+  const std::int32_t width = grid.width;
+  const std::int32_t height = grid.height;
   out.assign(static_cast<std::size_t>(width) * height * 4, 0);
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {
       std::uint32_t sum = 0;
-      const std::int32_t k = for_each_sample(rows, cols, y, x,
+      const std::int32_t k = for_each_sample(grid.rows, grid.cols, y, x,
                                              [&](std::int32_t r, std::int32_t c) { sum += mask.value_at(r, c); });
       const auto grey = static_cast<std::uint8_t>((sum + static_cast<std::uint32_t>(k) / 2) / k);
       std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * width + x) * 4;
