@@ -61,6 +61,10 @@ class PaletteFixture : public ::testing::Test {
 
   void make_key(QWidget* window) {
     window->activateWindow();
+    // The window system activates asynchronously: on a busy machine an
+    // earlier window's activation can arrive after this call. Wait (bounded)
+    // until this window is the active one so no late event undoes it.
+    for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i) settle();
     wexo_note_window_activated(window);
     manager_->windowDidBecomeKey(window);
     settle();
