@@ -118,6 +118,10 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full
   composite_height_ = document.height;
   composite_serial_ = document.serial;
   whole_layer_dirty_.clear();
+  // Damage gathered before the change was measured at the old size: a
+  // smaller document would composite past its own surface.
+  composite_dirty_.clear();
+  display_dirty_.clear();
   mark_composite_all_dirty();
   display_all_dirty_ = true;
 }

@@ -76,6 +76,24 @@ TEST(Compositor, pixel_change_redoes_only_its_tile) {
   EXPECT_EQ(t.at(5, 5), 0u);
 }
 
+TEST(Compositor, a_smaller_document_after_a_change_composites_within_its_own_size) {
+  // Image Size, Crop and Canvas Size change the document under a compositor
+  // that still holds damage measured at the old size.
+  auto doc = empty_rgb(300, 600);
+  PixelLayer* layer = solid_layer(*doc, {0, 0, 300, 600}, 10, 20, 30);
+  RasterCompositor c;
+  c.structure_changed();
+  Target big(600, 300);
+  big.draw(c, *doc);
+  c.mark_layer_dirty(layer->id, {0, 0, 300, 600});
+  c.structure_changed();
+  auto small = empty_rgb(100, 150);
+  solid_layer(*small, {0, 0, 100, 150}, 40, 50, 60);
+  Target t(150, 100);
+  t.draw(c, *small);
+  EXPECT_EQ(t.at(149, 99), rgb(40, 50, 60));
+}
+
 // Every pixel of the drawn frame against a fresh compositor's flatten.
 void expect_frame_is_the_flatten(const Target& t, const DivuzDocument& doc, const char* step) {
   const RgbaBitmap flat = export_planes_rgba(doc);
