@@ -91,12 +91,9 @@ bool WexoDivuzModel::rotateArbitrary(double degrees, std::int64_t interp, std::u
 }
 
 std::vector<std::int64_t> WexoDivuzModel::rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees) {
-  if (rows < 1 || cols < 1 || rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) return {};
-  photodoc::RowsCols size;
-  if (!photodoc::rotated_canvas_size(static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols), degrees, &size)) {
-    return {};
-  }
-  return {size.rows, size.cols};
+  if (rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) return {};
+  const std::vector<std::int32_t> size = rotatedCanvas(rows, cols, degrees);
+  return {size.begin(), size.end()};
 }
 
 std::vector<std::uint8_t> WexoDivuzModel::planeColorFromRGB(std::uint32_t rgb) const {

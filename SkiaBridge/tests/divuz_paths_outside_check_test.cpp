@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "platform/numbers.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/paths/path_geometry.h"
 #include "raster-engine/selection/selection_state.h"
@@ -100,7 +102,7 @@ void expect_same_coverage(const std::vector<std::uint8_t>& ours, const std::vect
   const double iou = static_cast<double>(both) / static_cast<double>(either);
   EXPECT_GE(iou, 0.999);
   EXPECT_EQ(far, 0) << "pixels more than 2 px from an edge disagree";
-  std::printf("coverage IoU %.5f over %ld pixels\n", iou, either);
+  std::cout << "coverage IoU " << platform::format_fixed(iou, 5) << " over " << either << " pixels\n";
 }
 
 class DivuzPathsOutsideCheckTest : public ::testing::Test {
