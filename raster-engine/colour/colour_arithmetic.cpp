@@ -12,8 +12,6 @@ constexpr double kLabEpsilon = 0.008856451679035631;  // 216/24389
 constexpr double kLabKappa = 903.2962962962963;       // 24389/27
 constexpr double kPi = 3.141592653589793;
 
-double lab_f(double t) { return t > kLabEpsilon ? std::cbrt(t) : (kLabKappa * t + 16.0) / 116.0; }
-
 double lab_f_inverse(double f) {
   double f3 = f * f * f;
   return f3 > kLabEpsilon ? f3 : (116.0 * f - 16.0) / kLabKappa;
@@ -22,6 +20,8 @@ double lab_f_inverse(double f) {
 std::uint16_t clamp_u16(double v) { return static_cast<std::uint16_t>(std::clamp(v, 0.0, 65535.0)); }
 
 }  // namespace
+
+double lab_f(double t) { return t > kLabEpsilon ? std::cbrt(t) : (kLabKappa * t + 16.0) / 116.0; }
 
 double srgb_encode(double x) {
   if (x <= 0.0) return 0.0;

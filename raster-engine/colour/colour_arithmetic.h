@@ -29,6 +29,9 @@ inline constexpr double kD50Z = 0.82521;
 double srgb_encode(double x);
 double srgb_decode(double x);
 
+// The Lab companding f(t): cube root above 216/24389, linear below.
+double lab_f(double t);
+
 // Linear-light sRGB (D50-adapted primaries) to CIE L*a*b* and back; no clamping.
 void linear_rgb_to_lab(double* L, double* a, double* b, double r, double g, double bl);
 void lab_to_linear_rgb(double* r, double* g, double* bl, double L, double a, double b);

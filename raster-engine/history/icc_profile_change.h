@@ -3,6 +3,7 @@
 // Undo of a change to the document's embedded colour profile.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ class IccProfileChange : public RasterChange {
         old_name(std::move(old_name)),
         new_bytes(std::move(new_bytes)),
         new_name(std::move(new_name)) {}
+
+  // A record holding copies of the four values.
+  static std::unique_ptr<IccProfileChange> make(const std::vector<std::uint8_t>& old_bytes,
+                                                const std::string& old_name,
+                                                const std::vector<std::uint8_t>& new_bytes,
+                                                const std::string& new_name) {
+    return std::make_unique<IccProfileChange>(old_bytes, old_name, new_bytes, new_name);
+  }
 
   void apply(DivuzDocument& document) override;
   void unapply(DivuzDocument& document) override;

@@ -19,6 +19,8 @@ View8 to_view(const Plane8& plane) { return {plane.data, plane.cols, plane.rows,
 
 View16 to_view(const Plane16& plane) { return {plane.data, plane.cols, plane.rows, plane.cols}; }
 
+PlaneRef8 to_ref(Plane8& plane) { return {plane.data, plane.rows, plane.cols, plane.stride}; }
+
 namespace {
 
 template <typename View>

@@ -51,6 +51,8 @@ View8 to_view(const PlaneRef8& plane);
 // Views over whole document planes; a plane without data gives an invalid view.
 View8 to_view(const Plane8& plane);
 View16 to_view(const Plane16& plane);
+// A whole document plane as the colour engine takes it; empty stays unusable.
+PlaneRef8 to_ref(Plane8& plane);
 
 // Both views valid ("invalid plane view"), the rect non-empty and inside the
 // source ("the filter rect is not inside the source plane"), the destination
