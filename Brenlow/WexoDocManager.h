@@ -23,6 +23,7 @@
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
+#include "Brenlow/models/window-controller/WexoModeCommands.h"
 
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
@@ -330,6 +331,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // 0 Paste, 1 Paste Into, 2 Paste Behind.
   void divuz_paste(int kind);
 
+  // Image ▸ Mode conversions; `row` is the menu row's id.
+  brenlow::WexoModeCommands& mode_commands();
+  void set_mode_row(const std::string& row) { mode_commands().setModeRow(row); }
+
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
   std::shared_ptr<WexoFloatingDialog> aux_dialog;
@@ -364,6 +369,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   std::shared_ptr<WexoImageGeometry> image_geometry_;
 
   std::shared_ptr<brenlow::WexoSelectCommands> select_commands_;
+  std::shared_ptr<brenlow::WexoModeCommands> mode_commands_;
   // The selection and undo position of the last flag pass, so a report of
   // the same selection at the same position asks the engine nothing again.
   std::optional<SVGSelectedPanel> flags_panel_;

@@ -214,6 +214,10 @@ const std::map<std::string_view, Handler>& handlers() {
                            if (WexoDocManager* c = document_controller(w)) c->crop_to_selection();
                          },
                          has_controller};
+    t["x_mode_set:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                          if (WexoDocManager* c = document_controller(w)) c->set_mode_row(item.row_id);
+                        },
+                        has_controller};
     t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
                           },

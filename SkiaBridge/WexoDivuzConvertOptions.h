@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "raster-engine/modes/convert_options.h"
+
 namespace skiabridge {
 
 struct WexoDivuzConvertOptions {
@@ -25,5 +27,9 @@ struct WexoDivuzConvertOptions {
   std::int32_t sepInkMaximum = 300;     // percent, 0 off, else 200 to 400
   std::int32_t sepUCAPercent = 0;       // 0 to 100
 };
+
+// The engine's record with each member clamped to its range; the facade
+// gives no custom palette or pattern.
+photodoc::mode_ops::ConvertOptions wexo_convert_options(const WexoDivuzConvertOptions& options);
 
 }  // namespace skiabridge

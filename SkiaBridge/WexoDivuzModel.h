@@ -767,6 +767,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool wexoGiveOwnVectorMaskPathsTo(const std::vector<std::uint64_t>& newIds, photodoc::PixelTx& tx,
                                     const std::string& label, std::int64_t dx, std::int64_t dy);
 
+  // Convert Mode (modes 0 to 6; any other value is RGB): one step "Convert
+  // Mode"; on success the channel view returns to the composite.
+  bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();

@@ -1,0 +1,215 @@
+#include "Brenlow/models/window-controller/WexoModeCommands.h"
+
+#include <array>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "packages/utilities/logging/QiroLogger.h"
+
+namespace brenlow {
+
+namespace {
+
+struct ModeRow {
+  const char* row;
+  const char* title;
+  const char* word;
+};
+
+// By mode number.
+constexpr std::array<ModeRow, 7> kModeRows = {{
+    {"bitmap", "Bitmap", "bitmap"},
+    {"gray-scale", "Grayscale", "grayscale"},
+    {"indexed-color", "Indexed Color", "indexed"},
+    {"rgb-color", "RGB Color", "rgb"},
+    {"cmyk-color", "CMYK Color", "cmyk"},
+    {"lab-color", "Lab Color", "lab"},
+    {"multichannel", "Multichannel", "multichannel"},
+}};
+
+const ModeRow& row_of(std::int64_t mode) { return kModeRows[mode >= 0 && mode <= 6 ? mode : 3]; }
+
+constexpr std::array<const char*, 5> kBitmapMethods = {"threshold50", "pattern", "diffusion", "halftone", "custom"};
+constexpr std::array<const char*, 5> kShapes = {"round", "ellipse", "line", "square", "cross"};
+constexpr std::array<const char*, 4> kPalettes = {"exact", "uniform", "system", "adaptive"};
+constexpr std::array<const char*, 3> kDithers = {"none", "pattern", "diffusion"};
+
+template <std::size_t N>
+void put_word(nlohmann::json& args, const char* key, const std::array<const char*, N>& words, std::int64_t value) {
+  if (value >= 0 && static_cast<std::size_t>(value) < N) args[key] = words[static_cast<std::size_t>(value)];
+}
+
+constexpr std::int64_t kBitmap = 0, kGrayscale = 1, kIndexed = 2, kCMYK = 4;
+
+}  // namespace
+
+std::shared_ptr<WexoModeCommands> WexoModeCommands::create(Hooks hooks) {
+  return std::shared_ptr<WexoModeCommands>(new WexoModeCommands(std::move(hooks)));
+}
+
+std::string WexoModeCommands::modeTitle(std::int64_t mode) { return row_of(mode).title; }
+
+std::string WexoModeCommands::modeWord(std::int64_t mode) { return row_of(mode).word; }
+
+nlohmann::json WexoModeCommands::modeConversionArgs(std::int64_t mode,
+                                                    const skiabridge::WexoDivuzConvertOptions& options) {
+  nlohmann::json args = {{"target", modeWord(mode)}};
+  if (mode == kBitmap) {
+    put_word(args, "method", kBitmapMethods, options.bitmapMethod);
+    if (options.bitmapOutputDpi > 0) args["output_dpi"] = options.bitmapOutputDpi;
+    if (options.bitmapMethod == 3) {
+      args["frequency"] = options.screenFrequency;
+      args["angle"] = options.screenAngle;
+      put_word(args, "shape", kShapes, options.screenShape);
+    }
+  } else if (mode == kGrayscale) {
+    if (options.sizeRatio > 1) args["size_ratio"] = options.sizeRatio;
+  } else if (mode == kIndexed) {
+    args["bits"] = options.indexedBits;
+    put_word(args, "palette", kPalettes, options.indexedPalette);
+    put_word(args, "dither", kDithers, options.indexedDither);
+  }
+  return args;
+}
+
+std::string WexoModeCommands::flattenPromptText(std::int64_t mode, std::int64_t layerCount,
+                                                bool discardsAlphaChannels) {
+  std::string text = "Changing the mode to " + modeTitle(mode) + " requires a single flattened layer. ";
+  text += layerCount == 1 ? "This document has 1 layer." : "This document has " + std::to_string(layerCount) + " layers.";
+  if (discardsAlphaChannels) text += " Alpha channels will be discarded.";
+  text += " Undo (Ctrl+Z) restores the layers.";
+  return text;
+}
+
+std::shared_ptr<skiabridge::WexoDivuzModel> WexoModeCommands::documentModel() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+  return model && model->hasDocument() ? model : nullptr;
+}
+
+void WexoModeCommands::setModeRow(const std::string& row) {
+  for (std::size_t mode = 0; mode < kModeRows.size(); ++mode)
+    if (row == kModeRows[mode].row) return setMode(static_cast<std::int64_t>(mode));
+}
+
+void WexoModeCommands::setMode(std::int64_t mode) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model || mode == model->mode()) return;
+  if (!model->modeNeedsFlatten(mode)) return convertMode(mode);
+  const bool discards = (mode == kBitmap || mode == kIndexed) && model->alphaChannelCount() > 0;
+  std::weak_ptr<WexoModeCommands> weak = weak_from_this();
+  if (hooks_.ask)
+    hooks_.ask("Flatten Image", flattenPromptText(mode, model->layerCount(), discards), "Flatten", [weak, mode] {
+      if (auto self = weak.lock()) self->flattenThenConvert(mode);
+    });
+}
+
+void WexoModeCommands::flattenThenConvert(std::int64_t mode) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  std::string reason;
+  if (!model->flatten(&reason)) {
+    if (hooks_.frame.reportError)
+      hooks_.frame.reportError("Flatten Image: " + (reason.empty() ? "the image could not be flattened" : reason));
+    return;
+  }
+  const bool recording = hooks_.frame.isRecording && hooks_.frame.isRecording();
+  const bool playing = hooks_.frame.isPlaying && hooks_.frame.isPlaying();
+  if (recording && !playing && hooks_.frame.recordStep)
+    hooks_.frame.recordStep("bq_layers", {{"action", "flatten"}}, "Flatten Image", false);
+  if (hooks_.documentConverted) hooks_.documentConverted();
+  std::weak_ptr<WexoModeCommands> weak = weak_from_this();
+  const auto next = [weak, mode] {
+    if (auto self = weak.lock()) self->convertMode(mode);
+  };
+  if (hooks_.post) {
+    hooks_.post(next);
+  } else {
+    next();
+  }
+}
+
+void WexoModeCommands::refuse(std::int64_t mode, const std::string& reason) const {
+  // The frame has logged the refusal already.
+  const std::string title = modeTitle(mode);
+  if (hooks_.frame.reportError)
+    hooks_.frame.reportError("Mode \u25b8 " + title + ": " + (reason.empty() ? "the conversion was refused" : reason));
+  if (hooks_.alert)
+    hooks_.alert("Mode \u25b8 " + title, "The document could not be converted: " +
+                                             (reason.empty() ? std::string("The conversion was refused.") : reason));
+}
+
+void WexoModeCommands::convertMode(std::int64_t mode) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  const std::string blocker = model->transitionBlockerForMode(mode);
+  if (!blocker.empty()) {
+    const std::string title = modeTitle(mode);
+    QiroLogger::shared().log("Mode \u25b8 " + title + ": " + blocker, qirolog_level::Warn);
+    if (hooks_.frame.reportError) hooks_.frame.reportError("Mode \u25b8 " + title + ": " + blocker);
+    if (hooks_.alert) hooks_.alert("Mode \u25b8 " + title, "The document could not be converted: " + blocker);
+    return;
+  }
+  skiabridge::WexoDivuzConvertOptions options = skiabridge::WexoDivuzModel::defaultConvertOptions();
+  if (mode == kIndexed) {
+    // The Indexed Color dialog's opening state: an exact palette when the
+    // image fits one, else 8 bits adaptive.
+    const std::int64_t exact = model->indexedExactColors();
+    const std::int64_t depth = model->indexedDefaultExactDepth();
+    if (exact >= 0 && depth >= 3) {
+      options.indexedBits = static_cast<std::int32_t>(depth);
+      options.indexedPalette = 0;
+    }
+  }
+  if (mode == kCMYK && hooks_.separationSettings) hooks_.separationSettings(options);
+  const bool discards_colour = mode == kGrayscale && model->mode() != kBitmap;
+  if (!discards_colour) {
+    runModeConversion(mode, options);
+    return;
+  }
+  std::weak_ptr<WexoModeCommands> weak = weak_from_this();
+  const auto confirmed = [weak, mode, options] {
+    auto self = weak.lock();
+    if (!self) return;
+    const auto run = [weak, mode, options] {
+      if (auto again = weak.lock()) again->runModeConversion(mode, options);
+    };
+    if (self->hooks_.post) {
+      self->hooks_.post(run);
+    } else {
+      run();
+    }
+  };
+  if (hooks_.ask)
+    hooks_.ask("Grayscale",
+               "Changing the mode to Grayscale discards the color information of " + model->modeName() +
+                   ". Undo (Ctrl+Z) restores it.",
+               "Discard", confirmed);
+}
+
+bool WexoModeCommands::runModeConversion(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options) {
+  if (!documentModel()) return false;
+  WexoRasterCommand::Hooks frame = hooks_.frame;
+  // Refusals are reported below, with the alert, in the Mode menu's words.
+  frame.reportError = nullptr;
+  WexoRasterCommand::Command command;
+  command.name = "Convert Mode";
+  command.area = "mode";
+  command.endsPreview = true;
+  command.operation = [mode, options](skiabridge::WexoDivuzModel& m, std::string* error) {
+    return m.convertToMode(mode, options, error);
+  };
+  command.describe = [](skiabridge::WexoDivuzModel& m) {
+    return "\u2192 " + m.modeName() + " (" + std::to_string(m.cols()) + "\u00d7" + std::to_string(m.rows()) + ")";
+  };
+  command.tool = "bq_mode";
+  command.args = [mode, options] { return modeConversionArgs(mode, options); };
+  command.form = WexoRasterCommand::FailureForm::inline_;
+  std::string reason;
+  if (WexoRasterCommand(std::move(frame)).run(command, &reason) != WexoRasterCommand::Outcome::applied) {
+    refuse(mode, reason);
+    return false;
+  }
+  if (hooks_.documentConverted) hooks_.documentConverted();
+  return true;
+}
+
+}  // namespace brenlow

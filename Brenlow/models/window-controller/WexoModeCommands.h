@@ -1,0 +1,71 @@
+#pragma once
+
+// A raster window's Image ▸ Mode conversions: the flatten prompt for targets
+// that need one layer, the refusal alert, the Grayscale discard prompt, the
+// conversion through the raster command frame (one "Convert Mode" step,
+// recorded as `bq_mode` while recording) and what the window refreshes
+// afterwards. The window supplies prompts and refreshes through Hooks. Main
+// thread only; prompt callbacks hold this weakly.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/window-controller/WexoRasterCommand.h"
+#include "SkiaBridge/WexoDivuzConvertOptions.h"
+
+namespace brenlow {
+
+class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
+ public:
+  struct Hooks {
+    // The raster command frame's hooks (facade, recorder, Errors window).
+    WexoRasterCommand::Hooks frame;
+    // A question with a confirm button; `confirmed` runs only on confirm.
+    // False when another dialog is open (it is brought forward instead).
+    std::function<bool(const std::string& title, const std::string& text, const std::string& confirm,
+                       std::function<void()> confirmed)>
+        ask;
+    // A warning with one OK button.
+    std::function<void(const std::string& message, const std::string& informative)> alert;
+    // Runs `block` on the next turn of the main queue.
+    std::function<void(std::function<void()> block)> post;
+    // Separation Setup's stored press values over the defaults.
+    std::function<void(skiabridge::WexoDivuzConvertOptions& options)> separationSettings;
+    // Status-bar size, titles, the Channels palette and the window's state.
+    std::function<void()> documentConverted;
+  };
+
+  static std::shared_ptr<WexoModeCommands> create(Hooks hooks);
+
+  // Titles ("Bitmap" ... "Multichannel", "RGB Color" for unknown numbers)
+  // and recorded target words ("bitmap" ... "multichannel", else "rgb").
+  static std::string modeTitle(std::int64_t mode);
+  static std::string modeWord(std::int64_t mode);
+  // The recorded arguments of a conversion.
+  static nlohmann::json modeConversionArgs(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options);
+  // The flatten prompt's text.
+  static std::string flattenPromptText(std::int64_t mode, std::int64_t layerCount, bool discardsAlphaChannels);
+
+  // The menu row's id ("bitmap" ... "lab-color", "multichannel"); unknown
+  // ids do nothing.
+  void setModeRow(const std::string& row);
+  // Pre-checks and the flatten prompt, then convertMode.
+  void setMode(std::int64_t mode);
+  // The refusal check and the target's prompt, then runModeConversion.
+  void convertMode(std::int64_t mode);
+  bool runModeConversion(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options);
+
+ private:
+  explicit WexoModeCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
+  std::shared_ptr<skiabridge::WexoDivuzModel> documentModel() const;
+  void refuse(std::int64_t mode, const std::string& reason) const;
+  void flattenThenConvert(std::int64_t mode);
+
+  Hooks hooks_;
+};
+
+}  // namespace brenlow

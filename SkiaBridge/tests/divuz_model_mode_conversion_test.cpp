@@ -1,0 +1,96 @@
+// Convert Mode through the raster facade: options clamped into the engine's
+// record, one undo step, the channel view back on the composite.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/main_queue.h"
+#include "raster-engine/tests/document_state.h"
+
+namespace skiabridge {
+
+namespace {
+
+TEST(DivuzModelModeConversion, options_are_clamped_to_their_ranges) {
+  struct Case {
+    const char* name;
+    void (*edit)(WexoDivuzConvertOptions& o);
+    bool (*check)(const photodoc::mode_ops::ConvertOptions& o);
+  };
+  using photodoc::mode_ops::ConvertOptions;
+  namespace ops = photodoc::mode_ops;
+  const Case cases[] = {
+      {"defaults", [](WexoDivuzConvertOptions&) {},
+       [](const ConvertOptions& o) {
+         return o.indexed_bits == 8 && o.indexed_palette == ops::IndexedPalette::Adaptive &&
+                o.indexed_dither == ops::IndexedDither::Diffusion && o.size_ratio == 1 &&
+                o.separation == ops::SeparationSetup{};
+       }},
+      {"bits and ratio", [](WexoDivuzConvertOptions& o) { o.indexedBits = 1, o.sizeRatio = 40; },
+       [](const ConvertOptions& o) { return o.indexed_bits == 3 && o.size_ratio == 16; }},
+      {"negative enumerations count as large",
+       [](WexoDivuzConvertOptions& o) { o.indexedPalette = -1, o.bitmapMethod = -2, o.screenShape = 9; },
+       [](const ConvertOptions& o) {
+         return o.indexed_palette == ops::IndexedPalette::Adaptive &&
+                o.bitmap_method == ops::BitmapMethod::CustomPattern && o.screen_shape == ops::HalftoneShape::Cross;
+       }},
+      {"dither other than none or pattern", [](WexoDivuzConvertOptions& o) { o.indexedDither = 7; },
+       [](const ConvertOptions& o) { return o.indexed_dither == ops::IndexedDither::Diffusion; }},
+      {"screen frequency", [](WexoDivuzConvertOptions& o) { o.screenFrequency = -3; },
+       [](const ConvertOptions& o) { return o.screen_frequency == 53.0; }},
+      {"press setup",
+       [](WexoDivuzConvertOptions& o) {
+         o.sepInkPercent = {10, 200, 80, 80, 80, 80, 90};
+         o.sepGammaX100 = 50, o.sepInkMaximum = 150, o.sepUCAPercent = 120;
+       },
+       [](const ConvertOptions& o) {
+         const auto& s = o.separation;
+         return s.ink_percent[0] == 70 && s.ink_percent[1] == 100 && s.ink_percent[6] == 70 && s.gamma_x100 == 100 &&
+                s.ink_maximum == 200 && s.uca_percent == 100;
+       }},
+      {"no ink limit stays off", [](WexoDivuzConvertOptions& o) { o.sepInkMaximum = 0; },
+       [](const ConvertOptions& o) { return o.separation.ink_maximum == 0; }},
+  };
+  for (const Case& c : cases) {
+    WexoDivuzConvertOptions options = WexoDivuzModel::defaultConvertOptions();
+    c.edit(options);
+    EXPECT_TRUE(c.check(wexo_convert_options(options))) << c.name;
+  }
+}
+
+TEST(DivuzModelModeConversion, converts_in_one_step_and_shows_the_composite_again) {
+  platform::mark_main_thread();
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  EXPECT_FALSE(model->convertToMode(1, {}, &error));
+  EXPECT_EQ(error, "There is no raster document.");
+
+  ASSERT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_NE(model->newLayer("", "normal", 255, &error), 0u) << error;
+  const std::string before = photodoc::testing::DocumentState::of(*model->divuzDocument());
+  model->setActiveChannel(1);
+  model->setChannelVisible(2, false);
+
+  EXPECT_FALSE(model->convertToMode(2, {}, &error));
+  EXPECT_EQ(error, "flatten required");
+  EXPECT_EQ(model->activeChannel(), 1);
+
+  ASSERT_TRUE(model->convertToMode(4, {}, &error)) << error;
+  EXPECT_EQ(model->modeName(), "CMYK");
+  EXPECT_EQ(model->undoLabel(), "Convert Mode");
+  EXPECT_EQ(model->activeChannel(), -1);
+  EXPECT_EQ(model->viewChannels(), -1);
+  EXPECT_EQ(model->viewAlpha(), -1);
+  const std::string after = photodoc::testing::DocumentState::of(*model->divuzDocument());
+  ASSERT_TRUE(model->undo());
+  EXPECT_EQ(photodoc::testing::DocumentState::of(*model->divuzDocument()), before);
+  ASSERT_TRUE(model->redo());
+  EXPECT_EQ(photodoc::testing::DocumentState::of(*model->divuzDocument()), after);
+  platform::drain_main_queue();
+}
+
+}  // namespace
+
+}  // namespace skiabridge
