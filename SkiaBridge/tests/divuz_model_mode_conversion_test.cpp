@@ -91,6 +91,28 @@ TEST(DivuzModelModeConversion, converts_in_one_step_and_shows_the_composite_agai
   platform::drain_main_queue();
 }
 
+TEST(DivuzModelModeConversion, layer_thumbnails_show_the_converted_pixels) {
+  platform::mark_main_thread();
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(16, 16, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  photodoc::PixelLayer& background = *model->divuzDocument()->background_layer();
+  background.planes[1].fill(0);
+  background.planes[2].fill(0);
+  const std::uint64_t id = background.id;
+  const photodoc::RgbaBitmap red = model->layerThumbnail(id, 8, 8);
+  ASSERT_FALSE(red.empty());
+  EXPECT_EQ(red.pixels[0], 255);
+  EXPECT_EQ(red.pixels[1], 0);
+
+  ASSERT_TRUE(model->convertToMode(1, {}, &error)) << error;
+  const photodoc::RgbaBitmap grey = model->layerThumbnail(id, 8, 8);
+  ASSERT_FALSE(grey.empty());
+  EXPECT_EQ(grey.pixels[0], grey.pixels[1]);
+  EXPECT_EQ(grey.pixels[1], grey.pixels[2]);
+  platform::drain_main_queue();
+}
+
 }  // namespace
 
 }  // namespace skiabridge

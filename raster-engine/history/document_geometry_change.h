@@ -41,6 +41,10 @@ class DocumentGeometryChange : public RasterChange {
   std::uint64_t payload_bytes() const override { return payload; }
   // The document over its extent in both states.
   void dirty_rects(DirtyList& out) const override;
+  // Every layer it holds: their contents change as a whole.
+  void touched_layers(std::vector<std::uint64_t>& out) const override {
+    for (const LayerGeometrySnapshot& layer : layers) out.push_back(layer.layer_id);
+  }
   const char* kind() const override { return "DocumentGeometry"; }
   bool spill(SpillSink& sink) override;
   bool unspill(SpillSource& source) override;

@@ -120,7 +120,7 @@ const Case kCases[] = {
      {{0, {}}}},
     {"DocumentGeometry",
      [](RecordScene& s) -> std::unique_ptr<RasterChange> { return DocumentGeometryChange::capture_before(*s.doc); },
-     {{0, {0, 0, 40, 30}}}, true, false, false, {}, true},
+     {{0, {0, 0, 40, 30}}}, true, false, false, {1, 2, 4, 3}, true},
     {"Depth",
      [](RecordScene& s) -> std::unique_ptr<RasterChange> { return DepthChange::capture_before(*s.doc, 16); },
      {{0, {0, 0, 40, 30}}}},
