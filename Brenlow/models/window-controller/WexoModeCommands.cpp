@@ -182,7 +182,7 @@ void WexoModeCommands::convertMode(std::int64_t mode) {
     hooks_.ask("Grayscale",
                "Changing the mode to Grayscale discards the color information of " + model->modeName() +
                    ". Undo (Ctrl+Z) restores it.",
-               "Discard", confirmed);
+               "OK", confirmed);
 }
 
 bool WexoModeCommands::runModeConversion(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options) {
