@@ -100,7 +100,10 @@ const std::array<PairWork, 25> kConversions = {{
     {Mode::Lab, Mode::CMYK,
      [](Conversion& run, PixelLayer& layer, bool*, std::string* error) {
        bool ignored = false;
-       return lab_to_rgb(layer, error) && rgb_to_cmyk_new(run.doc, layer, run.options.separation, &ignored, error);
+       if (!lab_to_rgb(layer, error)) return false;
+       // The Lab twins must not pass for RGB ones.
+       layer.drop_deep_planes();
+       return rgb_to_cmyk_new(run.doc, layer, run.options.separation, &ignored, error);
      }},
     {Mode::Grayscale, Mode::Lab,
      [](Conversion&, PixelLayer& layer, bool*, std::string* error) { return gray_to_lab(layer, error); }},

@@ -346,6 +346,23 @@ TEST(ModeConversion, sixteen_bit_multichannel_keeps_the_twins_while_grey_to_cmyk
     EXPECT_EQ(cmyk.deep_planes[k].row(2)[2], cmyk.planes[k].row(2)[2] * 257) << k;
 }
 
+TEST(ModeConversion, lab_to_cmyk_gives_the_same_inks_at_both_depths) {
+  std::vector<std::vector<std::uint8_t>> inks;
+  for (const std::int32_t depth : {8, 16}) {
+    auto doc = rgb_document(false, depth);
+    History history;
+    std::string error;
+    ASSERT_TRUE(convert_mode(*doc, history, Mode::Lab, {}, &error)) << error;
+    doc->background_layer()->plane_cache.clear();
+    ASSERT_TRUE(convert_mode(*doc, history, Mode::CMYK, {}, &error)) << error;
+    std::vector<std::uint8_t> bytes;
+    for (const Plane8& plane : doc->background_layer()->planes)
+      for (std::int32_t r = 0; r < plane.rows; ++r) bytes.insert(bytes.end(), plane.row(r), plane.row(r) + plane.cols);
+    inks.push_back(std::move(bytes));
+  }
+  EXPECT_EQ(inks[0], inks[1]);
+}
+
 TEST(ModeConversion, grey_to_indexed_keeps_every_value_on_a_grey_ramp) {
   auto doc = rgb_document(false, 8);
   History history;
