@@ -49,6 +49,23 @@ void adopt_deep_result(PixelLayer& layer, std::vector<Plane16> twins, std::vecto
   layer.proxy_from_deep({0, 0, rows_of(layer), cols_of(layer)});
 }
 
+// The first plane followed by two copies of it; false (the list as it was)
+// when a copy cannot be made.
+template <class Plane>
+bool grey_to_three(std::vector<Plane>& list) {
+  std::vector<Plane> three;
+  three.push_back(std::move(list[0]));
+  for (int k = 0; k < 2; ++k) {
+    three.push_back(three[0].clone());
+    if (!three.back().has_data()) {
+      list[0] = std::move(three[0]);
+      return false;
+    }
+  }
+  list = std::move(three);
+  return true;
+}
+
 }  // namespace
 
 bool make_planes(std::int32_t rows, std::int32_t cols, std::int32_t count, std::uint8_t fill,
@@ -201,30 +218,12 @@ bool bitmap_to_gray(const DivuzDocument& doc, PixelLayer& layer, std::int32_t ra
 bool gray_to_rgb(const DivuzDocument& doc, PixelLayer& layer, bool* deep, std::string* error) {
   if (layer.planes.empty()) return refuse(error, "Grayscale → RGB: the layer has no plane");
   const bool wide = deep_path(doc, layer);
-  std::vector<Plane8> rgb;
-  rgb.push_back(std::move(layer.planes[0]));
-  for (int k = 0; k < 2; ++k) {
-    rgb.push_back(rgb[0].clone());
-    if (!rgb.back().has_data()) {
-      layer.planes[0] = std::move(rgb[0]);
-      return refuse(error, "could not allocate the RGB planes");
-    }
-  }
-  layer.planes = std::move(rgb);
+  if (!grey_to_three(layer.planes)) return refuse(error, "could not allocate the RGB planes");
   if (!wide) {
     set_deep(deep, false);
     return true;
   }
-  std::vector<Plane16> twins;
-  twins.push_back(std::move(layer.deep_planes[0]));
-  for (int k = 0; k < 2; ++k) {
-    twins.push_back(twins[0].clone());
-    if (!twins.back().has_data()) {
-      layer.deep_planes[0] = std::move(twins[0]);
-      return refuse(error, "could not allocate the 16-bit RGB planes");
-    }
-  }
-  layer.deep_planes = std::move(twins);
+  if (!grey_to_three(layer.deep_planes)) return refuse(error, "could not allocate the 16-bit RGB planes");
   layer.refresh_plane_cache();
   set_deep(deep, true);
   return true;
