@@ -56,13 +56,14 @@ void WexoFilterGalleryRenderer::finish(std::uint64_t generation, std::optional<W
   drain();
 }
 
-void WexoFilterGalleryRenderer::requestThumbnails(const std::vector<photodoc::filters::FilterSpec>& catalog) {
+void WexoFilterGalleryRenderer::requestThumbnails(const std::vector<const photodoc::filters::FilterSpec*>& catalog) {
   if (!thumbnail_) return;
   nlohmann::json chains = nlohmann::json::array();
   std::vector<std::string> ids;
-  for (const photodoc::filters::FilterSpec& spec : catalog) {
-    chains.push_back(nlohmann::json::array({WexoFilterGalleryEffect::withDefaults(spec).dictionary()}));
-    ids.push_back(spec.id);
+  for (const photodoc::filters::FilterSpec* spec : catalog) {
+    if (!spec) continue;
+    chains.push_back(nlohmann::json::array({WexoFilterGalleryEffect::withDefaults(*spec).dictionary()}));
+    ids.push_back(spec->id);
   }
   std::weak_ptr<WexoFilterGalleryRenderer> weak = weak_from_this();
   queue_->async([weak, chains = std::move(chains), ids = std::move(ids), render = thumbnail_] {

@@ -51,7 +51,7 @@ class WexoFilterGalleryRenderer : public WexoObservableObject,
   void drain();
   // One pass over `catalog` in order: each filter alone with its default
   // values; thumbnails arrive one by one.
-  void requestThumbnails(const std::vector<photodoc::filters::FilterSpec>& catalog);
+  void requestThumbnails(const std::vector<const photodoc::filters::FilterSpec*>& catalog);
 
   std::uint64_t generation() const { return generation_; }
   bool inFlight() const { return inFlight_; }

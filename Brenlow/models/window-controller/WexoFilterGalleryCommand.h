@@ -8,6 +8,7 @@
 // The window supplies what lives above the models through Hooks. Main
 // thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@ namespace brenlow {
 // Everything the gallery dialog is built from.
 struct WexoFilterGallerySetup {
   // The filters offered, in catalogue order.
-  std::vector<photodoc::filters::FilterSpec> catalog;
+  std::vector<const photodoc::filters::FilterSpec*> catalog;
   // The target has transparency: the preview shows a checkerboard under it.
   bool hasAlpha = false;
   std::shared_ptr<WexoFilterGalleryRenderer> renderer;
@@ -79,6 +80,7 @@ class WexoFilterGalleryCommand : public std::enable_shared_from_this<WexoFilterG
 
   void openFilterGallery(std::vector<WexoFilterGalleryEffect> chain, Completion onDone = {});
   // True when the chain was applied; failures are reported to the user.
+  // Closes the gallery in every case.
   bool applyFilterGalleryResult(const std::vector<WexoFilterGalleryEffect>& effects, bool smart);
   // The tool's result dictionary {"ok", "error" | "step", "smart", "filters",
   // "undo_label", "can_undo"}; never throws.
@@ -90,6 +92,9 @@ class WexoFilterGalleryCommand : public std::enable_shared_from_this<WexoFilterG
  private:
   explicit WexoFilterGalleryCommand(Hooks hooks) : hooks_(std::move(hooks)) {}
   WexoRasterCommand commandFrame() const;
+  // The apply without closing the gallery; true when applied.
+  bool applyChain(const std::vector<WexoFilterGalleryEffect>& effects, bool smart);
+  void closeGallery();
 
   Hooks hooks_;
 };
