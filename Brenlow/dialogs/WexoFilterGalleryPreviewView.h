@@ -1,0 +1,89 @@
+#pragma once
+
+// The Filter Gallery's preview: the rendered chain (8-bit RGBA, straight
+// alpha) centred on a neutral background, optionally over a checkerboard,
+// with a thin frame, fitted to the view or shown at a fixed zoom, and a bar
+// sweeping along the bottom edge while a render runs. Colours come from the
+// palette at each paint. Main thread only.
+
+#include <QImage>
+#include <QRectF>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace brenlow {
+
+class WexoFilterGalleryPreviewView : public QWidget {
+ public:
+  static constexpr double kMargin = 8;        // points around a fitted picture
+  static constexpr double kCheckerSquare = 8;  // points
+  static constexpr int kBusyTickMs = 33;       // about 1/30 s
+
+  explicit WexoFilterGalleryPreviewView(QWidget* parent = nullptr);
+
+  // Copies the first width × 4 × height bytes; too few bytes or a size
+  // below 1 clears the picture.
+  void setRGBA(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
+  QSize pictureSize() const { return picture_.isNull() ? QSize(0, 0) : picture_.size(); }
+  const QImage& picture() const { return picture_; }
+
+  void setShowsCheckerboard(bool on);
+  bool showsCheckerboard() const { return checkerboard_; }
+  // Device pixels per picture pixel; 0 fits the view. Negative stores 0.
+  void setZoom(double zoom);
+  double zoom() const { return zoom_; }
+  void setBusy(bool busy);
+  bool busy() const { return busy_; }
+  bool animating() const { return timer_.isActive(); }
+  double phase() const { return phase_; }
+
+  double backingScale() const;
+  // Where the picture is drawn, in widget points; empty without a picture.
+  QRectF pictureRect() const;
+  // The same for any bounds, picture size, zoom and backing scale: fitted
+  // inside an 8-point margin and never past one picture pixel per device
+  // pixel, centred on whole points.
+  static QRectF pictureRectFor(const QRectF& bounds, QSize picture, double zoom, double scale);
+  // The light and dark checker greys for a window background colour.
+  static std::pair<QColor, QColor> checkerColours(const QColor& windowBackground);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void tick();
+
+  QImage picture_;
+  double zoom_ = 0;
+  bool checkerboard_ = false;
+  bool busy_ = false;
+  double phase_ = 0;
+  QTimer timer_;
+};
+
+// Hands the view new pixels only when size or bytes changed, so flag updates
+// do not re-upload the picture.
+class WexoFilterGalleryPreviewHost {
+ public:
+  struct Picture {
+    std::vector<std::uint8_t> rgba;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+  };
+
+  // `picture` null: no picture.
+  void update(WexoFilterGalleryPreviewView& view, const Picture* picture, bool checkerboard, bool busy);
+  // How many times the view was given pixels (or none).
+  int uploads() const { return uploads_; }
+
+ private:
+  std::optional<std::vector<std::uint8_t>> last_;
+  int uploads_ = 0;
+};
+
+}  // namespace brenlow
