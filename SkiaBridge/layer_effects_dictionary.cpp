@@ -128,7 +128,6 @@ const FixedKey kFixedKeys[] = {
 #undef KORVI_FX_ON
 #undef KORVI_FX
 
-constexpr std::int32_t kMaxFilterEffects = 32;
 constexpr std::int32_t kMaxOrderEntries = 64;
 constexpr const char* kHostCameraRaw = "host:camera-raw";
 

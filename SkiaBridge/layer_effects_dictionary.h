@@ -22,6 +22,9 @@ namespace skiabridge {
 using WexoEffectValue = std::variant<bool, std::uint8_t, std::int32_t, float, double, std::string>;
 using WexoLayerEffectsDictionary = std::map<std::string, WexoEffectValue>;
 
+// A layer keeps at most this many filter effects.
+inline constexpr std::int32_t kMaxFilterEffects = 32;
+
 // Everything of a layer's style: the ten effects, the order and the filter
 // effects.
 struct LayerStyleRecord {

@@ -17,6 +17,7 @@
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
+#include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 
 namespace brenlow {
 
@@ -55,8 +56,9 @@ QFrame* divider(QWidget* parent) {
 }  // namespace
 
 WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<WexoFilterGalleryDialog> model,
+                                                             std::shared_ptr<WexoFilterGalleryRenderer> renderer,
                                                              QWidget* parent)
-    : QWidget(parent), model_(std::move(model)) {
+    : QWidget(parent), model_(std::move(model)), renderer_(std::move(renderer)) {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(20, 20, 20, 20);
   root->setSpacing(12);
@@ -67,7 +69,7 @@ WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<Wex
   preview_ = new WexoFilterGalleryPreviewView(this);
   preview_->setMinimumSize(kPreviewMinWidth, kPreviewMinHeight);
   preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  preview_->setShowsCheckerboard(model_->config().hasAlpha);
+  preview_->setCheckerboard(model_->config().hasAlpha);
   mainRow->addWidget(preview_, 1);
 
   auto* columnHolder = new QWidget(this);
@@ -152,15 +154,45 @@ WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<Wex
   root->addWidget(footer_);
 
   altTracker_ = new WexoOptionKeyTracker(this, [this](bool held) { model_->setOptionHeld(held); });
-  observer_ = model_->add_observer([this] {
+  // Observers hear of a change before it happens: refresh on the next turn.
+  auto queueRefresh = [this] {
     if (refreshQueued_) return;
     refreshQueued_ = true;
     QTimer::singleShot(0, this, [this] { refresh(); });
-  });
+  };
+  observer_ = model_->add_observer(queueRefresh);
+  if (renderer_) rendererObserver_ = renderer_->add_observer(queueRefresh);
   refresh();
 }
 
-WexoFilterGalleryDialogWidget::~WexoFilterGalleryDialogWidget() { model_->remove_observer(observer_); }
+WexoFilterGalleryDialogWidget::~WexoFilterGalleryDialogWidget() {
+  model_->remove_observer(observer_);
+  if (renderer_) renderer_->remove_observer(rendererObserver_);
+}
+
+WexoFilterGalleryDialogWidget* WexoFilterGalleryDialogWidget::create(WexoFilterGallerySetup setup,
+                                                                     platform::UserDefaults& defaults,
+                                                                     QWidget* parent) {
+  WexoFilterGalleryDialog::Config config;
+  config.catalog = std::move(setup.catalog);
+  config.hasAlpha = setup.hasAlpha;
+  config.chain = std::move(setup.chain);
+  config.onOK = std::move(setup.onOK);
+  config.onSmart = std::move(setup.onSmart);
+  config.onCancel = std::move(setup.onCancel);
+  std::weak_ptr<WexoFilterGalleryRenderer> weak = setup.renderer;
+  config.submitChain = [weak](const nlohmann::json& chain) {
+    if (auto renderer = weak.lock()) {
+      renderer->pending = chain;
+      renderer->drain();
+    }
+  };
+  config.requestThumbnails = [weak](const WexoFilterGalleryDialog::Catalog& catalog) {
+    if (auto renderer = weak.lock()) renderer->requestThumbnails(catalog);
+  };
+  auto model = std::make_shared<WexoFilterGalleryDialog>(std::move(config), defaults);
+  return new WexoFilterGalleryDialogWidget(std::move(model), std::move(setup.renderer), parent);
+}
 
 void WexoFilterGalleryDialogWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -169,15 +201,22 @@ void WexoFilterGalleryDialogWidget::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { model_->appeared(); });
 }
 
-void WexoFilterGalleryDialogWidget::showRendererState(const RendererState& state) {
-  host_.update(*preview_, state.picture, model_->config().hasAlpha, state.busy);
-  lastError_ = state.lastError;
-  message_->setMessage(model_->validationMessage() ? model_->validationMessage() : lastError_);
-}
-
-void WexoFilterGalleryDialogWidget::setThumbnail(const std::string& filterId, const QImage& image) {
-  auto found = tiles_.find(filterId);
-  if (found != tiles_.end()) found->second->setThumbnail(image);
+void WexoFilterGalleryDialogWidget::showRenderer() {
+  if (!renderer_) {
+    WexoFilterGalleryPreviewHost::update(*preview_, host_, std::nullopt, model_->config().hasAlpha, false);
+    return;
+  }
+  WexoFilterGalleryPreviewHost::update(*preview_, host_, renderer_->picture(), model_->config().hasAlpha,
+                                       renderer_->busy());
+  for (const auto& [filterId, picture] : renderer_->thumbnails()) {
+    auto tile = tiles_.find(filterId);
+    if (tile == tiles_.end()) continue;
+    auto shown = thumbnailsShown_.find(filterId);
+    if (shown != thumbnailsShown_.end() && shown->second == picture) continue;
+    QImage image(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888);
+    tile->second->setThumbnail(image.copy());
+    thumbnailsShown_[filterId] = picture;
+  }
 }
 
 void WexoFilterGalleryDialogWidget::refresh() {
@@ -185,7 +224,9 @@ void WexoFilterGalleryDialogWidget::refresh() {
   count_->setText(QString::fromStdString(model_->countText()));
   rebuildRows();
   rebuildEditorIfNeeded();
-  message_->setMessage(model_->validationMessage() ? model_->validationMessage() : lastError_);
+  showRenderer();
+  std::optional<std::string> lastError = renderer_ ? renderer_->lastError() : std::nullopt;
+  message_->setMessage(model_->validationMessage() ? model_->validationMessage() : lastError);
   WexoAdjustDialogFooter::Config footer = footer_->model().config();
   footer.optionHeld = model_->optionHeld();
   footer.okDisabled = !model_->canConfirm();

@@ -4,8 +4,8 @@
 // right the filter tiles, the chain list and the selected effect's
 // parameters; below them the message line and the footer (As Smart Filters,
 // Cancel or Reset with Alt held, OK). All rules live in
-// WexoFilterGalleryDialog; the renderer's state arrives through
-// showRendererState() and setThumbnail(). Main thread only.
+// WexoFilterGalleryDialog; the widget shows the renderer's picture, busy
+// flag, thumbnails and last error as they change. Main thread only.
 
 #include <QImage>
 #include <QWidget>
@@ -17,6 +17,11 @@
 
 #include "Brenlow/dialogs/WexoFilterGalleryPreviewView.h"
 #include "Brenlow/models/dialogs/WexoFilterGalleryDialog.h"
+#include "Brenlow/models/dialogs/WexoFilterGalleryRenderer.h"
+
+namespace platform {
+class UserDefaults;
+}
 
 class QLabel;
 class QPushButton;
@@ -32,20 +37,21 @@ class WexoFilterGalleryParamEditorWidget;
 class WexoFilterGalleryTile;
 class WexoOptionKeyTracker;
 
+struct WexoFilterGallerySetup;
+
 class WexoFilterGalleryDialogWidget : public QWidget {
  public:
-  struct RendererState {
-    const WexoFilterGalleryPreviewHost::Picture* picture = nullptr;
-    bool busy = false;
-    std::optional<std::string> lastError;
-  };
-
-  explicit WexoFilterGalleryDialogWidget(std::shared_ptr<WexoFilterGalleryDialog> model, QWidget* parent = nullptr);
+  // `renderer` may be null (nothing is ever rendered then).
+  WexoFilterGalleryDialogWidget(std::shared_ptr<WexoFilterGalleryDialog> model,
+                                std::shared_ptr<WexoFilterGalleryRenderer> renderer, QWidget* parent = nullptr);
   ~WexoFilterGalleryDialogWidget() override;
 
+  // The gallery the Filter Gallery command asks for: the dialog's chain
+  // renders on the setup's renderer.
+  static WexoFilterGalleryDialogWidget* create(WexoFilterGallerySetup setup, platform::UserDefaults& defaults,
+                                               QWidget* parent = nullptr);
+
   WexoFilterGalleryDialog& model() { return *model_; }
-  void showRendererState(const RendererState& state);
-  void setThumbnail(const std::string& filterId, const QImage& image);
   // Every part shows the model again; changes of the model arrive here on
   // the next turn of the event loop.
   void refresh();
@@ -64,15 +70,18 @@ class WexoFilterGalleryDialogWidget : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void showRenderer();
   void rebuildRows();
   void rebuildEditorIfNeeded();
 
   std::shared_ptr<WexoFilterGalleryDialog> model_;
+  std::shared_ptr<WexoFilterGalleryRenderer> renderer_;
   std::uint64_t observer_ = 0;
+  std::uint64_t rendererObserver_ = 0;
   bool refreshQueued_ = false;
   bool shown_ = false;
-  std::optional<std::string> lastError_;
-  WexoFilterGalleryPreviewHost host_;
+  WexoFilterGalleryPreviewHost::Coordinator host_;
+  std::map<std::string, WexoFilterGalleryPicture> thumbnailsShown_;
   WexoFilterGalleryPreviewView* preview_ = nullptr;
   std::map<std::string, WexoFilterGalleryTile*> tiles_;
   QLabel* count_ = nullptr;

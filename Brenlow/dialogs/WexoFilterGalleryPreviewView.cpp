@@ -42,7 +42,18 @@ void WexoFilterGalleryPreviewView::setRGBA(const std::uint8_t* data, std::size_t
   update();
 }
 
-void WexoFilterGalleryPreviewView::setShowsCheckerboard(bool on) {
+void WexoFilterGalleryPreviewView::setRGBA(const std::uint8_t* data, int width, int height) {
+  const std::size_t size = data && width > 0 && height > 0
+                               ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4
+                               : 0;
+  setRGBA(data, size, width, height);
+}
+
+std::pair<int, int> WexoFilterGalleryPreviewView::pictureSize() const {
+  return picture_.isNull() ? std::pair<int, int>(0, 0) : std::pair<int, int>(picture_.width(), picture_.height());
+}
+
+void WexoFilterGalleryPreviewView::setCheckerboard(bool on) {
   if (on == checkerboard_) return;
   checkerboard_ = on;
   update();
@@ -74,7 +85,7 @@ double WexoFilterGalleryPreviewView::backingScale() const {
 }
 
 QRectF WexoFilterGalleryPreviewView::pictureRect() const {
-  return pictureRectFor(QRectF(rect()), pictureSize(), zoom_, backingScale());
+  return pictureRectFor(QRectF(rect()), picture_.isNull() ? QSize() : picture_.size(), zoom_, backingScale());
 }
 
 QRectF WexoFilterGalleryPreviewView::pictureRectFor(const QRectF& bounds, QSize picture, double zoom, double scale) {
@@ -139,24 +150,6 @@ void WexoFilterGalleryPreviewView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillPath(bar, accent);
   }
-}
-
-void WexoFilterGalleryPreviewHost::update(WexoFilterGalleryPreviewView& view, const Picture* picture,
-                                          bool checkerboard, bool busy) {
-  view.setShowsCheckerboard(checkerboard);
-  view.setBusy(busy);
-  if (picture) {
-    const QSize size = view.pictureSize();
-    if (size.width() == picture->width && size.height() == picture->height && last_ && *last_ == picture->rgba) return;
-    view.setRGBA(picture->rgba.data(), picture->rgba.size(), picture->width, picture->height);
-    last_ = picture->rgba;
-    ++uploads_;
-    return;
-  }
-  if (!last_) return;
-  view.setRGBA(nullptr, 0, 0, 0);
-  last_.reset();
-  ++uploads_;
 }
 
 }  // namespace brenlow

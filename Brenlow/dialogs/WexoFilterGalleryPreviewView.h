@@ -16,9 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoFilterGalleryPreviewHost.h"
+
 namespace brenlow {
 
-class WexoFilterGalleryPreviewView : public QWidget {
+class WexoFilterGalleryPreviewView : public QWidget, public WexoFilterGalleryPreviewHost::View {
  public:
   static constexpr double kMargin = 8;        // points around a fitted picture
   static constexpr double kCheckerSquare = 8;  // points
@@ -29,15 +31,17 @@ class WexoFilterGalleryPreviewView : public QWidget {
   // Copies the first width × 4 × height bytes; too few bytes or a size
   // below 1 clears the picture.
   void setRGBA(const std::uint8_t* data, std::size_t size, std::int64_t width, std::int64_t height);
-  QSize pictureSize() const { return picture_.isNull() ? QSize(0, 0) : picture_.size(); }
+  // The host's road: `data` holds width × height × 4 bytes, or is null.
+  void setRGBA(const std::uint8_t* data, int width, int height) override;
+  std::pair<int, int> pictureSize() const override;
   const QImage& picture() const { return picture_; }
 
-  void setShowsCheckerboard(bool on);
+  void setCheckerboard(bool on) override;
   bool showsCheckerboard() const { return checkerboard_; }
   // Device pixels per picture pixel; 0 fits the view. Negative stores 0.
   void setZoom(double zoom);
   double zoom() const { return zoom_; }
-  void setBusy(bool busy);
+  void setBusy(bool busy) override;
   bool busy() const { return busy_; }
   bool animating() const { return timer_.isActive(); }
   double phase() const { return phase_; }
@@ -64,26 +68,6 @@ class WexoFilterGalleryPreviewView : public QWidget {
   bool busy_ = false;
   double phase_ = 0;
   QTimer timer_;
-};
-
-// Hands the view new pixels only when size or bytes changed, so flag updates
-// do not re-upload the picture.
-class WexoFilterGalleryPreviewHost {
- public:
-  struct Picture {
-    std::vector<std::uint8_t> rgba;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-  };
-
-  // `picture` null: no picture.
-  void update(WexoFilterGalleryPreviewView& view, const Picture* picture, bool checkerboard, bool busy);
-  // How many times the view was given pixels (or none).
-  int uploads() const { return uploads_; }
-
- private:
-  std::optional<std::vector<std::uint8_t>> last_;
-  int uploads_ = 0;
 };
 
 }  // namespace brenlow

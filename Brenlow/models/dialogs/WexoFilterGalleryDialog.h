@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Brenlow/models/dialogs/WexoFilterGalleryEffect.h"
+#include "Brenlow/models/dialogs/WexoFilterGalleryChain.h"
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "platform/timer.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -54,16 +54,16 @@ class WexoFilterGalleryDialog : public WexoObservableObject {
   WexoFilterGalleryDialog(Config config, platform::UserDefaults& defaults);
 
   const Config& config() const { return config_; }
-  const Chain& chain() const { return chain_; }
-  const std::optional<std::string>& selection() const { return selection_; }
+  const Chain& chain() const { return chain_.effects(); }
+  const std::optional<std::string>& selection() const { return chain_.selection(); }
   const std::optional<std::string>& validationMessage() const { return validationMessage_; }
   bool optionHeld() const { return optionHeld_; }
   void setOptionHeld(bool held);
 
-  std::optional<std::size_t> selectedIndex() const;
-  std::size_t enabledCount() const;
+  std::optional<std::size_t> selectedIndex() const { return chain_.selectedIndex(); }
+  std::size_t enabledCount() const { return chain_.enabledCount(); }
   // "2 of 3 on".
-  std::string countText() const;
+  std::string countText() const { return chain_.countText(); }
   // OK and As Smart Filters need an enabled effect.
   bool canConfirm() const { return enabledCount() > 0; }
   // "Cancel", or "Reset" while Alt is held.
@@ -71,7 +71,7 @@ class WexoFilterGalleryDialog : public WexoObservableObject {
   // The filter's title, or the bare id when the catalogue lacks it.
   static std::string effectTitle(const WexoFilterGalleryEffect& effect);
   // The whole chain as chain-entry dictionaries, disabled effects included.
-  nlohmann::json chainDictionaries() const;
+  nlohmann::json chainDictionaries() const { return chain_.dictionaries(); }
 
   // Tiles and rows.
   void addEffect(const std::string& filterId);
@@ -95,7 +95,6 @@ class WexoFilterGalleryDialog : public WexoObservableObject {
   void confirm();
   void applyAsSmartFilters();
   void cancelOrReset();
-  void storeChainValues();
 
   // First shown: the thumbnail pass, then the first render at once.
   void appeared();
@@ -103,12 +102,14 @@ class WexoFilterGalleryDialog : public WexoObservableObject {
   bool renderScheduled() const { return renderTask_.active(); }
 
  private:
-  void setChain(Chain chain);
+  // Runs `change` on the chain; observers hear it and a render is scheduled
+  // when the effects differ afterwards (not for a selection alone).
+  void edit(const std::function<void(WexoFilterGalleryChain&)>& change);
+  void setMessage(std::optional<std::string> message);
 
   Config config_;
   platform::UserDefaults& defaults_;
-  Chain chain_;
-  std::optional<std::string> selection_;
+  WexoFilterGalleryChain chain_;
   bool optionHeld_ = false;
   std::optional<std::string> validationMessage_;
   platform::Timer renderTask_;
