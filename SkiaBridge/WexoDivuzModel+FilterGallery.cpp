@@ -46,7 +46,15 @@ const WexoEffectValue* number_at(const WexoLayerEffectsDictionary& d, const std:
 
 std::vector<photodoc::FilterEffect> WexoDivuzModel::parseFilterChain(const nlohmann::json& chain) {
   if (!chain.is_array()) return {};
-  const std::string text = chain.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The gallery and scripts write "enabled" as a boolean; the parser reads
+  // numbers, so a switched-off effect would run.
+  nlohmann::json entries = chain;
+  for (nlohmann::json& entry : entries) {
+    if (!entry.is_object()) continue;
+    auto enabled = entry.find("enabled");
+    if (enabled != entry.end() && enabled->is_boolean()) *enabled = enabled->get<bool>() ? 1 : 0;
+  }
+  const std::string text = entries.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   photodoc::json::JsonValue value;
   if (!photodoc::json::parse_json_document(text, &value)) return {};
   return parse_filter_chain(value);

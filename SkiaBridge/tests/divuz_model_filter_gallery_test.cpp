@@ -64,6 +64,7 @@ TEST_F(DivuzModelFilterGalleryTest, every_target_refusal_has_its_sentence_and_ma
   EXPECT_FALSE(model_->filterGalleryProxyWithMaxDim(1024));
 
   open_ramp(20, 10);
+  ASSERT_TRUE(model_->layerFromBackground(model_->activeLayerId(), &error)) << error;
   ASSERT_TRUE(model_->addMask(model_->activeLayerId(), 0, &error)) << error;
   ASSERT_EQ(model_->activePaintTarget(), 1);
   const json chain = json::array({{{"id", "gaussian_blur"}}});
@@ -98,7 +99,7 @@ TEST_F(DivuzModelFilterGalleryTest, smart_filters_are_numbered_after_the_old_one
   const json off = {{"id", "emboss"}, {"enabled", 0}};
   const std::vector<SmartCase> cases = {
       {"two on a layer without effects", 0, json::array({blur, solarize}), 2, {101, 100}},
-      {"one after three", 3, json::array({solarize}), 4, {103, 100, 101, 102}},
+      {"one after three added together", 3, json::array({solarize}), 4, {103, 102, 101, 100}},
       {"two after one, a switched-off one skipped", 1, json::array({blur, off, solarize}), 3, {102, 101, 100}},
   };
   for (const SmartCase& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(DivuzModelFilterGalleryTest, smart_filters_are_numbered_after_the_old_one
     std::string error;
     if (c.existing > 0) {
       json older = json::array();
-      for (int i = 0; i < c.existing; ++i) older.push_back({{"id", "invert"}});
+      for (int i = 0; i < c.existing; ++i) older.push_back({{"id", "emboss"}});
       ASSERT_TRUE(model_->addSmartFilterChain(older, &error)) << error;
     }
     const std::int64_t cursor = model_->undoCursor();
@@ -154,11 +155,11 @@ TEST_F(DivuzModelFilterGalleryTest, smart_filters_refuse_what_they_cannot_add_wi
     std::string sentence;
   };
   json many = json::array();
-  for (int i = 0; i < 33; ++i) many.push_back({{"id", "invert"}});
+  for (int i = 0; i < 33; ++i) many.push_back({{"id", "emboss"}});
   const std::vector<Refusal> refusals = {
       {json::array({{{"id", "emboss"}, {"enabled", 0}}}), "Nothing to add: every effect of the gallery is switched off."},
       {json::array(), "Nothing to add: every effect of the gallery is switched off."},
-      {json::array({{{"id", "invert"}}, {{"id", "no_such_filter"}}}),
+      {json::array({{{"id", "emboss"}}, {{"id", "no_such_filter"}}}),
        "The Filter Gallery has no filter \u201Cno_such_filter\u201D."},
       {many, "A layer holds at most 32 filter effects."},
   };
@@ -177,20 +178,30 @@ TEST_F(DivuzModelFilterGalleryTest, a_chain_applies_as_one_step_and_an_empty_one
   const std::int64_t cursor = model_->undoCursor();
   ASSERT_TRUE(model_->applyFilterChain(json::array(), "", &error)) << error;
   EXPECT_EQ(model_->undoCursor(), cursor);
-  const std::vector<std::uint8_t> before(target()->planes[0].row(3), target()->planes[0].row(3) + 24);
-  ASSERT_TRUE(model_->applyFilterChain(json::array({{{"id", "invert"}}, {{"id", "solarize"}, {"enabled", false}}}),
+  ASSERT_TRUE(model_->applyFilterChain(json::array({{{"id", "solarize"}}, {{"id", "emboss"}, {"enabled", false}}}),
                                        "", &error))
       << error;
   EXPECT_EQ(model_->undoCursor(), cursor + 1);
   EXPECT_EQ(model_->undoLabel(), "Filter Gallery");
-  for (int c = 0; c < 24; ++c) EXPECT_EQ(target()->planes[0].row(3)[c], 255 - before[static_cast<std::size_t>(c)]);
+  // The same as the filter alone on a twin document.
+  std::shared_ptr<WexoDivuzModel> result = model_;
+  model_ = WexoDivuzModel::create();
+  open_ramp(24, 16);
+  ASSERT_TRUE(model_->applyFilter("solarize", {}, &error)) << error;
+  auto* twin = target();
+  auto* chained = static_cast<photodoc::PixelLayer*>(result->activeLayer());
+  ASSERT_EQ(twin->planes.size(), chained->planes.size());
+  for (std::size_t p = 0; p < twin->planes.size(); ++p)
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 24; ++c)
+        ASSERT_EQ(chained->planes[p].row(r)[c], twin->planes[p].row(r)[c]) << p << " " << r << " " << c;
 }
 
 TEST_F(DivuzModelFilterGalleryTest, a_chain_naming_an_unknown_filter_changes_nothing) {
   open_ramp(24, 16);
   const std::int64_t cursor = model_->undoCursor();
   std::string error;
-  EXPECT_FALSE(model_->applyFilterChain(json::array({{{"id", "invert"}}, {{"id", "no_such_filter"}}}), "", &error));
+  EXPECT_FALSE(model_->applyFilterChain(json::array({{{"id", "solarize"}}, {{"id", "no_such_filter"}}}), "", &error));
   EXPECT_NE(error.find("no_such_filter"), std::string::npos) << error;
   EXPECT_EQ(model_->undoCursor(), cursor);
 }

@@ -28,10 +28,10 @@ const photodoc::filters::FilterSpec& spec(const std::string& id) {
 TEST(FilterGalleryEffect, reads_chain_entries_as_the_gallery_and_recorded_steps_write_them) {
   const auto& blur = spec("gaussian_blur");
   auto effect = WexoFilterGalleryEffect::fromDictionary(
-      {{"id", "gaussian_blur"}, {"enabled", 0}, {"args", {{"radius", 500}, {"nope", 1}, {blur.params[0].key, 7}}}});
+      {{"id", "gaussian_blur"}, {"enabled", 0}, {"args", {{"nope", 1}, {blur.params[0].key, 5000}}}});
   ASSERT_TRUE(effect);
   EXPECT_FALSE(effect->enabled);
-  EXPECT_EQ(effect->values.at(blur.params[0].key), 7);
+  EXPECT_EQ(effect->values.at(blur.params[0].key), 5000) << "not clamped here";
   EXPECT_FALSE(effect->values.contains("nope"));
   EXPECT_EQ(effect->id.size(), 36u);
   EXPECT_NE(effect->id, WexoFilterGalleryEffect::fromDictionary({{"id", "gaussian_blur"}})->id);
@@ -52,8 +52,8 @@ TEST(FilterGalleryEffect, reads_chain_entries_as_the_gallery_and_recorded_steps_
   again->id = effect->id;
   EXPECT_EQ(*again, *effect);
 
-  WexoFilterGalleryEffect bare{"x", "invert", true, {}};
-  EXPECT_EQ(bare.dictionary(), json({{"id", "invert"}, {"enabled", true}}));
+  WexoFilterGalleryEffect bare{"x", "find_edges", true, {}};
+  EXPECT_EQ(bare.dictionary(), json({{"id", "find_edges"}, {"enabled", true}}));
 }
 
 struct EditCase {
@@ -69,21 +69,21 @@ TEST(FilterGalleryChain, edits_keep_the_order_and_the_selection_on_its_effect) {
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
   const std::vector<EditCase> cases = {
-      {"adding selects the new effect", {"invert", "solarize"}, [](auto&) {}, {"invert", "solarize"}, 1, "2 of 2 on"},
-      {"deleting the selected selects the new last", {"invert", "solarize"}, [](auto& c) { c.deleteEffect(1); },
-       {"invert"}, 0, "1 of 1 on"},
-      {"deleting another keeps the selection", {"invert", "solarize", "emboss"},
+      {"adding selects the new effect", {"emboss", "solarize"}, [](auto&) {}, {"emboss", "solarize"}, 1, "2 of 2 on"},
+      {"deleting the selected selects the new last", {"emboss", "solarize"}, [](auto& c) { c.deleteEffect(1); },
+       {"emboss"}, 0, "1 of 1 on"},
+      {"deleting another keeps the selection", {"find_edges", "solarize", "emboss"},
        [](auto& c) { c.select(c.effects()[1].id); c.deleteEffect(0); }, {"solarize", "emboss"}, 0, "2 of 2 on"},
-      {"deleting the last empties the selection", {"invert"}, [](auto& c) { c.deleteEffect(0); }, {}, -1, "0 of 0 on"},
-      {"moving up follows the effect", {"invert", "solarize"}, [](auto& c) { c.moveEffect(1, -1); },
-       {"solarize", "invert"}, 0, "2 of 2 on"},
-      {"the first cannot move up nor the last down", {"invert", "solarize"},
-       [](auto& c) { c.moveEffect(0, -1); c.moveEffect(1, 1); c.moveEffect(5, 1); }, {"invert", "solarize"}, 1,
+      {"deleting the last empties the selection", {"emboss"}, [](auto& c) { c.deleteEffect(0); }, {}, -1, "0 of 0 on"},
+      {"moving up follows the effect", {"emboss", "solarize"}, [](auto& c) { c.moveEffect(1, -1); },
+       {"solarize", "emboss"}, 0, "2 of 2 on"},
+      {"the first cannot move up nor the last down", {"emboss", "solarize"},
+       [](auto& c) { c.moveEffect(0, -1); c.moveEffect(1, 1); c.moveEffect(5, 1); }, {"emboss", "solarize"}, 1,
        "2 of 2 on"},
-      {"hiding keeps the place", {"invert", "solarize"}, [](auto& c) { c.toggleEffect(0); }, {"invert", "solarize"}, 1,
+      {"hiding keeps the place", {"emboss", "solarize"}, [](auto& c) { c.toggleEffect(0); }, {"emboss", "solarize"}, 1,
        "1 of 2 on"},
-      {"reset empties everything", {"invert", "solarize"}, [](auto& c) { c.reset(); }, {}, -1, "0 of 0 on"},
-      {"one filter twice gives two effects", {"invert", "invert"}, [](auto&) {}, {"invert", "invert"}, 1, "2 of 2 on"},
+      {"reset empties everything", {"emboss", "solarize"}, [](auto& c) { c.reset(); }, {}, -1, "0 of 0 on"},
+      {"one filter twice gives two effects", {"emboss", "emboss"}, [](auto&) {}, {"emboss", "emboss"}, 1, "2 of 2 on"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +97,7 @@ TEST(FilterGalleryChain, edits_keep_the_order_and_the_selection_on_its_effect) {
     else EXPECT_EQ(chain.selectedIndex(), static_cast<std::size_t>(c.expectedSelection));
     EXPECT_EQ(chain.countText(), c.expectedCount);
   }
-  std::vector<WexoFilterGalleryEffect> three(3, WexoFilterGalleryEffect::withDefaults(spec("invert")));
+  std::vector<WexoFilterGalleryEffect> three(3, WexoFilterGalleryEffect::withDefaults(spec("emboss")));
   three[2].id = "third";
   EXPECT_EQ(WexoFilterGalleryChain(three).selection(), std::optional<std::string>("third"));
 }

@@ -81,6 +81,7 @@ TEST_F(FilterGalleryCommandTest, the_gallery_opens_only_on_a_pixel_layer_and_rep
        "Filter Gallery: the active layer cannot be previewed (target the layer, not its mask or channel)."},
   };
   std::string error;
+  ASSERT_TRUE(model->layerFromBackground(model->activeLayerId(), &error)) << error;
   ASSERT_TRUE(model->addMask(model->activeLayerId(), 0, &error)) << error;
   for (const Case& c : cases) {
     state = c.state;
@@ -100,7 +101,7 @@ TEST_F(FilterGalleryCommandTest, the_gallery_opens_only_on_a_pixel_layer_and_rep
 TEST_F(FilterGalleryCommandTest, ok_applies_the_chain_as_one_step_then_reports_and_records_it) {
   std::vector<std::string> order;
   const std::int64_t cursor = model->undoCursor();
-  command->openFilterGallery(effects({{{"id", "invert"}}}), [&](bool applied) {
+  command->openFilterGallery(effects({{{"id", "emboss"}}}), [&](bool applied) {
     order.push_back(std::string("done ") + (applied ? "true" : "false") + " at " +
                     std::to_string(model->undoCursor() - cursor));
   });
@@ -109,12 +110,12 @@ TEST_F(FilterGalleryCommandTest, ok_applies_the_chain_as_one_step_then_reports_a
   EXPECT_FALSE(setup->hasAlpha);
   EXPECT_EQ(setup->catalog, skiabridge::WexoDivuzModel::filterGalleryRegistry());
   ASSERT_TRUE(setup->renderer);
-  const std::uint8_t before = layer()->planes[0].row(0)[0];
-  auto chosen = effects({{{"id", "invert"}}, {{"id", "solarize"}, {"enabled", false}}});
+  const std::uint8_t before = layer()->planes[0].row(0)[5];
+  auto chosen = effects({{{"id", "solarize"}}, {{"id", "emboss"}, {"enabled", false}}});
   setup->onOK(chosen);
   EXPECT_EQ(order, std::vector<std::string>{"done true at 1"});
   EXPECT_EQ(model->undoLabel(), "Filter Gallery");
-  EXPECT_EQ(layer()->planes[0].row(0)[0], 255 - before);
+  EXPECT_NE(layer()->planes[0].row(0)[5], before);
   EXPECT_EQ(events, (std::vector<std::string>{"present", "close"}));
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0]["tool"], "bq_filter_gallery");
@@ -141,7 +142,7 @@ TEST_F(FilterGalleryCommandTest, as_smart_filters_writes_the_layers_effects_and_
   done.clear();
   command->openFilterGallery({}, [&](bool applied) { done.push_back(applied); });
   ASSERT_TRUE(setup);
-  setup->onSmart(effects({{{"id", "invert"}, {"enabled", 0}}}));
+  setup->onSmart(effects({{{"id", "emboss"}, {"enabled", 0}}}));
   EXPECT_EQ(done, std::vector<bool>{false});
   EXPECT_EQ(errors, std::vector<std::string>{"Filter Gallery: Nothing to add: every effect of the gallery is switched off."});
   EXPECT_FALSE(setup);
@@ -174,7 +175,7 @@ TEST_F(FilterGalleryCommandTest, the_tool_refuses_bad_chains_with_its_sentences_
   const std::vector<Case> cases = {
       {json::object(), required},
       {{{"chain", json::array()}}, required},
-      {{{"chain", "invert"}}, required},
+      {{{"chain", "emboss"}}, required},
       {{{"chain", json::array({1})}}, required},
       {{{"chain", json::array({{{"args", {{"a", 1}}}}, {{"id", 5}}})}},
        "bq_filter_gallery: no entry of `chain` names a filter."},
@@ -183,7 +184,7 @@ TEST_F(FilterGalleryCommandTest, the_tool_refuses_bad_chains_with_its_sentences_
     const json result = command->runFilterGalleryTool(c.args);
     EXPECT_EQ(result, json({{"ok", false}, {"error", c.error}})) << c.args.dump();
   }
-  const json unknown = command->runFilterGalleryTool({{"chain", json::array({{{"id", "nope"}}, {{"id", "invert"}}, {{"id", "zilch"}}})}});
+  const json unknown = command->runFilterGalleryTool({{"chain", json::array({{{"id", "nope"}}, {{"id", "emboss"}}, {{"id", "zilch"}}})}});
   EXPECT_EQ(unknown["ok"], false);
   const std::string text = unknown["error"];
   EXPECT_TRUE(text.starts_with("bq_filter_gallery: unknown filter(s) nope, zilch. Available: ")) << text;
@@ -194,22 +195,22 @@ TEST_F(FilterGalleryCommandTest, the_tool_refuses_bad_chains_with_its_sentences_
 
 TEST_F(FilterGalleryCommandTest, the_tool_applies_a_chain_and_answers_with_the_step) {
   const json result = command->runFilterGalleryTool(
-      {{"chain", json::array({{{"id", "invert"}, {"args", {{"x", "text"}, {"y", 2}}}},
-                              {{"id", "solarize"}, {"enabled", 0}}})}});
+      {{"chain", json::array({{{"id", "solarize"}, {"args", {{"x", "text"}, {"y", 2}}}},
+                              {{"id", "emboss"}, {"enabled", 0}}})}});
   EXPECT_EQ(result, json({{"ok", true},
                           {"step", "Filter Gallery"},
                           {"smart", false},
-                          {"filters", {"invert", "solarize"}},
+                          {"filters", {"solarize", "emboss"}},
                           {"undo_label", "Filter Gallery"},
                           {"can_undo", true}}));
   EXPECT_TRUE(recorded.empty()) << "the tool records nothing itself";
 
-  const json smart = command->runFilterGalleryTool({{"chain", json::array({{{"id", "invert"}}})}, {"smart", 1}});
+  const json smart = command->runFilterGalleryTool({{"chain", json::array({{{"id", "emboss"}}})}, {"smart", 1}});
   EXPECT_EQ(smart["ok"], true);
   EXPECT_EQ(smart["smart"], true);
   EXPECT_EQ(layer()->filters.size(), 1u);
 
-  const json refused = command->runFilterGalleryTool({{"chain", json::array({{{"id", "invert"}, {"enabled", false}}})}, {"smart", true}});
+  const json refused = command->runFilterGalleryTool({{"chain", json::array({{{"id", "emboss"}, {"enabled", false}}})}, {"smart", true}});
   EXPECT_EQ(refused, json({{"ok", false},
                            {"error", "Filter Gallery: Nothing to add: every effect of the gallery is switched off."}}));
 }

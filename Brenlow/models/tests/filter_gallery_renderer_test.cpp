@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoFilterGalleryEffect.h"
 #include "Brenlow/models/dialogs/WexoFilterGalleryPreviewHost.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
@@ -114,16 +115,17 @@ TEST_F(FilterGalleryRendererTest, a_failed_render_keeps_the_picture_until_the_ne
 
 TEST_F(FilterGalleryRendererTest, thumbnails_render_each_filter_alone_and_skip_failures) {
   auto renderer = WexoFilterGalleryRenderer::create({}, source.function());
-  const auto* invert = skiabridge::WexoDivuzModel::filterSpec("invert");
+  const auto* emboss = skiabridge::WexoDivuzModel::filterSpec("emboss");
   const auto* solarize = skiabridge::WexoDivuzModel::filterSpec("solarize");
   source.allow(10);
-  renderer->requestThumbnails({invert, solarize});
+  renderer->requestThumbnails({emboss, solarize});
   ASSERT_TRUE(platform::run_main_queue_until([&] { return renderer->thumbnails().size() == 2; }, 5s));
-  EXPECT_EQ(source.rendered[0], json::array({{{"id", "invert"}, {"enabled", true}}}));
+  EXPECT_EQ(source.rendered[0][0], json({{"id", "emboss"}, {"enabled", true}, {"args", source.rendered[0][0]["args"]}}));
+  EXPECT_EQ(source.rendered[0][0]["args"], WexoFilterGalleryEffect::withDefaults(*emboss).dictionary()["args"]);
   EXPECT_EQ(source.rendered[1][0]["id"], "solarize");
 
   auto none = WexoFilterGalleryRenderer::create(source.function(), {});
-  none->requestThumbnails({invert});
+  none->requestThumbnails({emboss});
   platform::run_main_queue_for(50ms);
   EXPECT_TRUE(none->thumbnails().empty());
 }
