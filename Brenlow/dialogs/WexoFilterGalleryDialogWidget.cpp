@@ -17,6 +17,7 @@
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 
 namespace brenlow {
@@ -34,17 +35,7 @@ constexpr int kRowsMinHeight = 60;
 constexpr int kRowsMaxHeight = 132;
 constexpr int kRowGap = 2;
 
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPointSize(9);
-  font.setWeight(QFont::DemiBold);
-  label->setFont(font);
-  QPalette colours = label->palette();
-  colours.setColor(QPalette::WindowText, colours.color(QPalette::Disabled, QPalette::WindowText));
-  label->setPalette(colours);
-  return label;
-}
+QLabel* heading(const QString& text, QWidget* parent) { return secondaryLabel(text, 9, true, parent); }
 
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -114,7 +105,7 @@ WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<Wex
   count_->setFont(small);
   header->addWidget(count_);
   column->addLayout(header);
-  emptyText_ = new QLabel("Click a filter above to add it. Effects apply top to bottom.", columnHolder);
+  emptyText_ = secondaryLabel("Click a filter above to add it. Effects apply top to bottom.", 9, false, columnHolder);
   emptyText_->setWordWrap(true);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setMinimumHeight(kRowsMinHeight);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 
 namespace brenlow {
@@ -44,11 +45,7 @@ WexoFilterGalleryEffectRow::WexoFilterGalleryEffectRow(const std::string& title,
   eye_ = symbol_button(enabled ? "eye" : "eye.slash", enabled ? QString::fromUtf8("\u25C9") : QString::fromUtf8("\u25CB"),
                        18, enabled ? "Hide this effect" : "Show this effect", actions_.toggle, this);
   title_ = new QLabel(QString::fromStdString(title), this);
-  QPalette titlePalette = title_->palette();
-  if (!enabled) {
-    titlePalette.setColor(QPalette::WindowText, titlePalette.color(QPalette::Disabled, QPalette::WindowText));
-    title_->setPalette(titlePalette);
-  }
+  if (!enabled) setSecondaryColour(title_);
   title_->setTextInteractionFlags(Qt::NoTextInteraction);
   up_ = symbol_button("chevron.up", QString::fromUtf8("\u25B2"), 16, "Apply earlier", actions_.moveUp, this);
   down_ = symbol_button("chevron.down", QString::fromUtf8("\u25BC"), 16, "Apply later", actions_.moveDown, this);

@@ -12,6 +12,7 @@
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/dialogs/WexoFilterGalleryParamEditor.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
@@ -23,14 +24,7 @@ constexpr int kLabelWidth = 92;
 constexpr int kTextPointSize = 9;
 
 QLabel* secondary_label(const QString& text, QWidget* parent, bool semibold = false) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPointSize(kTextPointSize);
-  if (semibold) font.setWeight(QFont::DemiBold);
-  label->setFont(font);
-  QPalette colours = label->palette();
-  colours.setColor(QPalette::WindowText, colours.color(QPalette::Disabled, QPalette::WindowText));
-  label->setPalette(colours);
+  QLabel* label = secondaryLabel(text, kTextPointSize, semibold, parent);
   label->setWordWrap(true);
   return label;
 }
