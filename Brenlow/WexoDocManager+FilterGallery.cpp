@@ -17,15 +17,8 @@ WexoFilterGalleryCommand& WexoDocManager::filter_gallery() {
     return self ? self->divuz_model : nullptr;
   };
   hooks.docState = [weak] {
-    WexoFilterRun::DocState out;
     auto self = weak.lock();
-    if (!self) return out;
-    WexoDocState state = self->doc_state();
-    out.isDivuz = state.isDivuz;
-    out.layerKind = static_cast<int>(state.layerKind);
-    out.isChannelTarget = state.isChannelTarget;
-    out.mode = static_cast<int>(state.mode);
-    return out;
+    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
   };
   hooks.presentGallery = [weak](WexoFilterGallerySetup setup, std::function<void()> closed) {
     auto self = weak.lock();

@@ -300,6 +300,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void run_filter(const std::string& id);
   void apply_last_filter();
   brenlow::WexoFilterRun& filter_run();
+  // The document facts the filter roads check before they run.
+  brenlow::WexoFilterRun::DocState filter_doc_state();
 
   // Filter Gallery: the menu command, the gallery's dialog and the raster
   // tools of outside requests ("bq_filter_gallery").

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Brenlow/models/window-controller/fire_once.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
@@ -10,17 +11,6 @@ namespace brenlow {
 namespace {
 
 constexpr const char* kToolName = "bq_filter_gallery";
-
-// Runs the completion at most once; later calls do nothing.
-WexoFilterGalleryCommand::Completion once(WexoFilterGalleryCommand::Completion completion) {
-  auto shared = std::make_shared<WexoFilterGalleryCommand::Completion>(std::move(completion));
-  return [shared](bool applied) {
-    if (!*shared) return;
-    WexoFilterGalleryCommand::Completion fire = std::move(*shared);
-    *shared = nullptr;
-    fire(applied);
-  };
-}
 
 WexoFilterGalleryRenderer::RenderChain render_on(std::shared_ptr<skiabridge::WexoFilterGalleryProxy> proxy) {
   if (!proxy) return {};
@@ -66,7 +56,7 @@ WexoRasterCommand WexoFilterGalleryCommand::commandFrame() const {
 }
 
 void WexoFilterGalleryCommand::openFilterGallery(std::vector<WexoFilterGalleryEffect> chain, Completion onDone) {
-  Completion fire = once(onDone ? std::move(onDone) : Completion([](bool) {}));
+  Completion fire = fireOnce(std::move(onDone));
   auto model = hooks_.model ? hooks_.model() : nullptr;
   if (!model || !model->hasDocument()) {
     fire(false);
