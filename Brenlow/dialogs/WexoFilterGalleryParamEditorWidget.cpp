@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
@@ -29,9 +30,18 @@ QLabel* secondary_label(const QString& text, QWidget* parent, bool semibold = fa
   return label;
 }
 
-QLabel* row_label(const std::string& text, QWidget* parent) {
+// The label column is 92 points, or as wide as the longest label in this
+// font, so no label is cut.
+int label_width(const photodoc::filters::FilterSpec& spec, const QFontMetrics& metrics) {
+  int width = kLabelWidth;
+  for (const auto& param : spec.params)
+    width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(param.label + ":")) + 2);
+  return width;
+}
+
+QLabel* row_label(const std::string& text, int width, QWidget* parent) {
   auto* label = new QLabel(QString::fromStdString(text + ":"), parent);
-  label->setFixedWidth(kLabelWidth);
+  label->setFixedWidth(width);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
 }
@@ -59,6 +69,7 @@ WexoFilterGalleryParamEditorWidget::WexoFilterGalleryParamEditorWidget(std::shar
     return;
   }
 
+  const int labelWidth = label_width(*spec, fontMetrics());
   for (const WexoFilterGalleryParamRow& row : WexoFilterGalleryParamEditor::rows(*spec)) {
     const photodoc::filters::FilterParam& param = *row.param;
     switch (row.control) {
@@ -115,7 +126,7 @@ WexoFilterGalleryParamEditorWidget::WexoFilterGalleryParamEditorWidget(std::shar
           QSignalBlocker block(popup);
           if (auto i = index()) popup->setCurrentIndex(static_cast<int>(std::lround(model_->currentValue(param, *i))));
         });
-        line->addWidget(row_label(param.label, this));
+        line->addWidget(row_label(param.label, labelWidth, this));
         line->addWidget(popup);
         line->addStretch();
         column->addLayout(line);
@@ -154,7 +165,7 @@ WexoFilterGalleryParamEditorWidget::WexoFilterGalleryParamEditorWidget(std::shar
           field->boundValueChanged();
           slider->refresh();
         });
-        line->addWidget(row_label(param.label, this));
+        line->addWidget(row_label(param.label, labelWidth, this));
         line->addWidget(field);
         line->addWidget(unit);
         line->addWidget(slider, 1);
