@@ -20,7 +20,9 @@
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/document/pixel_layer.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -189,6 +191,81 @@ TEST(FilterGalleryDialogWidget, alt_turns_cancel_into_reset_which_empties_the_ch
   ASSERT_EQ(f.handed.size(), 1u);
   EXPECT_EQ(f.handed[0].first, "cancel");
   f.settle();
+}
+
+// One window's Filter Gallery command over its own document of a
+// patterned RGB layer; what the gallery shows and records is kept.
+struct GalleryWindow {
+  GalleryWindow() {
+    ensure_qt_test_application();
+    model = skiabridge::WexoDivuzModel::create();
+    std::string error;
+    EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
+    auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
+    for (std::size_t c = 0; c < layer->planes.size(); ++c)
+      for (std::int32_t y = 0; y < 30; ++y)
+        for (std::int32_t x = 0; x < 40; ++x)
+          layer->planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
+    WexoFilterGalleryCommand::Hooks hooks;
+    hooks.model = [this] { return model; };
+    hooks.docState = [] { return WexoFilterRun::DocState{true, 1, false, 3}; };
+    hooks.presentGallery = [this](WexoFilterGallerySetup setup, std::function<void()>) {
+      widget.reset(WexoFilterGalleryDialogWidget::create(std::move(setup), defaults));
+      widget->show();
+      return true;
+    };
+    hooks.closeDialog = [this] { closed = true; };
+    hooks.isRecording = [] { return true; };
+    hooks.isPlaying = [] { return false; };
+    hooks.recordStep = [this](const std::string& tool, const nlohmann::json& args, const std::string&, bool) {
+      recorded.push_back({{"tool", tool}, {"args", args}});
+    };
+    command = WexoFilterGalleryCommand::create(std::move(hooks));
+  }
+
+  std::vector<std::uint8_t> bytes() {
+    auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
+    std::vector<std::uint8_t> out;
+    for (const auto& plane : layer->planes)
+      for (std::int32_t y = 0; y < plane.rows; ++y) out.insert(out.end(), plane.row(y), plane.row(y) + plane.cols);
+    return out;
+  }
+
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults{dir / "defaults.json"};
+  std::shared_ptr<skiabridge::WexoDivuzModel> model;
+  std::shared_ptr<WexoFilterGalleryCommand> command;
+  std::unique_ptr<WexoFilterGalleryDialogWidget> widget;
+  std::vector<nlohmann::json> recorded;
+  bool closed = false;
+};
+
+TEST(FilterGalleryDialogWidget, ok_in_the_dialog_and_the_recorded_tool_step_give_the_same_pixels) {
+  GalleryWindow dialog;
+  const std::vector<std::uint8_t> original = dialog.bytes();
+  bool applied = false;
+  dialog.command->openFilterGallery({}, [&](bool ok) { applied = ok; });
+  ASSERT_TRUE(dialog.widget);
+  WexoFilterGalleryDialog& gallery = dialog.widget->model();
+  gallery.addEffect("emboss");
+  gallery.setCheckedValue(photodoc::filters::find_filter("emboss")->params[1], 0, 2);
+  gallery.addEffect("vignette");
+  gallery.toggleEffect(1);
+  gallery.addEffect("solarize");
+  run_events_for(20ms);
+  dialog.widget->okButton()->click();
+  EXPECT_TRUE(applied);
+  EXPECT_TRUE(dialog.closed);
+  EXPECT_NE(dialog.bytes(), original);
+  ASSERT_EQ(dialog.recorded.size(), 1u);
+  EXPECT_EQ(dialog.recorded[0]["tool"], "bq_filter_gallery");
+  EXPECT_EQ(dialog.recorded[0]["args"]["chain"].size(), 3u) << "the hidden effect is recorded too";
+
+  GalleryWindow tool;
+  nlohmann::json answer = tool.command->runFilterGalleryTool(dialog.recorded[0]["args"]);
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(answer["filters"], (nlohmann::json{"emboss", "vignette", "solarize"}));
+  EXPECT_EQ(tool.bytes(), dialog.bytes());
 }
 
 }  // namespace
