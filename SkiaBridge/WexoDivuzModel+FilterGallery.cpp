@@ -3,9 +3,6 @@
 // destructively into the pixels, or appended to the layer's filter effects.
 
 #include <algorithm>
-#include <cmath>
-#include <type_traits>
-#include <variant>
 #include <utility>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -22,24 +19,6 @@ const photodoc::FilterEffect* first_unknown(const std::vector<photodoc::FilterEf
   for (const photodoc::FilterEffect& effect : effects)
     if (effect.on && !photodoc::filters::find_filter(effect.id)) return &effect;
   return nullptr;
-}
-
-std::int64_t integer_of(const WexoEffectValue& value) {
-  return std::visit(
-      [](const auto& v) -> std::int64_t {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) return 0;
-        else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
-          return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp<double>(v, -1e9, 1e9)) : 0;
-        else return static_cast<std::int64_t>(v);
-      },
-      value);
-}
-
-const WexoEffectValue* number_at(const WexoLayerEffectsDictionary& d, const std::string& key) {
-  auto it = d.find(key);
-  if (it == d.end() || std::holds_alternative<std::string>(it->second)) return nullptr;
-  return &it->second;
 }
 
 }  // namespace
@@ -128,8 +107,12 @@ bool WexoDivuzModel::addSmartFilterChain(const nlohmann::json& chain, std::strin
   }
   WexoLayerEffectsDictionary d = layerEffects(layer->id).value_or(WexoLayerEffectsDictionary{});
   std::int64_t first = 0;
-  if (const WexoEffectValue* n = number_at(d, "flt.n")) first = std::max<std::int64_t>(0, integer_of(*n));
+  if (auto n = effect_integer(d, "flt.n")) first = std::max<std::int64_t>(0, *n);
   const auto count = first + static_cast<std::int64_t>(kept.size());
+  if (count > kMaxFilterEffects) {
+    platform::set_error(error, "A layer holds at most " + std::to_string(kMaxFilterEffects) + " filter effects.");
+    return false;
+  }
   for (std::size_t k = 0; k < kept.size(); ++k) {
     const photodoc::FilterEffect& effect = *kept[k];
     const std::string prefix = "flt." + std::to_string(first + static_cast<std::int64_t>(k)) + ".";
@@ -138,18 +121,13 @@ bool WexoDivuzModel::addSmartFilterChain(const nlohmann::json& chain, std::strin
     d[prefix + "id"] = effect.id;
     for (const auto& [name, value] : effect.params) d[prefix + "v." + name] = value;
   }
-  if (count > kMaxFilterEffects) {
-    platform::set_error(error, "A layer holds at most " + std::to_string(kMaxFilterEffects) + " filter effects.");
-    return false;
-  }
   d["flt.n"] = static_cast<std::int32_t>(count);
 
   std::vector<std::int32_t> stored;
-  if (const WexoEffectValue* n = number_at(d, "ord.n")) {
-    const std::int64_t length = std::clamp<std::int64_t>(integer_of(*n), 0, 4096);
+  if (auto n = effect_integer(d, "ord.n")) {
+    const std::int64_t length = std::clamp<std::int64_t>(*n, 0, 4096);
     for (std::int64_t k = 0; k < length; ++k)
-      if (const WexoEffectValue* entry = number_at(d, "ord." + std::to_string(k)))
-        stored.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(integer_of(*entry), -1000000, 1000000)));
+      if (auto entry = effect_integer(d, "ord." + std::to_string(k))) stored.push_back(static_cast<std::int32_t>(*entry));
   }
   std::vector<std::int32_t> order = photodoc::normalize_effect_order(stored, static_cast<std::int32_t>(first));
   auto at = std::find_if(order.begin(), order.end(),

@@ -329,6 +329,12 @@ void apply_layer_effects_dictionary(const WexoLayerEffectsDictionary& dictionary
   read_order(dictionary, style);
 }
 
+std::optional<std::int64_t> effect_integer(const WexoLayerEffectsDictionary& dictionary, const std::string& key) {
+  const WexoEffectValue* value = find_number(dictionary, key);
+  if (value == nullptr) return std::nullopt;
+  return as_integer(*value);
+}
+
 std::vector<std::string> layer_effect_keys() {
   std::vector<std::string> keys;
   for (const FixedKey& k : kFixedKeys) keys.emplace_back(k.key);

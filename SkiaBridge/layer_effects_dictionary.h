@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,6 +44,10 @@ WexoLayerEffectsDictionary layer_effects_dictionary(const LayerStyleRecord& styl
 // sizes and ranges are clamped whether present or not; "flt.n" replaces the
 // filter effects (at most 32), "ord.n" the order (normalised).
 void apply_layer_effects_dictionary(const WexoLayerEffectsDictionary& dictionary, LayerStyleRecord& style);
+
+// The number under `key` as an integer (truncated, within 32 bits); none
+// when the key is missing or holds a text.
+std::optional<std::int64_t> effect_integer(const WexoLayerEffectsDictionary& dictionary, const std::string& key);
 
 // The 80 fixed keys in table order.
 std::vector<std::string> layer_effect_keys();
