@@ -27,6 +27,7 @@ namespace {
 constexpr int kContentMinWidth = 780;
 constexpr int kPreviewMinWidth = 460;
 constexpr int kPreviewMinHeight = 420;
+constexpr double kPreviewCornerRadius = 6;
 constexpr int kColumnWidth = 300;
 constexpr int kTilesHeight = 168;
 constexpr int kTileColumns = 3;
@@ -61,6 +62,7 @@ WexoFilterGalleryDialogWidget::WexoFilterGalleryDialogWidget(std::shared_ptr<Wex
   preview_->setMinimumSize(kPreviewMinWidth, kPreviewMinHeight);
   preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   preview_->setCheckerboard(model_->config().hasAlpha);
+  preview_->setCornerRadius(kPreviewCornerRadius);
   mainRow->addWidget(preview_, 1);
 
   auto* columnHolder = new QWidget(this);

@@ -73,6 +73,11 @@ void WexoFilterGalleryPreviewView::setBusy(bool busy) {
   update();
 }
 
+void WexoFilterGalleryPreviewView::setCornerRadius(double radius) {
+  cornerRadius_ = std::max(radius, 0.0);
+  update();
+}
+
 void WexoFilterGalleryPreviewView::tick() {
   phase_ += kBusyTickMs / 1000.0;
   update(0, std::max(0, height() - 4), width(), 4);
@@ -114,12 +119,20 @@ void WexoFilterGalleryPreviewView::paintEvent(QPaintEvent*) {
 
   QPainter painter(this);
   const QRectF bounds(rect());
+  QPainterPath outline;
+  if (cornerRadius_ > 0) {
+    outline.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_, cornerRadius_);
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, cornerRadius_, cornerRadius_);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipPath(clip);
+  }
   painter.fillRect(bounds, background);
 
   const QRectF picture = pictureRect();
   if (!picture_.isNull() && !picture.isEmpty()) {
     painter.save();
-    painter.setClipRect(picture);
+    painter.setClipRect(picture, Qt::IntersectClip);
     if (checkerboard_) {
       painter.fillRect(picture, light);
       const int rows = static_cast<int>(std::ceil(picture.height() / kCheckerSquare));
@@ -149,6 +162,13 @@ void WexoFilterGalleryPreviewView::paintEvent(QPaintEvent*) {
                        kBarRadius);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillPath(bar, accent);
+  }
+
+  if (!outline.isEmpty()) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(frame, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
   }
 }
 

@@ -43,6 +43,9 @@ class WexoFilterGalleryPreviewView : public QWidget, public WexoFilterGalleryPre
   double zoom() const { return zoom_; }
   void setBusy(bool busy) override;
   bool busy() const { return busy_; }
+  // Points; above 0 the view is clipped to a rounded rectangle with a
+  // 1-point outline inside it (as the gallery dialog shows it).
+  void setCornerRadius(double radius);
   bool animating() const { return timer_.isActive(); }
   double phase() const { return phase_; }
 
@@ -64,6 +67,7 @@ class WexoFilterGalleryPreviewView : public QWidget, public WexoFilterGalleryPre
 
   QImage picture_;
   double zoom_ = 0;
+  double cornerRadius_ = 0;
   bool checkerboard_ = false;
   bool busy_ = false;
   double phase_ = 0;
