@@ -1,8 +1,11 @@
 // The fast path of rows and plane separation: in the table's smooth cells the
 // inks are interpolated from the nodes (within a plate level of the solve);
 // elsewhere, where black searches, gamut clipping and the ink limit bend or
-// break the inks, each colour takes the hinted solve. Solved 8-bit colours are
-// kept, so a colour is solved once per separation.
+// break the inks, the colours are solved exactly, in batches whose Newton
+// iterations share vector lanes. Solved 8-bit colours are kept, so a colour
+// is solved once per separation.
+
+#include <algorithm>
 
 #include "raster-engine/colour/separation_impl.h"
 
@@ -32,30 +35,66 @@ void Separation::Impl::lut_cell_u8(std::uint32_t r, std::uint32_t g, std::uint32
   out->cell = cell[2] + (n - 1) * (cell[1] + (n - 1) * cell[0]);
 }
 
-void Separation::Impl::separate_fast(const double encoded[3], const double linear[3], double cmyk_out[4]) {
-  LutCell cell;
-  lut_cell(encoded, &cell);
-  if (cell_is_smooth(cell.cell)) interpolate_cell(cell, cmyk_out);
-  else solve_hinted(encoded, linear, cmyk_out, nullptr, nullptr);
+void Separation::Impl::separate_fast(const double (*encoded)[3], const double (*linear)[3], std::int32_t count,
+                                     double (*cmyk_out)[4]) const {
+  constexpr int kBatch = 64;
+  double pending_encoded[kBatch][3], pending_linear[kBatch][3], solved[kBatch][4];
+  int owner[kBatch];
+  int pending = 0;
+  auto solve_pending = [&] {
+    solve_batch(pending_encoded, pending_linear, pending, solved);
+    for (int j = 0; j < pending; ++j) std::copy(solved[j], solved[j] + 4, cmyk_out[owner[j]]);
+    pending = 0;
+  };
+  for (int i = 0; i < count; ++i) {
+    LutCell cell;
+    lut_cell(encoded[i], &cell);
+    if (cell_is_smooth(cell.cell)) {
+      interpolate_cell(cell, cmyk_out[i]);
+      continue;
+    }
+    std::copy(encoded[i], encoded[i] + 3, pending_encoded[pending]);
+    std::copy(linear[i], linear[i] + 3, pending_linear[pending]);
+    owner[pending++] = i;
+    if (pending == kBatch) solve_pending();
+  }
+  if (pending > 0) solve_pending();
 }
 
-std::uint32_t Separation::Impl::separate_fast_u8(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  LutCell cell;
-  lut_cell_u8(r, g, b, &cell);
-  double cmyk[4];
-  if (cell_is_smooth(cell.cell)) {
-    interpolate_cell(cell, cmyk);
-    return pack_cmyk_u8(cmyk);
+void Separation::Impl::separate_fast_u8(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                                        std::int32_t count, std::uint32_t* packed_out) const {
+  constexpr int kBatch = 64;
+  double pending_encoded[kBatch][3], pending_linear[kBatch][3], solved[kBatch][4];
+  int owner[kBatch];
+  int pending = 0;
+  auto solve_pending = [&] {
+    solve_batch(pending_encoded, pending_linear, pending, solved);
+    for (int j = 0; j < pending; ++j) {
+      const int i = owner[j];
+      packed_out[i] = pack_cmyk_u8(solved[j]);
+      solved_u8->store(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], packed_out[i]);
+    }
+    pending = 0;
+  };
+  for (int i = 0; i < count; ++i) {
+    LutCell cell;
+    lut_cell_u8(r[i], g[i], b[i], &cell);
+    if (cell_is_smooth(cell.cell)) {
+      double cmyk[4];
+      interpolate_cell(cell, cmyk);
+      packed_out[i] = pack_cmyk_u8(cmyk);
+      continue;
+    }
+    if (solved_u8->find(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], &packed_out[i])) continue;
+    const std::uint32_t v[3] = {r[i], g[i], b[i]};
+    for (int ch = 0; ch < 3; ++ch) {
+      pending_encoded[pending][ch] = v[ch] / 255.0;
+      pending_linear[pending][ch] = decode8[v[ch]];
+    }
+    owner[pending++] = i;
+    if (pending == kBatch) solve_pending();
   }
-  const std::uint32_t key = r << 16 | g << 8 | b;
-  std::uint32_t packed = 0;
-  if (solved_u8->find(key, &packed)) return packed;
-  const double encoded[3] = {r / 255.0, g / 255.0, b / 255.0};
-  const double linear[3] = {decode8[r], decode8[g], decode8[b]};
-  solve_hinted(encoded, linear, cmyk, nullptr, nullptr);
-  packed = pack_cmyk_u8(cmyk);
-  solved_u8->store(key, packed);
-  return packed;
+  if (pending > 0) solve_pending();
 }
 
 }  // namespace photodoc::color
