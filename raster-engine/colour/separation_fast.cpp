@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <immintrin.h>
+
 #include "raster-engine/colour/separation_impl.h"
 
 namespace photodoc::color {
@@ -33,6 +35,38 @@ void Separation::Impl::lut_cell_u8(std::uint32_t r, std::uint32_t g, std::uint32
   out->weight[2] = f2 - f3;
   out->weight[3] = f3;
   out->cell = cell[2] + (n - 1) * (cell[1] + (n - 1) * cell[0]);
+}
+
+namespace {
+
+// `pack_cmyk_u8` of `interpolate_cell`, the four inks in the lanes of one
+// vector: the same products and sums in the same order, so the same bytes.
+[[gnu::target("avx2")]] std::uint32_t interpolate_packed_lanes(const float* cmyk, const LutCell& cell) {
+  __m256d v = _mm256_setzero_pd();
+  for (int j = 0; j < 4; ++j) {
+    const __m256d node = _mm256_cvtps_pd(_mm_loadu_ps(cmyk + static_cast<std::size_t>(cell.node[j]) * 4));
+    v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(cell.weight[j]), node));
+  }
+  // ink_to_u8: (1 − min(v, 1))·255 + 0.5 truncated; below 0 (no ink) that
+  // exceeds 255, which the packing saturates to 255 as ink_to_u8 answers.
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d capped = _mm256_blendv_pd(one, v, _mm256_cmp_pd(v, one, _CMP_LT_OQ));
+  const __m256d level = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(one, capped), _mm256_set1_pd(255.0)),
+                                      _mm256_set1_pd(0.5));
+  __m128i bytes = _mm256_cvttpd_epi32(level);
+  bytes = _mm_packus_epi32(bytes, bytes);
+  bytes = _mm_packus_epi16(bytes, bytes);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+
+}  // namespace
+
+std::uint32_t Separation::Impl::interpolate_cell_u8(const LutCell& cell) const {
+  static const bool lanes = __builtin_cpu_supports("avx2");
+  if (lanes) return interpolate_packed_lanes(lut_cmyk.data(), cell);
+  double cmyk[4];
+  interpolate_cell(cell, cmyk);
+  return pack_cmyk_u8(cmyk);
 }
 
 void Separation::Impl::separate_fast(const double (*encoded)[3], const double (*linear)[3], std::int32_t count,
@@ -80,9 +114,7 @@ void Separation::Impl::separate_fast_u8(const std::uint8_t* r, const std::uint8_
     LutCell cell;
     lut_cell_u8(r[i], g[i], b[i], &cell);
     if (cell_is_smooth(cell.cell)) {
-      double cmyk[4];
-      interpolate_cell(cell, cmyk);
-      packed_out[i] = pack_cmyk_u8(cmyk);
+      packed_out[i] = interpolate_cell_u8(cell);
       continue;
     }
     if (solved_u8->find(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], &packed_out[i])) continue;

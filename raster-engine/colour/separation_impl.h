@@ -216,6 +216,8 @@ struct Separation::Impl {
   // The cell of 8-bit sRGB samples, equal to `lut_cell` of v/255.
   void lut_cell_u8(std::uint32_t r, std::uint32_t g, std::uint32_t b, LutCell* out) const;
   void interpolate_cell(const LutCell& cell, double cmyk_out[4]) const;
+  // `pack_cmyk_u8` of `interpolate_cell`, the same bytes.
+  std::uint32_t interpolate_cell_u8(const LutCell& cell) const;
   void solve_hinted(const double encoded[3], const double linear[3], double cmyk_out[4], std::uint8_t* flag_out,
                     std::uint8_t* how_out);
   void interpolate_lut(const double encoded[3], double cmyk_out[4]) const;

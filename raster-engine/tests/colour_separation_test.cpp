@@ -289,6 +289,24 @@ TEST(SeparationFastPath, batched_solves_give_the_exact_inks_bit_for_bit) {
   }
 }
 
+TEST(SeparationFastPath, packed_interpolation_gives_the_bytes_of_the_double_sums) {
+  mode_ops::SeparationSetup dense;
+  for (std::int32_t& p : dense.ink_percent) p = p * 2;
+  const ColourGrid grid(5);
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, dense}) {
+    Separation sep(setup);
+    sep.lut_size();
+    const Separation::Impl& impl = sep.impl();
+    for (int i = 0; i < grid.size(); ++i) {
+      LutCell cell;
+      impl.lut_cell_u8(grid.r[i], grid.g[i], grid.b[i], &cell);
+      double cmyk[4];
+      impl.interpolate_cell(cell, cmyk);
+      ASSERT_EQ(impl.interpolate_cell_u8(cell), pack_cmyk_u8(cmyk)) << i;
+    }
+  }
+}
+
 TEST(SeparationFastPath, a_solved_colour_is_kept_for_later_rows) {
   Separation sep(mode_ops::SeparationSetup{});
   sep.lut_size();
