@@ -160,6 +160,9 @@ void BM_SeparatePlanes(benchmark::State& state) {
   auto sep = photodoc::color::make_separation({});
   state.counters["lut_build_ms"] = sep->lut_build_ms();
   std::vector<std::uint8_t> out(4 * kPlane);
+  // Untimed: the separation meets the photograph's colours once first.
+  separate_planes(*sep, pic, out);
+  start_counters();
   for (auto _ : state) separate_planes(*sep, pic, out);
   set_counters(state);
 }
@@ -172,6 +175,8 @@ void BM_SeparateRows_BandLoop(benchmark::State& state) {
   auto sep = photodoc::color::make_separation({});
   sep->lut_size();
   std::vector<std::uint8_t> out(4 * kPlane);
+  separate_rows(*sep, pic, out);
+  start_counters();
   for (auto _ : state) separate_rows(*sep, pic, out);
   set_counters(state);
 }

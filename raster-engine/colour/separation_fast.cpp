@@ -69,47 +69,59 @@ std::uint32_t Separation::Impl::interpolate_cell_u8(const LutCell& cell) const {
   return pack_cmyk_u8(cmyk);
 }
 
+namespace {
+
+// Colours waiting for `solve_batch`, solved a full batch at a time; `done`
+// gets each colour's place and inks.
+template <typename Done>
+class SolveQueue {
+ public:
+  SolveQueue(const Separation::Impl& impl, Done done) : impl_(impl), done_(done) {}
+  ~SolveQueue() { flush(); }
+
+  void add(const double encoded[3], const double linear[3], int place) {
+    std::copy(encoded, encoded + 3, encoded_[count_]);
+    std::copy(linear, linear + 3, linear_[count_]);
+    place_[count_++] = place;
+    if (count_ == kBatch) flush();
+  }
+
+  void flush() {
+    if (count_ == 0) return;
+    impl_.solve_batch(encoded_, linear_, count_, solved_);
+    for (int j = 0; j < count_; ++j) done_(place_[j], solved_[j]);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int kBatch = 64;
+  const Separation::Impl& impl_;
+  Done done_;
+  double encoded_[kBatch][3], linear_[kBatch][3], solved_[kBatch][4];
+  int place_[kBatch];
+  int count_ = 0;
+};
+
+}  // namespace
+
 void Separation::Impl::separate_fast(const double (*encoded)[3], const double (*linear)[3], std::int32_t count,
                                      double (*cmyk_out)[4]) const {
-  constexpr int kBatch = 64;
-  double pending_encoded[kBatch][3], pending_linear[kBatch][3], solved[kBatch][4];
-  int owner[kBatch];
-  int pending = 0;
-  auto solve_pending = [&] {
-    solve_batch(pending_encoded, pending_linear, pending, solved);
-    for (int j = 0; j < pending; ++j) std::copy(solved[j], solved[j] + 4, cmyk_out[owner[j]]);
-    pending = 0;
-  };
+  SolveQueue queue(*this, [&](int i, const double cmyk[4]) { std::copy(cmyk, cmyk + 4, cmyk_out[i]); });
   for (int i = 0; i < count; ++i) {
     LutCell cell;
     lut_cell(encoded[i], &cell);
-    if (cell_is_smooth(cell.cell)) {
-      interpolate_cell(cell, cmyk_out[i]);
-      continue;
-    }
-    std::copy(encoded[i], encoded[i] + 3, pending_encoded[pending]);
-    std::copy(linear[i], linear[i] + 3, pending_linear[pending]);
-    owner[pending++] = i;
-    if (pending == kBatch) solve_pending();
+    if (cell_is_smooth(cell.cell)) interpolate_cell(cell, cmyk_out[i]);
+    else queue.add(encoded[i], linear[i], i);
   }
-  if (pending > 0) solve_pending();
 }
 
 void Separation::Impl::separate_fast_u8(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
                                         std::int32_t count, std::uint32_t* packed_out) const {
-  constexpr int kBatch = 64;
-  double pending_encoded[kBatch][3], pending_linear[kBatch][3], solved[kBatch][4];
-  int owner[kBatch];
-  int pending = 0;
-  auto solve_pending = [&] {
-    solve_batch(pending_encoded, pending_linear, pending, solved);
-    for (int j = 0; j < pending; ++j) {
-      const int i = owner[j];
-      packed_out[i] = pack_cmyk_u8(solved[j]);
-      solved_u8->store(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], packed_out[i]);
-    }
-    pending = 0;
-  };
+  auto key = [&](int i) { return static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i]; };
+  SolveQueue queue(*this, [&](int i, const double cmyk[4]) {
+    packed_out[i] = pack_cmyk_u8(cmyk);
+    solved_u8->store(key(i), packed_out[i]);
+  });
   for (int i = 0; i < count; ++i) {
     LutCell cell;
     lut_cell_u8(r[i], g[i], b[i], &cell);
@@ -117,16 +129,11 @@ void Separation::Impl::separate_fast_u8(const std::uint8_t* r, const std::uint8_
       packed_out[i] = interpolate_cell_u8(cell);
       continue;
     }
-    if (solved_u8->find(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], &packed_out[i])) continue;
-    const std::uint32_t v[3] = {r[i], g[i], b[i]};
-    for (int ch = 0; ch < 3; ++ch) {
-      pending_encoded[pending][ch] = v[ch] / 255.0;
-      pending_linear[pending][ch] = decode8[v[ch]];
-    }
-    owner[pending++] = i;
-    if (pending == kBatch) solve_pending();
+    if (solved_u8->find(key(i), &packed_out[i])) continue;
+    const double encoded[3] = {r[i] / 255.0, g[i] / 255.0, b[i] / 255.0};
+    const double linear[3] = {decode8[r[i]], decode8[g[i]], decode8[b[i]]};
+    queue.add(encoded, linear, i);
   }
-  if (pending > 0) solve_pending();
 }
 
 }  // namespace photodoc::color
