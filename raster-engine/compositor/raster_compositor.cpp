@@ -8,6 +8,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
 #include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {
 
@@ -213,16 +214,27 @@ void RasterCompositor::prune_after_frame(const DivuzDocument& document) {
   }
 }
 
-RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) {
+RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) { return flatten(document, nullptr); }
+
+RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string* error) {
   RgbaBitmap out;
   if (document.height <= 0 || document.width <= 0) return out;
   sync_color_transform(document);
   ++frame_;
   ensure_composite(document, true);
   if (!composite_) return out;
+  for (auto& [id, record] : layers_) record->effects_render.forget_failed_render();
   whole_layer_dirty_.clear();
   mark_composite_all_dirty();
   composite_dirty(document);
+  // A layer whose filter effects could not be drawn whole would leave as a
+  // wrong picture.
+  for (const auto& [id, record] : layers_) {
+    if (record->last_frame == frame_ && !record->effects_render.failure().empty()) {
+      set_error(error, record->effects_render.failure());
+      return out;
+    }
+  }
   out.width = document.width;
   out.height = document.height;
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
@@ -242,9 +254,11 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) {
   return out;
 }
 
-RgbaBitmap export_planes_rgba(const DivuzDocument& document) {
+RgbaBitmap export_planes_rgba(const DivuzDocument& document) { return export_planes_rgba(document, nullptr); }
+
+RgbaBitmap export_planes_rgba(const DivuzDocument& document, std::string* error) {
   RasterCompositor compositor;
-  return compositor.flatten(document);
+  return compositor.flatten(document, error);
 }
 
 }  // namespace photodoc
