@@ -87,6 +87,22 @@ void RasterCompositor::prune_layer_surfaces(const DivuzDocument& document) {
   }
 }
 
+void RasterCompositor::release_caches() {
+  if (composite_) cairo_surface_destroy(composite_);
+  composite_ = nullptr;
+  for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
+  levels_.clear();
+  level_dirty_.clear();
+  display_dirty_.clear();
+  if (channel_view_) cairo_surface_destroy(channel_view_);
+  channel_view_ = nullptr;
+  for (auto& [id, record] : layers_) record->colour.drop();
+  selection_surface_.drop();
+  overlay_surface_.drop();
+  // Nothing composited is left: the next frame composites all it shows.
+  mark_composite_all_dirty();
+}
+
 void RasterCompositor::mark_composite_dirty(const IRect& rect) {
   composite_dirty_.add(rect, composite_width_, composite_height_);
 }

@@ -122,6 +122,11 @@ class RasterCompositor {
   std::uint64_t generation() const { return generation_; }
   std::uint64_t frame() const { return frame_; }
 
+  // Memory pressure: frees the full-size composite, the halved levels, the
+  // channel view and every converted layer, selection and overlay surface.
+  // What is on screen stays right; the next frame makes again what it shows.
+  void release_caches();
+
   // Display colour and look.
   // ICC bytes that stand in for the document's own profile; empty: none.
   bool set_display_profile(const std::uint8_t* bytes, std::size_t length);
