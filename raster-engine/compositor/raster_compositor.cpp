@@ -97,7 +97,10 @@ void RasterCompositor::release_caches() {
   display_dirty_.clear();
   if (channel_view_) cairo_surface_destroy(channel_view_);
   channel_view_ = nullptr;
-  for (auto& [id, record] : layers_) record->colour.drop();
+  for (auto& [id, record] : layers_) {
+    record->colour.drop();
+    record->effects_render.clear();
+  }
   selection_surface_.drop();
   overlay_surface_.drop();
   // Nothing composited is left: the next frame composites all it shows.
