@@ -1,6 +1,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "Brenlow/AppDelegate.h"
+#include "platform/notification_center.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!settings.window()) settings.warmUp(settings.ensureWindow());
   });
   WexoFeedbackQueue::shared().start();
+  memory_pressure_.start(
+      [] { platform::NotificationCenter::shared().post_now(platform::kMemoryPressureNotification); });
   startAppSupportKeepAlive();
   // The installed plug-in list: the cache while the folders are unchanged,
   // else a background scan; watched from here on.

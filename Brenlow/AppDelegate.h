@@ -16,6 +16,7 @@
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "platform/memory_pressure.h"
 
 namespace brenlow {
 
@@ -67,6 +68,8 @@ class AppDelegate {
 
   // Lets queued work notice that the delegate is gone.
   std::shared_ptr<AppDelegate*> alive_;
+  // Tells the canvases to free what they can make again when memory runs short.
+  platform::MemoryPressureMonitor memory_pressure_;
   QPointer<WexoMenuBarWindow> menu_bar_window_;
 };
 

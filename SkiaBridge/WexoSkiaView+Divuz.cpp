@@ -5,6 +5,7 @@
 
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/log.h"
+#include "platform/memory_pressure.h"
 #include "platform/notification_center.h"
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/color_space.h"
@@ -29,6 +30,12 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
   rtOpacityFirstDigit_ = -1;
   // The CPU road has no GPU context to hand over; a compositor is kept across documents.
   if (!divuzCompositor_) divuzCompositor_ = std::make_unique<photodoc::RasterCompositor>();
+  if (!memoryPressureToken_.active()) {
+    memoryPressureToken_ = platform::NotificationCenter::shared().add_observer(
+        platform::kMemoryPressureNotification, [this](const platform::Notification&) {
+          if (divuzCompositor_) divuzCompositor_->release_caches();
+        });
+  }
   divuzCompositor_->set_display_profile(nullptr, 0);
   // The screen is taken as sRGB.
   divuzCompositor_->set_display_space(photodoc::ColorSpace::srgb());

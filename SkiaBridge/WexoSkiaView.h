@@ -21,6 +21,7 @@
 #include "SkiaBridge/page_furniture.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoPoint.h"
+#include "platform/notification_center.h"
 #include "platform/timer.h"
 #include "raster-engine/selection/selection_outlines.h"
 
@@ -509,6 +510,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> divuzCompositor_;
+  // Frees the compositor's caches when memory runs short.
+  platform::ObserverToken memoryPressureToken_;
   std::uint64_t divuzEpoch_ = 0;
   std::weak_ptr<WexoDivuzModel> divuzModel_;
   void* divuzPaths_ = nullptr;

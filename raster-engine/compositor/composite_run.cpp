@@ -238,12 +238,13 @@ struct CompositeRun {
     return !node->bounds.empty();
   }
 
-  // Only the bands read a plain layer's pixels (no styles or preview
-  // of them), so it keeps no converted copy: rows convert as bands meet them.
+  // Only the bands (and the styles' source alpha) read the pixels of a layer
+  // without a preview of them, so it keeps no converted copy: rows convert as
+  // they are met.
   bool reads_planes(const PixelLayer& layer) const {
     const PreviewSlots& p = c.previews_;
     const std::uint64_t id = layer.id;
-    return !has_style_effects(layer) && p.substitute_layer != id &&
+    return p.substitute_layer != id &&
            p.filter_preview_layer != id && p.preview_target != id && p.transform_layer != id;
   }
 
@@ -432,10 +433,24 @@ struct CompositeRun {
   // (transparent outside the document).
   void masked_alpha(const PlanNode& node, AlphaImage* out) {
     const IRect inner = intersect(out->rect, ctx.document_rect);
+    // The content's columns of the rows it covers.
+    const std::int32_t il = std::max(inner.left, node.image_rect.left);
+    const std::int32_t ir = std::min(inner.right, node.image_rect.right);
     platform::parallel_for(inner.top, inner.bottom, [&](int first, int last) {
       std::vector<std::uint8_t> cov(static_cast<std::size_t>(inner.width()));
+      std::vector<Argb32> converted(node.planes ? static_cast<std::size_t>(std::max(0, ir - il)) : 0);
       for (std::int32_t y = first; y < last; ++y) {
         std::uint8_t* row = out->row(y - out->rect.top) + (inner.left - out->rect.left);
+        // Content pixels of columns [il, ir) of this row; null where the row misses it.
+        const Argb32* content = nullptr;
+        if (il < ir && y >= node.image_rect.top && y < node.image_rect.bottom) {
+          if (node.planes) {
+            content = planes_row(node, y, il, ir, converted.data());
+          } else if (node.pixels) {
+            content = node.pixels + static_cast<std::size_t>(y - node.image_rect.top) * node.pixel_stride +
+                      (il - node.image_rect.left);
+          }
+        }
         for (std::int32_t x = inner.left; x < inner.right; ++x) {
           std::uint32_t a = 0;
           if (node.fill) {
@@ -443,10 +458,8 @@ struct CompositeRun {
                                        [static_cast<std::size_t>(y) * cairo_image_surface_get_stride(node.vector_mask) + x]
                                  : 255u;
           }
-          if (node.pixels && y >= node.image_rect.top && y < node.image_rect.bottom && x >= node.image_rect.left &&
-              x < node.image_rect.right) {
-            const std::uint32_t ia = argb_alpha(
-                node.pixels[static_cast<std::size_t>(y - node.image_rect.top) * node.pixel_stride + (x - node.image_rect.left)]);
+          if (content && x >= il && x < ir) {
+            const std::uint32_t ia = argb_alpha(content[x - il]);
             a = ia + div255(a * (255 - ia));
           }
           row[x - inner.left] = static_cast<std::uint8_t>(a);
@@ -566,6 +579,7 @@ struct CompositeRun {
     key.content_serial = record.content_serial;
     key.transform_serial = c.previews_.transform_layer == layer.id ? c.previews_.serial : 0;
     key.pixels = node->pixels;
+    key.planes = node->planes;
     key.image_rect = node->image_rect;
     // Past the canvas nothing shows and the source is transparent: one
     // pixel of it is all the graphs need to see an edge there.

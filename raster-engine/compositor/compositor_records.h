@@ -84,6 +84,7 @@ struct RasterCompositor::LayerRecord {
     std::uint64_t content_serial = 0;
     std::uint64_t transform_serial = 0;  // the previews' serial under a transform preview
     const Argb32* pixels = nullptr;
+    const PixelLayer* planes = nullptr;  // a layer read straight from its planes
     IRect image_rect, rect, mask_bounds;
     const std::uint8_t* mask_plane = nullptr;
     std::uint8_t mask_default = 0;
@@ -95,6 +96,7 @@ struct RasterCompositor::LayerRecord {
     std::vector<std::int32_t> order;
     bool operator==(const StyleKey& o) const {
       return content_serial == o.content_serial && transform_serial == o.transform_serial && pixels == o.pixels &&
+             planes == o.planes &&
              image_rect == o.image_rect && rect == o.rect && mask_bounds == o.mask_bounds &&
              mask_plane == o.mask_plane && mask_default == o.mask_default && vector_mask == o.vector_mask &&
              corner == o.corner && fill == o.fill && fill_color == o.fill_color &&
@@ -187,6 +189,10 @@ void add_plan_changes(const std::vector<PlanItem>& before, const std::vector<Pla
 // document columns [x0, x1) of row y; null when nothing masks the node.
 const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1,
                                        std::uint8_t* cov);
+
+// Document columns [x0, x1) of row y of a node read straight from its
+// planes, converted into `out` (returned).
+const Argb32* planes_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out);
 
 // The mask values `mask` leaves over `area` under the mask free transform of
 // `previews` (the lifted part, when there is one); false when out of memory.

@@ -44,6 +44,10 @@ class LayerSurface {
   // its pixels: only `rect` changes); else allocates and dirties every tile.
   bool ensure(const IRect& rect, bool alpha_only);
 
+  // Frees the converted pixels (memory pressure); the next ensure makes the
+  // surface again and converts every tile.
+  void drop() { release(); }
+
   void mark_all_dirty();
   void clear_dirty() {
     dirty.clear();

@@ -172,15 +172,6 @@ void mix_by_selection(const PlanNode& n, std::int32_t y, std::int32_t x0, const 
   }
 }
 
-// Document columns [x0, x1) of row y of a layer read straight from its
-// planes, converted into `out`.
-const Argb32* planes_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out) {
-  const PlanesFormat& f = n.planes_format;
-  planes_to_argb32(*n.planes, f.mode, f.color_table, x0 - n.image_rect.left, y - n.image_rect.top, x1 - x0, 1, out,
-                   static_cast<std::size_t>(x1 - x0), f.channel_mask, f.cmyk);
-  return out;
-}
-
 void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const Paint& paint,
                      BandScratch& scratch) {
   const IRect& band = scratch.band();
@@ -416,6 +407,13 @@ void render_items(const std::vector<PlanItem>& items, Argb32* dst, std::size_t s
 }
 
 }  // namespace
+
+const Argb32* planes_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out) {
+  const PlanesFormat& f = n.planes_format;
+  planes_to_argb32(*n.planes, f.mode, f.color_table, x0 - n.image_rect.left, y - n.image_rect.top, x1 - x0, 1, out,
+                   static_cast<std::size_t>(x1 - x0), f.channel_mask, f.cmyk);
+  return out;
+}
 
 const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1,
                                        std::uint8_t* cov) {

@@ -4,6 +4,7 @@
 #include "raster-engine/compositor/raster_compositor.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
@@ -26,7 +27,6 @@ RasterCompositor::RasterCompositor() = default;
 RasterCompositor::~RasterCompositor() {
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   if (composite_) cairo_surface_destroy(composite_);
-  if (display_) cairo_surface_destroy(display_);
   if (channel_view_) cairo_surface_destroy(channel_view_);
 }
 
@@ -88,6 +88,25 @@ void RasterCompositor::prune_layer_surfaces(const DivuzDocument& document) {
   }
 }
 
+void RasterCompositor::release_caches() {
+  if (composite_) cairo_surface_destroy(composite_);
+  composite_ = nullptr;
+  for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
+  levels_.clear();
+  level_dirty_.clear();
+  display_dirty_.clear();
+  if (channel_view_) cairo_surface_destroy(channel_view_);
+  channel_view_ = nullptr;
+  for (auto& [id, record] : layers_) {
+    record->colour.drop();
+    record->effects_render.clear();
+  }
+  selection_surface_.drop();
+  overlay_surface_.drop();
+  // Nothing composited is left: the next frame composites all it shows.
+  mark_composite_all_dirty();
+}
+
 void RasterCompositor::mark_composite_dirty(const IRect& rect) {
   composite_dirty_.add(rect, composite_width_, composite_height_);
 }
@@ -105,12 +124,9 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full
     // from the layers; the levels follow it from then on.
     composite_ = new_image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
     mark_composite_all_dirty();
-    display_all_dirty_ = true;
     return;
   }
   if (composite_) cairo_surface_destroy(composite_);
-  if (display_) cairo_surface_destroy(display_);
-  display_ = nullptr;
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   levels_.clear();
   level_dirty_.clear();
@@ -124,7 +140,6 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full
   composite_dirty_.clear();
   display_dirty_.clear();
   mark_composite_all_dirty();
-  display_all_dirty_ = true;
 }
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
@@ -177,13 +192,13 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
   stats_ = {};
   const int level = shown_level_for(cr, nearest_sampling_);
   ensure_composite(document, level == 0);
-  if (!composite_) {
-    if (level == 0 || !ensure_levels(1)) return;
-    if (display_pipeline_dirty_) {
-      rebuild_display_pipeline();
-      display_pipeline_dirty_ = false;
-      mark_composite_all_dirty();
-    }
+  if (!composite_ && (level == 0 || !ensure_levels(1))) return;
+  if (display_pipeline_dirty_) {
+    // The shown image holds converted colours: a new display stage
+    // composites it again from the layers.
+    rebuild_display_pipeline();
+    display_pipeline_dirty_ = false;
+    mark_composite_all_dirty();
   }
   for (std::uint64_t id : whole_layer_dirty_) {
     const Layer* layer = document.layers.find(id);
@@ -221,35 +236,46 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string*
   if (document.height <= 0 || document.width <= 0) return out;
   sync_color_transform(document);
   ++frame_;
-  ensure_composite(document, true);
-  if (!composite_) return out;
+  // The bands composite straight into the result and are turned into RGBA
+  // bytes in place, so the flatten holds no composite beside it. The shown
+  // composite (display colours) is neither read nor touched.
+  const std::size_t width = static_cast<std::size_t>(document.width);
+  try {
+    out.pixels.resize(width * static_cast<std::size_t>(document.height) * 4);
+  } catch (const std::bad_alloc&) {
+    return out;
+  }
+  out.width = document.width;
+  out.height = document.height;
   for (auto& [id, record] : layers_) record->effects_render.forget_failed_render();
-  whole_layer_dirty_.clear();
-  mark_composite_all_dirty();
-  composite_dirty(document);
+  const std::vector<PlanItem> plan = plan_frame(document);
   // A layer whose filter effects could not be drawn whole would leave as a
   // wrong picture.
   for (const auto& [id, record] : layers_) {
     if (record->last_frame == frame_ && !record->effects_render.failure().empty()) {
       set_error(error, record->effects_render.failure());
-      return out;
+      return {};
     }
   }
-  out.width = document.width;
-  out.height = document.height;
-  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-  const auto* data = cairo_image_surface_get_data(composite_);
-  const int stride = cairo_image_surface_get_stride(composite_);
-  for (std::int32_t y = 0; y < out.height; ++y) {
-    const auto* row = reinterpret_cast<const Argb32*>(data + static_cast<std::size_t>(y) * stride);
-    std::uint8_t* o = &out.pixels[static_cast<std::size_t>(y) * out.width * 4];
-    for (std::int32_t x = 0; x < out.width; ++x) {
-      o[4 * x] = static_cast<std::uint8_t>(argb_red(row[x]));
-      o[4 * x + 1] = static_cast<std::uint8_t>(argb_green(row[x]));
-      o[4 * x + 2] = static_cast<std::uint8_t>(argb_blue(row[x]));
-      o[4 * x + 3] = static_cast<std::uint8_t>(argb_alpha(row[x]));
+  auto* words = reinterpret_cast<Argb32*>(out.pixels.data());
+  const int bands = (document.height + kCompositeBandRows - 1) / kCompositeBandRows;
+  platform::parallel_for(0, bands, [&](int first, int last) {
+    for (int b = first; b < last; ++b) {
+      const std::int32_t top = b * kCompositeBandRows;
+      const IRect band{top, 0, std::min(document.height, top + kCompositeBandRows), document.width};
+      Argb32* dst = words + static_cast<std::size_t>(top) * width;
+      composite_band(plan, band, dst, width);
+      const std::size_t count = width * static_cast<std::size_t>(band.height());
+      auto* bytes = reinterpret_cast<std::uint8_t*>(dst);
+      for (std::size_t i = 0; i < count; ++i) {
+        const Argb32 p = dst[i];
+        bytes[4 * i] = static_cast<std::uint8_t>(argb_red(p));
+        bytes[4 * i + 1] = static_cast<std::uint8_t>(argb_green(p));
+        bytes[4 * i + 2] = static_cast<std::uint8_t>(argb_blue(p));
+        bytes[4 * i + 3] = static_cast<std::uint8_t>(argb_alpha(p));
+      }
     }
-  }
+  });
   prune_after_frame(document);
   return out;
 }

@@ -2,12 +2,12 @@
 
 // Draws a layered raster document onto a Cairo context at any zoom.
 //
-// The compositor keeps a document-sized composite (premultiplied ARGB32, in
-// the document's own colour space) and a display copy of it (after the look
-// and the display colour transform). A frame recomposites only what change
-// notifications damaged (kept per 256 × 256 tile as the box of the damage in
-// it), in row bands on the worker pool, then paints the display copy through
-// the context's current transform.
+// The compositor keeps a document-sized composite (premultiplied ARGB32),
+// converted in place by the look and the display colour transform. A frame
+// recomposites only what change notifications damaged (kept per 256 × 256
+// tile as the box of the damage in it), in row bands on the worker pool,
+// converts that, then paints the composite through the context's current
+// transform.
 //
 // Colour: every blend, opacity and mask is computed on the document's values
 // (the same pixels the flatten exports); the look and the conversion to the
@@ -122,6 +122,11 @@ class RasterCompositor {
   std::uint64_t generation() const { return generation_; }
   std::uint64_t frame() const { return frame_; }
 
+  // Memory pressure: frees the full-size composite, the halved levels, the
+  // channel view and every converted layer, selection and overlay surface.
+  // What is on screen stays right; the next frame makes again what it shows.
+  void release_caches();
+
   // Display colour and look.
   // ICC bytes that stand in for the document's own profile; empty: none.
   bool set_display_profile(const std::uint8_t* bytes, std::size_t length);
@@ -217,7 +222,7 @@ class RasterCompositor {
   friend struct CompositeRun;
 
   // `full_size`: the full-size composite is needed (a frame at half size or
-  // more, or a flatten); zoomed out, frames composite straight into level 1.
+  // more); zoomed out, frames composite straight into level 1.
   void ensure_composite(const DivuzDocument& document, bool full_size);
   // The frame's plan of the layer tree (or of the solo layer), with the
   // pixels it reads brought up to date.
@@ -265,11 +270,10 @@ class RasterCompositor {
   PreviewSlots previews_;
   std::uint64_t solo_layer_ = 0;
 
-  // The composite and what of it must be redone. Zoomed out, the full-size
-  // composite (and its display copy) is not made until a frame or a flatten
-  // needs it: level 1 then holds the shown image.
+  // The shown composite (display colours) and what of it must be redone.
+  // Zoomed out, the full-size composite is not made until a frame at half
+  // size or more needs it: level 1 then holds the shown image.
   cairo_surface_t* composite_ = nullptr;
-  cairo_surface_t* display_ = nullptr;  // null: the composite is shown as is
   std::int32_t composite_width_ = 0, composite_height_ = 0;
   std::uint64_t composite_serial_ = 0;
   TileDamage composite_dirty_;
@@ -280,7 +284,6 @@ class RasterCompositor {
   std::vector<PlanItem> last_plan_;
   bool plan_check_pending_ = false;
   std::uint64_t drawable_serial_ = 0;
-  bool display_all_dirty_ = true;
   // Halved copies of the shown image for zoomed-out frames, each with the
   // full-size damage it still has to take over; index 0 is level 1.
   std::vector<cairo_surface_t*> levels_;

@@ -109,39 +109,15 @@ void RasterCompositor::refresh_display() {
     display_dirty_.clear();
     return;
   }
-  if (display_pipeline_dirty_) {
-    rebuild_display_pipeline();
-    display_pipeline_dirty_ = false;
-    display_all_dirty_ = true;
-  }
-  if (!display_filter_ && !display_transform_) {
-    if (display_) {
-      cairo_surface_destroy(display_);
-      display_ = nullptr;
-      display_all_dirty_ = true;
-    }
-    if (display_all_dirty_) display_dirty_.add_all(composite_width_, composite_height_);
-    mark_levels_dirty(display_dirty_);
-    display_dirty_.clear();
-    display_all_dirty_ = false;
-    return;
-  }
-  if (!display_) {
-    display_ = new_image_surface(CAIRO_FORMAT_ARGB32, composite_width_, composite_height_);
-    if (!display_) return;
-    display_all_dirty_ = true;
-  }
-  if (display_all_dirty_) display_dirty_.add_all(composite_width_, composite_height_);
+  // The display stage converts what was composited since the last frame in
+  // place: no second full-size image.
   const std::vector<IRect> tiles = display_dirty_.rects();
   mark_levels_dirty(display_dirty_);
   display_dirty_.clear();
-  display_all_dirty_ = false;
-  if (tiles.empty()) return;
-  cairo_surface_flush(display_);
-  const auto* src = reinterpret_cast<const Argb32*>(cairo_image_surface_get_data(composite_));
-  auto* dst = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(display_));
-  const std::size_t ss = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
-  const std::size_t ds = static_cast<std::size_t>(cairo_image_surface_get_stride(display_)) / 4;
+  if (tiles.empty() || (!display_filter_ && !display_transform_)) return;
+  cairo_surface_flush(composite_);
+  auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite_));
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
   // Work items are rows of tiles, so wide refreshes spread over the pool.
   std::vector<std::pair<std::size_t, std::int32_t>> rows;
   for (std::size_t t = 0; t < tiles.size(); ++t) {
@@ -151,13 +127,10 @@ void RasterCompositor::refresh_display() {
     for (int i = first; i < last; ++i) {
       const IRect& tile = tiles[rows[static_cast<std::size_t>(i)].first];
       const std::int32_t y = rows[static_cast<std::size_t>(i)].second;
-      const Argb32* in = src + static_cast<std::size_t>(y) * ss + tile.left;
-      Argb32* out = dst + static_cast<std::size_t>(y) * ds + tile.left;
-      std::copy_n(in, tile.width(), out);
-      display_row(out, tile.width());
+      display_row(data + static_cast<std::size_t>(y) * stride + tile.left, tile.width());
     }
   }, 16);
-  cairo_surface_mark_dirty(display_);
+  cairo_surface_mark_dirty(composite_);
 }
 
 void RasterCompositor::mark_levels_dirty(const TileDamage& damage) {
@@ -165,7 +138,7 @@ void RasterCompositor::mark_levels_dirty(const TileDamage& damage) {
 }
 
 cairo_surface_t* RasterCompositor::shown_level(int level) {
-  cairo_surface_t* full = display_ ? display_ : composite_;
+  cairo_surface_t* full = composite_;
   if (level == 0) return full;
   if (!ensure_levels(level)) return nullptr;
   for (int k = 1; k <= level; ++k) {

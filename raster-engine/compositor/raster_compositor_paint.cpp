@@ -44,7 +44,7 @@ void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
   }
   cairo_surface_t* shown = shown_level(level);
   if (!shown) {
-    shown = display_ ? display_ : composite_;
+    shown = composite_;
     level = 0;
   }
   if (!shown) {

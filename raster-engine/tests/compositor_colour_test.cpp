@@ -85,7 +85,9 @@ TEST(CompositorColour, display_stage_converts_the_composite_after_the_look) {
   t.draw(c, *doc);
   // sRGB 191 is linear 0.52.
   EXPECT_NEAR(static_cast<int>(argb_red(t.at(1, 1))), 133, 2);
-  EXPECT_EQ(c.last_frame_stats().composite_tiles, 0u);
+  // The composite is converted in place, so a new display stage composites
+  // it again from the layers.
+  EXPECT_EQ(c.last_frame_stats().composite_tiles, 1u);
 
   c.set_display_space(ColorSpace::srgb());
   const Lut3D look = inverting_look();

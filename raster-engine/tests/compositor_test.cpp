@@ -7,6 +7,7 @@
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/color_space.h"
+#include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/tests/compositor_fixtures.h"
 
 namespace photodoc {
@@ -447,6 +448,96 @@ TEST(Compositor, zoomed_out_frames_without_a_full_size_composite_match_halving_a
 
   EXPECT_EQ(frame_at(lazy, *doc, 1.0), frame_at(full, *doc, 1.0));
   EXPECT_EQ(frame_at(lazy, *doc, 0.25), frame_at(full, *doc, 0.25));
+}
+
+// The display stage converts the composite in place: frames through dabs, a
+// flatten, a moved layer and display changes equal a fresh compositor's, and
+// the flatten still gives the document's own colours.
+TEST(Compositor, frames_converted_in_place_match_a_fresh_compositor_through_edits_and_flattens) {
+  auto doc = testing::empty_rgb(301, 517);
+  PixelLayer* base = testing::solid_layer(*doc, {0, 0, 301, 517}, 0, 0, 0);
+  for (int y = 0; y < 301; ++y)
+    for (int x = 0; x < 517; ++x)
+      for (int ch = 0; ch < 3; ++ch) base->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 11 + ch * 70) & 0xFF);
+  PixelLayer* top = testing::solid_layer(*doc, {33, 41, 280, 300}, 250, 120, 10, 180);
+  top->blend = static_cast<LayerBlend>(kBlendScreen);
+  const auto linear = ColorSpace::srgb()->make_linear();
+  const auto fresh_frame = [&](double scale, ColorSpaceRef space) {
+    RasterCompositor fresh;
+    fresh.set_display_space(space);
+    return frame_at(fresh, *doc, scale);
+  };
+
+  RasterCompositor c;
+  c.set_display_space(linear);
+  c.structure_changed();
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0, linear));
+  const RgbaBitmap document_colours = export_planes_rgba(*doc);
+  const RgbaBitmap flat = c.flatten(*doc);
+  EXPECT_EQ(flat.pixels, document_colours.pixels);
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0, linear));
+
+  for (int y = 251; y < 263; ++y)
+    for (int x = 249; x < 259; ++x) base->planes[1].row(y)[x] = 255;
+  c.mark_layer_dirty(base->id, {251, 249, 263, 259});
+  EXPECT_EQ(frame_at(c, *doc, 0.5), fresh_frame(0.5, linear));
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0, linear));
+
+  // A moved layer told whole, with a flatten before the next frame.
+  top->bounds = {3, 7, 250, 266};
+  c.mark_layer_dirty(top->id, {});
+  c.flatten(*doc);
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0, linear));
+
+  c.set_display_space(ColorSpace::srgb());
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0, ColorSpace::srgb()));
+  c.set_display_space(nullptr);
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0, nullptr));
+  EXPECT_EQ(c.flatten(*doc).pixels, export_planes_rgba(*doc).pixels);
+}
+
+// Memory pressure frees the composite, the levels and the converted layer
+// surfaces; frames made afterwards, zoomed in or out and after a dab, equal
+// a fresh compositor's.
+TEST(Compositor, frames_after_releasing_caches_match_a_fresh_compositor) {
+  auto doc = testing::empty_rgb(301, 517);
+  PixelLayer* base = testing::solid_layer(*doc, {0, 0, 301, 517}, 0, 0, 0);
+  for (int y = 0; y < 301; ++y)
+    for (int x = 0; x < 517; ++x)
+      for (int ch = 0; ch < 3; ++ch) base->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 3 + y * 7 + ch * 90) & 0xFF);
+  PixelLayer* previewed = testing::solid_layer(*doc, {20, 30, 200, 400}, 40, 200, 90, 220);
+  PixelLayer* styled = testing::solid_layer(*doc, {100, 150, 290, 480}, 250, 120, 10, 200);
+  styled->dropShadow.on = true;
+  styled->dropShadow.size = 5;
+  const auto linear = ColorSpace::srgb()->make_linear();
+  const auto set_up = [&](RasterCompositor& c) {
+    c.set_display_space(linear);
+    c.set_preview_color_filter(previewed->id, saturation_filter(30), false);
+    c.structure_changed();
+  };
+  const auto fresh_frame = [&](double scale) {
+    RasterCompositor fresh;
+    set_up(fresh);
+    return frame_at(fresh, *doc, scale);
+  };
+
+  RasterCompositor c;
+  set_up(c);
+  frame_at(c, *doc, 1.0);
+  frame_at(c, *doc, 0.25);
+  const std::uint64_t generation = c.generation();
+  c.release_caches();
+  EXPECT_EQ(c.generation(), generation) << "what is on screen stays right";
+  EXPECT_EQ(frame_at(c, *doc, 0.25), fresh_frame(0.25));
+
+  for (int y = 151; y < 170; ++y)
+    for (int x = 149; x < 259; ++x) previewed->planes[2].row(y)[x] = 0;
+  c.mark_layer_dirty(previewed->id, {151, 149, 170, 259});
+  c.release_caches();
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0));
+  c.release_caches();
+  EXPECT_EQ(frame_at(c, *doc, 0.5), fresh_frame(0.5));
+  EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0));
 }
 
 }  // namespace
