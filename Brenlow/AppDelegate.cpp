@@ -17,6 +17,7 @@
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/launch_prefetch.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
@@ -172,6 +173,7 @@ void AppDelegate::application_openURLs(const std::vector<std::filesystem::path>&
 
 void AppDelegate::open_launch_urls(const std::vector<std::filesystem::path>& urls) {
   for (const auto& url : urls) doc_controller.openDocumentWithContentsOfURL(url, true, nullptr);
+  LaunchPrefetch::shared().discard();
   documents_changed();
 }
 
