@@ -9,6 +9,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_hooks.h"
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/compositor/filter_effects_cache.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/document/group_layer.h"
@@ -130,6 +131,7 @@ struct CompositeRun {
       if (layer.kind() != kPixelLayer) continue;
       const auto& pixels = static_cast<const PixelLayer&>(layer);
       if (pixels.bounds.empty() || pixels.planes.empty() || reads_planes(pixels)) continue;
+      if (has_live_filter_effects(pixels)) continue;  // plan_pixels flushes the effects render
       LayerSurface& surface = record_of(layer).colour;
       if (surface.ensure(pixels.bounds, false) && !surface.dirty.empty()) {
         jobs->push_back({&surface, &pixels});
@@ -246,16 +248,52 @@ struct CompositeRun {
            p.filter_preview_layer != id && p.preview_target != id && p.transform_layer != id;
   }
 
-  bool plan_pixels(const PixelLayer& layer, RasterCompositor::LayerRecord& record, PlanNode* node) {
-    if (layer.bounds.empty() || layer.planes.empty()) return false;
+  // The round-corner coverage over `bounds`, made again when they or the
+  // radius changed; null without rounded corners.
+  cairo_surface_t* corner_coverage(const Layer& layer, const IRect& bounds, RasterCompositor::LayerRecord& record) {
+    if (!layer.cornerRadius.on) return nullptr;
+    const float half = 0.5f * static_cast<float>(std::min(bounds.width(), bounds.height()));
+    const float r = std::max(0.0f, std::min(layer.cornerRadius.radius, half));
+    if (r <= 0.0f) return nullptr;
+    if (!(record.corner_rect == bounds) || record.corner_radius != r || !record.corner.surface) {
+      record.corner.reset(round_rect_coverage(bounds.width(), bounds.height(), r));
+      record.corner_rect = bounds;
+      record.corner_radius = r;
+      record.drawable_serial = ++c.drawable_serial_;
+    }
+    return record.corner.surface;
+  }
+
+  // The layer as its filter effects draw it (rounded corners included), or
+  // the layer itself.
+  const PixelLayer& with_filter_effects(const PixelLayer& layer, RasterCompositor::LayerRecord& record) {
+    if (!has_live_filter_effects(layer)) {
+      record.effects_render.clear();
+      return layer;
+    }
+    cairo_surface_t* corner = layer.shapeFill ? nullptr : corner_coverage(layer, layer.bounds, record);
+    bool rendered = false;
+    const PixelLayer* drawn = record.effects_render.drawn(c_document(), layer, record.content_serial,
+                                                          corner ? record.corner_radius : 0.0f, corner, &rendered);
+    if (rendered) {
+      record.drawable_serial = ++c.drawable_serial_;
+      record.colour.mark_all_dirty();
+    }
+    return drawn != nullptr ? *drawn : layer;
+  }
+
+  bool plan_pixels(const PixelLayer& source, RasterCompositor::LayerRecord& record, PlanNode* node) {
+    if (source.bounds.empty() || source.planes.empty()) return false;
+    const PixelLayer& layer = with_filter_effects(source, record);
+    const bool effects_drawn = &layer != &source;
     const PreviewSlots& p = c.previews_;
-    if (reads_planes(layer)) {
+    if (reads_planes(source)) {
       if (!layer.planes[0].has_data()) return false;
       c.stats_.layer_tiles_flushed += record.colour.take_changes_without_surface(layer.bounds);
       const DivuzDocument& doc = c_document();
       node->planes = &layer;
       node->planes_format = {doc.mode, &doc.color_table, c.channel_mask_, c.cmyk_profile_.get()};
-    } else if (!(p.substitute_image && p.substitute_layer == layer.id && !p.substitute_rect.empty())) {
+    } else if (!(p.substitute_image && p.substitute_layer == source.id && !p.substitute_rect.empty())) {
       // A substituted layer (a thumbnail) never needs its own pixels converted.
       LayerSurface& surface = record.colour;
       if (!surface.ensure(layer.bounds, false)) return false;
@@ -271,27 +309,18 @@ struct CompositeRun {
     }
     node->image_rect = layer.bounds;
     IRect bounds = layer.bounds;
-    if (layer.shapeFill) {
+    if (source.shapeFill) {
       node->fill = true;
-      node->fill_color = 0xFF000000u | (*layer.shapeFill & 0xFFFFFFu);
+      node->fill_color = 0xFF000000u | (*source.shapeFill & 0xFFFFFFu);
       bounds = ctx.document_rect;
     }
-    if (layer.cornerRadius.on) {
-      const float half = 0.5f * static_cast<float>(std::min(bounds.width(), bounds.height()));
-      const float r = std::max(0.0f, std::min(layer.cornerRadius.radius, half));
-      if (r > 0.0f) {
-        if (!(record.corner_rect == bounds) || record.corner_radius != r || !record.corner.surface) {
-          record.corner.reset(round_rect_coverage(bounds.width(), bounds.height(), r));
-          record.corner_rect = bounds;
-          record.corner_radius = r;
-          record.drawable_serial = ++c.drawable_serial_;
-        }
-        node->corner = record.corner.surface;
-        node->corner_rect = bounds;
-      }
+    // Filter effects took the corners into their render.
+    if (!effects_drawn || source.shapeFill) {
+      node->corner = corner_coverage(source, bounds, record);
+      if (node->corner) node->corner_rect = bounds;
     }
     node->bounds = intersect(bounds, ctx.document_rect);
-    apply_pixel_previews(layer, node);
+    apply_pixel_previews(source, node);
     return !node->bounds.empty();
   }
 

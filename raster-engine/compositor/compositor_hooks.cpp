@@ -7,7 +7,7 @@ CompositorHooks& compositor_hooks() {
   return h;
 }
 
-void set_filter_effect_renderer(AdjustmentFilterBuilder builder) {
+void set_adjustment_color_filter_hook(AdjustmentFilterBuilder builder) {
   std::lock_guard<std::mutex> lock(compositor_hooks().mutex);
   compositor_hooks().adjustment = std::move(builder);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/compositor/filter_effects_cache.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/layer_styles.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
@@ -41,6 +42,9 @@ struct RasterCompositor::LayerRecord {
   CairoSurfaceHolder vector_mask;
   std::string vector_key;
   bool vector_found = false;
+
+  // The render of the layer's filter effects.
+  FilterEffectsCache effects_render;
 
   // Round-rectangle coverage over the content rectangle (A8).
   CairoSurfaceHolder corner;

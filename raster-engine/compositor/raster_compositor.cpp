@@ -9,6 +9,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
 #include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {
 
@@ -96,7 +97,10 @@ void RasterCompositor::release_caches() {
   display_dirty_.clear();
   if (channel_view_) cairo_surface_destroy(channel_view_);
   channel_view_ = nullptr;
-  for (auto& [id, record] : layers_) record->colour.drop();
+  for (auto& [id, record] : layers_) {
+    record->colour.drop();
+    record->effects_render.clear();
+  }
   selection_surface_.drop();
   overlay_surface_.drop();
   // Nothing composited is left: the next frame composites all it shows.
@@ -225,7 +229,9 @@ void RasterCompositor::prune_after_frame(const DivuzDocument& document) {
   }
 }
 
-RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) {
+RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) { return flatten(document, nullptr); }
+
+RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string* error) {
   RgbaBitmap out;
   if (document.height <= 0 || document.width <= 0) return out;
   sync_color_transform(document);
@@ -241,7 +247,16 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) {
   }
   out.width = document.width;
   out.height = document.height;
+  for (auto& [id, record] : layers_) record->effects_render.forget_failed_render();
   const std::vector<PlanItem> plan = plan_frame(document);
+  // A layer whose filter effects could not be drawn whole would leave as a
+  // wrong picture.
+  for (const auto& [id, record] : layers_) {
+    if (record->last_frame == frame_ && !record->effects_render.failure().empty()) {
+      set_error(error, record->effects_render.failure());
+      return {};
+    }
+  }
   auto* words = reinterpret_cast<Argb32*>(out.pixels.data());
   const int bands = (document.height + kCompositeBandRows - 1) / kCompositeBandRows;
   platform::parallel_for(0, bands, [&](int first, int last) {
@@ -265,9 +280,11 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) {
   return out;
 }
 
-RgbaBitmap export_planes_rgba(const DivuzDocument& document) {
+RgbaBitmap export_planes_rgba(const DivuzDocument& document) { return export_planes_rgba(document, nullptr); }
+
+RgbaBitmap export_planes_rgba(const DivuzDocument& document, std::string* error) {
   RasterCompositor compositor;
-  return compositor.flatten(document);
+  return compositor.flatten(document, error);
 }
 
 }  // namespace photodoc

@@ -74,7 +74,7 @@ struct RgbaBitmap {
 // Hooks the application installs before the first document is drawn.
 // The colour filter of an adjustment layer (null: the adjustment draws nothing).
 using AdjustmentFilterBuilder = std::function<ColorFilterRef(const Layer& adjustment)>;
-void set_filter_effect_renderer(AdjustmentFilterBuilder builder);
+void set_adjustment_color_filter_hook(AdjustmentFilterBuilder builder);
 
 namespace smart_object {
 // Renders a smart object for a document of `dpi` inside `requested`: premultiplied
@@ -154,8 +154,11 @@ class RasterCompositor {
   bool has_layer_record(std::uint64_t layer_id) const { return layers_.count(layer_id) != 0; }
 
   // Renders the whole document composite (document colours, no display
-  // conversion) into premultiplied RGBA.
+  // conversion) into premultiplied RGBA. Empty when it failed, or when a
+  // shown layer's filter effects could not be drawn whole (`error` names
+  // the layer and the effect).
   RgbaBitmap flatten(const DivuzDocument& document);
+  RgbaBitmap flatten(const DivuzDocument& document, std::string* error);
 
   // Live previews (main thread). Every call that changes a slot moves
   // `generation` and redraws only the layers the slot touches; slots live
@@ -316,8 +319,10 @@ class RasterCompositor {
 // white, `cell` user units each, filling `rect`.
 void draw_checkerboard(cairo_t* cr, const IRect& rect, double cell);
 
-// The flattened document without previews, in the document's colours.
+// The flattened document without previews, in the document's colours;
+// refused as flatten refuses.
 RgbaBitmap export_planes_rgba(const DivuzDocument& document);
+RgbaBitmap export_planes_rgba(const DivuzDocument& document, std::string* error);
 
 // The flattened document as `compositor` shows it, previews included (the
 // channel display is not).

@@ -55,25 +55,36 @@ IRect filter_target(const DivuzDocument& doc, const PixelLayer& layer) {
   return intersect(layer.bounds, doc.selection.bounds);
 }
 
-IRect growth_rect(const DivuzDocument& doc, const PixelLayer& layer, const IRect& target, std::int32_t margin) {
-  if (margin <= 0 || target.empty() || layer.background || !layer.alpha || !layer.alpha->has_data()) return {};
-  const Plane8& alpha = *layer.alpha;
+namespace {
+
+template <typename Plane>
+bool border_painted(const Plane& alpha, std::int32_t margin) {
   const std::int32_t h = alpha.rows, w = alpha.cols;
   const std::int32_t first = std::max(1, std::min(w, margin));
   const std::int32_t last_from = std::max(0, w - margin);
-  bool painted = false;
-  for (std::int32_t y = 0; y < h && !painted; ++y) {
-    const std::uint8_t* row = alpha.row(y);
+  for (std::int32_t y = 0; y < h; ++y) {
+    const auto* row = alpha.row(y);
     auto any = [&](std::int32_t from, std::int32_t to) {
-      return std::any_of(row + from, row + to, [](std::uint8_t v) { return v != 0; });
+      return std::any_of(row + from, row + to, [](auto v) { return v != 0; });
     };
-    if (y < margin || y >= h - margin) {
-      painted = any(0, w);
-    } else {
-      painted = any(0, first) || any(last_from, w);
-    }
+    if (y < margin || y >= h - margin ? any(0, w) : any(0, first) || any(last_from, w)) return true;
   }
-  if (!painted) return {};
+  return false;
+}
+
+}  // namespace
+
+bool alpha_reaches_border(const Plane8& alpha, std::int32_t margin) {
+  return margin > 0 && alpha.has_data() && border_painted(alpha, margin);
+}
+
+bool alpha_reaches_border(const Plane16& alpha, std::int32_t margin) {
+  return margin > 0 && alpha.has_data() && border_painted(alpha, margin);
+}
+
+IRect growth_rect(const DivuzDocument& doc, const PixelLayer& layer, const IRect& target, std::int32_t margin) {
+  if (margin <= 0 || target.empty() || layer.background || !layer.alpha || !layer.alpha->has_data()) return {};
+  if (!alpha_reaches_border(*layer.alpha, margin)) return {};
   IRect grown{target.top - margin, target.left - margin, target.bottom + margin, target.right + margin};
   if (!doc.selection.bounds.empty()) grown = intersect(grown, doc.selection.bounds);
   return unite(grown, layer.bounds);

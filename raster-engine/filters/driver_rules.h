@@ -37,6 +37,11 @@ std::string mode_refusal(const FilterSpec& spec, Mode mode);
 // bounds when there is a selection.
 IRect filter_target(const DivuzDocument& doc, const PixelLayer& layer);
 
+// True when an alpha sample within `margin` of the plane's edge is not 0:
+// a filter spreading that far would be cut off at the edge.
+bool alpha_reaches_border(const Plane8& alpha, std::int32_t margin);
+bool alpha_reaches_border(const Plane16& alpha, std::int32_t margin);
+
 // The rect a layer must cover so that a filter of growth `margin` on
 // `target` loses nothing past its edge; empty when it need not grow (no
 // margin, no alpha, the Background, or transparent edges). United with the

@@ -304,14 +304,14 @@ TEST(Compositor, adjustment_layer_filters_document_pixels_not_the_checkerboard) 
   adjust->opacity = 255;
   std::unique_ptr<Layer> owned = std::move(adjust);
   doc->layers.insert(owned, 0, -1);
-  set_filter_effect_renderer([](const Layer&) { return std::make_shared<InvertFilter>(); });
+  set_adjustment_color_filter_hook([](const Layer&) { return std::make_shared<InvertFilter>(); });
   RasterCompositor c;
   Target t(16, 16);
   CompositeOptions options;
   options.checkerboard = true;
   options.checker_cell = 4;
   t.draw(c, *doc, options);
-  set_filter_effect_renderer(nullptr);
+  set_adjustment_color_filter_hook(nullptr);
   EXPECT_EQ(t.at(1, 1), rgb(55, 205, 255));
   // Below the adjustment there are no document pixels: the checkerboard shows as it is.
   EXPECT_EQ(t.at(1, 12), 0xFFFFFFFFu);
