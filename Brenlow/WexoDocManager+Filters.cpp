@@ -24,15 +24,8 @@ WexoFilterRun& WexoDocManager::filter_run() {
     return self ? self->divuz_model : nullptr;
   };
   hooks.docState = [weak] {
-    WexoFilterRun::DocState out;
     auto self = weak.lock();
-    if (!self) return out;
-    WexoDocState state = self->doc_state();
-    out.isDivuz = state.isDivuz;
-    out.layerKind = static_cast<int>(state.layerKind);
-    out.isChannelTarget = state.isChannelTarget;
-    out.mode = static_cast<int>(state.mode);
-    return out;
+    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
   hooks.foregroundRGB = [weak] {
@@ -81,6 +74,16 @@ WexoFilterRun& WexoDocManager::filter_run() {
   };
   filter_run_ = WexoFilterRun::create(std::move(hooks));
   return *filter_run_;
+}
+
+WexoFilterRun::DocState WexoDocManager::filter_doc_state() {
+  WexoDocState state = doc_state();
+  WexoFilterRun::DocState out;
+  out.isDivuz = state.isDivuz;
+  out.layerKind = static_cast<int>(state.layerKind);
+  out.isChannelTarget = state.isChannelTarget;
+  out.mode = static_cast<int>(state.mode);
+  return out;
 }
 
 void WexoDocManager::run_filter(const std::string& id) { filter_run().runFilter(id); }

@@ -21,6 +21,7 @@
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoBootWindow.h"
+#include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 
@@ -304,6 +305,18 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void run_filter(const std::string& id);
   void apply_last_filter();
   brenlow::WexoFilterRun& filter_run();
+  // The document facts the filter roads check before they run.
+  brenlow::WexoFilterRun::DocState filter_doc_state();
+
+  // Filter Gallery: the menu command, the gallery's dialog and the raster
+  // tools of outside requests ("bq_filter_gallery").
+  void open_filter_gallery() { filter_gallery().openFilterGallery({}); }
+  brenlow::WexoFilterGalleryCommand& filter_gallery();
+  // Shows the gallery as the window's floating dialog; false when another
+  // floating dialog is open (it is brought forward) or none can be shown.
+  bool present_filter_gallery(brenlow::WexoFilterGallerySetup setup, std::function<void()> closed);
+  // The result dictionary of a raster tool named "bq_…".
+  nlohmann::json raster_tool(const std::string& tool, const nlohmann::json& args);
 
   // Image ▸ Flip, Rotate, Image Size, Canvas Size and Crop of the raster
   // document; `row` is the menu row's id.
@@ -366,6 +379,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   platform::Timer sync_selection_color_task_;
   platform::Timer refresh_undo_titles_task_;
   std::shared_ptr<brenlow::WexoFilterRun> filter_run_;
+  std::shared_ptr<brenlow::WexoFilterGalleryCommand> filter_gallery_;
   std::shared_ptr<WexoImageGeometry> image_geometry_;
 
   std::shared_ptr<brenlow::WexoSelectCommands> select_commands_;

@@ -214,6 +214,10 @@ const std::map<std::string_view, Handler>& handlers() {
                            if (WexoDocManager* c = document_controller(w)) c->crop_to_selection();
                          },
                          has_controller};
+    t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                if (WexoDocManager* c = document_controller(w)) c->open_filter_gallery();
+                              },
+                              [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
     t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
                           },

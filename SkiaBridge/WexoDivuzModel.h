@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/history/edit_target.h"
@@ -47,6 +49,7 @@
 #include "SkiaBridge/WexoShapeThumbSignature.h"
 #include "SkiaBridge/WexoThumbCacheEntry.h"
 #include "SkiaBridge/WexoFilterArgs.h"
+#include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
 #include "SkiaBridge/WexoOFXMessage.h"
 #include "SkiaBridge/WexoOFXParam.h"
@@ -766,6 +769,30 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // gets its own copy of the path, moved by (dx, dy), inside `tx`.
   bool wexoGiveOwnVectorMaskPathsTo(const std::vector<std::uint64_t>& newIds, photodoc::PixelTx& tx,
                                     const std::string& label, std::int64_t dx, std::int64_t dy);
+
+  // Filter Gallery: its filters, its target layer and the two commits of a
+  // chain (an array of {"id", "enabled", "args"} entries).
+  // The gallery's filters in catalogue order; built once, entries of the
+  // catalogue itself.
+  static const std::vector<const photodoc::filters::FilterSpec*>& filterGalleryRegistry();
+  // A chain's entries as filter effects, in order; anything but an array
+  // gives none.
+  static std::vector<photodoc::FilterEffect> parseFilterChain(const nlohmann::json& chain);
+  // The active pixel layer the gallery works on; null with a sentence when
+  // there is no document, the mode has no filters, a mask or channel is
+  // targeted, or the active layer is not a pixel layer with colour planes.
+  photodoc::PixelLayer* galleryTargetLayer(std::string* error) const;
+  // A reduced copy of the target layer (larger side at most `maxDim`) for
+  // the gallery's previews; null when there is no target.
+  std::shared_ptr<WexoFilterGalleryProxy> filterGalleryProxyWithMaxDim(std::int64_t maxDim) const;
+  // The enabled entries in order as one History step `label` ("Filter
+  // Gallery" when empty); no step when nothing applies. An entry naming no
+  // catalogue filter refuses the chain with a sentence naming it.
+  bool applyFilterChain(const nlohmann::json& chain, const std::string& label, std::string* error);
+  // The enabled entries appended to the layer's filter effects as one step
+  // "Filter Gallery", placed as one group ahead of the older ones in the
+  // stacking order.
+  bool addSmartFilterChain(const nlohmann::json& chain, std::string* error);
 
  private:
   WexoDivuzModel();

@@ -128,7 +128,6 @@ const FixedKey kFixedKeys[] = {
 #undef KORVI_FX_ON
 #undef KORVI_FX
 
-constexpr std::int32_t kMaxFilterEffects = 32;
 constexpr std::int32_t kMaxOrderEntries = 64;
 constexpr const char* kHostCameraRaw = "host:camera-raw";
 
@@ -328,6 +327,12 @@ void apply_layer_effects_dictionary(const WexoLayerEffectsDictionary& dictionary
   }
   read_filters(dictionary, style);
   read_order(dictionary, style);
+}
+
+std::optional<std::int64_t> effect_integer(const WexoLayerEffectsDictionary& dictionary, const std::string& key) {
+  const WexoEffectValue* value = find_number(dictionary, key);
+  if (value == nullptr) return std::nullopt;
+  return as_integer(*value);
 }
 
 std::vector<std::string> layer_effect_keys() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,6 +22,9 @@ namespace skiabridge {
 // bytes, enumerations, sizes and angles, filter parameters, texts.
 using WexoEffectValue = std::variant<bool, std::uint8_t, std::int32_t, float, double, std::string>;
 using WexoLayerEffectsDictionary = std::map<std::string, WexoEffectValue>;
+
+// A layer keeps at most this many filter effects.
+inline constexpr std::int32_t kMaxFilterEffects = 32;
 
 // Everything of a layer's style: the ten effects, the order and the filter
 // effects.
@@ -40,6 +44,10 @@ WexoLayerEffectsDictionary layer_effects_dictionary(const LayerStyleRecord& styl
 // sizes and ranges are clamped whether present or not; "flt.n" replaces the
 // filter effects (at most 32), "ord.n" the order (normalised).
 void apply_layer_effects_dictionary(const WexoLayerEffectsDictionary& dictionary, LayerStyleRecord& style);
+
+// The number under `key` as an integer (truncated, within 32 bits); none
+// when the key is missing or holds a text.
+std::optional<std::int64_t> effect_integer(const WexoLayerEffectsDictionary& dictionary, const std::string& key);
 
 // The 80 fixed keys in table order.
 std::vector<std::string> layer_effect_keys();

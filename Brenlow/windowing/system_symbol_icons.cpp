@@ -50,6 +50,10 @@ constexpr SymbolRow kSymbols[] = {
     {"clock.arrow.circlepath", "view-refresh"},
     {"camera.aperture", "camera-photo"},
     {"wand.and.stars", "starred"},
+    {"eye", "view-reveal"},
+    {"eye.slash", "view-conceal"},
+    {"chevron.up", "pan-up"},
+    {"chevron.down", "pan-down"},
 };
 
 }  // namespace

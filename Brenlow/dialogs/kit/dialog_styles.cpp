@@ -1,5 +1,7 @@
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 
+#include <QLabel>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -76,5 +78,21 @@ QWidget* sectionBox(QWidget* content, double padding) {
 void dialogDefaultButtonStyle(QPushButton* button, double minWidth) { button_look(button, minWidth, true); }
 
 void dialogButtonStyle(QPushButton* button, double minWidth) { button_look(button, minWidth, false); }
+
+QLabel* secondaryLabel(const QString& text, int pointSize, bool semibold, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setPointSize(pointSize);
+  if (semibold) font.setWeight(QFont::DemiBold);
+  label->setFont(font);
+  setSecondaryColour(label);
+  return label;
+}
+
+void setSecondaryColour(QLabel* label) {
+  QPalette colours = label->palette();
+  colours.setColor(QPalette::WindowText, colours.color(QPalette::Disabled, QPalette::WindowText));
+  label->setPalette(colours);
+}
 
 }  // namespace brenlow

@@ -4,7 +4,9 @@
 
 #include <optional>
 
+class QLabel;
 class QPushButton;
+class QString;
 class QWidget;
 
 // Wraps `content` in the body every kit dialog sits in: `padding` on each
@@ -25,5 +27,11 @@ void dialogDefaultButtonStyle(QPushButton* button, double minWidth = 68);
 // Every other dialog button: at least `minWidth` wide, bordered, no focus
 // ring. A `minWidth` that is not a number is logged and applied as 0.
 void dialogButtonStyle(QPushButton* button, double minWidth = 68);
+
+// A caption in the secondary text colour (the palette's disabled text) at
+// `pointSize`, semibold for section headings.
+QLabel* secondaryLabel(const QString& text, int pointSize, bool semibold, QWidget* parent);
+// Gives `label` the secondary text colour.
+void setSecondaryColour(QLabel* label);
 
 }  // namespace brenlow

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Brenlow/models/window-controller/failure_reporting.h"
+#include "Brenlow/models/window-controller/fire_once.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -19,18 +20,6 @@ bool case_insensitive_depth(const std::string& name) {
   std::string lower = name;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower == "depth";
-}
-
-// Runs the guard at most once.
-WexoFilterRun::PlaybackGuard once(WexoFilterRun::PlaybackGuard guard) {
-  if (!guard) return [](bool) {};
-  auto shared = std::make_shared<WexoFilterRun::PlaybackGuard>(std::move(guard));
-  return [shared](bool applied) {
-    if (!*shared) return;
-    WexoFilterRun::PlaybackGuard fire = std::move(*shared);
-    *shared = nullptr;
-    fire(applied);
-  };
 }
 
 }  // namespace
@@ -91,7 +80,7 @@ std::vector<std::string> WexoFilterRun::depthChannelChoices() const {
 
 void WexoFilterRun::showFilterDialog(const FilterSpec& catalogueSpec, std::optional<WexoFilterParamValues> values,
                                      PlaybackGuard guard) {
-  PlaybackGuard fire = once(std::move(guard));
+  PlaybackGuard fire = fireOnce(std::move(guard));
   FilterSpec spec = catalogueSpec;
   if (auto model = hooks_.model ? hooks_.model() : nullptr) {
     if (auto documentSpec = model->documentFilterSpec(spec.id)) spec = *documentSpec;

@@ -18,12 +18,13 @@ WexoRasterCommand::Outcome WexoRasterCommand::run(const Command& command, std::s
   std::string reason;
   const bool applied = command.operation && command.operation(*model, &reason);
   if (applied) {
-    WexoDebugLog::log(command.area, command.name + " \u2014 " + (command.describe ? command.describe(*model) : ""));
+    const std::string& logName = command.logName.empty() ? command.name : command.logName;
+    WexoDebugLog::log(command.area, logName + " \u2014 " + (command.describe ? command.describe(*model) : ""));
     const bool recording = hooks_.isRecording && hooks_.isRecording();
     const bool playing = hooks_.isPlaying && hooks_.isPlaying();
     if (!command.tool.empty() && recording && !playing && hooks_.recordStep) {
-      hooks_.recordStep(command.tool, command.args ? command.args() : nlohmann::json::object(), command.name,
-                        command.dialogCapable);
+      hooks_.recordStep(command.tool, command.args ? command.args() : nlohmann::json::object(),
+                        command.recordLabel.empty() ? command.name : command.recordLabel, command.dialogCapable);
     }
     return Outcome::applied;
   }

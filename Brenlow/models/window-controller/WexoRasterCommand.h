@@ -54,6 +54,10 @@ class WexoRasterCommand {
     std::function<bool(skiabridge::WexoDivuzModel&, std::string* error)> operation;
     // After success: the text after "<name> — " in the debug line.
     std::function<std::string(skiabridge::WexoDivuzModel&)> describe;
+    // The debug line's and the recorded step's names where they differ
+    // from `name`; empty: `name`.
+    std::string logName;
+    std::string recordLabel;
     // The recorded step; no tool, no recording.
     std::string tool;
     std::function<nlohmann::json()> args;
