@@ -96,7 +96,7 @@ struct Files {
     {
       std::ofstream out(raw, std::ios::binary);
       for (int v = 0; v < 256; ++v) {
-        const char s = static_cast<char>(v < 128 ? v : 255 - v);
+        const char s = static_cast<char>(v < 128 ? 255 - 2 * v : 2 * v - 255);  // |255 - 2v|
         out.write(&s, 1);
       }
     }

@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/builtin_cmyk_profile.h"
+#include "raster-engine/colour/cmyk_profile.h"
 #include "raster-engine/colour/separation.h"
 #include "raster-engine/colour/separation_impl.h"
 #include "testing/peak_memory.h"
@@ -159,6 +160,9 @@ void BM_SeparatePlanes(benchmark::State& state) {
   auto sep = photodoc::color::make_separation({});
   state.counters["lut_build_ms"] = sep->lut_build_ms();
   std::vector<std::uint8_t> out(4 * kPlane);
+  // Untimed: the separation meets the photograph's colours once first.
+  separate_planes(*sep, pic, out);
+  start_counters();
   for (auto _ : state) separate_planes(*sep, pic, out);
   set_counters(state);
 }
@@ -171,6 +175,8 @@ void BM_SeparateRows_BandLoop(benchmark::State& state) {
   auto sep = photodoc::color::make_separation({});
   sep->lut_size();
   std::vector<std::uint8_t> out(4 * kPlane);
+  separate_rows(*sep, pic, out);
+  start_counters();
   for (auto _ : state) separate_rows(*sep, pic, out);
   set_counters(state);
 }
@@ -337,5 +343,67 @@ void BM_Lcms_DoTransform_BandLoop(benchmark::State& state) {
   set_counters(state);
 }
 BENCHMARK(BM_Lcms_DoTransform_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+
+// The display's way back: the separated photograph's CMYK planes to RGB
+// through the profile's fast table, a 12-megapixel part of it (4000 x 3000,
+// as a CMYK Levels preview converts), against Little CMS's transform from the
+// same built-in profile to sRGB over the same bands.
+constexpr int kBackRows = 3000;
+constexpr int kBackCols = 4000;
+
+const std::vector<std::uint8_t>& separated_photo() {
+  static const std::vector<std::uint8_t> cmyk = [] {
+    std::vector<std::uint8_t> out;
+    if (picture().planes.empty()) return out;
+    out.resize(4 * kPlane);
+    separate_planes(*photodoc::color::make_separation({}), picture(), out);
+    return out;
+  }();
+  return cmyk;
+}
+
+void BM_CmykToRgb_FastRows(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  const std::vector<std::uint8_t>& cmyk = separated_photo();
+  start_counters();
+  const photodoc::color::CmykProfile* profile = photodoc::color::builtin_cmyk_profile();
+  std::vector<std::uint8_t> rgb(3 * kPlane);
+  for (auto _ : state) {
+    platform::parallel_for(0, kBackRows, [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * kCols;
+        profile->to_rgb_row_u8_fast(&cmyk[at], &cmyk[kPlane + at], &cmyk[2 * kPlane + at], &cmyk[3 * kPlane + at],
+                                    &rgb[at], &rgb[kPlane + at], &rgb[2 * kPlane + at], kBackCols);
+      }
+    }, 16);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+  set_counters(state);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBackRows) * kBackCols);
+}
+BENCHMARK(BM_CmykToRgb_FastRows)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Lcms_CmykToRgb_BandLoop(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  const std::vector<std::uint8_t>& cmyk = separated_photo();
+  start_counters();
+  LcmsPair pair;
+  cmsHTRANSFORM t = cmsCreateTransform(pair.cmyk, kCmykPlanarInverted, pair.srgb, kRgbPlanar, INTENT_PERCEPTUAL,
+                                       cmsFLAGS_NOCACHE);
+  std::vector<std::uint8_t> rgb(3 * kPlane);
+  for (auto _ : state) {
+    platform::parallel_for(0, kBackRows, [&](int r0, int r1) {
+      const std::size_t at = static_cast<std::size_t>(r0) * kCols;
+      cmsDoTransformLineStride(t, &cmyk[at], &rgb[at], kBackCols, static_cast<cmsUInt32Number>(r1 - r0), kCols,
+                               kCols, kPlane, kPlane);
+    }, 16);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+  cmsDeleteTransform(t);
+  set_counters(state);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBackRows) * kBackCols);
+}
+BENCHMARK(BM_Lcms_CmykToRgb_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

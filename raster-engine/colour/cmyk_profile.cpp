@@ -89,9 +89,15 @@ void table_pixel(const CmykProfileCore& core, const CmykIndexEntry* index, Sampl
   const CmykIndexEntry e[4] = {index[c], index[m], index[y], index[k]};
   int base = 0;
   for (int a = 0; a < 4; ++a) base += kStride[a] * e[a].cell;
-  int order[4] = {0, 1, 2, 3};
-  for (int a = 1; a < 4; ++a)
-    for (int b = a; b > 0 && e[order[b]].weight > e[order[b - 1]].weight; --b) std::swap(order[b], order[b - 1]);
+  // Axes by falling weight, ties in axis order: each axis's rank counted
+  // without branches, which noisy pixels would mispredict.
+  int order[4];
+  for (int a = 0; a < 4; ++a) {
+    int rank = 0;
+    for (int b = 0; b < 4; ++b)
+      rank += static_cast<int>(e[b].weight > e[a].weight) + static_cast<int>(b < a && e[b].weight == e[a].weight);
+    order[rank] = a;
+  }
   int node[5];
   node[0] = base;
   for (int a = 0; a < 4; ++a) node[a + 1] = node[a] + kStride[order[a]];

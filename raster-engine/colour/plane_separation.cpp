@@ -101,37 +101,43 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
   auto results = std::make_unique_for_overwrite<std::uint32_t[]>(distinct);
 
   parallel_chunks(kPresenceWords, kWordsPerChunk, [&](std::uint64_t w0, std::uint64_t w1) {
+    // The chunk's colours in key order fill consecutive result slots; they
+    // are separated a span at a time, so that those to solve share the
+    // solver's lanes however sparse the words are.
+    constexpr int kSpan = 256;
+    std::uint8_t cr[kSpan], cg[kSpan], cb[kSpan];
+    int count = 0;
+    std::uint32_t slot = counted[w0].before;
+    auto separate_span = [&] {
+      if (linearizer == nullptr) {
+        impl.separate_fast_u8(cr, cg, cb, count, &results[slot]);
+      } else {
+        float linearised[kSpan * 3];
+        linearizer->linearize_u8(cr, cg, cb, linearised, count);
+        double encoded[kSpan][3], linear[kSpan][3], cmyk[kSpan][4];
+        for (int i = 0; i < count; ++i) {
+          for (int ch = 0; ch < 3; ++ch) {
+            double v = linearised[3 * i + ch];
+            linear[i][ch] = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+            encoded[i][ch] = srgb_encode(linear[i][ch]);
+          }
+        }
+        impl.separate_fast(encoded, linear, count, cmyk);
+        for (int i = 0; i < count; ++i) results[slot + i] = pack_cmyk_u8(cmyk[i]);
+      }
+      slot += static_cast<std::uint32_t>(count);
+      count = 0;
+    };
     for (std::uint64_t w = w0; w < w1; ++w) {
-      const std::uint64_t bits = counted[w].bits;
-      if (bits == 0) continue;
-      std::uint32_t slot = counted[w].before;
-      // The word's colours, in bit order; linearised together when asked.
-      std::uint8_t cr[64], cg[64], cb[64];
-      int count = 0;
-      for (std::uint64_t rest = bits; rest != 0; rest &= rest - 1) {
+      for (std::uint64_t rest = counted[w].bits; rest != 0; rest &= rest - 1) {
         std::uint32_t key = static_cast<std::uint32_t>(w * 64 + std::countr_zero(rest));
         cr[count] = static_cast<std::uint8_t>(key >> 16);
         cg[count] = static_cast<std::uint8_t>(key >> 8);
         cb[count] = static_cast<std::uint8_t>(key);
-        ++count;
-      }
-      float linearised[64 * 3];
-      if (linearizer != nullptr) linearizer->linearize_u8(cr, cg, cb, linearised, count);
-      for (int i = 0; i < count; ++i) {
-        if (linearizer == nullptr) {
-          results[slot++] = impl.separate_fast_u8(cr[i], cg[i], cb[i]);
-          continue;
-        }
-        double encoded[3], linear[3], cmyk[4];
-        for (int ch = 0; ch < 3; ++ch) {
-          double v = linearised[3 * i + ch];
-          linear[ch] = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
-          encoded[ch] = srgb_encode(linear[ch]);
-        }
-        impl.separate_fast(encoded, linear, cmyk);
-        results[slot++] = pack_cmyk_u8(cmyk);
+        if (++count == kSpan) separate_span();
       }
     }
+    if (count > 0) separate_span();
   });
 
   const ResultIndex index{counted.get(), results.get()};

@@ -16,7 +16,6 @@ namespace {
 constexpr int kNewtonSteps = 8;
 constexpr double kNewtonTolerance = 1e-9;
 constexpr double kPredictorTolerance = 1e-7;
-constexpr int kSearchSteps = 8;
 constexpr int kMaxPredictors = 9;
 
 // A step's or a solution's standing against the 0..1 ink range.
@@ -69,6 +68,42 @@ void cube_value(const PressCube& cube, const double cmy[3], double rgb[3]) {
 void Separation::Impl::cube_at(double k, PressCube* out) const {
   for (int n = 0; n < 8; ++n)
     for (int c = 0; c < 3; ++c) out->corner[n][c] = cube_black0.corner[n][c] + k * cube_black_delta.corner[n][c];
+}
+
+double Separation::Impl::generated_black(const double target[3], double grey) const {
+  // Quadratic above the grey threshold, never darker in any channel than the
+  // target needs.
+  if (!(model.gcr_start < 1.0)) return 0.0;
+  double room = 1.0;
+  for (int c = 0; c < 3; ++c)
+    room = std::min(room, std::clamp((1.0 - target[c]) / std::max(1.0 - model.primaries[8][c], 1e-6), 0.0, 1.0));
+  double h = std::clamp((grey - model.gcr_start) / (1.0 - model.gcr_start), 0.0, 1.0);
+  return std::min(room, h * h);
+}
+
+bool Separation::Impl::settle_inks(const double target[3], const double x[3], const double cmy0c[3], double black,
+                                   bool out_of_gamut0, double cmy_out[3]) const {
+  if (in_range(x)) {
+    clamp01_3(cmy_out, x);
+    return out_of_gamut0 || excess(x) > 1e-6;
+  }
+  // Out of gamut: the clipped search result or the clipped black-free inks,
+  // whichever looks closer in encoded RGB.
+  double xc[3];
+  clamp01_3(xc, x);
+  PressCube cube_f;
+  cube_at(black, &cube_f);
+  double a[3], b[3];
+  cube_value(cube_f, xc, a);
+  cube_value(cube_f, cmy0c, b);
+  double err_a = 0.0, err_b = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    double t = srgb_encode(target[c]);
+    err_a = std::max(err_a, std::fabs(srgb_encode(a[c]) - t));
+    err_b = std::max(err_b, std::fabs(srgb_encode(b[c]) - t));
+  }
+  copy3(cmy_out, err_b < err_a ? cmy0c : xc);
+  return true;
 }
 
 void Separation::Impl::seed_from_grid(const double encoded[3], double cmy_out[3]) const {
@@ -171,16 +206,7 @@ void Separation::Impl::solve(const double encoded[3], const double linear[3], do
   bool out_of_gamut0 = false;
   for (double v : x0) out_of_gamut0 = out_of_gamut0 || v > 1.000001 || v < -0.000001;
 
-  // Black generation: quadratic above the grey threshold, never darker in any
-  // channel than the target needs.
-  double k = 0.0;
-  if (model.gcr_start < 1.0) {
-    double room = 1.0;
-    for (int c = 0; c < 3; ++c)
-      room = std::min(room, std::clamp((1.0 - target[c]) / std::max(1.0 - model.primaries[8][c], 1e-6), 0.0, 1.0));
-    double h = std::clamp((grey - model.gcr_start) / (1.0 - model.gcr_start), 0.0, 1.0);
-    k = std::min(room, h * h);
-  }
+  const double k = generated_black(target, grey);
 
   double cmy[3];
   double black = 0.0;
@@ -217,28 +243,7 @@ void Separation::Impl::solve(const double encoded[3], const double linear[3], do
         copy3(trace->cmy_final, x);
       }
     }
-    if (!in_range(x)) {
-      // Out of gamut: the clipped search result or the clipped black-free
-      // inks, whichever looks closer in encoded RGB.
-      double xc[3];
-      clamp01_3(xc, x);
-      PressCube cube_f;
-      cube_at(black, &cube_f);
-      double a[3], b[3];
-      cube_value(cube_f, xc, a);
-      cube_value(cube_f, x0c, b);
-      double err_a = 0.0, err_b = 0.0;
-      for (int c = 0; c < 3; ++c) {
-        double t = srgb_encode(target[c]);
-        err_a = std::max(err_a, std::fabs(srgb_encode(a[c]) - t));
-        err_b = std::max(err_b, std::fabs(srgb_encode(b[c]) - t));
-      }
-      copy3(cmy, err_b < err_a ? x0c : xc);
-      flag = true;
-    } else {
-      clamp01_3(cmy, x);
-      flag = out_of_gamut0 || excess(x) > 1e-6;
-    }
+    flag = settle_inks(target, x, x0c, black, out_of_gamut0, cmy);
   }
   finish_cmyk(cmy, x0c, flag, cmyk_out, flag_out, black, grey);
   if (code_out != nullptr) *code_out = code;
@@ -258,8 +263,7 @@ void Separation::Impl::black_search(const double target[3], const double cmy0c[3
     return;
   }
   *code |= kSolveFullSearch;
-  full_search(target, cmy0c, grey, k, x1, lo, hi, hints != nullptr, x_out, k_out, path_out);
-  *path_out |= direction;
+  full_search(target, cmy0c, grey, k, x1, hints != nullptr, x_out, k_out, path_out);
 }
 
 bool Separation::Impl::replay_path(const double target[3], const double cmy0c[3], double grey, double k,
@@ -332,9 +336,147 @@ bool Separation::Impl::replay_path(const double target[3], const double cmy0c[3]
   return true;
 }
 
+void Separation::Impl::solve_batch(const double (*encoded)[3], const double (*linear)[3], std::int32_t count,
+                                   double (*cmyk_out)[4]) const {
+  constexpr int kBatch = 64;
+  // What `solve` keeps between its Newton iterations, per colour.
+  struct Colour {
+    double target[3];
+    double x0c[3];
+    double grey;
+    bool out_of_gamut0;
+    double black;
+    BlackSearch search;
+  };
+  Colour colours[kBatch];
+  NewtonJob jobs[kBatch];
+  int owner[kBatch];
+  for (int base = 0; base < count; base += kBatch) {
+    const int n = std::min(kBatch, count - base);
+    // Without black.
+    for (int i = 0; i < n; ++i) {
+      Colour& c = colours[i];
+      for (int ch = 0; ch < 3; ++ch) c.target[ch] = std::max(linear[base + i][ch], 1e-6);
+      jobs[i].k = 0.0;
+      copy3(jobs[i].target, c.target);
+      seed_from_grid(encoded[base + i], jobs[i].cmy);
+    }
+    press_newton_jobs(cube_black0, cube_black_delta, jobs, n, kNewtonSteps, kNewtonTolerance);
+    auto finish = [&](int i, const double cmy[3], bool flag) {
+      const Colour& c = colours[i];
+      finish_cmyk(cmy, c.x0c, flag, cmyk_out[base + i], nullptr, c.black, c.grey);
+    };
+    // At the generated black.
+    int pending = 0;
+    for (int i = 0; i < n; ++i) {
+      Colour& c = colours[i];
+      const double* x0 = jobs[i].cmy;
+      clamp01_3(c.x0c, x0);
+      c.grey = std::min({c.x0c[0], c.x0c[1], c.x0c[2]});
+      c.out_of_gamut0 = false;
+      for (int ch = 0; ch < 3; ++ch) c.out_of_gamut0 = c.out_of_gamut0 || x0[ch] > 1.000001 || x0[ch] < -0.000001;
+      c.black = generated_black(c.target, c.grey);
+      if (!(c.black > 0.0) && !c.out_of_gamut0) {
+        c.black = 0.0;
+        finish(i, c.x0c, false);
+        continue;
+      }
+      owner[pending] = i;
+      jobs[pending].k = c.black;
+      copy3(jobs[pending].target, c.target);
+      start_under_black(c.x0c, c.black, c.grey, jobs[pending].cmy);
+      ++pending;
+    }
+    press_newton_jobs(cube_black0, cube_black_delta, jobs, pending, kNewtonSteps, kNewtonTolerance);
+    auto settle = [&](int i, const double x[3]) {
+      Colour& c = colours[i];
+      double cmy[3];
+      const bool flag = settle_inks(c.target, x, c.x0c, c.black, c.out_of_gamut0, cmy);
+      finish(i, cmy, flag);
+    };
+    int searching = 0;
+    for (int j = 0; j < pending; ++j) {
+      const int i = owner[j];
+      if (in_range(jobs[j].cmy)) {
+        settle(i, jobs[j].cmy);
+        continue;
+      }
+      colours[i].search = BlackSearch(colours[i].black, jobs[j].cmy);
+      owner[searching++] = i;
+    }
+    // The black search, one step of every searching colour at a time.
+    while (searching > 0) {
+      for (int j = 0; j < searching; ++j) {
+        const Colour& c = colours[owner[j]];
+        jobs[j].k = c.search.mid();
+        copy3(jobs[j].target, c.target);
+        start_under_black(c.x0c, jobs[j].k, c.grey, jobs[j].cmy);
+      }
+      press_newton_jobs(cube_black0, cube_black_delta, jobs, searching, kNewtonSteps, kNewtonTolerance);
+      int still = 0;
+      for (int j = 0; j < searching; ++j) {
+        const int i = owner[j];
+        Colour& c = colours[i];
+        c.search.record(jobs[j].cmy);
+        if (!c.search.done()) {
+          owner[still++] = i;
+          continue;
+        }
+        double x[3];
+        std::uint32_t path = 0;
+        c.search.result(x, &c.black, &path);
+        settle(i, x);
+      }
+      searching = still;
+    }
+  }
+}
+
+BlackSearch::BlackSearch(double k, const double x1[3]) : k_(k), best_k_(k) {
+  const bool more_black = too_dark(x1);
+  lo_ = more_black ? k : 0.0;
+  hi_ = more_black ? 1.0 : k;
+  direction_ = more_black ? (1u << 24) : 0u;
+  copy3(best_, x1);
+  best_excess_ = excess(x1);
+}
+
+void BlackSearch::record(const double x[3]) {
+  const double at = mid();
+  const double e = excess(x);
+  ++step_;
+  if (e < best_excess_) {
+    best_excess_ = e;
+    copy3(best_, x);
+    best_k_ = at;
+    best_step_ = step_;
+  }
+  const Status st = status_of(x);
+  path_ |= static_cast<std::uint32_t>(st) << (2 * (step_ - 1));
+  if (st == kBoth) {
+    limit_ = step_;
+  } else if (st == kTooDark) {
+    lo_ = at;
+  } else if (st == kTooLight) {
+    hi_ = at;
+  } else {
+    any_accepted_ = true;
+    copy3(accepted_, x);
+    accepted_k_ = at;
+    if (k_ < at) hi_ = at;
+    else lo_ = at;
+  }
+}
+
+void BlackSearch::result(double x_out[3], double* k_out, std::uint32_t* path_out) const {
+  *path_out = path_ | static_cast<std::uint32_t>(limit_) << 16 | static_cast<std::uint32_t>(best_step_) << 20 | direction_;
+  copy3(x_out, any_accepted_ ? accepted_ : best_);
+  *k_out = any_accepted_ ? accepted_k_ : best_k_;
+}
+
 void Separation::Impl::full_search(const double target[3], const double cmy0c[3], double grey, double k,
-                                   const double x1[3], double lo, double hi, bool with_hints, double x_out[3],
-                                   double* k_out, std::uint32_t* path_out) const {
+                                   const double x1[3], bool with_hints, double x_out[3], double* k_out,
+                                   std::uint32_t* path_out) const {
   // Points (black, inks, inks per unit of black) from which the next step's
   // start is extrapolated.
   struct Predictor {
@@ -353,16 +495,9 @@ void Separation::Impl::full_search(const double target[3], const double cmy0c[3]
     }
   }
 
-  double best[3], best_k = k, best_excess = excess(x1);
-  copy3(best, x1);
-  int best_step = 0;
-  double accepted[3] = {}, accepted_k = 0.0;
-  bool any_accepted = false;
-  std::uint32_t path = 0;
-  int steps = kSearchSteps;
-
-  for (int s = 0; s < kSearchSteps; ++s) {
-    double mid = (lo + hi) / 2.0;
+  BlackSearch search(k, x1);
+  while (!search.done()) {
+    const double mid = search.mid();
     PressCube cube;
     cube_at(mid, &cube);
     double x[3];
@@ -387,41 +522,9 @@ void Separation::Impl::full_search(const double target[3], const double cmy0c[3]
         ++point_count;
       }
     }
-    double e = excess(x);
-    if (e < best_excess) {
-      best_excess = e;
-      copy3(best, x);
-      best_k = mid;
-      best_step = s + 1;
-    }
-    Status st = status_of(x);
-    path |= static_cast<std::uint32_t>(st) << (2 * s);
-    if (st == kBoth) {
-      steps = s + 1;
-      break;
-    }
-    if (st == kTooDark) {
-      lo = mid;
-    } else if (st == kTooLight) {
-      hi = mid;
-    } else {
-      any_accepted = true;
-      copy3(accepted, x);
-      accepted_k = mid;
-      if (k < mid) hi = mid;
-      else lo = mid;
-    }
+    search.record(x);
   }
-  path |= static_cast<std::uint32_t>(steps) << 16;
-  path |= static_cast<std::uint32_t>(best_step) << 20;
-  *path_out = path;
-  if (any_accepted) {
-    copy3(x_out, accepted);
-    *k_out = accepted_k;
-  } else {
-    copy3(x_out, best);
-    *k_out = best_k;
-  }
+  search.result(x_out, k_out, path_out);
 }
 
 }  // namespace photodoc::color

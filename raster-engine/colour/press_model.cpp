@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 #include "platform/fma_clones.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 
@@ -162,6 +164,135 @@ KORVI_FMA_CLONES bool press_newton_step(const PressCube& cube, const double targ
   double step = 0.0;
   if (!newton_pass(cube, target, cmy, &step)) return false;
   return step <= 0.001;
+}
+
+}  // namespace photodoc::color
+
+namespace photodoc::color {
+
+namespace {
+
+constexpr int kLanes = 4;
+typedef double Lanes __attribute__((vector_size(32)));
+
+// `newton_pass` on four jobs at once: the same operations in the same order
+// (each lerp one fused multiply-add), so every lane gets the scalar bits.
+// The cube of each lane is made as `cube_at` makes it.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline Lanes lerp_lanes(Lanes t, Lanes a, Lanes b) {
+  return _mm256_fmadd_pd(t, b - a, a);
+}
+
+struct NewtonLanes {
+  Lanes k;
+  Lanes target[3];
+  Lanes cmy[3];
+};
+
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void newton_pass_lanes(const PressCube& black0, const PressCube& delta,
+                                                          NewtonLanes& s, Lanes* step, Lanes* singular) {
+  const Lanes c = s.cmy[0], m = s.cmy[1], y = s.cmy[2];
+  Lanes f[3], j[9];
+  for (int ch = 0; ch < 3; ++ch) {
+    Lanes v[8];
+    for (int n = 0; n < 8; ++n) v[n] = black0.corner[n][ch] + s.k * delta.corner[n][ch];
+    const Lanes a0 = lerp_lanes(c, v[0], v[1]), a1 = lerp_lanes(c, v[2], v[3]), b0 = lerp_lanes(c, v[4], v[5]),
+                b1 = lerp_lanes(c, v[6], v[7]);
+    const Lanes p = lerp_lanes(m, a0, a1), q = lerp_lanes(m, b0, b1);
+    f[ch] = lerp_lanes(y, p, q);
+    j[ch * 3 + 0] =
+        lerp_lanes(y, lerp_lanes(m, v[1] - v[0], v[3] - v[2]), lerp_lanes(m, v[5] - v[4], v[7] - v[6]));
+    j[ch * 3 + 1] = lerp_lanes(y, a1 - a0, b1 - b0);
+    j[ch * 3 + 2] = q - p;
+  }
+  const Lanes r0 = f[0] - s.target[0], r1 = f[1] - s.target[1], r2 = f[2] - s.target[2];
+  const Lanes c00 = j[4] * j[8] - j[5] * j[7];
+  const Lanes c01 = j[5] * j[6] - j[3] * j[8];
+  const Lanes c02 = j[3] * j[7] - j[4] * j[6];
+  const Lanes det = j[0] * c00 + j[1] * c01 + j[2] * c02;
+  const Lanes c10 = j[2] * j[7] - j[1] * j[8];
+  const Lanes c11 = j[0] * j[8] - j[2] * j[6];
+  const Lanes c12 = j[1] * j[6] - j[0] * j[7];
+  const Lanes c20 = j[1] * j[5] - j[2] * j[4];
+  const Lanes c21 = j[2] * j[3] - j[0] * j[5];
+  const Lanes c22 = j[0] * j[4] - j[1] * j[3];
+  const Lanes d[3] = {(c00 * r0 + c10 * r1 + c20 * r2) / det, (c01 * r0 + c11 * r1 + c21 * r2) / det,
+                      (c02 * r0 + c12 * r1 + c22 * r2) / det};
+  const Lanes lo = {-0.25, -0.25, -0.25, -0.25}, hi = {1.25, 1.25, 1.25, 1.25}, zero = {};
+  const Lanes tiny = {1e-14, 1e-14, 1e-14, 1e-14};
+  const auto is_singular = _mm256_andnot_pd(Lanes{-0.0, -0.0, -0.0, -0.0}, det) < tiny;
+  Lanes largest = zero;
+  for (int i = 0; i < 3; ++i) {
+    const Lanes old = s.cmy[i];
+    const Lanes moved = old - d[i];
+    // std::clamp and std::max, comparison for comparison.
+    const Lanes next = moved < lo ? lo : (hi < moved ? hi : moved);
+    const Lanes change = _mm256_andnot_pd(Lanes{-0.0, -0.0, -0.0, -0.0}, next - old);
+    largest = largest < change ? change : largest;
+    s.cmy[i] = is_singular ? old : next;
+  }
+  *step = largest;
+  *singular = is_singular ? Lanes{1, 1, 1, 1} : zero;
+}
+
+// Two groups of four lanes: their passes are independent, so the processor
+// overlaps one group's divisions with the other's arithmetic.
+[[gnu::target("avx2,fma")]] void newton_jobs_lanes(const PressCube& black0, const PressCube& delta,
+                                                   NewtonJob* jobs, std::int32_t count, std::int32_t max_steps,
+                                                   double tolerance) {
+  constexpr int kGroups = 2;
+  NewtonLanes lanes[kGroups];
+  int job_of[kGroups][kLanes];
+  int passes[kGroups][kLanes] = {};
+  int next = 0, busy = 0;
+  // An idle lane iterates a harmless colour whose result is dropped.
+  auto load = [&](int g, int l) {
+    const bool real = next < count;
+    const NewtonJob idle = {0.0, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}};
+    const NewtonJob& job = real ? jobs[next] : idle;
+    lanes[g].k[l] = job.k;
+    for (int i = 0; i < 3; ++i) {
+      lanes[g].target[i][l] = job.target[i];
+      lanes[g].cmy[i][l] = job.cmy[i];
+    }
+    job_of[g][l] = real ? next++ : -1;
+    passes[g][l] = 0;
+    busy += real ? 1 : 0;
+  };
+  for (int g = 0; g < kGroups; ++g)
+    for (int l = 0; l < kLanes; ++l) load(g, l);
+  while (busy > 0) {
+    Lanes step[kGroups], singular[kGroups];
+    for (int g = 0; g < kGroups; ++g) newton_pass_lanes(black0, delta, lanes[g], &step[g], &singular[g]);
+    for (int g = 0; g < kGroups; ++g) {
+      for (int l = 0; l < kLanes; ++l) {
+        if (job_of[g][l] < 0) continue;
+        ++passes[g][l];
+        if (singular[g][l] == 0.0 && !(step[g][l] < tolerance) && passes[g][l] < max_steps) continue;
+        NewtonJob& job = jobs[job_of[g][l]];
+        for (int i = 0; i < 3; ++i) job.cmy[i] = lanes[g].cmy[i][l];
+        --busy;
+        load(g, l);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void press_newton_jobs(const PressCube& black0, const PressCube& delta, NewtonJob* jobs, std::int32_t count,
+                       std::int32_t max_steps, double tolerance) {
+  if (count < 1 || max_steps < 1) return;
+  static const bool lanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (lanes) {
+    newton_jobs_lanes(black0, delta, jobs, count, max_steps, tolerance);
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    PressCube cube;
+    for (int n = 0; n < 8; ++n)
+      for (int c = 0; c < 3; ++c) cube.corner[n][c] = black0.corner[n][c] + jobs[i].k * delta.corner[n][c];
+    press_newton(cube, jobs[i].target, jobs[i].cmy, max_steps, tolerance);
+  }
 }
 
 }  // namespace photodoc::color

@@ -52,6 +52,20 @@ bool press_newton(const PressCube& cube, const double target[3], double cmy[3], 
 // exactly when the step was at most 0.001 (small enough to trust a hint).
 bool press_newton_step(const PressCube& cube, const double target[3], double cmy[3]);
 
+// One Newton iteration of a batch: the cube is `black0 + k·delta`, and
+// `press_newton_jobs` leaves `cmy` exactly as `press_newton` with that cube
+// would (same passes, same bits).
+struct NewtonJob {
+  double k;
+  double target[3];
+  double cmy[3];
+};
+
+// Runs `press_newton(cube_at(k), target, cmy, max_steps, tolerance)` for
+// every job, several at a time in vector lanes.
+void press_newton_jobs(const PressCube& black0, const PressCube& delta, NewtonJob* jobs, std::int32_t count,
+                       std::int32_t max_steps, double tolerance);
+
 // Solves J·x = rhs by cofactors; false when |det J| < 1e-14.
 bool solve_jacobian(const double jacobian[9], const double rhs[3], double x[3]);
 

@@ -60,7 +60,7 @@ class Separation {
 
   // Rows of `count` pixels into inverted ink planes. A null plane writes nothing.
   // Rows and planes take the fast path: interpolated where the table is
-  // smooth (within a plate level of the exact solve), else the hinted solve;
+  // smooth (within a plate level of the exact solve), else the exact solve;
   // 8-bit colours solved there are kept for the life of the separation.
   // Rows build the table on first use; a caller that fans rows out over the
   // worker pool calls `lut_size` first, so the table is built in parallel

@@ -43,6 +43,32 @@ struct SolveTrace {
   std::uint8_t first_out_of_range = 0;
 };
 
+inline constexpr int kBlackSearchSteps = 8;
+
+// The bisection of the black search between the generated black and full (or
+// no) black: where the next step goes, and what the steps found. The caller
+// solves at `mid()` and records the solution until `done()`.
+class BlackSearch {
+ public:
+  BlackSearch() = default;
+  // `x1`: the solution at the generated black `k`, out of range.
+  BlackSearch(double k, const double x1[3]);
+  bool done() const { return step_ >= limit_; }
+  double mid() const { return (lo_ + hi_) / 2.0; }
+  void record(const double x[3]);
+  // The accepted step's solution, else the one nearest the range; the path
+  // code of `SolveTrace::path`, direction bit included.
+  void result(double x_out[3], double* k_out, std::uint32_t* path_out) const;
+
+ private:
+  double k_ = 0.0, lo_ = 0.0, hi_ = 0.0;
+  double best_[3] = {}, best_k_ = 0.0, best_excess_ = 0.0;
+  double accepted_[3] = {}, accepted_k_ = 0.0;
+  bool any_accepted_ = false;
+  int step_ = 0, limit_ = kBlackSearchSteps, best_step_ = 0;
+  std::uint32_t path_ = 0, direction_ = 0;
+};
+
 // Solve result code bits.
 inline constexpr std::int32_t kSolvePathReplayed = 1;
 inline constexpr std::int32_t kSolveFullSearch = 2;
@@ -157,6 +183,10 @@ struct Separation::Impl {
   // `flag_out`, `trace`, `hints` and `code_out` may be null.
   void solve(const double encoded[3], const double linear[3], double cmyk_out[4], std::uint8_t* flag_out,
              SolveTrace* trace, const SolveHints* hints, std::int32_t* code_out) const;
+  // `solve` without hints for `count` colours at once, the Newton iterations
+  // of several colours run side by side in vector lanes: the same inks.
+  void solve_batch(const double (*encoded)[3], const double (*linear)[3], std::int32_t count,
+                   double (*cmyk_out)[4]) const;
   void seed_from_grid(const double encoded[3], double cmy_out[3]) const;
   // How C, M, Y change per unit of black to keep the colour; false when singular.
   bool black_slope(const double cmy[3], double k, double slope_out[3]) const;
@@ -166,6 +196,12 @@ struct Separation::Impl {
   void finish_cmyk(const double cmy[3], const double cmy0c[3], bool flag, double cmyk_out[4],
                    std::uint8_t* flag_out, double k, double grey) const;
   void cube_at(double k, PressCube* out) const;
+  // The black generated for a colour whose black-free inks have this grey.
+  double generated_black(const double target[3], double grey) const;
+  // The CMY inks for the solution `x` at `black`, clipped when out of range;
+  // true when the colour counts as out of gamut.
+  bool settle_inks(const double target[3], const double x[3], const double cmy0c[3], double black,
+                   bool out_of_gamut0, double cmy_out[3]) const;
 
   void ensure_lut();
   void build_lut();
@@ -180,15 +216,19 @@ struct Separation::Impl {
   // The cell of 8-bit sRGB samples, equal to `lut_cell` of v/255.
   void lut_cell_u8(std::uint32_t r, std::uint32_t g, std::uint32_t b, LutCell* out) const;
   void interpolate_cell(const LutCell& cell, double cmyk_out[4]) const;
+  // `pack_cmyk_u8` of `interpolate_cell`, the same bytes.
+  std::uint32_t interpolate_cell_u8(const LutCell& cell) const;
   void solve_hinted(const double encoded[3], const double linear[3], double cmyk_out[4], std::uint8_t* flag_out,
                     std::uint8_t* how_out);
   void interpolate_lut(const double encoded[3], double cmyk_out[4]) const;
-  // The fast path of rows and planes: interpolated in smooth cells, else the
-  // hinted solve. Requires the table.
-  void separate_fast(const double encoded[3], const double linear[3], double cmyk_out[4]);
+  // The fast path of rows and planes for `count` colours: interpolated in
+  // smooth cells, else solved exactly (`solve_batch`). Requires the table.
+  void separate_fast(const double (*encoded)[3], const double (*linear)[3], std::int32_t count,
+                     double (*cmyk_out)[4]) const;
   // The same for 8-bit sRGB samples as packed plane bytes; solved colours
-  // are kept in `solved_u8`.
-  std::uint32_t separate_fast_u8(std::uint32_t r, std::uint32_t g, std::uint32_t b);
+  // are kept in `solved_u8` and found there.
+  void separate_fast_u8(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::int32_t count,
+                        std::uint32_t* packed_out) const;
 
  private:
   // The black search of the solve: the final solution, its black and path code.
@@ -198,8 +238,7 @@ struct Separation::Impl {
   bool replay_path(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
                    double lo, double hi, const SolveHints& hints, double x_out[3], double* k_out) const;
   void full_search(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
-                   double lo, double hi, bool with_hints, double x_out[3], double* k_out,
-                   std::uint32_t* path_out) const;
+                   bool with_hints, double x_out[3], double* k_out, std::uint32_t* path_out) const;
 };
 
 }  // namespace photodoc::color

@@ -125,39 +125,69 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
   RowCache& cache = t_row_caches[kind];
   if (cached) cache.claim(impl.serial);
   Sample* planes[4] = {c, m, y, k};
-  std::uint64_t packed = 0;
-  // Lookups of solved colours miss the caches: start a batch of them at once.
-  constexpr int kPrefetchBatch = 32;
   constexpr bool kKeptColours = std::is_same_v<Input, IntegerInput<std::uint8_t>> && sizeof(Sample) == 1;
-  for (int i = 0; i < count; ++i) {
-    if constexpr (kKeptColours) {
-      if (i % kPrefetchBatch == 0)
-        for (int j = i, end = std::min(i + kPrefetchBatch, count); j < end; ++j)
-          impl.solved_u8->prefetch(static_cast<std::uint32_t>(input.r[j]) << 16 | input.g[j] << 8 | input.b[j]);
-    }
-    if (i == 0 || !input.same_as_previous(i)) {
-      std::uint64_t key = 0, mark = 0;
-      int slot = 0;
-      RowCacheSlot* entry = nullptr;
+  // The row goes in spans: the colours the row cache lacks are separated
+  // together, so that those to solve share the solver's lanes.
+  constexpr int kSpan = 256;
+  std::uint64_t packed[kSpan];
+  bool repeat[kSpan];
+  int missing[kSpan];
+  std::uint64_t last = 0;
+  for (int start = 0; start < count; start += kSpan) {
+    const int end = std::min(start + kSpan, count);
+    // Lookups of solved colours miss the caches: start them all at once.
+    if constexpr (kKeptColours)
+      for (int j = start; j < end; ++j)
+        impl.solved_u8->prefetch(static_cast<std::uint32_t>(input.r[j]) << 16 | input.g[j] << 8 | input.b[j]);
+    int misses = 0;
+    for (int i = start; i < end; ++i) {
+      repeat[i - start] = i > 0 && input.same_as_previous(i);
+      if (repeat[i - start]) continue;
       if (cached) {
+        std::uint64_t key = 0, mark = 0;
+        int slot = 0;
         input.key(i, &key, &mark, &slot);
-        entry = &cache.slots[slot];
-      }
-      if (entry != nullptr && entry->mark == mark && entry->key == key) {
-        packed = entry->packed;
-      } else {
-        if constexpr (kKeptColours) {
-          packed = impl.separate_fast_u8(input.r[i], input.g[i], input.b[i]);
-        } else {
-          double encoded[3], linear[3], cmyk[4];
-          input.colour(i, encoded, linear);
-          impl.separate_fast(encoded, linear, cmyk);
-          packed = Out::pack(cmyk);
+        const RowCacheSlot& entry = cache.slots[slot];
+        if (entry.mark == mark && entry.key == key) {
+          packed[i - start] = entry.packed;
+          continue;
         }
-        if (entry != nullptr) *entry = {key, mark, packed};
+      }
+      missing[misses++] = i;
+    }
+    if (misses > 0) {
+      std::uint64_t found[kSpan];
+      if constexpr (kKeptColours) {
+        std::uint8_t mr[kSpan], mg[kSpan], mb[kSpan];
+        std::uint32_t bytes[kSpan];
+        for (int j = 0; j < misses; ++j) {
+          mr[j] = input.r[missing[j]];
+          mg[j] = input.g[missing[j]];
+          mb[j] = input.b[missing[j]];
+        }
+        impl.separate_fast_u8(mr, mg, mb, misses, bytes);
+        for (int j = 0; j < misses; ++j) found[j] = bytes[j];
+      } else {
+        double encoded[kSpan][3], linear[kSpan][3], cmyk[kSpan][4];
+        for (int j = 0; j < misses; ++j) input.colour(missing[j], encoded[j], linear[j]);
+        impl.separate_fast(encoded, linear, misses, cmyk);
+        for (int j = 0; j < misses; ++j) found[j] = Out::pack(cmyk[j]);
+      }
+      for (int j = 0; j < misses; ++j) {
+        const int i = missing[j];
+        packed[i - start] = found[j];
+        if (cached) {
+          std::uint64_t key = 0, mark = 0;
+          int slot = 0;
+          input.key(i, &key, &mark, &slot);
+          cache.slots[slot] = {key, mark, found[j]};
+        }
       }
     }
-    for (int p = 0; p < 4; ++p) planes[p][i] = Out::unpack(packed, p);
+    for (int i = start; i < end; ++i) {
+      if (!repeat[i - start]) last = packed[i - start];
+      for (int p = 0; p < 4; ++p) planes[p][i] = Out::unpack(last, p);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "raster-engine/colour/separation.h"
 
@@ -142,6 +143,49 @@ TEST(PressModel, newton_finds_an_ink_mix_and_stops_on_singular_cubes) {
     EXPECT_GE(v, -0.25);
     EXPECT_LE(v, 1.25);
   }
+}
+
+TEST(PressModel, newton_jobs_give_the_bits_of_one_iteration_each) {
+  PressModel model = press_model_from_setup({});
+  PressCube black0, full, delta;
+  press_cube_at_black(&black0, model, 0.0);
+  press_cube_at_black(&full, model, 1.0);
+  for (int n = 0; n < 8; ++n)
+    for (int c = 0; c < 3; ++c) delta.corner[n][c] = full.corner[n][c] - black0.corner[n][c];
+  // Targets in and far out of reach, blacks from none to full, starts near
+  // and far: jobs that converge at once, late, or never (pinned on the clamp).
+  std::vector<NewtonJob> jobs;
+  for (int i = 0; i < 29; ++i) {
+    NewtonJob job;
+    job.k = (i % 5) / 4.0;
+    for (int c = 0; c < 3; ++c) {
+      job.target[c] = i % 7 == 3 ? 1e-6 : 0.05 + 0.9 * ((i * (c + 3)) % 11) / 10.0;
+      job.cmy[c] = i % 4 == 0 ? 0.5 : ((i + c) % 3) * 0.6 - 0.1;
+    }
+    jobs.push_back(job);
+  }
+  for (int count : {1, 3, 8, 9, 29}) {
+    for (int steps : {1, 8}) {
+      std::vector<NewtonJob> batch(jobs.begin(), jobs.begin() + count);
+      press_newton_jobs(black0, delta, batch.data(), count, steps, 1e-9);
+      for (int i = 0; i < count; ++i) {
+        PressCube cube;
+        for (int n = 0; n < 8; ++n)
+          for (int c = 0; c < 3; ++c) cube.corner[n][c] = black0.corner[n][c] + jobs[i].k * delta.corner[n][c];
+        double cmy[3] = {jobs[i].cmy[0], jobs[i].cmy[1], jobs[i].cmy[2]};
+        press_newton(cube, jobs[i].target, cmy, steps, 1e-9);
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(batch[i].cmy[c], cmy[c]) << count << " " << steps << " " << i;
+      }
+    }
+  }
+  // A singular cube leaves every job where it started.
+  PressCube flat;
+  for (auto& corner : flat.corner)
+    for (double& v : corner) v = 0.5;
+  NewtonJob stuck = {0.0, {0.3, 0.3, 0.3}, {0.1, 0.2, 0.3}};
+  press_newton_jobs(flat, PressCube{}, &stuck, 1, 8, 1e-9);
+  EXPECT_EQ(stuck.cmy[0], 0.1);
+  EXPECT_EQ(stuck.cmy[2], 0.3);
 }
 
 TEST(PressModel, separations_of_equal_setups_have_distinct_serials) {

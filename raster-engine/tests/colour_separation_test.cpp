@@ -257,6 +257,56 @@ TEST(SeparationFastPath, dense_inks_leave_cells_where_the_solve_left_the_cube_to
   }
 }
 
+TEST(SeparationFastPath, batched_solves_give_the_exact_inks_bit_for_bit) {
+  mode_ops::SeparationSetup dense, limited;
+  for (std::int32_t& p : dense.ink_percent) p = p * 3 / 2;
+  limited.ink_maximum = 200;
+  limited.uca_percent = 50;
+  const ColourGrid grid(13);
+  const int n = grid.size();
+  std::vector<double> encoded(3 * static_cast<std::size_t>(n)), linear(encoded.size()), cmyk(4 * encoded.size() / 3);
+  for (int i = 0; i < n; ++i) {
+    const std::uint8_t v[3] = {grid.r[i], grid.g[i], grid.b[i]};
+    for (int c = 0; c < 3; ++c) {
+      encoded[3 * i + c] = v[c] / 255.0;
+      linear[3 * i + c] = srgb_decode(v[c] / 255.0);
+    }
+  }
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, dense, limited}) {
+    Separation sep(setup);
+    // Batches of every size up to full, past it, and one odd leftover.
+    for (int at = 0, size = 1; at < n; at += size, size = size % 70 + 1) {
+      const int count = std::min(size, n - at);
+      sep.impl().solve_batch(reinterpret_cast<const double(*)[3]>(&encoded[3 * at]),
+                             reinterpret_cast<const double(*)[3]>(&linear[3 * at]), count,
+                             reinterpret_cast<double(*)[4]>(&cmyk[4 * at]));
+    }
+    for (int i = 0; i < n; ++i) {
+      double exact[4];
+      sep.impl().solve(&encoded[3 * i], &linear[3 * i], exact, nullptr, nullptr, nullptr, nullptr);
+      for (int ink = 0; ink < 4; ++ink) ASSERT_EQ(cmyk[4 * i + ink], exact[ink]) << i << " " << ink;
+    }
+  }
+}
+
+TEST(SeparationFastPath, packed_interpolation_gives_the_bytes_of_the_double_sums) {
+  mode_ops::SeparationSetup dense;
+  for (std::int32_t& p : dense.ink_percent) p = p * 2;
+  const ColourGrid grid(5);
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, dense}) {
+    Separation sep(setup);
+    sep.lut_size();
+    const Separation::Impl& impl = sep.impl();
+    for (int i = 0; i < grid.size(); ++i) {
+      LutCell cell;
+      impl.lut_cell_u8(grid.r[i], grid.g[i], grid.b[i], &cell);
+      double cmyk[4];
+      impl.interpolate_cell(cell, cmyk);
+      ASSERT_EQ(impl.interpolate_cell_u8(cell), pack_cmyk_u8(cmyk)) << i;
+    }
+  }
+}
+
 TEST(SeparationFastPath, a_solved_colour_is_kept_for_later_rows) {
   Separation sep(mode_ops::SeparationSetup{});
   sep.lut_size();
@@ -276,9 +326,9 @@ TEST(SeparationFastPath, a_solved_colour_is_kept_for_later_rows) {
   std::uint8_t c, m, y, k;
   sep.convert_row_u8(&grid.r[found], &grid.g[found], &grid.b[found], &c, &m, &y, &k, 1);
   ASSERT_TRUE(impl.solved_u8->find(key, &kept));
-  double hinted[4];
-  sep.to_cmyk_u8(grid.r[found], grid.g[found], grid.b[found], hinted, nullptr, kSeparateHinted, nullptr);
-  EXPECT_EQ(kept, pack_cmyk_u8(hinted));
+  double exact[4];
+  sep.to_cmyk_u8(grid.r[found], grid.g[found], grid.b[found], exact, nullptr, kSeparateExact, nullptr);
+  EXPECT_EQ(kept, pack_cmyk_u8(exact));
   EXPECT_EQ(kept, static_cast<std::uint32_t>(c) | m << 8 | y << 16 | static_cast<std::uint32_t>(k) << 24);
 }
 
@@ -309,7 +359,7 @@ TEST(SeparationRows, byte_rows_interpolate_in_smooth_cells_and_solve_elsewhere) 
     smooth += interpolated ? 1 : 0;
     double cmyk[4];
     sep->to_cmyk_u8(row.r[i], row.g[i], row.b[i], cmyk, nullptr,
-                    interpolated ? kSeparateInterpolated : kSeparateHinted, nullptr);
+                    interpolated ? kSeparateInterpolated : kSeparateExact, nullptr);
     ASSERT_EQ(c[i], ink_to_u8(cmyk[0])) << i;
     ASSERT_EQ(m[i], ink_to_u8(cmyk[1])) << i;
     ASSERT_EQ(y[i], ink_to_u8(cmyk[2])) << i;

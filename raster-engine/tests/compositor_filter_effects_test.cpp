@@ -10,14 +10,8 @@ namespace photodoc {
 namespace {
 
 using testing::FilterScene;
+using testing::filter_effect;
 using testing::Target;
-
-FilterEffect effect(const char* id, std::map<std::string, double> params = {}) {
-  FilterEffect e;
-  e.id = id;
-  e.params = std::move(params);
-  return e;
-}
 
 // The drawn frame as flatten's R, G, B, A bytes.
 std::vector<std::uint8_t> frame_bytes(const Target& t, int width, int height) {
@@ -47,8 +41,8 @@ class CountingHost {
 
 TEST(CompositorFilterEffects, a_layer_with_effects_draws_flattens_and_exports_as_the_effects_applied_destructively) {
   const std::vector<std::vector<FilterEffect>> chains{
-      {effect("gaussian_blur", {{"radius", 2}}), effect("emboss")},
-      {effect("unsharp_mask", {{"amount", 150}}), effect("solarize")},
+      {filter_effect("gaussian_blur", {{"radius", 2}}), filter_effect("emboss")},
+      {filter_effect("unsharp_mask", {{"amount", 150}}), filter_effect("solarize")},
   };
   for (bool transparent : {false, true}) {
     for (const auto& chain : chains) {
@@ -75,7 +69,7 @@ TEST(CompositorFilterEffects, frames_reuse_the_render_until_pixels_effects_corne
   FilterScene scene(Mode::RGB, 8, 30, 30, true);
   PixelLayer& layer = scene.layer();
   layer.alpha->fill(255);
-  layer.filters = {effect("host:count"), effect("gaussian_blur", {{"radius", 1}})};
+  layer.filters = {filter_effect("host:count"), filter_effect("gaussian_blur", {{"radius", 1}})};
   RasterCompositor c;
   c.structure_changed();
   Target t(60, 60);
@@ -127,7 +121,7 @@ TEST(CompositorFilterEffects, frames_reuse_the_render_until_pixels_effects_corne
 TEST(CompositorFilterEffects, export_and_flatten_refuse_a_layer_whose_effects_cannot_be_drawn_whole) {
   FilterScene scene(Mode::RGB, 8, 20, 20, true);
   scene.layer().name = "Portrait";
-  scene.layer().filters = {effect("host:camera-raw"), effect("solarize")};
+  scene.layer().filters = {filter_effect("host:camera-raw"), filter_effect("solarize")};
   std::string error;
   EXPECT_TRUE(export_planes_rgba(*scene.doc, &error).empty());
   EXPECT_EQ(error,
@@ -142,7 +136,7 @@ TEST(CompositorFilterEffects, export_and_flatten_refuse_a_layer_whose_effects_ca
   EXPECT_TRUE(c.flatten(*scene.doc, &error).empty());
   EXPECT_FALSE(error.empty());
 
-  scene.layer().filters = {effect("radial_blur")};
+  scene.layer().filters = {filter_effect("radial_blur")};
   c.layer_props_changed();
   EXPECT_TRUE(c.flatten(*scene.doc, &error).empty());
   EXPECT_EQ(error,

@@ -11,15 +11,8 @@ namespace {
 using testing::args_of;
 using testing::bytes_of;
 using testing::FilterScene;
+using testing::filter_effect;
 using testing::LayerBytes;
-
-FilterEffect effect(const char* id, std::map<std::string, double> params = {}, bool on = true) {
-  FilterEffect e;
-  e.on = on;
-  e.id = id;
-  e.params = std::move(params);
-  return e;
-}
 
 TEST(FilterChain, host_ids_are_told_apart_by_their_prefix) {
   EXPECT_TRUE(is_host_effect("host:"));
@@ -30,7 +23,7 @@ TEST(FilterChain, host_ids_are_told_apart_by_their_prefix) {
 TEST(FilterChain, refusals_name_what_is_wrong_and_change_nothing) {
   FilterScene rgb(Mode::RGB, 8, 20, 24, true);
   FilterScene indexed(Mode::Indexed, 8, 8, 8, false);
-  const std::vector<FilterEffect> blur{effect("gaussian_blur")};
+  const std::vector<FilterEffect> blur{filter_effect("gaussian_blur")};
   struct Case {
     FilterScene* scene;
     std::uint64_t layer;
@@ -39,8 +32,8 @@ TEST(FilterChain, refusals_name_what_is_wrong_and_change_nothing) {
   } cases[] = {
       {&indexed, indexed.id, blur, "the Filter Gallery needs a Grayscale, RGB, CMYK, Lab or Multichannel document"},
       {&rgb, 999, blur, "layer not found"},
-      {&rgb, rgb.id, {effect("gaussian_blur"), effect("gaussian_blurr")}, "the Filter Gallery has no filter \"gaussian_blurr\""},
-      {&rgb, rgb.id, {effect("emboss"), effect("host:camera-raw")},
+      {&rgb, rgb.id, {filter_effect("gaussian_blur"), filter_effect("gaussian_blurr")}, "the Filter Gallery has no filter \"gaussian_blurr\""},
+      {&rgb, rgb.id, {filter_effect("emboss"), filter_effect("host:camera-raw")},
        "the Filter Gallery cannot apply the effect \"host:camera-raw\" to pixels"},
   };
   for (const Case& c : cases) {
@@ -62,8 +55,8 @@ TEST(FilterChain, nothing_to_apply_makes_no_step) {
   const LayerBytes before = bytes_of(scene.layer());
   const std::vector<std::vector<FilterEffect>> chains{
       {},
-      {effect("gaussian_blur", {}, false), effect("gaussian_blurr", {}, false), effect("host:x", {}, false)},
-      {effect("offset", {{"horizontal", 0}, {"vertical", 0}})},
+      {filter_effect("gaussian_blur", {}, false), filter_effect("gaussian_blurr", {}, false), filter_effect("host:x", {}, false)},
+      {filter_effect("offset", {{"horizontal", 0}, {"vertical", 0}})},
   };
   for (const auto& chain : chains) {
     std::string error;
@@ -74,8 +67,8 @@ TEST(FilterChain, nothing_to_apply_makes_no_step) {
 }
 
 TEST(FilterChain, one_step_gives_what_the_filters_give_one_after_another_and_undoes_whole) {
-  const std::vector<FilterEffect> chain{effect("gaussian_blur", {{"radius", 2.5}}), effect("emboss", {}, false),
-                                        effect("solarize"), effect("sharpen")};
+  const std::vector<FilterEffect> chain{filter_effect("gaussian_blur", {{"radius", 2.5}}), filter_effect("emboss", {}, false),
+                                        filter_effect("solarize"), filter_effect("sharpen")};
   for (bool transparent : {false, true}) {
     FilterScene gallery(Mode::RGB, 8, 30, 40, transparent);
     FilterScene single(Mode::RGB, 8, 30, 40, transparent);
@@ -101,8 +94,8 @@ TEST(FilterChain, a_chain_failing_at_its_third_effect_leaves_the_layer_byte_iden
   for (int depth : {8, 16}) {
     FilterScene scene(Mode::RGB, depth, 30, 40, true);
     const LayerBytes before = bytes_of(scene.layer());
-    const std::vector<FilterEffect> chain{effect("gaussian_blur", {{"radius", 4}}), effect("median"),
-                                          effect("radial_blur"), effect("solarize")};
+    const std::vector<FilterEffect> chain{filter_effect("gaussian_blur", {{"radius", 4}}), filter_effect("median"),
+                                          filter_effect("radial_blur"), filter_effect("solarize")};
     std::string error;
     EXPECT_FALSE(apply_filter_chain(*scene.doc, scene.history, scene.id, chain, "My Chain", &error));
     EXPECT_EQ(error, "Radial Blur (alpha): no kernel for \"radial_blur\" (fast_filters's table)");
@@ -116,8 +109,8 @@ TEST(FilterChain, a_16bit_chain_stays_on_the_twins_unless_an_effect_lacks_a_16bi
   {
     FilterScene gallery(Mode::RGB, 16, 24, 30, true);
     FilterScene single(Mode::RGB, 16, 24, 30, true);
-    const std::vector<FilterEffect> chain{effect("gaussian_blur", {{"radius", 2}}), effect("median"),
-                                          effect("unsharp_mask")};
+    const std::vector<FilterEffect> chain{filter_effect("gaussian_blur", {{"radius", 2}}), filter_effect("median"),
+                                          filter_effect("unsharp_mask")};
     std::string error;
     ASSERT_TRUE(apply_filter_chain(*gallery.doc, gallery.history, gallery.id, chain, "", &error)) << error;
     for (const FilterEffect& e : chain) {
@@ -131,7 +124,7 @@ TEST(FilterChain, a_16bit_chain_stays_on_the_twins_unless_an_effect_lacks_a_16bi
   // the twins are derived from them afterwards.
   {
     FilterScene gallery(Mode::RGB, 16, 24, 30, false);
-    const std::vector<FilterEffect> chain{effect("gaussian_blur", {{"radius", 2}}), effect("emboss")};
+    const std::vector<FilterEffect> chain{filter_effect("gaussian_blur", {{"radius", 2}}), filter_effect("emboss")};
     std::string error;
     ASSERT_TRUE(apply_filter_chain(*gallery.doc, gallery.history, gallery.id, chain, "", &error)) << error;
     const PixelLayer& layer = gallery.layer();

@@ -11,15 +11,8 @@ namespace {
 
 using testing::bytes_of;
 using testing::FilterScene;
+using testing::filter_effect;
 using testing::samples_of;
-
-FilterEffect effect(const char* id, std::map<std::string, double> params = {}, bool on = true) {
-  FilterEffect e;
-  e.on = on;
-  e.id = id;
-  e.params = std::move(params);
-  return e;
-}
 
 std::vector<const FilterEffect*> pointers(const std::vector<FilterEffect>& chain) {
   std::vector<const FilterEffect*> out;
@@ -62,7 +55,7 @@ class FilterEffects : public ::testing::Test {
 TEST_F(FilterEffects, no_live_effect_returns_copies_of_the_layer) {
   FilterScene scene(Mode::RGB, 8, 12, 16, true);
   const std::vector<FilterEffect> chains[] = {
-      {}, {effect("gaussian_blur", {}, false), effect("no_such_filter"), effect(""), effect("offset")}};
+      {}, {filter_effect("gaussian_blur", {}, false), filter_effect("no_such_filter"), filter_effect(""), filter_effect("offset")}};
   for (const auto& chain : chains) {
     const Rendered r = render(*scene.doc, scene.layer(), chain);
     ASSERT_TRUE(r.ok) << r.error;
@@ -74,28 +67,28 @@ TEST_F(FilterEffects, no_live_effect_returns_copies_of_the_layer) {
 
 TEST_F(FilterEffects, refusals_and_kernel_failures_give_a_sentence_and_no_planes) {
   FilterScene indexed(Mode::Indexed, 8, 8, 8, false);
-  Rendered r = render(*indexed.doc, indexed.layer(), {effect("blur")});
+  Rendered r = render(*indexed.doc, indexed.layer(), {filter_effect("blur")});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "filter effects need a Grayscale, RGB, CMYK, Lab or Multichannel document");
 
   FilterScene rgb(Mode::RGB, 8, 12, 16, true);
-  r = render(*rgb.doc, rgb.layer(), {effect("solarize"), effect("radial_blur")});
+  r = render(*rgb.doc, rgb.layer(), {filter_effect("solarize"), filter_effect("radial_blur")});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "Radial Blur (effect, alpha): no kernel for \"radial_blur\" (fast_filters's table)");
   EXPECT_TRUE(r.planes.empty());
-  r = render(*rgb.doc, rgb.layer(), {effect("texturizer")});
+  r = render(*rgb.doc, rgb.layer(), {filter_effect("texturizer")});
   EXPECT_EQ(r.error, "Texturizer (effect, channel 0): no kernel for \"texturizer\" (fast_filters's table)");
 
   PixelLayer empty;
-  r = render(*rgb.doc, empty, {effect("blur")});
+  r = render(*rgb.doc, empty, {filter_effect("blur")});
   EXPECT_EQ(r.error, "the layer has no colour planes");
 }
 
 TEST_F(FilterEffects, effects_give_what_the_filters_give_applied_to_the_pixels) {
   const std::vector<std::vector<FilterEffect>> chains{
-      {effect("gaussian_blur", {{"radius", 2}}), effect("emboss")},
-      {effect("unsharp_mask", {{"amount", 120}}), effect("find_edges")},
-      {effect("solarize"), effect("offset", {{"horizontal", 3}, {"vertical", -2}}), effect("median")},
+      {filter_effect("gaussian_blur", {{"radius", 2}}), filter_effect("emboss")},
+      {filter_effect("unsharp_mask", {{"amount", 120}}), filter_effect("find_edges")},
+      {filter_effect("solarize"), filter_effect("offset", {{"horizontal", 3}, {"vertical", -2}}), filter_effect("median")},
   };
   for (int depth : {8, 16}) {
     for (bool transparent : {false, true}) {
@@ -115,7 +108,7 @@ TEST_F(FilterEffects, effects_give_what_the_filters_give_applied_to_the_pixels) 
 
 TEST_F(FilterEffects, a_blur_near_a_painted_edge_grows_the_result_but_never_the_background) {
   FilterScene layer(Mode::RGB, 8, 20, 30, true);
-  const std::vector<FilterEffect> chain{effect("gaussian_blur", {{"radius", 3}}), effect("emboss")};
+  const std::vector<FilterEffect> chain{filter_effect("gaussian_blur", {{"radius", 3}}), filter_effect("emboss")};
   const FilterSpec& blur = *find_filter("gaussian_blur");
   FilterArgs args = default_args(blur);
   args.values["radius"] = 3;
@@ -161,7 +154,7 @@ TEST_F(FilterEffects, a_depth_channel_holds_the_effect_back_where_it_is_black) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 20; ++x) channel.plane.row(y)[x] = x < 10 ? 0 : 255;
   scene.doc->alpha_channels.push_back(std::move(channel));
-  FilterEffect solarize = effect("solarize");
+  FilterEffect solarize = filter_effect("solarize");
   const Rendered plain = render(*scene.doc, scene.layer(), {solarize});
   for (double inverse : {0.0, 1.0}) {
     solarize.blobs["__depth_channel"] = "depth";
@@ -179,8 +172,8 @@ TEST_F(FilterEffects, a_depth_channel_holds_the_effect_back_where_it_is_black) {
 
 TEST_F(FilterEffects, host_effects_go_to_the_installed_renderer_and_a_failure_is_reported_aside) {
   FilterScene scene(Mode::RGB, 8, 10, 12, true);
-  const std::vector<FilterEffect> chain{effect("host:camera-raw", {{"exposure", 1}}), effect("solarize")};
-  const Rendered solarized = render(*scene.doc, scene.layer(), {effect("solarize")});
+  const std::vector<FilterEffect> chain{filter_effect("host:camera-raw", {{"exposure", 1}}), filter_effect("solarize")};
+  const Rendered solarized = render(*scene.doc, scene.layer(), {filter_effect("solarize")});
 
   Rendered r = render(*scene.doc, scene.layer(), chain);
   ASSERT_TRUE(r.ok) << r.error;
@@ -209,7 +202,7 @@ TEST_F(FilterEffects, host_effects_go_to_the_installed_renderer_and_a_failure_is
   EXPECT_EQ(r.planes[0], std::vector<std::uint8_t>(120, r.planes[0][0]));
   EXPECT_NE(r.planes[0], solarized.planes[0]);
 
-  r = render(*scene.doc, scene.layer(), {effect("host:camera-raw", {{"exposure", -1}}), effect("solarize")});
+  r = render(*scene.doc, scene.layer(), {filter_effect("host:camera-raw", {{"exposure", -1}}), filter_effect("solarize")});
   EXPECT_EQ(r.planes, solarized.planes);
   EXPECT_EQ(r.host_failure,
             "the filter effect \"host:camera-raw\" could not be rendered: no Camera Raw develop is cached for this "
@@ -227,13 +220,13 @@ TEST_F(FilterEffects, host_effects_go_to_the_installed_renderer_and_a_failure_is
 
 TEST_F(FilterEffects, a_16bit_document_renders_on_its_twins_unless_an_effect_cannot) {
   FilterScene scene(Mode::RGB, 16, 12, 16, false);
-  const std::vector<FilterEffect> deep{effect("gaussian_blur", {{"radius", 1.5}}), effect("median")};
+  const std::vector<FilterEffect> deep{filter_effect("gaussian_blur", {{"radius", 1.5}}), filter_effect("median")};
   EXPECT_TRUE(filter_effects_use_deep_road(*scene.doc, scene.layer(), pointers(deep)));
-  for (const auto& chain : {std::vector<FilterEffect>{deep[0], effect("emboss")},
-                            std::vector<FilterEffect>{effect("host:x"), deep[0]}}) {
+  for (const auto& chain : {std::vector<FilterEffect>{deep[0], filter_effect("emboss")},
+                            std::vector<FilterEffect>{filter_effect("host:x"), deep[0]}}) {
     EXPECT_FALSE(filter_effects_use_deep_road(*scene.doc, scene.layer(), pointers(chain))) << chain[1].id;
   }
-  const std::vector<FilterEffect> skipped{effect("emboss", {}, false), effect("no_such_filter"), deep[0]};
+  const std::vector<FilterEffect> skipped{filter_effect("emboss", {}, false), filter_effect("no_such_filter"), deep[0]};
   EXPECT_TRUE(filter_effects_use_deep_road(*scene.doc, scene.layer(), pointers(skipped)));
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/filters/filter_effect.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
@@ -71,6 +74,15 @@ inline filters::FilterArgs args_of(std::initializer_list<std::pair<const char*, 
   filters::FilterArgs args;
   for (const auto& [key, value] : values) args.values[key] = value;
   return args;
+}
+
+// One entry of a Filter Gallery chain or a layer's filter effects.
+inline FilterEffect filter_effect(const char* id, std::map<std::string, double> params = {}, bool on = true) {
+  FilterEffect e;
+  e.on = on;
+  e.id = id;
+  e.params = std::move(params);
+  return e;
 }
 
 // Every sample of a layer, twins included, with its bounds.
