@@ -76,6 +76,8 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
 
 AppDelegate::~AppDelegate() {
   *alive_ = nullptr;
+  // A plug-in scan started at launch must not outlive the tables it fills.
+  if (boot_did_finish_launching) WexoOFXMenuPlugins::shared().finishBackgroundWork();
   doc_controller.on_documents_changed = nullptr;
   delete menu_bar_window_.data();
 }
