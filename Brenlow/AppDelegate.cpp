@@ -17,6 +17,7 @@
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/launch_prefetch.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
@@ -75,6 +76,8 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
 
 AppDelegate::~AppDelegate() {
   *alive_ = nullptr;
+  // A plug-in scan started at launch must not outlive the tables it fills.
+  if (boot_did_finish_launching) WexoOFXMenuPlugins::shared().finishBackgroundWork();
   doc_controller.on_documents_changed = nullptr;
   delete menu_bar_window_.data();
 }
@@ -172,6 +175,7 @@ void AppDelegate::application_openURLs(const std::vector<std::filesystem::path>&
 
 void AppDelegate::open_launch_urls(const std::vector<std::filesystem::path>& urls) {
   for (const auto& url : urls) doc_controller.openDocumentWithContentsOfURL(url, true, nullptr);
+  LaunchPrefetch::shared().discard();
   documents_changed();
 }
 

@@ -12,6 +12,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/file_signatures.h"
+#include "Brenlow/launch_prefetch.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -24,6 +25,7 @@
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
+#include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
 
@@ -119,7 +121,12 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
   std::string bytes;
   std::string read_error;
   bool ok = false;
-  if (platform::read_file(url, &bytes, &read_error)) {
+  if (std::optional<PrefetchedFile> ahead = LaunchPrefetch::shared().take(url)) {
+    bytes = std::move(ahead->bytes);
+    decoded_ahead_ = std::move(ahead->document);
+    ok = readFromData(bytes, type, error);
+    decoded_ahead_.reset();
+  } else if (platform::read_file(url, &bytes, &read_error)) {
     ok = readFromData(bytes, type, error);
   } else {
     platform::set_error(error, read_error);
@@ -182,7 +189,9 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
 
   if (looks_like_raster_image(bytes) || has_extension(path, WexoExtensionSet::further_raster)) {
     std::string sentence;
-    if (doc_gui->open_raster_image(bytes, name, &sentence)) {
+    const bool opened = decoded_ahead_ ? doc_gui->open_decoded_image(std::move(decoded_ahead_), &sentence)
+                                       : doc_gui->open_raster_image(bytes, name, &sentence);
+    if (opened) {
       log_debug("read(): photo document " + doc_gui->divuz_summary() + " from " + name);
       return true;
     }

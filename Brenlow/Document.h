@@ -21,6 +21,10 @@
 
 #include "Brenlow/WexoSaveRoadUI.h"
 
+namespace photodoc {
+class DivuzDocument;
+}
+
 namespace brenlow {
 
 class WexoDocManager;
@@ -153,6 +157,8 @@ class Document : public QObject {
   // The open left parts out and the user agreed to overwrite the file anyway.
   bool dropped_parts_ack_ = false;
   std::function<void(bool)> pending_close_reply_;
+  // The launch prefetch's decode of the file being read; taken by the read.
+  std::unique_ptr<photodoc::DivuzDocument> decoded_ahead_;
   int change_count_ = 0;
   bool closed_ = false;
   QPointer<WexoDocWindowController> window_;

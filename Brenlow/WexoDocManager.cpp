@@ -126,6 +126,10 @@ bool WexoDocManager::open_raster_image(const std::string& bytes, const std::stri
   return ensure_divuz_model().openImageData(bytes, hint, false, error);
 }
 
+bool WexoDocManager::open_decoded_image(std::unique_ptr<photodoc::DivuzDocument> document, std::string* error) {
+  return ensure_divuz_model().finishOpen(document, false, error);
+}
+
 skiabridge::WexoSkiaModel& WexoDocManager::ensure_skia_model() {
   if (!skia_model) skia_model = std::make_shared<skiabridge::WexoSkiaModel>();
   return *skia_model;

@@ -40,6 +40,9 @@
 #include "platform/timer.h"
 
 class QMainWindow;
+namespace photodoc {
+class DivuzDocument;
+}
 class QWidget;
 namespace skiabridge {
 class WexoDivuzModel;
@@ -149,6 +152,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   bool has_vector_document() const;
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
+  // Opens a document decoded ahead of the open (the launch prefetch).
+  bool open_decoded_image(std::unique_ptr<photodoc::DivuzDocument> document, std::string* error);
   bool has_raster_document() const;
   // What the open of the raster document left out; empty when nothing.
   std::string open_note() const;

@@ -13,6 +13,7 @@
 
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/WexoMainQueueDriver.h"
+#include "Brenlow/launch_prefetch.h"
 #include "Brenlow/process_modes.h"
 #include "platform/perf_log.h"
 
@@ -42,6 +43,13 @@ class FirstWindowStamp final : public QObject {
 };
 
 int run_application(int argc, char** argv, double main_ms) {
+  // The files to open are read and decoded while Qt starts and the window is
+  // made. Qt's own options among them are never asked for, so unused.
+  std::vector<std::filesystem::path> early;
+  for (const std::string& file : brenlow::launch_file_arguments(std::vector<std::string>(argv, argv + argc))) {
+    early.emplace_back(file);
+  }
+  brenlow::LaunchPrefetch::shared().start(early);
   // Palettes and dialogs are placed by the application, which Wayland does not
   // allow: prefer X11 (XWayland too) unless the user chose a platform.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr) {

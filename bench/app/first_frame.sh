@@ -24,15 +24,17 @@ start=$EPOCHREALTIME
 Wexo_DIVUZ_PERF=1 Wexo_DIVUZ_PERF_FRAMES=1 "$korvi" "$photo" >/dev/null 2>"$out.fifo" &
 pid=$!
 bound=0 framed=0
+status() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/status"; }
 while IFS= read -r line; do
   now=$EPOCHREALTIME
   case "$line" in
-    *"open: Document.read TOTAL"*) bound=1 ;;
+    *"open: Document.read TOTAL"*) bound=1; echo "OPEN_RSS $(status VmRSS)" >>"$out" ;;
     *"FRAME "*"divuz"*) [[ $bound == 1 ]] && framed=1 ;;
   esac
   echo "$now $line" >>"$out"
   if [[ $framed == 1 && "$line" == *"BLIT "* ]]; then
     echo "$start $now FIRST" >>"$out"
+    echo "FRAME_RSS $(status VmRSS) $(status VmHWM)" >>"$out"
     break
   fi
 done <"$out.fifo"
@@ -54,8 +56,8 @@ field() {  # field <log> <pattern> <word before "ms"> : first value after the pa
   grep -m1 -- "$2" "$1" | sed -E "s/.*$3 ([0-9.]+) ms.*/\1/"
 }
 
-printf '%-4s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' run total_ms decode_ms adopt_ms composite_ms blit_ms \
-  peak_mb idle_ms vips_ms vips_peak_mb
+printf '%-4s %10s %10s %10s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' run total_ms decode_ms adopt_ms composite_ms \
+  blit_ms open_mb frame_mb frame_pk_mb peak_mb idle_ms vips_ms vips_peak_mb
 for ((i = 1; i <= runs; i++)); do
   log="$work/log-$i.txt"
   : >"$log"
@@ -73,16 +75,20 @@ for ((i = 1; i <= runs; i++)); do
   composite=$(grep -- "FRAME .*divuz" "$log" | head -1 | sed -E 's/.*doc ([0-9.]+) .*/\1/')
   blit=$(grep -- "BLIT " "$log" | tail -1 | sed -E 's/.*BLIT ([0-9.]+) ms.*/\1/')
   peak=$(awk '$1 == "PEAK" { printf "%.0f", $2 / 1024 }' "$log")
+  open_mb=$(awk '$1 == "OPEN_RSS" { printf "%.0f", $2 / 1024 }' "$log")
+  frame_mb=$(awk '$1 == "FRAME_RSS" { printf "%.0f", $2 / 1024 }' "$log")
+  frame_peak=$(awk '$1 == "FRAME_RSS" { printf "%.0f", $3 / 1024 }' "$log")
   idle=$(awk '$1 == "IDLE" { print $2 }' "$log")
   # The peer: libvips decoding the same file to its own format, same run.
   read -r vips_s vips_kb < <(/usr/bin/time -f '%e %M' vips copy "$photo" "$work/copy.v" 2>&1 >/dev/null | tail -1)
   vips_ms=$(awk -v s="$vips_s" 'BEGIN { printf "%.0f", s * 1000 }')
   vips_mb=$(awk -v k="$vips_kb" 'BEGIN { printf "%.0f", k / 1024 }')
-  printf '%-4s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' "$i" "$total" "$decode" "$adopt" "$composite" "$blit" \
-    "$peak" "$idle" "$vips_ms" "$vips_mb"
+  printf '%-4s %10s %10s %10s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' "$i" "$total" "$decode" "$adopt" \
+    "$composite" "$blit" "$open_mb" "$frame_mb" "$frame_peak" "$peak" "$idle" "$vips_ms" "$vips_mb"
 done
 echo "total: process start to the first blit of the document frame; decode: the image decoder;"
 echo "adopt: validation, history reset and canvas binding; composite: the first frame's document"
-echo "drawing (flatten + scale to the window); blit: the widget's paint of that frame; peak: Korvi's"
-echo "peak resident memory; idle: Korvi's processor time over 2 s, from 2 s after the first frame; vips: vips copy"
+echo "drawing (flatten + scale to the window); blit: the widget's paint of that frame; open, frame:"
+echo "Korvi's resident memory once the document is read and at the first frame; frame_pk: its peak up to"
+echo "the first frame; peak: its peak 4 s later; idle: Korvi's processor time over 2 s, from 2 s after the first frame; vips: vips copy"
 echo "of the same JPEG (wall time, peak resident memory)."

@@ -412,16 +412,23 @@ std::vector<Argb32> frame_at(RasterCompositor& c, const DivuzDocument& doc, doub
   return out;
 }
 
+// A layer over all of `doc` whose channels step by (dx, dy) per pixel, each
+// channel offset by `dc`: every pixel differs from its neighbours.
+PixelLayer* gradient_layer(DivuzDocument& doc, int dx, int dy, int dc) {
+  PixelLayer* layer = testing::solid_layer(doc, {0, 0, doc.height, doc.width}, 0, 0, 0);
+  for (int y = 0; y < doc.height; ++y)
+    for (int x = 0; x < doc.width; ++x)
+      for (int ch = 0; ch < 3; ++ch) layer->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * dx + y * dy + ch * dc) & 0xFF);
+  return layer;
+}
+
 // Zoomed out, frames come from the halved image made band by band with no
 // full-size composite; they must equal frames halved from a full-size one,
 // through dabs with odd edges and a display conversion, and zooming in later
 // must show the same full-size image.
 TEST(Compositor, zoomed_out_frames_without_a_full_size_composite_match_halving_a_full_one) {
   auto doc = testing::empty_rgb(301, 517);  // odd sides, several tiles
-  PixelLayer* base = testing::solid_layer(*doc, {0, 0, 301, 517}, 0, 0, 0);
-  for (int y = 0; y < 301; ++y)
-    for (int x = 0; x < 517; ++x)
-      for (int ch = 0; ch < 3; ++ch) base->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + ch * 50) & 0xFF);
+  PixelLayer* base = gradient_layer(*doc, 7, 13, 50);
   PixelLayer* top = testing::solid_layer(*doc, {33, 41, 280, 300}, 250, 120, 10, 180);
   top->blend = static_cast<LayerBlend>(kBlendMultiply);
 
@@ -455,10 +462,7 @@ TEST(Compositor, zoomed_out_frames_without_a_full_size_composite_match_halving_a
 // the flatten still gives the document's own colours.
 TEST(Compositor, frames_converted_in_place_match_a_fresh_compositor_through_edits_and_flattens) {
   auto doc = testing::empty_rgb(301, 517);
-  PixelLayer* base = testing::solid_layer(*doc, {0, 0, 301, 517}, 0, 0, 0);
-  for (int y = 0; y < 301; ++y)
-    for (int x = 0; x < 517; ++x)
-      for (int ch = 0; ch < 3; ++ch) base->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 11 + ch * 70) & 0xFF);
+  PixelLayer* base = gradient_layer(*doc, 5, 11, 70);
   PixelLayer* top = testing::solid_layer(*doc, {33, 41, 280, 300}, 250, 120, 10, 180);
   top->blend = static_cast<LayerBlend>(kBlendScreen);
   const auto linear = ColorSpace::srgb()->make_linear();
@@ -501,10 +505,7 @@ TEST(Compositor, frames_converted_in_place_match_a_fresh_compositor_through_edit
 // a fresh compositor's.
 TEST(Compositor, frames_after_releasing_caches_match_a_fresh_compositor) {
   auto doc = testing::empty_rgb(301, 517);
-  PixelLayer* base = testing::solid_layer(*doc, {0, 0, 301, 517}, 0, 0, 0);
-  for (int y = 0; y < 301; ++y)
-    for (int x = 0; x < 517; ++x)
-      for (int ch = 0; ch < 3; ++ch) base->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 3 + y * 7 + ch * 90) & 0xFF);
+  PixelLayer* base = gradient_layer(*doc, 3, 7, 90);
   PixelLayer* previewed = testing::solid_layer(*doc, {20, 30, 200, 400}, 40, 200, 90, 220);
   PixelLayer* styled = testing::solid_layer(*doc, {100, 150, 290, 480}, 250, 120, 10, 200);
   styled->dropShadow.on = true;

@@ -67,6 +67,10 @@ WexoOFXMenuPlugins::~WexoOFXMenuPlugins() {
   queue_.reset();
 }
 
+void WexoOFXMenuPlugins::finishBackgroundWork() {
+  if (queue_) queue_->sync([] {});
+}
+
 std::function<void()> WexoOFXMenuPlugins::on_main(std::function<void()> task) {
   return [alive = std::weak_ptr<bool>(alive_), task = std::move(task)] {
     platform::main_queue_post([alive, task] {

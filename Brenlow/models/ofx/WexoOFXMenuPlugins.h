@@ -81,6 +81,9 @@ class WexoOFXMenuPlugins : public WexoObservableObject {
 
   // Marks a scan the parameter dialog starts itself.
   void noteDialogScanStarting();
+  // Blocks until queued scans have ended: the scan writes process-wide
+  // tables that must outlive it, so the application waits before it exits.
+  void finishBackgroundWork();
 
   // The editable rule, asked of the host for each plug-in in turn.
   static std::set<std::string> editableIdentifiers(const std::vector<skiabridge::WexoOFXPlugin>& plugins);
