@@ -104,41 +104,6 @@ struct CompositeRun {
     if (planned) items->push_back(std::move(item));
   }
 
-  // Converts the dirty tiles of every shown pixel layer before the plan reads
-  // them, the tiles of all layers together.
-  void flush_shown_layers(const LayerList& list) {
-    std::vector<LayerSurface::SurfaceFlush> jobs;
-    collect_flushes(list, &jobs);
-    if (jobs.empty()) return;
-    const DivuzDocument& doc = c_document();
-    LayerSurface::flush_together(jobs.data(), jobs.size(), doc.mode, &doc.color_table,
-                                 c.channel_mask_, c.cmyk_profile_.get());
-    for (const LayerSurface::SurfaceFlush& job : jobs) {
-      if (!job.ok) continue;
-      c.stats_.layer_tiles_flushed += job.tiles;
-      job.surface->flushed_generation = c.generation_;
-    }
-  }
-
-  void collect_flushes(const LayerList& list, std::vector<LayerSurface::SurfaceFlush>* jobs) {
-    for (const auto& owned : list) {
-      const Layer& layer = *owned;
-      if (!layer.visible) continue;
-      if (layer.kind() == kGroupLayer) {
-        collect_flushes(static_cast<const GroupLayer&>(layer).children, jobs);
-        continue;
-      }
-      if (layer.kind() != kPixelLayer) continue;
-      const auto& pixels = static_cast<const PixelLayer&>(layer);
-      if (pixels.bounds.empty() || pixels.planes.empty() || reads_planes(pixels)) continue;
-      if (has_live_filter_effects(pixels)) continue;  // plan_pixels flushes the effects render
-      LayerSurface& surface = record_of(layer).colour;
-      if (surface.ensure(pixels.bounds, false) && !surface.dirty.empty()) {
-        jobs->push_back({&surface, &pixels});
-      }
-    }
-  }
-
   RasterCompositor::LayerRecord& record_of(const Layer& layer) {
     auto& slot = c.layers_[layer.id];
     if (!slot) slot = std::make_unique<RasterCompositor::LayerRecord>();
@@ -238,16 +203,6 @@ struct CompositeRun {
     return !node->bounds.empty();
   }
 
-  // Only the bands (and the styles' source alpha) read the pixels of a layer
-  // without a preview of them, so it keeps no converted copy: rows convert as
-  // they are met.
-  bool reads_planes(const PixelLayer& layer) const {
-    const PreviewSlots& p = c.previews_;
-    const std::uint64_t id = layer.id;
-    return p.substitute_layer != id &&
-           p.filter_preview_layer != id && p.preview_target != id && p.transform_layer != id;
-  }
-
   // The round-corner coverage over `bounds`, made again when they or the
   // radius changed; null without rounded corners.
   cairo_surface_t* corner_coverage(const Layer& layer, const IRect& bounds, RasterCompositor::LayerRecord& record) {
@@ -286,27 +241,13 @@ struct CompositeRun {
     if (source.bounds.empty() || source.planes.empty()) return false;
     const PixelLayer& layer = with_filter_effects(source, record);
     const bool effects_drawn = &layer != &source;
-    const PreviewSlots& p = c.previews_;
-    if (reads_planes(source)) {
-      if (!layer.planes[0].has_data()) return false;
-      c.stats_.layer_tiles_flushed += record.colour.take_changes_without_surface(layer.bounds);
-      const DivuzDocument& doc = c_document();
-      node->planes = &layer;
-      node->planes_format = {doc.mode, &doc.color_table, c.channel_mask_, c.cmyk_profile_.get()};
-    } else if (!(p.substitute_image && p.substitute_layer == source.id && !p.substitute_rect.empty())) {
-      // A substituted layer (a thumbnail) never needs its own pixels converted.
-      LayerSurface& surface = record.colour;
-      if (!surface.ensure(layer.bounds, false)) return false;
-      const std::size_t tiles = surface.dirty.size();
-      if (!surface.flush(layer, c_document().mode, &c_document().color_table, c.channel_mask_,
-                         c.cmyk_profile_.get())) {
-        return false;
-      }
-      c.stats_.layer_tiles_flushed += tiles;
-      surface.flushed_generation = c.generation_;
-      node->pixels = surface.argb_row(0);
-      node->pixel_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.surface)) / 4;
-    }
+    // No layer keeps a converted copy: bands, previews and the styles' source
+    // alpha convert the rows they meet straight from the planes.
+    if (!layer.planes[0].has_data()) return false;
+    c.stats_.layer_tiles_flushed += record.colour.take_changes_without_surface(layer.bounds);
+    const DivuzDocument& doc = c_document();
+    node->planes = &layer;
+    node->planes_format = {doc.mode, &doc.color_table, c.channel_mask_, c.cmyk_profile_.get()};
     node->image_rect = layer.bounds;
     IRect bounds = layer.bounds;
     if (source.shapeFill) {
@@ -338,6 +279,7 @@ struct CompositeRun {
         node->owned = image;
         node->pixels = image->pixels.data();
         node->pixel_stride = static_cast<std::size_t>(image->rect.width());
+        node->planes = nullptr;
         node->image_rect = image->rect;
         node->bounds = intersect(unite(node->bounds, image->rect), ctx.document_rect);
         touched();
@@ -420,12 +362,14 @@ struct CompositeRun {
   // The node's own pixels (no masks) over its image rectangle cut to the document.
   bool copy_content(const PlanNode& node, ArgbImage* out) {
     const IRect r = intersect(node.image_rect, ctx.document_rect);
-    if (!node.pixels || !out->allocate(r)) return false;
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-      std::copy_n(node.pixels + static_cast<std::size_t>(y - node.image_rect.top) * node.pixel_stride +
-                      (r.left - node.image_rect.left),
-                  r.width(), out->row(y - r.top));
-    }
+    if ((!node.pixels && !node.planes) || !out->allocate(r)) return false;
+    platform::parallel_for(r.top, r.bottom, [&](int first, int last) {
+      for (std::int32_t y = first; y < last; ++y) {
+        Argb32* row = out->row(y - r.top);
+        const Argb32* p = content_row(node, y, r.left, r.right, row);
+        if (p != row) std::copy_n(p, r.width(), row);
+      }
+    }, 8);
     return true;
   }
 
@@ -444,12 +388,7 @@ struct CompositeRun {
         // Content pixels of columns [il, ir) of this row; null where the row misses it.
         const Argb32* content = nullptr;
         if (il < ir && y >= node.image_rect.top && y < node.image_rect.bottom) {
-          if (node.planes) {
-            content = planes_row(node, y, il, ir, converted.data());
-          } else if (node.pixels) {
-            content = node.pixels + static_cast<std::size_t>(y - node.image_rect.top) * node.pixel_stride +
-                      (il - node.image_rect.left);
-          }
+          content = content_row(node, y, il, ir, converted.data());
         }
         for (std::int32_t x = inner.left; x < inner.right; ++x) {
           std::uint32_t a = 0;
@@ -494,16 +433,18 @@ struct CompositeRun {
     alpha.rect = source;
     alpha.a.assign(static_cast<std::size_t>(source.width()) * source.height(), 0);
     masked_alpha(*node, &alpha);
+    // The content's columns of the rows it covers.
+    const std::int32_t il = std::max(source.left, node->image_rect.left);
+    const std::int32_t ir = std::min(source.right, node->image_rect.right);
+    std::vector<Argb32> converted(static_cast<std::size_t>(std::max(0, ir - il)));
     for (std::int32_t y = source.top; y < source.bottom; ++y) {
       Argb32* row = content.row(y - source.top);
+      const Argb32* pixels = il < ir && y >= node->image_rect.top && y < node->image_rect.bottom
+                                 ? content_row(*node, y, il, ir, converted.data())
+                                 : nullptr;
       for (std::int32_t x = source.left; x < source.right; ++x) {
         Argb32 v = node->fill ? node->fill_color : 0u;
-        if (node->pixels && y >= node->image_rect.top && y < node->image_rect.bottom && x >= node->image_rect.left &&
-            x < node->image_rect.right) {
-          const Argb32 px =
-              node->pixels[static_cast<std::size_t>(y - node->image_rect.top) * node->pixel_stride + (x - node->image_rect.left)];
-          blend_span(kBlendNormal, &px, nullptr, 1.0f, nullptr, &v, 1);
-        }
+        if (pixels && x >= il && x < ir) blend_span(kBlendNormal, &pixels[x - il], nullptr, 1.0f, nullptr, &v, 1);
         // Scale the colour to the masked alpha.
         const std::uint32_t a = argb_alpha(v), m = alpha.row(y - source.top)[x - source.left];
         row[x - source.left] = a == 0 ? 0u
@@ -546,6 +487,7 @@ struct CompositeRun {
     cairo_transform(cr, &matrix);
     cairo_set_source_surface(cr, src, source.left, source.top);
     cairo_pattern_set_filter(cairo_get_source(cr), c.nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    node->preview_nearest = c.nearest_sampling_;
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(dst);
@@ -553,6 +495,7 @@ struct CompositeRun {
     node->owned = image;
     node->pixels = image->pixels.data();
     node->pixel_stride = static_cast<std::size_t>(moved.width());
+    node->planes = nullptr;
     node->image_rect = moved;
     node->bounds = moved;
     node->fill = false;
@@ -779,7 +722,6 @@ struct CompositeRun {
 
 std::vector<PlanItem> RasterCompositor::plan_frame(const DivuzDocument& document) {
   CompositeRun run{*this, {document, {0, 0, document.height, document.width}}};
-  if (!solo_layer_) run.flush_shown_layers(document.layers.roots);
   std::vector<PlanItem> plan;
   if (solo_layer_) {
     if (const Layer* layer = document.layers.find(solo_layer_)) {

@@ -131,8 +131,9 @@ struct PlanNode {
   // Image content (pixel layers, smart objects).
   const Argb32* pixels = nullptr;
   std::size_t pixel_stride = 0;  // in words
-  // A plain pixel layer has no converted copy: bands convert the rows they
-  // meet straight from its planes (then `pixels` is null).
+  // A pixel layer has no converted copy: bands convert the rows they meet
+  // straight from its planes (then `pixels` is null; a substitute or a
+  // transformed image sets `pixels` and clears `planes`).
   const PixelLayer* planes = nullptr;
   PlanesFormat planes_format;
   IRect image_rect;
@@ -157,7 +158,7 @@ struct PlanNode {
   std::shared_ptr<const ArgbImage> owned;
   std::shared_ptr<const ArgbImage> preview_image;  // stretched over preview_rect
   IRect preview_rect;
-  bool preview_nearest = true;
+  bool preview_nearest = true;  // how a stretched preview or a transform samples
   ColorFilterRef content_filter;  // the colour-filter preview
   bool content_filter_in_selection = false;
   std::shared_ptr<const ArgbImage> filtered;  // the filter preview's output
@@ -193,6 +194,9 @@ const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::i
 // Document columns [x0, x1) of row y of a node read straight from its
 // planes, converted into `out` (returned).
 const Argb32* planes_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out);
+// The same columns of the node's own content, inside its image rectangle:
+// its pixels where it has them (no copy), else its planes converted into `out`.
+const Argb32* content_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out);
 
 // The mask values `mask` leaves over `area` under the mask free transform of
 // `previews` (the lifted part, when there is one); false when out of memory.

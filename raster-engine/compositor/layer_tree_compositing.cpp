@@ -152,6 +152,25 @@ void image_span(const Argb32* pixels, std::size_t pixel_stride, const IRect& rec
   std::fill_n(row + (r - x0), x1 - r, 0u);
 }
 
+// The node's own content over columns [x0, x1) of row y into `row`
+// (transparent where it does not reach).
+void content_span(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* row) {
+  const int count = x1 - x0;
+  if (count <= 0) return;
+  if ((!n.pixels && !n.planes) || y < n.image_rect.top || y >= n.image_rect.bottom) {
+    std::fill_n(row, count, 0u);
+    return;
+  }
+  const std::int32_t l = std::clamp(n.image_rect.left, x0, x1), r = std::clamp(n.image_rect.right, l, x1);
+  std::fill_n(row, l - x0, 0u);
+  if (r > l) {
+    Argb32* out = row + (l - x0);
+    const Argb32* p = content_row(n, y, l, r, out);
+    if (p != out) std::copy_n(p, r - l, out);
+  }
+  std::fill_n(row + (r - x0), x1 - r, 0u);
+}
+
 // Blends `row` towards `other` by the selection's coverage of each pixel.
 void mix_by_selection(const PlanNode& n, std::int32_t y, std::int32_t x0, const Argb32* other, Argb32* row,
                       int count) {
@@ -202,9 +221,7 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
         const std::int32_t l = std::max(x0, n.image_rect.left);
         const std::int32_t r = std::min(x1, n.image_rect.right);
         if (l < r) {
-          const Argb32* p = n.planes ? planes_row(n, y, l, r, scratch.other.data())
-                                     : n.pixels + static_cast<std::size_t>(y - n.image_rect.top) * n.pixel_stride +
-                                           (l - n.image_rect.left);
+          const Argb32* p = content_row(n, y, l, r, scratch.other.data());
           blend_span(kBlendNormal, p, nullptr, 1.0f, nullptr, row + (l - x0), r - l);
         }
       }
@@ -215,10 +232,15 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
       if (n.filtered && !n.filtered_in_selection) {
         image_span(n.filtered->pixels.data(), static_cast<std::size_t>(n.filtered->rect.width()), n.filtered->rect,
                    y, x0, x1, row);
-      } else if (n.pixels) {
-        image_span(n.pixels, n.pixel_stride, n.image_rect, y, x0, x1, row);
       } else {
-        std::fill_n(row, count, 0u);
+        // Columns the planes preview draws over need none of the layer's own.
+        std::int32_t covered_left = x1, covered_right = x1;
+        if (n.preview_image && y >= n.preview_rect.top && y < n.preview_rect.bottom) {
+          covered_left = std::clamp(n.preview_rect.left, x0, x1);
+          covered_right = std::clamp(n.preview_rect.right, covered_left, x1);
+        }
+        content_span(n, y, x0, covered_left, row);
+        content_span(n, y, covered_right, x1, row + (covered_right - x0));
       }
       const IRect& pr = n.preview_rect;
       if (n.preview_image && y >= pr.top && y < pr.bottom) {
@@ -271,20 +293,11 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
       }
       src = row;
     } else {
-      if (n.planes) {
-        if (y < n.image_rect.top || y >= n.image_rect.bottom) continue;
-        x0 = std::max(x0, n.image_rect.left);
-        x1 = std::min(x1, n.image_rect.right);
-        if (x0 >= x1) continue;
-        src = planes_row(n, y, x0, x1, scratch.row.data());
-      } else {
-        if (!image_row) continue;
-        x0 = std::max(x0, n.image_rect.left);
-        x1 = std::min(x1, n.image_rect.right);
-        if (x0 >= x1) continue;
-        src = n.pixels + static_cast<std::size_t>(y - n.image_rect.top) * n.pixel_stride +
-              (x0 - n.image_rect.left);
-      }
+      if (!image_row) continue;
+      x0 = std::max(x0, n.image_rect.left);
+      x1 = std::min(x1, n.image_rect.right);
+      if (x0 >= x1) continue;
+      src = content_row(n, y, x0, x1, scratch.row.data());
     }
     const std::uint8_t* cov = node_coverage(n, paint, band, stride, y, x0, x1, scratch.cov.data());
     land_span(paint, src, cov, at(dst, stride, band, y, x0), x1 - x0);
@@ -413,6 +426,13 @@ const Argb32* planes_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std
   planes_to_argb32(*n.planes, f.mode, f.color_table, x0 - n.image_rect.left, y - n.image_rect.top, x1 - x0, 1, out,
                    static_cast<std::size_t>(x1 - x0), f.channel_mask, f.cmyk);
   return out;
+}
+
+const Argb32* content_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out) {
+  if (n.pixels) {
+    return n.pixels + static_cast<std::size_t>(y - n.image_rect.top) * n.pixel_stride + (x0 - n.image_rect.left);
+  }
+  return planes_row(n, y, x0, x1, out);
 }
 
 const std::uint8_t* node_mask_coverage(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1,

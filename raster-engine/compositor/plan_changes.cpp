@@ -24,6 +24,7 @@ bool draws_alike(const PlanNode& a, const PlanNode& b) {
          a.mask_plane == b.mask_plane && a.vector_mask == b.vector_mask && a.corner == b.corner &&
          a.corner_rect == b.corner_rect && a.filter == b.filter &&
          a.children_direct == b.children_direct && a.preview_serial == b.preview_serial &&
+         a.preview_nearest == b.preview_nearest &&
          a.styles_serial == b.styles_serial;
 }
 

@@ -187,7 +187,11 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
     lattice_in_use_ = lattice;
     display_pipeline_dirty_ = true;
   }
-  nearest_sampling_ = options.nearest_sampling;
+  if (nearest_sampling_ != options.nearest_sampling) {
+    // Stretched previews and transforms sample the other way now.
+    nearest_sampling_ = options.nearest_sampling;
+    plan_check_pending_ = true;
+  }
   ++frame_;
   stats_ = {};
   const int level = shown_level_for(cr, nearest_sampling_);

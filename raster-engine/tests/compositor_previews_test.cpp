@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-engine/document/adjustment_layer.h"
 #include "raster-engine/tests/compositor_fixtures.h"
 
@@ -244,6 +247,141 @@ TEST(CompositorPreviews, flatten_with_previews_shows_them_and_export_does_not) {
   EXPECT_EQ(shown.pixels[at + 2], 0);
   EXPECT_EQ(plain.pixels[at + 2], 255);
   EXPECT_EQ(shown.pixels[1], 100) << "the channel display is not copied";
+}
+
+// Shifts like ShiftRight and keeps the last input it was given.
+class RecordingShift : public filters::PreviewImageFilter {
+ public:
+  bool apply(const ArgbImage& input, ArgbImage* output) const override {
+    *last_input = input;
+    *output = input;
+    output->rect.left += 3;
+    output->rect.right += 3;
+    return true;
+  }
+  std::shared_ptr<ArgbImage> last_input = std::make_shared<ArgbImage>();
+};
+
+// The layer converted whole, at once, over its bounds.
+std::shared_ptr<ArgbImage> converted_whole(const DivuzDocument& doc, const PixelLayer& layer) {
+  auto image = std::make_shared<ArgbImage>();
+  if (!image->allocate(layer.bounds)) return image;
+  planes_to_argb32(layer, doc.mode, &doc.color_table, 0, 0, layer.bounds.width(), layer.bounds.height(),
+                   image->pixels.data(), static_cast<std::size_t>(layer.bounds.width()), -1, nullptr);
+  return image;
+}
+
+// A view of `width` x `height` device pixels onto the document at `scale`,
+// its top-left corner at document point (x, y); bilinear below 100 %.
+std::vector<Argb32> view(RasterCompositor& c, const DivuzDocument& doc, double scale, double x, double y,
+                         std::int32_t width, std::int32_t height) {
+  Target t(width, height);
+  cairo_t* cr = cairo_create(t.surface());
+  cairo_scale(cr, scale, scale);
+  cairo_translate(cr, -x, -y);
+  CompositeOptions options;
+  options.nearest_sampling = scale >= 1.0;
+  options.checkerboard = true;
+  c.draw(cr, doc, options);
+  cairo_destroy(cr);
+  cairo_surface_flush(t.surface());
+  std::vector<Argb32> pixels;
+  for (std::int32_t py = 0; py < height; ++py)
+    for (std::int32_t px = 0; px < width; ++px) pixels.push_back(t.at(px, py));
+  return pixels;
+}
+
+// Layers under a preview keep no converted copy: bands read their planes.
+// Frames through dabs, pans and zooms must equal those of a fresh compositor
+// shown the layer converted whole at once, and a filter program must be
+// given exactly that conversion.
+TEST(CompositorPreviews, previewed_layers_read_from_planes_match_a_whole_conversion_through_edits_pans_and_zooms) {
+  auto doc = empty_rgb(301, 517);
+  PixelLayer* base = solid_layer(*doc, {0, 0, 301, 517}, 0, 0, 0);
+  PixelLayer* layer = solid_layer(*doc, {17, 29, 290, 470}, 0, 0, 0, 200);
+  for (int y = 0; y < 301; ++y)
+    for (int x = 0; x < 517; ++x)
+      for (int ch = 0; ch < 3; ++ch) base->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 3 + y * 7 + ch * 80) & 0xFF);
+  for (int y = 0; y < layer->bounds.height(); ++y)
+    for (int x = 0; x < layer->bounds.width(); ++x) {
+      for (int ch = 0; ch < 3; ++ch) layer->planes[ch].row(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 11 + ch * 60) & 0xFF);
+      layer->alpha->row(y)[x] = static_cast<std::uint8_t>((x + 2 * y) & 0xFF);
+    }
+  layer->blend = static_cast<LayerBlend>(kBlendScreen);
+  doc->selection.bounds = {40, 60, 200, 300};
+  Plane8 r = Plane8::allocate(50, 90, 30), g = Plane8::allocate(50, 90, 140), b = Plane8::allocate(50, 90, 250);
+  r.fill_rect({10, 10, 40, 60}, 220);
+  auto recording = std::make_shared<RecordingShift>();
+
+  struct Case {
+    const char* name;
+    std::function<void(RasterCompositor&)> preview;
+  };
+  const Case cases[] = {
+      {"colour filter", [](RasterCompositor&) {}},
+      {"colour filter in the selection", [&](RasterCompositor& c) {
+         c.set_preview_color_filter(layer->id, std::make_shared<Invert>(), true);
+       }},
+      {"planes preview stretched over part of the layer", [&](RasterCompositor& c) {
+         c.set_preview_planes(layer->id, {100, 150, 201, 331}, Mode::RGB, &doc->color_table, {&r, &g, &b}, nullptr);
+       }},
+      {"planes preview under a colour filter", [&](RasterCompositor& c) {
+         c.set_preview_planes(layer->id, {0, 0, 50, 90}, Mode::RGB, &doc->color_table, {&r, &g, &b}, nullptr);
+         c.set_preview_color_filter(layer->id, std::make_shared<Invert>(), false);
+       }},
+      {"transform", [&](RasterCompositor& c) {
+         cairo_matrix_t m;
+         cairo_matrix_init(&m, 0.8, 0.1, -0.1, 0.9, 21, 13);
+         c.set_transform_matrix(layer->id, m);
+       }},
+  };
+  struct View {
+    double scale, x, y;
+    std::int32_t width, height;
+  };
+  const View views[] = {{1.0, 0, 0, 517, 301}, {1.0, 137, 91, 200, 150}, {0.5, 0, 0, 259, 151},
+                        {0.25, 0, 0, 130, 76}, {0.25, 40, 20, 100, 60}};
+  const auto dab = [&](int step) {
+    const IRect d{101 + 13 * step, 149 + 17 * step, 120 + 13 * step, 259 + 17 * step};
+    for (int y = d.top; y < d.bottom; ++y)
+      for (int x = d.left; x < d.right; ++x) layer->planes[step % 3].row(y - 17)[x - 29] = static_cast<std::uint8_t>(40 * step);
+    return d;
+  };
+
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RasterCompositor c;
+    c.set_preview_color_filter(layer->id, std::make_shared<Invert>(), false);
+    test.preview(c);
+    c.structure_changed();
+    for (int step = 0; step < 3; ++step) {
+      for (const View& v : views) {
+        RasterCompositor whole;
+        whole.set_preview_color_filter(layer->id, std::make_shared<Invert>(), false);
+        test.preview(whole);
+        whole.set_substitute(layer->id, converted_whole(*doc, *layer), layer->bounds);
+        EXPECT_EQ(view(c, *doc, v.scale, v.x, v.y, v.width, v.height),
+                  view(whole, *doc, v.scale, v.x, v.y, v.width, v.height))
+            << "step " << step << ", view at " << v.scale << " from " << v.x << "," << v.y;
+      }
+      c.mark_layer_dirty(layer->id, dab(step));
+    }
+  }
+
+  // A filter program is handed the layer's pixels as one whole conversion.
+  filters::PreviewProgram program;
+  program.key = "recording";
+  program.image_filter = recording;
+  program.outset = 3;
+  RasterCompositor c;
+  c.begin_filter_preview(layer->id, program, false);
+  for (int step = 3; step < 5; ++step) {
+    view(c, *doc, 0.5, 0, 0, 259, 151);
+    const std::shared_ptr<ArgbImage> whole = converted_whole(*doc, *layer);
+    EXPECT_EQ(recording->last_input->rect, whole->rect);
+    EXPECT_EQ(recording->last_input->pixels, whole->pixels) << "step " << step;
+    c.mark_layer_dirty(layer->id, dab(step));
+  }
 }
 
 TEST(LayerThumbnails, thumbnail_carries_effects_and_masks) {
