@@ -94,6 +94,7 @@ void RasterCompositor::release_caches() {
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   levels_.clear();
   level_dirty_.clear();
+  composited_level_ = 0;
   display_dirty_.clear();
   if (channel_view_) cairo_surface_destroy(channel_view_);
   channel_view_ = nullptr;
@@ -123,6 +124,7 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full
     // The first frame at half size or more: the full-size composite is made
     // from the layers; the levels follow it from then on.
     composite_ = new_image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
+    if (composite_) composited_level_ = 0;
     mark_composite_all_dirty();
     return;
   }
@@ -130,6 +132,7 @@ void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full
   for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
   levels_.clear();
   level_dirty_.clear();
+  composited_level_ = 0;
   composite_ = full_size ? new_image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height) : nullptr;
   composite_width_ = document.width;
   composite_height_ = document.height;
@@ -156,7 +159,7 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   // The damage, joined along tile rows where it lines up, cut into bands.
   stats_.composite_tiles = composite_dirty_.tile_count();
   if (!composite_) {
-    composite_into_half(plan);
+    composite_into_level(plan);
     composite_dirty_.clear();
     last_plan_ = std::move(plan);
     return;
@@ -196,7 +199,7 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
   stats_ = {};
   const int level = shown_level_for(cr, nearest_sampling_);
   ensure_composite(document, level == 0);
-  if (!composite_ && (level == 0 || !ensure_levels(1))) return;
+  if (!composite_ && (level == 0 || !ensure_levels(level))) return;
   if (display_pipeline_dirty_) {
     // The shown image holds converted colours: a new display stage
     // composites it again from the layers.

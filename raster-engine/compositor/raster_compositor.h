@@ -222,15 +222,17 @@ class RasterCompositor {
   friend struct CompositeRun;
 
   // `full_size`: the full-size composite is needed (a frame at half size or
-  // more); zoomed out, frames composite straight into level 1.
+  // more); zoomed out, frames composite straight into the level they show.
   void ensure_composite(const DivuzDocument& document, bool full_size);
   // The frame's plan of the layer tree (or of the solo layer), with the
   // pixels it reads brought up to date.
   std::vector<PlanItem> plan_frame(const DivuzDocument& document);
-  // Composites the damage into the halved level through the display stage,
-  // with no full-size composite.
-  void composite_into_half(const std::vector<PlanItem>& plan);
-  // Makes the halved levels up to `level`; false when out of memory.
+  // Composites the damage through the display stage and halves it, band by
+  // band, straight into the composited level, with no full-size composite.
+  void composite_into_level(const std::vector<PlanItem>& plan);
+  // Makes the halved levels up to `level` (without a full-size composite,
+  // from the composited level on, which moves down to `level` when it lies
+  // deeper); false when out of memory.
   bool ensure_levels(int level);
   void mark_composite_dirty(const IRect& rect);
   void mark_composite_all_dirty();
@@ -285,9 +287,12 @@ class RasterCompositor {
   bool plan_check_pending_ = false;
   std::uint64_t drawable_serial_ = 0;
   // Halved copies of the shown image for zoomed-out frames, each with the
-  // full-size damage it still has to take over; index 0 is level 1.
+  // full-size damage it still has to take over; index 0 is level 1. Without
+  // a full-size composite, `composited_level_` (0: none yet) is made from the
+  // layers, deeper levels follow from it and shallower ones are null.
   std::vector<cairo_surface_t*> levels_;
   std::vector<TileDamage> level_dirty_;
+  int composited_level_ = 0;
   FrameStats stats_;
 
   // Colour.

@@ -1,6 +1,6 @@
 // The shown image: the display stage over the composite, and the halved
-// levels zoomed-out frames sample (level 1 made straight from the layers
-// while no full-size composite exists).
+// levels zoomed-out frames sample (the shown level made straight from the
+// layers while no full-size composite exists).
 
 #include <algorithm>
 
@@ -23,63 +23,84 @@ inline Argb32 average4(Argb32 a, Argb32 b, Argb32 c, Argb32 d) {
 }
 
 // Pixels [x_begin, x_end) of a halved row from the two source rows r0 and r1
-// (element 0 is source column `origin`; the source is `width` wide).
+// (element 0 is source column `origin`; the source is `width` wide), into
+// `out` (element 0 is column `out_origin`).
 void halve_row(const Argb32* r0, const Argb32* r1, std::int32_t origin, std::int32_t width,
-               std::int32_t x_begin, std::int32_t x_end, Argb32* out) {
+               std::int32_t x_begin, std::int32_t x_end, Argb32* out, std::int32_t out_origin) {
   // Both pixels of a pair exist up to `inner`; past it the last column repeats.
   const std::int32_t inner = std::clamp(width / 2, x_begin, x_end);
   for (std::int32_t x = x_begin; x < inner; ++x) {
     const std::int32_t i = 2 * x - origin;
-    out[x] = average4(r0[i], r0[i + 1], r1[i], r1[i + 1]);
+    out[x - out_origin] = average4(r0[i], r0[i + 1], r1[i], r1[i + 1]);
   }
   for (std::int32_t x = inner; x < x_end; ++x) {
     const std::int32_t i0 = std::min(2 * x, width - 1) - origin, i1 = std::min(2 * x + 1, width - 1) - origin;
-    out[x] = average4(r0[i0], r0[i1], r1[i0], r1[i1]);
+    out[x - out_origin] = average4(r0[i0], r0[i1], r1[i0], r1[i1]);
   }
 }
+
+// Levels deeper than this follow from it by halving, never from the layers:
+// a band of kCompositeBandRows rows halves into whole rows that often.
+constexpr int kDeepestComposited = 4;
+static_assert(kCompositeBandRows % (1 << kDeepestComposited) == 0);
+
+// Size of an image halved `level` times.
+std::int32_t halved(std::int32_t size, int level) { return std::max(1, (size + (1 << level) - 1) >> level); }
 
 }  // namespace
 
 bool RasterCompositor::ensure_levels(int level) {
-  while (static_cast<int>(levels_.size()) < level) {
-    const int k = static_cast<int>(levels_.size()) + 1;
-    const std::int32_t w = std::max(1, (composite_width_ + (1 << k) - 1) >> k);
-    const std::int32_t h = std::max(1, (composite_height_ + (1 << k) - 1) >> k);
-    cairo_surface_t* s = new_image_surface(CAIRO_FORMAT_ARGB32, w, h);
-    if (!s) return false;
-    levels_.push_back(s);
-    level_dirty_.emplace_back();
-    if (composite_) {
-      level_dirty_.back().add_all(composite_width_, composite_height_);
-    } else if (k == 1) {
-      // Without a full-size composite, level 1 is made from the layers.
+  if (level < 1) return true;
+  if (static_cast<int>(levels_.size()) < level) {
+    levels_.resize(static_cast<std::size_t>(level), nullptr);
+    level_dirty_.resize(static_cast<std::size_t>(level));
+  }
+  if (!composite_) {
+    // The shown level is made from the layers; only zooming further in moves it.
+    const int base = std::min(level, kDeepestComposited);
+    if (composited_level_ == 0 || base < composited_level_) {
+      cairo_surface_t*& s = levels_[static_cast<std::size_t>(base - 1)];
+      if (!s) s = new_image_surface(CAIRO_FORMAT_ARGB32, halved(composite_width_, base), halved(composite_height_, base));
+      if (!s) return false;
+      composited_level_ = base;
+      level_dirty_[static_cast<std::size_t>(base - 1)].clear();
       mark_composite_all_dirty();
-    } else {
-      level_dirty_.back().add_all(composite_width_, composite_height_);
     }
+  }
+  for (int k = composite_ ? 1 : composited_level_ + 1; k <= level; ++k) {
+    cairo_surface_t*& s = levels_[static_cast<std::size_t>(k - 1)];
+    if (s) continue;
+    s = new_image_surface(CAIRO_FORMAT_ARGB32, halved(composite_width_, k), halved(composite_height_, k));
+    if (!s) return false;
+    level_dirty_[static_cast<std::size_t>(k - 1)].add_all(composite_width_, composite_height_);
   }
   return true;
 }
 
-void RasterCompositor::composite_into_half(const std::vector<PlanItem>& plan) {
+void RasterCompositor::composite_into_level(const std::vector<PlanItem>& plan) {
+  const int base = composited_level_;
   const std::int32_t width = composite_width_, height = composite_height_;
-  // Damage grown to even rows and columns, so each band lands whole pixels of
-  // the halved image; tiles have even sides, so grown boxes stay disjoint.
+  const std::int32_t step = 1 << base;
+  // Damage grown to whole pixels of the level, so each band lands whole
+  // pixels; tiles' sides are multiples of the step, so grown boxes stay
+  // disjoint.
   std::vector<IRect> bands;
   for (const IRect& r : composite_dirty_.rects()) {
-    const IRect even{r.top & ~1, r.left & ~1, std::min(height, (r.bottom + 1) & ~1),
-                     std::min(width, (r.right + 1) & ~1)};
-    for (std::int32_t y = even.top; y < even.bottom; y += kCompositeBandRows) {
-      bands.push_back({y, even.left, std::min(even.bottom, y + kCompositeBandRows), even.right});
+    const IRect grown{r.top & -step, r.left & -step, std::min(height, (r.bottom + step - 1) & -step),
+                      std::min(width, (r.right + step - 1) & -step)};
+    for (std::int32_t y = grown.top; y < grown.bottom; y += kCompositeBandRows) {
+      bands.push_back({y, grown.left, std::min(grown.bottom, y + kCompositeBandRows), grown.right});
     }
   }
-  cairo_surface_t* half = levels_[0];
-  cairo_surface_flush(half);
-  auto* hdata = cairo_image_surface_get_data(half);
-  const std::size_t hstride = static_cast<std::size_t>(cairo_image_surface_get_stride(half));
+  cairo_surface_t* shown = levels_[static_cast<std::size_t>(base - 1)];
+  cairo_surface_flush(shown);
+  auto* ldata = cairo_image_surface_get_data(shown);
+  const std::size_t lstride = static_cast<std::size_t>(cairo_image_surface_get_stride(shown));
   const bool display_stage = display_filter_ || display_transform_;
   platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int last) {
-    std::vector<Argb32> buffer;
+    // The band at full size, then at each level down to the composited one
+    // (the last written straight into its surface).
+    std::vector<Argb32> buffer, halves[2];
     for (int b = first; b < last; ++b) {
       const IRect& band = bands[static_cast<std::size_t>(b)];
       const std::int32_t w = band.width();
@@ -88,19 +109,34 @@ void RasterCompositor::composite_into_half(const std::vector<PlanItem>& plan) {
       if (display_stage) {
         for (std::int32_t y = 0; y < band.height(); ++y) display_row(buffer.data() + static_cast<std::size_t>(y) * w, w);
       }
-      const auto row = [&](std::int32_t y) {
-        return buffer.data() + static_cast<std::size_t>(std::min(y, height - 1) - band.top) * w;
-      };
-      for (std::int32_t y = band.top / 2; y < (band.bottom + 1) / 2; ++y) {
-        const Argb32* r0 = row(2 * y);
-        const Argb32* r1 = row(2 * y + 1);
-        auto* out = reinterpret_cast<Argb32*>(hdata + static_cast<std::size_t>(y) * hstride);
-        halve_row(r0, r1, band.left, width, band.left / 2, (band.right + 1) / 2, out);
+      // The source level's rows and columns the band covers, its size, and
+      // where its rows lie.
+      IRect src = band;
+      std::int32_t src_width = width, src_height = height;
+      const Argb32* src_pixels = buffer.data();
+      for (int k = 1; k <= base; ++k) {
+        const IRect dst{src.top / 2, src.left / 2, (src.bottom + 1) / 2, (src.right + 1) / 2};
+        const std::size_t sw = static_cast<std::size_t>(src.width()), dw = static_cast<std::size_t>(dst.width());
+        std::vector<Argb32>& half = halves[k % 2];
+        if (k < base) half.resize(dw * static_cast<std::size_t>(dst.height()));
+        const auto row = [&](std::int32_t y) {
+          return src_pixels + static_cast<std::size_t>(std::min(y, src_height - 1) - src.top) * sw;
+        };
+        for (std::int32_t y = dst.top; y < dst.bottom; ++y) {
+          Argb32* out = k < base ? half.data() + static_cast<std::size_t>(y - dst.top) * dw
+                                 : reinterpret_cast<Argb32*>(ldata + static_cast<std::size_t>(y) * lstride);
+          halve_row(row(2 * y), row(2 * y + 1), src.left, src_width, dst.left, dst.right, out,
+                    k < base ? dst.left : 0);
+        }
+        src = dst;
+        src_width = halved(width, k);
+        src_height = halved(height, k);
+        src_pixels = half.data();
       }
     }
   });
-  cairo_surface_mark_dirty(half);
-  for (std::size_t k = 1; k < level_dirty_.size(); ++k) level_dirty_[k].add(composite_dirty_);
+  cairo_surface_mark_dirty(shown);
+  for (std::size_t k = static_cast<std::size_t>(base); k < level_dirty_.size(); ++k) level_dirty_[k].add(composite_dirty_);
 }
 
 void RasterCompositor::refresh_display() {
@@ -174,7 +210,7 @@ cairo_surface_t* RasterCompositor::shown_level(int level) {
         const auto* r0 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * sstride);
         const auto* r1 = reinterpret_cast<const Argb32*>(sdata + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * sstride);
         auto* out = reinterpret_cast<Argb32*>(ddata + static_cast<std::size_t>(y) * dstride);
-        halve_row(r0, r1, 0, sw, area.left, area.right, out);
+        halve_row(r0, r1, 0, sw, area.left, area.right, out, 0);
       }
     }, 8);
     cairo_surface_mark_dirty(dst);

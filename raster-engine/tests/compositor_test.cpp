@@ -457,6 +457,57 @@ TEST(Compositor, zoomed_out_frames_without_a_full_size_composite_match_halving_a
   EXPECT_EQ(frame_at(lazy, *doc, 0.25), frame_at(full, *doc, 0.25));
 }
 
+// Zoomed further out, the shown level is composited straight from the layers
+// (no level 1 beneath it) and deeper ones follow from it. Frames at every
+// depth, through dabs on odd edges, zooming in past the composited level and
+// back, a property change and released caches, equal those halved from a
+// full-size composite.
+TEST(Compositor, frames_composited_straight_into_a_deeper_level_match_halving_a_full_composite) {
+  auto doc = testing::empty_rgb(301, 517);  // odd at every level down to 1/32
+  PixelLayer* base = gradient_layer(*doc, 7, 13, 50);
+  PixelLayer* top = testing::solid_layer(*doc, {33, 41, 280, 300}, 250, 120, 10, 180);
+  top->blend = static_cast<LayerBlend>(kBlendMultiply);
+  RasterCompositor lazy, full;
+  for (RasterCompositor* c : {&lazy, &full}) c->set_display_space(ColorSpace::srgb()->make_linear());
+  frame_at(full, *doc, 1.0);
+
+  const auto dab = [&](const IRect& r, std::uint8_t v) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) base->planes[2].row(y)[x] = v;
+    for (RasterCompositor* c : {&lazy, &full}) c->mark_layer_dirty(base->id, r);
+  };
+  struct Step {
+    const char* name;
+    double scale;  // 0.1: level 3, 0.06: 4, 0.03: 5, 0.25: 2, 0.5: 1
+    std::function<void()> before;
+  };
+  const Step steps[] = {
+      {"first frame at 1/8", 0.1, nullptr},
+      {"deeper than the composited level", 0.03, nullptr},
+      {"between", 0.06, nullptr},
+      {"dabs on odd edges and the last row and column", 0.1,
+       [&] {
+         dab({290, 500, 301, 517}, 255);
+         dab({251, 249, 263, 259}, 0);
+       }},
+      {"zoomed in past the composited level", 0.25, nullptr},
+      {"out again after a dab", 0.03, [&] { dab({3, 5, 9, 511}, 17); }},
+      {"property change", 0.06,
+       [&] {
+         top->opacity = 90;
+         for (RasterCompositor* c : {&lazy, &full}) c->layer_props_changed();
+       }},
+      {"released caches", 0.03, [&] { lazy.release_caches(); }},
+      {"half size", 0.5, nullptr},
+      {"full size", 1.0, [&] { dab({100, 100, 101, 101}, 99); }},
+      {"zoomed out from the full composite", 0.1, nullptr},
+  };
+  for (const Step& step : steps) {
+    if (step.before) step.before();
+    EXPECT_EQ(frame_at(lazy, *doc, step.scale), frame_at(full, *doc, step.scale)) << step.name;
+  }
+}
+
 // The display stage converts the composite in place: frames through dabs, a
 // flatten, a moved layer and display changes equal a fresh compositor's, and
 // the flatten still gives the document's own colours.
