@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,27 +72,36 @@ ColorFilterRef levels_filter(int step) {
   return mode_table_filter(table.data(), table.data(), table.data(), Mode::RGB);
 }
 
-void BM_Korvi_LevelsPreviewAt25Percent(benchmark::State& state) {
-  auto doc = korvi::bench::make_picture_document(8);
-  const std::uint64_t layer = doc->background_layer()->id;
-  Canvas canvas(kCols / 4, kRows / 4, 0.25);
+// Draws the first frame of `doc`, then per iteration sets the preview of
+// step `preview` asks for and draws the next frame (both timed).
+void preview_frames(benchmark::State& state, const DivuzDocument& doc, Canvas& canvas,
+                    const std::function<void(RasterCompositor&, int)>& preview) {
   RasterCompositor compositor;
   compositor.set_display_space(ColorSpace::srgb());
   compositor.structure_changed();
   korvi::testing::reset_peak_rss();
-  canvas.frame(compositor, *doc);
+  canvas.frame(compositor, doc);
   const double first_frame_kb = static_cast<double>(korvi::testing::peak_rss_kb());
   int step = 0;
   std::vector<double> frame_ms;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    compositor.set_preview_color_filter(layer, levels_filter(step++), false);
-    canvas.frame(compositor, *doc);
+    preview(compositor, step++);
+    canvas.frame(compositor, doc);
     const double seconds = seconds_since(start);
     state.SetIterationTime(seconds);
     frame_ms.push_back(seconds * 1000.0);
   }
   report(state, frame_ms, first_frame_kb, static_cast<double>(korvi::testing::peak_rss_kb()));
+}
+
+void BM_Korvi_LevelsPreviewAt25Percent(benchmark::State& state) {
+  auto doc = korvi::bench::make_picture_document(8);
+  const std::uint64_t layer = doc->background_layer()->id;
+  Canvas canvas(kCols / 4, kRows / 4, 0.25);
+  preview_frames(state, *doc, canvas, [&](RasterCompositor& compositor, int step) {
+    compositor.set_preview_color_filter(layer, levels_filter(step), false);
+  });
 }
 
 // The filter's output of the visible part, as planes the size of the view.
@@ -113,28 +123,14 @@ void BM_Korvi_FilterPlanesPreviewAt100Percent(benchmark::State& state) {
   auto doc = korvi::bench::make_picture_document(8);
   const std::uint64_t layer = doc->background_layer()->id;
   Canvas canvas(kViewWidth, kViewHeight, 1.0);
-  RasterCompositor compositor;
-  compositor.set_display_space(ColorSpace::srgb());
-  compositor.structure_changed();
   const std::array<std::vector<Plane8>, 2> outputs = {filtered_view(kViewHeight, kViewWidth, 0),
                                                       filtered_view(kViewHeight, kViewWidth, 1)};
-  korvi::testing::reset_peak_rss();
-  canvas.frame(compositor, *doc);
-  const double first_frame_kb = static_cast<double>(korvi::testing::peak_rss_kb());
-  int step = 0;
-  std::vector<double> frame_ms;
-  for (auto _ : state) {
+  preview_frames(state, *doc, canvas, [&](RasterCompositor& compositor, int step) {
     std::vector<const Plane8*> pointers;
-    for (const Plane8& p : outputs[static_cast<std::size_t>(step++ % 2)]) pointers.push_back(&p);
-    const auto start = std::chrono::steady_clock::now();
+    for (const Plane8& p : outputs[static_cast<std::size_t>(step % 2)]) pointers.push_back(&p);
     compositor.set_preview_planes(layer, {0, 0, kViewHeight, kViewWidth}, Mode::RGB, &doc->color_table, pointers,
                                   nullptr);
-    canvas.frame(compositor, *doc);
-    const double seconds = seconds_since(start);
-    state.SetIterationTime(seconds);
-    frame_ms.push_back(seconds * 1000.0);
-  }
-  report(state, frame_ms, first_frame_kb, static_cast<double>(korvi::testing::peak_rss_kb()));
+  });
 }
 
 BENCHMARK(BM_Korvi_LevelsPreviewAt25Percent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
