@@ -8,6 +8,10 @@
 #include <bit>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/cmyk_rows.h"
 
@@ -59,6 +63,28 @@ const LabToSrgb& lab_to_srgb() {
   return converter;
 }
 
+// Opaque pixels from three colour rows; the same words as make_argb(255, r, g, b).
+void pack_opaque(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, Argb32* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: words are B, G, R, A bytes in memory.
+  const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i vr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const __m128i vg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i bg_lo = _mm_unpacklo_epi8(vb, vg), bg_hi = _mm_unpackhi_epi8(vb, vg);
+    const __m128i ra_lo = _mm_unpacklo_epi8(vr, opaque), ra_hi = _mm_unpackhi_epi8(vr, opaque);
+    auto* o = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(bg_lo, ra_lo));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg_lo, ra_lo));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_hi, ra_hi));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_hi, ra_hi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = make_argb(255, r[i], g[i], b[i]);
+}
+
 // Straight colour of one row in three or one planar rows (grey repeats).
 struct RowSource {
   const std::uint8_t* r = nullptr;
@@ -78,10 +104,13 @@ void convert_rows(const PixelLayer& source, Mode mode, const ColorTable* table, 
   const bool masked = n >= 2 && cut != 0 && cut != all;
   const int single = masked && std::popcount(cut) == 1 ? std::countr_zero(cut) : -1;
 
-  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(width) * 3);
+  // Converted colour rows, for the modes whose planes are not RGB already
+  // (rows are converted one at a time by bands: no allocation for the others).
+  const bool converts = single < 0 && (mode == Mode::Indexed || mode == Mode::CMYK || mode == Mode::Lab);
+  std::vector<std::uint8_t> scratch(converts ? static_cast<std::size_t>(width) * 3 : 0);
   std::uint8_t* cr = scratch.data();
-  std::uint8_t* cg = cr + width;
-  std::uint8_t* cb = cg + width;
+  std::uint8_t* cg = converts ? cr + width : nullptr;
+  std::uint8_t* cb = converts ? cg + width : nullptr;
 
   // Hidden channels read as neutral constants: no ink in CMYK, grey axis in Lab.
   auto hidden_value = [&](int channel) -> std::uint8_t {
@@ -196,7 +225,7 @@ void planes_to_argb32(const PixelLayer& source, Mode mode, const ColorTable* col
                    return;
                  }
                  if (!s.a) {
-                   for (int i = 0; i < n; ++i) o[i] = make_argb(255, s.r[i], s.g[i], s.b[i]);
+                   pack_opaque(s.r, s.g, s.b, o, n);
                    return;
                  }
                  for (int i = 0; i < n; ++i) {
