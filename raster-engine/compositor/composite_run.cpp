@@ -300,11 +300,12 @@ struct CompositeRun {
       }
     }
     if (p.preview_target == id && p.preview_image && !p.preview_rect.empty()) {
+      // Not `touched`: the next plan sees a new image by itself, and redoes
+      // its rectangle alone.
       node->preview_image = p.preview_image;
       node->preview_rect = p.preview_rect;
       node->preview_nearest = c.nearest_sampling_;
       node->bounds = intersect(unite(node->bounds, p.preview_rect), ctx.document_rect);
-      touched();
     }
     if (p.preview_target == id && p.preview_filter) {
       node->content_filter = p.preview_filter;

@@ -12,7 +12,8 @@ namespace photodoc {
 
 namespace {
 
-// Everything about a node that its drawing reads, except its children.
+// Everything about a node that its drawing reads, except its children and
+// its planes preview.
 bool draws_alike(const PlanNode& a, const PlanNode& b) {
   return a.layer_id == b.layer_id && a.drawable_serial == b.drawable_serial && a.kind == b.kind &&
          a.mode == b.mode && a.opacity == b.opacity && a.clipped == b.clipped &&
@@ -24,8 +25,14 @@ bool draws_alike(const PlanNode& a, const PlanNode& b) {
          a.mask_plane == b.mask_plane && a.vector_mask == b.vector_mask && a.corner == b.corner &&
          a.corner_rect == b.corner_rect && a.filter == b.filter &&
          a.children_direct == b.children_direct && a.preview_serial == b.preview_serial &&
-         a.preview_nearest == b.preview_nearest &&
          a.styles_serial == b.styles_serial;
+}
+
+// The planes preview draws each pixel of its rectangle from its image alone,
+// and nothing else reads it.
+bool previews_alike(const PlanNode& a, const PlanNode& b) {
+  return a.preview_image == b.preview_image && a.preview_rect == b.preview_rect &&
+         a.preview_nearest == b.preview_nearest;
 }
 
 class PlanDiff {
@@ -84,9 +91,10 @@ class PlanDiff {
   void nodes(const PlanNode& a, const PlanNode& b) {
     if (!draws_alike(a, b)) {
       add(unite(a.bounds, b.bounds));
-    } else if (!a.children.empty()) {
-      lists(a.children, b.children);
+      return;
     }
+    if (!previews_alike(a, b)) add(unite(a.preview_rect, b.preview_rect));
+    if (!a.children.empty()) lists(a.children, b.children);
   }
 
   void add(const IRect& r) {

@@ -248,6 +248,8 @@ class RasterCompositor {
   void mark_levels_dirty(const TileDamage& damage);
   void prune_after_frame(const DivuzDocument& document);
   void preview_changed();
+  // A new or cleared planes preview: only its rectangles are drawn again.
+  void planes_preview_changed();
   void move_preview(std::uint64_t layer_id, const cairo_matrix_t& matrix, bool keeps_original);
   // Draws the alpha-channel or mask view instead of the composite; false
   // when neither is shown.

@@ -28,6 +28,13 @@ void RasterCompositor::preview_changed() {
   ++generation_;
 }
 
+void RasterCompositor::planes_preview_changed() {
+  // The plans compare the image and its rectangle themselves, so layers with
+  // other previews are not drawn again whole.
+  plan_check_pending_ = true;
+  ++generation_;
+}
+
 void RasterCompositor::set_preview_color_filter(std::uint64_t layer_id, ColorFilterRef filter, bool in_selection) {
   previews_.preview_target = layer_id;
   previews_.preview_filter = std::move(filter);
@@ -137,7 +144,7 @@ void RasterCompositor::set_preview_planes(std::uint64_t layer_id, const IRect& r
     previews_.preview_image = std::move(image);
     previews_.preview_rect = rect;
     previews_.preview_target = layer_id;
-    preview_changed();
+    planes_preview_changed();
     return;
   }
   clear_preview_planes();
@@ -148,7 +155,7 @@ void RasterCompositor::clear_preview_planes() {
   previews_.preview_image = nullptr;
   previews_.preview_rect = {};
   if (!previews_.preview_filter) previews_.preview_target = 0;
-  preview_changed();
+  planes_preview_changed();
 }
 
 void RasterCompositor::set_transform_preview(std::uint64_t layer_id, const IRect& source,

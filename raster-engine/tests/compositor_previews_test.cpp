@@ -122,6 +122,53 @@ TEST(CompositorPreviews, preview_redraws_only_the_tiles_of_its_layer) {
   EXPECT_EQ(argb_red(t.at(15, 15)), 202u);
 }
 
+// A new planes preview redraws its old and new rectangles alone, even on a
+// layer under a colour filter too; frames equal a fresh compositor's.
+TEST(CompositorPreviews, a_new_planes_preview_redraws_only_its_rectangles) {
+  auto doc = empty_rgb(600, 600);
+  PixelLayer* layer = solid_layer(*doc, {0, 0, 600, 600}, 10, 120, 230);
+  const auto planes = [](std::uint8_t v) {
+    std::vector<Plane8> p;
+    for (int c = 0; c < 3; ++c) p.push_back(Plane8::allocate(20, 30, static_cast<std::uint8_t>(v + 40 * c)));
+    return p;
+  };
+  const std::vector<Plane8> first = planes(10), second = planes(90);
+  const auto show = [&](RasterCompositor& c, const std::vector<Plane8>* p, const IRect& rect) {
+    if (p) {
+      c.set_preview_planes(layer->id, rect, Mode::RGB, nullptr, {&(*p)[0], &(*p)[1], &(*p)[2]}, nullptr);
+    } else {
+      c.clear_preview_planes();
+    }
+  };
+  struct Step {
+    const char* name;
+    const std::vector<Plane8>* planes;
+    IRect rect;
+    std::size_t tiles;
+  };
+  const Step steps[] = {
+      {"new pixels", &second, {300, 300, 340, 360}, 1},
+      {"moved across a tile edge", &first, {240, 300, 280, 360}, 2},
+      {"cleared", nullptr, {}, 2},
+  };
+  RasterCompositor c;
+  c.set_preview_color_filter(layer->id, std::make_shared<Invert>(), false);
+  show(c, &first, {300, 300, 340, 360});
+  Target t(600, 600), fresh_target(600, 600);
+  t.draw(c, *doc);
+  for (const Step& step : steps) {
+    show(c, step.planes, step.rect);
+    t.draw(c, *doc);
+    EXPECT_EQ(c.last_frame_stats().composite_tiles, step.tiles) << step.name;
+    RasterCompositor fresh;
+    fresh.set_preview_color_filter(layer->id, std::make_shared<Invert>(), false);
+    show(fresh, step.planes, step.rect);
+    fresh_target.draw(fresh, *doc);
+    for (int y = 0; y < 600; y += 7)
+      for (int x = 0; x < 600; x += 5) ASSERT_EQ(t.at(x, y), fresh_target.at(x, y)) << step.name << " at " << x << "," << y;
+  }
+}
+
 TEST(CompositorPreviews, planes_smaller_than_their_rectangle_show_stretched) {
   Scene s;
   Plane8 r = Plane8::allocate(5, 10, 0), g = Plane8::allocate(5, 10, 0), b = Plane8::allocate(5, 10, 0);
