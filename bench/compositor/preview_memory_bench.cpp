@@ -3,8 +3,9 @@
 // preview parameters and draws the next frame.
 // - Levels as a colour-filter preview, the whole photo shown at 25 %;
 // - a filter's planes preview of the visible part, 1600 x 1000 at 100 %.
-// Counters: the frame time, resident memory after the first frame (before
-// any preview) and the peak while previewing, both also per plane byte.
+// Counters: the median preview frame, the first frame's time and resident
+// memory (before any preview), and the peak while previewing, also per
+// plane byte.
 // Run each alone (--benchmark_filter=...) so no other document shares the
 // process; /usr/bin/time -v gives the whole process's peak.
 
@@ -80,7 +81,9 @@ void preview_frames(benchmark::State& state, const DivuzDocument& doc, Canvas& c
   compositor.set_display_space(ColorSpace::srgb());
   compositor.structure_changed();
   korvi::testing::reset_peak_rss();
+  const auto first = std::chrono::steady_clock::now();
   canvas.frame(compositor, doc);
+  state.counters["first_frame_ms"] = seconds_since(first) * 1000.0;
   const double first_frame_kb = static_cast<double>(korvi::testing::peak_rss_kb());
   int step = 0;
   std::vector<double> frame_ms;
