@@ -34,6 +34,8 @@ struct CairoSurfaceHolder {
 };
 
 struct RasterCompositor::LayerRecord {
+  // Only tracks which tiles of the layer changed (for the frame counters):
+  // frames read the planes, so it holds no pixels.
   LayerSurface colour;
   std::uint64_t last_frame = 0;
 
