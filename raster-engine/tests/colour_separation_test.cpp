@@ -377,6 +377,44 @@ TEST(SeparationRows, byte_rows_interpolate_in_smooth_cells_and_solve_elsewhere) 
   EXPECT_EQ(*separation_row_cache_flag(), 1);
 }
 
+TEST(SeparationRows, byte_rows_give_the_fast_path_bytes_across_spans_runs_and_kept_colours) {
+  mode_ops::SeparationSetup dense, limited;
+  for (std::int32_t& p : dense.ink_percent) p = p * 3 / 2;
+  limited.ink_maximum = 200;
+  limited.uca_percent = 50;
+  // Grid colours in a scrambled order, with runs, long enough for many spans
+  // and a short last one.
+  const ColourGrid grid(11);
+  const int colours = grid.size();
+  std::vector<std::uint8_t> r, g, b;
+  for (int i = 0; i < colours; ++i) {
+    const int from = static_cast<int>((static_cast<long>(i) * 7919) % colours);
+    for (int run = 0; run < 1 + (i % 5 == 0 ? 3 : 0); ++run) {
+      r.push_back(grid.r[from]);
+      g.push_back(grid.g[from]);
+      b.push_back(grid.b[from]);
+    }
+  }
+  const int n = static_cast<int>(r.size());
+  ASSERT_NE(n % 256, 0);
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, dense, limited}) {
+    Separation sep(setup), reference(setup);
+    reference.lut_size();
+    std::vector<std::uint32_t> expected(n);
+    reference.impl().separate_fast_u8(r.data(), g.data(), b.data(), n, expected.data());
+    // First pass solves what the table cannot serve; the second finds it kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::uint8_t> out(4 * static_cast<std::size_t>(n));
+      sep.convert_row_u8(r.data(), g.data(), b.data(), &out[0], &out[n], &out[2 * n], &out[3 * n], n);
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t got = out[i] | out[n + i] << 8 | out[2 * n + i] << 16 |
+                                  static_cast<std::uint32_t>(out[3 * n + i]) << 24;
+        ASSERT_EQ(got, expected[i]) << "pass " << pass << " pixel " << i << " ink limit " << setup.ink_maximum;
+      }
+    }
+  }
+}
+
 TEST(SeparationRows, a_thread_switching_separations_keeps_its_results) {
   auto a = make_separation({});
   auto b = make_separation(setup_with_uca(60));
