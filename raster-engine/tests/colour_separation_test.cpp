@@ -189,6 +189,22 @@ TEST(SeparationLut, node_without_search_leaves_no_cell_pending) {
   }
 }
 
+TEST(SeparationLut, fractions_order_from_largest_down_keeping_r_g_b_among_equals) {
+  // Every weak order of three fractions: all distinct, pairs equal, all equal.
+  const double values[3] = {0.25, 0.5, 0.75};
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b)
+      for (int c = 0; c < 3; ++c) {
+        const double frac[3] = {values[a], values[b], values[c]};
+        int expected[3] = {0, 1, 2};
+        std::stable_sort(expected, expected + 3, [&](int x, int y) { return frac[x] > frac[y]; });
+        int order[3] = {-1, -1, -1};
+        order_descending(frac, order);
+        EXPECT_EQ(std::vector<int>(order, order + 3), std::vector<int>(expected, expected + 3))
+            << frac[0] << " " << frac[1] << " " << frac[2];
+      }
+}
+
 // Every step-th 8-bit colour (from 0 up to 255, both ends) as three planes.
 struct ColourGrid {
   std::vector<std::uint8_t> r, g, b;
