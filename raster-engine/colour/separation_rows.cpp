@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/colour_arithmetic.h"
@@ -175,80 +174,64 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
   }
 }
 
-// What a thread's byte rows keep between calls: the row's packed results and
-// the colours waiting for a solve, with their places.
-struct ByteRowScratch {
-  std::vector<std::uint32_t> packed;
-  std::vector<std::uint8_t> r, g, b;
-  std::vector<int> at;
-};
-
-thread_local ByteRowScratch t_byte_rows;
-
 // 8-bit rows to 8-bit planes, in spans. A photograph's neighbouring pixels
 // rarely repeat a colour, and what a pixel costs is the cache misses of its
 // table nodes or of its kept colour: so each pixel's cell is found first and
 // the lines it will read are requested for the whole span, then the span is
 // interpolated and its kept colours looked up. Colours neither serves wait
-// until enough of the row has gathered to fill the solver's batches.
+// for the end of a chunk of spans, so that they fill the solver's batches.
 // The bytes are those of `separate_fast_u8`.
 void convert_byte_row(const Separation::Impl& impl, const std::uint8_t* r, const std::uint8_t* g,
                       const std::uint8_t* b, std::uint8_t* c, std::uint8_t* m, std::uint8_t* y, std::uint8_t* k,
                       int count) {
   constexpr int kSpan = 256;
-  constexpr std::size_t kSolveAtLeast = 512;
-  ByteRowScratch& scratch = t_byte_rows;
-  if (scratch.packed.size() < static_cast<std::size_t>(count)) scratch.packed.resize(count);
-  std::uint32_t* packed = scratch.packed.data();
-  auto solve_waiting = [&] {
-    const std::size_t waiting = scratch.at.size();
-    if (waiting == 0) return;
-    std::vector<std::uint32_t> solved(waiting);
-    impl.separate_fast_u8(scratch.r.data(), scratch.g.data(), scratch.b.data(), static_cast<std::int32_t>(waiting),
-                          solved.data());
-    for (std::size_t j = 0; j < waiting; ++j) packed[scratch.at[j]] = solved[j];
-    scratch.r.clear();
-    scratch.g.clear();
-    scratch.b.clear();
-    scratch.at.clear();
-  };
-
+  constexpr int kChunk = 8 * kSpan;
+  std::uint32_t packed[kChunk], solved[kChunk];
+  std::uint8_t mr[kChunk], mg[kChunk], mb[kChunk];
+  std::uint16_t missing[kChunk];
   LutCell cells[kSpan];
   std::uint16_t smooth[kSpan], kept[kSpan];
   const float* nodes = impl.lut_cmyk.data();
-  for (int start = 0; start < count; start += kSpan) {
-    const int end = std::min(start + kSpan, count);
-    int smooth_count = 0, kept_count = 0;
-    for (int i = start; i < end; ++i) {
-      if (i > 0 && r[i] == r[i - 1] && g[i] == g[i - 1] && b[i] == b[i - 1]) continue;
-      const int cell = (impl.code_cell[r[i]] * kLutCellSide + impl.code_cell[g[i]]) * kLutCellSide +
-                       impl.code_cell[b[i]];
-      if (impl.cell_is_smooth(cell)) {
-        LutCell& found = cells[smooth_count];
-        impl.lut_cell_u8(r[i], g[i], b[i], &found);
-        for (int j = 0; j < 4; ++j) __builtin_prefetch(nodes + static_cast<std::size_t>(found.node[j]) * 4);
-        smooth[smooth_count++] = static_cast<std::uint16_t>(i - start);
-      } else {
-        impl.solved_u8->prefetch(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i]);
-        kept[kept_count++] = static_cast<std::uint16_t>(i - start);
+  std::uint32_t last = 0;
+  for (int chunk = 0; chunk < count; chunk += kChunk) {
+    const int chunk_end = std::min(chunk + kChunk, count);
+    int misses = 0;
+    for (int start = chunk; start < chunk_end; start += kSpan) {
+      const int end = std::min(start + kSpan, chunk_end);
+      int smooth_count = 0, kept_count = 0;
+      for (int i = start; i < end; ++i) {
+        if (i > 0 && r[i] == r[i - 1] && g[i] == g[i - 1] && b[i] == b[i - 1]) continue;
+        const int cell = (impl.code_cell[r[i]] * kLutCellSide + impl.code_cell[g[i]]) * kLutCellSide +
+                         impl.code_cell[b[i]];
+        if (impl.cell_is_smooth(cell)) {
+          LutCell& found = cells[smooth_count];
+          impl.lut_cell_u8(r[i], g[i], b[i], &found);
+          for (int j = 0; j < 4; ++j) __builtin_prefetch(nodes + static_cast<std::size_t>(found.node[j]) * 4);
+          smooth[smooth_count++] = static_cast<std::uint16_t>(i - chunk);
+        } else {
+          impl.solved_u8->prefetch(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i]);
+          kept[kept_count++] = static_cast<std::uint16_t>(i - chunk);
+        }
+      }
+      for (int j = 0; j < smooth_count; ++j) packed[smooth[j]] = impl.interpolate_cell_u8(cells[j]);
+      for (int j = 0; j < kept_count; ++j) {
+        const int i = chunk + kept[j];
+        if (impl.solved_u8->find(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], &packed[kept[j]]))
+          continue;
+        mr[misses] = r[i];
+        mg[misses] = g[i];
+        mb[misses] = b[i];
+        missing[misses++] = kept[j];
       }
     }
-    for (int j = 0; j < smooth_count; ++j) packed[start + smooth[j]] = impl.interpolate_cell_u8(cells[j]);
-    for (int j = 0; j < kept_count; ++j) {
-      const int i = start + kept[j];
-      if (impl.solved_u8->find(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], &packed[i])) continue;
-      scratch.r.push_back(r[i]);
-      scratch.g.push_back(g[i]);
-      scratch.b.push_back(b[i]);
-      scratch.at.push_back(i);
+    if (misses > 0) {
+      impl.separate_fast_u8(mr, mg, mb, misses, solved);
+      for (int j = 0; j < misses; ++j) packed[missing[j]] = solved[j];
     }
-    if (scratch.at.size() >= kSolveAtLeast) solve_waiting();
-  }
-  solve_waiting();
-  std::uint32_t last = 0;
-  for (int i = 0; i < count; ++i) {
-    if (i == 0 || r[i] != r[i - 1] || g[i] != g[i - 1] || b[i] != b[i - 1]) last = packed[i];
-    unpack_cmyk_u8(last, c, m, y, k, i);
+    for (int i = chunk; i < chunk_end; ++i) {
+      if (i == 0 || r[i] != r[i - 1] || g[i] != g[i - 1] || b[i] != b[i - 1]) last = packed[i - chunk];
+      unpack_cmyk_u8(last, c, m, y, k, i);
+    }
   }
 }
 
