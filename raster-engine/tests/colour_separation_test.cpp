@@ -398,14 +398,14 @@ TEST(SeparationRows, byte_rows_give_the_fast_path_bytes_across_spans_runs_and_ke
   for (std::int32_t& p : dense.ink_percent) p = p * 3 / 2;
   limited.ink_maximum = 200;
   limited.uca_percent = 50;
-  // Grid colours in a scrambled order, with runs, long enough for many spans
-  // and a short last one.
+  // Grid colours in a scrambled order, with runs of seven that cross span
+  // boundaries, long enough for many spans and a short last one.
   const ColourGrid grid(11);
   const int colours = grid.size();
   std::vector<std::uint8_t> r, g, b;
   for (int i = 0; i < colours; ++i) {
     const int from = static_cast<int>((static_cast<long>(i) * 7919) % colours);
-    for (int run = 0; run < 1 + (i % 5 == 0 ? 3 : 0); ++run) {
+    for (int run = 0; run < (i % 7 == 0 ? 7 : 1); ++run) {
       r.push_back(grid.r[from]);
       g.push_back(grid.g[from]);
       b.push_back(grid.b[from]);
