@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,34 @@ TEST(PlaneSeparation, planes_match_row_conversion_and_keep_padding) {
       ASSERT_EQ(img.cmyk_at(row, col), (std::vector<int>{c[col], m[col], y[col], k[col]})) << row << " " << col;
     for (std::ptrdiff_t pad = img.cols; pad < img.dst_stride; ++pad)
       ASSERT_EQ(img.c[row * img.dst_stride + pad], 77);
+  }
+}
+
+// Grain over gradients and flat runs, rows wider than the passes' spans with
+// ragged ends: nearly every pixel a new colour, as in a camera photo.
+TEST(PlaneSeparation, grainy_wide_planes_match_row_conversion) {
+  auto sep = make_separation({});
+  for (int cols : {1, 15, 17, 512, 1029}) {
+    Image img(40, cols);
+    std::uint32_t noise = 12345;
+    for (int row = 0; row < img.rows; ++row)
+      for (int col = 0; col < cols; ++col) {
+        noise = noise * 1664525u + 1013904223u;
+        const int grain = static_cast<int>(noise >> 27) - 16;
+        const bool flat = row % 7 == 3;
+        auto level = [&](int v) { return std::clamp(flat ? 90 : v + grain, 0, 255); };
+        img.set(row, col, level(col * 255 / std::max(cols - 1, 1)), level(row * 6), level((col + row) % 256));
+      }
+    img.separate(*sep);
+    for (int row = 0; row < img.rows; ++row) {
+      std::vector<std::uint8_t> c(cols), m(cols), y(cols), k(cols);
+      const std::ptrdiff_t at = row * img.src_stride;
+      sep->convert_row_u8(&img.r[at], &img.g[at], &img.b[at], c.data(), m.data(), y.data(), k.data(), cols);
+      for (int col = 0; col < cols; ++col)
+        ASSERT_EQ(img.cmyk_at(row, col), (std::vector<int>{c[col], m[col], y[col], k[col]}))
+            << cols << " cols, at " << row << " " << col;
+      for (std::ptrdiff_t pad = cols; pad < img.dst_stride; ++pad) ASSERT_EQ(img.k[row * img.dst_stride + pad], 77);
+    }
   }
 }
 
