@@ -3,14 +3,15 @@
 // colour's slot.
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/parallel_loops.h"
 #include "raster-engine/colour/rgb_linearizer.h"
@@ -38,25 +39,20 @@ void span_keys(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t*
   for (int i = 0; i < n; ++i) keys[i] = rgb_key(r[i], g[i], b[i]);
 }
 
-// Sets the presence bit of every colour in rows [row0, row1).
+// Sets the presence bit of every colour in rows [row0, row1) in a bitmap no
+// other thread touches.
 void mark_colours(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t stride,
                   int cols, int row0, int row1, std::uint64_t* presence) {
   std::uint32_t keys[kSpan];
-  std::uint32_t previous = ~0u;
   for (int row = row0; row < row1; ++row) {
     const std::ptrdiff_t at = row * stride;
     for (int col0 = 0; col0 < cols; col0 += kSpan) {
       const int n = std::min(kSpan, cols - col0);
       span_keys(r + at + col0, g + at + col0, b + at + col0, n, keys);
-      for (int i = 0; i < std::min(n, kAhead); ++i) __builtin_prefetch(&presence[keys[i] >> 6]);
+      for (int i = 0; i < std::min(n, kAhead); ++i) __builtin_prefetch(&presence[keys[i] >> 6], 1);
       for (int i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(&presence[keys[i + kAhead] >> 6]);
-        const std::uint32_t key = keys[i];
-        if (key == previous) continue;
-        previous = key;
-        std::atomic_ref<std::uint64_t> word(presence[key >> 6]);
-        const std::uint64_t bit = std::uint64_t{1} << (key & 63);
-        if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
+        if (i + kAhead < n) __builtin_prefetch(&presence[keys[i + kAhead] >> 6], 1);
+        presence[keys[i] >> 6] |= std::uint64_t{1} << (keys[i] & 63);
       }
     }
   }
@@ -141,6 +137,56 @@ void write_results(const std::uint8_t* r, const std::uint8_t* g, const std::uint
   }
 }
 
+// Fills `counted` with the colours of the picture and returns how many there
+// are. Each band marks its rows in a bitmap of its own (2 MiB), so that cores
+// share no line while marking; the bitmaps are then ORed word range by word
+// range. Bands get a million pixels or more, which keeps the bitmaps small
+// beside the planes, and there are at most 16 of them.
+std::uint32_t mark_and_count(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                             std::ptrdiff_t stride, int rows, int cols, CountedWord* counted) {
+  constexpr std::int64_t kPixelsPerMap = std::int64_t{1} << 20;
+  constexpr int kMaxMaps = 16;
+  const std::int64_t by_size = std::max<std::int64_t>(1, std::int64_t{rows} * cols / kPixelsPerMap);
+  const platform::BandPlan plan =
+      platform::plan_bands(rows, 1, static_cast<int>(std::min<std::int64_t>({by_size, kMaxMaps, platform::worker_count()})));
+  std::vector<std::unique_ptr<std::uint64_t[]>> maps(plan.bands);
+  platform::parallel_for(0, plan.bands, [&](int b0, int b1) {
+    for (int band = b0; band < b1; ++band) {
+      maps[band] = std::make_unique<std::uint64_t[]>(kPresenceWords);
+      mark_colours(r, g, b, stride, cols, band * plan.band_length, std::min(rows, (band + 1) * plan.band_length),
+                   maps[band].get());
+    }
+  });
+  // Each range of words counts its colours from zero; the ranges' totals
+  // then shift the counts into place.
+  constexpr std::size_t kRangeWords = 4096;
+  constexpr std::size_t kRanges = kPresenceWords / kRangeWords;
+  std::uint32_t totals[kRanges];
+  parallel_chunks(kRanges, 1, [&](std::uint64_t r0, std::uint64_t r1) {
+    for (std::uint64_t range = r0; range < r1; ++range) {
+      std::uint32_t count = 0;
+      for (std::size_t w = range * kRangeWords; w < (range + 1) * kRangeWords; ++w) {
+        std::uint64_t bits = 0;
+        for (const auto& map : maps) bits |= map[w];
+        counted[w] = {bits, count};
+        count += static_cast<std::uint32_t>(std::popcount(bits));
+      }
+      totals[range] = count;
+    }
+  });
+  maps.clear();
+  std::uint32_t before[kRanges], distinct = 0;
+  for (std::size_t range = 0; range < kRanges; ++range) {
+    before[range] = distinct;
+    distinct += totals[range];
+  }
+  parallel_chunks(kRanges, 1, [&](std::uint64_t r0, std::uint64_t r1) {
+    for (std::uint64_t range = r0; range < r1; ++range)
+      for (std::size_t w = range * kRangeWords; w < (range + 1) * kRangeWords; ++w) counted[w].before += before[range];
+  });
+  return distinct;
+}
+
 }  // namespace
 
 void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
@@ -151,18 +197,8 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
   Impl& impl = *impl_;
   impl.ensure_lut();
 
-  auto presence = std::make_unique<std::uint64_t[]>(kPresenceWords);
-  build_lut_parallel(rows, [&](int row0, int row1) {
-    mark_colours(r, g, b, src_stride, cols, row0, row1, presence.get());
-  });
-
   auto counted = std::make_unique_for_overwrite<CountedWord[]>(kPresenceWords);
-  std::uint32_t distinct = 0;
-  for (std::size_t w = 0; w < kPresenceWords; ++w) {
-    counted[w] = {presence[w], distinct};
-    distinct += static_cast<std::uint32_t>(std::popcount(presence[w]));
-  }
-  presence.reset();
+  const std::uint32_t distinct = mark_and_count(r, g, b, src_stride, rows, cols, counted.get());
   auto results = std::make_unique_for_overwrite<std::uint32_t[]>(distinct);
 
   parallel_chunks(kPresenceWords, kWordsPerChunk, [&](std::uint64_t w0, std::uint64_t w1) {

@@ -97,6 +97,36 @@ TEST(PlaneSeparation, grainy_wide_planes_match_row_conversion) {
   }
 }
 
+// Large enough for several bands marking colours apart; each quarter of the
+// rows has colours of its own, scattered over the whole key range.
+TEST(PlaneSeparation, colours_found_by_separate_bands_all_reach_the_planes) {
+  auto sep = make_separation({});
+  Image img(1200, 1900);
+  std::vector<std::uint8_t> palette(3 * 4000);
+  std::uint32_t noise = 99;
+  for (auto& v : palette) {
+    noise = noise * 1664525u + 1013904223u;
+    v = static_cast<std::uint8_t>(noise >> 24);
+  }
+  auto entry = [](int row, int col) { return row / 300 * 1000 + (row / 3 * 7919 + col / 5 * 104729) % 1000; };
+  for (int row = 0; row < img.rows; ++row)
+    for (int col = 0; col < img.cols; ++col) {
+      const std::uint8_t* p = &palette[3 * entry(row, col)];
+      img.set(row, col, p[0], p[1], p[2]);
+    }
+  img.separate(*sep);
+  std::vector<std::uint8_t> cmyk(4 * 4000);
+  for (int e = 0; e < 4000; ++e)
+    sep->convert_row_u8(&palette[3 * e], &palette[3 * e + 1], &palette[3 * e + 2], &cmyk[e], &cmyk[4000 + e],
+                        &cmyk[8000 + e], &cmyk[12000 + e], 1);
+  for (int row = 0; row < img.rows; ++row)
+    for (int col = 0; col < img.cols; ++col) {
+      const int e = entry(row, col);
+      ASSERT_EQ(img.cmyk_at(row, col), (std::vector<int>{cmyk[e], cmyk[4000 + e], cmyk[8000 + e], cmyk[12000 + e]}))
+          << row << " " << col;
+    }
+}
+
 TEST(PlaneSeparation, white_black_and_flat_images) {
   auto sep = make_separation({});
   Image img(4, 6);
