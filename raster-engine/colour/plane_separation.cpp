@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -82,7 +83,8 @@ struct ResultIndex {
     if (i + kAhead < n) __builtin_prefetch(&words[keys[i + kAhead] >> 6]);
     const std::uint32_t key = keys[i];
     const CountedWord& word = words[key >> 6];
-    keys[i] = word.before + static_cast<std::uint32_t>(std::popcount(word.bits & ((std::uint64_t{1} << (key & 63)) - 1)));
+    const std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
+    keys[i] = word.before + static_cast<std::uint32_t>(std::popcount(word.bits & below));
   }
 }
 
@@ -147,14 +149,17 @@ std::uint32_t mark_and_count(const std::uint8_t* r, const std::uint8_t* g, const
   constexpr std::int64_t kPixelsPerMap = std::int64_t{1} << 20;
   constexpr int kMaxMaps = 16;
   const std::int64_t by_size = std::max<std::int64_t>(1, std::int64_t{rows} * cols / kPixelsPerMap);
-  const platform::BandPlan plan =
-      platform::plan_bands(rows, 1, static_cast<int>(std::min<std::int64_t>({by_size, kMaxMaps, platform::worker_count()})));
-  std::vector<std::unique_ptr<std::uint64_t[]>> maps(plan.bands);
+  const int maps_wanted = static_cast<int>(std::min<std::int64_t>({by_size, kMaxMaps, platform::worker_count()}));
+  const platform::BandPlan plan = platform::plan_bands(rows, 1, maps_wanted);
+  // One block for all bitmaps, taken on this thread: freed, it goes back
+  // whole rather than staying in the pool threads' heaps.
+  auto maps = std::make_unique_for_overwrite<std::uint64_t[]>(static_cast<std::size_t>(plan.bands) * kPresenceWords);
+  auto map = [&](int band) { return &maps[static_cast<std::size_t>(band) * kPresenceWords]; };
   platform::parallel_for(0, plan.bands, [&](int b0, int b1) {
     for (int band = b0; band < b1; ++band) {
-      maps[band] = std::make_unique<std::uint64_t[]>(kPresenceWords);
+      std::fill_n(map(band), kPresenceWords, std::uint64_t{0});
       mark_colours(r, g, b, stride, cols, band * plan.band_length, std::min(rows, (band + 1) * plan.band_length),
-                   maps[band].get());
+                   map(band));
     }
   });
   // Each range of words counts its colours from zero; the ranges' totals
@@ -167,14 +172,14 @@ std::uint32_t mark_and_count(const std::uint8_t* r, const std::uint8_t* g, const
       std::uint32_t count = 0;
       for (std::size_t w = range * kRangeWords; w < (range + 1) * kRangeWords; ++w) {
         std::uint64_t bits = 0;
-        for (const auto& map : maps) bits |= map[w];
+        for (int band = 0; band < plan.bands; ++band) bits |= map(band)[w];
         counted[w] = {bits, count};
         count += static_cast<std::uint32_t>(std::popcount(bits));
       }
       totals[range] = count;
     }
   });
-  maps.clear();
+  maps.reset();
   std::uint32_t before[kRanges], distinct = 0;
   for (std::size_t range = 0; range < kRanges; ++range) {
     before[range] = distinct;
