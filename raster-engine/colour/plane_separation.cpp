@@ -142,12 +142,13 @@ void write_results(const std::uint8_t* r, const std::uint8_t* g, const std::uint
 // Fills `counted` with the colours of the picture and returns how many there
 // are. Each band marks its rows in a bitmap of its own (2 MiB), so that cores
 // share no line while marking; the bitmaps are then ORed word range by word
-// range. Bands get a million pixels or more, which keeps the bitmaps small
-// beside the planes, and there are at most 16 of them.
+// range. Bands get two million pixels or more and there are at most eight
+// of them, so that the bitmaps stay a byte a pixel or less (the planes take
+// seven) at 16 MiB at most.
 std::uint32_t mark_and_count(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
                              std::ptrdiff_t stride, int rows, int cols, CountedWord* counted) {
-  constexpr std::int64_t kPixelsPerMap = std::int64_t{1} << 20;
-  constexpr int kMaxMaps = 16;
+  constexpr std::int64_t kPixelsPerMap = std::int64_t{2} << 20;
+  constexpr int kMaxMaps = 8;
   const std::int64_t by_size = std::max<std::int64_t>(1, std::int64_t{rows} * cols / kPixelsPerMap);
   const int maps_wanted = static_cast<int>(std::min<std::int64_t>({by_size, kMaxMaps, platform::worker_count()}));
   const platform::BandPlan plan = platform::plan_bands(rows, 1, maps_wanted);

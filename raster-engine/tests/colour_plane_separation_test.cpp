@@ -101,14 +101,14 @@ TEST(PlaneSeparation, grainy_wide_planes_match_row_conversion) {
 // rows has colours of its own, scattered over the whole key range.
 TEST(PlaneSeparation, colours_found_by_separate_bands_all_reach_the_planes) {
   auto sep = make_separation({});
-  Image img(1200, 1900);
+  Image img(2100, 2000);
   std::vector<std::uint8_t> palette(3 * 4000);
   std::uint32_t noise = 99;
   for (auto& v : palette) {
     noise = noise * 1664525u + 1013904223u;
     v = static_cast<std::uint8_t>(noise >> 24);
   }
-  auto entry = [](int row, int col) { return row / 300 * 1000 + (row / 3 * 7919 + col / 5 * 104729) % 1000; };
+  auto entry = [](int row, int col) { return row / 525 * 1000 + (row / 3 * 7919 + col / 5 * 104729) % 1000; };
   for (int row = 0; row < img.rows; ++row)
     for (int col = 0; col < img.cols; ++col) {
       const std::uint8_t* p = &palette[3 * entry(row, col)];
@@ -122,8 +122,10 @@ TEST(PlaneSeparation, colours_found_by_separate_bands_all_reach_the_planes) {
   for (int row = 0; row < img.rows; ++row)
     for (int col = 0; col < img.cols; ++col) {
       const int e = entry(row, col);
-      ASSERT_EQ(img.cmyk_at(row, col), (std::vector<int>{cmyk[e], cmyk[4000 + e], cmyk[8000 + e], cmyk[12000 + e]}))
-          << row << " " << col;
+      const std::ptrdiff_t at = row * img.dst_stride + col;
+      if (img.c[at] != cmyk[e] || img.m[at] != cmyk[4000 + e] || img.y[at] != cmyk[8000 + e] ||
+          img.k[at] != cmyk[12000 + e])
+        FAIL() << "wrong inks at " << row << " " << col;
     }
 }
 
