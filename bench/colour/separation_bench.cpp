@@ -345,6 +345,29 @@ void BM_Lcms_DoTransform_BandLoop(benchmark::State& state) {
 BENCHMARK(BM_Lcms_DoTransform_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 
+// Little CMS's side of a first conversion: the transform made (its own
+// precalculated table) and run over the bands, as the first use of a
+// separation builds its table and then converts.
+void BM_Lcms_FirstUse_BandLoop(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
+  const Picture& pic = picture();
+  LcmsPair pair;
+  std::vector<std::uint8_t> out(4 * kPlane);
+  for (auto _ : state) {
+    cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL,
+                                         cmsFLAGS_NOCACHE);
+    platform::parallel_for(0, kRows, [&](int r0, int r1) {
+      std::size_t at = static_cast<std::size_t>(r0) * kCols;
+      cmsDoTransform(t, &pic.interleaved[3 * at], &out[4 * at], static_cast<cmsUInt32Number>((r1 - r0) * kCols));
+    }, 16);
+    benchmark::DoNotOptimize(out.data());
+    cmsDeleteTransform(t);
+  }
+  set_counters(state);
+}
+BENCHMARK(BM_Lcms_FirstUse_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The display's way back: the separated photograph's CMYK planes to RGB
 // through the profile's fast table, a 12-megapixel part of it (4000 x 3000,
 // as a CMYK Levels preview converts), against Little CMS's transform from the
