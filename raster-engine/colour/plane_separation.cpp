@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
-#include <vector>
-
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
