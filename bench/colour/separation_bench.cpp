@@ -8,6 +8,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -273,6 +274,52 @@ void BM_FastPathAccuracy(benchmark::State& state) {
 }
 BENCHMARK(BM_FastPathAccuracy)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The row conversion of every 8-bit colour against the exact solve, for the
+// default press: largest and mean ink difference in plate levels.
+void BM_FastPathAccuracy_AllColours(benchmark::State& state) {
+  auto sep = photodoc::color::make_separation({});
+  sep->lut_size();
+  constexpr int kSide = 4096;  // 4096 rows of 4096 colours: R·65536 + G·256 + B = row·4096 + column
+  std::atomic<int> worst{0};
+  std::atomic<std::int64_t> total{0}, off{0};
+  for (auto _ : state) {
+    platform::parallel_for(0, kSide, [&](int r0, int r1) {
+      std::vector<std::uint8_t> r(kSide), g(kSide), b(kSide), out(4 * kSide);
+      int band_worst = 0;
+      std::int64_t band_total = 0, band_off = 0;
+      for (int row = r0; row < r1; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+          const std::uint32_t key = static_cast<std::uint32_t>(row) * kSide + col;
+          r[col] = static_cast<std::uint8_t>(key >> 16);
+          g[col] = static_cast<std::uint8_t>(key >> 8);
+          b[col] = static_cast<std::uint8_t>(key);
+        }
+        sep->convert_row_u8(r.data(), g.data(), b.data(), &out[0], &out[kSide], &out[2 * kSide], &out[3 * kSide],
+                            kSide);
+        for (int col = 0; col < kSide; ++col) {
+          double cmyk[4];
+          sep->to_cmyk_u8(r[col], g[col], b[col], cmyk, nullptr, photodoc::color::kSeparateExact, nullptr);
+          int d = 0;
+          for (int ink = 0; ink < 4; ++ink)
+            d = std::max(d, std::abs(out[ink * kSide + col] - photodoc::color::ink_to_u8(cmyk[ink])));
+          band_worst = std::max(band_worst, d);
+          band_total += d;
+          band_off += d > 0;
+        }
+      }
+      for (int w = worst.load(); band_worst > w && !worst.compare_exchange_weak(w, band_worst);) {
+      }
+      total += band_total;
+      off += band_off;
+    }, 16);
+  }
+  const double colours = static_cast<double>(kSide) * kSide * static_cast<double>(state.iterations());
+  state.counters["max_ink_levels"] = worst.load();
+  state.counters["mean_ink_levels"] = static_cast<double>(total.load()) / colours;
+  state.counters["share_off"] = static_cast<double>(off.load()) / colours;
+}
+BENCHMARK(BM_FastPathAccuracy_AllColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 struct LcmsPair {
   cmsHPROFILE srgb = nullptr, cmyk = nullptr;
   LcmsPair() {
@@ -324,26 +371,48 @@ void BM_Lcms_DoTransform_Planar(benchmark::State& state) {
 BENCHMARK(BM_Lcms_DoTransform_Planar)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same transform shared by the bands of the worker pool (no pixel cache).
+cmsHTRANSFORM make_band_transform(const LcmsPair& pair) {
+  return cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+}
+
+void transform_bands(cmsHTRANSFORM t, const Picture& pic, std::vector<std::uint8_t>& out) {
+  platform::parallel_for(0, kRows, [&](int r0, int r1) {
+    std::size_t at = static_cast<std::size_t>(r0) * kCols;
+    cmsDoTransform(t, &pic.interleaved[3 * at], &out[4 * at], static_cast<cmsUInt32Number>((r1 - r0) * kCols));
+  }, 16);
+  benchmark::DoNotOptimize(out.data());
+}
+
 void BM_Lcms_DoTransform_BandLoop(benchmark::State& state) {
   if (!have_picture(state)) return;
   start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
-  cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL,
-                                       cmsFLAGS_NOCACHE);
+  cmsHTRANSFORM t = make_band_transform(pair);
   std::vector<std::uint8_t> out(4 * kPlane);
-  for (auto _ : state) {
-    platform::parallel_for(0, kRows, [&](int r0, int r1) {
-      std::size_t at = static_cast<std::size_t>(r0) * kCols;
-      cmsDoTransform(t, &pic.interleaved[3 * at], &out[4 * at], static_cast<cmsUInt32Number>((r1 - r0) * kCols));
-    }, 16);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) transform_bands(t, pic, out);
   cmsDeleteTransform(t);
   set_counters(state);
 }
 BENCHMARK(BM_Lcms_DoTransform_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Little CMS's side of a first conversion: the transform made (its own
+// precalculated table) and run over the bands, as the first use of a
+// separation builds its table and then converts.
+void BM_Lcms_FirstUse_BandLoop(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
+  const Picture& pic = picture();
+  LcmsPair pair;
+  std::vector<std::uint8_t> out(4 * kPlane);
+  for (auto _ : state) {
+    cmsHTRANSFORM t = make_band_transform(pair);
+    transform_bands(t, pic, out);
+    cmsDeleteTransform(t);
+  }
+  set_counters(state);
+}
+BENCHMARK(BM_Lcms_FirstUse_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The display's way back: the separated photograph's CMYK planes to RGB
 // through the profile's fast table, a 12-megapixel part of it (4000 x 3000,
