@@ -324,26 +324,48 @@ void BM_Lcms_DoTransform_Planar(benchmark::State& state) {
 BENCHMARK(BM_Lcms_DoTransform_Planar)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same transform shared by the bands of the worker pool (no pixel cache).
+cmsHTRANSFORM make_band_transform(const LcmsPair& pair) {
+  return cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+}
+
+void transform_bands(cmsHTRANSFORM t, const Picture& pic, std::vector<std::uint8_t>& out) {
+  platform::parallel_for(0, kRows, [&](int r0, int r1) {
+    std::size_t at = static_cast<std::size_t>(r0) * kCols;
+    cmsDoTransform(t, &pic.interleaved[3 * at], &out[4 * at], static_cast<cmsUInt32Number>((r1 - r0) * kCols));
+  }, 16);
+  benchmark::DoNotOptimize(out.data());
+}
+
 void BM_Lcms_DoTransform_BandLoop(benchmark::State& state) {
   if (!have_picture(state)) return;
   start_counters();
   const Picture& pic = picture();
   LcmsPair pair;
-  cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, TYPE_RGB_8, pair.cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL,
-                                       cmsFLAGS_NOCACHE);
+  cmsHTRANSFORM t = make_band_transform(pair);
   std::vector<std::uint8_t> out(4 * kPlane);
-  for (auto _ : state) {
-    platform::parallel_for(0, kRows, [&](int r0, int r1) {
-      std::size_t at = static_cast<std::size_t>(r0) * kCols;
-      cmsDoTransform(t, &pic.interleaved[3 * at], &out[4 * at], static_cast<cmsUInt32Number>((r1 - r0) * kCols));
-    }, 16);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) transform_bands(t, pic, out);
   cmsDeleteTransform(t);
   set_counters(state);
 }
 BENCHMARK(BM_Lcms_DoTransform_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Little CMS's side of a first conversion: the transform made (its own
+// precalculated table) and run over the bands, as the first use of a
+// separation builds its table and then converts.
+void BM_Lcms_FirstUse_BandLoop(benchmark::State& state) {
+  if (!have_picture(state)) return;
+  start_counters();
+  const Picture& pic = picture();
+  LcmsPair pair;
+  std::vector<std::uint8_t> out(4 * kPlane);
+  for (auto _ : state) {
+    cmsHTRANSFORM t = make_band_transform(pair);
+    transform_bands(t, pic, out);
+    cmsDeleteTransform(t);
+  }
+  set_counters(state);
+}
+BENCHMARK(BM_Lcms_FirstUse_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The display's way back: the separated photograph's CMYK planes to RGB
 // through the profile's fast table, a 12-megapixel part of it (4000 x 3000,

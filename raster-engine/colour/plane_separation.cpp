@@ -2,10 +2,15 @@
 // colour once in key order (the fast path), then write every pixel from its
 // colour's slot.
 
-#include <atomic>
+#include <algorithm>
 #include <bit>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/parallel_loops.h"
 #include "raster-engine/colour/rgb_linearizer.h"
@@ -22,19 +27,32 @@ std::uint32_t rgb_key(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
 }
 
-// Sets the presence bit of every colour in rows [row0, row1).
+// Both pixel passes go a span of a row at a time: the span's keys first, then
+// their lookups, each loading the line needed `kAhead` pixels later. A photo's
+// neighbouring pixels rarely share a colour, so nearly every lookup misses the
+// core's caches; issued ahead, the misses overlap instead of queueing.
+constexpr int kSpan = 512;
+constexpr int kAhead = 24;
+
+void span_keys(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, int n, std::uint32_t* keys) {
+  for (int i = 0; i < n; ++i) keys[i] = rgb_key(r[i], g[i], b[i]);
+}
+
+// Sets the presence bit of every colour in rows [row0, row1) in a bitmap no
+// other thread touches.
 void mark_colours(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t stride,
                   int cols, int row0, int row1, std::uint64_t* presence) {
-  std::uint32_t previous = ~0u;
+  std::uint32_t keys[kSpan];
   for (int row = row0; row < row1; ++row) {
     const std::ptrdiff_t at = row * stride;
-    for (int col = 0; col < cols; ++col) {
-      std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
-      if (key == previous) continue;
-      previous = key;
-      std::atomic_ref<std::uint64_t> word(presence[key >> 6]);
-      std::uint64_t bit = std::uint64_t{1} << (key & 63);
-      if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
+    for (int col0 = 0; col0 < cols; col0 += kSpan) {
+      const int n = std::min(kSpan, cols - col0);
+      span_keys(r + at + col0, g + at + col0, b + at + col0, n, keys);
+      for (int i = 0; i < std::min(n, kAhead); ++i) __builtin_prefetch(&presence[keys[i] >> 6], 1);
+      for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&presence[keys[i + kAhead] >> 6], 1);
+        presence[keys[i] >> 6] |= std::uint64_t{1} << (keys[i] & 63);
+      }
     }
   }
 }
@@ -53,27 +71,124 @@ struct ResultIndex {
   const std::uint32_t* results;
 };
 
-// One popcount per pixel of a new colour: the clone with the processor's
-// popcount instruction saves a library call on every one.
-[[gnu::target_clones("popcnt", "default")]] void write_results(
-    const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t src_stride, std::uint8_t* c,
-    std::uint8_t* m, std::uint8_t* y, std::uint8_t* k, std::ptrdiff_t dst_stride, int cols, int row0, int row1,
-    const ResultIndex& index) {
-  std::uint32_t previous = ~0u, packed = 0;
+// Turns a span's keys into result slots in place. One popcount per pixel: the
+// clone with the processor's popcount instruction saves a library call on
+// every one.
+[[gnu::target_clones("popcnt", "default")]] void keys_to_slots(const CountedWord* words, int n,
+                                                                std::uint32_t* keys) {
+  for (int i = 0; i < std::min(n, kAhead); ++i) __builtin_prefetch(&words[keys[i] >> 6]);
+  for (int i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&words[keys[i + kAhead] >> 6]);
+    const std::uint32_t key = keys[i];
+    const CountedWord& word = words[key >> 6];
+    const std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
+    keys[i] = word.before + static_cast<std::uint32_t>(std::popcount(word.bits & below));
+  }
+}
+
+// Replaces a span's slots by their results in place.
+void slots_to_results(const std::uint32_t* results, int n, std::uint32_t* slots) {
+  for (int i = 0; i < std::min(n, kAhead); ++i) __builtin_prefetch(&results[slots[i]]);
+  for (int i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&results[slots[i + kAhead]]);
+    slots[i] = results[slots[i]];
+  }
+}
+
+// Spreads packed results over the four planes.
+void unpack_span(const std::uint32_t* packed, int n, std::uint8_t* c, std::uint8_t* m, std::uint8_t* y,
+                 std::uint8_t* k) {
+  int i = 0;
+#if defined(__SSE2__)
+  // 16 pixels a step: each plane's bytes masked or shifted down, then packed.
+  const __m128i low = _mm_set1_epi32(0xff);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v[4];
+    for (int j = 0; j < 4; ++j) v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + i + 4 * j));
+    auto plane = [&](int shift, std::uint8_t* out) {
+      __m128i w[4];
+      for (int j = 0; j < 4; ++j) w[j] = _mm_and_si128(_mm_srli_epi32(v[j], shift), low);
+      const __m128i words = _mm_packs_epi32(w[0], w[1]), words2 = _mm_packs_epi32(w[2], w[3]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words2));
+    };
+    plane(0, c);
+    plane(8, m);
+    plane(16, y);
+    plane(24, k);
+  }
+#endif
+  for (; i < n; ++i) unpack_cmyk_u8(packed[i], c, m, y, k, i);
+}
+
+void write_results(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, std::ptrdiff_t src_stride,
+                   std::uint8_t* c, std::uint8_t* m, std::uint8_t* y, std::uint8_t* k, std::ptrdiff_t dst_stride,
+                   int cols, int row0, int row1, const ResultIndex& index) {
+  std::uint32_t span[kSpan];
   for (int row = row0; row < row1; ++row) {
     const std::ptrdiff_t at = row * src_stride;
     const std::ptrdiff_t out = row * dst_stride;
-    for (int col = 0; col < cols; ++col) {
-      std::uint32_t key = rgb_key(r[at + col], g[at + col], b[at + col]);
-      if (key != previous) {
-        const std::uint64_t below = (std::uint64_t{1} << (key & 63)) - 1;
-        const CountedWord& word = index.words[key >> 6];
-        packed = index.results[word.before + std::popcount(word.bits & below)];
-        previous = key;
-      }
-      unpack_cmyk_u8(packed, c, m, y, k, out + col);
+    for (int col0 = 0; col0 < cols; col0 += kSpan) {
+      const int n = std::min(kSpan, cols - col0);
+      span_keys(r + at + col0, g + at + col0, b + at + col0, n, span);
+      keys_to_slots(index.words, n, span);
+      slots_to_results(index.results, n, span);
+      unpack_span(span, n, c + out + col0, m + out + col0, y + out + col0, k + out + col0);
     }
   }
+}
+
+// Fills `counted` with the colours of the picture and returns how many there
+// are. Each band marks its rows in a bitmap of its own (2 MiB), so that cores
+// share no line while marking; the bitmaps are then ORed word range by word
+// range. Bands get two million pixels or more and there are at most eight
+// of them, so that the bitmaps stay a byte a pixel or less (the planes take
+// seven) at 16 MiB at most.
+std::uint32_t mark_and_count(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                             std::ptrdiff_t stride, int rows, int cols, CountedWord* counted) {
+  constexpr std::int64_t kPixelsPerMap = std::int64_t{2} << 20;
+  constexpr int kMaxMaps = 8;
+  const std::int64_t by_size = std::max<std::int64_t>(1, std::int64_t{rows} * cols / kPixelsPerMap);
+  const int maps_wanted = static_cast<int>(std::min<std::int64_t>({by_size, kMaxMaps, platform::worker_count()}));
+  const platform::BandPlan plan = platform::plan_bands(rows, 1, maps_wanted);
+  // One block for all bitmaps, taken on this thread: freed, it goes back
+  // whole rather than staying in the pool threads' heaps.
+  auto maps = std::make_unique_for_overwrite<std::uint64_t[]>(static_cast<std::size_t>(plan.bands) * kPresenceWords);
+  auto map = [&](int band) { return &maps[static_cast<std::size_t>(band) * kPresenceWords]; };
+  platform::parallel_for(0, plan.bands, [&](int b0, int b1) {
+    for (int band = b0; band < b1; ++band) {
+      std::fill_n(map(band), kPresenceWords, std::uint64_t{0});
+      mark_colours(r, g, b, stride, cols, band * plan.band_length, std::min(rows, (band + 1) * plan.band_length),
+                   map(band));
+    }
+  });
+  // Each range of words counts its colours from zero; the ranges' totals
+  // then shift the counts into place.
+  constexpr std::size_t kRangeWords = 4096;
+  constexpr std::size_t kRanges = kPresenceWords / kRangeWords;
+  std::uint32_t totals[kRanges];
+  parallel_chunks(kRanges, 1, [&](std::uint64_t r0, std::uint64_t r1) {
+    for (std::uint64_t range = r0; range < r1; ++range) {
+      std::uint32_t count = 0;
+      for (std::size_t w = range * kRangeWords; w < (range + 1) * kRangeWords; ++w) {
+        std::uint64_t bits = 0;
+        for (int band = 0; band < plan.bands; ++band) bits |= map(band)[w];
+        counted[w] = {bits, count};
+        count += static_cast<std::uint32_t>(std::popcount(bits));
+      }
+      totals[range] = count;
+    }
+  });
+  maps.reset();
+  std::uint32_t before[kRanges], distinct = 0;
+  for (std::size_t range = 0; range < kRanges; ++range) {
+    before[range] = distinct;
+    distinct += totals[range];
+  }
+  parallel_chunks(kRanges, 1, [&](std::uint64_t r0, std::uint64_t r1) {
+    for (std::uint64_t range = r0; range < r1; ++range)
+      for (std::size_t w = range * kRangeWords; w < (range + 1) * kRangeWords; ++w) counted[w].before += before[range];
+  });
+  return distinct;
 }
 
 }  // namespace
@@ -86,35 +201,25 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
   Impl& impl = *impl_;
   impl.ensure_lut();
 
-  auto presence = std::make_unique<std::uint64_t[]>(kPresenceWords);
-  build_lut_parallel(rows, [&](int row0, int row1) {
-    mark_colours(r, g, b, src_stride, cols, row0, row1, presence.get());
-  });
-
   auto counted = std::make_unique_for_overwrite<CountedWord[]>(kPresenceWords);
-  std::uint32_t distinct = 0;
-  for (std::size_t w = 0; w < kPresenceWords; ++w) {
-    counted[w] = {presence[w], distinct};
-    distinct += static_cast<std::uint32_t>(std::popcount(presence[w]));
-  }
-  presence.reset();
+  const std::uint32_t distinct = mark_and_count(r, g, b, src_stride, rows, cols, counted.get());
   auto results = std::make_unique_for_overwrite<std::uint32_t[]>(distinct);
 
   parallel_chunks(kPresenceWords, kWordsPerChunk, [&](std::uint64_t w0, std::uint64_t w1) {
     // The chunk's colours in key order fill consecutive result slots; they
     // are separated a span at a time, so that those to solve share the
     // solver's lanes however sparse the words are.
-    constexpr int kSpan = 256;
-    std::uint8_t cr[kSpan], cg[kSpan], cb[kSpan];
+    constexpr int kColours = 256;
+    std::uint8_t cr[kColours], cg[kColours], cb[kColours];
     int count = 0;
     std::uint32_t slot = counted[w0].before;
     auto separate_span = [&] {
       if (linearizer == nullptr) {
         impl.separate_fast_u8(cr, cg, cb, count, &results[slot]);
       } else {
-        float linearised[kSpan * 3];
+        float linearised[kColours * 3];
         linearizer->linearize_u8(cr, cg, cb, linearised, count);
-        double encoded[kSpan][3], linear[kSpan][3], cmyk[kSpan][4];
+        double encoded[kColours][3], linear[kColours][3], cmyk[kColours][4];
         for (int i = 0; i < count; ++i) {
           for (int ch = 0; ch < 3; ++ch) {
             double v = linearised[3 * i + ch];
@@ -134,7 +239,7 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
         cr[count] = static_cast<std::uint8_t>(key >> 16);
         cg[count] = static_cast<std::uint8_t>(key >> 8);
         cb[count] = static_cast<std::uint8_t>(key);
-        if (++count == kSpan) separate_span();
+        if (++count == kColours) separate_span();
       }
     }
     if (count > 0) separate_span();

@@ -112,15 +112,13 @@ inline constexpr double kSmoothCurvature = 2.0 / 255.0;
 // The axes of three fractions from the largest fraction down; equal
 // fractions keep the order R, G, B.
 inline void order_descending(const double frac[3], int order[3]) {
-  int a = 0, b = 1, c = 2;
-  if (frac[b] > frac[a]) std::swap(a, b);
-  if (frac[c] > frac[b]) {
-    std::swap(b, c);
-    if (frac[b] > frac[a]) std::swap(a, b);
-  }
-  order[0] = a;
-  order[1] = b;
-  order[2] = c;
+  // Each axis's place counts the axes before it, from three comparisons and
+  // without branches: a photograph's colours come in any order, and branches
+  // on it mispredict.
+  const int g10 = frac[1] > frac[0], g20 = frac[2] > frac[0], g21 = frac[2] > frac[1];
+  order[g10 + g20] = 0;
+  order[1 - g10 + g21] = 1;
+  order[2 - g20 - g21] = 2;
 }
 
 // A nominal ink as an inverted plane sample: below 0 is no ink (the maximum).

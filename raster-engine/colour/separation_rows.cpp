@@ -1,13 +1,13 @@
 // Per-colour entry points and row conversions of a separation. Rows take the
-// fast path, repeat the previous pixel's result for runs of one colour and
-// keep a small direct-mapped cache per thread and input kind.
+// fast path and repeat the previous pixel's result for runs of one colour;
+// 16-bit and float rows keep a small direct-mapped cache per thread and input
+// kind (8-bit rows find their kept colours in the separation instead).
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 #include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/colour_arithmetic.h"
@@ -43,7 +43,7 @@ struct RowCache {
   }
 };
 
-enum RowKind { kRowU8, kRowU16, kRowFloatU8, kRowFloatU16, kRowKinds };
+enum RowKind { kRowU16, kRowFloatU8, kRowFloatU16, kRowKinds };
 
 thread_local RowCache t_row_caches[kRowKinds];
 
@@ -125,7 +125,6 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
   RowCache& cache = t_row_caches[kind];
   if (cached) cache.claim(impl.serial);
   Sample* planes[4] = {c, m, y, k};
-  constexpr bool kKeptColours = std::is_same_v<Input, IntegerInput<std::uint8_t>> && sizeof(Sample) == 1;
   // The row goes in spans: the colours the row cache lacks are separated
   // together, so that those to solve share the solver's lanes.
   constexpr int kSpan = 256;
@@ -135,10 +134,6 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
   std::uint64_t last = 0;
   for (int start = 0; start < count; start += kSpan) {
     const int end = std::min(start + kSpan, count);
-    // Lookups of solved colours miss the caches: start them all at once.
-    if constexpr (kKeptColours)
-      for (int j = start; j < end; ++j)
-        impl.solved_u8->prefetch(static_cast<std::uint32_t>(input.r[j]) << 16 | input.g[j] << 8 | input.b[j]);
     int misses = 0;
     for (int i = start; i < end; ++i) {
       repeat[i - start] = i > 0 && input.same_as_previous(i);
@@ -157,22 +152,10 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
     }
     if (misses > 0) {
       std::uint64_t found[kSpan];
-      if constexpr (kKeptColours) {
-        std::uint8_t mr[kSpan], mg[kSpan], mb[kSpan];
-        std::uint32_t bytes[kSpan];
-        for (int j = 0; j < misses; ++j) {
-          mr[j] = input.r[missing[j]];
-          mg[j] = input.g[missing[j]];
-          mb[j] = input.b[missing[j]];
-        }
-        impl.separate_fast_u8(mr, mg, mb, misses, bytes);
-        for (int j = 0; j < misses; ++j) found[j] = bytes[j];
-      } else {
-        double encoded[kSpan][3], linear[kSpan][3], cmyk[kSpan][4];
-        for (int j = 0; j < misses; ++j) input.colour(missing[j], encoded[j], linear[j]);
-        impl.separate_fast(encoded, linear, misses, cmyk);
-        for (int j = 0; j < misses; ++j) found[j] = Out::pack(cmyk[j]);
-      }
+      double encoded[kSpan][3], linear[kSpan][3], cmyk[kSpan][4];
+      for (int j = 0; j < misses; ++j) input.colour(missing[j], encoded[j], linear[j]);
+      impl.separate_fast(encoded, linear, misses, cmyk);
+      for (int j = 0; j < misses; ++j) found[j] = Out::pack(cmyk[j]);
       for (int j = 0; j < misses; ++j) {
         const int i = missing[j];
         packed[i - start] = found[j];
@@ -187,6 +170,67 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
     for (int i = start; i < end; ++i) {
       if (!repeat[i - start]) last = packed[i - start];
       for (int p = 0; p < 4; ++p) planes[p][i] = Out::unpack(last, p);
+    }
+  }
+}
+
+// 8-bit rows to 8-bit planes, in spans. A photograph's neighbouring pixels
+// rarely repeat a colour, and what a pixel costs is the cache misses of its
+// table nodes or of its kept colour: so each pixel's cell is found first and
+// the lines it will read are requested for the whole span, then the span is
+// interpolated and its kept colours looked up. Colours neither serves wait
+// for the end of a chunk of spans, so that they fill the solver's batches.
+// The bytes are those of `separate_fast_u8`.
+void convert_byte_row(const Separation::Impl& impl, const std::uint8_t* r, const std::uint8_t* g,
+                      const std::uint8_t* b, std::uint8_t* c, std::uint8_t* m, std::uint8_t* y, std::uint8_t* k,
+                      int count) {
+  constexpr int kSpan = 256;
+  constexpr int kChunk = 8 * kSpan;
+  std::uint32_t packed[kChunk], solved[kChunk];
+  std::uint8_t mr[kChunk], mg[kChunk], mb[kChunk];
+  std::uint16_t missing[kChunk];
+  LutCell cells[kSpan];
+  std::uint16_t smooth[kSpan], kept[kSpan];
+  const float* nodes = impl.lut_cmyk.data();
+  std::uint32_t last = 0;
+  for (int chunk = 0; chunk < count; chunk += kChunk) {
+    const int chunk_end = std::min(chunk + kChunk, count);
+    int misses = 0;
+    for (int start = chunk; start < chunk_end; start += kSpan) {
+      const int end = std::min(start + kSpan, chunk_end);
+      int smooth_count = 0, kept_count = 0;
+      for (int i = start; i < end; ++i) {
+        if (i > 0 && r[i] == r[i - 1] && g[i] == g[i - 1] && b[i] == b[i - 1]) continue;
+        const int cell = (impl.code_cell[r[i]] * kLutCellSide + impl.code_cell[g[i]]) * kLutCellSide +
+                         impl.code_cell[b[i]];
+        if (impl.cell_is_smooth(cell)) {
+          LutCell& found = cells[smooth_count];
+          impl.lut_cell_u8(r[i], g[i], b[i], &found);
+          for (int j = 0; j < 4; ++j) __builtin_prefetch(nodes + static_cast<std::size_t>(found.node[j]) * 4);
+          smooth[smooth_count++] = static_cast<std::uint16_t>(i - chunk);
+        } else {
+          impl.solved_u8->prefetch(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i]);
+          kept[kept_count++] = static_cast<std::uint16_t>(i - chunk);
+        }
+      }
+      for (int j = 0; j < smooth_count; ++j) packed[smooth[j]] = impl.interpolate_cell_u8(cells[j]);
+      for (int j = 0; j < kept_count; ++j) {
+        const int i = chunk + kept[j];
+        if (impl.solved_u8->find(static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i], &packed[kept[j]]))
+          continue;
+        mr[misses] = r[i];
+        mg[misses] = g[i];
+        mb[misses] = b[i];
+        missing[misses++] = kept[j];
+      }
+    }
+    if (misses > 0) {
+      impl.separate_fast_u8(mr, mg, mb, misses, solved);
+      for (int j = 0; j < misses; ++j) packed[missing[j]] = solved[j];
+    }
+    for (int i = chunk; i < chunk_end; ++i) {
+      if (i == 0 || r[i] != r[i - 1] || g[i] != g[i - 1] || b[i] != b[i - 1]) last = packed[i - chunk];
+      unpack_cmyk_u8(last, c, m, y, k, i);
     }
   }
 }
@@ -249,7 +293,8 @@ void Separation::convert_row_u8(const std::uint8_t* r, const std::uint8_t* g, co
                                 std::uint8_t* c, std::uint8_t* m, std::uint8_t* y, std::uint8_t* k,
                                 int count) const {
   if (count < 1 || any_null({r, g, b, c, m, y, k})) return;
-  convert_row(*impl_, kRowU8, IntegerInput<std::uint8_t>{r, g, b, impl_->decode8.data()}, c, m, y, k, count);
+  impl_->ensure_lut();
+  convert_byte_row(*impl_, r, g, b, c, m, y, k, count);
 }
 
 void Separation::convert_row_u16(const std::uint16_t* r, const std::uint16_t* g, const std::uint16_t* b,

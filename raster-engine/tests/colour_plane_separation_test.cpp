@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -66,6 +67,66 @@ TEST(PlaneSeparation, planes_match_row_conversion_and_keep_padding) {
     for (std::ptrdiff_t pad = img.cols; pad < img.dst_stride; ++pad)
       ASSERT_EQ(img.c[row * img.dst_stride + pad], 77);
   }
+}
+
+// Grain over gradients and flat runs, rows wider than the passes' spans with
+// ragged ends: nearly every pixel a new colour, as in a camera photo.
+TEST(PlaneSeparation, grainy_wide_planes_match_row_conversion) {
+  auto sep = make_separation({});
+  for (int cols : {1, 15, 17, 512, 1029}) {
+    Image img(40, cols);
+    std::uint32_t noise = 12345;
+    for (int row = 0; row < img.rows; ++row)
+      for (int col = 0; col < cols; ++col) {
+        noise = noise * 1664525u + 1013904223u;
+        const int grain = static_cast<int>(noise >> 27) - 16;
+        const bool flat = row % 7 == 3;
+        auto level = [&](int v) { return std::clamp(flat ? 90 : v + grain, 0, 255); };
+        img.set(row, col, level(col * 255 / std::max(cols - 1, 1)), level(row * 6), level((col + row) % 256));
+      }
+    img.separate(*sep);
+    for (int row = 0; row < img.rows; ++row) {
+      std::vector<std::uint8_t> c(cols), m(cols), y(cols), k(cols);
+      const std::ptrdiff_t at = row * img.src_stride;
+      sep->convert_row_u8(&img.r[at], &img.g[at], &img.b[at], c.data(), m.data(), y.data(), k.data(), cols);
+      for (int col = 0; col < cols; ++col)
+        ASSERT_EQ(img.cmyk_at(row, col), (std::vector<int>{c[col], m[col], y[col], k[col]}))
+            << cols << " cols, at " << row << " " << col;
+      for (std::ptrdiff_t pad = cols; pad < img.dst_stride; ++pad) ASSERT_EQ(img.k[row * img.dst_stride + pad], 77);
+    }
+  }
+}
+
+// Large enough for several bands marking colours apart; each quarter of the
+// rows has colours of its own, scattered over the whole key range.
+TEST(PlaneSeparation, colours_found_by_separate_bands_all_reach_the_planes) {
+  auto sep = make_separation({});
+  Image img(2100, 2000);
+  std::vector<std::uint8_t> palette(3 * 4000);
+  std::uint32_t noise = 99;
+  for (auto& v : palette) {
+    noise = noise * 1664525u + 1013904223u;
+    v = static_cast<std::uint8_t>(noise >> 24);
+  }
+  auto entry = [](int row, int col) { return row / 525 * 1000 + (row / 3 * 7919 + col / 5 * 104729) % 1000; };
+  for (int row = 0; row < img.rows; ++row)
+    for (int col = 0; col < img.cols; ++col) {
+      const std::uint8_t* p = &palette[3 * entry(row, col)];
+      img.set(row, col, p[0], p[1], p[2]);
+    }
+  img.separate(*sep);
+  std::vector<std::uint8_t> cmyk(4 * 4000);
+  for (int e = 0; e < 4000; ++e)
+    sep->convert_row_u8(&palette[3 * e], &palette[3 * e + 1], &palette[3 * e + 2], &cmyk[e], &cmyk[4000 + e],
+                        &cmyk[8000 + e], &cmyk[12000 + e], 1);
+  for (int row = 0; row < img.rows; ++row)
+    for (int col = 0; col < img.cols; ++col) {
+      const int e = entry(row, col);
+      const std::ptrdiff_t at = row * img.dst_stride + col;
+      if (img.c[at] != cmyk[e] || img.m[at] != cmyk[4000 + e] || img.y[at] != cmyk[8000 + e] ||
+          img.k[at] != cmyk[12000 + e])
+        FAIL() << "wrong inks at " << row << " " << col;
+    }
 }
 
 TEST(PlaneSeparation, white_black_and_flat_images) {

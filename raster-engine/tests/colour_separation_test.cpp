@@ -189,6 +189,22 @@ TEST(SeparationLut, node_without_search_leaves_no_cell_pending) {
   }
 }
 
+TEST(SeparationLut, fractions_order_from_largest_down_keeping_r_g_b_among_equals) {
+  // Every weak order of three fractions: all distinct, pairs equal, all equal.
+  const double values[3] = {0.25, 0.5, 0.75};
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b)
+      for (int c = 0; c < 3; ++c) {
+        const double frac[3] = {values[a], values[b], values[c]};
+        int expected[3] = {0, 1, 2};
+        std::stable_sort(expected, expected + 3, [&](int x, int y) { return frac[x] > frac[y]; });
+        int order[3] = {-1, -1, -1};
+        order_descending(frac, order);
+        EXPECT_EQ(std::vector<int>(order, order + 3), std::vector<int>(expected, expected + 3))
+            << frac[0] << " " << frac[1] << " " << frac[2];
+      }
+}
+
 // Every step-th 8-bit colour (from 0 up to 255, both ends) as three planes.
 struct ColourGrid {
   std::vector<std::uint8_t> r, g, b;
@@ -375,6 +391,44 @@ TEST(SeparationRows, byte_rows_interpolate_in_smooth_cells_and_solve_elsewhere) 
   EXPECT_EQ(c2, c);
   EXPECT_EQ(k2, k);
   EXPECT_EQ(*separation_row_cache_flag(), 1);
+}
+
+TEST(SeparationRows, byte_rows_give_the_fast_path_bytes_across_spans_runs_and_kept_colours) {
+  mode_ops::SeparationSetup dense, limited;
+  for (std::int32_t& p : dense.ink_percent) p = p * 3 / 2;
+  limited.ink_maximum = 200;
+  limited.uca_percent = 50;
+  // Grid colours in a scrambled order, with runs of seven that cross span
+  // boundaries, long enough for many spans and a short last one.
+  const ColourGrid grid(11);
+  const int colours = grid.size();
+  std::vector<std::uint8_t> r, g, b;
+  for (int i = 0; i < colours; ++i) {
+    const int from = static_cast<int>((static_cast<long>(i) * 7919) % colours);
+    for (int run = 0; run < (i % 7 == 0 ? 7 : 1); ++run) {
+      r.push_back(grid.r[from]);
+      g.push_back(grid.g[from]);
+      b.push_back(grid.b[from]);
+    }
+  }
+  const int n = static_cast<int>(r.size());
+  ASSERT_NE(n % 256, 0);
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, dense, limited}) {
+    Separation sep(setup), reference(setup);
+    reference.lut_size();
+    std::vector<std::uint32_t> expected(n);
+    reference.impl().separate_fast_u8(r.data(), g.data(), b.data(), n, expected.data());
+    // First pass solves what the table cannot serve; the second finds it kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::uint8_t> out(4 * static_cast<std::size_t>(n));
+      sep.convert_row_u8(r.data(), g.data(), b.data(), &out[0], &out[n], &out[2 * n], &out[3 * n], n);
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t got = out[i] | out[n + i] << 8 | out[2 * n + i] << 16 |
+                                  static_cast<std::uint32_t>(out[3 * n + i]) << 24;
+        ASSERT_EQ(got, expected[i]) << "pass " << pass << " pixel " << i << " ink limit " << setup.ink_maximum;
+      }
+    }
+  }
 }
 
 TEST(SeparationRows, a_thread_switching_separations_keeps_its_results) {
