@@ -27,6 +27,9 @@ start=$EPOCHREALTIME
 Wexo_DIVUZ_PERF=1 Wexo_DIVUZ_PERF_FRAMES=1 XDG_CONFIG_HOME="$out.home" XDG_DATA_HOME="$out.home" XDG_CACHE_HOME="$out.home" \
   "$korvi" "$photo" >/dev/null 2>"$out.fifo" &
 pid=$!
+# One reader holds the log from start to end: a gap between two readers
+# would kill Korvi with SIGPIPE on its next log line.
+exec 3<"$out.fifo"
 bound=0 framed=0
 status() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/status"; }
 while IFS= read -r line; do
@@ -41,9 +44,9 @@ while IFS= read -r line; do
     echo "FRAME_RSS $(status VmRSS) $(status VmHWM)" >>"$out"
     break
   fi
-done <"$out.fifo"
+done <&3
 # Keep draining the log so the program never blocks on it.
-cat "$out.fifo" >/dev/null &
+cat <&3 >/dev/null &
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 sleep 2  # the window settles and the boot window ends
 before=$(ticks)
