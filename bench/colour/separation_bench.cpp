@@ -8,6 +8,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -272,6 +273,52 @@ void BM_FastPathAccuracy(benchmark::State& state) {
   state.counters["distinct_colours"] = n;
 }
 BENCHMARK(BM_FastPathAccuracy)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The row conversion of every 8-bit colour against the exact solve, for the
+// default press: largest and mean ink difference in plate levels.
+void BM_FastPathAccuracy_AllColours(benchmark::State& state) {
+  auto sep = photodoc::color::make_separation({});
+  sep->lut_size();
+  constexpr int kSide = 4096;  // 4096 rows of 4096 colours: R·65536 + G·256 + B = row·4096 + column
+  std::atomic<int> worst{0};
+  std::atomic<std::int64_t> total{0}, off{0};
+  for (auto _ : state) {
+    platform::parallel_for(0, kSide, [&](int r0, int r1) {
+      std::vector<std::uint8_t> r(kSide), g(kSide), b(kSide), out(4 * kSide);
+      int band_worst = 0;
+      std::int64_t band_total = 0, band_off = 0;
+      for (int row = r0; row < r1; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+          const std::uint32_t key = static_cast<std::uint32_t>(row) * kSide + col;
+          r[col] = static_cast<std::uint8_t>(key >> 16);
+          g[col] = static_cast<std::uint8_t>(key >> 8);
+          b[col] = static_cast<std::uint8_t>(key);
+        }
+        sep->convert_row_u8(r.data(), g.data(), b.data(), &out[0], &out[kSide], &out[2 * kSide], &out[3 * kSide],
+                            kSide);
+        for (int col = 0; col < kSide; ++col) {
+          double cmyk[4];
+          sep->to_cmyk_u8(r[col], g[col], b[col], cmyk, nullptr, photodoc::color::kSeparateExact, nullptr);
+          int d = 0;
+          for (int ink = 0; ink < 4; ++ink)
+            d = std::max(d, std::abs(out[ink * kSide + col] - photodoc::color::ink_to_u8(cmyk[ink])));
+          band_worst = std::max(band_worst, d);
+          band_total += d;
+          band_off += d > 0;
+        }
+      }
+      for (int w = worst.load(); band_worst > w && !worst.compare_exchange_weak(w, band_worst);) {
+      }
+      total += band_total;
+      off += band_off;
+    }, 16);
+  }
+  const double colours = static_cast<double>(kSide) * kSide * static_cast<double>(state.iterations());
+  state.counters["max_ink_levels"] = worst.load();
+  state.counters["mean_ink_levels"] = static_cast<double>(total.load()) / colours;
+  state.counters["share_off"] = static_cast<double>(off.load()) / colours;
+}
+BENCHMARK(BM_FastPathAccuracy_AllColours)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct LcmsPair {
   cmsHPROFILE srgb = nullptr, cmyk = nullptr;

@@ -25,6 +25,20 @@ mode_ops::SeparationSetup setup_with_uca(int uca) {
   return setup;
 }
 
+// Every ink's density scaled by numerator / denominator.
+mode_ops::SeparationSetup setup_with_inks(int numerator, int denominator) {
+  mode_ops::SeparationSetup setup;
+  for (std::int32_t& p : setup.ink_percent) p = p * numerator / denominator;
+  return setup;
+}
+
+// A 200% ink limit with 50% under-colour addition.
+mode_ops::SeparationSetup ink_limited_setup() {
+  mode_ops::SeparationSetup setup = setup_with_uca(50);
+  setup.ink_maximum = 200;
+  return setup;
+}
+
 TEST(Separation, default_setup_always_gives_the_builtin_separation) {
   mode_ops::SeparationSetup setup;
   auto a = make_separation(setup);
@@ -224,10 +238,7 @@ struct ColourGrid {
 };
 
 TEST(SeparationFastPath, rows_stay_within_a_plate_level_of_the_exact_solve) {
-  mode_ops::SeparationSetup light_inks, limited;
-  for (std::int32_t& p : light_inks.ink_percent) p = p * 6 / 10;
-  limited.ink_maximum = 200;
-  limited.uca_percent = 50;
+  const mode_ops::SeparationSetup light_inks = setup_with_inks(6, 10), limited = ink_limited_setup();
   const ColourGrid grid(9);
   const int n = grid.size();
   for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, light_inks, limited}) {
@@ -260,8 +271,7 @@ TEST(SeparationFastPath, rows_stay_within_a_plate_level_of_the_exact_solve) {
 TEST(SeparationFastPath, dense_inks_leave_cells_where_the_solve_left_the_cube_to_the_solve) {
   // With inks a quarter denser, out-of-gamut purples end their Newton
   // iteration on its clamp and their inks jump from colour to colour.
-  mode_ops::SeparationSetup dense;
-  for (std::int32_t& p : dense.ink_percent) p = p * 5 / 4;
+  const mode_ops::SeparationSetup dense = setup_with_inks(5, 4);
   Separation sep(dense);
   const std::uint8_t r[] = {249, 238, 248, 213}, g[] = {18, 25, 69, 23}, b[] = {163, 158, 182, 139};
   std::uint8_t out[4][4];
@@ -274,10 +284,7 @@ TEST(SeparationFastPath, dense_inks_leave_cells_where_the_solve_left_the_cube_to
 }
 
 TEST(SeparationFastPath, batched_solves_give_the_exact_inks_bit_for_bit) {
-  mode_ops::SeparationSetup dense, limited;
-  for (std::int32_t& p : dense.ink_percent) p = p * 3 / 2;
-  limited.ink_maximum = 200;
-  limited.uca_percent = 50;
+  const mode_ops::SeparationSetup dense = setup_with_inks(3, 2), limited = ink_limited_setup();
   const ColourGrid grid(13);
   const int n = grid.size();
   std::vector<double> encoded(3 * static_cast<std::size_t>(n)), linear(encoded.size()), cmyk(4 * encoded.size() / 3);
@@ -306,8 +313,7 @@ TEST(SeparationFastPath, batched_solves_give_the_exact_inks_bit_for_bit) {
 }
 
 TEST(SeparationFastPath, packed_interpolation_gives_the_bytes_of_the_double_sums) {
-  mode_ops::SeparationSetup dense;
-  for (std::int32_t& p : dense.ink_percent) p = p * 2;
+  const mode_ops::SeparationSetup dense = setup_with_inks(2, 1);
   const ColourGrid grid(5);
   for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, dense}) {
     Separation sep(setup);
@@ -394,10 +400,7 @@ TEST(SeparationRows, byte_rows_interpolate_in_smooth_cells_and_solve_elsewhere) 
 }
 
 TEST(SeparationRows, byte_rows_give_the_fast_path_bytes_across_spans_runs_and_kept_colours) {
-  mode_ops::SeparationSetup dense, limited;
-  for (std::int32_t& p : dense.ink_percent) p = p * 3 / 2;
-  limited.ink_maximum = 200;
-  limited.uca_percent = 50;
+  const mode_ops::SeparationSetup dense = setup_with_inks(3, 2), limited = ink_limited_setup();
   // Grid colours in a scrambled order, with runs of seven that cross span
   // boundaries, long enough for many spans and a short last one.
   const ColourGrid grid(11);
