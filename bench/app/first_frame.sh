@@ -4,6 +4,8 @@
 # memory and the processor time its settled window takes over 2 s
 # while idle. `vips copy` decoding the same JPEG runs beside it as the peer.
 # Runs the release build under Xvfb and reads Korvi's performance log.
+# With KORVI_BEFORE naming another build of Korvi, each run starts that one
+# too, just before, and medians of both are printed against vips at the end.
 #   bench/app/first_frame.sh [runs]    (default 3 runs)
 set -euo pipefail
 
@@ -20,9 +22,14 @@ cat >"$work/run.sh" <<'RUN'
 #!/usr/bin/env bash
 korvi=$1 photo=$2 out=$3
 mkfifo "$out.fifo"
+mkdir -p "$out.home"
 start=$EPOCHREALTIME
-Wexo_DIVUZ_PERF=1 Wexo_DIVUZ_PERF_FRAMES=1 "$korvi" "$photo" >/dev/null 2>"$out.fifo" &
+Wexo_DIVUZ_PERF=1 Wexo_DIVUZ_PERF_FRAMES=1 XDG_CONFIG_HOME="$out.home" XDG_DATA_HOME="$out.home" XDG_CACHE_HOME="$out.home" \
+  "$korvi" "$photo" >/dev/null 2>"$out.fifo" &
 pid=$!
+# One reader holds the log from start to end: a gap between two readers
+# would kill Korvi with SIGPIPE on its next log line.
+exec 3<"$out.fifo"
 bound=0 framed=0
 status() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$pid/status"; }
 while IFS= read -r line; do
@@ -37,9 +44,9 @@ while IFS= read -r line; do
     echo "FRAME_RSS $(status VmRSS) $(status VmHWM)" >>"$out"
     break
   fi
-done <"$out.fifo"
+done <&3
 # Keep draining the log so the program never blocks on it.
-cat "$out.fifo" >/dev/null &
+cat <&3 >/dev/null &
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 sleep 2  # the window settles and the boot window ends
 before=$(ticks)
@@ -56,15 +63,20 @@ field() {  # field <log> <pattern> <word before "ms"> : first value after the pa
   grep -m1 -- "$2" "$1" | sed -E "s/.*$3 ([0-9.]+) ms.*/\1/"
 }
 
-printf '%-4s %10s %10s %10s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' run total_ms decode_ms adopt_ms composite_ms \
-  blit_ms open_mb frame_mb frame_pk_mb peak_mb idle_ms vips_ms vips_peak_mb
+builds=(after)
+[[ -n "${KORVI_BEFORE:-}" ]] && builds=(before after)
+printf '%-4s %-6s %10s %10s %10s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' run build total_ms decode_ms adopt_ms \
+  composite_ms blit_ms open_mb frame_mb frame_pk_mb peak_mb idle_ms vips_ms vips_peak_mb
 for ((i = 1; i <= runs; i++)); do
-  log="$work/log-$i.txt"
+ for build in "${builds[@]}"; do
+  log="$work/log-$i-$build.txt"
   : >"$log"
-  timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" "$work/run.sh" "$korvi" "$photo" "$log" || true
+  program=$korvi
+  [[ $build == before ]] && program=$KORVI_BEFORE
+  timeout 120 xvfb-run -a -s "-screen 0 1920x1080x24" "$work/run.sh" "$program" "$photo" "$log" || true
   first=$(grep ' FIRST$' "$log" || true)
   if [[ -z "$first" ]]; then
-    echo "first_frame: run $i showed no frame; log:" >&2
+    echo "first_frame: run $i ($build) showed no frame; log:" >&2
     cat "$log" >&2
     exit 1
   fi
@@ -79,12 +91,25 @@ for ((i = 1; i <= runs; i++)); do
   frame_mb=$(awk '$1 == "FRAME_RSS" { printf "%.0f", $2 / 1024 }' "$log")
   frame_peak=$(awk '$1 == "FRAME_RSS" { printf "%.0f", $3 / 1024 }' "$log")
   idle=$(awk '$1 == "IDLE" { print $2 }' "$log")
-  # The peer: libvips decoding the same file to its own format, same run.
-  read -r vips_s vips_kb < <(/usr/bin/time -f '%e %M' vips copy "$photo" "$work/copy.v" 2>&1 >/dev/null | tail -1)
-  vips_ms=$(awk -v s="$vips_s" 'BEGIN { printf "%.0f", s * 1000 }')
-  vips_mb=$(awk -v k="$vips_kb" 'BEGIN { printf "%.0f", k / 1024 }')
-  printf '%-4s %10s %10s %10s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' "$i" "$total" "$decode" "$adopt" \
-    "$composite" "$blit" "$open_mb" "$frame_mb" "$frame_peak" "$peak" "$idle" "$vips_ms" "$vips_mb"
+  if [[ $build == after ]]; then
+    # The peer: libvips decoding the same file to its own format, same run.
+    read -r vips_s vips_kb < <(/usr/bin/time -f '%e %M' vips copy "$photo" "$work/copy.v" 2>&1 >/dev/null | tail -1)
+    vips_ms=$(awk -v s="$vips_s" 'BEGIN { printf "%.0f", s * 1000 }')
+    vips_mb=$(awk -v k="$vips_kb" 'BEGIN { printf "%.0f", k / 1024 }')
+    echo "$vips_ms" >>"$work/totals-vips"
+  else
+    vips_ms=- vips_mb=-
+  fi
+  echo "$total" >>"$work/totals-$build"
+  printf '%-4s %-6s %10s %10s %10s %10s %10s %10s %10s %10s %10s %10s %12s %12s\n' "$i" "$build" "$total" "$decode" \
+    "$adopt" "$composite" "$blit" "$open_mb" "$frame_mb" "$frame_peak" "$peak" "$idle" "$vips_ms" "$vips_mb"
+ done
+done
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+vips_median=$(median "$work/totals-vips")
+for build in "${builds[@]}"; do
+  m=$(median "$work/totals-$build")
+  echo "median total ($build): $m ms = $(awk -v a="$m" -v b="$vips_median" 'BEGIN { printf "%.2f", a / b }')x vips copy ($vips_median ms)"
 done
 echo "total: process start to the first blit of the document frame; decode: the image decoder;"
 echo "adopt: validation, history reset and canvas binding; composite: the first frame's document"

@@ -18,8 +18,9 @@ plane_ops::Span<const std::uint8_t> span(const Plane8& p) {
 }
 
 // A block for rows x cols whose contents are not yet written: through the
-// hook when one is installed, else 64-byte aligned with a 64-multiple stride.
-Plane8 allocate_unwritten(std::int32_t rows, std::int32_t cols, std::int32_t channels) {
+// hook when one is installed, else 64-byte aligned with a 64-multiple stride,
+// huge pages asked for when `huge_pages`.
+Plane8 allocate_block(std::int32_t rows, std::int32_t cols, std::int32_t channels, bool huge_pages = true) {
   Plane8 plane;
   if (rows < 1 || cols < 1 || static_cast<std::uint32_t>(cols) > plane_ops::kMaxPlaneCols || channels < 1)
     return plane;
@@ -40,7 +41,7 @@ Plane8 allocate_unwritten(std::int32_t rows, std::int32_t cols, std::int32_t cha
     void* mem = nullptr;
     const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(rows);
     if (posix_memalign(&mem, 64, static_cast<std::size_t>(bytes)) != 0 || mem == nullptr) return plane;
-    plane_ops::advise_huge_pages(mem, static_cast<std::size_t>(bytes));
+    if (huge_pages) plane_ops::advise_huge_pages(mem, static_cast<std::size_t>(bytes));
     plane.data = static_cast<std::uint8_t*>(mem);
     plane.stride = stride;
   }
@@ -97,7 +98,7 @@ void Plane8::reset() {
 }
 
 Plane8 Plane8::allocate(std::int32_t rows, std::int32_t cols, std::uint8_t fill, std::int32_t channels) {
-  Plane8 plane = allocate_unwritten(rows, cols, channels);
+  Plane8 plane = allocate_block(rows, cols, channels);
   if (plane.data == nullptr) return plane;
   // Hook blocks get the fill too, zero included: growth and transparent
   // layers rely on a zero fill meaning cleared.
@@ -116,6 +117,16 @@ Plane8 Plane8::allocate(std::int32_t rows, std::int32_t cols, std::uint8_t fill,
     });
   }
   return plane;
+}
+
+Plane8 Plane8::allocate_unwritten(std::int32_t rows, std::int32_t cols, std::int32_t channels) {
+  return allocate_block(rows, cols, channels, false);
+}
+
+std::uint8_t* Plane8::row_to_write(std::int32_t r) {
+  std::uint8_t* samples = row(r);
+  if (const std::size_t spare = spare_bytes_to_clear(*this); spare != 0) std::memset(samples + cols, 0, spare);
+  return samples;
 }
 
 Plane8 Plane8::adopt(std::int32_t rows, std::int32_t cols, std::int32_t channels, const PlaneBlock& block,
@@ -155,7 +166,7 @@ void Plane8::copy_rect(const Plane8& src, const IRect& src_rect, std::int32_t ds
 
 Plane8 Plane8::clone() const {
   if (data == nullptr) return {};
-  Plane8 copy = allocate_unwritten(rows, cols, channels);
+  Plane8 copy = allocate_block(rows, cols, channels);
   if (copy.data == nullptr) return copy;
   const std::size_t stride_bytes = static_cast<std::size_t>(stride);
   if (copy.stride == stride) {
@@ -182,7 +193,7 @@ Plane8 Plane8::crop(const IRect& rect) const {
     if (out.data != nullptr) out.copy_rect(*this, rect, 0, 0);
     return out;
   }
-  Plane8 out = allocate_unwritten(rect.height(), rect.width(), channels);
+  Plane8 out = allocate_block(rect.height(), rect.width(), channels);
   if (out.data == nullptr) return out;
   const std::size_t spare = spare_bytes_to_clear(out);
   const std::size_t width = static_cast<std::size_t>(rect.width());

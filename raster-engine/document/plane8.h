@@ -34,6 +34,12 @@ class Plane8 {
   // when memory runs out. The engine's own blocks are 64-byte aligned with
   // strides rounded up to 64; hook blocks keep the hook's stride.
   static Plane8 allocate(std::int32_t rows, std::int32_t cols, std::uint8_t fill = 0, std::int32_t channels = 1);
+  // As allocate, but the samples are left for a writer that sets every
+  // sample of each row through row_to_write() before the plane is read: the
+  // block's pages are first touched by that writer, not by a fill. Small
+  // pages: a writer going band by band on pool threads stalls far less on
+  // them than on huge-page faults.
+  static Plane8 allocate_unwritten(std::int32_t rows, std::int32_t cols, std::int32_t channels = 1);
   // Takes over `block` without copying; empty when the sizes do not fit it.
   static Plane8 adopt(std::int32_t rows, std::int32_t cols, std::int32_t channels, const PlaneBlock& block,
                       PlaneReleaseFn release);
@@ -47,6 +53,10 @@ class Plane8 {
   const std::uint8_t* row(std::int32_t r) const {
     return data + static_cast<std::size_t>(r) * static_cast<std::size_t>(stride);
   }
+
+  // Row r for a writer that sets all of its cols samples; zeroes the row's
+  // spare bytes so that the whole block stays defined.
+  std::uint8_t* row_to_write(std::int32_t r);
 
   void fill(std::uint8_t value);
   void fill_rect(const IRect& rect, std::uint8_t value);

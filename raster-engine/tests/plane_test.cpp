@@ -79,6 +79,27 @@ TEST(Plane8, allocate_fills_samples_and_clears_spare_bytes) {
   EXPECT_EQ(seven.byte_size(), 3u * 64u);
 }
 
+TEST(Plane8, unwritten_planes_end_like_filled_ones_once_every_row_is_written) {
+  for (const std::int32_t cols : {10, 64, 65}) {
+    Plane8 filled = Plane8::allocate(3, cols, 7);
+    Plane8 written = Plane8::allocate_unwritten(3, cols);
+    ASSERT_TRUE(written.has_data());
+    EXPECT_EQ(written.stride, filled.stride);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(written.data) % 64, 0u);
+    std::memset(written.data, 0xAB, written.byte_size());  // what a reused block may hold
+    for (int r = 0; r < 3; ++r) std::memset(written.row_to_write(r), 7, static_cast<std::size_t>(cols));
+    ASSERT_EQ(written.byte_size(), filled.byte_size());
+    EXPECT_EQ(std::memcmp(written.data, filled.data, filled.byte_size()), 0) << cols << " columns, spare bytes included";
+  }
+  // A hook's block keeps the hook's bytes past the columns.
+  HookGuard hook;
+  Plane8 p = Plane8::allocate_unwritten(2, 5);
+  ASSERT_TRUE(p.has_data());
+  std::memset(p.row_to_write(1), 3, 5);
+  EXPECT_EQ(p.row(1)[5], 0xAB);
+  EXPECT_EQ(p.row(0)[0], 0xAB) << "no fill";
+}
+
 TEST(Plane8, hook_blocks_always_take_the_fill) {
   HookGuard hook;
   for (std::uint8_t fill : {0, 9}) {

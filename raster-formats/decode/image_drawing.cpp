@@ -100,6 +100,12 @@ RgbaRowDrawer::RgbaRowDrawer(const DecodedImage& shape, bool own_space) : shape_
 
 RgbaRowDrawer::~RgbaRowDrawer() = default;
 
+bool RgbaRowDrawer::copies_samples() const {
+  const DecodedImage& img = shape_;
+  return !transform_ && img.bits_per_component == 8 && !img.float_components && !img.has_alpha() &&
+         (img.color_components == 3 || (img.color_components == 1 && img.model() != ColorModel::Indexed));
+}
+
 void RgbaRowDrawer::draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba) const {
   const DecodedImage& img = shape_;
   const std::uint8_t* row = rows.row(y);

@@ -25,6 +25,10 @@ class RgbaRowDrawer {
   // Row y of `rows` (an image or band of the shape) as straight R, G, B, A
   // bytes; colour is 0 where alpha is 0.
   void draw_row(const DecodedImage& rows, int y, std::uint8_t* rgba) const;
+  // True when draw_row only widens 8-bit gray or RGB samples to RGBA with
+  // alpha 255 (no alpha, no palette, no conversion): a converter may then
+  // take the samples straight from the rows.
+  bool copies_samples() const;
 
  private:
   DecodedImage shape_;

@@ -12,6 +12,8 @@ namespace photodoc {
 namespace {
 
 constexpr int kRowsPerBand = 16;
+// Rows that only copy samples: a decoder's whole band is one pool task.
+constexpr int kCopiedRowsPerBand = 64;
 
 bool any_below(const Plane8& alpha, std::int32_t height, std::int32_t width) {
   std::atomic<bool> found{false};
@@ -59,14 +61,39 @@ void adopt_single_layer(DivuzDocument& doc, std::unique_ptr<PixelLayer> layer) {
   doc.active_layer = doc.layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
 }
 
+// Unwritten: the converters write every row, so the pages are first touched
+// by the conversion as the bands arrive rather than by a fill before the
+// decode starts (a fill of a large image from many threads at once costs
+// more than the decode here).
 std::vector<Plane8> allocate_planes(int count, std::int32_t height, std::int32_t width) {
   std::vector<Plane8> planes;
   for (int i = 0; i < count; ++i) {
-    planes.push_back(Plane8::allocate(height, width));
+    planes.push_back(Plane8::allocate_unwritten(height, width));
     if (!planes.back().has_data()) return {};
   }
   return planes;
 }
+
+// Which rows of a builder's unwritten planes the converter wrote. A decoder
+// that ends early leaves rows behind; they get the fill a filled allocation
+// would have had. Rows are marked from several threads, each its own.
+class WrittenRows {
+ public:
+  void start(std::int32_t rows) { written_.assign(static_cast<std::size_t>(rows), 0); }
+  void mark(std::int32_t row) { written_[static_cast<std::size_t>(row)] = 1; }
+  void fill_missing(Plane8& plane, std::uint8_t fill) const {
+    for (std::size_t y = 0; y < written_.size(); ++y) {
+      if (written_[y] != 0) continue;
+      std::memset(plane.row_to_write(static_cast<std::int32_t>(y)), fill, static_cast<std::size_t>(plane.cols));
+    }
+  }
+  void fill_missing(std::vector<Plane8>& planes, std::uint8_t fill) const {
+    for (Plane8& plane : planes) fill_missing(plane, fill);
+  }
+
+ private:
+  std::vector<std::uint8_t> written_;
+};
 
 }  // namespace
 
@@ -116,7 +143,8 @@ std::unique_ptr<DivuzDocument> make_single_layer_document16(Mode mode, std::int3
 namespace {
 
 // The converters' common start: the size check, then `count` planes of the image's size.
-bool start_planes(const DecodedImage& shape, int count, std::vector<Plane8>* planes, std::string* error) {
+bool start_planes(const DecodedImage& shape, int count, std::vector<Plane8>* planes, WrittenRows* written,
+                  std::string* error) {
   if (!image_size_supported(shape.width, shape.height)) {
     set_error(error, kImageSizeUnsupported);
     return false;
@@ -126,6 +154,7 @@ bool start_planes(const DecodedImage& shape, int count, std::vector<Plane8>* pla
     set_error(error, "plane allocation failed");
     return false;
   }
+  written->start(shape.height);
   return true;
 }
 
@@ -135,11 +164,11 @@ class RgbBuilder final : public BandedDocumentBuilder {
       : gray_(gray), own_space_(own_space), resolution_(resolution) {}
 
   bool begin(const DecodedImage& shape, std::string* error) override {
-    if (!start_planes(shape, gray_ ? 1 : 3, &planes_, error)) return false;
+    if (!start_planes(shape, gray_ ? 1 : 3, &planes_, &written_, error)) return false;
     h_ = shape.height;
     w_ = shape.width;
     if (shape.has_alpha()) {
-      alpha_ = Plane8::allocate(h_, w_, 255);
+      alpha_ = Plane8::allocate_unwritten(h_, w_);
       if (!alpha_->has_data()) {
         set_error(error, "alpha plane allocation failed");
         return false;
@@ -150,6 +179,12 @@ class RgbBuilder final : public BandedDocumentBuilder {
   }
 
   void convert(int first_row, const DecodedImage& band) override {
+    if (drawer_->copies_samples()) {
+      platform::parallel_for(0, band.height, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) copy_samples(band, i, first_row + i);
+      }, kCopiedRowsPerBand);
+      return;
+    }
     platform::parallel_for(0, band.height, [&](int begin, int end) {
       std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w_) * 4);
       for (int i = begin; i < end; ++i) {
@@ -157,33 +192,60 @@ class RgbBuilder final : public BandedDocumentBuilder {
         drawer_->draw_row(band, i, rgba.data());
         const std::uint8_t* s = rgba.data();
         if (gray_) {
-          std::uint8_t* g = planes_[0].row(y);
+          std::uint8_t* g = planes_[0].row_to_write(y);
           for (int x = 0; x < w_; ++x) g[x] = s[4 * x];
         } else {
-          std::uint8_t* r = planes_[0].row(y);
-          std::uint8_t* g = planes_[1].row(y);
-          std::uint8_t* b = planes_[2].row(y);
+          std::uint8_t* r = planes_[0].row_to_write(y);
+          std::uint8_t* g = planes_[1].row_to_write(y);
+          std::uint8_t* b = planes_[2].row_to_write(y);
           for (int x = 0; x < w_; ++x) r[x] = s[4 * x], g[x] = s[4 * x + 1], b[x] = s[4 * x + 2];
         }
         if (alpha_) {
-          std::uint8_t* a = alpha_->row(y);
+          std::uint8_t* a = alpha_->row_to_write(y);
           for (int x = 0; x < w_; ++x) a[x] = s[4 * x + 3];
         }
+        written_.mark(y);
       }
     }, kRowsPerBand);
   }
 
   std::unique_ptr<DivuzDocument> finish() override {
+    written_.fill_missing(planes_, 0);
+    if (alpha_) written_.fill_missing(*alpha_, 255);
     return make_single_layer_document(gray_ ? Mode::Grayscale : Mode::RGB, h_, w_, std::move(planes_),
                                       std::move(alpha_), nullptr, resolution_);
   }
 
  private:
+  // Row i of the band straight into the planes' row y, as draw_row would
+  // have drawn it when it only copies samples.
+  void copy_samples(const DecodedImage& band, int i, int y) {
+    const std::uint8_t* s = band.row(i);
+    const std::size_t colors = static_cast<std::size_t>(band.color_components);
+    const std::size_t w = static_cast<std::size_t>(w_);
+    if (gray_ || colors == 1) {
+      std::uint8_t* g = planes_[0].row_to_write(y);
+      if (colors == 1) {
+        std::memcpy(g, s, w);
+      } else {
+        for (std::size_t x = 0; x < w; ++x) g[x] = s[colors * x];
+      }
+      for (std::size_t k = 1; k < planes_.size(); ++k) std::memcpy(planes_[k].row_to_write(y), g, w);
+    } else {
+      std::uint8_t* r = planes_[0].row_to_write(y);
+      std::uint8_t* g = planes_[1].row_to_write(y);
+      std::uint8_t* b = planes_[2].row_to_write(y);
+      for (std::size_t x = 0; x < w; ++x) r[x] = s[3 * x], g[x] = s[3 * x + 1], b[x] = s[3 * x + 2];
+    }
+    written_.mark(y);
+  }
+
   bool gray_, own_space_;
   double resolution_;
   std::int32_t h_ = 0, w_ = 0;
   std::vector<Plane8> planes_;
   std::optional<Plane8> alpha_;
+  WrittenRows written_;
   std::unique_ptr<RgbaRowDrawer> drawer_;
 };
 
@@ -194,7 +256,7 @@ class CmykBuilder final : public BandedDocumentBuilder {
   bool begin(const DecodedImage& shape, std::string* error) override {
     h_ = shape.height;
     w_ = shape.width;
-    return start_planes(shape, 4, &planes_, error);
+    return start_planes(shape, 4, &planes_, &written_, error);
   }
 
   void convert(int first_row, const DecodedImage& band) override {
@@ -203,14 +265,16 @@ class CmykBuilder final : public BandedDocumentBuilder {
       for (int i = begin; i < end; ++i) {
         draw_ink_row(band, i, ink.data());
         for (int k = 0; k < 4; ++k) {
-          std::uint8_t* p = planes_[static_cast<std::size_t>(k)].row(first_row + i);
+          std::uint8_t* p = planes_[static_cast<std::size_t>(k)].row_to_write(first_row + i);
           for (int x = 0; x < w_; ++x) p[x] = static_cast<std::uint8_t>(255 - ink[4 * std::size_t(x) + k]);
         }
+        written_.mark(first_row + i);
       }
     }, kRowsPerBand);
   }
 
   std::unique_ptr<DivuzDocument> finish() override {
+    written_.fill_missing(planes_, 0);
     return make_single_layer_document(Mode::CMYK, h_, w_, std::move(planes_), std::nullopt, nullptr, resolution_);
   }
 
@@ -218,6 +282,7 @@ class CmykBuilder final : public BandedDocumentBuilder {
   double resolution_;
   std::int32_t h_ = 0, w_ = 0;
   std::vector<Plane8> planes_;
+  WrittenRows written_;
 };
 
 class IndexedBuilder final : public BandedDocumentBuilder {
@@ -225,7 +290,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
   explicit IndexedBuilder(double resolution) : resolution_(resolution) {}
 
   bool begin(const DecodedImage& shape, std::string* error) override {
-    if (!start_planes(shape, 1, &planes_, error)) return false;
+    if (!start_planes(shape, 1, &planes_, &written_, error)) return false;
     const ImageColorSpace& space = *shape.color_space;
     for (int i = 0; i < 256; ++i) table_[i] = table_[256 + i] = table_[512 + i] = static_cast<std::uint8_t>(i);
     const int comps = space.base_components();
@@ -253,7 +318,8 @@ class IndexedBuilder final : public BandedDocumentBuilder {
     const unsigned mask = (1u << depth_) - 1;
     for (int i = 0; i < band.height; ++i) {
       const std::uint8_t* src = band.row(i);
-      std::uint8_t* dst = planes_[0].row(first_row + i);
+      std::uint8_t* dst = planes_[0].row_to_write(first_row + i);
+      written_.mark(first_row + i);
       if (depth_ == 8) {
         std::memcpy(dst, src, static_cast<std::size_t>(w_));
         continue;
@@ -266,6 +332,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
   }
 
   std::unique_ptr<DivuzDocument> finish() override {
+    written_.fill_missing(planes_, 0);
     return make_single_layer_document(Mode::Indexed, h_, w_, std::move(planes_), std::nullopt, table_, resolution_);
   }
 
@@ -275,6 +342,7 @@ class IndexedBuilder final : public BandedDocumentBuilder {
   int depth_ = 8;
   std::uint8_t table_[768] = {};
   std::vector<Plane8> planes_;
+  WrittenRows written_;
 };
 
 }  // namespace

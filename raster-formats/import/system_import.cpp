@@ -1,5 +1,6 @@
 #include "raster-formats/import/system_import.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/numbers.h"
@@ -404,16 +405,20 @@ class ImportSink final : public RowSink {
   }
 
   // Converts each band on a pool thread while the decoder goes on with the
-  // next one; the decoder reuses its band memory, so the band is copied first.
+  // next ones. Two bands may be in flight (they fill disjoint rows), so a
+  // conversion held up by page faults or a busy pool does not stop the
+  // decoder at once. The decoder reuses its band memory: bands are copied.
   void rows(int first_row, const DecodedImage& band) override {
     if (!builder_) return;
     const std::size_t bytes = band.bytes_per_row * static_cast<std::size_t>(band.height);
-    wait_for_conversion();
-    if (pending_storage_.size() < bytes) pending_storage_.resize(bytes);
-    std::memcpy(pending_storage_.data(), band.data(), bytes);
-    pending_ = band.shape();
-    pending_.view = pending_storage_.data();
-    conversion_ = platform::PoolTask([this, first_row] { builder_->convert(first_row, pending_); });
+    Pending& slot = pending_[next_pending_];
+    next_pending_ = (next_pending_ + 1) % pending_.size();
+    slot.conversion.wait();
+    if (slot.storage.size() < bytes) slot.storage.resize(bytes);
+    std::memcpy(slot.storage.data(), band.data(), bytes);
+    slot.band = band.shape();
+    slot.band.view = slot.storage.data();
+    slot.conversion = platform::PoolTask([this, &slot, first_row] { builder_->convert(first_row, slot.band); });
   }
 
   ~ImportSink() override { wait_for_conversion(); }
@@ -446,11 +451,17 @@ class ImportSink final : public RowSink {
   std::unique_ptr<BandedDocumentBuilder> builder_;
   DeepBuilder* deep_ = nullptr;
   std::vector<std::uint8_t> profile_;
-  std::vector<std::uint8_t> pending_storage_;
-  DecodedImage pending_;
-  platform::PoolTask conversion_;
+  struct Pending {
+    std::vector<std::uint8_t> storage;
+    DecodedImage band;
+    platform::PoolTask conversion;
+  };
+  std::array<Pending, 2> pending_;
+  std::size_t next_pending_ = 0;
 
-  void wait_for_conversion() { conversion_.wait(); }
+  void wait_for_conversion() {
+    for (Pending& slot : pending_) slot.conversion.wait();
+  }
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "raster-formats/decode/color_space.h"
+#include "raster-formats/decode/image_drawing.h"
+
 namespace {
 
 using photodoc::AlphaInfo;
@@ -176,6 +179,93 @@ TEST(CmykDocument, planes_hold_the_complement_of_the_ink) {
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(doc->active_pixel_layer()->planes[k].row(0)[0], 255) << "no ink";
     EXPECT_EQ(doc->active_pixel_layer()->planes[k].row(0)[1], 255 - ink[4 + k]);
+  }
+}
+
+// An image of `colors` 8-bit samples (plus alpha when asked) whose every
+// sample differs from its neighbours.
+DecodedImage patterned_image(int w, int h, int colors, AlphaInfo alpha = AlphaInfo::None, int bits = 8) {
+  DecodedImage img;
+  EXPECT_TRUE(img.allocate(w, h, colors, alpha, bits));
+  for (int y = 0; y < h; ++y) {
+    for (std::size_t i = 0; i < img.bytes_per_row; ++i) img.row(y)[i] = static_cast<std::uint8_t>(y * 31 + i * 7 + 3);
+  }
+  return img;
+}
+
+TEST(BandedBuilder, rows_copied_straight_match_the_drawn_rows) {
+  // The builders take 8-bit gray and RGB samples straight from the rows only
+  // where the row drawer would copy them: the planes equal what it draws.
+  struct Case {
+    const char* name;
+    int colors;
+    AlphaInfo alpha;
+    int bits;
+    bool gray_document;
+    bool copies;
+  } cases[] = {
+      {"rgb", 3, AlphaInfo::None, 8, false, true},
+      {"gray", 1, AlphaInfo::None, 8, true, true},
+      {"gray into rgb", 1, AlphaInfo::None, 8, false, true},
+      {"rgb into gray", 3, AlphaInfo::None, 8, true, true},
+      {"rgba", 3, AlphaInfo::Straight, 8, false, false},
+      {"rgb 16-bit", 3, AlphaInfo::None, 16, false, false},
+  };
+  for (const Case& c : cases) {
+    DecodedImage img = patterned_image(70, 5, c.colors, c.alpha, c.bits);
+    img.color_space = c.colors == 1 ? photodoc::gray_gamma22_color_space() : photodoc::srgb_color_space();
+    const photodoc::RgbaRowDrawer drawer(img, false);
+    EXPECT_EQ(drawer.copies_samples(), c.copies) << c.name;
+    auto doc = photodoc::document_from_image(img, c.gray_document, nullptr, nullptr, nullptr, 72);
+    ASSERT_TRUE(doc) << c.name;
+    const auto& planes = doc->active_pixel_layer()->planes;
+    ASSERT_EQ(planes.size(), c.gray_document ? 1u : 3u) << c.name;
+    std::vector<std::uint8_t> rgba(70 * 4);
+    for (int y = 0; y < 5; ++y) {
+      drawer.draw_row(img, y, rgba.data());
+      for (std::size_t k = 0; k < planes.size(); ++k) {
+        for (int x = 0; x < 70; ++x) ASSERT_EQ(planes[k].row(y)[x], rgba[4 * x + k]) << c.name << " " << x << "," << y;
+      }
+    }
+  }
+  // A palette is drawn, never copied.
+  DecodedImage indexed = patterned_image(4, 1, 1);
+  auto palette = std::make_shared<photodoc::ImageColorSpace>();
+  palette->model = photodoc::ColorModel::Indexed;
+  indexed.color_space = palette;
+  EXPECT_FALSE(photodoc::RgbaRowDrawer(indexed, false).copies_samples());
+}
+
+TEST(BandedBuilder, rows_a_decoder_never_sent_get_the_fill_of_a_filled_plane) {
+  // A decoder that stops early: colour rows it never sent are 0, alpha 255,
+  // as before the planes were left unwritten.
+  DecodedImage shape = patterned_image(6, 4, 3, AlphaInfo::Straight);
+  for (int x = 0; x < 6; ++x) shape.row(0)[4 * x + 3] = 0;  // keeps the alpha plane
+  auto rgb = photodoc::rgb_document_builder(false, false, 72);
+  ASSERT_TRUE(rgb->begin(shape, nullptr));
+  rgb->convert(0, shape.band(0, 2));
+  auto doc = rgb->finish();
+  ASSERT_TRUE(doc);
+  const photodoc::PixelLayer& layer = *doc->active_pixel_layer();
+  ASSERT_TRUE(layer.alpha.has_value());
+  for (int y = 2; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      ASSERT_EQ(layer.planes[0].row(y)[x], 0);
+      ASSERT_EQ(layer.planes[2].row(y)[x], 0);
+      ASSERT_EQ(layer.alpha->row(y)[x], 255);
+    }
+  }
+  EXPECT_EQ(layer.alpha->row(0)[5], 0);
+
+  DecodedImage ink = patterned_image(5, 3, 4);
+  auto cmyk = photodoc::cmyk_document_builder(72);
+  ASSERT_TRUE(cmyk->begin(ink, nullptr));
+  cmyk->convert(1, ink.band(1, 1));
+  doc = cmyk->finish();
+  ASSERT_TRUE(doc);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(doc->active_pixel_layer()->planes[k].row(0)[4], 0) << k;
+    EXPECT_EQ(doc->active_pixel_layer()->planes[k].row(2)[0], 0) << k;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <lcms2.h>
 
 #include "raster-formats/decode/image_source.h"
+#include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/import/system_import.h"
 #include "raster-formats/tests/fixtures.h"
@@ -53,6 +54,50 @@ TEST(OrientPlane, every_orientation_maps_pixels_as_exif_says) {
     for (int i = 0; i < 6; ++i) deep.data[i] = static_cast<std::uint16_t>((i + 1) * 1000);
     photodoc::Plane16 deep_out = photodoc::orient_plane16(deep, o);
     EXPECT_EQ(deep_out.data[1], expected[static_cast<std::size_t>(o - 1)][1] * 1000);
+  }
+}
+
+TEST(BandedImport, documents_from_rows_in_flight_equal_the_whole_image_decode) {
+  // Files of many decoder bands, as PIL and ImageMagick write them everyday:
+  // the banded road (bands converting while the next ones decode) gives the
+  // planes a whole decode drawn at once gives.
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "Debian's python3 with PIL is not installed";
+  korvi::testing::TempDir dir;
+  const std::string script =
+      "import sys, numpy as np\n"
+      "from PIL import Image\n"
+      "y, x = np.mgrid[0:1111, 0:301]\n"
+      "rgb = np.dstack([(x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256]).astype(np.uint8)\n"
+      "Image.fromarray(rgb, 'RGB').save(sys.argv[1] + '/pil.jpg', quality=90)\n"
+      "Image.fromarray(rgb, 'RGB').convert('L').save(sys.argv[1] + '/gray.jpg')\n"
+      "Image.fromarray(rgb, 'RGB').save(sys.argv[1] + '/src.png')\n";
+  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", script, dir.path().string()}));
+  std::vector<std::string> names = {"pil.jpg", "gray.jpg"};
+  if (korvi::testing::program_on_path("convert") &&
+      korvi::testing::run_program({"convert", (dir / "src.png").string(), "-quality", "92", (dir / "im.jpg").string()})) {
+    names.push_back("im.jpg");
+  }
+  for (const std::string& name : names) {
+    const Bytes bytes = fixtures::read(dir / name);
+    std::string error;
+    std::unique_ptr<DivuzDocument> banded = photodoc::open_image_forward(bytes.data(), bytes.size(), name, &error);
+    ASSERT_TRUE(banded) << name << ": " << error;
+    auto source = photodoc::ImageSource::from_bytes({bytes.data(), bytes.size()}, name);
+    photodoc::DecodedImage whole;
+    ASSERT_TRUE(source && source->decode(0, &whole, &error)) << name << ": " << error;
+    const bool gray = whole.color_components == 1;
+    std::unique_ptr<DivuzDocument> drawn = photodoc::document_from_image(whole, gray, &error, nullptr, nullptr, 72);
+    ASSERT_TRUE(drawn) << name << ": " << error;
+    EXPECT_EQ(banded->mode, gray ? Mode::Grayscale : Mode::RGB) << name;
+    const auto& a = banded->active_pixel_layer()->planes;
+    const auto& b = drawn->active_pixel_layer()->planes;
+    ASSERT_EQ(a.size(), b.size()) << name;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      for (int y = 0; y < banded->height; ++y) {
+        ASSERT_EQ(std::memcmp(a[k].row(y), b[k].row(y), static_cast<std::size_t>(banded->width)), 0)
+            << name << " plane " << k << " row " << y;
+      }
+    }
   }
 }
 
