@@ -205,6 +205,9 @@ std::pair<WexoPalettePanel*, QLineEdit*> edit_in_align(WexoPaletteManager& manag
   QLineEdit* field = add_field(align);
   align->activateWindow();
   field->setFocus();
+  // Activation arrives asynchronously; a hand-back that should not happen
+  // would come a turn of the queue after it.
+  run_events_until([align] { return QApplication::activeWindow() == align; }, std::chrono::seconds(5));
   run_events_for(std::chrono::milliseconds(30));
   return {align, field};
 }
@@ -212,9 +215,20 @@ std::pair<WexoPalettePanel*, QLineEdit*> edit_in_align(WexoPaletteManager& manag
 TEST_F(PaletteManager, a_clicked_palette_gives_the_keyboard_back_unless_a_field_is_edited) {
   Document* doc = open_document();
   manager_->showPalette("Align");
-  manager_->panel("Align")->activateWindow();
-  settle();
-  EXPECT_EQ(QApplication::activeWindow(), doc->windowController());
+  WexoPalettePanel* align = manager_->panel("Align");
+  // Counted, so that the document window is seen active again after the
+  // palette became key, however late the window system's activation comes.
+  int became_key = 0;
+  const auto hand_back = align->on_became_key;
+  align->on_became_key = [&] {
+    ++became_key;
+    hand_back();
+  };
+  align->activateWindow();
+  EXPECT_TRUE(run_events_until(
+      [&] { return became_key > 0 && QApplication::activeWindow() == doc->windowController(); },
+      std::chrono::seconds(5)));
+  align->on_became_key = hand_back;
   EXPECT_EQ(QApplication::activeWindow(), edit_in_align(*manager_).first);
 }
 
@@ -223,8 +237,8 @@ TEST_F(PaletteManager, hiding_a_key_palette_gives_the_keyboard_back_to_the_canva
   auto [align, field] = edit_in_align(*manager_);
   ASSERT_EQ(QApplication::activeWindow(), align);
   manager_->hidePalette("Align");
-  settle();
-  EXPECT_EQ(QApplication::activeWindow(), doc->windowController());
+  EXPECT_TRUE(run_events_until([&] { return QApplication::activeWindow() == doc->windowController(); },
+                               std::chrono::seconds(5)));
   EXPECT_TRUE(doc->doc_gui->main_skia_view->hasFocus());
 }
 
