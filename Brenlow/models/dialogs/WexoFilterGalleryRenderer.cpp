@@ -19,8 +19,9 @@ WexoFilterGalleryRenderer::WexoFilterGalleryRenderer(RenderChain preview, Render
       thumbnail_(std::move(thumbnails)),
       queue_(std::make_unique<platform::SerialQueue>("com.korvi.filter-gallery")) {}
 
-// The queue finishes what it holds before it stops; its results then find
-// no renderer and are dropped.
+// The queue finishes what it holds before it stops. Queued work sees the
+// renderer gone and skips its renders, so closing the dialog waits for one
+// render at most; results find no renderer and are dropped.
 WexoFilterGalleryRenderer::~WexoFilterGalleryRenderer() = default;
 
 void WexoFilterGalleryRenderer::drain() {
@@ -34,6 +35,7 @@ void WexoFilterGalleryRenderer::drain() {
   queue_->async([weak, generation, chain = std::move(chain), render = preview_] {
     std::string error;
     std::optional<WexoFilterGalleryPicture> result;
+    if (weak.expired()) return;
     if (render) result = render(chain, &error);
     platform::main_queue_post([weak, generation, result = std::move(result), error = std::move(error)]() mutable {
       if (auto self = weak.lock()) self->finish(generation, std::move(result), std::move(error));
@@ -68,6 +70,7 @@ void WexoFilterGalleryRenderer::requestThumbnails(const std::vector<const photod
   std::weak_ptr<WexoFilterGalleryRenderer> weak = weak_from_this();
   queue_->async([weak, chains = std::move(chains), ids = std::move(ids), render = thumbnail_] {
     for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (weak.expired()) return;
       std::optional<WexoFilterGalleryPicture> result = render(chains[i], nullptr);
       if (!result) continue;
       auto image = WexoFilterGalleryPicture::makeImage(std::move(result->rgba), result->width, result->height);

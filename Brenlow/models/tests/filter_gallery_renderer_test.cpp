@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoFilterGalleryEffect.h"
@@ -128,6 +130,22 @@ TEST_F(FilterGalleryRendererTest, thumbnails_render_each_filter_alone_and_skip_f
   none->requestThumbnails({emboss});
   platform::run_main_queue_for(50ms);
   EXPECT_TRUE(none->thumbnails().empty());
+}
+
+TEST_F(FilterGalleryRendererTest, a_renderer_that_goes_away_skips_the_renders_still_queued) {
+  std::atomic<int> rendered{0};
+  const auto slow = [&](const json&, std::string*) -> std::optional<WexoFilterGalleryPicture> {
+    std::this_thread::sleep_for(20ms);
+    ++rendered;
+    return WexoFilterGalleryPicture{std::vector<std::uint8_t>(4, 1), 1, 1};
+  };
+  auto renderer = WexoFilterGalleryRenderer::create(slow, slow);
+  const auto* emboss = skiabridge::WexoDivuzModel::filterSpec("emboss");
+  renderer->requestThumbnails(std::vector<const photodoc::filters::FilterSpec*>(40, emboss));
+  request(*renderer, chain_of(1));
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return !renderer->thumbnails().empty(); }, 5s));
+  renderer.reset();
+  EXPECT_LT(rendered.load(), 10);
 }
 
 TEST(FilterGalleryPicture, makes_images_only_of_whole_pictures) {
