@@ -167,8 +167,9 @@ bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t
 }
 
 // The composite as straight RGBA bytes, baked when the export bake is on.
-bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
-  if (!wexo_render_composite_rgba(document, rgba)) return false;
+bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
+                       std::string* error) {
+  if (!wexo_render_composite_rgba(document, rgba, error)) return false;
   const ExportColorSettings settings = export_color_settings_snapshot();
   if (settings.bake) {
     std::string message;
@@ -185,9 +186,10 @@ bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std:
 
 }  // namespace
 
-bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
+bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
+                                std::string* error) {
   if (plain_layer_rgba(document, rgba)) return true;
-  photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document);
+  photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document, error);
   if (flat.width <= 0 || flat.height <= 0 || flat.width != document.width || flat.height != document.height) {
     return false;
   }
@@ -400,8 +402,10 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
       }
     }
     if (!true16) {
-      if (!baked_export_rgba(document, &rgba)) {
-        return platform::refuse(error, "The document could not be flattened for the export.");
+      std::string why;
+      if (!baked_export_rgba(document, &rgba, &why)) {
+        return platform::refuse(error, why.empty() ? std::string("The document could not be flattened for the export.")
+                                                   : "The document could not be exported: " + why + ".");
       }
       if (matteWhite) {
         platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {

@@ -246,11 +246,13 @@ bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large,
   }
   std::vector<Plane8> planes;
   std::optional<Plane8> alpha;
-  const bool flattened = phototiff::is_single_plain_layer(*doc_) ? phototiff::flatten_to_planes(*doc_, planes, alpha)
-                                                                 : phototiff::flatten_with_compositor(*doc_, planes, alpha);
+  std::string why;
+  const bool flattened = phototiff::is_single_plain_layer(*doc_)
+                             ? phototiff::flatten_to_planes(*doc_, planes, alpha)
+                             : phototiff::flatten_with_compositor(*doc_, planes, alpha, &why);
   if (!flattened) {
-    platform::set_error(error,
-                        std::string("The ") + kind + " could not be written: the document could not be flattened");
+    platform::set_error(error, std::string("The ") + kind + " could not be written: " +
+                                   (why.empty() ? std::string("the document could not be flattened") : why));
     return false;
   }
   std::vector<const Plane8*> composite;

@@ -28,8 +28,11 @@ const std::unordered_set<std::string>& wexo_camera_raw_extensions();
 bool is_svg_text(std::string_view text);
 
 // The document's composite without previews, as straight (not
-// premultiplied) RGBA rows; false when it cannot be made.
-bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba);
+// premultiplied) RGBA rows; false when it cannot be made, with the
+// compositor's sentence when it refused (a layer whose filter effects cannot
+// be drawn).
+bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
+                                std::string* error = nullptr);
 
 // The frame renderer an animation writer calls: the document's current
 // composite each time. The document must outlive the renderer.

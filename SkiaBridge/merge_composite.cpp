@@ -214,6 +214,7 @@ bool wexo_compositor_composite(const DivuzDocument& document, const std::vector<
   // back every field before returning.
   auto& doc = const_cast<DivuzDocument&>(document);
   photodoc::RgbaBitmap drawn;
+  std::string why;
   {
     MergeStage stage(doc);
     if (!stage.isolate(ids)) {
@@ -224,10 +225,10 @@ bool wexo_compositor_composite(const DivuzDocument& document, const std::vector<
     stage.lend_backdrop(planes, alpha, {0, 0, rect.height(), rect.width()});
     photodoc::RasterCompositor compositor;
     compositor.structure_changed();
-    drawn = compositor.flatten(doc);
+    drawn = compositor.flatten(doc, &why);
   }
   if (drawn.width != rect.width() || drawn.height != rect.height()) {
-    platform::set_error(error, "could not allocate the composite");
+    platform::set_error(error, why.empty() ? std::string("could not allocate the composite") : why);
     return false;
   }
   const std::size_t colours = gray ? 1 : 3;

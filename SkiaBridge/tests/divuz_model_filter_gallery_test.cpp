@@ -3,6 +3,8 @@
 // filter effects with their numbering and stacking order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "testing/temp_dir.h"
 
 namespace skiabridge {
 
@@ -204,6 +207,39 @@ TEST_F(DivuzModelFilterGalleryTest, a_chain_naming_an_unknown_filter_changes_not
   EXPECT_FALSE(model_->applyFilterChain(json::array({{{"id", "solarize"}}, {{"id", "no_such_filter"}}}), "", &error));
   EXPECT_NE(error.find("no_such_filter"), std::string::npos) << error;
   EXPECT_EQ(model_->undoCursor(), cursor);
+}
+
+TEST_F(DivuzModelFilterGalleryTest, saves_exports_and_merges_refuse_a_layer_whose_effects_cannot_render_by_name) {
+  for (const int mode : {3, 4}) {
+    SCOPED_TRACE(mode == 3 ? "RGB" : "CMYK");
+    open_ramp(24, 16, mode);
+    target()->name = "Portrait";
+    target()->filters = {{true, "host:camera-raw", {}, {}}, {true, "solarize", {}, {}}};
+    std::string error;
+    model_->newLayer("Top", "norm", 255, &error);
+    korvi::testing::TempDir dir;
+    struct Road {
+      const char* name;
+      std::function<bool(std::string*)> run;
+    };
+    const Road roads[] = {
+        {"png", [&](std::string* e) { return model_->writeImageToURL(dir / "a.png", "public.png", 1, false, false, e); }},
+        {"tiff", [&](std::string* e) { return model_->writeTIFFToURL(dir / "a.tif", e); }},
+        {"psd", [&](std::string* e) { return model_->writePSDToURL(dir / "a.psd", false, e); }},
+        {"flatten", [&](std::string* e) { return model_->flatten(e); }},
+        {"merge visible", [&](std::string* e) { return model_->mergeVisible(e); }},
+    };
+    const std::int64_t cursor = model_->undoCursor();
+    for (const Road& road : roads) {
+      // CMYK files take the plain composite, as their layer styles do.
+      if (mode == 4 && std::string(road.name) != "flatten" && std::string(road.name) != "merge visible") continue;
+      error.clear();
+      EXPECT_FALSE(road.run(&error)) << road.name;
+      EXPECT_NE(error.find("Portrait"), std::string::npos) << road.name << ": " << error;
+    }
+    EXPECT_EQ(model_->undoCursor(), cursor);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.tif"));
+  }
 }
 
 }  // namespace

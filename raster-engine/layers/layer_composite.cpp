@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/worker_pool.h"
+#include "raster-engine/compositor/filter_effects_cache.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
@@ -43,6 +44,7 @@ class Collector {
     if (layer.clipToBelow) return refuse(layer, "is clipped to the layer below");
     const auto code = static_cast<std::uint8_t>(layer.blend);
     if (deep_ && has_layer_effects(layer)) return refuse(layer, "has layer effects");
+    if (has_live_filter_effects(layer)) return refuse(layer, "has filter effects");
     if (deep_ && layer.blend_if.active()) return refuse(layer, "uses Blend If");
     if (deep_ && layer.fill != 255) return refuse(layer, "has a fill opacity below 100%");
     if (layer.is_group()) {

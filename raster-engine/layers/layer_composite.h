@@ -23,8 +23,9 @@ namespace photodoc::layer_ops {
 // id that names no layer ends the call with false, the layers before it
 // drawn. Layers this rule would misdraw or drop refuse the whole call
 // before anything is drawn, with a sentence naming the layer: a blend mode
-// other than Normal (a group passing through counts as Normal), clipping, a
-// smart object or an adjustment layer that would show in `rect`.
+// other than Normal (a group passing through counts as Normal), clipping,
+// filter effects, a smart object or an adjustment layer that would show in
+// `rect`.
 bool composite_into(const DivuzDocument& document, const std::vector<std::uint64_t>& layer_ids, const IRect& rect,
                     std::vector<Plane8>& planes, std::optional<Plane8>& alpha, std::string* error = nullptr);
 

@@ -169,6 +169,13 @@ TEST(CompositeInto, refuses_layers_it_cannot_draw_and_names_them) {
          return l->id;
        },
        "'Clip' is clipped to the layer below, which this composite cannot draw"},
+      {"filter effects",
+       [](DivuzDocument& d) {
+         PixelLayer* l = add_pixels(d, "Blurred", {0, 0, 8, 8}, {1, 1, 1});
+         l->filters.push_back({true, "gaussian_blur", {{"radius", 2}}, {}});
+         return l->id;
+       },
+       "'Blurred' has filter effects, which this composite cannot draw"},
       {"adjustment", [](DivuzDocument& d) { return add_adjustment(d, "Levels 1", "levels")->id; },
        "'Levels 1' is an adjustment layer, which this composite cannot draw"},
       {"smart object", [](DivuzDocument& d) { return add_smart(d, "Logo", {0, 0, 4, 4})->id; },

@@ -178,9 +178,10 @@ bool encode_ora(const DivuzDocument& document, std::vector<std::uint8_t>* archiv
 
   std::vector<Plane8> planes;
   std::optional<Plane8> alpha;
-  const bool flattened = options.flatten ? options.flatten(document, planes, alpha)
+  std::string why;
+  const bool flattened = options.flatten ? options.flatten(document, planes, alpha, &why)
                                          : phototiff::flatten_to_planes(document, planes, alpha);
-  if (!flattened || planes.empty()) return refuse(error, "flatten failed");
+  if (!flattened || planes.empty()) return refuse(error, why.empty() ? std::string("flatten failed") : why);
   RowConvertContext convert = row_context(document, options);
   for (const Plane8& plane : planes) convert.planes.push_back(&plane);
   std::vector<std::uint8_t> composite;

@@ -189,7 +189,9 @@ TEST(TiffWriter, sixteen_bit_documents_keep_their_precision_when_one_plain_layer
 
   // Through a compositor hook the composite is 8-bit: its values x 257.
   phototiff::TiffWriteOptions hooked;
-  hooked.flatten = phototiff::flatten_to_planes;
+  hooked.flatten = [](const DivuzDocument& d, std::vector<Plane8>& p, std::optional<Plane8>& a, std::string*) {
+    return phototiff::flatten_to_planes(d, p, a);
+  };
   hooked.write_layers = false;
   const Written h = write(*doc, hooked);
   auto coarse = phototiff::read_divuz_tiff_bytes(h.file.data(), h.file.size());
@@ -206,22 +208,28 @@ TEST(TiffWriter, bad_composites_and_channels_are_refused_with_their_sentence) {
     const char* error;
   };
   const Case cases[] = {
-      {"failed", [](const DivuzDocument&, std::vector<Plane8>&, std::optional<Plane8>&) { return false; },
+      {"failed", [](const DivuzDocument&, std::vector<Plane8>&, std::optional<Plane8>&, std::string*) { return false; },
        "flatten failed"},
+      {"failed with a sentence",
+       [](const DivuzDocument&, std::vector<Plane8>&, std::optional<Plane8>&, std::string* why) {
+         *why = "layer \"Top\" cannot be drawn";
+         return false;
+       },
+       "layer \"Top\" cannot be drawn"},
       {"two planes",
-       [](const DivuzDocument&, std::vector<Plane8>& p, std::optional<Plane8>&) {
+       [](const DivuzDocument&, std::vector<Plane8>& p, std::optional<Plane8>&, std::string*) {
          p.push_back(Plane8::allocate(4, 4)), p.push_back(Plane8::allocate(4, 4));
          return true;
        },
        "flatten returned the wrong number of colour planes"},
       {"small plane",
-       [](const DivuzDocument&, std::vector<Plane8>& p, std::optional<Plane8>&) {
+       [](const DivuzDocument&, std::vector<Plane8>& p, std::optional<Plane8>&, std::string*) {
          for (int i = 0; i < 3; ++i) p.push_back(Plane8::allocate(4, i == 2 ? 3 : 4));
          return true;
        },
        "flatten returned a plane that is not canvas-sized"},
       {"small alpha",
-       [](const DivuzDocument&, std::vector<Plane8>& p, std::optional<Plane8>& a) {
+       [](const DivuzDocument&, std::vector<Plane8>& p, std::optional<Plane8>& a, std::string*) {
          for (int i = 0; i < 3; ++i) p.push_back(Plane8::allocate(4, 4));
          a = Plane8::allocate(2, 2);
          return true;

@@ -215,13 +215,13 @@ bool flatten_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_
 namespace phototiff {
 
 bool flatten_with_compositor(const photodoc::DivuzDocument& document, std::vector<Plane8>& planes,
-                             std::optional<Plane8>& alpha) {
+                             std::optional<Plane8>& alpha, std::string* error) {
   planes.clear();
   alpha.reset();
   if (document.mode != photodoc::Mode::Grayscale && document.mode != photodoc::Mode::RGB) {
     return flatten_to_planes(document, planes, alpha);
   }
-  const photodoc::RgbaBitmap rgba = photodoc::export_planes_rgba(document);
+  const photodoc::RgbaBitmap rgba = photodoc::export_planes_rgba(document, error);
   if (rgba.empty() || rgba.width != document.width || rgba.height != document.height) return false;
   const bool gray = document.mode == photodoc::Mode::Grayscale;
   const std::int32_t rows = document.height, cols = document.width;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
@@ -22,13 +23,16 @@ bool flatten_to_planes(const photodoc::DivuzDocument& document, std::vector<phot
 
 // The composite as the raster compositor draws it (every blend mode, group,
 // mask and effect): Grayscale and RGB documents un-premultiplied from its
-// export; other modes by flatten_to_planes. Same outputs as flatten_to_planes.
+// export; other modes by flatten_to_planes. Same outputs as flatten_to_planes;
+// a refusal of the compositor's (a layer whose filter effects cannot be
+// drawn) gives its sentence.
 bool flatten_with_compositor(const photodoc::DivuzDocument& document, std::vector<photodoc::Plane8>& planes,
-                             std::optional<photodoc::Plane8>& alpha);
+                             std::optional<photodoc::Plane8>& alpha, std::string* error = nullptr);
 
-// A substitute compositor with the signature of flatten_to_planes.
+// A substitute compositor with the outputs of flatten_to_planes; a sentence
+// it writes to `error` on failure is the writer's.
 using FlattenHook = std::function<bool(const photodoc::DivuzDocument& document, std::vector<photodoc::Plane8>& planes,
-                                       std::optional<photodoc::Plane8>& alpha)>;
+                                       std::optional<photodoc::Plane8>& alpha, std::string* error)>;
 
 // The single plain layer at 16 bits: N canvas-sized planes from its twins
 // and an alpha engaged only when some value is below 65535. False when the

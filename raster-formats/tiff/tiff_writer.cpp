@@ -80,10 +80,11 @@ bool make_composite(const photodoc::DivuzDocument& document, const TiffWriteOpti
     return true;
   }
 
-  const bool flattened = options.flatten ? options.flatten(document, c.owned, c.owned_alpha)
+  std::string why;
+  const bool flattened = options.flatten ? options.flatten(document, c.owned, c.owned_alpha, &why)
                                          : flatten_to_planes(document, c.owned, c.owned_alpha);
   if (!flattened) {
-    set_error(error, "flatten failed");
+    set_error(error, why.empty() ? std::string("flatten failed") : why);
     return false;
   }
   const auto count = static_cast<std::int32_t>(c.owned.size());
