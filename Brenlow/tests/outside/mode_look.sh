@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A look at Image ▸ Mode under Xvfb: Korvi opens a photo another program
+# wrote, converts it to CMYK, then to Grayscale through its prompt, and undoes
+# that once; a screenshot follows each step.
+#   Brenlow/tests/outside/mode_look.sh [path/to/Korvi] [folder for the screenshots]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+korvi=${1:-$root/build/test/Brenlow/Korvi}
+shots=${2:-.}
+for tool in xvfb-run dbus-run-session openbox xdotool import; do
+  command -v "$tool" >/dev/null || { echo "mode_look: skipped, $tool is missing" >&2; exit 0; }
+done
+[[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "mode_look: skipped, at-spi2-core is missing" >&2; exit 0; }
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "mode_look: skipped, pyatspi is missing" >&2; exit 0; }
+[[ -x "$korvi" ]] || { echo "mode_look: no Korvi at $korvi" >&2; exit 1; }
+photo=
+for f in /usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg /usr/lib/python3/dist-packages/skimage/data/rocket.jpg; do
+  [[ -f "$f" ]] && { photo=$f; break; }
+done
+[[ -n "$photo" ]] || { echo "mode_look: skipped, no installed photo" >&2; exit 0; }
+mkdir -p "$shots"
+shots=$(cd "$shots" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/act.py" <<'PY'
+import sys, pyatspi
+def korvi():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "Korvi":
+            return app
+def find(node, pred, depth=0):
+    if depth > 40: return None
+    try:
+        if pred(node): return node
+    except Exception: pass
+    for child in node:
+        if child is None: continue
+        found = find(child, pred, depth + 1)
+        if found: return found
+name, role = sys.argv[1], sys.argv[2]
+node = find(korvi(), lambda n: n.name == name and n.getRoleName() == role)
+if node is None:
+    print("missing: " + name)
+else:
+    node.queryAction().doAction(0)
+PY
+
+cat >"$work/run.sh" <<'RUN'
+#!/usr/bin/env bash
+korvi=$1 work=$2 shots=$3 photo=$4
+export XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config XDG_CACHE_HOME=$work/xdg/cache
+export ASAN_OPTIONS=detect_leaks=0 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+openbox >/dev/null 2>&1 &
+sleep 1
+"$korvi" "$photo" >"$work/korvi.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 150); do xdotool search --name "$(basename "$photo")" >/dev/null 2>&1 && break; sleep 0.2; done
+sleep 3
+import -window root "$shots/mode-rgb.png"
+/usr/bin/python3 "$work/act.py" "CMYK Color" "menu item" >>"$shots/act.log" 2>&1
+sleep 4
+import -window root "$shots/mode-cmyk.png"
+/usr/bin/python3 "$work/act.py" "Grayscale" "menu item" >>"$shots/act.log" 2>&1
+sleep 2
+import -window root "$shots/mode-gray-prompt.png"
+/usr/bin/python3 "$work/act.py" "OK" "push button" >>"$shots/act.log" 2>&1
+sleep 4
+import -window root "$shots/mode-gray.png"
+xdotool key ctrl+z
+sleep 3
+import -window root "$shots/mode-undone.png"
+kill "$pid" 2>/dev/null || true
+grep -E "ERR|WARN" "$work/korvi.log" >>"$shots/act.log" || true
+RUN
+chmod +x "$work/run.sh"
+timeout 300 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24" "$work/run.sh" "$korvi" "$work" "$shots" "$photo" \
+  >"$work/session.log" 2>&1 || true
+ls "$shots"/mode-*.png
