@@ -174,6 +174,32 @@ void convert_row(Separation::Impl& impl, RowKind kind, const Input& input, Sampl
   }
 }
 
+// Moves the distinct colours of r, g, b[0, count) to their front, in order
+// of first appearance; unique_of[j] is the place of colour j there. count is
+// at most 4096. Returns how many are distinct.
+int gather_unique_colours(std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, int count, std::uint16_t* unique_of) {
+  constexpr int kSlots = 8192;
+  std::uint32_t keys[kSlots];  // key + 1; 0 empty
+  std::uint16_t places[kSlots];
+  std::memset(keys, 0, sizeof keys);
+  int uniques = 0;
+  for (int j = 0; j < count; ++j) {
+    const std::uint32_t key = static_cast<std::uint32_t>(r[j]) << 16 | g[j] << 8 | b[j];
+    std::uint32_t slot = (key * 0x9E3779B1u) >> 19;
+    while (keys[slot] != 0 && keys[slot] != key + 1) slot = (slot + 1) & (kSlots - 1);
+    if (keys[slot] == 0) {
+      keys[slot] = key + 1;
+      places[slot] = static_cast<std::uint16_t>(uniques);
+      r[uniques] = r[j];
+      g[uniques] = g[j];
+      b[uniques] = b[j];
+      ++uniques;
+    }
+    unique_of[j] = places[slot];
+  }
+  return uniques;
+}
+
 // 8-bit rows to 8-bit planes, in spans. A photograph's neighbouring pixels
 // rarely repeat a colour, and what a pixel costs is the cache misses of its
 // table nodes or of its kept colour: so each pixel's cell is found first and
@@ -225,8 +251,12 @@ void convert_byte_row(const Separation::Impl& impl, const std::uint8_t* r, const
       }
     }
     if (misses > 0) {
-      impl.separate_fast_u8(mr, mg, mb, misses, solved);
-      for (int j = 0; j < misses; ++j) packed[missing[j]] = solved[j];
+      // A noisy photograph repeats a colour within a chunk before it is
+      // kept: each colour is solved once.
+      std::uint16_t unique_of[kChunk];
+      const int uniques = gather_unique_colours(mr, mg, mb, misses, unique_of);
+      impl.separate_fast_u8(mr, mg, mb, uniques, solved);
+      for (int j = 0; j < misses; ++j) packed[missing[j]] = solved[unique_of[j]];
     }
     for (int i = chunk; i < chunk_end; ++i) {
       if (i == 0 || r[i] != r[i - 1] || g[i] != g[i - 1] || b[i] != b[i - 1]) last = packed[i - chunk];

@@ -402,7 +402,8 @@ TEST(SeparationRows, byte_rows_interpolate_in_smooth_cells_and_solve_elsewhere) 
 TEST(SeparationRows, byte_rows_give_the_fast_path_bytes_across_spans_runs_and_kept_colours) {
   const mode_ops::SeparationSetup dense = setup_with_inks(3, 2), limited = ink_limited_setup();
   // Grid colours in a scrambled order, with runs of seven that cross span
-  // boundaries, long enough for many spans and a short last one.
+  // boundaries and colours met again a few pixels on, long enough for many
+  // spans and a short last one.
   const ColourGrid grid(11);
   const int colours = grid.size();
   std::vector<std::uint8_t> r, g, b;
@@ -412,6 +413,12 @@ TEST(SeparationRows, byte_rows_give_the_fast_path_bytes_across_spans_runs_and_ke
       r.push_back(grid.r[from]);
       g.push_back(grid.g[from]);
       b.push_back(grid.b[from]);
+    }
+    if (i % 5 == 4) {
+      const std::size_t again = r.size() - 4;
+      r.push_back(r[again]);
+      g.push_back(g[again]);
+      b.push_back(b[again]);
     }
   }
   const int n = static_cast<int>(r.size());
