@@ -35,42 +35,9 @@ im.putdata(px)
 im.save(sys.argv[1])
 PY
 
-cat >"$work/act.py" <<'PY'
-import sys, time, pyatspi
-def korvi():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "Korvi":
-            return app
-def find(node, pred, depth=0):
-    if depth > 40: return None
-    try:
-        if pred(node): return node
-    except Exception: pass
-    for child in node:
-        if child is None: continue
-        found = find(child, pred, depth + 1)
-        if found: return found
-def press(name, role=None, within=None):
-    node = find(within or korvi(), lambda n: n.name == name and (role is None or n.getRoleName() == role))
-    if node is None:
-        print("missing: " + name); return False
-    node.queryAction().doAction(0)
-    return True
-what = sys.argv[1]
-if what == "menu":
-    press("Filter Gallery…", "menu item")
-else:
-    # Only the gallery's own controls: the Filter menu has rows of the same names.
-    gallery = next((c for c in korvi() if c is not None and c.name == "Filter Gallery"), None)
-    if gallery is None:
-        print("no gallery window: " + ", ".join("%s/%s" % (c.name, c.getRoleName()) for c in korvi() if c is not None))
-    else:
-        press(what, within=gallery)
-PY
-
 cat >"$work/run.sh" <<'RUN'
 #!/usr/bin/env bash
-korvi=$1 work=$2 shots=$3
+korvi=$1 work=$2 shots=$3 press=$4
 export XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config XDG_CACHE_HOME=$work/xdg/cache
 export ASAN_OPTIONS=detect_leaks=0 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
@@ -80,13 +47,13 @@ sleep 1
 pid=$!
 for _ in $(seq 1 150); do xdotool search --name "disc.png" >/dev/null 2>&1 && break; sleep 0.2; done
 sleep 3
-/usr/bin/python3 "$work/act.py" menu >>"$shots/act.log" 2>&1
+/usr/bin/python3 "$press" "Filter Gallery…" "menu item" >>"$shots/act.log" 2>&1
 for _ in $(seq 1 100); do xdotool search --name "^Filter Gallery$" >/dev/null 2>&1 && break; sleep 0.2; done
 sleep 0.5
 import -window root "$shots/gallery-opened.png"
 sleep 6
-/usr/bin/python3 "$work/act.py" "Solarize" >>"$shots/act.log" 2>&1
-/usr/bin/python3 "$work/act.py" "Emboss" >>"$shots/act.log" 2>&1
+/usr/bin/python3 "$press" "Solarize" --within "Filter Gallery" >>"$shots/act.log" 2>&1
+/usr/bin/python3 "$press" "Emboss" --within "Filter Gallery" >>"$shots/act.log" 2>&1
 sleep 6
 # Frames grabbed every few milliseconds while the chain grows catch the
 # renderer busy; the first frame showing the bar is kept.
@@ -113,18 +80,18 @@ for frame in frames:
 frames[len(frames) // 2].save(sys.argv[1]); print("no bar in %d frames" % len(frames))
 PY
 shooter=$!
-for _ in 1 2 3 4; do /usr/bin/python3 "$work/act.py" "Emboss" >>"$shots/act.log" 2>&1; done
+for _ in 1 2 3 4; do /usr/bin/python3 "$press" "Emboss" --within "Filter Gallery" >>"$shots/act.log" 2>&1; done
 wait "$shooter"
 sleep 6
 sleep 10
-for _ in 1 2 3 4; do /usr/bin/python3 "$work/act.py" "Delete this effect" >>"$shots/act.log" 2>&1; sleep 1; done
-/usr/bin/python3 "$work/act.py" "Hide this effect" >>"$shots/act.log" 2>&1
+for _ in 1 2 3 4; do /usr/bin/python3 "$press" "Delete this effect" --within "Filter Gallery" >>"$shots/act.log" 2>&1; sleep 1; done
+/usr/bin/python3 "$press" "Hide this effect" --within "Filter Gallery" >>"$shots/act.log" 2>&1
 sleep 8
 import -window root "$shots/gallery-two-effects.png"
 kill "$pid" 2>/dev/null || true
 RUN
 chmod +x "$work/run.sh"
-timeout 300 dbus-run-session -- xvfb-run -a -s "-screen 0 1440x960x24" "$work/run.sh" "$korvi" "$work" "$shots" \
+timeout 300 dbus-run-session -- xvfb-run -a -s "-screen 0 1440x960x24" "$work/run.sh" "$korvi" "$work" "$shots" "$root/Brenlow/tests/outside/atspi_press.py" \
   >"$work/session.log" 2>&1 || true
 cat "$work/session.log" | grep -v "^$" | tail -5 || true
 ls "$shots"/gallery-*.png

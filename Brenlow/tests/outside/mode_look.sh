@@ -24,32 +24,10 @@ shots=$(cd "$shots" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat >"$work/act.py" <<'PY'
-import sys, pyatspi
-def korvi():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "Korvi":
-            return app
-def find(node, pred, depth=0):
-    if depth > 40: return None
-    try:
-        if pred(node): return node
-    except Exception: pass
-    for child in node:
-        if child is None: continue
-        found = find(child, pred, depth + 1)
-        if found: return found
-name, role = sys.argv[1], sys.argv[2]
-node = find(korvi(), lambda n: n.name == name and n.getRoleName() == role)
-if node is None:
-    print("missing: " + name)
-else:
-    node.queryAction().doAction(0)
-PY
 
 cat >"$work/run.sh" <<'RUN'
 #!/usr/bin/env bash
-korvi=$1 work=$2 shots=$3 photo=$4
+korvi=$1 work=$2 shots=$3 photo=$4 press=$5
 export XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config XDG_CACHE_HOME=$work/xdg/cache
 export ASAN_OPTIONS=detect_leaks=0 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
@@ -60,13 +38,13 @@ pid=$!
 for _ in $(seq 1 150); do xdotool search --name "$(basename "$photo")" >/dev/null 2>&1 && break; sleep 0.2; done
 sleep 3
 import -window root "$shots/mode-rgb.png"
-/usr/bin/python3 "$work/act.py" "CMYK Color" "menu item" >>"$shots/act.log" 2>&1
+/usr/bin/python3 "$press" "CMYK Color" "menu item" >>"$shots/act.log" 2>&1
 sleep 4
 import -window root "$shots/mode-cmyk.png"
-/usr/bin/python3 "$work/act.py" "Grayscale" "menu item" >>"$shots/act.log" 2>&1
+/usr/bin/python3 "$press" "Grayscale" "menu item" >>"$shots/act.log" 2>&1
 sleep 2
 import -window root "$shots/mode-gray-prompt.png"
-/usr/bin/python3 "$work/act.py" "OK" "push button" >>"$shots/act.log" 2>&1
+/usr/bin/python3 "$press" "OK" "push button" >>"$shots/act.log" 2>&1
 sleep 4
 import -window root "$shots/mode-gray.png"
 xdotool key ctrl+z
@@ -76,6 +54,6 @@ kill "$pid" 2>/dev/null || true
 grep -E "ERR|WARN" "$work/korvi.log" >>"$shots/act.log" || true
 RUN
 chmod +x "$work/run.sh"
-timeout 300 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24" "$work/run.sh" "$korvi" "$work" "$shots" "$photo" \
+timeout 300 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24" "$work/run.sh" "$korvi" "$work" "$shots" "$photo" "$root/Brenlow/tests/outside/atspi_press.py" \
   >"$work/session.log" 2>&1 || true
 ls "$shots"/mode-*.png
