@@ -2,7 +2,8 @@
 # A look at the Filter Gallery: under Xvfb Korvi opens a PNG with
 # transparency that PIL wrote, Filter ▸ Filter Gallery… is chosen through
 # AT-SPI, two filters are added from their tiles and the first is hidden;
-# screenshots are taken while the preview renders and once it has settled.
+# screenshots are taken while the preview renders, once it has settled and
+# after the chain is kept as the layer's smart filters.
 #   Brenlow/tests/outside/filter_gallery_look.sh [path/to/Korvi] [folder for the screenshots]
 set -euo pipefail
 
@@ -88,6 +89,10 @@ for _ in 1 2 3 4; do /usr/bin/python3 "$press" "Delete this effect" --within "Fi
 /usr/bin/python3 "$press" "Hide this effect" --within "Filter Gallery" >>"$shots/act.log" 2>&1
 sleep 8
 import -window root "$shots/gallery-two-effects.png"
+# Kept as smart filters, the shown effect draws on the canvas with the layer.
+/usr/bin/python3 "$press" "As Smart Filters" --within "Filter Gallery" >>"$shots/act.log" 2>&1
+sleep 8
+import -window root "$shots/gallery-smart-filters.png"
 kill "$pid" 2>/dev/null || true
 RUN
 chmod +x "$work/run.sh"
