@@ -50,8 +50,8 @@ fi
 wanted=" ${families[$family]:-${families[*]}} "
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DKORVI_BUILD_TESTS=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DKORVI_FUZZ=ON -DKORVI_BUILD_TESTS=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j8 --target raster_formats_fuzz raster_formats_tiff_fuzz raster_formats_psd_fuzz \
   raster_formats_resources_fuzz raster_formats_tests
 
