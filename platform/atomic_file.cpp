@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -257,17 +258,19 @@ int remove_stale_temporaries(const std::filesystem::path& path) {
 }
 
 int remove_stale_temporaries_in(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
-  if (ec) return 0;
+  // Plain readdir: a folder of many photos is swept at every save, and
+  // only names holding the marker are looked at further.
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  DIR* stream = ::opendir(dir.c_str());
+  if (!stream) return 0;
   int removed = 0;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::filesystem::path& candidate = it->path();
-    if (const std::optional<pid_t> owner = temporary_owner(candidate.filename().string())) {
-      removed += remove_if_unheld(candidate, owner);
+  while (const dirent* entry = ::readdir(stream)) {
+    if (entry->d_name[0] != '.' || !std::strstr(entry->d_name, kMarker.data())) continue;
+    if (const std::optional<pid_t> owner = temporary_owner(entry->d_name)) {
+      removed += remove_if_unheld(dir / entry->d_name, owner);
     }
-    if (ec) break;
   }
+  ::closedir(stream);
   return removed;
 }
 

@@ -127,7 +127,12 @@ void refresh_exif(std::vector<std::uint8_t>& b, std::int32_t width, std::int32_t
       if (pass == 1 && tag == 0xA002) set_entry(b, entry, little, static_cast<std::uint32_t>(width));
       if (pass == 1 && tag == 0xA003) set_entry(b, entry, little, static_cast<std::uint32_t>(height));
     }
-    if (pass == 0) exif_ifd = next;
+    if (pass == 0) {
+      exif_ifd = next;
+      // The thumbnail (IFD1) shows the old picture: unlinked, so no reader finds it.
+      const std::size_t link = std::size_t(ifd) + 2 + std::size_t(count) * 12;
+      if (link <= b.size() && b.size() - link >= 4) platform::store_uint(b.data() + link, 0, 4, little);
+    }
     ifd = pass == 0 ? exif_ifd : 0;
     if (ifd == std::uint32_t(platform::load_u32(b.data() + 4, little))) return;
   }

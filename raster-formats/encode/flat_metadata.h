@@ -27,8 +27,9 @@ struct FlatMetadata {
 FlatMetadata read_flat_metadata(std::span<const std::uint8_t> bytes);
 
 // The EXIF block made true of the picture written with it: Orientation 1 (the
-// open turned the pixels upright) and the EXIF pixel dimensions, where the
-// block records them. Anything malformed is left as it is.
+// open turned the pixels upright), the EXIF pixel dimensions where the block
+// records them, and no thumbnail of the old picture. Anything malformed is
+// left as it is.
 void refresh_exif(std::vector<std::uint8_t>& exif, std::int32_t width, std::int32_t height);
 
 }  // namespace photodoc

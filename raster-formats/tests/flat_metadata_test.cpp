@@ -30,10 +30,13 @@ std::vector<std::uint8_t> exif_block() {
   put16(b, 2);
   entry(b, 0x0112, 3, 6);
   entry(b, 0x8769, 4, 8 + 2 + 2 * 12 + 4);
-  put32(b, 0);
+  put32(b, 8 + 2 + 2 * 12 + 4 + 2 + 2 * 12 + 4);  // IFD1, the thumbnail
   put16(b, 2);
   entry(b, 0xA002, 4, 40);
   entry(b, 0xA003, 3, 30);
+  put32(b, 0);
+  put16(b, 1);
+  entry(b, 0x0103, 3, 6);  // Compression: JPEG
   put32(b, 0);
   return b;
 }
@@ -91,6 +94,7 @@ TEST(FlatMetadata, the_exif_block_is_made_true_of_the_written_picture) {
   const std::size_t sub = 8 + 2 + 2 * 12 + 4;
   EXPECT_EQ(value_of(exif, sub + 2 + 8), 30u);
   EXPECT_EQ(platform::load_u16(exif.data() + sub + 2 + 12 + 8, true), 40);
+  EXPECT_EQ(value_of(exif, 8 + 2 + 2 * 12), 0u) << "the old thumbnail is unlinked";
   // A height that a SHORT cannot hold leaves that entry as it was.
   photodoc::refresh_exif(exif, 30, 70000);
   EXPECT_EQ(platform::load_u16(exif.data() + sub + 2 + 12 + 8, true), 40);
