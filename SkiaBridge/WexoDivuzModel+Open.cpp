@@ -86,6 +86,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
 
   doc_ = std::move(document);
   openNote_.clear();
+  sourceMetadata_ = {};
   history_->clear();
   markClean();
   rebuildPathsScene();
