@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/group_layer.h"
@@ -438,26 +439,61 @@ int largest_difference(const DivuzDocument& first, const DivuzDocument& second) 
   return worst;
 }
 
+// Every layer's name, bottom first, a group's children after it in brackets.
+std::string layer_names(const std::vector<std::unique_ptr<photodoc::Layer>>& layers) {
+  std::string names;
+  for (const auto& layer : layers) {
+    names += (names.empty() ? "" : ", ") + layer->name;
+    if (layer->kind() == photodoc::kGroupLayer) {
+      names += " [" + layer_names(static_cast<const GroupLayer&>(*layer).children) + "]";
+    }
+  }
+  return names;
+}
+std::string layer_names(const DivuzDocument& document) { return layer_names(document.layers.roots); }
+
+// Krita's exports of our layered archive, made once per run: its rendering
+// ("k.png"), its own document ("k.kra") and its own OpenRaster file
+// ("k.ora"). Empty with `why` when Krita or xvfb-run is not installed; a
+// Krita that is there and cannot read our file is a failure of our writer.
+std::filesystem::path krita_exports(const Bytes& archive, std::string* why) {
+  static std::once_flag once;
+  static std::unique_ptr<korvi::testing::TempDir> dir;
+  static std::string failure;
+  std::call_once(once, [&] {
+    if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("xvfb-run")) {
+      failure = "Krita or xvfb-run is not installed";
+      return;
+    }
+    dir = std::make_unique<korvi::testing::TempDir>();
+    fixtures::write(*dir / "a.ora", archive);
+    const std::vector<std::string> environment = {"HOME=" + dir->path().string(), "PATH=/usr/bin:/bin"};
+    for (const char* out : {"k.png", "k.kra", "k.ora"}) {
+      std::string error;
+      if (!korvi::testing::run_program({"xvfb-run", "-a", "krita", "--export", "--export-filename",
+                                        (*dir / out).string(), (*dir / "a.ora").string()},
+                                       environment, &error) ||
+          !std::filesystem::exists(*dir / out)) {
+        ADD_FAILURE() << "Krita could not export our archive as " << out << ": " << error;
+      }
+    }
+  });
+  if (!dir) {
+    if (why) *why = failure;
+    return {};
+  }
+  return dir->path();
+}
+
 // Krita opens our archive: its rendering matches our merged image, and the
 // Krita document it saves from it opens as that image.
 TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
-  if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("xvfb-run")) {
-    GTEST_SKIP() << "Krita or xvfb-run is not installed";
-  }
-  korvi::testing::TempDir dir;
   // Modes both programs compute alike: normal, multiply and screen.
   const Bytes archive = encode(*layered_document());
-  fixtures::write(dir / "a.ora", archive);
-  const std::vector<std::string> environment = {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"};
-  for (const char* out : {"k.png", "k.kra", "k.ora"}) {
-    std::string error;
-    if (!korvi::testing::run_program({"xvfb-run", "-a", "krita", "--export", "--export-filename",
-                                      (dir / out).string(), (dir / "a.ora").string()},
-                                     environment, &error) ||
-        !std::filesystem::exists(dir / out)) {
-      GTEST_SKIP() << "Krita could not export " << out << ": " << error;
-    }
-  }
+  std::string why;
+  const std::filesystem::path dir = krita_exports(archive, &why);
+  if (dir.empty()) GTEST_SKIP() << why;
+  for (const char* out : {"k.png", "k.kra", "k.ora"}) ASSERT_TRUE(std::filesystem::exists(dir / out)) << out;
   std::string error;
   const Bytes ours_png = entry(archive, "mergedimage.png");
   auto ours = photodoc::open_bytes(ours_png.data(), ours_png.size(), "m.png", &error, true);
@@ -469,11 +505,13 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   // multiply at 60 %; their roundings part by up to 2 levels.
   EXPECT_LE(largest_difference(*theirs, *ours), 2);
 
+  error.clear();
   const Bytes kra = fixtures::read(dir / "k.kra");
   ASSERT_TRUE(photodoc::is_kra(kra.data(), kra.size()));
   auto krita_document = photodoc::open_bytes(kra.data(), kra.size(), "k.kra", &error, true);
   ASSERT_TRUE(krita_document) << error;
   EXPECT_NEAR(krita_document->dpi, 150, 0.01);
+  EXPECT_EQ(error, "Krita layers are not read: the 6 layers open flattened, as the document's merged image");
   EXPECT_LE(largest_difference(*krita_document, *ours), 2);
 
   // Krita's own OpenRaster file of the same document opens as its stack.xml
@@ -481,6 +519,7 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   const Bytes krita_ora = fixtures::read(dir / "k.ora");
   auto reread = photodoc::open_bytes(krita_ora.data(), krita_ora.size(), "k.ora", &error, true);
   ASSERT_TRUE(reread) << error;
+  EXPECT_EQ(layer_names(*reread), layer_names(*layered_document()));
   const PixelLayer* multiply = fixtures::find_pixel_layer(*reread, "Multiply");
   ASSERT_TRUE(multiply);
   EXPECT_EQ(multiply->blend, static_cast<LayerBlend>(photodoc::kBlendMultiply));
