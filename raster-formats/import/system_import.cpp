@@ -355,6 +355,8 @@ class DeepBuilder final : public BandedDocumentBuilder {
 
   // The profile of the space the samples were drawn in.
   std::vector<std::uint8_t> icc() const { return color_space_icc(drawn_); }
+  // The samples were drawn into another space than the image's own.
+  bool converted() const { return drawn_ != space_; }
 
  private:
   ImageColorSpaceRef space_, drawn_;
@@ -367,7 +369,7 @@ class DeepBuilder final : public BandedDocumentBuilder {
 
 void log_deep_document(const DivuzDocument& doc, int bits) {
   if (doc.icc_profile.empty()) {
-    platform::perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
+    platform::perf_log("open:   16-bit decode without a profile of the file's own — the document opens untagged");
   }
   platform::perf_log("open:   deep decode: " + text(bits) + " bpc source → depth 16, " +
            text(static_cast<std::int64_t>(doc.icc_profile.size())) + " byte profile");
@@ -429,7 +431,9 @@ class ImportSink final : public RowSink {
     std::unique_ptr<DivuzDocument> doc = builder_->finish();
     if (!doc) return nullptr;
     if (deep_) {
-      doc->icc_profile = deep_->icc();
+      // Untagged files open untagged, as at 8 bits; samples drawn into
+      // another space carry that space's profile.
+      if (!file_open_ || source_names_profile(source_, index_) || deep_->converted()) doc->icc_profile = deep_->icc();
       log_deep_document(*doc, bits_);
     } else {
       doc->icc_profile = std::move(profile_);
@@ -473,8 +477,13 @@ class ImportSink final : public RowSink {
       platform::perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
     }
     if (gray) {
-      builder_ = rgb_document_builder(true, false, resolution_);
+      // A gray file's own profile is kept with its samples as they are.
+      if (source_names_profile(source_, index_) && has_embedded_space(shape)) {
+        profile_ = color_space_icc(shape.color_space);
+      }
+      builder_ = rgb_document_builder(true, !profile_.empty(), resolution_);
     } else if (model == ColorModel::CMYK && shape.color_components == 4) {
+      if (source_names_profile(source_, index_)) profile_ = color_space_icc(shape.color_space);
       builder_ = cmyk_document_builder(resolution_);
     } else if (model == ColorModel::Indexed && indexed_image_is_taken(shape)) {
       builder_ = indexed_document_builder(resolution_);
