@@ -132,7 +132,10 @@ bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  return finishOpen(document, false, error);
+  if (!finishOpen(document, false, error)) return false;
+  // What a reader that opened the file says is a note of what it left out.
+  openNote_ = utf8_or_empty(message);
+  return true;
 }
 
 bool WexoDivuzModel::openImageData(const std::string& data, const std::string& hint, bool asBackground,
@@ -153,7 +156,9 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  return finishOpen(document, asBackground, error);
+  if (!finishOpen(document, asBackground, error)) return false;
+  openNote_ = utf8_or_empty(message);
+  return true;
 }
 
 bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,

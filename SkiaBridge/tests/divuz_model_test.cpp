@@ -11,9 +11,14 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-formats/encode/png_encoder.h"
+#include "raster-formats/krita/kra_reader.h"
+#include "raster-formats/zip/zip_writer.h"
+#include "testing/temp_dir.h"
 
 namespace skiabridge {
 
@@ -347,6 +352,33 @@ TEST_F(DivuzModelTest, open_roads_report_their_sentences) {
   EXPECT_FALSE(model_->openImageData(std::string("\x89PNG\r\n\x1a\n", 8) + "garbage", "x.png", false, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(model_->hasDocument());
+}
+
+// A Krita document of several layers opens as its merged image, and the
+// note saying so stays with the document for the window to show.
+TEST_F(DivuzModelTest, a_file_opened_with_a_note_keeps_it) {
+  std::vector<std::uint8_t> rows(4 * 3 * 3, 90), png;
+  ASSERT_TRUE(photodoc::encode_png(rows.data(), 3, 4, 3, 12, {}, &png));
+  const std::string maindoc =
+      "<DOC><IMAGE x-res=\"72\"><layers><layer name=\"A\"/><layer name=\"B\"/></layers></IMAGE></DOC>";
+  photodoc::ZipWriter zip;
+  const std::string mime(photodoc::kKraMimetype);
+  ASSERT_TRUE(zip.add_stored("mimetype", reinterpret_cast<const std::uint8_t*>(mime.data()), mime.size()));
+  ASSERT_TRUE(zip.add_deflated("maindoc.xml", reinterpret_cast<const std::uint8_t*>(maindoc.data()), maindoc.size()));
+  ASSERT_TRUE(zip.add_deflated("mergedimage.png", png.data(), png.size()));
+  std::vector<std::uint8_t> kra;
+  ASSERT_TRUE(zip.finish(&kra));
+  const std::string note = "Krita layers are not read: the 2 layers open flattened, as the document's merged image";
+  std::string error;
+  ASSERT_TRUE(model_->openImageData(std::string(kra.begin(), kra.end()), "a.kra", false, &error)) << error;
+  EXPECT_EQ(model_->openNote(), note);
+  ASSERT_TRUE(model_->openImageData(std::string(png.begin(), png.end()), "a.png", false, &error)) << error;
+  EXPECT_TRUE(model_->openNote().empty()) << "the note belongs to the document it came with";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path path = dir / "a.kra";
+  ASSERT_TRUE(platform::write_file_atomically(path, std::string(kra.begin(), kra.end())));
+  ASSERT_TRUE(model_->openImageAtPath(path.string(), &error)) << error;
+  EXPECT_EQ(model_->openNote(), note);
 }
 
 TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) {

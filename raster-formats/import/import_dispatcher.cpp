@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "raster-formats/decode/decode_limits.h"
@@ -143,13 +144,30 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   CompositeRange composite;
   if (f.own == OwnRule::PspComposite) call.composite = &composite;
   *result = reader(bytes, length, &reader_error, call);
-  if (!*result && f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
+  if (*result) {
+    // What a reader that opened the file says is a note of what it left out.
+    if (!reader_error.empty()) set_error(error, reader_error);
+    return true;
+  }
+  if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
   if (*result) return true;
   if (certain) {
     set_error(error, reader_error);
     return true;
   }
   return false;
+}
+
+// Runs one road into the import: memory running out anywhere on it, on
+// this thread, is a refusal with a sentence.
+template <typename Road>
+std::unique_ptr<DivuzDocument> guarded(std::string* error, Road&& road) {
+  try {
+    return road();
+  } catch (const std::bad_alloc&) {
+    set_error(error, kNotEnoughMemory);
+    return nullptr;
+  }
 }
 
 bool make_location(const std::string& path) {
@@ -245,10 +263,18 @@ std::unique_ptr<DivuzDocument> open_bytes_road(const std::uint8_t* bytes, std::u
 
 std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
                                                        const std::string& name, std::string* error, bool* claimed) {
-  return decode_own(bytes, length, name, error, claimed, false);
+  try {
+    return decode_own(bytes, length, name, error, claimed, false);
+  } catch (const std::bad_alloc&) {
+    *claimed = true;
+    set_error(error, kNotEnoughMemory);
+    return nullptr;
+  }
 }
 
-std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
+namespace {
+
+std::unique_ptr<DivuzDocument> open_file_road(const std::string& path, std::string* error) {
   ImportScope scope;
   if (!scope.admitted()) {
     set_error(error, ImportScope::too_deep_sentence());
@@ -288,6 +314,12 @@ std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* e
   return system_decode(source.get(), path, error, true);
 }
 
+}  // namespace
+
+std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
+  return guarded(error, [&] { return open_file_road(path, error); });
+}
+
 std::unique_ptr<DivuzDocument> open_image_forward(const std::uint8_t* bytes, std::uint64_t length,
                                                   const std::string& hint, std::string* error) {
   return open_bytes(bytes, length, hint, error, true);
@@ -300,16 +332,18 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
 
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open) {
-  return open_bytes_road(bytes, length, hint, error, file_open, false);
+  return guarded(error, [&] { return open_bytes_road(bytes, length, hint, error, file_open, false); });
 }
 
 std::unique_ptr<DivuzDocument> open_embedded_image(const std::uint8_t* bytes, std::uint64_t length,
                                                    const std::string& hint, std::string* error) {
-  return open_bytes_road(bytes, length, hint, error, true, true);
+  return guarded(error, [&] { return open_bytes_road(bytes, length, hint, error, true, true); });
 }
 
-std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
-                                                  const std::string& type_identifier, std::string* error) {
+namespace {
+
+std::unique_ptr<DivuzDocument> open_forced_road(const std::uint8_t* bytes, std::uint64_t length,
+                                                const std::string& type_identifier, std::string* error) {
   if (!bytes || length == 0) {
     set_error(error, "the file is empty");
     return nullptr;
@@ -349,6 +383,13 @@ std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std
   }
   set_error(error, "unknown forced format \"" + type_identifier + "\"");
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
+                                                  const std::string& type_identifier, std::string* error) {
+  return guarded(error, [&] { return open_forced_road(bytes, length, type_identifier, error); });
 }
 
 }  // namespace photodoc
