@@ -1,7 +1,8 @@
 // The inverse of the press model: one RGB colour to the four inks that print
 // closest to it, with grey component replacement, a black search for colours
-// the generated black cannot reach, gamut clipping, under-colour addition,
-// dot-gain compensation and the total ink limit.
+// the generated black cannot reach (ending where the limiting ink meets the
+// range), gamut clipping, under-colour addition, dot-gain compensation and
+// the total ink limit.
 
 #include <algorithm>
 #include <cmath>
