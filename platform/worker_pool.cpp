@@ -211,6 +211,32 @@ int worker_count() {
   return Pool::shared().thread_count();
 }
 
+namespace {
+
+std::atomic<int> g_band_budget{0};
+
+bool runs_inline() { return serial_bands_forced() || t_inside_band || t_serial_scopes > 0; }
+
+// Hands the bands of `plan` over [begin, end) to the pool; more than one band.
+void run_on_pool(int begin, int end, const BandPlan& plan, const std::function<void(int, int)>& band) {
+  auto job = std::make_shared<Job>();
+  job->band = &band;
+  job->begin = begin;
+  job->end = end;
+  job->band_size = plan.band_length;
+  job->band_count = plan.bands;
+  Pool::shared().run(job);
+}
+
+}  // namespace
+
+int band_budget() {
+  const int budget = g_band_budget.load(std::memory_order_relaxed);
+  return budget > 0 ? budget : worker_count();
+}
+
+void set_band_budget(int n) { g_band_budget.store(std::max(n, 0), std::memory_order_relaxed); }
+
 BandPlan plan_bands(int count, int min_band, int max_bands) {
   if (count < 1) return {};
   const int bands = std::max(1, std::min(max_bands, count / std::max(1, min_band)));
@@ -218,28 +244,43 @@ BandPlan plan_bands(int count, int min_band, int max_bands) {
   return {(count + length - 1) / length, length};
 }
 
+BandPlan bands_of_length(int count, int length) {
+  if (count < 1) return {};
+  if (length < 1 || length > count) return {1, count};
+  return {count / length + (count % length != 0 ? 1 : 0), length};
+}
+
 void parallel_for(int begin, int end, const std::function<void(int, int)>& band, int min_band) {
   if (end <= begin) return;
   int count = end - begin;
   min_band = std::max(1, min_band);
-  if (serial_bands_forced() || t_inside_band || t_serial_scopes > 0 || count <= min_band) {
+  if (runs_inline() || count <= min_band) {
     band(begin, end);
     return;
   }
-  Pool& pool = Pool::shared();
   // A few bands per thread balance uneven rows without much claiming overhead.
-  const BandPlan plan = plan_bands(count, min_band, pool.thread_count() * 4);
+  const BandPlan plan = plan_bands(count, min_band, Pool::shared().thread_count() * 4);
   if (plan.bands == 1) {
     band(begin, end);
     return;
   }
-  auto job = std::make_shared<Job>();
-  job->band = &band;
-  job->begin = begin;
-  job->end = end;
-  job->band_size = plan.band_length;
-  job->band_count = plan.bands;
-  pool.run(job);
+  run_on_pool(begin, end, plan, band);
+}
+
+void parallel_bands(int count, const BandPlan& plan, const std::function<void(int, int)>& band) {
+  if (count < 1 || plan.bands < 1 || plan.band_length < 1) return;
+  if (plan.bands == 1 || runs_inline()) {
+    for (int i = 0; i < plan.bands; ++i) {
+      const int first = i * plan.band_length;
+      band(first, std::min(count, first + plan.band_length));
+    }
+    return;
+  }
+  run_on_pool(0, count, plan, band);
+}
+
+void parallel_bands(int count, int min_band, int max_bands, const std::function<void(int, int)>& band) {
+  parallel_bands(count, plan_bands(count, min_band, max_bands > 0 ? max_bands : band_budget()), band);
 }
 
 }  // namespace platform

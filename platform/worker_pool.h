@@ -27,6 +27,19 @@ struct BandPlan {
 // ceil(count / t) items each; no bands for a count below 1.
 BandPlan plan_bands(int count, int min_band, int max_bands);
 
+// `count` items in bands of `length` items, the last possibly shorter;
+// length 0 or less gives one band. No bands for a count below 1.
+BandPlan bands_of_length(int count, int length);
+
+// How many bands the band helpers plan for when their caller names no
+// number: the budget set_band_budget stored when above 0, else
+// worker_count(). Tests set it to compare results cut into different
+// numbers of bands.
+int band_budget();
+// Stores max(n, 0), for the whole process; 0 means worker_count(). Changes
+// how work is cut, not how many threads the pool has.
+void set_band_budget(int n);
+
 // While alive, band loops started on the constructing thread run serially on
 // it, in order; kernels whose results must not depend on the number of
 // workers are compared that way. Scopes nest; not for use across threads.
@@ -45,6 +58,20 @@ class SerialBandsScope {
 // not throw.
 void parallel_for(int begin, int end, const std::function<void(int band_begin, int band_end)>& band,
                   int min_band = 1);
+
+// The band helper of the engines: runs band(first, last) once for every band
+// of `plan` over [0, count), band i being [i * band_length, min(count, (i + 1)
+// * band_length)). One band runs on the calling thread; more are claimed one
+// at a time by the caller and up to plan.bands - 1 pool threads, so bands of
+// uneven cost still spread. Where parallel_for would run inline (serial bands
+// forced, inside a band, a serial scope) the bands run one after another on
+// the calling thread, in order. Returns when all are done; bands must not
+// throw and may run concurrently with each other.
+void parallel_bands(int count, const BandPlan& plan, const std::function<void(int first, int last)>& band);
+
+// The same over plan_bands(count, min_band, max_bands), max_bands 0 or less
+// meaning band_budget().
+void parallel_bands(int count, int min_band, int max_bands, const std::function<void(int first, int last)>& band);
 
 namespace detail {
 struct PoolTaskState;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +137,146 @@ TEST(PoolTask, an_exception_comes_out_of_wait_and_a_new_task_waits_for_the_old) 
   EXPECT_EQ(first, 0);
   task.wait();
   EXPECT_EQ(order.load(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using Bands = std::vector<std::pair<int, int>>;
+
+// The bands a loop handed out, sorted, and whether any ran off the caller.
+struct BandLog {
+  std::mutex mutex;
+  Bands bands;
+  bool off_caller = false;
+  std::thread::id caller = std::this_thread::get_id();
+  std::function<void(int, int)> record() {
+    return [this](int first, int last) {
+      std::lock_guard lock(mutex);
+      bands.emplace_back(first, last);
+      if (std::this_thread::get_id() != caller) off_caller = true;
+    };
+  }
+  Bands sorted() {
+    std::sort(bands.begin(), bands.end());
+    return bands;
+  }
+};
+
+// Restores the automatic band budget when a test ends.
+struct BandBudget {
+  explicit BandBudget(int n) { platform::set_band_budget(n); }
+  ~BandBudget() { platform::set_band_budget(0); }
+};
+
+TEST(ParallelBands, cuts_the_range_by_the_band_plan_with_a_short_last_band) {
+  struct Case {
+    int count, min_band, max_bands;
+    Bands expected;
+  } cases[] = {
+      {0, 1, 4, {}},
+      {-3, 1, 4, {}},
+      {10, 1, 4, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
+      {9, 1, 4, {{0, 3}, {3, 6}, {6, 9}}},  // the third band reaches the count
+      {10, 20, 4, {{0, 10}}},                // a minimum above the count: one band
+      {10, 8, 4, {{0, 10}}},                 // 10 / 8 = 1 band
+      {10, 5, 8, {{0, 5}, {5, 10}}},
+      {7, 1, 1, {{0, 7}}},
+      {100, 1, 3, {{0, 34}, {34, 68}, {68, 100}}},
+      {100, 8, 4, {{0, 25}, {25, 50}, {50, 75}, {75, 100}}},
+      {100, 0, 4, {{0, 25}, {25, 50}, {50, 75}, {75, 100}}},  // a minimum of 0 counts as 1
+      {5, 1, 16, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    BandLog log;
+    platform::parallel_bands(c.count, c.min_band, c.max_bands, log.record());
+    EXPECT_EQ(log.sorted(), c.expected) << c.count << " " << c.min_band << " " << c.max_bands;
+  }
+}
+
+TEST(ParallelBands, bands_of_a_fixed_length_cover_the_range_once) {
+  struct Case {
+    int count, length;
+    std::size_t bands;
+  } cases[] = {{262144, 256, 1024}, {100, 64, 2}, {100, 0, 1}, {100, 500, 1}, {64, 1, 64}, {0, 64, 0}};
+  for (const Case& c : cases) {
+    BandLog log;
+    platform::parallel_bands(c.count, platform::bands_of_length(c.count, c.length), log.record());
+    const Bands bands = log.sorted();
+    EXPECT_EQ(bands.size(), c.bands) << c.count << " by " << c.length;
+    int next = 0;
+    for (const auto& [first, last] : bands) {
+      ASSERT_EQ(first, next) << c.count << " by " << c.length;
+      ASSERT_LT(first, last);
+      if (c.length > 0 && last != c.count) EXPECT_EQ(last - first, c.length);
+      next = last;
+    }
+    EXPECT_EQ(next, std::max(c.count, 0));
+  }
+}
+
+TEST(ParallelBands, no_budget_means_the_band_budget_and_every_item_runs_once) {
+  for (int max_bands : {0, -1, 1, 2, 16, 64}) {
+    std::vector<std::atomic<int>> visits(1000);
+    platform::parallel_bands(1000, 7, max_bands, [&](int first, int last) {
+      for (int i = first; i < last; ++i) visits[static_cast<std::size_t>(i)].fetch_add(1);
+    });
+    for (std::size_t i = 0; i < visits.size(); ++i) ASSERT_EQ(visits[i].load(), 1) << max_bands << " " << i;
+  }
+  BandLog automatic;
+  platform::parallel_bands(4225, 64, 0, automatic.record());
+  EXPECT_EQ(automatic.sorted().size(), static_cast<std::size_t>(platform::plan_bands(4225, 64, platform::worker_count()).bands));
+  {
+    BandBudget three(3);
+    EXPECT_EQ(platform::band_budget(), 3);
+    BandLog budgeted;
+    platform::parallel_bands(4225, 64, 0, budgeted.record());
+    EXPECT_EQ(budgeted.sorted(), (Bands{{0, 1409}, {1409, 2818}, {2818, 4225}}));
+  }
+  platform::set_band_budget(-5);
+  EXPECT_EQ(platform::band_budget(), platform::worker_count());
+  platform::set_band_budget(0);
+}
+
+TEST(ParallelBands, a_single_band_or_a_nested_loop_runs_on_the_calling_thread_in_order) {
+  BandLog single;
+  platform::parallel_bands(5, 100, 16, single.record());
+  EXPECT_EQ(single.sorted(), (Bands{{0, 5}}));
+  EXPECT_FALSE(single.off_caller);
+
+  // Inside a pool band no helper thread is taken: every band of a nested
+  // loop runs on the thread that asked, one after another.
+  std::atomic<bool> all_on_caller{true}, in_order{true};
+  std::atomic<long> sum{0};
+  platform::parallel_for(0, 4, [&](int b0, int b1) {
+    for (int i = b0; i < b1; ++i) {
+      const std::thread::id caller = std::this_thread::get_id();
+      int next = 0;
+      auto band = [&](int first, int last) {
+        if (std::this_thread::get_id() != caller) all_on_caller = false;
+        if (first != next) in_order = false;
+        next = last;
+        sum += last - first;
+      };
+      platform::parallel_bands(4225, 64, 16, band);
+      next = 0;
+      platform::parallel_bands(1000, platform::bands_of_length(1000, 10), band);
+    }
+  });
+  EXPECT_TRUE(all_on_caller);
+  EXPECT_TRUE(in_order);
+  EXPECT_EQ(sum.load(), 4 * (4225 + 1000));
+
+  // A serial scope keeps every band, in order, on the caller.
+  BandLog serial;
+  {
+    platform::SerialBandsScope scope;
+    platform::parallel_bands(1000, 1, 8, serial.record());
+  }
+  EXPECT_FALSE(serial.off_caller);
+  EXPECT_EQ(serial.bands.size(), 8u);
+  EXPECT_TRUE(std::is_sorted(serial.bands.begin(), serial.bands.end()));
 }
 
 }  // namespace

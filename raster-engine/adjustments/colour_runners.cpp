@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/fma_clones.h"
-#include "raster-engine/adjustments/row_fanout.h"
+#include "platform/worker_pool.h"
 
 namespace photodoc {
 
@@ -60,7 +60,7 @@ namespace {
 template <class Row>
 void run_rows(int rows, int cols, int threads, const Row& row) {
   if (rows < 1 || cols < 1) return;
-  parallel_rows(rows, cols <= 16384 ? 16384 / cols : 1, threads, [&](int first, int last) {
+  platform::parallel_bands(rows, cols <= 16384 ? 16384 / cols : 1, threads, [&](int first, int last) {
     for (int y = first; y < last; ++y) row(y);
   });
 }

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/mask_blend.h"
-#include "raster-engine/adjustments/row_fanout.h"
 #include "raster-engine/adjustments/table_road.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/history/color_table_swap.h"
@@ -40,7 +40,7 @@ void run_on_twins(const DivuzDocument& document, PixelLayer& layer, const fast::
   }
   const Selection& selection = document.selection;
   const auto n = static_cast<std::size_t>(width);
-  fast::parallel_rows(area.height(), function_grain(width), 0, [&](int first, int last) {
+  platform::parallel_bands(area.height(), function_grain(width), 0, [&](int first, int last) {
     std::vector<std::uint16_t> scratch(3 * n);
     for (int y = first; y < last; ++y) {
       std::uint16_t* rows[3];
@@ -73,7 +73,7 @@ bool run_on_copies(const DivuzDocument& document, PixelLayer& layer, const fast:
   const Selection& selection = document.selection;
   const bool masked = selection_has_mask(selection);
   const auto n = static_cast<std::size_t>(area.width());
-  fast::parallel_rows(area.height(), function_grain(area.width()), 0, [&](int first, int last) {
+  platform::parallel_bands(area.height(), function_grain(area.width()), 0, [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       for (int c = 0; c < 3; ++c) {
         std::uint8_t* row = layer.planes[static_cast<std::size_t>(c)].row(top + y) + left;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/worker_pool.h"
-#include "raster-engine/adjustments/row_fanout.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 
 namespace photodoc::fast {
@@ -57,7 +56,7 @@ void histogram_generic(int rows, int cols, const std::uint8_t* mask, std::int64_
   const int chunks = std::max(1, std::min(rows / grain, threads));
   const int chunk_rows = (rows + chunks - 1) / chunks;
   std::vector<ChunkCounts> per_chunk(static_cast<std::size_t>(chunks));
-  parallel_rows(chunks, 1, chunks, [&](int c0, int c1) {
+  platform::parallel_bands(chunks, 1, chunks, [&](int c0, int c1) {
     std::vector<std::uint8_t> scratch(static_cast<std::size_t>(cols));
     for (int c = c0; c < c1; ++c) {
       ChunkCounts& counts = per_chunk[static_cast<std::size_t>(c)];

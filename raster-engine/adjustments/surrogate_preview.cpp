@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/mask_blend.h"
-#include "raster-engine/adjustments/row_fanout.h"
 #include "raster-engine/adjustments/table_rows.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
@@ -56,7 +56,7 @@ int blend_grain(std::int32_t cols) { return std::max(1, 262144 / std::max(1, col
 // `mask_row(y)` give rows as wide as `out`.
 template <class OldRow, class MaskRow>
 void blend_with_old(Plane8& out, const OldRow& old_row, const MaskRow& mask_row) {
-  fast::parallel_rows(out.rows, blend_grain(out.cols), 0, [&](int first, int last) {
+  platform::parallel_bands(out.rows, blend_grain(out.cols), 0, [&](int first, int last) {
     for (int y = first; y < last; ++y)
       blend_over_row_u8(out.row(y), old_row(y), mask_row(y), static_cast<std::size_t>(out.cols));
   });
@@ -104,7 +104,7 @@ bool extract_plane_rect(const Plane8& source, std::int32_t rows, std::int32_t co
   std::vector<std::int32_t> columns(static_cast<std::size_t>(cols));
   for (std::int32_t j = 0; j < cols; ++j)
     columns[static_cast<std::size_t>(j)] = std::clamp(left + step * j, 0, source.cols - 1);
-  fast::parallel_rows(rows, blend_grain(cols), 0, [&](int first, int last) {
+  platform::parallel_bands(rows, blend_grain(cols), 0, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       const std::uint8_t* in = source.row(std::clamp(top + step * i, 0, source.rows - 1));
       std::uint8_t* row = out->row(i);

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/adjustments/mask_blend.h"
-#include "raster-engine/adjustments/row_fanout.h"
 #include "raster-engine/adjustments/table_rows.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/compositor/rect_intersect.h"
@@ -113,7 +113,7 @@ void apply_masked(const DivuzDocument& document, PixelLayer& layer, const TableS
     Plane8& plane = layer.planes[static_cast<std::size_t>(index)];
     std::uint8_t t[256];
     plane_table(tables, index, per_channel, t);
-    fast::parallel_rows(area.height(), table_grain(area.width()), 0, [&](int first, int last) {
+    platform::parallel_bands(area.height(), table_grain(area.width()), 0, [&](int first, int last) {
       std::vector<std::uint8_t> scratch(masked ? width : 0);
       for (int y = first; y < last; ++y) {
         std::uint8_t* row = plane.row(local.top + y) + local.left;
@@ -149,7 +149,7 @@ bool map_twins(const DivuzDocument& document, PixelLayer& layer, const std::vect
   const auto width = static_cast<std::size_t>(area.width());
   for (const TwinTable& t : tables) {
     Plane16& plane = layer.deep_planes[static_cast<std::size_t>(t.plane)];
-    fast::parallel_rows(area.height(), table_grain(area.width()), 0, [&](int first, int last) {
+    platform::parallel_bands(area.height(), table_grain(area.width()), 0, [&](int first, int last) {
       std::vector<std::uint16_t> scratch(masked ? width : 0);
       for (int y = first; y < last; ++y) {
         std::uint16_t* row = plane.row(local.top + y) + local.left;

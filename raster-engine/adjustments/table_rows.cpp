@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raster-engine/adjustments/row_fanout.h"
+#include "platform/worker_pool.h"
 
 namespace photodoc::fast {
 
@@ -35,7 +35,7 @@ void apply_table_u16(const std::uint16_t* in, std::uint16_t* out, std::size_t n,
 void apply_table_plane(std::uint8_t* data, std::int64_t stride, int rows, int cols, const std::uint8_t* table,
                        int threads) {
   if (data == nullptr || rows < 1 || cols < 1) return;
-  parallel_rows(rows, std::max(1, 262144 / cols), threads, [&](int first, int last) {
+  platform::parallel_bands(rows, std::max(1, 262144 / cols), threads, [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       std::uint8_t* row = data + y * stride;
       apply_table_u8(row, row, static_cast<std::size_t>(cols), table);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/function_roads.h"
 #include "raster-engine/adjustments/mask_blend.h"
-#include "raster-engine/adjustments/row_fanout.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -62,7 +62,7 @@ bool threshold_rgb(DivuzDocument& document, History& history, std::uint64_t laye
   PixelTx tx(history, document, "Threshold");
   for (std::int32_t c = 0; c < 3; ++c) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect);
   const IRect& area = scope.rect;
-  fast::parallel_rows(area.height(), std::max(1, 262144 / std::max(1, area.width())), 0, [&](int first, int last) {
+  platform::parallel_bands(area.height(), std::max(1, 262144 / std::max(1, area.width())), 0, [&](int first, int last) {
     if (deep)
       threshold_rows<std::uint16_t>(layer->deep_planes, *layer, area, masked, static_cast<std::uint32_t>(cut * 257 - 128),
                                     65535, first, last);

@@ -9,7 +9,7 @@
 #include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/cmyk_profile_core.h"
 #include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/parallel_loops.h"
+#include "platform/worker_pool.h"
 
 namespace photodoc::color {
 
@@ -97,7 +97,7 @@ std::vector<std::uint8_t> lut_tag(bool device_to_pcs, int grid_points, const std
 // CMYK (ink 0 = none) to Lab through the press model with dot gain.
 std::vector<std::uint16_t> device_to_lab_grid(const PressModel& model) {
   std::vector<std::uint16_t> grid(static_cast<std::size_t>(kCmykTableNodes) * 3);
-  build_lut_parallel(kA2BSide * kA2BSide * kA2BSide, [&](int row0, int row1) {
+  platform::parallel_bands(kA2BSide * kA2BSide * kA2BSide, 64, 0, [&](int row0, int row1) {
     for (int row = row0; row < row1; ++row) {
       const int c = row / (kA2BSide * kA2BSide), m = (row / kA2BSide) % kA2BSide, y = row % kA2BSide;
       for (int k = 0; k < kA2BSide; ++k) {
@@ -118,7 +118,7 @@ std::vector<std::uint16_t> device_to_lab_grid(const PressModel& model) {
 // Lab to CMYK by the exact separation.
 std::vector<std::uint16_t> lab_to_device_grid(const Separation& separation) {
   std::vector<std::uint16_t> grid(static_cast<std::size_t>(kB2ANodes) * 4);
-  build_lut_parallel(kB2ASide * kB2ASide, [&](int row0, int row1) {
+  platform::parallel_bands(kB2ASide * kB2ASide, 64, 0, [&](int row0, int row1) {
     for (int row = row0; row < row1; ++row) {
       const int i = row / kB2ASide, j = row % kB2ASide;
       for (int k = 0; k < kB2ASide; ++k) {
@@ -213,7 +213,7 @@ std::unique_ptr<CmykProfile> make_builtin_cmyk_profile(const PressModel& model, 
   core.press_model = model;
   // Node 0 on an axis is full ink and node 16 none: the inverted planes.
   std::vector<std::uint16_t> table(static_cast<std::size_t>(kCmykTableNodes) * 3 + 1, 0);
-  build_lut_parallel(kA2BSide * kA2BSide * kA2BSide, [&](int row0, int row1) {
+  platform::parallel_bands(kA2BSide * kA2BSide * kA2BSide, 64, 0, [&](int row0, int row1) {
     for (int row = row0; row < row1; ++row) {
       const int i = row / (kA2BSide * kA2BSide), j = (row / kA2BSide) % kA2BSide, k = row % kA2BSide;
       for (int l = 0; l < kA2BSide; ++l) {

@@ -12,7 +12,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/parallel_loops.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/rgb_linearizer.h"
 #include "raster-engine/colour/separation_impl.h"
 
@@ -154,19 +154,17 @@ std::uint32_t mark_and_count(const std::uint8_t* r, const std::uint8_t* g, const
   // whole rather than staying in the pool threads' heaps.
   auto maps = std::make_unique_for_overwrite<std::uint64_t[]>(static_cast<std::size_t>(plan.bands) * kPresenceWords);
   auto map = [&](int band) { return &maps[static_cast<std::size_t>(band) * kPresenceWords]; };
-  platform::parallel_for(0, plan.bands, [&](int b0, int b1) {
-    for (int band = b0; band < b1; ++band) {
-      std::fill_n(map(band), kPresenceWords, std::uint64_t{0});
-      mark_colours(r, g, b, stride, cols, band * plan.band_length, std::min(rows, (band + 1) * plan.band_length),
-                   map(band));
-    }
+  platform::parallel_bands(rows, plan, [&](int first, int last) {
+    const int band = first / plan.band_length;
+    std::fill_n(map(band), kPresenceWords, std::uint64_t{0});
+    mark_colours(r, g, b, stride, cols, first, last, map(band));
   });
   // Each range of words counts its colours from zero; the ranges' totals
   // then shift the counts into place.
   constexpr std::size_t kRangeWords = 4096;
   constexpr std::size_t kRanges = kPresenceWords / kRangeWords;
   std::uint32_t totals[kRanges];
-  parallel_chunks(kRanges, 1, [&](std::uint64_t r0, std::uint64_t r1) {
+  platform::parallel_bands(kRanges, platform::bands_of_length(kRanges, 1), [&](std::uint64_t r0, std::uint64_t r1) {
     for (std::uint64_t range = r0; range < r1; ++range) {
       std::uint32_t count = 0;
       for (std::size_t w = range * kRangeWords; w < (range + 1) * kRangeWords; ++w) {
@@ -184,7 +182,7 @@ std::uint32_t mark_and_count(const std::uint8_t* r, const std::uint8_t* g, const
     before[range] = distinct;
     distinct += totals[range];
   }
-  parallel_chunks(kRanges, 1, [&](std::uint64_t r0, std::uint64_t r1) {
+  platform::parallel_bands(kRanges, platform::bands_of_length(kRanges, 1), [&](std::uint64_t r0, std::uint64_t r1) {
     for (std::uint64_t range = r0; range < r1; ++range)
       for (std::size_t w = range * kRangeWords; w < (range + 1) * kRangeWords; ++w) counted[w].before += before[range];
   });
@@ -205,7 +203,8 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
   const std::uint32_t distinct = mark_and_count(r, g, b, src_stride, rows, cols, counted.get());
   auto results = std::make_unique_for_overwrite<std::uint32_t[]>(distinct);
 
-  parallel_chunks(kPresenceWords, kWordsPerChunk, [&](std::uint64_t w0, std::uint64_t w1) {
+  const platform::BandPlan word_chunks = platform::bands_of_length(kPresenceWords, kWordsPerChunk);
+  platform::parallel_bands(kPresenceWords, word_chunks, [&](std::uint64_t w0, std::uint64_t w1) {
     // The chunk's colours in key order fill consecutive result slots; they
     // are separated a span at a time, so that those to solve share the
     // solver's lanes however sparse the words are.
@@ -246,7 +245,7 @@ void Separation::separate_planes_u8(const std::uint8_t* r, const std::uint8_t* g
   });
 
   const ResultIndex index{counted.get(), results.get()};
-  build_lut_parallel(rows, [&](int row0, int row1) {
+  platform::parallel_bands(rows, 64, 0, [&](int row0, int row1) {
     write_results(r, g, b, src_stride, c, m, y, k, dst_stride, cols, row0, row1, index);
   });
 }

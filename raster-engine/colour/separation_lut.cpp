@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/parallel_loops.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/separation_impl.h"
 
 namespace photodoc::color {
@@ -50,7 +50,7 @@ void Separation::Impl::build_lut() {
   lut_paths.assign(kLutNodeCount, 0);
   lut_node_status.assign(kLutNodeCount, 0);
 
-  build_lut_parallel(kLutSide * kLutSide, [this](int row0, int row1) {
+  platform::parallel_bands(kLutSide * kLutSide, 64, 0, [this](int row0, int row1) {
     for (int row = row0; row < row1; ++row) {
       int ri = row / kLutSide, gi = row % kLutSide;
       for (int bi = 0; bi < kLutSide; ++bi) {
@@ -82,7 +82,7 @@ void Separation::Impl::build_lut() {
 
   cell_flags = std::make_unique<std::uint8_t[]>(kLutCellCount);
   cell_flag_count = kLutCellCount;
-  build_lut_parallel(kLutCellSide * kLutCellSide, [this](int row0, int row1) {
+  platform::parallel_bands(kLutCellSide * kLutCellSide, 64, 0, [this](int row0, int row1) {
     for (int row = row0; row < row1; ++row) {
       int a = row / kLutCellSide, b = row % kLutCellSide;
       for (int c = 0; c < kLutCellSide; ++c) {
@@ -110,7 +110,7 @@ void Separation::Impl::mark_smooth_cells() {
   static constexpr int kDirections[7][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
                                             {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
   std::vector<float> curvature(kLutNodeCount);
-  build_lut_parallel(kLutSide * kLutSide, [&](int row0, int row1) {
+  platform::parallel_bands(kLutSide * kLutSide, 64, 0, [&](int row0, int row1) {
     for (int row = row0; row < row1; ++row) {
       const int ri = row / kLutSide, gi = row % kLutSide;
       for (int bi = 0; bi < kLutSide; ++bi) {
@@ -133,7 +133,7 @@ void Separation::Impl::mark_smooth_cells() {
     }
   });
   smooth_cells.assign(kLutCellCount / 64, 0);
-  build_lut_parallel(kLutCellSide * kLutCellSide, [&](int row0, int row1) {
+  platform::parallel_bands(kLutCellSide * kLutCellSide, 64, 0, [&](int row0, int row1) {
     for (int row = row0; row < row1; ++row) {
       const int a = row / kLutCellSide, b = row % kLutCellSide;
       static_assert(kLutCellSide == 64, "one bitmap word holds a row of cells");

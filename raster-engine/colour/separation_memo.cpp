@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "raster-engine/colour/parallel_loops.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/separation_impl.h"
 
 namespace photodoc::color {
@@ -65,7 +65,9 @@ void SeparationMemo::row_u8(const std::uint8_t* r, const std::uint8_t* g, const 
                                      static_cast<std::uint32_t>(out[2][i]) << 16 |
                                      static_cast<std::uint32_t>(out[3][i]) << 24;
   };
-  if (fresh.size() >= kParallelFill) parallel_chunks(fresh.size(), kKeysPerChunk, fill);
+  // Keys are 24 bits, so their count fits an int.
+  const int keys = static_cast<int>(fresh.size());
+  if (fresh.size() >= kParallelFill) platform::parallel_bands(keys, platform::bands_of_length(keys, kKeysPerChunk), fill);
   else if (!fresh.empty()) fill(0, fresh.size());
 
   for (int i = 0; i < n; ++i) {

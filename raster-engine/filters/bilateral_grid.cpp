@@ -7,8 +7,8 @@
 #include <new>
 
 #include "platform/fma_clones.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/filters/fan_out.h"
 #include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
@@ -143,7 +143,7 @@ void splat(const GridFrame& frame, const ConstPlaneF& input, const ConstPlaneF& 
   const int chunks = static_cast<int>(starts.size()) - 1;
   for (int parity = 0; parity < 2; ++parity) {
     const int count = (chunks - parity + 1) / 2;
-    parallel_for(count, 1, threads, [&](int begin, int end) {
+    platform::parallel_bands(count, 1, threads, [&](int begin, int end) {
       for (int i = begin; i < end; ++i) {
         const auto c = static_cast<std::size_t>(2 * i + parity);
         splat_rows(frame, input, edge, starts[c], starts[c + 1], g.values.data(), g.weights.data());
@@ -180,7 +180,7 @@ bool blur_axis(std::vector<float>& grid, std::int32_t length, std::int64_t step,
                std::int32_t radius, int threads) {
   const std::int64_t groups = (lines + kLanes - 1) / kLanes;
   std::atomic<bool> ok{true};
-  parallel_for(static_cast<int>(groups), 1, threads, [&](int begin, int end) {
+  platform::parallel_bands(static_cast<int>(groups), 1, threads, [&](int begin, int end) {
     std::vector<float> line, out;
     try {
       line.resize(static_cast<std::size_t>(length) * kLanes);
@@ -318,7 +318,7 @@ bool bilateral_grid_slice(const BilateralGrid& grid, const ConstPlaneF& input, c
     const GridFrame frame(grid, input.width, input.height);
     const float* values = grid.values.data();
     const float* weights = grid.weights.data();
-    parallel_for(input.height, 8, threads, [&](int begin, int end) {
+    platform::parallel_bands(input.height, 8, threads, [&](int begin, int end) {
       for (int y = begin; y < end; ++y) {
         const float* in = input.row(y);
         const float* e = edge.row(y);

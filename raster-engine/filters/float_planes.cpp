@@ -8,7 +8,6 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/filters/fan_out.h"
 #include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
@@ -131,7 +130,7 @@ bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, 
   if ((across.plane.width != w || across.plane.height != h) && !across.allocate(w, h))
     return refuse(error, "box_mean: could not allocate the scratch plane");
   std::atomic<bool> ok{true};
-  parallel_for(h, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(h, 8, threads, [&](int begin, int end) {
     std::vector<double> prefix;
     try {
       prefix.resize(static_cast<std::size_t>(w) + 1);
@@ -145,7 +144,7 @@ bool box_mean(const ConstPlaneF& source, int radius, const PlaneF& destination, 
   // The plan counts 64-column blocks; a range slides the sums of all its
   // blocks down the rows together, so that each row is read in one run.
   const int blocks = (w + kBlock - 1) / kBlock;
-  parallel_for(blocks, 1, threads, [&](int begin, int end) {
+  platform::parallel_bands(blocks, 1, threads, [&](int begin, int end) {
     const std::int32_t x0 = begin * kBlock, n = std::min(end * kBlock, w) - x0;
     std::vector<double> sum;
     try {

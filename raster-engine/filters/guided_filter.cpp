@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/filters/fan_out.h"
 #include "raster-engine/filters/float_planes.h"
 #include "raster-engine/kernels/vector_clones.h"
 
@@ -17,7 +17,7 @@ namespace {
 // Destination (x, y) = the double mean of the source block s*x .. s*x+s-1,
 // s*y .. s*y+s-1 clipped to the source; 0 for a block outside it.
 void downsample_area(const ConstPlaneF& source, const PlaneF& destination, int s, int threads) {
-  parallel_for(destination.height, 4, threads, [&](int begin, int end) {
+  platform::parallel_bands(destination.height, 4, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       const std::int32_t y0 = y * s, y1 = std::min(source.height, y0 + s);
       float* out = destination.row(y);
@@ -55,7 +55,7 @@ Tap tap_for(std::int32_t d, int s, std::int32_t n) {
 void upsample_bilinear(const ConstPlaneF& source, const PlaneF& destination, int s, int threads) {
   std::vector<Tap> columns(static_cast<std::size_t>(destination.width));
   for (std::int32_t x = 0; x < destination.width; ++x) columns[static_cast<std::size_t>(x)] = tap_for(x, s, source.width);
-  parallel_for(destination.height, 4, threads, [&](int begin, int end) {
+  platform::parallel_bands(destination.height, 4, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       const Tap ty = tap_for(y, s, source.height);
       const float* a = source.row(ty.i0);
@@ -165,7 +165,7 @@ bool guided_filter(const ConstPlaneF& guide, const ConstPlaneF& input, const Gui
   }
 
   const double eps = options.eps;
-  parallel_for(g.height, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(g.height, 8, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       const float* mi = st[kMeanI].plane.row(y);
       const float* mp = st[kMeanP].plane.row(y);
@@ -195,7 +195,7 @@ bool guided_filter(const ConstPlaneF& guide, const ConstPlaneF& input, const Gui
     mean_a = full[0].plane;
     mean_b = full[1].plane;
   }
-  parallel_for(input.height, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(input.height, 8, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) fused_row(mean_a.row(y), guide.row(y), mean_b.row(y), input.width, destination.row(y));
   });
   return true;
@@ -253,7 +253,7 @@ bool guided_filter_color(const ConstPlaneF* guides, const ConstPlaneF& input, co
   }
 
   const double eps = options.eps;
-  parallel_for(g.height, 4, threads, [&](int begin, int end) {
+  platform::parallel_bands(g.height, 4, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       auto row = [&](int plane) { return st[static_cast<std::size_t>(plane)].plane.row(y); };
       float *m0 = row(kMean0), *m1 = row(kMean1), *m2 = row(kMean2), *mp = row(kMeanP);
@@ -299,7 +299,7 @@ bool guided_filter_color(const ConstPlaneF* guides, const ConstPlaneF& input, co
       m[i] = full[i].plane;
     }
   }
-  parallel_for(input.height, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(input.height, 8, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       const float *a0 = m[0].row(y), *a1 = m[1].row(y), *a2 = m[2].row(y), *b = m[3].row(y);
       const float *i0 = guides[0].row(y), *i1 = guides[1].row(y), *i2 = guides[2].row(y);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/filters/fan_out.h"
 #include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
@@ -119,10 +119,10 @@ bool pyramid_down(const ConstPlaneF& source, const PlaneF& destination, int thre
   OwnedPlaneF across;
   if (!across.allocate(destination.width, source.height))
     return refuse(error, "pyramid_down: could not allocate the scratch plane");
-  parallel_for(source.height, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(source.height, 8, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) down_row(source.row(y), source.width, destination.width, across.plane.row(y));
   });
-  parallel_for(destination.height, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(destination.height, 8, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) down_column(across.plane, y, destination.row(y));
   });
   return true;
@@ -136,10 +136,10 @@ bool pyramid_up(const ConstPlaneF& source, const PlaneF& destination, int thread
   OwnedPlaneF across;
   if (!across.allocate(destination.width, source.height))
     return refuse(error, "pyramid_up: could not allocate the scratch plane");
-  parallel_for(source.height, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(source.height, 8, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) up_row(source.row(y), source.width, destination.width, across.plane.row(y));
   });
-  parallel_for(destination.height, 8, threads, [&](int begin, int end) {
+  platform::parallel_bands(destination.height, 8, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) up_column(across.plane, y, destination.row(y));
   });
   return true;

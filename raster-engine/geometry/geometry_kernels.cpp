@@ -10,7 +10,6 @@
 #endif
 
 #include "platform/worker_pool.h"
-#include "raster-engine/kernels/kernel_bands.h"
 
 namespace photodoc::fast {
 
@@ -48,23 +47,12 @@ void run_bands(std::int64_t n, std::int64_t cost, const std::function<void(std::
   }
   // A few bands per worker, so that a worker the system delays holds up
   // only a small share; one worker runs everything on the caller.
-  const int workers = static_cast<int>(std::clamp<std::int64_t>(worker_count(), 1, kMaxBands));
+  const int workers = static_cast<int>(std::clamp<std::int64_t>(platform::band_budget(), 1, kMaxBands));
   const int min_band = static_cast<int>(std::clamp<std::int64_t>(min_per_worker, 1, n));
-  const platform::BandPlan plan =
-      platform::plan_bands(static_cast<int>(n), min_band, workers == 1 ? 1 : workers * kBandsPerWorker);
-  if (plan.bands <= 1) {
-    band(0, n);
-    return;
-  }
   // The pool never starts a thread per call; a pool that could not start its
   // threads runs every band on the caller.
-  const std::int64_t length = plan.band_length;
-  platform::parallel_for(0, plan.bands, [&](int first, int end) {
-    for (int k = first; k < end; ++k) {
-      const std::int64_t b0 = static_cast<std::int64_t>(k) * length;
-      band(b0, std::min(b0 + length, n));
-    }
-  });
+  platform::parallel_bands(static_cast<int>(n), min_band, workers == 1 ? 1 : workers * kBandsPerWorker,
+                           [&](int first, int last) { band(first, last); });
 }
 
 // ---------------------------------------------------------------- turns

@@ -1,54 +1,53 @@
 #include "raster-engine/kernels/kernel_bands.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+#include <limits>
 
 #include "platform/worker_pool.h"
 
 namespace photodoc::fast {
 
 namespace {
-std::atomic<int> g_configured_workers{0};
-}
 
-int worker_count() {
-  const int configured = g_configured_workers.load(std::memory_order_relaxed);
-  if (configured > 0) return configured;
-  return std::max(1, platform::worker_count());
-}
-
-void set_worker_count(int n) { g_configured_workers.store(std::max(n, 0), std::memory_order_relaxed); }
-
-std::vector<IRect> split_bands(const IRect& area, int halo) {
-  std::vector<IRect> bands;
+// The rows of `area` and how they are cut; no bands for an empty area. An
+// area taller than an int can count stays one band: `*rows_out` is then 0.
+platform::BandPlan plan_of(const IRect& area, int halo, int* rows_out) {
   const std::int64_t rows = static_cast<std::int64_t>(area.bottom) - area.top;
   const std::int64_t cols = static_cast<std::int64_t>(area.right) - area.left;
-  if (rows <= 0 || cols <= 0) return bands;
+  *rows_out = 0;
+  if (rows <= 0 || cols <= 0) return {};
+  if (rows > std::numeric_limits<int>::max()) return {1, 0};
   const std::int64_t by_size = std::min<std::int64_t>(rows * cols / 98304, 1048576);
   const std::int64_t by_rows = rows / std::max<std::int64_t>(32, 8 * static_cast<std::int64_t>(std::max(halo, 0)));
-  std::int64_t count = std::min({by_size, by_rows, static_cast<std::int64_t>(worker_count())});
-  if (count < 2) count = 1;
-  bands.reserve(static_cast<std::size_t>(count));
-  const std::int64_t base = rows / count, extra = rows % count;
-  std::int64_t top = area.top;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::int64_t height = base + (i < extra ? 1 : 0);
-    bands.push_back({static_cast<std::int32_t>(top), area.left, static_cast<std::int32_t>(top + height), area.right});
-    top += height;
-  }
+  const std::int64_t count = std::min({by_size, by_rows, static_cast<std::int64_t>(platform::band_budget())});
+  *rows_out = static_cast<int>(rows);
+  return platform::plan_bands(*rows_out, 1, static_cast<int>(std::max<std::int64_t>(count, 1)));
+}
+
+IRect band_of(const IRect& area, int first, int last) { return {area.top + first, area.left, area.top + last, area.right}; }
+
+}  // namespace
+
+std::vector<IRect> split_bands(const IRect& area, int halo) {
+  int rows = 0;
+  const platform::BandPlan plan = plan_of(area, halo, &rows);
+  if (plan.bands == 1 && rows == 0) return {area};
+  std::vector<IRect> bands;
+  bands.reserve(static_cast<std::size_t>(plan.bands));
+  for (int i = 0; i < plan.bands; ++i)
+    bands.push_back(band_of(area, i * plan.band_length, std::min(rows, (i + 1) * plan.band_length)));
   return bands;
 }
 
 void parallel_bands(const IRect& area, int halo, const std::function<void(const IRect&)>& body) {
-  const std::vector<IRect> bands = split_bands(area, halo);
-  if (bands.size() == 1) {
-    body(bands.front());
+  int rows = 0;
+  const platform::BandPlan plan = plan_of(area, halo, &rows);
+  if (plan.bands == 1 && rows == 0) {
+    body(area);
     return;
   }
-  platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int last) {
-    for (int i = first; i < last; ++i) body(bands[static_cast<std::size_t>(i)]);
-  });
+  platform::parallel_bands(rows, plan, [&](int first, int last) { body(band_of(area, first, last)); });
 }
 
 namespace {

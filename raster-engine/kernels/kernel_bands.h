@@ -2,7 +2,7 @@
 
 // Row bands of the CPU kernels. A kernel writes its pass as a body over one
 // band of full-width rows; the band runner hands the bands to the process
-// worker pool (platform/worker_pool.h), the calling thread taking its share,
+// worker pool (platform::parallel_bands), the calling thread taking its share,
 // and returns when all are done. A band loop started from inside a band runs
 // inline. Bodies may run concurrently and in any order: each writes only its
 // own rows and never throws.
@@ -16,20 +16,15 @@
 
 namespace photodoc::fast {
 
-// The configured band count limit when above 0, else the pool's thread count
-// (at least 1).
-int worker_count();
-// Stores max(n, 0); 0 means automatic. Affects how many bands later calls
-// make, not how many threads the pool has.
-void set_worker_count(int n);
-
-// Full-width bands over `area`, top to bottom without gaps:
-// count = min(rows*cols / 98304, 1048576, rows / max(32, 8*halo), workers),
-// at least 1; the first rows % count bands are one row taller. An empty
-// area gives none. `halo` is how many rows a body reads above and below.
+// Full-width bands over `area`, top to bottom without gaps: count =
+// min(rows*cols / 98304, 1048576, rows / max(32, 8*halo),
+// platform::band_budget()), at least 1, cut by platform::plan_bands (bands of
+// ceil(rows / count) rows, the last possibly shorter). An empty area gives
+// none. `halo` is how many rows a body reads above and below.
 std::vector<IRect> split_bands(const IRect& area, int halo);
 
-// Calls body once for every band of split_bands(area, halo).
+// Calls body once for every band of split_bands(area, halo), through
+// platform::parallel_bands.
 void parallel_bands(const IRect& area, int halo, const std::function<void(const IRect& band)>& body);
 
 // Copies the first cols samples of the first rows rows, row by row in bands.

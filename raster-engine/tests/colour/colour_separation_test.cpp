@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/builtin_cmyk_profile.h"
 #include "raster-engine/colour/colour_arithmetic.h"
-#include "raster-engine/colour/parallel_loops.h"
 #include "raster-engine/colour/separation_impl.h"
 #include "raster-engine/tests/colour_photograph.h"
 
@@ -67,73 +65,6 @@ TEST(Separation, cache_keeps_the_four_most_recent_setups) {
   auto B2 = make_separation(setup_with_uca(12));
   EXPECT_NE(B2.get(), B.get());
   EXPECT_GT(B2->serial(), E->serial());
-}
-
-// Runs a loop and records which ranges it handed out and on which threads.
-struct Coverage {
-  std::mutex mutex;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-  std::set<std::thread::id> threads;
-  void add(std::uint64_t b, std::uint64_t e) {
-    std::lock_guard lock(mutex);
-    ranges.emplace_back(b, e);
-    threads.insert(std::this_thread::get_id());
-  }
-  // True when the ranges tile 0..n exactly once.
-  bool tiles(std::uint64_t n) {
-    std::sort(ranges.begin(), ranges.end());
-    std::uint64_t at = 0;
-    for (auto [b, e] : ranges) {
-      if (b != at || e <= b) return false;
-      at = e;
-    }
-    return at == n;
-  }
-};
-
-TEST(SeparationLoops, loops_cover_their_range_exactly_once) {
-  Coverage bands;
-  build_lut_parallel(4225, [&](int b, int e) { bands.add(b, e); });
-  EXPECT_TRUE(bands.tiles(4225));
-  EXPECT_EQ(bands.ranges.size(),
-            static_cast<std::size_t>(platform::plan_bands(4225, 64, platform::worker_count()).bands));
-
-  Coverage chunks;
-  parallel_chunks(262144, 256, [&](std::uint64_t b, std::uint64_t e) { chunks.add(b, e); });
-  EXPECT_EQ(chunks.ranges.size(), 1024u);
-  EXPECT_TRUE(chunks.tiles(262144));
-
-  Coverage ragged;
-  parallel_chunks(100, 64, [&](std::uint64_t b, std::uint64_t e) { ragged.add(b, e); });
-  EXPECT_TRUE(ragged.tiles(100));
-  EXPECT_EQ(ragged.ranges.size(), 2u);
-
-  int calls = 0;
-  build_lut_parallel(0, [&](int, int) { ++calls; });
-  parallel_chunks(0, 64, [&](std::uint64_t, std::uint64_t) { ++calls; });
-  EXPECT_EQ(calls, 0);
-}
-
-TEST(SeparationLoops, loops_without_free_workers_run_on_the_calling_thread) {
-  // Inside a pool band no helper thread is taken: every band of a nested loop
-  // runs on the thread that asked, and the result is the same.
-  std::atomic<bool> all_on_caller{true};
-  std::atomic<long> sum{0};
-  platform::parallel_for(0, 4, [&](int b0, int b1) {
-    for (int i = b0; i < b1; ++i) {
-      std::thread::id caller = std::this_thread::get_id();
-      build_lut_parallel(4225, [&](int b, int e) {
-        if (std::this_thread::get_id() != caller) all_on_caller = false;
-        sum += e - b;
-      });
-      parallel_chunks(1000, 10, [&](std::uint64_t b, std::uint64_t e) {
-        if (std::this_thread::get_id() != caller) all_on_caller = false;
-        sum += static_cast<long>(e - b);
-      });
-    }
-  });
-  EXPECT_TRUE(all_on_caller);
-  EXPECT_EQ(sum.load(), 4 * (4225 + 1000));
 }
 
 TEST(SeparationLut, table_hints_agree_with_the_exact_inverse) {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <set>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -29,8 +29,8 @@ GeoMap affine(double m0, double m1, double m2, double m3, double m4, double m5) 
 
 // Restores the automatic worker count when a test changes it.
 struct Workers {
-  explicit Workers(int n) { set_worker_count(n); }
-  ~Workers() { set_worker_count(0); }
+  explicit Workers(int n) { platform::set_band_budget(n); }
+  ~Workers() { platform::set_band_budget(0); }
 };
 
 TEST(RunBands, covers_every_item_once_and_keeps_small_jobs_on_the_caller) {

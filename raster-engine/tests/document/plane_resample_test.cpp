@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -16,8 +16,8 @@ using testing::Plane8T;
 using testing::busy_sample;
 
 struct Workers {
-  explicit Workers(int n) { set_worker_count(n); }
-  ~Workers() { set_worker_count(0); }
+  explicit Workers(int n) { platform::set_band_budget(n); }
+  ~Workers() { platform::set_band_budget(0); }
 };
 
 TEST(ResampleKinds, table_names_supports_weights_and_automatic_choice) {

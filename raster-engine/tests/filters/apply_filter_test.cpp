@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/kernels/gaussian_blur.h"
-#include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/tests/filter_scenes.h"
 
 namespace photodoc::filters {
@@ -170,13 +170,13 @@ TEST(ApplyFilter, the_same_bytes_come_out_with_one_and_sixteen_workers) {
   for (const char* filter : {"gaussian_blur", "unsharp_mask", "despeckle"}) {
     std::vector<LayerBytes> results;
     for (int workers : {1, 16}) {
-      fast::set_worker_count(workers);
+      platform::set_band_budget(workers);
       FilterScene scene(Mode::RGB, 8, 300, 700, true);
       std::string error;
       EXPECT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, filter, args_of({{"radius", 4}}), &error)) << error;
       results.push_back(bytes_of(scene.layer()));
     }
-    fast::set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(results[0], results[1]) << filter;
   }
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -73,12 +73,12 @@ TEST(AddNoise, strength_is_at_least_one_and_at_most_four_times_full_scale) {
 TEST(AddNoise, results_depend_on_seed_and_row_only) {
   Plane8T src(600, 500), one(600, 500), many(600, 500), seed_one(600, 500), lower(300, 500);
   src.fill([](int y, int x) { return testing::busy_sample(y, x); });
-  set_worker_count(1);
+  platform::set_band_budget(1);
   ASSERT_TRUE(add_noise_impl(src.view(), one.view(), {0, 0, 600, 500}, 30, NoiseDistribution::gaussian, 0, nullptr));
-  set_worker_count(6);
+  platform::set_band_budget(6);
   ASSERT_TRUE(add_noise_impl(src.view(), many.view(), {0, 0, 600, 500}, 30, NoiseDistribution::gaussian, 1, nullptr));
   ASSERT_TRUE(add_noise_impl(src.view(), lower.view(), {300, 0, 600, 500}, 30, NoiseDistribution::gaussian, 1, nullptr));
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(one.pixels(), many.pixels());
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 500; ++x) ASSERT_EQ(lower.at(y, x), many.at(300 + y, x));

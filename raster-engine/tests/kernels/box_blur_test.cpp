@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -66,11 +66,11 @@ TEST(BoxBlur, radius_zero_copies_constants_stay_and_bands_do_not_matter) {
   EXPECT_EQ(out.pixels(), flat.pixels());
 
   Plane8T one(700, 300), many(700, 300);
-  set_worker_count(1);
+  platform::set_band_budget(1);
   ASSERT_TRUE(box_blur_u8(src.view(), one.view(), {0, 0, 700, 300}, 21, nullptr));
-  set_worker_count(16);
+  platform::set_band_budget(16);
   ASSERT_TRUE(box_blur_u8(src.view(), many.view(), {0, 0, 700, 300}, 21, nullptr));
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(one.pixels(), many.pixels());
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <set>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -78,11 +78,11 @@ TEST(CellFilters, constant_planes_stay_constant_and_bands_do_not_matter) {
   Plane8T src = busy(600, 420);
   for (const CellRun& run : kRuns) {
     Plane8T one(600, 420), many(600, 420);
-    set_worker_count(1);
+    platform::set_band_budget(1);
     ASSERT_TRUE(run.call(src.view(), one.view(), {0, 0, 600, 420}, nullptr));
-    set_worker_count(16);
+    platform::set_band_budget(16);
     ASSERT_TRUE(run.call(src.view(), many.view(), {0, 0, 600, 420}, nullptr));
-    set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(one.pixels(), many.pixels()) << run.name;
   }
 }

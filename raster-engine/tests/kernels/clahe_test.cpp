@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -85,11 +85,11 @@ TEST(Clahe, samples_up_to_the_first_tile_centre_use_that_tile_alone) {
 
 TEST(Clahe, one_and_sixteen_workers_give_the_same_bytes) {
   Plane8T src = photo_like(600, 500);
-  set_worker_count(1);
+  platform::set_band_budget(1);
   const std::vector<std::uint8_t> one = run(src, {0, 0, 600, 500}, 8, 2, 80);
-  set_worker_count(16);
+  platform::set_band_budget(16);
   const std::vector<std::uint8_t> many = run(src, {0, 0, 600, 500}, 8, 2, 80);
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(one, many);
 }
 

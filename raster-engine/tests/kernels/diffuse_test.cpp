@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -21,11 +21,11 @@ TEST(Diffuse, same_seed_gives_the_same_plane_for_any_worker_count_and_seed_zero_
   const Plane8T src = busy(700, 600);
   Plane8T a(700, 600), b(700, 600), c(700, 600);
   Plane8T s = src;
-  set_worker_count(1);
+  platform::set_band_budget(1);
   ASSERT_TRUE(diffuse_impl(s.view(), a.view(), {0, 0, 700, 600}, DiffuseMode::normal, 1, nullptr));
-  set_worker_count(7);
+  platform::set_band_budget(7);
   ASSERT_TRUE(diffuse_impl(s.view(), b.view(), {0, 0, 700, 600}, DiffuseMode::normal, 0, nullptr));
-  set_worker_count(0);
+  platform::set_band_budget(0);
   ASSERT_TRUE(diffuse_impl(s.view(), c.view(), {0, 0, 700, 600}, DiffuseMode::normal, 2, nullptr));
   EXPECT_EQ(a.pixels(), b.pixels());
   EXPECT_NE(a.pixels(), c.pixels());

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -100,7 +100,7 @@ TEST(GaussianBlur, results_do_not_depend_on_the_band_count) {
     std::vector<std::uint8_t> first;
     std::vector<std::uint16_t> first16;
     for (int workers : {1, 16}) {
-      set_worker_count(workers);
+      platform::set_band_budget(workers);
       const auto got = blur8(src, {3, 5, 297, 690}, sigma);
       Plane16T out(300, 700);
       ASSERT_TRUE(run_kernel_sigma(deep.view(), out.view(), {0, 0, 300, 700}, sigma, nullptr));
@@ -112,7 +112,7 @@ TEST(GaussianBlur, results_do_not_depend_on_the_band_count) {
         EXPECT_EQ(out.pixels(), first16) << sigma;
       }
     }
-    set_worker_count(0);
+    platform::set_band_budget(0);
   }
 }
 

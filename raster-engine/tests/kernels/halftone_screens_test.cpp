@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -68,11 +68,11 @@ TEST(HalftoneScreens, bands_do_not_matter) {
       return kind == 0 ? color_halftone_u8(src.view(), out.view(), {0, 0, 600, 400}, 6, 30, nullptr)
                        : dot_screen_u8(src.view(), out.view(), {0, 0, 600, 400}, 7, 20, 10, nullptr);
     };
-    set_worker_count(1);
+    platform::set_band_budget(1);
     ASSERT_TRUE(run(one));
-    set_worker_count(16);
+    platform::set_band_budget(16);
     ASSERT_TRUE(run(many));
-    set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(one.pixels(), many.pixels()) << kind;
   }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -83,12 +83,12 @@ TEST(IteratedMinMax, one_and_sixteen_workers_give_the_same_bytes) {
   src.fill([](int y, int x) { return testing::busy_sample(y, x, 8); });
   std::vector<std::vector<std::uint8_t>> results;
   for (int workers : {1, 16}) {
-    set_worker_count(workers);
+    platform::set_band_budget(workers);
     Plane8T out(880, 780);
     ASSERT_TRUE(iterated_min_max(src.view(), out.view(), {10, 10, 890, 790}, 3, false, true, nullptr));
     results.push_back(out.pixels());
   }
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(results[0], results[1]);
 }
 

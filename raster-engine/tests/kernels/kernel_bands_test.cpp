@@ -8,15 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
 namespace {
 
-// Restores the automatic worker count when a test ends.
-struct WorkerCount {
-  explicit WorkerCount(int n) { set_worker_count(n); }
-  ~WorkerCount() { set_worker_count(0); }
+// Restores the automatic band budget when a test ends.
+struct BandBudget {
+  explicit BandBudget(int n) { platform::set_band_budget(n); }
+  ~BandBudget() { platform::set_band_budget(0); }
 };
 
 std::vector<int> heights(const std::vector<IRect>& bands) {
@@ -25,8 +26,8 @@ std::vector<int> heights(const std::vector<IRect>& bands) {
   return h;
 }
 
-TEST(KernelBands, band_plan_follows_size_rows_halo_and_workers) {
-  WorkerCount eight(8);
+TEST(KernelBands, band_plan_follows_size_rows_halo_and_budget) {
+  BandBudget eight(8);
   struct Case {
     const char* name;
     IRect area;
@@ -39,6 +40,8 @@ TEST(KernelBands, band_plan_follows_size_rows_halo_and_workers) {
       {"10 rows of 100000 columns", {0, 0, 10, 100000}, 0, {10}},
       {"halo 16 keeps bands 128 rows tall", {0, 0, 300, 10000}, 16, {150, 150}},
       {"1001 rows in 3 bands", {0, 0, 1001, 300}, 0, {334, 334, 333}},
+      {"970 rows in 8 bands, the last shorter", {0, 0, 970, 1000}, 0, {122, 122, 122, 122, 122, 122, 122, 116}},
+      {"offset area", {-40, 7, 260, 1007}, 0, {100, 100, 100}},
       {"empty area", {5, 5, 5, 9}, 0, {}},
   };
   for (const Case& c : cases) {
@@ -54,16 +57,8 @@ TEST(KernelBands, band_plan_follows_size_rows_halo_and_workers) {
   }
 }
 
-TEST(KernelBands, negative_worker_count_means_automatic) {
-  set_worker_count(-5);
-  EXPECT_GE(worker_count(), 1);
-  set_worker_count(3);
-  EXPECT_EQ(worker_count(), 3);
-  set_worker_count(0);
-}
-
 TEST(KernelBands, every_row_runs_exactly_once_with_nested_loops_inline) {
-  WorkerCount eight(8);
+  BandBudget eight(8);
   const IRect area{0, 0, 2000, 1000};
   std::vector<std::atomic<int>> seen(2000);
   std::atomic<int> nested_off_thread{0};
@@ -79,7 +74,7 @@ TEST(KernelBands, every_row_runs_exactly_once_with_nested_loops_inline) {
 }
 
 TEST(KernelBands, two_threads_running_band_loops_at_once_both_finish_every_band) {
-  WorkerCount eight(8);
+  BandBudget eight(8);
   std::atomic<long> rows_done{0};
   auto job = [&] {
     for (int k = 0; k < 20; ++k) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
@@ -143,10 +144,10 @@ TEST(WandSelect, banded_anti_aliased_output_equals_one_band) {
     IRect banded_bounds, single_bounds;
     ASSERT_TRUE(wand_select(grey(plane), range, {20, true, contiguous}, nullptr, 0, {600, 200, 601, 201}, banded,
                             banded_bounds, nullptr));
-    set_worker_count(1);
+    platform::set_band_budget(1);
     ASSERT_TRUE(wand_select(grey(plane), range, {20, true, contiguous}, nullptr, 0, {600, 200, 601, 201}, single,
                             single_bounds, nullptr));
-    set_worker_count(0);
+    platform::set_band_budget(0);
     ASSERT_GT(split_bands({0, 0, 1200, 400}, 0).size(), 1u);
     EXPECT_EQ(banded_bounds, single_bounds);
     for (int y = 0; y < 1200; ++y) ASSERT_TRUE(std::equal(banded.row(y), banded.row(y) + 400, single.row(y))) << y;

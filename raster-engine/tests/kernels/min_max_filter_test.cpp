@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -166,12 +166,12 @@ TEST(MinMaxFilter, one_and_sixteen_workers_give_the_same_bytes) {
   for (MinMaxShape shape : {MinMaxShape::square, MinMaxShape::round}) {
     std::vector<std::vector<std::uint8_t>> results;
     for (int workers : {1, 16}) {
-      set_worker_count(workers);
+      platform::set_band_budget(workers);
       Plane8T out(1000, 900);
       ASSERT_TRUE(run(src, out, {50, 60, 1050, 960}, 9, true, shape));
       results.push_back(out.pixels());
     }
-    set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(results[0], results[1]) << static_cast<int>(shape);
   }
 }

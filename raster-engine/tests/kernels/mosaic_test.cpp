@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -91,12 +91,12 @@ TEST(Mosaic, one_and_sixteen_workers_give_the_same_bytes) {
   src.fill([](int y, int x) { return static_cast<std::uint16_t>(testing::busy_sample(y, x) * 250 + y); });
   std::vector<std::vector<std::uint16_t>> results;
   for (int workers : {1, 16}) {
-    set_worker_count(workers);
+    platform::set_band_budget(workers);
     Plane16T out(1500, 1300);
     ASSERT_TRUE(mosaic(src, out, {0, 0, 1500, 1300}, 3));
     results.push_back(out.pixels());
   }
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(results[0], results[1]);
 }
 

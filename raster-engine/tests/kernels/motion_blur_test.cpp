@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -109,11 +109,11 @@ TEST(MotionBlur, one_and_sixteen_workers_give_the_same_bytes) {
   src.fill([](int y, int x) { return testing::busy_sample(y, x, 2); });
   for (double angle : {30.0, 75.0}) {
     Plane8T one(700, 400), many(700, 400);
-    set_worker_count(1);
+    platform::set_band_budget(1);
     ASSERT_TRUE(motion_blur_impl(src.view(), one.view(), {0, 0, 700, 400}, angle, 40, nullptr));
-    set_worker_count(16);
+    platform::set_band_budget(16);
     ASSERT_TRUE(motion_blur_impl(src.view(), many.view(), {0, 0, 700, 400}, angle, 40, nullptr));
-    set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(one.pixels(), many.pixels()) << angle;
   }
 }

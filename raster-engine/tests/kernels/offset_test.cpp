@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -94,13 +94,13 @@ TEST(Offset, one_and_sixteen_workers_give_the_same_bytes) {
   src.fill([](int y, int x) { return testing::busy_sample(y, x); });
   std::vector<std::vector<std::uint8_t>> results;
   for (int workers : {1, 16}) {
-    set_worker_count(workers);
+    platform::set_band_budget(workers);
     Plane8T out(1000, 1000);
     ASSERT_TRUE(
         offset_impl(src.view(), out.view(), {0, 0, 1000, 1000}, 333, -77, OffsetEdge::wrap, std::uint8_t{0}, nullptr));
     results.push_back(out.pixels());
   }
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(results[0], results[1]);
 }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -114,11 +114,11 @@ TEST(PaletteMapping, ordered_mapping_follows_image_coordinates_whatever_the_band
   const Palette p = palette_of({{0, 0, 0}, {128, 128, 128}, {255, 255, 255}, {255, 0, 0}});
   const std::vector<std::uint8_t> px = busy_rgb(500, 500);
   std::vector<std::uint8_t> one(500 * 500), many(500 * 500);
-  set_worker_count(1);
+  platform::set_band_budget(1);
   ASSERT_TRUE(map_to_palette(px.data(), 500, 500, 3, p, DitherMethod::blue_noise, 80, false, nullptr, one.data(), nullptr));
-  set_worker_count(8);
+  platform::set_band_budget(8);
   ASSERT_TRUE(map_to_palette(px.data(), 500, 500, 3, p, DitherMethod::blue_noise, 80, false, nullptr, many.data(), nullptr));
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(one, many);
 }
 

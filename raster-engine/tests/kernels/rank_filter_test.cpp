@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -208,7 +208,7 @@ TEST(RankFilter, one_and_sixteen_workers_give_the_same_bytes) {
     std::vector<std::vector<std::uint8_t>> out8;
     std::vector<std::vector<std::uint16_t>> out16;
     for (int workers : {1, 16}) {
-      set_worker_count(workers);
+      platform::set_band_budget(workers);
       Plane8T d(700, 800);
       Plane16T d16(700, 800);
       ASSERT_TRUE(rank(src, d, {0, 0, 700, 800}, 3, shape, RankStat::median));
@@ -216,7 +216,7 @@ TEST(RankFilter, one_and_sixteen_workers_give_the_same_bytes) {
       out8.push_back(d.pixels());
       out16.push_back(d16.pixels());
     }
-    set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(out8[0], out8[1]);
     EXPECT_EQ(out16[0], out16[1]);
   }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -136,11 +136,11 @@ TEST(Stylize, one_and_sixteen_workers_give_the_same_bytes) {
       return kind == 0 ? emboss_u8(src.view(), out.view(), {0, 0, 600, 420}, 33, 7, 150, nullptr)
                        : glowing_edges_u8(src.view(), out.view(), {0, 0, 600, 420}, 3, 9, 6, nullptr);
     };
-    set_worker_count(1);
+    platform::set_band_budget(1);
     ASSERT_TRUE(run(one));
-    set_worker_count(16);
+    platform::set_band_budget(16);
     ASSERT_TRUE(run(many));
-    set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(one.pixels(), many.pixels()) << kind;
   }
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/kernels/box_blur.h"
-#include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -142,11 +142,11 @@ TEST(SurfaceBlur, one_and_sixteen_workers_give_the_same_bytes) {
   Plane8T src = step_with_grain(600, 420);
   for (int radius : {3, 24}) {
     Plane8T one(600, 420), many(600, 420);
-    set_worker_count(1);
+    platform::set_band_budget(1);
     ASSERT_TRUE(surface_blur_u8(src.view(), one.view(), {0, 0, 600, 420}, radius, 15, nullptr));
-    set_worker_count(16);
+    platform::set_band_budget(16);
     ASSERT_TRUE(surface_blur_u8(src.view(), many.view(), {0, 0, 600, 420}, radius, 15, nullptr));
-    set_worker_count(0);
+    platform::set_band_budget(0);
     EXPECT_EQ(one.pixels(), many.pixels()) << radius;
   }
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "raster-engine/kernels/kernel_bands.h"
+#include "platform/worker_pool.h"
 
 namespace photodoc::fast {
 namespace {
@@ -124,11 +124,11 @@ TEST(VoronoiLabels, many_crowded_seeds_agree_with_brute_force_for_any_band_count
   }
   const int w = 400, h = 300;
   std::vector<std::int32_t> one(static_cast<std::size_t>(w * h)), many(one.size());
-  set_worker_count(1);
+  platform::set_band_budget(1);
   ASSERT_TRUE(voronoi_labels(w, h, seeds.data(), seeds.size(), one.data(), nullptr, nullptr));
-  set_worker_count(16);
+  platform::set_band_budget(16);
   ASSERT_TRUE(voronoi_labels(w, h, seeds.data(), seeds.size(), many.data(), nullptr, nullptr));
-  set_worker_count(0);
+  platform::set_band_budget(0);
   EXPECT_EQ(one, many);
   const std::vector<std::int32_t> expected = brute_labels(w, h, seeds);
   std::size_t wrong = 0;
