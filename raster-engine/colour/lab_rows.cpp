@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "raster-engine/colour/clamp01.h"
 #include "raster-engine/colour/cmyk_profile.h"
-
 #include "raster-engine/colour/colour_arithmetic.h"
 
 namespace photodoc {
@@ -78,8 +78,6 @@ float lookup(const std::array<float, kSteps + 2>& table, float p) {
   const int i = static_cast<int>(p);
   return table[i] + (p - static_cast<float>(i)) * (table[i + 1] - table[i]);
 }
-
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 std::uint8_t encoded(const LabTables& t, float linear) {
   return static_cast<std::uint8_t>(lookup(t.encode, clamp01(linear) * kSteps) + 0.5f);
