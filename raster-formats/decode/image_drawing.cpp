@@ -3,10 +3,10 @@
 #include <lcms2.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/colour/premultiplied.h"
 
@@ -22,12 +22,6 @@ std::uint16_t float_to16(float v) {
   return static_cast<std::uint16_t>(v * 65535.0f + 0.5f);
 }
 
-float srgb_encode(float linear) {
-  if (!(linear > 0.0f)) return 0.0f;
-  if (linear >= 1.0f) return 1.0f;
-  return linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-}
-
 // Sample k of pixel x of a row, widened to 16 bits (floats scaled from 0..1,
 // re-encoded when asked).
 std::uint16_t sample16(const DecodedImage& img, const std::uint8_t* row, int x, int k, bool to_srgb) {
@@ -36,7 +30,8 @@ std::uint16_t sample16(const DecodedImage& img, const std::uint8_t* row, int x, 
     float v;
     std::memcpy(&v, row + i * 4, 4);
     const bool colour = k < img.color_components;
-    return float_to16(to_srgb && colour ? srgb_encode(v) : v);
+    if (to_srgb && colour) v = static_cast<float>(color::srgb_encode(v));  // NaN stays NaN, drawn as 0
+    return float_to16(v);
   }
   if (img.bits_per_component == 16) {
     std::uint16_t v;

@@ -10,6 +10,7 @@
 
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
+#include "raster-engine/colour/colour_arithmetic.h"
 #include "vector-engine/render/box_mapping.h"
 #include "vector-engine/render/filters/filter_lighting.h"
 #include "vector-engine/render/filters/turbulence_noise.h"
@@ -91,10 +92,8 @@ struct GammaTables {
   GammaTables() {
     for (int i = 0; i < 256; ++i) {
       const double c = i / 255.0;
-      const double lin = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-      const double srgb = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-      to_linear[i] = static_cast<std::uint8_t>(std::lround(lin * 255.0));
-      to_srgb[i] = static_cast<std::uint8_t>(std::lround(srgb * 255.0));
+      to_linear[i] = static_cast<std::uint8_t>(std::lround(photodoc::color::srgb_decode(c) * 255.0));
+      to_srgb[i] = static_cast<std::uint8_t>(std::lround(photodoc::color::srgb_encode(c) * 255.0));
     }
   }
 };
