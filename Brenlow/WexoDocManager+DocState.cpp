@@ -44,7 +44,7 @@ WexoDocState WexoDocManager::build_doc_state() const {
   const skiabridge::WexoDivuzModel& model = *divuz_model;
   photodoc::DivuzDocument& doc = *model.divuzDocument();
   WexoDocState s;
-  s.mode = static_cast<WexoDivuzMode>(model.mode());
+  s.mode = static_cast<photodoc::Mode>(model.mode());
   s.rows = model.rows();
   s.cols = model.cols();
   s.dpi = model.dpi();
@@ -84,7 +84,7 @@ WexoDocState WexoDocManager::build_doc_state() const {
   }
   s.selectedLayerCount = snapshot_selected_layer_count(0, s.layerCount);
   s.bitDepth = doc.depth;
-  if (s.mode == WexoDivuzMode::grayscale) {
+  if (s.mode == photodoc::Mode::Grayscale) {
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
       for (Document* other : documents->documents()) {
         WexoDocManager* controller = other ? other->doc_gui.get() : nullptr;

@@ -10,7 +10,7 @@ namespace skiabridge {
 namespace {
 
 using K = WexoDivuzWriterKind;
-using M = WexoDivuzMode;
+using M = photodoc::Mode;
 
 // The prefix of the type identifiers the application declares itself.
 std::string private_type(const char* word) { return std::string("org.korvi.brenlow.") + word; }
@@ -101,18 +101,18 @@ std::vector<WexoDivuzSaveFormat> build_all() {
       row("Pixar", private_type("pixar"), "pxr", {}, historical(7), none),
       row("EPS", "com.adobe.encapsulated-postscript", "eps", {"epsf"}, historical(3), none, {}, {}, false),
       row("Raw pixel data", private_type("raw"), "raw", {}, historical(9), none, {}, {}, false),
-      row("PCX", private_type("pcx"), "pcx", {}, retro(0), gray, {}, {M::bitmap, M::indexed}),
+      row("PCX", private_type("pcx"), "pcx", {}, retro(0), gray, {}, {M::Bitmap, M::Indexed}),
       row("Sun Raster", private_type("sunraster"), "ras", {"sun", "im1", "im8", "im24", "im32"}, retro(1), gray, {},
-          {M::bitmap, M::indexed}),
-      row("X BitMap", "public.xbitmap-image", "xbm", {}, retro(2), gray, {}, {M::bitmap}),
+          {M::Bitmap, M::Indexed}),
+      row("X BitMap", "public.xbitmap-image", "xbm", {}, retro(2), gray, {}, {M::Bitmap}),
       row("X PixMap", private_type("xpm"), "xpm", {"pm"}, retro(3), alpha),
-      row("Wireless Bitmap", private_type("wbmp"), "wbmp", {}, retro(4), gray, {}, {M::bitmap}),
-      row("IFF / ILBM", private_type("iff"), "iff", {"ilbm", "lbm"}, historical(1), gray, {}, {M::bitmap, M::indexed}),
-      row("MacPaint", "com.apple.macpaint-image", "pntg", {"mac", "macpaint"}, historical(4), gray, {}, {M::bitmap}),
+      row("Wireless Bitmap", private_type("wbmp"), "wbmp", {}, retro(4), gray, {}, {M::Bitmap}),
+      row("IFF / ILBM", private_type("iff"), "iff", {"ilbm", "lbm"}, historical(1), gray, {}, {M::Bitmap, M::Indexed}),
+      row("MacPaint", "com.apple.macpaint-image", "pntg", {"mac", "macpaint"}, historical(4), gray, {}, {M::Bitmap}),
       row("PixelPaint", private_type("pixelpaint"), "px01", {"pixelpaint"}, historical(8), gray, {},
-          {M::bitmap, M::indexed}),
-      row("Scitex CT", private_type("scitex"), "ct", {"sct"}, historical(10), gray, {}, {M::cmyk}),
-      row("ThunderScan", private_type("thunderscan"), "scan", {}, historical(12), gray, {}, {M::bitmap}),
+          {M::Bitmap, M::Indexed}),
+      row("Scitex CT", private_type("scitex"), "ct", {"sct"}, historical(10), gray, {}, {M::CMYK}),
+      row("ThunderScan", private_type("thunderscan"), "scan", {}, historical(12), gray, {}, {M::Bitmap}),
   };
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/document/mode.h"
+
 namespace skiabridge {
 
 class WexoDivuzModel;
@@ -38,9 +40,6 @@ struct WexoDivuzWriter {
   int format = 0;       // historical / nativeRetro: the model's format number
 };
 
-// The raster model's colour modes, numbered as photodoc::Mode.
-enum class WexoDivuzMode { bitmap = 0, grayscale = 1, indexed = 2, rgb = 3, cmyk = 4, lab = 5, multichannel = 6 };
-
 struct WexoDivuzSaveFormat {
   std::string uti;
   std::string ext;
@@ -61,7 +60,7 @@ struct WexoDivuzSaveFormat {
   int defaultBitDepth = 10;
   bool supportsLogTransfer = false;
   bool supportsGainMap = false;
-  std::vector<WexoDivuzMode> keepsModes;
+  std::vector<photodoc::Mode> keepsModes;
   bool inPlace = true;
 
   // Every row, in table order (35 rows).

@@ -20,8 +20,8 @@ std::string with_number(const char* before, std::int64_t n, const char* after) {
 // A 16-bit document keeps its depth in this row.
 bool keeps_16bit(const WexoDivuzSaveFormat& row, int mode) {
   if (!row.holds16Bit) return false;
-  if (row.writer.kind == WexoDivuzWriterKind::imageIO && mode != static_cast<int>(WexoDivuzMode::grayscale) &&
-      mode != static_cast<int>(WexoDivuzMode::rgb)) {
+  if (row.writer.kind == WexoDivuzWriterKind::imageIO && mode != static_cast<int>(photodoc::Mode::Grayscale) &&
+      mode != static_cast<int>(photodoc::Mode::RGB)) {
     return false;
   }
   // The encoder of this system may store fewer bits than the format can.
@@ -63,11 +63,11 @@ WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDi
     }
     if (f.pathCount > 0) losses.push_back(with_number("The ", f.pathCount, " saved paths will be discarded."));
   }
-  if (f.mode == static_cast<int>(WexoDivuzMode::grayscale)) {
+  if (f.mode == static_cast<int>(photodoc::Mode::Grayscale)) {
     if (!row.holdsGray) losses.emplace_back("The image will be converted from Grayscale to RGB.");
-  } else if (f.mode != static_cast<int>(WexoDivuzMode::rgb) && !row.holdsExtras) {
+  } else if (f.mode != static_cast<int>(photodoc::Mode::RGB) && !row.holdsExtras) {
     const bool kept = std::any_of(row.keepsModes.begin(), row.keepsModes.end(),
-                                  [&](WexoDivuzMode m) { return static_cast<int>(m) == f.mode; });
+                                  [&](photodoc::Mode m) { return static_cast<int>(m) == f.mode; });
     if (!kept) losses.push_back("The image will be converted from " + model.modeName() + " to RGB.");
   }
   if (model.bitDepth() == 16 && !keeps_16bit(row, f.mode)) {

@@ -7,16 +7,15 @@
 #include <cstdint>
 #include <string>
 
-namespace brenlow {
+#include "raster-engine/document/mode.h"
 
-// Raster colour modes, numbered as the raster engine numbers them.
-enum class WexoDivuzMode : int { bitmap = 0, grayscale = 1, indexed = 2, rgb = 3, cmyk = 4, lab = 5, multichannel = 6 };
+namespace brenlow {
 
 // The active layer's kind: 0 none, 1 pixel, 2 group, 3 smart object, 4 adjustment.
 using WexoDivuzLayerKind = int;
 
 struct WexoDocState {
-  WexoDivuzMode mode = WexoDivuzMode::rgb;
+  photodoc::Mode mode = photodoc::Mode::RGB;
   std::int64_t rows = 0;
   std::int64_t cols = 0;
   double dpi = 72;

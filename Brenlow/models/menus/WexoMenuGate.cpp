@@ -6,7 +6,7 @@ namespace brenlow {
 
 namespace {
 
-bool mode_is(const WexoDocState& s, std::initializer_list<WexoDivuzMode> modes) {
+bool mode_is(const WexoDocState& s, std::initializer_list<photodoc::Mode> modes) {
   return std::find(modes.begin(), modes.end(), s.mode) != modes.end();
 }
 
@@ -36,7 +36,7 @@ bool evaluate(WexoLayerGate g, const WexoDocState& s) {
     case WexoLayerGate::multiple: return s.layerCount > 1;
     case WexoLayerGate::single: return s.layerCount == 1;
     case WexoLayerGate::layeredMode:
-      return !mode_is(s, {WexoDivuzMode::bitmap, WexoDivuzMode::indexed, WexoDivuzMode::multichannel});
+      return !mode_is(s, {photodoc::Mode::Bitmap, photodoc::Mode::Indexed, photodoc::Mode::Multichannel});
     case WexoLayerGate::groupable: return s.selectedLayerCount > 0 && !s.isBackgroundLayer;
     case WexoLayerGate::smartObjectLinked: return false;
     case WexoLayerGate::transparent: return s.layerKind == 1 && s.activeLayerHasTransparency;
@@ -46,19 +46,19 @@ bool evaluate(WexoLayerGate g, const WexoDocState& s) {
   return false;
 }
 
-bool mode_conversion_offered(const WexoDocState& s, WexoDivuzMode target) {
-  using M = WexoDivuzMode;
+bool mode_conversion_offered(const WexoDocState& s, photodoc::Mode target) {
+  using M = photodoc::Mode;
   switch (target) {
-    case M::bitmap: return s.mode == M::grayscale;
-    case M::grayscale: return s.mode != M::grayscale;
-    case M::indexed: return s.mode == M::rgb;
-    case M::rgb:
-      return mode_is(s, {M::grayscale, M::indexed, M::cmyk, M::lab}) ||
-             (s.mode == M::multichannel && s.channelCount == 3);
-    case M::cmyk:
-      return mode_is(s, {M::grayscale, M::rgb, M::lab}) || (s.mode == M::multichannel && s.channelCount == 4);
-    case M::lab: return mode_is(s, {M::grayscale, M::rgb, M::cmyk});
-    case M::multichannel: return mode_is(s, {M::grayscale, M::rgb, M::cmyk, M::lab});
+    case M::Bitmap: return s.mode == M::Grayscale;
+    case M::Grayscale: return s.mode != M::Grayscale;
+    case M::Indexed: return s.mode == M::RGB;
+    case M::RGB:
+      return mode_is(s, {M::Grayscale, M::Indexed, M::CMYK, M::Lab}) ||
+             (s.mode == M::Multichannel && s.channelCount == 3);
+    case M::CMYK:
+      return mode_is(s, {M::Grayscale, M::RGB, M::Lab}) || (s.mode == M::Multichannel && s.channelCount == 4);
+    case M::Lab: return mode_is(s, {M::Grayscale, M::RGB, M::CMYK});
+    case M::Multichannel: return mode_is(s, {M::Grayscale, M::RGB, M::CMYK, M::Lab});
   }
   return false;
 }
@@ -70,7 +70,7 @@ bool WexoMenuGate::evaluate(const WexoDocState& s) const {
     case Kind::mode: return p && static_cast<int>(s.mode) == number;
     case Kind::modeIn: return p && in_modes();
     case Kind::modeNotIn: return p && !in_modes();
-    case Kind::modeTarget: return p && mode_conversion_offered(s, static_cast<WexoDivuzMode>(number));
+    case Kind::modeTarget: return p && mode_conversion_offered(s, static_cast<photodoc::Mode>(number));
     case Kind::channelsMin: return p && s.channelCount + s.alphaChannelCount >= number;
     case Kind::layer: return brenlow::evaluate(layer_gate, s);
     case Kind::all:
@@ -86,14 +86,14 @@ bool WexoMenuGate::evaluate(const WexoDocState& s) const {
     case Kind::reselectable: return p && s.canReselect;
     case Kind::selectionNotWhole: return p && s.hasSelection && !s.isWholeImageSelection;
     case Kind::rectSelection: return p && s.hasSelection && s.isRectSelection;
-    case Kind::growable: return p && s.hasSelection && s.mode != WexoDivuzMode::bitmap;
+    case Kind::growable: return p && s.hasSelection && s.mode != photodoc::Mode::Bitmap;
     case Kind::adjustable:
-      return p && s.mode != WexoDivuzMode::bitmap && s.mode != WexoDivuzMode::indexed && s.layerKind == 1;
+      return p && s.mode != photodoc::Mode::Bitmap && s.mode != photodoc::Mode::Indexed && s.layerKind == 1;
     case Kind::channelsBelowLimit: return p && s.channelCount + s.alphaChannelCount < 16;
     case Kind::alphaChannel: return p && s.alphaChannelCount > 0;
     case Kind::activeAlphaChannel: return p && s.isAlphaChannelActive;
     case Kind::mergeChannels: return s.sameSizeGrayDocumentCount > 1;
-    case Kind::trap: return p && s.mode == WexoDivuzMode::cmyk;
+    case Kind::trap: return p && s.mode == photodoc::Mode::CMYK;
     case Kind::lastFilter: return s.hasLastFilter;
     case Kind::canUndo: return s.canUndo;
     case Kind::canRedo: return s.canRedo;
@@ -101,7 +101,7 @@ bool WexoMenuGate::evaluate(const WexoDocState& s) const {
     case Kind::styleClipboard: return s.hasLayerStyleClipboard;
     case Kind::paths: return p && s.hasPaths;
     case Kind::workPath: return p && s.hasWorkPath;
-    case Kind::notBitmap: return p && s.mode != WexoDivuzMode::bitmap;
+    case Kind::notBitmap: return p && s.mode != photodoc::Mode::Bitmap;
     case Kind::channelTarget: return p && s.isChannelTarget;
     case Kind::dirty:
     case Kind::revertable:
@@ -114,7 +114,7 @@ bool WexoMenuGate::evaluate(const WexoDocState& s) const {
 const WexoMenuGate& WexoMenuGate::filter_gate() {
   static const WexoMenuGate g = gate::any(
       {gate::simple(Kind::adjustable),
-       gate::all({gate::modeNotIn({WexoDivuzMode::bitmap, WexoDivuzMode::indexed}), gate::simple(Kind::channelTarget)})});
+       gate::all({gate::modeNotIn({photodoc::Mode::Bitmap, photodoc::Mode::Indexed}), gate::simple(Kind::channelTarget)})});
   return g;
 }
 
@@ -126,25 +126,25 @@ WexoMenuGate simple(WexoMenuGate::Kind kind) {
   return g;
 }
 
-WexoMenuGate mode(WexoDivuzMode m) {
+WexoMenuGate mode(photodoc::Mode m) {
   WexoMenuGate g = simple(WexoMenuGate::Kind::mode);
   g.number = static_cast<int>(m);
   return g;
 }
 
-WexoMenuGate with_modes(WexoMenuGate::Kind kind, std::vector<WexoDivuzMode> modes) {
+WexoMenuGate with_modes(WexoMenuGate::Kind kind, std::vector<photodoc::Mode> modes) {
   WexoMenuGate g = simple(kind);
   g.modes = std::move(modes);
   return g;
 }
 
-WexoMenuGate modeIn(std::vector<WexoDivuzMode> modes) { return with_modes(WexoMenuGate::Kind::modeIn, std::move(modes)); }
+WexoMenuGate modeIn(std::vector<photodoc::Mode> modes) { return with_modes(WexoMenuGate::Kind::modeIn, std::move(modes)); }
 
-WexoMenuGate modeNotIn(std::vector<WexoDivuzMode> modes) {
+WexoMenuGate modeNotIn(std::vector<photodoc::Mode> modes) {
   return with_modes(WexoMenuGate::Kind::modeNotIn, std::move(modes));
 }
 
-WexoMenuGate modeTarget(WexoDivuzMode m) {
+WexoMenuGate modeTarget(photodoc::Mode m) {
   WexoMenuGate g = simple(WexoMenuGate::Kind::modeTarget);
   g.number = static_cast<int>(m);
   return g;

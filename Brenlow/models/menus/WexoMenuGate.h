@@ -37,7 +37,7 @@ struct WexoMenuGate {
   // mode, modeTarget: the mode; channelsMin: the channel count.
   int number = 0;
   WexoLayerGate layer_gate = WexoLayerGate::active;
-  std::vector<WexoDivuzMode> modes;
+  std::vector<photodoc::Mode> modes;
   // all and any: the members in order; not: the one negated gate.
   std::vector<WexoMenuGate> members;
 
@@ -59,14 +59,14 @@ struct WexoMenuGate {
 };
 
 // Whether converting from the state's mode to `target` is offered.
-bool mode_conversion_offered(const WexoDocState& state, WexoDivuzMode target);
+bool mode_conversion_offered(const WexoDocState& state, photodoc::Mode target);
 
 namespace gate {
 WexoMenuGate simple(WexoMenuGate::Kind kind);
-WexoMenuGate mode(WexoDivuzMode mode);
-WexoMenuGate modeIn(std::vector<WexoDivuzMode> modes);
-WexoMenuGate modeNotIn(std::vector<WexoDivuzMode> modes);
-WexoMenuGate modeTarget(WexoDivuzMode mode);
+WexoMenuGate mode(photodoc::Mode mode);
+WexoMenuGate modeIn(std::vector<photodoc::Mode> modes);
+WexoMenuGate modeNotIn(std::vector<photodoc::Mode> modes);
+WexoMenuGate modeTarget(photodoc::Mode mode);
 WexoMenuGate channelsMin(int count);
 WexoMenuGate layer(WexoLayerGate layer_gate);
 WexoMenuGate all(std::vector<WexoMenuGate> members);

@@ -27,7 +27,7 @@ namespace rows {
 // Shorthands the row lists are written with.
 using K = WexoMenuGate::Kind;
 using L = WexoLayerGate;
-using M = WexoDivuzMode;
+using M = photodoc::Mode;
 inline constexpr unsigned cmd = kModifierCommand;
 inline constexpr unsigned shift = kModifierShift;
 inline constexpr unsigned opt = kModifierOption;

@@ -9,13 +9,13 @@
 namespace brenlow {
 namespace {
 
-WexoDocState raster(WexoDivuzMode mode, int layer_kind, bool background, bool selection, bool channel_target) {
+WexoDocState raster(photodoc::Mode mode, int layer_kind, bool background, bool selection, bool channel_target) {
   WexoDocState s;
   s.isDivuz = true;
   s.mode = mode;
   s.rows = 100;
   s.cols = 100;
-  s.channelCount = mode == WexoDivuzMode::rgb ? 3 : 1;
+  s.channelCount = mode == photodoc::Mode::RGB ? 3 : 1;
   s.layerKind = layer_kind;
   s.layerCount = background ? 1 : 3;
   s.visibleLayerCount = s.layerCount;
@@ -46,11 +46,11 @@ bool can_be_enabled(const WexoMenuBarItem& item, const WexoDocState& state) {
 TEST(MainMenuModel, no_chord_is_held_by_two_items_that_can_be_enabled_at_once) {
   const std::vector<WexoDocState> fixtures = {
       WexoDocState::empty(),
-      raster(WexoDivuzMode::rgb, 1, true, false, false),
-      raster(WexoDivuzMode::rgb, 1, false, true, false),
-      raster(WexoDivuzMode::indexed, 1, true, true, false),
-      raster(WexoDivuzMode::grayscale, 2, false, true, true),
-      raster(WexoDivuzMode::cmyk, 3, false, true, false),
+      raster(photodoc::Mode::RGB, 1, true, false, false),
+      raster(photodoc::Mode::RGB, 1, false, true, false),
+      raster(photodoc::Mode::Indexed, 1, true, true, false),
+      raster(photodoc::Mode::Grayscale, 2, false, true, true),
+      raster(photodoc::Mode::CMYK, 3, false, true, false),
   };
   std::map<std::string, std::vector<WexoMenuBarEntry>> by_chord;
   for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) {

@@ -15,7 +15,7 @@ WexoDocState vector_window() { return WexoDocState::empty(); }
 WexoDocState rgb_background_only() {
   WexoDocState s;
   s.isDivuz = true;
-  s.mode = WexoDivuzMode::rgb;
+  s.mode = photodoc::Mode::RGB;
   s.rows = 600;
   s.cols = 800;
   s.channelCount = 3;
@@ -43,14 +43,14 @@ WexoDocState rgb_layer_with_selection() {
 
 WexoDocState indexed_document() {
   WexoDocState s = rgb_background_only();
-  s.mode = WexoDivuzMode::indexed;
+  s.mode = photodoc::Mode::Indexed;
   s.channelCount = 1;
   return s;
 }
 
 WexoDocState grayscale_channel_target_on_group() {
   WexoDocState s = rgb_background_only();
-  s.mode = WexoDivuzMode::grayscale;
+  s.mode = photodoc::Mode::Grayscale;
   s.channelCount = 1;
   s.alphaChannelCount = 1;
   s.layerKind = 2;
@@ -172,12 +172,12 @@ TEST(RasterMenuTable, gate_language_edges) {
   EXPECT_FALSE(gate::simple(WexoMenuGate::Kind::channelsBelowLimit).evaluate(limit));
 
   WexoDocState multichannel = rgb;
-  multichannel.mode = WexoDivuzMode::multichannel;
-  EXPECT_TRUE(gate::modeTarget(WexoDivuzMode::rgb).evaluate(multichannel));
-  EXPECT_FALSE(gate::modeTarget(WexoDivuzMode::cmyk).evaluate(multichannel));
+  multichannel.mode = photodoc::Mode::Multichannel;
+  EXPECT_TRUE(gate::modeTarget(photodoc::Mode::RGB).evaluate(multichannel));
+  EXPECT_FALSE(gate::modeTarget(photodoc::Mode::CMYK).evaluate(multichannel));
 
   WexoDocState gray = indexed_document();
-  gray.mode = WexoDivuzMode::grayscale;
+  gray.mode = photodoc::Mode::Grayscale;
   gray.sameSizeGrayDocumentCount = 1;
   EXPECT_FALSE(row_enabled_now("merge-channels", gray));
   gray.sameSizeGrayDocumentCount = 2;
@@ -186,9 +186,9 @@ TEST(RasterMenuTable, gate_language_edges) {
 
   EXPECT_EQ(WexoMenuGate::filter_gate(),
             gate::any({gate::simple(WexoMenuGate::Kind::adjustable),
-                       gate::all({gate::modeNotIn({WexoDivuzMode::bitmap, WexoDivuzMode::indexed}),
+                       gate::all({gate::modeNotIn({photodoc::Mode::Bitmap, photodoc::Mode::Indexed}),
                                   gate::simple(WexoMenuGate::Kind::channelTarget)})}));
-  EXPECT_NE(gate::modeIn({WexoDivuzMode::rgb}), gate::modeIn({WexoDivuzMode::rgb, WexoDivuzMode::cmyk}));
+  EXPECT_NE(gate::modeIn({photodoc::Mode::RGB}), gate::modeIn({photodoc::Mode::RGB, photodoc::Mode::CMYK}));
 }
 
 TEST(RasterMenuTable, rows_that_are_not_wired_stay_disabled_in_every_state) {
@@ -278,7 +278,7 @@ TEST(RasterMenuTable, no_two_rows_that_can_be_enabled_together_share_a_chord) {
 TEST(DocState, empty_snapshot_and_texts) {
   const WexoDocState& empty = WexoDocState::empty();
   EXPECT_FALSE(empty.isDivuz);
-  EXPECT_EQ(empty.mode, WexoDivuzMode::rgb);
+  EXPECT_EQ(empty.mode, photodoc::Mode::RGB);
   EXPECT_EQ(empty.dpi, 72);
   EXPECT_TRUE(empty.vectorMaskEnabled);
   EXPECT_EQ(empty.bitDepth, 8);
