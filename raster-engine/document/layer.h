@@ -134,6 +134,43 @@ struct BlendIf {
   bool operator==(const BlendIf&) const = default;
 };
 
+// The effect records dropShadow to cornerRadius, as a layer holds them.
+struct LayerEffects {
+  DropShadowEffect dropShadow;
+  OuterGlowEffect outerGlow;
+  StrokeEffect stroke;
+  InnerShadowEffect innerShadow;
+  InnerGlowEffect innerGlow;
+  BevelEffect bevel;
+  SatinEffect satin;
+  ColorOverlayEffect colorOverlay;
+  GradientOverlayEffect gradientOverlay;
+  CornerRadiusEffect cornerRadius;
+  bool operator==(const LayerEffects&) const = default;
+};
+
+// Everything a layer of any kind carries besides its id, effects and mask:
+// plain values, so that a copy of a layer takes them all at once, those
+// added later included.
+struct LayerProperties {
+  std::string name;
+  bool visible = true;
+  bool locked = false;
+  bool clipToBelow = false;
+  std::uint8_t opacity = 255;
+  std::uint8_t fill = 255;  // fill opacity: the layer's pixels without its effects
+  LayerBlend blend = kBlendNormal;
+  BlendIf blend_if;
+  std::vector<std::int32_t> order;   // effect ids, topmost first; empty: canonical
+  std::vector<FilterEffect> filters;  // filter effect i has effect id 100 + i
+  std::optional<std::string> vectorMaskPathId;
+  bool vectorMaskEnabled = true;
+  std::optional<std::uint32_t> shapeFill;  // 24-bit colour
+  std::optional<std::uint32_t> labelColor;  // 0xRRGGBB of the layers panel row; absent: none
+  double frameDelay = 0;                   // as an animation frame, never negative
+  bool operator==(const LayerProperties&) const = default;
+};
+
 class Layer;
 // A list of layers, bottom first: the document's roots or a group's children.
 using LayerList = std::vector<std::unique_ptr<Layer>>;
@@ -146,7 +183,9 @@ enum LayerKind : std::int32_t {
   kAdjustmentLayer = 3,
 };
 
-class Layer {
+// The abstract layer: its properties and effects are reached as its own
+// members (layer.opacity, layer.bevel) and copied as the two records.
+class Layer : public LayerProperties, public LayerEffects {
  public:
   virtual LayerKind kind() const = 0;
   virtual ~Layer();
@@ -155,34 +194,12 @@ class Layer {
   Layer& operator=(const Layer&) = delete;
 
   std::uint64_t id = 0;  // handed out by the layer tree on first insertion
-  std::string name;
-  bool visible = true;
-  bool locked = false;
-  bool clipToBelow = false;
-  std::uint8_t opacity = 255;
-  std::uint8_t fill = 255;  // fill opacity: the layer's pixels without its effects
-  LayerBlend blend = kBlendNormal;
-  BlendIf blend_if;
-
-  DropShadowEffect dropShadow;
-  OuterGlowEffect outerGlow;
-  StrokeEffect stroke;
-  InnerShadowEffect innerShadow;
-  InnerGlowEffect innerGlow;
-  BevelEffect bevel;
-  SatinEffect satin;
-  ColorOverlayEffect colorOverlay;
-  GradientOverlayEffect gradientOverlay;
-  CornerRadiusEffect cornerRadius;
-
-  std::vector<std::int32_t> order;   // effect ids, topmost first; empty: canonical
-  std::vector<FilterEffect> filters;  // filter effect i has effect id 100 + i
   std::optional<LayerMask> mask;
-  std::optional<std::string> vectorMaskPathId;
-  bool vectorMaskEnabled = true;
-  std::optional<std::uint32_t> shapeFill;  // 24-bit colour
-  std::optional<std::uint32_t> labelColor;  // 0xRRGGBB of the layers panel row; absent: none
-  double frameDelay = 0;                   // as an animation frame, never negative
+
+  LayerProperties& properties() { return *this; }
+  const LayerProperties& properties() const { return *this; }
+  LayerEffects& effects() { return *this; }
+  const LayerEffects& effects() const { return *this; }
 
   bool is_pixel() const { return kind() == kPixelLayer; }
   bool is_group() const { return kind() == kGroupLayer; }

@@ -2,30 +2,11 @@
 
 namespace photodoc {
 
-LayerEffects layer_effects_of(const Layer& layer) {
-  return {layer.dropShadow, layer.outerGlow, layer.stroke,   layer.innerShadow,  layer.innerGlow,
-          layer.bevel,      layer.satin,     layer.colorOverlay, layer.gradientOverlay, layer.cornerRadius};
-}
+LayerEffects layer_effects_of(const Layer& layer) { return layer.effects(); }
 
-void set_layer_effects(const LayerEffects& effects, Layer& layer) {
-  layer.dropShadow = effects.dropShadow;
-  layer.outerGlow = effects.outerGlow;
-  layer.stroke = effects.stroke;
-  layer.innerShadow = effects.innerShadow;
-  layer.innerGlow = effects.innerGlow;
-  layer.bevel = effects.bevel;
-  layer.satin = effects.satin;
-  layer.colorOverlay = effects.colorOverlay;
-  layer.gradientOverlay = effects.gradientOverlay;
-  layer.cornerRadius = effects.cornerRadius;
-}
+void set_layer_effects(const LayerEffects& effects, Layer& layer) { layer.effects() = effects; }
 
-bool layer_effects_equal(const LayerEffects& a, const LayerEffects& b) {
-  return a.dropShadow == b.dropShadow && a.outerGlow == b.outerGlow && a.stroke == b.stroke &&
-         a.innerShadow == b.innerShadow && a.innerGlow == b.innerGlow && a.bevel == b.bevel &&
-         a.satin == b.satin && a.colorOverlay == b.colorOverlay && a.gradientOverlay == b.gradientOverlay &&
-         a.cornerRadius == b.cornerRadius;
-}
+bool layer_effects_equal(const LayerEffects& a, const LayerEffects& b) { return a == b; }
 
 bool has_layer_effects(const Layer& layer) {
   if (layer.dropShadow.on || layer.outerGlow.on || layer.stroke.on || layer.innerShadow.on || layer.innerGlow.on ||

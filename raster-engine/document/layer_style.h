@@ -1,25 +1,12 @@
 #pragma once
 
-// The layer style of a layer as one value: its ten effect records, and the
-// comparisons commands use to skip recording a change that changes nothing.
+// The layer style of a layer as one value: its ten effect records
+// (LayerEffects, layer.h), and the comparisons commands use to skip
+// recording a change that changes nothing.
 
 #include "raster-engine/document/layer.h"
 
 namespace photodoc {
-
-// The effect records dropShadow to cornerRadius, as a layer holds them.
-struct LayerEffects {
-  DropShadowEffect dropShadow;
-  OuterGlowEffect outerGlow;
-  StrokeEffect stroke;
-  InnerShadowEffect innerShadow;
-  InnerGlowEffect innerGlow;
-  BevelEffect bevel;
-  SatinEffect satin;
-  ColorOverlayEffect colorOverlay;
-  GradientOverlayEffect gradientOverlay;
-  CornerRadiusEffect cornerRadius;
-};
 
 LayerEffects layer_effects_of(const Layer& layer);
 void set_layer_effects(const LayerEffects& effects, Layer& layer);

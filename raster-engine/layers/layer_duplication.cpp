@@ -2,7 +2,6 @@
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/adjustment_layer.h"
-#include "raster-engine/document/layer_style.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/history/layer_plane_copies.h"
 #include "raster-engine/layers/layer_routines.h"
@@ -12,25 +11,11 @@ namespace photodoc::layer_ops {
 
 namespace {
 
-// Every field the base layer carries, the mask deep-copied; false when the
-// mask plane cannot be copied.
+// Every property and effect the base layer carries, the mask deep-copied;
+// false when the mask plane cannot be copied.
 bool copy_base(const Layer& from, Layer& to) {
-  to.name = from.name;
-  to.visible = from.visible;
-  to.locked = from.locked;
-  to.clipToBelow = from.clipToBelow;
-  to.opacity = from.opacity;
-  to.fill = from.fill;
-  to.blend = from.blend;
-  to.blend_if = from.blend_if;
-  set_layer_effects(layer_effects_of(from), to);
-  to.order = from.order;
-  to.filters = from.filters;
-  to.vectorMaskPathId = from.vectorMaskPathId;
-  to.vectorMaskEnabled = from.vectorMaskEnabled;
-  to.shapeFill = from.shapeFill;
-  to.labelColor = from.labelColor;
-  to.frameDelay = from.frameDelay;
+  to.properties() = from.properties();
+  to.effects() = from.effects();
   if (from.mask) {
     LayerMask mask;
     mask.plane = from.mask->plane.clone();

@@ -60,6 +60,67 @@ TEST(DuplicateLayer, names_copies_in_turn_and_keeps_every_field) {
   EXPECT_EQ(alone(first), alone(source_id));
 }
 
+// Every property and every effect away from its default.
+void set_every_field(Layer& layer) {
+  LayerProperties& p = layer.properties();
+  p.visible = false;
+  p.locked = true;
+  p.clipToBelow = true;
+  p.opacity = 91;
+  p.fill = 31;
+  p.blend = kBlendScreen;
+  p.blend_if = {2, {1, 2, 3, 4, 5, 6, 7, 8}};
+  p.order = {9, 100, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  p.filters = {FilterEffect{false, "gaussianBlur", {{"radius", 2.5}}, {{"note", "x"}}}};
+  p.vectorMaskPathId = "path-3";
+  p.vectorMaskEnabled = false;
+  p.shapeFill = 0x123456;
+  p.labelColor = 0xFF8800;
+  p.frameDelay = 0.25;
+  LayerEffects& e = layer.effects();
+  e.dropShadow = {true, {1, 2, 3}, 11, 30, 7, 8};
+  e.outerGlow = {true, {4, 5, 6}, 12, 9};
+  e.stroke = {true, {7, 8, 9}, 13, 4, 2};
+  e.innerShadow = {true, {10, 11, 12}, 14, 45, 6, 10, 11};
+  e.innerGlow = {true, {13, 14, 15}, 15, 20, 12, 1};
+  e.bevel = {true, 2, 1, 150, 1, 13, 2, 60, 40, {16, 17, 18}, 16, {19, 20, 21}, 17};
+  e.satin = {true, {22, 23, 24}, 18, 33, 14, 15, false};
+  e.colorOverlay = {true, {25, 26, 27}, 19};
+  e.gradientOverlay = {true, {28, 29, 30}, {31, 32, 33}, 20, 45};
+  e.cornerRadius = {true, 16};
+}
+
+TEST(DuplicateLayer, every_property_and_effect_survives_the_copy_its_undo_and_redo) {
+  auto doc = testing::layered_doc(Mode::RGB, 3, 3);
+  History history;
+  PixelLayer* source = add_pixels(*doc, "Layer 1", {0, 0, 3, 3}, {1, 2, 3}, 200);
+  set_every_field(*source);
+  ASSERT_NE(source->properties(), LayerProperties{});
+  ASSERT_NE(source->effects(), LayerEffects{});
+  const std::uint64_t source_id = source->id;
+  const LayerProperties properties = source->properties();
+  const LayerEffects effects = source->effects();
+  const std::uint64_t copy = duplicate_layer(*doc, history, source_id, "Twin", nullptr);
+  ASSERT_NE(copy, 0u);
+  auto expect_copy = [&](const char* when) {
+    const Layer* layer = doc->layers.find(copy);
+    ASSERT_NE(layer, nullptr) << when;
+    LayerProperties named = properties;
+    named.name = "Twin";
+    EXPECT_EQ(layer->properties(), named) << when;
+    EXPECT_EQ(layer->effects(), effects) << when;
+    EXPECT_EQ(doc->layers.find(source_id)->properties(), properties) << when;
+    EXPECT_EQ(doc->layers.find(source_id)->effects(), effects) << when;
+  };
+  expect_copy("after the copy");
+  ASSERT_TRUE(history.undo(*doc));
+  EXPECT_EQ(doc->layers.find(copy), nullptr);
+  EXPECT_EQ(doc->layers.find(source_id)->properties(), properties);
+  EXPECT_EQ(doc->layers.find(source_id)->effects(), effects);
+  ASSERT_TRUE(history.redo(*doc));
+  expect_copy("after redo");
+}
+
 TEST(DuplicateLayer, copies_a_group_whole_with_children_numbered_first) {
   auto doc = testing::layered_doc(Mode::RGB, 3, 3);
   History history;
