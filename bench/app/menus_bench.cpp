@@ -3,7 +3,8 @@
 //   window's document snapshot) with 20 documents and a 100-layer Grayscale
 //   one open, against a bare QMenu bar with the same rows whose states are
 //   fixed in advance (target within 2×, budget 5 ms a menu);
-// - the symbol scan over a 20 MB SVG document with 2,000 symbols, against
+// - the symbol scan (the SVG reader's tree, its symbol elements counted)
+//   over a 20 MB SVG document with 2,000 symbols, against
 //   `xmllint --xpath 'count(//*[local-name()="symbol"])'` (its own process,
 //   start-up included; target: faster).
 // Each reports its peak resident memory (xmllint: its own).
@@ -28,7 +29,6 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
-#include "Brenlow/models/engine/WexoXMLScan.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "bench/app/bench_qt_app.h"
@@ -37,6 +37,7 @@
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/scene/svg_reader.h"
 
 namespace brenlow {
 
@@ -207,7 +208,15 @@ void BM_SymbolScan20MB_Korvi(benchmark::State& state) {
   for (auto _ : state) {
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    symbols = WexoXMLScan::blocks("symbol", text).size();
+    const svgscene::Document document = svgscene::parse_svg(text);
+    symbols = 0;
+    const auto count = [&](const auto& self, const svgscene::Node& node) -> void {
+      for (const svgscene::Node& child : node.children) {
+        if (child.type == svgscene::NodeType::element && child.tag == "symbol") ++symbols;
+        self(self, child);
+      }
+    };
+    count(count, document.root);
     benchmark::DoNotOptimize(symbols);
   }
   if (symbols != 2000) state.SkipWithError("the scan did not find 2,000 symbols");

@@ -1,11 +1,13 @@
 #include "Brenlow/models/engine/engine_host_services.h"
 
 #include <cmath>
+#include <map>
 
 #include "Brenlow/models/controls/paint_hex.h"
-#include "Brenlow/models/engine/WexoXMLScan.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
+#include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace brenlow {
 
@@ -142,25 +144,95 @@ std::string removingFirstElement(std::string_view name, std::string_view text) {
   return std::string(text.substr(0, at)) + std::string(text.substr(end + close.size()));
 }
 
-std::vector<WexoDocumentSymbol> documentSymbols(std::string_view svg) {
-  std::map<std::string, int> uses;
-  for (const auto& attrs : WexoXMLScan::startTags("use", svg)) {
-    auto href = attrs.find("href");
-    if (href == attrs.end()) href = attrs.find("xlink:href");
-    if (href != attrs.end() && href->second.starts_with("#")) ++uses[href->second.substr(1)];
+namespace {
+
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The characters between an element's start and end tags, as written.
+std::string inner_text(const svgscene::Node& element) {
+  std::string text;
+  for (const svgscene::Node& child : element.children) svgscene::write_xml(child, text);
+  return text;
+}
+
+// An element that reached its end tag, or closed itself; one the text left
+// open is not read as a symbol or defs.
+bool closed(const svgscene::Node& node) { return node.self_closing || !node.end_tag.empty(); }
+
+// The value of the attribute written `qname`, the last of repeats; none
+// when missing.
+const svgscene::Attr* attribute(const svgscene::Node& element, std::string_view qname) {
+  const svgscene::Attr* found = nullptr;
+  for (const svgscene::Attr& attr : element.attrs)
+    if (attr.qname == qname) found = &attr;
+  return found;
+}
+
+// The target of a use element: "href", else "xlink:href".
+std::string use_target(const svgscene::Node& use) {
+  const svgscene::Attr* href = attribute(use, "href");
+  if (href == nullptr) href = attribute(use, "xlink:href");
+  return href != nullptr ? href->value : std::string();
+}
+
+// The first title element below `element`, trimmed and decoded; none when
+// missing or blank.
+std::optional<std::string> title_below(const svgscene::Node& element) {
+  for (const svgscene::Node& child : element.children) {
+    if (child.type != svgscene::NodeType::element) continue;
+    if (child.tag == "title") {
+      const std::string inner = inner_text(child);
+      std::string_view text = inner;
+      while (!text.empty() && is_xml_space(text.front())) text.remove_prefix(1);
+      while (!text.empty() && is_xml_space(text.back())) text.remove_suffix(1);
+      if (text.empty()) return std::nullopt;
+      return svgscene::decode_xml_entities(text);
+    }
+    if (std::optional<std::string> title = title_below(child)) return title;
   }
+  return std::nullopt;
+}
+
+struct SymbolScan {
+  std::map<std::string, int> uses;
   std::string defs;
-  for (const WexoXMLScan::Block& block : WexoXMLScan::blocks("defs", svg)) defs += "<defs>" + block.inner + "</defs>";
+  std::vector<const svgscene::Node*> symbols;
+
+  // Elements in document order; a defs inside a defs is part of the outer one.
+  void walk(const svgscene::Node& node, bool in_defs) {
+    for (const svgscene::Node& child : node.children) {
+      if (child.type != svgscene::NodeType::element) continue;
+      bool inside_defs = in_defs;
+      if (child.tag == "use") {
+        const std::string href = use_target(child);
+        if (href.starts_with("#")) ++uses[href.substr(1)];
+      } else if (child.tag == "defs" && !in_defs && closed(child)) {
+        defs += "<defs>" + inner_text(child) + "</defs>";
+        inside_defs = true;
+      } else if (child.tag == "symbol" && closed(child)) {
+        symbols.push_back(&child);
+      }
+      walk(child, inside_defs);
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<WexoDocumentSymbol> documentSymbols(std::string_view svg) {
+  const svgscene::Document document = svgscene::parse_svg(svg);
+  SymbolScan scan;
+  scan.walk(document.root, false);
   std::vector<WexoDocumentSymbol> symbols;
-  for (const WexoXMLScan::Block& block : WexoXMLScan::blocks("symbol", svg)) {
-    auto id = block.attrs.find("id");
-    if (id == block.attrs.end()) continue;
+  for (const svgscene::Node* node : scan.symbols) {
+    const svgscene::Attr* id = attribute(*node, "id");
+    if (id == nullptr) continue;
     WexoDocumentSymbol symbol;
-    symbol.id = id->second;
-    if (auto box = block.attrs.find("viewBox"); box != block.attrs.end()) symbol.viewBox = box->second;
-    symbol.title = WexoXMLScan::title(block.inner).value_or(symbol.id);
-    symbol.markup = defs + removingFirstElement("title", block.inner);
-    if (auto count = uses.find(symbol.id); count != uses.end()) symbol.useCount = count->second;
+    symbol.id = id->value;
+    if (const svgscene::Attr* box = attribute(*node, "viewBox")) symbol.viewBox = box->value;
+    symbol.title = title_below(*node).value_or(symbol.id);
+    symbol.markup = scan.defs + removingFirstElement("title", inner_text(*node));
+    if (auto count = scan.uses.find(symbol.id); count != scan.uses.end()) symbol.useCount = count->second;
     symbols.push_back(std::move(symbol));
   }
   return symbols;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoURLUtility.h"
 #include "Brenlow/models/engine/engine_host_services.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -120,6 +125,94 @@ TEST(EngineHostServices, gradient_requests_and_svg_helpers) {
   EXPECT_EQ(symbols[0].title, "Star");
   EXPECT_EQ(symbols[0].viewBox, "0 0 4 4");
   EXPECT_EQ(symbols[0].markup, R"(<defs><linearGradient id="g"/></defs><path d="M0 0"/>)");
+}
+
+TEST(DocumentSymbols, read_symbols_uses_and_titles_as_an_svg_reader_sees_them) {
+  struct Expected {
+    std::string id, title, viewBox, markup;
+    int useCount;
+  };
+  struct Case {
+    const char* name;
+    const char* svg;
+    std::vector<Expected> symbols;
+  } cases[] = {
+      {"inner markup kept as written, a self-closing symbol empty",
+       R"(<svg><symbol id="a"><path  d='M0 0'/></symbol><symbol id="b"/></svg>)",
+       {{"a", "a", "", "<path  d='M0 0'/>", 0}, {"b", "b", "", "", 0}}},
+      {"a symbol the text leaves open makes no record",
+       R"(<svg><symbol id="a">x</symbol><symbol id="b">y)", {{"a", "a", "", "x", 0}}},
+      {"markup inside comments and CDATA is text", R"(<svg><!-- <symbol id="c"/> --><![CDATA[<use href="#d"/>]]>
+        <symbol id="d"/></svg>)", {{"d", "d", "", "", 0}}},
+      {"only use elements count, by href before xlink:href, entities decoded",
+       R"(<svg><symbol id="a&amp;b"/><user href="#a&amp;b"/><use
+        href='#a&amp;b'/><use xlink:href="#a&amp;b" href="#x"/><use xlink:href="#a&amp;b"/></svg>)",
+       {{"a&b", "a&b", "", "", 2}}},
+      {"titles trimmed and decoded, found below the symbol's children, blank ones give the id",
+       "<svg><symbol id=\"t\"><g><title>\n  Tom &amp; Jerry </title></g></symbol>"
+       "<symbol id=\"u\"><title>  \n</title></symbol></svg>",
+       {{"t", "Tom & Jerry", "", "<g></g>", 0}, {"u", "u", "", "", 0}}},
+      {"every defs joins the markup, a nested one inside its outer one",
+       R"(<svg><defs id="1"><defs><stop/></defs></defs><symbol id="s" viewBox="0 0 2 2"><path/></symbol><defs/></svg>)",
+       {{"s", "s", "0 0 2 2", "<defs><defs><stop/></defs></defs><defs></defs><path/>", 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<WexoDocumentSymbol> symbols = documentSymbols(c.svg);
+    ASSERT_EQ(symbols.size(), c.symbols.size()) << c.name;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+      EXPECT_EQ(symbols[i].id, c.symbols[i].id) << c.name;
+      EXPECT_EQ(symbols[i].title, c.symbols[i].title) << c.name;
+      EXPECT_EQ(symbols[i].viewBox, c.symbols[i].viewBox) << c.name;
+      EXPECT_EQ(symbols[i].markup, c.symbols[i].markup) << c.name;
+      EXPECT_EQ(symbols[i].useCount, c.symbols[i].useCount) << c.name;
+    }
+  }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// xmllint's value of an XPath number expression; -1 when it cannot tell.
+long long xmllint_number(const std::filesystem::path& file, const std::string& xpath) {
+  std::string output;
+  if (!korvi::testing::run_program_output({"xmllint", "--nonet", "--xpath", xpath, file.string()}, &output)) return -1;
+  return std::atoll(output.c_str());
+}
+
+TEST(DocumentSymbols, counts_match_xmllint_on_inkscapes_example_and_symbol_files) {
+  if (!korvi::testing::program_on_path("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  std::vector<std::filesystem::path> files;
+  for (const char* folder : {"/usr/share/inkscape/symbols", "/usr/share/inkscape/examples"}) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().extension() == ".svg") files.push_back(entry.path());
+    }
+  }
+  if (files.empty()) GTEST_SKIP() << "Inkscape's example files are not installed";
+  std::sort(files.begin(), files.end());
+  const std::string symbol = R"(//*[name()="symbol"][@id])";
+  const std::string uses = R"(count(//*[name()="use"][(@href and starts-with(@href, "#") and substring(@href, 2) = )" +
+                           symbol + R"(/@id) or (not(@href) and starts-with(@*[name()="xlink:href"], "#") and )" +
+                           R"(substring(@*[name()="xlink:href"], 2) = )" + symbol + "/@id)]))";
+  int compared = 0, with_symbols = 0;
+  for (const std::filesystem::path& file : files) {
+    const long long expected = xmllint_number(file, "count(" + symbol + ")");
+    const long long expected_uses = xmllint_number(file, uses);
+    if (expected < 0 || expected_uses < 0) continue;
+    const std::vector<WexoDocumentSymbol> symbols = documentSymbols(read_file(file));
+    EXPECT_EQ(static_cast<long long>(symbols.size()), expected) << file;
+    long long use_count = 0;
+    for (const WexoDocumentSymbol& s : symbols) use_count += s.useCount;
+    EXPECT_EQ(use_count, expected_uses) << file;
+    ++compared;
+    if (expected > 0) ++with_symbols;
+  }
+  EXPECT_GT(compared, 10);
+  EXPECT_GT(with_symbols, 5);
 }
 
 TEST(EngineHostServices, support_folders_and_unique_names) {
