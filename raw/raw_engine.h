@@ -23,6 +23,8 @@
 #include "raw/develop/hesk_image.h"
 #include "raw/develop/runtime_effect.h"
 
+namespace korvi::raw {
+
 // ---------------------------------------------------------------------------
 // The develop program.
 
@@ -242,11 +244,10 @@ struct HeskLensDatabase {
   std::string folder;
 };
 
-// One tag of a lens file while it is handled.
+// One start tag of a lens file while it is handled: its name and its
+// attributes, entities decoded, in file order.
 struct HeskLensXMLTag {
   std::string name;
-  bool closing = false;
-  bool selfClosing = false;
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 
@@ -265,10 +266,10 @@ std::int32_t HeskLensDBCameraCount();
 bool HeskLensDBDiscover();
 
 // The reader's pieces, exposed for their own tests.
-std::string HeskLensXMLDecodeEntities(const std::string& text);
 std::string HeskLensTrim(const std::string& text);
 float HeskLensXMLAttrFloat(const HeskLensXMLTag& tag, const std::string& name, float fallback);
-// Parses one lens file's bytes into `db` (lenses and cameras appended).
+// Parses one lens file's bytes as XML (expat) into `db`, lenses and cameras
+// appended; where the file is damaged, what was closed before stays.
 void HeskLensDBParseDocument(const std::string& document, HeskLensDatabase* db);
 
 // ---------------------------------------------------------------------------
@@ -351,3 +352,4 @@ std::string HeskLensDisplayLine(const HeskFileLensInfo& info, const std::string&
 HeskLensCorrection HeskLensCorrectionForFile(const std::string& path, const HeskLensSettings& settings,
                                              std::string* profileNameUsed = nullptr, std::string* caption = nullptr);
 
+}  // namespace korvi::raw

@@ -29,6 +29,8 @@
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -39,20 +39,6 @@ inline float preserve_curve(float l, float gain) {
   return knee + range * t / (1.0f + t);
 }
 
-// The upper branch of the sRGB encode, 1.055·c^(1/2.4) − 0.055, written so
-// that linear white encodes to exactly 1.0.
-inline float srgb_encode_upper(float c) { return 1.055f * (fast_pow(c, 1.0f / 2.4f) - 1.0f) + 1.0f; }
-
-inline float srgb_encode_open(float c) {
-  c = std::max(c, 0.0f);
-  const float upper = srgb_encode_upper(c);
-  return c < 0.0031308f ? 12.92f * c : upper;
-}
-inline float srgb_decode_open(float e) {
-  e = std::max(e, 0.0f);
-  const float upper = fast_pow((e + 0.055f) / 1.055f, 2.4f);
-  return e < 0.04045f ? e / 12.92f : upper;
-}
 // The display encode: the shoulder that bends toward the headroom `h` from
 // its knee (slope 1 there, reaching h at `top`), then the sRGB curve, capped.
 [[gnu::always_inline]] inline float display_encode(float c, float h, float knee, float top, float bend, float cap) {
@@ -60,13 +46,8 @@ inline float srgb_decode_open(float e) {
   const float d = top - clampf(c, knee, top);
   const float bent = h - d * d * bend;
   c = c >= knee ? bent : c;
-  const float upper = srgb_encode_upper(c);
-  const float v = c < 0.0031308f ? 12.92f * c : upper;
-  return clampf(v, 0.0f, cap);
+  return clampf(srgb_encode_open(c), 0.0f, cap);
 }
-
-inline float srgb_decode_plain(float e) { return srgb_decode_open(clampf(e, 0.0f, 1.0f)); }
-inline float srgb_encode_plain(float c) { return clampf(srgb_encode_open(c), 0.0f, 1.0f); }
 
 inline float lab_f(float t) { return t >= 0.008856f ? fast_pow(t, 1.0f / 3.0f) : 7.787f * t + 16.0f / 116.0f; }
 inline float lab_f_inverse(float f) {
@@ -869,8 +850,6 @@ const std::vector<HeskUniformSlot>& develop_uniform_slots() {
   return slots;
 }
 
-}  // namespace korvi::raw
-
 std::shared_ptr<const HeskRuntimeEffect> HeskDevelopEffect() {
   static const std::shared_ptr<const HeskRuntimeEffect> effect = std::make_shared<const HeskRuntimeEffect>(
       korvi::raw::develop_uniform_slots(),
@@ -879,3 +858,5 @@ std::shared_ptr<const HeskRuntimeEffect> HeskDevelopEffect() {
       korvi::raw::develop_kernel);
   return effect;
 }
+
+}  // namespace korvi::raw

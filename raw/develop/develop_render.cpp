@@ -26,12 +26,6 @@ void empty(std::vector<std::uint16_t>* out, int* w, int* h) {
   if (h) *h = 0;
 }
 
-// The plain sRGB decode of an encoded value clamped to 0..1.
-inline float plain_decode(float e) {
-  const float x = clampf(e, 0.0f, 1.0f);
-  return x < 0.04045f ? x / 12.92f : fast_pow((x + 0.055f) / 1.055f, 2.4f);
-}
-
 // A small develop of the picture for a measurement.
 bool proxy_develop(const HeskImageRef& image, const HeskAdjustValues& values, bool preserve,
                    std::vector<float>* luminance) {
@@ -42,8 +36,8 @@ bool proxy_develop(const HeskImageRef& image, const HeskAdjustValues& values, bo
   luminance->resize(std::size_t(w) * std::size_t(h));
   for (std::size_t i = 0; i < luminance->size(); ++i) {
     const std::uint16_t* p = pixels.data() + i * 4;
-    (*luminance)[i] = 0.2126f * plain_decode(half_to_float(p[0])) + 0.7152f * plain_decode(half_to_float(p[1])) +
-                      0.0722f * plain_decode(half_to_float(p[2]));
+    (*luminance)[i] = 0.2126f * srgb_decode_plain(half_to_float(p[0])) +
+                      0.7152f * srgb_decode_plain(half_to_float(p[1])) + 0.0722f * srgb_decode_plain(half_to_float(p[2]));
   }
   return !luminance->empty();
 }
@@ -75,8 +69,6 @@ std::vector<float> box_filter(const std::vector<float>& in, int w, int h, int r)
 }
 
 }  // namespace
-
-}  // namespace korvi::raw
 
 HeskShaderRef HeskMakeDevelopShader(const HeskImageRef& image, const HeskAdjustValues& values,
                                     bool preserveHighlights, int width, int height) {
@@ -248,3 +240,5 @@ HeskImageRef HeskBuildPreserveMask(const HeskImageRef& image) {
     return nullptr;
   }
 }
+
+}  // namespace korvi::raw

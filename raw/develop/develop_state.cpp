@@ -75,8 +75,6 @@ HeskChildShader strip_child(const HeskImageRef& image) {
 
 }  // namespace
 
-}  // namespace korvi::raw
-
 const std::array<HeskSlider, kHeskSliderCount>& HeskSliderTable() {
   static const std::array<HeskSlider, kHeskSliderCount> table = {{
       {"Exposure", -5, 5, 0, 2},        {"Temperature", -100, 100, 0, 0}, {"Tint", -100, 100, 0, 0},
@@ -232,3 +230,5 @@ bool HeskSetDevelopMaskChild(HeskShaderBuilder& builder, const HeskImageRef& mas
   builder.child("maskTex", child);
   return false;
 }
+
+}  // namespace korvi::raw

@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace korvi::raw {
+
 std::shared_ptr<HeskImage> HeskImage::owning(int width, int height, std::vector<std::uint16_t> pixels) {
   try {
     auto image = std::shared_ptr<HeskImage>(new HeskImage());
@@ -50,3 +52,5 @@ HeskImageRef HeskImage::subset(const HeskImageRef& source, int x, int y, int wid
     return nullptr;
   }
 }
+
+}  // namespace korvi::raw

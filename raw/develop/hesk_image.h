@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace korvi::raw {
+
 class HeskImage;
 using HeskImageRef = std::shared_ptr<const HeskImage>;
 
@@ -39,3 +41,5 @@ class HeskImage {
   int width_ = 0, height_ = 0;
   std::size_t stride_ = 0;
 };
+
+}  // namespace korvi::raw

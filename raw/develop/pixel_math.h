@@ -86,4 +86,23 @@ inline float smoothstepf(float a, float b, float x) {
 inline float mixf(float a, float b, float t) { return a + (b - a) * t; }
 inline float fractf(float x) { return x - __builtin_floorf(x); }
 
+// The develop's sRGB curve over fast_pow, open above 1 for the headroom of
+// HDR pictures; both branches are computed and one picked, so that loops
+// over it vectorise. The upper encode branch, 1.055·c^(1/2.4) − 0.055, is
+// written so that linear white encodes to exactly 1.0.
+inline float srgb_encode_upper(float c) { return 1.055f * (fast_pow(c, 1.0f / 2.4f) - 1.0f) + 1.0f; }
+inline float srgb_encode_open(float c) {
+  c = c < 0.0f ? 0.0f : c;
+  const float upper = srgb_encode_upper(c);
+  return c < 0.0031308f ? 12.92f * c : upper;
+}
+inline float srgb_decode_open(float e) {
+  e = e < 0.0f ? 0.0f : e;
+  const float upper = fast_pow((e + 0.055f) / 1.055f, 2.4f);
+  return e < 0.04045f ? e / 12.92f : upper;
+}
+// The same for encoded values clamped to 0..1.
+inline float srgb_decode_plain(float e) { return srgb_decode_open(clampf(e, 0.0f, 1.0f)); }
+inline float srgb_encode_plain(float c) { return clampf(srgb_encode_open(c), 0.0f, 1.0f); }
+
 }  // namespace korvi::raw

@@ -5,6 +5,8 @@
 
 #include "platform/worker_pool.h"
 
+namespace korvi::raw {
+
 bool HeskMatrix::invert(HeskMatrix* out) const {
   const double det = double(sx) * sy - double(kx) * ky;
   if (!std::isfinite(det) || det == 0.0) return false;
@@ -85,3 +87,5 @@ bool HeskDrawShader(const HeskShader& shader, int width, int height, std::uint16
       8);
   return true;
 }
+
+}  // namespace korvi::raw

@@ -15,6 +15,8 @@
 
 #include "raw/develop/hesk_image.h"
 
+namespace korvi::raw {
+
 // A 2D affine map: x' = sx·x + kx·y + tx, y' = ky·x + sy·y + ty.
 struct HeskMatrix {
   float sx = 1, kx = 0, tx = 0, ky = 0, sy = 1, ty = 0;
@@ -112,3 +114,5 @@ class HeskShaderBuilder {
 // `stride` halves apart; the drawn pixels replace the target. Rows run in
 // bands on the worker pool. False when memory runs out.
 bool HeskDrawShader(const HeskShader& shader, int width, int height, std::uint16_t* out, std::size_t stride);
+
+}  // namespace korvi::raw

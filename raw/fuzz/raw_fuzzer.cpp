@@ -15,6 +15,8 @@
 #include "raw/decode/raw_decoder.h"
 #include "raw/raw_engine.h"
 
+using namespace korvi::raw;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t* bytes = data + 1;

@@ -81,8 +81,6 @@ HeskImageRef resample(const HeskImageRef& image, int w, int h, const HeskMatrix&
 
 }  // namespace
 
-}  // namespace korvi::raw
-
 HeskImageRef HeskScaleToLongEdge(const HeskImageRef& image, int longEdge) {
   if (!image) return nullptr;
   const int w = image->width(), h = image->height();
@@ -158,3 +156,5 @@ HeskImageRef HeskApplyCrop(const HeskImageRef& image, float left, float top, flo
   HeskImageRef subset = HeskImage::subset(image, x0, y0, x1 - x0, y1 - y0);
   return subset ? subset : image;
 }
+
+}  // namespace korvi::raw

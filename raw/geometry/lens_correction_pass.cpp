@@ -146,8 +146,6 @@ bool lens_program_uniforms(const HeskLensCorrection& c, int width, int height, L
   return true;
 }
 
-}  // namespace korvi::raw
-
 std::shared_ptr<const HeskRuntimeEffect> HeskLensCorrectF16() {
   using korvi::raw::LensProgramUniforms;
   static const std::shared_ptr<const HeskRuntimeEffect> effect = std::make_shared<const HeskRuntimeEffect>(
@@ -183,3 +181,5 @@ HeskImageRef HeskApplyLensCorrection(const HeskImageRef& image, const HeskLensCo
   if (!HeskDrawShader(*shader, out->width(), out->height(), out->mutable_row(0), out->row_stride())) return image;
   return out;
 }
+
+}  // namespace korvi::raw

@@ -1,5 +1,7 @@
 #include "raw/raw_engine.h"
 
+namespace korvi::raw {
+
 std::vector<std::string> HeskLensCatalog::makers() {
   if (!HeskLensDBDiscover()) return {};
   return HeskLensDBMakers();
@@ -21,3 +23,5 @@ std::optional<std::string> HeskLensCatalog::defaultProfileNameForFileAtPath(cons
   if (name.empty()) return std::nullopt;
   return name;
 }
+
+}  // namespace korvi::raw

@@ -89,11 +89,6 @@ const HeskVignettingEntry* pick_vignetting(const std::vector<HeskVignettingEntry
 
 }  // namespace
 
-}  // namespace korvi::raw
-
-using korvi::raw::lens_database_state;
-using korvi::raw::LensDatabaseState;
-
 HeskLensCorrection HeskLensCorrectionForProfile(const std::string& name, float focalLength, float aperture,
                                                 float cameraCropFactor, float distortionAmount,
                                                 float vignettingAmount, float tcaAmount) {
@@ -215,3 +210,5 @@ HeskLensCorrection HeskLensCorrectionForFile(const std::string& path, const Hesk
   return HeskLensCorrectionForProfile(name, info.focalLength, info.fNumber, HeskLensCameraCropFactor(info),
                                       settings.distortionAmount, settings.vignettingAmount, settings.tcaAmount);
 }
+
+}  // namespace korvi::raw

@@ -1,9 +1,10 @@
+#include <expat.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 #include "platform/log.h"
@@ -53,126 +54,91 @@ std::string attribute(const HeskLensXMLTag& tag, const std::string& name) {
   return {};
 }
 
-// Reads the tag that starts at doc[p] == '<' (and is neither a comment nor a
-// declaration); p ends just past its '>' or at the end.
-HeskLensXMLTag read_tag(const std::string& doc, std::size_t* p) {
-  HeskLensXMLTag tag;
-  const std::size_t n = doc.size();
-  std::size_t q = *p + 1;
-  if (q < n && doc[q] == '/') {
-    tag.closing = true;
-    ++q;
-  }
-  const std::size_t name_start = q;
-  while (q < n && !is_space(doc[q]) && doc[q] != '/' && doc[q] != '>') ++q;
-  tag.name = doc.substr(name_start, q - name_start);
-  for (;;) {
-    while (q < n && is_space(doc[q])) ++q;
-    if (q >= n) break;
-    if (doc[q] == '/') {
-      tag.selfClosing = true;
-      ++q;
-      continue;
-    }
-    if (doc[q] == '>') {
-      ++q;
-      break;
-    }
-    const std::size_t attr_start = q;
-    while (q < n && doc[q] != '=' && doc[q] != '>' && !is_space(doc[q])) ++q;
-    std::string name = doc.substr(attr_start, q - attr_start);
-    while (q < n && is_space(doc[q])) ++q;
-    if (q < n && doc[q] == '=') {
-      ++q;
-      while (q < n && is_space(doc[q])) ++q;
-      std::string value;
-      if (q < n && (doc[q] == '"' || doc[q] == '\'')) {
-        const char quote = doc[q++];
-        std::size_t close = doc.find(quote, q);
-        if (close == std::string::npos) close = n;
-        value = doc.substr(q, close - q);
-        q = close < n ? close + 1 : n;
-      } else {
-        const std::size_t value_start = q;
-        while (q < n && !is_space(doc[q]) && doc[q] != '>') ++q;
-        value = doc.substr(value_start, q - value_start);
-      }
-      if (!name.empty()) tag.attributes.emplace_back(std::move(name), HeskLensXMLDecodeEntities(value));
-    } else if (!name.empty()) {
-      tag.attributes.emplace_back(std::move(name), std::string());
-    }
-  }
-  *p = q;
-  return tag;
-}
-
-// The text of an element: up to the next '<', trimmed, entities decoded.
-std::string HeskLensXMLReadText(const std::string& doc, std::size_t* p) {
-  std::size_t end = doc.find('<', *p);
-  if (end == std::string::npos) end = doc.size();
-  std::string text = doc.substr(*p, end - *p);
-  *p = end;
-  return HeskLensXMLDecodeEntities(HeskLensTrim(text));
-}
-
+// The records of one lens file, built from the parser's events. A text
+// element (maker, model, cropfactor, mount, aspect-ratio) takes the
+// characters between its start tag and the next tag, trimmed.
 struct DocumentReader {
   HeskLensDatabase* db = nullptr;
   bool in_lens = false, in_camera = false;
   HeskLensRecord lens;
   HeskCameraRecord camera;
+  bool gathering = false;
+  HeskLensXMLTag text_tag;
+  std::string text;
 
-  void element(const HeskLensXMLTag& tag, const std::string& doc, std::size_t* p) {
+  void start(const HeskLensXMLTag& tag) {
+    finish_text();
     const std::string& name = tag.name;
     if (name == "lens") {
-      if (tag.closing) {
-        if (in_lens && !lens.model.empty()) db->lenses.push_back(lens);
-        in_lens = false;
-      } else if (!tag.selfClosing) {
-        lens = HeskLensRecord();
-        in_lens = true;
-      }
+      lens = HeskLensRecord();
+      in_lens = true;
       return;
     }
     if (name == "camera") {
-      if (tag.closing) {
-        if (in_camera && !camera.model.empty()) db->cameras.push_back(camera);
-        in_camera = false;
-      } else if (!tag.selfClosing) {
-        camera = HeskCameraRecord();
-        in_camera = true;
-      }
+      camera = HeskCameraRecord();
+      in_camera = true;
       return;
     }
-    if (tag.closing) return;
     const bool text_element = name == "maker" || name == "model" || name == "cropfactor" || name == "mount" ||
                               (name == "aspect-ratio" && in_lens);
     if (text_element && (in_lens || in_camera)) {
-      const std::string text = tag.selfClosing ? std::string() : HeskLensXMLReadText(doc, p);
-      const std::string lang = attribute(tag, "lang");
-      std::string& maker = in_lens ? lens.maker : camera.maker;
-      std::string& model = in_lens ? lens.model : camera.model;
-      std::string& model_en = in_lens ? lens.modelEn : camera.modelEn;
-      if (name == "maker") {
-        if (lang == "en" || maker.empty()) maker = text;
-      } else if (name == "model") {
-        if (lang == "en") {
-          if (model_en.empty()) model_en = text;
-        } else if (model.empty()) {
-          model = text;
-        }
-      } else if (name == "cropfactor") {
-        float v = 0;
-        (in_lens ? lens.cropFactor : camera.cropFactor) = parse_number_text(text, &v) ? v : 0.0f;
-      } else if (name == "mount") {
-        if (text.empty()) return;
-        if (in_lens) lens.mounts.push_back(text);
-        else camera.mount = text;
-      } else {
-        lens.aspectRatio = parse_aspect_ratio(text);
-      }
+      gathering = true;
+      text_tag = tag;
+      text.clear();
       return;
     }
-    if (!in_lens) return;
+    if (in_lens) calibration(tag);
+  }
+
+  void end(const std::string& name) {
+    finish_text();
+    if (name == "lens") {
+      if (in_lens && !lens.model.empty()) db->lenses.push_back(lens);
+      in_lens = false;
+    } else if (name == "camera") {
+      if (in_camera && !camera.model.empty()) db->cameras.push_back(camera);
+      in_camera = false;
+    }
+  }
+
+  void characters(std::string_view chars) {
+    if (gathering) text.append(chars);
+  }
+
+  void finish_text() {
+    if (!gathering) return;
+    gathering = false;
+    text_element(text_tag, HeskLensTrim(text));
+  }
+
+  void text_element(const HeskLensXMLTag& tag, const std::string& text) {
+    const std::string& name = tag.name;
+    const std::string lang = attribute(tag, "lang");
+    std::string& maker = in_lens ? lens.maker : camera.maker;
+    std::string& model = in_lens ? lens.model : camera.model;
+    std::string& model_en = in_lens ? lens.modelEn : camera.modelEn;
+    if (name == "maker") {
+      if (lang == "en" || maker.empty()) maker = text;
+    } else if (name == "model") {
+      if (lang == "en") {
+        if (model_en.empty()) model_en = text;
+      } else if (model.empty()) {
+        model = text;
+      }
+    } else if (name == "cropfactor") {
+      float v = 0;
+      (in_lens ? lens.cropFactor : camera.cropFactor) = parse_number_text(text, &v) ? v : 0.0f;
+    } else if (name == "mount") {
+      if (text.empty()) return;
+      if (in_lens) lens.mounts.push_back(text);
+      else camera.mount = text;
+    } else {
+      lens.aspectRatio = parse_aspect_ratio(text);
+    }
+  }
+
+  void calibration(const HeskLensXMLTag& tag) {
+    const std::string& name = tag.name;
     if (name == "distortion") {
       HeskDistortionEntry e;
       e.focal = HeskLensXMLAttrFloat(tag, "focal", 0);
@@ -292,51 +258,11 @@ void HeskLensDBLoad(LensDatabaseState& state) {
   db.available = !db.lenses.empty();
 }
 
-}  // namespace korvi::raw
-
-using korvi::raw::lens_database_state;
-using korvi::raw::LensDatabaseState;
-
 std::string HeskLensTrim(const std::string& text) {
   std::size_t a = 0, b = text.size();
   while (a < b && static_cast<unsigned char>(text[a]) <= 0x20) ++a;
   while (b > a && static_cast<unsigned char>(text[b - 1]) <= 0x20) --b;
   return text.substr(a, b - a);
-}
-
-std::string HeskLensXMLDecodeEntities(const std::string& text) {
-  if (text.find('&') == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '&') {
-      out += text[i++];
-      continue;
-    }
-    const std::size_t semi = text.find(';', i);
-    if (semi == std::string::npos || semi - i > 10) {
-      out += text[i++];
-      continue;
-    }
-    const std::string name = text.substr(i + 1, semi - i - 1);
-    int value = -1;
-    if (name == "lt") value = '<';
-    else if (name == "gt") value = '>';
-    else if (name == "amp") value = '&';
-    else if (name == "quot") value = '"';
-    else if (name == "apos") value = '\'';
-    else if (!name.empty() && name[0] == '#') {
-      const bool hex = name.size() > 1 && name[1] == 'x';
-      const std::string digits = name.substr(hex ? 2 : 1);
-      const long v = std::strtol(digits.c_str(), nullptr, hex ? 16 : 10);
-      if (v >= 1 && v <= 127) value = static_cast<int>(v);
-    }
-    if (value < 0) out.append(text, i, semi - i + 1);
-    else out += static_cast<char>(value);
-    i = semi + 1;
-  }
-  return out;
 }
 
 float HeskLensXMLAttrFloat(const HeskLensXMLTag& tag, const std::string& name, float fallback) {
@@ -350,31 +276,27 @@ float HeskLensXMLAttrFloat(const HeskLensXMLTag& tag, const std::string& name, f
 }
 
 void HeskLensDBParseDocument(const std::string& doc, HeskLensDatabase* db) {
+  if (doc.empty() || doc.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  if (parser == nullptr) return;
   korvi::raw::DocumentReader reader;
   reader.db = db;
-  std::size_t p = 0;
-  const std::size_t n = doc.size();
-  while (p < n) {
-    if (doc[p] != '<') {
-      const std::size_t next = doc.find('<', p);
-      p = next == std::string::npos ? n : next;
-      continue;
-    }
-    if (doc.compare(p, 4, "<!--") == 0) {
-      const std::size_t end = doc.find("-->", p + 4);
-      if (end == std::string::npos) return;
-      p = end + 3;
-      continue;
-    }
-    if (p + 1 < n && (doc[p + 1] == '!' || doc[p + 1] == '?')) {
-      const std::size_t end = doc.find('>', p);
-      if (end == std::string::npos) return;
-      p = end + 1;
-      continue;
-    }
-    const HeskLensXMLTag tag = korvi::raw::read_tag(doc, &p);
-    reader.element(tag, doc, &p);
-  }
+  XML_SetUserData(parser, &reader);
+  XML_SetElementHandler(
+      parser,
+      [](void* user, const XML_Char* name, const XML_Char** attributes) {
+        HeskLensXMLTag tag;
+        tag.name = name;
+        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) tag.attributes.emplace_back(a[0], a[1]);
+        static_cast<korvi::raw::DocumentReader*>(user)->start(tag);
+      },
+      [](void* user, const XML_Char* name) { static_cast<korvi::raw::DocumentReader*>(user)->end(name); });
+  XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* chars, int length) {
+    static_cast<korvi::raw::DocumentReader*>(user)->characters(std::string_view(chars, static_cast<std::size_t>(length)));
+  });
+  // A damaged file keeps the records closed before the damage.
+  XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), XML_TRUE);
+  XML_ParserFree(parser);
 }
 
 void HeskLensDBSetFolder(const std::string& folder) {
@@ -435,3 +357,5 @@ bool HeskLensDBDiscover() {
   std::call_once(once, korvi::raw::HeskLensDBScanBundle);
   return korvi::raw::g_found;
 }
+
+}  // namespace korvi::raw

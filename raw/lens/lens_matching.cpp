@@ -187,11 +187,6 @@ const HeskCameraRecord* HeskLensFindCamera(const HeskLensDatabase& db, const Hes
   return best && best_score >= 0.75 ? best : nullptr;
 }
 
-}  // namespace korvi::raw
-
-using korvi::raw::lens_database_state;
-using korvi::raw::LensDatabaseState;
-
 std::string HeskLensProfileName(const std::string& maker, const std::string& model) {
   const std::string m = HeskLensTrim(maker), d = HeskLensTrim(model);
   if (d.empty()) return m;
@@ -399,3 +394,4 @@ std::string HeskLensDefaultProfileForFile(const std::string& path) {
   return name;
 }
 
+}  // namespace korvi::raw

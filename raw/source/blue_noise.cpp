@@ -94,9 +94,9 @@ std::vector<float> build_table() {
 
 }  // namespace
 
-}  // namespace korvi::raw
-
 const float* HeskBlueNoiseTable() {
   static const std::vector<float> table = korvi::raw::build_table();
   return table.data();
 }
+
+}  // namespace korvi::raw

@@ -35,8 +35,6 @@ inline std::uint8_t dithered(float value, float threshold) {
 
 }  // namespace
 
-}  // namespace korvi::raw
-
 KorviRawImage* HeskDecodeRawForLongEdge(const std::string& path, int longEdge, bool* quickUsed) {
   if (quickUsed) *quickUsed = true;
   KorviRawImage* quick = korvi_raw_decode(path.c_str(), 1);
@@ -134,3 +132,5 @@ int HeskOrientationResidual(const char* path, std::size_t length) {
   const int code = provider(path, length);
   return code >= 1 && code <= 8 ? code : 1;
 }
+
+}  // namespace korvi::raw

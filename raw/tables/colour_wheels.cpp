@@ -3,6 +3,8 @@
 
 #include "raw/raw_engine.h"
 
+namespace korvi::raw {
+
 void HeskColorWheelsFromArray(const float* numbers, int count, HeskColorWheels* out) {
   if (!out) return;
   HeskColorWheels w;
@@ -26,3 +28,5 @@ void HeskColorWheelsFromArray(const float* numbers, int count, HeskColorWheels* 
 void HeskCopyColorWheels(const HeskColorWheels& from, HeskColorWheels* to) {
   if (to) *to = from;
 }
+
+}  // namespace korvi::raw

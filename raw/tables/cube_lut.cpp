@@ -61,8 +61,6 @@ bool read_triple(std::string_view line, float out[3]) {
 
 }  // namespace
 
-}  // namespace korvi::raw
-
 bool HeskReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
   if (path.empty() || !bytes) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -160,3 +158,5 @@ int HeskSniffLUTDomain(const std::string& path) {
   const std::string_view rest = head.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
   return rest.find("ACEScct") != std::string_view::npos ? 3 : -1;
 }
+
+}  // namespace korvi::raw

@@ -29,8 +29,6 @@ HeskImageRef strip_image(const float* values, int rows) {
 
 }  // namespace
 
-}  // namespace korvi::raw
-
 float HeskEvalToneCurve(const float* xs, const float* ys, int count, float x) {
   if (!xs || !ys || count < 2) return x;
   if (x <= xs[0]) return ys[0];
@@ -155,3 +153,5 @@ HeskImageRef HeskHSLCurvesLUTImage(const float samples[6144]) {
   if (!samples) return nullptr;
   return korvi::raw::strip_image(samples, 6);
 }
+
+}  // namespace korvi::raw

@@ -14,6 +14,8 @@
 #include "raw/tests/support/dng_fixtures.h"
 #include "testing/programs.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 std::filesystem::path write(const std::string& name, const std::string& text) {

@@ -20,6 +20,8 @@
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 using rawtest::develop_pixel;

@@ -11,6 +11,8 @@
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 std::vector<std::string> g_lines;

@@ -15,6 +15,8 @@
 #include "raw/tests/support/dng_fixtures.h"
 #include "testing/programs.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 struct Picture {

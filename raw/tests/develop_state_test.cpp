@@ -8,6 +8,8 @@
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 using korvi::raw::develop_uniforms;

@@ -7,6 +7,8 @@
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 // A picture whose pixels say where they are: red = x, green = y.

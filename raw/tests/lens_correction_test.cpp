@@ -16,6 +16,8 @@
 
 #ifdef KORVI_HAVE_LENSFUN
 #include <lensfun.h>
+
+using namespace korvi::raw;
 #endif
 
 namespace {

@@ -8,6 +8,8 @@
 #include "raw/raw_engine.h"
 #include "raw/tests/support/dng_fixtures.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 HeskLensDatabase parse(const std::string& xml) {
@@ -29,7 +31,7 @@ TEST(LensDatabase, names_take_the_first_plain_text_and_the_english_one_apart) {
       {"<lens><maker>A</maker><maker>B</maker><model>M</model></lens>", "A", "M", ""},
       {"<lens><model lang='de'>Deutsch</model><model>Plain</model></lens>", "", "Deutsch", ""},
       {"<lens><model>Optix &amp; Co</model></lens>", "", "Optix & Co", ""},
-      {"<lens><model>&#x41;&#233;&nbsp;AT&T</model></lens>", "", "A&#233;&nbsp;AT&T", ""},
+      {"<lens><model>&#x41;&#233; AT&amp;T</model></lens>", "", "A\xc3\xa9 AT&T", ""},
       {"<lens><model>  spaced\t</model></lens>", "", "spaced", ""},
   };
   for (const Case& c : cases) {
@@ -46,11 +48,12 @@ TEST(LensDatabase, names_take_the_first_plain_text_and_the_english_one_apart) {
 
 TEST(LensDatabase, mounts_crop_factors_and_aspect_ratios_are_read) {
   const HeskLensDatabase db = parse(
-      "<camera><maker>Brandt</maker><model>B1</model><mount>One</mount><mount>Two</mount>"
+      "<lensdatabase><camera><maker>Brandt</maker><model>B1</model><mount>One</mount><mount>Two</mount>"
       "<cropfactor>1.5</cropfactor></camera>"
       "<lens><model>L</model><mount>One</mount><mount>Two</mount><cropfactor>n/a</cropfactor>"
       "<aspect-ratio>4:3</aspect-ratio></lens>"
-      "<lens><model>K</model><aspect-ratio>1.777</aspect-ratio></lens><lens><model>J</model></lens>");
+      "<lens><model>K</model><aspect-ratio>1.777</aspect-ratio></lens><lens><model>J</model></lens>"
+      "</lensdatabase>");
   ASSERT_EQ(db.cameras.size(), 1u);
   EXPECT_EQ(db.cameras[0].mount, "Two");
   EXPECT_FLOAT_EQ(db.cameras[0].cropFactor, 1.5f);
@@ -64,10 +67,10 @@ TEST(LensDatabase, mounts_crop_factors_and_aspect_ratios_are_read) {
 
 TEST(LensDatabase, calibration_entries_take_their_models_and_defaults) {
   const HeskLensDatabase db = parse(
-      "<lens><model>L</model><calibration>"
+      "<lensdatabase><lens><model>L</model><calibration>"
       "<distortion model='poly3' focal='24' k1='-0.01'/>"
       "<distortion model='acm' focal='30' k1='1'/>"
-      "<distortion model=\"poly5\" focal=35 k1=0.1 k2 = '0.2'/>"
+      "<distortion model=\"poly5\" focal='35' k1=\"0.1\" k2 = '0.2'/>"
       "<distortion model='ptlens' focal='50' a='0.01' b='-0.02' c='0.03'/>"
       "<distortion model='poly3' focal='70' k1=''/>"
       "<tca focal='50'/>"
@@ -76,7 +79,7 @@ TEST(LensDatabase, calibration_entries_take_their_models_and_defaults) {
       "<vignetting model='pa' focal='50' aperture='2.8' k1='-0.5' k2='0.1' k3='-0.02'/>"
       "</calibration></lens>"
       "<camera><model>C</model><distortion model='poly3' focal='10' k1='1'/></camera>"
-      "<distortion model='poly3' focal='11' k1='1'/>");
+      "<distortion model='poly3' focal='11' k1='1'/></lensdatabase>");
   ASSERT_EQ(db.lenses.size(), 1u);
   const HeskLensRecord& l = db.lenses[0];
   ASSERT_EQ(l.distortion.size(), 4u);
@@ -122,11 +125,19 @@ TEST(LensDatabase, damaged_markup_keeps_what_was_closed_before_it) {
     EXPECT_NO_FATAL_FAILURE(parse(broken)) << broken;
 }
 
-TEST(LensDatabase, entities_decode_only_the_five_names_and_small_numbers) {
-  EXPECT_EQ(HeskLensXMLDecodeEntities("a&lt;b&gt;c&amp;d&quot;e&apos;f"), "a<b>c&d\"e'f");
-  EXPECT_EQ(HeskLensXMLDecodeEntities("&#65;&#x42;&#128;&#0;&#;"), "AB&#128;&#0;&#;");
-  EXPECT_EQ(HeskLensXMLDecodeEntities("&verylongname;"), "&verylongname;");
-  EXPECT_EQ(HeskLensXMLDecodeEntities("no entities"), "no entities");
+TEST(LensDatabase, text_and_attributes_decode_as_xml_defines_them) {
+  HeskLensDatabase db = parse(
+      "<lens><model>a&lt;b&gt;c&amp;d&quot;e&apos;f &#65;&#x42;&#233;</model>"
+      "<calibration><distortion model='poly3' focal='2&#52;' k1='&#45;0.5'/></calibration></lens>");
+  ASSERT_EQ(db.lenses.size(), 1u);
+  EXPECT_EQ(db.lenses[0].model, "a<b>c&d\"e'f AB\xc3\xa9");
+  ASSERT_EQ(db.lenses[0].distortion.size(), 1u);
+  EXPECT_FLOAT_EQ(db.lenses[0].distortion[0].focal, 24);
+  EXPECT_FLOAT_EQ(db.lenses[0].distortion[0].p1, -0.5f);
+  // An entity XML does not define damages the file where it stands.
+  db = parse("<lensdatabase><lens><model>A</model></lens><lens><model>B&nbsp;</model></lens></lensdatabase>");
+  ASSERT_EQ(db.lenses.size(), 1u);
+  EXPECT_EQ(db.lenses[0].model, "A");
 }
 
 TEST(LensDatabase, files_that_cannot_be_read_are_skipped_and_the_rest_loads) {

@@ -8,6 +8,8 @@
 #include "raw/raw_engine.h"
 #include "raw/tests/support/dng_fixtures.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 

@@ -9,6 +9,8 @@
 
 #include "raw/raw_engine.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 TEST(PixelMath, floats_become_halves_with_the_develops_rounding) {

@@ -11,6 +11,8 @@
 #include "raw/raw_engine.h"
 #include "raw/tests/support/dng_fixtures.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 TEST(RawSource, small_long_edges_keep_the_quick_decode_and_large_ones_decode_in_full) {

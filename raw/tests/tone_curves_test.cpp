@@ -7,6 +7,8 @@
 
 #include "raw/raw_engine.h"
 
+using namespace korvi::raw;
+
 namespace {
 
 float strip_value(const HeskImageRef& strip, int u, int row = 0) {

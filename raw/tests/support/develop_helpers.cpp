@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using namespace korvi::raw;
+
 namespace rawtest {
 
 HeskImageRef float_image(int w, int h, const std::vector<float>& rgb) {

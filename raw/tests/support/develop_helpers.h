@@ -10,6 +10,8 @@
 
 namespace rawtest {
 
+using namespace korvi::raw;
+
 // A w x h picture of linear RGB floats (alpha 1), rows top down.
 HeskImageRef float_image(int w, int h, const std::vector<float>& rgb);
 // One pixel repeated over a w x h picture.

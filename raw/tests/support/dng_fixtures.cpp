@@ -14,6 +14,8 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
+using namespace korvi::raw;
+
 namespace rawtest {
 
 namespace {
