@@ -86,15 +86,15 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::awakeFromNib() {
   // From here on debug and info lines are dropped.
-  QiroLogger::shared().set_env(qiroapp_env::prd);
-  WexoLogFile::log("INFO", "launch");
-  skiabridge::WexoDivuzDebug::setTraceFolder(WexoLogFile::default_folders().log_folder);
+  utilities::QiroLogger::shared().set_env(utilities::qiroapp_env::prd);
+  utilities::WexoLogFile::log("INFO", "launch");
+  skiabridge::WexoDivuzDebug::setTraceFolder(utilities::WexoLogFile::default_folders().log_folder);
   // Library problems the user must know of (a save that failed, a damaged file set aside).
   WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
-  QiroLogger::shared().debug("Started");
+  utilities::QiroLogger::shared().debug("Started");
   std::string folders_error;
   if (!WexoURLUtility::create_urls(&folders_error)) {
-    QiroLogger::shared().error("WexoUrlUtility.create_urls() error: " + folders_error);
+    utilities::QiroLogger::shared().error("WexoUrlUtility.create_urls() error: " + folders_error);
   }
   mb.build_main_menu();
 }
@@ -134,17 +134,17 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Saves killed in an earlier run left their temporaries beside the files.
   platform::set_unfinished_save_notes(platform::application_support_dir() / "Unfinished Saves");
   if (const int removed = platform::remove_unfinished_saves(); removed > 0) {
-    QiroLogger::shared().debug("Removed " + std::to_string(removed) + " temporary files of interrupted saves");
+    utilities::QiroLogger::shared().debug("Removed " + std::to_string(removed) + " temporary files of interrupted saves");
   }
 
-  CRPrefUIObj& prefs = CRPrefUIObj::shared();
+  utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();
   prefs.load_pref();
   if (prefs.settings().sample_document_opened != true) {
-    CRSettings next = prefs.settings();
+    utilities::CRSettings next = prefs.settings();
     next.sample_document_opened = true;
     prefs.set_settings(next);
   }
-  set_feedback_interface_facts(feedback_interface_facts);
+  utilities::set_feedback_interface_facts(feedback_interface_facts);
   WexoPalettePanel::install_event_routing();
   WexoPaletteManager::shared().restoreVisibility(nullptr);
   // The first opening of Settings is fast when its window was built before.
@@ -152,10 +152,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     WexoSettingsWindowController& settings = WexoSettingsWindowController::shared();
     if (!settings.window()) settings.warmUp(settings.ensureWindow());
   });
-  WexoFeedbackQueue::shared().start();
+  utilities::WexoFeedbackQueue::shared().start();
   memory_pressure_.start(
       [] { platform::NotificationCenter::shared().post_now(platform::kMemoryPressureNotification); });
-  startAppSupportKeepAlive();
+  utilities::startAppSupportKeepAlive();
   // The installed plug-in list: the cache while the folders are unchanged,
   // else a background scan; watched from here on.
   WexoOFXMenuPlugins::shared().startAtLaunchIfNeeded();

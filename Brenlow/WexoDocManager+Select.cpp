@@ -69,7 +69,7 @@ void WexoDocManager::divuz_copy(bool merged) {
     report(merged ? "Copy Merged" : "Copy", error);
     return;
   }
-  WexoDebugLog::log("clipboard", std::string(merged ? "Copy Merged" : "Copy") + " \u2014 " +
+  utilities::WexoDebugLog::log("clipboard", std::string(merged ? "Copy Merged" : "Copy") + " \u2014 " +
                                      WexoSelectCommands::describeSelection(*divuz_model));
 }
 

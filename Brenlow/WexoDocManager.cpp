@@ -63,8 +63,8 @@ WexoDocManager::WexoDocManager() = default;
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
-CRSettings WexoDocManager::settings() const {
-  return settings_source ? settings_source() : CRPrefUIObj::shared().settings();
+utilities::CRSettings WexoDocManager::settings() const {
+  return settings_source ? settings_source() : utilities::CRPrefUIObj::shared().settings();
 }
 
 WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_skia_view->canvas() : nullptr; }
@@ -77,7 +77,7 @@ void WexoDocManager::release_controller() {
   if (current_vc) platform::log(platform::LogLevel::Debug, "", "release_controller");
   window_observers_installed_ = false;
   if (settings_observer_) {
-    CRPrefUIObj::shared().remove_observer(*settings_observer_);
+    utilities::CRPrefUIObj::shared().remove_observer(*settings_observer_);
     settings_observer_.reset();
   }
   reveal_check_timer_.cancel();
@@ -290,7 +290,7 @@ void WexoDocManager::install_window_notifications() {
     // observer hears of a change before it takes effect, so the window
     // follows on the next turn.
     std::weak_ptr<WexoDocManager> weak = weak_from_this();
-    settings_observer_ = CRPrefUIObj::shared().add_observer([weak](const CRSettings&) {
+    settings_observer_ = utilities::CRPrefUIObj::shared().add_observer([weak](const utilities::CRSettings&) {
       platform::main_queue_post([weak] {
         if (auto self = weak.lock()) self->refresh_title_and_view_preferences();
       });
@@ -581,7 +581,7 @@ std::string WexoDocManager::document_title_detail(const std::string& name, doubl
   WexoVectorTitleFacts facts;
   facts.rgb = document_color_mode == WexoColorMode::rgb;
   facts.wireframe = is_wireframe;
-  CRSettings current = settings();
+  utilities::CRSettings current = settings();
   facts.pixel_preview = current.pixel_preview;
   facts.proof = proof_state();
   WexoSkiaView* view = canvas();
@@ -713,7 +713,7 @@ void WexoDocManager::create_guide_from_viewport(const std::string&, double, doub
 }
 
 void WexoDocManager::evaluateJS(const std::string& script) {
-  reportDeadPath("rawjs:" + js_summary(script), wexo_tool_raw_value(current_tool()));
+  utilities::reportDeadPath("rawjs:" + js_summary(script), wexo_tool_raw_value(current_tool()));
 }
 
 void WexoDocManager::page_svg_string_saved(const std::string& text) {

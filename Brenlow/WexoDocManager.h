@@ -79,7 +79,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   QPointer<QMainWindow> current_vc;
   bool editor_ready = false;
   bool editor_data_loaded = false;
-  const WexoRenderMaster engine_master = WexoRenderMaster::skia;
+  const utilities::WexoRenderMaster engine_master = utilities::WexoRenderMaster::skia;
   // What the native vector engine answers about the selection; none while
   // the window has no vector engine, when every answer is its default.
   std::shared_ptr<WexoSelectionQueries> current_skia_engine;
@@ -133,8 +133,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Where look files are found and which settings stand behind the proof;
   // the installed folders and the shared settings unless a test sets them.
   WexoLookFolders look_folders = WexoLookFolders::standard();
-  std::function<CRSettings()> settings_source;
-  CRSettings settings() const;
+  std::function<utilities::CRSettings()> settings_source;
+  utilities::CRSettings settings() const;
 
   // ---- Life cycle ----
 

@@ -10,7 +10,7 @@
 namespace brenlow {
 
 // Stores the choice and applies it at once to every open window.
-void setAppAppearance(WexoAppAppearance appearance);
+void setAppAppearance(utilities::WexoAppAppearance appearance);
 // Applies the stored choice; run first when launching finishes.
 void applyAppAppearance();
 // Korvi's dark palette; palettes and dialogs always use it.

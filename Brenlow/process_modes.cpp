@@ -107,7 +107,7 @@ std::string usage_text(const std::string& program) {
 }
 
 std::string version_text() {
-  return "Korvi " + std::string(build_info_value("CFBundleShortVersionString").value_or("?")) + "\n";
+  return "Korvi " + std::string(utilities::build_info_value("CFBundleShortVersionString").value_or("?")) + "\n";
 }
 
 }  // namespace brenlow

@@ -82,7 +82,7 @@ bool divuz_log_transfer(const WexoDivuzSaveFormat& row) {
 
 bool divuz_bake_enabled(const WexoDivuzSaveFormat& row) {
   if (is_layered_writer(row.writer.kind) || row.holdsLayers) return false;
-  return CRPrefUIObj::shared().settings().bake_lut_preview_on_save_on(defaults());
+  return utilities::CRPrefUIObj::shared().settings().bake_lut_preview_on_save_on(defaults());
 }
 
 bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url, const WexoDivuzSaveFormat& row,

@@ -44,9 +44,9 @@ WexoStepModifiers step_modifiers(Qt::KeyboardModifiers mods) {
 }  // namespace
 
 WexoNumberBoxWidget::WexoNumberBoxWidget(WexoNumberBox::Config config, QWidget* parent)
-    : WexoNumberBoxWidget(std::move(config), CRPrefUIObj::shared(), parent) {}
+    : WexoNumberBoxWidget(std::move(config), utilities::CRPrefUIObj::shared(), parent) {}
 
-WexoNumberBoxWidget::WexoNumberBoxWidget(WexoNumberBox::Config config, CRPrefUIObj& pref, QWidget* parent)
+WexoNumberBoxWidget::WexoNumberBoxWidget(WexoNumberBox::Config config, utilities::CRPrefUIObj& pref, QWidget* parent)
     : WexoNumberBoxWidget(std::make_shared<WexoNumberBox>(std::move(config), pref), parent) {}
 
 WexoNumberBoxWidget::WexoNumberBoxWidget(std::shared_ptr<WexoNumberBox> model, QWidget* parent)
@@ -206,7 +206,7 @@ void WexoNumberBoxWidget::focusCanvas() {
   if (canvas && canvas->window() == window && window->focusWidget() != canvas) canvas->setFocus(Qt::OtherFocusReason);
 }
 
-WexoPaletteFieldWidget::WexoPaletteFieldWidget(const WexoPaletteField::Config& config, CRPrefUIObj& pref,
+WexoPaletteFieldWidget::WexoPaletteFieldWidget(const WexoPaletteField::Config& config, utilities::CRPrefUIObj& pref,
                                                QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);

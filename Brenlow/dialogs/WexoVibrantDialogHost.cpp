@@ -18,7 +18,7 @@ WexoVibrantDialogHost::WexoVibrantDialogHost(QWidget* content, QWidget* parent) 
 }
 
 QColor WexoVibrantDialogHost::scrim_color() const {
-  return wexo_dialog_scrim_color(CRPrefUIObj::shared().settings().opaque_panels_on());
+  return wexo_dialog_scrim_color(utilities::CRPrefUIObj::shared().settings().opaque_panels_on());
 }
 
 void WexoVibrantDialogHost::paintEvent(QPaintEvent*) {

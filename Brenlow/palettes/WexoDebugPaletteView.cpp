@@ -94,7 +94,7 @@ class WexoDebugLogListModel : public QAbstractListModel {
 };
 
 WexoDebugPaletteView::WexoDebugPaletteView(QWidget* parent)
-    : QWidget(parent), vm_(std::make_unique<WexoDebugPaletteVM>(WexoDebugLog::shared())) {
+    : QWidget(parent), vm_(std::make_unique<WexoDebugPaletteVM>(utilities::WexoDebugLog::shared())) {
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedWidth(kWidth);
   setMinimumHeight(kMinHeight);

@@ -52,7 +52,7 @@ skiabridge::WexoSkiaViewWidget* front_native_canvas() {
 bool runDebugDivuz(const std::string& path, const std::optional<std::string>& frame_png, std::int64_t zoom_steps) {
   skiabridge::WexoSkiaViewWidget* canvas = front_native_canvas();
   if (!canvas) {
-    WexoDebugLog::log("ERROR", "divuz debug: no native canvas for --debug-photo");
+    utilities::WexoDebugLog::log("ERROR", "divuz debug: no native canvas for --debug-photo");
     WexoPaletteManager* manager = WexoPaletteManager::existing();
     const bool active = manager && manager->activeDoc();
     skiabridge::WexoDivuzDebug::trace("no native canvas yet (active_doc=" + std::string(active ? "true" : "false") +
@@ -61,10 +61,10 @@ bool runDebugDivuz(const std::string& path, const std::optional<std::string>& fr
   }
   std::string error;
   if (!skiabridge::WexoDivuzDebug::showImageAtPath(path, canvas->canvasPtr(), &error)) {
-    WexoDebugLog::log("ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " + path);
+    utilities::WexoDebugLog::log("ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " + path);
     return false;
   }
-  WexoDebugLog::log("divuz",
+  utilities::WexoDebugLog::log("divuz",
                     "bound " + skiabridge::WexoDivuzDebug::boundDocumentDescription().value_or("?") + " from " + path);
   for (std::int64_t step = 0; step < zoom_steps; ++step) canvas->canvas().zoomInStep();
   if (frame_png) skiabridge::WexoDivuzDebug::dumpNextFrameOf(canvas->canvasPtr(), *frame_png);
@@ -74,7 +74,7 @@ bool runDebugDivuz(const std::string& path, const std::optional<std::string>& fr
 void show_image_as_divuz_document() {
   skiabridge::WexoSkiaViewWidget* found = front_native_canvas();
   if (!found) {
-    WexoDebugLog::log("ERROR", "divuz debug: no native canvas — open a document window first");
+    utilities::WexoDebugLog::log("ERROR", "divuz debug: no native canvas — open a document window first");
     return;
   }
   // The canvas found now is used even if another window comes to the front.
@@ -94,10 +94,10 @@ void show_image_as_divuz_document() {
     const std::string path = files.front().toStdString();
     std::string error;
     if (skiabridge::WexoDivuzDebug::showImageAtPath(path, canvas, &error)) {
-      WexoDebugLog::log("divuz", "bound " + skiabridge::WexoDivuzDebug::boundDocumentDescription().value_or("?") +
+      utilities::WexoDebugLog::log("divuz", "bound " + skiabridge::WexoDivuzDebug::boundDocumentDescription().value_or("?") +
                                      " from " + file_name(path));
     } else {
-      WexoDebugLog::log("ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " +
+      utilities::WexoDebugLog::log("ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " +
                                      file_name(path));
     }
   });

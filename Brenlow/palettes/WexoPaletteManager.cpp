@@ -683,7 +683,7 @@ void WexoPaletteManager::windowDidBecomeKey(QWidget* window) {
   if (!has_attached_sheet(window) && current_file_panel_ && current_file_panel_ != window &&
       sheet_file_panel_ != current_file_panel_ && current_file_panel_->isVisible() &&
       !current_file_panel_->parentWidget()) {
-    QiroLogger::shared().warning(
+    utilities::QiroLogger::shared().warning(
         "NE-2169: a document window became key over a live save/open panel \u2014 cancelling the orphaned panel so "
         "File \u25b8 Save/Close validate again");
     cancelOrphanedFilePanel(current_file_panel_);
@@ -824,7 +824,7 @@ void WexoPaletteManager::runFilePanel(QFileDialog* panel, QWidget* window, std::
         if (top != weak && is_file_panel(top)) ++others;
       }
       if (others > 0) {
-        QiroLogger::shared().debug("NE-2046: " + std::to_string(others) +
+        utilities::QiroLogger::shared().debug("NE-2046: " + std::to_string(others) +
                                    " other save-panel window(s) still alive after dismissal");
       }
     });

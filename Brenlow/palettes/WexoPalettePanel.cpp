@@ -226,8 +226,8 @@ void WexoPalettePanel::restore_after_activation() {
 void WexoPalettePanel::refresh_lut_shield() {
   std::optional<bool> proof;
   if (WexoPaletteManager* manager = WexoPaletteManager::existing()) proof = manager->activeProofState();
-  const bool proof_on = proof.value_or(CRPrefUIObj::shared().settings().lut_preview_on());
-  const bool shield = proof_on || CRPrefUIObj::shared().settings().opaque_panels_on();
+  const bool proof_on = proof.value_or(utilities::CRPrefUIObj::shared().settings().lut_preview_on());
+  const bool shield = proof_on || utilities::CRPrefUIObj::shared().settings().opaque_panels_on();
   if (shield == shield_visible_) return;
   shield_visible_ = shield;
   update();

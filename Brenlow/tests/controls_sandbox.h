@@ -16,10 +16,10 @@ struct ControlsSandbox {
   } app;
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
-  CRPrefUIObj pref{defaults};
+  utilities::CRPrefUIObj pref{defaults};
 
   void set_units(const std::string& units) {
-    CRSettings next = pref.settings();
+    utilities::CRSettings next = pref.settings();
     next.units = units;
     pref.set_settings(next);
   }

@@ -271,7 +271,7 @@ TEST_F(DialogKit, a_number_field_reverts_on_escape_and_steps_with_the_arrows) {
 TEST_F(DialogKit, vector_dialogs_open_side_by_side_and_close_only_their_own_window) {
   open_document();
   platform::UserDefaults defaults(dir_.path() / "settings.json");
-  CRPrefUIObj pref(defaults);
+  utilities::CRPrefUIObj pref(defaults);
   std::vector<double> radii;
   std::weak_ptr<WexoSheetBox> weak_first;
   std::weak_ptr<WexoFloatingDialog> first_dialog;

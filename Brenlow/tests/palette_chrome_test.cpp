@@ -106,15 +106,15 @@ TEST_F(PaletteChrome, the_layers_grip_resizes_only_its_height_and_never_below_28
 TEST_F(PaletteChrome, the_shield_follows_the_proof_state_and_the_opaque_panels_setting) {
   manager_->showPalette("Info");
   WexoPalettePanel* panel = manager_->panel("Info");
-  CRPrefUIObj& prefs = CRPrefUIObj::shared();
-  const CRSettings saved = prefs.settings();
+  utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();
+  const utilities::CRSettings saved = prefs.settings();
   struct Case {
     std::optional<bool> lut_preview, opaque;
     bool shield;
   } cases[] = {{false, false, false}, {false, std::nullopt, false}, {true, false, true}, {false, true, true},
                {std::nullopt, false, true}};
   for (const Case& c : cases) {
-    CRSettings next = saved;
+    utilities::CRSettings next = saved;
     next.lut_preview = c.lut_preview;
     next.opaque_panels = c.opaque;
     prefs.set_settings(next);

@@ -101,7 +101,7 @@ class WindowController : public ::testing::Test {
     controller_ = std::make_shared<WexoDocManager>();
     controller_->look_folders = {dir_.path(), dir_ / "system"};
     controller_->settings_source = [] {
-      CRSettings settings;
+      utilities::CRSettings settings;
       settings.lut_preview = false;
       return settings;
     };
@@ -135,7 +135,7 @@ TEST_F(WindowController, a_new_controller_starts_with_nothing_made_and_nothing_k
   WexoDocManager& c = *controller_;
   EXPECT_EQ(c.current_tool(), wexo_tool::tool_selection);
   EXPECT_EQ(c.current_zoom, 100);
-  EXPECT_EQ(c.engine_master, WexoRenderMaster::skia);
+  EXPECT_EQ(c.engine_master, utilities::WexoRenderMaster::skia);
   EXPECT_EQ(c.document_color_mode, WexoColorMode::cmyk);
   EXPECT_EQ(c.pending_pdf_page, 1);
   EXPECT_EQ(c.availability().blend_selected_steps, -1);
@@ -151,7 +151,7 @@ TEST_F(WindowController, a_new_controller_starts_with_nothing_made_and_nothing_k
 
 TEST_F(WindowController, raster_titles_name_zoom_layer_mode_and_profile) {
   EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Preview) — GPU");
-  controller_->settings_source = [] { return CRSettings{}; };
+  controller_->settings_source = [] { return utilities::CRSettings{}; };
   EXPECT_EQ(controller_->document_title_detail("v.svg", 150, false), "v.svg @ 150% (CMYK/Proof: Film Daylight) — GPU")
       << "an absent lut_preview counts as on";
   make_raster_document(1);
@@ -225,7 +225,7 @@ TEST_F(WindowController, the_edit_menu_shows_the_raster_historys_step_labels) {
 TEST_F(WindowController, loading_never_marks_the_document_edited_and_a_later_rise_does) {
   Document document;
   std::shared_ptr<WexoDocManager> controller = document.doc_gui;
-  controller->settings_source = [] { return CRSettings{}; };
+  controller->settings_source = [] { return utilities::CRSettings{}; };
   controller->editor_ready = true;
   // Loading and seeding report positions before the settling starts.
   for (std::int64_t position : {0, 3, 5, 4}) controller->note_undo_stack_pointer(position);
@@ -397,9 +397,9 @@ TEST_F(WindowController, a_changed_settings_record_reaches_a_booted_windows_canv
   Document document;
   WexoSkiaViewWidget canvas;
   document.doc_gui->boot_native_document(&canvas);
-  CRPrefUIObj& prefs = CRPrefUIObj::shared();
-  const CRSettings saved = prefs.settings();
-  CRSettings next = saved;
+  utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();
+  const utilities::CRSettings saved = prefs.settings();
+  utilities::CRSettings next = saved;
   next.pixel_preview = !saved.pixel_preview;
   next.realtime_zoom = false;
   prefs.set_settings(next);

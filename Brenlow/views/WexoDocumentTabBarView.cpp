@@ -198,7 +198,7 @@ void WexoDocumentTabBarView::computeLayout() {
     g.editedRect = {g.closeRect.x - 13, c - 3.5, 7, 7};
     double left = g.thumbRect.empty() ? x + 9 : g.thumbRect.right() + 6;
     g.titleRect = {left, 2, std::max(g.editedRect.x - 6 - left, 0.0), h};
-    std::string text = items_[i].title.empty() ? localized("Untitled") : items_[i].title;
+    std::string text = items_[i].title.empty() ? utilities::localized("Untitled") : items_[i].title;
     const PanelFont& font = items_[i].selected ? kSelectedLabelFont : kLabelFont;
     double f = measure_text_width(font, text);
     bool detailShown = false;
@@ -789,14 +789,14 @@ void WexoDocumentTabBarView::leaveEvent(QEvent*) { clearHover(); }
 
 void WexoDocumentTabBarView::contextMenuEvent(QContextMenuEvent* event) {
   std::vector<TabMenuItem> items = menuItemsAt(event->pos().x(), event->pos().y());
-  auto* menu = new QMenu(QString::fromStdString(localized("Document Tab")), this);
+  auto* menu = new QMenu(QString::fromStdString(utilities::localized("Document Tab")), this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (const TabMenuItem& item : items) {
     if (item.title.empty()) {
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(system_symbol_icon(item.symbol), QString::fromStdString(localized(item.title)));
+    QAction* action = menu->addAction(system_symbol_icon(item.symbol), QString::fromStdString(utilities::localized(item.title)));
     action->setEnabled(item.enabled);
     connect(action, &QAction::triggered, this, [this, item] { performMenuItem(item); });
   }

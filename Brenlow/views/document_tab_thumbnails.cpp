@@ -61,8 +61,8 @@ TabThumbnail fromThumbnailCache(const std::filesystem::path& file, int pixels) {
                                : home != nullptr                          ? std::filesystem::path(home) / ".cache"
                                                                           : std::filesystem::path();
   if (root.empty()) return nullptr;
-  std::string uri = "file://" + percent_encoded(std::filesystem::absolute(file).string(), "/");
-  std::string name = md5Hex(uri) + ".png";
+  std::string uri = "file://" + utilities::percent_encoded(std::filesystem::absolute(file).string(), "/");
+  std::string name = utilities::md5Hex(uri) + ".png";
   struct stat fileInfo {};
   if (::stat(file.c_str(), &fileInfo) != 0) return nullptr;
   for (const char* size : {pixels <= 128 ? "normal" : "large", "large", "normal"}) {

@@ -60,7 +60,7 @@ void build_host_descriptor() {
           "temporal access.");
   put_string(h, "OfxPropType", 0, "OfxTypeImageEffectHost");
   put_string(h, "OfxPropName", 0,
-             env_or("Wexo_OFX_HOST_NAME", QiroMacAppInfo::shared().bundleIdentifier().c_str()));
+             env_or("Wexo_OFX_HOST_NAME", utilities::QiroMacAppInfo::shared().bundleIdentifier().c_str()));
   put_string(h, "OfxPropLabel", 0, env_or("Wexo_OFX_HOST_LABEL", "Korvi"));
   for (const char* name : {"OfxImageEffectHostPropIsBackground", "OfxImageEffectPropSupportsOverlays",
                            "OfxImageEffectPropSupportsMultiResolution", "OfxImageEffectPropSupportsTiles",
@@ -89,7 +89,7 @@ void build_host_descriptor() {
             "TimeLine / Dialog / ParametricParameter are refused again");
     return;
   }
-  std::optional<std::string> short_version = bundleShortVersion();
+  std::optional<std::string> short_version = utilities::bundleShortVersion();
   std::string label = short_version && !short_version->empty() ? *short_version : "1.0.0";
   int parts[3] = {0, 0, 0};
   if (short_version && !short_version->empty()) {

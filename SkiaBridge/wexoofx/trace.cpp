@@ -81,7 +81,7 @@ void set_trace_enabled(bool enabled) {
   if (enabled) trace("trace ON (+setOFXTraceEnabled:) — log folder " + trace_folder().string());
 }
 
-std::filesystem::path trace_folder() { return WexoLogFile::default_folders().log_folder / "ofx"; }
+std::filesystem::path trace_folder() { return utilities::WexoLogFile::default_folders().log_folder / "ofx"; }
 
 void trace(std::string_view message) {
   if (message.size() > 2047) message = message.substr(0, 2047);

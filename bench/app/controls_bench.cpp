@@ -76,7 +76,7 @@ void BM_KeyPress_NumericFieldThroughMonitors(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults(dir / "defaults.json");
-  CRPrefUIObj pref(defaults);
+  utilities::CRPrefUIObj pref(defaults);
   double value = 12;
   WexoNumberBox::Config config;
   config.value = {[&] { return value; }, [&](double v) { value = v; }};
@@ -181,7 +181,7 @@ void held_arrow_key(benchmark::State& state, std::chrono::milliseconds write_beh
     korvi::testing::TempDir dir;
     platform::UserDefaults defaults(dir / "defaults.json");
     defaults.set_write_behind(write_behind);
-    CRPrefUIObj pref(defaults);
+    utilities::CRPrefUIObj pref(defaults);
     WexoToolOptionsModel opts(defaults, nullptr);
     WexoNumberBox::Config config;
     config.value = {[&] { return opts.brushDiameter(); }, [&](double v) { opts.set_brushDiameter(v); }};

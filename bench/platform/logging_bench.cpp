@@ -63,8 +63,8 @@ BENCHMARK(BM_LogDropped_Platform);
 
 void BM_LogDropped_QiroLogger(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
-  QiroLogger::shared().set_env(qiroapp_env::prd);
-  for (auto _ : state) QiroLogger::shared().debug("a dropped line");
+  utilities::QiroLogger::shared().set_env(utilities::qiroapp_env::prd);
+  for (auto _ : state) utilities::QiroLogger::shared().debug("a dropped line");
   report_peak_rss(state);
 }
 BENCHMARK(BM_LogDropped_QiroLogger);
@@ -74,7 +74,7 @@ void BM_LogFile_8Threads_Korvi(benchmark::State& state) {
   std::filesystem::path dir = scratch_folder();
   for (auto _ : state) {
     state.PauseTiming();
-    auto log = std::make_unique<WexoLogFile>(WexoLogFile::Folders{dir / "logs", std::nullopt});
+    auto log = std::make_unique<utilities::WexoLogFile>(utilities::WexoLogFile::Folders{dir / "logs", std::nullopt});
     state.ResumeTiming();
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)

@@ -8,10 +8,10 @@
 #include "raw/develop/pixel_math.h"
 #include "raw/raw_engine.h"
 
-static_assert(kHeskCurveLUTMax == korvi::raw::kCurveLUTMax, "the tone-curve strip and the program disagree");
-static_assert(kHeskHSLCurveMax == korvi::raw::kHSLLUTMax, "the HSL strip and the program disagree");
-
 namespace korvi::raw {
+
+static_assert(kHeskCurveLUTMax == kCurveLUTMax, "the tone-curve strip and the program disagree");
+static_assert(kHeskHSLCurveMax == kHSLLUTMax, "the HSL strip and the program disagree");
 
 namespace {
 

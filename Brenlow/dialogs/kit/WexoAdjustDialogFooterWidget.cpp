@@ -18,7 +18,7 @@ WexoAdjustDialogFooterWidget::WexoAdjustDialogFooterWidget(WexoAdjustDialogFoote
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);
   if (model_.hasPreview()) {
-    preview_ = new QCheckBox(QString::fromStdString(localized("Preview")));
+    preview_ = new QCheckBox(QString::fromStdString(utilities::localized("Preview")));
     preview_->setObjectName("wexo.footer.preview");
     connect(preview_, &QCheckBox::toggled, this, [this](bool on) {
       if (model_.config().previewEnabled() != on) model_.config().previewEnabled(on);

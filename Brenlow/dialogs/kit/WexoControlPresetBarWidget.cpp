@@ -47,7 +47,7 @@ WexoControlPresetBarWidget::WexoControlPresetBarWidget(WexoControlPresetBar::Con
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(dark ? 14 : 8);
-  auto* label = new QLabel(qs(localized("Preset:")));
+  auto* label = new QLabel(qs(utilities::localized("Preset:")));
   // The dark look: large semibold label and gear in white at 68 %, a wide pop-up.
   QPalette faint = label->palette();
   faint.setColor(QPalette::WindowText, QColor(255, 255, 255, 173));
@@ -77,7 +77,7 @@ WexoControlPresetBarWidget::WexoControlPresetBarWidget(WexoControlPresetBar::Con
 
   gear_ = new QToolButton();
   gear_->setObjectName("wexo.preset.gear");
-  gear_->setAccessibleName(qs(localized("Preset Options")));
+  gear_->setAccessibleName(qs(utilities::localized("Preset Options")));
   auto size = WexoControlPresetBar::gearSize(cfg.controlSize);
   if (dark) {
     gear_->setAutoRaise(true);
@@ -95,11 +95,11 @@ WexoControlPresetBarWidget::WexoControlPresetBarWidget(WexoControlPresetBar::Con
   }
   gear_->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(gear_);
-  menu->addAction(qs(localized("Save Preset...")), this, [this] { model_->savePresetRequested(); });
-  delete_ = menu->addAction(qs(localized("Delete Preset")), this, [this] { model_->deletePreset(); });
+  menu->addAction(qs(utilities::localized("Save Preset...")), this, [this] { model_->savePresetRequested(); });
+  delete_ = menu->addAction(qs(utilities::localized("Delete Preset")), this, [this] { model_->deletePreset(); });
   menu->addSeparator();
-  menu->addAction(qs(localized("Set as Default")), this, [this] { model_->setAsDefault(); });
-  menu->addAction(qs(localized("Reset to Default")), this, [this] { model_->resetToDefault(); });
+  menu->addAction(qs(utilities::localized("Set as Default")), this, [this] { model_->setAsDefault(); });
+  menu->addAction(qs(utilities::localized("Reset to Default")), this, [this] { model_->resetToDefault(); });
   gear_->setMenu(menu);
   row->addWidget(gear_);
   if (!dark) row->addStretch(1);
@@ -149,16 +149,16 @@ void WexoControlPresetBarWidget::show_popover(bool open) {
   auto* column = new QVBoxLayout(popover);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(10);
-  auto* headline = new QLabel(qs(localized("Save Preset")));
+  auto* headline = new QLabel(qs(utilities::localized("Save Preset")));
   QFont bold = headline->font();
   bold.setBold(true);
   headline->setFont(bold);
   column->addWidget(headline);
-  auto* explain = new QLabel(qs(localized("Enter a name for the current settings.")));
+  auto* explain = new QLabel(qs(utilities::localized("Enter a name for the current settings.")));
   explain->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(explain);
   name_field_ = new QLineEdit();
-  name_field_->setPlaceholderText(qs(localized("Preset name")));
+  name_field_->setPlaceholderText(qs(utilities::localized("Preset name")));
   name_field_->setFixedWidth(220);
   connect(name_field_, &QLineEdit::textEdited, this, [this](const QString& t) { model_->setDraftName(t.toStdString()); });
   connect(name_field_, &QLineEdit::returnPressed, this, [this] {
@@ -168,11 +168,11 @@ void WexoControlPresetBarWidget::show_popover(bool open) {
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(10);
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(qs(localized("Cancel")));
+  auto* cancel = new QPushButton(qs(utilities::localized("Cancel")));
   dialogButtonStyle(cancel, 68);
   connect(cancel, &QPushButton::clicked, this, [this] { model_->cancelSave(); });
   buttons->addWidget(cancel);
-  save_ = new QPushButton(qs(localized("Save")));
+  save_ = new QPushButton(qs(utilities::localized("Save")));
   dialogDefaultButtonStyle(save_, 68);
   save_->setEnabled(false);
   connect(save_, &QPushButton::clicked, this, [this] { model_->save(); });

@@ -36,7 +36,7 @@ class SectionBoxFrame : public QWidget {
 
 void button_look(QPushButton* button, double minWidth, bool prominent) {
   if (std::isnan(minWidth)) {
-    QiroLogger::shared().fault("Contradictory frame constraints specified.");
+    utilities::QiroLogger::shared().fault("Contradictory frame constraints specified.");
     minWidth = 0;
   }
   button->setMinimumWidth(static_cast<int>(std::ceil(minWidth)));

@@ -18,10 +18,10 @@ WexoAverageAxisDialogWidget::WexoAverageAxisDialogWidget(std::function<void()> o
   auto* row = new QHBoxLayout(group_row);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  row->addWidget(new QLabel(QString::fromStdString(localized("Axis:"))));
+  row->addWidget(new QLabel(QString::fromStdString(utilities::localized("Axis:"))));
   auto* group = new QButtonGroup(group_row);
   for (const auto& axis : WexoAverageAxisDialog::axes()) {
-    auto* button = new QRadioButton(QString::fromStdString(localized(axis.title)));
+    auto* button = new QRadioButton(QString::fromStdString(utilities::localized(axis.title)));
     button->setObjectName(QString::fromUtf8(axis.raw.data(), static_cast<int>(axis.raw.size())));
     button->setChecked(axis.axis == model_.axis());
     group->addButton(button);

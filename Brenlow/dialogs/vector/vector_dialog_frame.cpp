@@ -22,7 +22,7 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(12);
-  auto* heading = new QLabel(QString::fromStdString(localized(parts.heading)));
+  auto* heading = new QLabel(QString::fromStdString(utilities::localized(parts.heading)));
   QFont headline = heading->font();
   headline.setBold(true);
   headline.setPixelSize(13);
@@ -30,7 +30,7 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   column->addWidget(heading);
   for (QWidget* row : parts.rows) column->addWidget(row);
   for (const auto& text : parts.texts) {
-    auto* label = new QLabel(QString::fromStdString(localized(text)));
+    auto* label = new QLabel(QString::fromStdString(utilities::localized(text)));
     QFont small = label->font();
     small.setPixelSize(10);
     label->setFont(small);
@@ -44,10 +44,10 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   column->addWidget(divider);
   auto* footer = new QHBoxLayout();
   footer->addStretch(1);
-  auto* cancel = new QPushButton(QString::fromStdString(localized("Cancel")));
+  auto* cancel = new QPushButton(QString::fromStdString(utilities::localized("Cancel")));
   cancel->setObjectName("wexo.vector.cancel");
   dialogButtonStyle(cancel, 68);
-  auto* ok = new QPushButton(QString::fromStdString(localized("OK")));
+  auto* ok = new QPushButton(QString::fromStdString(utilities::localized("OK")));
   ok->setObjectName("wexo.vector.ok");
   dialogDefaultButtonStyle(ok, 68);
   footer->addWidget(cancel);
@@ -77,7 +77,7 @@ QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEd
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  auto* title = new QLabel(QString::fromStdString(localized(label)));
+  auto* title = new QLabel(QString::fromStdString(utilities::localized(label)));
   title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   title->setFixedWidth(static_cast<int>(std::lround(labelWidth)));
   layout->addWidget(title);

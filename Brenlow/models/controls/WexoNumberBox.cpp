@@ -19,9 +19,9 @@ constexpr double kFineSteps[5] = {0.25, 0.05, 0.01, 0.1, 0.01};
 
 }  // namespace
 
-WexoNumberBox::WexoNumberBox(Config config, CRPrefUIObj& pref)
+WexoNumberBox::WexoNumberBox(Config config, utilities::CRPrefUIObj& pref)
     : config_(std::move(config)), pref_(pref), units_(pref.settings().units) {
-  pref_observer_ = pref_.add_observer([this](const CRSettings& next) {
+  pref_observer_ = pref_.add_observer([this](const utilities::CRSettings& next) {
     if (next.units == units_) return;
     units_ = next.units;
     refresh();
@@ -37,18 +37,18 @@ void WexoNumberBox::reconfigure(Config config) {
   observers_.notify();
 }
 
-int WexoNumberBox::unit_index() const { return static_cast<int>(unitIndex(units_)); }
+int WexoNumberBox::unit_index() const { return static_cast<int>(utilities::unitIndex(units_)); }
 
-double WexoNumberBox::points_per_unit() const { return wexo_setup_unit(unit_index()).points_per_unit; }
+double WexoNumberBox::points_per_unit() const { return utilities::wexo_setup_unit(unit_index()).points_per_unit; }
 
 std::string WexoNumberBox::displayUnit() const {
-  if (config_.isLength) return std::string(wexo_setup_unit(unit_index()).abbreviation);
+  if (config_.isLength) return std::string(utilities::wexo_setup_unit(unit_index()).abbreviation);
   return config_.unit;
 }
 
 std::string WexoNumberBox::format(double value) const {
   if (config_.isLength) {
-    return config_.isFineLength ? formatLength(value, unit_index()) : formatLengthShort(value, unit_index());
+    return config_.isFineLength ? utilities::formatLength(value, unit_index()) : utilities::formatLengthShort(value, unit_index());
   }
   if (units_ == "mm" && !config_.fractional) return platform::format_trimmed(std::round(value), 0);
   if (std::isfinite(value) && value == std::trunc(value)) return platform::format_trimmed(value, 0);
@@ -93,8 +93,8 @@ void WexoNumberBox::commit() {
   std::optional<double> entered;
   if (config_.isLength) {
     const double ppu = points_per_unit();
-    const std::string_view abbreviation = wexo_setup_unit(unit_index()).abbreviation;
-    entered = parseLengthToPoints(text_, abbreviation, current / ppu);
+    const std::string_view abbreviation = utilities::wexo_setup_unit(unit_index()).abbreviation;
+    entered = utilities::parseLengthToPoints(text_, abbreviation, current / ppu);
     if (!entered) entered = WexoNumericFieldEditing::evaluate(text_);
     if (!entered) {
       set_shown(format(current));
@@ -102,7 +102,7 @@ void WexoNumberBox::commit() {
     }
     *entered *= ppu;
   } else {
-    entered = parseLengthToPoints(text_, config_.unit, current);
+    entered = utilities::parseLengthToPoints(text_, config_.unit, current);
     if (!entered) entered = WexoNumericFieldEditing::evaluate(text_);
     if (!entered) {
       set_shown(shown_text());

@@ -29,7 +29,7 @@ std::optional<std::uint64_t> hex_number(std::string_view s) {
 }
 
 std::optional<std::uint32_t> six_digit_colour(std::string_view text) {
-  const std::string t = trimmed(text);
+  const std::string t = utilities::trimmed(text);
   std::string_view s = t;
   if (!s.empty() && s.front() == '#') s.remove_prefix(1);
   if (s.size() != 6) return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::uint32_t> six_digit_colour(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> normalized_hex_color(std::string_view text) {
-  const std::string t = trimmed(text);
+  const std::string t = utilities::trimmed(text);
   std::string_view s = t;
   if (s.size() != 7 || s.front() != '#' || !hex_number(s.substr(1))) return std::nullopt;
   return std::string(s);
@@ -58,7 +58,7 @@ std::uint32_t hex_to_rgb_default_black(std::string_view text) { return six_digit
 std::uint32_t hex_to_rgb_default_white(std::string_view text) { return six_digit_colour(text).value_or(0xFFFFFF); }
 
 WexoRgb rgbFromHex(std::string_view text) {
-  const std::string t = trimmed(text);
+  const std::string t = utilities::trimmed(text);
   std::string_view s = t;
   if (!s.empty() && s.front() == '#') s.remove_prefix(1);
   std::optional<std::uint64_t> n = hex_number(s);

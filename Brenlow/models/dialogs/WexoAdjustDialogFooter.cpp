@@ -8,7 +8,7 @@ namespace brenlow {
 void postStdDialogWillConfirm() { platform::NotificationCenter::shared().post_now(kWexoStdDialogWillConfirm); }
 
 std::string WexoAdjustDialogFooter::secondButtonTitle() const {
-  return localized(config_.optionHeld ? "Reset" : "Cancel");
+  return utilities::localized(config_.optionHeld ? "Reset" : "Cancel");
 }
 
 void WexoAdjustDialogFooter::confirm() const {

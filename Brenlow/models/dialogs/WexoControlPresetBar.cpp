@@ -23,7 +23,7 @@ WexoControlPresetBar::WexoControlPresetBar(Config config, platform::UserDefaults
 }
 
 std::vector<WexoControlPresetBar::Item> WexoControlPresetBar::items() const {
-  std::vector<Item> items{{localized("Custom"), customTag(), false}};
+  std::vector<Item> items{{utilities::localized("Custom"), customTag(), false}};
   if (!config_.builtIns.empty()) {
     items.push_back({"", "", true});
     for (const auto& entry : config_.builtIns) items.push_back({entry.name, builtInTag(entry.name), false});
@@ -92,10 +92,10 @@ void WexoControlPresetBar::setDraftName(std::string name) {
   observers_.notify();
 }
 
-bool WexoControlPresetBar::canSave() const { return !trimmed(draft_name_).empty(); }
+bool WexoControlPresetBar::canSave() const { return !utilities::trimmed(draft_name_).empty(); }
 
 void WexoControlPresetBar::save() {
-  std::string name = trimmed(draft_name_);
+  std::string name = utilities::trimmed(draft_name_);
   bool stored = false;
   if (!name.empty() && config_.capture) stored = savePreset(config_.capture(), draft_name_, config_.control, defaults_);
   showing_save_sheet_ = false;

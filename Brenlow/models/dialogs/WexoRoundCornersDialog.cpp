@@ -5,7 +5,7 @@
 namespace brenlow {
 
 WexoRoundCornersDialog::WexoRoundCornersDialog(std::function<void()> onCancel, std::function<void(double)> onOK,
-                                               CRPrefUIObj& pref)
+                                               utilities::CRPrefUIObj& pref)
     : on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)), pref_(pref) {}
 
 void WexoRoundCornersDialog::appeared() { radius_ = pref_.settings().round_corners_start_radius(); }
@@ -13,7 +13,7 @@ void WexoRoundCornersDialog::appeared() { radius_ = pref_.settings().round_corne
 void WexoRoundCornersDialog::ok() {
   const auto& stored = pref_.settings().round_corners_radius;
   if (!stored || *stored != radius_) {
-    CRSettings next = pref_.settings();
+    utilities::CRSettings next = pref_.settings();
     next.round_corners_radius = radius_;
     // Assigning tells the observers and saves.
     pref_.set_settings(std::move(next));

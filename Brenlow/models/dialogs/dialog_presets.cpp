@@ -123,7 +123,7 @@ std::vector<std::string> presetNames(std::string_view control, const platform::U
 
 bool savePreset(const WexoPresetValues& values, std::string_view name, std::string_view control,
                 platform::UserDefaults& defaults) {
-  std::string trimmed_name = trimmed(name);
+  std::string trimmed_name = utilities::trimmed(name);
   if (trimmed_name.empty() || trimmed_name == kDefaultPresetName) return false;
   return storePresetValues(values, control, trimmed_name, defaults);
 }

@@ -20,8 +20,8 @@ bool is_folder(const std::filesystem::path& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void log_debug(const std::string& line) { QiroLogger::shared().log(line, qirolog_level::Debug); }
-void log_warn(const std::string& line) { QiroLogger::shared().log(line, qirolog_level::Warn); }
+void log_debug(const std::string& line) { utilities::QiroLogger::shared().log(line, utilities::qirolog_level::Debug); }
+void log_warn(const std::string& line) { utilities::QiroLogger::shared().log(line, utilities::qirolog_level::Warn); }
 
 }  // namespace
 

@@ -23,7 +23,7 @@ bool is_error_line(std::string_view line) {
          line.find("  ERROR ") != std::string_view::npos;
 }
 
-WexoDebugPaletteVM::WexoDebugPaletteVM(WexoDebugLog& log) : log_(log) {
+WexoDebugPaletteVM::WexoDebugPaletteVM(utilities::WexoDebugLog& log) : log_(log) {
   rebuild();
   observer_ = log_.add_observer([this] { follow_log(); });
 }

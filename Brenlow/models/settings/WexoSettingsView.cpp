@@ -20,9 +20,9 @@ void WexoSettingsView::select(WexoSettingsSection section) {
   const WexoSettingsSection old = section_;
   will_change();
   section_ = section;
-  QiroLogger::shared().log("[Settings] section " + std::string(wexo_settings_section_raw(old)) + " \u2192 " +
+  utilities::QiroLogger::shared().log("[Settings] section " + std::string(wexo_settings_section_raw(old)) + " \u2192 " +
                                std::string(wexo_settings_section_raw(section)),
-                           qirolog_level::Debug);
+                           utilities::qirolog_level::Debug);
 }
 
 void WexoSettingsView::on_appear() {

@@ -43,7 +43,7 @@ class DebugPaletteVMTest : public ::testing::Test {
   // Distinct messages: the log drops rapid repeats.
   void add(const std::string& tag, int n) { log_.add(tag, "line " + std::to_string(n)); }
 
-  WexoDebugLog log_;
+  utilities::WexoDebugLog log_;
   WexoDebugPaletteVM vm_{log_};
   std::vector<std::string> changes_;
 };

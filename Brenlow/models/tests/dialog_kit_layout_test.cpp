@@ -122,16 +122,16 @@ class VectorObjectDialogs : public ::testing::Test {
  protected:
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
-  CRPrefUIObj pref{defaults};
+  utilities::CRPrefUIObj pref{defaults};
   int saves = 0;
-  std::uint64_t observer = pref.add_observer([this](const CRSettings&) { ++saves; });
+  std::uint64_t observer = pref.add_observer([this](const utilities::CRSettings&) { ++saves; });
 };
 
 TEST_F(VectorObjectDialogs, round_corners_starts_from_a_sane_remembered_radius_and_stores_a_changed_one) {
   for (auto [stored, start] : std::vector<std::pair<std::optional<double>, double>>{
            {std::nullopt, 10}, {100.0, 100}, {100.5, 10}, {0.0, 10}, {-3.0, 10},
            {std::numeric_limits<double>::infinity(), 10}, {12.5, 12.5}}) {
-    CRSettings s = pref.settings();
+    utilities::CRSettings s = pref.settings();
     s.round_corners_radius = stored;
     pref.set_settings(s);
     WexoRoundCornersDialog dialog({}, {}, pref);

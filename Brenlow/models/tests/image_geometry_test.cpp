@@ -110,7 +110,7 @@ TEST_F(ImageGeometryTest, flips_and_turns_apply_log_sync_and_record) {
   EXPECT_EQ(recorded.back()["label"], "Rotate 90° CW");
   EXPECT_EQ(syncs, 4);
   platform::drain_main_queue();
-  const auto& lines = WexoDebugLog::shared().lines();
+  const auto& lines = utilities::WexoDebugLog::shared().lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("Rotate 90° CW \u2014 400 px \u00d7 600 px"), std::string::npos) << lines.back();
 

@@ -22,7 +22,7 @@ class NumberBox : public ::testing::Test {
     return std::make_unique<WexoNumberBox>(std::move(config), pref);
   }
   void set_units(const std::string& units) {
-    CRSettings next = pref.settings();
+    utilities::CRSettings next = pref.settings();
     next.units = units;
     pref.set_settings(next);
   }
@@ -36,7 +36,7 @@ class NumberBox : public ::testing::Test {
 
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
-  CRPrefUIObj pref{defaults};
+  utilities::CRPrefUIObj pref{defaults};
   double value = 0;
   std::vector<double> commits;
 };

@@ -50,7 +50,7 @@ TEST(OptionsBarKit, pop_ups_write_the_chosen_option_at_once) {
 TEST(OptionsBarKit, a_number_row_writes_the_option_only_when_the_box_commits) {
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults(dir / "defaults.json");
-  CRPrefUIObj pref(defaults);
+  utilities::CRPrefUIObj pref(defaults);
   WexoToolOptionsModel opts(defaults, nullptr);
   WexoNumberBox box(opt_number_box_config("Tolerance:", {[&] { return opts.wandTolerance(); },
                                                          [&](double v) { opts.set_wandTolerance(v); }},
@@ -68,7 +68,7 @@ TEST(OptionsBarKit, a_number_row_writes_the_option_only_when_the_box_commits) {
 TEST(OptionsBarKit, a_slider_drag_shows_pointer_values_and_writes_the_option_once) {
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults(dir / "defaults.json");
-  CRPrefUIObj pref(defaults);
+  utilities::CRPrefUIObj pref(defaults);
   WexoToolOptionsModel opts(defaults, nullptr);
   opts.set_brushOpacity(10);
   int writes = 0;

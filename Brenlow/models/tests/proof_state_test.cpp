@@ -38,18 +38,18 @@ TEST_F(ProofStates, the_default_preset_needs_an_existing_look) {
       {"nonsense", std::nullopt, WexoLUTPreset::filmDaylight},
   };
   for (const Case& c : cases) {
-    CRSettings settings;
+    utilities::CRSettings settings;
     settings.lut_preview_preset = c.preset;
     settings.lut_preview_path = c.path;
     EXPECT_EQ(WexoProofState::default_preset(settings, folders_), c.expected)
         << c.preset.value_or("-") << " / " << c.path.value_or("-");
   }
-  CRSettings unset;
+  utilities::CRSettings unset;
   EXPECT_TRUE(WexoProofState::current(unset, folders_).on) << "an absent lut_preview counts as on";
 }
 
 TEST_F(ProofStates, restoring_stored_values_falls_back_where_a_look_is_missing) {
-  CRSettings settings;
+  utilities::CRSettings settings;
   settings.lut_preview = true;
   const WexoProofState current = WexoProofState::current(settings, folders_);
   struct Case {
@@ -74,7 +74,7 @@ TEST_F(ProofStates, restoring_stored_values_falls_back_where_a_look_is_missing) 
 }
 
 TEST_F(ProofStates, the_chosen_look_files_title_is_its_name_whichever_preset_is_active) {
-  CRSettings settings;
+  utilities::CRSettings settings;
   EXPECT_EQ(custom_lut_title(settings, folders_), "No LUT selected");
   settings.lut_preview_path = "/looks/press.cube";
   WexoProofState::active() = WexoProofState{WexoLUTPreset::stockFujiC200, false, ""};

@@ -36,7 +36,7 @@ class RasterCommandTest : public ::testing::Test {
     hooks.reportError = [this](const std::string& text) { errors.push_back(text); };
     frame = std::make_unique<WexoRasterCommand>(std::move(hooks));
     platform::drain_main_queue();
-    WexoDebugLog::shared().clear();
+    utilities::WexoDebugLog::shared().clear();
   }
   void TearDown() override { platform::drain_main_queue(); }
 
@@ -57,7 +57,7 @@ class RasterCommandTest : public ::testing::Test {
   }
   std::vector<std::string> debugLines() {
     platform::drain_main_queue();
-    const auto& lines = WexoDebugLog::shared().lines();
+    const auto& lines = utilities::WexoDebugLog::shared().lines();
     return {lines.begin(), lines.end()};
   }
 

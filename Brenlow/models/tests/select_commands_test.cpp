@@ -44,12 +44,12 @@ class SelectCommandsTest : public ::testing::Test {
     };
     commands = std::make_shared<WexoSelectCommands>(std::move(hooks));
     platform::drain_main_queue();
-    WexoDebugLog::shared().clear();
+    utilities::WexoDebugLog::shared().clear();
   }
   void TearDown() override { platform::drain_main_queue(); }
   std::vector<std::string> lines() {
     platform::drain_main_queue();
-    const auto& all = WexoDebugLog::shared().lines();
+    const auto& all = utilities::WexoDebugLog::shared().lines();
     return {all.begin(), all.end()};
   }
   bool logged(const std::string& text) {

@@ -60,7 +60,7 @@ TEST(SettingsView, the_select_notification_switches_only_for_a_section_name) {
 
 TEST(SettingsView, a_change_of_section_logs_one_debug_line) {
   korvi::testing::LogCapture capture;
-  QiroLogger::shared().set_env(qiroapp_env::dev);
+  utilities::QiroLogger::shared().set_env(utilities::qiroapp_env::dev);
   WexoSettingsView::pending_section().reset();
   WexoSettingsView view;
   view.select(WexoSettingsSection::general);

@@ -20,7 +20,7 @@ class ViewPreferences : public ::testing::Test {
  protected:
   korvi::testing::TempDir dir_;
   platform::UserDefaults defaults_{dir_ / "defaults.json"};
-  CRSettings settings_;
+  utilities::CRSettings settings_;
 };
 
 TEST_F(ViewPreferences, with_nothing_stored_a_canvas_gets_the_defaults) {

@@ -45,14 +45,14 @@ void WexoFilterRun::runFilter(const std::string& id) {
   if (!model || !model->hasDocument()) return;
   const FilterSpec* spec = skiabridge::WexoDivuzModel::filterSpec(id);
   if (!spec) {
-    QiroLogger::shared().log("x_filter_run " + id + ": not in the registry", qirolog_level::Warn);
+    utilities::QiroLogger::shared().log("x_filter_run " + id + ": not in the registry", utilities::qirolog_level::Warn);
     return;
   }
   DocState state = hooks_.docState ? hooks_.docState() : DocState{};
   bool target = state.layerKind == 1 || state.isChannelTarget;
   if (!state.isDivuz || !target || state.mode == 0 || state.mode == 2) {
-    QiroLogger::shared().log("Filter " + spec->label + ": not available for this document (" + model->modeName() + ")",
-                             qirolog_level::Warn);
+    utilities::QiroLogger::shared().log("Filter " + spec->label + ": not available for this document (" + model->modeName() + ")",
+                             utilities::qirolog_level::Warn);
     return;
   }
   if (id == "liquify" || id == "pin_warp") {

@@ -101,10 +101,10 @@ void WexoImageGeometry::rotateImage(const std::string& row) {
   if (row == "rotate-arbitrary") {
     showRotateArbitrary();
   } else if (row == "rotate-free") {
-    QiroLogger::shared().log("Rotate \u25b8 Free: interactive handles are a follow-up; use Effects \u25b8 Distort",
-                             qirolog_level::Warn);
+    utilities::QiroLogger::shared().log("Rotate \u25b8 Free: interactive handles are a follow-up; use Effects \u25b8 Distort",
+                             utilities::qirolog_level::Warn);
   } else {
-    QiroLogger::shared().log("x_image_rotate " + row + ": unknown row", qirolog_level::Warn);
+    utilities::QiroLogger::shared().log("x_image_rotate " + row + ": unknown row", utilities::qirolog_level::Warn);
   }
 }
 
@@ -282,7 +282,7 @@ void WexoImageGeometry::cropToSelection() {
   if (!model) return;
   const skiabridge::WexoDivuzRect bounds = model->selectionBounds();
   if (!(bounds.width > 0 && bounds.height > 0)) {
-    QiroLogger::shared().log("Crop: there is no selection to crop to", qirolog_level::Warn);
+    utilities::QiroLogger::shared().log("Crop: there is no selection to crop to", utilities::qirolog_level::Warn);
     return;
   }
   const double x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;

@@ -143,7 +143,7 @@ void WexoModeCommands::convertMode(std::int64_t mode) {
   const std::string blocker = model->transitionBlockerForMode(mode);
   if (!blocker.empty()) {
     const std::string title = modeTitle(mode);
-    QiroLogger::shared().log("Mode \u25b8 " + title + ": " + blocker, qirolog_level::Warn);
+    utilities::QiroLogger::shared().log("Mode \u25b8 " + title + ": " + blocker, utilities::qirolog_level::Warn);
     if (hooks_.frame.reportError) hooks_.frame.reportError("Mode \u25b8 " + title + ": " + blocker);
     if (hooks_.alert) hooks_.alert("Mode \u25b8 " + title, "The document could not be converted: " + blocker);
     return;

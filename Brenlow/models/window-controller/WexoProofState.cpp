@@ -12,7 +12,7 @@ std::string file_name(const std::string& path) { return std::filesystem::path(pa
 
 }  // namespace
 
-WexoLUTPreset WexoProofState::default_preset(const CRSettings& settings, const WexoLookFolders& folders) {
+WexoLUTPreset WexoProofState::default_preset(const utilities::CRSettings& settings, const WexoLookFolders& folders) {
   std::optional<WexoLUTPreset> stored =
       settings.lut_preview_preset ? lut_preset_from_raw(*settings.lut_preview_preset) : std::nullopt;
   if (stored && *stored != WexoLUTPreset::custom) {
@@ -21,12 +21,12 @@ WexoLUTPreset WexoProofState::default_preset(const CRSettings& settings, const W
   return settings.lut_preview_file().empty() ? WexoLUTPreset::filmDaylight : WexoLUTPreset::custom;
 }
 
-WexoProofState WexoProofState::current(const CRSettings& settings, const WexoLookFolders& folders) {
+WexoProofState WexoProofState::current(const utilities::CRSettings& settings, const WexoLookFolders& folders) {
   return {default_preset(settings, folders), settings.lut_preview_on(), settings.lut_preview_file()};
 }
 
 WexoProofState WexoProofState::restore(std::string_view storage_id, const std::string& custom_path, bool on,
-                                       const CRSettings& settings, const WexoLookFolders& folders) {
+                                       const utilities::CRSettings& settings, const WexoLookFolders& folders) {
   std::optional<WexoLUTPreset> preset = lut_preset_from_raw(storage_id);
   if (!preset) return current(settings, folders);
   if (*preset == WexoLUTPreset::custom) {
@@ -44,7 +44,7 @@ std::optional<WexoProofState>& WexoProofState::active() {
 }
 
 std::optional<std::string> lut_preset_path(WexoLUTPreset preset, const std::string& custom_path,
-                                           const CRSettings& settings, const WexoLookFolders& folders) {
+                                           const utilities::CRSettings& settings, const WexoLookFolders& folders) {
   if (preset == WexoLUTPreset::custom) {
     if (!custom_path.empty()) return custom_path;
     if (!settings.lut_preview_file().empty()) return settings.lut_preview_file();
@@ -60,12 +60,12 @@ std::string proof_name(const WexoProofState& state, const WexoLookFolders& folde
   return state.customPath.empty() ? std::string() : file_name(state.customPath);
 }
 
-bool proof_preview_on(const CRSettings& settings, const WexoLookFolders& folders) {
+bool proof_preview_on(const utilities::CRSettings& settings, const WexoLookFolders& folders) {
   const std::optional<WexoProofState>& active = WexoProofState::active();
   return active ? active->on : WexoProofState::current(settings, folders).on;
 }
 
-std::string custom_lut_title(const CRSettings& settings, const WexoLookFolders& folders) {
+std::string custom_lut_title(const utilities::CRSettings& settings, const WexoLookFolders& folders) {
   const std::optional<WexoProofState>& active = WexoProofState::active();
   WexoProofState state = active ? *active : WexoProofState::current(settings, folders);
   std::string path = state.preset == WexoLUTPreset::custom && !state.customPath.empty() ? state.customPath

@@ -192,7 +192,7 @@ void WexoSelectCommands::toggleQuickMask() {
     frame_.run(command);
     return;
   }
-  WexoDebugLog::log("select", m->quickMaskActive() ? "Enter Quick Mask" : "Exit Quick Mask");
+  utilities::WexoDebugLog::log("select", m->quickMaskActive() ? "Enter Quick Mask" : "Exit Quick Mask");
 }
 
 }  // namespace brenlow

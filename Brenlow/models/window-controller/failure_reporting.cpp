@@ -46,7 +46,7 @@ std::string composeFailureMessage(std::string_view operation, std::string_view m
 bool reportFailureTo(std::string_view operation, const std::optional<std::string>& message,
                      const std::function<void(const std::string&)>& errorWindow) {
   std::string reason = message ? *message : std::string(kDefaultFailureMessage);
-  QiroLogger::shared().log(std::string(operation) + " failed: " + reason, qirolog_level::Err);
+  utilities::QiroLogger::shared().log(std::string(operation) + " failed: " + reason, utilities::qirolog_level::Err);
   if (errorWindow) errorWindow(composeFailureMessage(operation, reason));
   return false;
 }
@@ -63,7 +63,7 @@ void traceLayerCommand(std::string_view operation, std::string_view activeLayerN
   line += " \u2014 ";
   line += activeLayerName;
   line += " (" + std::to_string(layerCount) + " layers)";
-  WexoDebugLog::log("layer", line);
+  utilities::WexoDebugLog::log("layer", line);
 }
 
 }  // namespace brenlow

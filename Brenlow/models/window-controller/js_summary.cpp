@@ -5,10 +5,10 @@
 namespace brenlow {
 
 std::string js_summary(std::string_view script) {
-  std::string whole = trimmed(script);
-  std::string head = trimmed(std::string_view(whole).substr(0, whole.find_first_of("(\n\r")));
-  if (head.empty()) return first_characters(whole, 40);
-  return first_characters(head, 80);
+  std::string whole = utilities::trimmed(script);
+  std::string head = utilities::trimmed(std::string_view(whole).substr(0, whole.find_first_of("(\n\r")));
+  if (head.empty()) return utilities::first_characters(whole, 40);
+  return utilities::first_characters(head, 80);
 }
 
 }  // namespace brenlow

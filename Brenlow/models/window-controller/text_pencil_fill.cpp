@@ -17,7 +17,7 @@ bool is_hex_digit(char32_t c) {
 }  // namespace
 
 std::optional<std::string> text_pencil_fill_hex(std::string_view fill) {
-  const std::string trimmed_fill = trimmed(fill);
+  const std::string trimmed_fill = utilities::trimmed(fill);
   std::string_view fill_hex = trimmed_fill;
   if (fill_hex.size() == 4) {
     std::string lower(fill_hex);

@@ -10,6 +10,8 @@
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 
+namespace utilities {
+
 namespace {
 
 // Dead paths of the web editor bridge that are expected while no page exists.
@@ -173,3 +175,5 @@ void reportPageErrorToServer(std::string_view text, std::string_view host) {
 }
 bool shouldSendErrorReport(const std::string& key) { return WexoErrorReporter::shared().shouldSendErrorReport(key); }
 void startAppSupportKeepAlive() { WexoErrorReporter::shared().startAppSupportKeepAlive(); }
+
+}  // namespace utilities

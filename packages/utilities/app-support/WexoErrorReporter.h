@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace utilities {
+
 class WexoDebugLog;
 
 class WexoErrorReporter {
@@ -93,3 +95,5 @@ void reportNativeCrash(std::string_view crash_text);
 void reportPageErrorToServer(std::string_view text, std::string_view host);
 bool shouldSendErrorReport(const std::string& key);
 void startAppSupportKeepAlive();
+
+}  // namespace utilities

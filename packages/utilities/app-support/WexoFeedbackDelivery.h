@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace utilities {
+
 struct WexoFeedbackDelivery {
   // `queued`: may pass later, the report stays; `failedPermanent`: refused
   // for good, the report is dropped; `delivered`: accepted.
@@ -25,3 +27,5 @@ struct WexoFeedbackDelivery {
   }
   bool operator==(const WexoFeedbackDelivery&) const = default;
 };
+
+}  // namespace utilities

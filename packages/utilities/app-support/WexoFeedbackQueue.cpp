@@ -13,6 +13,8 @@
 #include "platform/timer.h"
 #include "platform/uuid.h"
 
+namespace utilities {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -412,3 +414,5 @@ std::uint64_t WexoFeedbackQueue::add_pending_count_observer(std::function<void(i
 }
 
 void WexoFeedbackQueue::remove_pending_count_observer(std::uint64_t id) { count_observers_.remove(id); }
+
+}  // namespace utilities

@@ -35,6 +35,8 @@ namespace platform {
 class NetworkPathMonitor;
 }
 
+namespace utilities {
+
 class WexoFeedbackQueue {
  public:
   using Completion = std::function<void(const WexoFeedbackDelivery&)>;
@@ -124,3 +126,5 @@ class WexoFeedbackQueue {
   std::shared_ptr<WexoFeedbackQueue*> alive_;
   platform::SerialQueue io_{"wexo.feedback.outbox.io"};
 };
+
+}  // namespace utilities

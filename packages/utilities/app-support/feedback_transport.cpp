@@ -14,6 +14,8 @@
 #include "platform/utf8.h"
 #include "platform/uuid.h"
 
+namespace utilities {
+
 namespace {
 
 constexpr std::size_t kMessageCharacters = 2000;
@@ -188,3 +190,5 @@ WexoFeedbackDelivery classifyReportResponse(const platform::HttpResponse& respon
     return WexoFeedbackDelivery::failedPermanent(std::string("the attachments are too large for the server (HTTP 413)"));
   return WexoFeedbackDelivery::failedPermanent(std::string("the server rejected the report (HTTP ") + code + ")" + detail);
 }
+
+}  // namespace utilities

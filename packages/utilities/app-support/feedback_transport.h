@@ -19,6 +19,8 @@
 #include "packages/utilities/app-support/WexoFeedbackDelivery.h"
 #include "platform/http_session.h"
 
+namespace utilities {
+
 // "WexoFeedbackEndpoint", trimmed; empty when not set up.
 std::string feedbackEndpoint();
 // "WexoFeedbackIngestKey", trimmed; empty when not set up.
@@ -59,3 +61,5 @@ platform::HttpRequest reportRequest(std::string url, std::string body);
 
 // The delivery outcome of an answer (or of its absence).
 WexoFeedbackDelivery classifyReportResponse(const platform::HttpResponse& response);
+
+}  // namespace utilities

@@ -5,6 +5,8 @@
 #include "packages/utilities/foundation/QiroGenericError.h"
 #include "platform/set_error.h"
 
+namespace utilities {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,3 +66,5 @@ bool QiroFSUtility::rename(const fs::path& location, std::string_view name, std:
   if (ec) return fail(err, "Could not rename", location, ec);
   return true;
 }
+
+}  // namespace utilities

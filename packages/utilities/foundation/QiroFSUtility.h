@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace utilities {
+
 class QiroFSUtility {
  public:
   // Copies the file to `freeName(location)` and returns the new location.
@@ -22,3 +24,5 @@ class QiroFSUtility {
   // Gives the file a new name in its folder; `name` must be a plain file name.
   static bool rename(const std::filesystem::path& location, std::string_view name, std::string* err = nullptr);
 };
+
+}  // namespace utilities

@@ -2,6 +2,8 @@
 
 #include "platform/set_error.h"
 
+namespace utilities {
+
 QiroGenericError QiroGenericError::errorWithMessage(std::string message) {
   QiroGenericError e;
   e.kind_ = Kind::errorWithMessage;
@@ -55,3 +57,5 @@ std::string errorDomain(const QiroGenericError& error) {
   if (error.kind() == QiroGenericError::Kind::errorWithNSError) return error.system_error().category().name();
   return "Vosk.QiroGenericError";
 }
+
+}  // namespace utilities

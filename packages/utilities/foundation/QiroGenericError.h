@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+namespace utilities {
+
 class QiroGenericError {
  public:
   enum class Kind { errorWithMessage, errorWithMessageAndCode, errorWithNSError };
@@ -44,3 +46,5 @@ class QiroGenericError {
 // "Vosk.QiroGenericError".
 std::int64_t errorCode(const QiroGenericError& error);
 std::string errorDomain(const QiroGenericError& error);
+
+}  // namespace utilities

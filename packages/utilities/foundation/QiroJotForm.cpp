@@ -6,6 +6,8 @@
 #include "packages/utilities/foundation/machine_description.h"
 #include "platform/http_session.h"
 
+namespace utilities {
+
 std::optional<std::string> QiroJotForm::formURL() {
   std::string form(build_info_value("KorviFeedbackFormURL").value_or(""));
   std::optional<platform::HttpUrl> parsed = platform::parse_http_url(form);
@@ -14,3 +16,5 @@ std::optional<std::string> QiroJotForm::formURL() {
                     " (B: " + bundleBuildVersion().value_or("") + ")";
   return form + "?appName=" + percent_encoded(app);
 }
+
+}  // namespace utilities

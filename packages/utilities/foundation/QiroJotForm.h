@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace utilities {
+
 class QiroJotForm {
  public:
   // The form's https address with the one query item "appName": the
@@ -13,3 +15,5 @@ class QiroJotForm {
   // " (B: ", the build and ")".
   static std::optional<std::string> formURL();
 };
+
+}  // namespace utilities

@@ -1,5 +1,7 @@
 #include "packages/utilities/foundation/QiroJsonable.h"
 
+namespace utilities {
+
 const char* qirojsonable_error_sentence(qirojsonable_error error) {
   switch (error) {
     case qirojsonable_error::url_missing:
@@ -9,3 +11,5 @@ const char* qirojsonable_error_sentence(qirojsonable_error error) {
   }
   return "";
 }
+
+}  // namespace utilities

@@ -14,6 +14,8 @@
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
 
+namespace utilities {
+
 // The package's own two failures.
 enum class qirojsonable_error { url_missing, json_serialize };
 const char* qirojsonable_error_sentence(qirojsonable_error error);
@@ -96,3 +98,5 @@ bool loadJSON(const std::optional<std::filesystem::path>& location, T* out, std:
     return false;
   }
 }
+
+}  // namespace utilities

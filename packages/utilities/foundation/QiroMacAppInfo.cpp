@@ -3,6 +3,8 @@
 #include "packages/utilities/foundation/build_info.h"
 #include "packages/utilities/foundation/machine_description.h"
 
+namespace utilities {
+
 const QiroMacAppInfo& QiroMacAppInfo::shared() {
   static const QiroMacAppInfo* info = [] {
     Dictionary d;
@@ -50,3 +52,5 @@ std::optional<std::string> bundleBuildVersion() {
 }
 
 std::string mainBundleName() { return std::string(build_info_value("CFBundleName").value_or("")); }
+
+}  // namespace utilities

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace utilities {
+
 class QiroMacAppInfo {
  public:
   using Dictionary = std::map<std::string, std::string, std::less<>>;
@@ -43,3 +45,5 @@ std::optional<std::string> bundleShortVersion();
 std::optional<std::string> bundleBuildVersion();
 // "CFBundleName", or empty text.
 std::string mainBundleName();
+
+}  // namespace utilities

@@ -2,6 +2,8 @@
 
 #include "platform/main_queue.h"
 
+namespace utilities {
+
 void QiroQueueUtil::runOnMain(std::function<void()> work) {
   if (platform::is_main_thread()) {
     work();
@@ -9,3 +11,5 @@ void QiroQueueUtil::runOnMain(std::function<void()> work) {
   }
   platform::main_queue_post(std::move(work));
 }
+
+}  // namespace utilities

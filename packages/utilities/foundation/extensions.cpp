@@ -11,6 +11,8 @@
 #include "platform/base64.h"
 #include "platform/utf8.h"
 
+namespace utilities {
+
 namespace {
 
 bool is_space_or_break(char32_t c) {
@@ -184,3 +186,5 @@ QiroColor randomColor() {
   c.alpha = 1;
   return c;
 }
+
+}  // namespace utilities

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace utilities {
+
 // Without leading and trailing white space and line breaks (Unicode space
 // separators, U+0009 to U+000D and U+0085).
 std::string trimmed(std::string_view text);
@@ -60,3 +62,5 @@ std::optional<typename Collection::value_type> safeElement(const Collection& c, 
   if (index < 0 || static_cast<std::size_t>(index) >= c.size()) return std::nullopt;
   return *std::next(c.begin(), index);
 }
+
+}  // namespace utilities

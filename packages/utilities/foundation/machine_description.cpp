@@ -10,6 +10,8 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/atomic_file.h"
 
+namespace utilities {
+
 namespace {
 
 std::string first_line_of(const char* path) {
@@ -67,3 +69,5 @@ std::string computer_name() {
   if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
   return name;
 }
+
+}  // namespace utilities

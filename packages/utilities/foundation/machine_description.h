@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace utilities {
+
 // The machine model the firmware names ("ThinkPad X1 Carbon Gen 9"); empty
 // when it names none.
 std::string hardwareModel();
@@ -13,3 +15,5 @@ std::string machineIdentifier();
 std::string operating_system_version();
 // The computer's name on the network; "unknown" when it has none.
 std::string computer_name();
+
+}  // namespace utilities

@@ -3,6 +3,8 @@
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 
+namespace utilities {
+
 QiroErrorVM::QiroErrorVM() : alive_(std::make_shared<QiroErrorVM*>(this)) {}
 QiroErrorVM::~QiroErrorVM() { *alive_ = nullptr; }
 
@@ -40,3 +42,5 @@ void QiroErrorVM::clearError() {
 
 std::uint64_t QiroErrorVM::add_observer(std::function<void()> observer) { return observers_.add(std::move(observer)); }
 void QiroErrorVM::remove_observer(std::uint64_t id) { observers_.remove(id); }
+
+}  // namespace utilities

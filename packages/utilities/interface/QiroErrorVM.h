@@ -15,6 +15,8 @@
 #include "packages/utilities/foundation/QiroGenericError.h"
 #include "platform/observer_list.h"
 
+namespace utilities {
+
 class QiroErrorVM {
  public:
   QiroErrorVM();
@@ -48,3 +50,5 @@ class QiroErrorVM {
   platform::ObserverList<> observers_;
   std::shared_ptr<QiroErrorVM*> alive_;
 };
+
+}  // namespace utilities

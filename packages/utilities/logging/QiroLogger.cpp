@@ -6,6 +6,8 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
+namespace utilities {
+
 namespace {
 
 void append_two(std::string* out, int value) {
@@ -104,3 +106,5 @@ std::optional<std::filesystem::path> QiroLogger::write_support_log() const {
   logger.info(std::string("Log created at: file://") + percent_encoded(std::filesystem::absolute(file).string(), "/"));
   return file;
 }
+
+}  // namespace utilities

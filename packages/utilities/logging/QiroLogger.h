@@ -17,6 +17,8 @@
 #include "platform/journal.h"
 #include "platform/log.h"
 
+namespace utilities {
+
 // debug 0, info 1, base 2 (`Default`), warning 3, error 4, critical 5, fault 6.
 using qirolog_level = platform::LogLevel;
 // The level of a raw value 0 to 6; none for any other value.
@@ -85,3 +87,5 @@ class QiroLogger final {
   std::atomic<qiroapp_env> env_{qiroapp_env::dev};
   std::atomic<qirolog_level> own_level_{qirolog_level::Debug};
 };
+
+}  // namespace utilities

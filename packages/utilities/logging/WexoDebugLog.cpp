@@ -3,6 +3,8 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 
+namespace utilities {
+
 WexoDebugLog& WexoDebugLog::shared() {
   static WexoDebugLog* log = new WexoDebugLog();
   return *log;
@@ -71,3 +73,5 @@ void WexoDebugLog::clear() {
 std::uint64_t WexoDebugLog::add_observer(std::function<void()> observer) { return observers_.add(std::move(observer)); }
 void WexoDebugLog::remove_observer(std::uint64_t id) { observers_.remove(id); }
 void WexoDebugLog::changed() { observers_.notify(); }
+
+}  // namespace utilities

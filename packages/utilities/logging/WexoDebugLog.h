@@ -19,6 +19,8 @@
 
 #include "platform/observer_list.h"
 
+namespace utilities {
+
 class WexoDebugLog {
  public:
   using Clock = std::chrono::steady_clock;
@@ -66,3 +68,5 @@ class WexoDebugLog {
   // Lets tasks queued from other threads notice that the log is gone.
   std::shared_ptr<WexoDebugLog*> alive_;
 };
+
+}  // namespace utilities

@@ -15,6 +15,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 
+namespace utilities {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -264,3 +266,5 @@ void WexoLogFile::write_all(const std::string& bytes) {
   for (int fd : {launch_fd_, latest_fd_, external_fd_})
     if (fd >= 0) ::fdatasync(fd);
 }
+
+}  // namespace utilities

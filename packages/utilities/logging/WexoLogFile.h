@@ -20,6 +20,8 @@
 
 #include "platform/serial_queue.h"
 
+namespace utilities {
+
 class WexoLogFile {
  public:
   struct Folders {
@@ -94,3 +96,5 @@ class WexoLogFile {
 
   platform::SerialQueue queue_{"com.wexo.logfile"};
 };
+
+}  // namespace utilities

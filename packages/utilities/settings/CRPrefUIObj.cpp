@@ -3,6 +3,8 @@
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/user_defaults.h"
 
+namespace utilities {
+
 namespace {
 
 constexpr const char* kSettingsKey = "settings";
@@ -57,3 +59,5 @@ std::uint64_t CRPrefUIObj::add_observer(std::function<void(const CRSettings&)> o
 }
 
 void CRPrefUIObj::remove_observer(std::uint64_t id) { observers_.remove(id); }
+
+}  // namespace utilities

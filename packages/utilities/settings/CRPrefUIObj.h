@@ -16,6 +16,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace utilities {
+
 class CRPrefUIObj {
  public:
   // Made on first use with a fresh record over the process's user defaults;
@@ -47,3 +49,5 @@ class CRPrefUIObj {
   CRSettings settings_;
   platform::ObserverList<CRSettings> observers_;
 };
+
+}  // namespace utilities

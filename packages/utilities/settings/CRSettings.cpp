@@ -7,6 +7,8 @@
 #include "platform/set_error.h"
 #include "platform/user_defaults.h"
 
+namespace utilities {
+
 namespace {
 
 using json = nlohmann::json;
@@ -269,3 +271,5 @@ std::optional<std::string> normalized_paint(const std::optional<std::string>& pa
   if (text[0] != '#') text.insert(text.begin(), '#');
   return text;
 }
+
+}  // namespace utilities

@@ -17,6 +17,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace utilities {
+
 enum class WexoRenderMaster { webview, skia };
 // "webview" or "skia"; none for any other text.
 std::optional<WexoRenderMaster> wexo_render_master_from_raw(std::string_view raw);
@@ -92,3 +94,5 @@ struct CRSettings {
 // A paint text as the editor engines take it: trimmed; empty is absent;
 // "none" in any case is "none"; anything else is a colour with a leading "#".
 std::optional<std::string> normalized_paint(const std::optional<std::string>& paint);
+
+}  // namespace utilities

@@ -6,6 +6,8 @@
 #include "packages/utilities/foundation/build_info.h"
 #include "platform/user_defaults.h"
 
+namespace utilities {
+
 namespace {
 
 struct LanguageRow {
@@ -90,3 +92,5 @@ void setAppLanguage(WexoAppLanguage language) {
     defaults().set("AppleLanguages", std::vector<std::string>{std::string(wexo_app_language_raw(language))});
   }
 }
+
+}  // namespace utilities

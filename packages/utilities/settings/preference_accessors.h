@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+namespace utilities {
+
 // "WexoMCPExternalControl": on when absent, else the lenient switch reading.
 bool mcpExternalControlEnabled();
 // "WexoSendDiagnosticLogs": on when absent, else the lenient switch reading.
@@ -30,3 +32,5 @@ WexoAppLanguage appLanguage();
 // System removes "AppleLanguages"; any other stores a list of its code alone.
 // Takes effect at the next launch.
 void setAppLanguage(WexoAppLanguage language);
+
+}  // namespace utilities

@@ -9,6 +9,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace utilities {
+
 namespace {
 
 using json = nlohmann::json;
@@ -126,3 +128,5 @@ TEST(CRPrefUIObj, a_record_that_cannot_be_encoded_keeps_the_stored_one) {
 }
 
 }  // namespace
+
+}  // namespace utilities

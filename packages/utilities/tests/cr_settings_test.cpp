@@ -7,6 +7,8 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
+namespace utilities {
+
 namespace {
 
 using json = nlohmann::json;
@@ -178,3 +180,5 @@ TEST(CRSettings, paint_texts_are_normalised_for_the_engines) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -4,6 +4,8 @@
 
 #include "packages/utilities/foundation/extensions.h"
 
+namespace utilities {
+
 namespace {
 
 TEST(Extensions, trimming_takes_unicode_spaces_and_line_breaks) {
@@ -55,3 +57,5 @@ TEST(Extensions, encodings_elements_and_colours) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -10,6 +10,8 @@
 #include "platform/user_defaults.h"
 #include "testing/loopback_http_server.h"
 
+namespace utilities {
+
 namespace {
 
 using korvi::testing::AppSupportSettings;
@@ -153,3 +155,5 @@ TEST(FeedbackTransport, metadata_carries_the_interface_facts_and_the_log_tail) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -12,6 +12,8 @@
 #include "platform/main_queue.h"
 #include "testing/temp_dir.h"
 
+namespace utilities {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,3 +121,5 @@ TEST(QiroQueueUtil, work_on_the_main_thread_runs_before_the_call_returns) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -8,6 +8,8 @@
 #include "platform/numbers.h"
 #include "testing/programs.h"
 
+namespace utilities {
+
 namespace {
 
 struct Case {
@@ -86,3 +88,5 @@ TEST(LengthEntry, conversions_agree_with_gnu_units) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace utilities {
+
 namespace {
 
 TEST(LengthFormat, lengths_are_rounded_per_unit_and_trimmed) {
@@ -32,3 +34,5 @@ TEST(LengthFormat, lengths_are_rounded_per_unit_and_trimmed) {
 }
 
 }  // namespace
+
+}  // namespace utilities

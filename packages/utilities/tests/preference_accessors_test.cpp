@@ -3,6 +3,8 @@
 #include "packages/utilities/settings/preference_accessors.h"
 #include "platform/user_defaults.h"
 
+namespace utilities {
+
 namespace {
 
 // The accessors read the process's store, which the test main points at a
@@ -67,3 +69,5 @@ TEST_F(PreferenceAccessors, language_matches_whole_codes_then_pieces) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -6,6 +6,8 @@
 #include "packages/utilities/tests/log_capture.h"
 #include "platform/main_queue.h"
 
+namespace utilities {
+
 namespace {
 
 TEST(QiroErrorVM, handled_errors_show_on_the_main_thread_and_clear_hides_them) {
@@ -43,3 +45,5 @@ TEST(QiroErrorVM, the_log_line_is_written_even_when_the_model_is_gone) {
 }
 
 }  // namespace
+
+}  // namespace utilities

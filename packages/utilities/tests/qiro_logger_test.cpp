@@ -13,6 +13,8 @@
 #include "platform/paths.h"
 #include "platform/set_error.h"
 
+namespace utilities {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,3 +163,5 @@ TEST(QiroLogger, records_reach_the_journal_with_mapped_priorities) {
 }
 
 }  // namespace
+
+}  // namespace utilities

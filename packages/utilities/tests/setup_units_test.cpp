@@ -7,6 +7,8 @@
 #include "platform/numbers.h"
 #include "testing/programs.h"
 
+namespace utilities {
+
 namespace {
 
 TEST(WexoSetupUnits, table_holds_the_five_units_in_index_order_with_exact_factors) {
@@ -59,3 +61,5 @@ TEST(WexoSetupUnits, factors_agree_with_gnu_units) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -7,6 +7,8 @@
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 
+namespace utilities {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -90,3 +92,5 @@ TEST_F(DebugLog, a_line_queued_for_a_log_that_is_gone_is_dropped) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -8,6 +8,8 @@
 #include "platform/main_queue.h"
 #include "testing/loopback_http_server.h"
 
+namespace utilities {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -165,3 +167,5 @@ TEST_F(Reporter, keep_alive_asks_for_health_without_the_key_and_logs_failures_at
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -11,6 +11,8 @@
 #include "testing/loopback_http_server.h"
 #include "testing/temp_dir.h"
 
+namespace utilities {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -240,3 +242,5 @@ TEST_F(Outbox, reports_past_30_days_or_beyond_the_size_limit_are_dropped_oldest_
 }
 
 }  // namespace
+
+}  // namespace utilities

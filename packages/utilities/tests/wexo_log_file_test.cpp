@@ -15,6 +15,8 @@
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
 
+namespace utilities {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,3 +180,5 @@ TEST(WexoLogFile, lines_from_eight_threads_are_all_written_whole) {
 }
 
 }  // namespace
+
+}  // namespace utilities

@@ -1,5 +1,7 @@
 #include "packages/utilities/units/WexoSetupUnits.h"
 
+namespace utilities {
+
 const std::array<WexoSetupUnitRow, 5>& wexo_setup_units() {
   // Millimetres and centimetres are exactly the doubles 72 / 25.4 and 72 / 2.54.
   static const std::array<WexoSetupUnitRow, 5> table = {{
@@ -25,3 +27,5 @@ WexoSetupUnits unitIndex(std::string_view abbreviation) {
     if (row.unit != WexoSetupUnits::points && row.abbreviation == abbreviation) return row.unit;
   return WexoSetupUnits::points;
 }
+
+}  // namespace utilities

@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+namespace utilities {
+
 // Case order is the unit index.
 enum class WexoSetupUnits : int { points = 0, picas = 1, inches = 2, millimeters = 3, centimeters = 4 };
 
@@ -28,3 +30,5 @@ const WexoSetupUnitRow& wexo_setup_unit(WexoSetupUnits unit);
 // The unit a stored abbreviation names: "pc", "in", "mm" and "cm" exactly (case
 // matters); any other text, "pt", "px" and "" included, is points.
 WexoSetupUnits unitIndex(std::string_view abbreviation);
+
+}  // namespace utilities

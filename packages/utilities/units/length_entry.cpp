@@ -8,6 +8,8 @@
 #include "packages/utilities/units/WexoSetupUnits.h"
 #include "platform/numbers.h"
 
+namespace utilities {
+
 namespace {
 
 struct Suffix {
@@ -75,3 +77,5 @@ std::optional<double> parseLengthToPoints(std::string_view text, std::string_vie
   if (!std::isfinite(result)) return std::nullopt;
   return result;
 }
+
+}  // namespace utilities

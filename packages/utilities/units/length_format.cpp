@@ -4,6 +4,8 @@
 
 #include "platform/numbers.h"
 
+namespace utilities {
+
 namespace {
 
 std::string format_rounded(double value, int decimals) {
@@ -27,3 +29,5 @@ std::string formatLengthShort(double points, int unit_index) {
   if (unit.unit == WexoSetupUnits::millimeters) decimals = 1;
   return format_rounded(points / unit.points_per_unit, decimals);
 }
+
+}  // namespace utilities
