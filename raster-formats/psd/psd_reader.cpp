@@ -350,6 +350,13 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
     channel.overlayOpacity = 128;
     doc->alpha_channels.push_back(std::move(channel));
   }
+  // Lists that also cover the transparency start with it.
+  if (transparency && resources.alpha_names.size() == doc->alpha_channels.size() + 1) {
+    resources.alpha_names.erase(resources.alpha_names.begin());
+  }
+  if (transparency && resources.alpha_display.size() == doc->alpha_channels.size() + 1) {
+    resources.alpha_display.erase(resources.alpha_display.begin());
+  }
   apply_image_resources(resources, *doc);
   if (!doc->validate(&why)) return fail(message, "decoded PSD is inconsistent: " + why);
   if (!note.empty()) set_error(message, note);
