@@ -200,6 +200,13 @@ const std::vector<RealFile>& layered_files() {
       {"gimp_layers.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
       {"im_rle_layers.psd", {"convert", "SRC", "SRC", "-compress", "RLE", "OUT"}, "src_alpha.png", R::PsdTools, nullptr},
       {"im_zip_layers.psd", {"convert", "SRC", "SRC", "OUT"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"im_zip16_layers.psd", {"convert", "SRC", "SRC", "-compress", "Zip", "OUT"}, "src16_alpha.pam", R::PsdTools,
+       nullptr},
+      {"gimp_channels.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"pt_zip_layers.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"pt_zip_predicted_layers.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"pt_zip_predicted16_layers.psd", {"PIL"}, "src16_alpha.pam", R::PsdTools, nullptr},
+      {"pt_flat_zip_predicted.psd", {"PIL"}, "src.png", R::PsdTools, nullptr},
   };
   return list;
 }
@@ -208,16 +215,29 @@ std::filesystem::path corpus_folder(std::string* why) { return Corpus::shared().
 
 bool read_pam(const std::filesystem::path& path, ReferenceImage* out) { return parse_pam(read(path), out); }
 
-bool psd_tools_tree(const std::filesystem::path& psd, std::string* json, std::string* why) {
-  std::string unused;
-  if (corpus_folder(&unused).empty() && !std::filesystem::exists(kPython)) {
-    if (why) *why = std::string(kPython) + " is not installed";
-    return false;
+bool psd_peer_installed(PsdPeer peer) {
+  switch (peer) {
+    case PsdPeer::PsdTools: {
+      static const bool importable =
+          std::filesystem::exists(kPython) && korvi::testing::run_program({kPython, "-c", "import psd_tools"});
+      return importable;
+    }
+    case PsdPeer::Gimp: return korvi::testing::program_on_path("gimp-console");
+    case PsdPeer::ImageMagick:
+      return korvi::testing::program_on_path("convert") && korvi::testing::program_on_path("identify");
   }
+  return false;
+}
+
+bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* json, std::string* why) {
+  static constexpr const char* kCommands[] = {"psdtree", "gimptree", "imtree"};
+  static constexpr const char* kNames[] = {"psd-tools", "GIMP", "ImageMagick"};
+  const auto index = static_cast<std::size_t>(peer);
   std::filesystem::path out = psd;
-  out += ".tree.json";
-  if (!korvi::testing::run_program({kPython, script(), "psdtree", psd.string(), out.string()})) {
-    if (why) *why = "psd-tools could not read " + psd.filename().string() + " (python3-psd-tools missing?)";
+  out += std::string(".") + kCommands[index] + ".json";
+  std::string error;
+  if (!korvi::testing::run_program({kPython, script(), kCommands[index], psd.string(), out.string()}, {}, &error)) {
+    platform::set_error(why, std::string(kNames[index]) + " could not read " + psd.filename().string() + ": " + error);
     return false;
   }
   const Bytes bytes = read(out);

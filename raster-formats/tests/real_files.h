@@ -50,7 +50,8 @@ const std::vector<RealFile>& real_files();
 // TIFF files of every kind the native reader meets, with tifffile as their
 // reference.
 const std::vector<RealFile>& tiff_files();
-// Layered PSD files, with psd-tools as their reference.
+// PSD files from GIMP, ImageMagick and psd-tools (the prefix of the name
+// says which), with psd-tools as their reference.
 const std::vector<RealFile>& layered_files();
 const RealFile& real_file(const std::string& name);
 
@@ -77,10 +78,16 @@ std::filesystem::path real_file_path(const RealFile& file, std::string* why);
 // program is not installed or could not read it.
 bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why);
 
-// psd-tools' reading of a PSD or PSB: the JSON tree real_files.py psdtree
-// writes (bottom first; "pixels" names a PAM of a layer's channels, read
-// with read_pam). False with `*why` when psd-tools is missing or failed.
-bool psd_tools_tree(const std::filesystem::path& psd, std::string* json, std::string* why);
+// The programs whose own reading of a PSD is compared with ours.
+enum class PsdPeer { PsdTools, Gimp, ImageMagick };
+// True when the program is there (psd-tools: Debian's python3 imports it).
+bool psd_peer_installed(PsdPeer peer);
+// The program's reading of a PSD or PSB: the JSON tree real_files.py
+// psdtree, gimptree or imtree writes (bottom first; "pixels" names a PAM
+// file beside it, read with read_pam; GIMP's adds the alpha "channels",
+// psd-tools' the "alpha_names" listed). False with `*why` when the program
+// failed on the file.
+bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* json, std::string* why);
 bool read_pam(const std::filesystem::path& path, ReferenceImage* out);
 
 // The corpus folder with the source pictures in it; empty with `*why`.
