@@ -111,7 +111,8 @@ void enabled_leaves(QMenu* menu, const std::string& path, std::vector<Leaf>& out
   emit menu->aboutToShow();
   for (QAction* action : menu->actions()) {
     if (action->isSeparator() || !action->isEnabled() || !action->isVisible()) continue;
-    const std::string here = path + " > " + action->text().replace("&&", "&").toStdString();
+    // A shared chord is only shown, after a tab.
+    const std::string here = path + " > " + action->text().section('\t', 0, 0).replace("&&", "&").toStdString();
     if (action->menu()) {
       enabled_leaves(action->menu(), here, out);
     } else {
@@ -245,6 +246,12 @@ TEST_F(MenuRowsRun, every_enabled_row_of_every_menu_runs_in_every_mode_without_a
                           "Image > Canvas Size…", "Mode > CMYK Color", "Select > All", "View > Fit In Window"}) {
     EXPECT_EQ(ran.count(row), 1u) << row << " was never run";
   }
+  // What the Window rows showed is put away for the tests that follow.
+  for (const std::string& name : WexoPaletteManager::paletteNames()) {
+    if (WexoPaletteManager::shared().isPaletteVisible(name)) WexoPaletteManager::shared().hidePaletteAndPersist(name);
+  }
+  WexoErrorWindow::shared().hide();
+  run_events_for(20ms);
   for (const auto& [row, what] : failures) {
     ADD_FAILURE() << row << " is enabled but fails:\n  " << ::testing::PrintToString(what);
   }
