@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A look at the page frame through size changes under Xvfb: Korvi opens a
-# photo another program wrote, narrows it through Image Size (proportions
-# unlinked), undoes that, rotates it a quarter turn, zooms in and fits it
-# again with Ctrl+0; a screenshot follows each step.
+# photo another program wrote, shows it at 100 %, narrows it through Image
+# Size (proportions unlinked), undoes that, rotates it a quarter turn and fits
+# it in the window again with Ctrl+0; a screenshot follows each step.
 #   Brenlow/tests/outside/geometry_look.sh [path/to/Korvi] [folder for the screenshots]
 set -euo pipefail
 
@@ -41,6 +41,8 @@ for _ in $(seq 1 150); do xdotool search --name "$name" >/dev/null 2>&1 && break
 sleep 3
 win=$(xdotool search --name "$name" | head -1)
 focus() { xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win" 2>/dev/null || true; }
+focus; xdotool key ctrl+1
+sleep 2
 import -window root "$shots/geometry-opened.png"
 /usr/bin/python3 "$press" "Image Size…" "menu item" >>"$shots/geometry.log" 2>&1
 sleep 2
@@ -53,15 +55,16 @@ import -window root "$shots/geometry-image-size-dialog.png"
 /usr/bin/python3 "$press" "OK" "push button" >>"$shots/geometry.log" 2>&1
 sleep 3
 import -window root "$shots/geometry-narrowed.png"
+xdotool search --name "$name" getwindowname >>"$shots/geometry.log" 2>&1 || true
 focus; xdotool key ctrl+z
 sleep 3
 import -window root "$shots/geometry-undone.png"
+xdotool search --name "$name" getwindowname >>"$shots/geometry.log" 2>&1 || true
 /usr/bin/python3 "$press" "90° CW" "menu item" >>"$shots/geometry.log" 2>&1
 sleep 3
 import -window root "$shots/geometry-rotated.png"
-focus; xdotool key ctrl+plus; sleep 1; xdotool key ctrl+plus; sleep 1
-import -window root "$shots/geometry-zoomed.png"
-xdotool key ctrl+0
+xdotool search --name "$name" getwindowname >>"$shots/geometry.log" 2>&1 || true
+focus; xdotool key ctrl+0
 sleep 2
 import -window root "$shots/geometry-fitted.png"
 xdotool search --name "$name" getwindowname >>"$shots/geometry.log" 2>&1 || true
