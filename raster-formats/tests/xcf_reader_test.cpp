@@ -278,8 +278,10 @@ class CraftedXcf {
 
 // `count` layers of one size, listed `listed` times each, over one
 // hierarchy (shared) or each over its own.
-Bytes crafted_layers(std::uint32_t size, std::uint64_t tiles, int count, int listed, bool shared) {
-  CraftedXcf xcf(size, size);
+Bytes crafted_layers(std::uint32_t size, std::uint64_t tiles, int count, int listed, bool shared,
+                     std::uint32_t height = 0) {
+  if (height == 0) height = size;
+  CraftedXcf xcf(size, height);
   std::vector<std::uint64_t> list;
   for (int i = 0; i < count * listed; ++i) list.push_back(xcf.pointer());
   xcf.pointer();  // end of the layers
@@ -287,8 +289,8 @@ Bytes crafted_layers(std::uint32_t size, std::uint64_t tiles, int count, int lis
   std::uint64_t hierarchy = 0;
   for (int i = 0; i < count; ++i) {
     for (int k = 0; k < listed; ++k) xcf.point(list[static_cast<std::size_t>(i * listed + k)], xcf.here());
-    const std::uint64_t at = xcf.layer(size, size, "L" + std::to_string(i));
-    if (!shared || hierarchy == 0) hierarchy = xcf.hierarchy(size, size, tiles);
+    const std::uint64_t at = xcf.layer(size, height, "L" + std::to_string(i));
+    if (!shared || hierarchy == 0) hierarchy = xcf.hierarchy(size, height, tiles);
     xcf.point(at, hierarchy);
   }
   return xcf.bytes();
@@ -317,6 +319,10 @@ TEST(XcfReader, crafted_files_cost_memory_in_proportion_to_their_size) {
       {"one layer listed 100,000 times", crafted_layers(1, 1, 1, 100000, false),
        "XCF: the file lists more layers than it can hold", kMiB},
       {"one layer listed twice", crafted_layers(1, 1, 1, 2, false), "XCF: two items share one record", kMiB},
+      // Its 245,760 tiles are listed; its four channels' samples and planes
+      // would take 11.5 GB.
+      {"a layer of the largest size", crafted_layers(30720, 480 * 512, 1, 1, false, 32767),
+       "XCF: The image needs 11520 MB to open, more than can be opened.", 8 * kMiB},
       // Each layer's own record and pixels cost some 1 KiB here.
       {"20,000 layers of one pixel", crafted_layers(1, 1, 20000, 1, false), nullptr, 32 * kMiB},
   };

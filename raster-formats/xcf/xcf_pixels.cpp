@@ -313,15 +313,17 @@ bool read_xcf_hierarchy(const XcfFile& file, XcfClaims& claims, std::uint64_t hi
     set_error(error, "XCF: two drawables share one level of tiles");
     return false;
   }
-  // Each channel's buffer against the data and what the import may still hold.
-  for (int c = 0; c < channels; ++c) {
-    std::string why;
-    if (!reserve_import_pixels(width, height, 1, file.length - level, &why)) {
-      set_error(error, "XCF: " + why);
-      return false;
-    }
-  }
+  // The pixels against the level's data, and every channel's 16-bit buffer
+  // with the planes made from it (an 8-bit one and, deep, a 16-bit twin)
+  // against what the import may still hold.
   const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::uint64_t bytes_per_sample = 2 + (precision.depth == 16 ? 3 : 1);
+  std::string why;
+  if (!check_import_pixels(width, height, 1, file.length - level, &why) ||
+      !reserve_import_bytes(samples * static_cast<std::uint64_t>(channels) * bytes_per_sample, &why)) {
+    set_error(error, "XCF: " + why);
+    return false;
+  }
   try {
     out->resize(static_cast<std::size_t>(channels));
     for (auto& buffer : *out) buffer.assign(samples, 0);
