@@ -415,12 +415,25 @@ constexpr const char* kGimpPaintModes[] = {"BEHIND-LEGACY", "COLOR-ERASE-LEGACY"
 
 constexpr int kCaseWidth = 32, kCaseHeight = 24;
 
+// Cases beyond one layer per mode: a pass-through group holding a layer
+// ("PASS-THROUGH"), and layers whose spaces are set to perceptual.
+struct GimpExtraCase {
+  const char* name;
+  const char* mode;
+  int opacity;
+  bool group, perceptual;
+};
+constexpr GimpExtraCase kGimpExtraCases[] = {
+    {"PASS-THROUGH", "MULTIPLY-LEGACY", 100, true, false},
+    {"MULTIPLY-PERCEPTUAL", "MULTIPLY", 100, false, true},
+    {"SCREEN-60-PERCEPTUAL", "SCREEN", 60, false, true},
+};
+
 // Two plasma layers copied into one image per mode: the upper layer in the
-// mode at 100 % and again at 60 % opacity ("NAME" and "NAME-60"), then a
-// pass-through group holding a legacy Multiply layer ("PASS-THROUGH").
-// GIMP's own composite of each is a band of "flat.png", in that order;
-// "values.txt" holds each script name with GIMP's number for it.
-constexpr const char* kGimpModeScript = R"((define (korvi-mode-case source atlas band name mode opacity group dir)
+// mode at 100 % and again at 60 % opacity ("NAME" and "NAME-60"), then the
+// extra cases. GIMP's own composite of each is a band of "flat.png", in
+// that order; "values.txt" holds each script name with GIMP's number for it.
+constexpr const char* kGimpModeScript = R"((define (korvi-mode-case source atlas band name mode opacity group perceptual dir)
   (let* ((image (car (gimp-image-new 32 24 RGB)))
          (layers (gimp-image-get-layers source))
          (bottom (car (gimp-layer-new-from-drawable (aref (cadr layers) 1) image)))
@@ -438,6 +451,9 @@ constexpr const char* kGimpModeScript = R"((define (korvi-mode-case source atlas
                (gimp-item-set-name top name)))
     (gimp-layer-set-mode top mode)
     (gimp-layer-set-opacity top opacity)
+    (if perceptual
+        (begin (gimp-layer-set-blend-space top LAYER-COLOR-SPACE-RGB-PERCEPTUAL)
+               (gimp-layer-set-composite-space top LAYER-COLOR-SPACE-RGB-PERCEPTUAL)))
     (gimp-xcf-save RUN-NONINTERACTIVE image bottom (string-append dir "/" name ".xcf") "x.xcf")
     (gimp-edit-copy-visible image)
     (let ((float (car (gimp-edit-paste (car (gimp-image-get-active-drawable atlas)) FALSE))))
@@ -465,7 +481,7 @@ std::filesystem::path gimp_mode_fixtures(std::string* why) {
   std::call_once(once, [] {
     dir = std::make_unique<korvi::testing::TempDir>();
     const std::string out = dir->path().string();
-    const int bands = 2 * static_cast<int>(std::size(kGimpModes)) + 1;
+    const int bands = static_cast<int>(2 * std::size(kGimpModes) + std::size(kGimpExtraCases));
     std::string body = std::string("(begin ") + kGimpModeScript +
                        " (let* ((source (korvi-mode-source))"
                        " (atlas (car (gimp-image-new 32 " + std::to_string(bands * kCaseHeight) + " RGB)))"
@@ -478,11 +494,14 @@ std::filesystem::path gimp_mode_fixtures(std::string* why) {
       for (const int opacity : {100, 60}) {
         const std::string name = std::string(mode.name) + (opacity == 100 ? "" : "-60");
         body += " (korvi-mode-case source atlas " + std::to_string(band++) + " " + quoted(name) + " LAYER-MODE-" +
-                mode.name + " " + std::to_string(opacity) + " #f " + quoted(out) + ")";
+                mode.name + " " + std::to_string(opacity) + " #f #f " + quoted(out) + ")";
       }
     }
-    body += " (korvi-mode-case source atlas " + std::to_string(band) +
-            " \"PASS-THROUGH\" LAYER-MODE-MULTIPLY-LEGACY 100 #t " + quoted(out) + ")";
+    for (const GimpExtraCase& extra : kGimpExtraCases) {
+      body += " (korvi-mode-case source atlas " + std::to_string(band++) + " " + quoted(extra.name) +
+              " LAYER-MODE-" + extra.mode + " " + std::to_string(extra.opacity) + (extra.group ? " #t" : " #f") +
+              (extra.perceptual ? " #t " : " #f ") + quoted(out) + ")";
+    }
     std::vector<std::string> names;
     for (const GimpModeCase& mode : kGimpModes) names.push_back(mode.name);
     names.insert(names.end(), std::begin(kGimpPaintModes), std::end(kGimpPaintModes));
@@ -596,7 +615,7 @@ TEST(XcfReader, every_mode_draws_as_gimp_composites_it_or_the_open_note_says_oth
     names.push_back(mode.name);
     names.push_back(std::string(mode.name) + "-60");
   }
-  names.push_back("PASS-THROUGH");
+  for (const GimpExtraCase& extra : kGimpExtraCases) names.push_back(extra.name);
   for (std::size_t band = 0; band < names.size(); ++band) {
     const std::string& name = names[band];
     // Dissolve scatters by noise of the program's own.

@@ -13,9 +13,9 @@ constexpr XcfFormula kAlike = XcfFormula::Alike, kAlikeWhenCovering = XcfFormula
 
 // GIMP 2.10's numbering: the legacy modes of GIMP 2.8 first (all of them
 // perceptual), then the modes of 2.10, whose spaces are those GIMP writes
-// for Auto. Behind and Color erase (legacy) only paint, but files of older
-// GIMPs may hold them; Pass through is for groups. GIMP's soft light and its
-// HSV, HSL, LCh and luma modes compute otherwise than Korvi's nearest ones.
+// for Auto. GIMP 2.10 gives no layer Behind or Color erase (legacy), which
+// older files may hold; Pass through is for groups. GIMP's soft light and
+// its HSV, HSL, LCh and luma modes compute otherwise than Korvi's nearest.
 constexpr XcfLayerMode kModes[] = {
     {0, "Normal (legacy)", kBlendNormal, kAlike, kNone, kPerceptual},
     {1, "Dissolve", kBlendDissolve, kAlike, kNone, kNone},

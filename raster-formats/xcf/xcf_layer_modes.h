@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 namespace photodoc {
 
@@ -32,7 +31,7 @@ struct XcfLayerMode {
   XcfSpace composite_space;
 };
 
-// Every mode a layer or a group of an XCF file may carry, by value.
+// Every mode GIMP 2.10 numbers, by value.
 std::span<const XcfLayerMode> xcf_layer_modes();
 
 // The row of a mode value; null for a value GIMP does not define.
