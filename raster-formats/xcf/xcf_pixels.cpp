@@ -313,14 +313,15 @@ bool read_xcf_hierarchy(const XcfFile& file, XcfClaims& claims, std::uint64_t hi
     set_error(error, "XCF: two drawables share one level of tiles");
     return false;
   }
-  // The pixels against the level's data, and every channel's 16-bit buffer
-  // with the planes made from it (an 8-bit one and, deep, a 16-bit twin)
-  // against what the import may still hold.
+  // The pixels against the level's data; every channel's planes (an 8-bit
+  // one and, deep, a 16-bit twin) against what the import may still hold,
+  // with the 16-bit buffers they are made from while they are.
   const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  const std::uint64_t bytes_per_sample = 2 + (precision.depth == 16 ? 3 : 1);
+  const std::uint64_t count = samples * static_cast<std::uint64_t>(channels);
+  const std::uint64_t kept = count * (precision.depth == 16 ? 3 : 1);
   std::string why;
   if (!check_import_pixels(width, height, 1, file.length - level, &why) ||
-      !reserve_import_bytes(samples * static_cast<std::uint64_t>(channels) * bytes_per_sample, &why)) {
+      !check_import_bytes(kept + 2 * count, &why) || !reserve_import_bytes(kept, &why)) {
     set_error(error, "XCF: " + why);
     return false;
   }

@@ -57,8 +57,8 @@ bool read_xcf_pointer(const XcfFile& file, std::uint64_t position, std::uint64_t
 // (row by row). Bit c of `conversion_flags` lets a linear precision put
 // channel c on the sRGB curve. Before anything is allocated, the first
 // level must list every tile of the drawable inside the file, its list is
-// taken in `claims`, and the channels' samples and planes are drawn from
-// the import's allowance. False with a sentence; the buffers are then to be dropped.
+// taken in `claims`, and the channels' planes are drawn from the import's
+// allowance, which must also hold the samples they are made from. False with a sentence; the buffers are then to be dropped.
 bool read_xcf_hierarchy(const XcfFile& file, XcfClaims& claims, std::uint64_t hierarchy_offset,
                         const XcfPrecision& precision, int compression, std::int32_t height, std::int32_t width,
                         int channels, std::uint32_t conversion_flags, std::vector<std::vector<std::uint16_t>>* out,
