@@ -211,6 +211,38 @@ const std::vector<RealFile>& layered_files() {
   return list;
 }
 
+const std::vector<RealFile>& bmp_files() {
+  using R = Reference;
+  static const std::vector<RealFile> list = {
+      {"im_rle8.bmp", {"convert", "SRC", "-colors", "256", "-compress", "RLE", "BMP3:OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_rle8_v5.bmp", {"convert", "SRC", "-colors", "256", "-compress", "RLE", "OUT"}, "src.png", R::Pil, "RGB"},
+      // PIL misreads GIMP's RLE4 runs stored as they are.
+      {"gimp_rle4.bmp", {"PIL"}, "src.png", R::Vips, nullptr},
+      {"gimp_rle8.bmp", {"PIL"}, "src.png", R::Vips, nullptr},
+      {"im_palette4.bmp", {"convert", "SRC", "-colors", "16", "BMP3:OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_565.bmp", {"convert", "SRC", "-define", "bmp:subtype=RGB565", "OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_alpha.bmp", {"convert", "SRC", "OUT"}, "src_alpha.png", R::Pil, "RGBA"},
+      {"im_os2.bmp", {"convert", "SRC", "BMP2:OUT"}, "src.png", R::Pil, "RGB"},
+      {"pil_gray.bmp", {"PIL"}, "src.png", R::Pil, "L"},
+      {"pil_1bit.bmp", {"PIL"}, "src.png", R::Pil, "L"},
+      {"pil_palette.bmp", {"PIL"}, "src.png", R::Pil, "RGB"},
+      // PIL reads back its 32-bit files without their alpha, so they hold
+      // none of 0, under which documents keep no colour.
+      {"pil_rgba.bmp", {"PIL"}, "src_alpha.png", R::Pil, "RGB"},
+  };
+  return list;
+}
+
+bool real_file_peers_installed(const RealFile& file) {
+  const std::string& maker = file.command[0];
+  if (!std::filesystem::exists(kPython)) return false;
+  if (maker == "PIL") {
+    return std::string_view(file.name).substr(0, 5) != "gimp_" || korvi::testing::program_on_path("gimp");
+  }
+  return korvi::testing::program_on_path(maker) &&
+         (file.reference != Reference::Vips || korvi::testing::program_on_path("vips"));
+}
+
 std::filesystem::path corpus_folder(std::string* why) { return Corpus::shared().folder(why); }
 
 bool read_pam(const std::filesystem::path& path, ReferenceImage* out) { return parse_pam(read(path), out); }
@@ -246,7 +278,7 @@ bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* 
 }
 
 const RealFile& real_file(const std::string& name) {
-  for (const auto* list : {&real_files(), &tiff_files(), &layered_files()}) {
+  for (const auto* list : {&real_files(), &tiff_files(), &layered_files(), &bmp_files()}) {
     for (const RealFile& f : *list) {
       if (name == f.name) return f;
     }
@@ -274,6 +306,7 @@ std::filesystem::path real_file_path(const RealFile& file, std::string* why) {
     for (std::string arg : file.command) {
       if (arg == "SRC") arg = (dir / file.source).string();
       if (arg == "OUT") arg = out.string();
+      if (arg.ends_with(":OUT")) arg = arg.substr(0, arg.size() - 3) + out.string();
       if (arg == "srgb.icc") arg = (dir / arg).string();
       argv.push_back(arg);
     }
