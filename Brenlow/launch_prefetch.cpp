@@ -43,8 +43,6 @@ void fetch(const std::filesystem::path& path, LaunchPrefetch::Slot& slot) {
       fetched.document = photodoc::open_image_forward(reinterpret_cast<const std::uint8_t*>(fetched.bytes.data()),
                                                       fetched.bytes.size(), path.filename().string(), &message);
       fetched.decode_ms = platform::now_ms() - start;
-      // A file that opens with a note is read again on the open road, which shows the note.
-      if (!message.empty()) fetched.document.reset();
     }
     file = std::move(fetched);
   }

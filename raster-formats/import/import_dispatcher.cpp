@@ -144,11 +144,7 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   CompositeRange composite;
   if (f.own == OwnRule::PspComposite) call.composite = &composite;
   *result = reader(bytes, length, &reader_error, call);
-  if (*result) {
-    // What a reader that opened the file says is a note of what it left out.
-    if (!reader_error.empty()) set_error(error, reader_error);
-    return true;
-  }
+  if (*result) return true;
   if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
   if (*result) return true;
   if (certain) {
