@@ -114,7 +114,8 @@ bool WexoMenuGate::evaluate(const WexoDocState& s) const {
 const WexoMenuGate& WexoMenuGate::filter_gate() {
   static const WexoMenuGate g = gate::any(
       {gate::simple(Kind::adjustable),
-       gate::all({gate::modeNotIn({photodoc::Mode::Bitmap, photodoc::Mode::Indexed}), gate::simple(Kind::channelTarget)})});
+       gate::all(
+           {gate::modeNotIn({photodoc::Mode::Bitmap, photodoc::Mode::Indexed}), gate::simple(Kind::channelTarget)})});
   return g;
 }
 
@@ -138,7 +139,9 @@ WexoMenuGate with_modes(WexoMenuGate::Kind kind, std::vector<photodoc::Mode> mod
   return g;
 }
 
-WexoMenuGate modeIn(std::vector<photodoc::Mode> modes) { return with_modes(WexoMenuGate::Kind::modeIn, std::move(modes)); }
+WexoMenuGate modeIn(std::vector<photodoc::Mode> modes) {
+  return with_modes(WexoMenuGate::Kind::modeIn, std::move(modes));
+}
 
 WexoMenuGate modeNotIn(std::vector<photodoc::Mode> modes) {
   return with_modes(WexoMenuGate::Kind::modeNotIn, std::move(modes));

@@ -12,7 +12,7 @@ const std::vector<WexoMenuEntry>& raster_file_rows() {
        .task = "M1.7"},
       {.id = "place", .title = "Place…", .key = "k", .selector = "x_place",
        .gate = gate::any({g(K::vectorDocument),
-                          gate::all({g(K::divuzDocument), gate::modeNotIn({M::bitmap, M::indexed})})}),
+                          gate::all({g(K::divuzDocument), gate::modeNotIn({M::Bitmap, M::Indexed})})}),
        .task = "M4.3", .dialog = "NSOpenPanel"},
       {.id = "export-historical", .title = "Historical Format…", .selector = "x_export_historical",
        .gate = lg(L::single), .task = "M5.6", .dialog = "Export ▸ Historical Format"},
@@ -74,14 +74,14 @@ const std::vector<WexoMenuEntry>& raster_edit_rows() {
       {.id = "layer-transform", .title = "Transform", .gate = g(K::divuzDocument), .children = transform_rows()},
       WexoMenuEntry::divider("edit-after-crop"),
       {.id = "define-brush", .title = "Define Brush…", .selector = "x_define_brush_named",
-       .gate = gate::all({g(K::rectSelection), gate::modeNotIn({M::bitmap, M::indexed})}), .task = "M3.1",
+       .gate = gate::all({g(K::rectSelection), gate::modeNotIn({M::Bitmap, M::Indexed})}), .task = "M3.1",
        .dialog = "Brush Name"},
       {.id = "define-pattern", .title = "Define Pattern", .selector = "x_define_pattern", .gate = g(K::rectSelection),
        .task = "M2.3"},
-      {.id = "assign-profile", .title = "Assign Profile…", .selector = "x_assign_profile", .gate = gate::mode(M::rgb),
+      {.id = "assign-profile", .title = "Assign Profile…", .selector = "x_assign_profile", .gate = gate::mode(M::RGB),
        .task = "NE-1701", .dialog = "Assign Profile"},
       {.id = "convert-profile", .title = "Convert to Profile…", .selector = "x_convert_to_profile",
-       .gate = gate::mode(M::rgb), .task = "NE-1702", .dialog = "Convert to Profile"},
+       .gate = gate::mode(M::RGB), .task = "NE-1702", .dialog = "Convert to Profile"},
   };
   return list;
 }
@@ -100,17 +100,17 @@ const std::vector<WexoMenuEntry>& raster_mode_rows() {
     };
     // The options of these two conversions are chosen in dialogs that are
     // not built; converting without them would choose for the user.
-    WexoMenuEntry bitmap = conversion("bitmap", "Bitmap…", M::bitmap, 1013, "M3.6", "Bitmap conversion");
+    WexoMenuEntry bitmap = conversion("bitmap", "Bitmap…", M::Bitmap, 1013, "M3.6", "Bitmap conversion");
     bitmap.tag = WexoMenuTag::dialog;
-    WexoMenuEntry indexed = conversion("indexed-color", "Indexed Color…", M::indexed, 1015, "M3.6", "Indexed Color");
+    WexoMenuEntry indexed = conversion("indexed-color", "Indexed Color…", M::Indexed, 1015, "M3.6", "Indexed Color");
     indexed.tag = WexoMenuTag::dialog;
     return std::vector<WexoMenuEntry>{
         std::move(bitmap),
-        conversion("gray-scale", "Grayscale", M::grayscale, 1014, "M3.6", "Grayscale ratio / Discard colours prompt"),
+        conversion("gray-scale", "Grayscale", M::Grayscale, 1014, "M3.6", "Grayscale ratio / Discard colours prompt"),
         std::move(indexed),
-        conversion("rgb-color", "RGB Color", M::rgb, 1016, "M3.6", std::nullopt),
-        conversion("cmyk-color", "CMYK Color", M::cmyk, 1017, "M3.6", std::nullopt),
-        conversion("lab-color", "Lab Color", M::lab, std::nullopt, "M3.7", std::nullopt),
+        conversion("rgb-color", "RGB Color", M::RGB, 1016, "M3.6", std::nullopt),
+        conversion("cmyk-color", "CMYK Color", M::CMYK, 1017, "M3.6", std::nullopt),
+        conversion("lab-color", "Lab Color", M::Lab, std::nullopt, "M3.7", std::nullopt),
         WexoMenuEntry::divider("mode-after-modes"),
         depth("depth-8", "8 Bits/Channel"),
         depth("depth-16", "16 Bits/Channel"),

@@ -143,7 +143,7 @@ const std::vector<FilterGroup>& filter_groups() {
 // Rows of the Optics and Retouch groups that are commands of their own
 // rather than catalogue filters.
 void apply_own_command(WexoMenuEntry& row) {
-  const WexoMenuGate optics = gate::all({g(K::divuzDocument), gate::modeNotIn({M::bitmap, M::indexed})});
+  const WexoMenuGate optics = gate::all({g(K::divuzDocument), gate::modeNotIn({M::Bitmap, M::Indexed})});
   if (row.id == "optics-straighten") {
     row.selector = "x_optics_straighten";
     row.gate = optics;

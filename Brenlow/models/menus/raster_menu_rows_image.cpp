@@ -25,18 +25,18 @@ const std::vector<WexoMenuEntry>& adjust_rows() {
         row("curves", "Curves…", "m", cmd, g(K::adjustable), std::nullopt, "M3.3", "Curves"),
         row("brightness-contrast", "Brightness/Contrast…", "b", cmd, g(K::adjustable), 1452, "M3.3",
             "Brightness/Contrast"),
-        row("color-balance", "Color Balance…", "y", cmd, rgb_pixel_gate({M::rgb, M::cmyk}), 1453, "M3.3",
+        row("color-balance", "Color Balance…", "y", cmd, rgb_pixel_gate({M::RGB, M::CMYK}), 1453, "M3.3",
             "Color Balance"),
-        row("white-balance", "White Balance…", "w", ctrl | cmd, rgb_pixel_gate({M::rgb}), std::nullopt, "NE-1744",
+        row("white-balance", "White Balance…", "w", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt, "NE-1744",
             "White Balance"),
-        row("hue-saturation", "Hue/Saturation…", "u", cmd, rgb_pixel_gate({M::rgb, M::indexed}), 1454, "M3.3",
+        row("hue-saturation", "Hue/Saturation…", "u", cmd, rgb_pixel_gate({M::RGB, M::Indexed}), 1454, "M3.3",
             "Hue/Saturation"),
-        row("selective-color", "Selective Color…", "c", ctrl | cmd, rgb_pixel_gate({M::rgb}), std::nullopt,
+        row("selective-color", "Selective Color…", "c", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt,
             "NE-1753", "Selective Color"),
-        row("hsl-curves", "HSL Curves…", "m", ctrl | cmd, rgb_pixel_gate({M::rgb}), std::nullopt, "NE-1747",
+        row("hsl-curves", "HSL Curves…", "m", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt, "NE-1747",
             "HSL Curves palette"),
         row("color-wheels", "Color Wheels…", "y", ctrl | cmd,
-            rgb_pixel_gate({M::rgb, M::grayscale, M::multichannel}), std::nullopt, "NE-1824", "Color Wheels palette"),
+            rgb_pixel_gate({M::RGB, M::Grayscale, M::Multichannel}), std::nullopt, "NE-1824", "Color Wheels palette"),
     };
     v.back().inMenu = false;
     return v;
@@ -138,7 +138,7 @@ const std::vector<WexoMenuEntry>& raster_image_rows() {
   static const std::vector<WexoMenuEntry> list = {
       map_row("invert", "Invert", "i", cmd, gate::any({lg(L::pixel), g(K::channelTarget)}), 1401, "M1.6",
               std::nullopt),
-      map_row("auto-white-balance", "Auto White Balance", "b", ctrl | cmd, rgb_pixel_gate({M::rgb}), std::nullopt,
+      map_row("auto-white-balance", "Auto White Balance", "b", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt,
               "NE-1744", std::nullopt),
       map_row("equalize", "Equalize", std::nullopt, cmd, g(K::adjustable), 1402, "M3.3",
               "Equalize (only with a selection)"),

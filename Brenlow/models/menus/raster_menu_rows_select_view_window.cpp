@@ -38,13 +38,13 @@ const std::vector<WexoMenuEntry>& raster_select_rows() {
       row("feather", "Feather…", "x_select_feather", g(K::growable), 1007, "M2.3", std::nullopt, cmd, "Feather"),
       WexoMenuEntry::divider("select-after-feather"),
       row("defringe", "Defringe…", "x_select_defringe",
-          gate::all({lg(L::pixel), lg(L::notBackground), lg(L::transparent), gate::modeIn({M::rgb, M::cmyk, M::lab})}),
+          gate::all({lg(L::pixel), lg(L::notBackground), lg(L::transparent), gate::modeIn({M::RGB, M::CMYK, M::Lab})}),
           1041, "M2.3", std::nullopt, cmd, "Defringe"),
       WexoMenuEntry::divider("select-after-defringe"),
       toggle(row("hide-edges", "Hide Edges", "x_toggle_hide_edges", g(K::selection), 1034, "M2.2", "h")),
       WexoMenuEntry::divider("select-after-hide-edges"),
       toggle(row("quick-mask", "Edit in Quick Mask Mode", "x_select_quick_mask",
-                 gate::modeNotIn({M::bitmap, M::indexed}), std::nullopt, "NE-1703")),
+                 gate::modeNotIn({M::Bitmap, M::Indexed}), std::nullopt, "NE-1703")),
   };
   return list;
 }

@@ -204,7 +204,7 @@ TEST(RasterMenuTable, rows_that_are_not_wired_stay_disabled_in_every_state) {
   // Conversions whose dialogs are not built stay off even where they would
   // be offered.
   WexoDocState gray = everything;
-  gray.mode = WexoDivuzMode::grayscale;
+  gray.mode = photodoc::Mode::Grayscale;
   gray.channelCount = 1;
   const std::pair<const char*, WexoDocState> offered[] = {{"bitmap", gray}, {"indexed-color", everything}};
   for (const auto& [id, state] : offered) {
