@@ -134,7 +134,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Saves killed in an earlier run left their temporaries beside the files.
   platform::set_unfinished_save_notes(platform::application_support_dir() / "Unfinished Saves");
   if (const int removed = platform::remove_unfinished_saves(); removed > 0) {
-    utilities::QiroLogger::shared().debug("Removed " + std::to_string(removed) + " temporary files of interrupted saves");
+    utilities::QiroLogger::shared().debug("Removed " + std::to_string(removed) +
+                                          " temporary files of interrupted saves");
   }
 
   utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();

@@ -64,24 +64,24 @@ QPalette wexo_dark_palette() {
 
 void applyAppAppearance() {
   const SystemLook& look = system_look();
-  switch (appAppearance()) {
-    case WexoAppAppearance::system:
+  switch (utilities::appAppearance()) {
+    case utilities::WexoAppAppearance::system:
       if (!look.style.isEmpty() && QApplication::style()->name() != look.style) QApplication::setStyle(look.style);
       QApplication::setPalette(look.palette);
       break;
-    case WexoAppAppearance::light:
+    case utilities::WexoAppAppearance::light:
       use_fusion();
       QApplication::setPalette(QApplication::style()->standardPalette());
       break;
-    case WexoAppAppearance::dark:
+    case utilities::WexoAppAppearance::dark:
       use_fusion();
       QApplication::setPalette(wexo_dark_palette());
       break;
   }
 }
 
-void setAppAppearance(WexoAppAppearance appearance) {
-  store_app_appearance(appearance);
+void setAppAppearance(utilities::WexoAppAppearance appearance) {
+  utilities::store_app_appearance(appearance);
   applyAppAppearance();
 }
 

@@ -22,7 +22,7 @@ namespace brenlow {
 
 class WexoNumberBoxWidget : public QFrame {
  public:
-  WexoNumberBoxWidget(WexoNumberBox::Config config, CRPrefUIObj& pref, QWidget* parent = nullptr);
+  WexoNumberBoxWidget(WexoNumberBox::Config config, utilities::CRPrefUIObj& pref, QWidget* parent = nullptr);
   explicit WexoNumberBoxWidget(WexoNumberBox::Config config, QWidget* parent = nullptr);
   // Shows a model its owner also holds.
   explicit WexoNumberBoxWidget(std::shared_ptr<WexoNumberBox> model, QWidget* parent = nullptr);
@@ -56,7 +56,8 @@ class WexoNumberBoxWidget : public QFrame {
 // The labelled field of the Control palette's coordinates.
 class WexoPaletteFieldWidget : public QWidget {
  public:
-  WexoPaletteFieldWidget(const WexoPaletteField::Config& config, CRPrefUIObj& pref, QWidget* parent = nullptr);
+  WexoPaletteFieldWidget(const WexoPaletteField::Config& config, utilities::CRPrefUIObj& pref,
+                         QWidget* parent = nullptr);
   WexoNumberBoxWidget* box() const { return box_; }
 
  private:

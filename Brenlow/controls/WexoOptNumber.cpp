@@ -18,7 +18,7 @@ QLabel* make_option_caption(const std::string& text, QWidget* parent) {
 
 WexoOptNumber::WexoOptNumber(const std::string& label, WexoBinding<double> value, const std::string& unit,
                              double minValue, double maxValue, double width, const std::string& axID,
-                             CRPrefUIObj& pref, QWidget* parent)
+                             utilities::CRPrefUIObj& pref, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

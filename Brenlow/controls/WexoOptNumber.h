@@ -9,7 +9,9 @@
 
 #include "Brenlow/models/controls/WexoBinding.h"
 
+namespace utilities {
 class CRPrefUIObj;
+}
 class QLabel;
 
 namespace brenlow {
@@ -19,7 +21,8 @@ class WexoNumberBoxWidget;
 class WexoOptNumber : public QWidget {
  public:
   WexoOptNumber(const std::string& label, WexoBinding<double> value, const std::string& unit, double minValue,
-                double maxValue, double width, const std::string& axID, CRPrefUIObj& pref, QWidget* parent = nullptr);
+                double maxValue, double width, const std::string& axID, utilities::CRPrefUIObj& pref,
+                QWidget* parent = nullptr);
   WexoNumberBoxWidget* box() const { return box_; }
   void refresh();
 

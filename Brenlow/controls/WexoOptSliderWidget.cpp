@@ -11,8 +11,8 @@
 namespace brenlow {
 
 WexoOptSliderWidget::WexoOptSliderWidget(const std::string& label, WexoBinding<double> value, const std::string& unit,
-                                         double lower, double upper, const std::string& axID, CRPrefUIObj& pref,
-                                         QWidget* parent)
+                                         double lower, double upper, const std::string& axID,
+                                         utilities::CRPrefUIObj& pref, QWidget* parent)
     : QWidget(parent), model_(std::make_unique<WexoOptSlider>(label, std::move(value), unit, lower, upper, axID, pref)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

@@ -18,7 +18,7 @@ class WexoNumberBoxWidget;
 class WexoOptSliderWidget : public QWidget {
  public:
   WexoOptSliderWidget(const std::string& label, WexoBinding<double> value, const std::string& unit, double lower,
-                      double upper, const std::string& axID, CRPrefUIObj& pref, QWidget* parent = nullptr);
+                      double upper, const std::string& axID, utilities::CRPrefUIObj& pref, QWidget* parent = nullptr);
   ~WexoOptSliderWidget() override;
 
   WexoOptSlider& model() { return *model_; }

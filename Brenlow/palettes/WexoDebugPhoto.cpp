@@ -61,7 +61,8 @@ bool runDebugDivuz(const std::string& path, const std::optional<std::string>& fr
   }
   std::string error;
   if (!skiabridge::WexoDivuzDebug::showImageAtPath(path, canvas->canvasPtr(), &error)) {
-    utilities::WexoDebugLog::log("ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " + path);
+    utilities::WexoDebugLog::log(
+        "ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " + path);
     return false;
   }
   utilities::WexoDebugLog::log("divuz",
@@ -94,11 +95,12 @@ void show_image_as_divuz_document() {
     const std::string path = files.front().toStdString();
     std::string error;
     if (skiabridge::WexoDivuzDebug::showImageAtPath(path, canvas, &error)) {
-      utilities::WexoDebugLog::log("divuz", "bound " + skiabridge::WexoDivuzDebug::boundDocumentDescription().value_or("?") +
-                                     " from " + file_name(path));
+      utilities::WexoDebugLog::log(
+          "divuz", "bound " + skiabridge::WexoDivuzDebug::boundDocumentDescription().value_or("?") + " from " +
+                       file_name(path));
     } else {
-      utilities::WexoDebugLog::log("ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " +
-                                     file_name(path));
+      utilities::WexoDebugLog::log(
+          "ERROR", "divuz debug: " + (error.empty() ? std::string("decode failed") : error) + " — " + file_name(path));
     }
   });
 }

@@ -24,17 +24,17 @@ TEST(AppAppearance, dark_and_light_use_korvis_palettes_and_system_restores_the_d
   QMainWindow window;
   window.show();
 
-  setAppAppearance(WexoAppAppearance::dark);
+  setAppAppearance(utilities::WexoAppAppearance::dark);
   EXPECT_EQ(platform::UserDefaults::shared().get_string("WexoPrefAppearance", ""), "dark");
   EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
   EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
   run_events_for(20ms);
   EXPECT_LT(window.palette().color(QPalette::Window).lightness(), 80) << "open windows change at once";
 
-  setAppAppearance(WexoAppAppearance::light);
+  setAppAppearance(utilities::WexoAppAppearance::light);
   EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 180);
 
-  setAppAppearance(WexoAppAppearance::system);
+  setAppAppearance(utilities::WexoAppAppearance::system);
   EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoPrefAppearance"));
   EXPECT_EQ(QApplication::style()->name(), desktop_style);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop.color(QPalette::Window));

@@ -34,7 +34,7 @@ TEST(ControlsWindow, the_shared_controls_show_together_and_report_the_hovered_bl
   ControlsSandbox sandbox;
   WexoNumericFieldEditing::installMonitors();
   sandbox.set_units("mm");
-  CRPrefUIObj& pref = sandbox.pref;
+  utilities::CRPrefUIObj& pref = sandbox.pref;
   WexoToolOptionsModel opts(sandbox.defaults, nullptr);
 
   QWidget window;

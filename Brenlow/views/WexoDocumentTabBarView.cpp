@@ -796,7 +796,8 @@ void WexoDocumentTabBarView::contextMenuEvent(QContextMenuEvent* event) {
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(system_symbol_icon(item.symbol), QString::fromStdString(utilities::localized(item.title)));
+    QAction* action =
+        menu->addAction(system_symbol_icon(item.symbol), QString::fromStdString(utilities::localized(item.title)));
     action->setEnabled(item.enabled);
     connect(action, &QAction::triggered, this, [this, item] { performMenuItem(item); });
   }

@@ -71,7 +71,7 @@ std::vector<std::string> rebuiltTabOrder(const std::vector<std::string>& old, co
 
 std::string middleTruncated(std::string_view text, double limit, const std::function<double(std::string_view)>& width) {
   if (width(text) <= limit) return std::string(text);
-  std::vector<std::string> c = ::user_characters(text);
+  std::vector<std::string> c = utilities::user_characters(text);
   std::size_t n = c.size();
   std::string fallback = n == 0 ? std::string(kEllipsis) : c[0] + kEllipsis;
   if (limit <= 0 || n < 3) return fallback;

@@ -226,7 +226,8 @@ TEST(ParallelBands, no_budget_means_the_band_budget_and_every_item_runs_once) {
   }
   BandLog automatic;
   platform::parallel_bands(4225, 64, 0, automatic.record());
-  EXPECT_EQ(automatic.sorted().size(), static_cast<std::size_t>(platform::plan_bands(4225, 64, platform::worker_count()).bands));
+  const platform::BandPlan plan = platform::plan_bands(4225, 64, platform::worker_count());
+  EXPECT_EQ(automatic.sorted().size(), static_cast<std::size_t>(plan.bands));
   {
     BandBudget three(3);
     EXPECT_EQ(platform::band_budget(), 3);

@@ -67,8 +67,11 @@ void SeparationMemo::row_u8(const std::uint8_t* r, const std::uint8_t* g, const 
   };
   // Keys are 24 bits, so their count fits an int.
   const int keys = static_cast<int>(fresh.size());
-  if (fresh.size() >= kParallelFill) platform::parallel_bands(keys, platform::bands_of_length(keys, kKeysPerChunk), fill);
-  else if (!fresh.empty()) fill(0, fresh.size());
+  if (fresh.size() >= kParallelFill) {
+    platform::parallel_bands(keys, platform::bands_of_length(keys, kKeysPerChunk), fill);
+  } else if (!fresh.empty()) {
+    fill(0, fresh.size());
+  }
 
   for (int i = 0; i < n; ++i) {
     std::uint32_t key = static_cast<std::uint32_t>(r[i]) << 16 | static_cast<std::uint32_t>(g[i]) << 8 | b[i];

@@ -25,7 +25,9 @@ platform::BandPlan plan_of(const IRect& area, int halo, int* rows_out) {
   return platform::plan_bands(*rows_out, 1, static_cast<int>(std::max<std::int64_t>(count, 1)));
 }
 
-IRect band_of(const IRect& area, int first, int last) { return {area.top + first, area.left, area.top + last, area.right}; }
+IRect band_of(const IRect& area, int first, int last) {
+  return {area.top + first, area.left, area.top + last, area.right};
+}
 
 }  // namespace
 

@@ -36,8 +36,10 @@ bool proxy_develop(const HeskImageRef& image, const HeskAdjustValues& values, bo
   luminance->resize(std::size_t(w) * std::size_t(h));
   for (std::size_t i = 0; i < luminance->size(); ++i) {
     const std::uint16_t* p = pixels.data() + i * 4;
-    (*luminance)[i] = 0.2126f * srgb_decode_plain(half_to_float(p[0])) +
-                      0.7152f * srgb_decode_plain(half_to_float(p[1])) + 0.0722f * srgb_decode_plain(half_to_float(p[2]));
+    const float r = srgb_decode_plain(half_to_float(p[0]));
+    const float g = srgb_decode_plain(half_to_float(p[1]));
+    const float b = srgb_decode_plain(half_to_float(p[2]));
+    (*luminance)[i] = 0.2126f * r + 0.7152f * g + 0.0722f * b;
   }
   return !luminance->empty();
 }

@@ -292,7 +292,8 @@ void HeskLensDBParseDocument(const std::string& doc, HeskLensDatabase* db) {
       },
       [](void* user, const XML_Char* name) { static_cast<korvi::raw::DocumentReader*>(user)->end(name); });
   XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* chars, int length) {
-    static_cast<korvi::raw::DocumentReader*>(user)->characters(std::string_view(chars, static_cast<std::size_t>(length)));
+    const std::string_view text(chars, static_cast<std::size_t>(length));
+    static_cast<korvi::raw::DocumentReader*>(user)->characters(text);
   });
   // A damaged file keeps the records closed before the damage.
   XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), XML_TRUE);

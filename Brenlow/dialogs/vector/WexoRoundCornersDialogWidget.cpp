@@ -10,8 +10,8 @@
 namespace brenlow {
 
 WexoRoundCornersDialogWidget::WexoRoundCornersDialogWidget(std::function<void()> onCancel,
-                                                           std::function<void(double)> onOK, CRPrefUIObj& pref,
-                                                           QWidget* parent)
+                                                           std::function<void(double)> onOK,
+                                                           utilities::CRPrefUIObj& pref, QWidget* parent)
     : QWidget(parent), model_(std::move(onCancel), std::move(onOK), pref) {
   field_ = new QLineEdit();
   field_->setObjectName("wexo.roundcorners.radius");

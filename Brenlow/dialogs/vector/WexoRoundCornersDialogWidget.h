@@ -17,8 +17,8 @@ namespace brenlow {
 
 class WexoRoundCornersDialogWidget : public QWidget {
  public:
-  WexoRoundCornersDialogWidget(std::function<void()> onCancel, std::function<void(double)> onOK, CRPrefUIObj& pref,
-                               QWidget* parent = nullptr);
+  WexoRoundCornersDialogWidget(std::function<void()> onCancel, std::function<void(double)> onOK,
+                               utilities::CRPrefUIObj& pref, QWidget* parent = nullptr);
   WexoRoundCornersDialog& model() { return model_; }
   QLineEdit* radiusField() const { return field_; }
 

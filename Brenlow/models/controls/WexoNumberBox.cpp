@@ -48,7 +48,8 @@ std::string WexoNumberBox::displayUnit() const {
 
 std::string WexoNumberBox::format(double value) const {
   if (config_.isLength) {
-    return config_.isFineLength ? utilities::formatLength(value, unit_index()) : utilities::formatLengthShort(value, unit_index());
+    return config_.isFineLength ? utilities::formatLength(value, unit_index())
+                                : utilities::formatLengthShort(value, unit_index());
   }
   if (units_ == "mm" && !config_.fractional) return platform::format_trimmed(std::round(value), 0);
   if (std::isfinite(value) && value == std::trunc(value)) return platform::format_trimmed(value, 0);

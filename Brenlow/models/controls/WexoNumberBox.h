@@ -20,7 +20,9 @@
 #include "Brenlow/models/controls/WexoControlTabField.h"
 #include "platform/observer_list.h"
 
+namespace utilities {
 class CRPrefUIObj;
+}
 
 namespace brenlow {
 
@@ -63,7 +65,7 @@ class WexoNumberBox {
   };
 
   // Reads the document unit from `pref` and follows its changes.
-  WexoNumberBox(Config config, CRPrefUIObj& pref);
+  WexoNumberBox(Config config, utilities::CRPrefUIObj& pref);
   ~WexoNumberBox();
   WexoNumberBox(const WexoNumberBox&) = delete;
   WexoNumberBox& operator=(const WexoNumberBox&) = delete;
@@ -116,7 +118,7 @@ class WexoNumberBox {
   void set_shown(std::string text);
 
   Config config_;
-  CRPrefUIObj& pref_;
+  utilities::CRPrefUIObj& pref_;
   std::uint64_t pref_observer_ = 0;
   std::string units_;
   std::string text_;

@@ -51,7 +51,7 @@ WexoSlider::Config slider_config(WexoBinding<double> value, double lower, double
 }  // namespace
 
 WexoOptSlider::WexoOptSlider(std::string label, WexoBinding<double> value, std::string unit, double lower,
-                             double upper, std::string axID, CRPrefUIObj& pref)
+                             double upper, std::string axID, utilities::CRPrefUIObj& pref)
     : label_(std::move(label)),
       ax_id_(std::move(axID)),
       value_(std::move(value)),

@@ -67,7 +67,7 @@ class WexoOptPopup {
 class WexoOptSlider {
  public:
   WexoOptSlider(std::string label, WexoBinding<double> value, std::string unit, double lower, double upper,
-                std::string axID, CRPrefUIObj& pref);
+                std::string axID, utilities::CRPrefUIObj& pref);
 
   const std::string& label() const { return label_; }
   const std::string& axID() const { return ax_id_; }

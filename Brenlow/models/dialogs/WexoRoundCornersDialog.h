@@ -7,13 +7,16 @@
 
 #include <functional>
 
+namespace utilities {
 class CRPrefUIObj;
+}
 
 namespace brenlow {
 
 class WexoRoundCornersDialog {
  public:
-  WexoRoundCornersDialog(std::function<void()> onCancel, std::function<void(double)> onOK, CRPrefUIObj& pref);
+  WexoRoundCornersDialog(std::function<void()> onCancel, std::function<void(double)> onOK,
+                         utilities::CRPrefUIObj& pref);
 
   double radius() const { return radius_; }
   void setRadius(double radius) { radius_ = radius; }
@@ -25,7 +28,7 @@ class WexoRoundCornersDialog {
  private:
   std::function<void()> on_cancel_;
   std::function<void(double)> on_ok_;
-  CRPrefUIObj& pref_;
+  utilities::CRPrefUIObj& pref_;
   double radius_ = 10;
 };
 

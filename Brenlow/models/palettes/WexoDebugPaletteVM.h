@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+namespace utilities {
 class WexoDebugLog;
+}
 
 namespace brenlow {
 
@@ -30,7 +32,7 @@ class WexoDebugPaletteVM {
     std::size_t count;
   };
 
-  explicit WexoDebugPaletteVM(WexoDebugLog& log);
+  explicit WexoDebugPaletteVM(utilities::WexoDebugLog& log);
   ~WexoDebugPaletteVM();
   WexoDebugPaletteVM(const WexoDebugPaletteVM&) = delete;
   WexoDebugPaletteVM& operator=(const WexoDebugPaletteVM&) = delete;
@@ -59,7 +61,7 @@ class WexoDebugPaletteVM {
   void announce(const RowChange& change, bool done);
   const std::string& line(std::uint64_t number) const;
 
-  WexoDebugLog& log_;
+  utilities::WexoDebugLog& log_;
   std::uint64_t observer_ = 0;
   bool errors_only_ = false;
   // Line numbers (see WexoDebugLog::appended_count) of the rows, and of the

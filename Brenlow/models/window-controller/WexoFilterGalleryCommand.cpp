@@ -213,7 +213,8 @@ nlohmann::json WexoFilterGalleryCommand::runFilterGalleryTool(const nlohmann::js
   if (!ok) return refusal("Filter Gallery: " + (reason.empty() ? std::string("the chain was refused") : reason));
   if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
   if (smart && hooks_.documentDidChange) hooks_.documentDidChange();
-  utilities::WexoDebugLog::log("mcp", std::string(kToolName) + (smart ? " (smart)" : "") + " \u2014 " + model->summary());
+  utilities::WexoDebugLog::log("mcp",
+                               std::string(kToolName) + (smart ? " (smart)" : "") + " \u2014 " + model->summary());
   return {{"ok", true},          {"step", "Filter Gallery"},        {"smart", smart},
           {"filters", ids},      {"undo_label", model->undoLabel()}, {"can_undo", model->canUndo()}};
 }

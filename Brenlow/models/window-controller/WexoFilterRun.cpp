@@ -57,12 +57,13 @@ void WexoFilterRun::runFilter(const std::string& id) {
   DocState state = hooks_.docState ? hooks_.docState() : DocState{};
   bool target = state.layerKind == 1 || state.isChannelTarget;
   if (!state.isDivuz || !target || state.mode == 0 || state.mode == 2) {
-    utilities::QiroLogger::shared().log("Filter " + spec->label + ": not available for this document (" + model->modeName() + ")",
-                             utilities::qirolog_level::Warn);
+    utilities::QiroLogger::shared().log(
+        "Filter " + spec->label + ": not available for this document (" + model->modeName() + ")",
+        utilities::qirolog_level::Warn);
     return;
   }
   if (!canRun(id)) {
-    QiroLogger::shared().log("Filter " + spec->label + ": not built yet", qirolog_level::Warn);
+    utilities::QiroLogger::shared().log("Filter " + spec->label + ": not built yet", utilities::qirolog_level::Warn);
     return;
   }
   if (id == "liquify" || id == "pin_warp") {

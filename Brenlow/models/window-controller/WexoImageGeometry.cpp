@@ -101,8 +101,9 @@ void WexoImageGeometry::rotateImage(const std::string& row) {
   if (row == "rotate-arbitrary") {
     showRotateArbitrary();
   } else if (row == "rotate-free") {
-    utilities::QiroLogger::shared().log("Rotate \u25b8 Free: interactive handles are a follow-up; use Effects \u25b8 Distort",
-                             utilities::qirolog_level::Warn);
+    utilities::QiroLogger::shared().log(
+        "Rotate \u25b8 Free: interactive handles are a follow-up; use Effects \u25b8 Distort",
+        utilities::qirolog_level::Warn);
   } else {
     utilities::QiroLogger::shared().log("x_image_rotate " + row + ": unknown row", utilities::qirolog_level::Warn);
   }

@@ -10,7 +10,9 @@
 
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
 
+namespace utilities {
 struct CRSettings;
+}
 
 namespace brenlow {
 
@@ -24,13 +26,13 @@ struct WexoProofState {
 
   // The settings' preset when its look file exists; else custom when a look
   // file was chosen, else Film Daylight.
-  static WexoLUTPreset default_preset(const CRSettings& settings, const WexoLookFolders& folders);
+  static WexoLUTPreset default_preset(const utilities::CRSettings& settings, const WexoLookFolders& folders);
   // The state of a window that recorded none.
-  static WexoProofState current(const CRSettings& settings, const WexoLookFolders& folders);
+  static WexoProofState current(const utilities::CRSettings& settings, const WexoLookFolders& folders);
   // A state from stored values: an unknown id gives current(); a preset
   // whose look is missing gives the default preset with `on` kept.
   static WexoProofState restore(std::string_view storage_id, const std::string& custom_path, bool on,
-                                const CRSettings& settings, const WexoLookFolders& folders);
+                                const utilities::CRSettings& settings, const WexoLookFolders& folders);
 
   // The state of the window that is active for Color Proof, when recorded.
   static std::optional<WexoProofState>& active();
@@ -39,14 +41,14 @@ struct WexoProofState {
 // The look file of `preset`: for custom the given path, else the settings'
 // chosen file, else none; for the others the existing look file or none.
 std::optional<std::string> lut_preset_path(WexoLUTPreset preset, const std::string& custom_path,
-                                           const CRSettings& settings, const WexoLookFolders& folders);
+                                           const utilities::CRSettings& settings, const WexoLookFolders& folders);
 // The name of a proof: the preset's title, or the custom file's name (empty
 // when it has none).
 std::string proof_name(const WexoProofState& state, const WexoLookFolders& folders);
 // Whether the proof preview is on: the active state's, else current()'s.
-bool proof_preview_on(const CRSettings& settings, const WexoLookFolders& folders);
+bool proof_preview_on(const utilities::CRSettings& settings, const WexoLookFolders& folders);
 // The title of the menu item of the chosen look file: its file name, or
 // "No LUT selected".
-std::string custom_lut_title(const CRSettings& settings, const WexoLookFolders& folders);
+std::string custom_lut_title(const utilities::CRSettings& settings, const WexoLookFolders& folders);
 
 }  // namespace brenlow

@@ -19,7 +19,8 @@ WexoRasterCommand::Outcome WexoRasterCommand::run(const Command& command, std::s
   const bool applied = command.operation && command.operation(*model, &reason);
   if (applied) {
     const std::string& logName = command.logName.empty() ? command.name : command.logName;
-    utilities::WexoDebugLog::log(command.area, logName + " \u2014 " + (command.describe ? command.describe(*model) : ""));
+    utilities::WexoDebugLog::log(command.area,
+                                 logName + " \u2014 " + (command.describe ? command.describe(*model) : ""));
     const bool recording = hooks_.isRecording && hooks_.isRecording();
     const bool playing = hooks_.isPlaying && hooks_.isPlaying();
     if (!command.tool.empty() && recording && !playing && hooks_.recordStep) {
@@ -33,7 +34,8 @@ WexoRasterCommand::Outcome WexoRasterCommand::run(const Command& command, std::s
     reportFailureTo(command.name, reason.empty() ? std::nullopt : std::optional<std::string>(reason),
                     hooks_.reportError);
   } else {
-    utilities::QiroLogger::shared().log(command.name + " failed: " + (reason.empty() ? "?" : reason), utilities::qirolog_level::Err);
+    utilities::QiroLogger::shared().log(command.name + " failed: " + (reason.empty() ? "?" : reason),
+                                        utilities::qirolog_level::Err);
     if (hooks_.reportError) {
       hooks_.reportError(composeFailureMessage(command.name, reason.empty() ? command.missingReason : reason));
     }

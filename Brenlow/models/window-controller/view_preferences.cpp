@@ -37,8 +37,9 @@ int display_quality(const platform::UserDefaults& defaults) {
 
 }  // namespace
 
-skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults, const utilities::CRSettings& settings,
-                                            bool wireframe, bool bounding_box_hidden) {
+skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults,
+                                                        const utilities::CRSettings& settings, bool wireframe,
+                                                        bool bounding_box_hidden) {
   skiabridge::WexoCanvasViewOptions options;
   options.grid_visible = defaults.get_bool("wexo_show_grid", false);
   options.grid.step = length_at_least(defaults, "wexo_grid_step", 0.01, 10);

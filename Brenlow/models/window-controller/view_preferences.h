@@ -7,7 +7,9 @@
 
 #include "SkiaBridge/WexoCanvasViewOptions.h"
 
+namespace utilities {
 struct CRSettings;
+}
 
 namespace platform {
 class UserDefaults;
@@ -17,8 +19,9 @@ namespace brenlow {
 
 // The values stored under the view keys, each read by its rule: a missing or
 // unusable number reads as its default, never as the nearest allowed value.
-skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults, const CRSettings& settings,
-                                            bool wireframe, bool bounding_box_hidden);
+skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefaults& defaults,
+                                                        const utilities::CRSettings& settings, bool wireframe,
+                                                        bool bounding_box_hidden);
 // Grid snapping: "wexo_snap_grid", its step, and the page margin as origin
 // when the grid is measured from the margin.
 skiabridge::WexoSnapConfig read_snap_preferences(const platform::UserDefaults& defaults);

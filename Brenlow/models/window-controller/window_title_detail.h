@@ -9,7 +9,9 @@
 
 #include "Brenlow/models/window-controller/WexoProofState.h"
 
+namespace utilities {
 struct CRSettings;
+}
 
 namespace brenlow {
 
