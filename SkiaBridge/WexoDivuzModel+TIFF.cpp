@@ -19,7 +19,7 @@
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
-#include "raster-formats/tiff/system_tiff_decoder.h"
+#include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
 namespace skiabridge {
@@ -98,10 +98,7 @@ std::string reader_sentence(const std::string& message, const char* fallback) {
 
 void WexoDivuzModel::initializeClass() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    phototiff::set_foreign_decoder(phototiff::decode_tiff_with_system_decoder);
-    installPathHooks();
-  });
+  std::call_once(once, [] { installPathHooks(); });
 }
 
 std::string WexoDivuzModel::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }
