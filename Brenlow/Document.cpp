@@ -161,32 +161,8 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   std::string name = reading_url ? reading_url->filename().string() : type;
   std::string path = reading_url ? reading_url->string() : std::string();
 
-  // The native layered readers come before the system decoder; a file they
-  // refuse goes on to it.
-  if (looks_like_tiff(bytes)) {
-    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
-    std::string sentence;
-    if (model.openTIFFData(bytes, &sentence)) {
-      log_debug("read(): native TIFF → photo document " + model.summary() + " from " + name +
-                (model.lastTiffUsedForeignDecoder() ? " (system decoder)" : ""));
-      return true;
-    }
-    platform::log(platform::LogLevel::Warn, "",
-                  "read(): native TIFF reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
-                      " — falling back to the system decoder");
-  } else if (looks_like_psd(bytes)) {
-    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
-    std::string sentence;
-    if (model.openPSDData(bytes, &sentence)) {
-      log_debug("read(): native PSD → photo document " + model.summary() + " from " + name +
-                (model.lastPSDNote().empty() ? "" : " (flat: " + model.lastPSDNote() + ")"));
-      return true;
-    }
-    platform::log(platform::LogLevel::Warn, "",
-                  "read(): native PSD reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
-                      " — falling back");
-  }
-
+  // Every raster file takes the import road, which opens layered TIFF and
+  // PSD files with their own readers, whoever asks.
   if (looks_like_raster_image(bytes) || has_extension(path, WexoExtensionSet::further_raster)) {
     std::string sentence;
     const bool opened = decoded_ahead_ ? doc_gui->open_decoded_image(std::move(decoded_ahead_), &sentence)

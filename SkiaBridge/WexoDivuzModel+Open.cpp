@@ -131,7 +131,9 @@ bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  return finishOpen(document, false, error);
+  if (!finishOpen(document, false, error)) return false;
+  openNote_ = utf8_or_empty(message);
+  return true;
 }
 
 bool WexoDivuzModel::openImageData(const std::string& data, const std::string& hint, bool asBackground,
@@ -152,7 +154,10 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  return finishOpen(document, asBackground, error);
+  if (!finishOpen(document, asBackground, error)) return false;
+  // What the reader left out of the file it opened.
+  openNote_ = utf8_or_empty(message);
+  return true;
 }
 
 bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,

@@ -11,7 +11,9 @@
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
+#include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psp/psp_reader.h"
+#include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/xcf/xcf_reader.h"
 
 namespace photodoc {
@@ -32,7 +34,22 @@ const std::vector<const SystemFormat*>& own_formats() {
   return rows;
 }
 
-// The readers as the catalogue's rows call them.
+// The readers as the catalogue's rows call them. The layered TIFF and PSD
+// readers put what they left out of an opened file into the call's note.
+std::unique_ptr<DivuzDocument> tiff_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                               ReaderCall& call) {
+  std::string message;
+  std::unique_ptr<DivuzDocument> doc = phototiff::read_divuz_tiff_bytes(bytes, length, &message);
+  set_error(doc ? &call.note : error, message);
+  return doc;
+}
+std::unique_ptr<DivuzDocument> psd_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall& call) {
+  std::string message;
+  std::unique_ptr<DivuzDocument> doc = phototiff::read_psd(bytes, length, &message);
+  set_error(doc ? &call.note : error, message);
+  return doc;
+}
 std::unique_ptr<DivuzDocument> xcf_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
   return decode_xcf(bytes, length, error);
@@ -56,12 +73,17 @@ std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::ui
 
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
+// For a format with a composite image the system decoder reads that instead
+// inside another file, and when the reader refuses a file.
 struct OwnReaderRow {
   const char* type_identifier;
   OwnReader reader;
   bool layered;
+  bool composite = false;
 };
 constexpr OwnReaderRow kOwnReaders[] = {
+    {"public.tiff", tiff_row_reader, true, true},
+    {"com.adobe.photoshop-image", psd_row_reader, true, true},
     {"org.gimp.xcf", xcf_row_reader, true},
     {"org.openraster.ora", ora_row_reader, true},
     {"org.krita.kra", kra_row_reader, true},
@@ -112,12 +134,15 @@ std::unique_ptr<DivuzDocument> open_composite(const std::uint8_t* bytes, std::ui
   return open_embedded_image(bytes + range.offset, range.length, std::string(kPspCompositeHint), &ignored);
 }
 
-// One try step; returns true when the step claims the input.
+// One try step; returns true when the step claims the input. On success
+// `error` receives the reader's note, when it left one.
 bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
                 std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only) {
   const OwnReader reader = own_reader(f);
   if (!reader) return false;
-  if (flat_only && own_reader_row(f) && own_reader_row(f)->layered) {
+  const bool composite = own_reader_row(f)->composite;
+  if (composite && flat_only) return false;
+  if (flat_only && own_reader_row(f)->layered) {
     // Inside another file a layered format is refused when its bytes say so
     // and passed over when only the name does.
     if (!byte_test(f, bytes, length)) return false;
@@ -140,12 +165,15 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   const bool named = own_name_test(name, f);
   if (!certain && !named) return false;
   call.name_matched = named;
-  CompositeRange composite;
-  if (f.own == OwnRule::PspComposite) call.composite = &composite;
+  CompositeRange composite_range;
+  if (f.own == OwnRule::PspComposite) call.composite = &composite_range;
   *result = reader(bytes, length, &reader_error, call);
-  if (!*result && f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
-  if (*result) return true;
-  if (certain) {
+  if (!*result && f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite_range);
+  if (*result) {
+    if (!call.note.empty()) set_error(error, call.note);
+    return true;
+  }
+  if (certain && !composite) {
     set_error(error, reader_error);
     return true;
   }
