@@ -145,9 +145,10 @@ TEST(TiffOpenRoad, kinds_not_read_as_stored_are_converted_by_the_system_decoder)
   t.entry(256, 4, {2}), t.entry(257, 4, {1}), t.entry(258, 3, {32, 32, 32}), t.entry(262, 3, {2});
   t.entry(273, 4, {at}), t.entry(277, 3, {3}), t.entry(279, 4, {24}), t.entry(339, 3, {3, 3, 3});
   t.ascii(305, "Scanner 2.0");
+  const Bytes file = t.finish();
   std::string error;
   phototiff::TiffReadExtras extras;
-  auto doc = open(t.finish(), &error, &extras);
+  auto doc = open(file, &error, &extras);
   ASSERT_TRUE(doc) << error;
   EXPECT_TRUE(extras.used_foreign_decoder);
   EXPECT_EQ(extras.software, "Scanner 2.0");
@@ -157,6 +158,15 @@ TEST(TiffOpenRoad, kinds_not_read_as_stored_are_converted_by_the_system_decoder)
   ASSERT_TRUE(layer.has_deep_planes());
   EXPECT_EQ(layer.deep_planes[0].row(0)[1], 65535);
   EXPECT_EQ(layer.deep_planes[2].row(0)[0], 65535);
+
+  // Its samples cut short by the end of the file are refused on that road too.
+  TiffMaker cut(false);
+  cut.data(data);
+  cut.entry(256, 4, {2}), cut.entry(257, 4, {1}), cut.entry(258, 3, {32, 32, 32}), cut.entry(262, 3, {2});
+  cut.entry(273, 4, {static_cast<std::uint32_t>(file.size())}), cut.entry(277, 3, {3}), cut.entry(279, 4, {24});
+  cut.entry(339, 3, {3, 3, 3});
+  EXPECT_FALSE(open(cut.finish(), &error));
+  EXPECT_EQ(error, "The TIFF file is cut short.");
 
   // Header problems are refused with a sentence.
   EXPECT_FALSE(open({'I', 'I', 42}, &error));
