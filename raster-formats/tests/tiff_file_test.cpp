@@ -181,12 +181,18 @@ TEST(TiffFile, each_broken_file_gets_its_sentence_within_a_bounded_allocation) {
   const std::uint32_t strip = many.data(Bytes(16, 0));
   many.entry(256, 4, {240}), many.entry(257, 4, {120}), many.entry(258, 3, {8}), many.entry(259, 3, {32773});
   many.entry(262, 3, {1}), many.entry(273, 4, {strip}), many.entry(277, 3, {32771}), many.entry(279, 4, {16});
+  TiffMaker tiles(false);
+  const std::uint32_t tile = tiles.data(Bytes(16, 0));
+  grey_tags(tiles, 30000, 30000, 8);
+  tiles.entry(322, 3, {16}), tiles.entry(323, 3, {16}), tiles.entry(324, 4, std::vector<std::uint32_t>(6, tile));
+  tiles.entry(325, 4, std::vector<std::uint32_t>(6, 16));
   struct Case {
     const char* name;
     Bytes file;
     const char* sentence;
   };
   const Case cases[] = {
+      {"3.5 million tiles in six entries", tiles.finish(), nullptr},
       {"three bytes", {'I', 'I', 42}, "The TIFF file is cut short."},
       {"no byte-order mark", {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0}, nullptr},
       {"first directory past the end", {'M', 'M', 0, 42, 0, 0, 1, 0}, "The TIFF file is cut short."},
