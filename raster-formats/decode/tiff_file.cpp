@@ -135,23 +135,33 @@ std::uint64_t decoded_bytes_allowed(std::uint16_t compression, std::uint64_t sto
 
 std::string text(std::uint64_t v) { return std::to_string(v); }
 
+// The values of a tag libtiff keeps with their count, as `count` values of
+// `width` bytes each; false when the directory does not hold it.
+bool counted_values(TIFF* tif, std::uint32_t tag, std::uint64_t* bytes, const void** values) {
+  const TIFFField* field = TIFFFindField(tif, tag, TIFF_ANY);
+  if (!field || !TIFFFieldPassCount(field)) return false;
+  std::uint32_t count = 0;
+  void* data = nullptr;
+  if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+    if (!TIFFGetField(tif, tag, &count, &data)) return false;
+  } else {
+    std::uint16_t short_count = 0;
+    if (!TIFFGetField(tif, tag, &short_count, &data)) return false;
+    count = short_count;
+  }
+  *bytes = data ? std::uint64_t{count} * static_cast<std::uint64_t>(TIFFDataWidth(TIFFFieldDataType(field))) : 0;
+  *values = data;
+  return true;
+}
+
 // Bytes of every value libtiff keeps outside its fixed directory record:
 // what each further handle on the data copies again.
 std::uint64_t custom_tag_bytes(TIFF* tif) {
   std::uint64_t total = 0;
   for (int i = 0, n = TIFFGetTagListCount(tif); i < n; ++i) {
-    const TIFFField* field = TIFFFindField(tif, TIFFGetTagListEntry(tif, i), TIFF_ANY);
-    if (!field || !TIFFFieldPassCount(field)) continue;
-    std::uint32_t count = 0;
-    void* values = nullptr;
-    if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
-      if (!TIFFGetField(tif, TIFFGetTagListEntry(tif, i), &count, &values)) continue;
-    } else {
-      std::uint16_t short_count = 0;
-      if (!TIFFGetField(tif, TIFFGetTagListEntry(tif, i), &short_count, &values)) continue;
-      count = short_count;
-    }
-    total += std::uint64_t{count} * static_cast<std::uint64_t>(TIFFDataWidth(TIFFFieldDataType(field)));
+    std::uint64_t bytes = 0;
+    const void* values = nullptr;
+    if (counted_values(tif, TIFFGetTagListEntry(tif, i), &bytes, &values)) total += bytes;
   }
   return total;
 }
@@ -167,7 +177,6 @@ struct TiffFile::State {
   TiffDirectory dir;
   bool jpeg_rgb = false;
   bool checked = false;
-  std::uint64_t largest = 0;
   std::uint64_t tag_bytes = 0;
   // Block layout.
   std::uint32_t blocks = 0;
@@ -272,25 +281,11 @@ std::unique_ptr<TiffFile> TiffFile::open(std::span<const std::uint8_t> data, std
 }
 
 bool TiffFile::tag_bytes(std::uint32_t tag, std::vector<std::uint8_t>* out) const {
-  TIFF* t = state_->tif.get();
-  const TIFFField* field = TIFFFindField(t, tag, TIFF_ANY);
-  if (!field || !TIFFFieldPassCount(field)) return false;
-  std::uint32_t count = 0;
-  void* values = nullptr;
-  if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
-    if (!TIFFGetField(t, tag, &count, &values)) return false;
-  } else {
-    std::uint16_t short_count = 0;
-    if (!TIFFGetField(t, tag, &short_count, &values)) return false;
-    count = short_count;
-  }
-  const std::size_t bytes = std::size_t{count} * static_cast<std::size_t>(TIFFDataWidth(TIFFFieldDataType(field)));
+  std::uint64_t bytes = 0;
+  const void* values = nullptr;
+  if (!counted_values(state_->tif.get(), tag, &bytes, &values)) return false;
   const auto* p = static_cast<const std::uint8_t*>(values);
-  if (p) {
-    out->assign(p, p + bytes);
-  } else {
-    out->clear();
-  }
+  out->assign(p, p + bytes);
   return true;
 }
 
@@ -313,8 +308,6 @@ bool TiffFile::color_map(std::vector<std::uint16_t>* red, std::vector<std::uint1
   blue->assign(b, b + count);
   return true;
 }
-
-std::uint64_t TiffFile::largest_block_bytes() const { return state_->largest; }
 
 bool TiffFile::check_blocks(std::string* error) {
   State& s = *state_;
@@ -350,7 +343,6 @@ bool TiffFile::check_blocks(std::string* error) {
   const std::uint32_t stored_blocks = d.tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
   if (stored_blocks < s.blocks) return refuse("it lists fewer strips or tiles than the image needs");
   const char* kind = d.tiled ? "tile " : "strip ";
-  s.largest = 0;
   for (std::uint32_t i = 0; i < s.blocks; ++i) {
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(t, i, &failed);
@@ -365,7 +357,6 @@ bool TiffFile::check_blocks(std::string* error) {
       return refuse(kind + text(i) + " declares " + text(decoded) + " bytes of samples in " + text(stored) +
                     " bytes of data");
     }
-    s.largest = std::max(s.largest, decoded);
   }
   s.checked = true;
   return true;

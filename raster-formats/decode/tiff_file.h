@@ -85,8 +85,6 @@ class TiffFile {
   bool color_map(std::vector<std::uint16_t>* red, std::vector<std::uint16_t>* green,
                  std::vector<std::uint16_t>* blue) const;
 
-  // Bytes of the largest decoded block, once `check_blocks` held.
-  std::uint64_t largest_block_bytes() const;
   // False with a sentence when a strip or tile lies past the end of the data
   // (cut short) or declares more samples than its stored bytes can hold for
   // its codec. Nothing is decoded.
