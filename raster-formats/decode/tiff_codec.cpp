@@ -17,45 +17,32 @@ namespace photodoc {
 
 namespace {
 
-// The directory's sample layout, as far as this back-end reads samples.
-struct Layout {
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t photometric = 0, spp = 1, bps = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
-  int colors = 0;  // colour samples per pixel; 0: not read sample for sample
+// What this back-end reads sample for sample: the colour samples per pixel
+// (0: not read so) and the alpha beside them.
+struct Samples {
+  int colors = 0;
   AlphaInfo alpha = AlphaInfo::None;
 };
 
-Layout read_layout(const TiffDirectory& d) {
-  Layout l;
-  l.width = d.width;
-  l.height = d.height;
-  l.spp = d.samples_per_pixel;
-  l.bps = d.bits_per_sample;
-  l.format = d.sample_format;
-  l.planar = d.planar;
-  l.photometric = d.photometric;
-  const bool is_float = l.format == SAMPLEFORMAT_IEEEFP;
-  const bool depth_ok = is_float ? l.bps == 32 : (l.format == SAMPLEFORMAT_UINT && (l.bps == 8 || l.bps == 16));
-  switch (l.photometric) {
+Samples samples_of(const TiffDirectory& d) {
+  Samples l;
+  const bool is_float = d.sample_format == SAMPLEFORMAT_IEEEFP;
+  const std::uint16_t bps = d.bits_per_sample, spp = d.samples_per_pixel;
+  const bool depth_ok = is_float ? bps == 32 : (d.sample_format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16));
+  switch (d.photometric) {
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE: l.colors = depth_ok ? 1 : 0; break;
     case PHOTOMETRIC_RGB: l.colors = depth_ok ? 3 : 0; break;
-    case PHOTOMETRIC_SEPARATED:
-      l.colors = (depth_ok && !is_float && d.inkset == INKSET_CMYK && l.spp >= 4) ? 4 : 0;
-      break;
+    case PHOTOMETRIC_SEPARATED: l.colors = (depth_ok && !is_float && d.inkset == INKSET_CMYK && spp >= 4) ? 4 : 0; break;
     case PHOTOMETRIC_PALETTE:
-      l.colors = (l.spp == 1 && l.format == SAMPLEFORMAT_UINT &&
-                  (l.bps == 1 || l.bps == 2 || l.bps == 4 || l.bps == 8)) ? 1 : 0;
+      l.colors = (spp == 1 && d.sample_format == SAMPLEFORMAT_UINT && (bps == 1 || bps == 2 || bps == 4 || bps == 8)) ? 1 : 0;
       break;
     default: break;
   }
-  if (l.colors == 0 || l.spp < l.colors) {
-    l.colors = 0;
-    return l;
-  }
-  if (l.photometric != PHOTOMETRIC_PALETTE && l.spp > l.colors && !d.extra_samples.empty()) {
+  if (l.colors == 0 || spp < l.colors) return {};
+  if (d.photometric != PHOTOMETRIC_PALETTE && spp > l.colors && !d.extra_samples.empty()) {
     l.alpha = d.extra_samples[0] == EXTRASAMPLE_ASSOCALPHA ? AlphaInfo::Premultiplied : AlphaInfo::Straight;
-  } else if (l.photometric != PHOTOMETRIC_PALETTE && l.spp == l.colors + 1 && l.colors != 4) {
+  } else if (d.photometric != PHOTOMETRIC_PALETTE && spp == l.colors + 1 && l.colors != 4) {
     l.alpha = AlphaInfo::Straight;
   }
   return l;
@@ -75,10 +62,11 @@ void keep_samples(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
 }
 
 // Reads the samples of the first directory into `out`, which has the right shape.
-bool read_samples(TiffFile& file, const Layout& l, DecodedImage* out, std::string* err) {
+bool read_samples(TiffFile& file, DecodedImage* out, std::string* err) {
+  const TiffDirectory& d = file.directory();
   const int kept = out->components();
-  const int bytes = l.bps >= 8 ? l.bps / 8 : 0;
-  const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.spp > 1;
+  const int bytes = d.bits_per_sample >= 8 ? d.bits_per_sample / 8 : 0;
+  const bool separate = d.planar == PLANARCONFIG_SEPARATE && d.samples_per_pixel > 1;
   return file.read_blocks(
       [&](const TiffBlock& b) {
         if (separate && b.plane >= static_cast<std::uint32_t>(kept)) return;
@@ -87,9 +75,10 @@ bool read_samples(TiffFile& file, const Layout& l, DecodedImage* out, std::strin
           std::uint8_t* row = out->row(static_cast<int>(b.top + y));
           if (bytes == 0) {
             // Packed palette indices; tiles start on whole bytes.
-            std::memcpy(row + std::size_t(b.left) * l.bps / 8, src, (std::size_t(b.cols) * l.bps + 7) / 8);
+            std::memcpy(row + std::size_t(b.left) * d.bits_per_sample / 8, src,
+                        (std::size_t(b.cols) * d.bits_per_sample + 7) / 8);
           } else if (!separate) {
-            keep_samples(src, row + std::size_t(b.left) * kept * bytes, b.cols, l.spp, kept, bytes);
+            keep_samples(src, row + std::size_t(b.left) * kept * bytes, b.cols, d.samples_per_pixel, kept, bytes);
           } else {
             std::uint8_t* dst = row + std::size_t(b.left) * kept * bytes;
             for (std::uint32_t x = 0; x < b.cols; ++x) {
@@ -145,20 +134,21 @@ class TiffCodec final : public ImageCodec {
   }
 
   bool decode(int, DecodedImage* out, std::string* err) override {
-    const Layout l = read_layout(file_->directory());
+    const TiffDirectory& d = file_->directory();
+    const Samples l = samples_of(d);
     if (!file_->check_blocks(err)) {
       out->pixels.reset();
       return false;
     }
-    if (l.colors == 0) return decode_rgba(l, out, err);
-    const bool indexed = l.photometric == PHOTOMETRIC_PALETTE;
-    if (!out->allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.colors, l.alpha, l.bps,
-                       l.format == SAMPLEFORMAT_IEEEFP)) {
+    if (l.colors == 0) return decode_rgba(out, err);
+    const bool indexed = d.photometric == PHOTOMETRIC_PALETTE;
+    if (!out->allocate(static_cast<int>(d.width), static_cast<int>(d.height), l.colors, l.alpha, d.bits_per_sample,
+                       d.sample_format == SAMPLEFORMAT_IEEEFP)) {
       return fail(out, err, "There is not enough memory to decode the TIFF file.");
     }
     std::string why;
-    if (!read_samples(*file_, l, out, &why)) return fail(out, err, why);
-    if (l.photometric == PHOTOMETRIC_MINISWHITE) invert_gray(out, l.bps);
+    if (!read_samples(*file_, out, &why)) return fail(out, err, why);
+    if (d.photometric == PHOTOMETRIC_MINISWHITE) invert_gray(out, d.bits_per_sample);
     if (indexed) {
       std::vector<std::uint16_t> r, g, b;
       if (!file_->color_map(&r, &g, &b)) return fail(out, err, file_->failure_sentence());
@@ -194,7 +184,8 @@ class TiffCodec final : public ImageCodec {
 
   // Everything else: libtiff's conversion to straight RGBA in stored order
   // (the orientation is applied later, like for every other image).
-  bool decode_rgba(const Layout& l, DecodedImage* out, std::string* err) {
+  bool decode_rgba(DecodedImage* out, std::string* err) {
+    const TiffDirectory& d = file_->directory();
     TIFF* tif = file_->handle();
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) {
@@ -204,15 +195,15 @@ class TiffCodec final : public ImageCodec {
     TIFFRGBAImage img;
     if (!TIFFRGBAImageBegin(&img, tif, 0, message)) return fail(out, err, file_->failure_sentence());
     img.req_orientation = ORIENTATION_TOPLEFT;
-    const bool gray = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
-    bool ok = out->allocate(static_cast<int>(l.width), static_cast<int>(l.height), 3, AlphaInfo::Straight, 8);
-    ok = ok && TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(out->pixels.get()), l.width, l.height);
+    const bool gray = d.photometric == PHOTOMETRIC_MINISBLACK || d.photometric == PHOTOMETRIC_MINISWHITE;
+    bool ok = out->allocate(static_cast<int>(d.width), static_cast<int>(d.height), 3, AlphaInfo::Straight, 8);
+    ok = ok && TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(out->pixels.get()), d.width, d.height);
     TIFFRGBAImageEnd(&img);
     if (!ok) return fail(out, err, file_->failure_sentence());
     // The packed words hold R, G, B, A from the low byte up: RGBA bytes on little-endian machines.
     if constexpr (std::endian::native == std::endian::big) {
       auto* p = reinterpret_cast<std::uint32_t*>(out->pixels.get());
-      for (std::size_t i = 0, n = std::size_t(l.width) * l.height; i < n; ++i) p[i] = __builtin_bswap32(p[i]);
+      for (std::size_t i = 0, n = std::size_t(d.width) * d.height; i < n; ++i) p[i] = __builtin_bswap32(p[i]);
     }
     out->color_space = gray ? srgb_color_space() : space_for(3);
     return true;
