@@ -57,8 +57,8 @@ QStringList open_panel_filters() {
   };
   add(vectors);
   add(raw);
-  return {"All documents (" + patterns_of(all) + ")", image_files_filter(), "SVG and PDF (" + patterns_of(vectors) + ")",
-          "Camera raw (" + patterns_of(raw) + ")", "All files (*)"};
+  return {"All documents (" + patterns_of(all) + ")", image_files_filter(),
+          "SVG and PDF (" + patterns_of(vectors) + ")", "Camera raw (" + patterns_of(raw) + ")", "All files (*)"};
 }
 
 QString image_files_filter() { return "Images (" + patterns_of(photodoc::known_extensions()) + ")"; }

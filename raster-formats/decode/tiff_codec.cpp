@@ -33,10 +33,14 @@ Samples samples_of(const TiffDirectory& d) {
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE: l.colors = depth_ok ? 1 : 0; break;
     case PHOTOMETRIC_RGB: l.colors = depth_ok ? 3 : 0; break;
-    case PHOTOMETRIC_SEPARATED: l.colors = (depth_ok && !is_float && d.inkset == INKSET_CMYK && spp >= 4) ? 4 : 0; break;
-    case PHOTOMETRIC_PALETTE:
-      l.colors = (spp == 1 && d.sample_format == SAMPLEFORMAT_UINT && (bps == 1 || bps == 2 || bps == 4 || bps == 8)) ? 1 : 0;
+    case PHOTOMETRIC_SEPARATED:
+      l.colors = (depth_ok && !is_float && d.inkset == INKSET_CMYK && spp >= 4) ? 4 : 0;
       break;
+    case PHOTOMETRIC_PALETTE: {
+      const bool index_bits = bps == 1 || bps == 2 || bps == 4 || bps == 8;
+      l.colors = (spp == 1 && d.sample_format == SAMPLEFORMAT_UINT && index_bits) ? 1 : 0;
+      break;
+    }
     default: break;
   }
   if (l.colors == 0 || spp < l.colors) return {};

@@ -258,7 +258,9 @@ std::unique_ptr<TiffFile> TiffFile::open(std::span<const std::uint8_t> data, std
   if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &d.photometric)) d.photometric = 0xFFFF;
   std::uint16_t extra_count = 0;
   std::uint16_t* extra = nullptr;
-  if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra) d.extra_samples.assign(extra, extra + extra_count);
+  if (TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra) {
+    d.extra_samples.assign(extra, extra + extra_count);
+  }
   std::uint16_t unit = RESUNIT_INCH;
   TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
   const double scale = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? 2.54 : 0.0;

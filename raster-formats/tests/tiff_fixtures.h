@@ -46,8 +46,9 @@ class TiffMaker {
 };
 
 // An 8-bit RGB TIFF of w x h pixels (value 3 * x + 5 * y + channel * 40)
-// written by libtiff itself: classic or BigTIFF, strips or tiles of 16 rows, `compression` as libtiff's code (JPEG stored as YCbCr, as libtiff
-// writes it), and tag 37724 holding `layers` when not empty.
+// written by libtiff itself: classic or BigTIFF, strips or tiles of 16 rows,
+// `compression` as libtiff's code (JPEG stored as YCbCr, as libtiff writes
+// it), and tag 37724 holding `layers` when not empty.
 struct LibtiffFile {
   int width = 30;
   int height = 20;

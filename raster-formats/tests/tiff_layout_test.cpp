@@ -54,10 +54,12 @@ TEST(TiffLayout, each_kind_gets_its_mode_or_the_reason_the_system_decoder_conver
   };
   const Case cases[] = {
       {"plain RGB", [](TiffMaker&) {}, Mode::RGB, 8, ""},
-      {"tiled", [](TiffMaker& t) { t.entry(322, 3, {16}), t.entry(323, 3, {16}), t.entry(324, 4, {8}), t.entry(325, 4, {48}); },
+      {"tiled",
+       [](TiffMaker& t) { t.entry(322, 3, {16}), t.entry(323, 3, {16}), t.entry(324, 4, {8}), t.entry(325, 4, {48}); },
        Mode::RGB, 8, ""},
       {"JPEG-compressed RGB", [](TiffMaker& t) { t.entry(259, 3, {7}); }, Mode::RGB, 8, ""},
-      {"16-bit CMYK", [](TiffMaker& t) { t.entry(262, 3, {5}), t.entry(277, 3, {4}), t.entry(258, 3, {16, 16, 16, 16}); },
+      {"16-bit CMYK",
+       [](TiffMaker& t) { t.entry(262, 3, {5}), t.entry(277, 3, {4}), t.entry(258, 3, {16, 16, 16, 16}); },
        Mode::CMYK, 16, ""},
       {"16-bit CIELab", [](TiffMaker& t) { t.entry(262, 3, {8}), t.entry(258, 3, {16, 16, 16}); }, Mode::Lab, 16, ""},
       {"bilevel", grey(1), Mode::Bitmap, 1, ""},
@@ -72,7 +74,9 @@ TEST(TiffLayout, each_kind_gets_its_mode_or_the_reason_the_system_decoder_conver
       {"CMYK with three samples", [](TiffMaker& t) { t.entry(262, 3, {5}); }, Mode::CMYK, 8,
        "fewer samples than the photometric interpretation needs"},
       {"inks other than CMYK",
-       [](TiffMaker& t) { t.entry(262, 3, {5}), t.entry(277, 3, {4}), t.entry(258, 3, {8, 8, 8, 8}), t.entry(332, 3, {2}); },
+       [](TiffMaker& t) {
+         t.entry(262, 3, {5}), t.entry(277, 3, {4}), t.entry(258, 3, {8, 8, 8, 8}), t.entry(332, 3, {2});
+       },
        Mode::CMYK, 8, "InkSet 2 (not CMYK)"},
       {"16-bit palette", palette(16), Mode::Indexed, 16, "16-bit palette image"},
   };

@@ -76,7 +76,8 @@ TEST(TiffScatter, samples_reach_their_targets_chunky_planar_and_wide) {
   // 16-bit grey: the twin takes the value, the 8-bit plane its high byte;
   // an extra sample with no twin gives its high byte only.
   const std::uint16_t words[] = {0x1234, 0xABCD};
-  const Bytes wide_bytes(reinterpret_cast<const std::uint8_t*>(words), reinterpret_cast<const std::uint8_t*>(words) + 4);
+  const auto* word_bytes = reinterpret_cast<const std::uint8_t*>(words);
+  const Bytes wide_bytes(word_bytes, word_bytes + 4);
   Plane16 twin = Plane16::allocate(1, 1, 0);
   Plane8 proxy = Plane8::allocate(1, 1, 0), channel = Plane8::allocate(1, 1, 0);
   phototiff::scatter_block(block_of(wide_bytes, 1, 4), layout(photodoc::Mode::Grayscale, 16, 1, 2),
