@@ -27,6 +27,7 @@
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/compression/inflate.h"
+#include "raster-formats/encode/flat_metadata.h"
 
 namespace brenlow {
 
@@ -157,9 +158,13 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     // else the read's own type, which Save does not write over.
     std::string extension = url.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    if (extension == "tif" || extension == "TIF") extension = "tiff";
     const auto* row = skiabridge::WexoDivuzSaveFormat::for_extension(extension);
     file_type_ = row ? row->uti : (type.empty() ? std::string("public.data") : type);
+    // A save over the file keeps what it says about the picture.
+    if (doc_gui->has_raster_document()) {
+      doc_gui->divuz_model->setSourceMetadata(photodoc::read_flat_metadata(
+          {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+    }
   }
   platform::perf_log("open: Document.read TOTAL " + platform::perf_ms(platform::now_ms() - start) +
                       " ms (slurp + decode + adopt)");

@@ -86,6 +86,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
 
   doc_ = std::move(document);
   openNote_.clear();
+  sourceMetadata_ = {};
   history_->clear();
   markClean();
   rebuildPathsScene();
@@ -113,7 +114,10 @@ bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& docume
     return false;
   }
   activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
   adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
   return true;
 }
 
@@ -131,9 +135,7 @@ bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  if (!finishOpen(document, false, error)) return false;
-  openNote_ = utf8_or_empty(message);
-  return true;
+  return finishOpen(document, false, error);
 }
 
 bool WexoDivuzModel::openImageData(const std::string& data, const std::string& hint, bool asBackground,
@@ -154,10 +156,7 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  if (!finishOpen(document, asBackground, error)) return false;
-  // What the reader left out of the file it opened.
-  openNote_ = utf8_or_empty(message);
-  return true;
+  return finishOpen(document, asBackground, error);
 }
 
 bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,
@@ -235,7 +234,10 @@ bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t heigh
     }
   }
   activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
   adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "raster-formats/decode/decode_limits.h"
@@ -35,19 +36,24 @@ const std::vector<const SystemFormat*>& own_formats() {
 }
 
 // The readers as the catalogue's rows call them. The layered TIFF and PSD
-// readers put what they left out of an opened file into the call's note.
+// readers give what they left out of an opened file as their message; it
+// travels as the document's note.
 std::unique_ptr<DivuzDocument> tiff_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
-                                               ReaderCall& call) {
+                                               ReaderCall&) {
   std::string message;
   std::unique_ptr<DivuzDocument> doc = phototiff::read_divuz_tiff_bytes(bytes, length, &message);
-  set_error(doc ? &call.note : error, message);
+  if (!doc) set_error(error, message);
   return doc;
 }
 std::unique_ptr<DivuzDocument> psd_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
-                                              ReaderCall& call) {
+                                              ReaderCall&) {
   std::string message;
   std::unique_ptr<DivuzDocument> doc = phototiff::read_psd(bytes, length, &message);
-  set_error(doc ? &call.note : error, message);
+  if (!doc) {
+    set_error(error, message);
+  } else if (doc->open_note.empty()) {
+    doc->open_note = message;
+  }
   return doc;
 }
 std::unique_ptr<DivuzDocument> xcf_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
@@ -134,8 +140,7 @@ std::unique_ptr<DivuzDocument> open_composite(const std::uint8_t* bytes, std::ui
   return open_embedded_image(bytes + range.offset, range.length, std::string(kPspCompositeHint), &ignored);
 }
 
-// One try step; returns true when the step claims the input. On success
-// `error` receives the reader's note, when it left one.
+// One try step; returns true when the step claims the input.
 bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t length, const std::string& name,
                 std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only) {
   const OwnReader reader = own_reader(f);
@@ -168,16 +173,26 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   CompositeRange composite_range;
   if (f.own == OwnRule::PspComposite) call.composite = &composite_range;
   *result = reader(bytes, length, &reader_error, call);
-  if (!*result && f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite_range);
-  if (*result) {
-    if (!call.note.empty()) set_error(error, call.note);
-    return true;
-  }
+  if (*result) return true;
+  if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite_range);
+  if (*result) return true;
   if (certain && !composite) {
     set_error(error, reader_error);
     return true;
   }
   return false;
+}
+
+// Runs one road into the import: memory running out anywhere on it, on
+// this thread, is a refusal with a sentence.
+template <typename Road>
+std::unique_ptr<DivuzDocument> guarded(std::string* error, Road&& road) {
+  try {
+    return road();
+  } catch (const std::bad_alloc&) {
+    set_error(error, kNotEnoughMemory);
+    return nullptr;
+  }
 }
 
 bool make_location(const std::string& path) {
@@ -273,10 +288,18 @@ std::unique_ptr<DivuzDocument> open_bytes_road(const std::uint8_t* bytes, std::u
 
 std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
                                                        const std::string& name, std::string* error, bool* claimed) {
-  return decode_own(bytes, length, name, error, claimed, false);
+  try {
+    return decode_own(bytes, length, name, error, claimed, false);
+  } catch (const std::bad_alloc&) {
+    *claimed = true;
+    set_error(error, kNotEnoughMemory);
+    return nullptr;
+  }
 }
 
-std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
+namespace {
+
+std::unique_ptr<DivuzDocument> open_file_road(const std::string& path, std::string* error) {
   ImportScope scope;
   if (!scope.admitted()) {
     set_error(error, ImportScope::too_deep_sentence());
@@ -316,6 +339,12 @@ std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* e
   return system_decode(source.get(), path, error, true);
 }
 
+}  // namespace
+
+std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
+  return guarded(error, [&] { return open_file_road(path, error); });
+}
+
 std::unique_ptr<DivuzDocument> open_image_forward(const std::uint8_t* bytes, std::uint64_t length,
                                                   const std::string& hint, std::string* error) {
   return open_bytes(bytes, length, hint, error, true);
@@ -328,16 +357,18 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
 
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open) {
-  return open_bytes_road(bytes, length, hint, error, file_open, false);
+  return guarded(error, [&] { return open_bytes_road(bytes, length, hint, error, file_open, false); });
 }
 
 std::unique_ptr<DivuzDocument> open_embedded_image(const std::uint8_t* bytes, std::uint64_t length,
                                                    const std::string& hint, std::string* error) {
-  return open_bytes_road(bytes, length, hint, error, true, true);
+  return guarded(error, [&] { return open_bytes_road(bytes, length, hint, error, true, true); });
 }
 
-std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
-                                                  const std::string& type_identifier, std::string* error) {
+namespace {
+
+std::unique_ptr<DivuzDocument> open_forced_road(const std::uint8_t* bytes, std::uint64_t length,
+                                                const std::string& type_identifier, std::string* error) {
   if (!bytes || length == 0) {
     set_error(error, "the file is empty");
     return nullptr;
@@ -377,6 +408,13 @@ std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std
   }
   set_error(error, "unknown forced format \"" + type_identifier + "\"");
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
+                                                  const std::string& type_identifier, std::string* error) {
+  return guarded(error, [&] { return open_forced_road(bytes, length, type_identifier, error); });
 }
 
 }  // namespace photodoc

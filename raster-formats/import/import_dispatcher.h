@@ -24,12 +24,10 @@ struct CompositeRange {
   std::uint64_t length = 0;
 };
 
-// What the dispatcher tells an own reader beyond the bytes, and what the
-// reader tells back.
+// What the dispatcher tells an own reader beyond the bytes.
 struct ReaderCall {
   bool name_matched = false;           // DICOM: the name test held
   CompositeRange* composite = nullptr;  // Paint Shop Pro: filled by the reader
-  std::string note;                    // what the reader left out of the file it opened
 };
 
 using NameTest = bool (*)(std::string_view name);
@@ -42,9 +40,7 @@ using OwnReader = std::unique_ptr<DivuzDocument> (*)(const std::uint8_t* bytes, 
 // cannot read them either.
 OwnReader own_reader(const SystemFormat& format);
 
-// Opens a file by path (UTF-8). Every road below gives one sentence in
-// `error` on failure; on success `error` receives the note of what the
-// reader left out (layers it could not read), or is left untouched.
+// Opens a file by path (UTF-8).
 std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error);
 // Bytes the facade or a container reader holds, with a name or type hint.
 std::unique_ptr<DivuzDocument> open_image_forward(const std::uint8_t* bytes, std::uint64_t length,

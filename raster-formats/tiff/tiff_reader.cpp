@@ -292,7 +292,10 @@ std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_
     if (payloads.photoshop_layers) extras->photoshop_layers = std::move(*payloads.photoshop_layers);
     if (payloads.private_block) extras->private_block = std::move(*payloads.private_block);
   }
-  if (!notes.empty()) set_error(error, notes);
+  if (!notes.empty()) {
+    set_error(error, notes);
+    doc->open_note = notes;
+  }
   return doc;
 }
 

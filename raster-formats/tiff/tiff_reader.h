@@ -28,9 +28,9 @@ struct TiffReadExtras {
   std::string software;  // tag 305
 };
 
-// Null with one sentence in `error` on failure. On success `error` receives
-// the notes of the extra tags ("; " between them), or is left untouched when
-// there are none. The bytes are only read.
+// Null with one sentence in `error` on failure. On success the notes of the
+// extra tags ("; " between them) go to `error` and to the document's note;
+// `error` is left untouched when there are none. The bytes are only read.
 std::unique_ptr<photodoc::DivuzDocument> read_divuz_tiff_bytes(const std::uint8_t* data, std::uint64_t size,
                                                                std::string* error = nullptr,
                                                                TiffReadExtras* extras = nullptr);
