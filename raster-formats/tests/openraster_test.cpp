@@ -511,7 +511,8 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   auto krita_document = photodoc::open_bytes(kra.data(), kra.size(), "k.kra", &error, true);
   ASSERT_TRUE(krita_document) << error;
   EXPECT_NEAR(krita_document->dpi, 150, 0.01);
-  EXPECT_EQ(error, "Krita layers are not read: the 6 layers open flattened, as the document's merged image");
+  EXPECT_EQ(krita_document->open_note,
+            "Krita layers are not read: the 6 layers open flattened, as the document's merged image");
   EXPECT_LE(largest_difference(*krita_document, *ours), 2);
 
   // Krita's own OpenRaster file of the same document opens as its stack.xml
