@@ -34,7 +34,7 @@ std::optional<Rect> BandCulling::measure(Ctx& ctx, const Node& node, const Compu
   if (node.type != NodeType::element) return Rect{};
   if (is_non_rendering(node)) return Rect{};
   if (depth > kMaxMeasureDepth || effect_present(node, "filter")) return std::nullopt;
-  const Mat3 world = parent * node.transform();
+  const Mat3 world = parent * element_transform(ctx, node);
   std::optional<Rect> box;
   if (is_shape(node)) {
     const ComputedStyle style = resolve_style(parent_style, node);

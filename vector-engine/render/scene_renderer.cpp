@@ -429,7 +429,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     base.viewport_height = root->num_attr("height", 0);
   }
 
-  const Mat3 root_transform = root->transform();
+  const Mat3 root_transform = element_transform(base, *root);
   const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
   // The root's own opacity, clip path, mask and filter apply to the drawing.
   const bool root_effects = !outline_mode && (opacityOf(*root) < 1 || effect_present(*root, "clip-path") ||
