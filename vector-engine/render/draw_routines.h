@@ -97,6 +97,14 @@ cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id, double opacit
 // being drawn; the alpha is kept.
 std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color);
 
+// The element's ancestors, the outermost first, up to the document root;
+// empty for an element outside the frame's document.
+std::vector<const Node*> ancestors_of(Ctx& ctx, const Node& node);
+// The style the element has where it is written, resolved from the initial
+// style down through its ancestors: what a resource drawn out of its place
+// (a gradient stop, a filter primitive) inherits.
+ComputedStyle style_in_place(Ctx& ctx, const Node& node);
+
 // Every element below `node` with a non-empty "id"; the first in document
 // order wins.
 void collect_ids(const Node& node, std::unordered_map<std::string_view, const Node*>& ids);

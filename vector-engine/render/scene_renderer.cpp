@@ -215,6 +215,45 @@ void collect_ids(const Node& node, std::unordered_map<std::string_view, const No
   }
 }
 
+namespace {
+
+void collect_parents(const Node& node, std::unordered_map<const Node*, const Node*>& parents) {
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty()) {
+    const Node* parent = stack.back();
+    stack.pop_back();
+    for (const Node& child : parent->children) {
+      if (child.type != NodeType::element) continue;
+      parents.emplace(&child, parent);
+      stack.push_back(&child);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<const Node*> ancestors_of(Ctx& ctx, const Node& node) {
+  std::vector<const Node*> chain;
+  FrameState* frame = ctx.frame;
+  if (frame == nullptr || frame->document == nullptr) return chain;
+  if (!frame->parents_found) {
+    collect_parents(*frame->document, frame->parents);
+    frame->parents_found = true;
+  }
+  for (auto it = frame->parents.find(&node); it != frame->parents.end(); it = frame->parents.find(it->second)) {
+    if (it->second->type != NodeType::element) break;
+    chain.push_back(it->second);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+ComputedStyle style_in_place(Ctx& ctx, const Node& node) {
+  ComputedStyle style;
+  for (const Node* ancestor : ancestors_of(ctx, node)) style = resolve_style(style, *ancestor);
+  return resolve_style(style, node);
+}
+
 bool view_box_disables(const Node& node) {
   const Attr* attr = node.find_attr("viewBox");
   if (attr == nullptr || !attr->has_value) return false;
@@ -441,6 +480,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     RenderResult uncounted;
     FrameState frame;
     frame.ids = id_index;
+    frame.document = &scene->root;
     Ctx ctx = base;
     ctx.canvas = cr;
     ctx.result = band <= 0 ? &result : &uncounted;

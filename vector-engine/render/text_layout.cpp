@@ -203,6 +203,7 @@ std::vector<OutlinePiece> text_outline_pieces(const Node& root, const Node& text
   RenderResult statistics;
   FrameState frame;
   collect_ids(root, frame.ids);
+  frame.document = &root;
   std::vector<const Node*> sink;
   Ctx ctx;
   ctx.result = &statistics;
