@@ -68,6 +68,26 @@ TEST(TextDrawing, text_on_a_path_lands_where_inkscape_puts_it) {
   testing::expect_same_glyph_places(ours.surface.get(), theirs.get(), 0.5);
 }
 
+// A path a fraction of a unit long shown a thousand times larger places its
+// glyphs as the same drawing made with units a hundred times larger does.
+TEST(TextDrawing, text_on_a_small_path_lands_where_a_large_one_does) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  std::string small;
+  ASSERT_TRUE(platform::read_file(kTextData / "text_on_small_path.svg", &small));
+  std::string large = small;
+  for (auto [from, to] : {std::pair<std::string, std::string>{"viewBox=\"0 0 0.4 0.4\"", "viewBox=\"0 0 40 40\""},
+                          {"cx=\"0.2\" cy=\"0.2\" r=\"0.15\"", "cx=\"20\" cy=\"20\" r=\"15\""},
+                          {"font-size=\"0.02\"", "font-size=\"2\""}}) {
+    const std::size_t at = large.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    large.replace(at, from.size(), to);
+  }
+  const Rendered a = testing::render_svg(small, 400, 400);
+  const Rendered b = testing::render_svg(large, 400, 400);
+  EXPECT_EQ(a.result.texts, 1);
+  testing::expect_same_glyph_places(a.surface.get(), b.surface.get(), 0.05);
+}
+
 // As in browsers, the content of a text path whose path is missing is not
 // shown; the text around it is drawn as ordinary text.
 TEST(TextDrawing, a_text_path_to_nothing_draws_only_the_text_around_it) {
