@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vector-engine/render/filters/premultiplied_kernels.h"
 #include "vector-engine/tests/png_encoding.h"
 #include "vector-engine/tests/render_support.h"
 
@@ -267,6 +268,33 @@ TEST(FilterDrawing, unsupported_primitives_pass_their_input_and_are_noted_once) 
       "<rect width='10' height='10' fill='#0f0' filter='url(#f)'/>");
   EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
   EXPECT_EQ(r.result.unresolved_kinds.at("filter-primitive"), 1);
+}
+
+// Wide blurs run on a reduced copy of the picture; the result stays within
+// a level or two of blurring every pixel.
+TEST(FilterDrawing, wide_blurs_match_the_full_blur) {
+  for (double sigma : {70.0, 300.0}) {
+    SCOPED_TRACE(sigma);
+    const std::string deviation = std::to_string(sigma);
+    const Rendered r = render_body(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='200' height='150'"
+        " color-interpolation-filters='sRGB'><feGaussianBlur stdDeviation='" + deviation + "'/></filter>"
+        "<rect x='40' y='30' width='120' height='90' fill='#36c' filter='url(#f)'/>",
+        200, 150);
+    ImageRef expected = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 150));
+    cairo_t* cr = cairo_create(expected.get());
+    cairo_set_source_rgb(cr, 0x33 / 255.0, 0x66 / 255.0, 0xcc / 255.0);
+    cairo_rectangle(cr, 40, 30, 120, 90);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected.get());
+    filters::gaussian_blur(filters::Argb32View{cairo_image_surface_get_data(expected.get()), 200, 150,
+                            cairo_image_surface_get_stride(expected.get())},
+                           sigma, sigma);
+    cairo_surface_mark_dirty(expected.get());
+    EXPECT_GT(r.alpha(100, 75), 0);
+    EXPECT_LE(testing::surface_difference(r.surface.get(), expected.get(), 2).max, 2);
+  }
 }
 
 TEST(FilterDrawing, work_areas_past_the_caps_draw_unfiltered) {

@@ -147,26 +147,73 @@ Argb32View view_of(Pixels& image, const Work& w) {
   return {reinterpret_cast<std::uint8_t*>(image.data()), w.width, w.height, static_cast<std::ptrdiff_t>(w.width) * 4};
 }
 
-// Whether a blur of these deviations (pixels) spreads the image so thin that
-// no pixel reaches half a level: no output pixel exceeds the image's total
-// alpha times the kernel's peak, at most 1 / d per box-blurred axis.
-bool blur_vanishes(const Pixels& image, double sx, double sy) {
-  auto box = [](double sigma) {
-    sigma = std::min(sigma, kMaxBlurSigma);
-    return sigma >= 2 ? std::floor(sigma * 3.0 * std::sqrt(2.0 * M_PI) / 4.0 + 0.5) : 1.0;
-  };
-  const double spread = box(sx) * box(sy);
-  if (spread < 512) return false;
-  double total = 0;
-  for (std::uint32_t p : image) total += alpha_of(p);
-  return total / spread < 0.5;
+// Deviations of at least this many pixels blur a reduced copy of the image:
+// the result is so smooth that blurring every pixel gains nothing, while
+// the kernels' cost grows with the deviation.
+constexpr double kReducedBlurSigma = 64;
+// The reduced copy keeps this many of its pixels per deviation.
+constexpr double kReducedPixelsPerSigma = 16;
+
+// The image reduced by whole factors, blurred there and brought back by
+// bilinear interpolation; pixels beyond the image count as transparent.
+void blur_reduced(Pixels& image, const Work& w, double px, double py, int kx, int ky) {
+  const int sw = (w.width + kx - 1) / kx, sh = (w.height + ky - 1) / ky;
+  std::vector<std::uint32_t> small(static_cast<std::size_t>(sw) * sh);
+  const double area = static_cast<double>(kx) * ky;
+  platform::parallel_for(0, sh, [&](int y0, int y1) {
+    std::vector<double> sums(static_cast<std::size_t>(sw) * 4);
+    for (int sy = y0; sy < y1; ++sy) {
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (int y = sy * ky; y < std::min(w.height, (sy + 1) * ky); ++y) {
+        const std::uint32_t* row = image.data() + static_cast<std::size_t>(y) * w.width;
+        for (int x = 0; x < w.width; ++x) {
+          double* s = &sums[static_cast<std::size_t>(x / kx) * 4];
+          const std::uint32_t p = row[x];
+          for (int ch = 0; ch < 4; ++ch) s[ch] += (p >> (8 * ch)) & 255;
+        }
+      }
+      for (int sx = 0; sx < sw; ++sx) {
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+          p |= static_cast<std::uint32_t>(std::lround(sums[static_cast<std::size_t>(sx) * 4 + ch] / area)) << (8 * ch);
+        }
+        small[static_cast<std::size_t>(sy) * sw + sx] = p;
+      }
+    }
+  }, 8);
+  gaussian_blur(Argb32View{reinterpret_cast<std::uint8_t*>(small.data()), sw, sh, static_cast<std::ptrdiff_t>(sw) * 4},
+                px / kx, py / ky);
+  platform::parallel_for(0, w.height, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const double v = std::clamp((y + 0.5) / ky - 0.5, 0.0, sh - 1.0);
+      const int r0 = static_cast<int>(v), r1 = std::min(r0 + 1, sh - 1);
+      const double fy = v - r0;
+      std::uint32_t* out = image.data() + static_cast<std::size_t>(y) * w.width;
+      for (int x = 0; x < w.width; ++x) {
+        const double u = std::clamp((x + 0.5) / kx - 0.5, 0.0, sw - 1.0);
+        const int c0 = static_cast<int>(u), c1 = std::min(c0 + 1, sw - 1);
+        const double fx = u - c0;
+        const std::uint32_t a = small[static_cast<std::size_t>(r0) * sw + c0], b = small[static_cast<std::size_t>(r0) * sw + c1];
+        const std::uint32_t c = small[static_cast<std::size_t>(r1) * sw + c0], d = small[static_cast<std::size_t>(r1) * sw + c1];
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+          const int shift = 8 * ch;
+          const double top = ((a >> shift) & 255) * (1 - fx) + ((b >> shift) & 255) * fx;
+          const double bottom = ((c >> shift) & 255) * (1 - fx) + ((d >> shift) & 255) * fx;
+          p |= static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+        }
+        out[x] = p;
+      }
+    }
+  }, 8);
 }
 
-// A blur that would leave nothing clears the image at once.
 void blur(Pixels& image, const Work& w, double sx, double sy) {
-  const double px = sx * w.scale_x, py = sy * w.scale_y;
-  if (blur_vanishes(image, px, py)) {
-    std::fill(image.begin(), image.end(), 0u);
+  const double px = std::min(sx * w.scale_x, kMaxBlurSigma), py = std::min(sy * w.scale_y, kMaxBlurSigma);
+  const int kx = px >= kReducedBlurSigma ? static_cast<int>(px / kReducedPixelsPerSigma) : 1;
+  const int ky = py >= kReducedBlurSigma ? static_cast<int>(py / kReducedPixelsPerSigma) : 1;
+  if (kx > 1 || ky > 1) {
+    blur_reduced(image, w, px, py, kx, ky);
     return;
   }
   gaussian_blur(view_of(image, w), px, py);
