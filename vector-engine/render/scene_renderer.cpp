@@ -515,7 +515,22 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
   std::vector<Band> bands;
   if (base.recolor_fn == nullptr && plan_bands(canvas, &bands)) {
     std::optional<BandCulling> culling;
-    if (!outline_mode) culling.emplace(base, *root, root_style, root_transform, bands);
+    if (!outline_mode) {
+      // The culling measures with a frame of its own: the id index is the frame's.
+      FrameState measure_frame;
+      measure_frame.ids = id_index;
+      measure_frame.document = &scene->root;
+      Ctx measure = base;
+      RenderResult ignored;
+      measure.frame = &measure_frame;
+      measure.result = &ignored;
+      culling.emplace(measure, *root, root_style, root_transform, bands);
+      // Filters reaching a band's height or more would be run over most of
+      // the picture by every band: one pass runs them once, their kernels
+      // spreading over the workers themselves.
+      const double band_rows = static_cast<double>(bands.back().y1 - bands.front().y0) / bands.size();
+      if (culling->filter_reach() >= band_rows) return draw_on(canvas, nullptr, nullptr, -1);
+    }
     std::vector<RenderResult> results(bands.size());
     std::mutex cache_lock;
     cairo_surface_t* target = cairo_get_target(canvas);

@@ -203,6 +203,14 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   return true;
 }
 
+double filter_layer_reach(Ctx& ctx, const Node& filter, const Rect& object_box, const Mat3& device) {
+  bool unsupported = false;
+  const filters::FilterProgram program =
+      filters::buildFilter(filter, object_box, &unsupported, ctx.viewport_width, ctx.viewport_height);
+  if (program.in_error) return 0;
+  return std::min(filters::filter_reach(program, device), 1e7);
+}
+
 void end_filter_layer(Ctx& ctx) {
   if (pending_filters.empty()) return;
   PendingFilter entry = std::move(pending_filters.back());
