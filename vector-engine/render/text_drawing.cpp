@@ -64,8 +64,19 @@ Rect text_box(Ctx& ctx, TextEngine& engine, const Node& element, const ComputedS
   return box;
 }
 
+// In one pass over the attributes, unless the style names an effect.
 bool has_effect(const Node& element) {
-  return effect_present(element, "filter") || effect_present(element, "clip-path") || effect_present(element, "mask");
+  constexpr std::string_view kEffects[] = {"filter", "clip-path", "mask"};
+  for (std::string_view name : kEffects) {
+    if (style_mentions(element, name) && effect_present(element, name)) return true;
+  }
+  for (const Attr& a : element.attrs) {
+    const std::string_view name = local_name(a.qname);
+    if (std::find(std::begin(kEffects), std::end(kEffects), name) != std::end(kEffects) && effect_present(element, name)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace

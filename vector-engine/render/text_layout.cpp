@@ -23,8 +23,6 @@ namespace renderer {
 
 namespace {
 
-bool is_tspan(const Node& node) { return node.kind == ElementKind::tspan || has_local_name(node, "tspan"); }
-
 std::uint32_t with_opacity(std::uint32_t color, double opacity) {
   const double a = static_cast<double>(color >> 24) * std::clamp(opacity, 0.0, 1.0);
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
@@ -134,9 +132,16 @@ TextSpan styled_span(Ctx& ctx, const ComputedStyle& s) {
   return span;
 }
 
-// Elements whose content lays out as the text around it.
-bool is_text_content(const Node& node) {
-  return is_tspan(node) || has_local_name(node, "a") || has_local_name(node, "altglyph");
+// What a child element of text content is, by its local name.
+enum class ContentKind { text_content, text_path, reference, other };
+
+ContentKind content_kind(const Node& node) {
+  if (node.kind == ElementKind::tspan) return ContentKind::text_content;
+  const std::string name = ascii_lower(local_name(node.tag));
+  if (name == "tspan" || name == "a" || name == "altglyph") return ContentKind::text_content;
+  if (name == "textpath") return ContentKind::text_path;
+  if (name == "tref") return ContentKind::reference;
+  return ContentKind::other;
 }
 
 // The positions, offsets and rotations of one character, as its nearest
@@ -170,21 +175,18 @@ struct BlockContent {
   bool last_was_space = true;
 };
 
-void note_unsupported_attributes(Ctx& ctx, const Node& element) {
-  for (std::string_view name : {"textLength", "lengthAdjust"}) {
-    if (element.find_attr(name) != nullptr) {
-      ctx.note("text-advanced");
-      return;
-    }
+// Whether the element positions its characters, in one pass over its
+// attributes; forced lengths are noted.
+bool positions_characters(Ctx& ctx, const Node& element) {
+  bool positions = false;
+  bool forced = false;
+  for (const Attr& a : element.attrs) {
+    const std::string_view name = local_name(a.qname);
+    if (name == "x" || name == "y" || name == "dx" || name == "dy" || name == "rotate") positions |= a.has_value;
+    if (name == "textLength" || name == "lengthAdjust") forced = true;
   }
-}
-
-bool has_positions(const Node& element) {
-  for (std::string_view name : {"x", "y", "dx", "dy", "rotate"}) {
-    const Attr* a = element.find_attr(name);
-    if (a != nullptr && a->has_value) return true;
-  }
-  return false;
+  if (forced) ctx.note("text-advanced");
+  return positions;
 }
 
 // Gathers the characters below `element` (its children [begin, end)),
@@ -194,16 +196,20 @@ bool has_positions(const Node& element) {
 void gather(Ctx& ctx, const Node& element, const std::shared_ptr<const ComputedStyle>& style, std::size_t begin,
             std::size_t end, BlockContent& content, bool own_positions = true) {
   const std::size_t range_index = content.ranges.size();
-  if (own_positions && has_positions(element)) content.ranges.push_back({&element, style, content.chars, content.chars});
-  note_unsupported_attributes(ctx, element);
+  if (positions_characters(ctx, element) && own_positions) {
+    content.ranges.push_back({&element, style, content.chars, content.chars});
+  }
   for (std::size_t i = begin; i < end && i < element.children.size(); ++i) {
     const Node& child = element.children[i];
     if (child.type == NodeType::element) {
-      if (is_text_content(child)) {
-        gather(ctx, child, std::make_shared<const ComputedStyle>(resolve_style(*style, child)), 0,
-               child.children.size(), content);
-      } else if (has_local_name(child, "textpath") || has_local_name(child, "tref")) {
-        ctx.note("text-advanced");
+      switch (content_kind(child)) {
+        case ContentKind::text_content:
+          gather(ctx, child, std::make_shared<const ComputedStyle>(resolve_style(*style, child)), 0,
+                 child.children.size(), content);
+          break;
+        case ContentKind::text_path:
+        case ContentKind::reference: ctx.note("text-advanced"); break;
+        case ContentKind::other: break;
       }
       continue;
     }
@@ -316,7 +322,8 @@ void build_chunks(Ctx& ctx, const BlockContent& content,
       open_span(0);
       continue;
     }
-    for (std::size_t c = 0; c < count; ++c) {
+    std::size_t c = 0;
+    while (c < count) {
       const CharPlacement& p = placed[piece.first_char + c];
       const double turn = p.rotate.value_or(0);
       if (chunk == nullptr || p.x || p.y) {
@@ -329,7 +336,15 @@ void build_chunks(Ctx& ctx, const BlockContent& content,
         rotate = turn;
         open_span(p.dx);
       }
-      span->text.append(piece.text, piece.starts[c], piece.starts[c + 1] - piece.starts[c]);
+      // The characters after it that start nothing go along at once.
+      std::size_t e = c + 1;
+      while (e < count) {
+        const CharPlacement& q = placed[piece.first_char + e];
+        if (q.x || q.y || q.dx != 0 || q.dy != 0 || q.rotate.value_or(0) != rotate) break;
+        ++e;
+      }
+      span->text.append(piece.text, piece.starts[c], piece.starts[e] - piece.starts[c]);
+      c = e;
     }
   }
   y += chunk_dy;
@@ -399,7 +414,10 @@ std::vector<TextBlock> layoutTextBlocks(Ctx& ctx, const Node& text, const Comput
   const std::size_t n = text.children.size();
   while (i < n) {
     std::size_t j = i;
-    while (j < n && !(text.children[j].type == NodeType::element && has_local_name(text.children[j], "textpath"))) ++j;
+    while (j < n && !(text.children[j].type == NodeType::element && text.children[j].kind != ElementKind::tspan &&
+                      content_kind(text.children[j]) == ContentKind::text_path)) {
+      ++j;
+    }
     if (j > i) {
       BlockContent content;
       gather(ctx, text, text_style, i, j, content, i == 0);

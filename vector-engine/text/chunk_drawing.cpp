@@ -60,8 +60,12 @@ std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>
       cairo_scale(canvas, scale.x, scale.y);
       cairo_translate(canvas, -at.x, -at.y);
     }
-    bool laid_out = chunk.spans.size() > 1;
-    for (const TextSpan& span : chunk.spans) laid_out = laid_out || needs_layout(span);
+    // Spans that shape together, or that need more than shaping, are laid
+    // out; the others are shaped one by one.
+    bool laid_out = false;
+    for (std::size_t k = 0; k < chunk.spans.size() && !laid_out; ++k) {
+      laid_out = needs_layout(chunk.spans[k]) || (k > 0 && text_runs::shapes_together(chunk.spans[k - 1], chunk.spans[k]));
+    }
 
     std::vector<SpanRecord> records;
     double advance = 0;

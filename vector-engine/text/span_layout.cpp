@@ -31,8 +31,8 @@ bool same_variations(const std::vector<FontVariation>& a, const std::vector<Font
   return true;
 }
 
-// Whether two neighbouring spans shape as one text: one font and features,
-// left to right, no small capitals.
+}  // namespace
+
 bool shapes_together(const TextSpan& a, const TextSpan& b) {
   const TextFont& f = a.font;
   const TextFont& g = b.font;
@@ -43,6 +43,8 @@ bool shapes_together(const TextSpan& a, const TextSpan& b) {
          same_variations(f.variations, g.variations) && !a.text.empty() && !b.text.empty() && !may_hold_rtl(a.text) &&
          !may_hold_rtl(b.text);
 }
+
+namespace {
 
 void fill_decoration(TextEngine& engine, const TextSpan& span, double shift, Decoration& d) {
   d = Decoration{};

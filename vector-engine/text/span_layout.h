@@ -61,6 +61,10 @@ struct SpanLayout {
   Decoration decoration;
 };
 
+// Whether two neighbouring spans shape as one text: one font and features,
+// left to right, no small capitals.
+bool shapes_together(const TextSpan& a, const TextSpan& b);
+
 // Lays out the chunk's spans from pen `start`; `end`, when given, receives
 // the pen after the last one. A span without display text is not laid out
 // and moves the pen only when `empty_spans_space` is set (by its letter
