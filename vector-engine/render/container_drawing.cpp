@@ -64,25 +64,26 @@ class LazyBox {
 };
 
 // The effects that a group (and a use element) applies around its content:
-// filter outermost, then clip path, opacity and mask.
+// the filter works on the content itself, then the clip path, mask and
+// opacity on what it gives.
 class ContainerEffects {
  public:
   ContainerEffects(Ctx& ctx, const Node& element, LazyBox& box) : ctx_(ctx) {
-    if (!ctx.outline_mode && effect_present(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
     if (effect_present(element, "clip-path")) clipped_ = apply_element_clip(ctx, element, box.get());
     op_ = ctx.in_knockout ? 1 : opacityOf(element);
     if (!ctx.outline_mode && op_ < 1) {
-      begin_layer(ctx.canvas);  // a filter has moved drawing to its own surface
+      begin_layer(ctx.canvas);
       layered_ = true;
       ++ctx.result->layers;
     }
     if (!ctx.outline_mode && effect_present(element, "mask")) mask_ = beginMask(ctx, element, box.get());
+    if (!ctx.outline_mode && effect_present(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
   }
   ~ContainerEffects() {
+    if (filtered_) end_filter(ctx_);
     endMask(ctx_, mask_);
     if (layered_) end_layer_alpha(ctx_.canvas, std::round(op_ * 255) / 255);
     if (clipped_) cairo_restore(ctx_.canvas);
-    if (filtered_) end_filter(ctx_);
   }
   ContainerEffects(const ContainerEffects&) = delete;
   ContainerEffects& operator=(const ContainerEffects&) = delete;

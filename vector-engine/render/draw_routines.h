@@ -25,9 +25,10 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
 // box that "transform-box" names: the viewport by default).
 Mat3 element_transform(const Ctx& ctx, const Node& node);
 
-// Unites into `acc` the shape-path boxes of every shape in the subtree under
-// `m` times the transforms between the node and the shape (the node's own
-// transform is the caller's).
+// Unites into `acc` the shape-path boxes of every shape, and the boxes of
+// pictures whose size is written, in the subtree under `m` times the
+// transforms between the node and them (the node's own transform is the
+// caller's).
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc);
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world);

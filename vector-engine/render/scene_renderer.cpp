@@ -332,6 +332,12 @@ Mat3 element_transform(const Ctx& ctx, const Node& node) {
 
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc) {
   if (is_shape(node)) acc.unite(mapRect(path_bounds(shape_path(node)), m));
+  // A picture's box, where its size is written.
+  if (node.kind == ElementKind::image) {
+    const double x = node.num_attr("x", 0), y = node.num_attr("y", 0);
+    const double w = node.num_attr("width", 0), h = node.num_attr("height", 0);
+    if (w > 0 && h > 0) acc.unite(mapRect({x, y, x + w, y + h}, m));
+  }
   for (const Node& child : node.children) {
     if (child.type == NodeType::element) subtreeBounds(child, m * child.transform(), acc);
   }

@@ -121,8 +121,8 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
     begin_layer(ctx.canvas);
     ++ctx.result->layers;
   }
-  const bool filtered = !ctx.outline_mode && applyFilter(ctx, element, box);
   const MaskState mask = ctx.outline_mode ? MaskState{} : beginMask(ctx, element, box);
+  const bool filtered = !ctx.outline_mode && applyFilter(ctx, element, box);
 
   std::int32_t drawn = 0;
   walk_text_blocks(
@@ -134,8 +134,8 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
         text_path_end_point(geom, opts, placements, pen);
       });
 
-  if (!ctx.outline_mode) endMask(ctx, mask);
   if (filtered) end_filter(ctx);
+  if (!ctx.outline_mode) endMask(ctx, mask);
   if (layered) end_layer_alpha(ctx.canvas, std::round(op * 255) / 255);
   if (clipped) cairo_restore(ctx.canvas);
   if (drawn > 0) ++ctx.result->texts;

@@ -297,6 +297,51 @@ TEST(FilterDrawing, wide_blurs_match_the_full_blur) {
   }
 }
 
+// The filter works on the element itself; its clip path and mask cut what
+// the filter gives, for shapes, groups, use elements and pictures alike.
+TEST(FilterDrawing, clip_paths_and_masks_cut_the_filtered_result) {
+  const std::string defs =
+      "<filter id='o' x='-1' y='-1' width='3' height='3' color-interpolation-filters='sRGB'>"
+      "<feOffset dx='10'/></filter>"
+      "<clipPath id='c'><rect width='15' height='40'/></clipPath>"
+      "<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='40' height='40'>"
+      "<rect width='15' height='40' fill='#fff'/></mask>"
+      "<rect id='r' width='10' height='10' fill='#00f'/>";
+  const char* elements[] = {
+      "<rect width='10' height='10' fill='#00f' filter='url(#o)' clip-path='url(#c)'/>",
+      "<rect width='10' height='10' fill='#00f' filter='url(#o)' mask='url(#m)'/>",
+      "<g filter='url(#o)' clip-path='url(#c)'><rect width='10' height='10' fill='#00f'/></g>",
+      "<g filter='url(#o)' mask='url(#m)'><rect width='10' height='10' fill='#00f'/></g>",
+      "<use href='#r' filter='url(#o)' clip-path='url(#c)'/>",
+  };
+  for (const char* element : elements) {
+    SCOPED_TRACE(element);
+    const Rendered r = render_body("<defs>" + defs + "</defs>" + element, 40, 20);
+    EXPECT_EQ(r.pixel(12, 5), 0xFF0000FFu);
+    EXPECT_EQ(r.alpha(17, 5), 0);
+    EXPECT_EQ(r.alpha(5, 5), 0);
+  }
+  const Rendered picture = render_body(
+      "<defs>" + defs + "</defs><image width='10' height='10' href='" + blue_png() +
+          "' filter='url(#o)' clip-path='url(#c)'/>",
+      40, 20);
+  EXPECT_EQ(picture.pixel(12, 5), 0xFF0000FFu);
+  EXPECT_EQ(picture.alpha(17, 5), 0);
+}
+
+// Pictures count in the object box of what holds them, so a filter in
+// bounding-box units on a group or a use of a picture has a region.
+TEST(FilterDrawing, pictures_count_in_the_box_of_filtered_groups_and_uses) {
+  const Rendered r = render_body(
+      "<defs><image id='i' x='2' y='2' width='6' height='6' href='" + blue_png() + "'/></defs>"
+      "<filter id='f' color-interpolation-filters='sRGB'><feOffset dx='0'/></filter>"
+      "<g filter='url(#f)'><image x='2' y='2' width='6' height='6' href='" + blue_png() + "'/></g>"
+      "<use href='#i' x='10' filter='url(#f)'/>",
+      20, 10);
+  EXPECT_EQ(r.pixel(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(15, 5), 0xFF0000FFu);
+}
+
 TEST(FilterDrawing, work_areas_past_the_caps_draw_unfiltered) {
   // A blur this wide would reach millions of pixels beyond the frame; tiles
   // fill the whole region, which here is enormous.
