@@ -40,7 +40,8 @@ void BandCulling::measure_filters(Ctx& ctx, const Node& node, const Mat3& parent
       const Node* filter = value ? ctx.lookup(parsePaint(*value).ref) : nullptr;
       if (filter != nullptr && filter->kind == ElementKind::filter) {
         Rect box;
-        subtreeBounds(child, Mat3{}, box);
+        int budget = kObjectBoxBudget;
+        subtree_object_box(ctx, child, Mat3{}, box, budget);
         filter_reach_ = std::max(filter_reach_, filter_layer_reach(ctx, *filter, box, world));
       }
     }

@@ -47,16 +47,25 @@ int element_child_count(const Node& element) {
 // once and only when an effect needs it.
 class LazyBox {
  public:
-  LazyBox(const Node& node, const Mat3& m) : node_(node), m_(m) {}
+  LazyBox(Ctx& ctx, const Node& node, const Mat3& m) : ctx_(ctx), node_(node), m_(m) {}
   const Rect& get() {
     if (!done_) {
-      subtreeBounds(node_, m_, box_);
+      int budget = kObjectBoxBudget;
+      if (is_shape(node_) || node_.kind == ElementKind::image || node_.kind == ElementKind::text ||
+          node_.kind == ElementKind::use) {
+        subtree_object_box(ctx_, node_, m_, box_, budget);
+      } else {
+        for (const Node& child : node_.children) {
+          if (child.type == NodeType::element) subtree_object_box(ctx_, child, m_ * child.transform(), box_, budget);
+        }
+      }
       done_ = true;
     }
     return box_;
   }
 
  private:
+  Ctx& ctx_;
   const Node& node_;
   Mat3 m_;
   Rect box_;
@@ -271,7 +280,7 @@ Mat3 viewportMatrix(const Node& svg) {
 void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world, int use_depth,
                const std::vector<const Node*>* children) {
   const DrawingMark mark(ctx, element);
-  LazyBox box(element, Mat3{});
+  LazyBox box(ctx, element, Mat3{});
   {
     ContainerEffects effects(ctx, element, box);
     const int count = children ? static_cast<int>(children->size()) : element_child_count(element);
@@ -319,7 +328,7 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   // The use element's own clip path, opacity and mask apply to what it
   // shows, as for a group holding the target; a viewport target's own
   // transform does not count.
-  LazyBox box(*target, viewport ? Mat3{} : target->transform());
+  LazyBox box(ctx, *target, viewport ? Mat3{} : target->transform());
   {
     ContainerEffects effects(ctx, element, box);
     if (viewport) {

@@ -30,6 +30,17 @@ Mat3 element_transform(const Ctx& ctx, const Node& node);
 // transforms between the node and them (the node's own transform is the
 // caller's).
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc);
+// The same with the text of the subtree, as the renderer's text engine lays
+// it out, and the content of use elements: the object box of a group or a
+// use element.
+// `budget` counts the elements it may still visit: references can fan out.
+void subtree_object_box(Ctx& ctx, const Node& node, const Mat3& m, Rect& acc, int& budget, int depth = 0);
+// The elements one object box may visit.
+inline constexpr int kObjectBoxBudget = 100000;
+
+// The box of a text element's lines and of the paths its text follows, in
+// its user space; `style` is its own. Empty without a text engine.
+Rect text_object_box(Ctx& ctx, const Node& text, const ComputedStyle& style);
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world);
 // The shape's outline through the renderer's cache (safe while bands draw),

@@ -343,6 +343,33 @@ void subtreeBounds(const Node& node, const Mat3& m, Rect& acc) {
   }
 }
 
+void subtree_object_box(Ctx& ctx, const Node& node, const Mat3& m, Rect& acc, int& budget, int depth) {
+  if (node.type != NodeType::element || depth > kMaxUseDepth || --budget < 0) return;
+  if (node.kind == ElementKind::text || (node.kind == ElementKind::unrecognised && has_local_name(node, "text"))) {
+    acc.unite(mapRect(text_object_box(ctx, node, style_in_place(ctx, node)), m));
+    return;
+  }
+  if (node.kind == ElementKind::use) {
+    const Node* target = ctx.lookup(href_id(node));
+    if (target == nullptr || target == &node) return;
+    const Mat3 placed = m * Mat3::translate(node.num_attr("x", 0), node.num_attr("y", 0));
+    const bool viewport = target->kind == ElementKind::svg || has_local_name(*target, "symbol");
+    subtree_object_box(ctx, *target, viewport ? placed : placed * target->transform(), acc, budget, depth + 1);
+    return;
+  }
+  if (is_shape(node) || node.kind == ElementKind::image) {
+    Rect own;
+    subtreeBounds(node, Mat3{}, own);
+    acc.unite(mapRect(own, m));
+    return;
+  }
+  for (const Node& child : node.children) {
+    if (child.type == NodeType::element && !is_non_rendering(child)) {
+      subtree_object_box(ctx, child, m * child.transform(), acc, budget, depth);
+    }
+  }
+}
+
 namespace {
 
 void draw_element(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent_world,

@@ -42,9 +42,14 @@ bool unsupported_writing_mode(const Node& element) {
   return !mode.empty() && mode != "lr" && mode != "lr-tb" && mode != "horizontal-tb";
 }
 
-// The box of the text for paint servers and effects: its lines as the
-// engine measures them, and the boxes of the paths it follows.
-Rect text_box(Ctx& ctx, TextEngine& engine, const Node& element, const ComputedStyle& style) {
+bool has_effect(const Node& element);
+
+}  // namespace
+
+Rect text_object_box(Ctx& ctx, const Node& element, const ComputedStyle& style) {
+  if (ctx.text_engine == nullptr) return {};
+  TextEngine& engine = ctx.text_engine->get();
+  if (!engine.ready()) return {};
   RenderResult discarded;
   Ctx quiet = ctx;
   quiet.result = &discarded;
@@ -63,6 +68,8 @@ Rect text_box(Ctx& ctx, TextEngine& engine, const Node& element, const ComputedS
       });
   return box;
 }
+
+namespace {
 
 // In one pass over the attributes, unless the style names an effect.
 bool has_effect(const Node& element) {
@@ -104,7 +111,7 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
   // Paint servers in object-box units and the effects need the text's box.
   Rect box;
   if (!ctx.outline_mode && (textUsesPaintServer(element, style) || has_effect(element))) {
-    box = text_box(ctx, engine, element, style);
+    box = text_object_box(ctx, element, style);
   }
   if (!box.empty()) ctx.object_box = &box;
   std::vector<TextBlock> blocks = layoutTextBlocks(ctx, element, style);

@@ -289,6 +289,20 @@ TEST(TextDrawing, filters_clip_paths_and_masks_apply_to_text) {
   EXPECT_EQ(r.result.filters, 1);
 }
 
+// Text counts in the object box of a group or use that holds it, so their
+// filters in bounding-box units have a region.
+TEST(TextDrawing, text_counts_in_the_box_of_filtered_groups_and_uses) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      std::string("<filter id='f' color-interpolation-filters='sRGB'><feOffset dx='0'/></filter>"
+                  "<defs><text id='t' x='0' y='30' ") + kBox + ">B</text></defs>"
+          "<g filter='url(#f)'><text x='0' y='10' " + kBox + ">B</text></g>"
+          "<use href='#t' x='10' filter='url(#f)'/>",
+      30, 40);
+  EXPECT_TRUE(inked(r, 3, 8));
+  EXPECT_TRUE(inked(r, 13, 28));
+}
+
 // The lines are filled and stroked with the paints of the element that
 // set them, at its font's place; an unreadable decoration is ignored.
 TEST(TextDrawing, decorations_are_filled_and_stroked_by_their_element) {
