@@ -34,7 +34,8 @@ struct OutlinePiece {
 TextEngine& text_outline_engine();
 
 // In outline order; empty when there is nothing to outline (no engine, no svg
-// root above the text, hidden text, a text path whose target is missing).
+// root above the text, hidden text). Text paths whose target is missing
+// give nothing; the text around them is outlined.
 std::vector<OutlinePiece> text_outline_pieces(const Node& root, const Node& text);
 
 namespace renderer {
@@ -54,9 +55,9 @@ struct TextBlock {
 // once per span, in layout order. Draws nothing.
 std::vector<TextBlock> layoutTextBlocks(Ctx& ctx, const Node& text, const ComputedStyle& style);
 
-// Hands the blocks to `straight` (lines) or `along` (a text path: its
-// element, the path's target, its content joined into one chunk, the
-// measured path and the options) in order. The pen carries from block to
+// Hands the blocks to `straight` (lines) or `along` (a text path: the
+// block, the path's target, its content joined into one chunk, the measured
+// path and the options) in order. The pen carries from block to
 // block: a line block whose first chunk goes on from the text before it is
 // moved there first; each callback leaves in `pen` where its text ended.
 // A text path whose reference leads nowhere or whose path has no length is
