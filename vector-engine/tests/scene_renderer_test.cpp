@@ -258,6 +258,14 @@ TEST(SceneRenderer, nesting_and_references_are_bounded) {
   const Rendered wide = render_body(fan);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(wide.result.unresolved_kinds.count("reference-limit"), 1u);
+  // The object box of a filtered group follows the same references, within
+  // a bound of its own.
+  const auto boxed_start = std::chrono::steady_clock::now();
+  std::string boxed = fan;
+  boxed.replace(boxed.rfind("<use href='#l8'/>"), 17,
+                "<filter id='f'><feOffset/></filter><g filter='url(#f)'><use href='#l8'/></g>");
+  render_body(boxed);
+  EXPECT_LT(std::chrono::steady_clock::now() - boxed_start, std::chrono::seconds(60));
 
   // Towers of 200 groups, each with a use of the previous tower at its top:
   // over a thousand levels in all, cut at the nesting bound.
