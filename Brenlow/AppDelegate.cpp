@@ -36,7 +36,9 @@
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
+#include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "platform/paths.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -129,6 +131,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   WexoTextPredictions::install();
   WexoAutoRecovery::shared().start();
+  // Saves killed in an earlier run left their temporaries beside the files.
+  platform::set_unfinished_save_notes(platform::application_support_dir() / "Unfinished Saves");
+  if (const int removed = platform::remove_unfinished_saves(); removed > 0) {
+    QiroLogger::shared().debug("Removed " + std::to_string(removed) + " temporary files of interrupted saves");
+  }
 
   CRPrefUIObj& prefs = CRPrefUIObj::shared();
   prefs.load_pref();

@@ -47,6 +47,36 @@ WexoSaveResult cancelled_result() {
   return result;
 }
 
+// The file a panel choice writes. The typed extension decides the format;
+// a name without one takes the chosen format's; an extension of no format
+// Korvi writes is put to the user. None when the user goes back.
+std::optional<std::filesystem::path> settled_save_url(Document& document, const WexoSavePanelChoice& choice) {
+  std::string extension = choice.url.extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  const WexoDivuzSaveFormat* chosen = WexoDivuzSaveFormat::lookup(choice.type);
+  if (!chosen || WexoDivuzSaveFormat::for_extension(extension)) return choice.url;
+  std::filesystem::path url = choice.url;
+  if (extension.empty()) {
+    url += "." + chosen->ext;
+    return url;
+  }
+  const WexoExtensionAnswer answer =
+      WexoSaveRoadUI::ask_foreign_extension
+          ? WexoSaveRoadUI::ask_foreign_extension(document, url.filename().string(), chosen->title, chosen->ext)
+          : WexoExtensionAnswer::cancel;
+  switch (answer) {
+    case WexoExtensionAnswer::useFormatExtension:
+      url.replace_extension(chosen->ext);
+      return url;
+    case WexoExtensionAnswer::useBoth:
+      url += "." + chosen->ext;
+      return url;
+    case WexoExtensionAnswer::cancel:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool read_saved_file_stamp(const std::filesystem::path& url, WexoSavedFile* out) {
@@ -163,11 +193,13 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
   if (!file_url_.empty()) request.directory = file_url_.parent_path();
   std::optional<WexoSavePanelChoice> choice =
       WexoSaveRoadUI::run_save_panel ? WexoSaveRoadUI::run_save_panel(*this, request) : std::nullopt;
-  if (!choice || choice->url.empty()) {
+  const std::optional<std::filesystem::path> url =
+      choice && !choice->url.empty() ? settled_save_url(*this, *choice) : std::nullopt;
+  if (!url) {
     finish(cancelled_result());
     return;
   }
-  saveToURL(choice->url, choice->type, request.operation, finish);
+  saveToURL(*url, choice->type, request.operation, finish);
 }
 
 void Document::saveToURL(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
@@ -229,10 +261,17 @@ void Document::save_a_copy(const SaveCompletion& completion) {
   if (!file_url_.empty()) request.directory = file_url_.parent_path();
   std::optional<WexoSavePanelChoice> choice =
       WexoSaveRoadUI::run_save_panel ? WexoSaveRoadUI::run_save_panel(*this, request) : std::nullopt;
-  if (choice && !choice->url.empty() && doc_gui->has_raster_document()) {
+  const std::optional<std::filesystem::path> url =
+      choice && !choice->url.empty() ? settled_save_url(*this, *choice) : std::nullopt;
+  if (url && doc_gui->has_raster_document()) {
     std::string error;
-    const WexoDivuzSaveFormat* tiff = WexoDivuzSaveFormat::lookup(kTiffType);
-    if (!skiabridge::divuz_save_options(*doc_gui->divuz_model, choice->url, *tiff, std::nullopt, &error)) {
+    std::string extension = url->extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    // The copy keeps the full document unless the typed name asks for another format.
+    const WexoDivuzSaveFormat* format =
+        WexoDivuzSaveFormat::lookup(skiabridge::effective_save_type(extension, choice->type));
+    if (!format) format = WexoDivuzSaveFormat::lookup(kTiffType);
+    if (!skiabridge::divuz_save_options(*doc_gui->divuz_model, *url, *format, std::nullopt, &error)) {
       WexoSaveResult result;
       result.error = error;
       if (completion) completion(result);

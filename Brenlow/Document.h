@@ -115,7 +115,8 @@ class Document : public QObject {
                  const SaveCompletion& completion);
   void save_raster(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
                    const SaveCompletion& completion);
-  // Writes a layered TIFF the document does not take; ends as cancelled.
+  // Writes a copy the document does not take (a layered TIFF unless the
+  // typed name names another format); ends as cancelled.
   void save_a_copy(const SaveCompletion& completion);
   // The write itself; false with the writer's sentence.
   bool writeSafelyToURL(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,

@@ -71,6 +71,25 @@ WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, co
   return WexoSaveLossAnswer::cancel;
 }
 
+WexoExtensionAnswer qt_foreign_extension(Document& document, const std::string& name, const std::string& format,
+                                         const std::string& extension) {
+  const std::string typed = std::filesystem::path(name).extension().string();
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"),
+                  QString::fromStdString("\u201C" + typed + "\u201D is not an extension of " + format + " files."),
+                  QMessageBox::NoButton, document.windowController());
+  box.setInformativeText(QString::fromStdString("The file is saved as " + format + ". Use \u201C." + extension +
+                                                "\u201D in place of \u201C" + typed + "\u201D, or add it after?"));
+  QPushButton* use = box.addButton(QString::fromStdString("Use ." + extension), QMessageBox::AcceptRole);
+  QPushButton* both = box.addButton(QStringLiteral("Use Both"), QMessageBox::ActionRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(use);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == use) return WexoExtensionAnswer::useFormatExtension;
+  if (box.clickedButton() == both) return WexoExtensionAnswer::useBoth;
+  return WexoExtensionAnswer::cancel;
+}
+
 void qt_save_error(Document& document, const std::string& sentence) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Save"),
                   QString::fromStdString("The document \u201C" + document.displayName() + "\u201D could not be saved."),
@@ -117,6 +136,8 @@ std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelR
     WexoSaveRoadUI::run_save_panel = qt_save_panel;
 std::function<WexoSaveLossAnswer(Document&, const std::string&, const std::string&)> WexoSaveRoadUI::ask_save_loss =
     qt_save_loss;
+std::function<WexoExtensionAnswer(Document&, const std::string&, const std::string&, const std::string&)>
+    WexoSaveRoadUI::ask_foreign_extension = qt_foreign_extension;
 std::function<void(Document&, const std::string&)> WexoSaveRoadUI::present_save_error = qt_save_error;
 std::function<bool(Document&)> WexoSaveRoadUI::confirm_revert = qt_confirm_revert;
 std::function<bool(Document&, const std::string&)> WexoSaveRoadUI::confirm_overwrite_dropped_parts =
@@ -127,6 +148,7 @@ std::function<void(Document&, const std::string&, const WexoSaveRoadUI::SaveChan
 void WexoSaveRoadUI::reset() {
   run_save_panel = qt_save_panel;
   ask_save_loss = qt_save_loss;
+  ask_foreign_extension = qt_foreign_extension;
   present_save_error = qt_save_error;
   confirm_revert = qt_confirm_revert;
   confirm_overwrite_dropped_parts = qt_confirm_overwrite;

@@ -41,12 +41,20 @@ struct WexoSavePanelChoice {
 
 enum class WexoSaveLossAnswer { save, saveACopy, cancel };
 
+// A typed name whose extension names no format Korvi writes: replace the
+// extension by the chosen format's, add it after, or go back.
+enum class WexoExtensionAnswer { useFormatExtension, useBoth, cancel };
+
 struct WexoSaveRoadUI {
   // The save panel; none when cancelled.
   static std::function<std::optional<WexoSavePanelChoice>(Document&, const WexoSavePanelRequest&)> run_save_panel;
   // The loss warning: title, message; buttons "Save", "Save a Copy…", "Cancel".
   static std::function<WexoSaveLossAnswer(Document&, const std::string& title, const std::string& message)>
       ask_save_loss;
+  // The typed file name, the chosen format's title and extension.
+  static std::function<WexoExtensionAnswer(Document&, const std::string& name, const std::string& format,
+                                           const std::string& extension)>
+      ask_foreign_extension;
   // A failed save's alert.
   static std::function<void(Document&, const std::string& sentence)> present_save_error;
   // Revert: true to go back to the saved file.

@@ -213,8 +213,8 @@ bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::ve
 
 namespace {
 
-// RGBA 16-bit samples: the document's own 16-bit planes when it shows one
-// plain layer with twins (`true16`), else the 8-bit composite widened
+// RGBA 16-bit samples: the 16-bit composite when the normal stack draws the
+// document from its twins (`true16`), else the 8-bit composite widened
 // (false when that is shorter than the document).
 bool deep_export_samples(const photodoc::DivuzDocument& document, const std::vector<std::uint8_t>& rgba,
                          std::vector<std::uint16_t>* samples, bool* true16) {
@@ -226,7 +226,7 @@ bool deep_export_samples(const photodoc::DivuzDocument& document, const std::vec
   if (document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB)) {
     std::vector<photodoc::Plane16> planes;
     std::optional<photodoc::Plane16> alpha;
-    if (phototiff::flatten_to_deep_planes(document, gray ? 1 : 3, planes, alpha)) {
+    if (phototiff::flatten_stack_to_deep_planes(document, gray ? 1 : 3, planes, alpha)) {
       *true16 = true;
       platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
         for (int y = band_begin; y < band_end; ++y) {
@@ -472,6 +472,9 @@ bool WexoDivuzModel::writeImageToURL(const std::filesystem::path& url, const std
   // converted modes are sRGB, which needs no profile.
   const bool own_colours = !exportBakeEnabled() && (gray_out ? gray : document.mode == photodoc::Mode::RGB);
   if (own_colours && !document.icc_profile.empty()) image.icc = &document.icc_profile;
+  photodoc::FlatMetadata metadata = sourceMetadata_;
+  if (!metadata.exif.empty()) photodoc::refresh_exif(metadata.exif, document.width, document.height);
+  if (!metadata.empty()) image.metadata = &metadata;
   std::vector<std::uint8_t> bytes;
   std::string sentence;
   if (!photodoc::encode_flat_file(uti, image, std::clamp(quality, 0.0, same_type(uti, "public.avif") ? 0.99 : 1.0),

@@ -86,6 +86,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
 
   doc_ = std::move(document);
   openNote_.clear();
+  sourceMetadata_ = {};
   history_->clear();
   markClean();
   rebuildPathsScene();
@@ -113,7 +114,10 @@ bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& docume
     return false;
   }
   activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
   adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
   return true;
 }
 
@@ -230,7 +234,10 @@ bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t heigh
     }
   }
   activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
   adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
   return true;
 }
 

@@ -32,6 +32,7 @@
 #include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/apply_filter.h"
+#include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
@@ -171,6 +172,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
                        bool gainMap, std::string* error);
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // The EXIF, XMP and IPTC of the file the document was opened from: the
+  // JPEG and PNG files it is written as hold them again (EXIF made true of
+  // the new picture). Cleared when another document is adopted.
+  void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
+  const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
   // The process-wide export bake: an output profile (ICC bytes) and/or a look
   // file; on only when one of them results. Any thread.
   static void setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
@@ -863,6 +869,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   phototiff::TiffReadExtras lastTiffExtras_;
   std::string lastPSDNote_;
   std::string openNote_;
+  photodoc::FlatMetadata sourceMetadata_;
 
   // Pixels from another program in the document's RGB profile (from sRGB
   // when they bring none); on failure they stay as they are, with a log line.

@@ -36,7 +36,8 @@ endfunction()
 
 # korvi_module(<target> [FOLDERS <subfolders...>] [EXCLUDE <subfolders...>]
 #              [DEPS <libraries...>] [PRIVATE_DEPS <libraries...>]
-#              [TEST_DEPS <libraries...>] [TEST_INCLUDES <paths...>] [NO_TESTS])
+#              [TEST_DEPS <libraries...>] [TEST_INCLUDES <paths...>]
+#              [TEST_AREAS <subfolders of tests/...>] [NO_TESTS])
 #
 # Declares a library of one layout folder: every .cpp below the folder except
 # tests/, fuzz/ and the EXCLUDE folders (those a program, plug-in or another
@@ -47,8 +48,14 @@ endfunction()
 # becomes the GoogleTest program <target>_tests (see korvi_test_program),
 # which also reaches the tests/ headers and the TEST_INCLUDES; NO_TESTS leaves
 # the folder's tests to another library of the folder.
+#
+# With TEST_AREAS, each named subfolder of tests/ is a program of its own,
+# <target>_<area>_tests, so that no one program's whole run is the long pole
+# of the test run; the .cpp files directly in tests/ are then support code
+# that every area program links. A test file anywhere else fails the
+# configuration.
 function(korvi_module target)
-  cmake_parse_arguments(KM "NO_TESTS" "" "FOLDERS;EXCLUDE;DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_INCLUDES" ${ARGN})
+  cmake_parse_arguments(KM "NO_TESTS" "" "FOLDERS;EXCLUDE;DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_INCLUDES;TEST_AREAS" ${ARGN})
   file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(KM_FOLDERS)
     korvi_library_sources(sources ${KM_FOLDERS})
@@ -81,11 +88,61 @@ function(korvi_module target)
   target_link_libraries(${target} ${scope} ${KM_DEPS})
 
   if(KORVI_BUILD_TESTS AND NOT KM_NO_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-    if(test_sources)
-      korvi_test_program(${target}_tests SOURCES ${test_sources} DEPS ${target} ${KM_TEST_DEPS}
-        INCLUDES ${here}/tests ${KM_TEST_INCLUDES})
+    set(tests_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    if(KM_TEST_AREAS)
+      file(GLOB support_sources CONFIGURE_DEPENDS ${tests_dir}/*.cpp)
+      file(GLOB_RECURSE all_test_sources CONFIGURE_DEPENDS ${tests_dir}/*.cpp)
+      set(deps ${target} ${KM_TEST_DEPS})
+      if(support_sources)
+        # Compiled once, linked whole into every area program (an archive
+        # would drop objects nothing names, such as sanitizer suppressions).
+        add_library(${target}_test_support OBJECT ${support_sources})
+        korvi_test_settings(${target}_test_support DEPS ${target} ${KM_TEST_DEPS}
+          INCLUDES ${here}/tests ${KM_TEST_INCLUDES})
+        list(APPEND deps ${target}_test_support)
+      endif()
+      set(claimed ${support_sources})
+      foreach(area ${KM_TEST_AREAS})
+        file(GLOB_RECURSE area_sources CONFIGURE_DEPENDS ${tests_dir}/${area}/*.cpp)
+        if(NOT area_sources)
+          message(FATAL_ERROR "${here}/tests/${area} holds no tests")
+        endif()
+        list(APPEND claimed ${area_sources})
+        korvi_test_program(${target}_${area}_tests SOURCES ${area_sources} DEPS ${deps}
+          INCLUDES ${here}/tests ${KM_TEST_INCLUDES})
+      endforeach()
+      list(REMOVE_ITEM all_test_sources ${claimed})
+      if(all_test_sources)
+        list(JOIN all_test_sources "\n  " stray)
+        message(FATAL_ERROR "Test files outside the test areas of ${here} (${KM_TEST_AREAS}):\n  ${stray}")
+      endif()
+    else()
+      file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${tests_dir}/*.cpp)
+      if(test_sources)
+        korvi_test_program(${target}_tests SOURCES ${test_sources} DEPS ${target} ${KM_TEST_DEPS}
+          INCLUDES ${here}/tests ${KM_TEST_INCLUDES})
+      endif()
     endif()
+  endif()
+endfunction()
+
+# korvi_test_settings(<target> [DEPS <libraries...>] [INCLUDES <paths...>])
+#
+# What every target of test code gets: its include root, the libraries it
+# tests, the shared test support and the folders of the sources and data.
+function(korvi_test_settings target)
+  cmake_parse_arguments(KS "" "" "DEPS;INCLUDES" ${ARGN})
+  if(KS_INCLUDES)
+    korvi_include_root(${target} PRIVATE ${KS_INCLUDES})
+  endif()
+  target_link_libraries(${target} PRIVATE ${KS_DEPS} korvi_test_support GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    KORVI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KORVI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  if(KORVI_SANITIZE)
+    # Test code is set-up and comparisons; the libraries under test keep -O1.
+    # -Og compiles it in about half the time.
+    target_compile_options(${target} PRIVATE -Og)
   endif()
 endfunction()
 
@@ -98,43 +155,34 @@ endfunction()
 function(korvi_test_program target)
   cmake_parse_arguments(KT "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   add_executable(${target} ${KT_SOURCES})
-  if(KT_INCLUDES)
-    korvi_include_root(${target} PRIVATE ${KT_INCLUDES})
-  endif()
-  target_link_libraries(${target} PRIVATE ${KT_DEPS} korvi_test_support GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    KORVI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KORVI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  set(environment "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  korvi_test_settings(${target} DEPS ${KT_DEPS} INCLUDES ${KT_INCLUDES})
+  # Fixtures that outside programs make are shared by the run (testing/shared_fixtures.h).
+  set(environment "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+      "KORVI_SHARED_FIXTURES=${CMAKE_BINARY_DIR}/shared-fixtures")
+  # A hang fails within minutes instead of after CTest's 25-minute default.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}")
+    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
   add_test(NAME ${target}.whole COMMAND ${target})
   # The whole runs are the longest: a high first cost starts them early.
-  set_tests_properties(${target}.whole PROPERTIES LABELS whole COST 10000 ENVIRONMENT "${environment}")
+  set_tests_properties(${target}.whole PROPERTIES LABELS whole COST 10000 TIMEOUT 600
+    ENVIRONMENT "${environment}")
 endfunction()
 
 # korvi_fuzzer(<target> <fuzz source> MODULES <libraries...> [DEPS <libraries...>])
 #
-# A libFuzzer program, with clang only (nothing otherwise): the fuzz source and
-# an instrumented copy of the library sources of the folder's MODULES, which
-# it reaches through their include roots, linked with DEPS. scripts/fuzz
-# builds and runs it.
+# A libFuzzer program, in a KORVI_FUZZ tree only (clang; nothing otherwise):
+# the fuzz source linked with the MODULES it reads through and their DEPS.
+# In such a tree every library is built with the fuzzer's coverage
+# instrumentation, once for all fuzzers. scripts/fuzz builds and runs one;
+# scripts/fuzz-ci runs each briefly over its seeds and kept findings.
 function(korvi_fuzzer target source)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES Clang)
+  if(NOT KORVI_FUZZ)
     return()
   endif()
   cmake_parse_arguments(KF "" "" "MODULES;DEPS" ${ARGN})
-  set(sources)
-  foreach(module ${KF_MODULES})
-    get_target_property(module_sources ${module} SOURCES)
-    list(APPEND sources ${module_sources})
-  endforeach()
-  add_executable(${target} ${source} ${sources})
-  foreach(module ${KF_MODULES})
-    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/include/${module})
-  endforeach()
-  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${target} PRIVATE ${KF_DEPS})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${KF_MODULES} ${KF_DEPS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY KORVI_FUZZERS ${target})
 endfunction()

@@ -11,17 +11,36 @@ namespace platform {
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to
 // disk and renames it over `path`. On any failure the previous file is left
-// as it was and the temporary file is removed. The temporary file is locked
-// (flock) until it is renamed, so that remove_stale_temporaries can tell it
-// from one a dead writer left. New files get mode 0600 unless
-// `mode` says otherwise; an existing file keeps its permission bits.
+// as it was and the temporary file is removed. A `path` that is a symbolic
+// link is written through: its final target is replaced and the link stays.
+// The temporary file (".<name>.korvi-save-<pid>-XXXXXX") is locked (flock)
+// until it is renamed, so that the clean-ups below can tell it from one a
+// dead writer left; before writing, the folder's stale ones are removed. New
+// files get mode 0600 unless `mode` says otherwise; an existing file keeps
+// its permission bits.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::string* err = nullptr,
                            unsigned mode = 0600);
 
 // Removes the temporary files that writes of `path` left behind when their
-// process died: the ".<name>.tmp-*" files beside it that no live writer holds
-// and that are older than a few seconds. Returns how many were removed.
+// process died: the ".<name>.tmp-*" files of earlier versions and the
+// ".<name>.korvi-save-*" ones beside it that no live writer holds and that
+// are older than a few seconds (or whose writer is gone). Returns how many
+// were removed.
 int remove_stale_temporaries(const std::filesystem::path& path);
+
+// The same for the temporary files of every name in `folder`: only
+// ".<name>.korvi-save-<pid>-XXXXXX" files of this user that no writer holds,
+// whose writer is gone or that are older than a few seconds.
+int remove_stale_temporaries_in(const std::filesystem::path& folder);
+
+// While set, each write leaves a note naming its temporary file in `folder`
+// (mode 0700, made when needed) until it ends, so that a launch can find the
+// temporaries of saves killed in any folder. Empty turns the notes off.
+void set_unfinished_save_notes(const std::filesystem::path& folder);
+// Removes the temporaries that notes of ended processes name, where they are
+// still stale save temporaries as above, and those notes. Returns how many
+// temporaries were removed.
+int remove_unfinished_saves();
 
 // Reads a whole regular file, refusing one larger than `max_bytes` and
 // anything that is not a regular file (a FIFO is refused without waiting).

@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,88 @@ bool parse_object(const std::filesystem::path& file, nlohmann::json* out, std::s
   }
   *out = std::move(parsed);
   return true;
+}
+
+// Builds the top-level object of a damaged file up to the damage: every
+// member whose value ended before it is kept.
+class SalvagingReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  nlohmann::json kept = nlohmann::json::object();
+
+  bool null() override { return value(nullptr); }
+  bool boolean(bool v) override { return value(v); }
+  bool number_integer(number_integer_t v) override { return value(v); }
+  bool number_unsigned(number_unsigned_t v) override { return value(v); }
+  bool number_float(number_float_t v, const string_t&) override { return value(v); }
+  bool string(string_t& v) override { return value(v); }
+  bool binary(binary_t& v) override { return value(nlohmann::json::binary(v)); }
+  bool start_object(std::size_t) override { return open(nlohmann::json::object()); }
+  bool start_array(std::size_t) override { return open(nlohmann::json::array()); }
+  bool key(string_t& k) override {
+    keys_.push_back(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // Containers being read, outermost first; the first is the file's object.
+  std::vector<nlohmann::json> open_;
+  std::vector<std::string> keys_;
+
+  bool open(nlohmann::json container) {
+    if (open_.empty() && !container.is_object()) return false;
+    open_.push_back(std::move(container));
+    return true;
+  }
+  bool close() {
+    if (open_.empty()) return false;
+    nlohmann::json done = std::move(open_.back());
+    open_.pop_back();
+    return open_.empty() || value(std::move(done));
+  }
+  bool value(nlohmann::json v) {
+    if (open_.empty()) return false;
+    nlohmann::json& into = open_.back();
+    if (into.is_array()) {
+      into.push_back(std::move(v));
+      return true;
+    }
+    if (keys_.empty()) return false;
+    std::string k = std::move(keys_.back());
+    keys_.pop_back();
+    if (open_.size() == 1) kept[k] = v;
+    into[std::move(k)] = std::move(v);
+    return true;
+  }
+};
+
+nlohmann::json salvaged_members(const std::filesystem::path& file) {
+  std::string text;
+  if (!read_file(file, &text, nullptr, kMaxFileBytes)) return nlohmann::json::object();
+  SalvagingReader reader;
+  nlohmann::json::sax_parse(text, &reader);
+  return std::move(reader.kept);
+}
+
+// Moves a damaged file to the first free "<file>.damaged", "<file>.damaged-2",
+// … name, never over an earlier copy; empty when it could not be moved.
+std::filesystem::path move_aside(const std::filesystem::path& file) {
+  for (int n = 1; n <= 1000; ++n) {
+    std::filesystem::path aside = file;
+    aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    // File systems without the flag: a hard link cannot replace either.
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(file.c_str(), aside.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    return {};
+  }
+  return {};
 }
 
 // Holds an exclusive advisory lock on "<file>.lock" while it lives.
@@ -124,20 +207,57 @@ void UserDefaults::load() {
   }
   stamp_ = stamp_now();
   if (!stamp_.exists) return;
-  std::string err;
+  std::string text, err;
+  if (!read_file(file_, &text, &err, kMaxFileBytes)) {
+    // What cannot be read may still be whole: it stays where it is, and is
+    // not written over while it cannot be read.
+    unreadable_ = err;
+    log(LogLevel::Warn, "Settings",
+        "The user defaults file " + file_.string() + " cannot be read (" + err +
+            "); it is left as it is, and settings changed now are not saved until it can be read.");
+    return;
+  }
   nlohmann::json parsed;
   if (parse_object(file_, &parsed, &err)) {
     values_ = std::move(parsed);
     return;
   }
-  std::filesystem::path aside = file_;
-  aside += ".damaged";
-  std::error_code ec;
-  std::filesystem::rename(file_, aside, ec);
+  values_ = salvaged_members(file_);
+  const std::filesystem::path aside = move_aside(file_);
   stamp_ = stamp_now();
+  const std::string kept = values_.empty() ? std::string("the defaults start empty")
+                                           : "the " + std::to_string(values_.size()) +
+                                                 " settings before the damage were kept";
   log(LogLevel::Warn, "Settings",
-      "The user defaults file " + file_.string() + " could not be read (" + err + "); it was kept as " +
-          aside.string() + " and the defaults start empty.");
+      "The user defaults file " + file_.string() + " is damaged (" + err + "); " +
+          (aside.empty() ? std::string("it could not be moved aside") : "it was kept as " + aside.string()) +
+          " and " + kept + ".");
+  // The kept members take the damaged file's place at once: a quit before
+  // the next change must not leave the store empty.
+  if (!values_.empty() && !aside.empty()) {
+    FileLock file_lock(file_);
+    std::string why;
+    if (!write_locked(&why)) log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + why);
+  }
+}
+
+bool UserDefaults::readable_locked(std::string* err) const {
+  if (!unreadable_) return true;
+  std::string why;
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0 && errno == ENOENT) {
+    unreadable_.reset();
+    return true;
+  }
+  if (!read_file(file_, static_cast<std::string*>(nullptr), &why, kMaxFileBytes)) {
+    set_error(err, "The user defaults file " + file_.string() + " cannot be read (" + why + "), so it is not replaced.");
+    return false;
+  }
+  // Readable again: take it in under our changes.
+  unreadable_.reset();
+  stamp_ = Stamp{};
+  refresh_locked();
+  return true;
 }
 
 void UserDefaults::refresh_locked() const {
@@ -188,6 +308,7 @@ bool UserDefaults::write_through_locked(std::string* err) const {
     return false;
   }
   FileLock file_lock(file_);
+  if (!readable_locked(err)) return false;
   refresh_locked();
   return write_locked(err);
 }
@@ -213,9 +334,16 @@ void UserDefaults::change(std::string_view key, const nlohmann::json* value) {
     std::string why;
     bool have_dir = ensure_private_dir(file_.parent_path(), &why);
     FileLock file_lock(file_);
+    const bool readable = readable_locked(&err);
     refresh_locked();
     if (!apply_locked(key, value)) return;
-    if (!have_dir) {
+    if (!readable) {
+      // Kept in memory and written with the next change once the file reads.
+      unwritten_[std::string(key)] = value ? std::optional<nlohmann::json>(*value) : std::nullopt;
+      if (unreadable_reported_) return;
+      unreadable_reported_ = true;
+      ok = false;
+    } else if (!have_dir) {
       ok = false;
       err = why;
     } else {
@@ -241,8 +369,15 @@ bool UserDefaults::flush(std::string* err) {
     flush_timer_.cancel();
     if (unwritten_.empty()) return true;
     if (write_through_locked(&why)) return true;
-    // Keep the changes for the next flush.
-    if (write_behind_.count() > 0) flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
+    if (unreadable_) {
+      // Held until the file reads again; said once.
+      set_error(err, why);
+      if (unreadable_reported_) return false;
+      unreadable_reported_ = true;
+    } else if (write_behind_.count() > 0) {
+      // Keep the changes for the next flush.
+      flush_timer_ = Timer::once(write_behind_, [this] { flush(); });
+    }
   }
   set_error(err, why);
   log(LogLevel::Err, "Settings", "Saving the user defaults failed: " + why);

@@ -38,8 +38,11 @@ class UserDefaults {
   static UserDefaults& shared();
 
   // Loads `file`, first removing temporary files that saves interrupted by a
-  // crash or kill left beside it. A damaged file is moved aside (".damaged"
-  // suffix) and the store starts empty, with a log line.
+  // crash or kill left beside it. A damaged file is moved aside to the first
+  // free ".damaged", ".damaged-2", … name and the store keeps the members read
+  // before the damage, with a log line. A file that cannot be read (no
+  // permission) is left in place and never written over while it cannot be
+  // read: changes stay in memory, and a log line says so.
   explicit UserDefaults(std::filesystem::path file);
   // Writes what write-behind still holds.
   ~UserDefaults();
@@ -104,6 +107,9 @@ class UserDefaults {
   // changes laid over it. Holds mutex_.
   void refresh_locked() const;
   bool write_locked(std::string* err) const;
+  // False with a sentence while the file exists but cannot be read; takes it
+  // in once it reads again. Holds mutex_.
+  bool readable_locked(std::string* err) const;
   // Locks the file, takes in other processes' changes and writes. Holds mutex_.
   bool write_through_locked(std::string* err) const;
   void change(std::string_view key, const nlohmann::json* value);
@@ -116,6 +122,9 @@ class UserDefaults {
   mutable nlohmann::json values_ = nlohmann::json::object();
   mutable Stamp stamp_;
   mutable std::uint64_t file_writes_ = 0;
+  // Why the file could not be read at load; none once it reads.
+  mutable std::optional<std::string> unreadable_;
+  mutable bool unreadable_reported_ = false;
   std::chrono::milliseconds write_behind_{0};
   // Keys changed since the last write: the new value, or none for a removal.
   mutable std::map<std::string, std::optional<nlohmann::json>, std::less<>> unwritten_;

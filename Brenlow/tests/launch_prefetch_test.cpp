@@ -18,6 +18,9 @@
 #include "platform/atomic_file.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/encode/png_encoder.h"
+#include "raster-formats/krita/kra_reader.h"
+#include "raster-formats/zip/zip_writer.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -73,6 +76,35 @@ TEST(LaunchPrefetch, a_launch_photo_opens_from_the_decode_made_ahead_with_the_sa
     }
   }
   for (Document* d : {opened, reference}) d->close();
+  run_events_for(20ms);
+}
+
+// A file whose decode leaves a note (a Krita document of several layers,
+// opened as its merged image) opens with the note, as it does when opened
+// later: the note is not lost with the decode made ahead.
+TEST(LaunchPrefetch, a_launch_file_opened_with_a_note_keeps_the_note) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  std::vector<std::uint8_t> rows(4 * 3 * 3, 90), png, kra;
+  ASSERT_TRUE(photodoc::encode_png(rows.data(), 3, 4, 3, 12, {}, &png));
+  const std::string maindoc = "<DOC><IMAGE><layers><layer name=\"A\"/><layer name=\"B\"/></layers></IMAGE></DOC>";
+  photodoc::ZipWriter zip;
+  const std::string mime(photodoc::kKraMimetype);
+  ASSERT_TRUE(zip.add_stored("mimetype", reinterpret_cast<const std::uint8_t*>(mime.data()), mime.size()));
+  ASSERT_TRUE(zip.add_deflated("maindoc.xml", reinterpret_cast<const std::uint8_t*>(maindoc.data()), maindoc.size()));
+  ASSERT_TRUE(zip.add_deflated("mergedimage.png", png.data(), png.size()));
+  ASSERT_TRUE(zip.finish(&kra));
+  const auto path = dir / "layers.kra";
+  ASSERT_TRUE(platform::write_file_atomically(path, std::string(kra.begin(), kra.end())));
+
+  LaunchPrefetch::shared().start({path});
+  WexoNewDocumentController controller;
+  Document* opened = nullptr;
+  controller.openDocumentWithContentsOfURL(path, false, [&](Document* d, bool, const std::string&) { opened = d; });
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->doc_gui->open_note(),
+            "Krita layers are not read: the 2 layers open flattened, as the document's merged image");
+  opened->close();
   run_events_for(20ms);
 }
 

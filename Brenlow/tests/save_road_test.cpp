@@ -33,6 +33,7 @@
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-formats/tiff/tiff_layout.h"
 #include "testing/file_size_limit.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 #include <nlohmann/json.hpp>
@@ -75,6 +76,11 @@ class SaveRoad : public ::testing::Test {
       return loss_answer_;
     };
     WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
+    WexoSaveRoadUI::ask_foreign_extension = [this](Document&, const std::string& name, const std::string& format,
+                                                   const std::string& extension) {
+      extension_questions_.push_back(name + " " + format + " " + extension);
+      return extension_answer_;
+    };
     WexoSaveRoadUI::confirm_revert = [](Document&) { return true; };
     WexoSaveRoadUI::confirm_overwrite_dropped_parts = [this](Document&, const std::string& note) {
       overwrite_questions_.push_back(note);
@@ -144,6 +150,8 @@ class SaveRoad : public ::testing::Test {
   std::vector<std::string> alerts_;
   std::vector<std::string> overwrite_questions_;
   bool overwrite_answer_ = true;
+  std::vector<std::string> extension_questions_;
+  WexoExtensionAnswer extension_answer_ = WexoExtensionAnswer::cancel;
   WexoSaveLossAnswer loss_answer_ = WexoSaveLossAnswer::save;
   std::vector<std::string> reviews_;
   std::vector<WexoSaveRoadUI::SaveChangesActions> review_actions_;
@@ -209,6 +217,174 @@ TEST_F(SaveRoad, cancel_leaves_the_document_unsaved_and_save_a_copy_writes_a_lay
   EXPECT_TRUE(phototiff::probe_tiff_file(copy.string()).has_layers);
   EXPECT_EQ(document->fileURL(), source) << "the copy is not the document's file";
   EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// The first bytes of each format a save can write.
+std::string signature_of(const std::string& bytes) {
+  if (bytes.rfind("MM\0*", 0) == 0 || bytes.rfind(std::string("II*\0", 4), 0) == 0) return "tiff";
+  if (bytes.rfind("\xFF\xD8\xFF", 0) == 0) return "jpeg";
+  if (bytes.rfind("\x89PNG", 0) == 0) return "png";
+  if (bytes.rfind("8BPS", 0) == 0) return "psd";
+  return bytes.empty() ? "nothing" : "other";
+}
+
+TEST_F(SaveRoad, the_typed_extension_decides_the_format_and_a_foreign_one_is_asked_about) {
+  struct Case {
+    const char* why;
+    WexoSaveOperation operation;
+    const char* typed;
+    const char* chosen;
+    WexoExtensionAnswer answer;
+    const char* written;  // the file that holds the save, empty for none
+    const char* format;
+  };
+  const Case cases[] = {
+      {"tif names TIFF", WexoSaveOperation::saveAs, "a.tif", "public.jpeg", {}, "a.tif", "tiff"},
+      {"TIF in capitals", WexoSaveOperation::saveAs, "b.TIF", "public.png", {}, "b.TIF", "tiff"},
+      {"jpeg names JPEG", WexoSaveOperation::saveAs, "c.jpeg", "public.tiff", {}, "c.jpeg", "jpeg"},
+      {"jpe in a copy", WexoSaveOperation::saveTo, "d.jpe", "public.tiff", {}, "d.jpe", "jpeg"},
+      {"no extension takes the chosen one", WexoSaveOperation::saveAs, "e", "public.png", {}, "e.png", "png"},
+      {"a foreign one replaced", WexoSaveOperation::saveAs, "f.foo", "public.tiff",
+       WexoExtensionAnswer::useFormatExtension, "f.tiff", "tiff"},
+      {"a foreign one kept before", WexoSaveOperation::saveTo, "g.v2", "public.png", WexoExtensionAnswer::useBoth,
+       "g.v2.png", "png"},
+      {"going back saves nothing", WexoSaveOperation::saveAs, "h.foo", "public.tiff", WexoExtensionAnswer::cancel,
+       "", ""},
+  };
+  loss_answer_ = WexoSaveLossAnswer::save;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Document* document = open(layered_tiff(std::string("source-") + c.typed + ".tiff"));
+    ASSERT_NE(document, nullptr);
+    edit(document);
+    extension_questions_.clear();
+    extension_answer_ = c.answer;
+    panel_answers_ = {{dir_ / c.typed, c.chosen}};
+    std::optional<WexoSaveResult> result;
+    document->runSaveOperation(c.operation, [&](const WexoSaveResult& r) { result = r; });
+    ASSERT_TRUE(result);
+    const bool foreign = std::string(c.typed).find(".foo") != std::string::npos ||
+                         std::string(c.typed).find(".v2") != std::string::npos;
+    EXPECT_EQ(extension_questions_.size(), foreign ? 1u : 0u);
+    if (std::string(c.written).empty()) {
+      EXPECT_TRUE(result->cancelled);
+      EXPECT_FALSE(std::filesystem::exists(dir_ / c.typed));
+      EXPECT_TRUE(document->isDocumentEdited());
+      continue;
+    }
+    EXPECT_TRUE(result->saved || c.operation == WexoSaveOperation::saveTo) << result->error;
+    EXPECT_EQ(signature_of(read_all(dir_ / c.written)), c.format);
+    if (c.operation == WexoSaveOperation::saveAs) EXPECT_EQ(document->fileURL(), dir_ / c.written);
+  }
+  // An opened ".tif" is TIFF for Save.
+  Document* tif = open(layered_tiff("opened.tif"));
+  ASSERT_NE(tif, nullptr);
+  EXPECT_EQ(tif->fileType(), "public.tiff");
+
+  // The copy that the loss warning offers follows the typed name too.
+  Document* layered = open(layered_tiff("layers.tiff"));
+  ASSERT_NE(layered, nullptr);
+  edit(layered);
+  loss_answer_ = WexoSaveLossAnswer::saveACopy;
+  panel_answers_ = {{dir_ / "flat.jpg", "public.jpeg"}, {dir_ / "copy.png", "public.tiff"}};
+  std::optional<WexoSaveResult> result;
+  layered->runSaveOperation(WexoSaveOperation::saveAs, [&](const WexoSaveResult& r) { result = r; });
+  run_events_until([&] { return result.has_value(); }, 2000ms);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(signature_of(read_all(dir_ / "copy.png")), "png");
+}
+
+TEST_F(SaveRoad, a_save_through_a_link_updates_the_linked_file_and_keeps_the_link) {
+  std::filesystem::create_directory(dir_ / "library");
+  const auto target = layered_tiff("library/photo.tiff");
+  const auto link = dir_ / "photo link.tiff";
+  std::filesystem::create_symlink("library/photo.tiff", link);
+  const std::string before = read_all(target);
+  Document* document = open(link);
+  ASSERT_NE(document, nullptr);
+  edit(document);
+  document->saveDocument();
+  EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+  EXPECT_FALSE(document->isDocumentEdited());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "library/photo.tiff");
+  EXPECT_NE(read_all(target), before) << "the linked file was not updated";
+  if (korvi::testing::program_on_path("vipsheader")) {
+    std::string header;
+    EXPECT_TRUE(korvi::testing::run_program_output({"vipsheader", target.string()}, &header)) << header;
+    EXPECT_NE(header.find("40x30"), std::string::npos) << header;
+  }
+}
+
+// A photo as a camera and a photo tool leave it: PIL writes the pixels and an
+// sRGB profile, exiftool the camera's EXIF and an XMP title.
+bool make_tagged_photo(const std::filesystem::path& path, bool turned, std::string* why) {
+  static const char* const kScript =
+      "import sys\n"
+      "from PIL import Image, ImageCms\n"
+      "p = ImageCms.ImageCmsProfile(ImageCms.createProfile('sRGB')).tobytes()\n"
+      "im = Image.new('RGB', (40, 30))\n"
+      "im.putdata([(x * 6, y * 8, 128) for y in range(30) for x in range(40)])\n"
+      "im.save(sys.argv[1], icc_profile=p, **({'quality': 92} if sys.argv[1].endswith('.jpg') else {}))\n";
+  if (!korvi::testing::run_program({"/usr/bin/python3", "-c", kScript, path.string()}, {}, why)) return false;
+  return korvi::testing::run_program({"exiftool", "-q", "-overwrite_original", "-Make=KorviCam", "-Model=Test 1",
+                                      "-DateTimeOriginal=2021:03:04 05:06:07", "-CreateDate=2021:03:04 05:06:07",
+                                      "-XMP-dc:Title=Harbour", std::string("-Orientation#=") + (turned ? "6" : "1"),
+                                      "-ExifImageWidth=40", "-ExifImageHeight=30", path.string()},
+                                     {}, why);
+}
+
+nlohmann::json exiftool_tags(const std::filesystem::path& path) {
+  std::string out;
+  if (!korvi::testing::run_program_output({"exiftool", "-j", "-n", "-Make", "-Model", "-DateTimeOriginal",
+                                           "-CreateDate", "-Title", "-Orientation", "-ExifImageWidth",
+                                           "-ExifImageHeight", "-ProfileDescription", "-ImageWidth", "-ImageHeight",
+                                           path.string()},
+                                          &out)) {
+    return nullptr;
+  }
+  nlohmann::json parsed = nlohmann::json::parse(out, nullptr, false);
+  if (!parsed.is_array() || parsed.empty()) return nullptr;
+  parsed[0].erase("SourceFile");
+  return parsed[0];
+}
+
+TEST_F(SaveRoad, saving_an_edited_photo_over_itself_keeps_its_metadata_and_profile) {
+  if (!korvi::testing::program_on_path("exiftool") ||
+      !korvi::testing::run_program({"/usr/bin/python3", "-c", "import PIL.ImageCms"})) {
+    GTEST_SKIP() << "exiftool or Debian's python3 with PIL is not installed";
+  }
+  struct Case {
+    const char* name;
+    bool turned;
+  };
+  for (const Case c : {Case{"photo.jpg", true}, Case{"photo.png", false}}) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir_ / c.name;
+    std::string why;
+    ASSERT_TRUE(make_tagged_photo(path, c.turned, &why)) << why;
+    const nlohmann::json before = exiftool_tags(path);
+    ASSERT_TRUE(before.is_object());
+    ASSERT_EQ(before.value("Make", ""), "KorviCam") << before.dump();
+    Document* document = open(path);
+    ASSERT_NE(document, nullptr);
+    edit(document);
+    document->saveDocument();
+    ASSERT_TRUE(alerts_.empty()) << alerts_.front();
+    EXPECT_EQ(panels_.size(), 0u) << "Save writes the photo in place";
+    const nlohmann::json after = exiftool_tags(path);
+    ASSERT_TRUE(after.is_object());
+    for (const char* tag : {"Make", "Model", "DateTimeOriginal", "CreateDate", "Title", "ProfileDescription"}) {
+      EXPECT_EQ(after.value(tag, nlohmann::json()), before.value(tag, nlohmann::json())) << tag << " " << after.dump();
+    }
+    // The open turned the pixels upright: the file says so, and its sizes.
+    EXPECT_EQ(after.value("Orientation", 0), 1);
+    const int width = c.turned ? 30 : 40, height = c.turned ? 40 : 30;
+    EXPECT_EQ(after.value("ImageWidth", 0), width);
+    EXPECT_EQ(after.value("ImageHeight", 0), height);
+    EXPECT_EQ(after.value("ExifImageWidth", 0), width);
+    EXPECT_EQ(after.value("ExifImageHeight", 0), height);
+  }
 }
 
 TEST_F(SaveRoad, save_to_never_warns_and_never_changes_the_document) {

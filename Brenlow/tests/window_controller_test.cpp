@@ -436,8 +436,8 @@ TEST_F(WindowController, one_auxiliary_dialog_per_window_and_its_close_ends_the_
 }
 
 TEST_F(WindowController, releasing_the_last_window_resets_undo_and_redo) {
-  WexoPaletteManager* manager = WexoPaletteManager::existing();
-  if (manager && manager->activeDoc()) GTEST_SKIP() << "another document window is active in this process";
+  // A window another test of this process left in front would keep the titles.
+  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) manager->setActiveDoc(nullptr);
   WexoMenuBuilder::set_undo_titles("Undo Brush", "Redo Fill");
   controller_->release_controller();
   EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");

@@ -53,6 +53,71 @@ TEST(DivuzFlatExport, sixteen_bit_png_takes_the_true_sixteen_bit_samples) {
   EXPECT_EQ(trimmed(point), "4660 43981 1") << "not the 8-bit composite widened (4626 43947 0)";
 }
 
+// A 16-bit document of two layers: 1000 everywhere under 40000 at half
+// opacity, whose composite is 20576 (the 8-bit composite widened: 20560).
+std::shared_ptr<WexoDivuzModel> layered_deep_model(photodoc::Mode mode) {
+  auto document = photodoc::DivuzDocument::create(mode, 6, 4, false);
+  document->depth = 16;
+  photodoc::PixelLayer* bottom = document->active_pixel_layer();
+  EXPECT_TRUE(bottom->promote_to_deep());
+  for (auto& plane : bottom->deep_planes) plane.fill_rect({0, 0, 4, 6}, 1000);
+  bottom->proxy_from_deep({0, 0, 4, 6});
+  auto top = std::make_unique<photodoc::PixelLayer>();
+  EXPECT_TRUE(top->allocate_planes({0, 0, 4, 6}, static_cast<int>(bottom->planes.size()), false, 156, 255));
+  EXPECT_TRUE(top->promote_to_deep());
+  for (auto& plane : top->deep_planes) plane.fill_rect({0, 0, 4, 6}, 40000);
+  top->opacity = 128;
+  document->layers.insert(std::move(top), 0, -1);
+  auto model = WexoDivuzModel::create();
+  model->adoptDocument(document);
+  return model;
+}
+
+TEST(DivuzFlatExport, a_layered_sixteen_bit_document_saves_its_sixteen_bit_composite) {
+  const char* const kPython = "/usr/bin/python3";
+  struct Case {
+    photodoc::Mode mode;
+    const char* uti;
+    const char* reader;
+    std::vector<std::string> argv;  // the file's path goes last
+    const char* expected;
+  };
+  const std::string tifffile =
+      "import sys, tifffile\na = tifffile.imread(sys.argv[1])\nprint(a.dtype, int(a.reshape(-1)[0]))";
+  const std::string pil = "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nprint(im.mode, im.getpixel((1, 1)))";
+  // tifffile reads uncompressed strips only without its codecs package; vips
+  // reads the usual LZW ones.
+  const Case cases[] = {
+      {photodoc::Mode::RGB, "public.tiff", "vips", {"vips", "getpoint"}, "20576 20576 20576"},
+      {photodoc::Mode::RGB, "public.tiff", "tifffile", {kPython, "-c", tifffile}, "uint16 20576"},
+      {photodoc::Mode::Grayscale, "public.tiff", "tifffile", {kPython, "-c", tifffile}, "uint16 20576"},
+      {photodoc::Mode::RGB, "public.png", "vips", {"vips", "getpoint"}, "20576 20576 20576"},
+      {photodoc::Mode::Grayscale, "public.png", "PIL", {kPython, "-c", pil}, "I 20576"},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uti) + " " + photodoc::mode_name(c.mode) + " read by " + c.reader);
+    const bool python = c.argv.front() == kPython;
+    if (python ? !korvi::testing::run_program({kPython, "-c", std::string("import ") + c.reader})
+               : !korvi::testing::program_on_path(c.argv.front())) {
+      std::printf("skipped: %s is not installed\n", c.reader);
+      continue;
+    }
+    auto model = layered_deep_model(c.mode);
+    if (python) model->setTiffSaveCompression(0, true, false);
+    const auto path = dir / (std::string("deep-") + c.reader + "-" + photodoc::mode_name(c.mode) +
+                             (c.uti[7] == 't' ? ".tif" : ".png"));
+    std::string error;
+    ASSERT_TRUE(divuz_save_options(*model, path, *WexoDivuzSaveFormat::lookup(c.uti), std::nullopt, &error)) << error;
+    std::vector<std::string> argv = c.argv;
+    argv.push_back(path.string());
+    if (!python) argv.insert(argv.end(), {"1", "1"});
+    std::string out;
+    ASSERT_TRUE(korvi::testing::run_program_output(argv, &out, {}, &error)) << error;
+    EXPECT_EQ(trimmed(out), c.expected);
+  }
+}
+
 // A document of one opaque layer goes to the encoder band by band from the
 // layer's planes; a twin whose layer carries an all-opaque alpha plane takes
 // the flattening road. Both must write the same file.

@@ -11,9 +11,14 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-formats/encode/png_encoder.h"
+#include "raster-formats/krita/kra_reader.h"
+#include "raster-formats/zip/zip_writer.h"
+#include "testing/temp_dir.h"
 
 namespace skiabridge {
 
@@ -347,6 +352,68 @@ TEST_F(DivuzModelTest, open_roads_report_their_sentences) {
   EXPECT_FALSE(model_->openImageData(std::string("\x89PNG\r\n\x1a\n", 8) + "garbage", "x.png", false, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(model_->hasDocument());
+}
+
+// A Krita document of several layers opens as its merged image, and the
+// note saying so stays with the document for the window to show.
+TEST_F(DivuzModelTest, a_file_opened_with_a_note_keeps_it) {
+  std::vector<std::uint8_t> rows(4 * 3 * 3, 90), png;
+  ASSERT_TRUE(photodoc::encode_png(rows.data(), 3, 4, 3, 12, {}, &png));
+  const std::string maindoc =
+      "<DOC><IMAGE x-res=\"72\"><layers><layer name=\"A\"/><layer name=\"B\"/></layers></IMAGE></DOC>";
+  photodoc::ZipWriter zip;
+  const std::string mime(photodoc::kKraMimetype);
+  ASSERT_TRUE(zip.add_stored("mimetype", reinterpret_cast<const std::uint8_t*>(mime.data()), mime.size()));
+  ASSERT_TRUE(zip.add_deflated("maindoc.xml", reinterpret_cast<const std::uint8_t*>(maindoc.data()), maindoc.size()));
+  ASSERT_TRUE(zip.add_deflated("mergedimage.png", png.data(), png.size()));
+  std::vector<std::uint8_t> kra;
+  ASSERT_TRUE(zip.finish(&kra));
+  const std::string note = "Krita layers are not read: the 2 layers open flattened, as the document's merged image";
+  std::string error;
+  ASSERT_TRUE(model_->openImageData(std::string(kra.begin(), kra.end()), "a.kra", false, &error)) << error;
+  EXPECT_EQ(model_->openNote(), note);
+  ASSERT_TRUE(model_->openImageData(std::string(png.begin(), png.end()), "a.png", false, &error)) << error;
+  EXPECT_TRUE(model_->openNote().empty()) << "the note belongs to the document it came with";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path path = dir / "a.kra";
+  ASSERT_TRUE(platform::write_file_atomically(path, std::string(kra.begin(), kra.end())));
+  ASSERT_TRUE(model_->openImageAtPath(path.string(), &error)) << error;
+  EXPECT_EQ(model_->openNote(), note);
+}
+
+// An 8-bit GIMP file of one opaque 1 x 1 layer in GIMP's own Multiply,
+// which GIMP blends in linear light.
+std::string gimp_multiply_file() {
+  std::string xcf("gimp xcf v011", 14);
+  const auto put = [&](std::uint64_t v, int bytes) {
+    for (int k = bytes - 1; k >= 0; --k) xcf.push_back(static_cast<char>(v >> (8 * k)));
+  };
+  put(1, 4), put(1, 4), put(0, 4), put(150, 4);  // 1 x 1, RGB, 8-bit perceptual
+  put(0, 8);                                     // no image properties
+  const std::size_t layers = xcf.size();
+  put(0, 8), put(0, 8), put(0, 8);  // the layer, the end of the layers and of the channels
+  const std::size_t layer = xcf.size();
+  put(1, 4), put(1, 4), put(1, 4), put(2, 4);
+  xcf += std::string("M", 2);
+  put(7, 4), put(4, 4), put(30, 4), put(0, 8);  // mode Multiply
+  put(xcf.size() + 16, 8), put(0, 8);           // the hierarchy follows; no mask
+  put(1, 4), put(1, 4), put(4, 4), put(xcf.size() + 16, 8), put(0, 8);
+  put(1, 4), put(1, 4), put(xcf.size() + 16, 8), put(0, 8);  // the level, its one tile
+  xcf += std::string("\x80\x40\x20\xff", 4);
+  for (int k = 0; k < 8; ++k) xcf[layers + 7 - k] = static_cast<char>(layer >> (8 * k));
+  return xcf;
+}
+
+TEST_F(DivuzModelTest, a_readers_note_comes_with_its_document_and_goes_with_the_next) {
+  std::string error;
+  ASSERT_TRUE(model_->openImageData(gimp_multiply_file(), "m.xcf", false, &error)) << error;
+  EXPECT_EQ(model_->layerCount(), 1);
+  EXPECT_EQ(model_->openNote(),
+            "GIMP mixes layer \"M\" with what lies beneath in linear light, Korvi in sRGB, so it looks different.");
+  EXPECT_TRUE(model_->divuzDocument()->open_note.empty()) << "the road takes the note";
+  auto plain = DivuzDocument::create(Mode::RGB, 2, 2, false);
+  ASSERT_TRUE(model_->finishOpen(plain, false, &error)) << error;
+  EXPECT_TRUE(model_->openNote().empty());
 }
 
 TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) {

@@ -2,6 +2,7 @@
 // each row loses of a document.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,31 @@ TEST(SaveFormatTable, the_file_name_extension_decides_the_type_written) {
       {"xyz", "com.example.private", "com.example.private"},
       {"xyz", "", "public.tiff"},                    // nothing known: the first row
       {"psd", "com.adobe.photoshop-image", "com.adobe.photoshop-image"},
+      // Every usual spelling of a format names it, whatever type was chosen.
+      {"tif", "public.jpeg", "public.tiff"},
+      {"TIF", "public.png", "public.tiff"},
+      {"tiff", "public.jpeg", "public.tiff"},
+      {"jpeg", "public.tiff", "public.jpeg"},
+      {"jpe", "public.tiff", "public.jpeg"},
+      {"JPG", "public.png", "public.jpeg"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(effective_save_type(c.extension, c.type), c.written) << c.extension << " " << c.type;
+  }
+}
+
+TEST(SaveFormatTable, every_extension_names_one_row_only) {
+  std::map<std::string, std::string> owner;
+  for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::all()) {
+    std::vector<std::string> spellings = row.altExts;
+    spellings.insert(spellings.begin(), row.ext);
+    for (const std::string& ext : spellings) {
+      const auto [it, fresh] = owner.emplace(ext, row.uti);
+      EXPECT_TRUE(fresh) << "." << ext << " names both " << it->second << " and " << row.uti;
+      if (const WexoDivuzSaveFormat* found = WexoDivuzSaveFormat::for_extension(ext)) {
+        EXPECT_EQ(found->uti, row.uti) << ext;
+      }
+    }
   }
 }
 

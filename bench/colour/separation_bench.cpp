@@ -3,7 +3,8 @@
 // The photograph is a real one that Debian installs (scikit-image's
 // motorcycle_left.png, a camera shot), enlarged by ImageMagick with camera-like
 // grain and written as a 4:2:0 JPEG at quality 90, then decoded back to RGB:
-// about 970k distinct colours, as a 24-megapixel camera JPEG has.
+// about 970k distinct colours, as a 24-megapixel camera JPEG has. A blurred
+// camera photograph counts the contours of the planes beside Little CMS's.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -413,6 +415,89 @@ void BM_Lcms_FirstUse_BandLoop(benchmark::State& state) {
   set_counters(state);
 }
 BENCHMARK(BM_Lcms_FirstUse_BandLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Contours in a smooth photograph: matplotlib's Grace Hopper JPEG (a navy
+// uniform, a flag: dark saturated colours) blurred and enlarged by
+// ImageMagick to 1024 x 1200, separated to planes and by Little CMS with the
+// built-in profile (relative colorimetric, the profile's own table). Counts
+// the neighbour pairs (across and down) whose inks jump by more than 12
+// levels in either, and the pixels whose inks differ from Little CMS's by
+// more than 20 levels in some ink.
+constexpr const char* kSmoothPhoto = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg";
+constexpr int kSmoothRows = 1200;
+constexpr int kSmoothCols = 1024;
+
+std::int64_t ink_jumps(const std::vector<std::uint8_t>& planes, int rows, int cols) {
+  const std::size_t plane = static_cast<std::size_t>(rows) * cols;
+  auto jump = [&](std::size_t a, std::size_t b) {
+    for (int ink = 0; ink < 4; ++ink)
+      if (std::abs(planes[ink * plane + a] - planes[ink * plane + b]) > 12) return true;
+    return false;
+  };
+  std::int64_t jumps = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * cols + x;
+      jumps += (x + 1 < cols && jump(at, at + 1)) + (y + 1 < rows && jump(at, at + cols));
+    }
+  return jumps;
+}
+
+void BM_Contours_SmoothPhoto(benchmark::State& state) {
+  std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(kSmoothRows) * kSmoothCols);
+  std::string why;
+  if (!std::filesystem::exists(kSmoothPhoto)) {
+    why = std::string("the photograph is missing (python3-matplotlib): ") + kSmoothPhoto;
+  } else {
+    std::filesystem::path dir;
+    if (platform::make_private_temp_dir("korvi-bench-contours", &dir, &why)) {
+      const std::string raw = (dir / "photo.rgb").string(), size = std::to_string(kSmoothCols) + "x" +
+                                                                   std::to_string(kSmoothRows) + "!";
+      std::string error;
+      if (korvi::testing::run_program({"convert", kSmoothPhoto, "-gaussian-blur", "0x1.5", "-filter", "Lanczos",
+                                       "-resize", size, "-depth", "8", "rgb:" + raw},
+                                      {}, &error)) {
+        std::ifstream in(raw, std::ios::binary);
+        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+        if (in.gcount() != static_cast<std::streamsize>(rgb.size())) why = "the blurred photograph is short";
+      } else {
+        why = "ImageMagick could not blur the photograph: " + error;
+      }
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  }
+  if (!why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  const std::size_t plane = static_cast<std::size_t>(kSmoothRows) * kSmoothCols;
+  std::vector<std::uint8_t> planar(3 * plane), ours(4 * plane), theirs(4 * plane);
+  for (std::size_t i = 0; i < plane; ++i)
+    for (int c = 0; c < 3; ++c) planar[c * plane + i] = rgb[3 * i + c];
+  LcmsPair pair;
+  cmsHTRANSFORM t = cmsCreateTransform(pair.srgb, kRgbPlanar, pair.cmyk, kCmykPlanarInverted,
+                                       INTENT_RELATIVE_COLORIMETRIC, 0);
+  auto sep = photodoc::color::make_separation({});
+  for (auto _ : state) {
+    sep->separate_planes_u8(&planar[0], &planar[plane], &planar[2 * plane], kSmoothCols, &ours[0], &ours[plane],
+                            &ours[2 * plane], &ours[3 * plane], kSmoothCols, kSmoothRows, kSmoothCols, nullptr);
+    cmsDoTransformLineStride(t, planar.data(), theirs.data(), kSmoothCols, kSmoothRows, kSmoothCols, kSmoothCols,
+                             plane, plane);
+    benchmark::DoNotOptimize(ours.data());
+  }
+  cmsDeleteTransform(t);
+  std::int64_t apart = 0;
+  for (std::size_t i = 0; i < plane; ++i) {
+    bool far = false;
+    for (int ink = 0; ink < 4; ++ink) far = far || std::abs(ours[ink * plane + i] - theirs[ink * plane + i]) > 20;
+    apart += far;
+  }
+  state.counters["jumps"] = static_cast<double>(ink_jumps(ours, kSmoothRows, kSmoothCols));
+  state.counters["lcms_jumps"] = static_cast<double>(ink_jumps(theirs, kSmoothRows, kSmoothCols));
+  state.counters["share_over_20_from_lcms"] = static_cast<double>(apart) / static_cast<double>(plane);
+}
+BENCHMARK(BM_Contours_SmoothPhoto)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The display's way back: the separated photograph's CMYK planes to RGB
 // through the profile's fast table, a 12-megapixel part of it (4000 x 3000,

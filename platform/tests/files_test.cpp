@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -68,6 +76,179 @@ TEST(AtomicFile, replaces_content_and_keeps_old_file_on_failure) {
   EXPECT_FALSE(platform::read_file(target, &text, &err, 3));
 }
 
+// A save killed part-way: a child process starts writing `path` and dies
+// of SIGXFSZ at its first write past 4 KB. Returns its process id.
+pid_t killed_save(const fs::path& path) {
+  const std::string bytes(64 * 1024, 'x');
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    rlimit small{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_DFL);
+    platform::write_file_atomically(path, bytes);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not killed part-way";
+  return child;
+}
+
+// A process id that no process holds now.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A file written as it is, without the clean-up of a save.
+void put(const fs::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicFile, a_write_through_a_link_replaces_the_linked_file_and_keeps_the_link) {
+  korvi::testing::TempDir dir;
+  fs::create_directory(dir / "photos");
+  struct Case {
+    const char* name;
+    const char* link;    // made in dir
+    const char* points;  // the link's text
+    const char* target;  // the file the write must change, in dir
+  };
+  const Case cases[] = {
+      {"absolute link", "abs.tif", nullptr, "photos/abs-target.tif"},
+      {"relative link", "rel.tif", "photos/rel-target.tif", "photos/rel-target.tif"},
+      {"link to a link", "chain.tif", "chain-step.tif", "photos/chain-target.tif"},
+      {"link to a missing file", "dangling.tif", "photos/new.tif", "photos/new.tif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / c.target;
+    if (std::string(c.name) != "link to a missing file") {
+      ASSERT_TRUE(platform::write_file_atomically(target, "old"));
+      fs::permissions(target, fs::perms(0640));
+    }
+    if (std::string(c.name) == "link to a link") {
+      fs::create_symlink(target, dir / c.points);
+    }
+    const fs::path points = c.points ? fs::path(c.points) : target;
+    fs::create_symlink(points, dir / c.link);
+    std::string err, text;
+    ASSERT_TRUE(platform::write_file_atomically(dir / c.link, "new", &err)) << err;
+    EXPECT_TRUE(fs::is_symlink(dir / c.link));
+    EXPECT_EQ(fs::read_symlink(dir / c.link), points);
+    ASSERT_TRUE(platform::read_file(target, &text));
+    EXPECT_EQ(text, "new");
+    if (std::string(c.name) != "link to a missing file") {
+      EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+    }
+  }
+  // A loop of links is refused with a sentence, and nothing is written.
+  fs::create_symlink("loop-b", dir / "loop-a");
+  fs::create_symlink("loop-a", dir / "loop-b");
+  std::string err;
+  EXPECT_FALSE(platform::write_file_atomically(dir / "loop-a", "x", &err));
+  EXPECT_NE(err.find("symbolic links"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
+}
+
+TEST(AtomicFile, the_next_save_to_a_folder_removes_what_killed_saves_left_there) {
+  korvi::testing::TempDir dir;
+  ASSERT_TRUE(platform::write_file_atomically(dir / "photo.tif", "kept"));
+  for (int i = 0; i < 3; ++i) killed_save(dir / "photo.tif");
+  killed_save(dir / "other.png");
+  ASSERT_GE(names_in(dir.path()).size(), 2u) << "the killed saves left nothing to clean up";
+  // The next save of another file in the folder takes them all away.
+  ASSERT_TRUE(platform::write_file_atomically(dir / "notes.txt", "x"));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"notes.txt", "photo.tif"}));
+  std::string text;
+  ASSERT_TRUE(platform::read_file(dir / "photo.tif", &text));
+  EXPECT_EQ(text, "kept");
+}
+
+TEST(AtomicFile, only_stale_save_temporaries_are_removed_never_files_that_look_alike) {
+  korvi::testing::TempDir dir;
+  const std::string gone = std::to_string(ended_process());
+  const std::string alive = std::to_string(::getpid());
+  const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".a.tif.korvi-save-" + gone + "-a1B2c3", false, true},    // its writer is gone
+      {".b.tif.korvi-save-" + alive + "-a1B2c3", true, true},    // unheld for an hour
+      {".c.tif.korvi-save-" + alive + "-a1B2c3", false, false},  // a writer may be about to lock it
+      {"d.tif.korvi-save-" + gone + "-a1B2c3", true, false},     // no leading dot
+      {".e.tif.korvi-save-" + gone + "-a1B2c", true, false},     // suffix too short
+      {".f.tif.korvi-save-" + gone + "-a1B2c3d", true, false},   // suffix too long
+      {".g.tif.korvi-save-x" + gone + "-a1B2c3", true, false},   // not a process id
+      {".korvi-save-" + gone + "-a1B2c3", true, false},          // no name before it
+      {".h.tif.tmp-a1B2c3", true, false},                        // another file's leftover of old
+      {"i.tif", true, false},
+  };
+  for (const Case& c : cases) {
+    put(dir / c.name, "part");
+    if (c.old) fs::last_write_time(dir / c.name, hour_ago);
+  }
+  // One a live writer holds, a folder and a link with the pattern's names.
+  const fs::path held = dir / (".j.tif.korvi-save-" + gone + "-a1B2c3");
+  put(held, "part");
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  fs::create_directory(dir / (".k.tif.korvi-save-" + gone + "-a1B2c3"));
+  fs::create_symlink(dir / "i.tif", dir / (".l.tif.korvi-save-" + gone + "-a1B2c3"));
+
+  EXPECT_EQ(platform::remove_stale_temporaries_in(dir.path()), 2);
+  ::close(writer);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::is_directory(dir / (".k.tif.korvi-save-" + gone + "-a1B2c3")));
+  EXPECT_TRUE(fs::is_symlink(dir / (".l.tif.korvi-save-" + gone + "-a1B2c3")));
+}
+
+TEST(AtomicFile, a_launch_removes_what_killed_saves_left_in_any_folder) {
+  korvi::testing::TempDir dir;
+  for (const char* folder : {"a", "b", "c"}) fs::create_directory(dir / folder);
+  platform::set_unfinished_save_notes(dir / "notes");
+  // A file that only looks like a temporary, and a note naming it whose
+  // process never made it.
+  const fs::path look_alike = dir / "b" / ".three.tif.korvi-save-1-a1B2c3";
+  put(look_alike, "user");
+  fs::create_directory(dir / "notes");
+  put(dir / "notes" / ("save-" + std::to_string(ended_process()) + "-zzzzzz"), look_alike.string());
+  // A save that ended leaves no note.
+  ASSERT_TRUE(platform::write_file_atomically(dir / "c" / "done.tif", "x"));
+  killed_save(dir / "a" / "one.tif");
+  killed_save(dir / "b" / "two.jpg");
+  ASSERT_EQ(names_in(dir / "a").size(), 1u);
+  ASSERT_EQ(names_in(dir / "b").size(), 2u);
+  EXPECT_EQ(names_in(dir / "notes").size(), 3u) << "a note for each killed save and the made one";
+
+  EXPECT_EQ(platform::remove_unfinished_saves(), 2);
+  platform::set_unfinished_save_notes({});
+  EXPECT_TRUE(names_in(dir / "a").empty());
+  EXPECT_EQ(names_in(dir / "b"), std::vector<std::string>{look_alike.filename().string()});
+  EXPECT_EQ(names_in(dir / "c"), std::vector<std::string>{"done.tif"});
+  EXPECT_TRUE(names_in(dir / "notes").empty());
+}
+
 TEST(AtomicFile, reading_a_fifo_or_a_folder_is_refused_without_waiting) {
   korvi::testing::TempDir dir;
   const fs::path fifo = dir / "pipe.tif";
@@ -120,6 +301,105 @@ TEST(UserDefaults, damaged_file_is_kept_aside_and_store_starts_empty) {
   d.set("WexoA", true);
   platform::UserDefaults again(file);
   EXPECT_TRUE(again.get_bool("WexoA", false));
+}
+
+TEST(UserDefaults, each_damaged_file_gets_its_own_copy_and_the_values_before_the_damage_stay) {
+  korvi::testing::TempDir dir;
+  const fs::path file = dir / "defaults.json";
+  const std::string damaged[] = {
+      R"({"WexoA": true, "WexoList": ["a", "b"], "WexoPane": {"w": 3}, "WexoC": tru)",
+      R"({"WexoA": false, "WexoB": 7 "WexoC": 1})",
+      R"(not JSON at all)",
+  };
+  const char* copies[] = {"defaults.json.damaged", "defaults.json.damaged-2", "defaults.json.damaged-3"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(platform::write_file_atomically(file, damaged[i]));
+    platform::UserDefaults d(file);
+    SCOPED_TRACE(damaged[i]);
+    for (int j = 0; j <= i; ++j) {
+      std::string text;
+      ASSERT_TRUE(platform::read_file(dir / copies[j], &text)) << copies[j];
+      EXPECT_EQ(text, damaged[j]) << "an earlier copy was overwritten";
+    }
+    if (i == 0) {
+      EXPECT_TRUE(d.get_bool("WexoA", false));
+      EXPECT_EQ(d.get_string_list("WexoList"), (std::vector<std::string>{"a", "b"}));
+      EXPECT_EQ(d.get_json("WexoPane")["w"], 3);
+      EXPECT_FALSE(d.contains("WexoC"));
+      // What was kept is the file again, even before the next change.
+      platform::UserDefaults again(file);
+      EXPECT_TRUE(again.get_bool("WexoA", false));
+      EXPECT_EQ(again.get_json("WexoPane")["w"], 3);
+    } else if (i == 1) {
+      EXPECT_FALSE(d.get_bool("WexoA", true));
+      EXPECT_EQ(d.get_int("WexoB", 0), 7);
+      EXPECT_FALSE(d.contains("WexoC"));
+    } else {
+      EXPECT_TRUE(d.keys_with_prefix("").empty());
+    }
+  }
+}
+
+// Checks of the unreadable-file road, run where the file really cannot be
+// read: exit code 0 when all hold, else the number of the first that failed.
+int unreadable_file_checks(const fs::path& file) {
+  platform::UserDefaults d(file);
+  if (d.contains("WexoA")) return 1;
+  d.set("WexoB", 2);
+  if (d.get_int("WexoB", 0) != 2) return 2;
+  if (d.flush()) return 3;
+  return 0;
+}
+
+TEST(UserDefaults, a_file_that_cannot_be_read_is_left_in_place_and_not_written_over) {
+  korvi::testing::TempDir dir;
+  const std::string original = R"({"WexoA": true})";
+  // Without read permission, in a process that permissions bind: as root, a
+  // folder of its own that another user can reach.
+  const bool root = ::geteuid() == 0;
+  const uid_t nobody = 65534;
+  char shared_folder[] = "/tmp/korvi-unreadable-XXXXXX";
+  ASSERT_NE(::mkdtemp(shared_folder), nullptr);
+  const fs::path folder(shared_folder);
+  const fs::path file = folder / "defaults.json";
+  ASSERT_TRUE(platform::write_file_atomically(file, original));
+  if (root) {
+    ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(90);
+    if (::access(file.c_str(), R_OK) == 0) ::_exit(91);
+    ::_exit(unreadable_file_checks(file));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the check of that number failed";
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  std::string text;
+  ASSERT_TRUE(platform::read_file(file, &text));
+  EXPECT_EQ(text, original);
+  EXPECT_FALSE(fs::exists(folder / "defaults.json.damaged"));
+  fs::remove_all(folder);
+
+  // A FIFO where the file should be cannot be read either; once a real file
+  // is back, the held change is written over it together with what it holds.
+  const fs::path pipe = dir / "pipe.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  platform::UserDefaults d(pipe);
+  d.set("WexoB", 2);
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  EXPECT_FALSE(fs::exists(dir / "pipe.json.damaged"));
+  fs::remove(pipe);
+  ASSERT_TRUE(platform::write_file_atomically(pipe, original));
+  d.set("WexoC", 3);
+  platform::UserDefaults again(pipe);
+  EXPECT_TRUE(again.get_bool("WexoA", false));
+  EXPECT_EQ(again.get_int("WexoB", 0), 2);
+  EXPECT_EQ(again.get_int("WexoC", 0), 3);
 }
 
 TEST(UserDefaults, leftovers_of_interrupted_saves_are_removed_at_start) {

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -43,23 +45,37 @@ TEST(PerfLog, scope_lines_give_two_decimals_and_whole_megabytes) {
 }
 
 // A log folder of our own: "zuvuvezod.log" gets one header per process and
-// stamped lines, and the folder is made private.
+// stamped lines, and the folder is made private. A process opens its log
+// once, so the check runs in a process of its own, whatever other tests of
+// this program logged before it.
 TEST(PerfLog, lines_go_to_the_private_log_file_after_one_header) {
   if (!platform::perf_log_enabled()) GTEST_SKIP() << "Wexo_DIVUZ_PERF switches the log off";
-  korvi::testing::TempDir dir;
-  const std::filesystem::path folder = dir / "logs";
-  platform::set_perf_log_folder(folder);
-  platform::perf_log("first line");
-  platform::perf_log("second line");
-  std::string text;
-  if (!platform::read_file(folder / "zuvuvezod.log", &text)) {
-    GTEST_SKIP() << "another test of this process wrote the first line";
-  }
-  EXPECT_EQ(text.find("\n===== ZuvuvEzod session, pid " + std::to_string(::getpid()) + " =====\n"), 0u);
-  EXPECT_NE(text.find("  first line\n"), std::string::npos);
-  EXPECT_NE(text.find("  second line\n"), std::string::npos);
-  EXPECT_EQ(text.find("=====", 10), text.find(" =====\n") + 1) << "one header";
-  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        korvi::testing::TempDir dir;
+        const std::filesystem::path folder = dir / "logs";
+        platform::set_perf_log_folder(folder);
+        platform::perf_log("first line");
+        platform::perf_log("second line");
+        std::string text;
+        std::string problem;
+        if (!platform::read_file(folder / "zuvuvezod.log", &text)) {
+          problem = "no log file";
+        } else if (text.find("\n===== ZuvuvEzod session, pid " + std::to_string(::getpid()) + " =====\n") != 0) {
+          problem = "no header first: " + text;
+        } else if (text.find("  first line\n") == std::string::npos || text.find("  second line\n") == std::string::npos) {
+          problem = "lines missing: " + text;
+        } else if (text.find("=====", 10) != text.find(" =====\n") + 1) {
+          problem = "more than one header: " + text;
+        } else if ((std::filesystem::status(folder).permissions() & std::filesystem::perms::all) !=
+                   std::filesystem::perms::owner_all) {
+          problem = "the folder is not private";
+        }
+        std::fputs(problem.c_str(), stderr);
+        std::_Exit(problem.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The inverse of the press model: one RGB colour to the four inks that print
 // closest to it, with grey component replacement, a black search for colours
-// the generated black cannot reach, gamut clipping, under-colour addition,
-// dot-gain compensation and the total ink limit.
+// the generated black cannot reach (ending where the limiting ink meets the
+// range), gamut clipping, under-colour addition, dot-gain compensation and
+// the total ink limit.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,10 @@ constexpr int kNewtonSteps = 8;
 constexpr double kNewtonTolerance = 1e-9;
 constexpr double kPredictorTolerance = 1e-7;
 constexpr int kMaxPredictors = 9;
+// The refinement of a searched black stops once the limiting ink lies this
+// close inside its bound, or after this many solves.
+constexpr int kBoundarySteps = 6;
+constexpr double kBoundaryTolerance = 1e-6;
 
 // A step's or a solution's standing against the 0..1 ink range.
 enum Status : std::uint32_t { kTooDark = 0, kTooLight = 1, kInRange = 2, kBoth = 3 };
@@ -237,11 +242,14 @@ void Separation::Impl::solve(const double encoded[3], const double linear[3], do
     black = k;
     if (!in_range(x1)) {
       std::uint32_t path = 0;
-      black_search(target, x0c, grey, k, x1, hints, &code, x, &black, &path);
+      BlackBracket bracket;
+      bool bracketed = false;
+      black_search(target, x0c, grey, k, x1, hints, &code, x, &black, &path, &bracket, &bracketed);
       if (trace != nullptr) {
         trace->path = path;
         copy3(trace->cmy_final, x);
       }
+      if (bracketed) refine_black(target, bracket, x, &black);
     }
     flag = settle_inks(target, x, x0c, black, out_of_gamut0, cmy);
   }
@@ -251,25 +259,32 @@ void Separation::Impl::solve(const double encoded[3], const double linear[3], do
 
 void Separation::Impl::black_search(const double target[3], const double cmy0c[3], double grey, double k,
                                     const double x1[3], const SolveHints* hints, std::int32_t* code,
-                                    double x_out[3], double* k_out, std::uint32_t* path_out) const {
+                                    double x_out[3], double* k_out, std::uint32_t* path_out,
+                                    BlackBracket* bracket_out, bool* bracketed) const {
   bool more_black = too_dark(x1);
   double lo = more_black ? k : 0.0;
   double hi = more_black ? 1.0 : k;
   std::uint32_t direction = more_black ? (1u << 24) : 0u;
   if (hints != nullptr && hints->use_path == 1 && (hints->path & (1u << 24)) == direction &&
-      replay_path(target, cmy0c, grey, k, x1, lo, hi, *hints, x_out, k_out)) {
+      replay_path(target, cmy0c, grey, k, x1, lo, hi, *hints, x_out, k_out, bracket_out, bracketed)) {
     *code |= kSolvePathReplayed;
     *path_out = direction;
     return;
   }
   *code |= kSolveFullSearch;
-  full_search(target, cmy0c, grey, k, x1, hints != nullptr, x_out, k_out, path_out);
+  full_search(target, cmy0c, grey, k, x1, hints != nullptr, x_out, k_out, path_out, bracket_out, bracketed);
 }
 
 bool Separation::Impl::replay_path(const double target[3], const double cmy0c[3], double grey, double k,
                                    const double x1[3], double lo, double hi, const SolveHints& hints,
-                                   double x_out[3], double* k_out) const {
+                                   double x_out[3], double* k_out, BlackBracket* bracket_out,
+                                   bool* bracketed) const {
   const std::uint32_t path = hints.path;
+  // The bracket end towards k, as `BlackSearch` keeps it.
+  const bool more_black = too_dark(x1);
+  const Status past_bound = more_black ? kTooDark : kTooLight;
+  double far = k;
+  bool far_is_k = true, far_past = status_of(x1) == past_bound;
   const int steps = static_cast<int>((path >> 16) & 15u);
   const int best = static_cast<int>((path >> 20) & 15u);
   double k_best = k, k_accepted = 0.0, last_mid = 0.0;
@@ -279,6 +294,11 @@ bool Separation::Impl::replay_path(const double target[3], const double cmy0c[3]
     double mid = (lo + hi) / 2.0;
     if (s + 1 == best) k_best = mid;
     std::uint32_t step_code = (path >> (2 * s)) & 3u;
+    if (step_code == past_bound) {
+      far = mid;
+      far_is_k = false;
+      far_past = true;
+    }
     if (step_code == kTooDark) {
       lo = mid;
     } else if (step_code == kTooLight) {
@@ -333,6 +353,19 @@ bool Separation::Impl::replay_path(const double target[3], const double cmy0c[3]
   if (!holds) return false;
   copy3(x_out, x2);
   *k_out = k_result;
+  *bracketed = any_accepted && far_past && (more_black ? hi : lo) == k_accepted;
+  if (*bracketed) {
+    bracket_out->more_black = more_black;
+    bracket_out->k_in = k_accepted;
+    copy3(bracket_out->x_in, x2);
+    bracket_out->k_out = far;
+    if (far_is_k) {
+      copy3(bracket_out->x_out, x1);
+    } else {
+      bool dark, light;
+      solve_at_black(far, cmy0c, grey, target, bracket_out->x_out, &dark, &light);
+    }
+  }
   return true;
 }
 
@@ -347,6 +380,8 @@ void Separation::Impl::solve_batch(const double (*encoded)[3], const double (*li
     bool out_of_gamut0;
     double black;
     BlackSearch search;
+    BlackBoundary boundary;
+    bool refining;
   };
   Colour colours[kBatch];
   NewtonJob jobs[kBatch];
@@ -402,29 +437,55 @@ void Separation::Impl::solve_batch(const double (*encoded)[3], const double (*li
         continue;
       }
       colours[i].search = BlackSearch(colours[i].black, jobs[j].cmy);
+      colours[i].refining = false;
       owner[searching++] = i;
     }
-    // The black search, one step of every searching colour at a time.
+    // The black search and then the refinement of its black, one step of
+    // every colour still at either at a time.
     while (searching > 0) {
       for (int j = 0; j < searching; ++j) {
-        const Colour& c = colours[owner[j]];
-        jobs[j].k = c.search.mid();
+        Colour& c = colours[owner[j]];
         copy3(jobs[j].target, c.target);
-        start_under_black(c.x0c, jobs[j].k, c.grey, jobs[j].cmy);
+        if (c.refining) {
+          jobs[j].k = c.boundary.next();
+          c.boundary.start(jobs[j].cmy);
+        } else {
+          jobs[j].k = c.search.mid();
+          start_under_black(c.x0c, jobs[j].k, c.grey, jobs[j].cmy);
+        }
       }
       press_newton_jobs(cube_black0, cube_black_delta, jobs, searching, kNewtonSteps, kNewtonTolerance);
       int still = 0;
       for (int j = 0; j < searching; ++j) {
         const int i = owner[j];
         Colour& c = colours[i];
+        double x[3];
+        if (c.refining) {
+          c.boundary.record(jobs[j].cmy);
+          if (!c.boundary.done()) {
+            owner[still++] = i;
+            continue;
+          }
+          c.boundary.result(x, &c.black);
+          settle(i, x);
+          continue;
+        }
         c.search.record(jobs[j].cmy);
         if (!c.search.done()) {
           owner[still++] = i;
           continue;
         }
-        double x[3];
         std::uint32_t path = 0;
         c.search.result(x, &c.black, &path);
+        BlackBracket bracket;
+        if (c.search.bracket(&bracket)) {
+          c.boundary = BlackBoundary(bracket);
+          if (!c.boundary.done()) {
+            c.refining = true;
+            owner[still++] = i;
+            continue;
+          }
+        }
         settle(i, x);
       }
       searching = still;
@@ -432,13 +493,15 @@ void Separation::Impl::solve_batch(const double (*encoded)[3], const double (*li
   }
 }
 
-BlackSearch::BlackSearch(double k, const double x1[3]) : k_(k), best_k_(k) {
+BlackSearch::BlackSearch(double k, const double x1[3]) : k_(k), best_k_(k), far_k_(k) {
   const bool more_black = too_dark(x1);
   lo_ = more_black ? k : 0.0;
   hi_ = more_black ? 1.0 : k;
   direction_ = more_black ? (1u << 24) : 0u;
   copy3(best_, x1);
   best_excess_ = excess(x1);
+  copy3(far_, x1);
+  far_past_ = status_of(x1) == (more_black ? kTooDark : kTooLight);
 }
 
 void BlackSearch::record(const double x[3]) {
@@ -453,6 +516,11 @@ void BlackSearch::record(const double x[3]) {
   }
   const Status st = status_of(x);
   path_ |= static_cast<std::uint32_t>(st) << (2 * (step_ - 1));
+  if (st == (direction_ != 0 ? kTooDark : kTooLight)) {
+    far_k_ = at;
+    copy3(far_, x);
+    far_past_ = true;
+  }
   if (st == kBoth) {
     limit_ = step_;
   } else if (st == kTooDark) {
@@ -474,9 +542,79 @@ void BlackSearch::result(double x_out[3], double* k_out, std::uint32_t* path_out
   *k_out = any_accepted_ ? accepted_k_ : best_k_;
 }
 
+bool BlackSearch::bracket(BlackBracket* out) const {
+  // A later step past the other bound, nearer k than the accepted black,
+  // leaves the inks crossing the range more than once: no single boundary.
+  const double near_end = direction_ != 0 ? hi_ : lo_;
+  if (!any_accepted_ || !far_past_ || near_end != accepted_k_) return false;
+  out->more_black = direction_ != 0;
+  out->k_in = accepted_k_;
+  copy3(out->x_in, accepted_);
+  out->k_out = far_k_;
+  copy3(out->x_out, far_);
+  return true;
+}
+
+BlackBoundary::BlackBoundary(const BlackBracket& bracket)
+    : more_black_(bracket.more_black), k_in_(bracket.k_in), k_out_(bracket.k_out) {
+  copy3(x_in_, bracket.x_in);
+  copy3(x_out_, bracket.x_out);
+  past_in_ = past(x_in_);
+  past_out_ = past(x_out_);
+  done_ = !(past_in_ <= 0.0 && past_out_ > 0.0);
+}
+
+double BlackBoundary::past(const double x[3]) const {
+  return more_black_ ? std::max({x[0], x[1], x[2]}) - 1.002 : -0.002 - std::min({x[0], x[1], x[2]});
+}
+
+double BlackBoundary::next() const {
+  const double k = k_out_ - past_out_ * (k_out_ - k_in_) / (past_out_ - past_in_);
+  // Rounding can put the secant's root on an end; the midpoint still narrows.
+  const bool inside = k_in_ < k_out_ ? k > k_in_ && k < k_out_ : k < k_in_ && k > k_out_;
+  return inside ? k : (k_in_ + k_out_) / 2.0;
+}
+
+void BlackBoundary::start(double x[3]) const {
+  const double t = (next() - k_in_) / (k_out_ - k_in_);
+  for (int i = 0; i < 3; ++i) x[i] = x_in_[i] + t * (x_out_[i] - x_in_[i]);
+}
+
+void BlackBoundary::record(const double x[3]) {
+  const double k = next();
+  const double p = past(x);
+  ++steps_;
+  if (p <= 0.0) {
+    if (!in_range(x)) {
+      // Past the other bound: the inks do not run straight between the ends.
+      done_ = true;
+      return;
+    }
+    k_in_ = k;
+    copy3(x_in_, x);
+    past_in_ = p;
+    // Illinois: an end kept twice has its weight halved, so the ends close in.
+    if (last_end_ == 1) past_out_ /= 2.0;
+    last_end_ = 1;
+    if (p > -kBoundaryTolerance) done_ = true;
+  } else {
+    k_out_ = k;
+    copy3(x_out_, x);
+    past_out_ = p;
+    if (last_end_ == 2) past_in_ /= 2.0;
+    last_end_ = 2;
+  }
+  if (steps_ >= kBoundarySteps) done_ = true;
+}
+
+void BlackBoundary::result(double x_out[3], double* k_out) const {
+  copy3(x_out, x_in_);
+  *k_out = k_in_;
+}
+
 void Separation::Impl::full_search(const double target[3], const double cmy0c[3], double grey, double k,
                                    const double x1[3], bool with_hints, double x_out[3], double* k_out,
-                                   std::uint32_t* path_out) const {
+                                   std::uint32_t* path_out, BlackBracket* bracket_out, bool* bracketed) const {
   // Points (black, inks, inks per unit of black) from which the next step's
   // start is extrapolated.
   struct Predictor {
@@ -525,6 +663,21 @@ void Separation::Impl::full_search(const double target[3], const double cmy0c[3]
     search.record(x);
   }
   search.result(x_out, k_out, path_out);
+  *bracketed = search.bracket(bracket_out);
+}
+
+void Separation::Impl::refine_black(const double target[3], const BlackBracket& bracket, double x_out[3],
+                                    double* k_out) const {
+  BlackBoundary boundary(bracket);
+  while (!boundary.done()) {
+    PressCube cube;
+    cube_at(boundary.next(), &cube);
+    double x[3];
+    boundary.start(x);
+    press_newton(cube, target, x, kNewtonSteps, kNewtonTolerance);
+    boundary.record(x);
+  }
+  boundary.result(x_out, k_out);
 }
 
 }  // namespace photodoc::color

@@ -35,7 +35,9 @@ struct SolveHints {
 struct SolveTrace {
   double cmy_black0[3] = {};  // the black-free solution before clamping
   double cmy_first[3] = {};   // at the generated black, before any search
-  double cmy_final[3] = {};   // where the black search ended, before clamping
+  // Where the black search's bisection ended, before clamping: the replay of
+  // a hint's path starts there, and refines the black after it as the solve does.
+  double cmy_final[3] = {};
   // Bits 2s..2s+1: status of search step s (0 too dark, 1 too light, 2 in
   // range, 3 both); 16-19 steps run; 20-23 best step (1-based, 0 none);
   // 24 the search went towards more black.
@@ -44,6 +46,16 @@ struct SolveTrace {
 };
 
 inline constexpr int kBlackSearchSteps = 8;
+
+// Where the bisection left the black search: an accepted black with its
+// in-range solution, and the nearest black beyond it towards the generated
+// black whose solution is past the one bound the search is about (above the
+// range for a search towards more black, below it otherwise).
+struct BlackBracket {
+  bool more_black = false;
+  double k_in = 0.0, x_in[3] = {};
+  double k_out = 0.0, x_out[3] = {};
+};
 
 // The bisection of the black search between the generated black and full (or
 // no) black: where the next step goes, and what the steps found. The caller
@@ -59,14 +71,47 @@ class BlackSearch {
   // The accepted step's solution, else the one nearest the range; the path
   // code of `SolveTrace::path`, direction bit included.
   void result(double x_out[3], double* k_out, std::uint32_t* path_out) const;
+  // The accepted black and the bracket end beyond it; false when no step was
+  // accepted, or when the bound was not clearly crossed once between them.
+  bool bracket(BlackBracket* out) const;
 
  private:
   double k_ = 0.0, lo_ = 0.0, hi_ = 0.0;
   double best_[3] = {}, best_k_ = 0.0, best_excess_ = 0.0;
   double accepted_[3] = {}, accepted_k_ = 0.0;
+  // The bracket end towards the generated black, and whether its solution is
+  // past the search's bound alone.
+  double far_[3] = {}, far_k_ = 0.0;
+  bool far_past_ = false;
   bool any_accepted_ = false;
   int step_ = 0, limit_ = kBlackSearchSteps, best_step_ = 0;
   std::uint32_t path_ = 0, direction_ = 0;
+};
+
+// The black at which the limiting ink meets its bound of the range, found
+// between the two ends of a `BlackBracket` by regula falsi (Illinois). The
+// bisection stops up to 1/256 of the black's range short of it, and in dark
+// colours the coloured inks trade steeply against black: a gradient across
+// the bisection's steps would print as bands of hard edges. The caller solves
+// at `next()` from `start()` and records the solution until `done()`.
+class BlackBoundary {
+ public:
+  BlackBoundary() = default;
+  explicit BlackBoundary(const BlackBracket& bracket);
+  bool done() const { return done_; }
+  double next() const;
+  void start(double x[3]) const;
+  void record(const double x[3]);
+  // The in-range end: its solution and black.
+  void result(double x_out[3], double* k_out) const;
+
+ private:
+  // How far the solution is past the bound; at most 0 in range.
+  double past(const double x[3]) const;
+  bool more_black_ = false, done_ = true;
+  double k_in_ = 0.0, k_out_ = 0.0, past_in_ = 0.0, past_out_ = 0.0;
+  double x_in_[3] = {}, x_out_[3] = {};
+  int steps_ = 0, last_end_ = 0;
 };
 
 // Solve result code bits.
@@ -229,14 +274,20 @@ struct Separation::Impl {
                         std::uint32_t* packed_out) const;
 
  private:
-  // The black search of the solve: the final solution, its black and path code.
+  // The black search of the solve: the final solution, its black and path
+  // code; `*bracketed` tells whether `bracket_out` got a bracket to refine
+  // the black in.
   void black_search(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
                     const SolveHints* hints, std::int32_t* code, double x_out[3], double* k_out,
-                    std::uint32_t* path_out) const;
+                    std::uint32_t* path_out, BlackBracket* bracket_out, bool* bracketed) const;
   bool replay_path(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
-                   double lo, double hi, const SolveHints& hints, double x_out[3], double* k_out) const;
+                   double lo, double hi, const SolveHints& hints, double x_out[3], double* k_out,
+                   BlackBracket* bracket_out, bool* bracketed) const;
   void full_search(const double target[3], const double cmy0c[3], double grey, double k, const double x1[3],
-                   bool with_hints, double x_out[3], double* k_out, std::uint32_t* path_out) const;
+                   bool with_hints, double x_out[3], double* k_out, std::uint32_t* path_out,
+                   BlackBracket* bracket_out, bool* bracketed) const;
+  // `BlackBoundary` run to its end: the solution and black where the bound is met.
+  void refine_black(const double target[3], const BlackBracket& bracket, double x_out[3], double* k_out) const;
 };
 
 }  // namespace photodoc::color

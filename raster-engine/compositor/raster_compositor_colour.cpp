@@ -53,10 +53,39 @@ bool RasterCompositor::set_look(const Lut3D* look) {
   return true;
 }
 
+namespace {
+
+bool is_gray_profile(const std::vector<std::uint8_t>& icc) {
+  return icc.size() >= 128 && std::equal(icc.begin() + 16, icc.begin() + 20, "GRAY");
+}
+
+// A Gray profile's curve as an RGB space with its white: equal R, G and B
+// then convert as the gray they stand for, so a gray document's composite
+// goes through the one display stage. Null when the profile has no curve.
+ColorSpaceRef gray_profile_space(const std::vector<std::uint8_t>& icc) {
+  const color::lcms::Profile gray = color::lcms::open_profile(icc);
+  const auto* curve = gray ? static_cast<const cmsToneCurve*>(cmsReadTag(gray.get(), cmsSigGrayTRCTag)) : nullptr;
+  if (!curve) return nullptr;
+  cmsToneCurve* curves[3] = {const_cast<cmsToneCurve*>(curve), const_cast<cmsToneCurve*>(curve),
+                             const_cast<cmsToneCurve*>(curve)};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  const color::lcms::Profile rgb(cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves));
+  cmsUInt32Number size = 0;
+  if (!rgb || !cmsSaveProfileToMem(rgb.get(), nullptr, &size) || size == 0) return nullptr;
+  std::vector<std::uint8_t> bytes(size);
+  if (!cmsSaveProfileToMem(rgb.get(), bytes.data(), &size)) return nullptr;
+  return ColorSpace::from_icc(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
 void RasterCompositor::sync_color_transform(const DivuzDocument& document) {
   const std::vector<std::uint8_t>& source =
       profile_override_.empty() ? document.icc_profile : profile_override_;
-  const bool is_rgb = document.mode == Mode::RGB;
+  // Gray documents with a Gray profile show through it like RGB ones
+  // through theirs.
+  const bool gray_through_profile = document.mode == Mode::Grayscale && is_gray_profile(source);
+  const bool through_profile = (document.mode == Mode::RGB && !is_gray_profile(source)) || gray_through_profile;
   if (document.mode == Mode::CMYK && (!cmyk_profile_ || cmyk_profile_bytes_ != document.icc_profile)) {
     // CMYK pixels show through the document's own profile: new bytes convert
     // every layer again.
@@ -65,13 +94,13 @@ void RasterCompositor::sync_color_transform(const DivuzDocument& document) {
     for (auto& [id, record] : layers_) record->colour.mark_all_dirty();
     mark_composite_all_dirty();
   }
-  if (colour_synced_ && !profile_override_changed_ && colour_for_rgb_ == is_rgb &&
+  if (colour_synced_ && !profile_override_changed_ && colour_for_rgb_ == through_profile &&
       source == document_profile_) {
     return;
   }
   colour_synced_ = true;
   profile_override_changed_ = false;
-  colour_for_rgb_ = is_rgb;
+  colour_for_rgb_ = through_profile;
   document_profile_ = source;
   document_space_.reset();
   needs_lattice_ = lattice_tried_ = lattice_ready_ = lattice_in_use_ = false;
@@ -79,7 +108,11 @@ void RasterCompositor::sync_color_transform(const DivuzDocument& document) {
   colour_filter_dirty_ = true;
   display_pipeline_dirty_ = true;
   // Other modes already come out of their conversion as display RGB.
-  if (!is_rgb || source.empty()) return;
+  if (!through_profile || source.empty()) return;
+  if (gray_through_profile) {
+    document_space_ = gray_profile_space(source);
+    return;
+  }
   document_space_ = ColorSpace::from_icc(source.data(), source.size());
   if (document_space_) return;
   // A profile that parses but is not a matrix with curves converts through

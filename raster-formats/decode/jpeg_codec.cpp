@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -86,7 +87,8 @@ void setup(jpeg_decompress_struct* cinfo, JpegError* err, std::span<const std::u
   jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
 }
 
-void read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
+// False when memory runs out; nothing is thrown into libjpeg's frames.
+bool read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
   facts->width = static_cast<int>(cinfo->image_width);
   facts->height = static_cast<int>(cinfo->image_height);
   facts->space = cinfo->jpeg_color_space;
@@ -94,8 +96,14 @@ void read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
   JOCTET* icc = nullptr;
   unsigned int icc_length = 0;
   if (jpeg_read_icc_profile(cinfo, &icc, &icc_length) && icc) {
-    facts->icc.assign(icc, icc + icc_length);
+    bool kept = true;
+    try {
+      facts->icc.assign(icc, icc + icc_length);
+    } catch (const std::bad_alloc&) {
+      kept = false;
+    }
     std::free(icc);
+    if (!kept) return false;
   }
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
     if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
@@ -109,6 +117,7 @@ void read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
     facts->jfif_dpi_x = cinfo->X_density * scale;
     facts->jfif_dpi_y = cinfo->Y_density * scale;
   }
+  return true;
 }
 
 [[gnu::noinline]] void report_damage(std::string* err, const JpegError& e) {
@@ -127,9 +136,10 @@ bool read_header(std::span<const std::uint8_t> data, JpegFacts* facts, std::stri
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
-  read_facts(&cinfo, facts);
+  const bool read = read_facts(&cinfo, facts);
   jpeg_destroy_decompress(&cinfo);
-  return true;
+  if (!read) platform::set_error(err, damaged_sentence("JPEG", "out of memory"));
+  return read;
 }
 
 int color_count(J_COLOR_SPACE space) {

@@ -195,19 +195,35 @@ struct PngExtras {
   image->color_space = space ? space : extras.colors == 1 ? gray_gamma22_color_space() : srgb_color_space();
 }
 
-[[gnu::noinline]] void read_extras(png_structp png, png_infop info, PngExtras* extras) {
-  png_colorp palette = nullptr;
-  int count = 0;
-  if (extras->indexed && png_get_PLTE(png, info, &palette, &count) && count > 0) {
-    for (int i = 0; i < count; ++i) {
-      extras->palette.insert(extras->palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
+// False when memory runs out; nothing is thrown into libpng's frames.
+[[gnu::noinline]] bool read_extras(png_structp png, png_infop info, PngExtras* extras) {
+  try {
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (extras->indexed && png_get_PLTE(png, info, &palette, &count) && count > 0) {
+      for (int i = 0; i < count; ++i) {
+        extras->palette.insert(extras->palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
+      }
     }
+    png_charp name = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    int compression = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) extras->icc.assign(profile, profile + length);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  png_charp name = nullptr;
-  png_bytep profile = nullptr;
-  png_uint_32 length = 0;
-  int compression = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) extras->icc.assign(profile, profile + length);
+}
+
+[[gnu::noinline]] bool point_rows(PngRead* read, DecodedImage* out) {
+  try {
+    read->rows.resize(static_cast<std::size_t>(out->height));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int y = 0; y < out->height; ++y) read->rows[static_cast<std::size_t>(y)] = out->row(y);
+  return true;
 }
 
 [[gnu::noinline]] bool sink_begin(RowSink* sink, const DecodedImage& shape) { return sink->begin(shape); }
@@ -251,7 +267,7 @@ bool run_libpng(PngRead* read, bool native, DecodedImage* out, PngExtras* extras
   const int channels = png_get_channels(png, info);
   const bool alpha = !extras->indexed && (channels == 2 || channels == 4);
   extras->colors = extras->indexed ? 1 : (channels >= 3 ? 3 : 1);
-  read_extras(png, info, extras);
+  if (!read_extras(png, info, extras)) png_error(png, "out of memory");
   if (extras->indexed && extras->palette.empty()) png_error(png, "the palette is missing");
   const int width = static_cast<int>(png_get_image_width(png, info));
   const int height = static_cast<int>(png_get_image_height(png, info));
@@ -289,8 +305,7 @@ bool run_libpng(PngRead* read, bool native, DecodedImage* out, PngExtras* extras
       png_get_rowbytes(png, info) != out->bytes_per_row) {
     png_error(png, "out of memory");
   }
-  read->rows.resize(static_cast<std::size_t>(out->height));
-  for (int y = 0; y < out->height; ++y) read->rows[static_cast<std::size_t>(y)] = out->row(y);
+  if (!point_rows(read, out)) png_error(png, "out of memory");
   png_read_image(png, read->rows.data());
   png_destroy_read_struct(&png, &info, nullptr);
   return true;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "raster-formats/encode/flat_metadata.h"
+
 namespace photodoc {
 
 struct FlatImage {
@@ -26,6 +28,8 @@ struct FlatImage {
   std::function<bool(std::int32_t first, std::int32_t count, void* out)> rows;
   double resolution = 72;         // dots per inch
   const std::vector<std::uint8_t>* icc = nullptr;  // embedded when not empty
+  // EXIF, XMP and IPTC to embed, where the format holds them (JPEG, PNG).
+  const FlatMetadata* metadata = nullptr;
 
   bool has_alpha() const { return channels == 2 || channels == 4; }
   bool gray() const { return channels <= 2; }

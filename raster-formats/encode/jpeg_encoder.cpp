@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -32,6 +34,32 @@ void jpeg_silence(j_common_ptr, int) {}
 
 // Rows a band of a banded image: a whole number of 4:2:0 MCU rows.
 constexpr std::int32_t kBandRows = 128;
+
+// The largest payload of one marker segment.
+constexpr std::size_t kSegmentBytes = 65533;
+
+void write_segment(j_compress_ptr cinfo, int marker, std::string_view signature, const std::uint8_t* data,
+                   std::size_t size) {
+  if (signature.size() + size > kSegmentBytes) return;  // what no segment holds is left out
+  std::vector<JOCTET> payload(signature.begin(), signature.end());
+  payload.insert(payload.end(), data, data + size);
+  jpeg_write_marker(cinfo, marker, payload.data(), static_cast<unsigned>(payload.size()));
+}
+
+// EXIF first after the JFIF header, as readers look for it there.
+void write_metadata(j_compress_ptr cinfo, const FlatMetadata& metadata) {
+  if (!metadata.exif.empty()) {
+    write_segment(cinfo, JPEG_APP0 + 1, std::string_view("Exif\0\0", 6), metadata.exif.data(), metadata.exif.size());
+  }
+  if (!metadata.xmp.empty()) {
+    write_segment(cinfo, JPEG_APP0 + 1, std::string_view("http://ns.adobe.com/xap/1.0/\0", 29),
+                  reinterpret_cast<const std::uint8_t*>(metadata.xmp.data()), metadata.xmp.size());
+  }
+  for (const std::vector<std::uint8_t>& segment : metadata.xmp_extension) {
+    write_segment(cinfo, JPEG_APP0 + 1, {}, segment.data(), segment.size());
+  }
+  if (!metadata.iptc.empty()) write_segment(cinfo, JPEG_APP0 + 13, {}, metadata.iptc.data(), metadata.iptc.size());
+}
 
 }  // namespace
 
@@ -87,6 +115,7 @@ bool encode_jpeg(const FlatImage& image, double quality, std::vector<std::uint8_
   cinfo.density_unit = 1;
   cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(std::clamp(dpi + 0.5, 1.0, 65535.0));
   jpeg_start_compress(&cinfo, TRUE);
+  if (image.metadata) write_metadata(&cinfo, *image.metadata);
   if (image.icc && !image.icc->empty()) {
     jpeg_write_icc_profile(&cinfo, image.icc->data(), static_cast<unsigned>(image.icc->size()));
   }

@@ -182,7 +182,8 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
     std::vector<std::uint8_t> file;
     // Room for the worst case; pages past the real size are never touched.
     file.reserve(compressBound(total) + 16 * (total / kBandBytes + 1) + 12 * (total / kLargestChunk + 1) + 256 +
-                 (options.icc ? options.icc->size() : 0));
+                 (options.icc ? options.icc->size() : 0) + (options.exif ? options.exif->size() : 0) +
+                 (options.xmp ? options.xmp->size() + 64 : 0));
     file.insert(file.end(), kSignature, kSignature + 8);
     std::vector<std::uint8_t> header;
     platform::append_be32(&header, static_cast<std::uint32_t>(width));
@@ -208,6 +209,16 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
         iccp.resize(head + length);
         png_put_chunk(file, "iCCP", iccp.data(), iccp.size());
       }
+    }
+    if (options.exif && !options.exif->empty() && options.exif->size() < kLargestChunk) {
+      png_put_chunk(file, "eXIf", options.exif->data(), options.exif->size());
+    }
+    if (options.xmp && !options.xmp->empty() && options.xmp->size() < kLargestChunk - 64) {
+      // Keyword, no compression, empty language and translated keyword.
+      static constexpr char kHead[] = "XML:com.adobe.xmp\0\0\0\0\0";
+      std::vector<std::uint8_t> itxt(kHead, kHead + sizeof kHead - 1);
+      itxt.insert(itxt.end(), options.xmp->begin(), options.xmp->end());
+      png_put_chunk(file, "iTXt", itxt.data(), itxt.size());
     }
     IdatWriter idat(file);
     // `source` holds the row above the stripe then the stripe's rows.
@@ -329,6 +340,10 @@ bool encode_png_image(const FlatImage& image, double, std::vector<std::uint8_t>*
   options.resolution = image.resolution;
   options.bits = image.bits;
   options.icc = image.icc;
+  if (image.metadata) {
+    options.exif = &image.metadata->exif;
+    options.xmp = &image.metadata->xmp;
+  }
   const std::uint64_t stride = image.row_bytes();
   // Whole images are read in place; PNG stores 16-bit samples big-endian.
   const auto fetch = [&](std::int32_t first, std::int32_t count, std::uint8_t* to) {

@@ -2,7 +2,7 @@
 
 // PNG files (saves, and the layers inside OpenRaster archives): gray, gray
 // and alpha, RGB or RGBA rows at 8 or 16 bits to a complete file in memory
-// (signature, IHDR, optional pHYs and iCCP, IDAT, IEND), each row filtered by
+// (signature, IHDR, optional pHYs, iCCP, eXIf and XMP iTXt, IDAT, IEND), each row filtered by
 // whichever of the five filters scores lowest. Filtering and deflate run in
 // row bands on the worker pool; the bands form one zlib stream.
 
@@ -17,6 +17,8 @@ struct PngOptions {
   std::int32_t level = 6;  // zlib level 0 to 9; any other value means 6
   std::uint32_t bits = 8;   // 8, or 16 with big-endian samples in the rows
   const std::vector<std::uint8_t>* icc = nullptr;  // embedded as iCCP when not empty
+  const std::vector<std::uint8_t>* exif = nullptr;  // embedded as eXIf when not empty
+  const std::string* xmp = nullptr;                 // embedded as the XMP iTXt when not empty
 };
 
 // `rows` points at the top row; rows lie `stride` bytes apart and hold

@@ -50,8 +50,8 @@ fi
 wanted=" ${families[$family]:-${families[*]}} "
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DKORVI_BUILD_TESTS=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DKORVI_FUZZ=ON -DKORVI_BUILD_TESTS=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j8 --target raster_formats_fuzz raster_formats_tiff_fuzz raster_formats_psd_fuzz \
   raster_formats_resources_fuzz raster_formats_tests
 
@@ -70,6 +70,7 @@ made heif-enc "$work/made/a.png" -o "$work/made/a.heic"
 made heif-enc -A "$work/made/a.png" -o "$work/made/a.avif"
 made cjxl "$work/made/a.png" "$work/made/a.jxl" --quiet
 made convert "$work/src.ppm" -type TrueColor "$work/made/a.bmp"
+made convert "$work/src.ppm" -colors 16 -compress RLE "BMP3:$work/made/rle.bmp"
 made convert "$work/src.ppm" "$work/made/a.ico"
 made convert "$work/src.ppm" -type TrueColor "$work/made/a.tga"
 made convert "$work/src.ppm" -type TrueColor -compress RLE "$work/made/a.psd"
@@ -80,7 +81,7 @@ made convert "$work/src.ppm" "$work/made/a.cin"
 made convert "$work/src.ppm" "$work/made/a.pnm"
 # The import tests write their corpus into the folder they are given.
 KORVI_REAL_FILES_DIR="$work/real" "$build/raster-formats/raster_formats_tests" \
-  --gtest_filter='Corpus/*opens*:PsdRealFiles.*:WithSystemDecoder.*:Precisions/GimpXcf.*:OpenRaster.round*:KraReader.*:PspReader.layered*:PaintNetReader.mono*' \
+  --gtest_filter='Corpus/*opens*:Peers/BmpFileTest.opens*:PsdRealFiles.*:WithSystemDecoder.*:Precisions/GimpXcf.*:OpenRaster.round*:KraReader.*:PspReader.layered*:PaintNetReader.mono*' \
   >/dev/null 2>&1 || true
 
 # Each seed starts with the byte that picks its name hint. Earlier findings

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
@@ -186,30 +187,16 @@ class RgbBuilder final : public BandedDocumentBuilder {
       return;
     }
     platform::parallel_for(0, band.height, [&](int begin, int end) {
-      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w_) * 4);
-      for (int i = begin; i < end; ++i) {
-        const int y = first_row + i;
-        drawer_->draw_row(band, i, rgba.data());
-        const std::uint8_t* s = rgba.data();
-        if (gray_) {
-          std::uint8_t* g = planes_[0].row_to_write(y);
-          for (int x = 0; x < w_; ++x) g[x] = s[4 * x];
-        } else {
-          std::uint8_t* r = planes_[0].row_to_write(y);
-          std::uint8_t* g = planes_[1].row_to_write(y);
-          std::uint8_t* b = planes_[2].row_to_write(y);
-          for (int x = 0; x < w_; ++x) r[x] = s[4 * x], g[x] = s[4 * x + 1], b[x] = s[4 * x + 2];
-        }
-        if (alpha_) {
-          std::uint8_t* a = alpha_->row_to_write(y);
-          for (int x = 0; x < w_; ++x) a[x] = s[4 * x + 3];
-        }
-        written_.mark(y);
+      try {
+        draw_rows(band, first_row, begin, end);
+      } catch (const std::bad_alloc&) {
+        note_out_of_memory();
       }
     }, kRowsPerBand);
   }
 
   std::unique_ptr<DivuzDocument> finish() override {
+    if (ran_out_of_memory()) return nullptr;
     written_.fill_missing(planes_, 0);
     if (alpha_) written_.fill_missing(*alpha_, 255);
     return make_single_layer_document(gray_ ? Mode::Grayscale : Mode::RGB, h_, w_, std::move(planes_),
@@ -217,6 +204,30 @@ class RgbBuilder final : public BandedDocumentBuilder {
   }
 
  private:
+  // Band rows [begin, end) drawn as RGBA and split into the planes.
+  void draw_rows(const DecodedImage& band, int first_row, int begin, int end) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w_) * 4);
+    for (int i = begin; i < end; ++i) {
+      const int y = first_row + i;
+      drawer_->draw_row(band, i, rgba.data());
+      const std::uint8_t* s = rgba.data();
+      if (gray_) {
+        std::uint8_t* g = planes_[0].row_to_write(y);
+        for (int x = 0; x < w_; ++x) g[x] = s[4 * x];
+      } else {
+        std::uint8_t* r = planes_[0].row_to_write(y);
+        std::uint8_t* g = planes_[1].row_to_write(y);
+        std::uint8_t* b = planes_[2].row_to_write(y);
+        for (int x = 0; x < w_; ++x) r[x] = s[4 * x], g[x] = s[4 * x + 1], b[x] = s[4 * x + 2];
+      }
+      if (alpha_) {
+        std::uint8_t* a = alpha_->row_to_write(y);
+        for (int x = 0; x < w_; ++x) a[x] = s[4 * x + 3];
+      }
+      written_.mark(y);
+    }
+  }
+
   // Row i of the band straight into the planes' row y, as draw_row would
   // have drawn it when it only copies samples.
   void copy_samples(const DecodedImage& band, int i, int y) {
@@ -261,7 +272,13 @@ class CmykBuilder final : public BandedDocumentBuilder {
 
   void convert(int first_row, const DecodedImage& band) override {
     platform::parallel_for(0, band.height, [&](int begin, int end) {
-      std::vector<std::uint8_t> ink(static_cast<std::size_t>(w_) * 4);
+      std::vector<std::uint8_t> ink;
+      try {
+        ink.resize(static_cast<std::size_t>(w_) * 4);
+      } catch (const std::bad_alloc&) {
+        note_out_of_memory();
+        return;
+      }
       for (int i = begin; i < end; ++i) {
         draw_ink_row(band, i, ink.data());
         for (int k = 0; k < 4; ++k) {
@@ -274,6 +291,7 @@ class CmykBuilder final : public BandedDocumentBuilder {
   }
 
   std::unique_ptr<DivuzDocument> finish() override {
+    if (ran_out_of_memory()) return nullptr;
     written_.fill_missing(planes_, 0);
     return make_single_layer_document(Mode::CMYK, h_, w_, std::move(planes_), std::nullopt, nullptr, resolution_);
   }
@@ -377,7 +395,9 @@ std::unique_ptr<DivuzDocument> build_from_whole_image(BandedDocumentBuilder& bui
   }
   if (!builder.begin(image, error)) return nullptr;
   builder.convert(0, image);
-  return builder.finish();
+  std::unique_ptr<DivuzDocument> doc = builder.finish();
+  if (!doc && builder.ran_out_of_memory()) set_error(error, kNotEnoughMemory);
+  return doc;
 }
 
 std::unique_ptr<DivuzDocument> document_from_image(const DecodedImage& image, bool gray, std::string* error,

@@ -10,6 +10,7 @@
 // Background flag, no alpha plane) when every alpha sample is fully opaque,
 // else "Layer 0" keeping its alpha plane.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,10 +64,25 @@ class BandedDocumentBuilder {
   // Checks the shape and allocates the planes; false with the builder's
   // sentence (or none, where the builder has none).
   virtual bool begin(const DecodedImage& shape, std::string* error) = 0;
-  // Converts rows [first_row, first_row + band.height) into the planes.
+  // Converts rows [first_row, first_row + band.height) into the planes, on
+  // any thread; throws nothing.
   virtual void convert(int first_row, const DecodedImage& band) = 0;
+  // Null when the planes could not be made into a document, or when a
+  // conversion ran out of memory.
   virtual std::unique_ptr<DivuzDocument> finish() = 0;
+
+  // A conversion could not allocate what it needed; its rows are missing.
+  bool ran_out_of_memory() const { return out_of_memory_.load(std::memory_order_relaxed); }
+
+ protected:
+  void note_out_of_memory() { out_of_memory_.store(true, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> out_of_memory_{false};
 };
+
+// The refusal of an import that ran out of memory.
+inline constexpr const char* kNotEnoughMemory = "There is not enough memory to open the image.";
 
 // RGB, or with `gray` Grayscale; `own_space` draws in the image's space
 // instead of device RGB.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "raster-formats/decode/decode_limits.h"
@@ -11,7 +12,9 @@
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
+#include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psp/psp_reader.h"
+#include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/xcf/xcf_reader.h"
 
 namespace photodoc {
@@ -32,7 +35,27 @@ const std::vector<const SystemFormat*>& own_formats() {
   return rows;
 }
 
-// The readers as the catalogue's rows call them.
+// The readers as the catalogue's rows call them. The layered TIFF and PSD
+// readers give what they left out of an opened file as their message; it
+// travels as the document's note.
+std::unique_ptr<DivuzDocument> tiff_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                               ReaderCall&) {
+  std::string message;
+  std::unique_ptr<DivuzDocument> doc = phototiff::read_divuz_tiff_bytes(bytes, length, &message);
+  if (!doc) set_error(error, message);
+  return doc;
+}
+std::unique_ptr<DivuzDocument> psd_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  std::string message;
+  std::unique_ptr<DivuzDocument> doc = phototiff::read_psd(bytes, length, &message);
+  if (!doc) {
+    set_error(error, message);
+  } else if (doc->open_note.empty()) {
+    doc->open_note = message;
+  }
+  return doc;
+}
 std::unique_ptr<DivuzDocument> xcf_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
   return decode_xcf(bytes, length, error);
@@ -56,12 +79,17 @@ std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::ui
 
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
+// For a format with a composite image the system decoder reads that instead
+// inside another file, and when the reader refuses a file.
 struct OwnReaderRow {
   const char* type_identifier;
   OwnReader reader;
   bool layered;
+  bool composite = false;
 };
 constexpr OwnReaderRow kOwnReaders[] = {
+    {"public.tiff", tiff_row_reader, true, true},
+    {"com.adobe.photoshop-image", psd_row_reader, true, true},
     {"org.gimp.xcf", xcf_row_reader, true},
     {"org.openraster.ora", ora_row_reader, true},
     {"org.krita.kra", kra_row_reader, true},
@@ -117,7 +145,9 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
                 std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only) {
   const OwnReader reader = own_reader(f);
   if (!reader) return false;
-  if (flat_only && own_reader_row(f) && own_reader_row(f)->layered) {
+  const bool composite = own_reader_row(f)->composite;
+  if (composite && flat_only) return false;
+  if (flat_only && own_reader_row(f)->layered) {
     // Inside another file a layered format is refused when its bytes say so
     // and passed over when only the name does.
     if (!byte_test(f, bytes, length)) return false;
@@ -140,16 +170,29 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   const bool named = own_name_test(name, f);
   if (!certain && !named) return false;
   call.name_matched = named;
-  CompositeRange composite;
-  if (f.own == OwnRule::PspComposite) call.composite = &composite;
+  CompositeRange composite_range;
+  if (f.own == OwnRule::PspComposite) call.composite = &composite_range;
   *result = reader(bytes, length, &reader_error, call);
-  if (!*result && f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
   if (*result) return true;
-  if (certain) {
+  if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite_range);
+  if (*result) return true;
+  if (certain && !composite) {
     set_error(error, reader_error);
     return true;
   }
   return false;
+}
+
+// Runs one road into the import: memory running out anywhere on it, on
+// this thread, is a refusal with a sentence.
+template <typename Road>
+std::unique_ptr<DivuzDocument> guarded(std::string* error, Road&& road) {
+  try {
+    return road();
+  } catch (const std::bad_alloc&) {
+    set_error(error, kNotEnoughMemory);
+    return nullptr;
+  }
 }
 
 bool make_location(const std::string& path) {
@@ -245,10 +288,18 @@ std::unique_ptr<DivuzDocument> open_bytes_road(const std::uint8_t* bytes, std::u
 
 std::unique_ptr<DivuzDocument> decode_with_own_readers(const std::uint8_t* bytes, std::uint64_t length,
                                                        const std::string& name, std::string* error, bool* claimed) {
-  return decode_own(bytes, length, name, error, claimed, false);
+  try {
+    return decode_own(bytes, length, name, error, claimed, false);
+  } catch (const std::bad_alloc&) {
+    *claimed = true;
+    set_error(error, kNotEnoughMemory);
+    return nullptr;
+  }
 }
 
-std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
+namespace {
+
+std::unique_ptr<DivuzDocument> open_file_road(const std::string& path, std::string* error) {
   ImportScope scope;
   if (!scope.admitted()) {
     set_error(error, ImportScope::too_deep_sentence());
@@ -288,6 +339,12 @@ std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* e
   return system_decode(source.get(), path, error, true);
 }
 
+}  // namespace
+
+std::unique_ptr<DivuzDocument> open_file(const std::string& path, std::string* error) {
+  return guarded(error, [&] { return open_file_road(path, error); });
+}
+
 std::unique_ptr<DivuzDocument> open_image_forward(const std::uint8_t* bytes, std::uint64_t length,
                                                   const std::string& hint, std::string* error) {
   return open_bytes(bytes, length, hint, error, true);
@@ -300,16 +357,18 @@ std::unique_ptr<DivuzDocument> paste_kind_forward(const std::uint8_t* bytes, std
 
 std::unique_ptr<DivuzDocument> open_bytes(const std::uint8_t* bytes, std::uint64_t length, const std::string& hint,
                                           std::string* error, bool file_open) {
-  return open_bytes_road(bytes, length, hint, error, file_open, false);
+  return guarded(error, [&] { return open_bytes_road(bytes, length, hint, error, file_open, false); });
 }
 
 std::unique_ptr<DivuzDocument> open_embedded_image(const std::uint8_t* bytes, std::uint64_t length,
                                                    const std::string& hint, std::string* error) {
-  return open_bytes_road(bytes, length, hint, error, true, true);
+  return guarded(error, [&] { return open_bytes_road(bytes, length, hint, error, true, true); });
 }
 
-std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
-                                                  const std::string& type_identifier, std::string* error) {
+namespace {
+
+std::unique_ptr<DivuzDocument> open_forced_road(const std::uint8_t* bytes, std::uint64_t length,
+                                                const std::string& type_identifier, std::string* error) {
   if (!bytes || length == 0) {
     set_error(error, "the file is empty");
     return nullptr;
@@ -349,6 +408,13 @@ std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std
   }
   set_error(error, "unknown forced format \"" + type_identifier + "\"");
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<DivuzDocument> open_forced_format(const std::uint8_t* bytes, std::uint64_t length,
+                                                  const std::string& type_identifier, std::string* error) {
+  return guarded(error, [&] { return open_forced_road(bytes, length, type_identifier, error); });
 }
 
 }  // namespace photodoc

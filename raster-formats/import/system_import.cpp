@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -320,7 +321,13 @@ class DeepBuilder final : public BandedDocumentBuilder {
     }
     const bool four = !gray_ || alpha_;  // gray with alpha is drawn as colour and its first sample kept
     platform::parallel_for(0, band.height, [&](int begin, int end) {
-      std::vector<std::uint16_t> row(static_cast<std::size_t>(w_) * (four ? 4 : 1));
+      std::vector<std::uint16_t> row;
+      try {
+        row.resize(static_cast<std::size_t>(w_) * (four ? 4 : 1));
+      } catch (const std::bad_alloc&) {
+        note_out_of_memory();
+        return;
+      }
       for (int i = begin; i < end; ++i) {
         const int y = first_row + i;
         draw_deep_row(band, i, !four, to_srgb_, row.data());
@@ -341,12 +348,15 @@ class DeepBuilder final : public BandedDocumentBuilder {
   }
 
   std::unique_ptr<DivuzDocument> finish() override {
+    if (ran_out_of_memory()) return nullptr;
     return make_single_layer_document16(gray_ ? Mode::Grayscale : Mode::RGB, h_, w_, std::move(planes_),
                                         std::move(alpha_plane_), resolution_);
   }
 
   // The profile of the space the samples were drawn in.
   std::vector<std::uint8_t> icc() const { return color_space_icc(drawn_); }
+  // The samples were drawn into another space than the image's own.
+  bool converted() const { return drawn_ != space_; }
 
  private:
   ImageColorSpaceRef space_, drawn_;
@@ -359,7 +369,7 @@ class DeepBuilder final : public BandedDocumentBuilder {
 
 void log_deep_document(const DivuzDocument& doc, int bits) {
   if (doc.icc_profile.empty()) {
-    platform::perf_log("open:   16-bit decode, but the image's colour space has no ICC form — the document opens untagged");
+    platform::perf_log("open:   16-bit decode without a profile of the file's own — the document opens untagged");
   }
   platform::perf_log("open:   deep decode: " + text(bits) + " bpc source → depth 16, " +
            text(static_cast<std::int64_t>(doc.icc_profile.size())) + " byte profile");
@@ -373,52 +383,38 @@ class ImportSink final : public RowSink {
       : source_(source), index_(index), file_open_(file_open), resolution_(resolution) {}
 
   bool begin(const DecodedImage& shape) override {
-    const ColorModel model = shape.model();
-    const bool gray = model == ColorModel::Monochrome;
-    bits_ = shape.bits_per_component;
-    if (image_is_deep(shape) && (gray || model == ColorModel::RGB)) {
-      auto deep = std::make_unique<DeepBuilder>(shape.color_space, gray, resolution_);
-      if (deep->begin(shape, nullptr)) {
-        deep_ = deep.get();
-        builder_ = std::move(deep);
-        return true;
-      }
-      platform::perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
-    }
-    if (gray) {
-      builder_ = rgb_document_builder(true, false, resolution_);
-    } else if (model == ColorModel::CMYK && shape.color_components == 4) {
-      builder_ = cmyk_document_builder(resolution_);
-    } else if (model == ColorModel::Indexed && indexed_image_is_taken(shape)) {
-      builder_ = indexed_document_builder(resolution_);
-    } else {
-      if (model == ColorModel::RGB && (!file_open_ || source_names_profile(source_, index_))) {
-        profile_ = color_space_icc(shape.color_space);
-      }
-      builder_ = rgb_document_builder(false, !profile_.empty(), resolution_);
-    }
-    if (!builder_->begin(shape, &error)) {
+    try {
+      return start(shape);
+    } catch (const std::bad_alloc&) {
       builder_.reset();
+      deep_ = nullptr;
+      error = kNotEnoughMemory;
       return false;
     }
-    return true;
   }
 
   // Converts each band on a pool thread while the decoder goes on with the
   // next ones. Two bands may be in flight (they fill disjoint rows), so a
   // conversion held up by page faults or a busy pool does not stop the
   // decoder at once. The decoder reuses its band memory: bands are copied.
+  // The decoder calls in from its own frames, so nothing may leave here: a
+  // band that cannot be copied or handed over marks the import out of
+  // memory and the rest are passed over.
   void rows(int first_row, const DecodedImage& band) override {
-    if (!builder_) return;
+    if (!builder_ || out_of_memory_) return;
     const std::size_t bytes = band.bytes_per_row * static_cast<std::size_t>(band.height);
     Pending& slot = pending_[next_pending_];
     next_pending_ = (next_pending_ + 1) % pending_.size();
     slot.conversion.wait();
-    if (slot.storage.size() < bytes) slot.storage.resize(bytes);
-    std::memcpy(slot.storage.data(), band.data(), bytes);
-    slot.band = band.shape();
-    slot.band.view = slot.storage.data();
-    slot.conversion = platform::PoolTask([this, &slot, first_row] { builder_->convert(first_row, slot.band); });
+    try {
+      if (slot.storage.size() < bytes) slot.storage.resize(bytes);
+      std::memcpy(slot.storage.data(), band.data(), bytes);
+      slot.band = band.shape();
+      slot.band.view = slot.storage.data();
+      slot.conversion = platform::PoolTask([this, &slot, first_row] { builder_->convert(first_row, slot.band); });
+    } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
+    }
   }
 
   ~ImportSink() override { wait_for_conversion(); }
@@ -428,10 +424,16 @@ class ImportSink final : public RowSink {
   std::unique_ptr<DivuzDocument> finish() {
     wait_for_conversion();
     if (!builder_) return nullptr;
+    if (out_of_memory_ || builder_->ran_out_of_memory()) {
+      error = kNotEnoughMemory;
+      return nullptr;
+    }
     std::unique_ptr<DivuzDocument> doc = builder_->finish();
     if (!doc) return nullptr;
     if (deep_) {
-      doc->icc_profile = deep_->icc();
+      // Untagged files open untagged, as at 8 bits; samples drawn into
+      // another space carry that space's profile.
+      if (!file_open_ || source_names_profile(source_, index_) || deep_->converted()) doc->icc_profile = deep_->icc();
       log_deep_document(*doc, bits_);
     } else {
       doc->icc_profile = std::move(profile_);
@@ -458,6 +460,45 @@ class ImportSink final : public RowSink {
   };
   std::array<Pending, 2> pending_;
   std::size_t next_pending_ = 0;
+  bool out_of_memory_ = false;
+
+  // Makes and begins the builder for the shape.
+  bool start(const DecodedImage& shape) {
+    const ColorModel model = shape.model();
+    const bool gray = model == ColorModel::Monochrome;
+    bits_ = shape.bits_per_component;
+    if (image_is_deep(shape) && (gray || model == ColorModel::RGB)) {
+      auto deep = std::make_unique<DeepBuilder>(shape.color_space, gray, resolution_);
+      if (deep->begin(shape, nullptr)) {
+        deep_ = deep.get();
+        builder_ = std::move(deep);
+        return true;
+      }
+      platform::perf_log("open:   >8-bit source, but no 16-bit context was possible — falling back to the 8-bit decode");
+    }
+    if (gray) {
+      // A gray file's own profile is kept with its samples as they are.
+      if (source_names_profile(source_, index_) && has_embedded_space(shape)) {
+        profile_ = color_space_icc(shape.color_space);
+      }
+      builder_ = rgb_document_builder(true, !profile_.empty(), resolution_);
+    } else if (model == ColorModel::CMYK && shape.color_components == 4) {
+      if (source_names_profile(source_, index_)) profile_ = color_space_icc(shape.color_space);
+      builder_ = cmyk_document_builder(resolution_);
+    } else if (model == ColorModel::Indexed && indexed_image_is_taken(shape)) {
+      builder_ = indexed_document_builder(resolution_);
+    } else {
+      if (model == ColorModel::RGB && (!file_open_ || source_names_profile(source_, index_))) {
+        profile_ = color_space_icc(shape.color_space);
+      }
+      builder_ = rgb_document_builder(false, !profile_.empty(), resolution_);
+    }
+    if (!builder_->begin(shape, &error)) {
+      builder_.reset();
+      return false;
+    }
+    return true;
+  }
 
   void wait_for_conversion() {
     for (Pending& slot : pending_) slot.conversion.wait();

@@ -2,7 +2,7 @@
 
 // Krita documents open as their flattened image ("mergedimage.png"), with
 // the resolution their "maindoc.xml" records; Krita's own tiled layers are
-// not read.
+// not read, and a document of several layers says so in a note.
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,8 @@ inline constexpr std::string_view kKraMimetype = "application/x-krita";
 // "application/x-krita".
 bool is_kra(const std::uint8_t* bytes, std::uint64_t length);
 
-// The whole file in memory. Null with one sentence in `error` on failure.
+// The whole file in memory. Null with one sentence in `error` on failure; a
+// document of several layers carries the note that says so (`open_note`).
 std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length, std::string* error);
 
 }  // namespace photodoc

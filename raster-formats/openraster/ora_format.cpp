@@ -1,12 +1,15 @@
 #include "raster-formats/openraster/ora_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "raster-formats/decode/system_formats.h"
 #include "platform/numbers.h"
+#include "platform/set_error.h"
 #include "platform/utf8.h"
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/decode/system_formats.h"
 #include "raster-formats/zip/zip_reader.h"
 
 namespace photodoc {
@@ -192,6 +195,42 @@ std::string attribute_with_references(const svgscene::Node& element, std::string
   if (!attr) return {};
   if (attr->raw.empty()) return decode_xml_references(attr->value);
   return decode_xml_references(raw_value(*attr));
+}
+
+std::uint64_t archive_memory_allowance(std::uint64_t archive_length) {
+  constexpr std::uint64_t kRgbaBytes = 4;
+  const std::uint64_t carried = std::min<std::uint64_t>(archive_length, std::uint64_t(kImportPixelAllowance));
+  const std::uint64_t pixels =
+      std::max<std::uint64_t>(std::uint64_t(kPixelsWithoutData), carried * std::uint64_t(kPixelsPerDataByte));
+  return std::min(pixels * kRgbaBytes, import_bytes_left());
+}
+
+std::uint64_t xml_tree_cost(std::string_view text) {
+  const auto markups = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '<'));
+  const auto attributes = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '='));
+  return 3 * std::uint64_t(text.size()) + (markups + 1) * 2 * sizeof(svgscene::Node) +
+         attributes * 2 * sizeof(svgscene::Attr);
+}
+
+bool read_xml_entry(ZipReader& zip, std::string_view name, const std::string& missing,
+                    std::uint64_t* allowance_left, svgscene::Document* tree, std::string* error) {
+  const std::string quoted = std::string(name);
+  if (!zip.contains(name)) return platform::refuse(error, missing);
+  const std::uint64_t declared = zip.entry_size(name);
+  if (declared > kMaxXmlEntryBytes) {
+    return platform::refuse(error, quoted + " holds " + platform::format_shortest(static_cast<double>(declared)) +
+                                       " bytes, more than a description of its kind can need");
+  }
+  const std::string too_much = quoted + " describes more than a file of its size can hold";
+  if (3 * declared > *allowance_left) return platform::refuse(error, too_much);
+  std::vector<std::uint8_t> xml;
+  if (!zip.extract(name, &xml)) return platform::refuse(error, missing);
+  const std::string_view text(reinterpret_cast<const char*>(xml.data()), xml.size());
+  const std::uint64_t cost = xml_tree_cost(text);
+  if (cost > *allowance_left) return platform::refuse(error, too_much);
+  *allowance_left -= cost;
+  *tree = svgscene::parse_svg(text);
+  return true;
 }
 
 bool xml_local_name_is(const svgscene::Node& node, std::string_view name) {

@@ -3,15 +3,19 @@
 // What OpenRaster files hold, for the reader and the writer alike: the byte
 // test, the composite-op names of blend modes (a column of the blend table),
 // and the text forms of stack.xml's values: numbers, opacities, names with
-// their references, and the element lookups both zip-and-XML readers share.
+// their references, and what both zip-and-XML readers share: the memory a
+// file may take, the read of an XML entry and the element lookups.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "vector-engine/scene/node.h"
+#include "vector-engine/scene/svg_reader.h"
 
 namespace photodoc {
+
+class ZipReader;
 
 inline constexpr std::string_view kOraMimetype = "image/openraster";
 
@@ -51,6 +55,28 @@ std::string escape_ora_name(std::string_view name);
 std::string attribute_with_references(const svgscene::Node& element, std::string_view name);
 // One pass over text as written between the quotes of an attribute.
 std::string decode_xml_references(std::string_view text);
+
+// The memory one zip-and-XML file may take for its description and its
+// layers, in bytes: 8-bit RGBA pixels as many as its bytes can plausibly
+// carry (the import guard's rule for one image), so a small file never opens
+// into much memory; and never more than the import may still hold.
+std::uint64_t archive_memory_allowance(std::uint64_t archive_length);
+
+// Descriptions are small; one larger than this is refused unread.
+inline constexpr std::uint64_t kMaxXmlEntryBytes = std::uint64_t(16) << 20;
+
+// What reading `text` with the tolerant XML reader may cost at most: the
+// text three times (the entry and two copies in the tree), two nodes for
+// each markup start and two attributes for each '='.
+std::uint64_t xml_tree_cost(std::string_view text);
+
+// The XML entry `name` parsed into `tree`, its text and tree counted against
+// `*allowance_left`, which is lowered by their cost. `missing` is the
+// sentence for an entry that is absent or cannot be extracted; an entry
+// above kMaxXmlEntryBytes or whose tree would not fit is refused with a
+// sentence of its own.
+bool read_xml_entry(ZipReader& zip, std::string_view name, const std::string& missing,
+                    std::uint64_t* allowance_left, svgscene::Document* tree, std::string* error);
 
 // False for a node that is no element.
 bool xml_local_name_is(const svgscene::Node& node, std::string_view name);

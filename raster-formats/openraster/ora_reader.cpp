@@ -1,9 +1,12 @@
 #include "raster-formats/openraster/ora_reader.h"
 
+#include <map>
 #include <string_view>
 #include <vector>
 
+#include "platform/numbers.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/import/layer_tree_assembly.h"
@@ -19,6 +22,12 @@ namespace {
 struct OraReadContext {
   ZipReader& zip;
   DivuzDocument& document;
+  std::uint64_t archive_length = 0;
+  // Bytes the description and the layers may still take (archive_memory_allowance).
+  std::uint64_t allowance_left = 0;
+  // The first layer that placed each picture: a picture several layers
+  // place is decoded once and copied from there.
+  std::map<std::string, const PixelLayer*> placed;
   std::uint64_t selected = 0;
   std::string error;
 };
@@ -76,11 +85,24 @@ bool rgb_planes(const DivuzDocument& decoded, PixelLayer& image, const std::stri
   return false;
 }
 
-bool read_layer(OraReadContext& context, const svgscene::Node& element, std::uint64_t parent) {
-  const std::string src = attribute_with_references(element, "src");
-  if (src.empty()) return fail(context, "a <layer> has no src attribute");
+// Takes the bytes of a layer of rows × cols pixels, with or without alpha,
+// from what the file may still hold; false with the context's sentence.
+bool charge_layer(OraReadContext& context, std::int32_t rows, std::int32_t cols, bool alpha) {
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols) * (alpha ? 4u : 3u);
+  if (bytes > context.allowance_left) {
+    return fail(context, "the layers of this OpenRaster file need more memory than its " +
+                             platform::format_shortest(static_cast<double>(context.archive_length)) +
+                             " bytes can hold");
+  }
+  context.allowance_left -= bytes;
+  return true;
+}
+
+// The layer image `src` decoded into a new layer's planes, alpha and size.
+bool decode_picture(OraReadContext& context, const std::string& src, PixelLayer& layer) {
   std::vector<std::uint8_t> bytes;
-  if (!context.zip.extract(src, &bytes, &context.error)) return false;
+  if (!context.zip.extract(src, &bytes, &context.error, context.allowance_left)) return false;
   std::string why;
   std::unique_ptr<DivuzDocument> decoded = open_embedded_image(bytes.data(), bytes.size(), src, &why);
   bytes = {};
@@ -94,20 +116,53 @@ bool read_layer(OraReadContext& context, const svgscene::Node& element, std::uin
   }
   auto& image = static_cast<PixelLayer&>(only);
   image.drop_deep_planes();
+  const bool alpha = image.alpha && image.alpha->has_data();
+  if (!charge_layer(context, image.bounds.height(), image.bounds.width(), alpha)) return false;
+  if (!rgb_planes(*decoded, image, src, &layer.planes, &context.error)) return false;
+  if (alpha) layer.alpha = std::move(image.alpha);
+  layer.bounds = IRect{0, 0, image.bounds.height(), image.bounds.width()};
+  return true;
+}
 
+// Another placement of a picture an earlier layer holds: a copy of its pixels.
+bool copy_picture(OraReadContext& context, const PixelLayer& first, PixelLayer& layer) {
+  const std::int32_t rows = first.bounds.height(), cols = first.bounds.width();
+  const bool alpha = first.alpha && first.alpha->has_data();
+  if (!charge_layer(context, rows, cols, alpha)) return false;
+  std::string why;
+  if (!reserve_import_pixels(cols, rows, 1, context.archive_length, &why)) return fail(context, why);
+  for (const Plane8& plane : first.planes) {
+    layer.planes.push_back(plane.clone());
+    if (!layer.planes.back().has_data()) return fail(context, "allocation failed");
+  }
+  if (alpha) {
+    layer.alpha = first.alpha->clone();
+    if (!layer.alpha->has_data()) return fail(context, "allocation failed");
+  }
+  layer.bounds = IRect{0, 0, rows, cols};
+  return true;
+}
+
+bool read_layer(OraReadContext& context, const svgscene::Node& element, std::uint64_t parent) {
+  const std::string src = attribute_with_references(element, "src");
+  if (src.empty()) return fail(context, "a <layer> has no src attribute");
   auto layer = std::make_unique<PixelLayer>();
-  if (!rgb_planes(*decoded, image, src, &layer->planes, &context.error)) return false;
-  if (image.alpha && image.alpha->has_data()) layer->alpha = std::move(image.alpha);
+  const auto first = context.placed.find(src);
+  if (first != context.placed.end() ? !copy_picture(context, *first->second, *layer)
+                                    : !decode_picture(context, src, *layer)) {
+    return false;
+  }
   const std::int64_t x = ora_decimal_integer(element.attr("x"));
   const std::int64_t y = ora_decimal_integer(element.attr("y"));
-  if (!placed_layer_bounds(x, y, image.bounds.width(), image.bounds.height(), &layer->bounds)) {
+  if (!placed_layer_bounds(x, y, layer->bounds.width(), layer->bounds.height(), &layer->bounds)) {
     return fail(context, "layer image '" + src + "' lies too far outside the canvas");
   }
-  decoded.reset();
   read_common(element, *layer, "Layer");
   const bool selected = element.attr("selected") == "true";
+  const PixelLayer* placed = layer.get();
   const std::uint64_t id = context.document.layers.insert(std::unique_ptr<Layer>(std::move(layer)), parent, -1);
   if (id == 0) return fail(context, "layer tree install failed");
+  context.placed.emplace(src, placed);
   if (selected) context.selected = id;
   return true;
 }
@@ -136,14 +191,11 @@ bool build_ora_stack(OraReadContext& context, const svgscene::Node& stack, std::
 std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64_t length, std::string* error) {
   ZipReader zip;
   if (!zip.open(bytes, length, error)) return nullptr;
-  std::vector<std::uint8_t> xml;
-  if (!zip.extract("stack.xml", &xml)) {
-    set_error(error, "not an OpenRaster file (no stack.xml)");
+  std::uint64_t allowance = archive_memory_allowance(length);
+  svgscene::Document tree;
+  if (!read_xml_entry(zip, "stack.xml", "not an OpenRaster file (no stack.xml)", &allowance, &tree, error)) {
     return nullptr;
   }
-  const svgscene::Document tree =
-      svgscene::parse_svg(std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
-  xml = {};
   const svgscene::Node* image = nullptr;
   for (const svgscene::Node& node : tree.root.children) {
     if (xml_local_name_is(node, "image")) {
@@ -178,7 +230,7 @@ std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64
   document->depth = 8;
   document->dpi = resolution;
   ColorTable::identity(&document->color_table);
-  OraReadContext context{zip, *document, 0, {}};
+  OraReadContext context{zip, *document, length, allowance, {}, 0, {}};
   if (!build_ora_stack(context, *root, 0)) {
     set_error(error, context.error.empty() ? "OpenRaster stack could not be built" : context.error);
     return nullptr;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -161,6 +164,90 @@ TEST(FlattenPlanes, the_deep_composite_needs_twins) {
   EXPECT_EQ(planes[0].row(0)[0], 9 * 257);
   ASSERT_TRUE(alpha);
   EXPECT_EQ(alpha->row(1)[1], 200 * 257);
+}
+
+// A layer of one 16-bit value over `rect`; `alpha` engages a transparency
+// twin of that value.
+std::unique_ptr<PixelLayer> deep_solid(const IRect& rect, std::uint16_t value, std::optional<std::uint16_t> alpha = {}) {
+  auto layer = solid(rect, static_cast<std::uint8_t>(value >> 8), 3, alpha.has_value());
+  EXPECT_TRUE(layer->promote_to_deep());
+  for (auto& plane : layer->deep_planes) plane.fill_rect({0, 0, rect.height(), rect.width()}, value);
+  if (alpha) layer->deep_alpha->fill_rect({0, 0, rect.height(), rect.width()}, *alpha);
+  return layer;
+}
+
+TEST(FlattenPlanes, the_deep_stack_composites_layered_documents_at_sixteen_bits) {
+  auto doc = empty_doc();
+  doc->depth = 16;
+  doc->layers.insert(deep_solid({0, 0, 4, 4}, 1000), 0, -1);
+  auto top = deep_solid({0, 0, 4, 2}, 40000);
+  top->opacity = 128;
+  doc->layers.insert(std::move(top), 0, -1);
+  // A masked layer inside a group that passes through, over the right half.
+  auto masked = deep_solid({0, 2, 4, 4}, 60000, 30000);
+  photodoc::LayerMask mask;
+  mask.bounds = {0, 2, 2, 4};
+  mask.plane = Plane8::allocate(2, 2, 51);
+  mask.default_value = 0;
+  masked->mask = std::move(mask);
+  auto group = std::make_unique<GroupLayer>();
+  group->passThrough = true;
+  group->children.push_back(std::move(masked));
+  doc->layers.insert(std::move(group), 0, -1);
+
+  std::vector<photodoc::Plane16> planes;
+  std::optional<photodoc::Plane16> alpha;
+  ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*doc, 3, planes, alpha));
+  ASSERT_EQ(planes.size(), 3u);
+  EXPECT_FALSE(alpha) << "the bottom layer covers the canvas";
+  // 128/255 of 40000 over 1000; an 8-bit composite widened gives 80 x 257.
+  EXPECT_EQ(planes[0].row(3)[0], 20576);
+  EXPECT_EQ(planes[2].row(3)[1], 20576);
+  // 30000/65535 x 51/255 of 60000 over 1000, inside the mask's bounds only.
+  EXPECT_EQ(planes[1].row(0)[3], 6402);
+  EXPECT_EQ(planes[1].row(3)[3], 1000) << "the mask's default hides the rest";
+
+  // Half-covered canvas: the alpha is the 16-bit coverage.
+  auto clear = empty_doc();
+  clear->depth = 16;
+  clear->layers.insert(deep_solid({0, 0, 2, 4}, 777, 12345), 0, -1);
+  ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*clear, 3, planes, alpha));
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->row(1)[1], 12345);
+  EXPECT_EQ(alpha->row(3)[1], 0);
+  EXPECT_EQ(planes[0].row(1)[1], 777);
+}
+
+TEST(FlattenPlanes, the_deep_stack_leaves_what_only_the_compositor_draws) {
+  struct Case {
+    const char* name;
+    std::function<void(DivuzDocument&)> change;
+  };
+  const Case cases[] = {
+      {"a blend mode", [](DivuzDocument& d) { d.layers.roots[1]->blend = photodoc::LayerBlend(photodoc::kBlendMultiply); }},
+      {"a layer without twins", [](DivuzDocument& d) { d.layers.insert(solid({0, 0, 4, 4}, 3), 0, -1); }},
+      {"a smart object", [](DivuzDocument& d) { d.layers.insert(std::make_unique<photodoc::SmartObjectLayer>(), 0, -1); }},
+      {"a group at half opacity",
+       [](DivuzDocument& d) {
+         auto g = std::make_unique<GroupLayer>();
+         g->opacity = 128;
+         g->children.push_back(deep_solid({0, 0, 4, 4}, 5));
+         d.layers.insert(std::move(g), 0, -1);
+       }},
+      {"a layer clipped to the one below", [](DivuzDocument& d) { d.layers.roots[1]->clipToBelow = true; }},
+      {"an 8-bit document", [](DivuzDocument& d) { d.depth = 8; }},
+  };
+  for (const Case& c : cases) {
+    auto doc = empty_doc();
+    doc->depth = 16;
+    doc->layers.insert(deep_solid({0, 0, 4, 4}, 1000), 0, -1);
+    doc->layers.insert(deep_solid({0, 0, 4, 4}, 2000), 0, -1);
+    std::vector<photodoc::Plane16> planes;
+    std::optional<photodoc::Plane16> alpha;
+    ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*doc, 3, planes, alpha)) << c.name;
+    c.change(*doc);
+    EXPECT_FALSE(phototiff::flatten_stack_to_deep_planes(*doc, 3, planes, alpha)) << c.name;
+  }
 }
 
 }  // namespace

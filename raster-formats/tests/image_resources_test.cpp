@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/byte_order.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/psd/image_resources.h"
 
@@ -52,7 +53,13 @@ TEST(ImageResources, a_document_round_trips_through_the_blocks) {
   const Bytes guides = block_data(section, 1032);
   ASSERT_EQ(guides.size(), 16u + 10u);
   EXPECT_EQ(Bytes(guides.begin() + 16, guides.begin() + 21), (Bytes{0, 0, 0x0C, 0x90, 0})) << "100.5 x 32, vertical";
-  EXPECT_EQ(block_data(section, 1045)[11], 50) << "opacity 128 is 50 percent";
+  const Bytes display = block_data(section, 1077);
+  ASSERT_EQ(display.size(), 4u + 13u) << "the version, then 13 bytes per channel";
+  EXPECT_EQ(Bytes(display.begin(), display.begin() + 12), (Bytes{0, 0, 0, 1, 0, 0, 0x10, 0x10, 0xA0, 0xA0, 0xF0, 0xF0}));
+  EXPECT_EQ(display[15], 50) << "opacity 128 is 50 percent";
+  EXPECT_EQ(block_data(section, 1045), (Bytes{0, 0, 0, 7, 0, 0xC9, 0, 'p', 0, 'a', 0, 'u', 0, 'l', 0, 'e', 0, 0}))
+      << "the Unicode names, 0-terminated";
+  EXPECT_TRUE(block_data(section, 1053).empty()) << "1053 holds alpha identifiers, which Korvi does not write";
   EXPECT_EQ(block_data(section, 1039), (Bytes{1, 2, 3}));
 
   auto back = DivuzDocument::create(photodoc::Mode::RGB, 300, 300, false);
@@ -63,7 +70,7 @@ TEST(ImageResources, a_document_round_trips_through_the_blocks) {
   ASSERT_TRUE(phototiff::parse_image_resources(section.data(), section.size(), record, 300, 300));
   phototiff::apply_image_resources(record, *back);
   EXPECT_DOUBLE_EQ(back->dpi, 72);
-  EXPECT_EQ(back->alpha_channels[0].name, "\xC3\x89paule") << "1053 names take precedence over 1006";
+  EXPECT_EQ(back->alpha_channels[0].name, "\xC3\x89paule") << "1045 names take precedence over 1006";
   EXPECT_EQ(back->alpha_channels[0].overlayRGBA, 0x10A0F0FFu);
   EXPECT_EQ(back->alpha_channels[0].overlayOpacity, 128);
   ASSERT_EQ(back->guides.size(), 2u);
@@ -73,6 +80,96 @@ TEST(ImageResources, a_document_round_trips_through_the_blocks) {
   EXPECT_EQ(back->clipping_path, "Outline");
   EXPECT_EQ(back->icc_profile, (Bytes{1, 2, 3}));
   EXPECT_TRUE(back->raw_resources.empty());
+}
+
+Bytes unicode_strings(const std::vector<std::u16string>& names) {
+  Bytes o;
+  for (const std::u16string& name : names) {
+    platform::append_be32(&o, static_cast<std::uint32_t>(name.size() + 1));
+    for (char16_t u : name) platform::append_be16(&o, u);
+    platform::append_be16(&o, 0);
+  }
+  return o;
+}
+
+Bytes pascal_strings(const std::vector<std::string>& names) {
+  Bytes o;
+  for (const std::string& name : names) {
+    o.push_back(static_cast<std::uint8_t>(name.size()));
+    o.insert(o.end(), name.begin(), name.end());
+  }
+  return o;
+}
+
+// One channel display record: colour space 0, RGB doubled, percent, kind;
+// `padded` adds the padding byte of the 14-byte form.
+Bytes display_record(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint16_t percent, bool padded) {
+  Bytes o = {0, 0, r, r, g, g, b, b, 0, 0, static_cast<std::uint8_t>(percent >> 8), static_cast<std::uint8_t>(percent), 1};
+  if (padded) o.push_back(0);
+  return o;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes o;
+  for (const Bytes& p : parts) o.insert(o.end(), p.begin(), p.end());
+  return o;
+}
+
+TEST(ImageResources, alpha_names_and_display_read_from_the_photoshop_ids_and_from_earlier_korvi_files) {
+  using Blocks = std::vector<std::pair<std::uint16_t, Bytes>>;
+  struct Case {
+    const char* name;
+    Blocks blocks;
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> colours;
+  };
+  const Bytes ids = {0, 0, 0, 9, 0, 0, 0, 10};  // two alpha identifiers
+  const Bytes red_half = display_record(255, 0, 0, 50, false), blue_full = display_record(0, 0, 255, 100, false);
+  const Case cases[] = {
+      {"as Photoshop writes them",
+       {{1006, pascal_strings({"A", "B"})}, {1045, unicode_strings({u"\u00C9cran", u"B\u2605"})}, {1053, ids},
+        {1077, concat({Bytes{0, 0, 0, 1}, red_half, blue_full})}},
+       {"\xC3\x89" "cran", "B\xE2\x98\x85"}, {0xFF0000FFu, 0x0000FFFFu}},
+      {"the display of old Photoshop files (1007)",
+       {{1006, pascal_strings({"A", "B"})}, {1007, concat({display_record(0, 255, 0, 30, true), display_record(9, 9, 9, 0, true)})}},
+       {"A", "B"}, {0x00FF00FFu, 0x090909FFu}},
+      {"1077 wins over 1007",
+       {{1006, pascal_strings({"A"})}, {1007, display_record(0, 255, 0, 30, true)}, {1077, concat({Bytes{0, 0, 0, 1}, red_half})}},
+       {"A"}, {0xFF0000FFu}},
+      {"as earlier Korvi builds wrote them",
+       {{1006, pascal_strings({"?cran", "B?"})}, {1045, concat({display_record(255, 0, 0, 50, true), display_record(0, 0, 255, 100, true)})},
+        {1053, unicode_strings({u"\u00C9cran", u"B\u2605"})}},
+       {"\xC3\x89" "cran", "B\xE2\x98\x85"}, {0xFF0000FFu, 0x0000FFFFu}},
+  };
+  for (const Case& c : cases) {
+    Bytes section;
+    for (const auto& [id, data] : c.blocks) phototiff::put_resource_block(section, id, "", data);
+    ImageResources record;
+    ASSERT_TRUE(phototiff::parse_image_resources(section.data(), section.size(), record, 1, 1)) << c.name;
+    auto doc = DivuzDocument::create(photodoc::Mode::RGB, 1, 1, false);
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      photodoc::AlphaChannel channel;
+      channel.name = "Alpha";
+      channel.plane = photodoc::Plane8::allocate(1, 1);
+      doc->alpha_channels.push_back(std::move(channel));
+    }
+    phototiff::apply_image_resources(record, *doc);
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(doc->alpha_channels[i].name, c.names[i]) << c.name << " " << i;
+      if (i < c.colours.size()) EXPECT_EQ(doc->alpha_channels[i].overlayRGBA, c.colours[i]) << c.name << " " << i;
+    }
+    EXPECT_TRUE(doc->raw_resources.empty()) << c.name << ": every alpha resource is read, none kept";
+  }
+  // Without the Pascal names to match, the earlier layout is not assumed:
+  // 1045 is read as Unicode names, which these display bytes are not.
+  Bytes section;
+  phototiff::put_resource_block(section, 1006, "", pascal_strings({"A"}));
+  phototiff::put_resource_block(section, 1045, "", concat({display_record(255, 0, 0, 50, true), display_record(0, 0, 255, 100, true)}));
+  phototiff::put_resource_block(section, 1053, "", unicode_strings({u"X", u"Y"}));
+  ImageResources record;
+  ASSERT_TRUE(phototiff::parse_image_resources(section.data(), section.size(), record, 1, 1));
+  EXPECT_TRUE(record.alpha_display.empty());
+  EXPECT_NE(record.alpha_names, (std::vector<std::string>{"X", "Y"}));
 }
 
 TEST(ImageResources, unknown_blocks_are_kept_whole_and_written_back_last_but_the_thumbnail_is_dropped) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/krita/kra_reader.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/zip/zip_writer.h"
 
@@ -92,6 +95,76 @@ TEST(KraReader, missing_parts_are_named) {
   const Bytes text = {'h', 'e', 'l', 'l', 'o'};
   EXPECT_FALSE(photodoc::decode_kra(text.data(), text.size(), &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Krita's layers are not read: a document of several opens as its merged
+// image with a note that says so, the way a PSD whose layers cannot be read
+// does; a document of one layer loses nothing and opens without one.
+TEST(KraReader, a_document_of_several_layers_opens_with_a_note) {
+  const auto with_layers = [](const std::string& layers) {
+    return "<?xml version=\"1.0\"?><DOC><IMAGE width=\"16\" height=\"12\"><layers>" + layers +
+           "</layers></IMAGE></DOC>";
+  };
+  const std::string paint = "<layer name=\"Paint\" nodetype=\"paintlayer\" filename=\"layer2\"/>";
+  struct Case {
+    const char* label;
+    std::string xml;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"no_layer_list", maindoc("72"), ""},
+      {"one_paint_layer", with_layers(paint), ""},
+      {"a_group_of_two", with_layers("<layer name=\"Group\" nodetype=\"grouplayer\"><layers>" + paint + paint +
+                                     "</layers></layer>"),
+       "Krita layers are not read: the 3 layers open flattened, as the document's merged image"},
+      {"two_with_a_mask", with_layers(paint + "<layer name=\"B\" nodetype=\"paintlayer\"><masks><mask "
+                                              "name=\"M\" nodetype=\"transparencymask\"/></masks></layer>"),
+       "Krita layers are not read: the 2 layers open flattened, as the document's merged image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes file = kra(c.xml, png_of(3));
+    std::string error;
+    auto document = photodoc::open_bytes(file.data(), file.size(), "x.kra", &error, true);
+    ASSERT_TRUE(document) << error;
+    EXPECT_EQ(document->open_note, c.note);
+    EXPECT_EQ(document->layers.roots.size(), 1u);
+  }
+}
+
+TEST(KraReader, small_hostile_files_are_refused_in_proportion_to_their_bytes) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  std::string dense = "<DOC><IMAGE x-res=\"72\">";
+  while (dense.size() < (std::size_t(8) << 20)) dense += "<a b=\"\"/>";
+  dense += "</IMAGE></DOC>";
+  // 1.1 MB that do not deflate hold 1 GB of zeros as far as the ratio goes.
+  Bytes claims = kra(maindoc("72"), fixtures::incompressible(1100000));
+  for (std::size_t at = 0; at + 4 <= claims.size(); ++at) {
+    const bool local = std::memcmp(claims.data() + at, "PK\x03\x04", 4) == 0;
+    const bool central = std::memcmp(claims.data() + at, "PK\x01\x02", 4) == 0;
+    const std::size_t name_at = at + (local ? 30 : 46);
+    if ((local || central) && name_at + 15 <= claims.size() &&
+        std::memcmp(claims.data() + name_at, "mergedimage.png", 15) == 0) {
+      claims[at + (local ? 25 : 27)] = 0x40;  // 1 GB
+    }
+  }
+  struct Case {
+    const char* label;
+    Bytes file;
+    const char* sentence;
+  };
+  const std::vector<Case> cases = {
+      {"maindoc_of_dense_markup", kra(dense, png_of(3)), "maindoc.xml describes more than a file of its size can hold"},
+      {"merged_image_claiming_a_gigabyte", claims, "this Krita document has no merged image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string error;
+    fixtures::AllocationMeter meter;
+    EXPECT_FALSE(photodoc::decode_kra(c.file.data(), c.file.size(), &error));
+    EXPECT_LT(meter.peak_bytes(), std::size_t(32) << 20);
+    EXPECT_NE(error.find(c.sentence), std::string::npos) << error;
+  }
 }
 
 }  // namespace

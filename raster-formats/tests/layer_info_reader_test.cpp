@@ -3,12 +3,16 @@
 // Korvi's own writer gives back.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/compression/packbits.h"
 #include "raster-formats/psd/layer_info_reader.h"
 #include "raster-formats/psd/layer_info_writer.h"
+#include "raster-formats/tests/allocation_meter.h"
 
 namespace {
 
@@ -73,6 +77,33 @@ class InfoMaker {
       data.insert(data.end(), packed.begin(), packed.end());
     }
     o.insert(o.end(), data.begin(), data.end());
+    return o;
+  }
+
+  // A ZIP channel of 8- or 16-bit samples (in this maker's byte order),
+  // with or without prediction.
+  Bytes zip(int rows, int cols, int bits, bool predicted, const std::function<int(int, int)>& sample) const {
+    Bytes plain;
+    for (int y = 0; y < rows; ++y) {
+      int previous = 0;
+      for (int x = 0; x < cols; ++x) {
+        const int v = sample(x, y);
+        const int stored = predicted ? (v - previous) & (bits == 16 ? 0xFFFF : 0xFF) : v;
+        previous = v;
+        if (bits == 16) {
+          u16(plain, static_cast<std::uint32_t>(stored));
+        } else {
+          plain.push_back(static_cast<std::uint8_t>(stored));
+        }
+      }
+    }
+    uLongf size = compressBound(plain.size());
+    Bytes packed(size);
+    compress(packed.data(), &size, plain.data(), plain.size());
+    packed.resize(size);
+    Bytes o;
+    u16(o, predicted ? 3 : 2);
+    o.insert(o.end(), packed.begin(), packed.end());
     return o;
   }
 
@@ -276,7 +307,7 @@ TEST(LayerInfoReader, the_background_empty_layers_names_keys_and_ids_follow_the_
   EXPECT_TRUE(doc->validate(&why)) << why;
 }
 
-TEST(LayerInfoReader, channels_decode_leniently_and_zip_or_damaged_ones_are_refused) {
+TEST(LayerInfoReader, channels_decode_leniently_and_damaged_ones_are_refused) {
   const InfoMaker m(true);
   // A PackBits row whose count claims more than the channel holds: what is
   // there is decoded and the rest of the row is zero.
@@ -296,7 +327,7 @@ TEST(LayerInfoReader, channels_decode_leniently_and_zip_or_damaged_ones_are_refu
   Spec zip = pixels(m, {0, 0, 1, 1}, 1);
   zip.channels[1].second = Bytes{0, 2, 9, 9};
   auto zipped = canvas();
-  EXPECT_EQ(read(*zipped, m.make({zip})), "unsupported PSD feature: ZIP-compressed layer channels");
+  EXPECT_EQ(read(*zipped, m.make({zip})), "channel image data corrupt in layer 'L'") << "not a zlib stream";
   zip.rect = {};
   auto empty_zip = canvas();
   EXPECT_EQ(read(*empty_zip, m.make({zip})), "ok") << "skipped in an empty record";
@@ -315,6 +346,56 @@ TEST(LayerInfoReader, channels_decode_leniently_and_zip_or_damaged_ones_are_refu
   EXPECT_NE(verdict, "ok");
 }
 
+TEST(LayerInfoReader, zip_channels_decode_with_and_without_prediction_at_both_depths_and_byte_orders) {
+  const auto colour = [](int c) { return [c](int x, int y) { return (x * 37 + y * 11 + c * 50) % 256; }; };
+  const auto wide = [](int c) { return [c](int x, int y) { return (x * 4099 + y * 257 + c * 9000 + 65000) % 65536; }; };
+  for (bool big : {true, false}) {
+    const InfoMaker m(big);
+    for (int bits : {8, 16}) {
+      for (bool predicted : {false, true}) {
+        const std::string label = std::string(big ? "big" : "little") + "-endian " + std::to_string(bits) + "-bit" +
+                                  (predicted ? " with prediction" : "");
+        const IRect rect{1, 2, 5, 9};
+        Spec s;
+        s.rect = rect;
+        s.channels.push_back({-1, m.zip(4, 7, bits, predicted, [](int x, int) { return x * 30; })});
+        for (std::int16_t c = 0; c < 3; ++c) {
+          const std::function<int(int, int)> sample = bits == 16 ? std::function<int(int, int)>(wide(c)) : colour(c);
+          s.channels.push_back({c, m.zip(4, 7, bits, predicted, sample)});
+        }
+        auto doc = canvas(Mode::RGB, 6, 10);
+        ASSERT_EQ(read(*doc, m.make({s}), big, bits), "ok") << label;
+        const auto& layer = static_cast<PixelLayer&>(*doc->layers.roots[0]);
+        for (int c = 0; c < 3; ++c) {
+          for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 7; ++x) {
+              if (bits == 16) {
+                ASSERT_EQ(layer.deep_planes[static_cast<std::size_t>(c)].row(y)[x], wide(c)(x, y)) << label;
+              } else {
+                ASSERT_EQ(layer.planes[static_cast<std::size_t>(c)].row(y)[x], colour(c)(x, y)) << label;
+              }
+            }
+          }
+        }
+        if (bits == 8) {
+          ASSERT_TRUE(layer.alpha);
+          EXPECT_EQ(layer.alpha->row(3)[6], 180) << label;
+        } else {
+          ASSERT_TRUE(layer.deep_alpha);
+          EXPECT_EQ(layer.deep_alpha->row(3)[6], 180) << label;
+        }
+      }
+    }
+  }
+  // A stream that ends before the rows do is damaged.
+  const InfoMaker m(true);
+  Spec cut = pixels(m, {0, 0, 3, 3}, 1);
+  cut.pascal = "Cut";
+  cut.channels[1].second = m.zip(2, 3, 8, true, [](int x, int) { return x; });
+  auto doc = canvas();
+  EXPECT_EQ(read(*doc, m.make({cut})), "channel image data corrupt in layer 'Cut'");
+}
+
 TEST(LayerInfoReader, layers_the_data_cannot_hold_are_refused_before_anything_is_allocated) {
   const InfoMaker m(true);
   Spec s;
@@ -326,6 +407,51 @@ TEST(LayerInfoReader, layers_the_data_cannot_hold_are_refused_before_anything_is
   EXPECT_EQ(read(*doc, m.make({s})), "layer wider than a plane allows");
   s.rect = {0, 0, 40000, 2};
   EXPECT_EQ(read(*doc, m.make({s})), "layer taller than a plane allows");
+
+  // Within the pixel count a file may declare, each channel must still be
+  // able to hold its rows: PackBits rows take at least their shortest
+  // encoding, deflate gives at most 1032 bytes a byte, and a layer without
+  // any channel data has nothing to show for its bounds.
+  const IRect big{0, 0, 3000, 2000};
+  const auto rle_rows = [&](std::uint32_t count) {
+    Bytes o;
+    m.u16(o, 1);
+    for (int y = 0; y < big.height(); ++y) m.u16(o, count);
+    return o;
+  };
+  const auto layer = [&](const Bytes& channel, std::uint32_t section = 0) {
+    Spec l;
+    l.rect = big;
+    l.pascal = "Big";
+    for (std::int16_t c = -1; c < 3; ++c) l.channels.push_back({c, channel});
+    if (section != 0) l.blocks = {{"lsct", m.section(section)}};
+    return l;
+  };
+  Bytes one_byte_rows = rle_rows(1);
+  one_byte_rows.insert(one_byte_rows.end(), static_cast<std::size_t>(big.height()), 0);
+  struct Case {
+    const char* name;
+    Spec spec;
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {"PackBits rows of 0 bytes", layer(rle_rows(0)),
+       "channel image data of layer 'Big' declares more pixels than its 6002 bytes can hold"},
+      {"PackBits rows of 1 byte", layer(one_byte_rows),
+       "channel image data of layer 'Big' declares more pixels than its 9002 bytes can hold"},
+      {"rows claiming bytes that are not there", layer(rle_rows(60)),
+       "channel image data of layer 'Big' declares more pixels than its 6002 bytes can hold"},
+      {"a ZIP stream of 8 bytes", layer(Bytes{0, 2, 0x78, 0x9C, 3, 0, 0, 0, 0, 1}),
+       "channel image data of layer 'Big' declares more pixels than its 10 bytes can hold"},
+      {"no channel data", layer(Bytes{}), "layer 'Big' stores no pixels for its bounds"},
+      {"no channel data in an unknown section kind", layer(Bytes{}, 7), "layer 'Big' stores no pixels for its bounds"},
+  };
+  for (const Case& c : cases) {
+    auto fresh = canvas(Mode::RGB, 3000, 2000);
+    fixtures::AllocationMeter meter;
+    EXPECT_EQ(read(*fresh, m.make({c.spec})), c.verdict) << c.name;
+    if (fixtures::AllocationMeter::available()) EXPECT_LT(meter.peak_bytes(), std::size_t(1) << 20) << c.name;
+  }
 }
 
 TEST(LayerInfoReader, what_korvi_writes_reads_back_with_every_property) {

@@ -132,6 +132,18 @@ void keep_for_fuzzing(const std::string& name, const Bytes& bytes) {
   if (keep && *keep) write(std::filesystem::path(keep) / name, bytes);
 }
 
+Bytes incompressible(std::size_t size) {
+  Bytes out(size);
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (std::uint8_t& byte : out) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<std::uint8_t>(state >> 32);
+  }
+  return out;
+}
+
 Bytes python_zip(const std::vector<ZipItem>& items, std::string* why) {
   if (!std::filesystem::exists("/usr/bin/python3")) {
     if (why) *why = "Debian's python3 is not installed";

@@ -31,6 +31,9 @@ std::filesystem::path gimp_xcf_fixtures(std::string* why);
 // seed for the import fuzzer (raster-formats/fuzz/smoke.sh); else nothing.
 void keep_for_fuzzing(const std::string& name, const Bytes& bytes);
 
+// Bytes that deflate cannot shrink (a fixed pseudo-random sequence).
+Bytes incompressible(std::size_t size);
+
 // A zip archive as Python's zipfile writes it, of (name, bytes, deflate)
 // entries in order; empty with `why` when Debian's python3 is absent.
 struct ZipItem {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/group_layer.h"
@@ -13,7 +14,9 @@
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_format.h"
 #include "raster-formats/openraster/ora_reader.h"
+#include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/openraster/ora_writer.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/zip/zip_reader.h"
 #include "raster-formats/zip/zip_writer.h"
@@ -304,6 +307,123 @@ TEST(OpenRaster, hostile_archives_fail_with_a_sentence) {
   }
 }
 
+// A picture of one colour, which deflates to almost nothing.
+Bytes flat_png(std::int32_t side, int channels) {
+  const Bytes rows(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * static_cast<std::size_t>(channels), 200);
+  Bytes png;
+  EXPECT_TRUE(photodoc::encode_png(rows.data(), side, side, static_cast<std::uint32_t>(channels),
+                                   static_cast<std::uint64_t>(side) * static_cast<std::uint64_t>(channels), {}, &png));
+  return png;
+}
+
+// An archive of the mimetype, a deflated stack.xml and the given entries.
+Bytes ora_of(const std::string& stack, std::vector<fixtures::ZipItem> entries) {
+  entries.insert(entries.begin(), {{"mimetype", text(photodoc::kOraMimetype), false}, {"stack.xml", text(stack), true}});
+  return zip_of(entries);
+}
+
+std::string placements(int count, std::int32_t side) {
+  std::string stack = "<image w=\"" + std::to_string(side) + "\" h=\"" + std::to_string(side) + "\"><stack>";
+  for (int k = 0; k < count; ++k) stack += "<layer name=\"L" + std::to_string(k) + "\" src=\"p.png\" x=\"" + std::to_string(k) + "\"/>";
+  return stack + "</stack></image>";
+}
+
+// Raises the uncompressed size of entry `name` in both of its headers.
+void claim_size(Bytes& archive, const std::string& name, std::uint32_t size) {
+  for (std::size_t at = 0; at + 4 <= archive.size(); ++at) {
+    const bool local = std::memcmp(archive.data() + at, "PK\x03\x04", 4) == 0;
+    const bool central = std::memcmp(archive.data() + at, "PK\x01\x02", 4) == 0;
+    const std::size_t name_at = at + (local ? 30 : 46);
+    if ((local || central) && name_at + name.size() <= archive.size() &&
+        std::memcmp(archive.data() + name_at, name.data(), name.size()) == 0) {
+      for (int k = 0; k < 4; ++k) archive[at + (local ? 22 : 24) + k] = static_cast<std::uint8_t>(size >> (8 * k));
+    }
+  }
+}
+
+// Small files that would open into gigabytes: each is refused with a
+// sentence, in memory in proportion to its bytes (a few hundred megabytes
+// at most, the pixels any small file may carry).
+TEST(OpenRaster, small_hostile_files_are_refused_in_proportion_to_their_bytes) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  // 1.1 MB that do not deflate hold 1 GB of zeros as far as the ratio goes.
+  Bytes claims_a_gigabyte = ora_of(placements(1, 64), {{"p.png", fixtures::incompressible(1100000)}});
+  claim_size(claims_a_gigabyte, "p.png", 1u << 30);
+  std::string blank_text(std::size_t(64) << 20, ' ');
+  std::string dense_text = "<image w=\"8\" h=\"8\"><stack>";
+  while (dense_text.size() < (std::size_t(8) << 20)) dense_text += "<a/>";
+  dense_text += "</stack></image>";
+  struct Case {
+    const char* label;
+    Bytes file;
+    const char* sentence;
+    std::size_t most_bytes;
+  };
+  const std::vector<Case> cases = {
+      // 16 layers of one 4096 x 4096 picture: a gigabyte before.
+      {"one_picture_in_16_layers", ora_of(placements(16, 4096), {{"p.png", flat_png(4096, 4)}}),
+       "need more memory than its", std::size_t(300) << 20},
+      {"two_thousand_placements", ora_of(placements(2000, 360), {{"p.png", flat_png(360, 4)}}),
+       "need more memory than its", std::size_t(300) << 20},
+      {"stack_xml_of_64_megabytes", ora_of(blank_text, {}), "more than a description of its kind can need",
+       std::size_t(16) << 20},
+      // 8 MB of "<a/>" read as a tree of 750 MB before.
+      {"stack_xml_of_dense_markup", ora_of(dense_text, {}), "describes more than a file of its size can hold",
+       std::size_t(32) << 20},
+      {"layer_image_claiming_a_gigabyte", claims_a_gigabyte, "zip: entry 'p.png'", std::size_t(16) << 20},
+  };
+  blank_text = {};
+  dense_text = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fixtures::keep_for_fuzzing(std::string(c.label) + ".ora", c.file);
+    std::string error;
+    fixtures::AllocationMeter meter;
+    EXPECT_FALSE(photodoc::open_bytes(c.file.data(), c.file.size(), "x.ora", &error, true));
+    EXPECT_LT(meter.peak_bytes(), c.most_bytes) << c.file.size() << " bytes";
+    EXPECT_NE(error.find(c.sentence), std::string::npos) << error;
+  }
+}
+
+// A picture several layers place is decoded once; each layer holds its own
+// copy of the pixels at its own place.
+TEST(OpenRaster, a_picture_placed_by_several_layers_is_decoded_once_and_copied) {
+  Bytes rows;
+  for (int y = 0; y < fixtures::kHeight; ++y) {
+    for (int x = 0; x < fixtures::kWidth; ++x) {
+      for (int c = 0; c < 3; ++c) rows.push_back(fixtures::pattern(x, y, c));
+      rows.push_back(fixtures::pattern_alpha(x, y));
+    }
+  }
+  Bytes png;
+  ASSERT_TRUE(photodoc::encode_png(rows.data(), fixtures::kHeight, fixtures::kWidth, 4,
+                                   static_cast<std::uint64_t>(fixtures::kWidth) * 4, {}, &png));
+  const Bytes file = ora_of(placements(3, 40), {{"p.png", png, false}});
+  std::string error;
+  auto document = photodoc::decode_ora(file.data(), file.size(), &error);
+  ASSERT_TRUE(document) << error;
+  ASSERT_EQ(document->layers.roots.size(), 3u);
+  const auto& first = static_cast<const PixelLayer&>(*document->layers.roots[0]);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const auto& layer = static_cast<const PixelLayer&>(*document->layers.roots[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(layer.name, "L" + std::to_string(2 - k));
+    EXPECT_EQ(layer.bounds, (IRect{0, 2 - k, fixtures::kHeight, 2 - k + fixtures::kWidth}));
+    ASSERT_EQ(layer.planes.size(), 3u);
+    ASSERT_TRUE(layer.alpha && layer.alpha->has_data());
+    if (k > 0) {
+      EXPECT_NE(layer.planes[0].data, first.planes[0].data);
+      EXPECT_NE(layer.alpha->data, first.alpha->data);
+    }
+    for (int y = 0; y < fixtures::kHeight; ++y) {
+      for (int x = 0; x < fixtures::kWidth; ++x) {
+        ASSERT_EQ(layer.alpha->row(y)[x], fixtures::pattern_alpha(x, y));
+        if (fixtures::pattern_alpha(x, y) != 0) ASSERT_EQ(layer.planes[2].row(y)[x], fixtures::pattern(x, y, 2));
+      }
+    }
+  }
+}
+
 int largest_difference(const DivuzDocument& first, const DivuzDocument& second) {
   const auto& a = static_cast<const PixelLayer&>(*first.layers.roots.front());
   const auto& b = static_cast<const PixelLayer&>(*second.layers.roots.front());
@@ -319,26 +439,61 @@ int largest_difference(const DivuzDocument& first, const DivuzDocument& second) 
   return worst;
 }
 
+// Every layer's name, bottom first, a group's children after it in brackets.
+std::string layer_names(const std::vector<std::unique_ptr<photodoc::Layer>>& layers) {
+  std::string names;
+  for (const auto& layer : layers) {
+    names += (names.empty() ? "" : ", ") + layer->name;
+    if (layer->kind() == photodoc::kGroupLayer) {
+      names += " [" + layer_names(static_cast<const GroupLayer&>(*layer).children) + "]";
+    }
+  }
+  return names;
+}
+std::string layer_names(const DivuzDocument& document) { return layer_names(document.layers.roots); }
+
+// Krita's exports of our layered archive, made once per run: its rendering
+// ("k.png"), its own document ("k.kra") and its own OpenRaster file
+// ("k.ora"). Empty with `why` when Krita or xvfb-run is not installed; a
+// Krita that is there and cannot read our file is a failure of our writer.
+std::filesystem::path krita_exports(const Bytes& archive, std::string* why) {
+  static std::once_flag once;
+  static std::unique_ptr<korvi::testing::TempDir> dir;
+  static std::string failure;
+  std::call_once(once, [&] {
+    if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("xvfb-run")) {
+      failure = "Krita or xvfb-run is not installed";
+      return;
+    }
+    dir = std::make_unique<korvi::testing::TempDir>();
+    fixtures::write(*dir / "a.ora", archive);
+    const std::vector<std::string> environment = {"HOME=" + dir->path().string(), "PATH=/usr/bin:/bin"};
+    for (const char* out : {"k.png", "k.kra", "k.ora"}) {
+      std::string error;
+      if (!korvi::testing::run_program({"xvfb-run", "-a", "krita", "--export", "--export-filename",
+                                        (*dir / out).string(), (*dir / "a.ora").string()},
+                                       environment, &error) ||
+          !std::filesystem::exists(*dir / out)) {
+        ADD_FAILURE() << "Krita could not export our archive as " << out << ": " << error;
+      }
+    }
+  });
+  if (!dir) {
+    if (why) *why = failure;
+    return {};
+  }
+  return dir->path();
+}
+
 // Krita opens our archive: its rendering matches our merged image, and the
 // Krita document it saves from it opens as that image.
 TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
-  if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("xvfb-run")) {
-    GTEST_SKIP() << "Krita or xvfb-run is not installed";
-  }
-  korvi::testing::TempDir dir;
   // Modes both programs compute alike: normal, multiply and screen.
   const Bytes archive = encode(*layered_document());
-  fixtures::write(dir / "a.ora", archive);
-  const std::vector<std::string> environment = {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"};
-  for (const char* out : {"k.png", "k.kra", "k.ora"}) {
-    std::string error;
-    if (!korvi::testing::run_program({"xvfb-run", "-a", "krita", "--export", "--export-filename",
-                                      (dir / out).string(), (dir / "a.ora").string()},
-                                     environment, &error) ||
-        !std::filesystem::exists(dir / out)) {
-      GTEST_SKIP() << "Krita could not export " << out << ": " << error;
-    }
-  }
+  std::string why;
+  const std::filesystem::path dir = krita_exports(archive, &why);
+  if (dir.empty()) GTEST_SKIP() << why;
+  for (const char* out : {"k.png", "k.kra", "k.ora"}) ASSERT_TRUE(std::filesystem::exists(dir / out)) << out;
   std::string error;
   const Bytes ours_png = entry(archive, "mergedimage.png");
   auto ours = photodoc::open_bytes(ours_png.data(), ours_png.size(), "m.png", &error, true);
@@ -350,11 +505,14 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   // multiply at 60 %; their roundings part by up to 2 levels.
   EXPECT_LE(largest_difference(*theirs, *ours), 2);
 
+  error.clear();
   const Bytes kra = fixtures::read(dir / "k.kra");
   ASSERT_TRUE(photodoc::is_kra(kra.data(), kra.size()));
   auto krita_document = photodoc::open_bytes(kra.data(), kra.size(), "k.kra", &error, true);
   ASSERT_TRUE(krita_document) << error;
   EXPECT_NEAR(krita_document->dpi, 150, 0.01);
+  EXPECT_EQ(krita_document->open_note,
+            "Krita layers are not read: the 6 layers open flattened, as the document's merged image");
   EXPECT_LE(largest_difference(*krita_document, *ours), 2);
 
   // Krita's own OpenRaster file of the same document opens as its stack.xml
@@ -362,6 +520,7 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   const Bytes krita_ora = fixtures::read(dir / "k.ora");
   auto reread = photodoc::open_bytes(krita_ora.data(), krita_ora.size(), "k.ora", &error, true);
   ASSERT_TRUE(reread) << error;
+  EXPECT_EQ(layer_names(*reread), layer_names(*layered_document()));
   const PixelLayer* multiply = fixtures::find_pixel_layer(*reread, "Multiply");
   ASSERT_TRUE(multiply);
   EXPECT_EQ(multiply->blend, static_cast<LayerBlend>(photodoc::kBlendMultiply));

@@ -2,11 +2,15 @@
 // cannot be read, alpha channels, depths, and damaged files.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
 
 #include "platform/byte_order.h"
 #include "raster-formats/bytes/byte_writing.h"
 #include "raster-formats/compression/packbits.h"
 #include "raster-formats/psd/psd_reader.h"
+#include "raster-formats/tests/allocation_meter.h"
 
 namespace {
 
@@ -90,6 +94,32 @@ Bytes make(const PsdSpec& s) {
   return o;
 }
 
+// Merged ZIP data: every channel's rows in one zlib stream, each row
+// delta-coded with `predicted`; `sample` gives channel c's value at (x, y).
+Bytes zip_image_data(const PsdSpec& s, bool predicted, const std::function<int(int, int, int)>& sample) {
+  Bytes plain;
+  for (int c = 0; c < s.channels; ++c) {
+    for (std::uint32_t y = 0; y < s.height; ++y) {
+      int previous = 0;
+      for (std::uint32_t x = 0; x < s.width; ++x) {
+        const int v = sample(c, static_cast<int>(x), static_cast<int>(y));
+        const int stored = predicted ? v - previous : v;
+        previous = v;
+        if (s.depth == 16) {
+          platform::append_be16(&plain, static_cast<std::uint16_t>(stored));
+        } else {
+          plain.push_back(static_cast<std::uint8_t>(stored));
+        }
+      }
+    }
+  }
+  uLongf size = compressBound(plain.size());
+  Bytes packed(size);
+  compress(packed.data(), &size, plain.data(), plain.size());
+  packed.resize(size);
+  return packed;
+}
+
 std::string verdict(const Bytes& file, std::string* note = nullptr) {
   std::string message;
   auto doc = phototiff::read_psd(file.data(), file.size(), &message);
@@ -116,8 +146,8 @@ TEST(PsdReader, headers_outside_what_the_reader_takes_are_refused) {
       {"57 channels", [](PsdSpec& s) { s.channels = 57; }, "PSD channel count out of range"},
       {"two channels of RGB", [](PsdSpec& s) { s.channels = 2, s.channel_values = {1, 2}; },
        "PSD declares fewer channels than its colour mode needs"},
-      {"ZIP merged data without layers", [](PsdSpec& s) { s.compression = 2, s.image_data = {0}; },
-       "unsupported PSD feature: ZIP-compressed image data"},
+      {"ZIP merged data that is no zlib stream", [](PsdSpec& s) { s.compression = 2, s.image_data = {0}; },
+       "ZIP image data corrupt"},
       {"compression 4", [](PsdSpec& s) { s.compression = 4, s.image_data = {0}; },
        "unsupported PSD feature: image data compression 4"},
       {"row table cut", [](PsdSpec& s) { s.image_data = {0, 4}; }, "image data row table truncated"},
@@ -168,6 +198,85 @@ TEST(PsdReader, without_readable_layers_the_merged_image_becomes_one_layer_with_
   ASSERT_EQ(doc->alpha_channels.size(), 1u);
   EXPECT_EQ(doc->alpha_channels[0].name, "Alpha 1");
   EXPECT_EQ(doc->alpha_channels[0].plane.row(1)[1], 99);
+}
+
+TEST(PsdReader, zip_merged_data_decodes_with_and_without_prediction_at_both_depths) {
+  const auto sample = [](int c, int x, int y) { return (x * 4099 + y * 613 + c * 20000) % 65536; };
+  for (int depth : {8, 16}) {
+    for (bool predicted : {false, true}) {
+      const std::string label = std::to_string(depth) + "-bit" + (predicted ? " with prediction" : "");
+      PsdSpec spec;
+      spec.depth = static_cast<std::uint16_t>(depth);
+      spec.channels = 4;  // RGB and one alpha channel
+      spec.height = 5, spec.width = 9;
+      spec.compression = predicted ? 3 : 2;
+      const auto value = [&](int c, int x, int y) { return depth == 16 ? sample(c, x, y) : sample(c, x, y) & 0xFF; };
+      spec.image_data = zip_image_data(spec, predicted, value);
+      const Bytes file = make(spec);
+      std::string message;
+      auto doc = phototiff::read_psd(file.data(), file.size(), &message);
+      ASSERT_TRUE(doc) << label << ": " << message;
+      const PixelLayer* layer = doc->active_pixel_layer();
+      ASSERT_TRUE(layer) << label;
+      for (int c = 0; c < 3; ++c) {
+        for (int y = 0; y < 5; ++y) {
+          for (int x = 0; x < 9; ++x) {
+            if (depth == 16) {
+              ASSERT_EQ(layer->deep_planes[static_cast<std::size_t>(c)].row(y)[x], value(c, x, y)) << label;
+            } else {
+              ASSERT_EQ(layer->planes[static_cast<std::size_t>(c)].row(y)[x], value(c, x, y)) << label;
+            }
+          }
+        }
+      }
+      ASSERT_EQ(doc->alpha_channels.size(), 1u) << label;
+      EXPECT_EQ(doc->alpha_channels[0].plane.row(4)[8], depth == 16 ? value(3, 8, 4) >> 8 : value(3, 8, 4)) << label;
+    }
+  }
+  // A stream that ends early is refused.
+  PsdSpec cut;
+  cut.compression = 2;
+  cut.image_data = zip_image_data(cut, false, [](int, int, int) { return 7; });
+  cut.height = 3;
+  EXPECT_EQ(verdict(make(cut)), "ZIP image data corrupt");
+}
+
+TEST(PsdReader, merged_channels_their_stored_bytes_cannot_hold_are_refused_before_anything_is_allocated) {
+  // 53 alpha channels of 8000 x 500 pixels: 224 MB of planes, 56 KB of
+  // row table.
+  PsdSpec many;
+  many.channels = 56, many.height = 500, many.width = 8000;
+  const std::size_t rows = std::size_t(many.channels) * many.height;
+  const auto table = [&](std::uint16_t count) {
+    Bytes o;
+    for (std::size_t i = 0; i < rows; ++i) platform::append_be16(&o, count);
+    return o;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(PsdSpec&)> change;
+  };
+  const Case cases[] = {
+      {"PackBits rows of 0 bytes", [&](PsdSpec& s) { s.image_data = table(0); }},
+      {"PackBits rows of 2 bytes", [&](PsdSpec& s) {
+         s.image_data = table(2);
+         for (std::size_t i = 0; i < rows; ++i) s.image_data.insert(s.image_data.end(), {0x81, 0});
+       }},
+      {"a ZIP stream of one row per channel", [&](PsdSpec& s) {
+         s.compression = 2;
+         PsdSpec one_row = s;
+         one_row.height = 1;
+         s.image_data = zip_image_data(one_row, false, [](int, int, int) { return 0; });
+       }},
+  };
+  for (const Case& c : cases) {
+    PsdSpec spec = many;
+    c.change(spec);
+    const Bytes file = make(spec);
+    fixtures::AllocationMeter meter;
+    EXPECT_EQ(verdict(file), "image data holds fewer bytes than its channels need") << c.name;
+    if (fixtures::AllocationMeter::available()) EXPECT_LT(meter.peak_bytes(), file.size() * 4 + 65536) << c.name;
+  }
 }
 
 TEST(PsdReader, bitmap_bits_deep_samples_and_indexed_extras_land_where_they_belong) {

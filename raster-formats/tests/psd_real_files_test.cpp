@@ -1,6 +1,6 @@
-// Layered PSD files from GIMP and ImageMagick opened as psd-tools reads
-// them, and the PSD and PSB files Korvi writes read back by psd-tools and by
-// ImageMagick's convert.
+// PSD files from GIMP, ImageMagick and psd-tools opened as psd-tools and
+// as their writer read them, and the PSD and PSB files Korvi writes read
+// back by psd-tools, GIMP and ImageMagick's convert.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +17,7 @@
 
 namespace {
 
+using fixtures::PsdPeer;
 using fixtures::RealFile;
 using fixtures::ReferenceImage;
 using nlohmann::json;
@@ -88,15 +89,48 @@ void expect_same_tree(const photodoc::LayerList& ours, const json& theirs, const
   }
 }
 
+// A layer list as a writer reads its own file: names, kinds and blend modes
+// always, and what else its reading tells (GIMP's masks cover their layer,
+// so only their presence is compared; ImageMagick knows no groups).
+void expect_tree_as_read(const photodoc::LayerList& ours, const json& theirs, const std::string& where) {
+  ASSERT_EQ(ours.size(), theirs.size()) << where;
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    const Layer& layer = *ours[i];
+    const json& t = theirs[i];
+    const std::string label = where + "/" + layer.name;
+    EXPECT_EQ(layer.name, t["name"].get<std::string>()) << label;
+    EXPECT_EQ(layer.is_group() ? "group" : "pixel", t["kind"].get<std::string>()) << label;
+    EXPECT_EQ(blend_name(layer), t["blend"].get<std::string>()) << label;
+    if (t.contains("opacity")) EXPECT_EQ(layer.opacity, t["opacity"].get<int>()) << label;
+    if (t.contains("visible")) EXPECT_EQ(layer.visible, t["visible"].get<bool>()) << label;
+    EXPECT_EQ(layer.mask.has_value(), t.contains("mask")) << label;
+    if (layer.mask && t.contains("mask")) EXPECT_EQ(!layer.mask->enabled, t["mask"]["disabled"].get<bool>()) << label;
+    if (layer.is_group()) {
+      expect_tree_as_read(static_cast<const GroupLayer&>(layer).children, t["children"], label);
+    } else if (t.contains("bbox")) {
+      const auto& b = static_cast<const PixelLayer&>(layer).bounds;
+      EXPECT_EQ((std::vector<int>{b.left, b.top, b.right, b.bottom}), t["bbox"].get<std::vector<int>>()) << label;
+    }
+  }
+}
+
+PsdPeer writer_of(const RealFile& file) {
+  const std::string_view name = file.name;
+  if (name.starts_with("gimp_")) return PsdPeer::Gimp;
+  if (name.starts_with("im_")) return PsdPeer::ImageMagick;
+  return PsdPeer::PsdTools;
+}
+
 class LayeredPsdTest : public testing::TestWithParam<RealFile> {};
 
 TEST_P(LayeredPsdTest, opens_natively_as_psd_tools_reads_it) {
   const RealFile& file = GetParam();
+  if (!fixtures::psd_peer_installed(PsdPeer::PsdTools)) GTEST_SKIP() << "psd-tools is not installed";
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
   if (path.empty()) GTEST_SKIP() << why;
   std::string text;
-  if (!fixtures::psd_tools_tree(path, &text, &why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::PsdTools, &text, &why)) << why;
   const json tree = json::parse(text);
   const fixtures::Bytes bytes = fixtures::read(path);
   std::string note;
@@ -106,15 +140,48 @@ TEST_P(LayeredPsdTest, opens_natively_as_psd_tools_reads_it) {
   EXPECT_EQ(doc->height, tree["height"].get<int>());
   std::string reason;
   EXPECT_TRUE(doc->validate(&reason)) << reason;
-  if (std::string_view(file.name).find("zip") != std::string_view::npos) {
-    // ZIP-compressed layer channels are not read: the merged image opens
-    // as one layer and the note says why.
-    EXPECT_EQ(note, "unsupported PSD feature: ZIP-compressed layer channels");
-    EXPECT_EQ(doc->layers.count(), 1);
+  EXPECT_TRUE(note.empty()) << note;
+  if (tree["layers"].empty()) {
+    // Without layers the merged image is the Background.
+    ASSERT_EQ(doc->layers.count(), 1);
+    EXPECT_TRUE(doc->background_layer());
     return;
   }
-  EXPECT_TRUE(note.empty()) << note;
   expect_same_tree(doc->layers.roots, tree["layers"], path.parent_path(), doc->depth, file.name);
+}
+
+TEST_P(LayeredPsdTest, opens_as_its_writer_reads_it) {
+  const RealFile& file = GetParam();
+  const PsdPeer writer = writer_of(file);
+  if (!fixtures::psd_peer_installed(writer)) GTEST_SKIP() << "the program that reads " << file.name << " is not installed";
+  std::string why;
+  const std::filesystem::path path = fixtures::real_file_path(file, &why);
+  if (path.empty()) GTEST_SKIP() << why;
+  std::string text;
+  ASSERT_TRUE(fixtures::psd_peer_tree(path, writer, &text, &why)) << why;
+  const json tree = json::parse(text);
+  const fixtures::Bytes bytes = fixtures::read(path);
+  std::string note;
+  std::unique_ptr<DivuzDocument> doc = phototiff::read_psd(bytes.data(), bytes.size(), &note);
+  ASSERT_TRUE(doc) << note;
+  EXPECT_TRUE(note.empty()) << note;
+  if (tree["layers"].empty()) {
+    EXPECT_EQ(doc->layers.count(), 1);
+  } else {
+    expect_tree_as_read(doc->layers.roots, tree["layers"], file.name);
+  }
+  if (!tree.contains("channels")) return;  // GIMP's reading alone has alpha channels
+  const json& channels = tree["channels"];
+  ASSERT_EQ(doc->alpha_channels.size(), channels.size()) << file.name;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const photodoc::AlphaChannel& ours = doc->alpha_channels[i];
+    EXPECT_EQ(ours.name, channels[i]["name"].get<std::string>()) << file.name;
+    const auto colour = channels[i]["colour"].get<std::vector<int>>();
+    EXPECT_EQ(ours.overlayRGBA, std::uint32_t(colour[0]) << 24 | std::uint32_t(colour[1]) << 16 |
+                                    std::uint32_t(colour[2]) << 8 | 0xFF)
+        << file.name << " " << ours.name;
+    EXPECT_NEAR(ours.overlayOpacity * 100.0 / 255, channels[i]["opacity"].get<double>(), 0.5) << file.name;
+  }
 }
 
 TEST_P(LayeredPsdTest, a_copy_cut_short_is_refused_with_a_sentence) {
@@ -213,10 +280,12 @@ TEST(PsdRealFiles, what_korvi_writes_psd_tools_and_convert_read_as_written) {
     std::string error;
     ASSERT_TRUE(phototiff::write_psd_file(*doc, path.string(), composite, alpha ? &*alpha : nullptr, options, &error))
         << error;
-    std::string text;
-    if (!fixtures::psd_tools_tree(path, &text, &why)) GTEST_SKIP() << why;
-    const json tree = json::parse(text);
-    expect_same_tree(doc->layers.roots, tree["layers"], out, 8, path.filename().string());
+    if (fixtures::psd_peer_installed(PsdPeer::PsdTools)) {
+      std::string text;
+      ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::PsdTools, &text, &why)) << why;
+      const json tree = json::parse(text);
+      expect_same_tree(doc->layers.roots, tree["layers"], out, 8, path.filename().string());
+    }
 
     if (!korvi::testing::program_on_path("convert")) continue;
     const std::filesystem::path pam = out / (path.filename().string() + ".ref.pam");
@@ -233,6 +302,83 @@ TEST(PsdRealFiles, what_korvi_writes_psd_tools_and_convert_read_as_written) {
     }
     EXPECT_LE(worst, 1) << path.filename() << ": convert's [0] is the composite Korvi wrote";
   }
+  if (!fixtures::psd_peer_installed(PsdPeer::PsdTools) && !korvi::testing::program_on_path("convert")) {
+    GTEST_SKIP() << "neither psd-tools nor convert is installed";
+  }
+}
+
+// A document with alpha channels whose names are not plain ASCII, with and
+// without a transparent composite (the transparency comes first among the
+// extra channels).
+std::unique_ptr<DivuzDocument> document_with_alpha_channels(bool transparent) {
+  auto doc = DivuzDocument::create(photodoc::Mode::RGB, 30, 40, false);
+  if (transparent) {
+    doc->layers = photodoc::LayerStack{};
+    doc->active_layer = doc->layers.insert(filled("Clear corners", {0, 0, 30, 40}, 3, true), 0, -1);
+  }
+  const struct {
+    const char* name;
+    std::uint32_t colour;
+    std::uint8_t opacity;
+  } channels[] = {{"Himmel \xC3\x84", 0x10A0F0FFu, 128}, {"Shadow \xE2\x98\x85", 0x00FF00FFu, 255}};
+  for (const auto& c : channels) {
+    photodoc::AlphaChannel channel;
+    channel.name = c.name;
+    channel.plane = photodoc::Plane8::allocate(30, 40, 0);
+    for (int y = 0; y < 30; ++y) channel.plane.row(y)[y] = 255;
+    channel.overlayRGBA = c.colour;
+    channel.overlayOpacity = c.opacity;
+    doc->alpha_channels.push_back(std::move(channel));
+  }
+  return doc;
+}
+
+TEST(PsdRealFiles, gimp_and_psd_tools_read_the_alpha_channels_korvi_writes) {
+  std::string why;
+  const std::filesystem::path folder = fixtures::corpus_folder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  int readers = 0;
+  for (bool transparent : {false, true}) {
+    auto doc = document_with_alpha_channels(transparent);
+    std::vector<photodoc::Plane8> planes;
+    std::optional<photodoc::Plane8> alpha;
+    ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+    ASSERT_EQ(alpha.has_value(), transparent);
+    std::vector<const photodoc::Plane8*> composite;
+    for (const auto& p : planes) composite.push_back(&p);
+    const std::filesystem::path path = folder / (transparent ? "korvi_alpha_transparent.psd" : "korvi_alpha.psd");
+    std::string error;
+    ASSERT_TRUE(phototiff::write_psd_file(*doc, path.string(), composite, alpha ? &*alpha : nullptr, {}, &error))
+        << error;
+    for (PsdPeer peer : {PsdPeer::Gimp, PsdPeer::PsdTools}) {
+      if (!fixtures::psd_peer_installed(peer)) continue;
+      ++readers;
+      const std::string label = path.filename().string() + (peer == PsdPeer::Gimp ? " in GIMP" : " in psd-tools");
+      std::string text;
+      ASSERT_TRUE(fixtures::psd_peer_tree(path, peer, &text, &why)) << why;
+      const json tree = json::parse(text);
+      if (peer == PsdPeer::PsdTools) {
+        // psd-tools gives the names as listed, the transparency's first.
+        std::vector<std::string> expected;
+        if (transparent) expected.emplace_back("Transparency");
+        for (const photodoc::AlphaChannel& c : doc->alpha_channels) expected.push_back(c.name);
+        EXPECT_EQ(tree["alpha_names"].get<std::vector<std::string>>(), expected) << label;
+        continue;
+      }
+      const json& channels = tree["channels"];
+      ASSERT_EQ(channels.size(), doc->alpha_channels.size()) << label;
+      for (std::size_t i = 0; i < channels.size(); ++i) {
+        const photodoc::AlphaChannel& ours = doc->alpha_channels[i];
+        EXPECT_EQ(channels[i]["name"].get<std::string>(), ours.name) << label;
+        const auto colour = channels[i]["colour"].get<std::vector<int>>();
+        EXPECT_EQ(colour, (std::vector<int>{int(ours.overlayRGBA >> 24), int(ours.overlayRGBA >> 16 & 0xFF),
+                                            int(ours.overlayRGBA >> 8 & 0xFF)}))
+            << label;
+        EXPECT_NEAR(channels[i]["opacity"].get<double>(), ours.overlayOpacity * 100.0 / 255, 0.5) << label;
+      }
+    }
+  }
+  if (readers == 0) GTEST_SKIP() << "neither GIMP nor psd-tools is installed";
 }
 
 }  // namespace

@@ -169,6 +169,52 @@ TEST(PsdWriter, a_composite_alpha_negates_the_layer_count_and_deep_documents_wri
   EXPECT_EQ(file[merged + 1], 0xC8);
 }
 
+// The Pascal alpha names (1006) of a written file.
+std::vector<std::string> pascal_alpha_names(const Bytes& file) {
+  ByteReader r(file.data(), file.size());
+  r.skip(26);
+  r.skip(r.read_u32());
+  const std::uint64_t end = r.read_u32() + r.position();
+  std::vector<std::string> names;
+  while (r.position() + 12 <= end) {
+    r.read_fourcc();
+    const std::uint16_t id = r.read_u16();
+    r.read_pascal_string(2);
+    const std::uint32_t length = r.read_u32();
+    ByteReader body(r.take_span(length), length);
+    if (length & 1) r.skip(1);
+    while (id == 1006 && body.remaining() > 0) names.push_back(body.read_pascal_string(1));
+  }
+  return names;
+}
+
+TEST(PsdWriter, alpha_channel_lists_start_with_the_transparency_of_a_transparent_composite) {
+  for (bool transparent : {false, true}) {
+    auto doc = patterned(Mode::RGB, 3, 4);
+    if (transparent) {
+      doc->layers.roots[0]->opacity = 128;
+      static_cast<PixelLayer&>(*doc->layers.roots[0]).background = false;
+    }
+    for (const char* name : {"Sky", "Shadow"}) {
+      photodoc::AlphaChannel channel;
+      channel.name = name;
+      channel.plane = Plane8::allocate(3, 4, 9);
+      channel.overlayRGBA = 0x00FF00FFu;
+      doc->alpha_channels.push_back(std::move(channel));
+    }
+    const Bytes file = encode(*doc, flatten(*doc));
+    EXPECT_EQ(pascal_alpha_names(file), transparent ? (std::vector<std::string>{"Transparency", "Sky", "Shadow"})
+                                                    : (std::vector<std::string>{"Sky", "Shadow"}));
+    std::string message;
+    auto back = phototiff::read_psd(file.data(), file.size(), &message);
+    ASSERT_TRUE(back) << message;
+    ASSERT_EQ(back->alpha_channels.size(), 2u) << transparent;
+    EXPECT_EQ(back->alpha_channels[0].name, "Sky") << transparent;
+    EXPECT_EQ(back->alpha_channels[1].name, "Shadow") << transparent;
+    EXPECT_EQ(back->alpha_channels[0].overlayRGBA, 0x00FF00FFu) << transparent;
+  }
+}
+
 TEST(PsdWriter, limits_are_refused_with_their_sentences) {
   auto wide = patterned(Mode::Grayscale, 1, 30001);
   std::string error;

@@ -190,6 +190,37 @@ const std::vector<RealFile>& tiff_files() {
       {"tf_miniswhite.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
       {"tf_bilevel.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
       {"tf_bigtiff.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_planar_16bit.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_tiled_cmyk_16bit.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_grey_tiled.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_bigtiff_tiled_16bit.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_planar_tiled_alpha.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"vips_tiled_jpeg.tif",
+       {"vips", "tiffsave", "SRC", "OUT", "--tile", "--tile-width", "32", "--tile-height", "32", "--compression",
+        "jpeg"},
+       "src.png", R::Vips, nullptr},
+      {"vips_tiled_deflate_16bit.tif",
+       {"vips", "tiffsave", "SRC", "OUT", "--tile", "--tile-width", "32", "--tile-height", "32", "--compression",
+        "deflate"},
+       "src16.tif", R::Vips, nullptr},
+      {"vips_tiled_lzw_alpha.tif", {"vips", "tiffsave", "SRC", "OUT", "--tile", "--compression", "lzw"},
+       "src_alpha.png", R::Vips, nullptr},
+      {"vips_bigtiff_16bit.tif", {"vips", "tiffsave", "SRC", "OUT", "--bigtiff", "--tile", "--compression", "lzw"},
+       "src16.tif", R::Vips, nullptr},
+      {"vips_pyramid_jpeg.tif",
+       {"vips", "tiffsave", "SRC", "OUT", "--tile", "--pyramid", "--tile-width", "32", "--tile-height", "32",
+        "--compression", "jpeg"},
+       "src.png", R::Vips, nullptr},
+      {"im_grey_tiled_16bit.tif",
+       {"convert", "SRC", "-colorspace", "Gray", "-depth", "16", "-define", "tiff:tile-geometry=32x32", "-compress",
+        "zip", "OUT"},
+       "src16.pam", R::Vips, nullptr},
+      {"im_cmyk_tiled.tif", {"convert", "SRC", "-colorspace", "CMYK", "-define", "tiff:tile-geometry=32x32", "OUT"},
+       "src.png", R::Vips, nullptr},
+      {"im_cmyk_tiled_16bit.tif",
+       {"convert", "SRC", "-colorspace", "CMYK", "-depth", "16", "-define", "tiff:tile-geometry=32x32", "-compress",
+        "lzw", "OUT"},
+       "src16.pam", R::Vips, nullptr},
   };
   return list;
 }
@@ -200,24 +231,76 @@ const std::vector<RealFile>& layered_files() {
       {"gimp_layers.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
       {"im_rle_layers.psd", {"convert", "SRC", "SRC", "-compress", "RLE", "OUT"}, "src_alpha.png", R::PsdTools, nullptr},
       {"im_zip_layers.psd", {"convert", "SRC", "SRC", "OUT"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"im_zip16_layers.psd", {"convert", "SRC", "SRC", "-compress", "Zip", "OUT"}, "src16_alpha.pam", R::PsdTools,
+       nullptr},
+      {"gimp_channels.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"pt_zip_layers.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"pt_zip_predicted_layers.psd", {"PIL"}, "src_alpha.png", R::PsdTools, nullptr},
+      {"pt_zip_predicted16_layers.psd", {"PIL"}, "src16_alpha.pam", R::PsdTools, nullptr},
+      {"pt_flat_zip_predicted.psd", {"PIL"}, "src.png", R::PsdTools, nullptr},
   };
   return list;
+}
+
+const std::vector<RealFile>& bmp_files() {
+  using R = Reference;
+  static const std::vector<RealFile> list = {
+      {"im_rle8.bmp", {"convert", "SRC", "-colors", "256", "-compress", "RLE", "BMP3:OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_rle8_v5.bmp", {"convert", "SRC", "-colors", "256", "-compress", "RLE", "OUT"}, "src.png", R::Pil, "RGB"},
+      // PIL misreads GIMP's RLE4 runs stored as they are.
+      {"gimp_rle4.bmp", {"PIL"}, "src.png", R::Vips, nullptr},
+      {"gimp_rle8.bmp", {"PIL"}, "src.png", R::Vips, nullptr},
+      {"im_palette4.bmp", {"convert", "SRC", "-colors", "16", "BMP3:OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_565.bmp", {"convert", "SRC", "-define", "bmp:subtype=RGB565", "OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_alpha.bmp", {"convert", "SRC", "OUT"}, "src_alpha.png", R::Pil, "RGBA"},
+      {"im_os2.bmp", {"convert", "SRC", "BMP2:OUT"}, "src.png", R::Pil, "RGB"},
+      {"pil_gray.bmp", {"PIL"}, "src.png", R::Pil, "L"},
+      {"pil_1bit.bmp", {"PIL"}, "src.png", R::Pil, "L"},
+      {"pil_palette.bmp", {"PIL"}, "src.png", R::Pil, "RGB"},
+      // PIL reads back its 32-bit files without their alpha, so they hold
+      // none of 0, under which documents keep no colour.
+      {"pil_rgba.bmp", {"PIL"}, "src_alpha.png", R::Pil, "RGB"},
+  };
+  return list;
+}
+
+bool real_file_peers_installed(const RealFile& file) {
+  const std::string& maker = file.command[0];
+  if (!std::filesystem::exists(kPython)) return false;
+  if (maker == "PIL") {
+    return std::string_view(file.name).substr(0, 5) != "gimp_" || korvi::testing::program_on_path("gimp");
+  }
+  return korvi::testing::program_on_path(maker) &&
+         (file.reference != Reference::Vips || korvi::testing::program_on_path("vips"));
 }
 
 std::filesystem::path corpus_folder(std::string* why) { return Corpus::shared().folder(why); }
 
 bool read_pam(const std::filesystem::path& path, ReferenceImage* out) { return parse_pam(read(path), out); }
 
-bool psd_tools_tree(const std::filesystem::path& psd, std::string* json, std::string* why) {
-  std::string unused;
-  if (corpus_folder(&unused).empty() && !std::filesystem::exists(kPython)) {
-    if (why) *why = std::string(kPython) + " is not installed";
-    return false;
+bool psd_peer_installed(PsdPeer peer) {
+  switch (peer) {
+    case PsdPeer::PsdTools: {
+      static const bool importable =
+          std::filesystem::exists(kPython) && korvi::testing::run_program({kPython, "-c", "import psd_tools"});
+      return importable;
+    }
+    case PsdPeer::Gimp: return korvi::testing::program_on_path("gimp-console");
+    case PsdPeer::ImageMagick:
+      return korvi::testing::program_on_path("convert") && korvi::testing::program_on_path("identify");
   }
+  return false;
+}
+
+bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* json, std::string* why) {
+  static constexpr const char* kCommands[] = {"psdtree", "gimptree", "imtree"};
+  static constexpr const char* kNames[] = {"psd-tools", "GIMP", "ImageMagick"};
+  const auto index = static_cast<std::size_t>(peer);
   std::filesystem::path out = psd;
-  out += ".tree.json";
-  if (!korvi::testing::run_program({kPython, script(), "psdtree", psd.string(), out.string()})) {
-    if (why) *why = "psd-tools could not read " + psd.filename().string() + " (python3-psd-tools missing?)";
+  out += std::string(".") + kCommands[index] + ".json";
+  std::string error;
+  if (!korvi::testing::run_program({kPython, script(), kCommands[index], psd.string(), out.string()}, {}, &error)) {
+    platform::set_error(why, std::string(kNames[index]) + " could not read " + psd.filename().string() + ": " + error);
     return false;
   }
   const Bytes bytes = read(out);
@@ -226,7 +309,7 @@ bool psd_tools_tree(const std::filesystem::path& psd, std::string* json, std::st
 }
 
 const RealFile& real_file(const std::string& name) {
-  for (const auto* list : {&real_files(), &tiff_files(), &layered_files()}) {
+  for (const auto* list : {&real_files(), &tiff_files(), &layered_files(), &bmp_files()}) {
     for (const RealFile& f : *list) {
       if (name == f.name) return f;
     }
@@ -254,6 +337,7 @@ std::filesystem::path real_file_path(const RealFile& file, std::string* why) {
     for (std::string arg : file.command) {
       if (arg == "SRC") arg = (dir / file.source).string();
       if (arg == "OUT") arg = out.string();
+      if (arg.ends_with(":OUT")) arg = arg.substr(0, arg.size() - 3) + out.string();
       if (arg == "srgb.icc") arg = (dir / arg).string();
       argv.push_back(arg);
     }

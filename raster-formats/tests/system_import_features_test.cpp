@@ -7,9 +7,11 @@
 #include <lcms2.h>
 
 #include "raster-formats/decode/image_source.h"
+#include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/import/system_import.h"
+#include "raster-formats/tests/failing_allocations.h"
 #include "raster-formats/tests/fixtures.h"
 
 namespace {
@@ -98,6 +100,42 @@ TEST(BandedImport, documents_from_rows_in_flight_equal_the_whole_image_decode) {
             << name << " plane " << k << " row " << y;
       }
     }
+  }
+}
+
+// Memory running out while the rows of an image are copied off the decoder
+// or converted on the pool is a refusal with a sentence, and the same bytes
+// open once memory is there again.
+TEST(BandedImport, memory_running_out_in_a_band_is_a_refusal) {
+  struct Case {
+    const char* label;
+    std::int32_t width, height;
+    std::uint32_t channels;
+    std::size_t smallest_failing;  // between what the road needs before and in the band
+  };
+  const Case cases[] = {
+      // The copy of a 512 KB band of rows off the decoder.
+      {"band_copy", 2048, 64, 4, std::size_t(256) << 10},
+      // Gray and alpha rows of 60 KB drawn through 120 KB of RGBA on the pool.
+      {"band_conversion", 30000, 1, 2, std::size_t(100) << 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes rows(static_cast<std::size_t>(c.width) * c.height * c.channels);
+    for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<std::uint8_t>(k * 7 % 251);
+    Bytes png;
+    ASSERT_TRUE(photodoc::encode_png(rows.data(), c.height, c.width, c.channels,
+                                     static_cast<std::uint64_t>(c.width) * c.channels, {}, &png));
+    std::string error;
+    {
+      fixtures::FailingAllocations failing(c.smallest_failing);
+      EXPECT_FALSE(photodoc::open_image_forward(png.data(), png.size(), "a.png", &error));
+      EXPECT_GT(failing.refused(), 0u);
+    }
+    EXPECT_EQ(error, photodoc::kNotEnoughMemory);
+    auto doc = photodoc::open_image_forward(png.data(), png.size(), "a.png", &error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(doc->width, c.width);
   }
 }
 

@@ -1,5 +1,5 @@
-// What the first directory says about the pixels, and the verdict whether
-// the native reader decodes them.
+// How the first directory's samples are taken: the mode and bits they are
+// read into as stored, or why the system decoder converts them instead.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using fixtures::TiffMaker;
+using photodoc::Mode;
 
 // A plain 8-bit RGB strip layout, changed by `change` before finishing.
 phototiff::TiffLayout layout_of(const std::function<void(TiffMaker&)>& change, bool keep_defaults = false) {
   TiffMaker t(true);
-  const std::uint32_t strip = t.data(Bytes(12, 0));
+  const std::uint32_t strip = t.data(Bytes(48, 0));
   if (!keep_defaults) {
     t.entry(256, 4, {2});
     t.entry(257, 4, {2});
@@ -24,83 +25,94 @@ phototiff::TiffLayout layout_of(const std::function<void(TiffMaker&)>& change, b
     t.entry(262, 3, {2});
     t.entry(273, 4, {strip});
     t.entry(277, 3, {3});
+    t.entry(279, 4, {48});
   }
   change(t);
   const Bytes file = t.finish();
-  phototiff::TiffBytes view{file.data(), file.size()};
-  phototiff::TiffIfd ifd;
-  EXPECT_TRUE(phototiff::check_tiff_header(view));
-  EXPECT_TRUE(phototiff::read_ifd(view, view.first_ifd, ifd));
-  phototiff::TiffLayout layout;
-  phototiff::read_tiff_layout(ifd, layout);
-  return layout;
+  std::string error;
+  std::unique_ptr<photodoc::TiffFile> opened = photodoc::TiffFile::open(file, &error);
+  EXPECT_TRUE(opened) << error;
+  return opened ? phototiff::tiff_layout(opened->directory()) : phototiff::TiffLayout{};
 }
 
-TEST(TiffLayout, the_first_failing_check_names_why_the_native_reader_refuses) {
+TEST(TiffLayout, each_kind_gets_its_mode_or_the_reason_the_system_decoder_converts_it) {
   struct Case {
     const char* name;
     std::function<void(TiffMaker&)> change;
-    const char* refusal;
+    Mode mode;
+    int bits;
+    const char* conversion;
+  };
+  const auto grey = [](std::uint32_t bits) {
+    return [bits](TiffMaker& t) { t.entry(262, 3, {1}), t.entry(277, 3, {1}), t.entry(258, 3, {bits}); };
+  };
+  const auto palette = [](std::uint32_t bits) {
+    return [bits](TiffMaker& t) {
+      t.entry(262, 3, {3}), t.entry(277, 3, {1}), t.entry(258, 3, {bits});
+      t.entry(320, 3, std::vector<std::uint32_t>(3u << bits, 0));
+    };
   };
   const Case cases[] = {
-      {"plain RGB", [](TiffMaker&) {}, ""},
-      {"tiles and JPEG", [](TiffMaker& t) { t.entry(322, 3, {16}), t.entry(259, 3, {7}); }, "tiled TIFF"},
-      {"JPEG", [](TiffMaker& t) { t.entry(259, 3, {7}); }, "compression 7 (JPEG)"},
-      {"CCITT", [](TiffMaker& t) { t.entry(259, 3, {4}); }, "compression 4 (CCITT fax)"},
-      {"ZSTD", [](TiffMaker& t) { t.entry(259, 3, {50000}); }, "compression 50000"},
-      {"floats", [](TiffMaker& t) { t.entry(339, 3, {3, 3, 3}); }, "SampleFormat 3 (not unsigned integer)"},
-      {"12 bits", [](TiffMaker& t) { t.entry(258, 3, {12, 12, 12}); }, "12-bit samples"},
-      {"predictor 3", [](TiffMaker& t) { t.entry(317, 3, {3}); }, "predictor 3"},
-      {"planar 3", [](TiffMaker& t) { t.entry(284, 3, {3}); }, "PlanarConfiguration 3"},
-      {"fill order 2 on bytes", [](TiffMaker& t) { t.entry(266, 3, {2}); }, "FillOrder 2 on multi-bit samples"},
-      {"YCbCr", [](TiffMaker& t) { t.entry(262, 3, {6}); }, "photometric 6 (YCbCr)"},
-      {"no photometric", [](TiffMaker& t) { t.entry(262, 3, {}); }, "photometric 65535"},
-      {"CMYK with three samples", [](TiffMaker& t) { t.entry(262, 3, {5}); },
+      {"plain RGB", [](TiffMaker&) {}, Mode::RGB, 8, ""},
+      {"tiled",
+       [](TiffMaker& t) { t.entry(322, 3, {16}), t.entry(323, 3, {16}), t.entry(324, 4, {8}), t.entry(325, 4, {48}); },
+       Mode::RGB, 8, ""},
+      {"JPEG-compressed RGB", [](TiffMaker& t) { t.entry(259, 3, {7}); }, Mode::RGB, 8, ""},
+      {"16-bit CMYK",
+       [](TiffMaker& t) { t.entry(262, 3, {5}), t.entry(277, 3, {4}), t.entry(258, 3, {16, 16, 16, 16}); },
+       Mode::CMYK, 16, ""},
+      {"16-bit CIELab", [](TiffMaker& t) { t.entry(262, 3, {8}), t.entry(258, 3, {16, 16, 16}); }, Mode::Lab, 16, ""},
+      {"bilevel", grey(1), Mode::Bitmap, 1, ""},
+      {"4-bit grey", grey(4), Mode::Grayscale, 4, ""},
+      {"2-bit palette", palette(2), Mode::Indexed, 2, ""},
+      {"8-bit palette", palette(8), Mode::Indexed, 8, ""},
+      {"floats", [](TiffMaker& t) { t.entry(339, 3, {3, 3, 3}), t.entry(258, 3, {32, 32, 32}); }, Mode::RGB, 32,
+       "SampleFormat 3 (not unsigned integer)"},
+      {"12 bits", [](TiffMaker& t) { t.entry(258, 3, {12, 12, 12}); }, Mode::RGB, 12, "12-bit samples"},
+      {"YCbCr without JPEG", [](TiffMaker& t) { t.entry(262, 3, {6}), t.entry(530, 3, {1, 1}); }, Mode::RGB, 8,
+       "photometric 6 (YCbCr)"},
+      {"CMYK with three samples", [](TiffMaker& t) { t.entry(262, 3, {5}); }, Mode::CMYK, 8,
        "fewer samples than the photometric interpretation needs"},
-      {"765 palette values",
+      {"inks other than CMYK",
        [](TiffMaker& t) {
-         t.entry(262, 3, {3}), t.entry(277, 3, {1}), t.entry(258, 3, {8});
-         t.entry(320, 3, std::vector<std::uint32_t>(765, 0));
+         t.entry(262, 3, {5}), t.entry(277, 3, {4}), t.entry(258, 3, {8, 8, 8, 8}), t.entry(332, 3, {2});
        },
-       "palette image without a 256-entry ColorMap"},
-      {"16-bit palette",
-       [](TiffMaker& t) {
-         t.entry(262, 3, {3}), t.entry(277, 3, {1}), t.entry(258, 3, {16});
-         t.entry(320, 3, std::vector<std::uint32_t>(768, 0));
-       },
-       "16-bit palette image"},
-      {"no strips", [](TiffMaker& t) { t.entry(273, 4, {}); }, "no StripOffsets"},
-      {"wider than a plane", [](TiffMaker& t) { t.entry(256, 4, {30721}); },
-       "image larger than the 30720 × 32767 plane limit"},
-      {"zero size", [](TiffMaker& t) { t.entry(257, 4, {0}); t.entry(322, 3, {16}); }, "zero image size"},
+       Mode::CMYK, 8, "InkSet 2 (not CMYK)"},
+      {"16-bit palette", palette(16), Mode::Indexed, 16, "16-bit palette image"},
   };
-  for (const Case& c : cases) EXPECT_EQ(layout_of(c.change).refusal, c.refusal) << c.name;
+  for (const Case& c : cases) {
+    const phototiff::TiffLayout l = layout_of(c.change);
+    EXPECT_EQ(l.conversion, c.conversion) << c.name;
+    if (l.conversion.empty()) {
+      EXPECT_EQ(l.mode, c.mode) << c.name;
+      EXPECT_EQ(l.bits, c.bits) << c.name;
+    }
+  }
 }
 
-TEST(TiffLayout, modes_bits_resolution_and_defaults_come_from_the_tags) {
+TEST(TiffLayout, bits_resolution_and_defaults_come_from_the_tags) {
   const phototiff::TiffLayout bilevel = layout_of(
       [](TiffMaker& t) {
         const std::uint32_t strip = t.data(Bytes(4, 0));
         t.entry(256, 4, {10}), t.entry(257, 4, {2}), t.entry(262, 3, {0}), t.entry(273, 4, {strip});
-        t.entry(278, 4, {0});
+        t.entry(279, 4, {4});
         t.rational(282, 100, 1), t.entry(296, 3, {3}), t.entry(274, 3, {9});
       },
       true);
-  EXPECT_EQ(bilevel.refusal, "");
+  EXPECT_EQ(bilevel.conversion, "");
   EXPECT_TRUE(bilevel.bilevel);
   EXPECT_EQ(bilevel.bits, 1);
-  EXPECT_EQ(bilevel.mode, photodoc::Mode::Bitmap);
-  EXPECT_EQ(bilevel.rows_per_strip, 4294967295u) << "a stored 0 means all rows";
+  EXPECT_EQ(bilevel.mode, Mode::Bitmap);
   EXPECT_DOUBLE_EQ(bilevel.x_resolution, 254) << "centimetres";
   EXPECT_DOUBLE_EQ(bilevel.y_resolution, 72) << "missing";
   EXPECT_EQ(bilevel.orientation, 1) << "9 is not an orientation";
 
   const phototiff::TiffLayout lab = layout_of([](TiffMaker& t) {
-    t.entry(262, 3, {8}), t.entry(258, 3, {16, 16, 16});
+    t.entry(262, 3, {8}), t.entry(258, 3, {16, 16, 16, 16, 16}), t.entry(277, 3, {5}), t.entry(338, 3, {2, 0});
   });
-  EXPECT_EQ(lab.mode, photodoc::Mode::Lab);
-  EXPECT_EQ(lab.bits, 16);
+  EXPECT_EQ(lab.mode, Mode::Lab);
   EXPECT_EQ(lab.colour_samples, 3);
+  EXPECT_EQ(lab.extra_samples, (std::vector<std::uint16_t>{2, 0}));
 }
 
 }  // namespace

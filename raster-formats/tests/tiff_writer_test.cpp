@@ -187,17 +187,44 @@ TEST(TiffWriter, sixteen_bit_documents_keep_their_precision_when_one_plain_layer
   EXPECT_EQ(back->depth, 16);
   EXPECT_EQ(back->active_pixel_layer()->deep_planes[1].row(2)[4], 0x1234);
 
-  // Through a compositor hook the composite is 8-bit: its values x 257.
+  // With a compositor hook, what the 16-bit stack draws keeps its precision;
+  // what only the compositor draws (a blend mode) is its 8-bit values x 257.
   phototiff::TiffWriteOptions hooked;
   hooked.flatten = [](const DivuzDocument& d, std::vector<Plane8>& p, std::optional<Plane8>& a, std::string*) {
     return phototiff::flatten_to_planes(d, p, a);
   };
   hooked.write_layers = false;
-  const Written h = write(*doc, hooked);
-  auto coarse = phototiff::read_divuz_tiff_bytes(h.file.data(), h.file.size());
-  ASSERT_TRUE(coarse);
-  const std::uint16_t v = coarse->active_pixel_layer()->deep_planes[1].row(2)[4];
-  EXPECT_EQ(v, 0x12 * 257);
+  for (const bool multiply : {false, true}) {
+    layer->blend = photodoc::LayerBlend(multiply ? photodoc::kBlendMultiply : photodoc::kBlendNormal);
+    const Written h = write(*doc, hooked);
+    auto flat = phototiff::read_divuz_tiff_bytes(h.file.data(), h.file.size());
+    ASSERT_TRUE(flat);
+    const std::uint16_t v = flat->active_pixel_layer()->deep_planes[1].row(2)[4];
+    EXPECT_EQ(v, multiply ? 0x12 * 257 : 0x1234) << (multiply ? "multiply" : "normal");
+  }
+}
+
+TEST(TiffWriter, a_layered_sixteen_bit_document_writes_its_sixteen_bit_composite) {
+  auto doc = patterned(Mode::RGB, 3, 5, false);
+  doc->depth = 16;
+  PixelLayer* bottom = doc->active_pixel_layer();
+  ASSERT_TRUE(bottom->promote_to_deep());
+  bottom->deep_planes[0].fill_rect({0, 0, 3, 5}, 1000);
+  bottom->proxy_from_deep({0, 0, 3, 5});
+  auto top = std::make_unique<PixelLayer>();
+  ASSERT_TRUE(top->allocate_planes({0, 0, 3, 5}, 3, false, 156, 255));
+  ASSERT_TRUE(top->promote_to_deep());
+  top->deep_planes[0].fill_rect({0, 0, 3, 5}, 40000);
+  top->opacity = 128;
+  doc->layers.insert(std::move(top), 0, -1);
+  phototiff::TiffWriteOptions options;
+  options.write_layers = false;
+  const Written w = write(*doc, options);
+  auto flat = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size());
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->depth, 16);
+  // 128/255 of 40000 over 1000, not the 8-bit 80 x 257 = 20560.
+  EXPECT_EQ(flat->active_pixel_layer()->deep_planes[0].row(1)[1], 20576);
 }
 
 TEST(TiffWriter, bad_composites_and_channels_are_refused_with_their_sentence) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "raster-formats/decode/decode_limits.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/zip/zip_reader.h"
 #include "raster-formats/zip/zip_writer.h"
@@ -126,6 +127,49 @@ TEST(ZipArchive, bombs_and_damage_fail_before_allocating) {
       EXPECT_EQ(error.rfind("zip: ", 0), 0u) << error;
     }
   }
+}
+
+// A directory may claim any size its archive's bytes could inflate to: the
+// reader allocates for the bytes that really arrive, and a bound the caller
+// sets is kept before anything is inflated.
+TEST(ZipArchive, a_claimed_size_costs_only_the_bytes_that_arrive) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  // 1.1 MB that do not deflate: an archive large enough to hold 1 GB of zeros.
+  const Bytes noise = sample(1100000, 250);
+  photodoc::ZipWriter writer;
+  ASSERT_TRUE(writer.add_stored("noise", noise.data(), noise.size()));
+  Bytes archive;
+  ASSERT_TRUE(writer.finish(&archive));
+  for (std::size_t at = 0; at + 4 <= archive.size(); ++at) {
+    const std::uint8_t gigabyte[4] = {0, 0, 0, 0x40};
+    if (std::memcmp(archive.data() + at, "PK\x03\x04", 4) == 0) std::copy_n(gigabyte, 4, archive.begin() + at + 22);
+    if (std::memcmp(archive.data() + at, "PK\x01\x02", 4) == 0) std::copy_n(gigabyte, 4, archive.begin() + at + 24);
+  }
+  photodoc::ZipReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.open(archive.data(), archive.size(), &error)) << error;
+  ASSERT_EQ(reader.entry_size("noise"), std::uint64_t(1) << 30);
+  Bytes out;
+  {
+    fixtures::AllocationMeter meter;
+    EXPECT_FALSE(reader.extract("noise", &out, &error));
+    EXPECT_LT(meter.peak_bytes(), std::size_t(16) << 20);
+  }
+  EXPECT_EQ(error.rfind("zip: entry 'noise'", 0), 0u) << error;
+  EXPECT_TRUE(out.empty());
+
+  // The true size read, then refused under a bound the caller sets.
+  photodoc::ZipWriter honest_writer;
+  ASSERT_TRUE(honest_writer.add_deflated("noise", noise.data(), noise.size()));
+  Bytes honest;
+  ASSERT_TRUE(honest_writer.finish(&honest));
+  photodoc::ZipReader honest_reader;
+  ASSERT_TRUE(honest_reader.open(honest.data(), honest.size(), &error)) << error;
+  ASSERT_TRUE(honest_reader.extract("noise", &out, &error)) << error;
+  EXPECT_EQ(out, noise);
+  EXPECT_FALSE(honest_reader.extract("noise", &out, &error, noise.size() - 1));
+  EXPECT_EQ(error, "zip: entry 'noise' too large");
+  EXPECT_TRUE(honest_reader.extract("noise", &out, &error, noise.size())) << error;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "raster-formats/tiff/flatten_planes.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/worker_pool.h"
 
 #include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/layer_blend.h"
@@ -205,6 +208,106 @@ bool flatten_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_
       a.fill_rect(in, 65535);
     }
     scale_by_opacity(a, in, layer->opacity);
+  }
+  if (!plane_is_all(a, 65535)) alpha = std::move(a);
+  return true;
+}
+
+namespace {
+
+// The raster mask the compositor draws with: enabled, with pixels, sized as
+// its bounds; null otherwise.
+const photodoc::LayerMask* drawn_mask(const photodoc::Layer& layer) {
+  if (!layer.mask || !layer.mask->enabled || !layer.mask->plane.has_data() || layer.mask->bounds.empty()) return nullptr;
+  const photodoc::LayerMask& mask = *layer.mask;
+  if (mask.plane.rows != mask.bounds.height() || mask.plane.cols != mask.bounds.width()) return nullptr;
+  return &mask;
+}
+
+// Collects the visible pixel layers bottom first; false when a visible layer
+// is one the normal stack cannot draw exactly at 16 bits.
+bool collect_deep_stack(const photodoc::LayerList& layers, std::int32_t colours,
+                        std::vector<const photodoc::PixelLayer*>& out) {
+  for (const auto& owned : layers) {
+    const photodoc::Layer* layer = owned.get();
+    if (!layer || !layer->visible) continue;
+    if (layer->is_group()) {
+      const auto& group = static_cast<const photodoc::GroupLayer&>(*layer);
+      const bool passes = group.passThrough || static_cast<int>(group.blend) == photodoc::kBlendPassThrough ||
+                          static_cast<int>(group.blend) == photodoc::kBlendNormal;
+      if (!passes || group.opacity != 255 || !plain_apart_from_blend(group)) return false;
+      if (!collect_deep_stack(group.children, colours, out)) return false;
+      continue;
+    }
+    if (!layer->is_pixel()) return false;
+    const auto& pixel = static_cast<const photodoc::PixelLayer&>(*layer);
+    if (pixel.planes.empty()) continue;
+    if (static_cast<int>(pixel.blend) != photodoc::kBlendNormal || pixel.clipToBelow || pixel.blend_if.active() ||
+        photodoc::has_layer_styles(pixel) || (pixel.vectorMaskPathId && pixel.vectorMaskEnabled) ||
+        pixel.shapeFill.has_value()) {
+      return false;
+    }
+    if (!pixel.has_deep_planes() || !pixel.deep_planes_consistent() ||
+        static_cast<std::int32_t>(pixel.deep_planes.size()) < colours) {
+      return false;
+    }
+    if (pixel.alpha && pixel.alpha->has_data() && !(pixel.deep_alpha && pixel.deep_alpha->has_data())) return false;
+    out.push_back(&pixel);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool flatten_stack_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_t colours,
+                                  std::vector<Plane16>& planes, std::optional<Plane16>& alpha) {
+  planes.clear();
+  alpha.reset();
+  if (colours < 1 || document.height < 1 || document.width < 1 || document.depth != 16) return false;
+  std::vector<const photodoc::PixelLayer*> layers;
+  if (!collect_deep_stack(document.layers.roots, colours, layers)) return false;
+  const std::int32_t rows = document.height, cols = document.width;
+  for (std::int32_t c = 0; c < colours; ++c) {
+    planes.push_back(Plane16::allocate(rows, cols, 0));
+    if (!planes.back().has_data()) {
+      planes.clear();
+      return false;
+    }
+  }
+  Plane16 a = Plane16::allocate(rows, cols, 0);
+  if (!a.has_data()) {
+    planes.clear();
+    return false;
+  }
+  const IRect canvas{0, 0, rows, cols};
+  for (const photodoc::PixelLayer* layer : layers) {
+    const IRect in = photodoc::intersect(layer->bounds, canvas);
+    if (in.empty()) continue;
+    const photodoc::LayerMask* mask = drawn_mask(*layer);
+    const bool has_alpha = layer->alpha && layer->alpha->has_data() && layer->deep_alpha && layer->deep_alpha->has_data();
+    const double opacity = layer->opacity / 255.0;
+    platform::parallel_for(in.top, in.bottom, [&](int band_begin, int band_end) {
+      for (std::int32_t y = band_begin; y < band_end; ++y) {
+        const std::int32_t ly = y - layer->bounds.top;
+        std::uint16_t* d_alpha = a.row(y);
+        const std::uint16_t* l_alpha = has_alpha ? layer->deep_alpha->row(ly) : nullptr;
+        for (std::int32_t x = in.left; x < in.right; ++x) {
+          const std::int32_t lx = x - layer->bounds.left;
+          double s = (l_alpha ? l_alpha[lx] / 65535.0 : 1.0) * opacity;
+          if (mask) s *= mask->value_at(y, x) / 255.0;
+          if (s <= 0) continue;
+          const double d = d_alpha[x] / 65535.0;
+          const double under = d * (1.0 - s);
+          const double o = s + under;
+          for (std::int32_t c = 0; c < colours; ++c) {
+            std::uint16_t& value = planes[static_cast<std::size_t>(c)].row(y)[x];
+            const double l = layer->deep_planes[static_cast<std::size_t>(c)].row(ly)[lx];
+            value = static_cast<std::uint16_t>(std::lround(std::min(65535.0, (s * l + under * value) / o)));
+          }
+          d_alpha[x] = static_cast<std::uint16_t>(std::lround(std::min(65535.0, o * 65535.0)));
+        }
+      }
+    });
   }
   if (!plane_is_all(a, 65535)) alpha = std::move(a);
   return true;

@@ -80,6 +80,33 @@ bool make_composite(const photodoc::DivuzDocument& document, const TiffWriteOpti
     return true;
   }
 
+  // A 16-bit document the normal stack draws exactly keeps its precision:
+  // the composite is made at 16 bits and its 8-bit planes narrowed from it.
+  if (deep_output && document.mode != Mode::Multichannel &&
+      flatten_stack_to_deep_planes(document, expected, c.owned_deep, c.owned_deep_alpha)) {
+    for (const Plane16& p : c.owned_deep) {
+      c.owned.emplace_back();
+      if (!narrow_plane16(p, c.owned.back())) {
+        set_error(error, "allocation failed for the 16-bit composite");
+        return false;
+      }
+    }
+    for (std::size_t i = 0; i < c.owned.size(); ++i) {
+      c.planes.push_back(&c.owned[i]);
+      c.deep.push_back(&c.owned_deep[i]);
+    }
+    if (c.owned_deep_alpha) {
+      c.owned_alpha.emplace();
+      if (!narrow_plane16(*c.owned_deep_alpha, *c.owned_alpha)) {
+        set_error(error, "allocation failed for the 16-bit composite");
+        return false;
+      }
+      c.alpha = &*c.owned_alpha;
+      c.deep_alpha = &*c.owned_deep_alpha;
+    }
+    return true;
+  }
+
   std::string why;
   const bool flattened = options.flatten ? options.flatten(document, c.owned, c.owned_alpha, &why)
                                          : flatten_to_planes(document, c.owned, c.owned_alpha);
@@ -107,8 +134,9 @@ bool make_composite(const photodoc::DivuzDocument& document, const TiffWriteOpti
     }
     c.alpha = &*c.owned_alpha;
   }
-  // A 16-bit single plain layer keeps its full precision; every other
-  // 16-bit composite is its 8-bit values x 257.
+  // A 16-bit single plain layer keeps its full precision; a composite only
+  // the compositor draws (blend modes, effects, adjustments) is its 8-bit
+  // values x 257.
   if (deep_output && !options.flatten &&
       flatten_to_deep_planes(document, count, c.owned_deep, c.owned_deep_alpha)) {
     for (const Plane16& p : c.owned_deep) c.deep.push_back(&p);

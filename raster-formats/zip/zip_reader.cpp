@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -13,7 +14,8 @@ namespace photodoc {
 
 namespace {
 
-constexpr std::uint64_t kLargestEntry = std::uint64_t(1) << 32;
+// The first allocation of an extraction; later ones double it.
+constexpr std::uint64_t kFirstStep = std::uint64_t(1) << 20;
 
 
 std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
@@ -120,7 +122,8 @@ bool ZipReader::seek_entry(std::size_t index, std::string* failure) {
   return true;
 }
 
-bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, std::string* error) {
+bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, std::string* error,
+                        std::uint64_t most) {
   if (!out) {
     set_error(error, "zip: no output buffer");
     return false;
@@ -136,7 +139,7 @@ bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, s
     return false;
   }
   const std::uint64_t size = entry->uncompressed_size;
-  if (size > kLargestEntry) {
+  if (size > std::min(most, kLargestZipEntry)) {
     set_error(error, "zip: entry " + quoted(name) + " too large");
     return false;
   }
@@ -156,19 +159,24 @@ bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, s
     set_error(error, failure.empty() ? "zip: local header of " + quoted(name) + " corrupt" : failure);
     return false;
   }
+  // The output doubles as the data comes, from one step up to the declared
+  // size: what a lying directory claims is never allocated ahead of the data.
+  std::uint64_t got = 0;
   try {
-    out->resize(static_cast<std::size_t>(size));
+    out->resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFirstStep)));
+    while (got < size) {
+      if (got == out->size()) {
+        out->resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, std::uint64_t(out->size()) * 2)));
+      }
+      const la_ssize_t n = archive_read_data(cursor_.get(), out->data() + got, static_cast<std::size_t>(out->size() - got));
+      if (n <= 0) break;
+      got += static_cast<std::uint64_t>(n);
+    }
   } catch (const std::bad_alloc&) {
-    out->clear();
+    *out = {};
     cursor_.reset();
     set_error(error, "zip: entry " + quoted(name) + " does not fit in memory");
     return false;
-  }
-  std::uint64_t got = 0;
-  while (got < size) {
-    const la_ssize_t n = archive_read_data(cursor_.get(), out->data() + got, static_cast<std::size_t>(size - got));
-    if (n <= 0) break;
-    got += static_cast<std::uint64_t>(n);
   }
   // One more read: it must find the end of the entry, where the CRC-32 is
   // checked; data beyond the declared size is not inflated further.
@@ -176,7 +184,7 @@ bool ZipReader::extract(std::string_view name, std::vector<std::uint8_t>* out, s
   const la_ssize_t tail = got == size ? archive_read_data(cursor_.get(), &beyond, 1) : -1;
   if (got != size || tail != 0) {
     const std::string why = data_failure(cursor_.get(), name);
-    out->clear();
+    *out = {};
     cursor_.reset();
     set_error(error, why);
     return false;

@@ -17,6 +17,9 @@ struct archive;
 
 namespace photodoc {
 
+// The largest entry extract takes: 4 GiB.
+inline constexpr std::uint64_t kLargestZipEntry = std::uint64_t(1) << 32;
+
 struct ZipEntry {
   std::string name;  // the stored bytes, unconverted
   std::uint64_t uncompressed_size = 0;
@@ -40,10 +43,13 @@ class ZipReader {
   bool contains(std::string_view name) const { return find(name) != nullptr; }
   // Uncompressed size of the first entry of that name; 0 when there is none.
   std::uint64_t entry_size(std::string_view name) const;
-  // The entry's bytes. Its declared size is checked against what the
+  // The entry's bytes. Its declared size is checked against `most`, what the
   // archive's bytes can inflate to and what the import may still hold before
-  // anything is allocated, and inflating stops there.
-  bool extract(std::string_view name, std::vector<std::uint8_t>* out, std::string* error = nullptr);
+  // anything is inflated; the output then grows with the bytes that really
+  // arrive, never past the declared size, so a size the directory only
+  // claims costs nothing.
+  bool extract(std::string_view name, std::vector<std::uint8_t>* out, std::string* error = nullptr,
+               std::uint64_t most = kLargestZipEntry);
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
 

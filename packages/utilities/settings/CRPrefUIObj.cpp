@@ -24,11 +24,19 @@ void CRPrefUIObj::set_settings(CRSettings record) {
 
 void CRPrefUIObj::load_pref() {
   if (!defaults_.contains(kSettingsKey)) return;
-  std::string err;
-  std::optional<CRSettings> loaded = CRSettings::from_json(defaults_.get_json(kSettingsKey), &err);
+  const nlohmann::json stored = defaults_.get_json(kSettingsKey);
+  std::optional<CRSettings> loaded = CRSettings::from_json(stored);
   if (!loaded) {
-    QiroLogger::shared().error("load_pref " + err);
-    return;
+    // One bad or missing value costs only itself; the record as it was
+    // stays beside, under the first free "settings.damaged" key.
+    std::vector<std::string> problems;
+    loaded = CRSettings::repaired_from_json(stored, &problems);
+    std::string kept_as = std::string(kSettingsKey) + ".damaged";
+    for (int n = 2; defaults_.contains(kept_as); ++n) kept_as = std::string(kSettingsKey) + ".damaged-" + std::to_string(n);
+    defaults_.set(kept_as, stored);
+    std::string line = "load_pref";
+    for (const std::string& problem : problems) line += " " + problem;
+    QiroLogger::shared().error(line + " The stored record was kept as \"" + kept_as + "\".");
   }
   set_settings(std::move(*loaded));
 }

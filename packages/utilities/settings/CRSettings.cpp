@@ -178,6 +178,45 @@ std::optional<CRSettings> CRSettings::from_json(const json& stored, std::string*
   return record;
 }
 
+CRSettings CRSettings::repaired_from_json(const json& stored, std::vector<std::string>* problems) {
+  CRSettings record;
+  auto problem = [&](std::string sentence) {
+    if (problems) problems->push_back(std::move(sentence));
+  };
+  if (!stored.is_object()) {
+    problem("The stored settings are not a JSON object.");
+    return record;
+  }
+  for_each_field(record, [&](const char* key, auto& field) {
+    using Field = std::decay_t<decltype(field)>;
+    auto it = stored.find(key);
+    const bool missing = it == stored.end() || it->is_null();
+    if constexpr (IsOptional<Field>::value) {
+      if (missing) return;
+      typename Field::value_type value{};
+      if (read_value(*it, &value)) {
+        field = std::move(value);
+      } else {
+        problem(std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
+                type_name(&value) + " was expected); it is left unset.");
+      }
+    } else {
+      if (missing) {
+        problem(std::string("The stored settings have no value for the key \"") + key + "\"; the default is used.");
+        return;
+      }
+      Field value{};
+      if (read_value(*it, &value)) {
+        field = std::move(value);
+      } else {
+        problem(std::string("The stored settings hold a value of the wrong type for \"") + key + "\" (" +
+                type_name(&value) + " was expected); the default is used.");
+      }
+    }
+  });
+  return record;
+}
+
 double CRSettings::points_per_document_unit() const { return wexo_setup_unit(unitIndex(units)).points_per_unit; }
 
 const std::vector<std::string_view>& CRSettings::ruler_unit_list() {

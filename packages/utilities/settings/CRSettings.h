@@ -60,6 +60,10 @@ struct CRSettings {
   // wrong JSON type, fails the whole record; null optional fields read as
   // absent; unknown keys are ignored.
   static std::optional<CRSettings> from_json(const nlohmann::json& stored, std::string* err = nullptr);
+  // Lenient decoding for a record that from_json refuses: every field that
+  // reads is kept, a missing or wrong one takes its fresh value, and each of
+  // those adds a sentence to `problems`.
+  static CRSettings repaired_from_json(const nlohmann::json& stored, std::vector<std::string>* problems);
 
   // Reading rules of the fields.
   // Points per unit of `units`: pt 1, pc 12, in 72, mm and cm; any other text is points.

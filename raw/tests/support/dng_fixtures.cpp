@@ -120,6 +120,10 @@ void install_lens_database(const std::string& name, const std::string& xml) {
 std::vector<std::filesystem::path> real_camera_files() {
   std::vector<std::filesystem::path> files;
   const char* folder = std::getenv("KORVI_RAW_SAMPLES");
+#ifdef KORVI_RAW_SAMPLES_DIR
+  // The build's default: the camera files kept beside the source tree.
+  if (!folder || !*folder) folder = KORVI_RAW_SAMPLES_DIR;
+#endif
   if (!folder || !*folder) return files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec))

@@ -42,7 +42,8 @@ const std::filesystem::path& scratch_dir();
 // discovery, which would otherwise install the resources later).
 void install_lens_database(const std::string& name, const std::string& xml);
 
-// Real camera files from the folder named by KORVI_RAW_SAMPLES, when set.
+// Real camera files from the folder named by KORVI_RAW_SAMPLES, else from the
+// build's KORVI_RAW_SAMPLES folder.
 std::vector<std::filesystem::path> real_camera_files();
 
 }  // namespace rawtest

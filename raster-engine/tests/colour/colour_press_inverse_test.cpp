@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/separation.h"
 #include "raster-engine/colour/separation_impl.h"
+#include "raster-engine/tests/colour_photograph.h"
 
 namespace photodoc::color {
 namespace {
@@ -209,6 +214,76 @@ TEST(PressInverse, every_solve_gives_inks_in_range) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(cmyk[i], expected[i]);
   sep.to_cmyk_u16(70000, 65535, 65535, cmyk, nullptr, kSeparateExact, nullptr);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(cmyk[i], expected[i]);
+}
+
+// True when the solve's black search took a black whose inks were in range.
+bool search_accepted(const SolveTrace& trace) {
+  if (trace.first_out_of_range != 1) return false;
+  const int steps = static_cast<int>(trace.path >> 16 & 15u);
+  for (int s = 0; s < steps; ++s)
+    if ((trace.path >> (2 * s) & 3u) == 2u) return true;
+  return false;
+}
+
+TEST(PressInverse, searched_black_meets_the_ink_bound_so_photo_gradients_print_without_steps) {
+  const testing::Photograph& photo = testing::photograph();
+  if (photo.absent) GTEST_SKIP() << photo.why;
+  ASSERT_TRUE(photo.why.empty()) << photo.why;
+  std::vector<std::uint32_t> colours;
+  for (std::size_t i = 0; i < photo.pixels(); ++i)
+    colours.push_back(static_cast<std::uint32_t>(photo.rgb8[3 * i]) << 16 | photo.rgb8[3 * i + 1] << 8 |
+                      photo.rgb8[3 * i + 2]);
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+
+  mode_ops::SeparationSetup limited;
+  limited.ink_maximum = 200;
+  limited.uca_percent = 50;
+  mode_ops::SeparationSetup light;
+  for (std::int32_t& p : light.ink_percent) p = p * 6 / 10;
+  // In dark colours the coloured inks trade steeply against black: a black
+  // left a bisection step short of the bound jumps them by ten levels and
+  // more as a gradient crosses the steps. Met exactly, colours a fortieth of
+  // a code apart differ by a level or two at most.
+  constexpr double kOffset = 1e-4;
+  for (const mode_ops::SeparationSetup& setup : {mode_ops::SeparationSetup{}, limited, light}) {
+    Separation sep(setup);
+    const Separation::Impl& impl = sep.impl();
+    std::atomic<int> searched{0}, worst{0}, worst_colour{0};
+    platform::parallel_for(0, static_cast<int>(colours.size()), [&](int i0, int i1) {
+      for (int i = i0; i < i1; ++i) {
+        const std::uint32_t key = colours[i];
+        const double encoded[3] = {(key >> 16) / 255.0, (key >> 8 & 255) / 255.0, (key & 255) / 255.0};
+        double linear[3], cmyk[4];
+        for (int c = 0; c < 3; ++c) linear[c] = srgb_decode(encoded[c]);
+        SolveTrace trace;
+        impl.solve(encoded, linear, cmyk, nullptr, &trace, nullptr, nullptr);
+        if (!search_accepted(trace)) continue;
+        ++searched;
+        for (double offset : {-kOffset, kOffset}) {
+          double near_encoded[3], near_linear[3], near[4];
+          for (int c = 0; c < 3; ++c) {
+            near_encoded[c] = std::clamp(encoded[c] + offset, 0.0, 1.0);
+            near_linear[c] = srgb_decode(near_encoded[c]);
+          }
+          SolveTrace near_trace;
+          impl.solve(near_encoded, near_linear, near, nullptr, &near_trace, nullptr, nullptr);
+          // Where the search stops accepting, the gamut clip takes over: another road.
+          if (!search_accepted(near_trace)) continue;
+          int step = 0;
+          for (int ink = 0; ink < 4; ++ink)
+            step = std::max(step, static_cast<int>(std::lround(std::fabs(near[ink] - cmyk[ink]) * 255.0)));
+          for (int w = worst.load(); step > w && !worst.compare_exchange_weak(w, step);) {
+          }
+          if (step == worst.load()) worst_colour = static_cast<int>(key);
+        }
+      }
+    });
+    const int key = worst_colour.load();
+    EXPECT_GT(searched.load(), 1000) << "ink limit " << setup.ink_maximum;
+    EXPECT_LE(worst.load(), 2) << "ink limit " << setup.ink_maximum << ", inks " << setup.ink_percent[0]
+                               << "%: worst at " << (key >> 16) << " " << (key >> 8 & 255) << " " << (key & 255);
+  }
 }
 
 }  // namespace

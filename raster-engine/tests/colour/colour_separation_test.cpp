@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-engine/colour/parallel_loops.h"
 #include "raster-engine/colour/separation_impl.h"
+#include "raster-engine/tests/colour_photograph.h"
 
 namespace photodoc::color {
 namespace {
@@ -265,6 +267,81 @@ TEST(SeparationFastPath, rows_stay_within_a_plate_level_of_the_exact_solve) {
     EXPECT_LT(static_cast<double>(total.load()) / n, 0.2);
     // The fast path is really taken.
     EXPECT_GT(interpolated.load(), n / 10);
+  }
+}
+
+// Largest difference of any ink between inverted ink planes and the exact
+// inks, in plate levels.
+template <typename Sample>
+double ink_difference(const Sample* planes, std::size_t plane_size, std::size_t at, const double exact[4]) {
+  double worst = 0;
+  for (int ink = 0; ink < 4; ++ink) {
+    const double expected = sizeof(Sample) == 1 ? ink_to_u8(exact[ink]) : ink_to_u16(exact[ink]);
+    worst = std::max(worst, std::fabs(planes[ink * plane_size + at] - expected));
+  }
+  return sizeof(Sample) == 1 ? worst : worst / 257.0;
+}
+
+TEST(SeparationFastPath, a_photograph_through_planes_and_rows_stays_within_a_plate_level_of_the_exact_solve) {
+  const testing::Photograph& photo = testing::photograph();
+  if (photo.absent) GTEST_SKIP() << photo.why;
+  ASSERT_TRUE(photo.why.empty()) << photo.why;
+  constexpr int w = testing::Photograph::kWidth, h = testing::Photograph::kHeight;
+  const std::size_t n = photo.pixels();
+  std::vector<std::uint8_t> rgb8(3 * n);
+  std::vector<std::uint16_t> rgb16(3 * n);
+  std::vector<float> linear(3 * n);  // interleaved, from the 16-bit samples: colours between the 8-bit codes
+  for (std::size_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) {
+      rgb8[c * n + i] = photo.rgb8[3 * i + c];
+      rgb16[c * n + i] = photo.rgb16[3 * i + c];
+      linear[3 * i + c] = static_cast<float>(srgb_decode(photo.rgb16[3 * i + c] / 65535.0));
+    }
+  for (const mode_ops::SeparationSetup& setup :
+       {mode_ops::SeparationSetup{}, ink_limited_setup(), setup_with_inks(6, 10)}) {
+    SCOPED_TRACE("ink limit " + std::to_string(setup.ink_maximum) + ", cyan " + std::to_string(setup.ink_percent[0]));
+    Separation sep(setup);
+    std::vector<std::uint8_t> planes(4 * n), rows(4 * n), from_linear(4 * n);
+    std::vector<std::uint16_t> deep(4 * n);
+    sep.separate_planes_u8(&rgb8[0], &rgb8[n], &rgb8[2 * n], w, &planes[0], &planes[n], &planes[2 * n],
+                           &planes[3 * n], w, h, w, nullptr);
+    for (int y = 0; y < h; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * w;
+      sep.convert_row_u8(&rgb8[at], &rgb8[n + at], &rgb8[2 * n + at], &rows[at], &rows[n + at], &rows[2 * n + at],
+                         &rows[3 * n + at], w);
+      sep.convert_row_u16(&rgb16[at], &rgb16[n + at], &rgb16[2 * n + at], &deep[at], &deep[n + at],
+                          &deep[2 * n + at], &deep[3 * n + at], w);
+      sep.convert_linear_row_u8(&linear[3 * at], &from_linear[at], &from_linear[n + at], &from_linear[2 * n + at],
+                                &from_linear[3 * n + at], w);
+    }
+    // Worst differences of planes, byte rows, 16-bit rows and float rows.
+    std::mutex mutex;
+    double worst[4] = {};
+    std::atomic<int> interpolated{0};
+    platform::parallel_for(0, static_cast<int>(n), [&](int i0, int i1) {
+      double band[4] = {};
+      for (int i = i0; i < i1; ++i) {
+        double exact[4];
+        sep.to_cmyk_u8(rgb8[i], rgb8[n + i], rgb8[2 * n + i], exact, nullptr, kSeparateExact, nullptr);
+        band[0] = std::max(band[0], ink_difference(planes.data(), n, i, exact));
+        band[1] = std::max(band[1], ink_difference(rows.data(), n, i, exact));
+        sep.to_cmyk_u16(rgb16[i], rgb16[n + i], rgb16[2 * n + i], exact, nullptr, kSeparateExact, nullptr);
+        band[2] = std::max(band[2], ink_difference(deep.data(), n, i, exact));
+        sep.to_cmyk(exact, nullptr, kSeparateExact, nullptr, linear[3 * i], linear[3 * i + 1], linear[3 * i + 2]);
+        band[3] = std::max(band[3], ink_difference(from_linear.data(), n, i, exact));
+        LutCell cell;
+        sep.impl().lut_cell_u8(rgb8[i], rgb8[n + i], rgb8[2 * n + i], &cell);
+        if (sep.impl().cell_is_smooth(cell.cell)) ++interpolated;
+      }
+      std::lock_guard lock(mutex);
+      for (int k = 0; k < 4; ++k) worst[k] = std::max(worst[k], band[k]);
+    });
+    EXPECT_LE(worst[0], 1.0) << "planes";
+    EXPECT_LE(worst[1], 1.0) << "byte rows";
+    EXPECT_LE(worst[2], 1.0) << "16-bit rows";
+    EXPECT_LE(worst[3], 1.0) << "float rows";
+    // The table really serves a share of it (the dark uniform and the flag are solved).
+    EXPECT_GT(interpolated.load(), static_cast<int>(n / 20));
   }
 }
 

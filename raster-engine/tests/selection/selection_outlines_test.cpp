@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pnm_files.h"
+#include "raster-engine/tests/pnm_files.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 

@@ -152,6 +152,42 @@ TEST(CompositorColour, translucent_pixels_of_a_tagged_document_keep_their_colour
   }
 }
 
+// A gray document with a gray profile shows its values through the
+// profile's curve, as lcms2 converts gray to the screen; untagged it shows
+// them as they are.
+TEST(CompositorColour, a_gray_document_shows_through_its_gray_profile) {
+  const std::uint8_t values[] = {0, 10, 50, 128, 200, 255};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  const std::vector<std::uint8_t> gray22 = color::testing::saved_profile(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
+  cmsFreeToneCurve(gamma);
+  for (const bool tagged : {true, false}) {
+    SCOPED_TRACE(tagged ? "gray 2.2" : "untagged");
+    const auto width = static_cast<std::int32_t>(std::size(values));
+    auto doc = DivuzDocument::create(Mode::Grayscale, 1, width, false);
+    auto& layer = static_cast<PixelLayer&>(*doc->layers.roots.front());
+    for (std::int32_t x = 0; x < width; ++x) layer.planes[0].row(0)[x] = values[x];
+    if (tagged) doc->icc_profile = gray22;
+    RasterCompositor c;
+    c.set_display_space(ColorSpace::srgb());
+    Target t(width, 1);
+    t.draw(c, *doc);
+    cmsHPROFILE source = cmsOpenProfileFromMem(gray22.data(), static_cast<cmsUInt32Number>(gray22.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM to_screen = cmsCreateTransform(source, TYPE_GRAY_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    for (std::int32_t x = 0; x < width; ++x) {
+      std::uint8_t rgb[3] = {values[x], values[x], values[x]};
+      if (tagged) cmsDoTransform(to_screen, &values[x], rgb, 1);
+      const Argb32 shown = t.at(x, 0);
+      EXPECT_NEAR(static_cast<int>(argb_red(shown)), rgb[0], 1) << "value " << int(values[x]);
+      EXPECT_NEAR(static_cast<int>(argb_green(shown)), rgb[1], 1) << "value " << int(values[x]);
+      EXPECT_NEAR(static_cast<int>(argb_blue(shown)), rgb[2], 1) << "value " << int(values[x]);
+    }
+    cmsDeleteTransform(to_screen);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(source);
+  }
+}
+
 TEST(CompositorColour, export_with_look_converts_colour_and_keeps_alpha) {
   auto doc = empty_rgb(1, 2);
   std::vector<std::uint8_t> px = {10, 20, 30, 7, 200, 100, 0, 255};

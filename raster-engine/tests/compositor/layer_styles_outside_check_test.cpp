@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pnm_files.h"
+#include "raster-engine/tests/pnm_files.h"
 #include "raster-engine/compositor/layer_styles.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/programs.h"

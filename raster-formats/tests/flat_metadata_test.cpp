@@ -1,0 +1,112 @@
+// The EXIF, XMP and IPTC that a flat file carries from the file it replaces.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/byte_order.h"
+#include "raster-formats/encode/flat_encoders.h"
+#include "raster-formats/encode/flat_metadata.h"
+
+namespace {
+
+using photodoc::FlatMetadata;
+
+void put16(std::vector<std::uint8_t>& b, std::uint32_t v) { platform::append_uint(&b, v, 2, true); }
+void put32(std::vector<std::uint8_t>& b, std::uint32_t v) { platform::append_uint(&b, v, 4, true); }
+void entry(std::vector<std::uint8_t>& b, std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+  put16(b, tag);
+  put16(b, type);
+  put32(b, 1);
+  put32(b, value);
+}
+
+// A little-endian EXIF block: IFD0 with Orientation 6 and the EXIF IFD,
+// which records 40 x 30 pixels (one SHORT, one LONG).
+std::vector<std::uint8_t> exif_block() {
+  std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
+  put32(b, 8);
+  put16(b, 2);
+  entry(b, 0x0112, 3, 6);
+  entry(b, 0x8769, 4, 8 + 2 + 2 * 12 + 4);
+  put32(b, 8 + 2 + 2 * 12 + 4 + 2 + 2 * 12 + 4);  // IFD1, the thumbnail
+  put16(b, 2);
+  entry(b, 0xA002, 4, 40);
+  entry(b, 0xA003, 3, 30);
+  put32(b, 0);
+  put16(b, 1);
+  entry(b, 0x0103, 3, 6);  // Compression: JPEG
+  put32(b, 0);
+  return b;
+}
+
+std::uint32_t value_of(const std::vector<std::uint8_t>& b, std::size_t at) { return platform::load_u32(b.data() + at, true); }
+
+FlatMetadata sample_metadata() {
+  FlatMetadata m;
+  m.exif = exif_block();
+  m.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><dc:title>Harbour</dc:title></x:xmpmeta>";
+  return m;
+}
+
+std::vector<std::uint8_t> encoded(const char* format, const FlatMetadata& m) {
+  std::vector<std::uint8_t> pixels(6 * 4 * 3, 90);
+  photodoc::FlatImage image;
+  image.width = 6;
+  image.height = 4;
+  image.channels = 3;
+  image.samples = pixels.data();
+  image.metadata = &m;
+  std::vector<std::uint8_t> out;
+  std::string error;
+  const bool ok = std::string(format) == "jpeg" ? photodoc::encode_jpeg(image, 0.9, &out, &error)
+                                                 : photodoc::encode_png_image(image, 1, &out, &error);
+  EXPECT_TRUE(ok) << error;
+  return out;
+}
+
+TEST(FlatMetadata, jpeg_and_png_files_carry_what_they_were_given) {
+  FlatMetadata given = sample_metadata();
+  std::vector<std::uint8_t> iptc = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0, '8', 'B', 'I', 'M'};
+  for (const char* format : {"jpeg", "png"}) {
+    SCOPED_TRACE(format);
+    FlatMetadata m = given;
+    if (std::string(format) == "jpeg") m.iptc = iptc;
+    const std::vector<std::uint8_t> file = encoded(format, m);
+    const FlatMetadata back = photodoc::read_flat_metadata(file);
+    EXPECT_EQ(back.exif, m.exif);
+    EXPECT_EQ(back.xmp, m.xmp);
+    EXPECT_EQ(back.iptc, m.iptc);
+    // Nothing given: nothing written.
+    EXPECT_TRUE(photodoc::read_flat_metadata(encoded(format, {})).empty());
+    // Cut anywhere, the reading stops inside the bytes.
+    for (std::size_t n = 0; n < file.size(); n += 7) {
+      photodoc::read_flat_metadata(std::span<const std::uint8_t>(file.data(), n));
+    }
+  }
+}
+
+TEST(FlatMetadata, the_exif_block_is_made_true_of_the_written_picture) {
+  std::vector<std::uint8_t> exif = exif_block();
+  photodoc::refresh_exif(exif, 30, 40);
+  EXPECT_EQ(platform::load_u16(exif.data() + 8 + 2 + 8, true), 1) << "orientation: the pixels are upright";
+  const std::size_t sub = 8 + 2 + 2 * 12 + 4;
+  EXPECT_EQ(value_of(exif, sub + 2 + 8), 30u);
+  EXPECT_EQ(platform::load_u16(exif.data() + sub + 2 + 12 + 8, true), 40);
+  EXPECT_EQ(value_of(exif, 8 + 2 + 2 * 12), 0u) << "the old thumbnail is unlinked";
+  // A height that a SHORT cannot hold leaves that entry as it was.
+  photodoc::refresh_exif(exif, 30, 70000);
+  EXPECT_EQ(platform::load_u16(exif.data() + sub + 2 + 12 + 8, true), 40);
+  // Damaged blocks are left alone, never read past.
+  std::vector<std::uint8_t> cut = exif_block();
+  for (std::size_t n = 0; n < cut.size(); ++n) {
+    std::vector<std::uint8_t> part(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(n));
+    photodoc::refresh_exif(part, 1, 1);
+  }
+  std::vector<std::uint8_t> looping = exif_block();
+  platform::store_uint(looping.data() + 8 + 2 + 12 + 8, 8, 4, true);  // the EXIF IFD is IFD0 again
+  photodoc::refresh_exif(looping, 1, 1);
+}
+
+}  // namespace
