@@ -27,7 +27,9 @@ build-test: configure-test
 run: build-release
 	build/release/Brenlow/Korvi $(ARGS)
 
+# Each run makes the outside programs' fixtures afresh, once (testing/shared_fixtures.h).
 test: build-test
+	rm -rf build/test/shared-fixtures
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 odr-check: build-test

@@ -168,6 +168,19 @@ def make_tifffile(name, out, rgb):
         tifffile.imwrite(out, gray > 128, photometric="minisblack")
     elif name == "tf_bigtiff.tif":
         tifffile.imwrite(out, rgb, photometric="rgb", bigtiff=True)
+    elif name == "tf_planar_16bit.tif":
+        tifffile.imwrite(out, np.moveaxis(deep(rgb), -1, 0), photometric="rgb", planarconfig="separate",
+                         compression="zlib", rowsperstrip=32)
+    elif name == "tf_tiled_cmyk_16bit.tif":
+        ink = np.dstack([255 - rgb, np.minimum(np.minimum(255 - rgb[..., 0], 255 - rgb[..., 1]), 255 - rgb[..., 2])])
+        tifffile.imwrite(out, deep(ink.astype(np.uint8)), photometric="separated", tile=(32, 32), compression="zlib")
+    elif name == "tf_grey_tiled.tif":
+        tifffile.imwrite(out, gray, photometric="minisblack", tile=(48, 48), compression="zlib", predictor=True)
+    elif name == "tf_bigtiff_tiled_16bit.tif":
+        tifffile.imwrite(out, deep(rgb), photometric="rgb", bigtiff=True, tile=(32, 32), compression="zlib")
+    elif name == "tf_planar_tiled_alpha.tif":
+        tifffile.imwrite(out, np.moveaxis(np.dstack([rgb, a]), -1, 0), photometric="rgb", planarconfig="separate",
+                         extrasamples=["unassalpha"], tile=(32, 32), compression="zlib")
     else:
         sys.exit("unknown file " + name)
 
