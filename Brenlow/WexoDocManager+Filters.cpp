@@ -82,7 +82,7 @@ WexoFilterRun::DocState WexoDocManager::filter_doc_state() {
   out.isDivuz = state.isDivuz;
   out.layerKind = static_cast<int>(state.layerKind);
   out.isChannelTarget = state.isChannelTarget;
-  out.mode = static_cast<int>(state.mode);
+  out.mode = state.mode;
   return out;
 }
 

@@ -208,7 +208,7 @@ struct GalleryWindow {
           layer->planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
     WexoFilterGalleryCommand::Hooks hooks;
     hooks.model = [this] { return model; };
-    hooks.docState = [] { return WexoFilterRun::DocState{true, 1, false, 3}; };
+    hooks.docState = [] { return WexoFilterRun::DocState{true, 1, false, photodoc::Mode::RGB}; };
     hooks.presentGallery = [this](WexoFilterGallerySetup setup, std::function<void()>) {
       widget.reset(WexoFilterGalleryDialogWidget::create(std::move(setup), defaults));
       widget->show();

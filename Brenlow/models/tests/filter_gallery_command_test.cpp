@@ -57,7 +57,7 @@ class FilterGalleryCommandTest : public ::testing::Test {
   }
 
   std::shared_ptr<skiabridge::WexoDivuzModel> model;
-  WexoFilterRun::DocState state{true, 1, false, 3};
+  WexoFilterRun::DocState state{true, 1, false, photodoc::Mode::RGB};
   std::shared_ptr<WexoFilterGalleryCommand> command;
   std::optional<WexoFilterGallerySetup> setup;
   std::function<void()> closedHook;
@@ -73,11 +73,11 @@ TEST_F(FilterGalleryCommandTest, the_gallery_opens_only_on_a_pixel_layer_and_rep
     std::string error;
   };
   const std::vector<Case> cases = {
-      {{true, 2, false, 3}, false,
+      {{true, 2, false, photodoc::Mode::RGB}, false,
        "Filter Gallery: select a pixel layer of a Grayscale, RGB, CMYK, Lab or Multichannel document first."},
-      {{true, 1, false, 2}, false,
+      {{true, 1, false, photodoc::Mode::Indexed}, false,
        "Filter Gallery: select a pixel layer of a Grayscale, RGB, CMYK, Lab or Multichannel document first."},
-      {{true, 1, false, 3}, true,
+      {{true, 1, false, photodoc::Mode::RGB}, true,
        "Filter Gallery: the active layer cannot be previewed (target the layer, not its mask or channel)."},
   };
   std::string error;

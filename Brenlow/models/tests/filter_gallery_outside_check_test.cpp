@@ -62,7 +62,7 @@ class FilterGalleryOutsideCheck : public ::testing::Test {
     WexoFilterGalleryCommand::Hooks hooks;
     Window* w = window.get();
     hooks.model = [w] { return w->model; };
-    hooks.docState = [] { return WexoFilterRun::DocState{true, 1, false, 3}; };
+    hooks.docState = [] { return WexoFilterRun::DocState{true, 1, false, photodoc::Mode::RGB}; };
     hooks.presentGallery = [w](WexoFilterGallerySetup setup, std::function<void()>) {
       w->setup = std::move(setup);
       return true;

@@ -50,7 +50,7 @@ class FilterRoadOutsideCheck : public ::testing::Test {
     }
     WexoFilterRun::Hooks hooks;
     hooks.model = [this] { return model; };
-    hooks.docState = [] { return WexoFilterRun::DocState{true, 1, false, 3}; };
+    hooks.docState = [] { return WexoFilterRun::DocState{true, 1, false, photodoc::Mode::RGB}; };
     hooks.defaults = [this]() -> platform::UserDefaults& { return defaults; };
     hooks.presentDialog = [this](std::shared_ptr<WexoFilterParamDialog> dialog, const std::string&,
                                  std::function<void()>) {

@@ -55,7 +55,7 @@ class FilterRunTest : public ::testing::Test {
   korvi::testing::TempDir dir;
   platform::UserDefaults defaults{dir / "defaults.json"};
   std::shared_ptr<skiabridge::WexoDivuzModel> model;
-  WexoFilterRun::DocState state{true, 1, false, 3};
+  WexoFilterRun::DocState state{true, 1, false, photodoc::Mode::RGB};
   std::shared_ptr<WexoFilterRun> run;
   std::shared_ptr<WexoFilterParamDialog> shownDialog;
   std::string shownTitle;
@@ -84,7 +84,7 @@ TEST_F(FilterRunTest, unavailable_targets_and_unknown_ids_do_nothing) {
   run->runFilter("no_such_filter");
   state.layerKind = 2;
   run->runFilter("blur");
-  state = {true, 1, false, 2};
+  state = {true, 1, false, photodoc::Mode::Indexed};
   run->runFilter("blur");
   EXPECT_EQ(model->undoCursor(), cursor);
   EXPECT_TRUE(errors.empty());

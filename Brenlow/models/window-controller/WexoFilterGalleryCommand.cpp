@@ -63,7 +63,7 @@ void WexoFilterGalleryCommand::openFilterGallery(std::vector<WexoFilterGalleryEf
     return;
   }
   WexoFilterRun::DocState state = hooks_.docState ? hooks_.docState() : WexoFilterRun::DocState{};
-  if (!state.isDivuz || state.layerKind != 1 || state.mode == 0 || state.mode == 2) {
+  if (!state.isDivuz || state.layerKind != 1 || state.mode == photodoc::Mode::Bitmap || state.mode == photodoc::Mode::Indexed) {
     if (hooks_.reportError)
       hooks_.reportError(
           "Filter Gallery: select a pixel layer of a Grayscale, RGB, CMYK, Lab or Multichannel document first.");

@@ -56,7 +56,7 @@ void WexoFilterRun::runFilter(const std::string& id) {
   }
   DocState state = hooks_.docState ? hooks_.docState() : DocState{};
   bool target = state.layerKind == 1 || state.isChannelTarget;
-  if (!state.isDivuz || !target || state.mode == 0 || state.mode == 2) {
+  if (!state.isDivuz || !target || state.mode == photodoc::Mode::Bitmap || state.mode == photodoc::Mode::Indexed) {
     utilities::QiroLogger::shared().log(
         "Filter " + spec->label + ": not available for this document (" + model->modeName() + ")",
         utilities::qirolog_level::Warn);

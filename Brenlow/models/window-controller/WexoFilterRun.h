@@ -17,6 +17,7 @@
 
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
+#include "raster-engine/document/mode.h"
 
 namespace skiabridge {
 class WexoDivuzModel;
@@ -30,7 +31,7 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
     bool isDivuz = false;
     int layerKind = 0;  // 1: pixel layer
     bool isChannelTarget = false;
-    int mode = 3;
+    photodoc::Mode mode = photodoc::Mode::RGB;
   };
 
   struct Hooks {

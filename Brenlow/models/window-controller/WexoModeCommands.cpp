@@ -4,6 +4,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
+#include "raster-engine/document/mode.h"
 
 namespace brenlow {
 
@@ -15,7 +16,7 @@ struct ModeRow {
   const char* word;
 };
 
-// By mode number.
+// By mode number, Bitmap to Multichannel.
 constexpr std::array<ModeRow, 7> kModeRows = {{
     {"bitmap", "Bitmap", "bitmap"},
     {"gray-scale", "Grayscale", "grayscale"},
@@ -26,7 +27,14 @@ constexpr std::array<ModeRow, 7> kModeRows = {{
     {"multichannel", "Multichannel", "multichannel"},
 }};
 
-const ModeRow& row_of(std::int64_t mode) { return kModeRows[mode >= 0 && mode <= 6 ? mode : 3]; }
+// Mode numbers come from menus, scripts and the model as photodoc::Mode's values.
+constexpr std::int64_t number(photodoc::Mode mode) { return static_cast<std::int64_t>(mode); }
+
+static_assert(kModeRows.size() == number(photodoc::Mode::Multichannel) + 1);
+
+const ModeRow& row_of(std::int64_t mode) {
+  return kModeRows[mode >= 0 && mode <= number(photodoc::Mode::Multichannel) ? mode : number(photodoc::Mode::RGB)];
+}
 
 constexpr std::array<const char*, 5> kBitmapMethods = {"threshold50", "pattern", "diffusion", "halftone", "custom"};
 constexpr std::array<const char*, 5> kShapes = {"round", "ellipse", "line", "square", "cross"};
@@ -38,7 +46,8 @@ void put_word(nlohmann::json& args, const char* key, const std::array<const char
   if (value >= 0 && static_cast<std::size_t>(value) < N) args[key] = words[static_cast<std::size_t>(value)];
 }
 
-constexpr std::int64_t kBitmap = 0, kGrayscale = 1, kIndexed = 2, kCMYK = 4;
+constexpr std::int64_t kBitmap = number(photodoc::Mode::Bitmap), kGrayscale = number(photodoc::Mode::Grayscale),
+                       kIndexed = number(photodoc::Mode::Indexed), kCMYK = number(photodoc::Mode::CMYK);
 
 }  // namespace
 
