@@ -16,6 +16,7 @@
 
 #include "SkiaBridge/WexoClipPublication.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/interface_rects.h"
@@ -89,7 +90,7 @@ std::string board_svg(const WexoPasteboard& board) {
         }
       }
     }
-    if (looks_like_svg(text)) return type.role == PasteboardRole::svg ? *data : text;
+    if (is_svg_text(text)) return type.role == PasteboardRole::svg ? *data : text;
   }
   return {};
 }

@@ -19,8 +19,10 @@ bool is_svg_text(std::string_view text) {
   if (text.empty()) return false;
   text = text.substr(0, 4096);
   std::size_t i = 0;
-  auto skip_to = [&](std::string_view end) {
-    const std::size_t found = text.find(end, i);
+  // The end is looked for after the opener, so that "<!-->" and "<?>" do not
+  // close themselves.
+  auto skip_to = [&](std::size_t opener, std::string_view end) {
+    const std::size_t found = text.find(end, i + opener);
     if (found == std::string_view::npos) return false;
     i = found + end.size();
     return true;
@@ -30,11 +32,11 @@ bool is_svg_text(std::string_view text) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
       ++i;
     } else if (text.substr(i, 2) == "<?") {
-      if (!skip_to("?>")) return false;
+      if (!skip_to(2, "?>")) return false;
     } else if (text.substr(i, 4) == "<!--") {
-      if (!skip_to("-->")) return false;
+      if (!skip_to(4, "-->")) return false;
     } else if (text.substr(i, 2) == "<!") {
-      if (!skip_to(">")) return false;
+      if (!skip_to(2, ">")) return false;
     } else {
       break;
     }

@@ -27,8 +27,6 @@ constexpr std::array<PasteboardType, 14> kTypes{{
     {"NSStringPboardType", "UTF8_STRING", R::text, "", false},
 }};
 
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 std::span<const PasteboardType> pasteboard_types() { return kTypes; }
@@ -37,32 +35,6 @@ std::string_view mime_for_pasteboard_name(std::string_view design_name) {
   for (const PasteboardType& type : kTypes)
     if (design_name == type.design_name) return type.mime;
   return {};
-}
-
-bool looks_like_svg(std::string_view text) {
-  text = text.substr(0, 4096);
-  std::size_t i = 0;
-  for (;;) {
-    while (i < text.size() && space(text[i])) ++i;
-    if (text.compare(i, 4, "<!--") == 0) {
-      const std::size_t end = text.find("-->", i + 4);
-      if (end == std::string_view::npos) return false;
-      i = end + 3;
-    } else if (text.compare(i, 2, "<?") == 0) {
-      const std::size_t end = text.find("?>", i + 2);
-      if (end == std::string_view::npos) return false;
-      i = end + 2;
-    } else if (text.compare(i, 2, "<!") == 0) {
-      const std::size_t end = text.find('>', i + 2);
-      if (end == std::string_view::npos) return false;
-      i = end + 1;
-    } else {
-      break;
-    }
-  }
-  if (text.compare(i, 4, "<svg") != 0) return false;
-  i += 4;
-  return i == text.size() || space(text[i]) || text[i] == ':' || text[i] == '/' || text[i] == '>';
 }
 
 }  // namespace skiabridge

@@ -34,9 +34,4 @@ std::string_view mime_for_pasteboard_name(std::string_view design_name);
 inline constexpr const char* kClipTokenMime = "application/x-korvi-clip-token";
 inline constexpr const char* kSvgElementsMime = "application/x-korvi-svg-elements";
 
-// Whether text looks like SVG: within its first 4096 characters, after
-// white space, "<?...?>" declarations, comments and other "<!...>"
-// declarations, "<svg" follows, then white space, ":", "/", ">" or the end.
-bool looks_like_svg(std::string_view text);
-
 }  // namespace skiabridge

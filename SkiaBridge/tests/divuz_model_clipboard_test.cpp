@@ -225,25 +225,11 @@ TEST_F(DivuzClipboardTest, paste_in_quick_mask_goes_into_the_channel_as_grey) {
   EXPECT_EQ(channel.row(5)[8], 255);
 }
 
-TEST(PasteboardTypes, table_maps_names_and_svg_sniffing) {
+TEST(PasteboardTypes, table_maps_names) {
   EXPECT_EQ(mime_for_pasteboard_name("public.png"), "image/png");
   EXPECT_EQ(mime_for_pasteboard_name("NeXT TIFF v4.0 pasteboard type"), "image/tiff");
   EXPECT_EQ(mime_for_pasteboard_name("com.wexo.svg-elements"), kSvgElementsMime);
   EXPECT_EQ(mime_for_pasteboard_name("unknown"), "");
-  struct Case {
-    const char* text;
-    bool svg;
-  };
-  const Case cases[] = {
-      {"<svg/>", true},
-      {"  \n<?xml version='1.0'?><!DOCTYPE svg><!-- x --><svg xmlns='a'>", true},
-      {"<svg:svg>", true},
-      {"<svg", true},
-      {"<svgx>", false},
-      {"<html><svg/>", false},
-      {"<!-- never closed <svg/>", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(looks_like_svg(c.text), c.svg) << c.text;
 }
 
 }  // namespace
