@@ -51,20 +51,15 @@ struct ChunkCounts {
 template <class RowValues>
 void histogram_generic(int rows, int cols, const std::uint8_t* mask, std::int64_t mask_stride,
                        const RowValues& row_values, std::uint64_t* hist, int threads) {
-  if (threads <= 0) threads = platform::worker_count();
-  const int grain = std::max(1, 262144 / cols);
-  const int chunks = std::max(1, std::min(rows / grain, threads));
-  const int chunk_rows = (rows + chunks - 1) / chunks;
-  std::vector<ChunkCounts> per_chunk(static_cast<std::size_t>(chunks));
-  platform::parallel_bands(chunks, 1, chunks, [&](int c0, int c1) {
+  const platform::BandPlan plan =
+      platform::plan_bands(rows, std::max(1, 262144 / cols), threads > 0 ? threads : platform::worker_count());
+  std::vector<ChunkCounts> per_chunk(static_cast<std::size_t>(plan.bands));
+  platform::parallel_bands(rows, plan, [&](int first, int last) {
     std::vector<std::uint8_t> scratch(static_cast<std::size_t>(cols));
-    for (int c = c0; c < c1; ++c) {
-      ChunkCounts& counts = per_chunk[static_cast<std::size_t>(c)];
-      const int last = std::min(rows, (c + 1) * chunk_rows);
-      for (int y = c * chunk_rows; y < last; ++y)
-        counts.count_row(row_values(y, scratch.data()), mask ? mask + y * mask_stride : nullptr, cols);
-      counts.fold();
-    }
+    ChunkCounts& counts = per_chunk[static_cast<std::size_t>(first / plan.band_length)];
+    for (int y = first; y < last; ++y)
+      counts.count_row(row_values(y, scratch.data()), mask ? mask + y * mask_stride : nullptr, cols);
+    counts.fold();
   });
   for (const ChunkCounts& counts : per_chunk)
     for (int i = 0; i < 256; ++i) hist[i] += counts.counts[i];
