@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/tool_points.h"
 #include "SkiaBridge/canvas_debug_log.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -15,30 +17,6 @@
 namespace skiabridge {
 
 namespace {
-
-// One row per tool the canvas itself tells apart; the press dispatch of the
-// tools knows the rest.
-struct ToolRow {
-  std::string_view name;
-  bool creation;
-  const char* cursor;
-};
-
-constexpr ToolRow kTools[] = {
-    {"select", false, "arrow"},        {"directselect", false, "arrow"}, {"path", false, "crosshair"},
-    {"rect", true, "crosshair"},       {"ellipse", true, "crosshair"},   {"roundedrect", true, "crosshair"},
-    {"polygon", true, "crosshair"},    {"star", true, "crosshair"},      {"line", true, "crosshair"},
-    {"fhpath", false, "crosshair"},    {"spray", false, "ring"},         {"eraser", false, "ring"},
-    {"textpencil", false, "crosshair"}, {"measure", false, "crosshair"}, {"zoom", false, "zoomin"},
-    {"text", false, "ibeam"},          {"xhand", false, "openhand"},     {"eyedropper", false, "crosshair"},
-};
-
-const ToolRow* tool_row(std::string_view name) {
-  for (const ToolRow& row : kTools) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
-}
 
 constexpr double kHoldSeconds = 0.5;
 constexpr double kHoldTolerance = 4;
@@ -50,19 +28,10 @@ double media_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-double round_half_away(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
-
-WexoPoint constrain45(WexoPoint o, WexoPoint p) {
-  const double a = std::atan2(p.y - o.y, p.x - o.x);
-  const double snapped = round_half_away(a / (M_PI / 4)) * (M_PI / 4);
-  const double r = std::hypot(p.x - o.x, p.y - o.y);
-  return {o.x + r * std::cos(snapped), o.y + r * std::sin(snapped)};
-}
-
 }  // namespace
 
 bool WexoSkiaView::toolIsCreation() const {
-  const ToolRow* row = tool_row(activeTool_);
+  const CanvasToolRow* row = canvas_tool_row(activeTool_);
   return row && row->creation;
 }
 
@@ -81,6 +50,11 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
   activeTool_ = name;
   if (toolIsArrow(name)) lastArrowTool_ = name;
   bool full = false;
+  if (!tool_->carriesOverTo(name)) {
+    const std::shared_ptr<CanvasTool> leaving = tool_;
+    full = leaving->cancel();
+    tool_ = make_canvas_tool(name, *this);
+  }
   if (creating_ || lineArmed_) {
     creating_ = lineArmed_ = lineMoved_ = createMoved_ = false;
     createBox_ = {};
@@ -93,8 +67,8 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     full = true;
   }
   if (penActive_ && name != "path") penFinalizeClosed(false, false);
-  const ToolRow* was = tool_row(old);
-  const ToolRow* now = tool_row(name);
+  const CanvasToolRow* was = canvas_tool_row(old);
+  const CanvasToolRow* now = canvas_tool_row(name);
   if ((was && was->creation) || (now && now->creation) || old == "scissor" || name == "scissor" ||
       old == "gradienttool" || name == "gradienttool") {
     full = true;
@@ -111,18 +85,44 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     cacheDirtyFull_ = true;
     setNeedsRender();
   }
-  applyCursor(now ? now->cursor : "arrow");
+  applyCursor(toolCursor());
 }
 
-WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const {
-  if (!snapConfig_.enabled || !(snapConfig_.step > 0)) return world;
-  const double o = snapConfig_.origin, s = snapConfig_.step;
-  return {o + s * round_half_away((world.x - o) / s), o + s * round_half_away((world.y - o) / s)};
+std::string WexoSkiaView::toolCursor() const {
+  const std::string_view wanted = tool_->cursor();
+  return std::string(wanted.empty() ? canvas_tool_cursor(activeTool_) : wanted);
+}
+
+WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const { return grid_snap(snapConfig_, world); }
+
+double WexoSkiaView::viewPointsPerUnit() const {
+  double zoom = 0;
+  return rulerZoom(&zoom, nullptr, nullptr) && zoom > 0 ? zoom : 0;
+}
+
+ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt) const {
+  return {view, worldFromView(view), shift, alt};
+}
+
+bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt) {
+  leftMouseDown_ = true;
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  return tool->pointerDown(toolPointer(view, shift, alt));
+}
+
+void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt) {
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->pointerDragged(toolPointer(view, shift, alt));
+}
+
+void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt) {
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->pointerUp(toolPointer(view, shift, alt));
+  leftMouseDown_ = false;
 }
 
 void WexoSkiaView::mouseMoved(WexoPoint view) {
-  const ToolRow* row = tool_row(activeTool_);
-  applyCursor(row ? row->cursor : "arrow");
+  applyCursor(toolCursor());
   if (hasDocument()) {
     if (onDivuzCursor) {
       const WexoPoint w = worldFromView(view);
@@ -148,7 +148,10 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
     eraserHoverView_ = view;
     eraserHoverValid_ = true;
     presentFromCache();
+    return;
   }
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->hover(toolPointer(view));
 }
 
 void WexoSkiaView::mouseExited() {
@@ -156,6 +159,8 @@ void WexoSkiaView::mouseExited() {
     eraserHoverValid_ = false;
     presentFromCache();
   }
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->pointerExited();
   if (hasDocument() && !leftMouseDown_ && !middlePanning_) applyCursor("arrow");
 }
 
@@ -184,7 +189,7 @@ void WexoSkiaView::lineToolClickAt(WexoPoint world, bool shift, bool alt) {
     return;
   }
   WexoPoint end = gridSnap(world);
-  if (shift) end = constrain45(lineFirst_, end);
+  if (shift) end = constrained_to_45(lineFirst_, end);
   WexoPoint start = lineFirst_;
   if (alt) start = {2 * lineFirst_.x - end.x, 2 * lineFirst_.y - end.y};
   if (std::fabs(end.x - start.x) < 1e-4 && std::fabs(end.y - start.y) < 1e-4) {
@@ -238,7 +243,7 @@ void WexoSkiaView::penMouseDownAtWorld(WexoPoint world, bool shift) {
         return;
       }
     }
-    if (shift) p = constrain45(penAnchors_.back(), p);
+    if (shift) p = constrained_to_45(penAnchors_.back(), p);
   }
   penActive_ = true;
   penAnchors_.push_back(p);

@@ -9,6 +9,7 @@
 #include "platform/perf_log.h"
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/render/hit_index.h"
@@ -46,7 +47,7 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
   return view;
 }
 
-WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host) {}
+WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host), tool_(make_canvas_tool(activeTool_, *this)) {}
 
 WexoSkiaView::~WexoSkiaView() {
   antsTimer_.cancel();

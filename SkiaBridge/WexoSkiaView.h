@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
@@ -67,7 +69,9 @@ class WexoSkiaViewHost {
   std::weak_ptr<WexoSkiaView> shownCanvas_;
 };
 
-class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this<WexoSkiaView> {
+class WexoSkiaView : public WexoDivuzCanvas,
+                     public ToolCanvas,
+                     public std::enable_shared_from_this<WexoSkiaView> {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
   // A canvas the host showed before is detached from it.
@@ -85,7 +89,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
 
   // Render backend.
   std::string renderBackendName() const;
-  double backingScale() const;
+  double backingScale() const override;
   void updateDrawableSize();
   double drawableWidth() const { return drawablePxW_; }
   double drawableHeight() const { return drawablePxH_; }
@@ -105,8 +109,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   cairo_surface_t* presentedFrame() const { return presented_; }
 
   // Frame loop.
-  void setNeedsRender();
-  void renderNow();
+  void setNeedsRender() override;
+  void renderNow() override;
   bool canPresentFrame() const;
   // A frame surface of width x height device pixels, reused while the size holds.
   cairo_surface_t* acquireFrameSurface(int width, int height);
@@ -243,7 +247,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   svgscene::SceneRenderer* sceneRenderer() const { return renderer_.get(); }
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
-  bool sceneShown() const { return sceneMode_ && scene_ != nullptr; }
+  bool sceneShown() const override { return sceneMode_ && scene_ != nullptr; }
   double pageX() const { return wx_; }
   double pageY() const { return wy_; }
   double pageWidth() const { return ww_; }
@@ -316,7 +320,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void setGuideOverride(const GuideOverride& dragged);
 
   // ---- Frames ----
-  void presentFromCache();
+  void presentFromCache() override;
+  void markFullRedraw() override { cacheDirtyFull_ = true; }
   // The raster the frame blits; raised each time the document is drawn anew.
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
   void invalidateDocPicture();
@@ -334,7 +339,21 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void setMarquee(bool on, WexoPoint start, WexoPoint current, bool zoom = false);
 
   // ---- Tools ----
+  // Chooses the current tool by name (none reads as "select"); the tool
+  // chosen before ends what it left open.
   void setActiveTool(std::optional<std::string_view> tool);
+  CanvasTool& tool() const { return *tool_; }
+  // The current tool as a `Tool`, or null when it is another kind.
+  template <class Tool>
+  Tool* toolAs() const {
+    return dynamic_cast<Tool*>(tool_.get());
+  }
+  ToolPointer toolPointer(WexoPoint view, bool shift = false, bool alt = false) const;
+  // Left-button presses, drags and releases at view points, handed to the
+  // current tool; false when the tool does not take the press.
+  bool pointerDown(WexoPoint view, bool shift = false, bool alt = false);
+  void pointerDragged(WexoPoint view, bool shift = false, bool alt = false);
+  void pointerUp(WexoPoint view, bool shift = false, bool alt = false);
   bool toolIsCreation() const;
   bool toolIsDirectSelect() const;
   static bool toolIsArrow(std::string_view tool) { return tool == "select" || tool == "directselect"; }
@@ -356,8 +375,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void lineToolClickAt(WexoPoint world, bool shift, bool alt);
   bool beginCreateAt(WexoPoint view, WexoPoint world);
   bool creating() const { return creating_; }
-  // Grid snap of a world point (when snapping is on).
-  WexoPoint gridSnap(WexoPoint world) const;
+  WexoPoint gridSnap(WexoPoint world) const override;
+  double viewPointsPerUnit() const override;
   // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
   // "zoomin", "ibeam", "ring" or "openhand".
   const std::string& canvasCursor() const { return cursor_; }
@@ -470,6 +489,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // tells whether a selected element had none.
   std::vector<std::string> selectionNids(bool* dropped) const;
   void applyCursor(const std::string& cursor);
+  // The current tool's cursor, else its catalogue row's.
+  std::string toolCursor() const;
   void armHoldTimer(bool resize);
   // Six view points in world units at the current zoom.
   double penTolerance() const;
@@ -577,7 +598,9 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   bool antsTimerRunning_ = false;
   GuideOverride guideOverride_;
 
-  // Tools.
+  // Tools. Dispatch holds its own reference: a tool may be replaced while
+  // one of its handlers runs.
+  std::shared_ptr<CanvasTool> tool_;
   std::string lastArrowTool_ = "select";
   std::string cursor_ = "arrow";
   bool creating_ = false;

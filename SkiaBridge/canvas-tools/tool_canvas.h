@@ -1,0 +1,34 @@
+#pragma once
+
+// What a canvas tool sees of its canvas: the camera as far as tools use it,
+// the pointer and frame requests. The canvas (WexoSkiaView) implements it;
+// tests give tools a fake. Main thread only.
+
+#include "SkiaBridge/WexoPoint.h"
+
+namespace skiabridge {
+
+class ToolCanvas {
+ public:
+  virtual ~ToolCanvas() = default;
+
+  // The grid point nearest `world` while snapping is on, else `world`.
+  virtual WexoPoint gridSnap(WexoPoint world) const = 0;
+  // View points per world unit at the current camera; 0 without a page.
+  virtual double viewPointsPerUnit() const = 0;
+  // Device pixels per view point.
+  virtual double backingScale() const = 0;
+
+  // An editable scene is shown.
+  virtual bool sceneShown() const = 0;
+
+  // A coalesced frame request, a frame now, and a frame over the document
+  // raster as it is cached.
+  virtual void setNeedsRender() = 0;
+  virtual void renderNow() = 0;
+  virtual void presentFromCache() = 0;
+  // The next frame is drawn whole, not only where something changed.
+  virtual void markFullRedraw() = 0;
+};
+
+}  // namespace skiabridge

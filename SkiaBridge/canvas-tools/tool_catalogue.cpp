@@ -1,0 +1,56 @@
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
+
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+
+namespace skiabridge {
+
+namespace {
+
+template <class Tool>
+std::shared_ptr<CanvasTool> make(ToolCanvas& canvas, std::string_view) {
+  return std::make_shared<Tool>(canvas);
+}
+
+constexpr auto kPlain = make<CanvasTool>;
+
+constexpr CanvasToolRow kTools[] = {
+    {"select", false, "arrow", kPlain},
+    {"directselect", false, "arrow", kPlain},
+    {"path", false, "crosshair", kPlain},
+    {"rect", true, "crosshair", kPlain},
+    {"ellipse", true, "crosshair", kPlain},
+    {"roundedrect", true, "crosshair", kPlain},
+    {"polygon", true, "crosshair", kPlain},
+    {"star", true, "crosshair", kPlain},
+    {"line", true, "crosshair", kPlain},
+    {"fhpath", false, "crosshair", kPlain},
+    {"spray", false, "ring", kPlain},
+    {"eraser", false, "ring", kPlain},
+    {"textpencil", false, "crosshair", kPlain},
+    {"measure", false, "crosshair", kPlain},
+    {"zoom", false, "zoomin", kPlain},
+    {"text", false, "ibeam", kPlain},
+    {"xhand", false, "openhand", kPlain},
+    {"eyedropper", false, "crosshair", kPlain},
+};
+
+}  // namespace
+
+const CanvasToolRow* canvas_tool_row(std::string_view name) {
+  for (const CanvasToolRow& row : kTools) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+const char* canvas_tool_cursor(std::string_view name) {
+  const CanvasToolRow* row = canvas_tool_row(name);
+  return row ? row->cursor : "arrow";
+}
+
+std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& canvas) {
+  const CanvasToolRow* row = canvas_tool_row(name);
+  return row ? row->make(canvas, name) : kPlain(canvas, name);
+}
+
+}  // namespace skiabridge
