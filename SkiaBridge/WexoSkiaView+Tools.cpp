@@ -20,13 +20,6 @@ namespace {
 
 constexpr double kHoldSeconds = 0.5;
 constexpr double kHoldTolerance = 4;
-constexpr double kRepeatTolerance = 1e-4;
-constexpr double kLiveInfoInterval = 1.0 / 60;
-
-double media_seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -58,7 +51,8 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
   if (creating_ || lineArmed_) {
     creating_ = lineArmed_ = lineMoved_ = createMoved_ = false;
     createBox_ = {};
-    endLiveInfo();
+    liveInfoHaveBaseInk_ = false;
+    liveInfo_.end();
     full = true;
   }
   if (zoomMarquee_ && name != "zoom") {
@@ -348,7 +342,7 @@ void WexoSkiaView::setDragMoved(bool moved, WexoPoint delta) {
   if (moved) {
     svgscene::Rect ink = liveInfoMoveInkBox();
     if (!ink.empty()) {
-      publishLiveInfoBox({ink.x0 + delta.x, ink.y0 + delta.y, ink.x1 + delta.x, ink.y1 + delta.y}, 0, false);
+      liveInfo_.publish({ink.x0 + delta.x, ink.y0 + delta.y, ink.x1 + delta.x, ink.y1 + delta.y}, 0, false);
     }
   }
   setNeedsRender();
@@ -360,7 +354,8 @@ void WexoSkiaView::endMoveDrag() {
   ghostDelta_ = {};
   cancelHoldLiveMove();
   clearMovePreviewPictures();
-  endLiveInfo();
+  liveInfoHaveBaseInk_ = false;
+  liveInfo_.end();
   setNeedsRender();
 }
 
@@ -373,58 +368,6 @@ svgscene::Rect WexoSkiaView::liveInfoMoveInkBox() {
   liveInfoBaseInk_ = ink;
   liveInfoHaveBaseInk_ = true;
   return ink;
-}
-
-void WexoSkiaView::publishLiveInfoBox(const svgscene::Rect& box, double angle, bool hasAngle) {
-  if (!onLiveMetrics || box.empty()) return;
-  const double x = box.x0, y = box.y0, w = box.x1 - box.x0, h = box.y1 - box.y0;
-  if (liveInfoActive_ && std::fabs(x - liveInfoX_) < kRepeatTolerance && std::fabs(y - liveInfoY_) < kRepeatTolerance &&
-      std::fabs(w - liveInfoW_) < kRepeatTolerance && std::fabs(h - liveInfoH_) < kRepeatTolerance &&
-      hasAngle == liveInfoHasAngle_ && (!hasAngle || std::fabs(angle - liveInfoAngle_) < kRepeatTolerance)) {
-    liveInfoPending_ = false;
-    return;
-  }
-  const double now = media_seconds();
-  if (liveInfoActive_ && now - liveInfoLastT_ < kLiveInfoInterval) {
-    // Held back, not lost: the latest value goes out when the interval ends,
-    // so the box never shows a stale size once the pointer stops.
-    liveInfoPending_ = true;
-    liveInfoPendingBox_ = box;
-    liveInfoPendingAngle_ = angle;
-    liveInfoPendingHasAngle_ = hasAngle;
-    std::weak_ptr<WexoSkiaView> weak = weak_from_this();
-    const double wait = kLiveInfoInterval - (now - liveInfoLastT_);
-    liveInfoFlushTimer_ = platform::Timer::once(
-        std::chrono::milliseconds(static_cast<long long>(std::ceil(wait * 1000))), [weak] {
-          std::shared_ptr<WexoSkiaView> self = weak.lock();
-          if (!self || !self->liveInfoPending_ || !self->liveInfoActive_) return;
-          self->liveInfoPending_ = false;
-          self->liveInfoLastT_ = 0;
-          self->publishLiveInfoBox(self->liveInfoPendingBox_, self->liveInfoPendingAngle_,
-                                   self->liveInfoPendingHasAngle_);
-        });
-    return;
-  }
-  liveInfoPending_ = false;
-  liveInfoActive_ = true;
-  liveInfoLastT_ = now;
-  liveInfoX_ = x;
-  liveInfoY_ = y;
-  liveInfoW_ = w;
-  liveInfoH_ = h;
-  liveInfoAngle_ = angle;
-  liveInfoHasAngle_ = hasAngle;
-  onLiveMetrics(true, x, y, w, h, angle, hasAngle);
-}
-
-void WexoSkiaView::endLiveInfo() {
-  liveInfoHaveBaseInk_ = false;
-  liveInfoPending_ = false;
-  liveInfoFlushTimer_.cancel();
-  if (!liveInfoActive_) return;
-  liveInfoActive_ = false;
-  liveInfoHasAngle_ = false;
-  if (onLiveMetrics) onLiveMetrics(false, 0, 0, 0, 0, 0, false);
 }
 
 void WexoSkiaView::setSnapConfigEnabled(bool enabled, double step, double origin) {

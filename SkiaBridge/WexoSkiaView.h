@@ -17,6 +17,7 @@
 
 #include "SkiaBridge/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
@@ -401,9 +402,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The move drag has moved by `delta` world units (the ghost offset).
   void setDragMoved(bool moved, WexoPoint delta = {});
   void endMoveDrag();
-  void publishLiveInfoBox(const svgscene::Rect& box, double angle, bool hasAngle);
-  void endLiveInfo();
-  bool liveInfoActive() const { return liveInfoActive_; }
+  LiveInfoBox& liveInfo() override { return liveInfo_; }
   svgscene::Rect liveInfoMoveInkBox();
   void setSnapConfigEnabled(bool enabled, double step, double origin);
   // Move preview: the runs of paint order drawn as separate rasters.
@@ -460,8 +459,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
-  // (active, x, y, width, height, angle, hasAngle); inactive ends the box.
-  std::function<void(bool, double, double, double, double, double, bool)> onLiveMetrics;
+  // The live measurements of a drag; see LiveInfoBox.
+  LiveInfoBox::Sink onLiveMetrics;
   // The cursor changed (see canvasCursor()).
   std::function<void()> onCursorChanged;
 
@@ -633,16 +632,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   platform::Timer holdLiveTimer_;
   bool holdLiveArmed_ = false;
   bool holdLiveResizeArmed_ = false;
-  bool liveInfoActive_ = false;
-  bool liveInfoHasAngle_ = false;
-  double liveInfoLastT_ = 0;
-  double liveInfoX_ = 0, liveInfoY_ = 0, liveInfoW_ = 0, liveInfoH_ = 0, liveInfoAngle_ = 0;
-  // A value the throttle held back, sent when its interval ends.
-  bool liveInfoPending_ = false;
-  svgscene::Rect liveInfoPendingBox_;
-  double liveInfoPendingAngle_ = 0;
-  bool liveInfoPendingHasAngle_ = false;
-  platform::Timer liveInfoFlushTimer_;
+  LiveInfoBox liveInfo_{&onLiveMetrics};
   bool liveInfoHaveBaseInk_ = false;
   svgscene::Rect liveInfoBaseInk_;
   bool movePreviewRecorded_ = false;

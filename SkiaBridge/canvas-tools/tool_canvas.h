@@ -8,6 +8,8 @@
 
 namespace skiabridge {
 
+class LiveInfoBox;
+
 class ToolCanvas {
  public:
   virtual ~ToolCanvas() = default;
@@ -29,6 +31,9 @@ class ToolCanvas {
   virtual void presentFromCache() = 0;
   // The next frame is drawn whole, not only where something changed.
   virtual void markFullRedraw() = 0;
+
+  // The window's box of live measurements, one per canvas.
+  virtual LiveInfoBox& liveInfo() = 0;
 };
 
 }  // namespace skiabridge

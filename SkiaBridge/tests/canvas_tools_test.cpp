@@ -1,5 +1,5 @@
 // Tool choice, the line tool, guide hits, marching ants, heavy selections,
-// outline view and the live move's hold and info box.
+// outline view and the live move's hold.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -233,30 +233,6 @@ TEST(CanvasTools, a_hold_makes_the_move_live_and_images_are_live_at_once) {
   v.holdLiveMoveFired({75, 35});
   EXPECT_FALSE(v.holdLiveArmed());
   v.endMoveDrag();
-}
-
-TEST(CanvasTools, the_live_box_skips_repeats_and_sends_the_last_held_value) {
-  platform::ManualTimerClock clock;
-  Canvas c(kPage);
-  WexoSkiaView& v = *c.view;
-  std::vector<std::vector<double>> sent;
-  v.onLiveMetrics = [&](bool active, double x, double y, double w, double h, double, bool) {
-    sent.push_back({active ? 1.0 : 0.0, x, y, w, h});
-  };
-  v.publishLiveInfoBox({0, 0, 10, 10}, 0, false);
-  v.publishLiveInfoBox({0, 0, 10.00005, 10}, 0, false);
-  ASSERT_EQ(sent.size(), 1u) << "a change below 0.0001 is no change";
-  v.publishLiveInfoBox({0, 0, 12, 10}, 0, false);
-  v.publishLiveInfoBox({0, 0, 14, 10}, 0, false);
-  EXPECT_EQ(sent.size(), 1u) << "held back within a 60th of a second";
-  clock.advance(std::chrono::milliseconds(20));
-  ASSERT_EQ(sent.size(), 2u) << "the pointer stopped: the last size still arrives";
-  EXPECT_DOUBLE_EQ(sent.back()[3], 14);
-  v.endLiveInfo();
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent.back()[0], 0.0);
-  v.endLiveInfo();
-  EXPECT_EQ(sent.size(), 3u) << "no box, nothing to end";
 }
 
 }  // namespace skiabridge
