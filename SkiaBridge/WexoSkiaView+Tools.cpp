@@ -48,9 +48,8 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     full = leaving->cancel();
     tool_ = make_canvas_tool(name, *this);
   }
-  if (creating_ || lineArmed_) {
-    creating_ = lineArmed_ = lineMoved_ = createMoved_ = false;
-    createBox_ = {};
+  if (lineArmed_) {
+    lineArmed_ = lineMoved_ = false;
     liveInfoHaveBaseInk_ = false;
     liveInfo_.end();
     full = true;
@@ -156,22 +155,6 @@ void WexoSkiaView::mouseExited() {
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerExited();
   if (hasDocument() && !leftMouseDown_ && !middlePanning_) applyCursor("arrow");
-}
-
-bool WexoSkiaView::beginCreateAt(WexoPoint view, WexoPoint world) {
-  if (!toolIsCreation()) return false;
-  if (activeTool_ == "line") {
-    lineToolClickAt(world, false, false);
-    return true;
-  }
-  creating_ = true;
-  createMoved_ = false;
-  createKind_ = activeTool_;
-  createStart_ = world;
-  downView_ = view;
-  createBox_ = {};
-  createBox_.add_point(world.x, world.y);
-  return true;
 }
 
 void WexoSkiaView::lineToolClickAt(WexoPoint world, bool shift, bool alt) {

@@ -343,7 +343,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Chooses the current tool by name (none reads as "select"); the tool
   // chosen before ends what it left open.
   void setActiveTool(std::optional<std::string_view> tool);
-  CanvasTool& tool() const { return *tool_; }
+  const std::shared_ptr<CanvasTool>& tool() const { return tool_; }
   // The current tool as a `Tool`, or null when it is another kind.
   template <class Tool>
   Tool* toolAs() const {
@@ -374,8 +374,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool penClosing() const { return penClosing_; }
   const std::vector<WexoPoint>& penAnchors() const { return penAnchors_; }
   void lineToolClickAt(WexoPoint world, bool shift, bool alt);
-  bool beginCreateAt(WexoPoint view, WexoPoint world);
-  bool creating() const { return creating_; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
@@ -602,11 +600,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::shared_ptr<CanvasTool> tool_;
   std::string lastArrowTool_ = "select";
   std::string cursor_ = "arrow";
-  bool creating_ = false;
-  bool createMoved_ = false;
-  std::string createKind_;
-  WexoPoint createStart_;
-  svgscene::Rect createBox_;
   WexoPoint downView_;
   bool lineArmed_ = false;
   bool lineMoved_ = false;

@@ -1,6 +1,7 @@
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/shape_tool.h"
 
 namespace skiabridge {
 
@@ -11,17 +12,21 @@ std::shared_ptr<CanvasTool> make(ToolCanvas& canvas, std::string_view) {
   return std::make_shared<Tool>(canvas);
 }
 
+std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name) {
+  return std::make_shared<ShapeTool>(canvas, name);
+}
+
 constexpr auto kPlain = make<CanvasTool>;
 
 constexpr CanvasToolRow kTools[] = {
     {"select", false, "arrow", kPlain},
     {"directselect", false, "arrow", kPlain},
     {"path", false, "crosshair", kPlain},
-    {"rect", true, "crosshair", kPlain},
-    {"ellipse", true, "crosshair", kPlain},
-    {"roundedrect", true, "crosshair", kPlain},
-    {"polygon", true, "crosshair", kPlain},
-    {"star", true, "crosshair", kPlain},
+    {"rect", true, "crosshair", make_shape},
+    {"ellipse", true, "crosshair", make_shape},
+    {"roundedrect", true, "crosshair", make_shape},
+    {"polygon", true, "crosshair", make_shape},
+    {"star", true, "crosshair", make_shape},
     {"line", true, "crosshair", kPlain},
     {"fhpath", false, "crosshair", kPlain},
     {"spray", false, "ring", kPlain},

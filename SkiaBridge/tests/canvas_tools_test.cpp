@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/shape_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -50,13 +51,20 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
   v.setActiveTool("rect");
   EXPECT_TRUE(v.toolIsCreation());
   EXPECT_EQ(v.canvasCursor(), "crosshair");
-  ASSERT_TRUE(v.beginCreateAt({10, 10}, {10, 10}));
+  ASSERT_TRUE(v.pointerDown({10, 10}));
+  const std::shared_ptr<CanvasTool> rect = v.tool();
+  ASSERT_NE(v.toolAs<ShapeTool>(), nullptr);
   v.setActiveTool("rect");
-  EXPECT_TRUE(v.creating()) << "the same tool changes nothing";
+  EXPECT_EQ(v.tool(), rect);
+  EXPECT_TRUE(static_cast<ShapeTool&>(*rect).creating()) << "the same tool changes nothing";
   v.setActiveTool(std::nullopt);
   EXPECT_EQ(v.activeTool(), "select");
-  EXPECT_FALSE(v.creating());
+  EXPECT_FALSE(static_cast<ShapeTool&>(*rect).creating());
   EXPECT_EQ(v.canvasCursor(), "arrow");
+  EXPECT_FALSE(v.pointerDown({10, 10})) << "the select tool takes no press of its own yet";
+  v.pointerUp({10, 10});
+  v.setActiveTool("brush");
+  EXPECT_EQ(v.canvasCursor(), "arrow") << "a tool without a row";
   v.setActiveTool("directselect");
   EXPECT_TRUE(v.toolIsDirectSelect());
   EXPECT_EQ(v.lastArrowTool(), "directselect");

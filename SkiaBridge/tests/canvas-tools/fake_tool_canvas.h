@@ -1,0 +1,45 @@
+#pragma once
+
+// A canvas for driving tools on their own: world units are view points
+// (unless `zoom` says otherwise), and it counts the frames the tools ask for.
+
+#include <vector>
+
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/live_info_box.h"
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_points.h"
+
+namespace skiabridge::testing {
+
+class FakeToolCanvas : public ToolCanvas {
+ public:
+  WexoPoint gridSnap(WexoPoint world) const override { return grid_snap(snap, world); }
+  double viewPointsPerUnit() const override { return zoom; }
+  double backingScale() const override { return 1; }
+  bool sceneShown() const override { return scene; }
+  void setNeedsRender() override { ++renders; }
+  void renderNow() override { ++renders; }
+  void presentFromCache() override { ++renders; }
+  void markFullRedraw() override { ++fullRedraws; }
+  LiveInfoBox& liveInfo() override { return live; }
+
+  // A pointer report at a view point, the world point being the same.
+  static ToolPointer at(double x, double y, bool shift = false, bool alt = false) {
+    return {{x, y}, {x, y}, shift, alt};
+  }
+
+  WexoSnapConfig snap;
+  double zoom = 1;
+  bool scene = true;
+  int renders = 0;
+  int fullRedraws = 0;
+  // (active, x, y, width, height) of each live measurement sent.
+  std::vector<std::vector<double>> measurements;
+  LiveInfoBox::Sink sink = [this](bool active, double x, double y, double w, double h, double, bool) {
+    measurements.push_back({active ? 1.0 : 0.0, x, y, w, h});
+  };
+  LiveInfoBox live{&sink};
+};
+
+}  // namespace skiabridge::testing
