@@ -48,12 +48,6 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     full = leaving->cancel();
     tool_ = make_canvas_tool(name, *this);
   }
-  if (lineArmed_) {
-    lineArmed_ = lineMoved_ = false;
-    liveInfoHaveBaseInk_ = false;
-    liveInfo_.end();
-    full = true;
-  }
   if (zoomMarquee_ && name != "zoom") {
     zoomMarquee_ = false;
     updateAntsTimer();
@@ -132,11 +126,6 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
     presentFromCache();
     return;
   }
-  if (sceneShown() && lineArmed_ && activeTool_ == "line") {
-    lineCur_ = gridSnap(worldFromView(view));
-    presentFromCache();
-    return;
-  }
   if (activeTool_ == "eraser" || activeTool_ == "spray") {
     eraserHoverView_ = view;
     eraserHoverValid_ = true;
@@ -157,30 +146,8 @@ void WexoSkiaView::mouseExited() {
   if (hasDocument() && !leftMouseDown_ && !middlePanning_) applyCursor("arrow");
 }
 
-void WexoSkiaView::lineToolClickAt(WexoPoint world, bool shift, bool alt) {
-  if (!lineArmed_) {
-    lineArmed_ = true;
-    lineFirst_ = lineCur_ = world;
-    lineMoved_ = false;
-    renderNow();
-    return;
-  }
-  WexoPoint end = gridSnap(world);
-  if (shift) end = constrained_to_45(lineFirst_, end);
-  WexoPoint start = lineFirst_;
-  if (alt) start = {2 * lineFirst_.x - end.x, 2 * lineFirst_.y - end.y};
-  if (std::fabs(end.x - start.x) < 1e-4 && std::fabs(end.y - start.y) < 1e-4) {
-    renderNow();
-    return;
-  }
-  lineArmed_ = false;
-  lineMoved_ = false;
-  wexo_skiaproto_log("[SkiaProto][create] line (" + platform::format_fixed(start.x, 2) + "," +
-                     platform::format_fixed(start.y, 2) + ")-(" + platform::format_fixed(end.x, 2) + "," +
-                     platform::format_fixed(end.y, 2) + ")");
-  if (onNativeCreateLine) onNativeCreateLine(start.x, start.y, end.x, end.y);
-  cacheDirtyFull_ = true;
-  renderNow();
+void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {
+  if (onNativeCreateLine) onNativeCreateLine(from.x, from.y, to.x, to.y);
 }
 
 // ---- Pen ----

@@ -362,7 +362,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
-  bool lineArmed() const { return lineArmed_; }
   // The pen: a press adds an anchor, closes the path on its first anchor or
   // finishes it open on its last; anchors are world points.
   void penMouseDownAtWorld(WexoPoint world, bool shift);
@@ -373,7 +372,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool penActive() const { return penActive_; }
   bool penClosing() const { return penClosing_; }
   const std::vector<WexoPoint>& penAnchors() const { return penAnchors_; }
-  void lineToolClickAt(WexoPoint world, bool shift, bool alt);
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
@@ -401,6 +399,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void setDragMoved(bool moved, WexoPoint delta = {});
   void endMoveDrag();
   LiveInfoBox& liveInfo() override { return liveInfo_; }
+  void createLine(WexoPoint from, WexoPoint to) override;
   svgscene::Rect liveInfoMoveInkBox();
   void setSnapConfigEnabled(bool enabled, double step, double origin);
   // Move preview: the runs of paint order drawn as separate rasters.
@@ -601,9 +600,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string lastArrowTool_ = "select";
   std::string cursor_ = "arrow";
   WexoPoint downView_;
-  bool lineArmed_ = false;
-  bool lineMoved_ = false;
-  WexoPoint lineFirst_, lineCur_;
   bool penActive_ = false;
   std::vector<WexoPoint> penAnchors_;
   bool penDragging_ = false;

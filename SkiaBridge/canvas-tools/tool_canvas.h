@@ -32,6 +32,9 @@ class ToolCanvas {
   // The next frame is drawn whole, not only where something changed.
   virtual void markFullRedraw() = 0;
 
+  // What tools make goes to the window's model; world units.
+  virtual void createLine(WexoPoint from, WexoPoint to) = 0;
+
   // The window's box of live measurements, one per canvas.
   virtual LiveInfoBox& liveInfo() = 0;
 };

@@ -1,6 +1,7 @@
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
 
 namespace skiabridge {
@@ -27,7 +28,7 @@ constexpr CanvasToolRow kTools[] = {
     {"roundedrect", true, "crosshair", make_shape},
     {"polygon", true, "crosshair", make_shape},
     {"star", true, "crosshair", make_shape},
-    {"line", true, "crosshair", kPlain},
+    {"line", true, "crosshair", make<LineTool>},
     {"fhpath", false, "crosshair", kPlain},
     {"spray", false, "ring", kPlain},
     {"eraser", false, "ring", kPlain},

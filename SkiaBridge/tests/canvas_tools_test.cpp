@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
@@ -76,16 +77,18 @@ TEST(CanvasTools, the_line_tool_takes_two_clicks_and_centres_with_alt) {
   std::vector<double> made;
   v.onNativeCreateLine = [&](double x1, double y1, double x2, double y2) { made = {x1, y1, x2, y2}; };
   v.setActiveTool("line");
-  v.lineToolClickAt({10, 10}, false, false);
-  EXPECT_TRUE(v.lineArmed());
-  v.lineToolClickAt({10.00001, 10}, false, false);
-  EXPECT_TRUE(v.lineArmed()) << "a line shorter than 0.0001 is not made";
+  LineTool& line = *v.toolAs<LineTool>();
+  EXPECT_TRUE(v.pointerDown({10, 10}));
+  v.pointerUp({10, 10});
+  EXPECT_TRUE(line.armed());
+  line.click({10.00001, 10}, false, false);
+  EXPECT_TRUE(line.armed()) << "a line shorter than 0.0001 is not made";
   EXPECT_TRUE(made.empty());
-  v.lineToolClickAt({20, 10}, false, true);
-  EXPECT_FALSE(v.lineArmed());
+  v.pointerDown({20, 10}, false, true);
+  EXPECT_FALSE(line.armed());
   EXPECT_EQ(made, (std::vector<double>{0, 10, 20, 10}));
-  v.lineToolClickAt({0, 0}, false, false);
-  v.lineToolClickAt({10, 1}, true, false);
+  line.click({0, 0}, false, false);
+  v.pointerDown({10, 1}, true, false);
   EXPECT_NEAR(made[3], 0, 1e-9) << "Shift keeps the line at 45 degree steps";
 }
 

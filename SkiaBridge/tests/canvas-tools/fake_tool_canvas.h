@@ -22,6 +22,7 @@ class FakeToolCanvas : public ToolCanvas {
   void renderNow() override { ++renders; }
   void presentFromCache() override { ++renders; }
   void markFullRedraw() override { ++fullRedraws; }
+  void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
   LiveInfoBox& liveInfo() override { return live; }
 
   // A pointer report at a view point, the world point being the same.
@@ -34,6 +35,7 @@ class FakeToolCanvas : public ToolCanvas {
   bool scene = true;
   int renders = 0;
   int fullRedraws = 0;
+  std::vector<std::vector<double>> lines;
   // (active, x, y, width, height) of each live measurement sent.
   std::vector<std::vector<double>> measurements;
   LiveInfoBox::Sink sink = [this](bool active, double x, double y, double w, double h, double, bool) {
