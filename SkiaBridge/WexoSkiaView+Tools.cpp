@@ -53,7 +53,6 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     updateAntsTimer();
     full = true;
   }
-  if (penActive_ && name != "path") penFinalizeClosed(false, false);
   const CanvasToolRow* was = canvas_tool_row(old);
   const CanvasToolRow* now = canvas_tool_row(name);
   if ((was && was->creation) || (now && now->creation) || old == "scissor" || name == "scissor" ||
@@ -118,14 +117,6 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
     }
     return;
   }
-  if (sceneShown() && penActive_ && activeTool_ == "path") {
-    WexoPoint p = gridSnap(worldFromView(view));
-    // Shift is read by the press; hover follows the pointer as it is.
-    penCur_ = p;
-    penHasCur_ = true;
-    presentFromCache();
-    return;
-  }
   if (activeTool_ == "eraser" || activeTool_ == "spray") {
     eraserHoverView_ = view;
     eraserHoverValid_ = true;
@@ -150,69 +141,8 @@ void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {
   if (onNativeCreateLine) onNativeCreateLine(from.x, from.y, to.x, to.y);
 }
 
-// ---- Pen ----
-
-double WexoSkiaView::penTolerance() const {
-  double zoom = 0;
-  return rulerZoom(&zoom, nullptr, nullptr) && zoom > 0 ? 6 / zoom : 6;
-}
-
-bool WexoSkiaView::penWouldCloseAtView(WexoPoint view) const {
-  if (!sceneShown() || !penActive_ || penAnchors_.size() < 2) return false;
-  const WexoPoint p = gridSnap(worldFromView(view));
-  const double tol = penTolerance();
-  return std::fabs(p.x - penAnchors_.front().x) <= tol && std::fabs(p.y - penAnchors_.front().y) <= tol;
-}
-
-void WexoSkiaView::penMouseDownAtWorld(WexoPoint world, bool shift) {
-  WexoPoint p = gridSnap(world);
-  const double tol = penTolerance();
-  auto near = [&](WexoPoint a) { return std::fabs(p.x - a.x) <= tol && std::fabs(p.y - a.y) <= tol; };
-  if (penActive_ && !penAnchors_.empty()) {
-    if (penAnchors_.size() >= 2 && near(penAnchors_.front())) {
-      penClosing_ = true;
-      penClosingDragged_ = penDragging_ = penHandleStarted_ = penHasCur_ = false;
-      penDownContent_ = penAnchors_.front();
-      setNeedsRender();
-      return;
-    }
-    if (penAnchors_.size() >= 3 && near(penAnchors_.back())) {
-      penFinalizeClosed(false, true);
-      return;
-    }
-    for (const WexoPoint& anchor : penAnchors_) {
-      if (near(anchor)) {
-        penDragging_ = penHandleStarted_ = penHasCur_ = false;
-        setNeedsRender();
-        return;
-      }
-    }
-    if (shift) p = constrained_to_45(penAnchors_.back(), p);
-  }
-  penActive_ = true;
-  penAnchors_.push_back(p);
-  penDragging_ = true;
-  penHandleStarted_ = false;
-  penDownContent_ = penCur_ = p;
-  penHasCur_ = false;
-  renderNow();
-}
-
-void WexoSkiaView::penFinalizeClosed(bool closed, bool select) {
-  std::vector<WexoPoint> anchors = std::move(penAnchors_);
-  penAnchors_.clear();
-  penActive_ = penDragging_ = penHandleStarted_ = penHasCur_ = penClosing_ = penClosingDragged_ = false;
-  if (anchors.size() >= 2 && onNativeCreatePath) {
-    std::string d;
-    for (std::size_t i = 0; i < anchors.size(); ++i) {
-      d += (i == 0 ? "M" : " L") + platform::format_shortest(anchors[i].x) + " " +
-           platform::format_shortest(anchors[i].y);
-    }
-    if (closed) d += " Z";
-    onNativeCreatePath(d, select);
-  }
-  cacheDirtyFull_ = true;
-  setNeedsRender();
+void WexoSkiaView::createPath(const std::string& d, bool select) {
+  if (onNativeCreatePath) onNativeCreatePath(d, select);
 }
 
 // ---- Live move and resize ----

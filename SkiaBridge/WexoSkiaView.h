@@ -362,16 +362,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
-  // The pen: a press adds an anchor, closes the path on its first anchor or
-  // finishes it open on its last; anchors are world points.
-  void penMouseDownAtWorld(WexoPoint world, bool shift);
-  bool penWouldCloseAtView(WexoPoint view) const;
-  // Ends the open pen path: made through onNativeCreatePath when it has two
-  // anchors or more.
-  void penFinalizeClosed(bool closed, bool select);
-  bool penActive() const { return penActive_; }
-  bool penClosing() const { return penClosing_; }
-  const std::vector<WexoPoint>& penAnchors() const { return penAnchors_; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
@@ -400,6 +390,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void endMoveDrag();
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   void createLine(WexoPoint from, WexoPoint to) override;
+  void createPath(const std::string& d, bool select) override;
   svgscene::Rect liveInfoMoveInkBox();
   void setSnapConfigEnabled(bool enabled, double step, double origin);
   // Move preview: the runs of paint order drawn as separate rasters.
@@ -488,8 +479,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
   void armHoldTimer(bool resize);
-  // Six view points in world units at the current zoom.
-  double penTolerance() const;
   // Draws the paths scene's items that `wanted` accepts (camera applied).
   void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
@@ -600,15 +589,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string lastArrowTool_ = "select";
   std::string cursor_ = "arrow";
   WexoPoint downView_;
-  bool penActive_ = false;
-  std::vector<WexoPoint> penAnchors_;
-  bool penDragging_ = false;
-  bool penHandleStarted_ = false;
-  WexoPoint penDownContent_;
-  WexoPoint penCur_;
-  bool penHasCur_ = false;
-  bool penClosing_ = false;
-  bool penClosingDragged_ = false;
   WexoPoint eraserHoverView_;
   bool eraserHoverValid_ = false;
 

@@ -4,6 +4,8 @@
 // the pointer and frame requests. The canvas (WexoSkiaView) implements it;
 // tests give tools a fake. Main thread only.
 
+#include <string>
+
 #include "SkiaBridge/WexoPoint.h"
 
 namespace skiabridge {
@@ -34,6 +36,8 @@ class ToolCanvas {
 
   // What tools make goes to the window's model; world units.
   virtual void createLine(WexoPoint from, WexoPoint to) = 0;
+  // Path data of absolute M, L and Z; `select` selects the new path.
+  virtual void createPath(const std::string& d, bool select) = 0;
 
   // The window's box of live measurements, one per canvas.
   virtual LiveInfoBox& liveInfo() = 0;

@@ -2,6 +2,7 @@
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
+#include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
 
 namespace skiabridge {
@@ -22,7 +23,7 @@ constexpr auto kPlain = make<CanvasTool>;
 constexpr CanvasToolRow kTools[] = {
     {"select", false, "arrow", kPlain},
     {"directselect", false, "arrow", kPlain},
-    {"path", false, "crosshair", kPlain},
+    {"path", false, "crosshair", make<PenTool>},
     {"rect", true, "crosshair", make_shape},
     {"ellipse", true, "crosshair", make_shape},
     {"roundedrect", true, "crosshair", make_shape},

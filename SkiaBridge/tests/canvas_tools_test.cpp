@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
+#include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
@@ -98,31 +99,33 @@ TEST(CanvasTools, pen_presses_add_anchors_close_on_the_first_and_finish_on_the_l
   std::vector<std::pair<std::string, bool>> made;
   v.onNativeCreatePath = [&](const std::string& d, bool select) { made.emplace_back(d, select); };
   v.setActiveTool("path");
-  v.penMouseDownAtWorld({10, 10}, false);
-  v.penMouseDownAtWorld({13, 12}, false);
-  EXPECT_EQ(v.penAnchors().size(), 1u) << "one anchor cannot close: no anchor is added near it";
-  v.penMouseDownAtWorld({60, 10}, false);
-  EXPECT_TRUE(v.penWouldCloseAtView({12, 12}));
-  v.penMouseDownAtWorld({12, 12}, false);
-  EXPECT_TRUE(v.penClosing()) << "two anchors: a press on the first starts closing";
-  v.penFinalizeClosed(true, true);
+  const std::shared_ptr<CanvasTool> tool = v.tool();
+  PenTool& pen = static_cast<PenTool&>(*tool);
+  v.pointerDown({10, 10});
+  v.pointerDown({13, 12});
+  EXPECT_EQ(pen.anchors().size(), 1u) << "one anchor cannot close: no anchor is added near it";
+  v.pointerDown({60, 10});
+  EXPECT_TRUE(pen.wouldCloseAt(v.toolPointer({12, 12})));
+  v.pointerDown({12, 12});
+  EXPECT_TRUE(pen.closing()) << "two anchors: a press on the first starts closing";
+  pen.finish(true, true);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].first, "M10 10 L60 10 Z");
   // Three anchors: a press on the last finishes the path open, selected.
-  v.penMouseDownAtWorld({0, 0}, false);
-  v.penMouseDownAtWorld({50, 1}, true);
-  v.penMouseDownAtWorld({50, 50}, false);
-  v.penMouseDownAtWorld({51, 51}, false);
+  v.pointerDown({0, 0});
+  v.pointerDown({50, 1}, true);
+  v.pointerDown({50, 50});
+  v.pointerDown({51, 51});
   ASSERT_EQ(made.size(), 2u);
   // Shift keeps the distance and turns the segment to the nearest 45 degrees.
   EXPECT_EQ(made[1], (std::pair<std::string, bool>("M0 0 L50.00999900019995 0 L50 50", true)));
   // Changing tools finishes an open path without selecting it.
-  v.penMouseDownAtWorld({0, 0}, false);
-  v.penMouseDownAtWorld({30, 30}, false);
+  v.pointerDown({0, 0});
+  v.pointerDown({30, 30});
   v.setActiveTool("directselect");
   ASSERT_EQ(made.size(), 3u);
   EXPECT_FALSE(made[2].second);
-  EXPECT_FALSE(v.penActive());
+  EXPECT_FALSE(pen.active());
 }
 
 TEST(CanvasTools, guide_hits_prefer_the_later_guide_within_five_points) {

@@ -3,6 +3,8 @@
 // A canvas for driving tools on their own: world units are view points
 // (unless `zoom` says otherwise), and it counts the frames the tools ask for.
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
@@ -23,6 +25,7 @@ class FakeToolCanvas : public ToolCanvas {
   void presentFromCache() override { ++renders; }
   void markFullRedraw() override { ++fullRedraws; }
   void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
+  void createPath(const std::string& d, bool select) override { paths.emplace_back(d, select); }
   LiveInfoBox& liveInfo() override { return live; }
 
   // A pointer report at a view point, the world point being the same.
@@ -36,6 +39,7 @@ class FakeToolCanvas : public ToolCanvas {
   int renders = 0;
   int fullRedraws = 0;
   std::vector<std::vector<double>> lines;
+  std::vector<std::pair<std::string, bool>> paths;
   // (active, x, y, width, height) of each live measurement sent.
   std::vector<std::vector<double>> measurements;
   LiveInfoBox::Sink sink = [this](bool active, double x, double y, double w, double h, double, bool) {
