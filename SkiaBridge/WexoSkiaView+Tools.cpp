@@ -63,10 +63,6 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     full = true;
   }
   if (!selection_.empty() && ((old == "directselect") != (name == "directselect"))) full = true;
-  if (name != "eraser" && name != "spray" && eraserHoverValid_) {
-    eraserHoverValid_ = false;
-    full = true;
-  }
   if (full) {
     cacheDirtyFull_ = true;
     setNeedsRender();
@@ -117,21 +113,11 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
     }
     return;
   }
-  if (activeTool_ == "eraser" || activeTool_ == "spray") {
-    eraserHoverView_ = view;
-    eraserHoverValid_ = true;
-    presentFromCache();
-    return;
-  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->hover(toolPointer(view));
 }
 
 void WexoSkiaView::mouseExited() {
-  if (eraserHoverValid_) {
-    eraserHoverValid_ = false;
-    presentFromCache();
-  }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerExited();
   if (hasDocument() && !leftMouseDown_ && !middlePanning_) applyCursor("arrow");

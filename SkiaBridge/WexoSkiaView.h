@@ -367,7 +367,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
   // "zoomin", "ibeam", "ring" or "openhand".
   const std::string& canvasCursor() const { return cursor_; }
-  bool eraserHoverValid() const { return eraserHoverValid_; }
 
   // ---- Live move and resize ----
   // Called by the move and resize gestures of the tools.
@@ -589,8 +588,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string lastArrowTool_ = "select";
   std::string cursor_ = "arrow";
   WexoPoint downView_;
-  WexoPoint eraserHoverView_;
-  bool eraserHoverValid_ = false;
 
   // Live move and resize.
   bool pendingMove_ = false;

@@ -1,6 +1,7 @@
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/eraser_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
@@ -31,8 +32,8 @@ constexpr CanvasToolRow kTools[] = {
     {"star", true, "crosshair", make_shape},
     {"line", true, "crosshair", make<LineTool>},
     {"fhpath", false, "crosshair", kPlain},
-    {"spray", false, "ring", kPlain},
-    {"eraser", false, "ring", kPlain},
+    {"spray", false, "ring", make<EraserTool>},
+    {"eraser", false, "ring", make<EraserTool>},
     {"textpencil", false, "crosshair", kPlain},
     {"measure", false, "crosshair", kPlain},
     {"zoom", false, "zoomin", kPlain},

@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/eraser_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
@@ -70,6 +71,28 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
   v.setActiveTool("directselect");
   EXPECT_TRUE(v.toolIsDirectSelect());
   EXPECT_EQ(v.lastArrowTool(), "directselect");
+}
+
+TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_another_tool) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("eraser");
+  v.mouseMoved({40, 30});
+  const std::shared_ptr<CanvasTool> tool = v.tool();
+  const EraserTool& eraser = static_cast<EraserTool&>(*tool);
+  EXPECT_TRUE(eraser.ringShown());
+  v.setActiveTool("spray");
+  EXPECT_EQ(v.tool(), tool);
+  EXPECT_TRUE(eraser.ringShown());
+  EXPECT_EQ(v.canvasCursor(), "ring");
+  v.mouseExited();
+  EXPECT_FALSE(eraser.ringShown());
+  v.mouseMoved({41, 30});
+  platform::drain_main_queue();
+  v.setActiveTool("select");
+  EXPECT_NE(v.tool(), tool);
+  EXPECT_FALSE(eraser.ringShown());
+  EXPECT_TRUE(v.renderScheduled()) << "the ring's going redraws the whole frame";
 }
 
 TEST(CanvasTools, the_line_tool_takes_two_clicks_and_centres_with_alt) {
