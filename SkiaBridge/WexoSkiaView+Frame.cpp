@@ -350,22 +350,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
     }
     drawTextBaselines(cr, m);
   }
-  if (marquee_ || zoomMarquee_) {
-    svgscene::Rect dev;
-    dev.add(to_device(m, {marqStart_.x, marqStart_.y}));
-    dev.add(to_device(m, {marqCur_.x, marqStart_.y}));
-    dev.add(to_device(m, {marqCur_.x, marqCur_.y}));
-    dev.add(to_device(m, {marqStart_.x, marqCur_.y}));
-    const double dash[2] = {3 * b, 2 * b};
-    cairo_save(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, b);
-    set_argb(cr, kAccent);
-    cairo_set_dash(cr, dash, 2, antsPhaseForCycle(5));
-    cairo_rectangle(cr, dev.x0, dev.y0, dev.x1 - dev.x0, dev.y1 - dev.y0);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-  }
+  tool_->drawOverlay(cr, m);
 }
 
 void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
@@ -490,7 +475,7 @@ svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
 
 // ---- Marching ants ----
 
-bool WexoSkiaView::antsActive() const { return marquee_ || zoomMarquee_ || divuzAntsShown(); }
+bool WexoSkiaView::antsActive() const { return tool_->overlayAnimates() || divuzAntsShown(); }
 
 float WexoSkiaView::antsPhaseForCycle(double cycle) const {
   using namespace std::chrono;
@@ -517,15 +502,6 @@ void WexoSkiaView::updateAntsTimer() {
     antsTimerRunning_ = false;
     antsTimer_.cancel();
   }
-}
-
-void WexoSkiaView::setMarquee(bool on, WexoPoint start, WexoPoint current, bool zoom) {
-  marquee_ = on && !zoom;
-  zoomMarquee_ = on && zoom;
-  marqStart_ = start;
-  marqCur_ = current;
-  updateAntsTimer();
-  setNeedsRender();
 }
 
 }  // namespace skiabridge

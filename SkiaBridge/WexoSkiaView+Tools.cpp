@@ -48,11 +48,6 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     full = leaving->cancel();
     tool_ = make_canvas_tool(name, *this);
   }
-  if (zoomMarquee_ && name != "zoom") {
-    zoomMarquee_ = false;
-    updateAntsTimer();
-    full = true;
-  }
   const CanvasToolRow* was = canvas_tool_row(old);
   const CanvasToolRow* now = canvas_tool_row(name);
   if ((was && was->creation) || (now && now->creation) || old == "scissor" || name == "scissor" ||

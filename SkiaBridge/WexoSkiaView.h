@@ -323,6 +323,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // ---- Frames ----
   void presentFromCache() override;
   void markFullRedraw() override { cacheDirtyFull_ = true; }
+  void overlayAnimationChanged() override { updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
   void invalidateDocPicture();
@@ -333,11 +334,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Marching ants ----
   bool antsActive() const;
-  float antsPhaseForCycle(double cycle) const;
+  float antsPhaseForCycle(double cycle) const override;
   void updateAntsTimer();
   bool antsTimerRunning() const { return antsTimerRunning_; }
-  // Marquees the tools drag, in world units.
-  void setMarquee(bool on, WexoPoint start, WexoPoint current, bool zoom = false);
 
   // ---- Tools ----
   // Chooses the current tool by name (none reads as "select"); the tool
@@ -574,10 +573,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   WexoPoint middlePanLast_;
   bool leftMouseDown_ = false;
 
-  // Marquee and ants.
-  bool marquee_ = false;
-  bool zoomMarquee_ = false;
-  WexoPoint marqStart_, marqCur_;
+  // Marching ants.
   platform::Timer antsTimer_;
   bool antsTimerRunning_ = false;
   GuideOverride guideOverride_;

@@ -33,6 +33,11 @@ class ToolCanvas {
   virtual void presentFromCache() = 0;
   // The next frame is drawn whole, not only where something changed.
   virtual void markFullRedraw() = 0;
+  // The current tool's overlay started or stopped animating.
+  virtual void overlayAnimationChanged() = 0;
+  // Where marching dashes of a `cycle` view points long pattern stand now,
+  // in device pixels.
+  virtual float antsPhaseForCycle(double cycle) const = 0;
 
   // What tools make goes to the window's model; world units.
   virtual void createLine(WexoPoint from, WexoPoint to) = 0;

@@ -4,7 +4,9 @@
 #include "SkiaBridge/canvas-tools/eraser_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/zoom_tool.h"
 
 namespace skiabridge {
 
@@ -22,8 +24,8 @@ std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name
 constexpr auto kPlain = make<CanvasTool>;
 
 constexpr CanvasToolRow kTools[] = {
-    {"select", false, "arrow", kPlain},
-    {"directselect", false, "arrow", kPlain},
+    {"select", false, "arrow", make<SelectTool>},
+    {"directselect", false, "arrow", make<SelectTool>},
     {"path", false, "crosshair", make<PenTool>},
     {"rect", true, "crosshair", make_shape},
     {"ellipse", true, "crosshair", make_shape},
@@ -36,7 +38,7 @@ constexpr CanvasToolRow kTools[] = {
     {"eraser", false, "ring", make<EraserTool>},
     {"textpencil", false, "crosshair", kPlain},
     {"measure", false, "crosshair", kPlain},
-    {"zoom", false, "zoomin", kPlain},
+    {"zoom", false, "zoomin", make<ZoomTool>},
     {"text", false, "ibeam", kPlain},
     {"xhand", false, "openhand", kPlain},
     {"eyedropper", false, "crosshair", kPlain},

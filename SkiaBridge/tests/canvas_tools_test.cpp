@@ -10,8 +10,11 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/eraser_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
+#include "SkiaBridge/canvas-tools/marquee_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/zoom_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -174,13 +177,32 @@ TEST(CanvasTools, ants_run_only_while_a_marquee_is_dragged) {
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
   EXPECT_FALSE(v.antsTimerRunning());
-  v.setMarquee(true, {10, 10}, {60, 40});
+  MarqueeTool& marquee = v.toolAs<SelectTool>()->marquee();
+  marquee.set(true, {10, 10}, {60, 40});
   EXPECT_TRUE(v.antsTimerRunning());
   clock.advance(std::chrono::milliseconds(40));
   EXPECT_TRUE(v.renderScheduled()) << "each tick redraws";
-  v.setMarquee(false, {}, {});
+  v.renderNow();
+  auto lower_edge = [&] {
+    for (int x = 30; x < 35; ++x) {
+      if (pixel(v.presentedFrame(), x, 39) == 0xFF4F80FFu || pixel(v.presentedFrame(), x, 40) == 0xFF4F80FFu) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(lower_edge()) << "the marquee shows in the frame";
+  EXPECT_EQ(pixel(v.presentedFrame(), 30, 30), 0xFFFFFFFFu) << "nothing inside";
+  marquee.set(false, {}, {});
   clock.advance(std::chrono::milliseconds(40));
   EXPECT_FALSE(v.antsTimerRunning());
+  // The zoom tool's marquee goes with the tool.
+  v.setActiveTool("zoom");
+  v.toolAs<ZoomTool>()->marquee().set(true, {10, 10}, {60, 40});
+  EXPECT_TRUE(v.antsTimerRunning());
+  v.setActiveTool("select");
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_FALSE(v.antsTimerRunning());
+  v.renderNow();
+  EXPECT_FALSE(lower_edge());
 }
 
 TEST(CanvasTools, more_than_400_selected_elements_show_boxes) {

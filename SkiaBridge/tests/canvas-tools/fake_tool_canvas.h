@@ -24,6 +24,8 @@ class FakeToolCanvas : public ToolCanvas {
   void renderNow() override { ++renders; }
   void presentFromCache() override { ++renders; }
   void markFullRedraw() override { ++fullRedraws; }
+  void overlayAnimationChanged() override { ++animationChanges; }
+  float antsPhaseForCycle(double) const override { return 0; }
   void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
   void createPath(const std::string& d, bool select) override { paths.emplace_back(d, select); }
   LiveInfoBox& liveInfo() override { return live; }
@@ -38,6 +40,7 @@ class FakeToolCanvas : public ToolCanvas {
   bool scene = true;
   int renders = 0;
   int fullRedraws = 0;
+  int animationChanges = 0;
   std::vector<std::vector<double>> lines;
   std::vector<std::pair<std::string, bool>> paths;
   // (active, x, y, width, height) of each live measurement sent.
