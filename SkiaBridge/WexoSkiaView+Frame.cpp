@@ -164,11 +164,12 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     paint_surface(cr, outline, ox, oy);
     return;
   }
-  if (dragMoved_) {
+  const SelectionDrag drag = tool_->selectionDrag();
+  if (drag.moved) {
     ensureMovePreviewPictures();
     if (!moveSelRasters_.empty()) {
-      const double dx = camera.xx * ghostDelta_.x + camera.xy * ghostDelta_.y;
-      const double dy = camera.yx * ghostDelta_.x + camera.yy * ghostDelta_.y;
+      const double dx = camera.xx * drag.offset.x + camera.xy * drag.offset.y;
+      const double dy = camera.yx * drag.offset.x + camera.yy * drag.offset.y;
       for (std::size_t i = 0; i < moveSelRasters_.size(); ++i) {
         if (i < moveRestRasters_.size()) paint_surface(cr, moveRestRasters_[i], 0, 0);
         paint_surface(cr, moveSelRasters_[i], dx, dy);
@@ -214,7 +215,8 @@ void WexoSkiaView::ensureMovePreviewPictures() {
        camera.x0 != movePreviewCamera_.x0 || camera.y0 != movePreviewCamera_.y0)) {
     clearMovePreviewPictures();
   }
-  if (movePreviewRecorded_ || !scene_ || !renderer_ || selection_.empty() || !moveDragIsLive()) return;
+  if (movePreviewRecorded_ || !scene_ || !renderer_ || selection_.empty()) return;
+  if (!tool_->selectionDrag().holdArmed && !selectionIsAllImages()) return;
   movePreviewRecorded_ = true;
   movePreviewCamera_ = camera;
   std::unordered_set<std::uint64_t> moved(selection_.begin(), selection_.end());
@@ -310,15 +312,16 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   if (!scene_ || displayOnly_ || hasDocument()) return;
   const double b = backingScale();
   drawSelectionEdges(cr, m);
-  const bool liveMove = liveMoveInFlight();
+  const SelectionDrag drag = tool_->selectionDrag();
+  const bool liveMove = drag.moved && !moveSelRasters_.empty();
   if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
       !selection_.empty() && !liveMove) {
     svgscene::Rect box = selectionWorldBBox();
-    if (dragMoved_ && !box.empty()) {
-      box.x0 += ghostDelta_.x;
-      box.x1 += ghostDelta_.x;
-      box.y0 += ghostDelta_.y;
-      box.y1 += ghostDelta_.y;
+    if (drag.moved && !box.empty()) {
+      box.x0 += drag.offset.x;
+      box.x1 += drag.offset.x;
+      box.y0 += drag.offset.y;
+      box.y1 += drag.offset.y;
     }
     if (!box.empty()) {
       svgscene::Rect dev;
@@ -354,7 +357,10 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
 }
 
 void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || hasDocument() || viewOptions_.selection_edges_hidden || toolIsCreation() || dragMoved_) return;
+  if (!scene_ || hasDocument() || viewOptions_.selection_edges_hidden || toolIsCreation() ||
+      tool_->selectionDrag().moved) {
+    return;
+  }
   if (selection_.empty()) return;
   cairo_save(cr);
   cairo_set_line_width(cr, backingScale());
@@ -411,7 +417,7 @@ void collect_chunks(const svgscene::Node& node, std::vector<BaselineChunk>& chun
 }  // namespace
 
 void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || dragMoved_) return;
+  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || tool_->selectionDrag().moved) return;
   const double b = backingScale();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);

@@ -1,27 +1,13 @@
-// Tool choice, pointer tracking between presses, the line tool's clicks,
-// and the live move and resize of a dragged selection with its live info.
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
+// The current tool: choosing it, handing it the pointer, and what the
+// tools ask of the canvas (snapping, the scene's selection, creations).
 
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
-#include "SkiaBridge/canvas_debug_log.h"
-#include "platform/numbers.h"
-#include "platform/perf_log.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
-
-namespace {
-
-constexpr double kHoldSeconds = 0.5;
-constexpr double kHoldTolerance = 4;
-
-}  // namespace
 
 bool WexoSkiaView::toolIsCreation() const {
   const CanvasToolRow* row = canvas_tool_row(activeTool_);
@@ -126,66 +112,7 @@ void WexoSkiaView::createPath(const std::string& d, bool select) {
   if (onNativeCreatePath) onNativeCreatePath(d, select);
 }
 
-// ---- Live move and resize ----
-
-void WexoSkiaView::beginMovePress(WexoPoint view) {
-  pendingMove_ = true;
-  leftMouseDown_ = true;
-  downView_ = view;
-  dragMoved_ = false;
-  clearMovePreviewPictures();
-  armHoldLiveMove();
-}
-
-void WexoSkiaView::beginResizePress(WexoPoint view) {
-  resizing_ = true;
-  resizeMoved_ = false;
-  leftMouseDown_ = true;
-  downView_ = view;
-  armHoldLiveResize();
-}
-
-void WexoSkiaView::armHoldTimer(bool resize) {
-  invalidateHoldLiveTimer();
-  (resize ? holdLiveResizeArmed_ : holdLiveArmed_) = false;
-  if (!(resize ? resizing_ : pendingMove_)) return;
-  std::weak_ptr<WexoSkiaView> weak = weak_from_this();
-  holdLiveTimer_ = platform::Timer::once(std::chrono::milliseconds(static_cast<int>(kHoldSeconds * 1000)),
-                                         [weak, resize] {
-                                           std::shared_ptr<WexoSkiaView> self = weak.lock();
-                                           if (!self) return;
-                                           // Without a pointer report the pointer is where it went down.
-                                           const WexoPoint at = self->downView_;
-                                           if (resize) {
-                                             self->holdLiveResizeFired(at);
-                                           } else {
-                                             self->holdLiveMoveFired(at);
-                                           }
-                                         });
-}
-
-void WexoSkiaView::armHoldLiveMove() { armHoldTimer(false); }
-void WexoSkiaView::armHoldLiveResize() { armHoldTimer(true); }
-
-void WexoSkiaView::invalidateHoldLiveTimer() { holdLiveTimer_.cancel(); }
-
-void WexoSkiaView::cancelHoldLiveMove() {
-  invalidateHoldLiveTimer();
-  holdLiveArmed_ = false;
-  holdLiveResizeArmed_ = false;
-}
-
-void WexoSkiaView::holdLiveMoveFired(WexoPoint pointer) {
-  holdLiveTimer_.cancel();
-  if (!pendingMove_ || dragMoved_ || !leftMouseDown_ || !host_) return;
-  if (std::hypot(pointer.x - downView_.x, pointer.y - downView_.y) <= kHoldTolerance) holdLiveArmed_ = true;
-}
-
-void WexoSkiaView::holdLiveResizeFired(WexoPoint pointer) {
-  holdLiveTimer_.cancel();
-  if (!resizing_ || resizeMoved_ || !leftMouseDown_ || !host_) return;
-  if (std::hypot(pointer.x - downView_.x, pointer.y - downView_.y) <= kHoldTolerance) holdLiveResizeArmed_ = true;
-}
+// ---- What the tools ask of the scene ----
 
 bool WexoSkiaView::selectionIsAllImages() const {
   if (!scene_ || selection_.empty()) return false;
@@ -196,38 +123,11 @@ bool WexoSkiaView::selectionIsAllImages() const {
   return true;
 }
 
-void WexoSkiaView::setDragMoved(bool moved, WexoPoint delta) {
-  if (moved && !dragMoved_) invalidateHoldLiveTimer();
-  dragMoved_ = moved;
-  ghostDelta_ = delta;
-  if (moved) {
-    svgscene::Rect ink = liveInfoMoveInkBox();
-    if (!ink.empty()) {
-      liveInfo_.publish({ink.x0 + delta.x, ink.y0 + delta.y, ink.x1 + delta.x, ink.y1 + delta.y}, 0, false);
-    }
-  }
-  setNeedsRender();
-}
-
-void WexoSkiaView::endMoveDrag() {
-  pendingMove_ = dragMoved_ = resizing_ = resizeMoved_ = false;
-  leftMouseDown_ = false;
-  ghostDelta_ = {};
-  cancelHoldLiveMove();
-  clearMovePreviewPictures();
-  liveInfoHaveBaseInk_ = false;
-  liveInfo_.end();
-  setNeedsRender();
-}
-
-svgscene::Rect WexoSkiaView::liveInfoMoveInkBox() {
-  if (liveInfoHaveBaseInk_) return liveInfoBaseInk_;
+svgscene::Rect WexoSkiaView::selectionInkBox() const {
   svgscene::Rect ink;
   if (scene_) {
     for (std::uint64_t id : selection_) ink.unite(svgscene::visual_bounds_of(*scene_, id));
   }
-  liveInfoBaseInk_ = ink;
-  liveInfoHaveBaseInk_ = true;
   return ink;
 }
 

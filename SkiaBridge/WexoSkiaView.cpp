@@ -51,7 +51,6 @@ WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host), tool_(make_can
 
 WexoSkiaView::~WexoSkiaView() {
   antsTimer_.cancel();
-  holdLiveTimer_.cancel();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
   // A bound paths scene belongs to a raster model that outlives this call.

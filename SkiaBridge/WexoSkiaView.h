@@ -367,34 +367,20 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // "zoomin", "ibeam", "ring" or "openhand".
   const std::string& canvasCursor() const { return cursor_; }
 
-  // ---- Live move and resize ----
-  // Called by the move and resize gestures of the tools.
-  void beginMovePress(WexoPoint view);
-  void beginResizePress(WexoPoint view);
-  void armHoldLiveMove();
-  void armHoldLiveResize();
-  void invalidateHoldLiveTimer();
-  void cancelHoldLiveMove();
-  void holdLiveMoveFired(WexoPoint pointer);
-  void holdLiveResizeFired(WexoPoint pointer);
-  bool holdLiveArmed() const { return holdLiveArmed_; }
-  bool holdLiveResizeArmed() const { return holdLiveResizeArmed_; }
-  bool selectionIsAllImages() const;
-  bool moveDragIsLive() const { return holdLiveArmed_ || selectionIsAllImages(); }
-  bool resizeDragIsLive() const { return holdLiveResizeArmed_ || selectionIsAllImages(); }
-  bool liveMoveInFlight() const { return dragMoved_ && !moveSelRasters_.empty(); }
-  // The move drag has moved by `delta` world units (the ghost offset).
-  void setDragMoved(bool moved, WexoPoint delta = {});
-  void endMoveDrag();
+  bool leftButtonDown() const override { return leftMouseDown_; }
+  bool attachedToHost() const override { return host_ != nullptr; }
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   void createLine(WexoPoint from, WexoPoint to) override;
   void createPath(const std::string& d, bool select) override;
-  svgscene::Rect liveInfoMoveInkBox();
   void setSnapConfigEnabled(bool enabled, double step, double origin);
+
+  // ---- Live move of the selection ----
+  bool selectionIsAllImages() const override;
+  svgscene::Rect selectionInkBox() const override;
   // Move preview: the runs of paint order drawn as separate rasters.
   std::size_t moveSelPictureCount() const { return moveSelRasters_.size(); }
   std::size_t moveRestPictureCount() const { return moveRestRasters_.size(); }
-  void clearMovePreviewPictures();
+  void clearMovePreviewPictures() override;
   void ensureMovePreviewPictures();
 
   // Callback blocks installed by the window controller; a block that is not
@@ -476,7 +462,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void applyCursor(const std::string& cursor);
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
-  void armHoldTimer(bool resize);
   // Draws the paths scene's items that `wanted` accepts (camera applied).
   void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
@@ -583,20 +568,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::shared_ptr<CanvasTool> tool_;
   std::string lastArrowTool_ = "select";
   std::string cursor_ = "arrow";
-  WexoPoint downView_;
-
-  // Live move and resize.
-  bool pendingMove_ = false;
-  bool dragMoved_ = false;
-  bool resizing_ = false;
-  bool resizeMoved_ = false;
-  WexoPoint ghostDelta_;
-  platform::Timer holdLiveTimer_;
-  bool holdLiveArmed_ = false;
-  bool holdLiveResizeArmed_ = false;
   LiveInfoBox liveInfo_{&onLiveMetrics};
-  bool liveInfoHaveBaseInk_ = false;
-  svgscene::Rect liveInfoBaseInk_;
+
+  // Live move preview.
   bool movePreviewRecorded_ = false;
   cairo_matrix_t movePreviewCamera_{};
   std::vector<cairo_surface_t*> moveRestRasters_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoPoint.h"
+#include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
 
@@ -23,8 +24,18 @@ class ToolCanvas {
   // Device pixels per view point.
   virtual double backingScale() const = 0;
 
+  // The left button is down on the canvas.
+  virtual bool leftButtonDown() const = 0;
+  // A host shows the canvas; a detached canvas takes no gesture further.
+  virtual bool attachedToHost() const = 0;
+
   // An editable scene is shown.
   virtual bool sceneShown() const = 0;
+  // Every selected element is a picture.
+  virtual bool selectionIsAllImages() const = 0;
+  // The union of the selected elements' visual bounds, world units; empty
+  // without a selection.
+  virtual svgscene::Rect selectionInkBox() const = 0;
 
   // A coalesced frame request, a frame now, and a frame over the document
   // raster as it is cached.
@@ -38,6 +49,8 @@ class ToolCanvas {
   // Where marching dashes of a `cycle` view points long pattern stand now,
   // in device pixels.
   virtual float antsPhaseForCycle(double cycle) const = 0;
+  // Drops the pictures a live move drew of the selection and the rest.
+  virtual void clearMovePreviewPictures() = 0;
 
   // What tools make goes to the window's model; world units.
   virtual void createLine(WexoPoint from, WexoPoint to) = 0;

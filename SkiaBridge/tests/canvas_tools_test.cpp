@@ -11,6 +11,7 @@
 #include "SkiaBridge/canvas-tools/eraser_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/marquee_tool.h"
+#include "SkiaBridge/canvas-tools/move_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
@@ -267,31 +268,42 @@ TEST(CanvasTools, a_hold_makes_the_move_live_and_images_are_live_at_once) {
   platform::ManualTimerClock clock;
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
+  MoveTool& move = v.toolAs<SelectTool>()->move();
   v.applySelectionNids({"1", "2"});
   EXPECT_TRUE(v.selectionIsAllImages()) << "a prefixed image tag counts";
-  EXPECT_TRUE(v.moveDragIsLive());
+  EXPECT_TRUE(move.dragIsLive());
   v.applySelectionNids({"1", "3"});
-  EXPECT_FALSE(v.moveDragIsLive());
-  v.beginMovePress({70, 35});
+  EXPECT_FALSE(move.dragIsLive());
+  v.setLeftMouseDown(true);
+  move.pointerDown(v.toolPointer({70, 35}));
   clock.advance(std::chrono::milliseconds(499));
-  EXPECT_FALSE(v.holdLiveArmed());
+  EXPECT_FALSE(move.holdArmed());
   clock.advance(std::chrono::milliseconds(1));
-  EXPECT_TRUE(v.holdLiveArmed());
-  v.endMoveDrag();
+  EXPECT_TRUE(move.holdArmed());
+  v.pointerUp({70, 35});
+  EXPECT_FALSE(move.pending()) << "the release ends the drag";
+  EXPECT_FALSE(move.holdArmed());
   // Moving before the hold ends leaves a ghost drag.
-  v.beginMovePress({70, 35});
-  v.setDragMoved(true, {3, 0});
+  v.setLeftMouseDown(true);
+  move.pointerDown(v.toolPointer({70, 35}));
+  move.setDragMoved(true, {3, 0});
   clock.advance(std::chrono::milliseconds(600));
-  EXPECT_FALSE(v.holdLiveArmed());
-  v.endMoveDrag();
+  EXPECT_FALSE(move.holdArmed());
+  move.end();
   // The pointer drifted: 2 points arms, 5 points does not.
-  v.beginMovePress({70, 35});
-  v.holdLiveMoveFired({72, 35});
-  EXPECT_TRUE(v.holdLiveArmed());
-  v.cancelHoldLiveMove();
-  v.holdLiveMoveFired({75, 35});
-  EXPECT_FALSE(v.holdLiveArmed());
-  v.endMoveDrag();
+  move.pointerDown(v.toolPointer({70, 35}));
+  move.holdTimeUp({72, 35});
+  EXPECT_TRUE(move.holdArmed());
+  move.cancelHold();
+  move.holdTimeUp({75, 35});
+  EXPECT_FALSE(move.holdArmed());
+  move.end();
+  // A hold after the button went up arms nothing.
+  move.pointerDown(v.toolPointer({70, 35}));
+  v.setLeftMouseDown(false);
+  clock.advance(std::chrono::milliseconds(500));
+  EXPECT_FALSE(move.holdArmed());
+  move.end();
 }
 
 }  // namespace skiabridge

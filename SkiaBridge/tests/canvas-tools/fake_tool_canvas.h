@@ -19,13 +19,21 @@ class FakeToolCanvas : public ToolCanvas {
   WexoPoint gridSnap(WexoPoint world) const override { return grid_snap(snap, world); }
   double viewPointsPerUnit() const override { return zoom; }
   double backingScale() const override { return 1; }
+  bool leftButtonDown() const override { return buttonDown; }
+  bool attachedToHost() const override { return attached; }
   bool sceneShown() const override { return scene; }
+  bool selectionIsAllImages() const override { return allImages; }
+  svgscene::Rect selectionInkBox() const override {
+    ++inkBoxReads;
+    return inkBox;
+  }
   void setNeedsRender() override { ++renders; }
   void renderNow() override { ++renders; }
   void presentFromCache() override { ++renders; }
   void markFullRedraw() override { ++fullRedraws; }
   void overlayAnimationChanged() override { ++animationChanges; }
   float antsPhaseForCycle(double) const override { return 0; }
+  void clearMovePreviewPictures() override { ++previewClears; }
   void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
   void createPath(const std::string& d, bool select) override { paths.emplace_back(d, select); }
   LiveInfoBox& liveInfo() override { return live; }
@@ -38,6 +46,12 @@ class FakeToolCanvas : public ToolCanvas {
   WexoSnapConfig snap;
   double zoom = 1;
   bool scene = true;
+  bool buttonDown = true;
+  bool attached = true;
+  bool allImages = false;
+  svgscene::Rect inkBox;
+  mutable int inkBoxReads = 0;
+  int previewClears = 0;
   int renders = 0;
   int fullRedraws = 0;
   int animationChanges = 0;
