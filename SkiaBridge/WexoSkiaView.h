@@ -348,36 +348,38 @@ class WexoSkiaView : public WexoDivuzCanvas,
   Tool* toolAs() const {
     return dynamic_cast<Tool*>(tool_.get());
   }
+  bool toolIsCreation() const;
+  bool toolIsDirectSelect() const;
+  static bool toolIsArrow(std::string_view tool) { return tool == "select" || tool == "directselect"; }
+  const std::string& lastArrowTool() const { return lastArrowTool_; }
   ToolPointer toolPointer(WexoPoint view, bool shift = false, bool alt = false) const;
   // Left-button presses, drags and releases at view points, handed to the
   // current tool; false when the tool does not take the press.
   bool pointerDown(WexoPoint view, bool shift = false, bool alt = false);
   void pointerDragged(WexoPoint view, bool shift = false, bool alt = false);
   void pointerUp(WexoPoint view, bool shift = false, bool alt = false);
-  bool toolIsCreation() const;
-  bool toolIsDirectSelect() const;
-  static bool toolIsArrow(std::string_view tool) { return tool == "select" || tool == "directselect"; }
-  const std::string& lastArrowTool() const { return lastArrowTool_; }
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
-  WexoPoint gridSnap(WexoPoint world) const override;
-  double viewPointsPerUnit() const override;
   // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
   // "zoomin", "ibeam", "ring" or "openhand".
   const std::string& canvasCursor() const { return cursor_; }
+  void setSnapConfigEnabled(bool enabled, double step, double origin);
 
+  // What the tools ask of the canvas (ToolCanvas).
+  WexoPoint gridSnap(WexoPoint world) const override;
+  double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
   bool attachedToHost() const override { return host_ != nullptr; }
+  bool selectionIsAllImages() const override;
+  svgscene::Rect selectionInkBox() const override;
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   void createLine(WexoPoint from, WexoPoint to) override;
   void createPath(const std::string& d, bool select) override;
-  void setSnapConfigEnabled(bool enabled, double step, double origin);
 
-  // ---- Live move of the selection ----
-  bool selectionIsAllImages() const override;
-  svgscene::Rect selectionInkBox() const override;
-  // Move preview: the runs of paint order drawn as separate rasters.
+  // ---- Live move preview ----
+  // The runs of paint order drawn as separate rasters while the current
+  // tool drags the selection live.
   std::size_t moveSelPictureCount() const { return moveSelRasters_.size(); }
   std::size_t moveRestPictureCount() const { return moveRestRasters_.size(); }
   void clearMovePreviewPictures() override;
