@@ -2,10 +2,11 @@
 
 // Files written by other programs with their everyday settings (PIL,
 // ImageMagick's convert, vips, tiffcp, python3-tifffile, GIMP), each with
-// the decoding of a reference program (PIL, vips, tifffile or psd-tools). They are made on first use into one private folder
-// per test program run and shared by every test of the run; with
-// KORVI_REAL_FILES_DIR set, into that existing folder, which is kept (the
-// import fuzzer takes its seeds from there).
+// the decoding of a reference program (PIL, vips, tifffile or psd-tools).
+// Each is made once for the whole test run, on first use, and shared by
+// every test process (testing/shared_fixtures.h); with KORVI_REAL_FILES_DIR
+// set, in that existing folder, which is kept (the import fuzzer takes its
+// seeds from there).
 
 #include <cstdint>
 #include <filesystem>
@@ -97,7 +98,11 @@ bool psd_peer_installed(PsdPeer peer);
 bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* json, std::string* why);
 bool read_pam(const std::filesystem::path& path, ReferenceImage* out);
 
-// The corpus folder with the source pictures in it; empty with `*why`.
+// The corpus folder with the source pictures in it, shared by every test
+// process of the run and only read; empty with `*why`.
 std::filesystem::path corpus_folder(std::string* why);
+// Where a test writes files of its own (with KORVI_REAL_FILES_DIR, that
+// folder, for the fuzzers' seeds); empty with `*why`.
+std::filesystem::path output_folder(std::string* why);
 
 }  // namespace fixtures

@@ -19,6 +19,7 @@
 #include "raster-formats/tiff/flatten_planes.h"
 #include "raster-formats/xcf/xcf_layer_modes.h"
 #include "raster-formats/xcf/xcf_reader.h"
+#include "testing/shared_fixtures.h"
 
 namespace {
 
@@ -472,58 +473,57 @@ constexpr const char* kGimpModeScript = R"((define (korvi-mode-case source atlas
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The folder of the mode fixtures, made by GIMP once per run; empty with
-// `why` when GIMP failed.
+// The folder of the mode fixtures, made by GIMP once for the test run;
+// empty with `why` when GIMP failed.
 std::filesystem::path gimp_mode_fixtures(std::string* why) {
-  static std::once_flag once;
-  static std::unique_ptr<korvi::testing::TempDir> dir;
-  static std::string failure;
-  std::call_once(once, [] {
-    dir = std::make_unique<korvi::testing::TempDir>();
-    const std::string out = dir->path().string();
-    const int bands = static_cast<int>(2 * std::size(kGimpModes) + std::size(kGimpExtraCases));
-    std::string body = std::string("(begin ") + kGimpModeScript +
-                       " (let* ((source (korvi-mode-source))"
-                       " (atlas (car (gimp-image-new 32 " + std::to_string(bands * kCaseHeight) + " RGB)))"
-                       " (sheet (car (gimp-layer-new atlas 32 " + std::to_string(bands * kCaseHeight) +
-                       " RGB-IMAGE \"Sheet\" 100 LAYER-MODE-NORMAL)))"
-                       " (port (open-output-file " + quoted(out + "/values.txt") + ")))"
-                       " (gimp-image-insert-layer atlas sheet 0 0)";
-    int band = 0;
-    for (const GimpModeCase& mode : kGimpModes) {
-      for (const int opacity : {100, 60}) {
-        const std::string name = std::string(mode.name) + (opacity == 100 ? "" : "-60");
-        body += " (korvi-mode-case source atlas " + std::to_string(band++) + " " + quoted(name) + " LAYER-MODE-" +
-                mode.name + " " + std::to_string(opacity) + " #f #f " + quoted(out) + ")";
-      }
+  // The script names its folder; it is written with a stand-in first, so
+  // that the script's text decides which fixtures it finds.
+  const std::string out = "@FOLDER@";
+  const int bands = static_cast<int>(2 * std::size(kGimpModes) + std::size(kGimpExtraCases));
+  std::string body = std::string("(begin ") + kGimpModeScript +
+                     " (let* ((source (korvi-mode-source))"
+                     " (atlas (car (gimp-image-new 32 " + std::to_string(bands * kCaseHeight) + " RGB)))"
+                     " (sheet (car (gimp-layer-new atlas 32 " + std::to_string(bands * kCaseHeight) +
+                     " RGB-IMAGE \"Sheet\" 100 LAYER-MODE-NORMAL)))"
+                     " (port (open-output-file " + quoted(out + "/values.txt") + ")))"
+                     " (gimp-image-insert-layer atlas sheet 0 0)";
+  int band = 0;
+  for (const GimpModeCase& mode : kGimpModes) {
+    for (const int opacity : {100, 60}) {
+      const std::string name = std::string(mode.name) + (opacity == 100 ? "" : "-60");
+      body += " (korvi-mode-case source atlas " + std::to_string(band++) + " " + quoted(name) + " LAYER-MODE-" +
+              mode.name + " " + std::to_string(opacity) + " #f #f " + quoted(out) + ")";
     }
-    for (const GimpExtraCase& extra : kGimpExtraCases) {
-      body += " (korvi-mode-case source atlas " + std::to_string(band++) + " " + quoted(extra.name) +
-              " LAYER-MODE-" + extra.mode + " " + std::to_string(extra.opacity) + (extra.group ? " #t" : " #f") +
-              (extra.perceptual ? " #t " : " #f ") + quoted(out) + ")";
-    }
-    std::vector<std::string> names;
-    for (const GimpModeCase& mode : kGimpModes) names.push_back(mode.name);
-    names.insert(names.end(), std::begin(kGimpPaintModes), std::end(kGimpPaintModes));
-    for (const std::string& name : names) {
-      body += " (display \"" + name + " \" port) (display (number->string LAYER-MODE-" + name +
-              ") port) (newline port)";
-    }
-    body += " (close-output-port port)"
-            " (file-png-save-defaults RUN-NONINTERACTIVE atlas sheet " + quoted(out + "/flat.png") +
-            " \"flat.png\")))";
+  }
+  for (const GimpExtraCase& extra : kGimpExtraCases) {
+    body += " (korvi-mode-case source atlas " + std::to_string(band++) + " " + quoted(extra.name) +
+            " LAYER-MODE-" + extra.mode + " " + std::to_string(extra.opacity) + (extra.group ? " #t" : " #f") +
+            (extra.perceptual ? " #t " : " #f ") + quoted(out) + ")";
+  }
+  std::vector<std::string> names;
+  for (const GimpModeCase& mode : kGimpModes) names.push_back(mode.name);
+  names.insert(names.end(), std::begin(kGimpPaintModes), std::end(kGimpPaintModes));
+  for (const std::string& name : names) {
+    body += " (display \"" + name + " \" port) (display (number->string LAYER-MODE-" + name +
+            ") port) (newline port)";
+  }
+  body += " (close-output-port port)"
+          " (file-png-save-defaults RUN-NONINTERACTIVE atlas sheet " + quoted(out + "/flat.png") +
+          " \"flat.png\")))";
+  const std::filesystem::path dir = korvi::testing::shared_fixture_folder("gimp-modes", body);
+  for (std::size_t at = body.find(out); at != std::string::npos; at = body.find(out, at + dir.string().size())) {
+    body.replace(at, out.size(), dir.string());
+  }
+  const bool made = korvi::testing::make_fixture_once(dir, "modes", [&](std::string* failure) {
     std::string error;
     if (!korvi::testing::run_program({"gimp", "-i", "-b", body, "-b", "(gimp-quit 0)"}, {}, &error) ||
-        !std::filesystem::exists(dir->path() / "flat.png")) {
-      failure = "GIMP did not make the mode fixtures: " + error;
-      dir.reset();
+        !std::filesystem::exists(dir / "flat.png")) {
+      *failure = "GIMP did not make the mode fixtures: " + error;
+      return false;
     }
-  });
-  if (!dir) {
-    if (why) *why = failure;
-    return {};
-  }
-  return dir->path();
+    return true;
+  }, why);
+  return made ? dir : std::filesystem::path();
 }
 
 std::map<std::string, std::uint32_t> gimp_mode_values(const std::filesystem::path& dir) {

@@ -153,8 +153,9 @@ TEST(TiffRealFiles, files_korvi_writes_read_as_tifffile_and_libtiff_read_them) {
       {"korvi_rgba_lzw.tif", Mode::RGB, 8, true},      {"korvi_rgba16_lzw.tif", Mode::RGB, 16, true},
       {"korvi_grey_raw.tif", Mode::Grayscale, 8, false}, {"korvi_cmyk_lzw.tif", Mode::CMYK, 8, true},
   };
-  // The files go into the corpus folder, where the fuzzers take seeds from.
-  const std::filesystem::path& dir = folder;
+  // With KORVI_REAL_FILES_DIR the files stay there, as the fuzzers' seeds.
+  const std::filesystem::path dir = fixtures::output_folder(&why);
+  ASSERT_FALSE(dir.empty()) << why;
   for (const Case& c : cases) {
     auto doc = document_of(rgba, c.mode, c.depth);
     phototiff::TiffWriteOptions options;
