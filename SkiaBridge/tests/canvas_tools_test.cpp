@@ -1,10 +1,14 @@
-// Tool choice, the line tool, guide hits, marching ants, heavy selections,
-// outline view and the live move's hold.
+// Tool choice and each tool's gesture ended by the next, the line tool,
+// guide hits, marching ants, heavy selections, outline view and the live
+// move's hold.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -75,6 +79,99 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
   v.setActiveTool("directselect");
   EXPECT_TRUE(v.toolIsDirectSelect());
   EXPECT_EQ(v.lastArrowTool(), "directselect");
+}
+
+// Each tool's gesture, opened through the canvas, then another tool chosen:
+// a tool serving the new name too keeps the gesture, any other ends it
+// without making anything, and the frame is drawn again.
+TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
+  struct Case {
+    const char* tool;
+    // What a left-button press at (10, 10) does: taken by the tool or not.
+    bool takesPress;
+    std::function<void(WexoSkiaView&)> open;
+    std::function<bool(CanvasTool&)> isOpen;
+    const char* next;
+    bool carriesOver;
+    // The gesture shows live measurements.
+    bool measures = false;
+  };
+  auto marquee_of = [](WexoSkiaView& v) -> MarqueeTool& {
+    if (ZoomTool* zoom = v.toolAs<ZoomTool>()) return zoom->marquee();
+    return v.toolAs<SelectTool>()->marquee();
+  };
+  auto set_marquee = [&](WexoSkiaView& v) { marquee_of(v).set(true, {10, 10}, {60, 40}); };
+  auto marquee_shown = [](CanvasTool& t) {
+    if (auto* zoom = dynamic_cast<ZoomTool*>(&t)) return zoom->marquee().shown();
+    return dynamic_cast<SelectTool&>(t).marquee().shown();
+  };
+  auto press = [](WexoSkiaView& v) { v.pointerDown({10, 10}); };
+  auto shape_open = [](CanvasTool& t) { return dynamic_cast<ShapeTool&>(t).creating(); };
+  auto line_armed = [](CanvasTool& t) { return dynamic_cast<LineTool&>(t).armed(); };
+  auto pen_open = [](CanvasTool& t) { return dynamic_cast<PenTool&>(t).active(); };
+  auto hover = [](WexoSkiaView& v) { v.mouseMoved({40, 30}); };
+  auto ring_shown = [](CanvasTool& t) { return dynamic_cast<EraserTool&>(t).ringShown(); };
+  auto drag_selection = [](WexoSkiaView& v) {
+    v.applySelectionNids({"3"});
+    MoveTool& move = v.toolAs<SelectTool>()->move();
+    move.pointerDown(v.toolPointer({70, 35}));
+    move.setDragMoved(true, {3, 0});
+  };
+  auto dragging = [](CanvasTool& t) { return dynamic_cast<SelectTool&>(t).move().pending(); };
+  auto grab_handle = [](WexoSkiaView& v) {
+    v.applySelectionNids({"3"});
+    v.toolAs<SelectTool>()->resize().pointerDown(v.toolPointer({90, 50}));
+  };
+  auto resizing = [](CanvasTool& t) { return dynamic_cast<SelectTool&>(t).resize().resizing(); };
+  const Case cases[] = {
+      {"rect", true, press, shape_open, "ellipse", false},
+      {"star", true, press, shape_open, "select", false},
+      {"line", true, press, line_armed, "rect", false},
+      {"path", true, press, pen_open, "select", false},
+      {"eraser", false, hover, ring_shown, "select", false},
+      {"eraser", false, hover, ring_shown, "spray", true},
+      {"zoom", false, set_marquee, marquee_shown, "select", false},
+      {"select", false, set_marquee, marquee_shown, "zoom", false},
+      {"select", false, set_marquee, marquee_shown, "directselect", true},
+      {"directselect", false, set_marquee, marquee_shown, "select", true},
+      {"select", false, drag_selection, dragging, "rect", false, true},
+      {"select", false, grab_handle, resizing, "path", false},
+  };
+  // The marching ants' clock stands still.
+  platform::ManualTimerClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " to " + c.next);
+    Canvas canvas(kPage);
+    WexoSkiaView& v = *canvas.view;
+    int made = 0;
+    v.onNativeCreateLine = [&](double, double, double, double) { ++made; };
+    v.onNativeCreatePath = [&](const std::string&, bool) { ++made; };
+    std::vector<bool> measuring;
+    v.onLiveMetrics = [&](bool active, double, double, double, double, double, bool) { measuring.push_back(active); };
+    const std::optional<std::string> before = canvas.model.serializeMaster();
+    v.setActiveTool(c.tool);
+    EXPECT_EQ(v.pointerDown({10, 10}), c.takesPress);
+    v.pointerDragged({20, 15});
+    v.pointerUp({20, 15});
+    EXPECT_FALSE(v.leftButtonDown());
+    v.setActiveTool("select");
+    v.setActiveTool(c.tool);
+    const std::shared_ptr<CanvasTool> tool = v.tool();
+    c.open(v);
+    ASSERT_TRUE(c.isOpen(*tool));
+    platform::drain_main_queue();
+    ASSERT_FALSE(v.renderScheduled());
+    v.setActiveTool(c.next);
+    EXPECT_EQ(v.tool() == tool, c.carriesOver);
+    EXPECT_EQ(c.isOpen(*tool), c.carriesOver);
+    EXPECT_EQ(made, 0) << "nothing is made: a pen path of one anchor is no path";
+    EXPECT_EQ(canvas.model.serializeMaster(), before);
+    if (!c.carriesOver) {
+      EXPECT_TRUE(v.renderScheduled()) << "what the gesture showed is drawn away";
+      ASSERT_EQ(measuring.empty(), !c.measures);
+      if (c.measures) EXPECT_FALSE(measuring.back()) << "the measurements end with the gesture";
+    }
+  }
 }
 
 TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_another_tool) {
