@@ -169,7 +169,9 @@ TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
     if (!c.carriesOver) {
       EXPECT_TRUE(v.renderScheduled()) << "what the gesture showed is drawn away";
       ASSERT_EQ(measuring.empty(), !c.measures);
-      if (c.measures) EXPECT_FALSE(measuring.back()) << "the measurements end with the gesture";
+      if (c.measures) {
+        EXPECT_FALSE(measuring.back()) << "the measurements end with the gesture";
+      }
     }
   }
 }
