@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/filters/filter_evaluation.h"
 #include "vector-engine/render/filters/filter_program.h"
@@ -18,8 +19,8 @@ constexpr double kMaxPixels = 67108864.0;  // 2^26
 
 struct PendingFilter {
   cairo_t* parent = nullptr;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* canvas = nullptr;
+  cairo::Surface surface;
+  cairo::Context canvas;
   filters::FilterProgram program;
   filters::FilterPlacement placement;
   bool visible = false;
@@ -62,11 +63,10 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   PendingFilter entry;
   entry.parent = parent;
   entry.visible = visible;
-  entry.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-  entry.canvas = cairo_create(entry.surface);
-  if (cairo_status(entry.canvas) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(entry.canvas);
-    cairo_surface_destroy(entry.surface);
+  entry.surface.reset(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+  entry.canvas.reset(cairo_create(entry.surface.get()));
+  if (cairo_status(entry.canvas.get()) != CAIRO_STATUS_SUCCESS) {
     ctx.note("filter-limit");
     return false;
   }
@@ -76,11 +76,11 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   entry.placement.origin_y = y0;
   const Mat3& m = entry.placement.user_to_pixel;
   cairo_matrix_t matrix{m.a, m.b, m.c, m.d, m.e, m.f};
-  cairo_set_matrix(entry.canvas, &matrix);
-  cairo_set_antialias(entry.canvas, cairo_get_antialias(parent));
+  cairo_set_matrix(entry.canvas.get(), &matrix);
+  cairo_set_antialias(entry.canvas.get(), cairo_get_antialias(parent));
   entry.program = std::move(*program);
   pending_filters.push_back(std::move(entry));
-  ctx.canvas = pending_filters.back().canvas;
+  ctx.canvas = pending_filters.back().canvas.get();
   ++ctx.result->filters;
   return true;
 }
@@ -90,25 +90,24 @@ void end_filter_layer(Ctx& ctx) {
   PendingFilter entry = std::move(pending_filters.back());
   pending_filters.pop_back();
   ctx.canvas = entry.parent;
-  cairo_destroy(entry.canvas);
-  cairo_surface_flush(entry.surface);
+  entry.canvas.reset();
+  cairo_surface_t* surface = entry.surface.get();
+  cairo_surface_flush(surface);
   if (entry.visible) {
-    const filters::Argb32View view{cairo_image_surface_get_data(entry.surface),
-                                   cairo_image_surface_get_width(entry.surface),
-                                   cairo_image_surface_get_height(entry.surface),
-                                   cairo_image_surface_get_stride(entry.surface)};
+    const filters::Argb32View view{cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                   cairo_image_surface_get_height(surface),
+                                   cairo_image_surface_get_stride(surface)};
     // A program that cannot run leaves the pixels as drawn: the element
     // shows unfiltered.
     if (!filters::run_filter(entry.program, view, entry.placement)) ctx.note("filter-limit");
-    cairo_surface_mark_dirty(entry.surface);
+    cairo_surface_mark_dirty(surface);
     cairo_t* cr = entry.parent;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, entry.surface, entry.placement.origin_x, entry.placement.origin_y);
+    cairo_set_source_surface(cr, surface, entry.placement.origin_x, entry.placement.origin_y);
     cairo_paint(cr);
     cairo_restore(cr);
   }
-  cairo_surface_destroy(entry.surface);
 }
 
 }  // namespace svgscene::renderer
