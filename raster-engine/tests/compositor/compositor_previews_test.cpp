@@ -323,14 +323,15 @@ std::shared_ptr<ArgbImage> converted_whole(const DivuzDocument& doc, const Pixel
 std::vector<Argb32> view(RasterCompositor& c, const DivuzDocument& doc, double scale, double x, double y,
                          std::int32_t width, std::int32_t height) {
   Target t(width, height);
-  cairo_t* cr = cairo_create(t.surface());
-  cairo_scale(cr, scale, scale);
-  cairo_translate(cr, -x, -y);
-  CompositeOptions options;
-  options.nearest_sampling = scale >= 1.0;
-  options.checkerboard = true;
-  c.draw(cr, doc, options);
-  cairo_destroy(cr);
+  {
+    const svgscene::cairo::Context cr = t.context();
+    cairo_scale(cr.get(), scale, scale);
+    cairo_translate(cr.get(), -x, -y);
+    CompositeOptions options;
+    options.nearest_sampling = scale >= 1.0;
+    options.checkerboard = true;
+    c.draw(cr.get(), doc, options);
+  }
   cairo_surface_flush(t.surface());
   std::vector<Argb32> pixels;
   for (std::int32_t py = 0; py < height; ++py)
