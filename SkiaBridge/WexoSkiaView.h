@@ -24,6 +24,7 @@
 #include "platform/notification_center.h"
 #include "platform/timer.h"
 #include "raster-engine/selection/selection_outlines.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 class RasterCompositor;
@@ -102,14 +103,15 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // The host's window became visible again: redraw what may be stale.
   void canvasMayBeStale();
   // The last presented frame, or null; valid until the next present.
-  cairo_surface_t* presentedFrame() const { return presented_; }
+  cairo_surface_t* presentedFrame() const { return presented_.get(); }
 
   // Frame loop.
   void setNeedsRender();
   void renderNow();
   bool canPresentFrame() const;
-  // A frame surface of width x height device pixels, reused while the size holds.
-  cairo_surface_t* acquireFrameSurface(int width, int height);
+  // A frame surface of width x height device pixels, reused while the size
+  // holds: a reference of the caller's own; null when none can be made.
+  svgscene::cairo::Surface acquireFrameSurface(int width, int height);
   void presentFrameSurface(cairo_surface_t* surface);
   void renderFrameDropped();
   void renderFramePresented();
@@ -483,10 +485,10 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // Render backend: the CPU road only; the host widget stands for the layer.
   bool gpuPresent_ = false;
   bool cpuLayer_ = false;
-  cairo_surface_t* cpuSurface_ = nullptr;
+  svgscene::cairo::Surface cpuSurface_;
   int cpuW_ = 0;
   int cpuH_ = 0;
-  cairo_surface_t* presented_ = nullptr;
+  svgscene::cairo::Surface presented_;
   double drawablePxW_ = 0;
   double drawablePxH_ = 0;
 
