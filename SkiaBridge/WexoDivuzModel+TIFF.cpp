@@ -15,11 +15,10 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/layers/layer_duplication.h"
-#include "raster-formats/psd/image_resources.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
-#include "raster-formats/tiff/system_tiff_decoder.h"
+#include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
 namespace skiabridge {
@@ -98,10 +97,7 @@ std::string reader_sentence(const std::string& message, const char* fallback) {
 
 void WexoDivuzModel::initializeClass() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    phototiff::set_foreign_decoder(phototiff::decode_tiff_with_system_decoder);
-    installPathHooks();
-  });
+  std::call_once(once, [] { installPathHooks(); });
 }
 
 std::string WexoDivuzModel::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }
@@ -123,7 +119,6 @@ bool WexoDivuzModel::openTIFFAtPath(const std::string& path, std::string* error)
   }
   if (!finishOpen(document, false, error)) return false;
   lastTiffExtras_ = std::move(extras);
-  openNote_ = utf8_or_empty(message);
   return true;
 }
 
@@ -145,7 +140,6 @@ bool WexoDivuzModel::openTIFFData(const std::string& data, std::string* error) {
                      " foreign=" + (extras.used_foreign_decoder ? "1" : "0"));
   if (!finishOpen(document, false, error)) return false;
   lastTiffExtras_ = std::move(extras);
-  openNote_ = utf8_or_empty(message);
   return true;
 }
 
@@ -259,8 +253,6 @@ bool WexoDivuzModel::writePSDToURL(const std::filesystem::path& url, bool large,
   for (const Plane8& p : planes) composite.push_back(&p);
   phototiff::PsdWriteOptions options;
   options.layer_raster = layer_raster_provider(*doc_);
-  options.image_resources =
-      phototiff::encode_image_resources(phototiff::collect_image_resources(*doc_), doc_->height, doc_->width);
   options.large = large;
   std::string message;
   if (!phototiff::write_psd_file(*doc_, url.string(), composite, alpha ? &*alpha : nullptr, options, &message)) {

@@ -1,6 +1,7 @@
-// Flatten of layered files that GIMP and Krita wrote, against psd-tools'
-// composite and Krita's own flattened export; and PSD files saved after
-// merges, read back by psd-tools.
+// Flatten of layered files that GIMP, Krita, ImageMagick and psd-tools
+// wrote, against the writer's own flatten, psd-tools' composite and Krita's
+// own flattened export; and PSD files saved after merges, read back by
+// psd-tools.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,12 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/programs.h"
+#include "testing/shared_fixtures.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -24,6 +27,17 @@ namespace {
 const char* const kPython = "/usr/bin/python3";  // Debian's, with PIL, numpy and psd-tools
 
 std::string helper() { return std::string(KORVI_SOURCE_DIR) + "/SkiaBridge/tests/layer_merge_check.py"; }
+
+// The scripts that make the peers' files: a change of either makes them anew.
+std::string helper_text() {
+  std::string text;
+  for (const std::string& path :
+       {helper(), std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/real_files.py"}) {
+    std::ifstream in(path, std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return text;
+}
 
 std::string read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,85 +77,110 @@ Difference compare(const photodoc::DivuzDocument& doc, const std::string& rgb, c
   return d;
 }
 
+// Debian's python3 with psd-tools importable.
+bool psd_tools_installed() {
+  static const bool importable =
+      std::filesystem::exists(kPython) && korvi::testing::run_program({kPython, "-c", "import psd_tools"});
+  return importable;
+}
+
 class MergeOutsideCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::mark_main_thread();
     if (!std::filesystem::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
   }
-  // The file the helper makes for `maker` ("gimp" or "krita"); empty with a
-  // skip reason when the program is missing.
-  std::filesystem::path make(const std::string& maker, const char* program, std::string* why) {
-    if (!korvi::testing::program_on_path(program)) {
-      *why = std::string(program) + " is not installed";
-      return {};
+  // `file`, which the helper makes with `maker` once for the test run, in a
+  // folder of the maker's own; empty when one of the programs it needs is
+  // missing. A program that is there and fails fails the test.
+  std::filesystem::path make(const std::string& maker, const std::vector<const char*>& programs,
+                             const std::string& file) {
+    for (const char* program : programs) {
+      if (std::string_view(program) == "psd-tools" ? !psd_tools_installed() : !korvi::testing::program_on_path(program)) {
+        std::printf("skipping %s: %s is not installed\n", maker.c_str(), program);
+        return {};
+      }
     }
+    const std::filesystem::path folder = korvi::testing::shared_fixture_folder("merge-check-" + maker, helper_text());
     std::string error;
-    if (!korvi::testing::run_program({kPython, helper(), maker, dir_.path().string()}, {}, &error)) {
-      *why = maker + " could not write its file: " + error;
-      return {};
-    }
-    return dir_ / (maker + ".psd");
+    EXPECT_TRUE(korvi::testing::make_fixture_once(folder, maker, [&](std::string* reason) {
+      return korvi::testing::run_program({kPython, helper(), maker, folder.string()}, {}, reason);
+    }, &error)) << maker << " could not write its file: " << error;
+    return folder / file;
   }
-  bool reference(const char* what, const std::filesystem::path& source, const std::filesystem::path& out,
-                 std::string* why) {
+  // A program's reading of `source` into `out`; its failure fails the test.
+  bool reference(const char* what, const std::filesystem::path& source, const std::filesystem::path& out) {
     std::string error;
-    if (korvi::testing::run_program({kPython, helper(), what, source.string(), out.string()}, {}, &error)) return true;
-    *why = std::string(what) + " failed (python3-psd-tools missing?): " + error;
-    return false;
+    const bool ok = korvi::testing::run_program({kPython, helper(), what, source.string(), out.string()}, {}, &error);
+    EXPECT_TRUE(ok) << what << " failed on " << source.filename() << ": " << error;
+    return ok;
   }
 
   korvi::testing::TempDir dir_;
 };
 
-TEST_F(MergeOutsideCheck, flatten_of_gimp_and_krita_files_matches_their_composites) {
+TEST_F(MergeOutsideCheck, flatten_of_peer_files_matches_their_writers_flatten_and_psd_tools_composite) {
   struct Source {
     const char* maker;
-    const char* program;
-    const char* own_export;  // the maker's flattened export, when it has one
-    bool low_alpha_slack;
+    std::vector<const char*> programs;  // what the helper needs to make the file
+    const char* file;
+    const char* writers_flatten;  // the helper's reading by the writer itself, when it is not psd-tools
+    const char* own_export;       // the maker's flattened export, when it has one
+    int layers;                   // at least
+    // Against psd-tools' float composite: the canvas keeps layers as 8-bit
+    // premultiplied surfaces, so where GIMP's test layers fade to an alpha
+    // of 3 to 20 a Screen over them lands 2 levels away (about 0.4% of the
+    // samples), and so do a few samples of 16-bit layers over each other.
+    int slack;
   };
-  const Source sources[] = {{"gimp", "gimp-console", nullptr, true}, {"krita", "krita", "krita.png", false}};
+  const Source sources[] = {
+      {"gimp", {"gimp-console"}, "gimp.psd", "gimpmerge", nullptr, 3, 2},
+      {"krita", {"krita"}, "krita.psd", nullptr, "krita.png", 3, 1},
+      {"imagemagick", {"convert"}, "imagemagick.psd", "imflatten", nullptr, 2, 1},
+      {"psdtools", {"gimp-console", "psd-tools"}, "psdtools.psd", nullptr, nullptr, 3, 2},
+      {"psdtools16", {"convert", "psd-tools"}, "psdtools16.psd", nullptr, nullptr, 1, 2},
+  };
   int checked = 0;
   for (const Source& s : sources) {
-    std::string why;
-    const std::filesystem::path psd = make(s.maker, s.program, &why);
-    if (psd.empty()) {
-      std::printf("skipping %s: %s\n", s.maker, why.c_str());
-      continue;
-    }
+    const std::filesystem::path psd = make(s.maker, s.programs, s.file);
+    if (psd.empty()) continue;
     auto model = WexoDivuzModel::create();
     std::string error;
     ASSERT_TRUE(model->openPSDData(read_bytes(psd), &error)) << s.maker << ": " << error;
-    ASSERT_GT(model->layerCount(), 2) << s.maker;
+    ASSERT_GE(model->layerCount(), s.layers) << s.maker;
     ASSERT_TRUE(model->flatten(&error)) << s.maker << ": " << error;
     const photodoc::DivuzDocument& doc = *model->divuzDocument();
     ASSERT_EQ(doc.layers.roots.size(), 1u);
+    ++checked;
+    if (s.writers_flatten != nullptr) {
+      const std::filesystem::path own = dir_ / (std::string(s.maker) + ".writer.rgb");
+      ASSERT_TRUE(reference(s.writers_flatten, psd, own));
+      const Difference writer = compare(doc, read_bytes(own));
+      EXPECT_LE(writer.worst, 2) << s.maker << " against its writer's flatten: " << writer.over_one
+                                 << " samples, first " << writer.first;
+    }
+    if (!psd_tools_installed()) continue;
     const std::filesystem::path composite = dir_ / (std::string(s.maker) + ".composite.rgb");
-    if (!reference("composite", psd, composite, &why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(reference("composite", psd, composite));
     const Difference tools = compare(doc, read_bytes(composite));
-    // The canvas keeps layers as 8-bit premultiplied surfaces: where GIMP's
-    // test layers fade to an alpha of 3 to 20, a Screen over them lands 2
-    // levels from psd-tools' float composite (about 0.4% of the samples).
-    EXPECT_LE(tools.worst, s.low_alpha_slack ? 2 : 1) << s.maker << " against psd-tools: " << tools.over_one
-                                                      << " samples, first " << tools.first;
+    EXPECT_LE(tools.worst, s.slack) << s.maker << " against psd-tools: " << tools.over_one << " samples, first "
+                                  << tools.first;
     EXPECT_LT(tools.over_one, doc.width * doc.height * 3 / 100) << s.maker;
     if (s.own_export != nullptr) {
       const std::filesystem::path own = dir_ / (std::string(s.maker) + ".export.rgb");
-      ASSERT_TRUE(reference("flat", dir_ / s.own_export, own, &why)) << why;
+      ASSERT_TRUE(reference("flat", psd.parent_path() / s.own_export, own));
       const Difference exported = compare(doc, read_bytes(own), read_bytes(composite));
       EXPECT_LE(exported.worst, 1) << s.maker << " against its own export: " << exported.over_one << " samples, first "
                                    << exported.first;
     }
-    ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "neither GIMP nor Krita is installed";
+  if (checked == 0) GTEST_SKIP() << "none of GIMP, Krita and ImageMagick is installed";
 }
 
 TEST_F(MergeOutsideCheck, a_psd_saved_after_merges_reads_back_in_psd_tools) {
-  std::string why;
-  const std::filesystem::path psd = make("gimp", "gimp-console", &why);
-  if (psd.empty()) GTEST_SKIP() << why;
+  if (!psd_tools_installed()) GTEST_SKIP() << "psd-tools is not installed";
+  const std::filesystem::path psd = make("gimp", {"gimp-console"}, "gimp.psd");
+  if (psd.empty()) GTEST_SKIP() << "GIMP is not installed";
   auto model = WexoDivuzModel::create();
   std::string error;
   ASSERT_TRUE(model->openPSDData(read_bytes(psd), &error)) << error;
@@ -160,7 +199,7 @@ TEST_F(MergeOutsideCheck, a_psd_saved_after_merges_reads_back_in_psd_tools) {
   const std::filesystem::path saved = dir_ / "merged.psd";
   ASSERT_TRUE(model->writePSDToURL(saved, false, &error)) << error;
   const std::filesystem::path tree = dir_ / "merged.json";
-  if (!reference("tree", saved, tree, &why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(reference("tree", saved, tree));
   const nlohmann::json read = nlohmann::json::parse(read_bytes(tree));
   const photodoc::DivuzDocument& doc = *model->divuzDocument();
   EXPECT_EQ(read["width"].get<int>(), doc.width);

@@ -1,13 +1,26 @@
 #!/usr/bin/python3
-"""Layered files from GIMP and Krita and their composites by other programs,
-for the Flatten and Merge checks of the raster facade.
+"""Layered files from GIMP, Krita, ImageMagick and psd-tools and their
+composites by other programs, for the Flatten and Merge checks of the raster
+facade.
 
   layer_merge_check.py gimp DIR        DIR/gimp.psd: GIMP's Normal, Multiply and
                                        Screen layers, a mask and a group
   layer_merge_check.py krita DIR       DIR/krita.psd and Krita's own flattened
                                        export DIR/krita.png of the same stack
+  layer_merge_check.py imagemagick DIR DIR/imagemagick.psd: convert's everyday
+                                       PSD of two pictures, ZIP-compressed
+  layer_merge_check.py psdtools DIR    DIR/psdtools.psd: GIMP's layers stored
+                                       again by psd-tools as ZIP with prediction
+  layer_merge_check.py psdtools16 DIR  DIR/psdtools16.psd: the same of
+                                       ImageMagick's 16-bit layers
   layer_merge_check.py composite PSD OUT
                                        psd-tools' composite over white as raw RGB
+  layer_merge_check.py gimpmerge PSD OUT
+                                       GIMP's merge of the visible layers, over
+                                       white as raw RGB
+  layer_merge_check.py imflatten PSD OUT
+                                       ImageMagick's flatten of the layers, over
+                                       white as raw RGB
   layer_merge_check.py flat PNG OUT    a PNG over white as raw RGB
   layer_merge_check.py tree PSD OUT    psd-tools' layer tree as JSON (bottom first)
 
@@ -32,6 +45,27 @@ def gimp(folder):
     subprocess.run([sys.executable, REAL_FILES, "sources", folder], check=True)
     subprocess.run([sys.executable, REAL_FILES, "make", "gimp_layers.psd", folder], check=True)
     os.replace(os.path.join(folder, "gimp_layers.psd"), os.path.join(folder, "gimp.psd"))
+
+
+def imagemagick(folder):
+    subprocess.run([sys.executable, REAL_FILES, "sources", folder], check=True)
+    src, top = os.path.join(folder, "src.png"), os.path.join(folder, "src_alpha.png")
+    # The first picture becomes the composite, the others the layers.
+    subprocess.run(["convert", top, src, top, os.path.join(folder, "imagemagick.psd")], check=True)
+
+
+def psd_tools_file(folder, name, out):
+    subprocess.run([sys.executable, REAL_FILES, "sources", folder], check=True)
+    subprocess.run([sys.executable, REAL_FILES, "make", name, folder], check=True)
+    os.replace(os.path.join(folder, name), os.path.join(folder, out))
+
+
+def psdtools(folder):
+    psd_tools_file(folder, "pt_zip_predicted_layers.psd", "psdtools.psd")
+
+
+def psdtools16(folder):
+    psd_tools_file(folder, "pt_zip_predicted16_layers.psd", "psdtools16.psd")
 
 
 def png_bytes(a):
@@ -99,6 +133,27 @@ def flat(path, out):
         f.write(over_white(np.asarray(im)).tobytes())
 
 
+def read_pam(path):
+    with open(path, "rb") as f:
+        head, body = f.read().split(b"ENDHDR\n", 1)
+    fields = dict(line.split(" ", 1) for line in head.decode("ascii").splitlines()[1:] if " " in line)
+    return np.frombuffer(body, np.uint8).reshape(int(fields["HEIGHT"]), int(fields["WIDTH"]), int(fields["DEPTH"]))
+
+
+def gimpmerge(path, out):
+    tree_out = out + ".json"
+    subprocess.run([sys.executable, REAL_FILES, "gimptree", path, tree_out], check=True)
+    with open(tree_out) as f:
+        pam = os.path.join(os.path.dirname(os.path.abspath(tree_out)), json.load(f)["composite"])
+    with open(out, "wb") as f:
+        f.write(over_white(read_pam(pam)).tobytes())
+
+
+def imflatten(path, out):
+    subprocess.run(["convert", path, "-delete", "0", "-background", "white", "-flatten", "-depth", "8",
+                    "RGB:" + out], check=True)
+
+
 def tree(path, out):
     from psd_tools import PSDImage
     psd = PSDImage.open(path)
@@ -115,10 +170,12 @@ def tree(path, out):
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] in ("gimp", "krita"):
-        {"gimp": gimp, "krita": krita}[argv[1]](argv[2])
-    elif len(argv) == 4 and argv[1] in ("composite", "flat", "tree"):
-        {"composite": composite, "flat": flat, "tree": tree}[argv[1]](argv[2], argv[3])
+    makers = {"gimp": gimp, "krita": krita, "imagemagick": imagemagick, "psdtools": psdtools, "psdtools16": psdtools16}
+    readers = {"composite": composite, "gimpmerge": gimpmerge, "imflatten": imflatten, "flat": flat, "tree": tree}
+    if len(argv) == 3 and argv[1] in makers:
+        makers[argv[1]](argv[2])
+    elif len(argv) == 4 and argv[1] in readers:
+        readers[argv[1]](argv[2], argv[3])
     else:
         sys.exit(__doc__)
 

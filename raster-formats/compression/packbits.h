@@ -18,6 +18,10 @@ bool packbits_decode(const std::uint8_t* source, std::uint64_t source_length, st
 void packbits_decode_lenient(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
                              std::uint64_t expected);
 
+// The fewest bytes any encoding of `length` bytes takes: every header
+// covers at most 128 bytes and brings at least one byte with it.
+constexpr std::uint64_t packbits_shortest(std::uint64_t length) { return (length + 127) / 128 * 2; }
+
 // Appends the encoding of `length` bytes: runs of three or more equal bytes
 // (at most 128) as repeats, everything else as literals of at most 128.
 void packbits_encode(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
@@ -15,14 +16,16 @@ namespace {
 enum ResourceId : std::uint16_t {
   kResolution = 1005,
   kAlphaNames = 1006,
+  kDisplayInfoOld = 1007,
   kGuides = 1032,
   kThumbnailOld = 1033,
   kThumbnail = 1036,
   kIccProfile = 1039,
-  kAlphaDisplay = 1045,
+  kUnicodeAlphaNames = 1045,
   kIndexedCount = 1046,
   kTransparencyIndex = 1047,
-  kUnicodeAlphaNames = 1053,
+  kAlphaIdentifiers = 1053,
+  kDisplayInfo = 1077,
   kFirstPath = 2000,
   kLastPath = 2998,
   kClippingPathName = 2999,
@@ -35,12 +38,14 @@ bool is_modelled(std::uint16_t id) {
   switch (id) {
     case kResolution:
     case kAlphaNames:
+    case kDisplayInfoOld:
     case kGuides:
     case kIccProfile:
-    case kAlphaDisplay:
+    case kUnicodeAlphaNames:
     case kIndexedCount:
     case kTransparencyIndex:
-    case kUnicodeAlphaNames:
+    case kAlphaIdentifiers:
+    case kDisplayInfo:
     case kClippingPathName: return true;
     default: return id >= kFirstPath && id <= kLastPath;
   }
@@ -119,11 +124,103 @@ void parse_path(ByteReader& r, std::uint16_t id, const std::string& name, std::i
   record.paths.push_back(std::move(path));
 }
 
+// The alpha channel resources, told apart only once every block is read.
+struct AlphaBlocks {
+  std::vector<std::string> pascal_names;
+  bool has_pascal_names = false;
+  std::optional<ByteReader> unicode_names, identifiers, display_old, display;
+};
+
+// Unicode strings: a count of UTF-16 units, then the units; 0 units are
+// dropped.
+std::vector<std::string> unicode_strings(ByteReader r) {
+  std::vector<std::string> names;
+  while (r.remaining() >= 4) {
+    const std::uint32_t count = r.read_u32();
+    std::vector<std::uint16_t> units;
+    for (std::uint32_t i = 0; i < count && r.remaining() >= 2; ++i) units.push_back(r.read_u16());
+    names.push_back(utf16_to_utf8(units));
+  }
+  return names;
+}
+
+// Per channel: colour space, four components, opacity in percent, kind;
+// then a padding byte in the 14-byte form, none in the 13-byte one.
+std::vector<ChannelDisplay> channel_displays(ByteReader r, std::uint64_t record_size) {
+  std::vector<ChannelDisplay> displays;
+  while (r.remaining() >= record_size) {
+    const std::uint16_t space = r.read_u16();
+    const std::uint16_t c0 = r.read_u16(), c1 = r.read_u16(), c2 = r.read_u16();
+    r.read_u16();
+    const std::uint16_t percent = r.read_u16();
+    const std::uint8_t kind = r.read_u8();
+    if (record_size == 14) r.read_u8();
+    ChannelDisplay display;
+    if (space == 0) {
+      display.colour = std::uint32_t(c0 >> 8) << 24 | std::uint32_t(c1 >> 8) << 16 | std::uint32_t(c2 >> 8) << 8 | 0xFF;
+    }
+    display.opacity = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (percent * 255u + 50) / 100));
+    display.kind = kind;
+    displays.push_back(display);
+  }
+  return displays;
+}
+
+// Earlier Korvi builds kept the display records under 1045 and the Unicode
+// names under 1053. Their files are known by content: the display records
+// exactly as those builds wrote them, as many 0-terminated Unicode strings
+// filling 1053 exactly, and as many Pascal names.
+bool earlier_layout(const AlphaBlocks& blocks) {
+  if (!blocks.unicode_names || !blocks.identifiers || !blocks.has_pascal_names) return false;
+  ByteReader display = *blocks.unicode_names;
+  if (display.size() == 0 || display.size() % 14 != 0) return false;
+  const std::uint64_t channels = display.size() / 14;
+  while (display.remaining() > 0) {
+    if (display.read_u16() != 0) return false;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t c = display.read_u16();
+      if ((c >> 8) != (c & 0xFF)) return false;
+    }
+    if (display.read_u16() != 0 || display.read_u16() > 100) return false;
+    display.read_u8();
+    if (display.read_u8() != 0) return false;
+  }
+  ByteReader names = *blocks.identifiers;
+  std::uint64_t strings = 0;
+  while (names.remaining() > 0) {
+    const std::uint32_t count = names.read_u32();
+    if (names.failed() || count == 0 || count > names.remaining() / 2) return false;
+    for (std::uint32_t i = 0; i + 1 < count; ++i) {
+      if (names.read_u16() == 0) return false;
+    }
+    if (names.read_u16() != 0) return false;
+    ++strings;
+  }
+  return strings == channels && blocks.pascal_names.size() == channels;
+}
+
+void resolve_alpha_blocks(const AlphaBlocks& blocks, ImageResources& record) {
+  std::vector<std::string> unicode;
+  if (earlier_layout(blocks)) {
+    unicode = unicode_strings(*blocks.identifiers);
+    record.alpha_display = channel_displays(*blocks.unicode_names, 14);
+  } else {
+    if (blocks.unicode_names) unicode = unicode_strings(*blocks.unicode_names);
+    if (blocks.display) {
+      ByteReader display = *blocks.display;
+      display.skip(4);  // the version
+      record.alpha_display = channel_displays(display, 13);
+    } else if (blocks.display_old) {
+      record.alpha_display = channel_displays(*blocks.display_old, 14);
+    }
+  }
+  record.alpha_names = !unicode.empty() ? unicode : blocks.pascal_names;
+}
+
 // Reads one modelled resource from its own bounded reader; a short or
 // malformed resource stops only itself.
 void parse_resource(std::uint16_t id, const std::string& name, ByteReader r, ImageResources& record,
-                    std::vector<std::string>& names_1006, std::vector<std::string>& names_1053, bool& saw_1053,
-                    std::int32_t height, std::int32_t width) {
+                    AlphaBlocks& alpha, std::int32_t height, std::int32_t width) {
   switch (id) {
     case kResolution:
       if (r.size() < 16) return;
@@ -136,6 +233,7 @@ void parse_resource(std::uint16_t id, const std::string& name, ByteReader r, Ima
       record.has_resolution = true;
       return;
     case kAlphaNames:
+      alpha.has_pascal_names = true;
       while (r.remaining() > 0) {
         const std::string raw = r.read_pascal_string(1);
         if (r.failed()) return;
@@ -143,7 +241,7 @@ void parse_resource(std::uint16_t id, const std::string& name, ByteReader r, Ima
         for (char& ch : name_text) {
           if (static_cast<std::uint8_t>(ch) >= 128) ch = '?';
         }
-        names_1006.push_back(name_text);
+        alpha.pascal_names.push_back(name_text);
       }
       return;
     case kGuides: {
@@ -160,23 +258,10 @@ void parse_resource(std::uint16_t id, const std::string& name, ByteReader r, Ima
       return;
     }
     case kIccProfile: record.icc_profile.assign(r.data(), r.data() + r.size()); return;
-    case kAlphaDisplay:
-      while (r.remaining() >= 14) {
-        const std::uint16_t space = r.read_u16();
-        const std::uint16_t c0 = r.read_u16(), c1 = r.read_u16(), c2 = r.read_u16();
-        r.read_u16();
-        const std::uint16_t percent = r.read_u16();
-        const std::uint8_t kind = r.read_u8();
-        r.read_u8();
-        ChannelDisplay display;
-        if (space == 0) {
-          display.colour = std::uint32_t(c0 >> 8) << 24 | std::uint32_t(c1 >> 8) << 16 | std::uint32_t(c2 >> 8) << 8 | 0xFF;
-        }
-        display.opacity = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (percent * 255u + 50) / 100));
-        display.kind = kind;
-        record.alpha_display.push_back(display);
-      }
-      return;
+    case kDisplayInfoOld: alpha.display_old = r; return;
+    case kUnicodeAlphaNames: alpha.unicode_names = r; return;
+    case kAlphaIdentifiers: alpha.identifiers = r; return;
+    case kDisplayInfo: alpha.display = r; return;
     case kIndexedCount:
       if (r.size() < 2) return;
       record.indexed_count = r.read_u16();
@@ -186,15 +271,6 @@ void parse_resource(std::uint16_t id, const std::string& name, ByteReader r, Ima
       if (r.size() < 2) return;
       record.transparency_index = r.read_u16();
       record.has_transparency_index = true;
-      return;
-    case kUnicodeAlphaNames:
-      saw_1053 = true;
-      while (r.remaining() >= 4) {
-        const std::uint32_t count = r.read_u32();
-        std::vector<std::uint16_t> units;
-        for (std::uint32_t i = 0; i < count && r.remaining() >= 2; ++i) units.push_back(r.read_u16());
-        names_1053.push_back(utf16_to_utf8(units));
-      }
       return;
     case kClippingPathName: {
       const std::string text = r.read_pascal_string(2);
@@ -291,20 +367,15 @@ Bytes encode_image_resources(const ImageResources& record, std::int32_t height, 
     put_resource_block(out, kGuides, "", data);
   }
   if (!record.icc_profile.empty()) put_resource_block(out, kIccProfile, "", record.icc_profile);
-  if (!record.alpha_display.empty()) {
+  if (!record.alpha_names.empty()) {
     data.clear();
-    for (const ChannelDisplay& d : record.alpha_display) {
+    for (const std::string& name : record.alpha_names) {
+      const std::vector<std::uint16_t> units = utf8_to_utf16(name);
+      platform::append_be32(&data, static_cast<std::uint32_t>(units.size() + 1));
+      for (std::uint16_t u : units) platform::append_be16(&data, u);
       platform::append_be16(&data, 0);
-      for (int shift : {24, 16, 8}) {
-        const std::uint32_t c = (d.colour >> shift) & 0xFF;
-        platform::append_be16(&data, c << 8 | c);
-      }
-      platform::append_be16(&data, 0);
-      platform::append_be16(&data, (d.opacity * 100u + 127) / 255);
-      data.push_back(d.kind);
-      data.push_back(0);
     }
-    put_resource_block(out, kAlphaDisplay, "", data);
+    put_resource_block(out, kUnicodeAlphaNames, "", data);
   }
   if (record.has_indexed_count) {
     data.clear();
@@ -316,15 +387,20 @@ Bytes encode_image_resources(const ImageResources& record, std::int32_t height, 
     platform::append_be16(&data, record.transparency_index);
     put_resource_block(out, kTransparencyIndex, "", data);
   }
-  if (!record.alpha_names.empty()) {
+  if (!record.alpha_display.empty()) {
     data.clear();
-    for (const std::string& name : record.alpha_names) {
-      const std::vector<std::uint16_t> units = utf8_to_utf16(name);
-      platform::append_be32(&data, static_cast<std::uint32_t>(units.size() + 1));
-      for (std::uint16_t u : units) platform::append_be16(&data, u);
+    platform::append_be32(&data, 1);  // the version
+    for (const ChannelDisplay& d : record.alpha_display) {
       platform::append_be16(&data, 0);
+      for (int shift : {24, 16, 8}) {
+        const std::uint32_t c = (d.colour >> shift) & 0xFF;
+        platform::append_be16(&data, c << 8 | c);
+      }
+      platform::append_be16(&data, 0);
+      platform::append_be16(&data, (d.opacity * 100u + 127) / 255);
+      data.push_back(d.kind);
     }
-    put_resource_block(out, kUnicodeAlphaNames, "", data);
+    put_resource_block(out, kDisplayInfo, "", data);
   }
   std::uint32_t running = kFirstPath;
   for (const ResourcePath& path : record.paths) {
@@ -346,8 +422,7 @@ bool parse_image_resources(const std::uint8_t* data, std::uint64_t size, ImageRe
                            std::int32_t height, std::int32_t width, std::string* error) {
   if (!data || size == 0) return true;
   ByteReader r(data, size);
-  std::vector<std::string> names_1006, names_1053;
-  bool saw_1053 = false;
+  AlphaBlocks alpha;
   while (r.remaining() >= 12) {
     const std::uint64_t start = r.position();
     const std::uint32_t signature = r.read_fourcc();
@@ -370,9 +445,9 @@ bool parse_image_resources(const std::uint8_t* data, std::uint64_t size, ImageRe
       record.kept_blocks.emplace_back(data + start, data + next);
       continue;
     }
-    parse_resource(id, name, ByteReader(body, length), record, names_1006, names_1053, saw_1053, height, width);
+    parse_resource(id, name, ByteReader(body, length), record, alpha, height, width);
   }
-  record.alpha_names = saw_1053 && !names_1053.empty() ? names_1053 : names_1006;
+  resolve_alpha_blocks(alpha, record);
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
@@ -46,6 +47,10 @@ struct ImageResources {
   std::vector<Bytes> kept_blocks;  // whole blocks, signature through padding
 };
 
+// The alpha channel lists of a Photoshop file with a transparent composite
+// begin with an entry for the transparency, under this name.
+inline constexpr std::string_view kTransparencyChannelName = "Transparency";
+
 // Hooks between the document's paths text and path resources; without them
 // paths are neither written nor read.
 using PathExportHook = std::vector<ResourcePath> (*)(const std::string& paths_svg);
@@ -53,11 +58,15 @@ using PathImportHook = std::string (*)(const std::vector<ResourcePath>& paths, c
 void set_path_hooks(PathExportHook export_hook, PathImportHook import_hook);
 
 ImageResources collect_image_resources(const photodoc::DivuzDocument& document);
-// The blocks in the order 1005, 1006, 1032, 1039, 1045, 1046, 1047, 1053,
-// paths, 2999, kept blocks; empty when there is nothing to write.
+// The blocks in the order 1005, 1006 (Pascal alpha names), 1032, 1039,
+// 1045 (Unicode alpha names), 1046, 1047, 1077 (alpha display), paths,
+// 2999, kept blocks; empty when there is nothing to write.
 Bytes encode_image_resources(const ImageResources& record, std::int32_t height, std::int32_t width);
 // A null pointer or no bytes leaves the record untouched and succeeds. On
-// failure what was read before stays in the record.
+// failure what was read before stays in the record. Alpha names come from
+// 1045 before 1006, the display from 1077 before 1007; alpha identifiers
+// (1053) are dropped. Files of earlier Korvi builds, which kept the display
+// under 1045 and the Unicode names under 1053, are recognised by content.
 bool parse_image_resources(const std::uint8_t* data, std::uint64_t size, ImageResources& record,
                            std::int32_t height, std::int32_t width, std::string* error = nullptr);
 void apply_image_resources(const ImageResources& record, photodoc::DivuzDocument& document);

@@ -11,6 +11,7 @@
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-formats/bytes/text_conversion.h"
 #include "raster-formats/compression/packbits.h"
+#include "raster-formats/compression/row_inflater.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/psd/layer_channels.h"
 #include "raster-formats/psd/layer_info_writer.h"
@@ -49,7 +50,6 @@ struct ReadLayerRecord {
   std::uint64_t layer_id = 0;
   bool locked = false;
   std::uint32_t section = kSectionLayer;
-  bool zip = false;
   std::optional<photodoc::BlendIf> blend_if;
   std::uint8_t fill = 255;
   std::optional<std::uint32_t> label;
@@ -204,6 +204,12 @@ bool read_record(ByteReader& r, ReadLayerRecord& record, bool psb, bool rgb, std
   return true;
 }
 
+// Every record that is neither a group nor a divider becomes a pixel layer.
+bool is_pixel_record(const ReadLayerRecord& record) {
+  return record.section != kSectionOpenGroup && record.section != kSectionClosedGroup &&
+         record.section != kSectionDivider;
+}
+
 std::uint64_t area(const IRect& rect) {
   return rect.empty() ? 0 : std::uint64_t(std::uint32_t(rect.height())) * std::uint64_t(std::uint32_t(rect.width()));
 }
@@ -225,7 +231,7 @@ bool sizes_are_plausible(const std::vector<ReadLayerRecord>& records, std::int32
         return false;
       }
     }
-    if (r.section == kSectionLayer) pixels += area(r.rect) * std::uint64_t(colours + 1);
+    if (is_pixel_record(r)) pixels += area(r.rect) * std::uint64_t(colours + 1);
     if (r.mask_present) pixels += area(r.mask_rect);
   }
   const std::uint64_t carried = std::min<std::uint64_t>(size, std::uint64_t(photodoc::kImportPixelAllowance));
@@ -238,38 +244,65 @@ bool sizes_are_plausible(const std::vector<ReadLayerRecord>& records, std::int32
   return true;
 }
 
-// Rows of one channel as stored: raw rows, or PackBits rows after their
-// table. Each row is handed to `put` as `row_bytes` bytes.
-template <class Put>
+// Rows of one channel as stored: raw, PackBits rows after their table, or
+// one ZIP stream with or without prediction. Each row is handed to `put` as
+// `row_bytes` bytes. Before `make` provides room for the rows, the stored
+// bytes must be able to hold them: raw rows in full, PackBits rows at least
+// at their shortest encoding all together, ZIP at deflate's best ratio;
+// `*oversized` is set when they cannot.
+template <class Make, class Put>
 bool read_channel_rows(ByteReader& r, std::uint64_t end, std::int32_t rows, std::uint64_t row_bytes,
-                       std::uint16_t compression, bool psb, Put put) {
+                       int sample_bytes, std::uint16_t compression, bool psb, bool* oversized, Make make, Put put) {
   end = std::min(end, r.size());
-  std::vector<std::uint8_t> row(row_bytes);
+  if (r.position() > end) return false;
+  const std::uint64_t stored = end - r.position();
+  const std::uint64_t decoded = std::uint64_t(rows) * row_bytes;
   if (compression == 0) {
-    if (r.position() > end || std::uint64_t(rows) * row_bytes > end - r.position()) return false;
+    if (decoded > stored) return false;
+    if (!make()) return false;
     for (std::int32_t y = 0; y < rows; ++y) put(y, r.take_span(row_bytes));
     return !r.failed();
   }
-  const std::uint64_t count_size = psb ? 4 : 2;
-  if (r.position() > end || std::uint64_t(rows) * count_size > end - r.position()) return false;
-  std::vector<std::uint32_t> counts(static_cast<std::size_t>(rows));
-  for (auto& c : counts) c = psb ? r.read_u32() : r.read_u16();
+  if (compression == 1) {
+    const std::uint64_t count_size = psb ? 4 : 2;
+    if (std::uint64_t(rows) * count_size > stored) return false;
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(rows));
+    std::uint64_t claimed = 0;
+    for (auto& c : counts) {
+      c = psb ? r.read_u32() : r.read_u16();
+      claimed += c;
+    }
+    const std::uint64_t held = std::min(claimed, stored - std::uint64_t(rows) * count_size);
+    if (std::uint64_t(rows) * packbits_shortest(row_bytes) > held) {
+      *oversized = true;
+      return false;
+    }
+    if (!make()) return false;
+    std::vector<std::uint8_t> row(row_bytes);
+    for (std::int32_t y = 0; y < rows; ++y) {
+      const std::uint64_t left = end > r.position() ? end - r.position() : 0;
+      const std::uint64_t take = std::min<std::uint64_t>(counts[static_cast<std::size_t>(y)], left);
+      const std::uint8_t* packed = r.take_span(take);
+      if (!packed && take > 0) return false;
+      packbits_decode_lenient(packed, take, row.data(), row_bytes);
+      put(y, row.data());
+    }
+    return !r.failed();
+  }
+  if (compression != 2 && compression != 3) return false;
+  if (decoded / std::uint64_t(photodoc::kPixelsPerDataByte) > stored) {
+    *oversized = true;
+    return false;
+  }
+  if (!make()) return false;
+  RowInflater inflater(r.data() + r.position(), stored);
+  std::vector<std::uint8_t> row(row_bytes);
   for (std::int32_t y = 0; y < rows; ++y) {
-    const std::uint64_t left = end > r.position() ? end - r.position() : 0;
-    const std::uint64_t take = std::min<std::uint64_t>(counts[static_cast<std::size_t>(y)], left);
-    const std::uint8_t* packed = r.take_span(take);
-    if (!packed && take > 0) return false;
-    packbits_decode_lenient(packed, take, row.data(), row_bytes);
+    if (!inflater.next(row.data(), row_bytes)) return false;
+    if (compression == 3) undo_row_prediction(row.data(), row_bytes / sample_bytes, sample_bytes, r.big_endian());
     put(y, row.data());
   }
-  return !r.failed();
-}
-
-std::uint16_t read_compression(ByteReader& r, bool& zip, bool& ok) {
-  const std::uint16_t compression = r.read_u16();
-  ok = !r.failed();
-  if ((compression & ~1u) == 2) zip = true;
-  return compression;
+  return true;
 }
 
 void install_failed(photodoc::DivuzDocument& document) {
@@ -296,47 +329,47 @@ Plane8 proxy_of_deep_plane(const Plane16& plane) {
   return proxy;
 }
 
-bool read_channel8(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane8& plane, bool& zip, bool psb) {
-  bool ok = false;
-  const std::uint16_t compression = read_compression(reader, zip, ok);
-  if (!ok) return false;
+bool read_channel8(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane8& plane, bool psb,
+                   bool* oversized) {
+  bool unused = false;
+  if (!oversized) oversized = &unused;
+  const std::uint16_t compression = reader.read_u16();
+  if (reader.failed()) return false;
   if (rect.empty()) return true;
-  if (compression == 2 || compression == 3) return true;
-  if (compression > 1) return false;
-  if (rect.width() > photodoc::kMaxDocumentWidth) return false;
-  // The rows must fit the channel before the plane is made.
-  const std::uint64_t least = compression == 0 ? area(rect) : std::uint64_t(rect.height()) * (psb ? 4 : 2);
-  if (reader.position() > end || least > end - reader.position()) return false;
-  plane = Plane8::allocate(rect.height(), rect.width(), 0);
-  if (!plane.has_data()) return false;
+  if (rect.width() > photodoc::kMaxDocumentWidth || rect.height() > photodoc::kMaxDocumentHeight) return false;
   const auto cols = static_cast<std::uint64_t>(rect.width());
-  return read_channel_rows(reader, end, rect.height(), cols, compression, psb,
-                           [&](std::int32_t y, const std::uint8_t* row) { std::memcpy(plane.row(y), row, cols); });
+  return read_channel_rows(
+      reader, end, rect.height(), cols, 1, compression, psb, oversized,
+      [&] {
+        plane = Plane8::allocate(rect.height(), rect.width(), 0);
+        return plane.has_data();
+      },
+      [&](std::int32_t y, const std::uint8_t* row) { std::memcpy(plane.row(y), row, cols); });
 }
 
-bool read_channel16(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane16& plane, bool& zip,
-                    bool psb) {
-  bool ok = false;
-  const std::uint16_t compression = read_compression(reader, zip, ok);
-  if (!ok) return false;
+bool read_channel16(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane16& plane, bool psb,
+                    bool* oversized) {
+  bool unused = false;
+  if (!oversized) oversized = &unused;
+  const std::uint16_t compression = reader.read_u16();
+  if (reader.failed()) return false;
   if (rect.empty()) return true;
-  if ((compression & ~1u) == 2) return true;
-  if (compression > 1) return false;
-  if (rect.width() > photodoc::kMaxDocumentWidth) return false;
-  const std::uint64_t least = compression == 0 ? area(rect) * 2 : std::uint64_t(rect.height()) * (psb ? 4 : 2);
-  if (reader.position() > end || least > end - reader.position()) return false;
-  plane = Plane16::allocate(rect.height(), rect.width(), 0);
-  if (!plane.has_data()) return false;
+  if (rect.width() > photodoc::kMaxDocumentWidth || rect.height() > photodoc::kMaxDocumentHeight) return false;
   const auto cols = static_cast<std::uint64_t>(rect.width());
   const bool little = !reader.big_endian();
-  return read_channel_rows(reader, end, rect.height(), cols * 2, compression, psb,
-                           [&](std::int32_t y, const std::uint8_t* row) {
-                             std::uint16_t* out = plane.row(y);
-                             for (std::uint64_t x = 0; x < cols; ++x) {
-                               out[x] = little ? static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8)
-                                               : static_cast<std::uint16_t>(row[2 * x] << 8 | row[2 * x + 1]);
-                             }
-                           });
+  return read_channel_rows(
+      reader, end, rect.height(), cols * 2, 2, compression, psb, oversized,
+      [&] {
+        plane = Plane16::allocate(rect.height(), rect.width(), 0);
+        return plane.has_data();
+      },
+      [&](std::int32_t y, const std::uint8_t* row) {
+        std::uint16_t* out = plane.row(y);
+        for (std::uint64_t x = 0; x < cols; ++x) {
+          out[x] = little ? static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8)
+                          : static_cast<std::uint16_t>(row[2 * x] << 8 | row[2 * x + 1]);
+        }
+      });
 }
 
 std::uint64_t topmost_layer_id(const photodoc::LayerList& layers) {
@@ -412,29 +445,30 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
       }
       const std::uint64_t end = r.position() + c.length;
       bool ok = true;
+      bool oversized = false;
+      const char* what = deep ? "16-bit channel image data" : "channel image data";
       if (c.length >= 2) {
         if (c.id == -2) {
+          what = deep ? "16-bit mask channel" : "mask channel";
           if (record.mask_present && !record.mask_rect.empty()) {
             if (deep) {
               Plane16 wide;
-              ok = read_channel16(r, end, record.mask_rect, wide, record.zip, psb);
+              ok = read_channel16(r, end, record.mask_rect, wide, psb, &oversized);
               if (ok && wide.has_data()) {
                 record.mask = proxy_of_deep_plane(wide);
                 if (!record.mask->has_data()) ok = false;
               }
-              if (!ok) set_error(error, "16-bit mask channel corrupt in layer " + name);
             } else {
               Plane8 plane;
-              ok = read_channel8(r, end, record.mask_rect, plane, record.zip, psb);
+              ok = read_channel8(r, end, record.mask_rect, plane, psb, &oversized);
               if (ok && plane.has_data()) record.mask = std::move(plane);
-              if (!ok) set_error(error, "mask channel corrupt in layer " + name);
             }
           }
         } else if (!record.rect.empty() && c.id >= -1 && c.id < colours) {
           const auto slot = static_cast<std::size_t>(c.id < 0 ? 0 : c.id);
           if (deep) {
             Plane16 wide;
-            ok = read_channel16(r, end, record.rect, wide, record.zip, psb);
+            ok = read_channel16(r, end, record.rect, wide, psb, &oversized);
             if (ok && wide.has_data()) {
               if (c.id < 0) {
                 record.deep_alpha = std::move(wide);
@@ -442,10 +476,9 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
                 record.deep_planes[slot] = std::move(wide);
               }
             }
-            if (!ok) set_error(error, "16-bit channel image data corrupt in layer " + name);
           } else {
             Plane8 plane;
-            ok = read_channel8(r, end, record.rect, plane, record.zip, psb);
+            ok = read_channel8(r, end, record.rect, plane, psb, &oversized);
             if (ok && plane.has_data()) {
               if (c.id < 0) {
                 record.alpha = std::move(plane);
@@ -453,15 +486,28 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
                 record.planes[slot] = std::move(plane);
               }
             }
-            if (!ok) set_error(error, "channel image data corrupt in layer " + name);
           }
         }
       }
-      if (!ok) return false;
+      if (!ok) {
+        set_error(error, oversized ? std::string(what) + " of layer " + name + " declares more pixels than its " +
+                                         std::to_string(c.length) + " bytes can hold"
+                                   : std::string(what) + " corrupt in layer " + name);
+        return false;
+      }
       r.seek(end);
     }
-    if (record.zip) {
-      set_error(error, "unsupported PSD feature: ZIP-compressed layer channels");
+  }
+
+  // Channels a layer lacks are made empty at its size, so a layer must
+  // carry at least one: what is made then stays in proportion to the data.
+  for (const ReadLayerRecord& record : records) {
+    if (!is_pixel_record(record) || record.rect.empty()) continue;
+    bool carried = deep ? record.deep_alpha.has_value() : record.alpha.has_value();
+    for (const Plane8& p : record.planes) carried = carried || p.has_data();
+    for (const Plane16& p : record.deep_planes) carried = carried || p.has_data();
+    if (!carried) {
+      set_error(error, "layer '" + record.pascal_name + "' stores no pixels for its bounds");
       return false;
     }
   }

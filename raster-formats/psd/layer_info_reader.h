@@ -4,8 +4,8 @@
 // tree of a document that already has its size and mode: records, channel
 // pixels, groups rebuilt from their section dividers, the active layer. It
 // takes either byte order ("MIB8" signatures in little-endian content),
-// "8B64" blocks, "lsdk" dividers and PSB widths; ZIP-compressed channels are
-// refused.
+// "8B64" blocks, "lsdk" dividers and PSB widths, and channels raw, in
+// PackBits or ZIP with or without prediction.
 
 #include <cstdint>
 #include <memory>
@@ -30,14 +30,14 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
                      std::string* error, LayrCrossRef* cross_ref, bool big_endian, int depth, bool psb);
 
 // One channel whose compression field starts at the reader's position,
-// decoded into a new plane of the rectangle's size. `zip` is set for ZIP
-// data, which is not decoded. `psb`: 4-byte PackBits row counts. False for
-// damaged data, and before anything is allocated when the rows cannot fit
-// the channel's `end`.
+// decoded into a new plane of the rectangle's size (an empty rectangle
+// leaves the plane alone). `psb`: 4-byte PackBits row counts. False for
+// damaged data, and before anything is allocated when the bytes up to the
+// channel's `end` cannot hold its rows, which also sets `*oversized`.
 bool read_channel8(ByteReader& reader, std::uint64_t end, const photodoc::IRect& rect, photodoc::Plane8& plane,
-                   bool& zip, bool psb);
+                   bool psb, bool* oversized = nullptr);
 bool read_channel16(ByteReader& reader, std::uint64_t end, const photodoc::IRect& rect, photodoc::Plane16& plane,
-                    bool& zip, bool psb);
+                    bool psb, bool* oversized = nullptr);
 
 // A new 8-bit plane of the high bytes; empty when the source is empty or
 // memory runs out.

@@ -10,6 +10,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/compression/packbits.h"
+#include "raster-formats/compression/row_inflater.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/psd/image_resources.h"
 
@@ -45,6 +46,9 @@ struct Destination {
   Plane16* wide = nullptr;
   Plane8* narrow = nullptr;
 };
+
+// What one merged channel becomes.
+enum class Share { Skipped, Colour, Transparency, Extra };
 
 }  // namespace
 
@@ -162,23 +166,51 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
   if (channels < colours) return fail(message, "PSD declares fewer channels than its colour mode needs");
   if (r.remaining() < 2) return fail(message, "image data missing");
   const std::uint16_t compression = r.read_u16();
-  if ((compression == 2 || compression == 3) && !layers_read) {
-    return fail(message, "unsupported PSD feature: ZIP-compressed image data");
-  }
   if (compression >= 4) {
     return fail(message, "unsupported PSD feature: image data compression " + std::to_string(compression));
   }
   const bool deep = depth == 16;
   const bool bits = mode == Mode::Bitmap && depth == 1;
   const std::uint64_t row_bytes = bits ? (std::uint64_t(width) + 7) / 8 : std::uint64_t(width) * (deep ? 2 : 1);
-  const bool decode = compression == 0 || compression == 1;
-  // The rows must be there before anything is made for them.
-  if (decode) {
-    const std::uint64_t table_bytes = std::uint64_t(channels) * height * (psb ? 4 : 2);
-    if (compression == 1 && table_bytes > r.remaining()) return fail(message, "image data row table truncated");
-    if (compression == 0 && std::uint64_t(channels) * height * row_bytes > r.remaining()) {
-      return fail(message, "image data truncated");
+  const bool transparency = layer_count < 0 && channels > colours;
+
+  // Which channels become planes: the colours and the transparency only
+  // when the layers could not be read; the extra channels unless the mode
+  // keeps none.
+  std::vector<Share> shares(channels, Share::Skipped);
+  std::uint64_t kept = 0;
+  for (std::int32_t c = 0; c < channels; ++c) {
+    Share& share = shares[static_cast<std::size_t>(c)];
+    if (c < colours) {
+      if (!layers_read) share = Share::Colour;
+    } else if (c == colours && transparency) {
+      if (!layers_read && !flat_mode(mode)) share = Share::Transparency;
+    } else if (!flat_mode(mode)) {
+      share = Share::Extra;
     }
+    if (share != Share::Skipped) ++kept;
+  }
+
+  // The rows must be there, and their bytes able to hold the planes, before
+  // anything is made for them.
+  const std::uint64_t stored_rows = std::uint64_t(channels) * height;
+  const std::string too_short = "image data holds fewer bytes than its channels need";
+  std::vector<std::uint32_t> counts;
+  if (compression == 0) {
+    if (stored_rows * row_bytes > r.remaining()) return fail(message, "image data truncated");
+  } else if (compression == 1) {
+    if (stored_rows * (psb ? 4 : 2) > r.remaining()) return fail(message, "image data row table truncated");
+    counts.resize(static_cast<std::size_t>(stored_rows));
+    std::uint64_t total = 0, held = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      counts[i] = psb ? r.read_u32() : r.read_u16();
+      total += counts[i];
+      if (shares[i / height] != Share::Skipped) held += counts[i];
+    }
+    if (total > r.remaining()) return fail(message, "image data truncated");
+    if (kept * height * packbits_shortest(row_bytes) > held) return fail(message, too_short);
+  } else if (stored_rows * row_bytes / std::uint64_t(photodoc::kPixelsPerDataByte) > r.remaining()) {
+    return fail(message, too_short);
   }
 
   std::vector<Plane8> colour8;
@@ -187,10 +219,8 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
   std::optional<Plane16> alpha16;
   std::vector<Plane8> alpha_channels;
   std::vector<Destination> destinations(channels);
-  const bool transparency = layer_count < 0 && channels > colours;
-  for (std::int32_t c = 0; c < channels; ++c) {
-    if (c < colours) {
-      if (layers_read) continue;
+  for (const Share share : shares) {
+    if (share == Share::Colour) {
       if (deep) {
         colour16.push_back(Plane16::allocate(rows, cols, 0));
         if (!colour16.back().has_data()) return fail(message, "allocation failed");
@@ -198,8 +228,7 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
         colour8.push_back(Plane8::allocate(rows, cols, 0));
         if (!colour8.back().has_data()) return fail(message, "allocation failed");
       }
-    } else if (c == colours && transparency) {
-      if (layers_read || flat_mode(mode)) continue;
+    } else if (share == Share::Transparency) {
       if (deep) {
         alpha16 = Plane16::allocate(rows, cols, 0);
         if (!alpha16->has_data()) return fail(message, "allocation failed");
@@ -207,36 +236,49 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
         alpha8 = Plane8::allocate(rows, cols, 0);
         if (!alpha8->has_data()) return fail(message, "allocation failed");
       }
-    } else if (!flat_mode(mode)) {
+    } else if (share == Share::Extra) {
       alpha_channels.push_back(Plane8::allocate(rows, cols, 0));
       if (!alpha_channels.back().has_data()) return fail(message, "allocation failed");
     }
   }
   // Pointers are taken once every vector has its final size.
-  for (std::int32_t c = 0, extra = 0; c < channels; ++c) {
-    Destination& d = destinations[static_cast<std::size_t>(c)];
-    if (c < colours) {
-      if (layers_read) continue;
-      if (deep) {
-        d.wide = &colour16[static_cast<std::size_t>(c)];
-      } else {
-        d.narrow = &colour8[static_cast<std::size_t>(c)];
-      }
-    } else if (c == colours && transparency) {
-      if (alpha16) d.wide = &*alpha16;
-      if (alpha8) d.narrow = &*alpha8;
-    } else if (!flat_mode(mode)) {
-      d.narrow = &alpha_channels[static_cast<std::size_t>(extra++)];
+  for (std::size_t c = 0, colour = 0, extra = 0; c < shares.size(); ++c) {
+    Destination& d = destinations[c];
+    switch (shares[c]) {
+      case Share::Colour:
+        if (deep) {
+          d.wide = &colour16[colour++];
+        } else {
+          d.narrow = &colour8[colour++];
+        }
+        break;
+      case Share::Transparency:
+        if (alpha16) d.wide = &*alpha16;
+        if (alpha8) d.narrow = &*alpha8;
+        break;
+      case Share::Extra: d.narrow = &alpha_channels[extra++]; break;
+      case Share::Skipped: break;
     }
   }
 
-  if (decode) {
-    std::vector<std::uint32_t> counts;
-    if (compression == 1) {
-      counts.resize(std::size_t(channels) * height);
-      for (std::uint32_t& count : counts) count = psb ? r.read_u32() : r.read_u16();
+  const auto store = [&](const Destination& d, std::int32_t y, const std::uint8_t* line) {
+    if (deep) {
+      if (d.wide) {
+        std::uint16_t* out = d.wide->row(y);
+        for (std::int32_t x = 0; x < cols; ++x) out[x] = static_cast<std::uint16_t>(line[2 * x] << 8 | line[2 * x + 1]);
+      } else {
+        std::uint8_t* out = d.narrow->row(y);
+        for (std::int32_t x = 0; x < cols; ++x) out[x] = line[2 * x];
+      }
+    } else if (bits) {
+      std::uint8_t* out = d.narrow->row(y);
+      for (std::int32_t x = 0; x < cols; ++x) out[x] = (line[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+    } else {
+      std::memcpy(d.narrow->row(y), line, static_cast<std::size_t>(cols));
     }
-    std::vector<std::uint8_t> row(row_bytes);
+  };
+  std::vector<std::uint8_t> row(row_bytes);
+  if (compression <= 1) {
     for (std::int32_t c = 0; c < channels; ++c) {
       const Destination& d = destinations[static_cast<std::size_t>(c)];
       const bool wanted = d.wide || d.narrow;
@@ -251,20 +293,20 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
           packbits_decode_lenient(src, stored, row.data(), row_bytes);
           line = row.data();
         }
-        if (deep) {
-          if (d.wide) {
-            std::uint16_t* out = d.wide->row(y);
-            for (std::int32_t x = 0; x < cols; ++x) out[x] = static_cast<std::uint16_t>(line[2 * x] << 8 | line[2 * x + 1]);
-          } else {
-            std::uint8_t* out = d.narrow->row(y);
-            for (std::int32_t x = 0; x < cols; ++x) out[x] = line[2 * x];
-          }
-        } else if (bits) {
-          std::uint8_t* out = d.narrow->row(y);
-          for (std::int32_t x = 0; x < cols; ++x) out[x] = (line[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
-        } else {
-          std::memcpy(d.narrow->row(y), line, static_cast<std::size_t>(cols));
-        }
+        store(d, y, line);
+      }
+    }
+  } else {
+    // One stream holds every channel's rows; it is read to the end, as
+    // stored rows are, so a cut file is refused.
+    RowInflater inflater(r.data() + r.position(), r.remaining());
+    for (std::int32_t c = 0; c < channels; ++c) {
+      const Destination& d = destinations[static_cast<std::size_t>(c)];
+      for (std::int32_t y = 0; y < rows; ++y) {
+        if (!inflater.next(row.data(), row_bytes)) return fail(message, "ZIP image data corrupt");
+        if (!d.wide && !d.narrow) continue;
+        if (compression == 3) undo_row_prediction(row.data(), deep ? row_bytes / 2 : row_bytes, deep ? 2 : 1, true);
+        store(d, y, row.data());
       }
     }
   }
@@ -307,6 +349,13 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
     channel.overlayRGBA = 0xFF0000FFu;
     channel.overlayOpacity = 128;
     doc->alpha_channels.push_back(std::move(channel));
+  }
+  // Lists that also cover the transparency start with it.
+  if (transparency && resources.alpha_names.size() == doc->alpha_channels.size() + 1) {
+    resources.alpha_names.erase(resources.alpha_names.begin());
+  }
+  if (transparency && resources.alpha_display.size() == doc->alpha_channels.size() + 1) {
+    resources.alpha_display.erase(resources.alpha_display.begin());
   }
   apply_image_resources(resources, *doc);
   if (!doc->validate(&why)) return fail(message, "decoded PSD is inconsistent: " + why);

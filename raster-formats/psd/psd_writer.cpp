@@ -154,9 +154,18 @@ bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::
       return false;
     }
   }
-  const Bytes resources = options.image_resources.empty()
-                              ? encode_image_resources(collect_image_resources(document), height, width)
-                              : Bytes();
+  Bytes resources;
+  if (options.image_resources.empty()) {
+    ImageResources record = collect_image_resources(document);
+    // The alpha channel lists cover every extra channel, the composite's
+    // transparency first: GIMP writes them so, and its reader fails on a
+    // file whose lists are shorter.
+    if (use_alpha && !record.alpha_names.empty()) {
+      record.alpha_names.insert(record.alpha_names.begin(), std::string(kTransparencyChannelName));
+      record.alpha_display.insert(record.alpha_display.begin(), ChannelDisplay{0xFF0000FFu, 255, 1});
+    }
+    resources = encode_image_resources(record, height, width);
+  }
   const Bytes& resource_body = options.image_resources.empty() ? resources : options.image_resources;
 
   std::vector<const Plane8*> merged(planes.begin(), planes.end());

@@ -1,0 +1,166 @@
+// LZW, PackBits and DEFLATE as the layered formats use them: exact output
+// sizes, round trips, and streams that must be refused.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "raster-formats/compression/inflate.h"
+#include "raster-formats/compression/lzw.h"
+#include "raster-formats/compression/packbits.h"
+#include "raster-formats/tests/fixtures.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes random_bytes(std::size_t n, unsigned seed, int range = 256) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> dist(0, range - 1);
+  Bytes out(n);
+  for (auto& b : out) b = static_cast<std::uint8_t>(dist(rng));
+  return out;
+}
+
+TEST(Lzw, an_empty_input_encodes_to_clear_and_end_and_decodes_to_nothing) {
+  std::uint8_t out[8] = {};
+  ASSERT_EQ(phototiff::lzw_encode(nullptr, 0, out, sizeof out), 3u);
+  EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x80, 0x40, 0x40}));
+  std::uint8_t none = 0;
+  EXPECT_TRUE(phototiff::lzw_decode(out, 3, &none, 0));
+  EXPECT_EQ(phototiff::lzw_encode(nullptr, 0, out, 2), 0u);
+}
+
+TEST(Lzw, inputs_of_every_kind_round_trip_within_the_bound) {
+  struct Case {
+    const char* name;
+    Bytes input;
+  };
+  const Case cases[] = {
+      {"one byte", {42}},
+      {"random MiB", random_bytes(1 << 20, 1)},
+      {"few symbols", random_bytes(300000, 2, 3)},
+      {"one repeated byte (Clear mid-stream)", Bytes(2000000, 7)},
+      {"ramp", [] {
+         Bytes b(70000);
+         for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7 / 3);
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    Bytes packed;
+    phototiff::lzw_compress(c.input.data(), c.input.size(), packed);
+    ASSERT_FALSE(packed.empty()) << c.name;
+    EXPECT_LE(packed.size(), phototiff::lzw_encode_bound(c.input.size())) << c.name;
+    Bytes back(c.input.size(), 0xAA);
+    ASSERT_TRUE(phototiff::lzw_decode(packed.data(), packed.size(), back.data(), back.size())) << c.name;
+    EXPECT_EQ(back, c.input) << c.name;
+  }
+}
+
+TEST(Lzw, damaged_streams_are_refused) {
+  const Bytes input = random_bytes(5000, 3);
+  Bytes packed;
+  phototiff::lzw_compress(input.data(), input.size(), packed);
+  Bytes out(input.size());
+  // Ends early.
+  EXPECT_FALSE(phototiff::lzw_decode(packed.data(), packed.size() / 2, out.data(), out.size()));
+  // Old-style streams (least significant bit first) start 00 01.
+  const Bytes old_style = {0x00, 0x01, 0x20, 0x40};
+  EXPECT_FALSE(phototiff::lzw_decode(old_style.data(), old_style.size(), out.data(), 4));
+  // A code beyond the table: Clear, then the 9-bit code 300.
+  const Bytes beyond = {0x80, 0x4B, 0x00, 0x00};
+  EXPECT_FALSE(phototiff::lzw_decode(beyond.data(), beyond.size(), out.data(), 4));
+  // Trailing codes after the destination is full are not read.
+  EXPECT_TRUE(phototiff::lzw_decode(packed.data(), packed.size(), out.data(), 100));
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 100, input.begin()));
+}
+
+TEST(PackBits, runs_and_literals_are_cut_as_documented) {
+  struct Case {
+    const char* name;
+    Bytes input;
+    Bytes encoded;
+  };
+  Bytes run130(130, 'A');
+  Bytes after_run = {static_cast<std::uint8_t>(-127), 'A', 1, 'A', 'A'};
+  const Case cases[] = {
+      {"130 equal bytes", run130, after_run},
+      {"A A B", {'A', 'A', 'B'}, {2, 'A', 'A', 'B'}},
+      {"x y y y", {'x', 'y', 'y', 'y'}, {0, 'x', static_cast<std::uint8_t>(-2), 'y'}},
+  };
+  for (const Case& c : cases) {
+    Bytes out;
+    phototiff::packbits_encode(c.input.data(), c.input.size(), out);
+    EXPECT_EQ(out, c.encoded) << c.name;
+    Bytes back(c.input.size());
+    EXPECT_TRUE(phototiff::packbits_decode(out.data(), out.size(), back.data(), back.size())) << c.name;
+    EXPECT_EQ(back, c.input) << c.name;
+  }
+  const Bytes input = random_bytes(100000, 4, 4);
+  Bytes packed;
+  phototiff::packbits_encode(input.data(), input.size(), packed);
+  Bytes back(input.size());
+  ASSERT_TRUE(phototiff::packbits_decode(packed.data(), packed.size(), back.data(), back.size()));
+  EXPECT_EQ(back, input);
+}
+
+TEST(PackBits, a_cut_literal_fails_strictly_and_is_zero_filled_leniently) {
+  const Bytes cut = {5, 'a', 'b', 'c'};
+  Bytes out(6, 0xEE);
+  EXPECT_FALSE(phototiff::packbits_decode(cut.data(), cut.size(), out.data(), out.size()));
+  phototiff::packbits_decode_lenient(cut.data(), cut.size(), out.data(), out.size());
+  EXPECT_EQ(out, (Bytes{'a', 'b', 'c', 0, 0, 0}));
+  const Bytes repeat_without_byte = {0xFE};
+  Bytes two(2, 0xEE);
+  phototiff::packbits_decode_lenient(repeat_without_byte.data(), 1, two.data(), 2);
+  EXPECT_EQ(two, (Bytes{0, 0}));
+}
+
+TEST(Inflate, streams_with_and_without_the_zlib_header_decode_and_a_short_one_fails) {
+  const Bytes input = random_bytes(40000, 5, 16);
+  for (bool header : {true, false}) {
+    const Bytes packed = fixtures::deflate_bytes(input.data(), input.size(), header ? 15 : -15);
+    Bytes out(input.size());
+    ASSERT_TRUE(phototiff::inflate_zlib(packed.data(), packed.size(), out.data(), out.size())) << header;
+    EXPECT_EQ(out, input);
+    Bytes more(input.size() + 1);
+    EXPECT_FALSE(phototiff::inflate_zlib(packed.data(), packed.size(), more.data(), more.size())) << header;
+  }
+  std::uint8_t one = 0;
+  EXPECT_FALSE(phototiff::inflate_zlib(&one, 1, &one, 1));
+}
+
+TEST(Inflate, a_stream_of_unknown_length_stops_at_its_end_its_data_or_the_limit) {
+  const Bytes input = random_bytes(40000, 5, 16);
+  const Bytes gzip = fixtures::deflate_bytes(input.data(), input.size(), 31);
+  Bytes damaged = gzip;
+  damaged[damaged.size() - 6] ^= 0x5A;  // the CRC
+  struct Case {
+    const char* name;
+    Bytes data;
+    std::uint64_t limit;
+    phototiff::BoundedInflate result;
+  };
+  const Case cases[] = {
+      {"whole", gzip, 1 << 20, phototiff::BoundedInflate::Done},
+      {"exactly at the limit", gzip, input.size(), phototiff::BoundedInflate::Done},
+      {"cut short", Bytes(gzip.begin(), gzip.begin() + gzip.size() / 2), 1 << 20, phototiff::BoundedInflate::CutShort},
+      {"over the limit", gzip, input.size() - 1, phototiff::BoundedInflate::TooLarge},
+      {"damaged", damaged, 1 << 20, phototiff::BoundedInflate::Damaged},
+  };
+  for (const Case& c : cases) {
+    Bytes out;
+    EXPECT_EQ(phototiff::inflate_bounded(c.data.data(), c.data.size(), phototiff::InflateWrapper::Gzip, c.limit, &out),
+              c.result)
+        << c.name;
+    if (c.result == phototiff::BoundedInflate::Done) {
+      EXPECT_EQ(out, input) << c.name;
+    } else {
+      EXPECT_TRUE(out.empty()) << c.name;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The TIFF open road: extra samples sorted into transparency and alpha
+// channels, sample conventions, orientation, the system decoder's
+// conversion of the kinds not read as stored, the record of what the file
+// carried, and refusals within a bounded allocation.
+
+#include <gtest/gtest.h>
+
+#include "raster-formats/tests/allocation_meter.h"
+#include "raster-formats/tests/tiff_fixtures.h"
+#include "raster-formats/tiff/tiff_reader.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using fixtures::TiffMaker;
+using photodoc::DivuzDocument;
+using photodoc::PixelLayer;
+
+std::unique_ptr<DivuzDocument> open(const Bytes& file, std::string* error = nullptr,
+                                    phototiff::TiffReadExtras* extras = nullptr) {
+  return phototiff::read_divuz_tiff_bytes(file.data(), file.size(), error, extras);
+}
+
+PixelLayer& only_layer(DivuzDocument& doc) {
+  EXPECT_EQ(doc.layers.roots.size(), 1u);
+  return static_cast<PixelLayer&>(*doc.layers.roots.front());
+}
+
+TEST(TiffOpenRoad, extra_samples_become_transparency_and_alpha_channels) {
+  // Two RGB pixels with two extra samples each: r g b e0 e1.
+  const Bytes pixels = {100, 50, 200, 255, 128, 60, 30, 90, 128, 64};
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> extra;
+    std::uint8_t transparency_at_1;
+    std::uint8_t channel_at_0;
+    std::uint8_t red_at_1;  // un-premultiplied only under associated alpha
+  };
+  const Case cases[] = {
+      {"unspecified, then unassociated alpha", {0, 2}, 64, 255, 60},
+      {"associated alpha, then another", {1, 1}, 128, 128, 120},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = fixtures::simple_tiff(true, 2, 1, 5, 8, 2, pixels, c.extra);
+    std::string error;
+    auto doc = open(file, &error);
+    ASSERT_TRUE(doc) << c.name << ": " << error;
+    PixelLayer& layer = only_layer(*doc);
+    EXPECT_EQ(layer.name, "Layer 1") << c.name;
+    EXPECT_FALSE(layer.background) << c.name;
+    ASSERT_TRUE(layer.alpha) << c.name;
+    EXPECT_EQ(layer.alpha->row(0)[1], c.transparency_at_1) << c.name;
+    ASSERT_EQ(doc->alpha_channels.size(), 1u) << c.name;
+    EXPECT_EQ(doc->alpha_channels[0].name, "Alpha 1");
+    EXPECT_EQ(doc->alpha_channels[0].overlayRGBA, 0xFF0000FFu);
+    EXPECT_EQ(doc->alpha_channels[0].overlayOpacity, 128);
+    EXPECT_EQ(doc->alpha_channels[0].plane.row(0)[0], c.channel_at_0) << c.name;
+    EXPECT_EQ(layer.planes[0].row(0)[1], c.red_at_1) << c.name;
+  }
+}
+
+TEST(TiffOpenRoad, modes_take_their_sample_conventions) {
+  // Grayscale without extras: the Background.
+  auto grey = open(fixtures::simple_tiff(false, 2, 1, 1, 8, 0, {0, 200}));
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(grey->mode, photodoc::Mode::Grayscale);
+  PixelLayer& g = only_layer(*grey);
+  EXPECT_TRUE(g.background);
+  EXPECT_EQ(g.name, "Background");
+  EXPECT_EQ(g.planes[0].row(0)[0], 255) << "WhiteIsZero inverted";
+  EXPECT_EQ(g.planes[0].row(0)[1], 55);
+
+  // CMYK ink amounts become the document's inverted planes.
+  auto cmyk = open(fixtures::simple_tiff(true, 1, 1, 4, 8, 5, {0, 255, 100, 10}));
+  ASSERT_TRUE(cmyk);
+  EXPECT_EQ(cmyk->mode, photodoc::Mode::CMYK);
+  EXPECT_EQ(only_layer(*cmyk).planes[2].row(0)[0], 155);
+
+  // CIELab a and b are signed in the file, offset in the document.
+  auto lab = open(fixtures::simple_tiff(true, 1, 1, 3, 8, 8, {128, 0, 0xF6}));
+  ASSERT_TRUE(lab);
+  EXPECT_EQ(lab->mode, photodoc::Mode::Lab);
+  EXPECT_EQ(only_layer(*lab).planes[1].row(0)[0], 128);
+  EXPECT_EQ(only_layer(*lab).planes[2].row(0)[0], 118);
+
+  // A palette image with an extra sample: no transparency, no channel.
+  TiffMaker t(false);
+  const std::uint32_t at = t.data({3, 9, 4, 9});
+  t.entry(256, 4, {2}), t.entry(257, 4, {1}), t.entry(258, 3, {8, 8}), t.entry(262, 3, {3});
+  t.entry(273, 4, {at}), t.entry(277, 3, {2}), t.entry(338, 3, {2});
+  std::vector<std::uint32_t> map(768, 0);
+  map[3] = 0xAB00, map[256 + 3] = 0x1200, map[512 + 3] = 0xFF00;
+  t.entry(320, 3, map);
+  std::string error;
+  auto indexed = open(t.finish(), &error);
+  ASSERT_TRUE(indexed) << error;
+  EXPECT_EQ(indexed->mode, photodoc::Mode::Indexed);
+  EXPECT_FALSE(only_layer(*indexed).alpha);
+  EXPECT_TRUE(indexed->alpha_channels.empty());
+  EXPECT_EQ(indexed->color_table.r[3], 0xAB);
+  EXPECT_EQ(indexed->color_table.b[3], 0xFF);
+  EXPECT_EQ(only_layer(*indexed).planes[0].row(0)[1], 4);
+}
+
+TEST(TiffOpenRoad, sixteen_bit_files_open_deep_with_matching_proxies) {
+  const Bytes pixels = {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF, 0x80, 0x00};
+  auto doc = open(fixtures::simple_tiff(true, 1, 1, 4, 16, 2, pixels, {2}));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->depth, 16);
+  PixelLayer& layer = only_layer(*doc);
+  ASSERT_TRUE(layer.has_deep_planes());
+  EXPECT_EQ(layer.deep_planes[0].row(0)[0], 0x1234);
+  EXPECT_EQ(layer.planes[1].row(0)[0], 0xAB);
+  ASSERT_TRUE(layer.deep_alpha);
+  EXPECT_EQ(layer.deep_alpha->row(0)[0], 0x8000);
+  EXPECT_EQ(layer.alpha->row(0)[0], 0x80);
+}
+
+TEST(TiffOpenRoad, orientation_turns_the_document_and_its_channels) {
+  // 2 rows x 3 columns, orientation 6: becomes 3 x 2 with the source's
+  // bottom-left pixel at the top left.
+  TiffMaker t(false);
+  const std::uint32_t at = t.data({1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16});
+  t.entry(256, 4, {3}), t.entry(257, 4, {2}), t.entry(258, 3, {8, 8}), t.entry(262, 3, {1});
+  t.entry(273, 4, {at}), t.entry(277, 3, {2}), t.entry(338, 3, {0}), t.entry(274, 3, {6});
+  t.rational(282, 100, 1), t.rational(283, 200, 1);
+  auto doc = open(t.finish());
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->height, 3);
+  EXPECT_EQ(doc->width, 2);
+  EXPECT_DOUBLE_EQ(doc->dpi, 200);
+  PixelLayer& layer = only_layer(*doc);
+  EXPECT_EQ(layer.bounds, (photodoc::IRect{0, 0, 3, 2}));
+  EXPECT_EQ(layer.planes[0].row(0)[0], 11);
+  EXPECT_EQ(layer.planes[0].row(0)[1], 1);
+  EXPECT_EQ(doc->alpha_channels[0].plane.row(2)[0], 16);
+}
+
+TEST(TiffOpenRoad, kinds_not_read_as_stored_are_converted_by_the_system_decoder) {
+  // Two 32-bit float RGB pixels: a 16-bit document of their values.
+  const float floats[] = {0.0f, 0.5f, 1.0f, 1.0f, 0.25f, 0.0f};
+  TiffMaker t(false);
+  const Bytes data(reinterpret_cast<const std::uint8_t*>(floats), reinterpret_cast<const std::uint8_t*>(floats) + 24);
+  const std::uint32_t at = t.data(data);
+  t.entry(256, 4, {2}), t.entry(257, 4, {1}), t.entry(258, 3, {32, 32, 32}), t.entry(262, 3, {2});
+  t.entry(273, 4, {at}), t.entry(277, 3, {3}), t.entry(279, 4, {24}), t.entry(339, 3, {3, 3, 3});
+  t.ascii(305, "Scanner 2.0");
+  const Bytes file = t.finish();
+  std::string error;
+  phototiff::TiffReadExtras extras;
+  auto doc = open(file, &error, &extras);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_TRUE(extras.used_foreign_decoder);
+  EXPECT_EQ(extras.software, "Scanner 2.0");
+  EXPECT_EQ(doc->mode, photodoc::Mode::RGB);
+  EXPECT_EQ(doc->depth, 16);
+  PixelLayer& layer = only_layer(*doc);
+  ASSERT_TRUE(layer.has_deep_planes());
+  EXPECT_EQ(layer.deep_planes[0].row(0)[1], 65535);
+  EXPECT_EQ(layer.deep_planes[2].row(0)[0], 65535);
+
+  // Its samples cut short by the end of the file are refused on that road too.
+  TiffMaker cut(false);
+  cut.data(data);
+  cut.entry(256, 4, {2}), cut.entry(257, 4, {1}), cut.entry(258, 3, {32, 32, 32}), cut.entry(262, 3, {2});
+  cut.entry(273, 4, {static_cast<std::uint32_t>(file.size())}), cut.entry(277, 3, {3}), cut.entry(279, 4, {24});
+  cut.entry(339, 3, {3, 3, 3});
+  EXPECT_FALSE(open(cut.finish(), &error));
+  EXPECT_EQ(error, "The TIFF file is cut short.");
+
+  // Header problems are refused with a sentence.
+  EXPECT_FALSE(open({'I', 'I', 42}, &error));
+  EXPECT_EQ(error, "The TIFF file is cut short.");
+  EXPECT_FALSE(open({'I', 'I', 41, 0, 8, 0, 0, 0, 0, 0, 0, 0}, &error));
+  EXPECT_EQ(error.rfind("The TIFF file is", 0), 0u) << error;
+}
+
+TEST(TiffOpenRoad, the_extras_record_keeps_the_raw_blocks_and_only_replaces_what_the_file_has) {
+  TiffMaker t(true);
+  const std::uint32_t at = t.data({7});
+  t.entry(256, 4, {1}), t.entry(257, 4, {1}), t.entry(258, 3, {8}), t.entry(262, 3, {1}), t.entry(273, 4, {at});
+  const Bytes resources = {'8', 'B', 'I', 'X', 0, 0, 0, 0, 0, 0, 0, 0};  // an unknown signature
+  t.raw_entry(34377, 1, 12, resources);
+  const Bytes file = t.finish();
+  phototiff::TiffReadExtras extras;
+  extras.private_block = {1, 2, 3};
+  std::string notes = "untouched";
+  auto doc = open(file, &notes, &extras);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(extras.private_block, (Bytes{1, 2, 3}));
+  EXPECT_EQ(extras.image_resources, resources);
+  EXPECT_TRUE(extras.photoshop_layers.empty());
+  EXPECT_EQ(notes, "image resources (34377) ignored: image resources: unknown block signature at 0");
+}
+
+TEST(TiffOpenRoad, sizes_the_data_cannot_hold_are_refused_before_anything_is_allocated) {
+  // A grey image of `w` x `h` pixels whose one PackBits strip is 16 bytes.
+  const auto packbits = [](std::uint32_t w, std::uint32_t h, std::uint32_t samples) {
+    TiffMaker t(false);
+    const std::uint32_t at = t.data(Bytes(16, 0));
+    t.entry(256, 4, {w}), t.entry(257, 4, {h}), t.entry(258, 3, std::vector<std::uint32_t>(samples, 8));
+    t.entry(259, 3, {32773}), t.entry(262, 3, {1}), t.entry(273, 4, {at}), t.entry(277, 3, {samples});
+    t.entry(279, 4, {16});
+    return t.finish();
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"more pixels than the data can hold", packbits(30000, 30000, 1), nullptr},
+      {"more samples than one strip can hold", packbits(8000, 8000, 1),
+       "The TIFF file is damaged: strip 0 declares 64000000 bytes of samples in 16 bytes of data."},
+      {"32771 samples per pixel", packbits(240, 120, 32771),
+       "The TIFF file declares 32771 samples per pixel; Korvi reads at most 64."},
+      {"wider than a plane", packbits(30721, 1, 1), "image size unsupported (max 30720 wide / 32767)"},
+  };
+  for (const Case& c : cases) {
+    fixtures::AllocationMeter meter;
+    std::string error;
+    EXPECT_FALSE(open(c.file, &error)) << c.name;
+    if (c.sentence) {
+      EXPECT_EQ(error, c.sentence) << c.name;
+    } else {
+      EXPECT_NE(error.find("more than its"), std::string::npos) << c.name << ": " << error;
+    }
+    if (fixtures::AllocationMeter::available()) {
+      EXPECT_LT(meter.peak_bytes(), std::size_t(1) << 20) << c.name;
+    }
+  }
+}
+
+}  // namespace
