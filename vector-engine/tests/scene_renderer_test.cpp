@@ -351,7 +351,8 @@ TEST(SceneRenderer, banded_frames_place_elements_by_their_whole_transform) {
   SceneRenderer renderer(scene);
   auto draw = [&](bool through_group) {
     ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 300));
-    cairo_t* cr = cairo_create(surface.get());
+    cairo::Context context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
     cairo_scale(cr, 3, 3);
     if (through_group) cairo_push_group(cr);
     renderer.render(cr, Rect{});
@@ -359,7 +360,7 @@ TEST(SceneRenderer, banded_frames_place_elements_by_their_whole_transform) {
       cairo_pop_group_to_source(cr);
       cairo_paint(cr);
     }
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(surface.get());
     return surface;
   };
