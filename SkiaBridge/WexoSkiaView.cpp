@@ -58,7 +58,6 @@ WexoSkiaView::~WexoSkiaView() {
   const bool pathsAlive = scene_ != nullptr && scene_ == divuzPaths_;
   unbindScene(localScene_ ? true : (masterAlive || pathsAlive));
   localScene_.reset();
-  if (ppImage_) cairo_surface_destroy(ppImage_);
   divuzCompositor_.reset();
   renderRetryTimer_.cancel();
 }
@@ -174,10 +173,7 @@ void WexoSkiaView::setViewOptions(const WexoCanvasViewOptions& options) {
     invalidateDocPicture();
   }
   if (!next.wireframe) outlineRaster_.drop();
-  if (!next.pixel_preview && ppImage_) {
-    cairo_surface_destroy(ppImage_);
-    ppImage_ = nullptr;
-  }
+  if (!next.pixel_preview) ppImage_.reset();
   setNeedsRender();
 }
 

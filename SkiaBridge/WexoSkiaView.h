@@ -554,7 +554,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // Outline view and pixel preview keep their own rasters.
   DocumentRasterCache outlineRaster_;
   double outlineRasterWidth_ = 0;
-  cairo_surface_t* ppImage_ = nullptr;
+  svgscene::cairo::Surface ppImage_;
   std::uint64_t ppImageEpoch_ = 0;
 
   // Selection-edge cache: device paths keyed by epoch, selection and camera.
@@ -626,8 +626,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   svgscene::Rect liveInfoBaseInk_;
   bool movePreviewRecorded_ = false;
   cairo_matrix_t movePreviewCamera_{};
-  std::vector<cairo_surface_t*> moveRestRasters_;
-  std::vector<cairo_surface_t*> moveSelRasters_;
+  std::vector<svgscene::cairo::Surface> moveRestRasters_;
+  std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
   WexoCanvasViewOptions viewOptions_;
   WexoSnapConfig snapConfig_;
