@@ -159,11 +159,12 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     paint_surface(cr, outline, ox, oy);
     return;
   }
-  if (dragMoved_) {
+  const SelectionDrag drag = tool_->selectionDrag();
+  if (drag.moved) {
     ensureMovePreviewPictures();
     if (!moveSelRasters_.empty()) {
-      const double dx = camera.xx * ghostDelta_.x + camera.xy * ghostDelta_.y;
-      const double dy = camera.yx * ghostDelta_.x + camera.yy * ghostDelta_.y;
+      const double dx = camera.xx * drag.offset.x + camera.xy * drag.offset.y;
+      const double dy = camera.yx * drag.offset.x + camera.yy * drag.offset.y;
       for (std::size_t i = 0; i < moveSelRasters_.size(); ++i) {
         if (i < moveRestRasters_.size()) paint_surface(cr, moveRestRasters_[i].get(), 0, 0);
         paint_surface(cr, moveSelRasters_[i].get(), dx, dy);
@@ -203,7 +204,8 @@ void WexoSkiaView::ensureMovePreviewPictures() {
        camera.x0 != movePreviewCamera_.x0 || camera.y0 != movePreviewCamera_.y0)) {
     clearMovePreviewPictures();
   }
-  if (movePreviewRecorded_ || !scene_ || !renderer_ || selection_.empty() || !moveDragIsLive()) return;
+  if (movePreviewRecorded_ || !scene_ || !renderer_ || selection_.empty()) return;
+  if (!tool_->selectionDrag().holdArmed && !selectionIsAllImages()) return;
   movePreviewRecorded_ = true;
   movePreviewCamera_ = camera;
   std::unordered_set<std::uint64_t> moved(selection_.begin(), selection_.end());
@@ -295,15 +297,16 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   if (!scene_ || displayOnly_ || hasDocument()) return;
   const double b = backingScale();
   drawSelectionEdges(cr, m);
-  const bool liveMove = liveMoveInFlight();
+  const SelectionDrag drag = tool_->selectionDrag();
+  const bool liveMove = drag.moved && !moveSelRasters_.empty();
   if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
       !selection_.empty() && !liveMove) {
     svgscene::Rect box = selectionWorldBBox();
-    if (dragMoved_ && !box.empty()) {
-      box.x0 += ghostDelta_.x;
-      box.x1 += ghostDelta_.x;
-      box.y0 += ghostDelta_.y;
-      box.y1 += ghostDelta_.y;
+    if (drag.moved && !box.empty()) {
+      box.x0 += drag.offset.x;
+      box.x1 += drag.offset.x;
+      box.y0 += drag.offset.y;
+      box.y1 += drag.offset.y;
     }
     if (!box.empty()) {
       svgscene::Rect dev;
@@ -335,26 +338,14 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
     }
     drawTextBaselines(cr, m);
   }
-  if (marquee_ || zoomMarquee_) {
-    svgscene::Rect dev;
-    dev.add(to_device(m, {marqStart_.x, marqStart_.y}));
-    dev.add(to_device(m, {marqCur_.x, marqStart_.y}));
-    dev.add(to_device(m, {marqCur_.x, marqCur_.y}));
-    dev.add(to_device(m, {marqStart_.x, marqCur_.y}));
-    const double dash[2] = {3 * b, 2 * b};
-    cairo_save(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, b);
-    set_argb(cr, kAccent);
-    cairo_set_dash(cr, dash, 2, antsPhaseForCycle(5));
-    cairo_rectangle(cr, dev.x0, dev.y0, dev.x1 - dev.x0, dev.y1 - dev.y0);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-  }
+  tool_->drawOverlay(cr, m);
 }
 
 void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || hasDocument() || viewOptions_.selection_edges_hidden || toolIsCreation() || dragMoved_) return;
+  if (!scene_ || hasDocument() || viewOptions_.selection_edges_hidden || toolIsCreation() ||
+      tool_->selectionDrag().moved) {
+    return;
+  }
   if (selection_.empty()) return;
   cairo_save(cr);
   cairo_set_line_width(cr, backingScale());
@@ -411,7 +402,7 @@ void collect_chunks(const svgscene::Node& node, std::vector<BaselineChunk>& chun
 }  // namespace
 
 void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || dragMoved_) return;
+  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || tool_->selectionDrag().moved) return;
   const double b = backingScale();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -475,7 +466,7 @@ svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
 
 // ---- Marching ants ----
 
-bool WexoSkiaView::antsActive() const { return marquee_ || zoomMarquee_ || divuzAntsShown(); }
+bool WexoSkiaView::antsActive() const { return tool_->overlayAnimates() || divuzAntsShown(); }
 
 float WexoSkiaView::antsPhaseForCycle(double cycle) const {
   using namespace std::chrono;
@@ -502,15 +493,6 @@ void WexoSkiaView::updateAntsTimer() {
     antsTimerRunning_ = false;
     antsTimer_.cancel();
   }
-}
-
-void WexoSkiaView::setMarquee(bool on, WexoPoint start, WexoPoint current, bool zoom) {
-  marquee_ = on && !zoom;
-  zoomMarquee_ = on && zoom;
-  marqStart_ = start;
-  marqCur_ = current;
-  updateAntsTimer();
-  setNeedsRender();
 }
 
 }  // namespace skiabridge

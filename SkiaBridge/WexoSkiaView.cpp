@@ -9,6 +9,7 @@
 #include "platform/perf_log.h"
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/render/hit_index.h"
@@ -46,12 +47,10 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
   return view;
 }
 
-WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host) {}
+WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host), tool_(make_canvas_tool(activeTool_, *this)) {}
 
 WexoSkiaView::~WexoSkiaView() {
   antsTimer_.cancel();
-  holdLiveTimer_.cancel();
-  liveInfoFlushTimer_.cancel();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
   // A bound paths scene belongs to a raster model that outlives this call.

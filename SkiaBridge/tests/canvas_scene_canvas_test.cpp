@@ -8,6 +8,8 @@
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/move_tool.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "vector-engine/scene/scene.h"
@@ -201,15 +203,17 @@ TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrom
   EXPECT_EQ(c.docRaster().lastDrawnPixels(), 305 * (100 + 2 * 256));
   c.panByViewDelta({-305, 0});
   // A move that went live shows the selection at the ghost offset.
-  c.beginMovePress({30, 20});
-  c.holdLiveMoveFired({31, 21});
-  ASSERT_TRUE(c.holdLiveArmed());
-  c.setDragMoved(true, {0, 40});
+  MoveTool& move = c.toolAs<SelectTool>()->move();
+  c.setLeftMouseDown(true);
+  move.pointerDown(c.toolPointer({30, 20}));
+  move.holdTimeUp({31, 21});
+  ASSERT_TRUE(move.holdArmed());
+  move.setDragMoved(true, {0, 40});
   c.renderNow();
   EXPECT_EQ(c.moveSelPictureCount(), 1u);
   EXPECT_EQ(c.moveRestPictureCount(), 2u);
   EXPECT_EQ(pixel(c.presentedFrame(), 30, 60), 0xFFFF0000u);
-  c.endMoveDrag();
+  c.pointerUp({30, 60});
   EXPECT_EQ(c.moveSelPictureCount(), 0u);
 }
 
