@@ -112,22 +112,17 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     // One pixel per world unit, stretched without smoothing.
     const int w = std::max(static_cast<int>(std::ceil(ww_)), 1);
     const int h = std::max(static_cast<int>(std::ceil(wh_)), 1);
-    if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ || cairo_image_surface_get_width(ppImage_) != w ||
-        cairo_image_surface_get_height(ppImage_) != h) {
-      if (ppImage_) cairo_surface_destroy(ppImage_);
-      ppImage_ = nullptr;
+    if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ || cairo_image_surface_get_width(ppImage_.get()) != w ||
+        cairo_image_surface_get_height(ppImage_.get()) != h) {
+      ppImage_.reset();
       if (static_cast<double>(w) * h <= 16384.0 * 16384.0) {
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-          cairo_t* pc = cairo_create(image);
-          cairo_translate(pc, -wx_, -wy_);
+        if (svgscene::cairo::Surface image = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h)) {
+          const svgscene::cairo::Context pc(cairo_create(image.get()));
+          cairo_translate(pc.get(), -wx_, -wy_);
           renderer_->screen_unit = 1;
-          renderer_->render(pc, svgscene::Rect{});
-          cairo_destroy(pc);
-          ppImage_ = image;
+          renderer_->render(pc.get(), svgscene::Rect{});
+          ppImage_ = std::move(image);
           ppImageEpoch_ = docPictureEpoch_;
-        } else {
-          cairo_surface_destroy(image);
         }
       }
     }
@@ -137,7 +132,7 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
       cairo_rectangle(cr, wx_, wy_, ww_, wh_);
       cairo_clip(cr);
       cairo_translate(cr, wx_, wy_);
-      cairo_set_source_surface(cr, ppImage_, 0, 0);
+      cairo_set_source_surface(cr, ppImage_.get(), 0, 0);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
     } else {
@@ -171,10 +166,10 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
       const double dx = camera.xx * drag.offset.x + camera.xy * drag.offset.y;
       const double dy = camera.yx * drag.offset.x + camera.yy * drag.offset.y;
       for (std::size_t i = 0; i < moveSelRasters_.size(); ++i) {
-        if (i < moveRestRasters_.size()) paint_surface(cr, moveRestRasters_[i], 0, 0);
-        paint_surface(cr, moveSelRasters_[i], dx, dy);
+        if (i < moveRestRasters_.size()) paint_surface(cr, moveRestRasters_[i].get(), 0, 0);
+        paint_surface(cr, moveSelRasters_[i].get(), dx, dy);
       }
-      if (moveRestRasters_.size() > moveSelRasters_.size()) paint_surface(cr, moveRestRasters_.back(), 0, 0);
+      if (moveRestRasters_.size() > moveSelRasters_.size()) paint_surface(cr, moveRestRasters_.back().get(), 0, 0);
       return;
     }
   }
@@ -195,12 +190,6 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
 // ---- Move preview ----
 
 void WexoSkiaView::clearMovePreviewPictures() {
-  for (auto it = moveRestRasters_.rbegin(); it != moveRestRasters_.rend(); ++it) {
-    if (*it) cairo_surface_destroy(*it);
-  }
-  for (auto it = moveSelRasters_.rbegin(); it != moveSelRasters_.rend(); ++it) {
-    if (*it) cairo_surface_destroy(*it);
-  }
   moveRestRasters_.clear();
   moveSelRasters_.clear();
   movePreviewRecorded_ = false;
@@ -229,17 +218,13 @@ void WexoSkiaView::ensureMovePreviewPictures() {
   MovePreviewRuns plan = move_preview_runs(std::move(runs));
   const int width = static_cast<int>(drawablePxW_);
   const int height = static_cast<int>(drawablePxH_);
-  auto record = [&](const PaintRun& run, int mode) -> cairo_surface_t* {
+  auto record = [&](const PaintRun& run, int mode) -> svgscene::cairo::Surface {
     if (run.first >= run.second || width < 1 || height < 1) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
-      return nullptr;
-    }
-    cairo_t* cr = cairo_create(surface);
-    cairo_transform(cr, &camera);
-    renderer_->render_subset(cr, &moved, mode, svgscene::Rect{}, &order, run.first, run.second);
-    cairo_destroy(cr);
+    svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
+    if (!surface) return nullptr;
+    const svgscene::cairo::Context cr(cairo_create(surface.get()));
+    cairo_transform(cr.get(), &camera);
+    renderer_->render_subset(cr.get(), &moved, mode, svgscene::Rect{}, &order, run.first, run.second);
     return surface;
   };
   for (std::size_t i = 0; i < plan.selected.size(); ++i) {
@@ -247,7 +232,7 @@ void WexoSkiaView::ensureMovePreviewPictures() {
     moveSelRasters_.push_back(record(plan.selected[i], 2));
   }
   if (!plan.rest.empty()) moveRestRasters_.push_back(record(plan.rest.back(), 1));
-  if (std::all_of(moveSelRasters_.begin(), moveSelRasters_.end(), [](cairo_surface_t* s) { return s == nullptr; })) {
+  if (std::all_of(moveSelRasters_.begin(), moveSelRasters_.end(), [](const svgscene::cairo::Surface& s) { return !s; })) {
     clearMovePreviewPictures();
     movePreviewRecorded_ = true;
   }

@@ -27,6 +27,7 @@
 #include "platform/notification_center.h"
 #include "platform/timer.h"
 #include "raster-engine/selection/selection_outlines.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 class RasterCompositor;
@@ -107,14 +108,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The host's window became visible again: redraw what may be stale.
   void canvasMayBeStale();
   // The last presented frame, or null; valid until the next present.
-  cairo_surface_t* presentedFrame() const { return presented_; }
+  cairo_surface_t* presentedFrame() const { return presented_.get(); }
 
   // Frame loop.
   void setNeedsRender() override;
   void renderNow() override;
   bool canPresentFrame() const;
-  // A frame surface of width x height device pixels, reused while the size holds.
-  cairo_surface_t* acquireFrameSurface(int width, int height);
+  // A frame surface of width x height device pixels, reused while the size
+  // holds: a reference of the caller's own; null when none can be made.
+  svgscene::cairo::Surface acquireFrameSurface(int width, int height);
   void presentFrameSurface(cairo_surface_t* surface);
   void renderFrameDropped();
   void renderFramePresented();
@@ -474,10 +476,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Render backend: the CPU road only; the host widget stands for the layer.
   bool gpuPresent_ = false;
   bool cpuLayer_ = false;
-  cairo_surface_t* cpuSurface_ = nullptr;
+  svgscene::cairo::Surface cpuSurface_;
   int cpuW_ = 0;
   int cpuH_ = 0;
-  cairo_surface_t* presented_ = nullptr;
+  svgscene::cairo::Surface presented_;
   double drawablePxW_ = 0;
   double drawablePxH_ = 0;
 
@@ -543,7 +545,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Outline view and pixel preview keep their own rasters.
   DocumentRasterCache outlineRaster_;
   double outlineRasterWidth_ = 0;
-  cairo_surface_t* ppImage_ = nullptr;
+  svgscene::cairo::Surface ppImage_;
   std::uint64_t ppImageEpoch_ = 0;
 
   // Selection-edge cache: device paths keyed by epoch, selection and camera.
@@ -575,8 +577,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Live move preview.
   bool movePreviewRecorded_ = false;
   cairo_matrix_t movePreviewCamera_{};
-  std::vector<cairo_surface_t*> moveRestRasters_;
-  std::vector<cairo_surface_t*> moveSelRasters_;
+  std::vector<svgscene::cairo::Surface> moveRestRasters_;
+  std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
   WexoCanvasViewOptions viewOptions_;
   WexoSnapConfig snapConfig_;

@@ -8,6 +8,7 @@
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
 #include "SkiaBridge/tests/canvas-tools/fake_tool_canvas.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -33,8 +34,11 @@ TEST(MarqueeTool, shows_between_its_corners_through_the_camera_and_a_cancel_hide
   EXPECT_TRUE(marquee.overlayAnimates());
   EXPECT_EQ(canvas.animationChanges, 1);
   EXPECT_EQ(canvas.renders, 1);
-  cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 60);
-  cairo_t* cr = cairo_create(frame);
+  const svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, 80, 60);
+  ASSERT_TRUE(surface);
+  cairo_surface_t* frame = surface.get();
+  const svgscene::cairo::Context context(cairo_create(frame));
+  cairo_t* cr = context.get();
   cairo_matrix_t camera;
   cairo_matrix_init(&camera, 2, 0, 0, 2, 4, 0);
   marquee.drawOverlay(cr, camera);
@@ -52,8 +56,6 @@ TEST(MarqueeTool, shows_between_its_corners_through_the_camera_and_a_cancel_hide
   cairo_paint(cr);
   marquee.drawOverlay(cr, camera);
   EXPECT_FALSE(accent_on_edge(frame, 20, 40, true)) << "a hidden marquee draws nothing";
-  cairo_destroy(cr);
-  cairo_surface_destroy(frame);
 }
 
 TEST(SelectTool, keeps_its_marquee_between_its_two_names_and_drops_it_for_another_tool) {
