@@ -7,7 +7,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/wexoofx/message_store.h"
-#include "SkiaBridge/ofx_param_records.h"
+#include "SkiaBridge/wexoofx/param_records.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "SkiaBridge/wexoofx/registry.h"
 #include "SkiaBridge/wexoofx/trace.h"

@@ -3,7 +3,7 @@
 #include "SkiaBridge/wexoofx/image_binding.h"
 #include "SkiaBridge/wexoofx/image_effect_suite.h"
 #include "SkiaBridge/wexoofx/instance_setup.h"
-#include "SkiaBridge/ofx_param_records.h"
+#include "SkiaBridge/wexoofx/param_records.h"
 
 namespace {
 

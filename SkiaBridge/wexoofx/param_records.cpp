@@ -1,4 +1,4 @@
-#include "SkiaBridge/ofx_param_records.h"
+#include "SkiaBridge/wexoofx/param_records.h"
 
 #include <cmath>
 #include <map>
