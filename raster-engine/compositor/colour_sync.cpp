@@ -138,7 +138,9 @@ ColorFilterRef ColourSync::composite_colour_filter() {
 
 bool ColourSync::refresh_display_stage(bool use_lattice) {
   if (stage_ && stage_->lattice == use_lattice) return false;
-  stage_.emplace();
+  // A whole new stage: clang does not see the nested type, with its member
+  // initialisers, as default-constructible for optional::emplace().
+  stage_ = DisplayStage{};
   stage_->lattice = use_lattice;
   if (use_lattice) {
     stage_->filter = composite_colour_filter();

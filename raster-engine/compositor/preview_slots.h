@@ -15,7 +15,7 @@
 #include "raster-engine/compositor/color_filter.h"
 #include "raster-engine/document/irect.h"
 #include "raster-engine/document/plane8.h"
-#include "raster-engine/filters/preview_program.h"
+#include "raster-engine/compositor/preview_program.h"
 
 namespace photodoc {
 

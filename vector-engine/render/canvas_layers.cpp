@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "vector-engine/geometry/cairo_conversion.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace svgscene::renderer {

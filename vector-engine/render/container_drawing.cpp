@@ -7,11 +7,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/aspect_ratio.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "vector-engine/render/aspect_ratio.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"

@@ -1,13 +1,6 @@
 #include "vector-engine/text/text_paint.h"
 
-#include "vector-engine/render/cairo_objects.h"
-
 namespace svgscene {
-
-PatternRef adopt_pattern(cairo_pattern_t* pattern) {
-  if (pattern == nullptr) return nullptr;
-  return PatternRef(cairo::Pattern(pattern));
-}
 
 void apply_text_paint(cairo_t* cr, const TextPaint& paint) {
   if (paint.shader) {

@@ -1,4 +1,4 @@
-#include "raster-formats/import/layer_tree_assembly.h"
+#include "raster-formats/assembly/layer_tree_assembly.h"
 
 namespace photodoc {
 

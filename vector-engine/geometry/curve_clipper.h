@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "vector-engine/effects/curve_piece.h"
+#include "vector-engine/geometry/curve_piece.h"
 #include "vector-engine/geometry/path_data.h"
 
 namespace svgscene {

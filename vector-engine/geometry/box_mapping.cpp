@@ -1,4 +1,4 @@
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 
 #include <cmath>
 

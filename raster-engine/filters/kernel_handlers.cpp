@@ -1,4 +1,4 @@
-#include "raster-engine/kernels/kernel_handlers.h"
+#include "raster-engine/filters/kernel_handlers.h"
 
 #include <algorithm>
 #include <cmath>

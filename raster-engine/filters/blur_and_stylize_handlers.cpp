@@ -1,4 +1,4 @@
-#include "raster-engine/kernels/blur_and_stylize_handlers.h"
+#include "raster-engine/filters/blur_and_stylize_handlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "raster-engine/kernels/halftone_screens.h"
 #include "raster-engine/kernels/motion_blur.h"
 #include "raster-engine/kernels/stylize.h"
-#include "raster-engine/kernels/surface_blur.h"
+#include "raster-engine/filters/surface_blur.h"
 
 namespace photodoc::fast {
 

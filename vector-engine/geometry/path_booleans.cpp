@@ -1,8 +1,8 @@
-#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_booleans.h"
 
 #include <algorithm>
 
-#include "vector-engine/effects/curve_clipper.h"
+#include "vector-engine/geometry/curve_clipper.h"
 #include "vector-engine/geometry/path_ops.h"
 
 namespace svgscene {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "raster-engine/filters/filter_catalog.h"
-#include "raster-engine/kernels/kernel_handlers.h"
+#include "raster-engine/filters/kernel_handlers.h"
 #include "raster-engine/kernels/kernel_views.h"
 
 namespace photodoc::fast {

@@ -1,6 +1,6 @@
-#include "raster-engine/kernels/classic_handlers.h"
+#include "raster-engine/filters/classic_handlers.h"
 
-#include "raster-engine/kernels/kernel_handlers.h"
+#include "raster-engine/filters/kernel_handlers.h"
 #include "raster-engine/kernels/min_max_filter.h"
 #include "raster-engine/kernels/mosaic.h"
 #include "raster-engine/kernels/offset.h"

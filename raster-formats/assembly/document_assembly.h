@@ -23,6 +23,12 @@
 
 namespace photodoc {
 
+// Opens an image found inside another file (an OpenRaster layer, a Krita
+// merged image): the import dispatcher's open_embedded_image, which the
+// container readers below it are handed rather than include.
+using EmbeddedImageOpener = std::unique_ptr<DivuzDocument> (*)(const std::uint8_t* bytes, std::uint64_t length,
+                                                               const std::string& hint, std::string* error);
+
 // The colour table argument of the builders: 768 bytes, red then green then blue.
 using ColorTableBytes = const std::uint8_t*;
 

@@ -1,4 +1,4 @@
-#include "vector-engine/effects/curve_piece.h"
+#include "vector-engine/geometry/curve_piece.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "vector-engine/text/create_outlines.h"
+#include "vector-engine/commands/create_outlines.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "raster-formats/import/system_import.h"
+#include "raster-formats/assembly/system_import.h"
 
 #include <array>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "platform/worker_pool.h"
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/image_drawing.h"
-#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {
 

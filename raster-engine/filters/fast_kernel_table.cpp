@@ -1,8 +1,8 @@
-#include "raster-engine/kernels/fast_kernel_table.h"
+#include "raster-engine/filters/fast_kernel_table.h"
 
 #include "raster-engine/compositor/set_error.h"
-#include "raster-engine/kernels/blur_and_stylize_handlers.h"
-#include "raster-engine/kernels/classic_handlers.h"
+#include "raster-engine/filters/blur_and_stylize_handlers.h"
+#include "raster-engine/filters/classic_handlers.h"
 
 namespace photodoc::fast {
 

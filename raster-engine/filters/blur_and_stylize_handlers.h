@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "raster-engine/kernels/kernel_handlers.h"
+#include "raster-engine/filters/kernel_handlers.h"
 
 namespace photodoc::fast {
 
