@@ -135,7 +135,7 @@ TEST_F(MergeOutsideCheck, flatten_of_peer_files_matches_their_writers_flatten_an
   };
   const Source sources[] = {
       {"gimp", {"gimp-console"}, "gimp.psd", "gimpmerge", nullptr, 3, 2},
-      {"krita", {"krita"}, "krita.psd", nullptr, "krita.png", 3, 1},
+      {"krita", {"krita", "Xvfb"}, "krita.psd", nullptr, "krita.png", 3, 1},
       {"imagemagick", {"convert"}, "imagemagick.psd", "imflatten", nullptr, 2, 1},
       {"psdtools", {"gimp-console", "psd-tools"}, "psdtools.psd", nullptr, nullptr, 3, 2},
       {"psdtools16", {"convert", "psd-tools"}, "psdtools16.psd", nullptr, nullptr, 1, 2},

@@ -36,6 +36,9 @@ import zipfile
 import numpy as np
 from PIL import Image
 
+# Krita needs a display; this runs it on a server of its own.
+XVFB_EXEC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing", "xvfb-exec")
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REAL_FILES = os.path.join(HERE, "..", "..", "raster-formats", "tests", "real_files.py")
 W, H = 96, 64
@@ -106,7 +109,7 @@ def krita(folder):
     env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
                XDG_DATA_HOME=os.path.join(folder, "data"), XDG_CACHE_HOME=os.path.join(folder, "cache"))
     for out in ("krita.psd", "krita.png"):
-        subprocess.run(["xvfb-run", "-a", "krita", ora, "--export", "--export-filename", os.path.join(folder, out)],
+        subprocess.run([XVFB_EXEC, "krita", ora, "--export", "--export-filename", os.path.join(folder, out)],
                        env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         if not os.path.exists(os.path.join(folder, out)):
             sys.exit("Krita wrote no " + out)

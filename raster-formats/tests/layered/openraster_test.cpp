@@ -458,8 +458,8 @@ std::string layer_names(const DivuzDocument& document) { return layer_names(docu
 // ("k.ora"). Empty with `why` when Krita or xvfb-run is not installed; a
 // Krita that is there and cannot read our file is a failure of our writer.
 std::filesystem::path krita_exports(const Bytes& archive, std::string* why) {
-  if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("xvfb-run")) {
-    if (why) *why = "Krita or xvfb-run is not installed";
+  if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("Xvfb")) {
+    if (why) *why = "Krita or Xvfb is not installed";
     return {};
   }
   const std::filesystem::path dir =
@@ -470,7 +470,8 @@ std::filesystem::path krita_exports(const Bytes& archive, std::string* why) {
     const std::vector<std::string> environment = {"HOME=" + dir.string(), "PATH=/usr/bin:/bin"};
     for (const char* out : {"k.png", "k.kra", "k.ora"}) {
       std::string error;
-      if (!korvi::testing::run_program({"xvfb-run", "-a", "krita", "--export", "--export-filename",
+      if (!korvi::testing::run_program({std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "krita", "--export",
+                                        "--export-filename",
                                         (dir / out).string(), (dir / "a.ora").string()},
                                        environment, &error) ||
           !std::filesystem::exists(dir / out)) {
