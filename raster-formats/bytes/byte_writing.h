@@ -3,6 +3,7 @@
 // Appending the big-endian fields (numbers through platform/byte_order.h) of Photoshop structures and TIFF
 // directories to a growing byte vector. The appends cannot fail.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,8 @@ class ByteSink {
   // False once the destination failed; every later write fails too.
   virtual bool write(const std::uint8_t* data, std::size_t size) = 0;
   bool write(const Bytes& bytes) { return write(bytes.data(), bytes.size()); }
+  // Rewrites bytes already written (a field known only later).
+  virtual bool write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t size) = 0;
   // Bytes written so far.
   virtual std::uint64_t size() const = 0;
 };
@@ -48,6 +51,11 @@ class BytesSink final : public ByteSink {
   explicit BytesSink(Bytes& out) : out_(out) {}
   bool write(const std::uint8_t* data, std::size_t size) override {
     out_.insert(out_.end(), data, data + size);
+    return true;
+  }
+  bool write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override {
+    if (offset > out_.size() || size > out_.size() - offset) return false;
+    std::copy_n(data, size, out_.begin() + static_cast<std::ptrdiff_t>(offset));
     return true;
   }
   std::uint64_t size() const override { return out_.size(); }
@@ -67,8 +75,7 @@ class FileSink final : public ByteSink {
   bool write(const std::uint8_t* data, std::size_t size) override;
   using ByteSink::write;
   std::uint64_t size() const override;
-  // Rewrites bytes already written (a length known only later).
-  bool write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
+  bool write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t size) override;
   bool commit(std::string* error);
   // Why a write failed; empty while all went well.
   std::string failure() const;
