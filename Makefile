@@ -27,7 +27,9 @@ build-test: configure-test
 run: build-release
 	build/release/Brenlow/Korvi $(ARGS)
 
+# Each run makes the outside programs' fixtures afresh, once (testing/shared_fixtures.h).
 test: build-test
+	rm -rf build/test/shared-fixtures
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 odr-check: build-test
@@ -37,11 +39,16 @@ bench: build-release
 	  [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; \
 	done; true
 
-# Installs the programs under PREFIX (default /usr/local), with the Quick
-# Action's Dolphin service menu and Nemo actions.
+# Installs the programs under PREFIX (default /usr/local): Korvi with its
+# desktop entry, icon and image types, and the Quick Action's Dolphin service
+# menu and Nemo actions. The desktop's caches are refreshed where their tools
+# are installed.
 PREFIX ?= /usr/local
 install: build-release
 	@cmake --install build/release --prefix $(PREFIX)
+	@if command -v update-mime-database >/dev/null; then update-mime-database $(PREFIX)/share/mime; fi
+	@if command -v update-desktop-database >/dev/null; then update-desktop-database -q $(PREFIX)/share/applications; fi
+	@if command -v gtk-update-icon-cache >/dev/null; then gtk-update-icon-cache -q -t -f $(PREFIX)/share/icons/hicolor; fi
 
 clean:
 	rm -rf build

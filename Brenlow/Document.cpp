@@ -26,6 +26,7 @@
 #include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-formats/compression/inflate.h"
 #include "raster-formats/encode/flat_metadata.h"
 
 namespace brenlow {
@@ -36,6 +37,25 @@ constexpr int kMinWindowWidth = 320;
 constexpr int kMinWindowHeight = 240;
 
 void log_debug(const std::string& message) { platform::log(platform::LogLevel::Debug, "", message); }
+
+// Compressed SVG text is held to what deflate can give its bytes, and to a
+// size no drawing needs.
+constexpr std::uint64_t kMaxSvgzText = std::uint64_t(256) << 20;
+constexpr std::uint64_t kDeflateBestRatio = 1032;
+
+bool inflate_svgz(const std::string& bytes, std::string* text, std::string* error) {
+  std::vector<std::uint8_t> inflated;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::uint64_t limit = std::min<std::uint64_t>(kMaxSvgzText, bytes.size() * kDeflateBestRatio);
+  switch (phototiff::inflate_bounded(data, bytes.size(), phototiff::InflateWrapper::Gzip, limit, &inflated)) {
+    case phototiff::BoundedInflate::Done: text->assign(inflated.begin(), inflated.end()); return true;
+    case phototiff::BoundedInflate::CutShort: return platform::refuse(error, "The compressed SVG file is cut short.");
+    case phototiff::BoundedInflate::TooLarge:
+      return platform::refuse(error, "The compressed SVG file holds more text than can be opened.");
+    case phototiff::BoundedInflate::Damaged: break;
+  }
+  return platform::refuse(error, "The compressed SVG file is damaged.");
+}
 
 // Runs `body` on the main thread: at once when already there, else queued with
 // the document held weakly.
@@ -166,32 +186,8 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   std::string name = reading_url ? reading_url->filename().string() : type;
   std::string path = reading_url ? reading_url->string() : std::string();
 
-  // The native layered readers come before the system decoder; a file they
-  // refuse goes on to it.
-  if (looks_like_tiff(bytes)) {
-    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
-    std::string sentence;
-    if (model.openTIFFData(bytes, &sentence)) {
-      log_debug("read(): native TIFF → photo document " + model.summary() + " from " + name +
-                (model.lastTiffUsedForeignDecoder() ? " (system decoder)" : ""));
-      return true;
-    }
-    platform::log(platform::LogLevel::Warn, "",
-                  "read(): native TIFF reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
-                      " — falling back to the system decoder");
-  } else if (looks_like_psd(bytes)) {
-    skiabridge::WexoDivuzModel& model = doc_gui->ensure_divuz_model();
-    std::string sentence;
-    if (model.openPSDData(bytes, &sentence)) {
-      log_debug("read(): native PSD → photo document " + model.summary() + " from " + name +
-                (model.lastPSDNote().empty() ? "" : " (flat: " + model.lastPSDNote() + ")"));
-      return true;
-    }
-    platform::log(platform::LogLevel::Warn, "",
-                  "read(): native PSD reader failed for " + name + ": " + (sentence.empty() ? "?" : sentence) +
-                      " — falling back");
-  }
-
+  // Every raster file takes the import road, which opens layered TIFF and
+  // PSD files with their own readers, whoever asks.
   if (looks_like_raster_image(bytes) || has_extension(path, WexoExtensionSet::further_raster)) {
     std::string sentence;
     const bool opened = decoded_ahead_ ? doc_gui->open_decoded_image(std::move(decoded_ahead_), &sentence)
@@ -208,11 +204,17 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   std::string_view head(bytes);
   if (head.substr(0, 4) == "%PDF") return fail("Opening PDF files is not supported yet.");
   if (head.substr(0, 2) == "%!") return fail("Could not convert this PostScript/EPS file to PDF for editing.");
-  if (bytes.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
+  std::string inflated;
+  if (head.substr(0, 2) == "\x1f\x8b") {
+    std::string why;
+    if (!inflate_svgz(bytes, &inflated, &why)) return fail(why);
+  }
+  const std::string& text = inflated.empty() ? bytes : inflated;
+  if (text.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
   skiabridge::WexoSkiaModel& vector = doc_gui->ensure_skia_model();
   // The scene reads presentation attributes only: files from other programs
   // style by sheets (classes, ids), so apply them before the master is built.
-  std::string flattened = svgexport::flatten_css(bytes).text;
+  std::string flattened = svgexport::flatten_css(text).text;
   if (!vector.loadMasterSVG(flattened) || !vector.hasMaster()) return fail("Could not read this SVG document.");
   doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
   svg_string = std::move(flattened);

@@ -618,6 +618,17 @@ void WexoDocManager::set_zoom_percent(float zoom_percent) {
   });
 }
 
+void WexoDocManager::zoom_to_fit() {
+  WexoSkiaView* view = canvas();
+  if (!view) return;
+  // A raster document opens at this fit; a vector page keeps its margin.
+  if (has_raster_document()) {
+    view->setFitZoom(1);
+  } else {
+    view->fitPage();
+  }
+}
+
 void WexoDocManager::set_zoom(float zoom_percent) {
   current_zoom = zoom_percent;
   svg_bottom_panel_sui_vm->svg_zoom.set(zoom_percent);

@@ -254,6 +254,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // Zooms the canvas around its centre and retitles (a task).
   void set_zoom_percent(float zoom_percent);
+  // View ▸ Fit In Window: the whole image fills the canvas, and stays fitted
+  // while the window changes size.
+  void zoom_to_fit();
   // The canvas's camera changed: keeps the zoom and the title in step.
   void set_zoom(float zoom_percent);
 

@@ -192,7 +192,10 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->run_filter(item.row_id);
                           },
-                          [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+                          [](const WexoMenuBarItem& item, QWidget* w) {
+                            WexoDocManager* c = document_controller(w);
+                            return c && c->filter_run().canRun(item.row_id);
+                          }};
     const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
     t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->flip_image(item.row_id);
@@ -242,7 +245,11 @@ const std::map<std::string_view, Handler>& handlers() {
     t["x_deselect_all"] = select_command(&WexoSelectCommands::deselect);
     t["x_select_reselect"] = select_command(&WexoSelectCommands::reselect);
     t["x_select_inverse"] = select_command(&WexoSelectCommands::inverse);
-    t["x_select_all_layers"] = select_command(&WexoSelectCommands::allLayers);
+    t["x_select_all_layers"] = {select_command(&WexoSelectCommands::allLayers).perform,
+                                [raster](const auto&, QWidget* w) {
+                                  WexoDocManager* c = raster(w);
+                                  return c && c->select_commands().canSelectAllLayers();
+                                }};
     t["x_select_grow"] = select_command(&WexoSelectCommands::grow);
     t["x_select_similar"] = select_command(&WexoSelectCommands::similar);
     t["x_select_fringe"] = select_command(&WexoSelectCommands::openFringe);
@@ -317,6 +324,10 @@ const std::map<std::string_view, Handler>& handlers() {
                                has_canvas};
     t["x_zoom_200_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                               if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(200);
+                            },
+                            has_canvas};
+    t["x_zoom_fit_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->zoom_to_fit();
                             },
                             has_canvas};
     t["x_zoom_in_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 2); }, has_canvas};

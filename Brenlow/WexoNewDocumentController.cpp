@@ -19,6 +19,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
+#include "SkiaBridge/divuz_file_functions.h"
 #include "raster-formats/decode/system_formats.h"
 
 namespace brenlow {
@@ -29,13 +30,38 @@ WexoNewDocumentController* g_shared = nullptr;
 
 }  // namespace
 
-QStringList open_panel_filters() {
+namespace {
+
+// What the Open panel offers besides the raster formats of the catalogue.
+constexpr const char* kVectorExtensions[] = {"svg", "svgz", "pdf"};
+
+QString patterns_of(const std::vector<std::string>& extensions) {
   QStringList patterns;
-  for (const std::string& extension : photodoc::known_extensions()) {
-    patterns << QString::fromStdString("*." + extension);
-  }
-  return {"Images (" + patterns.join(' ') + ")", "All files (*)"};
+  for (const std::string& extension : extensions) patterns << QString::fromStdString("*." + extension);
+  return patterns.join(' ');
 }
+
+}  // namespace
+
+QStringList open_panel_filters() {
+  const std::vector<std::string> images = photodoc::known_extensions();
+  const std::vector<std::string> vectors(std::begin(kVectorExtensions), std::end(kVectorExtensions));
+  const auto& raw_set = skiabridge::wexo_camera_raw_extensions();
+  std::vector<std::string> raw(raw_set.begin(), raw_set.end());
+  std::sort(raw.begin(), raw.end());
+  std::vector<std::string> all = images;
+  const auto add = [&all](const std::vector<std::string>& more) {
+    for (const std::string& extension : more) {
+      if (std::find(all.begin(), all.end(), extension) == all.end()) all.push_back(extension);
+    }
+  };
+  add(vectors);
+  add(raw);
+  return {"All documents (" + patterns_of(all) + ")", image_files_filter(),
+          "SVG and PDF (" + patterns_of(vectors) + ")", "Camera raw (" + patterns_of(raw) + ")", "All files (*)"};
+}
+
+QString image_files_filter() { return "Images (" + patterns_of(photodoc::known_extensions()) + ")"; }
 
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence) {
   auto* box = new QMessageBox(QMessageBox::Warning, "Korvi",

@@ -17,9 +17,12 @@ namespace brenlow {
 
 class Document;
 
-// The file types an open panel offers: every extension of the format
-// catalogue ("Images (…)"), then all files.
+// The file types the Open panel offers: everything Korvi opens first (the
+// format catalogue's extensions, SVG, compressed SVG, PDF and camera raw),
+// then images, SVG and PDF, camera raw, and all files.
 QStringList open_panel_filters();
+// The images of the format catalogue alone ("Images (…)").
+QString image_files_filter();
 
 // The alert of a failed open, attached to `parent` when there is one.
 void show_open_alert(QWidget* parent, const std::string& display_name, const std::string& sentence);

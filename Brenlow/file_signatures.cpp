@@ -30,6 +30,11 @@ bool word_in(std::string_view words, std::string_view word) {
   return false;
 }
 
+bool signature_holds(const char* type_identifier, std::string_view bytes) {
+  return photodoc::format_signature_holds(type_identifier, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                          bytes.size());
+}
+
 }  // namespace
 
 bool has_extension(std::string_view path, WexoExtensionSet set) {
@@ -41,17 +46,14 @@ bool has_extension(std::string_view path, WexoExtensionSet set) {
   return false;
 }
 
-bool looks_like_tiff(std::string_view bytes) {
-  return bytes.substr(0, 4) == std::string_view("II*\0", 4) || bytes.substr(0, 4) == std::string_view("MM\0*", 4);
-}
+bool looks_like_tiff(std::string_view bytes) { return signature_holds("public.tiff", bytes); }
 
-bool looks_like_psd(std::string_view bytes) { return bytes.substr(0, 4) == "8BPS"; }
+bool looks_like_psd(std::string_view bytes) { return signature_holds("com.adobe.photoshop-image", bytes); }
 
 bool looks_like_raster_image(std::string_view bytes) {
-  std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 12));
-  if (head.size() < 4) return false;
+  const std::span<const std::uint8_t> all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   for (const photodoc::SystemFormat& f : photodoc::system_formats()) {
-    if (f.road_signature && f.road_signature(head, bytes)) return true;
+    if (f.signature && f.signature(all)) return true;
   }
   return false;
 }

@@ -27,8 +27,9 @@ platform::SerialQueue& prefetch_queue() {
   return *queue;
 }
 
-// What the open road would do with the bytes: only images it sends to the
-// system decoder are decoded ahead (the layered readers keep their own road).
+// Images are decoded ahead on the open road; layered TIFF and PSD files are
+// left to the main road, where what their readers leave out reaches the
+// document as its note.
 bool decodes_ahead(std::string_view bytes) {
   return !looks_like_tiff(bytes) && !looks_like_psd(bytes) && looks_like_raster_image(bytes);
 }
@@ -43,8 +44,6 @@ void fetch(const std::filesystem::path& path, LaunchPrefetch::Slot& slot) {
       fetched.document = photodoc::open_image_forward(reinterpret_cast<const std::uint8_t*>(fetched.bytes.data()),
                                                       fetched.bytes.size(), path.filename().string(), &message);
       fetched.decode_ms = platform::now_ms() - start;
-      // A file that opens with a note is read again on the open road, which shows the note.
-      if (!message.empty()) fetched.document.reset();
     }
     file = std::move(fetched);
   }

@@ -114,7 +114,10 @@ bool WexoDivuzModel::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& docume
     return false;
   }
   activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
   adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
   return true;
 }
 
@@ -132,10 +135,7 @@ bool WexoDivuzModel::openImageAtPath(const std::string& path, std::string* error
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  if (!finishOpen(document, false, error)) return false;
-  // What a reader that opened the file says is a note of what it left out.
-  openNote_ = utf8_or_empty(message);
-  return true;
+  return finishOpen(document, false, error);
 }
 
 bool WexoDivuzModel::openImageData(const std::string& data, const std::string& hint, bool asBackground,
@@ -156,9 +156,7 @@ bool WexoDivuzModel::openImageData(const std::string& data, const std::string& h
     platform::set_error(error, decoder_sentence(message));
     return false;
   }
-  if (!finishOpen(document, asBackground, error)) return false;
-  openNote_ = utf8_or_empty(message);
-  return true;
+  return finishOpen(document, asBackground, error);
 }
 
 bool WexoDivuzModel::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,
@@ -236,7 +234,10 @@ bool WexoDivuzModel::newDocumentWithWidth(std::int64_t width, std::int64_t heigh
     }
   }
   activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
   adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
   return true;
 }
 

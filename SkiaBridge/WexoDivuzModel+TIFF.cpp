@@ -18,7 +18,7 @@
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
-#include "raster-formats/tiff/system_tiff_decoder.h"
+#include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
 namespace skiabridge {
@@ -97,10 +97,7 @@ std::string reader_sentence(const std::string& message, const char* fallback) {
 
 void WexoDivuzModel::initializeClass() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    phototiff::set_foreign_decoder(phototiff::decode_tiff_with_system_decoder);
-    installPathHooks();
-  });
+  std::call_once(once, [] { installPathHooks(); });
 }
 
 std::string WexoDivuzModel::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }
@@ -122,7 +119,6 @@ bool WexoDivuzModel::openTIFFAtPath(const std::string& path, std::string* error)
   }
   if (!finishOpen(document, false, error)) return false;
   lastTiffExtras_ = std::move(extras);
-  openNote_ = utf8_or_empty(message);
   return true;
 }
 
@@ -144,7 +140,6 @@ bool WexoDivuzModel::openTIFFData(const std::string& data, std::string* error) {
                      " foreign=" + (extras.used_foreign_decoder ? "1" : "0"));
   if (!finishOpen(document, false, error)) return false;
   lastTiffExtras_ = std::move(extras);
-  openNote_ = utf8_or_empty(message);
   return true;
 }
 

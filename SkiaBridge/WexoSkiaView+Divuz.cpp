@@ -153,7 +153,20 @@ void WexoSkiaView::divuzDocumentDidChangeStructure() {
 
 void WexoSkiaView::divuzApplyPageRect() {
   if (!divuz_) return;
-  setPageRect(0, 0, divuz_->width > 1 ? divuz_->width : 1, divuz_->height > 1 ? divuz_->height : 1);
+  const double width = divuz_->width > 1 ? divuz_->width : 1;
+  const double height = divuz_->height > 1 ? divuz_->height : 1;
+  if (wx_ == 0 && wy_ == 0 && ww_ == width && wh_ == height) return;
+  // The zoom is relative to the fit of the page: as when the window changes
+  // size, the picture keeps its scale on screen and a held fit stays fitted;
+  // either way the title and the rulers hear of the new camera.
+  const double before = fitPointsPerUnit();
+  setPageRect(0, 0, width, height);
+  const double after = fitPointsPerUnit();
+  if (!fitHeld_ && before > 0 && after > 0) {
+    setZoom(before / after * zoom_, pan_);
+  } else {
+    notifyCameraChanged();
+  }
 }
 
 void WexoSkiaView::divuzInvalidateDocPicture() {

@@ -156,7 +156,9 @@ function(korvi_test_program target)
   cmake_parse_arguments(KT "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   add_executable(${target} ${KT_SOURCES})
   korvi_test_settings(${target} DEPS ${KT_DEPS} INCLUDES ${KT_INCLUDES})
-  set(environment "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  # Fixtures that outside programs make are shared by the run (testing/shared_fixtures.h).
+  set(environment "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+      "KORVI_SHARED_FIXTURES=${CMAKE_BINARY_DIR}/shared-fixtures")
   # A hang fails within minutes instead of after CTest's 25-minute default.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60

@@ -58,6 +58,8 @@ int run_application(int argc, char** argv, double main_ms) {
   QApplication app(argc, argv);
   if (platform::perf_log_enabled()) app.installEventFilter(new FirstWindowStamp(main_ms));
   QApplication::setApplicationName("Korvi");
+  // Lets the desktop match the windows to the installed entry and its icon.
+  QApplication::setDesktopFileName("org.korvi.Korvi");
   QApplication::setQuitOnLastWindowClosed(false);
   brenlow::install_qt_main_queue_driver();
 

@@ -84,7 +84,7 @@ void show_image_as_divuz_document() {
   panel->setToolTip("DEBUG M1.3 — the picked image is decoded into a DivuzDocument and shown in the front canvas");
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
-  panel->setNameFilter(open_panel_filters().front());
+  panel->setNameFilter(image_files_filter());
   QPointer<QFileDialog> weak(panel);
   WexoPaletteManager::shared().runFilePanel(panel, nullptr, [weak, canvas](int result) {
     if (!weak) return;

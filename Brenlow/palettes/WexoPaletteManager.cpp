@@ -739,14 +739,18 @@ bool WexoPaletteManager::eventFilter(QObject* watched, QEvent* event) {
       if (event->type() == QEvent::Show) {
         set_window_level(widget, std::max(window_level(widget), wexo_level::popup));
         open_popover_windows_[widget] = owner;
-        connect(widget, &QObject::destroyed, this, [this, widget] { open_popover_windows_.erase(widget); },
-                Qt::UniqueConnection);
+        connect(widget, &QObject::destroyed, this, &WexoPaletteManager::forget_popover, Qt::UniqueConnection);
       } else if (open_popover_windows_.count(widget)) {
         popover_closed(widget);
       }
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+void WexoPaletteManager::forget_popover(QObject* gone) {
+  // Only the address is compared: the widget part is destroyed already.
+  std::erase_if(open_popover_windows_, [gone](const auto& entry) { return entry.first == gone; });
 }
 
 void WexoPaletteManager::popover_closed(QWidget* popup) {

@@ -180,6 +180,9 @@ class WexoPaletteManager : public QObject, public WexoObservableObject {
   void on_show(const std::string& name);
   void end_bracket(QWidget* relative_to);
   void popover_closed(QWidget* popup);
+  // A tracked popup is gone; a member function, so that showing the popup
+  // again does not connect a second time.
+  void forget_popover(QObject* gone);
 
   platform::UserDefaults& defaults_;
   std::weak_ptr<WexoDocManager> active_doc_;

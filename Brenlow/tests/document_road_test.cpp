@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -22,6 +25,7 @@
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tiff/flatten_planes.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -139,6 +143,67 @@ TEST_F(DocumentRoad, an_svg_files_style_sheet_reaches_the_master_as_attributes) 
   ASSERT_NE(rect, nullptr);
   EXPECT_EQ(rect->attr("fill"), "#FF0000");
   EXPECT_EQ(rect->attr("stroke"), "blue");
+}
+
+TEST_F(DocumentRoad, a_gzip_compressed_svg_opens_like_the_svg_it_holds) {
+  if (!korvi::testing::program_on_path("gzip")) GTEST_SKIP() << "gzip is not installed";
+  delegate_->applicationDidFinishLaunching();
+  const std::filesystem::path svg =
+      write("drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"20\">"
+                           "<rect id=\"r\" width=\"5\" height=\"5\" fill=\"#00FF00\"/></svg>");
+  std::string gzipped;
+  ASSERT_TRUE(korvi::testing::run_program_output({"gzip", "-9", "-c", svg.string()}, &gzipped));
+  std::vector<std::filesystem::path> files = {write("drawing.svgz", gzipped)};
+  // Inkscape's own compressed drawings, where it is installed.
+  if (std::filesystem::exists("/usr/share/inkscape/examples/tiger.svgz")) {
+    files.emplace_back("/usr/share/inkscape/examples/tiger.svgz");
+  }
+  for (const std::filesystem::path& file : files) {
+    alerts_.clear();
+    delegate_->application_openURLs({file});
+    ASSERT_TRUE(alerts_.empty()) << file << ": " << alerts_.front().second;
+    Document* document = delegate_->doc_controller.documents().back();
+    ASSERT_TRUE(document->doc_gui->has_vector_document()) << file;
+    EXPECT_NE(document->svg_string.find("<svg"), std::string::npos) << file;
+  }
+
+  // Cut and damaged copies, and text past what can be opened: 300 MB of
+  // blanks in an SVG, which gzip packs into some 300 KB.
+  std::string damaged = gzipped;
+  damaged[damaged.size() - 6] = static_cast<char>(damaged[damaged.size() - 6] ^ 0x5A);  // its CRC
+  const std::filesystem::path blanks = dir_ / "blanks.svg";
+  {
+    std::ofstream out(blanks, std::ios::binary);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+    const std::string mega(1 << 20, ' ');
+    for (int i = 0; i < 300; ++i) out << mega;
+    out << "</svg>";
+  }
+  std::string huge;
+  ASSERT_TRUE(korvi::testing::run_program_output({"gzip", "-9", "-c", blanks.string()}, &huge));
+  const std::pair<std::string, std::string> refused[] = {
+      {gzipped.substr(0, gzipped.size() / 2), "The compressed SVG file is cut short."},
+      {damaged, "The compressed SVG file is damaged."},
+      {huge, "The compressed SVG file holds more text than can be opened."},
+  };
+  int n = 0;
+  for (const auto& [bytes, sentence] : refused) {
+    alerts_.clear();
+    delegate_->application_openURLs({write("broken" + std::to_string(++n) + ".svgz", bytes)});
+    ASSERT_EQ(alerts_.size(), 1u) << sentence;
+    EXPECT_EQ(alerts_[0].second, sentence);
+  }
+}
+
+TEST_F(DocumentRoad, the_open_panel_offers_every_kind_it_opens_first) {
+  const QStringList filters = open_panel_filters();
+  ASSERT_GE(filters.size(), 2);
+  const QString first = filters.front();
+  for (const char* pattern : {"*.png", "*.tif", "*.psd", "*.xcf", "*.svg", "*.svgz", "*.pdf", "*.dng", "*.cr2"}) {
+    EXPECT_TRUE(first.split(QRegularExpression("[ ()]")).contains(pattern)) << pattern << " in " << first.toStdString();
+  }
+  EXPECT_EQ(filters.back(), "All files (*)");
+  EXPECT_FALSE(image_files_filter().contains("*.svg")) << "the photo debug panel offers images only";
 }
 
 // Two layers: the Background and a transparent one above it.

@@ -1,4 +1,5 @@
-// Which bytes the read road takes for an image, and the extension sets.
+// Which bytes the read road takes for an image (the format catalogue's one
+// signature per format), and the extension sets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,29 +39,40 @@ TEST(FileSignatures, raster_signatures_are_recognised) {
     std::string data;
     bool image;
   };
-  std::string ora = padded("PK\x03\x04", 30) + "mimetype" + "image/openraster";
-  ora.resize(96, ' ');
-  std::string late_ora = padded("PK\x03\x04", 30) + "mimetype" + std::string(50, ' ') + "image/openraster";
+  // A zip whose first entry is an uncompressed "mimetype" of `type`.
+  const auto zip_of = [](const std::string& type) {
+    std::string out = "PK\x03\x04";
+    out += bytes({20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    out += bytes({static_cast<int>(type.size()), 0, 0, 0, static_cast<int>(type.size()), 0, 0, 0, 8, 0, 0, 0});
+    return out + "mimetype" + type;
+  };
+  const std::string ico = bytes({0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0x68, 4, 0, 0, 22, 0, 0, 0});
   const Case cases[] = {
       {"png", padded("\x89PNG\r\n\x1a\n", 16), true},
       {"jpeg", bytes({0xFF, 0xD8, 0xFF, 0xE0}), true},
       {"gif", padded("GIF89a", 12), true},
       {"tiff little", bytes({'I', 'I', '*', 0}, 8), true},
       {"tiff big", bytes({'M', 'M', 0, '*'}, 8), true},
-      {"psd", padded("8BPS", 8), true},
+      {"bigtiff little", bytes({'I', 'I', '+', 0, 8, 0, 0, 0}, 16), true},
+      {"bigtiff big", bytes({'M', 'M', 0, '+', 0, 8, 0, 0}, 16), true},
+      {"psd", padded(std::string("8BPS\0\x01", 6), 8), true},
+      {"psb", padded(std::string("8BPS\0\x02", 6), 8), true},
+      {"8BPS of no version", padded("8BPS", 8), false},
       {"webp", padded("RIFF", 8) + "WEBP", true},
       {"riff without webp", padded("RIFF", 8) + "WAVE", false},
-      {"heif", padded("", 4) + "ftypheic", true},
+      {"heif", bytes({0, 0, 0, 0x18}) + "ftypheic" + bytes({0, 0, 0, 0}) + "mif1heic", true},
+      {"mp4 video", bytes({0, 0, 0, 0x18}) + "ftypisom" + bytes({0, 0, 0, 0}) + "isomavc1", false},
       {"jxl codestream", bytes({0xFF, 0x0A, 0, 0}), true},
-      {"jxl container", bytes({0, 0, 0, 0x0C, 'J', 'X', 'L', ' '}), true},
-      {"ico", bytes({0, 0, 1, 0, 1, 0, 0}), true},
-      {"ico too short", bytes({0, 0, 1, 0, 1, 0}), false},
+      {"jxl container", bytes({0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A}), true},
+      {"ico", ico, true},
+      {"ico too short", ico.substr(0, 12), false},
       {"netpbm", "P6\n4 4\n255\n", true},
-      {"netpbm bad digit", "P7\n4 4\n", false},
+      {"netpbm bad digit", "P8\n4 4\n", false},
       {"pfm", "Pf\n4 4\n", true},
       {"dicom", padded("", 128) + "DICM" + "xx", true},
-      {"openraster", ora, true},
-      {"openraster beyond 96 bytes", late_ora, false},
+      {"openraster", zip_of("image/openraster"), true},
+      {"krita", zip_of("application/x-krita"), true},
+      {"zip of something else", zip_of("application/epub+zip"), false},
       {"qoi", padded("qoif", 14), true},
       {"pcx", pcx(5, 1, 8, 3, 0), true},
       {"pcx version 1", pcx(1, 1, 8, 3, 0), false},

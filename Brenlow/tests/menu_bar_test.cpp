@@ -20,6 +20,7 @@
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
 #include "raster-engine/history/pixel_tx.h"
 
@@ -158,6 +159,50 @@ TEST_F(MenuBar, raster_rows_follow_the_document_and_the_mode_menu_marks_its_mode
   open_menu(window.menuBar(), "Image");
   EXPECT_TRUE(find(window.menuBar(), {"Image", "Adjust"})->isEnabled());
   window.detachDocument();
+}
+
+TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
+  struct Case {
+    int mode;
+    QStringList path;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {3, {"Filter", "Blur", "Gaussian Blur…"}, true},
+      {3, {"Filter", "Render", "Clouds…"}, false},
+      {3, {"Filter", "Blur", "Radial Blur…"}, false},
+      {3, {"Filter", "Distort", "Liquify…"}, false},
+      {3, {"Filter", "Distort", "Pin Warp…"}, false},
+      {3, {"Filter", "Stylize", "Emboss…"}, true},
+      {3, {"Select", "All Layers"}, false},
+      {3, {"Select", "All"}, true},
+      {3, {"Mode", "Indexed Color…"}, false},
+      {3, {"Mode", "CMYK Color"}, true},
+      {1, {"Mode", "Bitmap…"}, false},
+      {1, {"Mode", "RGB Color"}, true},
+      {3, {"View", "Fit In Window"}, true},
+  };
+  for (const Case& c : cases) {
+    Document document;
+    WexoDocWindowController window(&document);
+    WexoMenuBuilder::current()->install_menu_bar(&window);
+    // A transparent layer, which is no background: All Layers has rows to select.
+    std::string error;
+    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().newDocumentWithWidth(10, 10, 72, c.mode, 2, 0, &error)) << error;
+    auto canvas = std::make_unique<skiabridge::WexoSkiaViewWidget>();
+    document.doc_gui->main_skia_view = canvas.get();
+    WexoInputEvent::begin_next();
+    QAction* row = nullptr;
+    for (int depth = 1; depth <= c.path.size(); ++depth) {
+      row = find(window.menuBar(), c.path.mid(0, depth));
+      ASSERT_TRUE(row) << c.path.join(" > ").toStdString();
+      if (row->menu()) emit row->menu()->aboutToShow();
+    }
+    EXPECT_EQ(row->isEnabled(), c.enabled) << c.path.join(" > ").toStdString();
+    WexoInputEvent::end();
+    document.doc_gui->main_skia_view = nullptr;
+    window.detachDocument();
+  }
 }
 
 TEST_F(MenuBar, a_shortcut_is_validated_before_it_fires) {

@@ -1,5 +1,6 @@
 // The main road headless: launch, open a generated PNG into its window, and
-// compare what the canvas widget shows with the image.
+// compare what the canvas widget shows with the image; and files other
+// programs write, opened by File ▸ Open and by the photo debug switch alike.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <iostream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,12 +18,14 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzDebug.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/tests/page_on_drawable.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -233,6 +237,95 @@ TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {
   EXPECT_TRUE(model.expired());
   EXPECT_TRUE(canvas.expired());
   EXPECT_TRUE(delegate_->doc_controller.documents().empty());
+}
+
+
+// A file another program wrote, with the mode, depth and layers that
+// program gives it.
+struct PeerFile {
+  const char* name;
+  std::vector<std::vector<std::string>> commands;  // "DIR" stands for the folder
+  photodoc::Mode mode;
+  int depth;
+  int layers;  // 0: more than one
+};
+
+TEST_F(OpenImageRoad, every_caller_opens_a_file_the_same_way) {
+  const std::string script = std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/real_files.py";
+  const std::vector<PeerFile> files = {
+      {"tiled16.tif",
+       {{"convert", "-size", "90x60", "gradient:#104080-#f0c020", "-depth", "16", "DIR/src16.png"},
+        {"vips", "tiffsave", "DIR/src16.png", "DIR/tiled16.tif", "--tile", "--tile-width", "32", "--tile-height",
+         "32", "--compression", "deflate"}},
+       photodoc::Mode::RGB, 16, 1},
+      {"big.tif",
+       {{"convert", "-size", "90x60", "plasma:red-blue", "-depth", "8", "DIR/src.png"},
+        {"vips", "tiffsave", "DIR/src.png", "DIR/big.tif", "--bigtiff", "--tile", "--compression", "jpeg"}},
+       photodoc::Mode::RGB, 8, 1},
+      {"grey_tiled.tif",
+       {{"convert", "-size", "90x60", "gradient:", "-depth", "8", "-define", "tiff:tile-geometry=16x16",
+         "DIR/grey_tiled.tif"}},
+       photodoc::Mode::Grayscale, 8, 1},
+      {"gimp_layers.psd",
+       {{"/usr/bin/python3", script, "sources", "DIR"}, {"/usr/bin/python3", script, "make", "gimp_layers.psd", "DIR"}},
+       photodoc::Mode::RGB, 8, 0},
+  };
+  delegate_->applicationDidFinishLaunching();
+  for (const PeerFile& f : files) {
+    bool made = true;
+    for (std::vector<std::string> argv : f.commands) {
+      const std::string& program = argv[0] == "/usr/bin/python3" ? std::string("gimp-console") : argv[0];
+      if (!korvi::testing::program_on_path(program)) {
+        made = false;
+        break;
+      }
+      for (std::string& arg : argv) {
+        if (const auto at = arg.find("DIR"); at != std::string::npos) arg.replace(at, 3, dir_.path().string());
+      }
+      ASSERT_TRUE(korvi::testing::run_program(argv)) << f.name << ": " << argv[0];
+    }
+    if (!made) {
+      std::cout << "skipped " << f.name << ": its writer is not installed\n";
+      continue;
+    }
+    const std::filesystem::path path = dir_ / f.name;
+    errors_.clear();
+    Document* document = nullptr;
+    delegate_->doc_controller.openDocumentWithContentsOfURL(
+        path, false, [&](Document* opened, bool, const std::string&) { document = opened; });
+    ASSERT_NE(document, nullptr) << f.name << ": " << (errors_.empty() ? std::string("no document") : errors_[0]);
+    photodoc::DivuzDocument* opened = document->doc_gui->divuz_model->divuzDocument();
+    ASSERT_NE(opened, nullptr) << f.name;
+    EXPECT_EQ(opened->mode, f.mode) << f.name;
+    EXPECT_EQ(opened->depth, f.depth) << f.name;
+    if (f.layers > 0) {
+      EXPECT_EQ(opened->layers.count(), f.layers) << f.name;
+    } else {
+      EXPECT_GT(opened->layers.count(), 1) << f.name;
+    }
+
+    // The photo debug switch opens it into the same canvas, as the same document.
+    const std::shared_ptr<skiabridge::WexoSkiaView>& canvas = document->doc_gui->main_skia_view->canvasPtr();
+    std::string error;
+    ASSERT_TRUE(skiabridge::WexoDivuzDebug::showImageAtPath(path.string(), canvas, &error)) << f.name << ": " << error;
+    const photodoc::DivuzDocument* shown = canvas->divuzDocument();
+    ASSERT_NE(shown, nullptr) << f.name;
+    EXPECT_EQ(shown->mode, opened->mode) << f.name;
+    EXPECT_EQ(shown->depth, opened->depth) << f.name;
+    EXPECT_EQ(shown->layers.count(), opened->layers.count()) << f.name;
+    const photodoc::RgbaBitmap a = photodoc::export_planes_rgba(*opened);
+    const photodoc::RgbaBitmap b = photodoc::export_planes_rgba(*shown);
+    ASSERT_EQ(a.width, b.width) << f.name;
+    ASSERT_EQ(a.height, b.height) << f.name;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+      worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    }
+    EXPECT_EQ(worst, 0) << f.name << ": the composites differ by up to " << worst << " levels";
+    skiabridge::WexoDivuzDebug::unbindFromView(canvas);
+    document->close();
+    run_events_for(20ms);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/programs.h"
+#include "testing/shared_fixtures.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -26,6 +27,17 @@ namespace {
 const char* const kPython = "/usr/bin/python3";  // Debian's, with PIL, numpy and psd-tools
 
 std::string helper() { return std::string(KORVI_SOURCE_DIR) + "/SkiaBridge/tests/layer_merge_check.py"; }
+
+// The scripts that make the peers' files: a change of either makes them anew.
+std::string helper_text() {
+  std::string text;
+  for (const std::string& path :
+       {helper(), std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/real_files.py"}) {
+    std::ifstream in(path, std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return text;
+}
 
 std::string read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,9 +90,9 @@ class MergeOutsideCheck : public ::testing::Test {
     platform::mark_main_thread();
     if (!std::filesystem::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
   }
-  // `file`, which the helper makes with `maker`; empty when one of the
-  // programs it needs is missing. A program that is there and fails fails
-  // the test.
+  // `file`, which the helper makes with `maker` once for the test run, in a
+  // folder of the maker's own; empty when one of the programs it needs is
+  // missing. A program that is there and fails fails the test.
   std::filesystem::path make(const std::string& maker, const std::vector<const char*>& programs,
                              const std::string& file) {
     for (const char* program : programs) {
@@ -89,10 +101,12 @@ class MergeOutsideCheck : public ::testing::Test {
         return {};
       }
     }
+    const std::filesystem::path folder = korvi::testing::shared_fixture_folder("merge-check-" + maker, helper_text());
     std::string error;
-    EXPECT_TRUE(korvi::testing::run_program({kPython, helper(), maker, dir_.path().string()}, {}, &error))
-        << maker << " could not write its file: " << error;
-    return dir_ / file;
+    EXPECT_TRUE(korvi::testing::make_fixture_once(folder, maker, [&](std::string* reason) {
+      return korvi::testing::run_program({kPython, helper(), maker, folder.string()}, {}, reason);
+    }, &error)) << maker << " could not write its file: " << error;
+    return folder / file;
   }
   // A program's reading of `source` into `out`; its failure fails the test.
   bool reference(const char* what, const std::filesystem::path& source, const std::filesystem::path& out) {
@@ -154,7 +168,7 @@ TEST_F(MergeOutsideCheck, flatten_of_peer_files_matches_their_writers_flatten_an
     EXPECT_LT(tools.over_one, doc.width * doc.height * 3 / 100) << s.maker;
     if (s.own_export != nullptr) {
       const std::filesystem::path own = dir_ / (std::string(s.maker) + ".export.rgb");
-      ASSERT_TRUE(reference("flat", dir_ / s.own_export, own));
+      ASSERT_TRUE(reference("flat", psd.parent_path() / s.own_export, own));
       const Difference exported = compare(doc, read_bytes(own), read_bytes(composite));
       EXPECT_LE(exported.worst, 1) << s.maker << " against its own export: " << exported.over_one << " samples, first "
                                    << exported.first;

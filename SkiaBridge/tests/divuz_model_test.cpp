@@ -381,6 +381,41 @@ TEST_F(DivuzModelTest, a_file_opened_with_a_note_keeps_it) {
   EXPECT_EQ(model_->openNote(), note);
 }
 
+// An 8-bit GIMP file of one opaque 1 x 1 layer in GIMP's own Multiply,
+// which GIMP blends in linear light.
+std::string gimp_multiply_file() {
+  std::string xcf("gimp xcf v011", 14);
+  const auto put = [&](std::uint64_t v, int bytes) {
+    for (int k = bytes - 1; k >= 0; --k) xcf.push_back(static_cast<char>(v >> (8 * k)));
+  };
+  put(1, 4), put(1, 4), put(0, 4), put(150, 4);  // 1 x 1, RGB, 8-bit perceptual
+  put(0, 8);                                     // no image properties
+  const std::size_t layers = xcf.size();
+  put(0, 8), put(0, 8), put(0, 8);  // the layer, the end of the layers and of the channels
+  const std::size_t layer = xcf.size();
+  put(1, 4), put(1, 4), put(1, 4), put(2, 4);
+  xcf += std::string("M", 2);
+  put(7, 4), put(4, 4), put(30, 4), put(0, 8);  // mode Multiply
+  put(xcf.size() + 16, 8), put(0, 8);           // the hierarchy follows; no mask
+  put(1, 4), put(1, 4), put(4, 4), put(xcf.size() + 16, 8), put(0, 8);
+  put(1, 4), put(1, 4), put(xcf.size() + 16, 8), put(0, 8);  // the level, its one tile
+  xcf += std::string("\x80\x40\x20\xff", 4);
+  for (int k = 0; k < 8; ++k) xcf[layers + 7 - k] = static_cast<char>(layer >> (8 * k));
+  return xcf;
+}
+
+TEST_F(DivuzModelTest, a_readers_note_comes_with_its_document_and_goes_with_the_next) {
+  std::string error;
+  ASSERT_TRUE(model_->openImageData(gimp_multiply_file(), "m.xcf", false, &error)) << error;
+  EXPECT_EQ(model_->layerCount(), 1);
+  EXPECT_EQ(model_->openNote(),
+            "GIMP mixes layer \"M\" with what lies beneath in linear light, Korvi in sRGB, so it looks different.");
+  EXPECT_TRUE(model_->divuzDocument()->open_note.empty()) << "the road takes the note";
+  auto plain = DivuzDocument::create(Mode::RGB, 2, 2, false);
+  ASSERT_TRUE(model_->finishOpen(plain, false, &error)) << error;
+  EXPECT_TRUE(model_->openNote().empty());
+}
+
 TEST_F(DivuzModelTest, new_document_checks_its_limits_and_fills_the_background) {
   struct Limit {
     std::int64_t width, height;

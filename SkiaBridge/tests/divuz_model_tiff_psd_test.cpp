@@ -103,16 +103,32 @@ TEST_F(DivuzModelFilesTest, the_tiff_of_a_copy_is_the_file_of_the_moment_it_was_
   EXPECT_FALSE(empty->tiffEncoderOfCopy(&error));
 }
 
-TEST_F(DivuzModelFilesTest, a_tiff_the_native_reader_refuses_opens_through_the_system_decoder) {
+TEST_F(DivuzModelFilesTest, tiled_tiffs_open_in_their_own_mode_and_depth) {
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
-  const std::filesystem::path tiled = dir_ / "tiled.tif";
-  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "40x30", "gradient:red-blue", "-define",
-                                           "tiff:tile-geometry=16x16", tiled.string()}));
-  std::string error;
-  ASSERT_TRUE(model_->openTIFFData(read_all(tiled), &error)) << error;
-  EXPECT_TRUE(model_->lastTiffUsedForeignDecoder());
-  EXPECT_EQ(model_->cols(), 40);
-  EXPECT_EQ(model_->mode(), 3);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int mode;
+    int depth;
+  };
+  const Case cases[] = {
+      {"rgb16.tif", {"-depth", "16"}, 3, 16},
+      {"grey.tif", {"-colorspace", "Gray", "-depth", "8"}, 1, 8},
+      {"cmyk16.tif", {"-colorspace", "CMYK", "-depth", "16"}, 4, 16},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path tiled = dir_ / c.name;
+    std::vector<std::string> argv = {"convert", "-size", "40x30", "gradient:red-blue"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.insert(argv.end(), {"-define", "tiff:tile-geometry=16x16", tiled.string()});
+    ASSERT_TRUE(korvi::testing::run_program(argv)) << c.name;
+    std::string error;
+    ASSERT_TRUE(model_->openTIFFData(read_all(tiled), &error)) << c.name << ": " << error;
+    EXPECT_FALSE(model_->lastTiffUsedForeignDecoder()) << c.name;
+    EXPECT_EQ(model_->cols(), 40) << c.name;
+    EXPECT_EQ(model_->mode(), c.mode) << c.name;
+    EXPECT_EQ(model_->divuzDocument()->depth, c.depth) << c.name;
+  }
 }
 
 TEST_F(DivuzModelFilesTest, a_psd_with_unreadable_layers_keeps_its_note_until_another_document_comes) {

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <utility>
+
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 
@@ -128,8 +130,11 @@ void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
   // about 16 points each, given to the canvas as the pixels a touchpad would
   // send: a notch then pans some 50 points or zooms by about a quarter.
   const double notch = QApplication::wheelScrollLines() * 16.0 / 120.0;
-  const double dx = pixels.isNull() ? event->angleDelta().x() * notch : pixels.x();
-  const double dy = pixels.isNull() ? event->angleDelta().y() * notch : pixels.y();
+  double dx = pixels.isNull() ? event->angleDelta().x() * notch : pixels.x();
+  double dy = pixels.isNull() ? event->angleDelta().y() * notch : pixels.y();
+  // Shift turns a vertical wheel sideways, as scrolling views on the desktop
+  // do; a device that sends horizontal deltas itself keeps them.
+  if (!modified && (event->modifiers() & Qt::ShiftModifier) && dx == 0) std::swap(dx, dy);
   canvas_->scrollWheel({event->position().x(), event->position().y()}, dx, dy, true, modified);
   event->accept();
 }

@@ -1,5 +1,6 @@
-// Filters and meshes at 2000 x 2000: a Gaussian blur of sigma 10 over a
-// group, four-octave turbulence, a spot light, each against rsvg-convert on
+// Filters and meshes at 2000 x 2000: Gaussian blurs of sigma 10 and 1000
+// and a morphology without a radius over a group, four-octave turbulence,
+// a spot light, each against rsvg-convert on
 // the same file in the same run; a 3 x 3 mesh against Inkscape's export of
 // it. Run one benchmark per process (--benchmark_filter) for its own peak
 // resident memory.
@@ -40,6 +41,25 @@ const korvi::bench::SvgFile& blur_file() {
       document("<filter id=\"f\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"2000\" height=\"2000\">"
                "<feGaussianBlur stdDeviation=\"10\"/></filter>",
                "<g filter=\"url(#f)\">" + shapes() + "</g>"));
+  return file;
+}
+
+// The group of blur_file under one primitive.
+korvi::bench::SvgFile group_filter_file(const char* name, const std::string& primitive) {
+  return korvi::bench::SvgFile(
+      "korvi-filter-bench", name,
+      document("<filter id=\"f\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"2000\" height=\"2000\">" +
+                   primitive + "</filter>",
+               "<g filter=\"url(#f)\">" + shapes() + "</g>"));
+}
+
+const korvi::bench::SvgFile& wide_blur_file() {
+  static const korvi::bench::SvgFile file = group_filter_file("wide_blur.svg", "<feGaussianBlur stdDeviation=\"1000\"/>");
+  return file;
+}
+
+const korvi::bench::SvgFile& no_radius_file() {
+  static const korvi::bench::SvgFile file = group_filter_file("no_radius.svg", "<feMorphology/>");
   return file;
 }
 
@@ -105,6 +125,20 @@ void BM_KorviBlurPng(benchmark::State& state) { korvi::bench::read_render_png(st
 BENCHMARK(BM_KorviBlurPng)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_RsvgBlur(benchmark::State& state) { korvi::bench::run_rsvg_convert(state, blur_file()); }
 BENCHMARK(BM_RsvgBlur)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_KorviWideBlur(benchmark::State& state) { frames(state, wide_blur_file()); }
+BENCHMARK(BM_KorviWideBlur)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_KorviWideBlurPng(benchmark::State& state) { korvi::bench::read_render_png(state, wide_blur_file(), kSize); }
+BENCHMARK(BM_KorviWideBlurPng)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_RsvgWideBlur(benchmark::State& state) { korvi::bench::run_rsvg_convert(state, wide_blur_file()); }
+BENCHMARK(BM_RsvgWideBlur)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_KorviNoRadius(benchmark::State& state) { frames(state, no_radius_file()); }
+BENCHMARK(BM_KorviNoRadius)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_KorviNoRadiusPng(benchmark::State& state) { korvi::bench::read_render_png(state, no_radius_file(), kSize); }
+BENCHMARK(BM_KorviNoRadiusPng)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_RsvgNoRadius(benchmark::State& state) { korvi::bench::run_rsvg_convert(state, no_radius_file()); }
+BENCHMARK(BM_RsvgNoRadius)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_KorviTurbulence(benchmark::State& state) { frames(state, turbulence_file()); }
 BENCHMARK(BM_KorviTurbulence)->UseRealTime()->Unit(benchmark::kMillisecond);

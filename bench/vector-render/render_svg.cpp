@@ -1,6 +1,7 @@
 // Renders one SVG file to PNG the way Korvi loads SVG text (style sheets
-// flattened, then parsed) for compare_folder.sh.
-// Usage: korvi_render_svg input.svg output.png [zoom]
+// flattened, then parsed) for compare_folder.sh and compare_installed.sh.
+// Usage: korvi_render_svg input.svg output.png [zoom | WIDTHxHEIGHT]
+// A size stretches the drawing to it, as rsvg-convert -w -h does.
 
 #include <cairo.h>
 
@@ -20,13 +21,27 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s input.svg output.png [zoom]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s input.svg output.png [zoom | WIDTHxHEIGHT]\n", argv[0]);
     return 2;
   }
   double zoom = 1;
-  if (argc > 3 && (!platform::parse_double(argv[3], &zoom) || !(zoom > 0) || zoom > 64)) {
-    std::fprintf(stderr, "the zoom must be a number between 0 and 64\n");
-    return 2;
+  int fit_w = 0, fit_h = 0;
+  if (argc > 3) {
+    const std::string arg = argv[3];
+    const std::size_t x = arg.find('x');
+    double w = 0, h = 0;
+    if (x != std::string::npos) {
+      if (!platform::parse_double(arg.substr(0, x), &w) || !platform::parse_double(arg.substr(x + 1), &h) ||
+          !(w >= 1 && w <= 16384 && h >= 1 && h <= 16384)) {
+        std::fprintf(stderr, "the size must be two whole numbers from 1 to 16384, as 128x128\n");
+        return 2;
+      }
+      fit_w = static_cast<int>(w);
+      fit_h = static_cast<int>(h);
+    } else if (!platform::parse_double(arg, &zoom) || !(zoom > 0) || zoom > 64) {
+      std::fprintf(stderr, "the zoom must be a number between 0 and 64\n");
+      return 2;
+    }
   }
   std::string text;
   std::string error;
@@ -46,15 +61,15 @@ int main(int argc, char** argv) {
   const double w = svgscene::length_attr(*root, "width", svgscene::LengthAxis::x, frame, has_vb ? vb.width : 100);
   const double h = svgscene::length_attr(*root, "height", svgscene::LengthAxis::y, frame, has_vb ? vb.height : 100);
   // Rounded up, as rsvg-convert sizes its images.
-  const int pw = static_cast<int>(std::ceil(w * zoom - 1e-6));
-  const int ph = static_cast<int>(std::ceil(h * zoom - 1e-6));
+  const int pw = fit_w > 0 ? fit_w : static_cast<int>(std::ceil(w * zoom - 1e-6));
+  const int ph = fit_h > 0 ? fit_h : static_cast<int>(std::ceil(h * zoom - 1e-6));
   if (pw < 1 || ph < 1 || pw > 16384 || ph > 16384) {
     std::fprintf(stderr, "the drawing's size is out of range\n");
     return 1;
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   cairo_t* cr = cairo_create(surface);
-  svgscene::Mat3 m = svgscene::Mat3::scale(zoom, zoom);
+  svgscene::Mat3 m = fit_w > 0 ? svgscene::Mat3::scale(fit_w / w, fit_h / h) : svgscene::Mat3::scale(zoom, zoom);
   if (has_vb) {
     m = m * svgscene::renderer::view_box_matrix(
                 w, h, vb, svgscene::renderer::parseAspectRatio(root->attr("preserveAspectRatio")));

@@ -78,6 +78,9 @@ class DivuzDocument {
   std::vector<std::uint8_t> icc_profile;  // empty: untagged
   std::string icc_name;
   std::vector<std::vector<std::uint8_t>> raw_resources;  // written back unchanged
+  // What its reader could not keep or draw as the file's program does, in
+  // sentences for the user; the open road takes it when the document opens.
+  std::string open_note;
   const std::uint64_t serial;  // unique within the process
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "raster-engine/filters/built_once.h"
+#include "raster-engine/kernels/fast_kernel_table.h"
 
 namespace photodoc::filters {
 
@@ -125,6 +126,8 @@ FilterArgs default_args(const FilterSpec& spec) {
 }
 
 bool mode_supports_filters(Mode mode) { return (static_cast<std::uint8_t>(mode) & ~std::uint8_t{2}) != 0; }
+
+bool has_kernel(const std::string& id) { return find_filter(id) != nullptr && fast::has_8bit_kernel(id); }
 
 std::string last_filter_label(const std::string* id) {
   const FilterSpec* spec = id != nullptr && !id->empty() ? find_filter(*id) : nullptr;

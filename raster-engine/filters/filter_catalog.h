@@ -98,6 +98,10 @@ int int_arg(const FilterSpec& spec, const FilterArgs& args, const char* key, int
 // False for Bitmap and Indexed documents, which filters refuse.
 bool mode_supports_filters(Mode mode);
 
+// Whether the filter can run at all: a known id whose kernel is built. A
+// filter without one is refused by every road, so nothing should offer it.
+bool has_kernel(const std::string& id);
+
 // The Last Filter menu text: "Apply " and the label of a known id, else
 // "Last Filter".
 std::string last_filter_label(const std::string* id);

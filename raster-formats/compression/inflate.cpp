@@ -67,4 +67,47 @@ bool inflate_exact(const std::uint8_t* source, std::uint64_t source_length, std:
   return !must_end && (status == Z_OK || status == Z_BUF_ERROR);
 }
 
+BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
+                               std::uint64_t limit, std::vector<std::uint8_t>* out) {
+  out->clear();
+  if (!source) return BoundedInflate::CutShort;
+  // Far more than any limit a caller gives, and one piece for zlib.
+  if (source_length > std::numeric_limits<uInt>::max()) return BoundedInflate::TooLarge;
+  const int bits = wrapper == InflateWrapper::Zlib ? MAX_WBITS : wrapper == InflateWrapper::Gzip ? MAX_WBITS + 16
+                                                                                                 : MAX_WBITS + 32;
+  z_stream z{};
+  if (inflateInit2(&z, bits) != Z_OK) return BoundedInflate::Damaged;
+  z.next_in = const_cast<Bytef*>(source);
+  z.avail_in = static_cast<uInt>(source_length);
+  std::uint64_t made = 0;
+  BoundedInflate result = BoundedInflate::CutShort;
+  while (true) {
+    if (made == out->size()) {
+      if (made >= limit) {
+        result = BoundedInflate::TooLarge;
+        break;
+      }
+      // The room doubles from four times the input up to the limit.
+      out->resize(static_cast<std::size_t>(std::min(limit, std::max<std::uint64_t>(made * 2, source_length * 4 + 64))));
+    }
+    const uInt give = static_cast<uInt>(std::min<std::uint64_t>(out->size() - made, std::numeric_limits<uInt>::max()));
+    z.next_out = out->data() + made;
+    z.avail_out = give;
+    const int status = inflate(&z, Z_NO_FLUSH);
+    made += give - z.avail_out;
+    if (status == Z_STREAM_END) {
+      result = BoundedInflate::Done;
+      break;
+    }
+    if (status != Z_OK && status != Z_BUF_ERROR) {
+      result = BoundedInflate::Damaged;
+      break;
+    }
+    if (z.avail_in == 0 && z.avail_out > 0) break;  // the data ended before the stream
+  }
+  inflateEnd(&z);
+  out->resize(result == BoundedInflate::Done ? static_cast<std::size_t>(made) : 0);
+  return result;
+}
+
 }  // namespace phototiff

@@ -4,6 +4,7 @@
 // header, and strictly as the layered formats' tiles and chunks hold it.
 
 #include <cstdint>
+#include <vector>
 
 namespace phototiff {
 
@@ -23,5 +24,14 @@ enum class InflateWrapper { Zlib, Gzip, ZlibOrGzip };
 // are not looked at.
 bool inflate_exact(const std::uint8_t* source, std::uint64_t source_length, std::uint8_t* destination,
                    std::uint64_t expected, InflateWrapper wrapper, bool must_end);
+
+// How a bounded inflate of unknown length ended.
+enum class BoundedInflate { Done, CutShort, TooLarge, Damaged };
+
+// Inflates one stream of unknown length into `out`, which grows to at most
+// `limit` bytes: Done when the stream ended there, CutShort when the data
+// ended before it, TooLarge when it would pass the limit.
+BoundedInflate inflate_bounded(const std::uint8_t* source, std::uint64_t source_length, InflateWrapper wrapper,
+                               std::uint64_t limit, std::vector<std::uint8_t>* out);
 
 }  // namespace phototiff

@@ -84,6 +84,22 @@ bool check_import_pixels(std::int64_t width, std::int64_t height, std::int64_t f
   return check(width, height, frames, data_bytes, err, &pixels);
 }
 
+bool check_import_bytes(std::uint64_t bytes, std::string* err) {
+  const std::uint64_t units = bytes / 8 + (bytes % 8 != 0 ? 1 : 0);
+  if (units > static_cast<std::uint64_t>(std::max<std::int64_t>(t_left, 0))) {
+    platform::set_error(err, "The image needs " + platform::format_fixed(static_cast<double>(bytes) / 1048576.0, 0) +
+                                 " MB to open, more than can be opened.");
+    return false;
+  }
+  return true;
+}
+
+bool reserve_import_bytes(std::uint64_t bytes, std::string* err) {
+  if (!check_import_bytes(bytes, err)) return false;
+  if (t_depth > 0) t_left -= static_cast<std::int64_t>(bytes / 8 + (bytes % 8 != 0 ? 1 : 0));
+  return true;
+}
+
 std::uint64_t import_bytes_left() { return static_cast<std::uint64_t>(std::max<std::int64_t>(t_left, 0)) * 8; }
 
 }  // namespace photodoc

@@ -49,6 +49,15 @@ bool reserve_import_pixels(std::int64_t width, std::int64_t height, std::int64_t
 bool check_import_pixels(std::int64_t width, std::int64_t height, std::int64_t frames, std::uint64_t data_bytes,
                          std::string* err = nullptr);
 
+// Takes `bytes` of decoded samples from what is left of the allowance (at
+// 8 bytes a pixel, inside an import scope), for readers that count every
+// channel and sample size of what they keep; false with a sentence when
+// they do not fit.
+bool reserve_import_bytes(std::uint64_t bytes, std::string* err = nullptr);
+// The same check without taking anything, for what a reader holds only
+// while it decodes.
+bool check_import_bytes(std::uint64_t bytes, std::string* err = nullptr);
+
 // The most bytes a container's entry may inflate to in memory now: what the
 // pixels left in the allowance take as 16-bit RGBA (8 bytes each).
 std::uint64_t import_bytes_left();

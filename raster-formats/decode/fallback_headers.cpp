@@ -39,43 +39,7 @@ bool holds(const InputBytes& input, std::uint64_t offset, std::uint64_t need) {
   return offset <= input.length() && need <= input.length() - offset;
 }
 
-// Bytes per row of `width` samples of `bits`, each row padded to `align_bits`.
-std::uint64_t padded_row(std::uint64_t width, std::uint64_t bits, std::uint64_t align_bits) {
-  return (width * bits + align_bits - 1) / align_bits * (align_bits / 8);
-}
-
 }  // namespace
-
-bool check_bmp_header(const InputBytes& input, FallbackInput*, std::string* err) {
-  std::uint8_t h[54] = {};
-  if (!input.read(0, h, 26)) return platform::refuse(err, cut_short_sentence("BMP"));
-  const std::uint32_t data_offset = platform::load_u32(h + 10, true), info = platform::load_u32(h + 14, true);
-  std::int64_t width = 0, height = 0;
-  std::uint32_t bits = 0, compression = 0;
-  if (info == 12) {
-    width = platform::load_u16(h + 18, true);
-    height = platform::load_u16(h + 20, true);
-    bits = platform::load_u16(h + 24, true);
-  } else {
-    if (!input.read(0, h, 34)) return platform::refuse(err, cut_short_sentence("BMP"));
-    width = static_cast<std::int32_t>(platform::load_u32(h + 18, true));
-    height = static_cast<std::int32_t>(platform::load_u32(h + 22, true));
-    bits = platform::load_u16(h + 28, true);
-    compression = platform::load_u32(h + 30, true);
-  }
-  if (height < 0) height = -height;  // stored top row first
-  if (width < 1 || height < 1) return platform::refuse(err, damaged_sentence("BMP", "it declares no pixels"));
-  if (!check_import_pixels(width, height, 1, input.length(), err)) return false;
-  if (data_offset > input.length()) return platform::refuse(err, cut_short_sentence("BMP"));
-  // Rows stored as they are (not run-length encoded) must all be there.
-  const bool stored = compression == 0 || compression == 3 || compression == 6;
-  if (stored && bits >= 1 && bits <= 32 &&
-      !holds(input, data_offset, padded_row(static_cast<std::uint64_t>(width), bits, 32) *
-                                     static_cast<std::uint64_t>(height))) {
-    return platform::refuse(err, cut_short_sentence("BMP"));
-  }
-  return true;
-}
 
 bool check_tga_header(const InputBytes& input, FallbackInput*, std::string* err) {
   std::uint8_t h[18] = {};

@@ -1,4 +1,4 @@
-// The formats without a codec of their own (BMP, icons, TGA, OpenEXR, PSD
+// The formats without a codec of their own (icons, TGA, OpenEXR, PSD
 // composites, Radiance, PNM, JPEG 2000, DPX, Cineon, DICOM) through the
 // OpenImageIO reader module. Only the plug-in the format row names is used.
 

@@ -78,88 +78,42 @@ bool is_pdn(Head h) { return h.size() >= 8 && starts_with(h, "PDN3", 4); }
 bool is_ora(Head h) { return zip_first_mimetype(h.data(), h.size()) == "image/openraster"; }
 bool is_kra(Head h) { return zip_first_mimetype(h.data(), h.size()) == "application/x-krita"; }
 
-// The open road's looser tests of the leading bytes.
-bool starts(std::string_view bytes, std::string_view prefix, std::size_t at = 0) {
-  return bytes.size() >= at + prefix.size() && bytes.substr(at, prefix.size()) == prefix;
-}
-bool is_separator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-bool road_psd(std::string_view h, std::string_view) { return starts(h, "8BPS"); }
-bool road_bmp(std::string_view h, std::string_view) { return starts(h, "BM"); }
-bool road_gif(std::string_view h, std::string_view) { return starts(h, "GIF8"); }
-bool road_tiff(std::string_view h, std::string_view) {
-  return starts(h, std::string_view("II*\0", 4)) || starts(h, std::string_view("MM\0*", 4));
-}
-bool road_png(std::string_view h, std::string_view) { return starts(h, "\x89PNG"); }
-bool road_jpeg(std::string_view h, std::string_view) { return starts(h, "\xFF\xD8\xFF"); }
-bool road_webp(std::string_view h, std::string_view) {
-  return h.size() >= 12 && starts(h, "RIFF") && starts(h, "WEBP", 8);
-}
-// HEIF, AVIF and the other ISO media image containers.
-bool road_iso_media(std::string_view h, std::string_view) { return h.size() >= 12 && starts(h, "ftyp", 4); }
-bool road_jxl(std::string_view h, std::string_view) {
-  return starts(h, "\xFF\x0A") || starts(h, std::string_view("\0\0\0\x0CJXL ", 8));
-}
-// ICO and CUR.
-bool road_icon(std::string_view h, std::string_view) {
-  return h.size() > 6 && (starts(h, std::string_view("\0\0\1\0", 4)) || starts(h, std::string_view("\0\0\2\0", 4)));
-}
-bool road_sgi(std::string_view h, std::string_view) { return starts(h, "\x01\xDA"); }
-bool road_dds(std::string_view h, std::string_view) { return starts(h, "DDS "); }
-bool road_icns(std::string_view h, std::string_view) { return starts(h, "icns"); }
-bool road_radiance(std::string_view h, std::string_view) { return starts(h, "#?"); }
-bool road_netpbm(std::string_view h, std::string_view) {
-  return h.size() >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6' && is_separator(h[2]);
-}
-bool road_exr(std::string_view h, std::string_view) { return starts(h, "v/1\x01"); }
-bool road_pvr(std::string_view h, std::string_view) { return starts(h, "PVR\x03") || starts(h, "\x03RVP"); }
-bool road_ktx(std::string_view h, std::string_view) { return starts(h, "\xABKTX"); }
-bool road_astc(std::string_view h, std::string_view) { return starts(h, "\x13\xAB\xA1\x5C"); }
-bool road_dicom(std::string_view, std::string_view all) { return all.size() > 131 && starts(all, "DICM", 128); }
-// OpenRaster and Krita: a zip whose first entry names the type.
-bool road_layered_zip(std::string_view, std::string_view all) {
-  if (!starts(all, "PK\x03\x04") || all.size() < 54 || !starts(all, "mimetype", 30)) return false;
-  std::string_view window = all.substr(38, std::min<std::size_t>(all.size() - 38, 96 - 38));
-  return bytes_contain(window, "image/openraster") || bytes_contain(window, "application/x-krita");
-}
-bool road_xcf(std::string_view h, std::string_view all) { return all.size() > 8 && starts(h, "gimp xcf "); }
-bool road_qoi(std::string_view h, std::string_view) { return starts(h, "qoif"); }
-bool road_pdn(std::string_view h, std::string_view) { return starts(h, "PDN3"); }
-bool road_pfm(std::string_view h, std::string_view) {
-  return h.size() >= 3 && (starts(h, "PF") || starts(h, "Pf")) && is_separator(h[2]);
-}
-bool road_dpx(std::string_view h, std::string_view) { return starts(h, "SDPX") || starts(h, "XPDS"); }
-bool road_sun_raster(std::string_view h, std::string_view) { return starts(h, "\x59\xA6\x6A\x95"); }
-bool road_cineon(std::string_view h, std::string_view) {
-  return starts(h, "\x80\x2A\x5F\xD7") || starts(h, "\xD7\x5F\x2A\x80");
-}
-bool road_jpeg2000(std::string_view h, std::string_view) {
-  return starts(h, "\xFF\x4F\xFF\x51") || starts(h, std::string_view("\0\0\0\x0CjP  ", 8));
-}
-bool road_psp(std::string_view, std::string_view all) {
-  return all.size() > 26 && starts(all, "Paint Shop Pro Image File\x0A\x1A");
-}
-// A PCX header whose reserved byte is 0; with it set, only the text test may
-// still take the file.
-bool road_pcx(std::string_view, std::string_view all) {
-  if (all.size() <= 127 || static_cast<unsigned char>(all[0]) != 0x0A) return false;
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(all[i]); };
-  unsigned version = byte(1), encoding = byte(2), bits = byte(3), reserved = byte(64), planes = byte(65);
+bool is_separator(std::uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool is_pfm(Head h) { return h.size() >= 3 && h[0] == 'P' && (h[1] == 'F' || h[1] == 'f') && is_separator(h[2]); }
+bool is_qoi(Head h) { return starts_with(h, "qoif", 4); }
+bool is_sgi(Head h) { return starts_with(h, "\x01\xDA", 2); }
+bool is_dds(Head h) { return starts_with(h, "DDS ", 4); }
+bool is_icns(Head h) { return starts_with(h, "icns", 4); }
+bool is_pvr(Head h) { return starts_with(h, "PVR\x03", 4) || starts_with(h, "\x03RVP", 4); }
+bool is_ktx(Head h) { return starts_with(h, "\xABKTX", 4); }
+bool is_astc(Head h) { return starts_with(h, "\x13\xAB\xA1\x5C", 4); }
+bool is_sun_raster(Head h) { return starts_with(h, "\x59\xA6\x6A\x95", 4); }
+// A PCX header whose reserved byte is 0; with it set, only the text tests
+// may still take the file.
+bool is_pcx(Head h) {
+  if (h.size() <= 127 || h[0] != 0x0A) return false;
+  const unsigned version = h[1], encoding = h[2], bits = h[3], reserved = h[64], planes = h[65];
   if (encoding > 1) return false;
   if (version != 0 && (version == 1 || version >= 6)) return false;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return false;
   if (planes < 1 || planes > 4) return false;
   return reserved == 0;
 }
-// XPM and XBM are text; Latin-1 keeps every byte a character.
-bool road_text_image(std::string_view, std::string_view all) {
-  std::string_view text = all.substr(0, std::min<std::size_t>(all.size(), 4096));
+// XPM and XBM are text: after blanks, a comment naming XPM, or a #define of
+// the width, within the first 4096 bytes.
+std::string_view leading_text(Head h) {
+  std::string_view text(reinterpret_cast<const char*>(h.data()), std::min<std::size_t>(h.size(), 4096));
   std::size_t first = 0;
-  while (first < text.size() && is_separator(text[first])) ++first;
-  text = text.substr(first);
-  if (starts(text, "/*") && text.substr(0, 256).find("XPM") != std::string_view::npos) return true;
-  if (starts(text, "#define") && text.find("_width") != std::string_view::npos) return true;
-  return false;
+  while (first < text.size() && is_separator(static_cast<std::uint8_t>(text[first]))) ++first;
+  return text.substr(first);
+}
+bool is_xpm(Head h) {
+  const std::string_view text = leading_text(h);
+  return text.starts_with("/*") && text.substr(0, 256).find("XPM") != std::string_view::npos;
+}
+bool is_xbm(Head h) {
+  const std::string_view text = leading_text(h);
+  return text.starts_with("#define") && text.find("_width") != std::string_view::npos;
 }
 
 // The system decoder sniffs the rows it reads in table order; the own
@@ -172,39 +126,34 @@ constexpr SystemFormat kFormats[] = {
      .signature = is_png,
      .extensions = ".png .apng",
      .open = open_png_codec,
-     .reads_files = true,
-     .road_signature = road_png},
+     .reads_files = true},
     {.type_identifier = "public.jpeg",
      .name = "JPEG",
      .signature = is_jpeg,
      .extensions = ".jpg .jpeg .jpe .jfif",
      .open = open_jpeg_codec,
-     .road_signature = road_jpeg,
      .road_extensions = "mpo"},
     {.type_identifier = "com.compuserve.gif",
      .name = "GIF",
      .signature = is_gif,
      .extensions = ".gif",
-     .open = open_gif_codec,
-     .road_signature = road_gif},
+     .open = open_gif_codec},
     {.type_identifier = "org.webmproject.webp",
      .name = "WebP",
      .signature = is_webp,
      .extensions = ".webp",
-     .open = open_webp_codec,
-     .road_signature = road_webp},
+     .open = open_webp_codec},
     {.type_identifier = "public.tiff",
      .name = "TIFF",
      .signature = is_tiff,
      .extensions = ".tif .tiff",
      .open = open_tiff_codec,
-     .road_signature = road_tiff},
+     .own = OwnRule::Plain},
     {.type_identifier = "public.avif",
      .name = "AVIF",
      .signature = is_avif,
      .extensions = ".avif .avifs",
-     .open = open_heif_codec,
-     .road_signature = road_iso_media},
+     .open = open_heif_codec},
     {.type_identifier = "public.heic",
      .name = "HEIC",
      .signature = is_heic,
@@ -220,17 +169,12 @@ constexpr SystemFormat kFormats[] = {
      .signature = is_jxl,
      .extensions = ".jxl",
      .open = open_jxl_codec,
-     .road_signature = road_jxl,
      .road_extensions = "jxl"},
     {.type_identifier = "com.microsoft.bmp",
      .name = "BMP",
      .signature = is_bmp,
      .extensions = ".bmp .dib",
-     .open = open_oiio_codec,
-     .reads_files = true,
-     .oiio_format = "bmp",
-     .header_check = check_bmp_header,
-     .road_signature = road_bmp},
+     .open = open_bmp_codec},
     {.type_identifier = "com.microsoft.ico",
      .name = "ICO",
      .signature = is_ico,
@@ -239,7 +183,6 @@ constexpr SystemFormat kFormats[] = {
      .reads_files = true,
      .oiio_format = "ico",
      .header_check = check_ico_header,
-     .road_signature = road_icon,
      .road_extensions = "ico"},
     {.type_identifier = "com.microsoft.cur",
      .name = "CUR",
@@ -256,8 +199,7 @@ constexpr SystemFormat kFormats[] = {
      .extensions = ".exr",
      .open = open_oiio_codec,
      .reads_files = true,
-     .oiio_format = "openexr",
-     .road_signature = road_exr},
+     .oiio_format = "openexr"},
     {.type_identifier = "com.adobe.photoshop-image",
      .name = "PSD",
      .signature = is_psd,
@@ -266,7 +208,7 @@ constexpr SystemFormat kFormats[] = {
      .reads_files = true,
      .oiio_format = "psd",
      .header_check = check_psd_header,
-     .road_signature = road_psd},
+     .own = OwnRule::Plain},
     {.type_identifier = "public.radiance",
      .name = "Radiance HDR",
      .signature = is_radiance,
@@ -274,7 +216,6 @@ constexpr SystemFormat kFormats[] = {
      .open = open_oiio_codec,
      .reads_files = true,
      .oiio_format = "hdr",
-     .road_signature = road_radiance,
      .road_extensions = "hdr"},
     {.type_identifier = "public.pbm",
      .name = "PNM",
@@ -284,7 +225,6 @@ constexpr SystemFormat kFormats[] = {
      .reads_files = true,
      .oiio_format = "pnm",
      .header_check = check_pnm_header,
-     .road_signature = road_netpbm,
      .road_extensions = "pbm pgm ppm pnm"},
     {.type_identifier = "public.jpeg-2000",
      .name = "JPEG 2000",
@@ -293,7 +233,6 @@ constexpr SystemFormat kFormats[] = {
      .open = open_oiio_codec,
      .reads_files = true,
      .oiio_format = "jpeg2000",
-     .road_signature = road_jpeg2000,
      .road_extensions = "jp2 j2k jpf jpx"},
     {.type_identifier = "org.nema.dicom",
      .name = "DICOM",
@@ -303,20 +242,18 @@ constexpr SystemFormat kFormats[] = {
      .reads_files = true,
      .oiio_format = "dicom",
      .own = OwnRule::Dicom,
-     .road_signature = road_dicom,
      .road_extensions = "dcm dicom"},
     {.type_identifier = "org.gimp.xcf",
      .name = "GIMP XCF",
      .signature = is_xcf,
      .extensions = ".xcf",
      .own = OwnRule::Plain,
-     .road_signature = road_xcf,
      .road_extensions = "xcf"},
     {.type_identifier = "org.korvi.qoi",
      .name = "QOI",
+     .signature = is_qoi,
      .extensions = ".qoi",
      .own = OwnRule::Plain,
-     .road_signature = road_qoi,
      .road_extensions = "qoi"},
     {.type_identifier = "org.korvi.dpx",
      .name = "DPX",
@@ -327,7 +264,6 @@ constexpr SystemFormat kFormats[] = {
      .oiio_format = "dpx",
      .header_check = check_dpx_header,
      .own = OwnRule::Plain,
-     .road_signature = road_dpx,
      .road_extensions = "dpx"},
     {.type_identifier = "org.korvi.cineon",
      .name = "Cineon",
@@ -338,20 +274,18 @@ constexpr SystemFormat kFormats[] = {
      .oiio_format = "cineon",
      .header_check = check_cineon_header,
      .own = OwnRule::Plain,
-     .road_signature = road_cineon,
      .road_extensions = "cin"},
     {.type_identifier = "org.korvi.pfm",
      .name = "PFM",
+     .signature = is_pfm,
      .extensions = ".pfm",
      .own = OwnRule::Plain,
-     .road_signature = road_pfm,
      .road_extensions = "pfm"},
     {.type_identifier = "org.openraster.ora",
      .name = "OpenRaster",
      .signature = is_ora,
      .extensions = ".ora",
      .own = OwnRule::Plain,
-     .road_signature = road_layered_zip,
      .road_extensions = "ora"},
     {.type_identifier = "org.krita.kra",
      .name = "Krita",
@@ -365,7 +299,6 @@ constexpr SystemFormat kFormats[] = {
      .extensions = ".psp .pspimage .pspbrush .tub",
      .own = OwnRule::PspComposite,
      .exact_identifiers = true,
-     .road_signature = road_psp,
      .road_extensions = "psp pspimage tub"},
     {.type_identifier = "com.getpaint.pdn",
      .name = "Paint.NET",
@@ -374,32 +307,32 @@ constexpr SystemFormat kFormats[] = {
      .own = OwnRule::Plain,
      .identifiers = "org.korvi.pdn",
      .exact_identifiers = true,
-     .road_signature = road_pdn,
      .road_extensions = "pdn"},
     {.type_identifier = "com.zsoft.pcx",
      .name = "PCX",
+     .signature = is_pcx,
      .extensions = ".pcx",
      .own = OwnRule::Plain,
      .identifiers = "org.korvi.pcx",
      .exact_identifiers = true,
-     .road_signature = road_pcx,
      .road_extensions = "pcx"},
     {.type_identifier = "org.korvi.sunraster",
      .name = "Sun Raster",
+     .signature = is_sun_raster,
      .extensions = ".ras .sun .im1 .im8 .im24 .im32",
      .own = OwnRule::Plain,
      .exact_identifiers = true,
-     .road_signature = road_sun_raster,
      .road_extensions = "ras sun im1 im8 im24 im32"},
     {.type_identifier = "org.korvi.xpm",
      .name = "XPM",
+     .signature = is_xpm,
      .extensions = ".xpm .pm",
      .own = OwnRule::Plain,
      .exact_identifiers = true,
-     .road_signature = road_text_image,
      .road_extensions = "xpm"},
     {.type_identifier = "public.xbitmap-image",
      .name = "XBM",
+     .signature = is_xbm,
      .extensions = ".xbm",
      .own = OwnRule::XbmUnlessXpm,
      .identifiers = "org.korvi.xbm",
@@ -421,13 +354,13 @@ constexpr SystemFormat kFormats[] = {
      .historical_extensions = "tga targa"},
     {.type_identifier = "com.sgi.sgi-image",
      .name = "SGI",
-     .road_signature = road_sgi,
+     .signature = is_sgi,
      .road_extensions = "sgi rgb rgba bw"},
-    {.type_identifier = "com.microsoft.dds", .name = "DDS", .road_signature = road_dds, .road_extensions = "dds"},
-    {.type_identifier = "com.apple.icns", .name = "ICNS", .road_signature = road_icns, .road_extensions = "icns"},
-    {.type_identifier = "com.imgtec.pvr", .name = "PVR", .road_signature = road_pvr, .road_extensions = "pvr atx"},
-    {.type_identifier = "org.khronos.ktx", .name = "KTX", .road_signature = road_ktx, .road_extensions = "ktx ktx2"},
-    {.type_identifier = "org.khronos.astc", .name = "ASTC", .road_signature = road_astc, .road_extensions = "astc"},
+    {.type_identifier = "com.microsoft.dds", .name = "DDS", .signature = is_dds, .road_extensions = "dds"},
+    {.type_identifier = "com.apple.icns", .name = "ICNS", .signature = is_icns, .road_extensions = "icns"},
+    {.type_identifier = "com.imgtec.pvr", .name = "PVR", .signature = is_pvr, .road_extensions = "pvr atx"},
+    {.type_identifier = "org.khronos.ktx", .name = "KTX", .signature = is_ktx, .road_extensions = "ktx ktx2"},
+    {.type_identifier = "org.khronos.astc", .name = "ASTC", .signature = is_astc, .road_extensions = "astc"},
     {.type_identifier = "com.apple.pict", .name = "PICT", .historical_extensions = "pct pict"},
     {.type_identifier = "com.ea.iff-ilbm", .name = "IFF", .historical_extensions = "iff ilbm lbm"},
     {.type_identifier = "com.apple.macpaint-image", .name = "MacPaint", .historical_extensions = "mac pntg macpaint"},

@@ -32,9 +32,10 @@ enum class OwnRule : std::uint8_t {
 struct SystemFormat {
   const char* type_identifier;
   const char* name;  // for sentences: "PNG", "JPEG", ...
-  // Recognises the format from the first bytes of the data (at most
-  // kSniffBytes) for the system decoder, or from the whole buffer as the own
-  // reader's byte test; null for formats known only by name.
+  // Recognises the format from the first bytes of the data: the system
+  // decoder's sniffing (at most kSniffBytes), the own reader's byte test and
+  // the open road's test (the whole buffer); null for formats known only by
+  // name.
   bool (*signature)(std::span<const std::uint8_t> head) = nullptr;
   // Lower case, blank separated: ".tif .tiff". The name tests' suffixes.
   const char* extensions = "";
@@ -55,11 +56,9 @@ struct SystemFormat {
   // The own name test compares whole names unchanged rather than lower-cased.
   bool exact_identifiers = false;
 
-  // The open road: its looser test of the first bytes (`head`, at most 12
-  // bytes, and all of them), the further raster extensions it sends to the
-  // image readers whatever the bytes say, and the extensions only the
-  // historical readers open (both without dots, blank separated).
-  bool (*road_signature)(std::string_view head, std::string_view all) = nullptr;
+  // The open road: the further raster extensions it sends to the image
+  // readers whatever the bytes say, and the extensions only the historical
+  // readers open (both without dots, blank separated).
   const char* road_extensions = "";
   const char* historical_extensions = "";
 };

@@ -53,7 +53,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
   -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DKORVI_FUZZ=ON -DKORVI_BUILD_TESTS=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j8 --target raster_formats_fuzz raster_formats_tiff_fuzz raster_formats_psd_fuzz \
-  raster_formats_resources_fuzz raster_formats_tests
+  raster_formats_resources_fuzz raster_formats_tiff_tests raster_formats_psd_tests raster_formats_layered_tests \
+  raster_formats_flat_tests
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -70,6 +71,7 @@ made heif-enc "$work/made/a.png" -o "$work/made/a.heic"
 made heif-enc -A "$work/made/a.png" -o "$work/made/a.avif"
 made cjxl "$work/made/a.png" "$work/made/a.jxl" --quiet
 made convert "$work/src.ppm" -type TrueColor "$work/made/a.bmp"
+made convert "$work/src.ppm" -colors 16 -compress RLE "BMP3:$work/made/rle.bmp"
 made convert "$work/src.ppm" "$work/made/a.ico"
 made convert "$work/src.ppm" -type TrueColor "$work/made/a.tga"
 made convert "$work/src.ppm" -type TrueColor -compress RLE "$work/made/a.psd"
@@ -79,9 +81,11 @@ made convert "$work/src.ppm" "$work/made/a.dpx"
 made convert "$work/src.ppm" "$work/made/a.cin"
 made convert "$work/src.ppm" "$work/made/a.pnm"
 # The import tests write their corpus into the folder they are given.
-KORVI_REAL_FILES_DIR="$work/real" "$build/raster-formats/raster_formats_tests" \
-  --gtest_filter='Corpus/*opens*:PsdRealFiles.*:WithSystemDecoder.*:Precisions/GimpXcf.*:OpenRaster.round*:KraReader.*:PspReader.layered*:PaintNetReader.mono*' \
-  >/dev/null 2>&1 || true
+for area in tiff psd layered flat; do
+  KORVI_REAL_FILES_DIR="$work/real" "$build/raster-formats/raster_formats_${area}_tests" \
+    --gtest_filter='Corpus/*opens*:PsdRealFiles.*:WithSystemDecoder.*:Precisions/GimpXcf.*:OpenRaster.round*:KraReader.*:PspReader.layered*:PaintNetReader.mono*' \
+    >/dev/null 2>&1 || true
+done
 
 # Each seed starts with the byte that picks its name hint. Earlier findings
 # (tests/data/fuzz) are seeds too.

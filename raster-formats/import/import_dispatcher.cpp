@@ -12,7 +12,9 @@
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
+#include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psp/psp_reader.h"
+#include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/xcf/xcf_reader.h"
 
 namespace photodoc {
@@ -33,7 +35,27 @@ const std::vector<const SystemFormat*>& own_formats() {
   return rows;
 }
 
-// The readers as the catalogue's rows call them.
+// The readers as the catalogue's rows call them. The layered TIFF and PSD
+// readers give what they left out of an opened file as their message; it
+// travels as the document's note.
+std::unique_ptr<DivuzDocument> tiff_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                               ReaderCall&) {
+  std::string message;
+  std::unique_ptr<DivuzDocument> doc = phototiff::read_divuz_tiff_bytes(bytes, length, &message);
+  if (!doc) set_error(error, message);
+  return doc;
+}
+std::unique_ptr<DivuzDocument> psd_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  std::string message;
+  std::unique_ptr<DivuzDocument> doc = phototiff::read_psd(bytes, length, &message);
+  if (!doc) {
+    set_error(error, message);
+  } else if (doc->open_note.empty()) {
+    doc->open_note = message;
+  }
+  return doc;
+}
 std::unique_ptr<DivuzDocument> xcf_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
   return decode_xcf(bytes, length, error);
@@ -57,12 +79,17 @@ std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::ui
 
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
+// For a format with a composite image the system decoder reads that instead
+// inside another file, and when the reader refuses a file.
 struct OwnReaderRow {
   const char* type_identifier;
   OwnReader reader;
   bool layered;
+  bool composite = false;
 };
 constexpr OwnReaderRow kOwnReaders[] = {
+    {"public.tiff", tiff_row_reader, true, true},
+    {"com.adobe.photoshop-image", psd_row_reader, true, true},
     {"org.gimp.xcf", xcf_row_reader, true},
     {"org.openraster.ora", ora_row_reader, true},
     {"org.krita.kra", kra_row_reader, true},
@@ -118,7 +145,9 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
                 std::string* error, std::unique_ptr<DivuzDocument>* result, bool flat_only) {
   const OwnReader reader = own_reader(f);
   if (!reader) return false;
-  if (flat_only && own_reader_row(f) && own_reader_row(f)->layered) {
+  const bool composite = own_reader_row(f)->composite;
+  if (composite && flat_only) return false;
+  if (flat_only && own_reader_row(f)->layered) {
     // Inside another file a layered format is refused when its bytes say so
     // and passed over when only the name does.
     if (!byte_test(f, bytes, length)) return false;
@@ -141,17 +170,13 @@ bool try_format(const SystemFormat& f, const std::uint8_t* bytes, std::uint64_t 
   const bool named = own_name_test(name, f);
   if (!certain && !named) return false;
   call.name_matched = named;
-  CompositeRange composite;
-  if (f.own == OwnRule::PspComposite) call.composite = &composite;
+  CompositeRange composite_range;
+  if (f.own == OwnRule::PspComposite) call.composite = &composite_range;
   *result = reader(bytes, length, &reader_error, call);
-  if (*result) {
-    // What a reader that opened the file says is a note of what it left out.
-    if (!reader_error.empty()) set_error(error, reader_error);
-    return true;
-  }
-  if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite);
   if (*result) return true;
-  if (certain) {
+  if (f.own == OwnRule::PspComposite) *result = open_composite(bytes, length, composite_range);
+  if (*result) return true;
+  if (certain && !composite) {
     set_error(error, reader_error);
     return true;
   }

@@ -84,8 +84,9 @@ std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64
   }
   // Krita's own layers are not read: the user is told what the merged image stands for.
   if (facts.layers > 1) {
-    set_error(error, "Krita layers are not read: the " + platform::format_shortest(static_cast<double>(facts.layers)) +
-                         " layers open flattened, as the document's merged image");
+    document->open_note = "Krita layers are not read: the " +
+                          platform::format_shortest(static_cast<double>(facts.layers)) +
+                          " layers open flattened, as the document's merged image";
   }
   return document;
 }

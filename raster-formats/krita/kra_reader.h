@@ -18,9 +18,8 @@ inline constexpr std::string_view kKraMimetype = "application/x-krita";
 // "application/x-krita".
 bool is_kra(const std::uint8_t* bytes, std::uint64_t length);
 
-// The whole file in memory. Null with one sentence in `error` on failure;
-// on success `error` receives the note when the document has several layers
-// and is left alone otherwise.
+// The whole file in memory. Null with one sentence in `error` on failure; a
+// document of several layers carries the note that says so (`open_note`).
 std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length, std::string* error);
 
 }  // namespace photodoc

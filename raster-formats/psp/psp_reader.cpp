@@ -112,6 +112,12 @@ bool decompress_channel(const std::uint8_t* in, std::uint64_t in_length, std::ui
   }
 }
 
+// The most bytes one compressed byte of a channel can stand for: RLE repeats
+// one byte at most 127 times for two, deflate at best about 1032 times.
+std::uint64_t most_expansion(std::uint16_t compression) {
+  return compression == 1 ? 64 : compression == 2 ? 1032 : 1;
+}
+
 // Allocates a buffer without letting a failed allocation leave the reader.
 bool allocate(std::vector<std::uint8_t>* buffer, std::uint64_t size) {
   try {
@@ -230,10 +236,15 @@ struct PspRead {
   std::uint8_t palette[3][256] = {};  // red, green, blue
   std::vector<PspLayerRecord> records;
   std::string note;  // the first layer passed over
+  std::string lost;  // the first passed over that held something, and how many did
+  int lost_count = 0;
   CompositeRange* composite = nullptr;
 
-  void note_skip(const char* why) {
+  void note_skip(const char* why, bool held_something = true) {
     if (note.empty()) note = why;
+    if (!held_something) return;
+    if (lost.empty()) lost = why;
+    ++lost_count;
   }
   std::uint32_t colour_buffers() const { return file.depth == 24 ? 3 : 1; }
 };
@@ -357,7 +368,7 @@ void read_layer(PspRead& read, const PspBlock& block, std::string* error) {
   const PspGeometry g = mask ? layer_geometry(f.mask_rect, f.saved_mask_rect, f.channel_count)
                              : layer_geometry(f.rect, f.saved_rect, f.channel_count);
   if (!g.usable) {
-    read.note_skip("an empty raster layer");
+    read.note_skip("an empty raster layer", false);
     return;
   }
   const std::int64_t width = g.bounds.width(), height = g.bounds.height();
@@ -380,7 +391,7 @@ void read_layer(PspRead& read, const PspBlock& block, std::string* error) {
     return;
   }
   if (read.records.empty()) {
-    read.note_skip("an empty raster layer");
+    read.note_skip("an empty raster layer", false);
     return;
   }
   PspLayerRecord holder;
@@ -508,6 +519,10 @@ std::unique_ptr<DivuzDocument> build_document(PspRead& read, std::string* error)
     fail(error, "decoded document invalid: " + reason);
     return nullptr;
   }
+  if (read.lost_count > 0) {
+    document->open_note = "Left out " + read.lost +
+                          (read.lost_count > 1 ? " and " + std::to_string(read.lost_count - 1) + " more" : "") + ".";
+  }
   return document;
 }
 
@@ -554,7 +569,9 @@ bool read_psp_channels(const PspFile& file, std::uint64_t cursor, std::uint64_t 
     }
     const std::uint32_t compressed = u32(p + skip);
     const std::uint16_t bitmap_type = u16(p + skip + 8), channel_type = u16(p + skip + 10);
-    if (!fits(file, start, compressed)) return false;
+    // A channel's bytes lie inside its own block, so no two channels decode
+    // the same data.
+    if (start > block.end() || compressed > block.end() - start || !fits(file, start, compressed)) return false;
     const bool wanted = mask_mode ? bitmap_type == kUserMaskBitmap
                                   : bitmap_type == kImageBitmap || bitmap_type == kTransparencyBitmap ||
                                         bitmap_type == kCompositeBitmap || bitmap_type == kCompositeTransparencyBitmap;
@@ -570,7 +587,9 @@ bool read_psp_channels(const PspFile& file, std::uint64_t cursor, std::uint64_t 
         target = &record->colour[index];
       }
       // The pixels are taken from the import's allowance before anything
-      // is allocated, and must be plausible for the bytes that carry them.
+      // is allocated, and must be plausible for the bytes that carry them:
+      // no more than the compression makes of them at best.
+      if (expected_packed / most_expansion(file.compression) > compressed) return false;
       std::string why;
       if (!reserve_import_pixels(width, height, 1, compressed, &why)) {
         set_psp_error(error, why);

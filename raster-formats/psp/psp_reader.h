@@ -3,7 +3,8 @@
 // Paint Shop Pro images (.psp, .pspimage): the raster layers with their
 // names, positions, opacity, visibility, blend modes, transparency and masks,
 // in an 8-bit document whose mode follows the file's depth and palette.
-// Vector, adjustment and group layers and every other block are passed over.
+// Vector, adjustment and group layers and every other block are passed over;
+// the document's open note tells of layers left out.
 // All sentences begin "PSP: ".
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "raster-engine/document/group_layer.h"
+#include "testing/shared_fixtures.h"
 
 namespace fixtures {
 
@@ -93,38 +94,33 @@ std::string parent_name(const photodoc::DivuzDocument& document, const std::stri
 }
 
 std::filesystem::path gimp_xcf_fixtures(std::string* why) {
-  static std::once_flag once;
-  static std::unique_ptr<korvi::testing::TempDir> dir;
-  static std::string failure;
-  std::call_once(once, [] {
-    if (!korvi::testing::program_on_path("gimp")) {
-      failure = "GIMP is not installed";
-      return;
-    }
-    dir = std::make_unique<korvi::testing::TempDir>();
+  if (!korvi::testing::program_on_path("gimp")) {
+    if (why) *why = "GIMP is not installed";
+    return {};
+  }
+  // Made once for the whole test run; a change of the script makes them anew.
+  const std::filesystem::path dir = korvi::testing::shared_fixture_folder("gimp-xcf", kGimpScript);
+  const bool made = korvi::testing::make_fixture_once(dir, "xcf", [&](std::string* failure) {
     std::string body = std::string("(begin ") + kGimpScript;
     for (const char* folder : {"u8", "u16", "f32"}) {
-      std::filesystem::create_directory(*dir / folder);
+      std::filesystem::create_directory(dir / folder);
       const std::string precision = std::string(folder) == "u8"    ? "PRECISION-U8-GAMMA"
                                     : std::string(folder) == "u16" ? "PRECISION-U16-GAMMA"
                                                                    : "PRECISION-FLOAT-LINEAR";
-      const std::string out = (*dir / folder).string();
+      const std::string out = (dir / folder).string();
       body += " (korvi-xcf " + precision + " \"" + out + "/x.xcf\" \"" + out + "\")";
     }
     body += ")";
     // The quit stands apart so that GIMP ends even when the script fails.
     std::string error;
     if (!korvi::testing::run_program({"gimp", "-i", "-b", body, "-b", "(gimp-quit 0)"}, {}, &error) ||
-        !std::filesystem::exists(*dir / "f32" / "spot.png")) {
-      failure = "GIMP did not make the XCF fixtures: " + error;
-      dir.reset();
+        !std::filesystem::exists(dir / "f32" / "spot.png")) {
+      *failure = "GIMP did not make the XCF fixtures: " + error;
+      return false;
     }
-  });
-  if (!dir) {
-    if (why) *why = failure;
-    return {};
-  }
-  return dir->path();
+    return true;
+  }, why);
+  return made ? dir : std::filesystem::path();
 }
 
 void keep_for_fuzzing(const std::string& name, const Bytes& bytes) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "platform/set_error.h"
 #include "raster-formats/tests/fixtures.h"
 #include "testing/programs.h"
+#include "testing/shared_fixtures.h"
 
 namespace fixtures {
 
@@ -23,7 +25,14 @@ const std::string& script() {
   return path;
 }
 
-// The run's folder, removed when the program ends.
+std::string text_of(const std::string& path) {
+  const Bytes bytes = read(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The files every test process of the run shares: made once each, read by
+// all; with KORVI_REAL_FILES_DIR, that folder, whose files the fuzzers keep.
+// What tests write of their own goes to the output folder instead.
 class Corpus {
  public:
   static Corpus& shared() {
@@ -33,7 +42,7 @@ class Corpus {
 
   ~Corpus() {
     std::error_code ec;
-    if (!dir_.empty() && !kept_) std::filesystem::remove_all(dir_, ec);
+    if (!output_.empty() && output_ != dir_) std::filesystem::remove_all(output_, ec);
   }
 
   // The folder with the source pictures in it; empty with `*why` when they cannot be made.
@@ -42,16 +51,19 @@ class Corpus {
       tried_ = true;
       if (const char* keep = std::getenv("KORVI_REAL_FILES_DIR"); keep && *keep) {
         dir_ = keep;
-        kept_ = true;
-      }
-      if (!kept_ && !platform::make_private_temp_dir("korvi-real-files", &dir_, &failure_)) {
-        dir_.clear();
-      } else if (!korvi::testing::program_on_path("python3") || !std::filesystem::exists(kPython)) {
-        failure_ = std::string(kPython) + " is not installed";
-      } else if (!korvi::testing::run_program({kPython, script(), "sources", dir_.string()})) {
-        failure_ = std::string(kPython) + " could not write the source pictures (python3-pil and python3-numpy missing?)";
       } else {
-        ready_ = true;
+        // A change of the script or of the commands here makes the files anew.
+        dir_ = korvi::testing::shared_fixture_folder(
+            "real-files", text_of(script()) + text_of(std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/real_files.cpp"));
+      }
+      if (!korvi::testing::program_on_path("python3") || !std::filesystem::exists(kPython)) {
+        failure_ = std::string(kPython) + " is not installed";
+      } else {
+        ready_ = once("sources", &failure_, [&](std::string* reason) {
+          if (korvi::testing::run_program({kPython, script(), "sources", dir_.string()})) return true;
+          *reason = std::string(kPython) + " could not write the source pictures (python3-pil and python3-numpy missing?)";
+          return false;
+        });
       }
     }
     if (!ready_) {
@@ -62,13 +74,32 @@ class Corpus {
     return dir_;
   }
 
+  // Where a test writes files of its own: the kept folder, or one of this process.
+  const std::filesystem::path& output(std::string* why) {
+    if (output_.empty()) {
+      if (const char* keep = std::getenv("KORVI_REAL_FILES_DIR"); keep && *keep) {
+        output_ = keep;
+      } else if (!platform::make_private_temp_dir("korvi-real-files", &output_, why)) {
+        output_.clear();
+      }
+    }
+    return output_;
+  }
+
+  // Makes the corpus file `key` once for the run.
+  bool once(const std::string& key, std::string* why, const std::function<bool(std::string*)>& make) {
+    return korvi::testing::make_fixture_once(dir_, key, make, why);
+  }
+
+  bool is_corpus_file(const std::filesystem::path& path) const { return !dir_.empty() && path.parent_path() == dir_; }
+
   std::map<std::string, std::filesystem::path> made;
   std::map<std::string, std::optional<ReferenceImage>> decoded;
 
  private:
-  std::filesystem::path dir_;
+  std::filesystem::path dir_, output_;
   std::string failure_;
-  bool tried_ = false, ready_ = false, kept_ = false;
+  bool tried_ = false, ready_ = false;
 };
 
 std::optional<int> number(std::string_view text) {
@@ -190,6 +221,37 @@ const std::vector<RealFile>& tiff_files() {
       {"tf_miniswhite.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
       {"tf_bilevel.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
       {"tf_bigtiff.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_planar_16bit.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_tiled_cmyk_16bit.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_grey_tiled.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_bigtiff_tiled_16bit.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"tf_planar_tiled_alpha.tif", {"PIL"}, "src.png", R::Tifffile, nullptr},
+      {"vips_tiled_jpeg.tif",
+       {"vips", "tiffsave", "SRC", "OUT", "--tile", "--tile-width", "32", "--tile-height", "32", "--compression",
+        "jpeg"},
+       "src.png", R::Vips, nullptr},
+      {"vips_tiled_deflate_16bit.tif",
+       {"vips", "tiffsave", "SRC", "OUT", "--tile", "--tile-width", "32", "--tile-height", "32", "--compression",
+        "deflate"},
+       "src16.tif", R::Vips, nullptr},
+      {"vips_tiled_lzw_alpha.tif", {"vips", "tiffsave", "SRC", "OUT", "--tile", "--compression", "lzw"},
+       "src_alpha.png", R::Vips, nullptr},
+      {"vips_bigtiff_16bit.tif", {"vips", "tiffsave", "SRC", "OUT", "--bigtiff", "--tile", "--compression", "lzw"},
+       "src16.tif", R::Vips, nullptr},
+      {"vips_pyramid_jpeg.tif",
+       {"vips", "tiffsave", "SRC", "OUT", "--tile", "--pyramid", "--tile-width", "32", "--tile-height", "32",
+        "--compression", "jpeg"},
+       "src.png", R::Vips, nullptr},
+      {"im_grey_tiled_16bit.tif",
+       {"convert", "SRC", "-colorspace", "Gray", "-depth", "16", "-define", "tiff:tile-geometry=32x32", "-compress",
+        "zip", "OUT"},
+       "src16.pam", R::Vips, nullptr},
+      {"im_cmyk_tiled.tif", {"convert", "SRC", "-colorspace", "CMYK", "-define", "tiff:tile-geometry=32x32", "OUT"},
+       "src.png", R::Vips, nullptr},
+      {"im_cmyk_tiled_16bit.tif",
+       {"convert", "SRC", "-colorspace", "CMYK", "-depth", "16", "-define", "tiff:tile-geometry=32x32", "-compress",
+        "lzw", "OUT"},
+       "src16.pam", R::Vips, nullptr},
   };
   return list;
 }
@@ -211,7 +273,41 @@ const std::vector<RealFile>& layered_files() {
   return list;
 }
 
+const std::vector<RealFile>& bmp_files() {
+  using R = Reference;
+  static const std::vector<RealFile> list = {
+      {"im_rle8.bmp", {"convert", "SRC", "-colors", "256", "-compress", "RLE", "BMP3:OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_rle8_v5.bmp", {"convert", "SRC", "-colors", "256", "-compress", "RLE", "OUT"}, "src.png", R::Pil, "RGB"},
+      // PIL misreads GIMP's RLE4 runs stored as they are.
+      {"gimp_rle4.bmp", {"PIL"}, "src.png", R::Vips, nullptr},
+      {"gimp_rle8.bmp", {"PIL"}, "src.png", R::Vips, nullptr},
+      {"im_palette4.bmp", {"convert", "SRC", "-colors", "16", "BMP3:OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_565.bmp", {"convert", "SRC", "-define", "bmp:subtype=RGB565", "OUT"}, "src.png", R::Pil, "RGB"},
+      {"im_alpha.bmp", {"convert", "SRC", "OUT"}, "src_alpha.png", R::Pil, "RGBA"},
+      {"im_os2.bmp", {"convert", "SRC", "BMP2:OUT"}, "src.png", R::Pil, "RGB"},
+      {"pil_gray.bmp", {"PIL"}, "src.png", R::Pil, "L"},
+      {"pil_1bit.bmp", {"PIL"}, "src.png", R::Pil, "L"},
+      {"pil_palette.bmp", {"PIL"}, "src.png", R::Pil, "RGB"},
+      // PIL reads back its 32-bit files without their alpha, so they hold
+      // none of 0, under which documents keep no colour.
+      {"pil_rgba.bmp", {"PIL"}, "src_alpha.png", R::Pil, "RGB"},
+  };
+  return list;
+}
+
+bool real_file_peers_installed(const RealFile& file) {
+  const std::string& maker = file.command[0];
+  if (!std::filesystem::exists(kPython)) return false;
+  if (maker == "PIL") {
+    return std::string_view(file.name).substr(0, 5) != "gimp_" || korvi::testing::program_on_path("gimp");
+  }
+  return korvi::testing::program_on_path(maker) &&
+         (file.reference != Reference::Vips || korvi::testing::program_on_path("vips"));
+}
+
 std::filesystem::path corpus_folder(std::string* why) { return Corpus::shared().folder(why); }
+
+std::filesystem::path output_folder(std::string* why) { return Corpus::shared().output(why); }
 
 bool read_pam(const std::filesystem::path& path, ReferenceImage* out) { return parse_pam(read(path), out); }
 
@@ -235,8 +331,14 @@ bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* 
   const auto index = static_cast<std::size_t>(peer);
   std::filesystem::path out = psd;
   out += std::string(".") + kCommands[index] + ".json";
+  const auto run = [&](std::string* error) {
+    return korvi::testing::run_program({kPython, script(), kCommands[index], psd.string(), out.string()}, {}, error);
+  };
   std::string error;
-  if (!korvi::testing::run_program({kPython, script(), kCommands[index], psd.string(), out.string()}, {}, &error)) {
+  // A corpus file is read once for the run; the files a test writes, each time.
+  Corpus& corpus = Corpus::shared();
+  const bool read_it = corpus.is_corpus_file(psd) ? corpus.once(out.filename().string(), &error, run) : run(&error);
+  if (!read_it) {
     platform::set_error(why, std::string(kNames[index]) + " could not read " + psd.filename().string() + ": " + error);
     return false;
   }
@@ -246,7 +348,7 @@ bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* 
 }
 
 const RealFile& real_file(const std::string& name) {
-  for (const auto* list : {&real_files(), &tiff_files(), &layered_files()}) {
+  for (const auto* list : {&real_files(), &tiff_files(), &layered_files(), &bmp_files()}) {
     for (const RealFile& f : *list) {
       if (name == f.name) return f;
     }
@@ -274,11 +376,14 @@ std::filesystem::path real_file_path(const RealFile& file, std::string* why) {
     for (std::string arg : file.command) {
       if (arg == "SRC") arg = (dir / file.source).string();
       if (arg == "OUT") arg = out.string();
+      if (arg.ends_with(":OUT")) arg = arg.substr(0, arg.size() - 3) + out.string();
       if (arg == "srgb.icc") arg = (dir / arg).string();
       argv.push_back(arg);
     }
   }
-  const bool ok = korvi::testing::run_program(argv) && std::filesystem::exists(out);
+  const bool ok = corpus.once(file.name, nullptr, [&](std::string*) {
+    return korvi::testing::run_program(argv) && std::filesystem::exists(out);
+  });
   corpus.made[file.name] = ok ? out : std::filesystem::path();
   if (!ok) {
     platform::set_error(why, argv[0] + " could not write " + file.name);
@@ -313,7 +418,8 @@ bool reference_image(const RealFile& file, ReferenceImage* out, std::string* why
     argv = {"vips", "copy", path.string(), decoded.string()};
   }
   ReferenceImage image;
-  const bool ok = korvi::testing::run_program(argv) &&
+  const bool ok = corpus.once(decoded.filename().string(), nullptr,
+                              [&](std::string*) { return korvi::testing::run_program(argv); }) &&
                   (file.reference == Reference::Vips ? parse_vips(read(decoded), &image)
                                                      : parse_pam(read(decoded), &image));
   corpus.decoded[file.name] = ok ? std::optional<ReferenceImage>(image) : std::nullopt;

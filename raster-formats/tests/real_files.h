@@ -2,10 +2,11 @@
 
 // Files written by other programs with their everyday settings (PIL,
 // ImageMagick's convert, vips, tiffcp, python3-tifffile, GIMP), each with
-// the decoding of a reference program (PIL, vips, tifffile or psd-tools). They are made on first use into one private folder
-// per test program run and shared by every test of the run; with
-// KORVI_REAL_FILES_DIR set, into that existing folder, which is kept (the
-// import fuzzer takes its seeds from there).
+// the decoding of a reference program (PIL, vips, tifffile or psd-tools).
+// Each is made once for the whole test run, on first use, and shared by
+// every test process (testing/shared_fixtures.h); with KORVI_REAL_FILES_DIR
+// set, in that existing folder, which is kept (the import fuzzer takes its
+// seeds from there).
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,9 @@ enum class Reference { Pil, Vips, Tifffile, PsdTools };
 struct RealFile {
   const char* name;  // the file's name, also the test's label
   // The program and its arguments; "SRC" and "OUT" stand for the source
-  // picture and the file made. A first word "PIL" has real_files.py write
-  // the file itself (with PIL, tifffile or GIMP).
+  // picture and the file made, "BMP3:OUT" for the file made in ImageMagick's
+  // named format. A first word "PIL" has real_files.py write the file itself
+  // (with PIL, tifffile or GIMP).
   std::vector<std::string> command;
   // The source picture: src.png, src_alpha.png, src16.pam, src16_alpha.pam,
   // or the uncompressed TIFFs src.tif, src16.tif, src_alpha.tif.
@@ -53,6 +55,9 @@ const std::vector<RealFile>& tiff_files();
 // PSD files from GIMP, ImageMagick and psd-tools (the prefix of the name
 // says which), with psd-tools as their reference.
 const std::vector<RealFile>& layered_files();
+// BMP files of every kind the everyday writers make, with PIL as their
+// reference.
+const std::vector<RealFile>& bmp_files();
 const RealFile& real_file(const std::string& name);
 
 // Samples as the reference program decoded them, interleaved, top row first.
@@ -73,6 +78,9 @@ struct ReferenceImage {
 // The file, made on first request. Empty with `*why` when the program that
 // writes it is not installed or failed.
 std::filesystem::path real_file_path(const RealFile& file, std::string* why);
+// Whether the programs that write the file and decode it for reference are
+// installed, so that their failing is a failure of the test.
+bool real_file_peers_installed(const RealFile& file);
 
 // The reference program's decoding of the file; false with `*why` when the
 // program is not installed or could not read it.
@@ -90,7 +98,11 @@ bool psd_peer_installed(PsdPeer peer);
 bool psd_peer_tree(const std::filesystem::path& psd, PsdPeer peer, std::string* json, std::string* why);
 bool read_pam(const std::filesystem::path& path, ReferenceImage* out);
 
-// The corpus folder with the source pictures in it; empty with `*why`.
+// The corpus folder with the source pictures in it, shared by every test
+// process of the run and only read; empty with `*why`.
 std::filesystem::path corpus_folder(std::string* why);
+// Where a test writes files of its own (with KORVI_REAL_FILES_DIR, that
+// folder, for the fuzzers' seeds); empty with `*why`.
+std::filesystem::path output_folder(std::string* why);
 
 }  // namespace fixtures

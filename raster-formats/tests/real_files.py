@@ -121,6 +121,16 @@ def make(name, folder):
         im.save(out, compression="tga_rle")
     elif name == "pil.bmp":
         im.save(out)
+    elif name == "pil_gray.bmp":
+        im.convert("L").save(out)
+    elif name == "pil_1bit.bmp":
+        im.convert("1").save(out)
+    elif name == "pil_palette.bmp":
+        im.quantize(colors=200).save(out)
+    elif name == "pil_rgba.bmp":
+        Image.fromarray(np.dstack([rgb, np.maximum(alpha(), 1)]), "RGBA").save(out)
+    elif name in ("gimp_rle4.bmp", "gimp_rle8.bmp"):
+        make_gimp_rle_bmp(folder, out, 16 if name == "gimp_rle4.bmp" else 256)
     elif name.startswith("tf_"):
         make_tifffile(name, out, rgb)
     elif name == "gimp_layers.psd":
@@ -158,6 +168,19 @@ def make_tifffile(name, out, rgb):
         tifffile.imwrite(out, gray > 128, photometric="minisblack")
     elif name == "tf_bigtiff.tif":
         tifffile.imwrite(out, rgb, photometric="rgb", bigtiff=True)
+    elif name == "tf_planar_16bit.tif":
+        tifffile.imwrite(out, np.moveaxis(deep(rgb), -1, 0), photometric="rgb", planarconfig="separate",
+                         compression="zlib", rowsperstrip=32)
+    elif name == "tf_tiled_cmyk_16bit.tif":
+        ink = np.dstack([255 - rgb, np.minimum(np.minimum(255 - rgb[..., 0], 255 - rgb[..., 1]), 255 - rgb[..., 2])])
+        tifffile.imwrite(out, deep(ink.astype(np.uint8)), photometric="separated", tile=(32, 32), compression="zlib")
+    elif name == "tf_grey_tiled.tif":
+        tifffile.imwrite(out, gray, photometric="minisblack", tile=(48, 48), compression="zlib", predictor=True)
+    elif name == "tf_bigtiff_tiled_16bit.tif":
+        tifffile.imwrite(out, deep(rgb), photometric="rgb", bigtiff=True, tile=(32, 32), compression="zlib")
+    elif name == "tf_planar_tiled_alpha.tif":
+        tifffile.imwrite(out, np.moveaxis(np.dstack([rgb, a]), -1, 0), photometric="rgb", planarconfig="separate",
+                         extrasamples=["unassalpha"], tile=(32, 32), compression="zlib")
     else:
         sys.exit("unknown file " + name)
 
@@ -274,6 +297,25 @@ def make_psd_tools_psd(name, folder, out):
         make_gimp_psd(folder, source)
     recompress_psd(source, out, compression)
     os.remove(source)
+
+
+GIMP_RLE_BMP_SCRIPT = """
+(let* ((image (car (file-png-load RUN-NONINTERACTIVE "%(src)s" "%(src)s"))))
+  (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE %(colours)d FALSE FALSE "")
+  (file-bmp-save2 RUN-NONINTERACTIVE image (car (gimp-image-get-active-layer image)) "%(out)s" "%(out)s" 1 1 0)
+  (gimp-image-delete image))
+"""
+
+
+def make_gimp_rle_bmp(folder, out, colours):
+    """GIMP's BMP export of an indexed image with run-length encoding on:
+    RLE4 for 16 colours, RLE8 for more."""
+    script = GIMP_RLE_BMP_SCRIPT % {"src": os.path.join(folder, "src.png"), "out": out, "colours": colours}
+    env = dict(os.environ, HOME=folder, GIMP2_DIRECTORY=os.path.join(folder, "gimp-profile"))
+    subprocess.run(["gimp-console", "-i", "-d", "-f", "-b", script, "-b", "(gimp-quit 0)"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    if not os.path.exists(out):
+        sys.exit("GIMP wrote nothing")
 
 
 def tfdecode(path, out):

@@ -27,7 +27,10 @@ int document_sample(DivuzDocument& doc, int x, int y, int c, bool deep) {
     const int a = layer->alpha ? layer->alpha->row(y)[x] : 255;
     return deep ? a * 257 : a;
   }
-  if (deep) return layer->deep_planes[static_cast<std::size_t>(c)].row(y)[x];
+  if (deep) {
+    const int v = layer->deep_planes[static_cast<std::size_t>(c)].row(y)[x];
+    return doc.mode == Mode::CMYK ? 65535 - v : v;
+  }
   if (doc.mode == Mode::Indexed) {
     const std::uint8_t i = layer->planes[0].row(y)[x];
     return c == 0 ? doc.color_table.r[i] : c == 1 ? doc.color_table.g[i] : doc.color_table.b[i];
@@ -38,11 +41,8 @@ int document_sample(DivuzDocument& doc, int x, int y, int c, bool deep) {
 
 }  // namespace
 
-// The largest difference between document and reference, at the scale
-// compared: 16 bits when both are deep, else 8. Colour is not compared
-// where the reference is fully clear, nor for files compared by alpha alone.
 void expect_matches_reference(DivuzDocument& doc, const ReferenceImage& ref, const RealFile& file,
-                              const std::string& label) {
+                              const std::string& label, int tolerance) {
   ASSERT_EQ(doc.width, ref.width) << label;
   ASSERT_EQ(doc.height, ref.height) << label;
   PixelLayer* layer = doc.active_pixel_layer();
@@ -72,7 +72,7 @@ void expect_matches_reference(DivuzDocument& doc, const ReferenceImage& ref, con
       }
     }
   }
-  EXPECT_LE(worst, 1) << label << ": channel " << worst_c << " at (" << worst_x << ", " << worst_y << ") is "
+  EXPECT_LE(worst, tolerance) << label << ": channel " << worst_c << " at (" << worst_x << ", " << worst_y << ") is "
                       << document_sample(doc, worst_x, worst_y, worst_c == colours ? -1 : worst_c, deep)
                       << ", the reference " << reference(worst_x, worst_y, worst_c);
 }

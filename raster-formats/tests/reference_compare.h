@@ -10,11 +10,11 @@
 
 namespace fixtures {
 
-// Asserts that the active layer of `doc` matches the reference within one
-// level, at 16 bits when both are deep and at 8 otherwise. Colour is not
-// compared where the reference is fully clear, nor for files compared by
-// alpha alone.
+// Asserts that the active layer of `doc` matches the reference within
+// `tolerance` levels, at 16 bits when both are deep and at 8 otherwise.
+// Colour is not compared where the reference is fully clear, nor for files
+// compared by alpha alone.
 void expect_matches_reference(photodoc::DivuzDocument& doc, const ReferenceImage& ref, const RealFile& file,
-                              const std::string& label);
+                              const std::string& label, int tolerance = 1);
 
 }  // namespace fixtures

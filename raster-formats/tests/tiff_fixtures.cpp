@@ -1,6 +1,11 @@
 #include "raster-formats/tests/tiff_fixtures.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
+
+#include "raster-formats/tests/fixtures.h"
+#include "testing/temp_dir.h"
 
 namespace fixtures {
 
@@ -125,6 +130,58 @@ std::vector<std::uint8_t> simple_tiff(bool big_endian, int w, int h, int samples
   t.entry(279, 4, {static_cast<std::uint32_t>(pixels.size())});
   if (!extra_samples.empty()) t.entry(338, 3, extra_samples);
   return t.finish();
+}
+
+std::vector<std::uint8_t> libtiff_rgb(const LibtiffFile& f) {
+  korvi::testing::TempDir dir;
+  const std::string path = (dir / "libtiff.tif").string();
+  const std::string mode = std::string("w") + (f.big_tiff ? "8" : "") + (f.big_endian ? "b" : "l");
+  TIFF* tif = TIFFOpen(path.c_str(), mode.c_str());
+  if (!tif) return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(f.width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(f.height));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, f.compression);
+  if (f.compression == COMPRESSION_JPEG) {
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
+  } else {
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  }
+  if (!f.layers.empty()) {
+    TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, static_cast<std::uint32_t>(f.layers.size()), f.layers.data());
+  }
+  const auto sample = [](int x, int y, int c) { return static_cast<std::uint8_t>(3 * x + 5 * y + c * 40); };
+  bool ok = true;
+  if (f.tiled) {
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    std::vector<std::uint8_t> tile(16 * 16 * 3);
+    for (int ty = 0; ty < f.height && ok; ty += 16) {
+      for (int tx = 0; tx < f.width && ok; tx += 16) {
+        for (int y = 0; y < 16; ++y) {
+          for (int x = 0; x < 16; ++x) {
+            for (int c = 0; c < 3; ++c) tile[(y * 16 + x) * 3 + c] = sample(tx + x, ty + y, c);
+          }
+        }
+        ok = TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty), 0, 0) >= 0;
+      }
+    }
+  } else {
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(f.width) * 3);
+    for (int y = 0; y < f.height && ok; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x) * 3 + c] = sample(x, y, c);
+      }
+      ok = TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) >= 0;
+    }
+  }
+  TIFFClose(tif);
+  return ok ? read(path) : std::vector<std::uint8_t>{};
 }
 
 }  // namespace fixtures

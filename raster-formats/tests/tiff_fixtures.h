@@ -45,6 +45,21 @@ class TiffMaker {
   std::vector<Entry> entries_;
 };
 
+// An 8-bit RGB TIFF of w x h pixels (value 3 * x + 5 * y + channel * 40)
+// written by libtiff itself: classic or BigTIFF, strips or tiles of 16 rows,
+// `compression` as libtiff's code (JPEG stored as YCbCr, as libtiff writes
+// it), and tag 37724 holding `layers` when not empty.
+struct LibtiffFile {
+  int width = 30;
+  int height = 20;
+  std::uint16_t compression = 1;
+  bool tiled = false;
+  bool big_tiff = false;
+  bool big_endian = false;
+  std::vector<std::uint8_t> layers;  // in the file's byte order
+};
+std::vector<std::uint8_t> libtiff_rgb(const LibtiffFile& file);
+
 // A strip TIFF of w x h pixels: `samples` interleaved samples per pixel at
 // `bits` (8 or 16), uncompressed, one strip, with the given photometric
 // interpretation and extra tags added by `more`.

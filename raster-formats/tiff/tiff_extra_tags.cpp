@@ -45,17 +45,31 @@ void apply_layers(const std::vector<std::uint8_t>& payload, bool big_endian, pho
 
 }  // namespace
 
-void apply_extra_tags(const TiffIfd& ifd, bool big_endian, photodoc::DivuzDocument& document, std::string* notes) {
+TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file) {
+  TiffExtraPayloads payloads;
+  payloads.big_endian = file.directory().big_endian;
+  const auto take = [&](std::uint16_t tag, std::optional<Bytes>& out) {
+    Bytes bytes;
+    if (file.tag_bytes(tag, &bytes)) out = std::move(bytes);
+  };
+  take(kTagIccProfile, payloads.icc_profile);
+  take(kTagPhotoshopLayers, payloads.photoshop_layers);
+  take(kTagPhotoshopResources, payloads.image_resources);
+  take(kTagPrivateBlock, payloads.private_block);
+  return payloads;
+}
+
+void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument& document, std::string* notes) {
   std::string collected;
-  if (const std::vector<std::uint8_t>* profile = find_payload(ifd, kTagIccProfile); profile && !profile->empty()) {
-    document.icc_profile = *profile;
+  if (payloads.icc_profile && !payloads.icc_profile->empty()) {
+    document.icc_profile = *payloads.icc_profile;
     document.icc_name.clear();
   }
-  if (const std::vector<std::uint8_t>* layers = find_payload(ifd, kTagPhotoshopLayers);
-      layers && document.mode != photodoc::Mode::Bitmap && document.mode != photodoc::Mode::Indexed) {
-    apply_layers(*layers, big_endian, document, collected);
+  if (payloads.photoshop_layers && document.mode != photodoc::Mode::Bitmap &&
+      document.mode != photodoc::Mode::Indexed) {
+    apply_layers(*payloads.photoshop_layers, payloads.big_endian, document, collected);
   }
-  if (const std::vector<std::uint8_t>* resources = find_payload(ifd, kTagPhotoshopResources)) {
+  if (const std::optional<Bytes>& resources = payloads.image_resources) {
     ImageResources record;
     std::string why;
     if (parse_image_resources(resources->data(), resources->size(), record, document.height, document.width, &why)) {

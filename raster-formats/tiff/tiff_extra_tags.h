@@ -4,19 +4,33 @@
 // profile, 37724 the layers (a Photoshop document data block) and 34377 the
 // Photoshop image resources. Problems on open only leave notes.
 
+#include <optional>
 #include <string>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-formats/decode/tiff_file.h"
 #include "raster-formats/tiff/tiff_builder.h"
 #include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_writer.h"
 
 namespace phototiff {
 
+// The payloads of the extra tags as the file stores them (and 65001, the
+// private block); a tag the file lacks stays empty.
+struct TiffExtraPayloads {
+  std::optional<Bytes> icc_profile;
+  std::optional<Bytes> photoshop_layers;
+  std::optional<Bytes> image_resources;
+  std::optional<Bytes> private_block;
+  bool big_endian = false;  // the byte order of the layer block
+};
+
+TiffExtraPayloads read_extra_payloads(const photodoc::TiffFile& file);
+
 // Applies the tags to a document decoded from the composite: the file's
 // layers replace its single layer when they can be read. Never fails; the
 // notes (joined by "; ") replace `notes` when there are any.
-void apply_extra_tags(const TiffIfd& ifd, bool big_endian, photodoc::DivuzDocument& document, std::string* notes);
+void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument& document, std::string* notes);
 
 // Adds the tags to the builder; `depth` is the output depth (8 or 16). False
 // only when the layer block is refused: "layer info: " + the reason.

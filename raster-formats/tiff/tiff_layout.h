@@ -1,7 +1,8 @@
 #pragma once
 
-// What the first directory says about the pixels: one layout record, with
-// the verdict whether the native reader can decode the file, and a probe that
+// How the layered TIFF reader takes the samples of a first directory: the
+// document mode and sample width it reads them into as they are stored, or
+// why it leaves their conversion to the system decoder; and a probe that
 // describes a file without decoding it.
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "raster-engine/document/mode.h"
-#include "raster-formats/tiff/tiff_container.h"
+#include "raster-formats/decode/tiff_file.h"
 
 namespace phototiff {
 
@@ -17,35 +18,29 @@ struct TiffLayout {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint16_t samples_per_pixel = 1;
-  std::uint16_t compression = 1;
-  std::uint16_t photometric = 65535;  // absent
+  std::uint16_t photometric = 1;
   std::uint16_t planar = 1;
-  std::uint16_t predictor = 1;
-  std::uint16_t fill_order = 1;
-  std::uint16_t orientation = 1;             // 1 to 8
-  std::uint32_t rows_per_strip = 4294967295u;  // a stored 0 reads as "all rows"
-  std::vector<std::uint32_t> strip_offsets;
-  std::vector<std::uint32_t> strip_byte_counts;
-  std::vector<std::uint32_t> extra_samples;
-  std::vector<std::uint32_t> color_map;
-  bool bilevel = false;
-  std::int32_t bits = 8;  // 1, 8 or 16
-  bool tiled = false;
+  std::uint16_t orientation = 1;  // 1 to 8
+  std::vector<std::uint16_t> extra_samples;
+  // 1, 2, 4, 8 or 16 bits as stored; samples under 8 bits open at 8.
+  std::int32_t bits = 8;
+  bool bilevel = false;  // Bitmap: black 0, white 255
   double x_resolution = 72;  // dots per inch
   double y_resolution = 72;
   photodoc::Mode mode = photodoc::Mode::RGB;
   std::int32_t colour_samples = 1;  // samples the photometric interpretation needs
-  // The first reason the native reader cannot decode the file; empty: it can.
-  std::string refusal;
+  // Empty when the samples are read as stored; otherwise the first reason
+  // why the system decoder converts them instead.
+  std::string conversion;
 };
 
-// Fills every field from the directory; never fails, the refusal carries the
-// verdict.
-void read_tiff_layout(const TiffIfd& ifd, TiffLayout& layout);
+// Never fails; `conversion` carries the verdict.
+TiffLayout tiff_layout(const photodoc::TiffDirectory& directory);
 
 struct TiffProbe {
-  bool ok = false;  // header and first directory parsed
+  bool ok = false;  // libtiff opened the file at its first directory
   bool big_endian = false;
+  bool big_tiff = false;
   bool has_layers = false;           // tag 37724
   bool has_private_block = false;    // tag 65001
   bool has_image_resources = false;  // tag 34377
@@ -59,8 +54,8 @@ struct TiffProbe {
   std::uint16_t photometric = 65535;
   std::uint16_t planar = 1;
   double dpi = 72;
-  bool natively_readable = false;
-  std::string refusal;
+  bool natively_readable = false;  // the samples are read as stored
+  std::string refusal;             // why not: the layout's conversion reason
   std::string error;
 };
 

@@ -1,35 +1,35 @@
 #pragma once
 
-// Strip decoding of the images the native reader accepts, and the sample
-// conversions that bring TIFF conventions to the document's: inverted grey
-// and CMYK, signed CIELab, associated alpha.
-//
-// Destination lists hold one entry per stored sample: entry i receives
-// sample i of every pixel (chunky files) or the i-th stored plane (planar
-// files). A null entry, or one past the end of the list, is skipped. Every
-// plane is at least height x width.
+// The decoded strips and tiles of the images the layered reader takes as
+// stored, scattered into the document's planes, and the sample conversions
+// that bring TIFF conventions to the document's: inverted grey and CMYK,
+// signed CIELab, associated alpha.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "raster-engine/document/plane16.h"
 #include "raster-engine/document/plane8.h"
-#include "raster-formats/tiff/tiff_container.h"
+#include "raster-formats/decode/tiff_file.h"
 #include "raster-formats/tiff/tiff_layout.h"
 
 namespace phototiff {
 
-// Decodes every strip of an 8-bit or bilevel image (bilevel into the first
-// plane only: black 0, white 255). Strips run on the worker pool; a failure
-// reports the lowest failing strip.
-bool decode_strips8(const TiffBytes& view, const TiffLayout& layout, const std::vector<photodoc::Plane8*>& planes,
-                    std::string* error = nullptr);
+// Where each stored sample goes: entry i receives sample i of every pixel
+// (chunky files) or stored plane i (planar files). A null entry, or one past
+// the end of a list, is skipped. Every plane is at least height x width.
+struct SampleTargets {
+  // 8-bit planes: 8-bit samples as they are, 16-bit ones their high byte,
+  // samples under 8 bits unpacked (bilevel to black 0 and white 255, grey
+  // scaled to 0..255, palette indexes as they are).
+  std::vector<photodoc::Plane8*> narrow;
+  // 16-bit planes, for 16-bit files: the samples as they are.
+  std::vector<photodoc::Plane16*> wide;
+};
 
-// The same for 16-bit images: each sample goes whole into the 16-bit plane
-// of its entry and its high byte into the 8-bit plane of the same entry.
-bool decode_strips16(const TiffBytes& view, const TiffLayout& layout, const std::vector<photodoc::Plane16*>& deep,
-                     const std::vector<photodoc::Plane8*>& planes, bool big_endian, std::string* error = nullptr);
+// Copies one decoded block into the targets; blocks of one image may be
+// scattered at once from several threads.
+void scatter_block(const photodoc::TiffBlock& block, const TiffLayout& layout, const SampleTargets& targets);
 
 // v becomes 255 - v (65535 - v).
 void invert_plane8(photodoc::Plane8& plane);

@@ -67,7 +67,7 @@ std::span<const TiffFieldTypeRow> tiff_field_types();
 // no values.
 std::uint32_t tiff_type_size(std::uint16_t type);
 
-// Compression codes the native reader decodes.
+// Compression codes by their TIFF numbers.
 inline constexpr std::uint16_t kCompressionNone = 1;
 inline constexpr std::uint16_t kCompressionLzw = 5;
 inline constexpr std::uint16_t kCompressionDeflate = 8;

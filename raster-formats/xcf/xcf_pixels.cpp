@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -199,6 +200,15 @@ bool xcf_precision(std::int64_t version, std::uint32_t code, XcfPrecision* out) 
   return false;
 }
 
+bool XcfClaims::take(std::uint64_t begin, std::uint64_t end) {
+  if (end <= begin) return true;
+  auto next = taken_.lower_bound(begin);
+  if (next != taken_.end() && next->first < end) return false;
+  if (next != taken_.begin() && std::prev(next)->second > begin) return false;
+  taken_.emplace(begin, end);
+  return true;
+}
+
 bool read_xcf_pointer(const XcfFile& file, std::uint64_t position, std::uint64_t* out) {
   const auto width = static_cast<std::uint64_t>(file.pointer_width);
   if (position > file.length || file.length - position < width) return false;
@@ -245,9 +255,9 @@ bool decode_xcf_rle(const XcfFile& file, std::uint64_t* position, std::uint64_t 
   return true;
 }
 
-bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, const XcfPrecision& precision,
-                        int compression, std::int32_t height, std::int32_t width, int channels,
-                        std::uint32_t conversion_flags, std::vector<std::vector<std::uint16_t>>* out,
+bool read_xcf_hierarchy(const XcfFile& file, XcfClaims& claims, std::uint64_t hierarchy_offset,
+                        const XcfPrecision& precision, int compression, std::int32_t height, std::int32_t width,
+                        int channels, std::uint32_t conversion_flags, std::vector<std::vector<std::uint16_t>>* out,
                         std::string* error) {
   out->clear();
   if (hierarchy_offset > file.length || file.length - hierarchy_offset < 12) {
@@ -275,13 +285,46 @@ bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, con
     set_error(error, "XCF: level size mismatch");
     return false;
   }
-  // The drawable's pixels against the level's data and what the import may still hold.
+
+  // GIMP lists every tile; a shorter list, or one another drawable uses,
+  // would make pixels the file does not hold.
+  const std::uint64_t tiles = static_cast<std::uint64_t>((width + kTile - 1) / kTile) *
+                              static_cast<std::uint64_t>((height + kTile - 1) / kTile);
+  const auto pointer_width = static_cast<std::uint64_t>(file.pointer_width);
+  if ((file.length - level - 8) / pointer_width < tiles) {
+    set_error(error, "XCF: the level lists fewer tiles than its size needs");
+    return false;
+  }
+  std::vector<std::uint64_t> offsets(static_cast<std::size_t>(tiles));
+  for (std::uint64_t m = 0; m < tiles; ++m) {
+    std::uint64_t offset = 0;
+    read_xcf_pointer(file, level + 8 + m * pointer_width, &offset);
+    if (offset == 0) {
+      set_error(error, "XCF: the level lists fewer tiles than its size needs");
+      return false;
+    }
+    if (offset >= file.length) {
+      set_error(error, "XCF: tile pointer out of range");
+      return false;
+    }
+    offsets[static_cast<std::size_t>(m)] = offset;
+  }
+  if (!claims.take(level, level + 8 + tiles * pointer_width)) {
+    set_error(error, "XCF: two drawables share one level of tiles");
+    return false;
+  }
+  // The pixels against the level's data; every channel's planes (an 8-bit
+  // one and, deep, a 16-bit twin) against what the import may still hold,
+  // with the 16-bit buffers they are made from while they are.
+  const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::uint64_t count = samples * static_cast<std::uint64_t>(channels);
+  const std::uint64_t kept = count * (precision.depth == 16 ? 3 : 1);
   std::string why;
-  if (!reserve_import_pixels(width, height, 1, file.length - level, &why)) {
+  if (!check_import_pixels(width, height, 1, file.length - level, &why) ||
+      !check_import_bytes(kept + 2 * count, &why) || !reserve_import_bytes(kept, &why)) {
     set_error(error, "XCF: " + why);
     return false;
   }
-  const std::size_t samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   try {
     out->resize(static_cast<std::size_t>(channels));
     for (auto& buffer : *out) buffer.assign(samples, 0);
@@ -291,26 +334,6 @@ bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, con
     return false;
   }
 
-  // The stored tiles run up to the first zero pointer; a pointer that cannot
-  // be used ends the list with its sentence, reported after the tiles before
-  // it decoded.
-  const std::int64_t tiles = static_cast<std::int64_t>((width + kTile - 1) / kTile) * ((height + kTile - 1) / kTile);
-  std::vector<std::uint64_t> offsets;
-  std::string list_failure;
-  for (std::int64_t m = 0; m < tiles; ++m) {
-    std::uint64_t offset = 0;
-    if (!read_xcf_pointer(file, level + 8 + static_cast<std::uint64_t>(m) * static_cast<std::uint64_t>(file.pointer_width),
-                          &offset)) {
-      list_failure = "XCF: tile pointer list truncated";
-      break;
-    }
-    if (offset == 0) break;
-    if (offset >= file.length) {
-      list_failure = "XCF: tile pointer out of range";
-      break;
-    }
-    offsets.push_back(offset);
-  }
   std::vector<SampleReader> readers;
   for (int c = 0; c < channels; ++c) readers.emplace_back(precision, (conversion_flags >> c) & 1u);
   const TileJob job{file, compression, height, width, channels, static_cast<int>(bpp), precision.bytes_per_sample,
@@ -323,13 +346,11 @@ bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, con
     }
   });
   for (const std::string& failure : failures) {
-    if (!failure.empty()) list_failure = failure;
-    if (!failure.empty()) break;
-  }
-  if (!list_failure.empty()) {
-    out->clear();
-    set_error(error, list_failure);
-    return false;
+    if (!failure.empty()) {
+      out->clear();
+      set_error(error, failure);
+      return false;
+    }
   }
   return true;
 }

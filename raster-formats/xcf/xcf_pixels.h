@@ -6,6 +6,7 @@
 // 16-bit samples per channel; and those buffers turned into planes.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,32 @@ struct XcfFile {
   int pointer_width = 4;
 };
 
+// The byte ranges the items of one file have taken. Every layer, mask and
+// channel record and every level's tile list owns its bytes, so no two
+// drawables decode the same tiles and what a file builds stays proportional
+// to its length.
+class XcfClaims {
+ public:
+  // Takes [begin, end); false, taking nothing, when it overlaps a range
+  // taken before.
+  bool take(std::uint64_t begin, std::uint64_t end);
+
+ private:
+  std::map<std::uint64_t, std::uint64_t> taken_;  // begin to end
+};
+
 // The pointer at `position`; false when its bytes are not all in the file.
 bool read_xcf_pointer(const XcfFile& file, std::uint64_t position, std::uint64_t* out);
 
-// Decodes a hierarchy into `channels` buffers of height × width samples (row
-// by row, 0 where no tile was stored). Bit c of `conversion_flags` lets a
-// linear precision put channel c on the sRGB curve. The drawable's pixels
-// are checked against the data and the import's allowance first. False with
-// a sentence; the buffers are then to be dropped.
-bool read_xcf_hierarchy(const XcfFile& file, std::uint64_t hierarchy_offset, const XcfPrecision& precision,
-                        int compression, std::int32_t height, std::int32_t width, int channels,
-                        std::uint32_t conversion_flags, std::vector<std::vector<std::uint16_t>>* out,
+// Decodes a hierarchy into `channels` buffers of height × width samples
+// (row by row). Bit c of `conversion_flags` lets a linear precision put
+// channel c on the sRGB curve. Before anything is allocated, the first
+// level must list every tile of the drawable inside the file, its list is
+// taken in `claims`, and the channels' planes are drawn from the import's
+// allowance, which must also hold the samples they are made from. False with a sentence; the buffers are then to be dropped.
+bool read_xcf_hierarchy(const XcfFile& file, XcfClaims& claims, std::uint64_t hierarchy_offset,
+                        const XcfPrecision& precision, int compression, std::int32_t height, std::int32_t width,
+                        int channels, std::uint32_t conversion_flags, std::vector<std::vector<std::uint16_t>>* out,
                         std::string* error);
 
 // Decodes one RLE stream of `count` bytes starting at *position into

@@ -1,5 +1,6 @@
 #include "raster-formats/xcf/xcf_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -9,28 +10,12 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-formats/import/document_assembly.h"
 #include "raster-formats/import/layer_tree_assembly.h"
+#include "raster-formats/xcf/xcf_layer_modes.h"
 #include "raster-formats/xcf/xcf_pixels.h"
 
 namespace photodoc {
 
 namespace {
-
-// GIMP's layer modes, legacy and current, that have a blend mode of their
-// own; every other value, pass-through (62) included, reads as normal.
-constexpr std::pair<std::uint32_t, std::uint8_t> kModes[] = {
-    {1, kBlendDissolve},      {3, kBlendMultiply},      {30, kBlendMultiply},     {4, kBlendScreen},
-    {31, kBlendScreen},       {32, kBlendOverlay},      {9, kBlendDarken},        {36, kBlendDarken},
-    {10, kBlendLighten},      {37, kBlendLighten},      {16, kBlendColorDodge},   {43, kBlendColorDodge},
-    {17, kBlendColorBurn},    {44, kBlendColorBurn},    {18, kBlendHardLight},    {45, kBlendHardLight},
-    {5, kBlendSoftLight},     {19, kBlendSoftLight},    {46, kBlendSoftLight},    {6, kBlendDifference},
-    {33, kBlendDifference},   {53, kBlendExclusion},    {11, kBlendHue},          {38, kBlendHue},
-    {12, kBlendSaturation},   {39, kBlendSaturation},   {13, kBlendColor},        {40, kBlendColor},
-    {14, kBlendLuminosity},   {41, kBlendLuminosity},   {57, kBlendLuminosity},   {54, kBlendLinearBurn},
-    {7, kBlendLinearDodge},   {34, kBlendLinearDodge},  {49, kBlendVividLight},   {51, kBlendLinearLight},
-    {50, kBlendPinLight},     {52, kBlendHardMix},      {8, kBlendSubtract},      {35, kBlendSubtract},
-    {15, kBlendDivide},       {42, kBlendDivide},       {55, kBlendDarkerColor},  {56, kBlendLighterColor},
-};
-constexpr std::uint32_t kPassThroughMode = 62;
 
 // Property types.
 enum : std::uint32_t {
@@ -49,6 +34,8 @@ enum : std::uint32_t {
   kPropItemPath = 30,
   kPropGroupItemFlags = 31,
   kPropFloatOpacity = 33,
+  kPropCompositeSpace = 36,
+  kPropBlendSpace = 37,
 };
 
 // What one property list says of a layer, a mask or a channel.
@@ -65,6 +52,8 @@ struct XcfItemProps {
   bool active = false;
   std::vector<std::uint32_t> item_path;
   std::uint8_t color[3] = {255, 0, 0};
+  // As stored; 0 is Auto (see xcf_space).
+  std::int32_t composite_space = 0, blend_space = 0;
 };
 
 // What the image's own list says.
@@ -160,6 +149,12 @@ bool read_xcf_properties(const XcfFile& file, std::uint64_t* position, XcfItemPr
         case kPropGroupItemFlags:
           if (u32(&v)) item->expanded = (v & 1u) != 0;
           break;
+        case kPropCompositeSpace:
+          if (u32(&v)) item->composite_space = static_cast<std::int32_t>(v);
+          break;
+        case kPropBlendSpace:
+          if (u32(&v)) item->blend_space = static_cast<std::int32_t>(v);
+          break;
         case kPropFloatOpacity:
           if (u32(&v)) {
             float f = 0;
@@ -191,8 +186,18 @@ struct TreeNode {
   std::vector<TreeNode*> children;
 };
 
+// The visible layers Korvi draws otherwise than GIMP, for the open note.
+struct XcfDrawingNote {
+  std::vector<std::string> linear;  // GIMP mixes them with the backdrop in linear light
+  // By mode: layers in a mode whose formula Korvi does not have.
+  std::vector<std::pair<const XcfLayerMode*, std::vector<std::string>>> nearest;
+  std::vector<std::pair<std::uint32_t, std::string>> unknown;  // mode value, layer
+};
+
 struct XcfRead {
   XcfFile file;
+  XcfClaims claims;
+  XcfDrawingNote note;
   std::int64_t version = 0;
   std::uint32_t base_type = 0;
   std::int32_t width = 0, height = 0;
@@ -254,7 +259,7 @@ bool fill_pixel_layer(const XcfRead& read, std::vector<std::vector<std::uint16_t
 }
 
 // A mask of the layer's size becomes its LayerMask; any other is left out.
-bool read_layer_mask(const XcfRead& read, std::uint64_t pointer, const XcfItemProps& layer_props, PixelLayer& layer,
+bool read_layer_mask(XcfRead& read, std::uint64_t pointer, const XcfItemProps& layer_props, PixelLayer& layer,
                      std::string* error) {
   const XcfFile& file = read.file;
   if (pointer == 0 || pointer >= file.length || left(file, pointer) < 8) return true;
@@ -272,9 +277,12 @@ bool read_layer_mask(const XcfRead& read, std::uint64_t pointer, const XcfItemPr
       !read_xcf_pointer(file, position, &hierarchy) || hierarchy == 0) {
     return fail(error, "XCF: layer mask corrupt");
   }
+  if (!read.claims.take(pointer, position + static_cast<std::uint64_t>(file.pointer_width))) {
+    return fail(error, "XCF: two items share one record");
+  }
   std::vector<std::vector<std::uint16_t>> samples;
-  if (!read_xcf_hierarchy(file, hierarchy, read.precision, read.image.compression, rows, cols, 1, 0, &samples,
-                          error)) {
+  if (!read_xcf_hierarchy(file, read.claims, hierarchy, read.precision, read.image.compression, rows, cols, 1, 0,
+                          &samples, error)) {
     return false;
   }
   LayerMask mask;
@@ -310,6 +318,92 @@ bool place(XcfRead& read, std::unique_ptr<TreeNode> node, const XcfItemProps& pr
   return true;
 }
 
+// True when some sample lies strictly between clear and opaque.
+bool has_partial_values(const Plane8& plane) {
+  for (std::int32_t y = 0; y < plane.rows; ++y) {
+    const std::uint8_t* row = plane.row(y);
+    for (std::int32_t x = 0; x < plane.cols; ++x) {
+      if (row[x] != 0 && row[x] != 255) return true;
+    }
+  }
+  return false;
+}
+
+// Where GIMP would mix the layer with what lies beneath it only partly.
+bool partly_covering(const Layer& layer) {
+  if (layer.opacity < 255) return true;
+  if (!layer.is_pixel()) return false;
+  const auto& pixels = static_cast<const PixelLayer&>(layer);
+  if (pixels.alpha && pixels.alpha->has_data() && has_partial_values(*pixels.alpha)) return true;
+  return pixels.mask && pixels.mask->enabled && pixels.mask->plane.has_data() && has_partial_values(pixels.mask->plane);
+}
+
+// Notes a visible layer that Korvi cannot draw as GIMP does: in a mode
+// without its formula here, or blended or composited by GIMP in linear
+// light (or Lab) where Korvi's modes work on sRGB values.
+void note_drawing(XcfDrawingNote& note, const Layer& layer, const XcfItemProps& props) {
+  if (!layer.visible) return;
+  const XcfLayerMode* mode = xcf_layer_mode(props.mode);
+  if (!mode) {
+    note.unknown.emplace_back(props.mode, layer.name);
+    return;
+  }
+  if (mode->formula == XcfFormula::Nearest ||
+      (mode->formula == XcfFormula::AlikeWhenCovering && partly_covering(layer))) {
+    auto same = std::find_if(note.nearest.begin(), note.nearest.end(),
+                             [&](const auto& entry) { return entry.first == mode; });
+    if (same == note.nearest.end()) same = note.nearest.insert(note.nearest.end(), {mode, {}});
+    same->second.push_back(layer.name);
+    return;
+  }
+  const bool blend_not_perceptual =
+      mode->blend_space != XcfSpace::None && xcf_space(props.blend_space, mode->blend_space) != XcfSpace::Perceptual;
+  const bool composite_not_perceptual = mode->composite_space != XcfSpace::None &&
+                                        xcf_space(props.composite_space, mode->composite_space) != XcfSpace::Perceptual;
+  if (blend_not_perceptual || (composite_not_perceptual && partly_covering(layer))) note.linear.push_back(layer.name);
+}
+
+// "Layer \"A\"", "layers \"A\" and \"B\"", "layers \"A\", \"B\", \"C\" and 4 more".
+std::string layer_list(const std::vector<std::string>& names) {
+  constexpr std::size_t kNamed = 3;
+  std::string text = names.size() == 1 ? "layer" : "layers";
+  const std::size_t shown = names.size() > kNamed + 1 ? kNamed : names.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    text += i == 0 ? " " : (i + 1 == shown && shown == names.size()) ? " and " : ", ";
+    text += "\"" + names[i] + "\"";
+  }
+  if (shown < names.size()) text += " and " + std::to_string(names.size() - shown) + " more";
+  return text;
+}
+
+std::string capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// The open note: one sentence per way the drawing differs, empty when none does.
+std::string note_text(const XcfDrawingNote& note) {
+  std::vector<std::string> sentences;
+  for (const auto& [mode, names] : note.nearest) {
+    sentences.push_back(capitalised(layer_list(names)) + (names.size() == 1 ? " uses" : " use") + " GIMP's " +
+                        mode->title + " mode, which Korvi draws as " +
+                        std::string(layer_blend_entry(mode->blend).title) + ".");
+  }
+  for (const auto& [value, name] : note.unknown) {
+    sentences.push_back("Layer \"" + name + "\" uses a mode GIMP does not define (" + std::to_string(value) +
+                        "), which Korvi draws as Normal.");
+  }
+  if (!note.linear.empty()) {
+    const bool one = note.linear.size() == 1;
+    sentences.push_back("GIMP mixes " + layer_list(note.linear) +
+                        " with what lies beneath in linear light, Korvi in sRGB, so " + (one ? "it looks" : "they look") +
+                        " different.");
+  }
+  std::string text;
+  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+  return text;
+}
+
 bool read_layer(XcfRead& read, std::uint64_t pointer, std::string* error) {
   const XcfFile& file = read.file;
   if (pointer >= file.length) return fail(error, "XCF: layer pointer out of range");
@@ -327,6 +421,9 @@ bool read_layer(XcfRead& read, std::uint64_t pointer, std::string* error) {
   if (!read_xcf_pointer(file, position, &hierarchy) ||
       !read_xcf_pointer(file, position + static_cast<std::uint64_t>(file.pointer_width), &mask_pointer)) {
     return fail(error, "XCF: layer pointers truncated");
+  }
+  if (!read.claims.take(pointer, position + 2 * static_cast<std::uint64_t>(file.pointer_width))) {
+    return fail(error, "XCF: two items share one record");
   }
   bool pass_through = false;
   const std::uint8_t blend = xcf_blend_mode(props.mode, &pass_through);
@@ -356,8 +453,9 @@ bool read_layer(XcfRead& read, std::uint64_t pointer, std::string* error) {
       return fail(error, "XCF: layer '" + name + "' lies too far outside the canvas");
     }
     std::vector<std::vector<std::uint16_t>> samples;
-    if (!read_xcf_hierarchy(file, hierarchy, read.precision, read.image.compression, static_cast<std::int32_t>(height),
-                            static_cast<std::int32_t>(width), channels, flags, &samples, error) ||
+    if (!read_xcf_hierarchy(file, read.claims, hierarchy, read.precision, read.image.compression,
+                            static_cast<std::int32_t>(height), static_cast<std::int32_t>(width), channels, flags,
+                            &samples, error) ||
         !fill_pixel_layer(read, samples, indexed, with_alpha, *layer, error)) {
       return false;
     }
@@ -371,20 +469,23 @@ bool read_layer(XcfRead& read, std::uint64_t pointer, std::string* error) {
   layer.opacity = layer_opacity(props);
   layer.blend = static_cast<LayerBlend>(blend);
   node->layer = &layer;
+  note_drawing(read.note, layer, props);
   return place(read, std::move(node), props, error);
 }
 
-// Each list in file order at index 0: the file's first layer ends on top.
-bool install(DivuzDocument& document, const std::vector<TreeNode*>& list, std::uint64_t parent) {
+// Each list in file order, the file's first layer on top and ids handed out
+// as inserting each at the bottom would, without moving the layers already
+// there on every insertion.
+void install(LayerStack& stack, const std::vector<TreeNode*>& list, LayerList& target) {
   for (TreeNode* node : list) {
-    const std::uint64_t id = document.layers.insert(node->owned, parent, 0);
-    if (id == 0) return false;
-    if (!node->children.empty() && !install(document, node->children, id)) return false;
+    node->layer->id = ++stack.last_id;
+    if (!node->children.empty()) install(stack, node->children, static_cast<GroupLayer*>(node->layer)->children);
   }
-  return true;
+  target.reserve(target.size() + list.size());
+  for (auto it = list.rbegin(); it != list.rend(); ++it) target.push_back(std::move((*it)->owned));
 }
 
-void read_channels(const XcfRead& read, const std::vector<std::uint64_t>& pointers, DivuzDocument& document,
+void read_channels(XcfRead& read, const std::vector<std::uint64_t>& pointers, DivuzDocument& document,
                    bool* failed, std::string* error) {
   const XcfFile& file = read.file;
   for (const std::uint64_t pointer : pointers) {
@@ -404,8 +505,9 @@ void read_channels(const XcfRead& read, const std::vector<std::uint64_t>& pointe
     std::uint64_t hierarchy = 0;
     std::vector<std::vector<std::uint16_t>> samples;
     if (!read_xcf_pointer(file, position, &hierarchy) || hierarchy == 0 ||
-        !read_xcf_hierarchy(file, hierarchy, read.precision, read.image.compression, read.height, read.width, 1, 0,
-                            &samples, nullptr)) {
+        !read.claims.take(pointer, position + static_cast<std::uint64_t>(file.pointer_width)) ||
+        !read_xcf_hierarchy(file, read.claims, hierarchy, read.precision, read.image.compression, read.height,
+                            read.width, 1, 0, &samples, nullptr)) {
       continue;
     }
     AlphaChannel channel;
@@ -422,11 +524,10 @@ void read_channels(const XcfRead& read, const std::vector<std::uint64_t>& pointe
 }  // namespace
 
 std::uint8_t xcf_blend_mode(std::uint32_t mode, bool* pass_through) {
-  if (pass_through) *pass_through = mode == kPassThroughMode;
-  for (const auto& [value, blend] : kModes) {
-    if (value == mode) return blend;
-  }
-  return kBlendNormal;
+  const XcfLayerMode* row = xcf_layer_mode(mode);
+  const bool through = row && row->blend == kBlendPassThrough;
+  if (pass_through) *pass_through = through;
+  return row && !through ? row->blend : std::uint8_t{kBlendNormal};
 }
 
 bool is_xcf(const std::uint8_t* bytes, std::uint64_t length) {
@@ -486,6 +587,10 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
   }
   if (!read_xcf_properties(read.file, &position, nullptr, &read.image, error)) return nullptr;
 
+  // Each layer's record holds its size and type, a name, an ended property
+  // list and two pointers, besides its place in the list.
+  const auto pointer_width = static_cast<std::uint64_t>(read.file.pointer_width);
+  const std::uint64_t most_layers = length / (24 + 3 * pointer_width);
   std::vector<std::uint64_t> layers, channels;
   for (;;) {
     std::uint64_t pointer = 0;
@@ -493,13 +598,19 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
       set_error(error, "XCF: layer list truncated");
       return nullptr;
     }
-    position += static_cast<std::uint64_t>(read.file.pointer_width);
+    position += pointer_width;
     if (pointer == 0) break;
+    if (layers.size() == most_layers) {
+      set_error(error, "XCF: the file lists more layers than it can hold");
+      return nullptr;
+    }
     layers.push_back(pointer);
   }
-  for (std::uint64_t pointer = 0; read_xcf_pointer(read.file, position, &pointer) && pointer != 0;) {
+  const std::uint64_t most_channels = length / (20 + 2 * pointer_width);
+  for (std::uint64_t pointer = 0; channels.size() < most_channels && read_xcf_pointer(read.file, position, &pointer) &&
+                                  pointer != 0;) {
     channels.push_back(pointer);
-    position += static_cast<std::uint64_t>(read.file.pointer_width);
+    position += pointer_width;
   }
   if (layers.empty()) {
     set_error(error, "XCF: no layers");
@@ -516,10 +627,7 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
   for (const std::uint64_t pointer : layers) {
     if (!read_layer(read, pointer, error)) return nullptr;
   }
-  if (!install(*document, read.top, 0)) {
-    set_error(error, "XCF: layer tree install failed");
-    return nullptr;
-  }
+  install(document->layers, read.top, document->layers.roots);
   bool failed = false;
   read_channels(read, channels, *document, &failed, error);
   if (failed) return nullptr;
@@ -530,6 +638,7 @@ std::unique_ptr<DivuzDocument> decode_xcf(const std::uint8_t* bytes, std::uint64
     set_error(error, "XCF document failed validation: " + reason);
     return nullptr;
   }
+  document->open_note = note_text(read.note);
   return document;
 }
 

@@ -237,7 +237,15 @@ void scan_tags(std::string_view text, std::vector<StartTag>& tags, std::vector<S
           sheet = sheet.substr(cdata + 9);
           sheet = sheet.substr(0, sheet.find("]]>"));
         }
-        block.sheet = std::string(sheet);
+        // Only style sheets in CSS apply; a type names any other language.
+        bool css = true;
+        for (const ScannedAttribute& a : tag.attrs) {
+          if (a.name != "type") continue;
+          const std::string type = svgscene::trim_lower(a.value);
+          css = type.empty() || type == "text/css";
+          break;
+        }
+        if (css) block.sheet = std::string(sheet);
         const std::size_t gt = text.find('>', end_tag);
         block.end = gt == std::string_view::npos ? text.size() : gt + 1;
       }

@@ -77,6 +77,8 @@ class PathReader {
       char command = 0;
       if (is_letter(c) && c != 'e' && c != 'E') {
         if (!is_path_command(static_cast<char>(c & ~0x20))) return fail();
+        // Path data begins with a moveto.
+        if (previous_ == 0 && c != 'M' && c != 'm') return fail();
         command = c;
         ++p_;
       } else {

@@ -20,7 +20,8 @@ namespace svgscene {
 bool read_number(std::string_view text, std::size_t& position, double* out);
 
 // Absolute segments with relative, shorthand and implicit commands resolved.
-// Stops at the first error with `ok` false, keeping the segments read before.
+// Stops at the first error with `ok` false, keeping the segments read before;
+// data that does not begin with a moveto is an error at once.
 PathData parse_path_data(std::string_view text);
 
 // "M x y L x y Q ... C ... A rx ry rot large sweep x y Z", numbers as "%.6g".

@@ -5,6 +5,7 @@
 
 #include "vector-engine/render/box_mapping.h"
 #include "vector-engine/render/draw_routines.h"
+#include "vector-engine/render/filters/filter_layer.h"
 #include "vector-engine/scene/node_state.h"
 
 namespace svgscene::renderer {
@@ -27,6 +28,25 @@ BandCulling::BandCulling(Ctx& measure_ctx, const Node& root, const ComputedStyle
   if (bands.empty()) return;
   const Mat3 device = from_cairo(bands.front().matrix) * world;
   for (const Node& child : root.children) measure(measure_ctx, child, root_style, device, 0);
+  measure_filters(measure_ctx, root, device, 0);
+}
+
+void BandCulling::measure_filters(Ctx& ctx, const Node& node, const Mat3& parent, int depth) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element || is_non_rendering(child) || depth > kMaxMeasureDepth) continue;
+    const Mat3 world = parent * element_transform(ctx, child);
+    if (effect_present(child, "filter")) {
+      const std::optional<std::string> value = property_of(child, "filter");
+      const Node* filter = value ? ctx.lookup(parsePaint(*value).ref) : nullptr;
+      if (filter != nullptr && filter->kind == ElementKind::filter) {
+        Rect box;
+        int budget = kObjectBoxBudget;
+        subtree_object_box(ctx, child, Mat3{}, box, budget);
+        filter_reach_ = std::max(filter_reach_, filter_layer_reach(ctx, *filter, box, world));
+      }
+    }
+    measure_filters(ctx, child, world, depth + 1);
+  }
 }
 
 std::optional<Rect> BandCulling::measure(Ctx& ctx, const Node& node, const ComputedStyle& parent_style,
@@ -34,7 +54,7 @@ std::optional<Rect> BandCulling::measure(Ctx& ctx, const Node& node, const Compu
   if (node.type != NodeType::element) return Rect{};
   if (is_non_rendering(node)) return Rect{};
   if (depth > kMaxMeasureDepth || effect_present(node, "filter")) return std::nullopt;
-  const Mat3 world = parent * node.transform();
+  const Mat3 world = parent * element_transform(ctx, node);
   std::optional<Rect> box;
   if (is_shape(node)) {
     const ComputedStyle style = resolve_style(parent_style, node);

@@ -44,12 +44,20 @@ class BandCulling {
   // through a reference).
   Walk walk(const Node& node, int band) const;
 
+  // The farthest any filter of the document moves content, in device
+  // pixels. Every band runs the filters that reach into it over its rows
+  // and that reach, so a reach of a band's height or more repeats most of
+  // their work in every band.
+  double filter_reach() const { return filter_reach_; }
+
  private:
   std::optional<Rect> measure(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& parent,
                               int depth);
+  void measure_filters(Ctx& ctx, const Node& node, const Mat3& parent, int depth);
 
   std::unordered_map<const Node*, Rect> device_;  // non-empty boxes of measured elements
   std::vector<int> row_starts_;                   // of the bands, then the end of the last
+  double filter_reach_ = 0;
 };
 
 }  // namespace svgscene::renderer

@@ -60,6 +60,17 @@ const BlendEntry* blend_table(int* count) {
   return kBlendTable.data();
 }
 
+bool mix_blend_operator(std::string_view name, cairo_operator_t* out) {
+  if (name == "normal") {
+    *out = CAIRO_OPERATOR_OVER;
+    return true;
+  }
+  const BlendEntry* e = find_entry(kMix, name);
+  if (e == nullptr) return false;
+  *out = e->op;
+  return true;
+}
+
 bool blendMode(const Node& element, BlendMode* out) {
   const Attr* wexo = element.find_attr(kWexo);
   if (wexo != nullptr && wexo->has_value) {

@@ -28,6 +28,10 @@ struct BlendEntry {
 // Every entry, in table order.
 const BlendEntry* blend_table(int* count);
 
+// The Cairo operator of a "mix-blend-mode" name (lower-case), "normal"
+// included; false for any other name.
+bool mix_blend_operator(std::string_view name, cairo_operator_t* out);
+
 // True when the element needs a blend layer, with its mode: a
 // "data-wexo-blend" name wins (src-over meaning no layer); otherwise
 // "mix-blend-mode" from the style declarations or the attribute, where

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "vector-engine/render/style_values.h"
+#include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/style_declarations.h"
@@ -156,7 +158,7 @@ using namespace renderer;
 // The properties computed style reads, in the order they are applied.
 // font-size comes before the lengths that may be written in em.
 enum Prop : int {
-  kColor, kFontSize, kFill, kFillOpacity, kFillRule, kStroke, kStrokeOpacity, kStrokeWidth, kLinecap,
+  kColor, kFont, kFontSize, kFill, kFillOpacity, kFillRule, kStroke, kStrokeOpacity, kStrokeWidth, kLinecap,
   kLinejoin, kMiterlimit, kDashoffset, kDasharray, kVisibility, kMarker, kMarkerStart, kMarkerMid,
   kMarkerEnd, kFontFamily, kFontWeight, kFontStyle, kFontStretch, kFontVariations, kTextAnchor,
   kTextDecoration, kTextTransform, kFontVariant, kLetterSpacing, kWordSpacing, kFontKerning,
@@ -164,7 +166,7 @@ enum Prop : int {
 };
 
 constexpr std::array<std::string_view, kPropCount> kPropNames{
-    "color", "font-size", "fill", "fill-opacity", "fill-rule", "stroke", "stroke-opacity", "stroke-width",
+    "color", "font", "font-size", "fill", "fill-opacity", "fill-rule", "stroke", "stroke-opacity", "stroke-width",
     "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-dashoffset", "stroke-dasharray",
     "visibility", "marker", "marker-start", "marker-mid", "marker-end", "font-family", "font-weight",
     "font-style", "font-stretch", "font-variation-settings", "text-anchor", "text-decoration",
@@ -307,10 +309,29 @@ std::vector<float> read_dashes(const std::string& value, double font_size) {
   return out;
 }
 
-// font-size: units, em and percentages against the parent's size; keywords
-// and negative sizes keep the inherited size.
+// The absolute and relative size keywords of CSS.
+bool font_size_keyword(const std::string& t, double parent_size, double& size) {
+  static constexpr std::pair<std::string_view, double> kAbsolute[] = {
+      {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16}, {"large", 18}, {"x-large", 24},
+      {"xx-large", 32}, {"xxx-large", 48}};
+  for (auto [name, px] : kAbsolute) {
+    if (t == name) {
+      size = px;
+      return true;
+    }
+  }
+  if (t == "larger" || t == "smaller") {
+    size = t == "larger" ? parent_size * 1.2 : parent_size / 1.2;
+    return true;
+  }
+  return false;
+}
+
+// font-size: units, em and percentages against the parent's size, and the
+// size keywords; negative sizes keep the inherited size.
 void read_font_size(const std::string& value, double parent_size, double& size) {
   const std::string t = trim_lower(value);
+  if (font_size_keyword(t, parent_size, size)) return;
   double v = 0;
   if (!parse_leading_number(t, &v) || !std::isfinite(v) || v < 0) return;
   if (!t.empty() && t.back() == '%') {
@@ -320,19 +341,19 @@ void read_font_size(const std::string& value, double parent_size, double& size) 
   }
 }
 
+// A weight keyword or a number from 1 to 1000; anything else keeps the
+// inherited weight. bolder and lighter step through the relative weights of
+// CSS.
 std::int32_t read_weight(const std::string& value, std::int32_t inherited) {
   const std::string t = trim_lower(value);
   if (t.empty()) return inherited;
   if (t == "bold") return 700;
   if (t == "normal") return 400;
-  if (t == "bolder") return std::min(inherited, 600) + 300;
-  if (t == "lighter") return std::max(inherited, 400) - 300;
+  if (t == "bolder") return inherited < 350 ? 400 : inherited < 550 ? 700 : 900;
+  if (t == "lighter") return inherited < 100 ? inherited : inherited < 550 ? 100 : inherited < 750 ? 400 : 700;
   double v = 0;
-  if (!parse_leading_number(t, &v)) return inherited;
-  const double r = std::round(v);
-  if (!(r >= 1)) return inherited;
-  if (r > 1000) return 1000;
-  return static_cast<std::int32_t>(r);
+  if (!parse_exact_number(t, &v) || !(v >= 1 && v <= 1000)) return inherited;
+  return static_cast<std::int32_t>(std::lround(v));
 }
 
 void read_scale(const std::string& value, double& factor) {
@@ -366,6 +387,144 @@ void read_baseline_shift(const std::string& value, ComputedStyle& s) {
   }
 }
 
+// The lines of a text-decoration value: "none", or each line keyword at
+// most once, with a line style and colour allowed; false for any other text.
+bool read_decoration_lines(const std::string& value, std::int32_t* flags) {
+  static constexpr std::pair<std::string_view, std::int32_t> kLines[] = {
+      {"underline", 1}, {"overline", 2}, {"line-through", 4}, {"blink", 0}};
+  static constexpr std::string_view kStyles[] = {"solid", "double", "dotted", "dashed", "wavy"};
+  std::int32_t lines = 0;
+  bool any = false, none = false, styled = false, coloured = false;
+  std::vector<std::string_view> seen;
+  const std::string t = trim_lower(value);
+  for (std::size_t i = 0; i < t.size();) {
+    while (i < t.size() && is_ascii_space(t[i])) ++i;
+    std::size_t e = i;
+    int depth = 0;
+    while (e < t.size() && (depth > 0 || !is_ascii_space(t[e]))) {
+      if (t[e] == '(') ++depth;
+      if (t[e] == ')') --depth;
+      ++e;
+    }
+    const std::string_view word(t.data() + i, e - i);
+    i = e;
+    if (word.empty()) continue;
+    any = true;
+    if (word == "none") {
+      if (none) return false;
+      none = true;
+      continue;
+    }
+    bool known = false;
+    for (auto [name, flag] : kLines) {
+      if (word != name) continue;
+      if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;
+      seen.push_back(name);
+      lines |= flag;
+      known = true;
+    }
+    if (known) continue;
+    if (std::find(std::begin(kStyles), std::end(kStyles), word) != std::end(kStyles) && !styled) {
+      styled = true;
+      continue;
+    }
+    Argb colour = 0;
+    if (!coloured && (word == "currentcolor" || parseColor(word, &colour))) {
+      coloured = true;
+      continue;
+    }
+    return false;
+  }
+  if (!any || (none && !seen.empty())) return false;
+  *flags = lines;
+  return true;
+}
+
+// The font shorthand: optional style, variant, weight and stretch, then a
+// size (with a line height after '/') and the family list. False, and
+// nothing changed, for any other text.
+bool read_font_shorthand(const std::string& value, double parent_size, ComputedStyle& s) {
+  const std::string t = trim(value);
+  ComputedStyle out = s;
+  out.font_style = 0;
+  out.small_caps = false;
+  out.font_weight = 400;
+  out.font_width_class = 5;
+  out.font_stretch_percent = 100;
+  out.kerning = true;
+  std::size_t i = 0;
+  bool sized = false;
+  int leading = 0;
+  while (i < t.size() && !sized) {
+    while (i < t.size() && is_ascii_space(t[i])) ++i;
+    std::size_t e = i;
+    while (e < t.size() && !is_ascii_space(t[e])) ++e;
+    std::string word = ascii_lower(std::string_view(t).substr(i, e - i));
+    i = e;
+    if (word.empty()) break;
+    if (++leading > 5) return false;
+    if (word == "normal") continue;
+    if (word == "italic" || word == "oblique") {
+      out.font_style = word == "italic" ? 1 : 2;
+      continue;
+    }
+    if (word == "small-caps") {
+      out.small_caps = true;
+      continue;
+    }
+    if (word == "bold" || word == "bolder" || word == "lighter") {
+      out.font_weight = read_weight(word, s.font_weight);
+      continue;
+    }
+    std::int32_t width = 5;
+    double percent = 100;
+    if (!std::isdigit(static_cast<unsigned char>(word[0])) && parse_font_stretch(word, width, percent)) {
+      out.font_width_class = width;
+      out.font_stretch_percent = percent;
+      continue;
+    }
+    double number = 0;
+    if (parse_exact_number(word, &number)) {
+      if (!(number >= 1 && number <= 1000)) return false;
+      out.font_weight = static_cast<std::int32_t>(std::lround(number));
+      continue;
+    }
+    // The size, perhaps with its line height.
+    const std::size_t slash = word.find('/');
+    const std::string size_text = word.substr(0, slash);
+    double size = -1;
+    if (!font_size_keyword(size_text, parent_size, size)) {
+      double v = 0;
+      std::size_t used = 0;
+      if (!parse_leading_number(size_text, &v, &used) || !std::isfinite(v) || v < 0) return false;
+      const std::string unit = size_text.substr(used);
+      if (unit == "%") {
+        size = parent_size * v / 100;
+      } else if (!read_length(size_text, LengthAxis::other, LengthFrame{0, 0, parent_size}, &size)) {
+        return false;
+      }
+    }
+    out.font_size = size;
+    sized = true;
+    if (slash == std::string::npos) {
+      // A line height may follow as "/ 1.2" or "/1.2".
+      std::size_t j = i;
+      while (j < t.size() && is_ascii_space(t[j])) ++j;
+      if (j < t.size() && t[j] == '/') {
+        ++j;
+        while (j < t.size() && is_ascii_space(t[j])) ++j;
+        while (j < t.size() && !is_ascii_space(t[j])) ++j;
+        i = j;
+      }
+    }
+  }
+  const std::string family = trim(std::string_view(t).substr(std::min(i, t.size())));
+  if (!sized || family.empty()) return false;
+  out.font_family = family;
+  s = std::move(out);
+  return true;
+}
+
 std::int32_t keyword_index(const std::string& value, std::initializer_list<std::string_view> keywords) {
   const std::string t = trim_lower(value);
   std::int32_t i = 1;
@@ -391,6 +550,7 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
   ComputedStyle s = parent;
   s.baseline_shift_kind = 0;
   s.baseline_shift = 0;
+  bool decoration_set = false;
   const PropValues pv = gather_values(element);
 
   for (int p = 0; p < kPropCount; ++p) {
@@ -412,6 +572,7 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
           if (s.stroke_current_color) s.stroke_color = s.color;
         }
         break;
+      case kFont: read_font_shorthand(v, parent.font_size, s); break;
       case kFontSize:
         read_font_size(v, parent.font_size, s.font_size);
         break;
@@ -477,12 +638,10 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
         s.text_anchor = keyword_index(v, {"middle", "end"});
         break;
       case kTextDecoration: {
-        const std::string t = ascii_lower(v);
-        s.text_decoration = 0;
-        if (t.find("none") == std::string::npos) {
-          if (t.find("underline") != std::string::npos) s.text_decoration |= 1;
-          if (t.find("overline") != std::string::npos) s.text_decoration |= 2;
-          if (t.find("line-through") != std::string::npos) s.text_decoration |= 4;
+        std::int32_t lines = 0;
+        if (read_decoration_lines(v, &lines)) {
+          s.text_decoration = lines;
+          decoration_set = true;
         }
         break;
       }
@@ -530,6 +689,19 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
     }
   }
   if (pv.xml_space) s.preserve_space = trim_lower(*pv.xml_space) == "preserve";
+  if (s.baseline_shift_kind != 0) {
+    s.baseline_shifts.push_back({s.baseline_shift_kind, s.baseline_shift, s.font_family, s.font_size, s.font_weight,
+                                 s.font_style, s.font_width_class, s.font_stretch_percent});
+  }
+  if (decoration_set) {
+    s.decorating = nullptr;
+    if (s.text_decoration != 0) {
+      auto decorating = std::make_shared<ComputedStyle>(s);
+      decorating->baseline_shifts.clear();
+      decorating->decorating = nullptr;
+      s.decorating = std::move(decorating);
+    }
+  }
   return s;
 }
 

@@ -6,6 +6,7 @@
 // which starts over on every element. There are no style sheets.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,19 @@
 #include "vector-engine/scene/node.h"
 
 namespace svgscene {
+
+// A baseline shift set on an element, with the font it was set under (super
+// and sub take that font's offsets).
+struct BaselineShiftStep {
+  std::int32_t kind = 0;  // 1 super, 2 sub, 3 by an amount
+  double amount = 0;      // kind 3, user units, positive raises
+  std::string font_family;
+  double font_size = 16;
+  std::int32_t font_weight = 400;
+  std::int32_t font_style = 0;
+  std::int32_t font_width_class = 5;
+  double font_stretch_percent = 100;
+};
 
 // Default-constructed, it is the initial style given to the root of a drawing.
 struct ComputedStyle {
@@ -50,8 +64,14 @@ struct ComputedStyle {
   std::int32_t text_decoration = 0;  // 1 underline, 2 overline, 4 line-through
   std::int32_t text_transform = 0;   // 0 none, 1 uppercase, 2 lowercase
   bool small_caps = false;
-  std::int32_t baseline_shift_kind = 0;  // 0 none, 1 super, 2 sub, 3 by an amount
+  std::int32_t baseline_shift_kind = 0;  // 0 none, 1 super, 2 sub, 3 by an amount; this element's own
   double baseline_shift = 0;
+  // The shifts of this element and its ancestors, outermost first: each
+  // moves the baseline from its parent's.
+  std::vector<BaselineShiftStep> baseline_shifts;
+  // The style of the nearest element, this one or an ancestor, that set
+  // text-decoration lines: they take its font and paints. Null for none.
+  std::shared_ptr<const ComputedStyle> decorating;
   double letter_spacing = 0;
   double word_spacing = 0;
   bool kerning = true;

@@ -47,16 +47,25 @@ int element_child_count(const Node& element) {
 // once and only when an effect needs it.
 class LazyBox {
  public:
-  LazyBox(const Node& node, const Mat3& m) : node_(node), m_(m) {}
+  LazyBox(Ctx& ctx, const Node& node, const Mat3& m) : ctx_(ctx), node_(node), m_(m) {}
   const Rect& get() {
     if (!done_) {
-      subtreeBounds(node_, m_, box_);
+      int budget = kObjectBoxBudget;
+      if (is_shape(node_) || node_.kind == ElementKind::image || node_.kind == ElementKind::text ||
+          node_.kind == ElementKind::use) {
+        subtree_object_box(ctx_, node_, m_, box_, budget);
+      } else {
+        for (const Node& child : node_.children) {
+          if (child.type == NodeType::element) subtree_object_box(ctx_, child, m_ * child.transform(), box_, budget);
+        }
+      }
       done_ = true;
     }
     return box_;
   }
 
  private:
+  Ctx& ctx_;
   const Node& node_;
   Mat3 m_;
   Rect box_;
@@ -64,25 +73,26 @@ class LazyBox {
 };
 
 // The effects that a group (and a use element) applies around its content:
-// filter outermost, then clip path, opacity and mask.
+// the filter works on the content itself, then the clip path, mask and
+// opacity on what it gives.
 class ContainerEffects {
  public:
   ContainerEffects(Ctx& ctx, const Node& element, LazyBox& box) : ctx_(ctx) {
-    if (!ctx.outline_mode && effect_present(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
     if (effect_present(element, "clip-path")) clipped_ = apply_element_clip(ctx, element, box.get());
     op_ = ctx.in_knockout ? 1 : opacityOf(element);
     if (!ctx.outline_mode && op_ < 1) {
-      begin_layer(ctx.canvas);  // a filter has moved drawing to its own surface
+      begin_layer(ctx.canvas);
       layered_ = true;
       ++ctx.result->layers;
     }
     if (!ctx.outline_mode && effect_present(element, "mask")) mask_ = beginMask(ctx, element, box.get());
+    if (!ctx.outline_mode && effect_present(element, "filter")) filtered_ = applyFilter(ctx, element, box.get());
   }
   ~ContainerEffects() {
+    if (filtered_) end_filter(ctx_);
     endMask(ctx_, mask_);
     if (layered_) end_layer_alpha(ctx_.canvas, std::round(op_ * 255) / 255);
     if (clipped_) cairo_restore(ctx_.canvas);
-    if (filtered_) end_filter(ctx_);
   }
   ContainerEffects(const ContainerEffects&) = delete;
   ContainerEffects& operator=(const ContainerEffects&) = delete;
@@ -270,7 +280,7 @@ Mat3 viewportMatrix(const Node& svg) {
 void drawGroup(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world, int use_depth,
                const std::vector<const Node*>* children) {
   const DrawingMark mark(ctx, element);
-  LazyBox box(element, Mat3{});
+  LazyBox box(ctx, element, Mat3{});
   {
     ContainerEffects effects(ctx, element, box);
     const int count = children ? static_cast<int>(children->size()) : element_child_count(element);
@@ -318,7 +328,7 @@ void drawUse(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, c
   // The use element's own clip path, opacity and mask apply to what it
   // shows, as for a group holding the target; a viewport target's own
   // transform does not count.
-  LazyBox box(*target, viewport ? Mat3{} : target->transform());
+  LazyBox box(ctx, *target, viewport ? Mat3{} : target->transform());
   {
     ContainerEffects effects(ctx, element, box);
     if (viewport) {

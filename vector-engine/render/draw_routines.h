@@ -25,10 +25,22 @@ void drawNode(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, con
 // box that "transform-box" names: the viewport by default).
 Mat3 element_transform(const Ctx& ctx, const Node& node);
 
-// Unites into `acc` the shape-path boxes of every shape in the subtree under
-// `m` times the transforms between the node and the shape (the node's own
-// transform is the caller's).
+// Unites into `acc` the shape-path boxes of every shape, and the boxes of
+// pictures whose size is written, in the subtree under `m` times the
+// transforms between the node and them (the node's own transform is the
+// caller's).
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc);
+// The same with the text of the subtree, as the renderer's text engine lays
+// it out, and the content of use elements: the object box of a group or a
+// use element.
+// `budget` counts the elements it may still visit: references can fan out.
+void subtree_object_box(Ctx& ctx, const Node& node, const Mat3& m, Rect& acc, int& budget, int depth = 0);
+// The elements one object box may visit.
+inline constexpr int kObjectBoxBudget = 100000;
+
+// The box of a text element's lines and of the paths its text follows, in
+// its user space; `style` is its own. Empty without a text engine.
+Rect text_object_box(Ctx& ctx, const Node& text, const ComputedStyle& style);
 
 void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& style, const Mat3& world);
 // The shape's outline through the renderer's cache (safe while bands draw),
@@ -96,6 +108,14 @@ cairo_pattern_t* textGradientShader(Ctx& ctx, std::string_view id, double opacit
 // The colour through the recolour preview when one is in force on the node
 // being drawn; the alpha is kept.
 std::uint32_t applyRecolor(const Ctx& ctx, std::uint32_t color);
+
+// The element's ancestors, the outermost first, up to the document root;
+// empty for an element outside the frame's document.
+std::vector<const Node*> ancestors_of(Ctx& ctx, const Node& node);
+// The style the element has where it is written, resolved from the initial
+// style down through its ancestors: what a resource drawn out of its place
+// (a gradient stop, a filter primitive) inherits.
+ComputedStyle style_in_place(Ctx& ctx, const Node& node);
 
 // Every element below `node` with a non-empty "id"; the first in document
 // order wins.

@@ -189,16 +189,18 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
     return;
   }
 
-  const bool filtered = !ctx.outline_mode && applyFilter(ctx, element, box);
-  cairo_t* cr = ctx.canvas;  // the filter's surface when filtered
+  // The filter works on the picture itself; the clip path and mask on what
+  // it gives.
   const bool clipped = apply_element_clip(ctx, element, box);
   if (ctx.outline_mode) {
     draw_outline(ctx, dest);
-    if (clipped) cairo_restore(cr);
+    if (clipped) cairo_restore(ctx.canvas);
     ++ctx.result->images;
     return;
   }
   const MaskState mask = beginMask(ctx, element, box);
+  const bool filtered = applyFilter(ctx, element, box);
+  cairo_t* cr = ctx.canvas;  // the filter's surface when filtered
 
   // Magnified pictures keep their pixels sharp; reduced ones are smoothed
   // only at the highest display quality.
@@ -234,9 +236,9 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
   }
   cairo_restore(cr);
 
-  endMask(ctx, mask);
-  if (clipped) cairo_restore(cr);
   if (filtered) end_filter(ctx);
+  endMask(ctx, mask);
+  if (clipped) cairo_restore(ctx.canvas);
   ++ctx.result->images;
 }
 

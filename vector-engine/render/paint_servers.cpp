@@ -103,16 +103,7 @@ std::uint32_t scale_alpha(std::uint32_t color, double factor) {
   return (static_cast<std::uint32_t>(std::lround(a)) << 24) | (color & 0x00FFFFFFu);
 }
 
-// The "color" a stop inherits: its own, else its gradient's; black without.
-std::uint32_t current_color_of(const Node& stop, const Node& gradient) {
-  std::uint32_t color = 0xFF000000;
-  for (const Node* node : {&stop, &gradient}) {
-    if (const std::optional<std::string> c = property_of(*node, "color"); c && parseColor(*c, &color)) return color;
-  }
-  return color;
-}
-
-std::vector<GradientStop> collect_stops(const ServerDef& def, double opacity) {
+std::vector<GradientStop> collect_stops(Ctx& ctx, const ServerDef& def, double opacity) {
   std::vector<GradientStop> stops;
   const Node* holder = nullptr;
   for (const Node* node : def.chain) {
@@ -135,7 +126,8 @@ std::vector<GradientStop> collect_stops(const ServerDef& def, double opacity) {
     if (auto c = styleOrAttr(decls, stop, "stop-color")) {
       const std::string t = trim_lower(*c);
       if (t == "currentcolor") {
-        color = current_color_of(stop, *holder);
+        // The stop's own colour where it is written, not the painted element's.
+        color = style_in_place(ctx, stop).color;
       } else if (!t.empty()) {
         parseColor(t, &color);
       }
@@ -258,7 +250,7 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
 cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking,
                                 bool* paints_nothing = nullptr) {
   const ServerDef def = collect_server(ctx, element);
-  std::vector<GradientStop> stops = collect_stops(def, opacity);
+  std::vector<GradientStop> stops = collect_stops(ctx, def, opacity);
   if (stops.empty()) {
     if (paints_nothing != nullptr) *paints_nothing = true;
     return nullptr;
@@ -293,6 +285,12 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     const double cx = gradient_coordinate(ctx, def, user_space, "cx", A::x, 0.5);
     const double cy = gradient_coordinate(ctx, def, user_space, "cy", A::y, 0.5);
     const double r = gradient_coordinate(ctx, def, user_space, "r", A::other, 0.5);
+    if (r == 0) {
+      // A circle of no size paints the last stop's colour everywhere.
+      const std::uint32_t c = stops.back().color;
+      return cairo_pattern_create_rgba(((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0,
+                                       (c >> 24) / 255.0);
+    }
     if (!(r > 0)) return nullptr;
     auto present = [&](std::string_view n) { return def.get(n) && !trim(*def.get(n)).empty(); };
     const double fx = present("fx") ? gradient_coordinate(ctx, def, user_space, "fx", A::x, 0.5) : cx;

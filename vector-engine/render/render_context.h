@@ -49,6 +49,12 @@ struct FrameState {
   // circular.
   std::unordered_set<const Node*> drawing;
   std::int64_t referenced_draws = 0;
+  // The document, for the place of resources drawn out of it (gradient
+  // stops and filter primitives inherit where they are written); the parent
+  // of every element below it is found on first use.
+  const Node* document = nullptr;
+  std::unordered_map<const Node*, const Node*> parents;
+  bool parents_found = false;
 };
 
 struct Ctx {

@@ -215,6 +215,45 @@ void collect_ids(const Node& node, std::unordered_map<std::string_view, const No
   }
 }
 
+namespace {
+
+void collect_parents(const Node& node, std::unordered_map<const Node*, const Node*>& parents) {
+  std::vector<const Node*> stack{&node};
+  while (!stack.empty()) {
+    const Node* parent = stack.back();
+    stack.pop_back();
+    for (const Node& child : parent->children) {
+      if (child.type != NodeType::element) continue;
+      parents.emplace(&child, parent);
+      stack.push_back(&child);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<const Node*> ancestors_of(Ctx& ctx, const Node& node) {
+  std::vector<const Node*> chain;
+  FrameState* frame = ctx.frame;
+  if (frame == nullptr || frame->document == nullptr) return chain;
+  if (!frame->parents_found) {
+    collect_parents(*frame->document, frame->parents);
+    frame->parents_found = true;
+  }
+  for (auto it = frame->parents.find(&node); it != frame->parents.end(); it = frame->parents.find(it->second)) {
+    if (it->second->type != NodeType::element) break;
+    chain.push_back(it->second);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+ComputedStyle style_in_place(Ctx& ctx, const Node& node) {
+  ComputedStyle style;
+  for (const Node* ancestor : ancestors_of(ctx, node)) style = resolve_style(style, *ancestor);
+  return resolve_style(style, node);
+}
+
 bool view_box_disables(const Node& node) {
   const Attr* attr = node.find_attr("viewBox");
   if (attr == nullptr || !attr->has_value) return false;
@@ -293,8 +332,41 @@ Mat3 element_transform(const Ctx& ctx, const Node& node) {
 
 void subtreeBounds(const Node& node, const Mat3& m, Rect& acc) {
   if (is_shape(node)) acc.unite(mapRect(path_bounds(shape_path(node)), m));
+  // A picture's box, where its size is written.
+  if (node.kind == ElementKind::image) {
+    const double x = node.num_attr("x", 0), y = node.num_attr("y", 0);
+    const double w = node.num_attr("width", 0), h = node.num_attr("height", 0);
+    if (w > 0 && h > 0) acc.unite(mapRect({x, y, x + w, y + h}, m));
+  }
   for (const Node& child : node.children) {
     if (child.type == NodeType::element) subtreeBounds(child, m * child.transform(), acc);
+  }
+}
+
+void subtree_object_box(Ctx& ctx, const Node& node, const Mat3& m, Rect& acc, int& budget, int depth) {
+  if (node.type != NodeType::element || depth > kMaxUseDepth || --budget < 0) return;
+  if (node.kind == ElementKind::text || (node.kind == ElementKind::unrecognised && has_local_name(node, "text"))) {
+    acc.unite(mapRect(text_object_box(ctx, node, style_in_place(ctx, node)), m));
+    return;
+  }
+  if (node.kind == ElementKind::use) {
+    const Node* target = ctx.lookup(href_id(node));
+    if (target == nullptr || target == &node) return;
+    const Mat3 placed = m * Mat3::translate(node.num_attr("x", 0), node.num_attr("y", 0));
+    const bool viewport = target->kind == ElementKind::svg || has_local_name(*target, "symbol");
+    subtree_object_box(ctx, *target, viewport ? placed : placed * target->transform(), acc, budget, depth + 1);
+    return;
+  }
+  if (is_shape(node) || node.kind == ElementKind::image) {
+    Rect own;
+    subtreeBounds(node, Mat3{}, own);
+    acc.unite(mapRect(own, m));
+    return;
+  }
+  for (const Node& child : node.children) {
+    if (child.type == NodeType::element && !is_non_rendering(child)) {
+      subtree_object_box(ctx, child, m * child.transform(), acc, budget, depth);
+    }
   }
 }
 
@@ -429,7 +501,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     base.viewport_height = root->num_attr("height", 0);
   }
 
-  const Mat3 root_transform = root->transform();
+  const Mat3 root_transform = element_transform(base, *root);
   const ComputedStyle root_style = resolve_style(ComputedStyle{}, *root);
   // The root's own opacity, clip path, mask and filter apply to the drawing.
   const bool root_effects = !outline_mode && (opacityOf(*root) < 1 || effect_present(*root, "clip-path") ||
@@ -441,6 +513,7 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
     RenderResult uncounted;
     FrameState frame;
     frame.ids = id_index;
+    frame.document = &scene->root;
     Ctx ctx = base;
     ctx.canvas = cr;
     ctx.result = band <= 0 ? &result : &uncounted;
@@ -475,7 +548,22 @@ RenderResult SceneRenderer::render_subset(cairo_t* canvas, const std::unordered_
   std::vector<Band> bands;
   if (base.recolor_fn == nullptr && plan_bands(canvas, &bands)) {
     std::optional<BandCulling> culling;
-    if (!outline_mode) culling.emplace(base, *root, root_style, root_transform, bands);
+    if (!outline_mode) {
+      // The culling measures with a frame of its own: the id index is the frame's.
+      FrameState measure_frame;
+      measure_frame.ids = id_index;
+      measure_frame.document = &scene->root;
+      Ctx measure = base;
+      RenderResult ignored;
+      measure.frame = &measure_frame;
+      measure.result = &ignored;
+      culling.emplace(measure, *root, root_style, root_transform, bands);
+      // Filters reaching a band's height or more would be run over most of
+      // the picture by every band: one pass runs them once, their kernels
+      // spreading over the workers themselves.
+      const double band_rows = static_cast<double>(bands.back().y1 - bands.front().y0) / bands.size();
+      if (culling->filter_reach() >= band_rows) return draw_on(canvas, nullptr, nullptr, -1);
+    }
     std::vector<RenderResult> results(bands.size());
     std::mutex cache_lock;
     cairo_surface_t* target = cairo_get_target(canvas);

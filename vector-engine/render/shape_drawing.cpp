@@ -433,9 +433,11 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const 
     return;
   }
 
+  // The filter works on the element itself; the mask, clip and opacity on
+  // what it gives.
+  const MaskState mask = beginMask(ctx, element, box);
   const bool filtered = applyFilter(ctx, element, box);
   cr = ctx.canvas;  // a filter draws the element on a surface of its own
-  const MaskState mask = beginMask(ctx, element, box);
 
   // The outline stays on the canvas from fill to stroke; markers replace it.
   bool path_set = false;
@@ -491,8 +493,8 @@ void drawShape(Ctx& ctx, const Node& element, const ComputedStyle& given, const 
   }
   cairo_new_path(cr);
 
-  endMask(ctx, mask);
   if (filtered) end_filter(ctx);
+  endMask(ctx, mask);
   cr = ctx.canvas;
   if (layered) end_layer_alpha(cr, std::round(op * 255) / 255);
   if (clipped) cairo_restore(cr);

@@ -186,6 +186,36 @@ std::vector<double> parseNumberList(std::string_view text) { return read_number_
 
 std::vector<double> parseNumberListStrict(std::string_view text) { return read_number_list(text, false); }
 
+bool parse_exact_number(std::string_view text, double* out) {
+  const std::string t = trim(text);
+  double v = 0;
+  std::size_t used = 0;
+  if (t.empty() || !parse_leading_number(t, &v, &used) || used != t.size() || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool parse_exact_number_list(std::string_view text, std::vector<double>* out) {
+  std::vector<double> numbers;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (is_separator(text[i])) {
+      ++i;
+      continue;
+    }
+    double v = 0;
+    std::size_t used = 0;
+    if (!parse_leading_number(text.substr(i), &v, &used) || used == 0 || !std::isfinite(v)) return false;
+    // A number may run into the sign or point of the next one ("1-2", ".5.5"),
+    // never into a unit.
+    numbers.push_back(v);
+    i += used;
+    if (i < text.size() && !is_separator(text[i]) && text[i] != '-' && text[i] != '+' && text[i] != '.') return false;
+  }
+  *out = std::move(numbers);
+  return true;
+}
+
 bool hasNumberList(const Node& element, std::string_view name) {
   const Attr* attr = element.find_attr(name);
   if (attr == nullptr || !attr->has_value) return false;

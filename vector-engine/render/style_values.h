@@ -34,6 +34,13 @@ std::vector<double> parseNumberList(std::string_view text);
 // separator nor the start of a number.
 std::vector<double> parseNumberListStrict(std::string_view text);
 
+// The whole text, trimmed, is one finite number (no unit, no percent sign).
+bool parse_exact_number(std::string_view text, double* out);
+// The whole text is finite numbers separated by white space and commas;
+// false (and `out` left alone) when anything else is in it. Empty text is
+// an empty list.
+bool parse_exact_number_list(std::string_view text, std::vector<double>* out);
+
 // The attribute is present with a value that holds more than one number.
 bool hasNumberList(const Node& element, std::string_view name);
 

@@ -1,5 +1,6 @@
-// Text elements: straight text and text on a path, through the renderer's
-// text engine.
+// Text elements: lines and text paths in document order, through the
+// renderer's text engine, with the element's clip path, opacity, filter and
+// mask.
 
 #include <algorithm>
 #include <cmath>
@@ -36,57 +37,53 @@ class TextScope {
   const Rect* box_;
 };
 
-bool any_run(const std::vector<TextChunk>& chunks) {
-  return std::any_of(chunks.begin(), chunks.end(), [](const TextChunk& c) { return !c.spans.empty(); });
-}
-
-// The box of the text's chunks as the engine measures them, for paint
-// servers in object-box units.
-Rect measured_box(Ctx& ctx, TextEngine& engine, const Node& element, const ComputedStyle& style) {
-  RenderResult discarded;
-  Ctx quiet = ctx;
-  quiet.result = &discarded;
-  std::vector<TextChunk> chunks;
-  std::int32_t chunk = -1;
-  double x = element.num_attr("x", 0), y = element.num_attr("y", 0);
-  layoutText(quiet, element, style, chunks, chunk, x, y);
-  Rect box;
-  for (const TextChunk& c : chunks) {
-    double width = 0, ascent = 0, descent = 0;
-    bool any = false;
-    for (const TextSpan& span : c.spans) {
-      if (span.text.empty()) continue;
-      const TextMeasure m = engine.measure(span.text, span.font);
-      width += m.advance;
-      ascent = any ? std::min(ascent, m.ascent) : m.ascent;
-      descent = any ? std::max(descent, m.descent) : m.descent;
-      any = true;
-    }
-    if (!any) continue;
-    const double left = c.anchor == 1 ? c.x - width / 2 : (c.anchor == 2 ? c.x - width : c.x);
-    box.add_point(left, c.y + ascent);
-    box.add_point(left + width, c.y + descent);
-  }
-  return box;
-}
-
-// Draws with the element's opacity through a layer when it is below 1.
-template <typename Draw>
-std::int32_t with_opacity(Ctx& ctx, const Node& element, Draw&& draw) {
-  const double op = ctx.in_knockout ? 1 : opacityOf(element);
-  const bool layered = op < 1 && !ctx.outline_mode;
-  if (layered) {
-    begin_layer(ctx.canvas);
-    ++ctx.result->layers;
-  }
-  const std::int32_t drawn = draw();
-  if (layered) end_layer_alpha(ctx.canvas, std::round(op * 255) / 255);
-  return drawn;
-}
-
 bool unsupported_writing_mode(const Node& element) {
   const std::string mode = trim_lower(property_of(element, "writing-mode").value_or(""));
   return !mode.empty() && mode != "lr" && mode != "lr-tb" && mode != "horizontal-tb";
+}
+
+bool has_effect(const Node& element);
+
+}  // namespace
+
+Rect text_object_box(Ctx& ctx, const Node& element, const ComputedStyle& style) {
+  if (ctx.text_engine == nullptr) return {};
+  TextEngine& engine = ctx.text_engine->get();
+  if (!engine.ready()) return {};
+  RenderResult discarded;
+  Ctx quiet = ctx;
+  quiet.result = &discarded;
+  quiet.run_sink = nullptr;
+  std::vector<TextBlock> blocks = layoutTextBlocks(quiet, element, style);
+  Rect box;
+  walk_text_blocks(
+      quiet, blocks,
+      [&](TextBlock& block, Point* pen) { box.unite(engine.line_box(block.chunks, pen)); },
+      [&](TextBlock&, const Node& target, const TextChunk& joined, const TextPathGeom& geom, const TextPathOpts& opts,
+          Point* pen) {
+        box.unite(path_bounds(shape_path(target)));
+        std::vector<GlyphPlacement> placements;
+        engine.layout_on_path(nullptr, joined, geom, opts, &placements, nullptr);
+        text_path_end_point(geom, opts, placements, pen);
+      });
+  return box;
+}
+
+namespace {
+
+// In one pass over the attributes, unless the style names an effect.
+bool has_effect(const Node& element) {
+  constexpr std::string_view kEffects[] = {"filter", "clip-path", "mask"};
+  for (std::string_view name : kEffects) {
+    if (style_mentions(element, name) && effect_present(element, name)) return true;
+  }
+  for (const Attr& a : element.attrs) {
+    const std::string_view name = local_name(a.qname);
+    if (std::find(std::begin(kEffects), std::end(kEffects), name) != std::end(kEffects) && effect_present(element, name)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -109,47 +106,45 @@ void drawText(Ctx& ctx, const Node& element, const ComputedStyle& parent_style, 
     ctx.note("text");
     return;
   }
-
-  if (const Node* text_path = findTextPath(element)) {
-    const Node* target = ctx.lookup(href_id(*text_path));
-    const TextPathGeom geom = target != nullptr ? text_path_geometry(*target) : TextPathGeom{};
-    if (geom.total > 0) {
-      const ComputedStyle path_style = resolve_style(style, *text_path);
-      Rect path_box;
-      if (!ctx.outline_mode) {
-        path_box = path_bounds(shape_path(*target));
-        if (!path_box.empty()) ctx.object_box = &path_box;
-      }
-      std::vector<TextChunk> chunks;
-      std::int32_t chunk = -1;
-      double x = 0, y = 0;
-      layoutText(ctx, *text_path, path_style, chunks, chunk, x, y);
-      ctx.object_box = nullptr;
-      if (any_run(chunks)) {
-        const TextChunk joined = join_chunks(chunks, effective_anchor(path_style));
-        const TextPathOpts opts = text_path_options(*text_path, joined.anchor, geom.total);
-        const std::int32_t drawn = with_opacity(
-            ctx, element, [&] { return engine.layout_on_path(ctx.canvas, joined, geom, opts, nullptr, nullptr); });
-        if (drawn > 0) ++ctx.result->texts;
-      }
-      return;
-    }
-  }
-
   if (unsupported_writing_mode(element)) ctx.note("text-advanced");
 
+  // Paint servers in object-box units and the effects need the text's box.
   Rect box;
-  if (!ctx.outline_mode && textUsesPaintServer(element, style)) {
-    box = measured_box(ctx, engine, element, style);
-    if (!box.empty()) ctx.object_box = &box;
+  if (!ctx.outline_mode && (textUsesPaintServer(element, style) || has_effect(element))) {
+    box = text_object_box(ctx, element, style);
   }
-  std::vector<TextChunk> chunks;
-  std::int32_t chunk = -1;
-  double x = element.num_attr("x", 0), y = element.num_attr("y", 0);
-  layoutText(ctx, element, style, chunks, chunk, x, y);
+  if (!box.empty()) ctx.object_box = &box;
+  std::vector<TextBlock> blocks = layoutTextBlocks(ctx, element, style);
   ctx.object_box = nullptr;
-  if (!any_run(chunks)) return;
-  const std::int32_t drawn = with_opacity(ctx, element, [&] { return engine.draw_runs(ctx.canvas, chunks); });
+  const bool any = std::any_of(blocks.begin(), blocks.end(), [](const TextBlock& b) {
+    return std::any_of(b.chunks.begin(), b.chunks.end(), [](const TextChunk& c) { return !c.spans.empty(); });
+  });
+  if (!any) return;
+
+  const bool clipped = !ctx.outline_mode && apply_element_clip(ctx, element, box);
+  const double op = ctx.in_knockout ? 1 : opacityOf(element);
+  const bool layered = op < 1 && !ctx.outline_mode;
+  if (layered) {
+    begin_layer(ctx.canvas);
+    ++ctx.result->layers;
+  }
+  const MaskState mask = ctx.outline_mode ? MaskState{} : beginMask(ctx, element, box);
+  const bool filtered = !ctx.outline_mode && applyFilter(ctx, element, box);
+
+  std::int32_t drawn = 0;
+  walk_text_blocks(
+      ctx, blocks, [&](TextBlock& block, Point* pen) { drawn += engine.draw_runs(ctx.canvas, block.chunks, pen); },
+      [&](TextBlock&, const Node&, const TextChunk& joined, const TextPathGeom& geom, const TextPathOpts& opts,
+          Point* pen) {
+        std::vector<GlyphPlacement> placements;
+        drawn += engine.layout_on_path(ctx.canvas, joined, geom, opts, &placements, nullptr);
+        text_path_end_point(geom, opts, placements, pen);
+      });
+
+  if (filtered) end_filter(ctx);
+  if (!ctx.outline_mode) endMask(ctx, mask);
+  if (layered) end_layer_alpha(ctx.canvas, std::round(op * 255) / 255);
+  if (clipped) cairo_restore(ctx.canvas);
   if (drawn > 0) ++ctx.result->texts;
 }
 

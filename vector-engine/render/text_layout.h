@@ -1,12 +1,14 @@
 #pragma once
 
-// Text positioning: a text element and its tspans become anchored chunks of
-// styled spans for the text engine; and the outlines of one text element as
-// path data, for Create Outlines. Only absolute chunk positions are applied:
-// position lists, relative offsets, rotations, forced lengths, text
-// references and alternate glyphs are noted as "text-advanced".
+// Text positioning: a text element, its tspans and links, and its text
+// paths become blocks of anchored chunks of styled spans for the text
+// engine; and the outlines of one text element as path data, for Create
+// Outlines. Positions, offsets and rotations apply per character (lists
+// included); forced lengths and text references are noted as
+// "text-advanced".
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "vector-engine/scene/node.h"
 #include "vector-engine/text/text_chunk.h"
 #include "vector-engine/text/text_engine.h"
+#include "vector-engine/text/text_on_path.h"
 
 namespace svgscene {
 
@@ -31,22 +34,41 @@ struct OutlinePiece {
 TextEngine& text_outline_engine();
 
 // In outline order; empty when there is nothing to outline (no engine, no svg
-// root above the text, hidden text, a text path whose target is missing).
+// root above the text, hidden text). Text paths whose target is missing
+// give nothing; the text around them is outlined.
 std::vector<OutlinePiece> text_outline_pieces(const Node& root, const Node& text);
 
 namespace renderer {
 
-// Appends the element's runs to `chunks`: a new chunk starts where "x" or "y"
-// is given (and when there is none yet). `chunk` is the index of the current
-// chunk (-1 for none); x and y are the current position. Draws nothing.
-void layoutText(Ctx& ctx, const Node& element, const ComputedStyle& style, std::vector<TextChunk>& chunks,
-                std::int32_t& chunk, double& x, double& y);
+// One piece of a text element: its content outside text paths on lines,
+// or the content of one textPath child along its path.
+struct TextBlock {
+  std::vector<TextChunk> chunks;
+  const Node* text_path = nullptr;  // the textPath element; null for lines
+  ComputedStyle path_style;         // the textPath's, when there is one
+};
+
+// The blocks of the text element in document order; `style` is the text's
+// own. Each block's first chunk starts at the text's "x" and "y" (lengths,
+// 0 without), or, after a text path, where that path's text ends
+// (continue_x and continue_y set). Text nodes reach the context's run sink
+// once per span, in layout order. Draws nothing.
+std::vector<TextBlock> layoutTextBlocks(Ctx& ctx, const Node& text, const ComputedStyle& style);
+
+// Hands the blocks to `straight` (lines) or `along` (a text path: the
+// block, the path's target, its content joined into one chunk, the measured
+// path and the options) in order. The pen carries from block to
+// block: a line block whose first chunk goes on from the text before it is
+// moved there first; each callback leaves in `pen` where its text ended.
+// A text path whose reference leads nowhere or whose path has no length is
+// noted as "text-advanced" and skipped.
+using StraightBlock = std::function<void(TextBlock& block, Point* pen)>;
+using PathBlock = std::function<void(TextBlock& block, const Node& target, const TextChunk& joined,
+                                     const TextPathGeom& geom, const TextPathOpts& opts, Point* pen)>;
+void walk_text_blocks(Ctx& ctx, std::vector<TextBlock>& blocks, const StraightBlock& straight, const PathBlock& along);
 
 // The text engine's font for a resolved style.
 TextFont font_of(const ComputedStyle& style);
-
-// The element's first element child named textPath (any case), or null.
-const Node* findTextPath(const Node& element);
 
 // One chunk at (0, 0) with the given anchor holding every span of the chunks
 // (moved out of them), for text on a path.

@@ -99,7 +99,13 @@ std::string Node::attr(std::string_view name) const {
   return a ? a->value : std::string();
 }
 
-std::string Node::href() const { return attr("href"); }
+std::string Node::href() const {
+  // A plain href wins over xlink:href wherever the two stand.
+  for (const Attr& a : attrs) {
+    if (a.qname == "href") return a.value;
+  }
+  return attr("href");
+}
 
 double Node::num_attr(std::string_view name, double fallback) const {
   const Attr* a = find_attr(name);

@@ -95,6 +95,8 @@ struct Node {
   Attr* find_attr(std::string_view name);
   std::optional<std::string> attr_opt(std::string_view name) const;
   std::string attr(std::string_view name) const;
+  // The plain "href" when there is one, else the first prefixed one
+  // ("xlink:href").
   std::string href() const;
   // Leading number of the value (whitespace skipped, "12px" gives 12); the
   // fallback when the attribute is missing, empty or starts with no number.

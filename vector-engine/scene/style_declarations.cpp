@@ -32,7 +32,40 @@ std::size_t declaration_end(std::string_view text, std::size_t start) {
   return text.size();
 }
 
-std::vector<StyleDeclaration> parse_style_declarations(std::string_view text) {
+namespace {
+
+// The text with each comment outside quotes read as one space; a comment
+// left open runs to the end.
+std::string without_comments(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      out.push_back(c);
+      if (c == '\\' && i + 1 < text.size()) {
+        out.push_back(text[++i]);
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const std::size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos ? text.size() : close + 1;
+      out.push_back(' ');
+    } else {
+      if (c == '"' || c == '\'') quote = c;
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<StyleDeclaration> parse_style_declarations(std::string_view source) {
+  const std::string uncommented = source.find("/*") == std::string_view::npos ? std::string() : without_comments(source);
+  const std::string_view text = uncommented.empty() ? source : std::string_view(uncommented);
   std::vector<StyleDeclaration> out;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -21,8 +21,8 @@ struct StyleDeclaration {
 // end of the text.
 std::size_t declaration_end(std::string_view text, std::size_t start);
 
-// The declarations in order; pieces without ':' or with an empty name are
-// left out.
+// The declarations in order, comments skipped; pieces without ':' or with an
+// empty name are left out.
 std::vector<StyleDeclaration> parse_style_declarations(std::string_view text);
 
 // Removes a trailing "!important" (any case, blanks allowed around the '!')

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/set_error.h"
+#include "platform/utf8.h"
 
 namespace svgscene {
 
@@ -342,6 +343,35 @@ Document parse_svg(std::string_view text, std::string* err) {
   return doc;
 }
 
+namespace {
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code point of a numeric reference name ("#65", "#x41"), or 0 when the
+// name is not one or names no Unicode scalar value.
+char32_t numeric_reference(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#') return 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return 0;
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    const int d = hex ? hex_digit_value(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+    if (d < 0) return 0;
+    value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    if (value > 0x10FFFF) return 0;
+  }
+  if (value >= 0xD800 && value <= 0xDFFF) return 0;
+  return value;
+}
+
+}  // namespace
+
 std::string decode_xml_entities(std::string_view text) {
   std::size_t amp = text.find('&');
   if (amp == std::string_view::npos) return std::string(text);
@@ -363,6 +393,17 @@ std::string decode_xml_entities(std::string_view text) {
         i += e.reference.size();
         matched = true;
         break;
+      }
+    }
+    if (!matched && i + 1 < text.size() && text[i + 1] == '#') {
+      // The ';' must come within 12 bytes: a name of at most 11.
+      const std::size_t semi = text.substr(i + 1, 12).find(';');
+      if (semi != std::string_view::npos) {
+        if (const char32_t cp = numeric_reference(text.substr(i + 1, semi)); cp != 0) {
+          platform::append_utf8(out, cp);
+          i += semi + 2;
+          matched = true;
+        }
       }
     }
     if (!matched) {

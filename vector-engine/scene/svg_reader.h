@@ -44,8 +44,11 @@ struct Document {
 // When the nesting limit cut the reading short, `err` receives a sentence.
 Document parse_svg(std::string_view text, std::string* err = nullptr);
 
-// Replaces "&quot;", "&apos;", "&lt;", "&gt;" and "&amp;" in one pass; every
-// other reference stays as written.
+// Replaces "&quot;", "&apos;", "&lt;", "&gt;" and "&amp;" and decimal and
+// hexadecimal character references (the name at most 11 bytes before its
+// ';') in one pass. Any other reference stays as written, as do references
+// to 0, to surrogates, beyond U+10FFFF or too long for 32 bits, so the
+// result of valid UTF-8 is valid UTF-8.
 std::string decode_xml_entities(std::string_view text);
 
 }  // namespace svgscene

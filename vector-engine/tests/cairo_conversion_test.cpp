@@ -59,7 +59,6 @@ TEST(CairoConversion, segments_become_cairo_operations) {
       {"M0 0 C1 2 3 4 5 6", "M 0 0 C 1 2 3 4 5 6"},
       {"M0 0 A0 5 0 0 1 10 0", "M 0 0 L 10 0"},     // zero radius: a line
       {"M4 4 A5 5 0 0 1 4 4", "M 4 4 L 4 4"},       // ends where it starts: a dot for round caps
-      {"L5 5", "M 0 0 L 5 5"},                      // no move: starts at the origin
       {"M0 0 A5 5 0 0 1 10 0", "M 0 0 C 0 -2.761 2.239 -5 5 -5 C 7.761 -5 10 -2.761 10 0"},
   };
   for (const auto& c : cases) {
@@ -67,6 +66,13 @@ TEST(CairoConversion, segments_become_cairo_operations) {
     EXPECT_EQ(path.fill, CAIRO_FILL_RULE_EVEN_ODD);
     EXPECT_EQ(dump(path.view()), c.cairo) << c.d;
   }
+  // Segments without a move (path data never reads so) start at the origin.
+  PathData no_move;
+  PathSegment line;
+  line.kind = SegmentKind::line;
+  line.p0 = {5, 5};
+  no_move.segments.push_back(line);
+  EXPECT_EQ(dump(to_cairo_path(no_move, CAIRO_FILL_RULE_WINDING).view()), "M 0 0 L 5 5");
 }
 
 TEST(CairoConversion, appended_path_matches_the_built_one_and_fills) {

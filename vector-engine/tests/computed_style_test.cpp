@@ -165,6 +165,9 @@ TEST(ResolveStyle, numbers_dashes_and_keywords) {
       <rect id="w5" font-weight="0"/>
       <rect id="w6" font-weight="1200"/>
       <rect id="w7" font-weight="550.5"/>
+      <g font-weight="300"><rect id="w8" font-weight="bolder"/></g>
+      <g font-weight="900"><rect id="w9" font-weight="lighter"/></g>
+      <g font-weight="800"><rect id="w10" font-weight="500px"/><rect id="w11" font-weight="bold x"/></g>
       <rect id="ls" font-size="20" letter-spacing="0.1em" word-spacing="5%"/>
       <rect id="hs" data-wexo-hscale="0" data-wexo-vscale="50"/>
       <rect id="deco" text-decoration="Underline line-through"/>
@@ -190,8 +193,12 @@ TEST(ResolveStyle, numbers_dashes_and_keywords) {
   EXPECT_EQ(c.of("w3").font_weight, 100);
   EXPECT_EQ(c.of("w4").font_weight, 400);
   EXPECT_EQ(c.of("w5").font_weight, 400);
-  EXPECT_EQ(c.of("w6").font_weight, 1000);
+  EXPECT_EQ(c.of("w6").font_weight, 400);  // out of range: inherited
   EXPECT_EQ(c.of("w7").font_weight, 551);
+  EXPECT_EQ(c.of("w8").font_weight, 400);
+  EXPECT_EQ(c.of("w9").font_weight, 700);
+  EXPECT_EQ(c.of("w10").font_weight, 800);
+  EXPECT_EQ(c.of("w11").font_weight, 800);
   EXPECT_DOUBLE_EQ(c.of("ls").letter_spacing, 2);
   EXPECT_DOUBLE_EQ(c.of("ls").word_spacing, 0);
   EXPECT_DOUBLE_EQ(c.of("hs").hscale, 1);
@@ -239,6 +246,7 @@ TEST(ResolveStyle, lengths_in_units) {
       <rect id="pct" font-size="50%"/>
       <rect id="pt" font-size="12pt"/>
       <rect id="kw" font-size="larger"/>
+      <rect id="kw2" font-size="x-large"/>
       <rect id="bad" font-size="abc"/>
       <rect id="sw" stroke-width="0.5em" stroke-dashoffset="1em" stroke-dasharray="1em, 5"/>
       <g font-size="10"><rect id="sw2" style="stroke-width: 2mm"/></g>
@@ -247,7 +255,8 @@ TEST(ResolveStyle, lengths_in_units) {
   EXPECT_DOUBLE_EQ(c.of("em").font_size, 40);
   EXPECT_DOUBLE_EQ(c.of("pct").font_size, 10);
   EXPECT_DOUBLE_EQ(c.of("pt").font_size, 16);
-  EXPECT_DOUBLE_EQ(c.of("kw").font_size, 20);
+  EXPECT_DOUBLE_EQ(c.of("kw").font_size, 24);
+  EXPECT_DOUBLE_EQ(c.of("kw2").font_size, 24);
   EXPECT_DOUBLE_EQ(c.of("bad").font_size, 20);
   EXPECT_DOUBLE_EQ(c.of("sw").stroke_width, 10);
   EXPECT_DOUBLE_EQ(c.of("sw").stroke_dashoffset, 20);
@@ -274,6 +283,79 @@ TEST(TextUsesPaintServer, text_and_tspans_only) {
   EXPECT_TRUE(uses(0));
   EXPECT_FALSE(uses(1));
   EXPECT_TRUE(uses(2));
+}
+
+// text-decoration takes none or each line once, with a style and colour
+// allowed; anything else keeps the inherited lines. The element that sets
+// lines is the decorating one its descendants remember.
+TEST(ResolveStyle, decoration_lists_and_the_decorating_element) {
+  const StyleChain c(R"~(<g text-decoration="overline" fill="#f00" font-size="30">
+      <rect id="ok" text-decoration=" underline  LINE-THROUGH "/>
+      <rect id="styled" text-decoration="underline wavy #00f"/>
+      <rect id="junk" text-decoration="underline foo"/>
+      <rect id="twice" text-decoration="underline underline"/>
+      <rect id="mixed" text-decoration="none underline"/>
+      <rect id="glued" text-decoration="xunderlinex"/>
+      <rect id="none" text-decoration="none"/>
+      <g id="child" fill="#0f0" font-size="10"/>
+    </g>)~");
+  EXPECT_EQ(c.of("ok").text_decoration, 5);
+  EXPECT_EQ(c.of("styled").text_decoration, 1);
+  for (const char* id : {"junk", "twice", "mixed", "glued"}) EXPECT_EQ(c.of(id).text_decoration, 2) << id;
+  EXPECT_EQ(c.of("none").text_decoration, 0);
+  EXPECT_EQ(c.of("none").decorating, nullptr);
+  const ComputedStyle child = c.of("child");
+  ASSERT_NE(child.decorating, nullptr);
+  EXPECT_EQ(child.decorating->fill_color, 0xFFFF0000u);
+  EXPECT_DOUBLE_EQ(child.decorating->font_size, 30);
+  EXPECT_EQ(c.of("ok").decorating->text_decoration, 5);
+}
+
+// Baseline shifts pile up from ancestor to descendant, each with the font
+// it was set under.
+TEST(ResolveStyle, baseline_shifts_add_up_down_the_tree) {
+  const StyleChain c(R"~(<g baseline-shift="super" font-size="20"><g id="plain"/>
+      <g id="inner" baseline-shift="-5" font-size="10"/></g>)~");
+  ASSERT_EQ(c.of("plain").baseline_shifts.size(), 1u);
+  EXPECT_EQ(c.of("plain").baseline_shift_kind, 0);
+  const ComputedStyle inner = c.of("inner");
+  ASSERT_EQ(inner.baseline_shifts.size(), 2u);
+  EXPECT_EQ(inner.baseline_shifts[0].kind, 1);
+  EXPECT_DOUBLE_EQ(inner.baseline_shifts[0].font_size, 20);
+  EXPECT_EQ(inner.baseline_shifts[1].kind, 3);
+  EXPECT_DOUBLE_EQ(inner.baseline_shifts[1].amount, -5);
+}
+
+// The font shorthand resets the font properties it covers; longhands of
+// the same element still win; text it cannot read changes nothing.
+TEST(ResolveStyle, the_font_shorthand) {
+  const StyleChain c(R"~(<g font-weight="900" font-style="italic" font-size="20">
+      <rect id="full" style="font: italic small-caps bold condensed 12px/30px 'A B', serif"/>
+      <rect id="plain" style="font: 150% Sans"/>
+      <rect id="keyword" style="font: 300 large Serif"/>
+      <rect id="override" style="font: 12px Sans; font-size: 8px"/>
+      <rect id="bad" style="font: bold Sans"/>
+      <rect id="bad2" style="font: 12px"/>
+    </g>)~");
+  const ComputedStyle full = c.of("full");
+  EXPECT_EQ(full.font_style, 1);
+  EXPECT_TRUE(full.small_caps);
+  EXPECT_EQ(full.font_weight, 700);
+  EXPECT_EQ(full.font_width_class, 3);
+  EXPECT_DOUBLE_EQ(full.font_size, 12);
+  EXPECT_EQ(full.font_family, "'A B', serif");
+  const ComputedStyle plain = c.of("plain");
+  EXPECT_EQ(plain.font_weight, 400);
+  EXPECT_EQ(plain.font_style, 0);
+  EXPECT_DOUBLE_EQ(plain.font_size, 30);
+  EXPECT_EQ(plain.font_family, "Sans");
+  EXPECT_EQ(c.of("keyword").font_weight, 300);
+  EXPECT_DOUBLE_EQ(c.of("keyword").font_size, 18);
+  EXPECT_DOUBLE_EQ(c.of("override").font_size, 8);
+  for (const char* id : {"bad", "bad2"}) {
+    EXPECT_EQ(c.of(id).font_weight, 900) << id;
+    EXPECT_DOUBLE_EQ(c.of(id).font_size, 20) << id;
+  }
 }
 
 }  // namespace

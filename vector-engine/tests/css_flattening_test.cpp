@@ -87,6 +87,10 @@ TEST(CssFlattening, sheets_in_cdata_and_prefixed_style_elements_are_read) {
   EXPECT_EQ(flat("<svg><svg:style><![CDATA[ rect{fill:red} ]]></svg:style><rect/></svg>"),
             R"(<svg><rect fill="red"/></svg>)");
   EXPECT_EQ(flat("<svg><style/><rect/></svg>"), "<svg><style/><rect/></svg>");
+  // A sheet in another language is not applied.
+  EXPECT_EQ(flat("<svg><style type='text/less'>rect{fill:red}</style><rect/></svg>"), "<svg><rect/></svg>");
+  EXPECT_EQ(flat("<svg><style type=' Text/CSS '>rect{fill:red}</style><rect/></svg>"),
+            R"(<svg><rect fill="red"/></svg>)");
   EXPECT_EQ(flat("<svg><rect/><style>rect{fill:red}"), "<svg><rect/>");
 }
 

@@ -23,7 +23,8 @@ struct FilterFixture {
   std::optional<FilterProgram> build(const Rect& bbox = {10, 20, 110, 70}, bool* unsupported = nullptr,
                                      double vw = 500, double vh = 400) const {
     bool ignored = false;
-    return buildFilter(filter(), bbox, unsupported != nullptr ? unsupported : &ignored, vw, vh);
+    return std::optional<FilterProgram>(
+        buildFilter(filter(), bbox, unsupported != nullptr ? unsupported : &ignored, vw, vh));
   }
 };
 
@@ -54,9 +55,9 @@ TEST(FilterProgram, regions_follow_units_percentages_and_defaults) {
   expect_rect(program->steps[1].subregion, 60, 15, 85, 75);
 }
 
-TEST(FilterProgram, empty_filters_give_nothing_and_colour_spaces_are_looked_up) {
-  EXPECT_FALSE(FilterFixture("<filter/>").build());
-  EXPECT_TRUE(FilterFixture("<filter data-wexo-sksl=' Grain '/>").build());
+TEST(FilterProgram, empty_filters_are_in_error_and_colour_spaces_are_looked_up) {
+  EXPECT_TRUE(FilterFixture("<filter/>").build()->in_error);
+  EXPECT_FALSE(FilterFixture("<filter data-wexo-sksl=' Grain '/>").build()->in_error);
   const auto program = FilterFixture(
                            "<filter color-interpolation-filters='sRGB'>"
                            "<feOffset/><feOffset color-interpolation-filters='inherit'/>"
@@ -75,24 +76,80 @@ TEST(FilterProgram, empty_filters_give_nothing_and_colour_spaces_are_looked_up) 
 TEST(FilterProgram, inputs_chain_by_name_and_order) {
   bool unsupported = false;
   const auto program = FilterFixture(
-                           "<filter><feOffset in='later' result='a'/><feFlood result='a'/>"
+                           "<filter><feOffset result='a'/><feFlood result='a'/>"
                            "<feOffset in='a'/><feMorphology radius='-1'/><feOffset/>"
                            "<feBlend in='SourceAlpha' in2='a'/><feMergeNode/><feTile in=' BackgroundImage '/>"
                            "<feImage/></filter>")
                            .build(Rect{10, 20, 110, 70}, &unsupported);
   EXPECT_TRUE(unsupported);
-  ASSERT_EQ(program->steps.size(), 8u);  // the invalid morphology is left out
+  EXPECT_FALSE(program->in_error);
+  ASSERT_EQ(program->steps.size(), 8u);  // the disabled morphology is its input
   EXPECT_EQ(program->steps[0].inputs[0].step, kSourceGraphic);
   EXPECT_EQ(program->steps[2].inputs[0].step, 1);  // the second "a"
-  EXPECT_EQ(program->steps[3].inputs[0].step, kSourceGraphic);  // after the invalid one
+  EXPECT_EQ(program->steps[3].inputs[0].step, 2);  // through the morphology
   EXPECT_EQ(program->steps[3].inputs[0].space, FilterColorSpace::linear_rgb);
-  EXPECT_EQ(program->steps[4].kind, StepKind::pass_through);
-  EXPECT_EQ(program->steps[4].inputs.size(), 1u);
+  EXPECT_EQ(program->steps[4].kind, StepKind::mix);
+  EXPECT_EQ(program->steps[4].inputs.size(), 2u);
   EXPECT_EQ(program->steps[4].inputs[0].step, kSourceAlpha);
+  EXPECT_EQ(program->steps[4].inputs[1].step, 1);
   EXPECT_EQ(program->steps[5].kind, StepKind::pass_through);
   EXPECT_EQ(program->steps[6].inputs[0].step, kSourceGraphic);
-  EXPECT_EQ(program->steps[7].kind, StepKind::pass_through);
+  EXPECT_EQ(program->steps[7].kind, StepKind::image);
+  EXPECT_EQ(program->steps[7].space, FilterColorSpace::srgb);
   EXPECT_EQ(program->output, 7);
+  EXPECT_FALSE(program->convert_output);
+  // Names only reach back; a name given later, or never, is an error.
+  EXPECT_TRUE(FilterFixture("<filter><feOffset in='later'/><feFlood result='later'/></filter>").build()->in_error);
+  EXPECT_TRUE(FilterFixture("<filter><feMerge><feMergeNode in='x'/></feMerge></filter>").build()->in_error);
+}
+
+TEST(FilterProgram, disabled_primitives_hand_on_their_input_untouched) {
+  struct Case {
+    const char* primitive;
+    int output;
+  } cases[] = {
+      {"<feGaussianBlur stdDeviation='0'/>", kSourceGraphic},
+      {"<feGaussianBlur stdDeviation='1 1 1'/>", kSourceGraphic},
+      {"<feGaussianBlur in='SourceAlpha' stdDeviation='2 -1'/>", kSourceAlpha},
+      {"<feMorphology/>", kSourceGraphic},
+      {"<feMorphology radius='0 3'/>", kSourceGraphic},
+      {"<feMorphology radius='1px'/>", kSourceGraphic},
+      {"<feMorphology radius='0' x='0'/>", 0},  // a subregion of its own cuts its input
+      {"<feGaussianBlur stdDeviation='0' y='0'/>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primitive);
+    const auto program = FilterFixture(std::string("<filter>") + c.primitive + "</filter>").build();
+    EXPECT_FALSE(program->in_error);
+    EXPECT_EQ(program->output, c.output);
+    EXPECT_EQ(program->convert_output, c.output >= 0);
+  }
+}
+
+TEST(FilterProgram, numbers_with_units_or_wrong_counts_read_as_their_defaults) {
+  const auto program = FilterFixture(
+                           "<filter><feOffset dx='50%' dy='3px'/><feOffset dx=' 2 ' dy='1e1'/>"
+                           "<feDropShadow dx='4%' stdDeviation='1 2 3'/>"
+                           "<feTurbulence baseFrequency='0.1 0.2 0.3' seed='2.9' numOctaves='3'/>"
+                           "<feComposite operator='arithmetic' k1='1' k2='0.5px'/>"
+                           "<feConvolveMatrix kernelMatrix='0 0 0 0 1 0 0 0 0' divisor='0' bias='1%'/>"
+                           "</filter>")
+                           .build();
+  ASSERT_EQ(program->steps.size(), 6u);
+  EXPECT_DOUBLE_EQ(program->steps[0].x, 0);
+  EXPECT_DOUBLE_EQ(program->steps[0].y, 0);
+  EXPECT_DOUBLE_EQ(program->steps[1].x, 2);
+  EXPECT_DOUBLE_EQ(program->steps[1].y, 10);
+  EXPECT_DOUBLE_EQ(program->steps[2].dx, 2);
+  EXPECT_DOUBLE_EQ(program->steps[2].x, 2);
+  EXPECT_DOUBLE_EQ(program->steps[2].y, 2);
+  EXPECT_DOUBLE_EQ(program->steps[3].fx, 0);
+  EXPECT_DOUBLE_EQ(program->steps[3].seed, 2);
+  EXPECT_EQ(program->steps[3].octaves, 3);
+  EXPECT_DOUBLE_EQ(program->steps[4].k[0], 1);
+  EXPECT_DOUBLE_EQ(program->steps[4].k[1], 0);
+  EXPECT_DOUBLE_EQ(program->steps[5].gain, 1);
+  EXPECT_DOUBLE_EQ(program->steps[5].bias, 0);
 }
 
 TEST(FilterProgram, value_tables_follow_their_keywords) {
@@ -108,6 +165,9 @@ TEST(FilterProgram, value_tables_follow_their_keywords) {
   EXPECT_EQ(channelSelector(" G "), 1);
   EXPECT_EQ(channelSelector("r"), 3);
   FilterFixture table("<feFuncR type='table' tableValues='0.5'/>");
+  EXPECT_FALSE(transferTable(FilterFixture("<feFuncR type='table' tableValues='1px'/>").filter()));
+  EXPECT_FALSE(transferTable(FilterFixture("<feFuncR type='discrete' tableValues='0, 1, x'/>").filter()));
+  EXPECT_EQ((*transferTable(FilterFixture("<feFuncR type='linear' slope='2%' intercept='0.5'/>").filter()))[0], 128);
   EXPECT_EQ((*transferTable(table.filter()))[0], 128);
   EXPECT_EQ((*transferTable(table.filter()))[255], 128);
   EXPECT_FALSE(transferTable(FilterFixture("<feFuncR type='table'/>").filter()));
@@ -120,27 +180,32 @@ TEST(FilterProgram, value_tables_follow_their_keywords) {
   EXPECT_EQ((*gamma)[255], 255);
 }
 
-TEST(FilterProgram, convolution_and_lighting_validate_their_values) {
+TEST(FilterProgram, convolution_lighting_and_noise_values_in_error_put_the_filter_in_error) {
   struct Case {
     const char* primitive;
-    StepKind kind;
+    StepKind kind;  // none: in error
   } cases[] = {
       {"<feConvolveMatrix kernelMatrix='1 1 1 1 1 1 1 1'/>", StepKind::none},
       {"<feConvolveMatrix order='0' kernelMatrix=''/>", StepKind::none},
+      {"<feConvolveMatrix order='2.5' kernelMatrix='1 1 1 1'/>", StepKind::none},
+      {"<feConvolveMatrix order='3 3 3' kernelMatrix='1 1 1 1 1 1 1 1 1'/>", StepKind::none},
       {"<feConvolveMatrix kernelMatrix='1 1 1 1 1 1 1 1 1' targetX='3'/>", StepKind::none},
+      {"<feConvolveMatrix kernelMatrix='1 1 1 1 1 1 1 1 1' targetY='0.5'/>", StepKind::none},
+      {"<feConvolveMatrix kernelMatrix='1 1 1 1 1 1 1 1 1px'/>", StepKind::none},
       {"<feConvolveMatrix kernelMatrix='1 -1 0 1 -1 0 1 -1 0'/>", StepKind::convolve},
       {"<feDiffuseLighting><feFlood/></feDiffuseLighting>", StepKind::none},
       {"<feSpecularLighting><fePointLight/></feSpecularLighting>", StepKind::specular_lighting},
       {"<feTurbulence baseFrequency='-0.1'/>", StepKind::none},
+      {"<feTurbulence baseFrequency='0.1 -0.1'/>", StepKind::none},
       {"<feConvolveMatrix order='17' kernelMatrix='' />", StepKind::none},
   };
   for (const Case& c : cases) {
     const auto program = FilterFixture(std::string("<filter>") + c.primitive + "</filter>").build();
     SCOPED_TRACE(c.primitive);
     if (c.kind == StepKind::none) {
-      EXPECT_TRUE(program->steps.empty());
-      EXPECT_EQ(program->output, kSourceGraphic);
+      EXPECT_TRUE(program->in_error);
     } else {
+      EXPECT_FALSE(program->in_error);
       ASSERT_EQ(program->steps.size(), 1u);
       EXPECT_EQ(program->steps[0].kind, c.kind);
     }
@@ -171,10 +236,10 @@ TEST(FilterProgram, convolution_and_lighting_validate_their_values) {
 TEST(FilterProgram, flood_and_shader_stage_read_their_attributes) {
   const auto program = FilterFixture("<filter data-wexo-sksl='halftone' data-wexo-sksl-cell='0'"
                                      " data-wexo-sksl-amount='2' data-wexo-sksl-ink=' #f00 '>"
-                                     "<feFlood flood-color='currentColor' flood-opacity='50%'/>"
+                                     "<feFlood flood-color='currentColor' flood-opacity='50%' color='#00f'/>"
                                      "<feFlood flood-color='nonsense' flood-opacity='3'/></filter>")
                            .build();
-  EXPECT_EQ(program->steps.at(0).color, 0x80000000u);
+  EXPECT_EQ(program->steps.at(0).color, 0x800000ffu);
   EXPECT_EQ(program->steps.at(1).color, 0xff000000u);
   EXPECT_EQ(program->effect.mode, ShaderEffectMode::halftone);
   EXPECT_DOUBLE_EQ(program->effect.cell, 1);

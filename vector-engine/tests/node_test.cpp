@@ -49,6 +49,9 @@ TEST(NodeAttributes, lookups_match_local_names_and_take_the_first) {
   EXPECT_EQ(n.find_attr("href")->qname, "xlink:href");
   EXPECT_EQ(n.find_attr("xlink:href"), nullptr);
   EXPECT_EQ(n.href(), "#a");
+  // A plain href wins over xlink:href on either side of it.
+  EXPECT_EQ(testing::first_node(R"(<use xlink:href="#x" href="#y"/>)").href(), "#y");
+  EXPECT_EQ(testing::first_node(R"(<use href="#y" xlink:href="#x"/>)").href(), "#y");
   ASSERT_TRUE(n.attr_opt("empty").has_value());
   EXPECT_EQ(*n.attr_opt("empty"), "");
   EXPECT_FALSE(n.attr_opt("missing").has_value());

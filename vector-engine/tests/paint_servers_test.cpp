@@ -45,9 +45,40 @@ TEST(PaintServers, href_chains_share_stops_and_nearest_attributes_win) {
   EXPECT_EQ(r.result.gradients, 1);
 }
 
+TEST(PaintServers, a_radial_gradient_of_no_radius_paints_its_last_stop) {
+  const Rendered r = render_body(
+      "<radialGradient id='flat' r='0'><stop offset='0' stop-color='red'/>"
+      "<stop offset='1' stop-color='#0f0' stop-opacity='0.5'/></radialGradient>"
+      "<radialGradient id='user' gradientUnits='userSpaceOnUse' cx='5' cy='5' r='0%'>"
+      "<stop offset='0.5' stop-color='blue'/><stop offset='0.2' stop-color='#ff0'/></radialGradient>"
+      "<rect width='10' height='10' fill='url(#flat) #00f'/>"
+      "<rect x='10' width='10' height='10' fill='url(#user)'/>",
+      20, 20);
+  EXPECT_EQ(r.pixel(1, 1), 0x80008000u);
+  EXPECT_EQ(r.pixel(9, 9), 0x80008000u);
+  EXPECT_EQ(r.pixel(15, 5), 0xFFFFFF00u);
+  EXPECT_EQ(r.result.gradients, 2);
+}
+
+// currentColor in a stop is the colour where the stop is written, inherited
+// from the gradient's ancestors, never the painted element's.
+TEST(PaintServers, stop_current_color_inherits_where_the_stop_is_written) {
+  const Rendered r = render_body(
+      "<g color='#0f0'><defs><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient>"
+      "<linearGradient id='h' color='#00f'><stop style='stop-color: currentColor'/></linearGradient></defs></g>"
+      "<linearGradient id='via' href='#g'/>"
+      "<rect width='10' height='10' color='red' fill='url(#g)'/>"
+      "<rect x='10' width='10' height='10' color='red' fill='url(#h)'/>"
+      "<rect y='10' width='10' height='10' color='red' fill='url(#via)'/>",
+      20, 20);
+  EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(r.pixel(15, 5), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(5, 15), 0xFF00FF00u);
+}
+
 TEST(PaintServers, unusable_servers_fall_back_to_the_colour) {
   const Rendered r = render_body(
-      "<radialGradient id='flat' r='0'><stop offset='0' stop-color='red'/></radialGradient>"
+      "<radialGradient id='flat' r='-1'><stop offset='0' stop-color='red'/></radialGradient>"
       "<pattern id='thin' width='0' height='10'><rect width='5' height='5' fill='red'/></pattern>"
       "<rect width='10' height='10' fill='url(#flat) #0f0'/>"
       "<rect x='10' width='10' height='10' fill='url(#thin) #00f'/>"

@@ -36,6 +36,9 @@ TEST(PathText, reads_commands_numbers_and_errors) {
       {"M-0 0", "M 0 0", true, 0},
       // Errors keep what was read before them.
       {"10 20", "", false, 0},
+      {"L10 10 20 20", "", false, 0},  // path data begins with a moveto
+      {" l1 1", "", false, 1},
+      {"Z M1 1", "", false, 0},
       {"M10", "", false, 3},
       {"M1e", "", false, 2},
       {"M1 1 Z 5 5", "M 1 1 Z", false, 7},

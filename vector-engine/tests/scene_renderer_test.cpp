@@ -258,6 +258,14 @@ TEST(SceneRenderer, nesting_and_references_are_bounded) {
   const Rendered wide = render_body(fan);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(wide.result.unresolved_kinds.count("reference-limit"), 1u);
+  // The object box of a filtered group follows the same references, within
+  // a bound of its own.
+  const auto boxed_start = std::chrono::steady_clock::now();
+  std::string boxed = fan;
+  boxed.replace(boxed.rfind("<use href='#l8'/>"), 17,
+                "<filter id='f'><feOffset/></filter><g filter='url(#f)'><use href='#l8'/></g>");
+  render_body(boxed);
+  EXPECT_LT(std::chrono::steady_clock::now() - boxed_start, std::chrono::seconds(60));
 
   // Towers of 200 groups, each with a use of the previous tower at its top:
   // over a thousand levels in all, cut at the nesting bound.
@@ -324,6 +332,41 @@ TEST(SceneRenderer, banded_frames_match_serial_frames) {
     EXPECT_EQ(fields(counts[0]), fields(counts[1]));
     EXPECT_EQ(counts[0].unresolved_kinds, counts[1].unresolved_kinds);
   }
+}
+
+// Elements turned about their transform-origin, in both of its spellings,
+// are measured where they are drawn: no band leaves them out.
+TEST(SceneRenderer, banded_frames_place_elements_by_their_whole_transform) {
+  Scene scene(parse_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='100'>"
+      "<rect x='50' y='40' width='20' height='20' fill='#c00' transform='scale(2)' transform-origin='60 50'/>"
+      "<g style='transform-origin: 20px 80px' transform='rotate(180)'>"
+      "<rect x='10' y='70' width='20' height='5' fill='#0c0'/></g>"
+      "<svg x='0' y='0' width='120' height='100'><rect x='90' y='10' width='10' height='10' fill='#00c'"
+      " transform='scale(3)' transform-origin='95 15'/></svg></svg>"));
+  SceneRenderer renderer(scene);
+  auto draw = [&](bool through_group) {
+    ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 300));
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_scale(cr, 3, 3);
+    if (through_group) cairo_push_group(cr);
+    renderer.render(cr, Rect{});
+    if (through_group) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    return surface;
+  };
+  const ImageRef banded = draw(false);
+  const ImageRef serial = draw(true);
+  EXPECT_EQ(testing::surface_difference(banded.get(), serial.get(), 0).max, 0);
+  // The scaled square covers 40..80 × 30..70 in user units.
+  cairo_surface_flush(banded.get());
+  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(banded.get()) +
+                                                           105 * cairo_image_surface_get_stride(banded.get()));
+  EXPECT_EQ(row[150], 0xFFCC0000u);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ TEST(StyleDeclarations, semicolons_in_quotes_and_parentheses_stay_in_their_value
       {"fill: url(#a;b) red;stroke:blue", "fill: url(#a;b) red; stroke: blue;"},
       {"content: 'it\\'s; here'; x: 1", "content: 'it\\'s; here'; x: 1;"},
       {"junk; :novalue; fill:#fff", "fill: #fff;"},
+      {"/* a; b */fill:/**/red;/* stroke: blue; */opacity: .5", "fill: red; opacity: .5;"},
+      {"font-family: '/* kept */'; fill: red /* open", "font-family: '/* kept */'; fill: red;"},
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -85,8 +85,8 @@ TEST(SvgReader, attribute_forms) {
   EXPECT_EQ(a.attrs[1].value, "plain");
   EXPECT_FALSE(a.attrs[2].has_value);
   EXPECT_EQ(a.attrs[2].raw, " d");
-  // Single pass: an escaped reference stays a reference; numeric ones stay as written.
-  EXPECT_EQ(a.attrs[3].value, "&lt;&#38;");
+  // Single pass: an escaped reference stays a reference; numeric ones decode.
+  EXPECT_EQ(a.attrs[3].value, "&lt;&");
   EXPECT_EQ(a.attrs[4].qname, "f");
   EXPECT_EQ(a.attrs[4].lead, " ");
   EXPECT_EQ(a.attrs[5].qname, "g");
@@ -249,10 +249,21 @@ TEST(SvgReader, only_the_too_deep_element_stays_unparsed_and_later_siblings_are_
   }
 }
 
-TEST(DecodeXmlEntities, five_predefined_references_in_one_pass) {
+TEST(DecodeXmlEntities, predefined_and_numeric_references_in_one_pass) {
   EXPECT_EQ(decode_xml_entities("&quot;&apos;&lt;&gt;&amp;"), "\"'<>&");
-  EXPECT_EQ(decode_xml_entities("&amp;lt; &#60; &nbsp; & &am"), "&lt; &#60; &nbsp; & &am");
+  EXPECT_EQ(decode_xml_entities("&amp;lt; &#60; &#x72;ed &nbsp; & &am"), "&lt; < red &nbsp; & &am");
+  EXPECT_EQ(decode_xml_entities("&#xE9;&#8364;"), "\xC3\xA9\xE2\x82\xAC");
+  // References to nothing a text may hold stay as written.
+  EXPECT_EQ(decode_xml_entities("&#0; &#xD800; &#x110000; &#123456789012; &#; &#x;"),
+            "&#0; &#xD800; &#x110000; &#123456789012; &#; &#x;");
   EXPECT_EQ(decode_xml_entities("plain"), "plain");
+}
+
+TEST(SvgReader, attribute_values_decode_character_references) {
+  const Document doc = parse_svg("<svg><rect fill=\"&#x72;&#101;d\" id='&#65;'/></svg>");
+  const Node& rect = doc.root.children.at(0).children.at(0);
+  EXPECT_EQ(rect.attr("fill"), "red");
+  EXPECT_EQ(rect.attr("id"), "A");
 }
 
 }  // namespace

@@ -27,6 +27,19 @@ Rendered render_file(const std::filesystem::path& svg, int w, int h) {
   return testing::render_scene(scene, w, h);
 }
 
+// The body drawn by a renderer that knows the generated fonts.
+Rendered render_with_test_fonts(const std::string& body, int w, int h) {
+  Rendered r = render_body(body, w, h, [](SceneRenderer& r) { testing::add_test_fonts(r.text_engine.get()); });
+  if (const char* dir = std::getenv("KORVI_KEEP_RENDERS")) {
+    static int n = 0;
+    cairo_surface_write_to_png(r.surface.get(), (std::string(dir) + "/fonts" + std::to_string(n++) + ".png").c_str());
+  }
+  return r;
+}
+
+// Whether the pixel is painted (alpha above half).
+bool inked(const Rendered& r, int x, int y) { return r.alpha(x, y) > 128; }
+
 void keep(cairo_surface_t* surface, const char* name) {
   if (const char* dir = std::getenv("KORVI_KEEP_RENDERS")) {
     cairo_surface_write_to_png(surface, (std::string(dir) + "/" + name + ".png").c_str());
@@ -66,6 +79,26 @@ TEST(TextDrawing, text_on_a_path_lands_where_inkscape_puts_it) {
   keep(ours.surface.get(), "text_on_path_korvi");
   keep(theirs.get(), "text_on_path_inkscape");
   testing::expect_same_glyph_places(ours.surface.get(), theirs.get(), 0.5);
+}
+
+// A path a fraction of a unit long shown a thousand times larger places its
+// glyphs as the same drawing made with units a hundred times larger does.
+TEST(TextDrawing, text_on_a_small_path_lands_where_a_large_one_does) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  std::string small;
+  ASSERT_TRUE(platform::read_file(kTextData / "text_on_small_path.svg", &small));
+  std::string large = small;
+  for (auto [from, to] : {std::pair<std::string, std::string>{"viewBox=\"0 0 0.4 0.4\"", "viewBox=\"0 0 40 40\""},
+                          {"cx=\"0.2\" cy=\"0.2\" r=\"0.15\"", "cx=\"20\" cy=\"20\" r=\"15\""},
+                          {"font-size=\"0.02\"", "font-size=\"2\""}}) {
+    const std::size_t at = large.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    large.replace(at, from.size(), to);
+  }
+  const Rendered a = testing::render_svg(small, 400, 400);
+  const Rendered b = testing::render_svg(large, 400, 400);
+  EXPECT_EQ(a.result.texts, 1);
+  testing::expect_same_glyph_places(a.surface.get(), b.surface.get(), 0.05);
 }
 
 // As in browsers, the content of a text path whose path is missing is not
@@ -173,6 +206,158 @@ TEST(TextDrawing, banded_frames_draw_text_as_one_piece_does) {
   cairo_paint(cr);
   cairo_destroy(cr);
   EXPECT_GT(testing::coverage_iou(banded.surface.get(), whole.get()), 0.999);
+}
+
+// In "Korvi Box Test" at 10 px every letter is the square 1..5 right of its
+// origin and 0..5 above the baseline, on an advance of 6.
+constexpr const char* kBox = "font-family='Korvi Box Test' font-size='10'";
+
+// Every text path of a text is drawn, and the text before, between and
+// after them; text after a path goes on where the path's text ends.
+TEST(TextDrawing, every_text_path_and_the_text_around_them_are_drawn) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      std::string("<path id='p' d='M0 20 H200'/><path id='q' d='M0 40 H200'/><text x='0' y='10' ") + kBox +
+          ">A<textPath href='#p'>BB</textPath>C<textPath href='#q'>D</textPath>E</text>",
+      60, 50);
+  struct Probe {
+    int x, y;
+    bool ink;
+  } probes[] = {{3, 8, true},  {3, 18, true},  {9, 18, true},  {15, 18, true}, {3, 38, true},
+                {9, 38, true}, {9, 8, false},  {21, 18, false}, {15, 38, false}};
+  for (const Probe& p : probes) EXPECT_EQ(inked(r, p.x, p.y), p.ink) << p.x << "," << p.y;
+  EXPECT_EQ(r.result.texts, 1);
+}
+
+// Positions may be lists with units; offsets and rotations go to their
+// characters; links inside text are drawn as text.
+TEST(TextDrawing, per_character_positions_offsets_and_rotations_are_drawn) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      std::string("<text x='0 20 0.4in' y='10' ") + kBox + ">BBB<tspan dy='10' dx='2'>B</tspan>" +
+          "<a href='#x'>B</a></text><text x='5' y='40' rotate='90' " + kBox + ">B</text>" +
+          "<text x='10%' y='50%' " + kBox + ">B</text>",
+      100, 60);
+  struct Probe {
+    int x, y;
+    bool ink;
+  } probes[] = {{3, 8, true},   {23, 8, true},  {41, 8, true}, {9, 8, false},
+                // after the third B at 38.4: dx 2, dy 10
+                {48, 18, true}, {48, 8, false},
+                // the link continues on the lowered baseline
+                {54, 18, true},
+                // turned a quarter: below the baseline, left of nothing
+                {7, 43, true},  {7, 38, false},
+                // 10 % of 100 and 50 % of 60
+                {13, 28, true}, {13, 32, false}};
+  for (const Probe& p : probes) EXPECT_EQ(inked(r, p.x, p.y), p.ink) << p.x << "," << p.y;
+}
+
+// Kerning reaches across tspans of one font; font-kerning none turns it off.
+TEST(TextDrawing, kerning_reaches_across_spans) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  auto draw = [](const char* content, const char* extra = "") {
+    return render_body(std::string("<text x='5' y='40' font-family='DejaVu Sans' font-size='40' ") + extra + ">" +
+                           content + "</text>",
+                       120, 50);
+  };
+  const Rendered joined = draw("AVAV");
+  const Rendered spans = draw("A<tspan>V</tspan><tspan fill='#000'>AV</tspan>");
+  EXPECT_LE(testing::surface_difference(joined.surface.get(), spans.surface.get(), 0).max, 2);
+  const Rendered unkerned = draw("AVAV", "font-kerning='none'");
+  EXPECT_GT(testing::surface_difference(joined.surface.get(), unkerned.surface.get(), 0).max, 64);
+}
+
+// filter, clip-path and mask apply to text as to shapes, over its box.
+TEST(TextDrawing, filters_clip_paths_and_masks_apply_to_text) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const std::string text = std::string("x='0' y='10' ") + kBox;
+  const Rendered r = render_with_test_fonts(
+      "<filter id='f' x='0' y='0' width='1' height='1'><feFlood flood-color='#0f0'/></filter>"
+      "<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+      "<mask id='m' maskUnits='userSpaceOnUse'><rect width='6' height='20' fill='#fff'/></mask>"
+      "<text " + text + " filter='url(#f)'>BB</text>"
+      "<g transform='translate(0 20)'><text " + text + " clip-path='url(#c)'>BB</text></g>"
+      "<g transform='translate(0 40)'><text " + text + " mask='url(#m)'>BB</text></g>",
+      20, 60);
+  EXPECT_EQ(r.pixel(6, 7), 0xFF00FF00u);  // the flood fills the text's box
+  EXPECT_EQ(r.alpha(6, 1), 0);            // above the box: the line's ascent is 8
+  EXPECT_TRUE(inked(r, 3, 28));
+  EXPECT_FALSE(inked(r, 9, 28));          // the second B lies in the right half
+  EXPECT_TRUE(inked(r, 3, 48));
+  EXPECT_FALSE(inked(r, 9, 48));
+  EXPECT_EQ(r.result.filters, 1);
+}
+
+// Text counts in the object box of a group or use that holds it, so their
+// filters in bounding-box units have a region.
+TEST(TextDrawing, text_counts_in_the_box_of_filtered_groups_and_uses) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      std::string("<filter id='f' color-interpolation-filters='sRGB'><feOffset dx='0'/></filter>"
+                  "<defs><text id='t' x='0' y='30' ") + kBox + ">B</text></defs>"
+          "<g filter='url(#f)'><text x='0' y='10' " + kBox + ">B</text></g>"
+          "<use href='#t' x='10' filter='url(#f)'/>",
+      30, 40);
+  EXPECT_TRUE(inked(r, 3, 8));
+  EXPECT_TRUE(inked(r, 13, 28));
+}
+
+// The lines are filled and stroked with the paints of the element that
+// set them, at its font's place; an unreadable decoration is ignored.
+TEST(TextDrawing, decorations_are_filled_and_stroked_by_their_element) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      "<text x='0' y='40' font-family='Korvi Box Test' font-size='100' text-decoration='underline' fill='#f00'"
+      " stroke='#00f' stroke-width='2'>B<tspan fill='#0f0' stroke='none' font-size='50'>B</tspan></text>"
+      "<text x='0' y='190' font-family='Korvi Box Test' font-size='100' text-decoration='underline foo'>B</text>",
+      100, 210);
+  // The underline lies 10 below the baseline, 5 thick, filled red and
+  // outlined blue, under the small green letter too.
+  EXPECT_EQ(r.pixel(80, 52), 0xFFFF0000u);
+  EXPECT_EQ(r.pixel(80, 50), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(30, 52), 0xFFFF0000u);
+  EXPECT_EQ(r.alpha(30, 202), 0);
+}
+
+// super and sub take the font's offsets; a tspan inside a shifted one
+// stays on the shifted baseline and shifts further from there.
+TEST(TextDrawing, baseline_shifts_follow_the_font_and_add_up) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      std::string("<text x='0' y='30' ") + kBox +
+          ">B<tspan baseline-shift='super'>B<tspan>B</tspan><tspan baseline-shift='super'>B</tspan></tspan>"
+          "<tspan baseline-shift='sub'>B</tspan></text>",
+      40, 40);
+  // Superscripts 3.5 up, subscripts 1.5 down at 10 px.
+  EXPECT_TRUE(inked(r, 9, 25));   // super: 21.5..26.5
+  EXPECT_FALSE(inked(r, 9, 28));
+  EXPECT_TRUE(inked(r, 15, 25));  // its child stays raised
+  EXPECT_TRUE(inked(r, 21, 21));  // super within super: 18..23
+  EXPECT_FALSE(inked(r, 21, 25));
+  EXPECT_TRUE(inked(r, 27, 30));  // sub: 26.5..31.5
+}
+
+// The font shorthand sets the family, weight and size at once.
+TEST(TextDrawing, the_font_shorthand_sets_the_font) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      "<text x='0' y='30' style=\"font: italic bold 20px/1.5 'Korvi Box Test'\">B</text>", 40, 40);
+  EXPECT_TRUE(inked(r, 6, 25));   // the square 2..10 by 20..30
+  EXPECT_FALSE(inked(r, 6, 18));
+  EXPECT_FALSE(inked(r, 12, 25));
+}
+
+// Width variations narrow the advances as they narrow the glyphs.
+TEST(TextDrawing, width_variations_narrow_the_advances_too) {
+  KORVI_REQUIRE_TEST_FONTS();
+  const Rendered r = render_with_test_fonts(
+      "<text x='0' y='60' font-family='Korvi Width Glyphs' font-size='100'"
+      " style=\"font-variation-settings: 'wdth' 50\">BB</text>",
+      80, 70);
+  EXPECT_TRUE(inked(r, 15, 40));
+  EXPECT_TRUE(inked(r, 45, 40));  // the second square at 35..55
+  EXPECT_FALSE(inked(r, 60, 40));
 }
 
 }  // namespace

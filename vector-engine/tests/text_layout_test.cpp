@@ -33,41 +33,108 @@ struct Layout {
 
   const Node& element(const char* id) const { return *testing::by_element_id(scene.root, id); }
 
-  // Lays the element out from its own x and y, as the renderer does.
+  // Lays the element out as the renderer does; `chunks` gathers the chunks
+  // of its lines, `blocks` every block.
   void lay_out(const char* id, const ComputedStyle& style = ComputedStyle{}) {
     const Node& e = element(id);
-    std::int32_t chunk = -1;
-    double x = e.num_attr("x", 0), y = e.num_attr("y", 0);
-    renderer::layoutText(ctx, e, resolve_style(style, e), chunks, chunk, x, y);
+    for (renderer::TextBlock& block : renderer::layoutTextBlocks(ctx, e, resolve_style(style, e))) {
+      if (block.text_path == nullptr) {
+        for (TextChunk& c : block.chunks) chunks.push_back(std::move(c));
+      }
+      blocks.push_back(std::move(block));
+    }
   }
+  std::vector<renderer::TextBlock> blocks;
   int notes(const char* kind) const {
     auto it = result.unresolved_kinds.find(kind);
     return it == result.unresolved_kinds.end() ? 0 : it->second;
   }
 };
 
-TEST(TextLayout, new_chunks_start_where_a_position_is_given) {
-  Layout l(R"(<text id="t" x="10 20 30" y="40">ab<tspan>cd</tspan><tspan x="70">ef</tspan>gh<tspan dy="3">ij</tspan></text>)");
+// Each value of a list belongs to one character; a character with an
+// absolute position starts a chunk, one with an offset or a new rotation a
+// span; an inner element's values win over its ancestors'.
+TEST(TextLayout, positions_offsets_and_rotations_go_to_their_characters) {
+  Layout l(R"(<text id="t" x="10 20 30" y="40" rotate="5 6">ab<tspan>cd</tspan><tspan x="70" rotate="0">ef</tspan>gh<tspan dy="3 1">ij</tspan>k</text>)");
   l.lay_out("t");
-  ASSERT_EQ(l.chunks.size(), 2u);
-  EXPECT_DOUBLE_EQ(l.chunks[0].x, 10);
-  EXPECT_DOUBLE_EQ(l.chunks[0].y, 40);
-  ASSERT_EQ(l.chunks[0].spans.size(), 2u);
-  EXPECT_EQ(l.chunks[0].spans[1].text, "cd");
-  EXPECT_DOUBLE_EQ(l.chunks[1].x, 70);
-  EXPECT_DOUBLE_EQ(l.chunks[1].y, 40);
-  ASSERT_EQ(l.chunks[1].spans.size(), 3u);
-  EXPECT_EQ(l.chunks[1].spans[1].text, "gh");
-  // One note for the position list, one for the relative offset.
-  EXPECT_EQ(l.notes("text-advanced"), 2);
+  ASSERT_EQ(l.chunks.size(), 4u);
+  const double xs[] = {10, 20, 30, 70};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(l.chunks[i].x, xs[i]) << i;
+    EXPECT_DOUBLE_EQ(l.chunks[i].y, 40) << i;
+    EXPECT_FALSE(l.chunks[i].continue_x) << i;
+  }
+  ASSERT_EQ(l.chunks[0].spans.size(), 1u);
+  EXPECT_EQ(l.chunks[0].spans[0].text, "a");
+  EXPECT_DOUBLE_EQ(l.chunks[0].spans[0].rotate, 5);
+  EXPECT_DOUBLE_EQ(l.chunks[1].spans[0].rotate, 6);
+  // The last rotation goes on for the text's other characters.
+  ASSERT_EQ(l.chunks[2].spans.size(), 1u);
+  EXPECT_EQ(l.chunks[2].spans[0].text, "cd");
+  EXPECT_DOUBLE_EQ(l.chunks[2].spans[0].rotate, 6);
+  const std::vector<TextSpan>& last = l.chunks[3].spans;
+  std::vector<std::string> texts;
+  for (const TextSpan& s : last) texts.push_back(s.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"ef", "gh", "i", "j", "k"}));
+  EXPECT_DOUBLE_EQ(last[0].rotate, 0);
+  EXPECT_DOUBLE_EQ(last[1].rotate, 6);
+  EXPECT_DOUBLE_EQ(last[2].dy, 3);
+  EXPECT_DOUBLE_EQ(last[3].dy, 4);
+  EXPECT_DOUBLE_EQ(last[4].dy, 4);
+  EXPECT_EQ(l.notes("text-advanced"), 0);
 }
 
-TEST(TextLayout, relative_offsets_and_rotations_are_noted_once_and_ignored) {
-  Layout l(R"(<text id="t" x="5" y="6" dx="3" rotate="20">a</text>)");
+// Lengths take their units; percentages measure the viewport, em the
+// element's font size. A chunk started by y alone goes on where the text
+// before it ends.
+TEST(TextLayout, positions_are_lengths_and_y_alone_goes_on_from_the_pen) {
+  Layout l(R"(<text id="t" x="1in" y="50%" dx="2em" font-size="10">a<tspan y="5mm" dx="1 2">bc</tspan></text>)");
+  l.ctx.viewport_width = 200;
+  l.ctx.viewport_height = 100;
   l.lay_out("t");
-  EXPECT_EQ(l.notes("text-advanced"), 1);
-  ASSERT_EQ(l.chunks.size(), 1u);
-  EXPECT_DOUBLE_EQ(l.chunks[0].x, 5);
+  ASSERT_EQ(l.chunks.size(), 2u);
+  EXPECT_DOUBLE_EQ(l.chunks[0].x, 96);
+  EXPECT_DOUBLE_EQ(l.chunks[0].y, 50);
+  EXPECT_DOUBLE_EQ(l.chunks[0].spans[0].dx, 20);
+  EXPECT_TRUE(l.chunks[1].continue_x);
+  EXPECT_NEAR(l.chunks[1].y, 5 * 96 / 25.4, 1e-9);
+  ASSERT_EQ(l.chunks[1].spans.size(), 2u);
+  EXPECT_DOUBLE_EQ(l.chunks[1].spans[0].dx, 1);
+  EXPECT_DOUBLE_EQ(l.chunks[1].spans[1].dx, 2);
+}
+
+// Links and alternate glyphs inside text are laid out as the text around
+// them; white space collapses across elements before characters are counted.
+TEST(TextLayout, links_lay_out_as_text_and_white_space_collapses_first) {
+  Layout l(R"(<text id="t" x="0 10 20 30">a  <a href="#x"><tspan> b</tspan></a>  c</text>)");
+  l.lay_out("t");
+  std::vector<std::string> texts;
+  for (const TextChunk& c : l.chunks) {
+    for (const TextSpan& s : c.spans) texts.push_back(s.text);
+  }
+  // "a", " ", "b", " ", "c": the third value goes to "b", the fourth to the space.
+  ASSERT_GE(l.chunks.size(), 4u);
+  EXPECT_EQ(l.chunks[2].spans.at(0).text, "b");
+  EXPECT_DOUBLE_EQ(l.chunks[2].x, 20);
+  EXPECT_EQ(texts.back(), " c");
+}
+
+// The text before, between and after text paths is laid out in blocks of
+// its own; the block after a path goes on from where its text ends.
+TEST(TextLayout, text_paths_are_blocks_between_lines) {
+  Layout l(R"(<path id="p" d="M0 0 L100 0"/><text id="t" x="5" y="6">a<textPath href="#p">b</textPath>c<textPath href="#p" text-anchor="end">d</textPath><tspan x="9">e</tspan></text>)");
+  l.lay_out("t");
+  ASSERT_EQ(l.blocks.size(), 5u);
+  EXPECT_EQ(l.blocks[0].text_path, nullptr);
+  EXPECT_NE(l.blocks[1].text_path, nullptr);
+  EXPECT_EQ(l.blocks[1].chunks.at(0).spans.at(0).text, "b");
+  EXPECT_TRUE(l.blocks[2].chunks.at(0).continue_x);
+  EXPECT_TRUE(l.blocks[2].chunks.at(0).continue_y);
+  EXPECT_EQ(l.blocks[3].path_style.text_anchor, 2);
+  EXPECT_DOUBLE_EQ(l.blocks[4].chunks.at(0).x, 9);
+  EXPECT_TRUE(l.blocks[4].chunks.at(0).continue_y);
+  EXPECT_DOUBLE_EQ(l.blocks[0].chunks.at(0).x, 5);
+  EXPECT_DOUBLE_EQ(l.blocks[0].chunks.at(0).y, 6);
 }
 
 TEST(TextLayout, right_to_left_text_swaps_start_and_end) {
@@ -81,7 +148,7 @@ TEST(TextLayout, right_to_left_text_swaps_start_and_end) {
   EXPECT_EQ(l.chunks[0].spans[0].font.bidi_level, 1);
 }
 
-TEST(TextLayout, text_paths_and_references_inside_are_noted_not_laid_out) {
+TEST(TextLayout, text_paths_inside_spans_and_references_are_noted_not_laid_out) {
   Layout l(R"(<text id="t">a<tspan><textPath href="#p">b</textPath></tspan><tref href="#x"/>c</text>)");
   l.lay_out("t");
   ASSERT_EQ(l.chunks.size(), 1u);
@@ -117,7 +184,8 @@ TEST(TextLayout, spans_take_the_computed_style) {
   EXPECT_TRUE(a.preserve_space);
   const TextSpan& b = l.chunks[0].spans[1];
   EXPECT_FALSE(b.has_fill);
-  EXPECT_EQ(b.shift_kind, 1);
+  ASSERT_EQ(b.shifts.size(), 1u);
+  EXPECT_EQ(b.shifts[0].kind, 1);
 }
 
 TEST(TextLayout, outline_mode_fills_black_without_strokes) {

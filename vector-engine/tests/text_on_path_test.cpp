@@ -325,7 +325,7 @@ TEST(TextOnPath, small_caps_pieces_are_laid_along_the_path) {
   engine().layout_on_path(nullptr, chunk_of(0, 0, 0, {span}), geom_of("M0 100 H1000"), TextPathOpts{}, &placements,
                           nullptr);
   ASSERT_EQ(placements.size(), 4u);
-  const std::vector<double> starts = {0, 60, 102, 162};
+  const std::vector<double> starts = {0, 60, 108, 168};
   for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(placements[i].advance_start, starts[i], 1e-9);
 }
 

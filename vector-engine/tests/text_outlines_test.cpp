@@ -79,23 +79,30 @@ TEST(TextOutlines, word_spacing_follows_every_space) {
   EXPECT_NEAR(b[2].x0, 190 + 7, 1e-6);
 }
 
-// Lower-case letters become capitals at 0.7 of the size; spacing separates
-// every cluster, also where one small-caps piece meets the next.
+// Lower-case letters become capitals at the font's x-height over its
+// capital height, 0.8 here; spacing separates every cluster, also where one
+// small-caps piece meets the next.
 TEST(TextOutlines, small_caps_shrink_lower_case_letters) {
   KORVI_REQUIRE_TEST_FONTS();
   TextSpan span = box_span("aBc");
   span.small_caps = true;
   const std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {span})}));
   ASSERT_EQ(b.size(), 3u);
-  expect_box(b[0], 7, 65, 35, 100);
-  expect_box(b[1], 52, 50, 92, 100);
-  expect_box(b[2], 109, 65, 137, 100);
+  expect_box(b[0], 8, 60, 40, 100);
+  expect_box(b[1], 58, 50, 98, 100);
+  expect_box(b[2], 116, 60, 148, 100);
 
   span.letter_spacing = 5;
   const std::vector<Rect> spaced = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {span})}));
   ASSERT_EQ(spaced.size(), 3u);
-  EXPECT_NEAR(spaced[1].x0, 52 + 5, 1e-6);
-  EXPECT_NEAR(spaced[2].x0, 109 + 10, 1e-6);
+  EXPECT_NEAR(spaced[1].x0, 58 + 5, 1e-6);
+  EXPECT_NEAR(spaced[2].x0, 116 + 10, 1e-6);
+  // Without the font's heights the scale is 0.7.
+  span.letter_spacing = 0;
+  span.font.family = "Korvi Box Bare";
+  const std::vector<Rect> bare = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {span})}));
+  ASSERT_EQ(bare.size(), 3u);
+  expect_box(bare[0], 7, 65, 35, 100);
 }
 
 TEST(TextOutlines, transforms_and_digit_shapes_reach_the_glyphs) {
@@ -111,24 +118,34 @@ TEST(TextOutlines, transforms_and_digit_shapes_reach_the_glyphs) {
   EXPECT_EQ(engine().collect_text_runs({chunk_of(0, 100, 0, {digits})}).size(), 2u);
 }
 
-TEST(TextOutlines, super_and_sub_shift_by_half_the_font_height) {
+// Super and sub take the font's script offsets, 0.4 and 0.2 em without
+// them; nested shifts add up.
+TEST(TextOutlines, super_and_sub_shift_by_the_font_script_offsets) {
   KORVI_REQUIRE_TEST_FONTS();
   struct Case {
-    std::int32_t kind;
-    double shift;
+    const char* family;
+    std::vector<std::pair<std::int32_t, double>> shifts;  // kind, amount
     double bottom;
+  } cases[] = {
+      {"Korvi Box Test", {{1, 0}}, 65},
+      {"Korvi Box Test", {{2, 0}}, 115},
+      {"Korvi Box Bare", {{1, 0}}, 60},
+      {"Korvi Box Bare", {{2, 0}}, 120},
+      {"Korvi Box Test", {{3, 12}}, 88},
+      {"Korvi Box Test", {{1, 0}, {1, 0}}, 30},
+      {"Korvi Box Test", {{1, 0}, {2, 0}, {3, -5}}, 85},
   };
-  // Ascent 80 and descent 20 at 100 px: half the height is 50.
-  for (const Case& c : std::vector<Case>{{1, 0, 50}, {2, 0, 150}, {3, 12, 88}}) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.shifts.size()));
     TextSpan span = box_span("B");
-    span.shift_kind = c.kind;
-    span.shift = c.shift;
+    span.font.family = c.family;
+    for (auto [kind, amount] : c.shifts) span.shifts.push_back({kind, amount, span.font});
     span.decoration = 1;
     const std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {span})}));
-    ASSERT_EQ(b.size(), 2u) << "kind " << c.kind;
-    EXPECT_NEAR(b[0].y1, c.bottom, 1e-6) << "kind " << c.kind;
-    // The underline moves with the text.
-    EXPECT_NEAR(b[1].y0, c.bottom + 10, 1e-6) << "kind " << c.kind;
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NEAR(b[0].y1, c.bottom, 1e-6);
+    // The underline, 0.1 em below the baseline in both, moves with the text.
+    EXPECT_NEAR(b[1].y0, c.bottom + 10, 1e-6);
   }
 }
 
@@ -148,6 +165,76 @@ TEST(TextOutlines, decorations_follow_the_font_metrics_or_their_defaults) {
   ASSERT_EQ(b.size(), 5u);
   expect_box(b[2], 0, 110, 120, 116.25);  // 0.1 × size below, size / 16 thick
   expect_box(b[3], 0, 100 - 28 - 6.25, 120, 100 - 28);
+}
+
+// The lines of a span take the decorating element's font: a smaller span
+// under a larger decorated one keeps the larger one's line.
+TEST(TextOutlines, decorations_take_the_decorating_elements_font) {
+  KORVI_REQUIRE_TEST_FONTS();
+  TextSpan small = box_span("B", 50);
+  small.decoration = 1;
+  auto style = std::make_shared<TextDecorationStyle>();
+  style->font = box_span("B", 100).font;
+  small.decoration_style = style;
+  const std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {small})}));
+  ASSERT_EQ(b.size(), 2u);
+  expect_box(b[1], 0, 110, 30, 115);
+}
+
+// dx moves the pen before a span, dy moves its glyphs down from the
+// chunk's baseline, rotate turns each glyph about its origin.
+TEST(TextOutlines, offsets_and_rotations_move_each_span) {
+  KORVI_REQUIRE_TEST_FONTS();
+  TextSpan first = box_span("B");
+  TextSpan second = box_span("B");
+  second.dx = 15;
+  second.dy = 7;
+  TextSpan third = box_span("B");
+  third.dy = 7;
+  third.rotate = 90;
+  const std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {first, second, third})}));
+  ASSERT_EQ(b.size(), 3u);
+  expect_box(b[0], 10, 50, 50, 100);
+  expect_box(b[1], 85, 57, 125, 107);
+  // Turned a quarter clockwise about (135, 107): right of the origin becomes below it.
+  expect_box(b[2], 135, 117, 185, 157);
+}
+
+// A chunk that goes on from the one before starts where its pen ended,
+// including the earlier chunk's last dy.
+TEST(TextOutlines, chunks_that_go_on_start_where_the_pen_ended) {
+  KORVI_REQUIRE_TEST_FONTS();
+  TextSpan lowered = box_span("B");
+  lowered.dy = 20;
+  TextChunk next = chunk_of(0, 0, 0, {box_span("B")});
+  next.continue_x = next.continue_y = true;
+  TextChunk moved = chunk_of(0, 300, 0, {box_span("B")});
+  moved.continue_x = true;
+  Point end;
+  const std::vector<Rect> b =
+      boxes(engine().collect_text_runs({chunk_of(10, 100, 0, {lowered}), next, moved}, &end));
+  ASSERT_EQ(b.size(), 3u);
+  expect_box(b[1], 80, 70, 120, 120);
+  expect_box(b[2], 140, 250, 180, 300);
+  EXPECT_NEAR(end.x, 190, 1e-9);
+  EXPECT_NEAR(end.y, 300, 1e-9);
+}
+
+// Width variations narrow the glyphs and their advances alike.
+TEST(TextOutlines, width_variations_narrow_glyphs_and_advances) {
+  KORVI_REQUIRE_TEST_FONTS();
+  TextSpan span = box_span("BB");
+  span.font.family = "Korvi Width Glyphs";
+  span.font.variations = {{make_axis_tag('w', 'd', 't', 'h'), 50}};
+  std::vector<Rect> b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {span})}));
+  ASSERT_EQ(b.size(), 2u);
+  expect_box(b[0], 5, 50, 25, 100);
+  expect_box(b[1], 35, 50, 55, 100);
+  span.font.variations.clear();
+  span.font.stretch = 50;
+  b = boxes(engine().collect_text_runs({chunk_of(0, 100, 0, {span})}));
+  ASSERT_EQ(b.size(), 2u);
+  expect_box(b[1], 35, 50, 55, 100);
 }
 
 TEST(TextOutlines, an_underlined_space_still_gives_its_underline) {

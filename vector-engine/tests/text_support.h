@@ -49,6 +49,17 @@ inline const std::filesystem::path* generated_fonts() {
   return made ? &dir.path() : nullptr;
 }
 
+// Gives the engine the generated fonts; false without them.
+inline bool add_test_fonts(TextEngine& engine) {
+  const std::filesystem::path* dir = generated_fonts();
+  if (dir == nullptr || !engine.font_mgr) return false;
+  for (const char* name : {"korvi-colour.ttf", "korvi-width.ttf", "korvi-unit-width.ttf", "korvi-box.ttf",
+                           "korvi-box-bare.ttf", "korvi-width-glyphs.ttf"}) {
+    engine.font_mgr->add_font_file((*dir / name).string());
+  }
+  return true;
+}
+
 // An engine that also knows the generated fonts; null without them. Destroyed
 // at exit, which releases the fonts fontconfig was given.
 inline TextEngine* engine_with_test_fonts() {
@@ -57,10 +68,7 @@ inline TextEngine* engine_with_test_fonts() {
     if (dir == nullptr) return nullptr;
     auto e = std::make_unique<TextEngine>();
     if (!e->font_mgr) return e;
-    for (const char* name :
-         {"korvi-colour.ttf", "korvi-width.ttf", "korvi-unit-width.ttf", "korvi-box.ttf", "korvi-box-bare.ttf"}) {
-      e->font_mgr->add_font_file((*dir / name).string());
-    }
+    add_test_fonts(*e);
     return e;
   }();
   return engine.get();

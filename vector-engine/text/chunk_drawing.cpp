@@ -16,52 +16,61 @@ struct SpanRecord {
   GlyphBlob blob;
   const TextSpan* span = nullptr;
   Decoration decoration;
+  double rotate = 0;
 };
 
 bool needs_layout(const TextSpan& span) {
-  return span.decoration != 0 || span.transform != 0 || span.small_caps || span.shift_kind != 0 ||
-         span.letter_spacing != 0 || span.word_spacing != 0;
+  return span.decoration != 0 || span.transform != 0 || span.small_caps || !span.shifts.empty() ||
+         span.letter_spacing != 0 || span.word_spacing != 0 || span.dx != 0 || span.dy != 0 || span.rotate != 0;
 }
 
 void draw_record(cairo_t* cr, const SpanRecord& record, Point origin) {
-  if (record.span->has_fill) text_runs::draw_blob(cr, record.blob, origin, record.span->fill);
-  if (record.span->has_stroke) text_runs::draw_blob(cr, record.blob, origin, record.span->stroke);
+  if (record.span->has_fill) text_runs::draw_blob(cr, record.blob, origin, record.span->fill, record.rotate);
+  if (record.span->has_stroke) text_runs::draw_blob(cr, record.blob, origin, record.span->stroke, record.rotate);
 }
 
+// The lines are filled, then stroked, with the decorating element's paints.
 void draw_decoration(cairo_t* cr, const Decoration& d, Point origin) {
   if (d.flags == 0) return;
-  TextPaint paint;
-  paint.color = d.color;
-  apply_text_paint(cr, paint);
-  cairo_new_path(cr);
-  for (const text_runs::DecorationRect& r : text_runs::decoration_rects(d, origin)) {
-    cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  for (const TextPaint* paint : {d.has_fill ? &d.fill : nullptr, d.has_stroke ? &d.stroke : nullptr}) {
+    if (paint == nullptr) continue;
+    apply_text_paint(cr, *paint);
+    cairo_new_path(cr);
+    for (const text_runs::DecorationRect& r : text_runs::decoration_rects(d, origin)) {
+      cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    paint->stroke ? cairo_stroke(cr) : cairo_fill(cr);
   }
-  cairo_fill(cr);
 }
 
 }  // namespace
 
-std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>& chunks) {
+std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>& chunks, Point* end) {
   if (!ready() || canvas == nullptr) return 0;
   std::int32_t count = 0;
   cairo_save(canvas);
+  Point pen_end{0, 0};
   for (const TextChunk& chunk : chunks) {
+    const Point at{chunk.continue_x ? pen_end.x : chunk.x, chunk.continue_y ? pen_end.y : chunk.y};
     const Point scale = text_runs::chunk_scale(chunk);
     const bool scaled = scale.x != 1 || scale.y != 1;
     if (scaled) {
       cairo_save(canvas);
-      cairo_translate(canvas, chunk.x, chunk.y);
+      cairo_translate(canvas, at.x, at.y);
       cairo_scale(canvas, scale.x, scale.y);
-      cairo_translate(canvas, -chunk.x, -chunk.y);
+      cairo_translate(canvas, -at.x, -at.y);
     }
+    // Spans that shape together, or that need more than shaping, are laid
+    // out; the others are shaped one by one.
     bool laid_out = false;
-    for (const TextSpan& span : chunk.spans) laid_out = laid_out || needs_layout(span);
+    for (std::size_t k = 0; k < chunk.spans.size() && !laid_out; ++k) {
+      laid_out = needs_layout(chunk.spans[k]) || (k > 0 && text_runs::shapes_together(chunk.spans[k - 1], chunk.spans[k]));
+    }
 
     std::vector<SpanRecord> records;
     double advance = 0;
-    bool last_was_space = true;
     if (!laid_out) {
+      bool last_was_space = true;
       Point pen;
       for (const TextSpan& span : chunk.spans) {
         const std::string text = substitute_digits(span_display_text(span, span.preserve_space, last_was_space),
@@ -72,15 +81,14 @@ std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>
         shape(text.data(), text.size(), font, handler, span.font);
         pen = handler.pen;
         GlyphBlob blob = handler.take_blob();
-        if (!blob.empty()) records.push_back({std::move(blob), &span, {}});
+        if (!blob.empty()) records.push_back({std::move(blob), &span, {}, 0});
       }
       advance = pen.x;
     } else {
-      double w = 0;
-      for (const TextSpan& span : chunk.spans) {
-        text_runs::SpanLayout layout;
-        if (!text_runs::layout_span(*this, span, w, last_was_space, &layout)) continue;
-        w = layout.end;
+      std::vector<text_runs::SpanLayout> layouts = text_runs::layout_spans(*this, chunk.spans, 0, false, &advance);
+      for (std::size_t k = 0; k < layouts.size(); ++k) {
+        text_runs::SpanLayout& layout = layouts[k];
+        if (!layout.laid_out) continue;
         GlyphBlob blob;
         for (text_runs::CollectedRun& run : layout.runs) {
           if (run.glyphs.empty()) continue;
@@ -91,20 +99,25 @@ std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>
             out.positions.push_back(g.position);
           }
         }
-        if (!blob.empty()) records.push_back({std::move(blob), &span, layout.decoration});
+        if (!blob.empty() || layout.decoration.flags != 0) {
+          records.push_back({std::move(blob), &chunk.spans[k], layout.decoration, layout.rotate});
+        }
       }
-      advance = w;
     }
 
-    const Point origin{chunk.x + text_runs::anchor_offset(chunk.anchor, advance), chunk.y};
+    const Point origin{at.x + text_runs::anchor_offset(chunk.anchor, advance), at.y};
     for (const SpanRecord& record : records) {
-      draw_record(canvas, record, origin);
+      if (!record.blob.empty()) draw_record(canvas, record, origin);
       draw_decoration(canvas, record.decoration, origin);
       ++count;
     }
     if (scaled) cairo_restore(canvas);
+    // The scale stretches about the chunk's start point.
+    pen_end = {at.x + (origin.x + advance - at.x) * scale.x,
+               at.y + (chunk.spans.empty() ? 0 : chunk.spans.back().dy * scale.y)};
   }
   cairo_restore(canvas);
+  if (end != nullptr) *end = pen_end;
   return count;
 }
 

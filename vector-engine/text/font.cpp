@@ -2,6 +2,8 @@
 
 #include <hb-ot.h>
 
+#include <cstdlib>
+
 namespace svgscene {
 
 double Font::shape_scale() const {
@@ -36,6 +38,17 @@ FontMetrics Font::metrics() const {
       m.strikeout_position_valid = true;
     }
   }
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_SUPERSCRIPT_EM_Y_OFFSET, &value) && value > 0) {
+    m.superscript_offset = value * s;
+    m.superscript_offset_valid = true;
+  }
+  // Fonts write the subscript offset either way up; it is always below.
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_SUBSCRIPT_EM_Y_OFFSET, &value) && value != 0) {
+    m.subscript_offset = std::abs(value) * s;
+    m.subscript_offset_valid = true;
+  }
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_X_HEIGHT, &value) && value > 0) m.x_height = value * s;
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &value) && value > 0) m.cap_height = value * s;
   return m;
 }
 

@@ -28,6 +28,12 @@ struct FontMetrics {
   bool underline_thickness_valid = false;
   bool strikeout_position_valid = false;
   bool strikeout_thickness_valid = false;
+  double superscript_offset = 0;  // positive: above the baseline
+  double subscript_offset = 0;    // positive: below the baseline
+  bool superscript_offset_valid = false;
+  bool subscript_offset_valid = false;
+  double x_height = 0;    // positive
+  double cap_height = 0;  // positive
 };
 
 class Font {

@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/text/colour_glyphs.h"
+#include "vector-engine/text/span_layout.h"
 
 namespace svgscene::text_runs {
 
@@ -26,7 +27,7 @@ std::uint32_t layer_colour(const ColourLayer& layer, const TextPaint& paint) {
 
 }  // namespace
 
-void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint) {
+void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint, double rotate) {
   // Outlines are filled as paths, so glyphs keep their subpixel positions.
   PathData outline;
   std::vector<cairo_glyph_t> bitmaps;
@@ -47,7 +48,7 @@ void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
       const Point at{origin.x + run.positions[i].x, origin.y + run.positions[i].y};
       if (at.x + reach < cx0 || at.x - reach > cx1 || at.y + reach < cy0 || at.y - reach > cy1) continue;
-      if (!run.font.append_glyph_path(run.glyphs[i], at, &outline)) without_outline.push_back(i);
+      if (!append_turned_glyph(run.font, run.glyphs[i], at, rotate, &outline)) without_outline.push_back(i);
     }
     use_paint(paint, run.font);
     cairo_new_path(cr);
@@ -66,7 +67,7 @@ void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint
       }
       for (const ColourLayer& layer : layers) {
         outline.segments.clear();
-        if (!run.font.append_glyph_path(layer.glyph, at, &outline)) continue;
+        if (!append_turned_glyph(run.font, layer.glyph, at, rotate, &outline)) continue;
         TextPaint layer_paint = paint;
         if (!layer.fill.empty() && !paint.stroke) {
           layer_paint.shader = nullptr;

@@ -26,8 +26,9 @@ struct GlyphRun {
 using GlyphBlob = std::vector<GlyphRun>;
 
 // Draws the blob at `origin` with the paint: a fill paint shows the glyphs,
-// a stroke paint strokes their outlines.
-void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint);
+// a stroke paint strokes their outlines; each glyph turned by `rotate`
+// degrees about its position.
+void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint& paint, double rotate = 0);
 
 // Builds a blob, each run placed at the pen, which advances run by run.
 class BaselineRunHandler : public RunHandler {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,22 +15,44 @@
 
 namespace svgscene {
 
+// A baseline shift of a span or of one of its ancestors: each moves the
+// baseline from its parent's, so nested shifts add up.
+struct TextBaselineShift {
+  std::int32_t kind = 0;  // 1 super, 2 sub, 3 length
+  double amount = 0;      // kind 3: pixels, positive raises
+  TextFont font;          // super and sub: the font whose offsets they take
+};
+
+// The font and paints of the element whose text-decoration a span's lines
+// come from.
+struct TextDecorationStyle {
+  TextFont font;
+  bool has_fill = false;
+  TextPaint fill;
+  bool has_stroke = false;
+  TextPaint stroke;
+};
+
 // One run of text with one style.
 struct TextSpan {
   std::string text;  // UTF-8, character references already decoded
   TextFont font;
   bool has_fill = false;
-  TextPaint fill;  // also the colour of decorations
+  TextPaint fill;
   bool has_stroke = false;
   TextPaint stroke;
   bool preserve_space = false;   // xml:space="preserve"
   std::int32_t decoration = 0;   // 1 underline, 2 overline, 4 line-through
+  // The decorating element's font and paints; null: the span's own.
+  std::shared_ptr<const TextDecorationStyle> decoration_style;
   std::int32_t transform = 0;    // 0 none, 1 uppercase, 2 lowercase
   bool small_caps = false;
-  std::int32_t shift_kind = 0;   // baseline shift: 0 none, 1 super, 2 sub, 3 length
-  double shift = 0;              // for kind 3, pixels; positive raises
+  std::vector<TextBaselineShift> shifts;  // outermost first
   double letter_spacing = 0;     // pixels after every cluster
   double word_spacing = 0;       // pixels after every cluster that begins with a space
+  double dx = 0;                 // pixels the pen moves before the span
+  double dy = 0;                 // pixels the span's glyphs lie below the chunk's baseline
+  double rotate = 0;             // degrees each glyph turns about its origin, clockwise
 };
 
 // One anchored line: the pen runs through all spans without a break.
@@ -38,6 +61,10 @@ struct TextChunk {
   double y = 0;
   std::int32_t anchor = 0;  // 0 start, 1 middle, 2 end
   std::vector<TextSpan> spans;
+  // The coordinate is where the previous chunk's pen ended instead (the
+  // pen's y includes the previous chunk's last dy).
+  bool continue_x = false;
+  bool continue_y = false;
 };
 
 // One grapheme of a measured string: its bytes [start, end) and its extent in

@@ -82,13 +82,18 @@ class TextEngine {
   // candidate line.
   double advance(const std::string& text, const TextFont& request);
 
+  // The box of the chunks' lines where draw_runs puts them: each laid-out
+  // span's advance by its font's ascent and descent. Empty without text.
+  // `end`, here and below, receives where the last chunk's pen ended.
+  Rect line_box(const std::vector<TextChunk>& chunks, Point* end = nullptr);
+
   // Draws the chunks on the canvas in its current matrix and clip; returns
   // how many span records were drawn. Leaves the canvas's state as it was.
-  std::int32_t draw_runs(cairo_t* canvas, const std::vector<TextChunk>& chunks);
+  std::int32_t draw_runs(cairo_t* canvas, const std::vector<TextChunk>& chunks, Point* end = nullptr);
 
   // One outline per glyph (per layer of a colour glyph) and per decoration
   // rectangle, chunk by chunk and span by span.
-  std::vector<TextOutlineRun> collect_text_runs(const std::vector<TextChunk>& chunks);
+  std::vector<TextOutlineRun> collect_text_runs(const std::vector<TextChunk>& chunks, Point* end = nullptr);
 
   // Lays the chunk along the path: draws it on the canvas when given, lists
   // every glyph's placement and collects placed outlines when asked. Returns

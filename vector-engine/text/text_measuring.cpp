@@ -4,6 +4,7 @@
 
 #include "vector-engine/text/break_cursor.h"
 #include "vector-engine/text/run_handlers.h"
+#include "vector-engine/text/span_layout.h"
 #include "vector-engine/text/text_engine.h"
 #include "vector-engine/text/text_preparation.h"
 #include "vector-engine/text/utf8_text.h"
@@ -152,6 +153,31 @@ TextMeasure TextEngine::measure(const std::string& text, const TextFont& request
     m.descent *= request.scale_y;
   }
   return m;
+}
+
+Rect TextEngine::line_box(const std::vector<TextChunk>& chunks, Point* end) {
+  Rect box;
+  if (!ready()) return box;
+  Point pen_end{0, 0};
+  for (const TextChunk& chunk : chunks) {
+    const Point at{chunk.continue_x ? pen_end.x : chunk.x, chunk.continue_y ? pen_end.y : chunk.y};
+    double advance = 0;
+    const std::vector<text_runs::SpanLayout> layouts = text_runs::layout_spans(*this, chunk.spans, 0, false, &advance);
+    const double left = at.x + text_runs::anchor_offset(chunk.anchor, advance);
+    const Point scale = text_runs::chunk_scale(chunk);
+    const auto add = [&](double x, double y) { box.add_point(at.x + (x - at.x) * scale.x, at.y + (y - at.y) * scale.y); };
+    for (std::size_t k = 0; k < layouts.size(); ++k) {
+      if (!layouts[k].laid_out) continue;
+      const TextSpan& span = chunk.spans[k];
+      const FontMetrics m = make_font(span.font).metrics();
+      const double base = at.y + span.dy - text_runs::span_shift(*this, span);
+      add(left + layouts[k].start, base + m.ascent);
+      add(left + layouts[k].end, base + m.descent);
+    }
+    pen_end = {at.x + (left + advance - at.x) * scale.x, at.y + (chunk.spans.empty() ? 0 : chunk.spans.back().dy * scale.y)};
+  }
+  if (end != nullptr) *end = pen_end;
+  return box;
 }
 
 }  // namespace svgscene

@@ -202,21 +202,17 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
 
   std::vector<OnPathGlyph> glyphs;
   double pen = 0;
-  bool last_was_space = true;
-  for (std::size_t si = 0; si < chunk.spans.size(); ++si) {
-    text_runs::SpanLayout layout;
-    if (!text_runs::layout_span(*this, chunk.spans[si], pen, last_was_space, &layout)) {
-      // Along a path even a span with nothing to show adds its spacing.
-      pen += chunk.spans[si].letter_spacing;
-      continue;
-    }
-    pen = layout.end;
+  // Along a path even a span with nothing to show adds its spacing.
+  const std::vector<text_runs::SpanLayout> layouts = text_runs::layout_spans(*this, chunk.spans, 0, true, &pen);
+  for (std::size_t si = 0; si < layouts.size(); ++si) {
+    const text_runs::SpanLayout& layout = layouts[si];
+    if (!layout.laid_out) continue;
     for (const text_runs::CollectedRun& run : layout.runs) {
       for (const text_runs::CollectedGlyph& g : run.glyphs) {
         OnPathGlyph& glyph = glyphs.emplace_back();
         glyph.span = static_cast<std::int32_t>(si);
         glyph.advance = g.position.x;
-        glyph.has_outline = run.font.append_glyph_path(g.glyph, g.position, &glyph.outline);
+        glyph.has_outline = text_runs::append_turned_glyph(run.font, g.glyph, g.position, layout.rotate, &glyph.outline);
       }
     }
   }
@@ -280,6 +276,18 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
   }
   if (canvas) cairo_restore(canvas);
   return canvas ? drawn : 0;
+}
+
+bool text_path_end_point(const TextPathGeom& geom, const TextPathOpts& opts,
+                         const std::vector<GlyphPlacement>& placements, Point* out) {
+  if (placements.empty() || !(geom.total > 0)) return false;
+  const GlyphPlacement& last = placements.back();
+  const double half = (last.advance_end - last.advance_start) / 2;
+  const double arc = std::clamp(opts.flip ? last.arc - half : last.arc + half, 0.0, geom.total);
+  double x = 0, y = 0, angle = 0;
+  if (!text_path_point_at(geom, arc, x, y, angle)) return false;
+  *out = {x, y};
+  return true;
 }
 
 TextPathBrackets text_path_brackets(TextEngine& engine, const TextChunk& chunk, const TextPathGeom& geom,

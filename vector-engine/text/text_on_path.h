@@ -89,6 +89,12 @@ bool text_path_nearest(const TextPathGeom& geom, double& s, double& x, double& y
 // descent positive).
 double text_path_baseline_shift(std::int32_t align, double ascent, double descent);
 
+// Where text that follows a text path goes on: the path point after the
+// last glyph laid along it (its end when that lies beyond). False without
+// placements.
+bool text_path_end_point(const TextPathGeom& geom, const TextPathOpts& opts,
+                         const std::vector<GlyphPlacement>& placements, Point* out);
+
 TextPathBrackets text_path_brackets(TextEngine& engine, const TextChunk& chunk, const TextPathGeom& geom,
                                     const TextPathOpts& opts);
 

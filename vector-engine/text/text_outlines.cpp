@@ -44,32 +44,33 @@ void offset_path(PathData& path, double dx, double dy) {
 
 }  // namespace
 
-std::vector<TextOutlineRun> TextEngine::collect_text_runs(const std::vector<TextChunk>& chunks) {
+std::vector<TextOutlineRun> TextEngine::collect_text_runs(const std::vector<TextChunk>& chunks, Point* end) {
   std::vector<TextOutlineRun> out;
   if (!ready()) return out;
+  Point pen_end{0, 0};
   for (std::size_t ci = 0; ci < chunks.size(); ++ci) {
     const TextChunk& chunk = chunks[ci];
+    const Point at{chunk.continue_x ? pen_end.x : chunk.x, chunk.continue_y ? pen_end.y : chunk.y};
     std::vector<RememberedSpan> remembered;
-    bool last_was_space = true;
     double w = 0;
-    for (std::size_t si = 0; si < chunk.spans.size(); ++si) {
+    std::vector<text_runs::SpanLayout> layouts = text_runs::layout_spans(*this, chunk.spans, 0, false, &w);
+    for (std::size_t si = 0; si < layouts.size(); ++si) {
       const TextSpan& span = chunk.spans[si];
-      text_runs::SpanLayout layout;
-      if (!text_runs::layout_span(*this, span, w, last_was_space, &layout)) continue;
-      w = layout.end;
+      text_runs::SpanLayout& layout = layouts[si];
+      if (!layout.laid_out) continue;
       RememberedSpan r;
       r.index = static_cast<std::uint32_t>(si);
       r.decoration = layout.decoration;
       for (const text_runs::CollectedRun& run : layout.runs) {
         for (const text_runs::CollectedGlyph& g : run.glyphs) {
           GlyphOutline outline;
-          if (run.font.append_glyph_path(g.glyph, g.position, &outline.path)) {
+          if (text_runs::append_turned_glyph(run.font, g.glyph, g.position, layout.rotate, &outline.path)) {
             r.outlines.push_back(std::move(outline));
             continue;
           }
           for (ColourLayer& layer : colour_glyph_layers(run.font.typeface(), g.glyph)) {
             GlyphOutline piece;
-            if (!run.font.append_glyph_path(layer.glyph, g.position, &piece.path)) continue;
+            if (!text_runs::append_turned_glyph(run.font, layer.glyph, g.position, layout.rotate, &piece.path)) continue;
             piece.fill = std::move(layer.fill);
             piece.fill_opacity = std::move(layer.fill_opacity);
             r.outlines.push_back(std::move(piece));
@@ -79,11 +80,10 @@ std::vector<TextOutlineRun> TextEngine::collect_text_runs(const std::vector<Text
       if (!r.outlines.empty() || span.decoration != 0) remembered.push_back(std::move(r));
     }
 
-    const Point origin{chunk.x + text_runs::anchor_offset(chunk.anchor, w), chunk.y};
+    const Point origin{at.x + text_runs::anchor_offset(chunk.anchor, w), at.y};
     const Point scale = text_runs::chunk_scale(chunk);
     const bool scaled = scale.x != 1 || scale.y != 1;
-    const Mat3 matrix =
-        Mat3::translate(chunk.x, chunk.y) * Mat3::scale(scale.x, scale.y) * Mat3::translate(-chunk.x, -chunk.y);
+    const Mat3 matrix = Mat3::translate(at.x, at.y) * Mat3::scale(scale.x, scale.y) * Mat3::translate(-at.x, -at.y);
     const auto emit = [&](std::uint32_t span, PathData path, std::string fill, std::string opacity) {
       if (scaled) path.transform(matrix);
       if (path.segments.empty()) return;
@@ -98,7 +98,10 @@ std::vector<TextOutlineRun> TextEngine::collect_text_runs(const std::vector<Text
         emit(r.index, rect_path(rect), {}, {});
       }
     }
+    pen_end = {at.x + (origin.x + w - at.x) * scale.x,
+               at.y + (chunk.spans.empty() ? 0 : chunk.spans.back().dy * scale.y)};
   }
+  if (end != nullptr) *end = pen_end;
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "vector-engine/text/text_path_geom.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vector-engine/geometry/path_ops.h"
@@ -10,6 +11,9 @@ namespace {
 
 constexpr double kResolutionScale = 64;
 constexpr double kDefaultTolerance = 0.05;
+// Paths smaller than this many units are measured finer in proportion: a
+// small path shown magnified must keep its glyphs where the drawing puts it.
+constexpr double kMeasuredExtent = 500;
 
 }  // namespace
 
@@ -19,7 +23,11 @@ TextPathGeom build_text_path_geom(const PathData& path, double tolerance) {
 
   auto measures = std::make_shared<TextPathMeasures>();
   double sum = 0;
-  for (ContourMeasure& contour : measure_contours(path, kResolutionScale)) {
+  const Rect box = path_bounds(path);
+  const double extent = box.empty() ? 0 : std::max(box.x1 - box.x0, box.y1 - box.y0);
+  const double resolution =
+      extent > 0 && extent < kMeasuredExtent ? kResolutionScale * std::min(kMeasuredExtent / extent, 1e9) : kResolutionScale;
+  for (ContourMeasure& contour : measure_contours(path, resolution)) {
     const double length = contour.length();
     if (!(length > 0) || !std::isfinite(length)) continue;
     measures->contours.push_back({std::move(contour), sum});

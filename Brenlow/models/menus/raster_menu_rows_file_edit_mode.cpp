@@ -64,7 +64,9 @@ const std::vector<WexoMenuEntry>& raster_edit_rows() {
        .gate = gate::any({g(K::selection), lg(L::pixel)}), .task = "M2.3", .dialog = "Fill"},
       {.id = "stroke", .title = "Stroke…", .selector = "x_stroke", .gate = g(K::selection), .task = "M2.3",
        .dialog = "Stroke"},
-      {.id = "crop", .title = "Crop", .selector = "x_divuz_crop", .gate = g(K::rectSelection), .task = "M3.5"},
+      // Cropping to the whole image would change nothing.
+      {.id = "crop", .title = "Crop", .selector = "x_divuz_crop",
+       .gate = gate::all({g(K::rectSelection), g(K::selectionNotWhole)}), .task = "M3.5"},
       {.id = "free-transform", .title = "Free Transform", .key = "t", .selector = "x_free_transform",
        .gate = gate::all({g(K::adjustable), gate::not_(g(K::channelTarget)),
                           gate::any({g(K::selection), lg(L::notBackground)})}),
@@ -96,10 +98,16 @@ const std::vector<WexoMenuEntry>& raster_mode_rows() {
       return WexoMenuEntry{.id = id, .title = title, .selector = "x_mode_depth:", .gate = g(K::adjustable),
                            .task = "16bit", .isToggle = true};
     };
+    // The options of these two conversions are chosen in dialogs that are
+    // not built; converting without them would choose for the user.
+    WexoMenuEntry bitmap = conversion("bitmap", "Bitmap…", M::bitmap, 1013, "M3.6", "Bitmap conversion");
+    bitmap.tag = WexoMenuTag::dialog;
+    WexoMenuEntry indexed = conversion("indexed-color", "Indexed Color…", M::indexed, 1015, "M3.6", "Indexed Color");
+    indexed.tag = WexoMenuTag::dialog;
     return std::vector<WexoMenuEntry>{
-        conversion("bitmap", "Bitmap…", M::bitmap, 1013, "M3.6", "Bitmap conversion"),
+        std::move(bitmap),
         conversion("gray-scale", "Grayscale", M::grayscale, 1014, "M3.6", "Grayscale ratio / Discard colours prompt"),
-        conversion("indexed-color", "Indexed Color…", M::indexed, 1015, "M3.6", "Indexed Color"),
+        std::move(indexed),
         conversion("rgb-color", "RGB Color", M::rgb, 1016, "M3.6", std::nullopt),
         conversion("cmyk-color", "CMYK Color", M::cmyk, 1017, "M3.6", std::nullopt),
         conversion("lab-color", "Lab Color", M::lab, std::nullopt, "M3.7", std::nullopt),

@@ -77,8 +77,8 @@ void FolderWatcher::read_events() {
       auto found = watches_.find(event->wd);
       if (found != watches_.end()) fired[found->second] = true;
     }
-    for (const auto& [path, unused] : fired)
-      platform::main_queue_post([alive = std::weak_ptr<bool>(alive_), path, this] {
+    for (const auto& entry : fired)
+      platform::main_queue_post([alive = std::weak_ptr<bool>(alive_), path = entry.first, this] {
         auto live = alive.lock();
         if (live && *live) changed_(path);
       });

@@ -90,6 +90,37 @@ TEST_F(FilterRunTest, unavailable_targets_and_unknown_ids_do_nothing) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(FilterRunTest, only_filters_with_a_kernel_or_their_own_dialog_can_run) {
+  struct Case {
+    const char* id;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"blur", true},      {"gaussian_blur", true}, {"clouds", false},         {"radial_blur", false},
+      {"liquify", false},  {"pin_warp", false},     {"no_such_filter", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run->canRun(c.id), c.runs) << c.id;
+
+  // One that cannot run opens no dialog that would fail on OK.
+  const std::int64_t cursor = model->undoCursor();
+  for (const char* id : {"clouds", "radial_blur", "liquify"}) run->runFilter(id);
+  EXPECT_FALSE(shownDialog);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(model->undoCursor(), cursor);
+
+  // Liquify and Pin Warp run once their own dialog is there.
+  std::vector<std::string> opened;
+  WexoFilterRun::Hooks hooks;
+  hooks.model = [this] { return model; };
+  hooks.docState = [this] { return state; };
+  hooks.openOwnDialog = [&](const std::string& id) { opened.push_back(id); };
+  std::shared_ptr<WexoFilterRun> withOwn = WexoFilterRun::create(std::move(hooks));
+  EXPECT_TRUE(withOwn->canRun("liquify"));
+  EXPECT_TRUE(withOwn->canRun("pin_warp"));
+  withOwn->runFilter("pin_warp");
+  EXPECT_EQ(opened, std::vector<std::string>{"pin_warp"});
+}
+
 TEST_F(FilterRunTest, dialog_ok_applies_one_step_then_tells_the_player) {
   recording = true;
   const auto* spec = skiabridge::WexoDivuzModel::filterSpec("gaussian_blur");

@@ -197,6 +197,16 @@ TEST_F(ImageGeometryTest, a_refused_preview_reports_and_leaves_no_flag) {
 TEST_F(ImageGeometryTest, image_size_records_resampling_or_the_resolution_alone) {
   geometry->showImageSize();
   ASSERT_TRUE(imageSize);
+  imageSize->ok();
+  EXPECT_FALSE(dialogOpen) << "an untouched OK closes quietly";
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(model->undoCursor(), 0);
+  geometry->applyImageSize({200, 300, 72, false, 5});
+  EXPECT_TRUE(errors.empty()) << "the resolution it has already";
+  EXPECT_EQ(model->undoCursor(), 0);
+
+  geometry->showImageSize();
+  ASSERT_TRUE(imageSize);
   EXPECT_EQ(imageSize->currentSizeLine(), "Current Size: 703.1K (703.1K with layers)");
   geometry->showCanvasSize();
   EXPECT_FALSE(canvasSize) << "a second dialog only brings the first forward";

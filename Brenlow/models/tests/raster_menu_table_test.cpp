@@ -68,10 +68,13 @@ struct Case {
 };
 
 TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
+  WexoDocState whole = rgb_layer_with_selection();
+  whole.isWholeImageSelection = true;
   const std::map<std::string, WexoDocState> fixtures = {
       {"vector", vector_window()},
       {"rgb-background", rgb_background_only()},
       {"rgb-layer-selection", rgb_layer_with_selection()},
+      {"rgb-whole-selection", whole},
       {"indexed", indexed_document()},
       {"gray-channel", grayscale_channel_target_on_group()},
   };
@@ -98,7 +101,7 @@ TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
       {"rgb-background", "bitmap", false},
       {"rgb-background", "rgb-color", false},
       {"rgb-background", "gray-scale", true},
-      {"rgb-background", "indexed-color", true},
+      {"rgb-background", "indexed-color", false},
       {"rgb-background", "cmyk-color", true},
       {"rgb-background", "lab-color", true},
       {"rgb-background", "split-channels", true},
@@ -125,6 +128,8 @@ TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
       {"rgb-layer-selection", "add", false},
       {"rgb-layer-selection", "split-channels", false},
       {"rgb-layer-selection", "layer-delete", true},
+      {"rgb-whole-selection", "crop", false},
+      {"rgb-whole-selection", "copy-merged", true},
       // Indexed: `adjustable` fails even on a pixel layer.
       {"indexed", "levels", false},
       {"indexed", "posterize", false},
@@ -141,7 +146,7 @@ TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
       {"gray-channel", "filter-gallery", true},
       {"gray-channel", "invert", true},
       {"gray-channel", "levels", false},
-      {"gray-channel", "bitmap", true},
+      {"gray-channel", "bitmap", false},
       {"gray-channel", "delete-channel", true},
       {"gray-channel", "layer-ungroup", true},
       {"gray-channel", "fill", false},
@@ -195,6 +200,18 @@ TEST(RasterMenuTable, rows_that_are_not_wired_stay_disabled_in_every_state) {
   WexoDocState everything = rgb_layer_with_selection();
   for (const char* id : {"revert", "new-window", "zoom-factor", "smart-object-reveal"}) {
     EXPECT_FALSE(row_enabled_now(id, everything)) << id;
+  }
+  // Conversions whose dialogs are not built stay off even where they would
+  // be offered.
+  WexoDocState gray = everything;
+  gray.mode = WexoDivuzMode::grayscale;
+  gray.channelCount = 1;
+  const std::pair<const char*, WexoDocState> offered[] = {{"bitmap", gray}, {"indexed-color", everything}};
+  for (const auto& [id, state] : offered) {
+    const WexoMenuEntry* row = WexoMenuGate::entry_with_id(id);
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_TRUE(row->gate.evaluate(state)) << id << " is offered from this mode";
+    EXPECT_FALSE(row_enabled_now(id, state)) << id;
   }
   EXPECT_TRUE(WexoMenuEntry::divider("x").is_enabled(WexoDocState::empty()));
   WexoMenuEntry bare{.id = "bare", .title = "Bare"};

@@ -8,6 +8,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
+#include "raster-engine/filters/filter_catalog.h"
 
 namespace brenlow {
 
@@ -39,6 +40,11 @@ skiabridge::WexoFilterArgsDictionary WexoFilterRun::arguments(const WexoFilterPa
   return values.filterArgsDictionary(background & 0xFFFFFF, foreground & 0xFFFFFF);
 }
 
+bool WexoFilterRun::canRun(const std::string& id) const {
+  if (id == "liquify" || id == "pin_warp") return static_cast<bool>(hooks_.openOwnDialog);
+  return photodoc::filters::has_kernel(id);
+}
+
 void WexoFilterRun::runFilter(const std::string& id) {
   if (id.empty()) return;
   auto model = hooks_.model ? hooks_.model() : nullptr;
@@ -55,8 +61,12 @@ void WexoFilterRun::runFilter(const std::string& id) {
                              qirolog_level::Warn);
     return;
   }
+  if (!canRun(id)) {
+    QiroLogger::shared().log("Filter " + spec->label + ": not built yet", qirolog_level::Warn);
+    return;
+  }
   if (id == "liquify" || id == "pin_warp") {
-    if (hooks_.openOwnDialog) hooks_.openOwnDialog(id);
+    hooks_.openOwnDialog(id);
     return;
   }
   if (!spec->params.empty()) {

@@ -71,6 +71,9 @@ class WexoFilterRun : public std::enable_shared_from_this<WexoFilterRun> {
 
   static std::shared_ptr<WexoFilterRun> create(Hooks hooks);
 
+  // Whether the catalogue filter can run from its menu row: Liquify and Pin
+  // Warp when their own dialog is there, any other when its kernel is built.
+  bool canRun(const std::string& id) const;
   void runFilter(const std::string& id);
   void showFilterDialog(const photodoc::filters::FilterSpec& spec, std::optional<WexoFilterParamValues> values,
                         PlaybackGuard guard = {});

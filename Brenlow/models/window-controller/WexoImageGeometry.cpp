@@ -220,6 +220,16 @@ void WexoImageGeometry::showImageSize() {
 }
 
 void WexoImageGeometry::applyImageSize(const WexoImageSizeValues& values) {
+  // OK on the size and resolution the image already has changes nothing and
+  // says nothing.
+  if (std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel()) {
+    const bool same_dpi = !(values.dpi > 0) || values.dpi == model->dpi();
+    const bool same_size = values.rows == model->rows() && values.cols == model->cols();
+    if (same_dpi && (same_size || !values.resample)) {
+      closeDialog();
+      return;
+    }
+  }
   if (values.resample) {
     applyImageGeometry(
         "Image Size",

@@ -50,6 +50,8 @@ class WexoSelectCommands : public std::enable_shared_from_this<WexoSelectCommand
   void reselect();
   void inverse();
   void allLayers();
+  // Whether All Layers can do anything: the Layers palette answers it.
+  bool canSelectAllLayers() const { return static_cast<bool>(hooks_.selectAllLayers); }
   void grow();
   void similar();
   void openFringe();

@@ -53,6 +53,22 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
   EXPECT_EQ(error, "a History step is already open");
 }
 
+TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_those_run) {
+  for (const FilterSpec& spec : effect_catalog()) {
+    FilterScene scene(Mode::RGB, 8, 12, 12, true);
+    scene.select({0, 0, 12, 12});
+    std::string error;
+    const bool ran = apply_filter(*scene.doc, scene.history, scene.id, spec.id, default_args(spec), &error);
+    if (has_kernel(spec.id)) {
+      EXPECT_TRUE(ran) << spec.id << ": " << error;
+    } else {
+      EXPECT_FALSE(ran) << spec.id << " runs, yet the catalogue says it has no kernel";
+      EXPECT_NE(error.find("no kernel"), std::string::npos) << spec.id << ": " << error;
+    }
+  }
+  for (const char* id : {"", "no_such_filter", "Gaussian_Blur"}) EXPECT_FALSE(has_kernel(id)) << id;
+}
+
 TEST(ApplyFilter, nothing_to_do_returns_true_without_a_step) {
   FilterScene scene(Mode::RGB, 8, 20, 30, true);
   const LayerBytes before = bytes_of(scene.layer());

@@ -1,5 +1,7 @@
 #include "vector-engine/render/filters/filter_evaluation.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -114,6 +116,14 @@ void convert_space(Pixels& image, const Work& w, FilterColorSpace to) {
   });
 }
 
+// An sRGB colour (unpremultiplied) as the step's space holds it.
+Argb colour_in(Argb colour, FilterColorSpace space) {
+  if (space != FilterColorSpace::linear_rgb) return colour;
+  const std::uint8_t* table = gamma_tables().to_linear;
+  return (colour & 0xff000000u) | (static_cast<Argb>(table[(colour >> 16) & 255]) << 16) |
+         (static_cast<Argb>(table[(colour >> 8) & 255]) << 8) | table[colour & 255];
+}
+
 // Offset of a user-space vector in whole pixels.
 void device_offset(const Work& w, double dx, double dy, int* ox, int* oy) {
   const Mat3& m = w.placement->user_to_pixel;
@@ -137,8 +147,76 @@ Argb32View view_of(Pixels& image, const Work& w) {
   return {reinterpret_cast<std::uint8_t*>(image.data()), w.width, w.height, static_cast<std::ptrdiff_t>(w.width) * 4};
 }
 
+// Deviations of at least this many pixels blur a reduced copy of the image:
+// the result is so smooth that blurring every pixel gains nothing, while
+// the kernels' cost grows with the deviation.
+constexpr double kReducedBlurSigma = 64;
+// The reduced copy keeps this many of its pixels per deviation.
+constexpr double kReducedPixelsPerSigma = 16;
+
+// The image reduced by whole factors, blurred there and brought back by
+// bilinear interpolation; pixels beyond the image count as transparent.
+void blur_reduced(Pixels& image, const Work& w, double px, double py, int kx, int ky) {
+  const int sw = (w.width + kx - 1) / kx, sh = (w.height + ky - 1) / ky;
+  std::vector<std::uint32_t> small(static_cast<std::size_t>(sw) * sh);
+  const double area = static_cast<double>(kx) * ky;
+  platform::parallel_for(0, sh, [&](int y0, int y1) {
+    std::vector<double> sums(static_cast<std::size_t>(sw) * 4);
+    for (int sy = y0; sy < y1; ++sy) {
+      std::fill(sums.begin(), sums.end(), 0.0);
+      for (int y = sy * ky; y < std::min(w.height, (sy + 1) * ky); ++y) {
+        const std::uint32_t* row = image.data() + static_cast<std::size_t>(y) * w.width;
+        for (int x = 0; x < w.width; ++x) {
+          double* s = &sums[static_cast<std::size_t>(x / kx) * 4];
+          const std::uint32_t p = row[x];
+          for (int ch = 0; ch < 4; ++ch) s[ch] += (p >> (8 * ch)) & 255;
+        }
+      }
+      for (int sx = 0; sx < sw; ++sx) {
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+          p |= static_cast<std::uint32_t>(std::lround(sums[static_cast<std::size_t>(sx) * 4 + ch] / area)) << (8 * ch);
+        }
+        small[static_cast<std::size_t>(sy) * sw + sx] = p;
+      }
+    }
+  }, 8);
+  gaussian_blur(Argb32View{reinterpret_cast<std::uint8_t*>(small.data()), sw, sh, static_cast<std::ptrdiff_t>(sw) * 4},
+                px / kx, py / ky);
+  platform::parallel_for(0, w.height, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const double v = std::clamp((y + 0.5) / ky - 0.5, 0.0, sh - 1.0);
+      const int r0 = static_cast<int>(v), r1 = std::min(r0 + 1, sh - 1);
+      const double fy = v - r0;
+      std::uint32_t* out = image.data() + static_cast<std::size_t>(y) * w.width;
+      for (int x = 0; x < w.width; ++x) {
+        const double u = std::clamp((x + 0.5) / kx - 0.5, 0.0, sw - 1.0);
+        const int c0 = static_cast<int>(u), c1 = std::min(c0 + 1, sw - 1);
+        const double fx = u - c0;
+        const std::uint32_t a = small[static_cast<std::size_t>(r0) * sw + c0], b = small[static_cast<std::size_t>(r0) * sw + c1];
+        const std::uint32_t c = small[static_cast<std::size_t>(r1) * sw + c0], d = small[static_cast<std::size_t>(r1) * sw + c1];
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+          const int shift = 8 * ch;
+          const double top = ((a >> shift) & 255) * (1 - fx) + ((b >> shift) & 255) * fx;
+          const double bottom = ((c >> shift) & 255) * (1 - fx) + ((d >> shift) & 255) * fx;
+          p |= static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+        }
+        out[x] = p;
+      }
+    }
+  }, 8);
+}
+
 void blur(Pixels& image, const Work& w, double sx, double sy) {
-  gaussian_blur(view_of(image, w), sx * w.scale_x, sy * w.scale_y);
+  const double px = std::min(sx * w.scale_x, kMaxBlurSigma), py = std::min(sy * w.scale_y, kMaxBlurSigma);
+  const int kx = px >= kReducedBlurSigma ? static_cast<int>(px / kReducedPixelsPerSigma) : 1;
+  const int ky = py >= kReducedBlurSigma ? static_cast<int>(py / kReducedPixelsPerSigma) : 1;
+  if (kx > 1 || ky > 1) {
+    blur_reduced(image, w, px, py, kx, ky);
+    return;
+  }
+  gaussian_blur(view_of(image, w), px, py);
 }
 
 void composite(const Pixels& src, const Pixels& dst, Pixels& out, const Work& w, const PixelRect& rect,
@@ -360,6 +438,30 @@ void copy_rect(const Pixels& in, Pixels& out, const Work& w, const PixelRect& re
   });
 }
 
+// `in` blended onto `in2` inside `rect`, by a Cairo operator: the blend
+// modes of compositing, each followed by source-over.
+void mix(const Pixels& in, const Pixels& in2, Pixels& out, const Work& w, const PixelRect& rect, cairo_operator_t op) {
+  if (rect.empty()) return;
+  copy_rect(in2, out, w, rect);
+  const int stride = w.width * 4;
+  cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()),
+                                                                CAIRO_FORMAT_ARGB32, w.width, w.height, stride);
+  // Cairo only reads a source surface.
+  cairo_surface_t* source = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(in.data())), CAIRO_FORMAT_ARGB32, w.width,
+      w.height, stride);
+  cairo_t* cr = cairo_create(target);
+  cairo_rectangle(cr, rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+  cairo_clip(cr);
+  cairo_set_operator(cr, op);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(source);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+}
+
 void cut_to(Pixels& image, const Work& w, const PixelRect& keep) {
   platform::parallel_for(0, w.height, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
@@ -377,12 +479,13 @@ void cut_to(Pixels& image, const Work& w, const PixelRect& keep) {
 // Shadow of `in`: its alpha in the flood colour, blurred and moved, under it.
 void drop_shadow(const Pixels& in, Pixels& out, const Work& w, const PixelRect& rect, const FilterStep& step) {
   Pixels shadow(in.size());
-  const std::uint32_t ca = step.color >> 24;
+  const Argb colour = colour_in(step.color, step.space);
+  const std::uint32_t ca = colour >> 24;
   platform::parallel_for(0, w.height, [&](int y0, int y1) {
     for (std::size_t i = static_cast<std::size_t>(y0) * w.width; i < static_cast<std::size_t>(y1) * w.width; ++i) {
       const std::uint32_t a = (alpha_of(in[i]) * ca + 127) / 255;
-      shadow[i] = pack(a, (((step.color >> 16) & 255) * a + 127) / 255, (((step.color >> 8) & 255) * a + 127) / 255,
-                       ((step.color & 255) * a + 127) / 255);
+      shadow[i] = pack(a, (((colour >> 16) & 255) * a + 127) / 255, (((colour >> 8) & 255) * a + 127) / 255,
+                       ((colour & 255) * a + 127) / 255);
     }
   }, 16);
   blur(shadow, w, step.x, step.y);
@@ -462,7 +565,7 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
   try {
     // The last step that reads the source graphic (or its alpha); `steps`
     // when the source is the result.
-    int source_last_use = program.output == kSourceGraphic ? steps : -1;
+    int source_last_use = program.output < 0 ? steps : -1;
     for (int i = 0; i < steps; ++i) {
       for (const StepInput& input : program.steps[i].inputs) {
         if (input.step < 0) source_last_use = std::max(source_last_use, i);
@@ -551,9 +654,13 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
           shift(in[0], *out, w, rect, ox, oy);
           break;
         }
-        case StepKind::flood: flood(*out, w, rect, step.color); break;
+        case StepKind::flood: flood(*out, w, rect, colour_in(step.color, step.space)); break;
         case StepKind::color_matrix: colour_matrix(in[0], *out, w, rect, step.matrix); break;
         case StepKind::blend: composite(in[0], in[1], *out, w, rect, step.composite); break;
+        case StepKind::mix: mix(in[0], in[1], *out, w, rect, step.blend_operator); break;
+        case StepKind::image:
+          if (step.image_pixels && step.image_pixels->size() == count) copy_rect(*step.image_pixels, *out, w, rect);
+          break;
         case StepKind::arithmetic: arithmetic(in[0], in[1], *out, w, rect, step.k); break;
         case StepKind::merge:
           // One input at a time: a merge of many nodes holds two images.
@@ -611,7 +718,7 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
           LightingParams params;
           params.specular = step.kind == StepKind::specular_lighting;
           params.light = step.light;
-          params.color = step.color;
+          params.color = colour_in(step.color, step.space);
           params.surface_scale = step.surface_scale;
           params.constant = step.constant;
           params.exponent = step.exponent;
@@ -633,6 +740,9 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
       result = std::move(*outputs[program.output]);
     } else {
       result = std::move(source);
+      if (program.output == kSourceAlpha) {
+        for (std::uint32_t& p : result) p &= 0xff000000u;
+      }
     }
     if (result.size() != count) result.assign(count, 0u);
     outputs.clear();

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/canvas_layers.h"
+#include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/filters/filter_evaluation.h"
 #include "vector-engine/render/filters/filter_program.h"
+#include "vector-engine/render/image_loading.h"
 
 namespace svgscene::renderer {
 namespace {
@@ -15,6 +20,7 @@ namespace {
 // for gigabytes per intermediate image.
 constexpr double kMaxSide = 32767;
 constexpr double kMaxPixels = 67108864.0;  // 2^26
+constexpr double kMaxImageBytes = 1073741824.0;  // 2^30
 
 struct PendingFilter {
   cairo_t* parent = nullptr;
@@ -23,22 +29,126 @@ struct PendingFilter {
   filters::FilterProgram program;
   filters::FilterPlacement placement;
   bool visible = false;
+  // A filter in error: what is drawn on the surface is dropped.
+  bool discard = false;
 };
 
 // Filters nest (a filtered group holding filtered shapes) and every band of
 // a frame draws on its own thread, so each thread keeps its own stack.
 thread_local std::vector<PendingFilter> pending_filters;
 
+// feImage elements whose pictures are being drawn: one that shows itself
+// draws nothing the second time. Per thread, as the filter stack.
+thread_local std::vector<const Node*> drawing_images;
+
+// A picture file or data URI fitted into the subregion by
+// "preserveAspectRatio".
+void draw_image_reference(Ctx& ctx, cairo_t* cr, const Node& fe, const filters::FilterRect& box) {
+  const ImageRef image = loadImage(fe.href(), *ctx.base_dir);
+  if (!image) {
+    ctx.note("image-unresolved");
+    return;
+  }
+  const int iw = cairo_image_surface_get_width(image.get()), ih = cairo_image_surface_get_height(image.get());
+  const double w = static_cast<double>(box.right) - box.left, h = static_cast<double>(box.bottom) - box.top;
+  if (iw < 1 || ih < 1 || !(w > 0) || !(h > 0)) return;
+  const AspectRatio ar = parseAspectRatio(fe.attr("preserveAspectRatio"));
+  double sx = 1, sy = 1;
+  fit_scale(w, h, iw, ih, ar, &sx, &sy);
+  cairo_save(cr);
+  clip_rect(cr, {box.left, box.top, box.right, box.bottom}, false);
+  cairo_translate(cr, box.left + (w - iw * sx) * ar.alignX, box.top + (h - ih * sy) * ar.alignY);
+  cairo_scale(cr, sx, sy);
+  cairo_surface_t* pixels = cairo_image_surface_create_for_data(cairo_image_surface_get_data(image.get()),
+                                                                CAIRO_FORMAT_ARGB32, iw, ih,
+                                                                cairo_image_surface_get_stride(image.get()));
+  cairo_set_source_surface(cr, pixels, 0, 0);
+  cairo_surface_destroy(pixels);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, iw, ih);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+// The pictures of the program's feImage steps over the work area: an
+// element of the document drawn in the filtered element's user space (as
+// a use element would show it), or a picture; both cut to the subregion.
+void draw_filter_images(Ctx& ctx, filters::FilterProgram& program, const filters::FilterPlacement& placement,
+                        int width, int height) {
+  for (filters::FilterStep& step : program.steps) {
+    if (step.kind != filters::StepKind::image || step.image_node == nullptr) continue;
+    const Node& fe = *step.image_node;
+    if (std::find(drawing_images.begin(), drawing_images.end(), &fe) != drawing_images.end()) continue;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
+      const Mat3& m = placement.user_to_pixel;
+      const cairo_matrix_t matrix{m.a, m.b, m.c, m.d, m.e, m.f};
+      cairo_set_matrix(cr, &matrix);
+      cairo_set_antialias(cr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+      const std::string href = fe.href();
+      drawing_images.push_back(&fe);
+      if (!href.empty() && href[0] == '#') {
+        if (const Node* target = ctx.lookup(href_id(fe))) {
+          clip_rect(cr, {step.subregion.left, step.subregion.top, step.subregion.right, step.subregion.bottom},
+                    false);
+          Ctx sub = ctx;
+          sub.canvas = cr;
+          sub.culling = nullptr;
+          WholeContent whole(sub);
+          ComputedStyle parent_style;
+          for (const Node* ancestor : ancestors_of(ctx, *target)) parent_style = resolve_style(parent_style, *ancestor);
+          drawNode(sub, *target, parent_style, Mat3{}, 0);
+        } else {
+          ctx.note("image-unresolved");
+        }
+      } else if (!href.empty()) {
+        draw_image_reference(ctx, cr, fe, step.subregion);
+      }
+      drawing_images.pop_back();
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+      auto pixels = std::make_shared<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(pixels->data() + static_cast<std::size_t>(y) * width, data + static_cast<std::ptrdiff_t>(y) * stride,
+                    static_cast<std::size_t>(width) * 4);
+      }
+      step.image_pixels = std::move(pixels);
+    }
+    cairo_surface_destroy(surface);
+  }
+}
+
 }  // namespace
 
 bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   bool unsupported = false;
+  filters::FilterPlace place;
+  place.ancestors = ancestors_of(ctx, filter);
   std::optional<filters::FilterProgram> program =
-      filters::buildFilter(filter, object_box, &unsupported, ctx.viewport_width, ctx.viewport_height);
+      filters::buildFilter(filter, object_box, &unsupported, ctx.viewport_width, ctx.viewport_height, place);
   if (unsupported) ctx.note("filter-primitive");
-  if (!program) return false;
 
   cairo_t* parent = ctx.canvas;
+  if (program->in_error) {
+    // The element is drawn where nothing shows it.
+    PendingFilter entry;
+    entry.parent = parent;
+    entry.discard = true;
+    entry.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    entry.canvas = cairo_create(entry.surface);
+    cairo_new_path(entry.canvas);
+    cairo_rectangle(entry.canvas, 0, 0, 0, 0);
+    cairo_clip(entry.canvas);
+    pending_filters.push_back(std::move(entry));
+    ctx.canvas = pending_filters.back().canvas;
+    return true;
+  }
   const Mat3 ctm = current_matrix(parent);
   const filters::FilterRect& region = program->region;
   Rect work = device_box(parent, {region.left, region.top, region.right, region.bottom});
@@ -54,7 +164,12 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
     visible = work.x1 > work.x0 && work.y1 > work.y0;
   }
   const double width = visible ? work.x1 - work.x0 : 1, height = visible ? work.y1 - work.y0 : 1;
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+  // feImage pictures are held over the whole work area until the run.
+  const auto images = static_cast<double>(std::count_if(program->steps.begin(), program->steps.end(), [](const auto& s) {
+    return s.kind == filters::StepKind::image;
+  }));
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels ||
+      images * width * height * 4 > kMaxImageBytes) {
     ctx.note("filter-limit");
     return false;
   }
@@ -79,10 +194,21 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   cairo_set_matrix(entry.canvas, &matrix);
   cairo_set_antialias(entry.canvas, cairo_get_antialias(parent));
   entry.program = std::move(*program);
+  if (visible) {
+    draw_filter_images(ctx, entry.program, entry.placement, static_cast<int>(width), static_cast<int>(height));
+  }
   pending_filters.push_back(std::move(entry));
   ctx.canvas = pending_filters.back().canvas;
   ++ctx.result->filters;
   return true;
+}
+
+double filter_layer_reach(Ctx& ctx, const Node& filter, const Rect& object_box, const Mat3& device) {
+  bool unsupported = false;
+  const filters::FilterProgram program =
+      filters::buildFilter(filter, object_box, &unsupported, ctx.viewport_width, ctx.viewport_height);
+  if (program.in_error) return 0;
+  return std::min(filters::filter_reach(program, device), 1e7);
 }
 
 void end_filter_layer(Ctx& ctx) {
@@ -92,7 +218,7 @@ void end_filter_layer(Ctx& ctx) {
   ctx.canvas = entry.parent;
   cairo_destroy(entry.canvas);
   cairo_surface_flush(entry.surface);
-  if (entry.visible) {
+  if (entry.visible && !entry.discard) {
     const filters::Argb32View view{cairo_image_surface_get_data(entry.surface),
                                    cairo_image_surface_get_width(entry.surface),
                                    cairo_image_surface_get_height(entry.surface),

@@ -18,4 +18,9 @@ namespace svgscene::renderer {
 bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box);
 void end_filter_layer(Ctx& ctx);
 
+// How far, in device pixels under `device` (the element's user space to the
+// canvas's pixels), the filter's primitives move content; 0 for a filter in
+// error or unfiltered content.
+double filter_layer_reach(Ctx& ctx, const Node& filter, const Rect& object_box, const Mat3& device);
+
 }  // namespace svgscene::renderer

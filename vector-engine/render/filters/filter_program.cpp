@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "vector-engine/render/blend_modes.h"
 #include "vector-engine/render/computed_style.h"
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/scene/ascii_text.h"
@@ -11,11 +12,13 @@
 namespace svgscene::filters {
 namespace {
 
+using renderer::parse_exact_number;
+using renderer::parse_exact_number_list;
 using renderer::parseColor;
 using renderer::parseNumber;
-using renderer::parseNumberList;
 using renderer::parseNumberOrPercent;
 using renderer::parseStyle;
+using renderer::property_of;
 
 struct FilterResult {
   int step = kSourceGraphic;  // kSourceGraphic: none
@@ -33,7 +36,35 @@ struct FilterBuild {
   FilterResult previous;
   bool has_previous = false;
   std::vector<FilterStep>* steps = nullptr;
+  const Node* filter = nullptr;
+  const FilterPlace* place = nullptr;
+  bool error = false;
 };
+
+// A number attribute: the fallback when it is absent, empty or not exactly
+// one number (a unit or percent sign makes it invalid).
+double number_attr(const Node& node, std::string_view name, double fallback) {
+  double v = 0;
+  return parse_exact_number(node.attr(name), &v) ? v : fallback;
+}
+
+// A list of one or two numbers ("x y", or one for both); nullopt when the
+// attribute is absent, empty or holds anything else.
+std::optional<std::array<double, 2>> number_pair(const Node& node, std::string_view name) {
+  std::vector<double> v;
+  if (!parse_exact_number_list(node.attr(name), &v) || v.empty() || v.size() > 2) return std::nullopt;
+  return std::array<double, 2>{v[0], v.size() > 1 ? v[1] : v[0]};
+}
+
+bool is_integer(double v) { return std::isfinite(v) && v == std::floor(v); }
+
+bool has_subregion_attrs(const Node& node) {
+  for (std::string_view name : {"x", "y", "width", "height"}) {
+    const Attr* a = node.find_attr(name);
+    if (a != nullptr && a->has_value) return true;
+  }
+  return false;
+}
 
 std::string lower_local(const Node& node) { return ascii_lower(local_name(node.tag)); }
 
@@ -169,8 +200,13 @@ StepInput lookupFilterInput(const FilterInput& input, const FilterBuild& build) 
   }
 }
 
-StepInput lookup_text(std::string_view text, const FilterBuild& build) {
-  return lookupFilterInput(parseFilterInput(text), build);
+// A name no earlier primitive gave its result is an error.
+StepInput lookup_text(std::string_view text, FilterBuild& build) {
+  const FilterInput input = parseFilterInput(text);
+  if (input.kind == FilterInputKind::named && build.results.find(input.name) == build.results.end()) {
+    build.error = true;
+  }
+  return lookupFilterInput(input, build);
 }
 
 FilterRect inputSubregion(std::string_view text, const FilterBuild& build) {
@@ -183,23 +219,42 @@ FilterRect inputSubregion(std::string_view text, const FilterBuild& build) {
   return build.region;
 }
 
-// "flood-color" (attribute only) and "flood-opacity".
-Argb flood_colour(const Node& node) {
-  Argb colour = 0xff000000u;
-  const std::string text = trim(node.attr("flood-color"));
-  if (!text.empty() && ascii_lower(text) != "currentcolor") {
-    Argb parsed = 0xff000000u;
-    if (parseColor(text, &parsed)) colour = parsed;
+// The property's value on the last node of `chain`, "inherit" taking its
+// parent's; nullopt when no node gives one.
+std::optional<std::string> inherited_value(const std::vector<const Node*>& chain, std::string_view name) {
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    std::optional<std::string> v = property_of(**it, name);
+    if (!v) return std::nullopt;
+    if (trim_lower(*v) != "inherit") return v;
   }
-  const double opacity = std::clamp(parseNumberOrPercent(node.attr("flood-opacity"), 1.0), 0.0, 1.0);
-  const auto alpha = static_cast<Argb>(std::lround(opacity * 255.0));
-  return (colour & 0x00ffffffu) | (alpha << 24);
+  return std::nullopt;
+}
+
+std::vector<const Node*> chain_to(const Node& primitive, const FilterPlace& place, const Node* filter_node) {
+  std::vector<const Node*> chain = place.ancestors;
+  if (filter_node != nullptr && filter_node != &primitive) chain.push_back(filter_node);
+  chain.push_back(&primitive);
+  return chain;
+}
+
+// A colour property: `fallback` when absent or unreadable, the element's
+// "color" for currentColor.
+Argb colour_property(const std::vector<const Node*>& chain, std::string_view name, Argb fallback) {
+  const std::optional<std::string> value = inherited_value(chain, name);
+  if (!value) return fallback;
+  const std::string text = trim(*value);
+  if (ascii_lower(text) == "currentcolor") {
+    ComputedStyle style;
+    for (const Node* node : chain) style = resolve_style(style, *node);
+    return style.color;
+  }
+  Argb parsed = 0;
+  return parseColor(text, &parsed) ? parsed : fallback;
 }
 
 std::array<double, 3> lightPoint(const Node& light, std::string_view xs, std::string_view ys, std::string_view zs,
                                  const FilterBuild& build) {
-  const double x = parseNumber(light.attr(xs), 0), y = parseNumber(light.attr(ys), 0),
-               z = parseNumber(light.attr(zs), 0);
+  const double x = number_attr(light, xs, 0), y = number_attr(light, ys, 0), z = number_attr(light, zs, 0);
   if (!build.primitive_bbox_units) return {x, y, z};
   const double w = bbox_width(build.bbox), h = bbox_height(build.bbox);
   const double x0 = build.bbox.empty() ? 0 : build.bbox.x0, y0 = build.bbox.empty() ? 0 : build.bbox.y0;
@@ -220,15 +275,14 @@ void build_lighting(const Node& node, bool specular, FilterStep& step, const Fil
     return;
   }
   step.kind = specular ? StepKind::specular_lighting : StepKind::diffuse_lighting;
-  step.color = lightingColor(node);
-  step.surface_scale = parseNumber(node.attr("surfaceScale"), 1);
-  step.constant = parseNumber(node.attr(specular ? "specularConstant" : "diffuseConstant"), 1);
-  step.exponent = parseNumber(node.attr("specularExponent"), 1);
+  step.color = lightingColor(node, *build.place, build.filter);
+  step.surface_scale = number_attr(node, "surfaceScale", 1);
+  step.constant = number_attr(node, specular ? "specularConstant" : "diffuseConstant", 1);
+  step.exponent = number_attr(node, "specularExponent", 1);
   const std::string n = lower_local(*light);
   if (n == "fedistantlight") {
     step.light.kind = LightKind::distant;
-    step.light.direction =
-        distantLightDirection(parseNumber(light->attr("azimuth"), 0), parseNumber(light->attr("elevation"), 0));
+    step.light.direction = distantLightDirection(number_attr(*light, "azimuth", 0), number_attr(*light, "elevation", 0));
   } else if (n == "fepointlight") {
     step.light.kind = LightKind::point;
     step.light.location = lightPoint(*light, "x", "y", "z", build);
@@ -236,36 +290,40 @@ void build_lighting(const Node& node, bool specular, FilterStep& step, const Fil
     step.light.kind = LightKind::spot;
     step.light.location = lightPoint(*light, "x", "y", "z", build);
     step.light.target = lightPoint(*light, "pointsAtX", "pointsAtY", "pointsAtZ", build);
-    step.light.falloff = parseNumber(light->attr("specularExponent"), 1);
-    const Attr* cone = light->find_attr("limitingConeAngle");
-    step.light.cone_degrees = cone != nullptr ? parseNumber(cone->value, 180) : 180;
+    step.light.falloff = number_attr(*light, "specularExponent", 1);
+    step.light.cone_degrees = number_attr(*light, "limitingConeAngle", 180);
   }
 }
 
 void build_convolve(const Node& node, FilterStep& step) {
   step.kind = StepKind::none;
-  const std::vector<double> order = parseNumberList(node.attr("order"));
-  const double ox = order.empty() ? 3 : std::round(order[0]);
-  const double oy = order.size() > 1 ? std::round(order[1]) : ox;
+  double ox = 3, oy = 3;
+  if (const Attr* order = node.find_attr("order"); order != nullptr && order->has_value) {
+    const std::optional<std::array<double, 2>> o = number_pair(node, "order");
+    if (!o || !is_integer((*o)[0]) || !is_integer((*o)[1])) return;
+    ox = (*o)[0];
+    oy = (*o)[1];
+  }
   // Larger kernels are refused as the graphics library refuses them; they
   // would cost that many reads per pixel.
   if (!(ox >= 1 && oy >= 1) || ox * oy > kMaxConvolveKernel) return;
   const int order_x = static_cast<int>(ox), order_y = static_cast<int>(oy);
-  const std::vector<double> kernel = parseNumberList(node.attr("kernelMatrix"));
+  std::vector<double> kernel;
+  if (!parse_exact_number_list(node.attr("kernelMatrix"), &kernel)) return;
   if (kernel.size() != static_cast<std::size_t>(order_x) * static_cast<std::size_t>(order_y)) return;
-  double divisor = 0;
-  if (const Attr* d = node.find_attr("divisor"); d != nullptr && d->has_value) {
-    divisor = parseNumber(d->value, 0);
-  } else {
-    for (double v : kernel) divisor += v;
-    if (divisor == 0) divisor = 1;
+  double sum = 0;
+  for (double v : kernel) sum += v;
+  // A divisor of 0, or none, is the kernel's sum, or 1 when that is 0.
+  double divisor = number_attr(node, "divisor", 0);
+  if (divisor == 0) divisor = sum == 0 ? 1 : sum;
+  step.gain = 1 / divisor;
+  step.bias = number_attr(node, "bias", 0) * 255;
+  double target_x = order_x / 2, target_y = order_y / 2;
+  for (auto [name, target] : {std::pair<std::string_view, double*>{"targetX", &target_x}, {"targetY", &target_y}}) {
+    const Attr* a = node.find_attr(name);
+    if (a == nullptr || !a->has_value) continue;
+    if (!parse_exact_number(a->value, target) || !is_integer(*target)) return;
   }
-  step.gain = divisor == 0 ? 1 : 1 / divisor;
-  step.bias = parseNumber(node.attr("bias"), 0) * 255;
-  const Attr* tx = node.find_attr("targetX");
-  const Attr* ty = node.find_attr("targetY");
-  const double target_x = tx != nullptr && tx->has_value ? std::round(parseNumber(tx->value, 0)) : order_x / 2;
-  const double target_y = ty != nullptr && ty->has_value ? std::round(parseNumber(ty->value, 0)) : order_y / 2;
   if (!(target_x >= 0 && target_x < order_x && target_y >= 0 && target_y < order_y)) return;
   const std::string edge = trim_lower(node.attr("edgeMode"));
   step.edge = edge == "wrap" ? EdgeMode::repeat : edge == "none" ? EdgeMode::decal : EdgeMode::clamp;
@@ -278,23 +336,31 @@ void build_convolve(const Node& node, FilterStep& step) {
   step.kind = StepKind::convolve;
 }
 
-// Fills `step` for one primitive; `space` may change (displacement map).
+// Fills `step` for one primitive; `space` may change (displacement map,
+// image). A primitive SVG disables (a blur of no deviation, a morphology of
+// no radius) passes its input through; `identity` tells so.
 void buildFilterPrimitive(const Node& node, const std::string& name, FilterStep& step, FilterBuild& build,
-                          bool* unsupported) {
+                          bool* unsupported, bool* identity) {
   const double ux = build.primitive_bbox_units ? bbox_width(build.bbox) : 1;
   const double uy = build.primitive_bbox_units ? bbox_height(build.bbox) : 1;
   auto resolved = [&](std::string_view text) { return lookup_text(text, build); };
   const std::string in = node.attr("in");
-  auto num = [&](std::string_view attr, double fallback) { return parseNumber(node.attr(attr), fallback); };
+  auto num = [&](std::string_view attr, double fallback) { return number_attr(node, attr, fallback); };
+  auto disabled = [&] {
+    step.kind = StepKind::pass_through;
+    *identity = true;
+  };
 
   if (name == "fegaussianblur") {
-    const std::vector<double> sd = parseNumberList(node.attr("stdDeviation"));
-    const double sx = sd.empty() ? 0 : sd[0];
-    const double sy = sd.size() > 1 ? sd[1] : sx;
-    step.kind = StepKind::blur;
-    step.x = ux * sx;
-    step.y = uy * sy;
+    const std::array<double, 2> sd = number_pair(node, "stdDeviation").value_or(std::array<double, 2>{0, 0});
     step.inputs = {resolved(in)};
+    if (sd[0] < 0 || sd[1] < 0 || (sd[0] == 0 && sd[1] == 0)) {
+      disabled();
+    } else {
+      step.kind = StepKind::blur;
+      step.x = ux * sd[0];
+      step.y = uy * sd[1];
+    }
   } else if (name == "feoffset") {
     step.kind = StepKind::offset;
     step.x = ux * num("dx", 0);
@@ -302,12 +368,18 @@ void buildFilterPrimitive(const Node& node, const std::string& name, FilterStep&
     step.inputs = {resolved(in)};
   } else if (name == "feflood") {
     step.kind = StepKind::flood;
-    step.color = flood_colour(node);
+    step.color = floodColor(node, *build.place, build.filter);
   } else if (name == "fecolormatrix") {
     step.kind = StepKind::color_matrix;
     std::string type = trim(node.attr("type"));
     if (type.empty()) type = "matrix";
-    step.matrix = colorMatrixFor(type, parseNumberList(node.attr("values")));
+    std::vector<double> values;
+    if (!parse_exact_number_list(node.attr("values"), &values)) values.clear();
+    // A count that does not fit the type is as if no values were given.
+    if ((type == "matrix" && values.size() != 20) || ((type == "saturate" || type == "hueRotate") && values.size() != 1)) {
+      values.clear();
+    }
+    step.matrix = colorMatrixFor(type, values);
     step.inputs = {resolved(in)};
   } else if (name == "fecomposite") {
     const std::string op = trim_lower(node.attr("operator"));
@@ -319,6 +391,16 @@ void buildFilterPrimitive(const Node& node, const std::string& name, FilterStep&
       step.composite = compositeMode(op);
     }
     step.inputs = {resolved(in), resolved(node.attr("in2"))};
+  } else if (name == "feblend") {
+    step.kind = StepKind::mix;
+    if (!renderer::mix_blend_operator(trim_lower(node.attr("mode")), &step.blend_operator)) {
+      step.blend_operator = CAIRO_OPERATOR_OVER;
+    }
+    step.inputs = {resolved(in), resolved(node.attr("in2"))};
+  } else if (name == "feimage") {
+    step.kind = StepKind::image;
+    step.image_node = &node;
+    step.space = FilterColorSpace::srgb;
   } else if (name == "femerge") {
     step.kind = StepKind::merge;
     for (const Node* child : element_children(node)) {
@@ -348,28 +430,24 @@ void buildFilterPrimitive(const Node& node, const std::string& name, FilterStep&
     build_convolve(node, step);
     step.inputs = {resolved(in)};
   } else if (name == "fedropshadow") {
-    const std::vector<double> sd = parseNumberList(node.attr("stdDeviation"));
-    const double sx = sd.empty() ? 2 : sd[0];
-    const double sy = sd.size() > 1 ? sd[1] : sx;
+    const std::array<double, 2> sd = number_pair(node, "stdDeviation").value_or(std::array<double, 2>{2, 2});
     step.kind = StepKind::drop_shadow;
     step.dx = ux * num("dx", 2);
     step.dy = uy * num("dy", 2);
-    step.x = ux * sx;
-    step.y = uy * sy;
-    step.color = flood_colour(node);
+    step.x = ux * std::max(sd[0], 0.0);
+    step.y = uy * std::max(sd[1], 0.0);
+    step.color = floodColor(node, *build.place, build.filter);
     step.inputs = {resolved(in)};
   } else if (name == "femorphology") {
-    const std::vector<double> radius = parseNumberList(node.attr("radius"));
-    const double rx = radius.empty() ? 0 : radius[0];
-    const double ry = radius.size() > 1 ? radius[1] : rx;
+    const std::array<double, 2> radius = number_pair(node, "radius").value_or(std::array<double, 2>{0, 0});
     step.inputs = {resolved(in)};
-    if (rx < 0 || ry < 0) {
-      step.kind = StepKind::none;
+    if (!(radius[0] > 0 && radius[1] > 0)) {
+      disabled();
     } else {
       step.kind = StepKind::morphology;
       step.dilate = trim_lower(node.attr("operator")) == "dilate";
-      step.x = ux * rx;
-      step.y = uy * ry;
+      step.x = ux * radius[0];
+      step.y = uy * radius[1];
     }
   } else if (name == "fedisplacementmap") {
     const StepInput colour = resolved(in);
@@ -381,14 +459,15 @@ void buildFilterPrimitive(const Node& node, const std::string& name, FilterStep&
     step.y_channel = channelSelector(node.attr("yChannelSelector"));
     step.inputs = {colour, resolved(node.attr("in2"))};
   } else if (name == "feturbulence") {
-    const std::vector<double> base = parseNumberList(node.attr("baseFrequency"));
-    step.fx = base.empty() ? 0 : base[0];
-    step.fy = base.size() > 1 ? base[1] : step.fx;
+    const std::array<double, 2> base = number_pair(node, "baseFrequency").value_or(std::array<double, 2>{0, 0});
+    step.fx = base[0];
+    step.fy = base[1];
     step.kind = StepKind::turbulence;
     if (step.fx < 0 || step.fy < 0) step.kind = StepKind::none;
-    const double octaves = std::round(num("numOctaves", 1));
-    step.octaves = static_cast<int>(std::clamp(octaves, 0.0, 24.0));
-    step.seed = num("seed", 0);
+    const double octaves = num("numOctaves", 1);
+    step.octaves = is_integer(octaves) ? static_cast<int>(std::clamp(octaves, 0.0, 24.0)) : 1;
+    // The seed is taken towards zero.
+    step.seed = std::trunc(num("seed", 0));
     const double tw = std::round(static_cast<double>(step.subregion.right) - step.subregion.left);
     const double th = std::round(static_cast<double>(step.subregion.bottom) - step.subregion.top);
     if (trim_lower(node.attr("stitchTiles")) == "stitch" && tw > 0 && th > 0 && tw < 1e9 && th < 1e9) {
@@ -404,6 +483,7 @@ void buildFilterPrimitive(const Node& node, const std::string& name, FilterStep&
     step.kind = StepKind::pass_through;
     step.inputs = {resolved(in)};
   }
+  if (step.kind == StepKind::none) build.error = true;
 }
 
 }  // namespace
@@ -470,11 +550,13 @@ CompositeMode compositeMode(std::string_view op) {
 std::optional<std::array<std::uint8_t, 256>> transferTable(const Node& func) {
   const std::string type = trim_lower(func.attr("type"));
   if (type.empty() || type == "identity") return std::nullopt;
-  const std::vector<double> t = parseNumberList(func.attr("tableValues"));
+  // An unreadable list is as if none were given: the identity.
+  std::vector<double> t;
+  if (!parse_exact_number_list(func.attr("tableValues"), &t)) t.clear();
   if ((type == "table" || type == "discrete") && t.empty()) return std::nullopt;
-  const double slope = parseNumber(func.attr("slope"), 1), intercept = parseNumber(func.attr("intercept"), 0);
-  const double amplitude = parseNumber(func.attr("amplitude"), 1), exponent = parseNumber(func.attr("exponent"), 1);
-  const double offset = parseNumber(func.attr("offset"), 0);
+  const double slope = number_attr(func, "slope", 1), intercept = number_attr(func, "intercept", 0);
+  const double amplitude = number_attr(func, "amplitude", 1), exponent = number_attr(func, "exponent", 1);
+  const double offset = number_attr(func, "offset", 0);
   const auto n = static_cast<double>(t.size());
   std::array<std::uint8_t, 256> table{};
   for (int i = 0; i < 256; ++i) {
@@ -508,18 +590,17 @@ int channelSelector(std::string_view value) {
   return 3;
 }
 
-Argb lightingColor(const Node& primitive) {
-  std::optional<std::string> value;
-  if (const Attr* style = primitive.find_attr("style"); style != nullptr) {
-    const renderer::StyleDecls decls = parseStyle(style->value);
-    if (auto it = decls.find("lighting-color"); it != decls.end()) value = it->second;
-  }
-  if (!value) value = primitive.attr("lighting-color");
-  const std::string text = trim(*value);
-  Argb colour = 0xffffffffu;
-  if (text.empty() || ascii_lower(text) == "currentcolor") return colour;
-  Argb parsed = 0;
-  return parseColor(text, &parsed) ? parsed : colour;
+Argb floodColor(const Node& primitive, const FilterPlace& place, const Node* filter_node) {
+  const std::vector<const Node*> chain = chain_to(primitive, place, filter_node);
+  const Argb colour = colour_property(chain, "flood-color", 0xff000000u);
+  const std::optional<std::string> opacity_text = inherited_value(chain, "flood-opacity");
+  const double opacity = std::clamp(parseNumberOrPercent(opacity_text.value_or(""), 1.0), 0.0, 1.0);
+  const auto alpha = static_cast<Argb>(std::lround(opacity * static_cast<double>(colour >> 24)));
+  return (colour & 0x00ffffffu) | (alpha << 24);
+}
+
+Argb lightingColor(const Node& primitive, const FilterPlace& place, const Node* filter_node) {
+  return colour_property(chain_to(primitive, place, filter_node), "lighting-color", 0xffffffffu);
 }
 
 std::array<double, 3> distantLightDirection(double azimuth_degrees, double elevation_degrees) {
@@ -527,11 +608,13 @@ std::array<double, 3> distantLightDirection(double azimuth_degrees, double eleva
   return {std::cos(az) * std::cos(el), std::sin(az) * std::cos(el), std::sin(el)};
 }
 
-std::optional<FilterProgram> buildFilter(const Node& filter_node, const Rect& bbox, bool* unsupported,
-                                         double viewport_width, double viewport_height) {
+FilterProgram buildFilter(const Node& filter_node, const Rect& bbox, bool* unsupported, double viewport_width,
+                          double viewport_height, const FilterPlace& place) {
   bool unsupported_here = false;
   FilterProgram program;
   FilterBuild build;
+  build.filter = &filter_node;
+  build.place = &place;
   build.bbox = bbox;
   build.viewport_width = viewport_width;
   build.viewport_height = viewport_height;
@@ -564,10 +647,15 @@ std::optional<FilterProgram> buildFilter(const Node& filter_node, const Rect& bb
     FilterStep step;
     step.subregion = subregion_of(*node, default_subregion(*node, name, build), build);
     step.space = working_space(*node, filter_node);
-    buildFilterPrimitive(*node, name, step, build, &unsupported_here);
-    const int index = step.kind == StepKind::none ? kSourceGraphic : static_cast<int>(program.steps.size());
-    const FilterResult result{index, step.subregion, step.space};
-    if (step.kind != StepKind::none) program.steps.push_back(std::move(step));
+    bool identity = false;
+    buildFilterPrimitive(*node, name, step, build, &unsupported_here, &identity);
+    FilterResult result{static_cast<int>(program.steps.size()), step.subregion, step.space};
+    if (identity && !has_subregion_attrs(*node)) {
+      // Its input as it is: that already lies within the default subregion.
+      result = {step.inputs[0].step, inputSubregion(node->attr("in"), build), step.inputs[0].space};
+    } else if (step.kind != StepKind::none) {
+      program.steps.push_back(std::move(step));
+    }
     const std::string result_name = node->attr("result");
     if (!result_name.empty()) build.results[result_name] = result;
     build.previous = result;
@@ -577,10 +665,11 @@ std::optional<FilterProgram> buildFilter(const Node& filter_node, const Rect& bb
   program.effect = read_shader_effect(filter_node, &unsupported_here);
   if (unsupported != nullptr && unsupported_here) *unsupported = true;
   if (!build.has_previous) {
-    if (program.effect.mode == ShaderEffectMode::none) return std::nullopt;
+    program.in_error = program.effect.mode == ShaderEffectMode::none;
     program.output = kSourceGraphic;
     return program;
   }
+  program.in_error = build.error;
   program.output = build.previous.step;
   program.convert_output = build.previous.space == FilterColorSpace::linear_rgb;
   return program;

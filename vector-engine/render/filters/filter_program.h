@@ -5,9 +5,13 @@
 // colour space, subregion and parameters, all in the filtered element's user
 // space. Building reads attributes only; filter_evaluation runs the program
 // over pixels. Nothing here reports an error: unsupported primitives set
-// `unsupported` and pass their input on, invalid ones produce nothing.
+// `unsupported` and pass their input on; a primitive whose values SVG calls
+// an error puts the whole filter in error, and the element is not drawn.
+
+#include <cairo.h>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,13 +72,15 @@ struct StepInput {
 };
 
 enum class StepKind {
-  none,          // invalid values: produces nothing; readers see the source graphic
-  pass_through,  // unsupported primitive: its input, converted
+  none,          // in error: the filter draws nothing
+  pass_through,  // unsupported or disabled primitive: its input, converted
   blur,
   offset,
   flood,
   color_matrix,
   blend,         // Porter-Duff of in over in2 by `composite`
+  mix,           // feBlend: in blended onto in2 by `blend_operator`
+  image,         // feImage: `image_pixels`, drawn before the run
   arithmetic,
   merge,
   component_transfer,
@@ -116,9 +122,15 @@ struct FilterStep {
   // Lengths below are already scaled by the primitive units.
   double x = 0, y = 0;   // blur and shadow deviations; offset, shadow offset; morphology radii
   double dx = 0, dy = 0;  // drop shadow offset
-  Argb color = 0xff000000u;  // flood, drop shadow, lighting
+  Argb color = 0xff000000u;  // flood, drop shadow, lighting; sRGB, unpremultiplied
   std::array<float, 20> matrix{};
   CompositeMode composite = CompositeMode::source_over;
+  cairo_operator_t blend_operator = CAIRO_OPERATOR_OVER;
+  // feImage: the element, and its picture over the whole work area (sRGB,
+  // premultiplied, the work area's size) once the renderer has drawn it;
+  // null draws nothing.
+  const Node* image_node = nullptr;
+  std::shared_ptr<const std::vector<std::uint32_t>> image_pixels;
   std::array<double, 4> k{0, 0, 0, 0};  // arithmetic k1..k4
   // Component transfer tables A, R, G, B; absent means identity.
   std::array<std::optional<std::array<std::uint8_t, 256>>, 4> tables;
@@ -153,14 +165,23 @@ struct FilterProgram {
   int output = kSourceGraphic;
   bool convert_output = false;
   ShaderEffect effect;
+  // A primitive holds values SVG treats as an error, a filter has no
+  // primitive, or an input names no earlier result: nothing is drawn.
+  bool in_error = false;
 };
 
-// The filter as a program, or nothing when it has neither primitives nor a
-// custom shader stage (the element is then drawn unfiltered). `bbox` is the
-// filtered element's bounding box in its user space; `unsupported` is set to
-// true when a primitive or the stage's name is not supported.
-std::optional<FilterProgram> buildFilter(const Node& filter_node, const Rect& bbox, bool* unsupported,
-                                         double viewport_width, double viewport_height);
+// Where the filter element is written: its ancestors, outermost first,
+// from which the primitives inherit "color" and the values of "inherit".
+struct FilterPlace {
+  std::vector<const Node*> ancestors;
+};
+
+// The filter as a program. `bbox` is the filtered element's bounding box in
+// its user space; `unsupported` is set to true when a primitive or the
+// stage's name is not supported. A filter without primitives and without a
+// custom shader stage is in error.
+FilterProgram buildFilter(const Node& filter_node, const Rect& bbox, bool* unsupported, double viewport_width,
+                          double viewport_height, const FilterPlace& place = {});
 
 // Value readers shared with the mask drawing and the tests.
 FilterLength filterLength(const Node& node, std::string_view name);
@@ -169,7 +190,11 @@ std::array<float, 20> colorMatrixFor(std::string_view type, const std::vector<do
 CompositeMode compositeMode(std::string_view op);
 std::optional<std::array<std::uint8_t, 256>> transferTable(const Node& func);
 int channelSelector(std::string_view value);
-Argb lightingColor(const Node& primitive);
+// "flood-color" with "flood-opacity", and "lighting-color", of a primitive
+// (style declaration first): "currentColor" is the primitive's "color" and
+// "inherit" the value of its parent, as they are where the filter is written.
+Argb floodColor(const Node& primitive, const FilterPlace& place, const Node* filter_node);
+Argb lightingColor(const Node& primitive, const FilterPlace& place = {}, const Node* filter_node = nullptr);
 std::array<double, 3> distantLightDirection(double azimuth_degrees, double elevation_degrees);
 
 }  // namespace svgscene::filters

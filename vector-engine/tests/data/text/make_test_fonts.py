@@ -5,19 +5,25 @@ korvi-colour.ttf  "Korvi Colour Test": "A" is a COLR v0 colour glyph of three
                   colour); "B" is a plain square; space is empty.
 korvi-width.ttf   "Korvi Width Test": a wdth axis from 75 to 125.
 korvi-unit-width.ttf "Korvi Unit Width": a wdth axis from 0 to 1.
+korvi-width-glyphs.ttf "Korvi Width Glyphs": "B" is the square 100..500 x
+                  0..500 on an advance of 600 at wdth 100; at wdth 50 the
+                  square 50..250 on an advance of 300.
 korvi-box.ttf     "Korvi Box Test": every ASCII letter and digit, and the
                   Arabic-Indic digits, is the square 100..500 x 0..500 on an
                   advance of 600 (units per em 1000); space is empty.
                   Underline 50 thick with its top 100 below the baseline;
-                  strikeout 50 thick with its top 300 above.
-korvi-box-bare.ttf "Korvi Box Bare": the same squares without underline and
-                  strikeout metrics.
+                  strikeout 50 thick with its top 300 above; superscripts
+                  350 up, subscripts 150 down; x-height 400, capital
+                  height 500.
+korvi-box-bare.ttf "Korvi Box Bare": the same squares without underline,
+                  strikeout, script offsets, x-height or capital height.
 """
 import sys
 
 from fontTools.colorLib.builder import buildCOLR, buildCPAL
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables.TupleVariation import TupleVariation
 
 
 def rect(x0, y0, x1, y1):
@@ -47,7 +53,9 @@ def build(path, family, glyphs, cmap, extra=None, lines=True):
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": family, "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200,
-                yStrikeoutPosition=300 if lines else 0, yStrikeoutSize=50 if lines else 0)
+                yStrikeoutPosition=300 if lines else 0, yStrikeoutSize=50 if lines else 0,
+                ySuperscriptYOffset=350 if lines else 0, ySubscriptYOffset=150 if lines else 0,
+                sxHeight=400 if lines else 0, sCapHeight=500 if lines else 0)
     fb.setupPost(underlinePosition=-100 if lines else 0, underlineThickness=50 if lines else 0)
     if extra:
         extra(fb)
@@ -65,6 +73,14 @@ def width_axis(lo, default, hi):
     return setup
 
 
+def narrowing_width_axis(fb):
+    fb.setupFvar(axes=[("wdth", 50, 100, 200, "Width")], instances=[])
+    # The square's four points, then the four phantom points: the second
+    # carries the advance.
+    deltas = [(-50, 0), (-50, 0), (-250, 0), (-250, 0), (0, 0), (-300, 0), (0, 0), (0, 0)]
+    fb.setupGvar({"B": [TupleVariation({"wdth": (-1.0, -1.0, 0.0)}, deltas)]})
+
+
 def main(folder):
     build(folder + "/korvi-colour.ttf", "Korvi Colour Test",
           {"space": empty(), "A": empty(), "B": rect(100, 0, 500, 500),
@@ -74,6 +90,8 @@ def main(folder):
           width_axis(75, 100, 125))
     build(folder + "/korvi-unit-width.ttf", "Korvi Unit Width", {"B": rect(100, 0, 500, 500)}, {66: "B"},
           width_axis(0, 0.5, 1))
+    build(folder + "/korvi-width-glyphs.ttf", "Korvi Width Glyphs", {"B": rect(100, 0, 500, 500)}, {66: "B"},
+          narrowing_width_axis)
     build(folder + "/korvi-box.ttf", "Korvi Box Test", {"space": empty(), "box": rect(100, 0, 500, 500)}, box_cmap())
     build(folder + "/korvi-box-bare.ttf", "Korvi Box Bare", {"space": empty(), "box": rect(100, 0, 500, 500)},
           box_cmap(), lines=False)

@@ -26,6 +26,8 @@ constexpr Finding kFindings[] = {
      nullptr},
     {"psd-fewer-channels-than-mode.psd", "OpenImageIO read channels past the one there is and crashed",
      "The PSD file is damaged: it has fewer channels than its colour mode needs."},
+    {"tiff-32771-samples-per-pixel.tif", "the TIFF reader made 32770 alpha channels for 126 bytes (945 MB)",
+     "The TIFF file declares 32771 samples per pixel; Korvi reads at most 64."},
 };
 
 TEST(FuzzFindings, each_finding_gets_its_answer_within_a_bounded_allocation) {

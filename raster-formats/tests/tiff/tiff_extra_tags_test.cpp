@@ -133,7 +133,7 @@ TEST(TiffExtraTags, unusable_tags_leave_notes_in_order_and_the_composite_layer) 
   }
 }
 
-TEST(TiffExtraTags, a_file_the_foreign_decoder_reads_still_gets_its_layers) {
+TEST(TiffExtraTags, jpeg_tiled_and_big_files_get_their_layers_over_their_own_pixels) {
   auto doc = layered();
   const Bytes layered_file = written(*doc);
   phototiff::TiffBytes view{layered_file.data(), layered_file.size()};
@@ -141,24 +141,28 @@ TEST(TiffExtraTags, a_file_the_foreign_decoder_reads_still_gets_its_layers) {
   ASSERT_TRUE(phototiff::check_tiff_header(view));
   ASSERT_TRUE(phototiff::read_ifd(view, view.first_ifd, ifd));
   const Bytes payload = *phototiff::find_payload(ifd, 37724);
-
-  fixtures::TiffMaker t(true);
-  const std::uint32_t at = t.data({1, 2, 3});
-  t.entry(256, 4, {30}), t.entry(257, 4, {20}), t.entry(258, 3, {8, 8, 8}), t.entry(259, 3, {7});
-  t.entry(262, 3, {2}), t.entry(273, 4, {at}), t.entry(277, 3, {3});
-  t.raw_entry(37724, 7, static_cast<std::uint32_t>(payload.size()), payload);
-  const Bytes jpeg = t.finish();
-  phototiff::set_foreign_decoder([](const std::uint8_t*, std::uint64_t, phototiff::ForeignImage& image, std::string*) {
-    image.rows = 20, image.cols = 30;
-    image.rgba.assign(20 * 30 * 4, 255);
-    return true;
-  });
-  std::string notes;
-  auto back = phototiff::read_divuz_tiff_bytes(jpeg.data(), jpeg.size(), &notes);
-  phototiff::set_foreign_decoder(nullptr);
-  ASSERT_TRUE(back) << notes;
-  ASSERT_EQ(back->layers.roots.size(), 2u);
-  EXPECT_TRUE(back->layers.roots[1]->is_group());
+  struct Case {
+    const char* name;
+    fixtures::LibtiffFile file;
+  };
+  const bool big = view.big_endian;
+  const Case cases[] = {
+      {"JPEG strips", {.compression = 7, .big_endian = big, .layers = payload}},
+      {"Deflate tiles", {.compression = 8, .tiled = true, .big_endian = big, .layers = payload}},
+      {"BigTIFF LZW tiles", {.compression = 5, .tiled = true, .big_tiff = true, .big_endian = big, .layers = payload}},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = fixtures::libtiff_rgb(c.file);
+    ASSERT_FALSE(file.empty()) << c.name;
+    std::string notes;
+    phototiff::TiffReadExtras extras;
+    auto back = phototiff::read_divuz_tiff_bytes(file.data(), file.size(), &notes, &extras);
+    ASSERT_TRUE(back) << c.name << ": " << notes;
+    EXPECT_FALSE(extras.used_foreign_decoder) << c.name;
+    EXPECT_EQ(extras.photoshop_layers, payload) << c.name;
+    ASSERT_EQ(back->layers.roots.size(), 2u) << c.name << ": " << notes;
+    EXPECT_TRUE(back->layers.roots[1]->is_group()) << c.name;
+  }
 }
 
 }  // namespace

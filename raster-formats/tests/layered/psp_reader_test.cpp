@@ -11,6 +11,7 @@
 #include "platform/byte_order.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/psp/psp_reader.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/layered_fixtures.h"
 
 namespace {
@@ -354,6 +355,29 @@ TEST(PspReader, palette_and_greyscale_files_take_their_modes) {
   }
 }
 
+TEST(PspReader, layers_left_out_are_told_in_the_open_note) {
+  PspSpec vector = layered_spec(5, 1);
+  vector.layers.insert(vector.layers.begin() + 1, {"Shape", 3, 0, 0, 8, 6, 255, 0, 1, {}});
+  PspSpec three = vector;
+  three.layers.push_back({"Text", 3, 0, 0, 8, 6, 255, 0, 1, {}});
+  three.layers.push_back({"Half", 1, 0, 0, 8, 6, 255, 0, 1, {{0, 1, Bytes(48, 9)}}});  // red only
+  PspSpec empty = layered_spec(5, 1);
+  empty.layers.push_back({"Nothing", 1, 0, 0, 0, 0, 255, 0, 1, {}});
+  const std::pair<PspSpec, std::string> cases[] = {
+      {layered_spec(5, 1), ""},
+      {vector, "Left out a non-raster (vector / adjustment / group) layer."},
+      {three, "Left out a non-raster (vector / adjustment / group) layer and 2 more."},
+      {empty, ""},
+  };
+  for (const auto& [spec, note] : cases) {
+    std::string error;
+    auto document = decode(write_psp(spec), &error);
+    ASSERT_TRUE(document) << error;
+    EXPECT_EQ(document->layers.roots.size(), 2u);
+    EXPECT_EQ(document->open_note, note);
+  }
+}
+
 TEST(PspReader, refusals_name_their_reason) {
   const Bytes good = write_psp(layered_spec(5, 1));
   PspSpec old_version = layered_spec(5, 1);
@@ -432,6 +456,50 @@ TEST(PspReader, cut_and_damaged_files_never_crash) {
   }
 }
 
+// `layers` zlib files of size x size whose channel blocks hold only their
+// fields and point past their own block at one stream at the end of the
+// file, which no block owns.
+Bytes channels_sharing_one_stream(int layers, std::int32_t size) {
+  PspSpec spec;
+  spec.compression = 2;
+  spec.width = size;
+  spec.height = size;
+  for (int i = 0; i < layers; ++i) {
+    PspLayer layer{"L" + std::to_string(i), 1, 0, 0, size, size, 255, 0, 1, {}};
+    for (std::uint16_t c = 1; c <= 3; ++c) layer.channels.push_back({0, c, {}});
+    spec.layers.push_back(layer);
+  }
+  Bytes out = write_psp(spec);
+  const Bytes stream = compress(spec, Bytes(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0x55));
+  const std::size_t at = out.size() + 10;
+  block(out, spec, 21, stream);
+  const std::uint8_t header[] = {'~', 'B', 'K', 0, 5, 0};
+  for (auto it = std::search(out.begin(), out.end(), std::begin(header), std::end(header)); it != out.end();
+       it = std::search(it + 1, out.end(), std::begin(header), std::end(header))) {
+    const std::size_t data = static_cast<std::size_t>(it - out.begin()) + 10;
+    platform::store_uint(out.data() + data, at - data, 4, true);
+    platform::store_uint(out.data() + data + 4, stream.size(), 4, true);
+  }
+  return out;
+}
+
+// A crafted file opens or is refused in memory in proportion to its size:
+// each channel decodes its own bytes only.
+TEST(PspReader, channels_pointing_at_one_stream_are_not_read) {
+  const Bytes bytes = channels_sharing_one_stream(16, 2048);
+  std::string error;
+  std::size_t peak = 0;
+  {
+    fixtures::AllocationMeter meter;
+    EXPECT_FALSE(decode(bytes, &error));
+    peak = meter.peak_bytes();
+  }
+  EXPECT_EQ(error, "PSP: no raster layer could be read (skipped a layer whose channel data could not be read)");
+  if (fixtures::AllocationMeter::available()) {
+    EXPECT_LT(peak, 64 * bytes.size()) << bytes.size() << " bytes cost " << peak;
+  }
+}
+
 TEST(PspReader, blend_values_map_through_one_table) {
   EXPECT_EQ(photodoc::psp_blend_mode(3), photodoc::kBlendHue);
   EXPECT_EQ(photodoc::psp_blend_mode(17), photodoc::kBlendHue);
@@ -449,11 +517,11 @@ TEST(PspReader, gimp_reads_the_written_files_alike) {
       "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" + (dir / "a.psp").string() + "\" \"a.psp\"))) "
       "(upper (car (gimp-image-get-layer-by-name image \"Upper\")))) "
       "(file-png-save-defaults RUN-NONINTERACTIVE image upper \"" + (dir / "upper.png").string() + "\" \"u.png\"))";
+  // GIMP is installed: its failing on our file is a failure of ours.
   std::string error;
-  if (!korvi::testing::run_program({"gimp", "-i", "-b", script, "-b", "(gimp-quit 0)"}, {}, &error) ||
-      !std::filesystem::exists(dir / "upper.png")) {
-    GTEST_SKIP() << "GIMP could not load the file: " << error;
-  }
+  ASSERT_TRUE(korvi::testing::run_program({"gimp", "-i", "-b", script, "-b", "(gimp-quit 0)"}, {}, &error) &&
+              std::filesystem::exists(dir / "upper.png"))
+      << "GIMP could not load the file: " << error;
   const Bytes png = fixtures::read(dir / "upper.png");
   auto theirs = photodoc::open_bytes(png.data(), png.size(), "upper.png", &error, true);
   ASSERT_TRUE(theirs) << error;

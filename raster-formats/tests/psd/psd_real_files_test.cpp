@@ -266,8 +266,9 @@ TEST(PsdRealFiles, what_korvi_writes_psd_tools_and_convert_read_as_written) {
   std::string why;
   const std::filesystem::path folder = fixtures::corpus_folder(&why);
   if (folder.empty()) GTEST_SKIP() << why;
-  // The files go into the corpus folder, where the fuzzers take seeds from.
-  const std::filesystem::path& out = folder;
+  // With KORVI_REAL_FILES_DIR the files stay there, as the fuzzers' seeds.
+  const std::filesystem::path out = fixtures::output_folder(&why);
+  ASSERT_FALSE(out.empty()) << why;
   auto doc = layered_document();
   std::vector<photodoc::Plane8> planes;
   std::optional<photodoc::Plane8> alpha;
@@ -419,8 +420,8 @@ std::unique_ptr<DivuzDocument> document_with_alpha_channels(bool transparent) {
 
 TEST(PsdRealFiles, gimp_and_psd_tools_read_the_alpha_channels_korvi_writes) {
   std::string why;
-  const std::filesystem::path folder = fixtures::corpus_folder(&why);
-  if (folder.empty()) GTEST_SKIP() << why;
+  const std::filesystem::path folder = fixtures::output_folder(&why);
+  ASSERT_FALSE(folder.empty()) << why;
   int readers = 0;
   for (bool transparent : {false, true}) {
     auto doc = document_with_alpha_channels(transparent);

@@ -29,6 +29,10 @@ struct FormatCase {
   bool transparent;
   int tolerance;  // largest difference from the pattern; -1: not compared
   bool tells_cut_short = true;  // a copy cut in its pixels is refused as cut short
+  // The layer as the file's own reader names it; null: "Layer 0", or
+  // "Background" without transparency, as the system decoder's import names it.
+  const char* layer = nullptr;
+  bool clears_hidden_colour = true;  // colour under full transparency reads 0
 };
 
 const std::vector<FormatCase>& cases() {
@@ -49,12 +53,12 @@ const std::vector<FormatCase>& cases() {
       {"webp_lossy", "c.webp", Source::Rgb, {"cwebp", "-quiet", "-q", "95", "IN", "-o", "OUT"}, Mode::RGB, 8, false,
        40},
       {"tiff_rgb", "a.tif", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "-compress", "lzw", "OUT"}, Mode::RGB, 8, false, 0},
-      {"tiff_rgba", "b.tif", Source::Rgba, {"convert", "IN", "OUT"}, Mode::RGB, 8, true, 0},
+      {"tiff_rgba", "b.tif", Source::Rgba, {"convert", "IN", "OUT"}, Mode::RGB, 8, true, 0, true, "Layer 1", false},
       {"tiff_16", "c.tif", Source::Rgb16, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, 0},
       {"tiff_gray", "d.tif", Source::Gray, {"convert", "IN", "OUT"}, Mode::Grayscale, 8, false, 0},
       {"tiff_cmyk", "e.tif", Source::Rgb, {"convert", "IN", "-colorspace", "CMYK", "OUT"}, Mode::CMYK, 8, false, -1},
       {"tiff_cmyk16", "f.tif", Source::Rgb16, {"convert", "IN", "-colorspace", "CMYK", "-depth", "16", "OUT"},
-       Mode::CMYK, 8, false, -1},
+       Mode::CMYK, 16, false, -1},
       {"heic", "a.heic", Source::Rgb, {"heif-enc", "-q", "95", "IN", "-o", "OUT"}, Mode::RGB, 8, false, 48},
       {"avif", "a.avif", Source::Rgb, {"heif-enc", "-A", "-q", "95", "IN", "-o", "OUT"}, Mode::RGB, 8, false, 48},
       {"jxl", "a.jxl", Source::Rgb, {"cjxl", "IN", "OUT", "-d", "0", "--quiet"}, Mode::RGB, 8, false, 0},
@@ -69,7 +73,8 @@ const std::vector<FormatCase>& cases() {
       {"dpx", "a.dpx", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1},
       {"cineon", "a.cin", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1, false},
       {"jp2", "a.jp2", Source::Rgb, {"convert", "IN", "-quality", "0", "OUT"}, Mode::RGB, 8, false, 0},
-      {"psd", "a.psd", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "-compress", "RLE", "OUT"}, Mode::RGB, 8, false, 0},
+      {"psd", "a.psd", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "-compress", "RLE", "OUT"}, Mode::RGB, 8, false, 0,
+       true, "L1"},
   };
   return list;
 }
@@ -144,7 +149,7 @@ TEST_P(FormatTest, opens_with_mode_depth_layer_rule_and_pixels) {
   EXPECT_EQ(doc->depth, c.depth);
   PixelLayer* layer = doc->active_pixel_layer();
   ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(layer->name, c.transparent ? "Layer 0" : "Background");
+  EXPECT_EQ(layer->name, c.layer ? c.layer : c.transparent ? "Layer 0" : "Background");
   EXPECT_EQ(layer->background, !c.transparent);
   EXPECT_EQ(layer->alpha.has_value(), c.transparent);
   if (c.tolerance >= 0) {
@@ -153,7 +158,7 @@ TEST_P(FormatTest, opens_with_mode_depth_layer_rule_and_pixels) {
   if (c.transparent) {
     EXPECT_EQ(layer->alpha->row(2)[3], 0);
     EXPECT_EQ(layer->alpha->row(7)[5], 128);
-    EXPECT_EQ(layer->planes[0].row(2)[3], 0) << "colour under full transparency is 0";
+    if (c.clears_hidden_colour) EXPECT_EQ(layer->planes[0].row(2)[3], 0) << "colour under full transparency is 0";
   }
   if (c.source == Source::Rgb16 && c.mode == Mode::RGB) {
     ASSERT_TRUE(layer->has_deep_planes());

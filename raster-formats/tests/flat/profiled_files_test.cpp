@@ -16,6 +16,8 @@
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/fixtures.h"
 #include "raster-formats/tests/real_files.h"
+#include "testing/programs.h"
+#include "testing/shared_fixtures.h"
 
 namespace {
 
@@ -26,42 +28,47 @@ const char* const kPython = "/usr/bin/python3";  // Debian's, with PIL
 
 std::string script() { return std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/profiled_files.py"; }
 
-// The files, made once per run; empty with `why` when a program that writes
-// them is not installed. An installed program that fails is a failure.
+// The files, made once for the test run; empty with `why` when a program
+// that writes them is not installed. An installed program that fails is a
+// failure.
 std::filesystem::path profiled_files(std::string* why) {
-  static std::once_flag once;
-  static std::unique_ptr<korvi::testing::TempDir> dir;
-  static std::string failure;
-  std::call_once(once, [] {
-    for (const char* program : {kPython, "/usr/bin/convert"}) {
-      if (!std::filesystem::exists(program)) failure = std::string(program) + " is not installed";
-    }
-    if (!korvi::testing::program_on_path("gimp-console")) failure = "GIMP is not installed";
-    std::string corpus_why;
-    const std::filesystem::path corpus = fixtures::corpus_folder(&corpus_why);
-    if (corpus.empty()) failure = corpus_why;
-    if (!failure.empty()) return;
-    dir = std::make_unique<korvi::testing::TempDir>();
+  std::string failure;
+  for (const char* program : {kPython, "/usr/bin/convert"}) {
+    if (!std::filesystem::exists(program)) failure = std::string(program) + " is not installed";
+  }
+  if (!korvi::testing::program_on_path("gimp-console")) failure = "GIMP is not installed";
+  std::string corpus_why;
+  const std::filesystem::path corpus = fixtures::corpus_folder(&corpus_why);
+  if (corpus.empty()) failure = corpus_why;
+  if (!failure.empty()) {
+    if (why) *why = failure;
+    return {};
+  }
+  const fixtures::Bytes text = fixtures::read(script());
+  const std::filesystem::path dir =
+      korvi::testing::shared_fixture_folder("profiled-files", std::string(text.begin(), text.end()));
+  std::string error;
+  const bool made = korvi::testing::make_fixture_once(dir, "files", [&](std::string* reason) {
     // lcms2's gray of gamma 2.2, saved as a file the writers embed.
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE gray = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
     cmsFreeToneCurve(gamma);
-    const std::string gray_path = (*dir / "gray22.icc").string();
+    const std::string gray_path = (dir / "gray22.icc").string();
     const bool saved = gray && cmsSaveProfileToFile(gray, gray_path.c_str());
     if (gray) cmsCloseProfile(gray);
-    std::string error;
-    if (!saved || !korvi::testing::run_program({kPython, script(), "make", (corpus / "src.png").string(),
-                                                dir->path().string()},
-                                               {"HOME=" + dir->path().string(), "PATH=/usr/bin:/bin"}, &error)) {
-      ADD_FAILURE() << "the profiled files could not be made: " << error;
-      dir.reset();
+    if (!saved) {
+      *reason = "lcms2 could not save the gray profile";
+      return false;
     }
-  });
-  if (!dir) {
-    if (why) *why = failure.empty() ? "the files could not be made" : failure;
+    return korvi::testing::run_program({kPython, script(), "make", (corpus / "src.png").string(), dir.string()},
+                                       {"HOME=" + dir.string(), "PATH=/usr/bin:/bin"}, reason);
+  }, &error);
+  if (!made) {
+    ADD_FAILURE() << "the profiled files could not be made: " << error;
+    if (why) *why = "the files could not be made";
     return {};
   }
-  return dir->path();
+  return dir;
 }
 
 struct ProfiledFile {

@@ -1,13 +1,15 @@
-// TIFF files as tiffcp, ImageMagick and python3-tifffile write them, read by
-// the native road (and its fallback) as the reference decodes them; and the
-// files Korvi writes, read back by tifffile and copied by libtiff's tiffcp.
+// TIFF files as vips, tiffcp, ImageMagick and python3-tifffile write them
+// (strips and tiles, every everyday codec, BigTIFF, pyramids, planes),
+// opened in their own mode and depth as the writer's own reading decodes
+// them; and the files Korvi writes, read back by tifffile and copied by
+// libtiff's tiffcp.
 
 #include <gtest/gtest.h>
 
 #include "raster-formats/tests/fixtures.h"
 #include "raster-formats/tests/real_files.h"
 #include "raster-formats/tests/reference_compare.h"
-#include "raster-formats/tiff/system_tiff_decoder.h"
+#include "raster-formats/tiff/tiff_layout.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
 #include "testing/programs.h"
@@ -31,13 +33,23 @@ std::vector<RealFile> all_tiffs() {
   return files;
 }
 
-class WithSystemDecoder : public testing::Test {
- protected:
-  void SetUp() override { phototiff::set_foreign_decoder(phototiff::decode_tiff_with_system_decoder); }
-  void TearDown() override { phototiff::set_foreign_decoder(nullptr); }
+class NativeTiffTest : public testing::TestWithParam<RealFile> {};
+
+// The mode and depth each file's writer gave it.
+struct Kind {
+  Mode mode;
+  int depth;
 };
 
-class NativeTiffTest : public WithSystemDecoder, public testing::WithParamInterface<RealFile> {};
+Kind kind_of(std::string_view name) {
+  const bool deep = name.find("16bit") != std::string_view::npos;
+  if (name.find("cmyk") != std::string_view::npos) return {Mode::CMYK, deep ? 16 : 8};
+  if (name.find("grey") != std::string_view::npos || name.find("miniswhite") != std::string_view::npos) {
+    return {Mode::Grayscale, deep ? 16 : 8};
+  }
+  if (name.find("bilevel") != std::string_view::npos) return {Mode::Bitmap, 8};
+  return {Mode::RGB, deep ? 16 : 8};
+}
 
 TEST_P(NativeTiffTest, opens_natively_as_the_reference_decodes_it) {
   const RealFile& file = GetParam();
@@ -53,24 +65,37 @@ TEST_P(NativeTiffTest, opens_natively_as_the_reference_decodes_it) {
   ASSERT_TRUE(doc) << file.name << ": " << error;
   std::string reason;
   EXPECT_TRUE(doc->validate(&reason)) << reason;
-  const bool tiled = std::string_view(file.name).find("tiled") != std::string_view::npos;
-  const bool big = std::string_view(file.name).find("bigtiff") != std::string_view::npos;
-  EXPECT_EQ(extras.used_foreign_decoder, tiled || big) << file.name;
-  fixtures::expect_matches_reference(*doc, ref, file, std::string(file.name) + " (native road)");
+  EXPECT_FALSE(extras.used_foreign_decoder) << file.name;
+  const Kind kind = kind_of(file.name);
+  EXPECT_EQ(doc->mode, kind.mode) << file.name;
+  EXPECT_EQ(doc->depth, kind.depth) << file.name;
+  // JPEG's decoders may round their colour conversion apart by a level.
+  const int tolerance = std::string_view(file.name).find("jpeg") != std::string_view::npos ? 2 : 1;
+  fixtures::expect_matches_reference(*doc, ref, file, std::string(file.name) + " (TIFF road)", tolerance);
 }
 
+// A cut copy is refused with a sentence; only a file of several pages may
+// still open, when its first page is whole, and then as that page.
 TEST_P(NativeTiffTest, a_copy_cut_short_is_refused_with_a_sentence) {
   const RealFile& file = GetParam();
   std::string why;
   const std::filesystem::path path = fixtures::real_file_path(file, &why);
   if (path.empty()) GTEST_SKIP() << why;
   const fixtures::Bytes bytes = fixtures::read(path);
+  const bool pages = phototiff::probe_tiff_bytes(bytes.data(), bytes.size()).more_directories;
   for (const double keep : {0.5, 0.8}) {
     const std::size_t n = static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep);
     std::string error;
     std::unique_ptr<DivuzDocument> doc = phototiff::read_divuz_tiff_bytes(bytes.data(), n, &error);
-    EXPECT_FALSE(doc) << file.name << " cut to " << n << " bytes opened";
-    EXPECT_FALSE(error.empty()) << file.name << " cut to " << n << " bytes";
+    const std::string label = std::string(file.name) + " cut to " + std::to_string(n) + " bytes";
+    if (doc && pages) {
+      ReferenceImage ref;
+      ASSERT_TRUE(fixtures::reference_image(file, &ref, &why)) << why;
+      fixtures::expect_matches_reference(*doc, ref, file, label, 2);
+      continue;
+    }
+    EXPECT_FALSE(doc) << label << " opened";
+    EXPECT_FALSE(error.empty()) << label;
   }
 }
 
@@ -108,7 +133,7 @@ std::unique_ptr<DivuzDocument> document_of(const ReferenceImage& rgba, Mode mode
   return doc;
 }
 
-TEST_F(WithSystemDecoder, files_korvi_writes_read_as_tifffile_and_libtiff_read_them) {
+TEST(TiffRealFiles, files_korvi_writes_read_as_tifffile_and_libtiff_read_them) {
   std::string why;
   const std::filesystem::path folder = fixtures::corpus_folder(&why);
   if (folder.empty()) GTEST_SKIP() << why;
@@ -128,8 +153,9 @@ TEST_F(WithSystemDecoder, files_korvi_writes_read_as_tifffile_and_libtiff_read_t
       {"korvi_rgba_lzw.tif", Mode::RGB, 8, true},      {"korvi_rgba16_lzw.tif", Mode::RGB, 16, true},
       {"korvi_grey_raw.tif", Mode::Grayscale, 8, false}, {"korvi_cmyk_lzw.tif", Mode::CMYK, 8, true},
   };
-  // The files go into the corpus folder, where the fuzzers take seeds from.
-  const std::filesystem::path& dir = folder;
+  // With KORVI_REAL_FILES_DIR the files stay there, as the fuzzers' seeds.
+  const std::filesystem::path dir = fixtures::output_folder(&why);
+  ASSERT_FALSE(dir.empty()) << why;
   for (const Case& c : cases) {
     auto doc = document_of(rgba, c.mode, c.depth);
     phototiff::TiffWriteOptions options;

@@ -1,10 +1,11 @@
 // The TIFF open road: extra samples sorted into transparency and alpha
-// channels, sample conventions, orientation, the foreign decoder for what
-// the native reader refuses, and the record of what the file carried.
+// channels, sample conventions, orientation, the system decoder's
+// conversion of the kinds not read as stored, the record of what the file
+// carried, and refusals within a bounded allocation.
 
 #include <gtest/gtest.h>
 
-#include "platform/set_error.h"
+#include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/tiff_fixtures.h"
 #include "raster-formats/tiff/tiff_reader.h"
 
@@ -24,35 +25,6 @@ PixelLayer& only_layer(DivuzDocument& doc) {
   EXPECT_EQ(doc.layers.roots.size(), 1u);
   return static_cast<PixelLayer&>(*doc.layers.roots.front());
 }
-
-// Installs a foreign decoder for one test that hands back a 2 x 1 image.
-class ForeignDecoderScope {
- public:
-  explicit ForeignDecoderScope(bool succeed) {
-    calls = 0;
-    succeeds = succeed;
-    phototiff::set_foreign_decoder(&decode);
-  }
-  ~ForeignDecoderScope() { phototiff::set_foreign_decoder(nullptr); }
-
-  static inline int calls = 0;
-  static inline bool succeeds = true;
-
- private:
-  static bool decode(const std::uint8_t*, std::uint64_t, phototiff::ForeignImage& image, std::string* error) {
-    ++calls;
-    if (!succeeds) {
-      platform::set_error(error, "the hook gave up");
-      return false;
-    }
-    image.rows = 1;
-    image.cols = 2;
-    image.dpi = 150;
-    image.has_alpha = true;
-    image.rgba = {10, 20, 30, 255, 40, 50, 60, 128};
-    return true;
-  }
-};
 
 TEST(TiffOpenRoad, extra_samples_become_transparency_and_alpha_channels) {
   // Two RGB pixels with two extra samples each: r g b e0 e1.
@@ -164,48 +136,43 @@ TEST(TiffOpenRoad, orientation_turns_the_document_and_its_channels) {
   EXPECT_EQ(doc->alpha_channels[0].plane.row(2)[0], 16);
 }
 
-TEST(TiffOpenRoad, refused_files_go_to_the_foreign_decoder_when_one_is_installed) {
-  // JPEG compression: refused natively.
-  TiffMaker t(true);
-  const std::uint32_t at = t.data({1, 2, 3});
-  t.entry(256, 4, {2}), t.entry(257, 4, {1}), t.entry(258, 3, {8, 8, 8}), t.entry(259, 3, {7});
-  t.entry(262, 3, {6}), t.entry(273, 4, {at}), t.entry(277, 3, {3});
+TEST(TiffOpenRoad, kinds_not_read_as_stored_are_converted_by_the_system_decoder) {
+  // Two 32-bit float RGB pixels: a 16-bit document of their values.
+  const float floats[] = {0.0f, 0.5f, 1.0f, 1.0f, 0.25f, 0.0f};
+  TiffMaker t(false);
+  const Bytes data(reinterpret_cast<const std::uint8_t*>(floats), reinterpret_cast<const std::uint8_t*>(floats) + 24);
+  const std::uint32_t at = t.data(data);
+  t.entry(256, 4, {2}), t.entry(257, 4, {1}), t.entry(258, 3, {32, 32, 32}), t.entry(262, 3, {2});
+  t.entry(273, 4, {at}), t.entry(277, 3, {3}), t.entry(279, 4, {24}), t.entry(339, 3, {3, 3, 3});
   t.ascii(305, "Scanner 2.0");
-  const Bytes jpeg = t.finish();
+  const Bytes file = t.finish();
   std::string error;
-  EXPECT_FALSE(open(jpeg, &error));
-  EXPECT_EQ(error, "unsupported TIFF feature: compression 7 (JPEG)");
-  {
-    ForeignDecoderScope hook(true);
-    phototiff::TiffReadExtras extras;
-    auto doc = open(jpeg, &error, &extras);
-    ASSERT_TRUE(doc) << error;
-    EXPECT_EQ(ForeignDecoderScope::calls, 1);
-    EXPECT_TRUE(extras.used_foreign_decoder);
-    EXPECT_EQ(extras.software, "Scanner 2.0");
-    EXPECT_EQ(doc->mode, photodoc::Mode::RGB);
-    EXPECT_DOUBLE_EQ(doc->dpi, 150);
-    PixelLayer& layer = only_layer(*doc);
-    EXPECT_EQ(layer.planes[2].row(0)[1], 60);
-    EXPECT_EQ(layer.alpha->row(0)[1], 128);
+  phototiff::TiffReadExtras extras;
+  auto doc = open(file, &error, &extras);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_TRUE(extras.used_foreign_decoder);
+  EXPECT_EQ(extras.software, "Scanner 2.0");
+  EXPECT_EQ(doc->mode, photodoc::Mode::RGB);
+  EXPECT_EQ(doc->depth, 16);
+  PixelLayer& layer = only_layer(*doc);
+  ASSERT_TRUE(layer.has_deep_planes());
+  EXPECT_EQ(layer.deep_planes[0].row(0)[1], 65535);
+  EXPECT_EQ(layer.deep_planes[2].row(0)[0], 65535);
 
-    // BigTIFF and other headers with a byte-order mark take the same road.
-    const Bytes big = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_TRUE(open(big, &error));
-    EXPECT_EQ(ForeignDecoderScope::calls, 2);
-    const Bytes three = {'I', 'I', 42};
-    EXPECT_FALSE(open(three, &error));
-    EXPECT_EQ(error, "not a TIFF (shorter than the 8-byte header)");
-    EXPECT_EQ(ForeignDecoderScope::calls, 2);
-  }
-  {
-    ForeignDecoderScope hook(false);
-    EXPECT_FALSE(open(jpeg, &error));
-    EXPECT_EQ(error, "unsupported natively (compression 7 (JPEG)) and the foreign decoder failed: the hook gave up");
-    const Bytes big = {'M', 'M', 0, 43, 0, 0, 0, 8, 0, 0, 0, 0};
-    EXPECT_FALSE(open(big, &error));
-    EXPECT_EQ(error, "foreign decoder: the hook gave up");
-  }
+  // Its samples cut short by the end of the file are refused on that road too.
+  TiffMaker cut(false);
+  cut.data(data);
+  cut.entry(256, 4, {2}), cut.entry(257, 4, {1}), cut.entry(258, 3, {32, 32, 32}), cut.entry(262, 3, {2});
+  cut.entry(273, 4, {static_cast<std::uint32_t>(file.size())}), cut.entry(277, 3, {3}), cut.entry(279, 4, {24});
+  cut.entry(339, 3, {3, 3, 3});
+  EXPECT_FALSE(open(cut.finish(), &error));
+  EXPECT_EQ(error, "The TIFF file is cut short.");
+
+  // Header problems are refused with a sentence.
+  EXPECT_FALSE(open({'I', 'I', 42}, &error));
+  EXPECT_EQ(error, "The TIFF file is cut short.");
+  EXPECT_FALSE(open({'I', 'I', 41, 0, 8, 0, 0, 0, 0, 0, 0, 0}, &error));
+  EXPECT_EQ(error.rfind("The TIFF file is", 0), 0u) << error;
 }
 
 TEST(TiffOpenRoad, the_extras_record_keeps_the_raw_blocks_and_only_replaces_what_the_file_has) {
@@ -227,13 +194,41 @@ TEST(TiffOpenRoad, the_extras_record_keeps_the_raw_blocks_and_only_replaces_what
 }
 
 TEST(TiffOpenRoad, sizes_the_data_cannot_hold_are_refused_before_anything_is_allocated) {
-  TiffMaker t(false);
-  const std::uint32_t at = t.data({0, 0, 0, 0});
-  t.entry(256, 4, {30000}), t.entry(257, 4, {30000}), t.entry(258, 3, {8}), t.entry(259, 3, {32773});
-  t.entry(262, 3, {1}), t.entry(273, 4, {at}), t.entry(279, 4, {4});
-  std::string error;
-  EXPECT_FALSE(open(t.finish(), &error));
-  EXPECT_NE(error.find("more than its"), std::string::npos) << error;
+  // A grey image of `w` x `h` pixels whose one PackBits strip is 16 bytes.
+  const auto packbits = [](std::uint32_t w, std::uint32_t h, std::uint32_t samples) {
+    TiffMaker t(false);
+    const std::uint32_t at = t.data(Bytes(16, 0));
+    t.entry(256, 4, {w}), t.entry(257, 4, {h}), t.entry(258, 3, std::vector<std::uint32_t>(samples, 8));
+    t.entry(259, 3, {32773}), t.entry(262, 3, {1}), t.entry(273, 4, {at}), t.entry(277, 3, {samples});
+    t.entry(279, 4, {16});
+    return t.finish();
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"more pixels than the data can hold", packbits(30000, 30000, 1), nullptr},
+      {"more samples than one strip can hold", packbits(8000, 8000, 1),
+       "The TIFF file is damaged: strip 0 declares 64000000 bytes of samples in 16 bytes of data."},
+      {"32771 samples per pixel", packbits(240, 120, 32771),
+       "The TIFF file declares 32771 samples per pixel; Korvi reads at most 64."},
+      {"wider than a plane", packbits(30721, 1, 1), "image size unsupported (max 30720 wide / 32767)"},
+  };
+  for (const Case& c : cases) {
+    fixtures::AllocationMeter meter;
+    std::string error;
+    EXPECT_FALSE(open(c.file, &error)) << c.name;
+    if (c.sentence) {
+      EXPECT_EQ(error, c.sentence) << c.name;
+    } else {
+      EXPECT_NE(error.find("more than its"), std::string::npos) << c.name << ": " << error;
+    }
+    if (fixtures::AllocationMeter::available()) {
+      EXPECT_LT(meter.peak_bytes(), std::size_t(1) << 20) << c.name;
+    }
+  }
 }
 
 }  // namespace

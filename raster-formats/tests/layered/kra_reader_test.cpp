@@ -124,10 +124,10 @@ TEST(KraReader, a_document_of_several_layers_opens_with_a_note) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const Bytes file = kra(c.xml, png_of(3));
-    std::string note;
-    auto document = photodoc::open_bytes(file.data(), file.size(), "x.kra", &note, true);
-    ASSERT_TRUE(document);
-    EXPECT_EQ(note, c.note);
+    std::string error;
+    auto document = photodoc::open_bytes(file.data(), file.size(), "x.kra", &error, true);
+    ASSERT_TRUE(document) << error;
+    EXPECT_EQ(document->open_note, c.note);
     EXPECT_EQ(document->layers.roots.size(), 1u);
   }
 }

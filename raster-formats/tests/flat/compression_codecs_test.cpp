@@ -195,4 +195,35 @@ TEST(Inflate, streams_with_and_without_the_zlib_header_decode_and_a_short_one_fa
   EXPECT_FALSE(phototiff::inflate_zlib(&one, 1, &one, 1));
 }
 
+TEST(Inflate, a_stream_of_unknown_length_stops_at_its_end_its_data_or_the_limit) {
+  const Bytes input = random_bytes(40000, 5, 16);
+  const Bytes gzip = fixtures::deflate_bytes(input.data(), input.size(), 31);
+  Bytes damaged = gzip;
+  damaged[damaged.size() - 6] ^= 0x5A;  // the CRC
+  struct Case {
+    const char* name;
+    Bytes data;
+    std::uint64_t limit;
+    phototiff::BoundedInflate result;
+  };
+  const Case cases[] = {
+      {"whole", gzip, 1 << 20, phototiff::BoundedInflate::Done},
+      {"exactly at the limit", gzip, input.size(), phototiff::BoundedInflate::Done},
+      {"cut short", Bytes(gzip.begin(), gzip.begin() + gzip.size() / 2), 1 << 20, phototiff::BoundedInflate::CutShort},
+      {"over the limit", gzip, input.size() - 1, phototiff::BoundedInflate::TooLarge},
+      {"damaged", damaged, 1 << 20, phototiff::BoundedInflate::Damaged},
+  };
+  for (const Case& c : cases) {
+    Bytes out;
+    EXPECT_EQ(phototiff::inflate_bounded(c.data.data(), c.data.size(), phototiff::InflateWrapper::Gzip, c.limit, &out),
+              c.result)
+        << c.name;
+    if (c.result == phototiff::BoundedInflate::Done) {
+      EXPECT_EQ(out, input) << c.name;
+    } else {
+      EXPECT_TRUE(out.empty()) << c.name;
+    }
+  }
+}
+
 }  // namespace

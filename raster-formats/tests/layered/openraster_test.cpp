@@ -20,6 +20,7 @@
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/zip/zip_reader.h"
 #include "raster-formats/zip/zip_writer.h"
+#include "testing/shared_fixtures.h"
 
 namespace {
 
@@ -452,37 +453,35 @@ std::string layer_names(const std::vector<std::unique_ptr<photodoc::Layer>>& lay
 }
 std::string layer_names(const DivuzDocument& document) { return layer_names(document.layers.roots); }
 
-// Krita's exports of our layered archive, made once per run: its rendering
-// ("k.png"), its own document ("k.kra") and its own OpenRaster file
+// Krita's exports of our layered archive, made once for the test run: its
+// rendering ("k.png"), its own document ("k.kra") and its own OpenRaster file
 // ("k.ora"). Empty with `why` when Krita or xvfb-run is not installed; a
 // Krita that is there and cannot read our file is a failure of our writer.
 std::filesystem::path krita_exports(const Bytes& archive, std::string* why) {
-  static std::once_flag once;
-  static std::unique_ptr<korvi::testing::TempDir> dir;
-  static std::string failure;
-  std::call_once(once, [&] {
-    if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("xvfb-run")) {
-      failure = "Krita or xvfb-run is not installed";
-      return;
-    }
-    dir = std::make_unique<korvi::testing::TempDir>();
-    fixtures::write(*dir / "a.ora", archive);
-    const std::vector<std::string> environment = {"HOME=" + dir->path().string(), "PATH=/usr/bin:/bin"};
+  if (!korvi::testing::program_on_path("krita") || !korvi::testing::program_on_path("xvfb-run")) {
+    if (why) *why = "Krita or xvfb-run is not installed";
+    return {};
+  }
+  const std::filesystem::path dir =
+      korvi::testing::shared_fixture_folder("krita-exports", std::string(archive.begin(), archive.end()));
+  std::string failure;
+  const bool made = korvi::testing::make_fixture_once(dir, "exports", [&](std::string* reason) {
+    fixtures::write(dir / "a.ora", archive);
+    const std::vector<std::string> environment = {"HOME=" + dir.string(), "PATH=/usr/bin:/bin"};
     for (const char* out : {"k.png", "k.kra", "k.ora"}) {
       std::string error;
       if (!korvi::testing::run_program({"xvfb-run", "-a", "krita", "--export", "--export-filename",
-                                        (*dir / out).string(), (*dir / "a.ora").string()},
+                                        (dir / out).string(), (dir / "a.ora").string()},
                                        environment, &error) ||
-          !std::filesystem::exists(*dir / out)) {
-        ADD_FAILURE() << "Krita could not export our archive as " << out << ": " << error;
+          !std::filesystem::exists(dir / out)) {
+        *reason = "Krita could not export our archive as " + std::string(out) + ": " + error;
+        return false;
       }
     }
-  });
-  if (!dir) {
-    if (why) *why = failure;
-    return {};
-  }
-  return dir->path();
+    return true;
+  }, &failure);
+  if (!made) ADD_FAILURE() << failure;
+  return dir;
 }
 
 // Krita opens our archive: its rendering matches our merged image, and the
@@ -511,7 +510,8 @@ TEST(OpenRaster, krita_renders_our_archive_as_our_composite) {
   auto krita_document = photodoc::open_bytes(kra.data(), kra.size(), "k.kra", &error, true);
   ASSERT_TRUE(krita_document) << error;
   EXPECT_NEAR(krita_document->dpi, 150, 0.01);
-  EXPECT_EQ(error, "Krita layers are not read: the 6 layers open flattened, as the document's merged image");
+  EXPECT_EQ(krita_document->open_note,
+            "Krita layers are not read: the 6 layers open flattened, as the document's merged image");
   EXPECT_LE(largest_difference(*krita_document, *ours), 2);
 
   // Krita's own OpenRaster file of the same document opens as its stack.xml

@@ -1,0 +1,256 @@
+// Moving about the canvas of a document window: View ▸ Fit In Window and its
+// chord, the wheel with and without Shift, and the page frame that follows
+// the document's size through Image Size, Canvas Size, Rotate and undo.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/tests/page_on_drawable.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/main_queue.h"
+#include "platform/numbers.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+using skiabridge::page_on_drawable;
+
+class CanvasNavigation : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ensure_qt_test_application();
+    if (!WexoMenuBuilder::current()) builder_ = std::make_unique<WexoMenuBuilder>();
+    WexoMenuBuilder::current()->build_main_menu();
+    document_ = new Document();
+    std::string error;
+    ASSERT_TRUE(document_->doc_gui->ensure_divuz_model().newDocumentWithWidth(120, 80, 72, 3, 0, 0, &error)) << error;
+    paint_quarters();
+    document_->makeWindowControllers();
+    document_->showWindows();
+    window_ = document_->windowController();
+    ASSERT_TRUE(window_);
+    window_->resize(640, 480);
+    QApplication::setActiveWindow(window_);
+    ASSERT_TRUE(run_events_until([&] { return controller().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
+    run_events_for(50ms);
+  }
+  void TearDown() override {
+    if (document_) document_->close();
+    run_events_until([&] { return window_.isNull(); }, 2000ms);
+  }
+
+  WexoDocManager& controller() { return *document_->doc_gui; }
+  skiabridge::WexoSkiaViewWidget& widget() { return *controller().main_skia_view; }
+  skiabridge::WexoSkiaView& canvas() { return widget().canvas(); }
+  skiabridge::WexoDivuzModel& model() { return *controller().divuz_model; }
+
+  // Left half red, right half blue, so a stretched or squeezed picture shows
+  // its seam in the wrong place.
+  void paint_quarters() {
+    photodoc::DivuzDocument& doc = *document_->doc_gui->divuz_model->divuzDocument();
+    auto* layer = static_cast<photodoc::PixelLayer*>(doc.layers.find(doc.active_layer));
+    for (int y = 0; y < doc.height; ++y) {
+      for (int x = 0; x < doc.width; ++x) {
+        const bool left = x < doc.width / 2;
+        layer->planes[0].row(y)[x] = left ? 255 : 0;
+        layer->planes[1].row(y)[x] = 0;
+        layer->planes[2].row(y)[x] = left ? 0 : 255;
+      }
+    }
+  }
+
+  QAction* menu_item(const QStringList& path) {
+    QList<QAction*> actions = window_->menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& title : path) {
+      found = nullptr;
+      for (QAction* a : actions) {
+        if (a->property("wexo_english_title").toString() == title || a->text() == title) found = a;
+      }
+      if (!found) return nullptr;
+      if (found->menu()) {
+        emit found->menu()->aboutToShow();
+        actions = found->menu()->actions();
+      }
+    }
+    return found;
+  }
+
+  void settle() {
+    platform::drain_main_queue();
+    run_events_for(30ms);
+  }
+
+  std::unique_ptr<WexoMenuBuilder> builder_;
+  Document* document_ = nullptr;
+  QPointer<WexoDocWindowController> window_;
+};
+
+TEST_F(CanvasNavigation, fit_in_window_from_the_menu_and_from_ctrl_0_fits_the_page_again) {
+  struct Case {
+    const char* how;
+    std::function<void(CanvasNavigation&)> fit;
+  };
+  const Case cases[] = {
+      {"View > Fit In Window",
+       [](CanvasNavigation& t) {
+         QAction* fit = t.menu_item({"View", "Fit In Window"});
+         ASSERT_TRUE(fit);
+         EXPECT_TRUE(fit->isEnabled());
+         fit->trigger();
+       }},
+      {"Ctrl+0", [](CanvasNavigation& t) { QTest::keyClick(t.window_, Qt::Key_0, Qt::ControlModifier); }},
+  };
+  for (const Case& c : cases) {
+    controller().set_zoom_percent(400);
+    canvas().panByViewDelta({37, -21});
+    settle();
+    ASSERT_FALSE(canvas().fitHeld()) << c.how;
+    c.fit(*this);
+    settle();
+    EXPECT_TRUE(canvas().fitHeld()) << c.how;
+    EXPECT_DOUBLE_EQ(canvas().zoom(), 1) << c.how;
+    const auto page = page_on_drawable(canvas(), 120, 80);
+    EXPECT_NEAR(page[0] + page[2], canvas().drawableWidth(), 1e-6) << c.how << ": centred";
+    EXPECT_NEAR(page[1] + page[3], canvas().drawableHeight(), 1e-6) << c.how << ": centred";
+    const std::string percent = std::to_string(static_cast<int>(std::floor(canvas().zoomPercent())));
+    EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
+        << c.how << ": " << window_->windowTitle().toStdString();
+  }
+}
+
+TEST_F(CanvasNavigation, the_wheel_pans_vertically_and_with_shift_sideways) {
+  struct Case {
+    Qt::KeyboardModifiers modifiers;
+    QPoint angle;
+    int sign_x, sign_y;  // which way the pan moves
+  };
+  const Case cases[] = {
+      {Qt::NoModifier, {0, -120}, 0, -1},
+      {Qt::NoModifier, {-120, 0}, -1, 0},
+      {Qt::ShiftModifier, {0, -120}, -1, 0},
+      {Qt::ShiftModifier, {0, 120}, 1, 0},
+      {Qt::ShiftModifier, {-120, 0}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    const skiabridge::WexoPoint before = canvas().pan();
+    const double zoom = canvas().zoom();
+    const QPointF at(widget().width() / 2.0, widget().height() / 2.0);
+    QWheelEvent wheel(at, widget().mapToGlobal(at), QPoint(), c.angle, Qt::NoButton, c.modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(&widget(), &wheel);
+    const skiabridge::WexoPoint after = canvas().pan();
+    const auto sign = [](double v) { return v > 1e-9 ? 1 : v < -1e-9 ? -1 : 0; };
+    EXPECT_EQ(sign(after.x - before.x), c.sign_x) << c.modifiers << " " << c.angle.x() << "," << c.angle.y();
+    EXPECT_EQ(sign(after.y - before.y), c.sign_y) << c.modifiers << " " << c.angle.x() << "," << c.angle.y();
+    EXPECT_DOUBLE_EQ(canvas().zoom(), zoom) << "the wheel pans, it does not zoom";
+  }
+}
+
+// Whether the grabbed canvas shows the picture exactly on the page: inside
+// each corner the picture, just outside the dark grey around the page.
+void expect_picture_on_page(skiabridge::WexoSkiaViewWidget& widget, int cols, int rows, const std::string& what) {
+  skiabridge::WexoSkiaView& canvas = widget.canvas();
+  canvas.renderNow();
+  const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const double b = canvas.backingScale();
+  const auto page = page_on_drawable(canvas, cols, rows);
+  const QRgb around = qRgb(0x28, 0x28, 0x28);
+  const double inset = 2, outset = 3;
+  for (double fx : {0.0, 1.0}) {
+    for (double fy : {0.0, 1.0}) {
+      const double x = (fx == 0 ? page[0] : page[2]) / b, y = (fy == 0 ? page[1] : page[3]) / b;
+      const int ix = static_cast<int>(fx == 0 ? x + inset : x - inset);
+      const int iy = static_cast<int>(fy == 0 ? y + inset : y - inset);
+      ASSERT_TRUE(shown.rect().contains(ix, iy)) << what << ": the page lies on the canvas";
+      EXPECT_NE(shown.pixel(ix, iy), around) << what << ": inside corner " << fx << "," << fy;
+      const int ox = static_cast<int>(fx == 0 ? x - outset : x + outset);
+      const int oy = static_cast<int>(fy == 0 ? y - outset : y + outset);
+      if (shown.rect().contains(ox, oy)) {
+        EXPECT_EQ(shown.pixel(ox, oy), around) << what << ": outside corner " << fx << "," << fy;
+      }
+    }
+  }
+}
+
+TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_scale_it_had) {
+  struct Change {
+    const char* name;
+    std::function<bool(CanvasNavigation&, std::string*)> run;
+    int cols, rows;
+  };
+  const Change changes[] = {
+      {"Image Size", [](CanvasNavigation& t, std::string* e) { return t.model().resampleToRows(100, 40, 1, 72, e); },
+       40, 100},
+      {"Canvas Size",
+       [](CanvasNavigation& t, std::string* e) { return t.model().resizeCanvasRows(50, 200, 4, 0xFFFFFF, e); }, 200,
+       50},
+      {"Rotate 90° CW",
+       [](CanvasNavigation& t, std::string*) {
+         QAction* rotate = t.menu_item({"Image", "Rotate", "90° CW"});
+         if (!rotate || !rotate->isEnabled()) return false;
+         rotate->trigger();
+         return true;
+       },
+       80, 120},
+  };
+  for (bool fitted : {true, false}) {
+    for (const Change& change : changes) {
+      const std::string what = std::string(change.name) + (fitted ? " (fitted)" : " (at 100%)");
+      if (fitted) {
+        controller().zoom_to_fit();
+      } else {
+        controller().set_zoom_percent(100);
+      }
+      settle();
+      const double scale_before = canvas().zoomPercent();
+      std::string error;
+      ASSERT_TRUE(change.run(*this, &error)) << what << ": " << error;
+      settle();
+      ASSERT_EQ(model().cols(), change.cols) << what;
+      ASSERT_EQ(model().rows(), change.rows) << what;
+      for (int step = 0; step < 2; ++step) {
+        const int cols = step == 0 ? change.cols : 120, rows = step == 0 ? change.rows : 80;
+        const std::string now = what + (step == 0 ? "" : ", undone");
+        expect_picture_on_page(widget(), cols, rows, now);
+        const auto page = page_on_drawable(canvas(), cols, rows);
+        if (fitted) {
+          EXPECT_TRUE(std::fabs(page[2] - page[0] - canvas().drawableWidth()) < 1e-6 ||
+                      std::fabs(page[3] - page[1] - canvas().drawableHeight()) < 1e-6)
+              << now << ": the page fills the canvas along one side";
+        } else {
+          EXPECT_NEAR(canvas().zoomPercent(), scale_before, 1e-6) << now << ": the picture keeps its scale";
+        }
+        const std::string percent = platform::format_trimmed(canvas().zoomPercent(), 1) + "%";
+        EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
+            << now << ": " << window_->windowTitle().toStdString() << " should show " << percent;
+        if (step == 0) {
+          controller().divuz_undo();
+          settle();
+          ASSERT_EQ(model().cols(), 120) << now;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brenlow

@@ -1,0 +1,289 @@
+// Every row the menu bar enables does its work: on a document of each mode,
+// each enabled item is triggered (its dialog confirmed with OK, its prompts
+// answered with their default button) and must end without an error line or
+// a warning alert. Opening the menus writes no Qt warning.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/models/menus/WexoDocState.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What Qt writes while a test watches: warnings and worse.
+struct QtMessages {
+  std::mutex lock;
+  std::vector<std::string> lines;
+};
+
+QtMessages& qt_messages() {
+  static QtMessages* messages = new QtMessages();
+  return *messages;
+}
+
+void collect_qt_message(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  // The offscreen platform's notes on what it cannot do say nothing of Korvi.
+  if (text.startsWith("This plugin does not support")) return;
+  std::lock_guard<std::mutex> hold(qt_messages().lock);
+  qt_messages().lines.push_back(text.toStdString());
+}
+
+std::vector<std::string> take_qt_messages() {
+  std::lock_guard<std::mutex> hold(qt_messages().lock);
+  return std::exchange(qt_messages().lines, {});
+}
+
+// Answers whatever modal window a command opens: a message box with its
+// default button (a warning with nothing to choose is kept as a failure),
+// any other dialog with Cancel, so that nothing waits for a person.
+class ModalAnswerer : public QObject {
+ public:
+  ModalAnswerer() {
+    timer_.setInterval(15);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
+    timer_.start();
+  }
+  std::vector<std::string> alerts;
+
+ private:
+  void answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      const bool warns = box->icon() == QMessageBox::Warning || box->icon() == QMessageBox::Critical;
+      if (warns && box->buttons().size() <= 1) {
+        alerts.push_back((box->text() + " — " + box->informativeText()).toStdString());
+      }
+      QAbstractButton* button = box->defaultButton();
+      if (!button && !box->buttons().isEmpty()) button = box->buttons().front();
+      if (button) {
+        button->click();
+        return;
+      }
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
+  QTimer timer_;
+};
+
+struct Leaf {
+  std::string path;
+  QPointer<QAction> action;
+};
+
+// Opens every menu and submenu as the menu bar would and lists the enabled
+// items that run a command.
+void enabled_leaves(QMenu* menu, const std::string& path, std::vector<Leaf>& out) {
+  emit menu->aboutToShow();
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || !action->isEnabled() || !action->isVisible()) continue;
+    // A shared chord is only shown, after a tab.
+    const std::string here = path + " > " + action->text().section('\t', 0, 0).replace("&&", "&").toStdString();
+    if (action->menu()) {
+      enabled_leaves(action->menu(), here, out);
+    } else {
+      out.push_back({here, action});
+    }
+  }
+}
+
+std::vector<Leaf> enabled_leaves(QMainWindow* window) {
+  std::vector<Leaf> out;
+  for (QAction* top : window->menuBar()->actions()) {
+    if (top->menu()) enabled_leaves(top->menu(), top->text().toStdString(), out);
+  }
+  return out;
+}
+
+// Rows that end the window or the application: the window road's own
+// tests run them.
+bool ends_the_session(const std::string& path) {
+  for (const char* row : {"File > Close", "File > Close All", "File > Quit Korvi", "Window > Minimise All"}) {
+    if (path == row) return true;
+  }
+  return false;
+}
+
+const char* mode_name(int mode) {
+  static const char* const names[] = {"Bitmap", "Grayscale", "Indexed", "RGB", "CMYK", "Lab", "Multichannel"};
+  return names[mode];
+}
+
+class MenuRowsRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    if (!WexoMenuBuilder::current()) builder_ = std::make_unique<WexoMenuBuilder>();
+    WexoMenuBuilder::current()->build_main_menu();
+    previous_handler_ = qInstallMessageHandler(collect_qt_message);
+    take_qt_messages();
+  }
+  void TearDown() override {
+    qInstallMessageHandler(previous_handler_);
+    run_events_for(20ms);
+  }
+
+  // A shown window whose canvas shows a new `mode` document; `layered`: a
+  // transparent layer over nothing, everything selected.
+  Document* open_document(int mode, bool layered) {
+    auto* document = new Document();
+    std::string error;
+    skiabridge::WexoDivuzModel& model = document->doc_gui->ensure_divuz_model();
+    EXPECT_TRUE(model.newDocumentWithWidth(24, 16, 72, mode, layered ? 2 : 0, 0, &error)) << error;
+    document->makeWindowControllers();
+    document->showWindows();
+    WexoDocManager& controller = *document->doc_gui;
+    run_events_until(
+        [&] {
+          return controller.editor_data_loaded && controller.main_skia_view &&
+                 controller.main_skia_view->canvas().isDivuzDocument();
+        },
+        5000ms);
+    if (layered) EXPECT_TRUE(model.selectAll(&error)) << error;
+    run_events_for(20ms);
+    return document;
+  }
+
+  // Closes the dialog a row left open, after pressing its OK button.
+  static void confirm_dialog(WexoDocManager& controller) {
+    std::shared_ptr<WexoFloatingDialog> dialog = controller.aux_dialog;
+    if (!dialog || dialog->didClose() || !dialog->window()) return;
+    for (QPushButton* button : dialog->window()->findChildren<QPushButton*>()) {
+      if (button->text().remove('&') == "OK" && button->isVisible() && button->isEnabled()) {
+        button->click();
+        break;
+      }
+    }
+    run_events_for(10ms);
+    if (controller.aux_dialog && !controller.aux_dialog->didClose()) controller.close_aux_dialog();
+  }
+
+  // Puts the document back as it was opened: every step undone, Quick Mask off.
+  static void restore(WexoDocManager& controller, std::int64_t opened_at) {
+    skiabridge::WexoDivuzModel& model = *controller.divuz_model;
+    if (model.quickMaskActive()) model.toggleQuickMask(nullptr);
+    for (int guard = 0; model.undoCursor() > opened_at && guard < 64; ++guard) controller.divuz_undo();
+    run_events_for(5ms);
+  }
+
+  std::unique_ptr<WexoMenuBuilder> builder_;
+  QtMessageHandler previous_handler_ = nullptr;
+};
+
+TEST_F(MenuRowsRun, every_enabled_row_of_every_menu_runs_in_every_mode_without_an_error) {
+  ModalAnswerer answerer;
+  const WexoErrorLog& errors = WexoErrorWindow::shared().log();
+  std::map<std::string, std::vector<std::string>> failures;  // row -> what went wrong, by mode
+  std::set<std::string> ran;
+  for (int mode = 0; mode <= 6; ++mode) {
+    for (bool layered : {false, true}) {
+      Document* document = open_document(mode, layered);
+      QPointer<WexoDocWindowController> window(document->windowController());
+      ASSERT_TRUE(window);
+      WexoDocManager& controller = *document->doc_gui;
+      const std::int64_t opened_at = controller.divuz_model->undoCursor();
+      const std::string state = std::string(mode_name(mode)) + (layered ? " layer + selection" : " background");
+      for (const Leaf& leaf : enabled_leaves(window)) {
+        if (ends_the_session(leaf.path) || !leaf.action) continue;
+        // The row is asked again against the document as it is now.
+        WexoInputEvent::begin_next();
+        WexoMenuBuilder::refresh_enabled_states(window);
+        if (!leaf.action->isEnabled()) continue;
+        const std::size_t logged = errors.entry_count();
+        const std::size_t alerted = answerer.alerts.size();
+        ran.insert(leaf.path);
+        leaf.action->trigger();
+        run_events_for(10ms);
+        confirm_dialog(controller);
+        platform::drain_main_queue();
+        if (errors.entry_count() > logged) failures[leaf.path].push_back(state + ": " + errors.last_entry());
+        if (answerer.alerts.size() > alerted) failures[leaf.path].push_back(state + ": " + answerer.alerts.back());
+        restore(controller, opened_at);
+        WexoInputEvent::end();
+        ASSERT_TRUE(window) << leaf.path << " closed the window";
+      }
+      document->close();
+      run_events_until([&] { return window.isNull(); }, 2000ms);
+    }
+  }
+  // The walk reached rows of every kind: filters with and without a dialog,
+  // dialogs of the Image menu, conversions, selections and the view.
+  for (const char* row : {"Filter > Blur > Gaussian Blur…", "Filter > Sharpen > Sharpen", "Image > Image Size…",
+                          "Image > Canvas Size…", "Mode > CMYK Color", "Select > All", "View > Fit In Window"}) {
+    EXPECT_EQ(ran.count(row), 1u) << row << " was never run";
+  }
+  // What the Window rows showed is put away for the tests that follow.
+  for (const std::string& name : WexoPaletteManager::paletteNames()) {
+    if (WexoPaletteManager::shared().isPaletteVisible(name)) WexoPaletteManager::shared().hidePaletteAndPersist(name);
+  }
+  WexoErrorWindow::shared().hide();
+  run_events_for(20ms);
+  for (const auto& [row, what] : failures) {
+    ADD_FAILURE() << row << " is enabled but fails:\n  " << ::testing::PrintToString(what);
+  }
+  EXPECT_EQ(take_qt_messages(), std::vector<std::string>{});
+}
+
+TEST_F(MenuRowsRun, opening_any_menu_writes_no_qt_warning) {
+  // The palettes watch every popup, as they do in the running application.
+  WexoPaletteManager::shared();
+  Document* document = open_document(3, true);
+  QPointer<WexoDocWindowController> window(document->windowController());
+  ASSERT_TRUE(window);
+  take_qt_messages();
+  std::vector<QMenu*> menus;
+  for (QAction* top : window->menuBar()->actions()) {
+    if (top->menu()) menus.push_back(top->menu());
+  }
+  for (std::size_t k = 0; k < menus.size(); ++k) {
+    for (QAction* action : menus[k]->actions()) {
+      if (action->menu()) menus.push_back(action->menu());
+    }
+  }
+  for (QMenu* menu : menus) {
+    menu->popup(window->mapToGlobal(QPoint(10, 10)));
+    run_events_for(5ms);
+    menu->hide();
+    run_events_for(2ms);
+  }
+  EXPECT_EQ(take_qt_messages(), std::vector<std::string>{}) << "across " << menus.size() << " menus";
+  document->close();
+  run_events_until([&] { return window.isNull(); }, 2000ms);
+}
+
+}  // namespace
+}  // namespace brenlow
