@@ -11,6 +11,7 @@
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tests/fixtures.h"
+#include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/tests/real_files.h"
 #include "raster-formats/tiff/flatten_planes.h"
 #include "testing/programs.h"
@@ -390,6 +391,49 @@ TEST(PsdRealFiles, gimp_psd_tools_and_convert_read_raw_layer_channels) {
     }
   }
   if (readers == 0) GTEST_SKIP() << "neither GIMP, psd-tools nor convert is installed";
+}
+
+// A tall layered document saved at 8 and 16 bits reads back in Korvi
+// sample for sample, psd-tools reads every layer as Korvi holds it, and
+// ImageMagick's merged image is the composite Korvi wrote.
+TEST(PsdRealFiles, a_tall_layered_document_saved_in_bands_reads_back_as_held) {
+  korvi::testing::TempDir dir;
+  for (int depth : {8, 16}) {
+    auto doc = fixtures::tall_layered_document(depth);
+    ASSERT_TRUE(doc);
+    std::vector<photodoc::Plane8> planes;
+    std::optional<photodoc::Plane8> alpha;
+    ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+    std::vector<const photodoc::Plane8*> composite;
+    for (const auto& p : planes) composite.push_back(&p);
+    const std::filesystem::path path = dir / ("tall_" + std::to_string(depth) + ".psd");
+    const std::string label = path.filename().string();
+    std::string error, why;
+    ASSERT_TRUE(phototiff::write_psd_file(*doc, path.string(), composite, nullptr, {}, &error)) << error;
+    const fixtures::Bytes bytes = fixtures::read(path);
+    std::string note;
+    auto back = phototiff::read_psd(bytes.data(), bytes.size(), &note);
+    ASSERT_TRUE(back) << label << ": " << note;
+    EXPECT_EQ(fixtures::largest_difference(doc->layers.roots, back->layers.roots, depth), 0) << label;
+    if (fixtures::psd_peer_installed(PsdPeer::PsdTools)) {
+      std::string text;
+      ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::PsdTools, &text, &why)) << why;
+      expect_same_tree(doc->layers.roots, json::parse(text)["layers"], path.parent_path(), depth, label);
+    }
+    if (depth == 8 && korvi::testing::program_on_path("convert")) {
+      const std::filesystem::path pam = dir / (label + ".merged.pam");
+      ASSERT_TRUE(korvi::testing::run_program({"convert", path.string() + "[0]", pam.string()})) << label;
+      ReferenceImage merged;
+      ASSERT_TRUE(fixtures::read_pam(pam, &merged)) << label;
+      ASSERT_EQ(merged.height, doc->height) << label;
+      int worst = 0;
+      for (int y = 0; y < merged.height; ++y)
+        for (int x = 0; x < merged.width; ++x)
+          for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(merged.at(x, y, c) - planes[static_cast<std::size_t>(c)].row(y)[x]));
+      EXPECT_LE(worst, 1) << label << ": convert's [0] is the composite Korvi wrote";
+    }
+  }
 }
 
 // A document with alpha channels whose names are not plain ASCII, with and
