@@ -10,6 +10,7 @@
 #include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/tiff/flat_tiff_encoder.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -40,11 +41,9 @@ std::string pdf_of(const photodoc::Clipboard& clip) {
   const std::int32_t w = clip.rect.width(), h = clip.rect.height();
   photodoc::PixelLayer layer;
   if (!layer_of(clip, layer)) return {};
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return {};
-  }
+  const svgscene::cairo::Surface owned_image = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h);
+  if (!owned_image) return {};
+  cairo_surface_t* image = owned_image.get();
   auto* words = reinterpret_cast<photodoc::Argb32*>(cairo_image_surface_get_data(image));
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image)) / 4;
   platform::parallel_for(0, h, [&](int first, int last) {
@@ -53,16 +52,16 @@ std::string pdf_of(const photodoc::Clipboard& clip) {
   });
   cairo_surface_mark_dirty(image);
   std::string pdf;
-  cairo_surface_t* page = cairo_pdf_surface_create_for_stream(append_bytes, &pdf, w, h);
-  cairo_t* cr = cairo_create(page);
-  cairo_set_source_surface(cr, image, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(page);
-  const bool ok = cairo_surface_status(page) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(page);
-  cairo_surface_destroy(image);
+  const svgscene::cairo::Surface page(cairo_pdf_surface_create_for_stream(append_bytes, &pdf, w, h));
+  {
+    const svgscene::cairo::Context cr(cairo_create(page.get()));
+    cairo_set_source_surface(cr.get(), image, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr.get());
+  }
+  // Finished, the page has written all its bytes into `pdf`.
+  cairo_surface_finish(page.get());
+  const bool ok = cairo_surface_status(page.get()) == CAIRO_STATUS_SUCCESS;
   return ok ? pdf : std::string();
 }
 

@@ -17,6 +17,7 @@
 #include "raster-engine/selection/selection_outlines.h"
 #include "raster-engine/selection/selection_state.h"
 #include "vector-engine/geometry/cairo_conversion.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -181,25 +182,25 @@ std::optional<WexoDivuzModel::PathThumbnail> WexoDivuzModel::pathThumbnail(const
   const int h = std::max(4, static_cast<int>(std::lround(height)));
   // Thumbnails are small; a size beyond the palette's is refused.
   if (w > 4096 || h > 4096) return std::nullopt;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return std::nullopt;
-  }
+  const svgscene::cairo::Surface owned = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h);
+  if (!owned) return std::nullopt;
+  cairo_surface_t* surface = owned.get();
   const double docW = doc_->width < 2 ? 1.0 : doc_->width;
   const double docH = doc_->height < 2 ? 1.0 : doc_->height;
   const double s = std::min(h / docH, w / docW);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, (w - docW * s) / 2, (h - docH * s) / 2);
-  cairo_scale(cr, s, s);
-  svgscene::append_cairo_path(cr, path);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0x3c / 255.0);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_set_line_width(cr, std::max(1.0 / std::max(s, 0.000001), 1.0));
-  cairo_stroke(cr);
-  cairo_destroy(cr);
+  {
+    const svgscene::cairo::Context context(cairo_create(surface));
+    cairo_t* cr = context.get();
+    cairo_translate(cr, (w - docW * s) / 2, (h - docH * s) / 2);
+    cairo_scale(cr, s, s);
+    svgscene::append_cairo_path(cr, path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0x3c / 255.0);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, std::max(1.0 / std::max(s, 0.000001), 1.0));
+    cairo_stroke(cr);
+  }
   cairo_surface_flush(surface);
 
   PathThumbnail out;
@@ -222,7 +223,6 @@ std::optional<WexoDivuzModel::PathThumbnail> WexoDivuzModel::pathThumbnail(const
       o[4 * x + 3] = static_cast<std::uint8_t>(a);
     }
   }
-  cairo_surface_destroy(surface);
   return out;
 }
 

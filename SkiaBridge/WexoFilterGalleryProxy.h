@@ -16,7 +16,7 @@
 
 #include "raster-engine/actions/json_value.h"
 #include "raster-engine/document/divuz_document.h"
-#include "raster-engine/filters/filter_effect.h"
+#include "raster-engine/document/filter_effect.h"
 
 namespace skiabridge {
 

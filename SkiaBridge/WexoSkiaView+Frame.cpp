@@ -112,22 +112,17 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     // One pixel per world unit, stretched without smoothing.
     const int w = std::max(static_cast<int>(std::ceil(ww_)), 1);
     const int h = std::max(static_cast<int>(std::ceil(wh_)), 1);
-    if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ || cairo_image_surface_get_width(ppImage_) != w ||
-        cairo_image_surface_get_height(ppImage_) != h) {
-      if (ppImage_) cairo_surface_destroy(ppImage_);
-      ppImage_ = nullptr;
+    if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ || cairo_image_surface_get_width(ppImage_.get()) != w ||
+        cairo_image_surface_get_height(ppImage_.get()) != h) {
+      ppImage_.reset();
       if (static_cast<double>(w) * h <= 16384.0 * 16384.0) {
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-          cairo_t* pc = cairo_create(image);
-          cairo_translate(pc, -wx_, -wy_);
+        if (svgscene::cairo::Surface image = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h)) {
+          const svgscene::cairo::Context pc(cairo_create(image.get()));
+          cairo_translate(pc.get(), -wx_, -wy_);
           renderer_->screen_unit = 1;
-          renderer_->render(pc, svgscene::Rect{});
-          cairo_destroy(pc);
-          ppImage_ = image;
+          renderer_->render(pc.get(), svgscene::Rect{});
+          ppImage_ = std::move(image);
           ppImageEpoch_ = docPictureEpoch_;
-        } else {
-          cairo_surface_destroy(image);
         }
       }
     }
@@ -137,7 +132,7 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
       cairo_rectangle(cr, wx_, wy_, ww_, wh_);
       cairo_clip(cr);
       cairo_translate(cr, wx_, wy_);
-      cairo_set_source_surface(cr, ppImage_, 0, 0);
+      cairo_set_source_surface(cr, ppImage_.get(), 0, 0);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
     } else {
@@ -164,16 +159,17 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     paint_surface(cr, outline, ox, oy);
     return;
   }
-  if (dragMoved_) {
+  const SelectionDrag drag = tool_->selectionDrag();
+  if (drag.moved) {
     ensureMovePreviewPictures();
     if (!moveSelRasters_.empty()) {
-      const double dx = camera.xx * ghostDelta_.x + camera.xy * ghostDelta_.y;
-      const double dy = camera.yx * ghostDelta_.x + camera.yy * ghostDelta_.y;
+      const double dx = camera.xx * drag.offset.x + camera.xy * drag.offset.y;
+      const double dy = camera.yx * drag.offset.x + camera.yy * drag.offset.y;
       for (std::size_t i = 0; i < moveSelRasters_.size(); ++i) {
-        if (i < moveRestRasters_.size()) paint_surface(cr, moveRestRasters_[i], 0, 0);
-        paint_surface(cr, moveSelRasters_[i], dx, dy);
+        if (i < moveRestRasters_.size()) paint_surface(cr, moveRestRasters_[i].get(), 0, 0);
+        paint_surface(cr, moveSelRasters_[i].get(), dx, dy);
       }
-      if (moveRestRasters_.size() > moveSelRasters_.size()) paint_surface(cr, moveRestRasters_.back(), 0, 0);
+      if (moveRestRasters_.size() > moveSelRasters_.size()) paint_surface(cr, moveRestRasters_.back().get(), 0, 0);
       return;
     }
   }
@@ -194,12 +190,6 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
 // ---- Move preview ----
 
 void WexoSkiaView::clearMovePreviewPictures() {
-  for (auto it = moveRestRasters_.rbegin(); it != moveRestRasters_.rend(); ++it) {
-    if (*it) cairo_surface_destroy(*it);
-  }
-  for (auto it = moveSelRasters_.rbegin(); it != moveSelRasters_.rend(); ++it) {
-    if (*it) cairo_surface_destroy(*it);
-  }
   moveRestRasters_.clear();
   moveSelRasters_.clear();
   movePreviewRecorded_ = false;
@@ -214,7 +204,8 @@ void WexoSkiaView::ensureMovePreviewPictures() {
        camera.x0 != movePreviewCamera_.x0 || camera.y0 != movePreviewCamera_.y0)) {
     clearMovePreviewPictures();
   }
-  if (movePreviewRecorded_ || !scene_ || !renderer_ || selection_.empty() || !moveDragIsLive()) return;
+  if (movePreviewRecorded_ || !scene_ || !renderer_ || selection_.empty()) return;
+  if (!tool_->selectionDrag().holdArmed && !selectionIsAllImages()) return;
   movePreviewRecorded_ = true;
   movePreviewCamera_ = camera;
   std::unordered_set<std::uint64_t> moved(selection_.begin(), selection_.end());
@@ -227,17 +218,13 @@ void WexoSkiaView::ensureMovePreviewPictures() {
   MovePreviewRuns plan = move_preview_runs(std::move(runs));
   const int width = static_cast<int>(drawablePxW_);
   const int height = static_cast<int>(drawablePxH_);
-  auto record = [&](const PaintRun& run, int mode) -> cairo_surface_t* {
+  auto record = [&](const PaintRun& run, int mode) -> svgscene::cairo::Surface {
     if (run.first >= run.second || width < 1 || height < 1) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
-      return nullptr;
-    }
-    cairo_t* cr = cairo_create(surface);
-    cairo_transform(cr, &camera);
-    renderer_->render_subset(cr, &moved, mode, svgscene::Rect{}, &order, run.first, run.second);
-    cairo_destroy(cr);
+    svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
+    if (!surface) return nullptr;
+    const svgscene::cairo::Context cr(cairo_create(surface.get()));
+    cairo_transform(cr.get(), &camera);
+    renderer_->render_subset(cr.get(), &moved, mode, svgscene::Rect{}, &order, run.first, run.second);
     return surface;
   };
   for (std::size_t i = 0; i < plan.selected.size(); ++i) {
@@ -245,7 +232,7 @@ void WexoSkiaView::ensureMovePreviewPictures() {
     moveSelRasters_.push_back(record(plan.selected[i], 2));
   }
   if (!plan.rest.empty()) moveRestRasters_.push_back(record(plan.rest.back(), 1));
-  if (std::all_of(moveSelRasters_.begin(), moveSelRasters_.end(), [](cairo_surface_t* s) { return s == nullptr; })) {
+  if (std::all_of(moveSelRasters_.begin(), moveSelRasters_.end(), [](const svgscene::cairo::Surface& s) { return !s; })) {
     clearMovePreviewPictures();
     movePreviewRecorded_ = true;
   }
@@ -310,15 +297,16 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   if (!scene_ || displayOnly_ || hasDocument()) return;
   const double b = backingScale();
   drawSelectionEdges(cr, m);
-  const bool liveMove = liveMoveInFlight();
+  const SelectionDrag drag = tool_->selectionDrag();
+  const bool liveMove = drag.moved && !moveSelRasters_.empty();
   if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
       !selection_.empty() && !liveMove) {
     svgscene::Rect box = selectionWorldBBox();
-    if (dragMoved_ && !box.empty()) {
-      box.x0 += ghostDelta_.x;
-      box.x1 += ghostDelta_.x;
-      box.y0 += ghostDelta_.y;
-      box.y1 += ghostDelta_.y;
+    if (drag.moved && !box.empty()) {
+      box.x0 += drag.offset.x;
+      box.x1 += drag.offset.x;
+      box.y0 += drag.offset.y;
+      box.y1 += drag.offset.y;
     }
     if (!box.empty()) {
       svgscene::Rect dev;
@@ -350,26 +338,14 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
     }
     drawTextBaselines(cr, m);
   }
-  if (marquee_ || zoomMarquee_) {
-    svgscene::Rect dev;
-    dev.add(to_device(m, {marqStart_.x, marqStart_.y}));
-    dev.add(to_device(m, {marqCur_.x, marqStart_.y}));
-    dev.add(to_device(m, {marqCur_.x, marqCur_.y}));
-    dev.add(to_device(m, {marqStart_.x, marqCur_.y}));
-    const double dash[2] = {3 * b, 2 * b};
-    cairo_save(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, b);
-    set_argb(cr, kAccent);
-    cairo_set_dash(cr, dash, 2, antsPhaseForCycle(5));
-    cairo_rectangle(cr, dev.x0, dev.y0, dev.x1 - dev.x0, dev.y1 - dev.y0);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-  }
+  tool_->drawOverlay(cr, m);
 }
 
 void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || hasDocument() || viewOptions_.selection_edges_hidden || toolIsCreation() || dragMoved_) return;
+  if (!scene_ || hasDocument() || viewOptions_.selection_edges_hidden || toolIsCreation() ||
+      tool_->selectionDrag().moved) {
+    return;
+  }
   if (selection_.empty()) return;
   cairo_save(cr);
   cairo_set_line_width(cr, backingScale());
@@ -426,7 +402,7 @@ void collect_chunks(const svgscene::Node& node, std::vector<BaselineChunk>& chun
 }  // namespace
 
 void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || dragMoved_) return;
+  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || tool_->selectionDrag().moved) return;
   const double b = backingScale();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -490,7 +466,7 @@ svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
 
 // ---- Marching ants ----
 
-bool WexoSkiaView::antsActive() const { return marquee_ || zoomMarquee_ || divuzAntsShown(); }
+bool WexoSkiaView::antsActive() const { return tool_->overlayAnimates() || divuzAntsShown(); }
 
 float WexoSkiaView::antsPhaseForCycle(double cycle) const {
   using namespace std::chrono;
@@ -517,15 +493,6 @@ void WexoSkiaView::updateAntsTimer() {
     antsTimerRunning_ = false;
     antsTimer_.cancel();
   }
-}
-
-void WexoSkiaView::setMarquee(bool on, WexoPoint start, WexoPoint current, bool zoom) {
-  marquee_ = on && !zoom;
-  zoomMarquee_ = on && zoom;
-  marqStart_ = start;
-  marqCur_ = current;
-  updateAntsTimer();
-  setNeedsRender();
 }
 
 }  // namespace skiabridge

@@ -221,8 +221,7 @@ void WexoSkiaView::setDisplayQuality(int quality) {
   viewOptions_ = next;
   if (!renderer_) return;
   renderer_->quality = next.display_quality;
-  if (ppImage_) cairo_surface_destroy(ppImage_);
-  ppImage_ = nullptr;
+  ppImage_.reset();
   invalidateDocPicture();
   cacheDirtyFull_ = true;
   setNeedsRender();
@@ -238,10 +237,7 @@ void WexoSkiaView::setWireframe(bool on) {
 void WexoSkiaView::setPixelPreview(bool on) {
   if (on == viewOptions_.pixel_preview) return;
   viewOptions_.pixel_preview = on;
-  if (!on && ppImage_) {
-    cairo_surface_destroy(ppImage_);
-    ppImage_ = nullptr;
-  }
+  if (!on) ppImage_.reset();
   setNeedsRender();
 }
 

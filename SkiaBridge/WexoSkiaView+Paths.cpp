@@ -9,6 +9,7 @@
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/marquee_tool.h"
 #include "SkiaBridge/raster_path_items.h"
 #include "raster-engine/selection/path_coverage.h"
 #include "vector-engine/commands/guides.h"
@@ -131,19 +132,7 @@ void WexoSkiaView::divuzDrawItems(cairo_t* cr, const std::function<bool(const sv
 
 void WexoSkiaView::divuzDrawPathMarquee(cairo_t* cr, double fromX, double fromY, double toX, double toY) {
   if (!cr) return;
-  const cairo_matrix_t m = cameraMatrix();
-  cairo_matrix_transform_point(&m, &fromX, &fromY);
-  cairo_matrix_transform_point(&m, &toX, &toY);
-  const double s = backingScale();
-  const double dash[2] = {3 * s, 2 * s};
-  cairo_save(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, s);
-  cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
-  cairo_set_dash(cr, dash, 2, antsPhaseForCycle(5));
-  cairo_rectangle(cr, std::min(fromX, toX), std::min(fromY, toY), std::abs(toX - fromX), std::abs(toY - fromY));
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  draw_marquee(cr, cameraMatrix(), backingScale(), antsPhaseForCycle(5), {fromX, fromY}, {toX, toY});
 }
 
 void WexoSkiaView::divuzActivePathDidChange() {

@@ -1,68 +1,16 @@
-// Tool choice, pointer tracking between presses, the line tool's clicks,
-// and the live move and resize of a dragged selection with its live info.
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
+// The current tool: choosing it, handing it the pointer, and what the
+// tools ask of the canvas (snapping, the scene's selection, creations).
 
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/canvas_debug_log.h"
-#include "platform/numbers.h"
-#include "platform/perf_log.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/tool_points.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
 
-namespace {
-
-// One row per tool the canvas itself tells apart; the press dispatch of the
-// tools knows the rest.
-struct ToolRow {
-  std::string_view name;
-  bool creation;
-  const char* cursor;
-};
-
-constexpr ToolRow kTools[] = {
-    {"select", false, "arrow"},        {"directselect", false, "arrow"}, {"path", false, "crosshair"},
-    {"rect", true, "crosshair"},       {"ellipse", true, "crosshair"},   {"roundedrect", true, "crosshair"},
-    {"polygon", true, "crosshair"},    {"star", true, "crosshair"},      {"line", true, "crosshair"},
-    {"fhpath", false, "crosshair"},    {"spray", false, "ring"},         {"eraser", false, "ring"},
-    {"textpencil", false, "crosshair"}, {"measure", false, "crosshair"}, {"zoom", false, "zoomin"},
-    {"text", false, "ibeam"},          {"xhand", false, "openhand"},     {"eyedropper", false, "crosshair"},
-};
-
-const ToolRow* tool_row(std::string_view name) {
-  for (const ToolRow& row : kTools) {
-    if (row.name == name) return &row;
-  }
-  return nullptr;
-}
-
-constexpr double kHoldSeconds = 0.5;
-constexpr double kHoldTolerance = 4;
-constexpr double kRepeatTolerance = 1e-4;
-constexpr double kLiveInfoInterval = 1.0 / 60;
-
-double media_seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double round_half_away(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
-
-WexoPoint constrain45(WexoPoint o, WexoPoint p) {
-  const double a = std::atan2(p.y - o.y, p.x - o.x);
-  const double snapped = round_half_away(a / (M_PI / 4)) * (M_PI / 4);
-  const double r = std::hypot(p.x - o.x, p.y - o.y);
-  return {o.x + r * std::cos(snapped), o.y + r * std::sin(snapped)};
-}
-
-}  // namespace
-
 bool WexoSkiaView::toolIsCreation() const {
-  const ToolRow* row = tool_row(activeTool_);
+  const CanvasToolRow* row = canvas_tool_row(activeTool_);
   return row && row->creation;
 }
 
@@ -81,20 +29,13 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
   activeTool_ = name;
   if (toolIsArrow(name)) lastArrowTool_ = name;
   bool full = false;
-  if (creating_ || lineArmed_) {
-    creating_ = lineArmed_ = lineMoved_ = createMoved_ = false;
-    createBox_ = {};
-    endLiveInfo();
-    full = true;
+  if (!tool_->carriesOverTo(name)) {
+    const std::shared_ptr<CanvasTool> leaving = tool_;
+    full = leaving->cancel();
+    tool_ = make_canvas_tool(name, *this);
   }
-  if (zoomMarquee_ && name != "zoom") {
-    zoomMarquee_ = false;
-    updateAntsTimer();
-    full = true;
-  }
-  if (penActive_ && name != "path") penFinalizeClosed(false, false);
-  const ToolRow* was = tool_row(old);
-  const ToolRow* now = tool_row(name);
+  const CanvasToolRow* was = canvas_tool_row(old);
+  const CanvasToolRow* now = canvas_tool_row(name);
   if ((was && was->creation) || (now && now->creation) || old == "scissor" || name == "scissor" ||
       old == "gradienttool" || name == "gradienttool") {
     full = true;
@@ -103,26 +44,48 @@ void WexoSkiaView::setActiveTool(std::optional<std::string_view> tool) {
     full = true;
   }
   if (!selection_.empty() && ((old == "directselect") != (name == "directselect"))) full = true;
-  if (name != "eraser" && name != "spray" && eraserHoverValid_) {
-    eraserHoverValid_ = false;
-    full = true;
-  }
   if (full) {
     cacheDirtyFull_ = true;
     setNeedsRender();
   }
-  applyCursor(now ? now->cursor : "arrow");
+  applyCursor(toolCursor());
 }
 
-WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const {
-  if (!snapConfig_.enabled || !(snapConfig_.step > 0)) return world;
-  const double o = snapConfig_.origin, s = snapConfig_.step;
-  return {o + s * round_half_away((world.x - o) / s), o + s * round_half_away((world.y - o) / s)};
+std::string WexoSkiaView::toolCursor() const {
+  const std::string_view wanted = tool_->cursor();
+  return std::string(wanted.empty() ? canvas_tool_cursor(activeTool_) : wanted);
+}
+
+WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const { return grid_snap(snapConfig_, world); }
+
+double WexoSkiaView::viewPointsPerUnit() const {
+  double zoom = 0;
+  return rulerZoom(&zoom, nullptr, nullptr) && zoom > 0 ? zoom : 0;
+}
+
+ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt) const {
+  return {view, worldFromView(view), shift, alt};
+}
+
+bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt) {
+  leftMouseDown_ = true;
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  return tool->pointerDown(toolPointer(view, shift, alt));
+}
+
+void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt) {
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->pointerDragged(toolPointer(view, shift, alt));
+}
+
+void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt) {
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->pointerUp(toolPointer(view, shift, alt));
+  leftMouseDown_ = false;
 }
 
 void WexoSkiaView::mouseMoved(WexoPoint view) {
-  const ToolRow* row = tool_row(activeTool_);
-  applyCursor(row ? row->cursor : "arrow");
+  applyCursor(toolCursor());
   if (hasDocument()) {
     if (onDivuzCursor) {
       const WexoPoint w = worldFromView(view);
@@ -131,201 +94,25 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
     }
     return;
   }
-  if (sceneShown() && penActive_ && activeTool_ == "path") {
-    WexoPoint p = gridSnap(worldFromView(view));
-    // Shift is read by the press; hover follows the pointer as it is.
-    penCur_ = p;
-    penHasCur_ = true;
-    presentFromCache();
-    return;
-  }
-  if (sceneShown() && lineArmed_ && activeTool_ == "line") {
-    lineCur_ = gridSnap(worldFromView(view));
-    presentFromCache();
-    return;
-  }
-  if (activeTool_ == "eraser" || activeTool_ == "spray") {
-    eraserHoverView_ = view;
-    eraserHoverValid_ = true;
-    presentFromCache();
-  }
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->hover(toolPointer(view));
 }
 
 void WexoSkiaView::mouseExited() {
-  if (eraserHoverValid_) {
-    eraserHoverValid_ = false;
-    presentFromCache();
-  }
+  const std::shared_ptr<CanvasTool> tool = tool_;
+  tool->pointerExited();
   if (hasDocument() && !leftMouseDown_ && !middlePanning_) applyCursor("arrow");
 }
 
-bool WexoSkiaView::beginCreateAt(WexoPoint view, WexoPoint world) {
-  if (!toolIsCreation()) return false;
-  if (activeTool_ == "line") {
-    lineToolClickAt(world, false, false);
-    return true;
-  }
-  creating_ = true;
-  createMoved_ = false;
-  createKind_ = activeTool_;
-  createStart_ = world;
-  downView_ = view;
-  createBox_ = {};
-  createBox_.add_point(world.x, world.y);
-  return true;
+void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {
+  if (onNativeCreateLine) onNativeCreateLine(from.x, from.y, to.x, to.y);
 }
 
-void WexoSkiaView::lineToolClickAt(WexoPoint world, bool shift, bool alt) {
-  if (!lineArmed_) {
-    lineArmed_ = true;
-    lineFirst_ = lineCur_ = world;
-    lineMoved_ = false;
-    renderNow();
-    return;
-  }
-  WexoPoint end = gridSnap(world);
-  if (shift) end = constrain45(lineFirst_, end);
-  WexoPoint start = lineFirst_;
-  if (alt) start = {2 * lineFirst_.x - end.x, 2 * lineFirst_.y - end.y};
-  if (std::fabs(end.x - start.x) < 1e-4 && std::fabs(end.y - start.y) < 1e-4) {
-    renderNow();
-    return;
-  }
-  lineArmed_ = false;
-  lineMoved_ = false;
-  wexo_skiaproto_log("[SkiaProto][create] line (" + platform::format_fixed(start.x, 2) + "," +
-                     platform::format_fixed(start.y, 2) + ")-(" + platform::format_fixed(end.x, 2) + "," +
-                     platform::format_fixed(end.y, 2) + ")");
-  if (onNativeCreateLine) onNativeCreateLine(start.x, start.y, end.x, end.y);
-  cacheDirtyFull_ = true;
-  renderNow();
+void WexoSkiaView::createPath(const std::string& d, bool select) {
+  if (onNativeCreatePath) onNativeCreatePath(d, select);
 }
 
-// ---- Pen ----
-
-double WexoSkiaView::penTolerance() const {
-  double zoom = 0;
-  return rulerZoom(&zoom, nullptr, nullptr) && zoom > 0 ? 6 / zoom : 6;
-}
-
-bool WexoSkiaView::penWouldCloseAtView(WexoPoint view) const {
-  if (!sceneShown() || !penActive_ || penAnchors_.size() < 2) return false;
-  const WexoPoint p = gridSnap(worldFromView(view));
-  const double tol = penTolerance();
-  return std::fabs(p.x - penAnchors_.front().x) <= tol && std::fabs(p.y - penAnchors_.front().y) <= tol;
-}
-
-void WexoSkiaView::penMouseDownAtWorld(WexoPoint world, bool shift) {
-  WexoPoint p = gridSnap(world);
-  const double tol = penTolerance();
-  auto near = [&](WexoPoint a) { return std::fabs(p.x - a.x) <= tol && std::fabs(p.y - a.y) <= tol; };
-  if (penActive_ && !penAnchors_.empty()) {
-    if (penAnchors_.size() >= 2 && near(penAnchors_.front())) {
-      penClosing_ = true;
-      penClosingDragged_ = penDragging_ = penHandleStarted_ = penHasCur_ = false;
-      penDownContent_ = penAnchors_.front();
-      setNeedsRender();
-      return;
-    }
-    if (penAnchors_.size() >= 3 && near(penAnchors_.back())) {
-      penFinalizeClosed(false, true);
-      return;
-    }
-    for (const WexoPoint& anchor : penAnchors_) {
-      if (near(anchor)) {
-        penDragging_ = penHandleStarted_ = penHasCur_ = false;
-        setNeedsRender();
-        return;
-      }
-    }
-    if (shift) p = constrain45(penAnchors_.back(), p);
-  }
-  penActive_ = true;
-  penAnchors_.push_back(p);
-  penDragging_ = true;
-  penHandleStarted_ = false;
-  penDownContent_ = penCur_ = p;
-  penHasCur_ = false;
-  renderNow();
-}
-
-void WexoSkiaView::penFinalizeClosed(bool closed, bool select) {
-  std::vector<WexoPoint> anchors = std::move(penAnchors_);
-  penAnchors_.clear();
-  penActive_ = penDragging_ = penHandleStarted_ = penHasCur_ = penClosing_ = penClosingDragged_ = false;
-  if (anchors.size() >= 2 && onNativeCreatePath) {
-    std::string d;
-    for (std::size_t i = 0; i < anchors.size(); ++i) {
-      d += (i == 0 ? "M" : " L") + platform::format_shortest(anchors[i].x) + " " +
-           platform::format_shortest(anchors[i].y);
-    }
-    if (closed) d += " Z";
-    onNativeCreatePath(d, select);
-  }
-  cacheDirtyFull_ = true;
-  setNeedsRender();
-}
-
-// ---- Live move and resize ----
-
-void WexoSkiaView::beginMovePress(WexoPoint view) {
-  pendingMove_ = true;
-  leftMouseDown_ = true;
-  downView_ = view;
-  dragMoved_ = false;
-  clearMovePreviewPictures();
-  armHoldLiveMove();
-}
-
-void WexoSkiaView::beginResizePress(WexoPoint view) {
-  resizing_ = true;
-  resizeMoved_ = false;
-  leftMouseDown_ = true;
-  downView_ = view;
-  armHoldLiveResize();
-}
-
-void WexoSkiaView::armHoldTimer(bool resize) {
-  invalidateHoldLiveTimer();
-  (resize ? holdLiveResizeArmed_ : holdLiveArmed_) = false;
-  if (!(resize ? resizing_ : pendingMove_)) return;
-  std::weak_ptr<WexoSkiaView> weak = weak_from_this();
-  holdLiveTimer_ = platform::Timer::once(std::chrono::milliseconds(static_cast<int>(kHoldSeconds * 1000)),
-                                         [weak, resize] {
-                                           std::shared_ptr<WexoSkiaView> self = weak.lock();
-                                           if (!self) return;
-                                           // Without a pointer report the pointer is where it went down.
-                                           const WexoPoint at = self->downView_;
-                                           if (resize) {
-                                             self->holdLiveResizeFired(at);
-                                           } else {
-                                             self->holdLiveMoveFired(at);
-                                           }
-                                         });
-}
-
-void WexoSkiaView::armHoldLiveMove() { armHoldTimer(false); }
-void WexoSkiaView::armHoldLiveResize() { armHoldTimer(true); }
-
-void WexoSkiaView::invalidateHoldLiveTimer() { holdLiveTimer_.cancel(); }
-
-void WexoSkiaView::cancelHoldLiveMove() {
-  invalidateHoldLiveTimer();
-  holdLiveArmed_ = false;
-  holdLiveResizeArmed_ = false;
-}
-
-void WexoSkiaView::holdLiveMoveFired(WexoPoint pointer) {
-  holdLiveTimer_.cancel();
-  if (!pendingMove_ || dragMoved_ || !leftMouseDown_ || !host_) return;
-  if (std::hypot(pointer.x - downView_.x, pointer.y - downView_.y) <= kHoldTolerance) holdLiveArmed_ = true;
-}
-
-void WexoSkiaView::holdLiveResizeFired(WexoPoint pointer) {
-  holdLiveTimer_.cancel();
-  if (!resizing_ || resizeMoved_ || !leftMouseDown_ || !host_) return;
-  if (std::hypot(pointer.x - downView_.x, pointer.y - downView_.y) <= kHoldTolerance) holdLiveResizeArmed_ = true;
-}
+// ---- What the tools ask of the scene ----
 
 bool WexoSkiaView::selectionIsAllImages() const {
   if (!scene_ || selection_.empty()) return false;
@@ -336,90 +123,12 @@ bool WexoSkiaView::selectionIsAllImages() const {
   return true;
 }
 
-void WexoSkiaView::setDragMoved(bool moved, WexoPoint delta) {
-  if (moved && !dragMoved_) invalidateHoldLiveTimer();
-  dragMoved_ = moved;
-  ghostDelta_ = delta;
-  if (moved) {
-    svgscene::Rect ink = liveInfoMoveInkBox();
-    if (!ink.empty()) {
-      publishLiveInfoBox({ink.x0 + delta.x, ink.y0 + delta.y, ink.x1 + delta.x, ink.y1 + delta.y}, 0, false);
-    }
-  }
-  setNeedsRender();
-}
-
-void WexoSkiaView::endMoveDrag() {
-  pendingMove_ = dragMoved_ = resizing_ = resizeMoved_ = false;
-  leftMouseDown_ = false;
-  ghostDelta_ = {};
-  cancelHoldLiveMove();
-  clearMovePreviewPictures();
-  endLiveInfo();
-  setNeedsRender();
-}
-
-svgscene::Rect WexoSkiaView::liveInfoMoveInkBox() {
-  if (liveInfoHaveBaseInk_) return liveInfoBaseInk_;
+svgscene::Rect WexoSkiaView::selectionInkBox() const {
   svgscene::Rect ink;
   if (scene_) {
     for (std::uint64_t id : selection_) ink.unite(svgscene::visual_bounds_of(*scene_, id));
   }
-  liveInfoBaseInk_ = ink;
-  liveInfoHaveBaseInk_ = true;
   return ink;
-}
-
-void WexoSkiaView::publishLiveInfoBox(const svgscene::Rect& box, double angle, bool hasAngle) {
-  if (!onLiveMetrics || box.empty()) return;
-  const double x = box.x0, y = box.y0, w = box.x1 - box.x0, h = box.y1 - box.y0;
-  if (liveInfoActive_ && std::fabs(x - liveInfoX_) < kRepeatTolerance && std::fabs(y - liveInfoY_) < kRepeatTolerance &&
-      std::fabs(w - liveInfoW_) < kRepeatTolerance && std::fabs(h - liveInfoH_) < kRepeatTolerance &&
-      hasAngle == liveInfoHasAngle_ && (!hasAngle || std::fabs(angle - liveInfoAngle_) < kRepeatTolerance)) {
-    liveInfoPending_ = false;
-    return;
-  }
-  const double now = media_seconds();
-  if (liveInfoActive_ && now - liveInfoLastT_ < kLiveInfoInterval) {
-    // Held back, not lost: the latest value goes out when the interval ends,
-    // so the box never shows a stale size once the pointer stops.
-    liveInfoPending_ = true;
-    liveInfoPendingBox_ = box;
-    liveInfoPendingAngle_ = angle;
-    liveInfoPendingHasAngle_ = hasAngle;
-    std::weak_ptr<WexoSkiaView> weak = weak_from_this();
-    const double wait = kLiveInfoInterval - (now - liveInfoLastT_);
-    liveInfoFlushTimer_ = platform::Timer::once(
-        std::chrono::milliseconds(static_cast<long long>(std::ceil(wait * 1000))), [weak] {
-          std::shared_ptr<WexoSkiaView> self = weak.lock();
-          if (!self || !self->liveInfoPending_ || !self->liveInfoActive_) return;
-          self->liveInfoPending_ = false;
-          self->liveInfoLastT_ = 0;
-          self->publishLiveInfoBox(self->liveInfoPendingBox_, self->liveInfoPendingAngle_,
-                                   self->liveInfoPendingHasAngle_);
-        });
-    return;
-  }
-  liveInfoPending_ = false;
-  liveInfoActive_ = true;
-  liveInfoLastT_ = now;
-  liveInfoX_ = x;
-  liveInfoY_ = y;
-  liveInfoW_ = w;
-  liveInfoH_ = h;
-  liveInfoAngle_ = angle;
-  liveInfoHasAngle_ = hasAngle;
-  onLiveMetrics(true, x, y, w, h, angle, hasAngle);
-}
-
-void WexoSkiaView::endLiveInfo() {
-  liveInfoHaveBaseInk_ = false;
-  liveInfoPending_ = false;
-  liveInfoFlushTimer_.cancel();
-  if (!liveInfoActive_) return;
-  liveInfoActive_ = false;
-  liveInfoHasAngle_ = false;
-  if (onLiveMetrics) onLiveMetrics(false, 0, 0, 0, 0, 0, false);
 }
 
 void WexoSkiaView::setSnapConfigEnabled(bool enabled, double step, double origin) {

@@ -9,6 +9,7 @@
 #include "platform/perf_log.h"
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/render/hit_index.h"
@@ -46,23 +47,18 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
   return view;
 }
 
-WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host) {}
+WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host) : host_(host), tool_(make_canvas_tool(activeTool_, *this)) {}
 
 WexoSkiaView::~WexoSkiaView() {
   antsTimer_.cancel();
-  holdLiveTimer_.cancel();
-  liveInfoFlushTimer_.cancel();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
   // A bound paths scene belongs to a raster model that outlives this call.
   const bool pathsAlive = scene_ != nullptr && scene_ == divuzPaths_;
   unbindScene(localScene_ ? true : (masterAlive || pathsAlive));
   localScene_.reset();
-  if (ppImage_) cairo_surface_destroy(ppImage_);
   divuzCompositor_.reset();
   renderRetryTimer_.cancel();
-  if (presented_) cairo_surface_destroy(presented_);
-  if (cpuSurface_) cairo_surface_destroy(cpuSurface_);
 }
 
 void WexoSkiaView::detachHost() {
@@ -103,8 +99,7 @@ void WexoSkiaView::updateDrawableSize() {
   drawablePxH_ = std::max(scale * height, 1.0);
   if (!cpuLayer_) return;
   if (static_cast<int>(drawablePxW_) != cpuW_ || static_cast<int>(drawablePxH_) != cpuH_) {
-    if (cpuSurface_) cairo_surface_destroy(cpuSurface_);
-    cpuSurface_ = nullptr;
+    cpuSurface_.reset();
     cpuW_ = 0;
     cpuH_ = 0;
   }
@@ -177,10 +172,7 @@ void WexoSkiaView::setViewOptions(const WexoCanvasViewOptions& options) {
     invalidateDocPicture();
   }
   if (!next.wireframe) outlineRaster_.drop();
-  if (!next.pixel_preview && ppImage_) {
-    cairo_surface_destroy(ppImage_);
-    ppImage_ = nullptr;
-  }
+  if (!next.pixel_preview) ppImage_.reset();
   setNeedsRender();
 }
 
@@ -207,22 +199,17 @@ void WexoSkiaView::renderNow() {
 
 bool WexoSkiaView::canPresentFrame() const { return cpuLayer_ && host_ != nullptr; }
 
-cairo_surface_t* WexoSkiaView::acquireFrameSurface(int width, int height) {
+svgscene::cairo::Surface WexoSkiaView::acquireFrameSurface(int width, int height) {
   if (!cpuSurface_ || cpuW_ != width || cpuH_ != height) {
-    if (cpuSurface_) cairo_surface_destroy(cpuSurface_);
-    cpuSurface_ = nullptr;
+    cpuSurface_.reset();
     cpuW_ = 0;
     cpuH_ = 0;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
-      return nullptr;
-    }
-    cpuSurface_ = surface;
+    cpuSurface_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
+    if (!cpuSurface_) return nullptr;
     cpuW_ = width;
     cpuH_ = height;
   }
-  return cairo_surface_reference(cpuSurface_);
+  return svgscene::cairo::Surface(cairo_surface_reference(cpuSurface_.get()));
 }
 
 void WexoSkiaView::presentFrameSurface(cairo_surface_t* surface) { presentCPUFrame(surface); }
@@ -231,10 +218,7 @@ void WexoSkiaView::presentCPUFrame(cairo_surface_t* surface) {
   if (!surface || !canPresentFrame()) return;
   cairo_surface_flush(surface);
   // The host blits these very bytes; nothing is copied.
-  if (presented_ != surface) {
-    if (presented_) cairo_surface_destroy(presented_);
-    presented_ = cairo_surface_reference(surface);
-  }
+  if (presented_.get() != surface) presented_.reset(cairo_surface_reference(surface));
   host_->hostShowFrame();
 }
 
@@ -265,19 +249,20 @@ void WexoSkiaView::renderDOM() {
   int width = static_cast<int>(drawablePxW_);
   int height = static_cast<int>(drawablePxH_);
   if (width < 1 || height < 1) return;
-  cairo_surface_t* surface = acquireFrameSurface(width, height);
-  if (!surface) {
+  const svgscene::cairo::Surface frame = acquireFrameSurface(width, height);
+  if (!frame) {
     renderFrameDropped();
     return;
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  cairo_surface_t* surface = frame.get();
+  {
+    const svgscene::cairo::Context cr(cairo_create(surface));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+  }
   if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
   presentFrameSurface(surface);
   renderFramePresented();
-  cairo_surface_destroy(surface);
 }
 
 void WexoSkiaView::renderSceneIncremental() {
@@ -294,13 +279,15 @@ void WexoSkiaView::renderSceneIncremental() {
 
   bool perf = platform::perf_log_enabled();
   double start = perf ? platform::now_ms() : 0;
-  cairo_surface_t* surface = acquireFrameSurface(width, height);
+  const svgscene::cairo::Surface target = acquireFrameSurface(width, height);
   double acquired = perf ? platform::now_ms() : 0;
-  if (!surface) {
+  if (!target) {
     renderFrameDropped();
     return;
   }
-  cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* surface = target.get();
+  svgscene::cairo::Context context(cairo_create(surface));
+  cairo_t* cr = context.get();
   if (raster) {
     cairo_set_source_rgb(cr, 0x28 / 255.0, 0x28 / 255.0, 0x28 / 255.0);
   } else {
@@ -347,7 +334,7 @@ void WexoSkiaView::renderSceneIncremental() {
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);
   if (raster) divuzDrawPathsOverlay(cr);
-  cairo_destroy(cr);
+  context.reset();
   if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
 
   double beforePresent = perf ? platform::now_ms() : 0;
@@ -355,7 +342,6 @@ void WexoSkiaView::renderSceneIncremental() {
   double afterPresent = perf ? platform::now_ms() : 0;
   renderFramePresented();
   cacheDirtyFull_ = false;
-  cairo_surface_destroy(surface);
 
   if (perf) {
     double total = afterPresent - start;

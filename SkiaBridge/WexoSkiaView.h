@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "SkiaBridge/WexoCanvasViewOptions.h"
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/live_info_box.h"
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
@@ -24,6 +27,7 @@
 #include "platform/notification_center.h"
 #include "platform/timer.h"
 #include "raster-engine/selection/selection_outlines.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 class RasterCompositor;
@@ -67,7 +71,9 @@ class WexoSkiaViewHost {
   std::weak_ptr<WexoSkiaView> shownCanvas_;
 };
 
-class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this<WexoSkiaView> {
+class WexoSkiaView : public WexoDivuzCanvas,
+                     public ToolCanvas,
+                     public std::enable_shared_from_this<WexoSkiaView> {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
   // A canvas the host showed before is detached from it.
@@ -85,7 +91,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
 
   // Render backend.
   std::string renderBackendName() const;
-  double backingScale() const;
+  double backingScale() const override;
   void updateDrawableSize();
   double drawableWidth() const { return drawablePxW_; }
   double drawableHeight() const { return drawablePxH_; }
@@ -102,14 +108,15 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // The host's window became visible again: redraw what may be stale.
   void canvasMayBeStale();
   // The last presented frame, or null; valid until the next present.
-  cairo_surface_t* presentedFrame() const { return presented_; }
+  cairo_surface_t* presentedFrame() const { return presented_.get(); }
 
   // Frame loop.
-  void setNeedsRender();
-  void renderNow();
+  void setNeedsRender() override;
+  void renderNow() override;
   bool canPresentFrame() const;
-  // A frame surface of width x height device pixels, reused while the size holds.
-  cairo_surface_t* acquireFrameSurface(int width, int height);
+  // A frame surface of width x height device pixels, reused while the size
+  // holds: a reference of the caller's own; null when none can be made.
+  svgscene::cairo::Surface acquireFrameSurface(int width, int height);
   void presentFrameSurface(cairo_surface_t* surface);
   void renderFrameDropped();
   void renderFramePresented();
@@ -243,7 +250,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   svgscene::SceneRenderer* sceneRenderer() const { return renderer_.get(); }
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
-  bool sceneShown() const { return sceneMode_ && scene_ != nullptr; }
+  bool sceneShown() const override { return sceneMode_ && scene_ != nullptr; }
   double pageX() const { return wx_; }
   double pageY() const { return wy_; }
   double pageWidth() const { return ww_; }
@@ -316,7 +323,9 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   void setGuideOverride(const GuideOverride& dragged);
 
   // ---- Frames ----
-  void presentFromCache();
+  void presentFromCache() override;
+  void markFullRedraw() override { cacheDirtyFull_ = true; }
+  void overlayAnimationChanged() override { updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
   void invalidateDocPicture();
@@ -327,70 +336,55 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
 
   // ---- Marching ants ----
   bool antsActive() const;
-  float antsPhaseForCycle(double cycle) const;
+  float antsPhaseForCycle(double cycle) const override;
   void updateAntsTimer();
   bool antsTimerRunning() const { return antsTimerRunning_; }
-  // Marquees the tools drag, in world units.
-  void setMarquee(bool on, WexoPoint start, WexoPoint current, bool zoom = false);
 
   // ---- Tools ----
+  // Chooses the current tool by name (none reads as "select"); the tool
+  // chosen before ends what it left open.
   void setActiveTool(std::optional<std::string_view> tool);
+  const std::shared_ptr<CanvasTool>& tool() const { return tool_; }
+  // The current tool as a `Tool`, or null when it is another kind.
+  template <class Tool>
+  Tool* toolAs() const {
+    return dynamic_cast<Tool*>(tool_.get());
+  }
   bool toolIsCreation() const;
   bool toolIsDirectSelect() const;
   static bool toolIsArrow(std::string_view tool) { return tool == "select" || tool == "directselect"; }
   const std::string& lastArrowTool() const { return lastArrowTool_; }
+  ToolPointer toolPointer(WexoPoint view, bool shift = false, bool alt = false) const;
+  // Left-button presses, drags and releases at view points, handed to the
+  // current tool; false when the tool does not take the press.
+  bool pointerDown(WexoPoint view, bool shift = false, bool alt = false);
+  void pointerDragged(WexoPoint view, bool shift = false, bool alt = false);
+  void pointerUp(WexoPoint view, bool shift = false, bool alt = false);
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
-  bool lineArmed() const { return lineArmed_; }
-  // The pen: a press adds an anchor, closes the path on its first anchor or
-  // finishes it open on its last; anchors are world points.
-  void penMouseDownAtWorld(WexoPoint world, bool shift);
-  bool penWouldCloseAtView(WexoPoint view) const;
-  // Ends the open pen path: made through onNativeCreatePath when it has two
-  // anchors or more.
-  void penFinalizeClosed(bool closed, bool select);
-  bool penActive() const { return penActive_; }
-  bool penClosing() const { return penClosing_; }
-  const std::vector<WexoPoint>& penAnchors() const { return penAnchors_; }
-  void lineToolClickAt(WexoPoint world, bool shift, bool alt);
-  bool beginCreateAt(WexoPoint view, WexoPoint world);
-  bool creating() const { return creating_; }
-  // Grid snap of a world point (when snapping is on).
-  WexoPoint gridSnap(WexoPoint world) const;
   // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
   // "zoomin", "ibeam", "ring" or "openhand".
   const std::string& canvasCursor() const { return cursor_; }
-  bool eraserHoverValid() const { return eraserHoverValid_; }
-
-  // ---- Live move and resize ----
-  // Called by the move and resize gestures of the tools.
-  void beginMovePress(WexoPoint view);
-  void beginResizePress(WexoPoint view);
-  void armHoldLiveMove();
-  void armHoldLiveResize();
-  void invalidateHoldLiveTimer();
-  void cancelHoldLiveMove();
-  void holdLiveMoveFired(WexoPoint pointer);
-  void holdLiveResizeFired(WexoPoint pointer);
-  bool holdLiveArmed() const { return holdLiveArmed_; }
-  bool holdLiveResizeArmed() const { return holdLiveResizeArmed_; }
-  bool selectionIsAllImages() const;
-  bool moveDragIsLive() const { return holdLiveArmed_ || selectionIsAllImages(); }
-  bool resizeDragIsLive() const { return holdLiveResizeArmed_ || selectionIsAllImages(); }
-  bool liveMoveInFlight() const { return dragMoved_ && !moveSelRasters_.empty(); }
-  // The move drag has moved by `delta` world units (the ghost offset).
-  void setDragMoved(bool moved, WexoPoint delta = {});
-  void endMoveDrag();
-  void publishLiveInfoBox(const svgscene::Rect& box, double angle, bool hasAngle);
-  void endLiveInfo();
-  bool liveInfoActive() const { return liveInfoActive_; }
-  svgscene::Rect liveInfoMoveInkBox();
   void setSnapConfigEnabled(bool enabled, double step, double origin);
-  // Move preview: the runs of paint order drawn as separate rasters.
+
+  // What the tools ask of the canvas (ToolCanvas).
+  WexoPoint gridSnap(WexoPoint world) const override;
+  double viewPointsPerUnit() const override;
+  bool leftButtonDown() const override { return leftMouseDown_; }
+  bool attachedToHost() const override { return host_ != nullptr; }
+  bool selectionIsAllImages() const override;
+  svgscene::Rect selectionInkBox() const override;
+  LiveInfoBox& liveInfo() override { return liveInfo_; }
+  void createLine(WexoPoint from, WexoPoint to) override;
+  void createPath(const std::string& d, bool select) override;
+
+  // ---- Live move preview ----
+  // The runs of paint order drawn as separate rasters while the current
+  // tool drags the selection live.
   std::size_t moveSelPictureCount() const { return moveSelRasters_.size(); }
   std::size_t moveRestPictureCount() const { return moveRestRasters_.size(); }
-  void clearMovePreviewPictures();
+  void clearMovePreviewPictures() override;
   void ensureMovePreviewPictures();
 
   // Callback blocks installed by the window controller; a block that is not
@@ -441,8 +435,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
-  // (active, x, y, width, height, angle, hasAngle); inactive ends the box.
-  std::function<void(bool, double, double, double, double, double, bool)> onLiveMetrics;
+  // The live measurements of a drag; see LiveInfoBox.
+  LiveInfoBox::Sink onLiveMetrics;
   // The cursor changed (see canvasCursor()).
   std::function<void()> onCursorChanged;
 
@@ -470,9 +464,8 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // tells whether a selected element had none.
   std::vector<std::string> selectionNids(bool* dropped) const;
   void applyCursor(const std::string& cursor);
-  void armHoldTimer(bool resize);
-  // Six view points in world units at the current zoom.
-  double penTolerance() const;
+  // The current tool's cursor, else its catalogue row's.
+  std::string toolCursor() const;
   // Draws the paths scene's items that `wanted` accepts (camera applied).
   void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
@@ -483,10 +476,10 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // Render backend: the CPU road only; the host widget stands for the layer.
   bool gpuPresent_ = false;
   bool cpuLayer_ = false;
-  cairo_surface_t* cpuSurface_ = nullptr;
+  svgscene::cairo::Surface cpuSurface_;
   int cpuW_ = 0;
   int cpuH_ = 0;
-  cairo_surface_t* presented_ = nullptr;
+  svgscene::cairo::Surface presented_;
   double drawablePxW_ = 0;
   double drawablePxH_ = 0;
 
@@ -552,7 +545,7 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   // Outline view and pixel preview keep their own rasters.
   DocumentRasterCache outlineRaster_;
   double outlineRasterWidth_ = 0;
-  cairo_surface_t* ppImage_ = nullptr;
+  svgscene::cairo::Surface ppImage_;
   std::uint64_t ppImageEpoch_ = 0;
 
   // Selection-edge cache: device paths keyed by epoch, selection and camera.
@@ -569,63 +562,23 @@ class WexoSkiaView : public WexoDivuzCanvas, public std::enable_shared_from_this
   WexoPoint middlePanLast_;
   bool leftMouseDown_ = false;
 
-  // Marquee and ants.
-  bool marquee_ = false;
-  bool zoomMarquee_ = false;
-  WexoPoint marqStart_, marqCur_;
+  // Marching ants.
   platform::Timer antsTimer_;
   bool antsTimerRunning_ = false;
   GuideOverride guideOverride_;
 
-  // Tools.
+  // Tools. Dispatch holds its own reference: a tool may be replaced while
+  // one of its handlers runs.
+  std::shared_ptr<CanvasTool> tool_;
   std::string lastArrowTool_ = "select";
   std::string cursor_ = "arrow";
-  bool creating_ = false;
-  bool createMoved_ = false;
-  std::string createKind_;
-  WexoPoint createStart_;
-  svgscene::Rect createBox_;
-  WexoPoint downView_;
-  bool lineArmed_ = false;
-  bool lineMoved_ = false;
-  WexoPoint lineFirst_, lineCur_;
-  bool penActive_ = false;
-  std::vector<WexoPoint> penAnchors_;
-  bool penDragging_ = false;
-  bool penHandleStarted_ = false;
-  WexoPoint penDownContent_;
-  WexoPoint penCur_;
-  bool penHasCur_ = false;
-  bool penClosing_ = false;
-  bool penClosingDragged_ = false;
-  WexoPoint eraserHoverView_;
-  bool eraserHoverValid_ = false;
+  LiveInfoBox liveInfo_{&onLiveMetrics};
 
-  // Live move and resize.
-  bool pendingMove_ = false;
-  bool dragMoved_ = false;
-  bool resizing_ = false;
-  bool resizeMoved_ = false;
-  WexoPoint ghostDelta_;
-  platform::Timer holdLiveTimer_;
-  bool holdLiveArmed_ = false;
-  bool holdLiveResizeArmed_ = false;
-  bool liveInfoActive_ = false;
-  bool liveInfoHasAngle_ = false;
-  double liveInfoLastT_ = 0;
-  double liveInfoX_ = 0, liveInfoY_ = 0, liveInfoW_ = 0, liveInfoH_ = 0, liveInfoAngle_ = 0;
-  // A value the throttle held back, sent when its interval ends.
-  bool liveInfoPending_ = false;
-  svgscene::Rect liveInfoPendingBox_;
-  double liveInfoPendingAngle_ = 0;
-  bool liveInfoPendingHasAngle_ = false;
-  platform::Timer liveInfoFlushTimer_;
-  bool liveInfoHaveBaseInk_ = false;
-  svgscene::Rect liveInfoBaseInk_;
+  // Live move preview.
   bool movePreviewRecorded_ = false;
   cairo_matrix_t movePreviewCamera_{};
-  std::vector<cairo_surface_t*> moveRestRasters_;
-  std::vector<cairo_surface_t*> moveSelRasters_;
+  std::vector<svgscene::cairo::Surface> moveRestRasters_;
+  std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
   WexoCanvasViewOptions viewOptions_;
   WexoSnapConfig snapConfig_;

@@ -17,11 +17,8 @@ bool whole_pixels(double v, int* out) {
 
 }  // namespace
 
-DocumentRasterCache::~DocumentRasterCache() { drop(); }
-
 void DocumentRasterCache::drop() {
-  if (surface_) cairo_surface_destroy(surface_);
-  surface_ = nullptr;
+  surface_.reset();
   width_ = height_ = 0;
 }
 
@@ -48,7 +45,7 @@ cairo_surface_t* DocumentRasterCache::ensure(std::uint64_t epoch, const cairo_ma
       *x = dx - margin_;
       *y = dy - margin_;
       last_ = LastUse::reused;
-      return surface_;
+      return surface_.get();
     }
     if (std::abs(dx) < rw && std::abs(dy) < rh) {
       shiftPixels(dx, dy);
@@ -59,29 +56,27 @@ cairo_surface_t* DocumentRasterCache::ensure(std::uint64_t epoch, const cairo_ma
       if (dx != 0) strips.push_back({dx > 0 ? 0 : rw + dx, 0, std::abs(dx), rh});
       if (dy != 0) strips.push_back({dx > 0 ? dx : 0, dy > 0 ? 0 : rh + dy, rw - std::abs(dx), std::abs(dy)});
       drawRects(camera_, strips, draw);
-      cairo_surface_mark_dirty(surface_);
+      cairo_surface_mark_dirty(surface_.get());
       *x = -margin_;
       *y = -margin_;
       last_ = LastUse::shifted;
-      return surface_;
+      return surface_.get();
     }
   }
   if (!surface_ || width != width_ || height != height_) {
     drop();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rw, rh);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
+    surface_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, rw, rh);
+    if (!surface_) {
       last_ = LastUse::none;
       return nullptr;
     }
-    surface_ = surface;
     width_ = width;
     height_ = height;
   } else {
-    cairo_surface_flush(surface_);
-    std::memset(cairo_image_surface_get_data(surface_), 0,
-                static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) * static_cast<std::size_t>(rh));
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_flush(surface_.get());
+    std::memset(cairo_image_surface_get_data(surface_.get()), 0,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(surface_.get())) * static_cast<std::size_t>(rh));
+    cairo_surface_mark_dirty(surface_.get());
   }
   epoch_ = epoch;
   camera_ = wanted;
@@ -89,15 +84,15 @@ cairo_surface_t* DocumentRasterCache::ensure(std::uint64_t epoch, const cairo_ma
   *x = -margin_;
   *y = -margin_;
   last_ = LastUse::drawn;
-  return surface_;
+  return surface_.get();
 }
 
 void DocumentRasterCache::shiftPixels(int dx, int dy) {
-  cairo_surface_flush(surface_);
-  unsigned char* data = cairo_image_surface_get_data(surface_);
-  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_));
-  const int w = cairo_image_surface_get_width(surface_);
-  const int h = cairo_image_surface_get_height(surface_);
+  cairo_surface_flush(surface_.get());
+  unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_.get()));
+  const int w = cairo_image_surface_get_width(surface_.get());
+  const int h = cairo_image_surface_get_height(surface_.get());
   const int keep = w - std::abs(dx);
   const int dst_x = std::max(dx, 0);
   const int src_x = std::max(-dx, 0);
@@ -126,7 +121,7 @@ void DocumentRasterCache::shiftPixels(int dx, int dy) {
       std::memset(line + static_cast<std::size_t>(clear_x) * 4, 0, static_cast<std::size_t>(std::abs(dx)) * 4);
     }
   }
-  cairo_surface_mark_dirty(surface_);
+  cairo_surface_mark_dirty(surface_.get());
 }
 
 void DocumentRasterCache::drawRects(const cairo_matrix_t& camera, const std::vector<cairo_rectangle_int_t>& rects,
@@ -135,7 +130,8 @@ void DocumentRasterCache::drawRects(const cairo_matrix_t& camera, const std::vec
   cairo_matrix_t inverse = camera;
   const bool invertible = cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS;
   svgscene::Rect world;
-  cairo_t* cr = cairo_create(surface_);
+  const svgscene::cairo::Context context(cairo_create(surface_.get()));
+  cairo_t* cr = context.get();
   std::int64_t pixels = 0;
   for (const cairo_rectangle_int_t& r : rects) {
     if (r.width <= 0 || r.height <= 0) continue;
@@ -158,7 +154,6 @@ void DocumentRasterCache::drawRects(const cairo_matrix_t& camera, const std::vec
     draw(cr, world);
     drawnPixels_ += pixels;
   }
-  cairo_destroy(cr);
 }
 
 }  // namespace skiabridge

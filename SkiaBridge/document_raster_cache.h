@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -25,7 +26,6 @@ class DocumentRasterCache {
   using DrawFn = std::function<void(cairo_t* cr, const svgscene::Rect& world_clip)>;
 
   explicit DocumentRasterCache(int margin = 256) : margin_(margin) {}
-  ~DocumentRasterCache();
   DocumentRasterCache(const DocumentRasterCache&) = delete;
   DocumentRasterCache& operator=(const DocumentRasterCache&) = delete;
 
@@ -52,7 +52,7 @@ class DocumentRasterCache {
   void shiftPixels(int dx, int dy);
 
   int margin_;
-  cairo_surface_t* surface_ = nullptr;
+  svgscene::cairo::Surface surface_;
   // The camera the raster was drawn with, in raster pixels (the drawable's
   // camera moved by the margin).
   cairo_matrix_t camera_{};

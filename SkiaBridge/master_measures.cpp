@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "SkiaBridge/master_nodes.h"
-#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/effects/stroke_outline.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"

@@ -5,6 +5,7 @@
 
 #include "raster-engine/selection/path_coverage.h"
 #include "vector-engine/geometry/cairo_conversion.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -46,8 +47,9 @@ bool raster_path_hit(std::string_view d, double x, double y, double tolerance) {
   svgscene::PathData path;
   if (!photodoc::path_from_path_data(d, &path)) return false;
   // Tests need a context, not pixels: the smallest surface serves.
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(surface);
+  const svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+  const svgscene::cairo::Context context(cairo_create(surface.get()));
+  cairo_t* cr = context.get();
   svgscene::append_cairo_path(cr, path);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   bool hit = cairo_in_fill(cr, x, y);
@@ -57,8 +59,6 @@ bool raster_path_hit(std::string_view d, double x, double y, double tolerance) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     hit = cairo_in_stroke(cr, x, y);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   return hit;
 }
 

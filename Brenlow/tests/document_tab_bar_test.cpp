@@ -17,6 +17,7 @@
 #include "Brenlow/views/document_tab_order.h"
 #include "Brenlow/views/document_tab_thumbnails.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace brenlow {
 namespace {
@@ -274,7 +275,7 @@ TEST_F(TabBar, thumbnail_keys_and_the_48_entry_cache) {
   EXPECT_EQ(DocumentTabThumbnails::key("/x/a.png", std::nullopt, 32), "/x/a.png|0|32");
   DocumentTabThumbnails& cache = DocumentTabThumbnails::shared();
   auto image = [] {
-    return TabThumbnail(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2), cairo_surface_destroy);
+    return TabThumbnail(svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, 2, 2));
   };
   for (int i = 0; i < 49; ++i) cache.store("test-key-" + std::to_string(i), image());
   EXPECT_FALSE(cache.cached("test-key-0"));
@@ -288,9 +289,8 @@ TEST_F(TabBar, thumbnail_keys_and_the_48_entry_cache) {
 TEST_F(TabBar, thumbnail_of_a_real_file_arrives_from_the_worker) {
   korvi::testing::TempDir dir;
   std::filesystem::path png = dir / "pic.png";
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 32);
-  ASSERT_EQ(cairo_surface_write_to_png(s, png.c_str()), CAIRO_STATUS_SUCCESS);
-  cairo_surface_destroy(s);
+  const svgscene::cairo::Surface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 32));
+  ASSERT_EQ(cairo_surface_write_to_png(s.get(), png.c_str()), CAIRO_STATUS_SUCCESS);
   TabThumbnail direct = loadTabThumbnail(png, 32);
   ASSERT_NE(direct, nullptr);
   EXPECT_EQ(cairo_image_surface_get_width(direct.get()), 32);

@@ -29,6 +29,7 @@
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/views/document_tab_thumbnails.h"
 #include "platform/main_queue.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "Brenlow/WexoMainQueueDriver.h"
 
 using namespace brenlow;
@@ -44,12 +45,14 @@ std::vector<std::uint8_t> rgba_of(const std::filesystem::path& file, int maxW, i
   double k = std::min(static_cast<double>(maxW) / iw, static_cast<double>(maxH) / ih);
   *w = std::max(1, static_cast<int>(iw * k));
   *h = std::max(1, static_cast<int>(ih * k));
-  cairo_surface_t* fitted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, *w, *h);
-  cairo_t* cr = cairo_create(fitted);
-  cairo_scale(cr, static_cast<double>(*w) / iw, static_cast<double>(*h) / ih);
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, *w, *h));
+  cairo_surface_t* fitted = owned.get();
+  {
+    const svgscene::cairo::Context cr(cairo_create(fitted));
+    cairo_scale(cr.get(), static_cast<double>(*w) / iw, static_cast<double>(*h) / ih);
+    cairo_set_source_surface(cr.get(), s, 0, 0);
+    cairo_paint(cr.get());
+  }
   cairo_surface_flush(fitted);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(*w) * *h * 4);
   const unsigned char* data = cairo_image_surface_get_data(fitted);
@@ -66,7 +69,6 @@ std::vector<std::uint8_t> rgba_of(const std::filesystem::path& file, int maxW, i
       o[3] = static_cast<std::uint8_t>(a);
     }
   }
-  cairo_surface_destroy(fitted);
   return out;
 }
 

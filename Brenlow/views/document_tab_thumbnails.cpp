@@ -13,6 +13,7 @@
 #include "platform/serial_queue.h"
 #include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/decode/image_source.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace brenlow {
 
@@ -29,13 +30,12 @@ platform::SerialQueue& worker() {
 }
 
 TabThumbnail adopt(cairo_surface_t* surface) {
-  if (surface == nullptr) return nullptr;
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) <= 0 ||
+  svgscene::cairo::Surface owned(surface);
+  if (!owned || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) <= 0 ||
       cairo_image_surface_get_height(surface) <= 0) {
-    cairo_surface_destroy(surface);
     return nullptr;
   }
-  return TabThumbnail(surface, cairo_surface_destroy);
+  return TabThumbnail(std::move(owned));
 }
 
 // The picture scaled to fit `pixels` square, never enlarged.
@@ -44,13 +44,15 @@ TabThumbnail fitted(cairo_surface_t* source, int pixels) {
   double k = std::min(1.0, std::min(static_cast<double>(pixels) / w, static_cast<double>(pixels) / h));
   int tw = std::max(1, static_cast<int>(std::lround(w * k))), th = std::max(1, static_cast<int>(std::lround(h * k)));
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
-  cairo_t* cr = cairo_create(out);
+  TabThumbnail result = adopt(out);
+  if (!result) return nullptr;
+  const svgscene::cairo::Context context(cairo_create(out));
+  cairo_t* cr = context.get();
   cairo_scale(cr, static_cast<double>(tw) / w, static_cast<double>(th) / h);
   cairo_set_source_surface(cr, source, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);
-  cairo_destroy(cr);
-  return adopt(out);
+  return result;
 }
 
 // The freedesktop cache's picture when it is at least as new as the file.
@@ -83,11 +85,9 @@ TabThumbnail decoded(const std::filesystem::path& file, int pixels) {
   if (!source || source->image_count() < 1) return nullptr;
   photodoc::DecodedImage image;
   if (!source->decode(0, &image) || !image.has_pixels() || image.width <= 0 || image.height <= 0) return nullptr;
-  cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
-  if (cairo_surface_status(full) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(full);
-    return nullptr;
-  }
+  TabThumbnail whole = adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
+  if (!whole) return nullptr;
+  cairo_surface_t* full = whole.get();
   photodoc::RgbaRowDrawer drawer(image, false);
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(image.width) * 4);
   unsigned char* data = cairo_image_surface_get_data(full);
@@ -102,8 +102,7 @@ TabThumbnail decoded(const std::filesystem::path& file, int pixels) {
     }
   }
   cairo_surface_mark_dirty(full);
-  TabThumbnail whole = adopt(full);
-  return whole ? fitted(whole.get(), pixels) : nullptr;
+  return fitted(full, pixels);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "vector-engine/render/cairo_objects.h"
+
 namespace brenlow {
 
 namespace {
@@ -236,7 +238,8 @@ void glyph_hue_saturation(cairo_t* cr, const KindGeometry& g, Argb colour) {
   const double ys[] = {g.cy - g.O, g.cy, g.cy + g.O};
   for (int i = 0; i < 3; ++i) {
     bool full_left = i != 1;
-    cairo_pattern_t* ramp = cairo_pattern_create_linear(g.cx - g.L, ys[i], g.cx + g.L, ys[i]);
+    const svgscene::cairo::Pattern owned(cairo_pattern_create_linear(g.cx - g.L, ys[i], g.cx + g.L, ys[i]));
+    cairo_pattern_t* ramp = owned.get();
     Argb left = full_left ? colour : faint, right = full_left ? faint : colour;
     cairo_pattern_add_color_stop_rgba(ramp, 0, ((left >> 16) & 255) / 255.0, ((left >> 8) & 255) / 255.0,
                                       (left & 255) / 255.0, argb_alpha(left) / 255.0);
@@ -248,7 +251,6 @@ void glyph_hue_saturation(cairo_t* cr, const KindGeometry& g, Argb colour) {
     cairo_set_line_width(cr, 2.6);
     cairo_stroke(cr);
     cairo_restore(cr);
-    cairo_pattern_destroy(ramp);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "vector-engine/render/cairo_objects.h"
+
 namespace brenlow {
 
 namespace {
@@ -11,11 +13,9 @@ ThumbImage make_surface(const std::vector<std::uint8_t>& bytes, int width, int h
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
   std::size_t needed = static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height);
   if (bytes.size() < needed) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
+  svgscene::cairo::Surface owned = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
+  if (!owned) return nullptr;
+  cairo_surface_t* surface = owned.get();
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
@@ -34,7 +34,7 @@ ThumbImage make_surface(const std::vector<std::uint8_t>& bytes, int width, int h
     }
   }
   cairo_surface_mark_dirty(surface);
-  return ThumbImage(surface, cairo_surface_destroy);
+  return ThumbImage(std::move(owned));
 }
 
 }  // namespace
@@ -113,7 +113,8 @@ void paintThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile) {
   }
   if (tile.image != nullptr) {
     // The image as a pattern filling the frame: one operation, no clip.
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile.image);
+    const svgscene::cairo::Pattern owned(cairo_pattern_create_for_surface(tile.image));
+    cairo_pattern_t* pattern = owned.get();
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_matrix_t matrix;
@@ -131,7 +132,6 @@ void paintThumbTile(cairo_t* cr, const PanelRect& rect, const ThumbTile& tile) {
       cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
   }
   drawThumbFrame(cr, f, tile.highlight, tile.strokeColour);
   if (tile.viewing) stroke_rounded_rect(cr, f.inset(-2), 6, 2, tile.strokeColour);

@@ -28,30 +28,21 @@ PanelSurface::PanelSurface(double width_pt, double height_pt, double scale, doub
   if (!(w <= 32768 && h <= 32768)) return;
   pixel_width_ = std::max(static_cast<int>(w), 1);
   pixel_height_ = std::max(static_cast<int>(h), 1);
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width_, pixel_height_);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface_);
-    surface_ = nullptr;
-    return;
-  }
-  cr_ = cairo_create(surface_);
+  surface_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, pixel_width_, pixel_height_);
+  if (!surface_) return;
+  cr_.reset(cairo_create(surface_.get()));
   // Curves flattened to a quarter pixel: invisible at any scale, and much
   // cheaper to stroke than the default tenth.
-  cairo_set_tolerance(cr_, 0.25);
-  cairo_scale(cr_, scale_, scale_);
-  cairo_translate(cr_, -origin_x, -origin_y);
-}
-
-PanelSurface::~PanelSurface() {
-  if (cr_ != nullptr) cairo_destroy(cr_);
-  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  cairo_set_tolerance(cr_.get(), 0.25);
+  cairo_scale(cr_.get(), scale_, scale_);
+  cairo_translate(cr_.get(), -origin_x, -origin_y);
 }
 
 std::uint32_t PanelSurface::pixel(int x, int y) const {
   if (surface_ == nullptr || x < 0 || y < 0 || x >= pixel_width_ || y >= pixel_height_) return 0;
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  int stride = cairo_image_surface_get_stride(surface_);
+  cairo_surface_flush(surface_.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  int stride = cairo_image_surface_get_stride(surface_.get());
   return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
 }
 
@@ -165,16 +156,15 @@ void fill_blurred_rounded_rect(cairo_t* cr, const PanelRect& rect, const CornerR
   int w = static_cast<int>(std::ceil(rect.w * scale)) + 2 * pad;
   int h = static_cast<int>(std::ceil(rect.h * scale)) + 2 * pad;
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(mask);
-    return;
+  const svgscene::cairo::Surface owned = svgscene::cairo::image_surface(CAIRO_FORMAT_A8, w, h);
+  if (!owned) return;
+  cairo_surface_t* mask = owned.get();
+  {
+    const svgscene::cairo::Context mcr(cairo_create(mask));
+    cairo_scale(mcr.get(), scale, scale);
+    rounded_rect_path(mcr.get(), {pad / scale, pad / scale, rect.w, rect.h}, radii);
+    cairo_fill(mcr.get());
   }
-  cairo_t* mcr = cairo_create(mask);
-  cairo_scale(mcr, scale, scale);
-  rounded_rect_path(mcr, {pad / scale, pad / scale, rect.w, rect.h}, radii);
-  cairo_fill(mcr);
-  cairo_destroy(mcr);
   cairo_surface_flush(mask);
   unsigned char* data = cairo_image_surface_get_data(mask);
   int stride = cairo_image_surface_get_stride(mask);
@@ -198,7 +188,6 @@ void fill_blurred_rounded_rect(cairo_t* cr, const PanelRect& rect, const CornerR
   cairo_scale(cr, 1 / scale, 1 / scale);
   cairo_mask_surface(cr, mask, 0, 0);
   cairo_restore(cr);
-  cairo_surface_destroy(mask);
 }
 
 namespace {
@@ -304,14 +293,16 @@ cairo_surface_t* checker_tile(int pixels_per_point) {
   if (found != tiles->end()) return found->second;
   int square = 4 * pixels_per_point;
   cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * square, 2 * square);
-  cairo_t* cr = cairo_create(made);
-  set_source_argb(cr, 0xFFFFFFFF);
-  cairo_paint(cr);
-  set_source_argb(cr, 0xFFCCCCCC);
-  cairo_rectangle(cr, 0, 0, square, square);
-  cairo_rectangle(cr, square, square, square, square);
-  cairo_fill(cr);
-  cairo_destroy(cr);
+  {
+    const svgscene::cairo::Context context(cairo_create(made));
+    cairo_t* cr = context.get();
+    set_source_argb(cr, 0xFFFFFFFF);
+    cairo_paint(cr);
+    set_source_argb(cr, 0xFFCCCCCC);
+    cairo_rectangle(cr, 0, 0, square, square);
+    cairo_rectangle(cr, square, square, square, square);
+    cairo_fill(cr);
+  }
   tiles->emplace(pixels_per_point, made);
   return made;
 }
@@ -326,22 +317,21 @@ double device_scale(cairo_t* cr) {
 
 void set_checkerboard_source(cairo_t* cr, double origin_x, double origin_y) {
   int pixels_per_point = std::clamp(static_cast<int>(std::lround(device_scale(cr))), 1, 8);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(checker_tile(pixels_per_point));
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  const svgscene::cairo::Pattern pattern(cairo_pattern_create_for_surface(checker_tile(pixels_per_point)));
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
   cairo_matrix_t matrix;
   // Pattern space is tile pixels, starting at the origin.
   cairo_matrix_init_scale(&matrix, pixels_per_point, pixels_per_point);
   cairo_matrix_translate(&matrix, -origin_x, -origin_y);
-  cairo_pattern_set_matrix(pattern, &matrix);
-  cairo_set_source(cr, pattern);
-  cairo_pattern_destroy(pattern);
+  cairo_pattern_set_matrix(pattern.get(), &matrix);
+  cairo_set_source(cr, pattern.get());
 }
 
 namespace {
 
 struct StampCache {
-  std::map<std::string, cairo_surface_t*> stamps;
+  std::map<std::string, svgscene::cairo::Surface> stamps;
   std::size_t bytes = 0;
 };
 
@@ -394,15 +384,16 @@ StampPlace stamp_place(cairo_t* cr, const std::string& key, const PanelRect& bou
 
 bool stampable(const StampPlace& p) { return p.w > 0 && p.h > 0 && p.w <= 1024 && p.h <= 1024; }
 
-cairo_surface_t* render_stamp(const StampPlace& p, const PanelRect& bounds, const std::function<void(cairo_t*)>& draw) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w, p.h);
-  cairo_t* sc = cairo_create(surface);
+svgscene::cairo::Surface render_stamp(const StampPlace& p, const PanelRect& bounds,
+                                      const std::function<void(cairo_t*)>& draw) {
+  svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w, p.h));
+  const svgscene::cairo::Context context(cairo_create(surface.get()));
+  cairo_t* sc = context.get();
   cairo_set_tolerance(sc, 0.25);
   cairo_translate(sc, p.fx, p.fy);
   cairo_scale(sc, p.scale, p.scale);
   cairo_translate(sc, -bounds.x, -bounds.y);
   draw(sc);
-  cairo_destroy(sc);
   return surface;
 }
 
@@ -429,14 +420,13 @@ void draw_stamped(cairo_t* cr, const std::string& key, const PanelRect& bounds,
   if (found == cache.stamps.end()) {
     std::size_t size = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) * 4;
     if (cache.bytes + size > kMaxStampBytes) {
-      for (auto& entry : cache.stamps) cairo_surface_destroy(entry.second);
       cache.stamps.clear();
       cache.bytes = 0;
     }
     found = cache.stamps.emplace(p.key, render_stamp(p, bounds, draw)).first;
     cache.bytes += size;
   }
-  blit_stamp(cr, found->second, p);
+  blit_stamp(cr, found->second.get(), p);
 }
 
 void draw_stamped(cairo_t* cr, PanelStamp* slot, const std::string& key, const PanelRect& bounds,
@@ -447,7 +437,7 @@ void draw_stamped(cairo_t* cr, PanelStamp* slot, const std::string& key, const P
     return;
   }
   if (!slot->surface || slot->key != p.key) {
-    slot->surface = std::shared_ptr<cairo_surface_t>(render_stamp(p, bounds, draw), cairo_surface_destroy);
+    slot->surface = render_stamp(p, bounds, draw);
     slot->key = p.key;
   }
   blit_stamp(cr, slot->surface.get(), p);

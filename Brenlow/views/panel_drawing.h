@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "vector-engine/render/cairo_objects.h"
+
 namespace brenlow {
 
 struct PanelRect {
@@ -55,14 +57,13 @@ double panel_backing_scale(bool has_window, double window_factor);
 class PanelSurface {
  public:
   PanelSurface(double width_pt, double height_pt, double scale, double origin_x = 0, double origin_y = 0);
-  ~PanelSurface();
   PanelSurface(const PanelSurface&) = delete;
   PanelSurface& operator=(const PanelSurface&) = delete;
 
   // False when the surface could not be made; such a pass draws nothing.
   bool ok() const { return cr_ != nullptr; }
-  cairo_t* cr() const { return cr_; }
-  cairo_surface_t* surface() const { return surface_; }
+  cairo_t* cr() const { return cr_.get(); }
+  cairo_surface_t* surface() const { return surface_.get(); }
   int pixel_width() const { return pixel_width_; }
   int pixel_height() const { return pixel_height_; }
   double scale() const { return scale_; }
@@ -70,8 +71,8 @@ class PanelSurface {
   std::uint32_t pixel(int x, int y) const;
 
  private:
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
+  svgscene::cairo::Surface surface_;
+  svgscene::cairo::Context cr_;
   int pixel_width_ = 0;
   int pixel_height_ = 0;
   double scale_ = 1;

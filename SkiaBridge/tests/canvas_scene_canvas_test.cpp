@@ -8,6 +8,8 @@
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/move_tool.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "vector-engine/scene/scene.h"
@@ -201,16 +203,53 @@ TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrom
   EXPECT_EQ(c.docRaster().lastDrawnPixels(), 305 * (100 + 2 * 256));
   c.panByViewDelta({-305, 0});
   // A move that went live shows the selection at the ghost offset.
-  c.beginMovePress({30, 20});
-  c.holdLiveMoveFired({31, 21});
-  ASSERT_TRUE(c.holdLiveArmed());
-  c.setDragMoved(true, {0, 40});
+  MoveTool& move = c.toolAs<SelectTool>()->move();
+  c.setLeftMouseDown(true);
+  move.pointerDown(c.toolPointer({30, 20}));
+  move.holdTimeUp({31, 21});
+  ASSERT_TRUE(move.holdArmed());
+  move.setDragMoved(true, {0, 40});
   c.renderNow();
   EXPECT_EQ(c.moveSelPictureCount(), 1u);
   EXPECT_EQ(c.moveRestPictureCount(), 2u);
   EXPECT_EQ(pixel(c.presentedFrame(), 30, 60), 0xFFFF0000u);
-  c.endMoveDrag();
+  c.pointerUp({30, 60});
   EXPECT_EQ(c.moveSelPictureCount(), 0u);
+}
+
+}  // namespace skiabridge
+
+namespace skiabridge {
+
+// Pixel preview draws one pixel per unit and stretches it unsmoothed; turning
+// it off and on again drops that raster and makes it afresh.
+TEST(SceneCanvas, pixel_preview_stretches_unit_pixels_and_is_made_again_after_it_is_dropped) {
+  Fixture f;
+  WexoSkiaView& c = *f.canvas;
+  // Zoom 4 on the circle's left edge, at view x 20: unit pixels start at
+  // view x ≡ 0 and y ≡ 2 (mod 4). The left half of the view has no chrome.
+  c.setZoom(4, {-200, 0});
+  auto blocky = [&] {
+    c.renderNow();
+    cairo_surface_t* frame = c.presentedFrame();
+    bool flat = true, edge = false;
+    for (int y = 2; y + 4 <= 100; y += 4) {
+      for (int x = 0; x + 4 <= 100; x += 4) {
+        const std::uint32_t corner = pixel(frame, x, y);
+        edge = edge || (corner != 0xFF0000FFu && corner != 0xFFFFFFFFu);
+        for (int j = 0; j < 16; ++j) flat = flat && pixel(frame, x + j % 4, y + j / 4) == corner;
+      }
+    }
+    EXPECT_TRUE(edge) << "the view shows the circle's smoothed edge";
+    return flat;
+  };
+  EXPECT_FALSE(blocky()) << "the normal view draws the edge at the zoom";
+  c.setPixelPreview(true);
+  EXPECT_TRUE(blocky());
+  c.setPixelPreview(false);
+  EXPECT_FALSE(blocky());
+  c.setPixelPreview(true);
+  EXPECT_TRUE(blocky());
 }
 
 }  // namespace skiabridge

@@ -1,13 +1,25 @@
-// Tool choice, the line tool, guide hits, marching ants, heavy selections,
-// outline view and the live move's hold and info box.
+// Tool choice and each tool's gesture ended by the next, the line tool,
+// guide hits, marching ants, heavy selections, outline view and the live
+// move's hold.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/eraser_tool.h"
+#include "SkiaBridge/canvas-tools/line_tool.h"
+#include "SkiaBridge/canvas-tools/marquee_tool.h"
+#include "SkiaBridge/canvas-tools/move_tool.h"
+#include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/zoom_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
@@ -50,16 +62,140 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
   v.setActiveTool("rect");
   EXPECT_TRUE(v.toolIsCreation());
   EXPECT_EQ(v.canvasCursor(), "crosshair");
-  ASSERT_TRUE(v.beginCreateAt({10, 10}, {10, 10}));
+  ASSERT_TRUE(v.pointerDown({10, 10}));
+  const std::shared_ptr<CanvasTool> rect = v.tool();
+  ASSERT_NE(v.toolAs<ShapeTool>(), nullptr);
   v.setActiveTool("rect");
-  EXPECT_TRUE(v.creating()) << "the same tool changes nothing";
+  EXPECT_EQ(v.tool(), rect);
+  EXPECT_TRUE(static_cast<ShapeTool&>(*rect).creating()) << "the same tool changes nothing";
   v.setActiveTool(std::nullopt);
   EXPECT_EQ(v.activeTool(), "select");
-  EXPECT_FALSE(v.creating());
+  EXPECT_FALSE(static_cast<ShapeTool&>(*rect).creating());
   EXPECT_EQ(v.canvasCursor(), "arrow");
+  EXPECT_FALSE(v.pointerDown({10, 10})) << "the select tool takes no press of its own yet";
+  v.pointerUp({10, 10});
+  v.setActiveTool("brush");
+  EXPECT_EQ(v.canvasCursor(), "arrow") << "a tool without a row";
   v.setActiveTool("directselect");
   EXPECT_TRUE(v.toolIsDirectSelect());
   EXPECT_EQ(v.lastArrowTool(), "directselect");
+}
+
+// Each tool's gesture, opened through the canvas, then another tool chosen:
+// a tool serving the new name too keeps the gesture, any other ends it
+// without making anything, and the frame is drawn again.
+TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
+  struct Case {
+    const char* tool;
+    // What a left-button press at (10, 10) does: taken by the tool or not.
+    bool takesPress;
+    std::function<void(WexoSkiaView&)> open;
+    std::function<bool(CanvasTool&)> isOpen;
+    const char* next;
+    bool carriesOver;
+    // The gesture shows live measurements.
+    bool measures = false;
+  };
+  auto marquee_of = [](WexoSkiaView& v) -> MarqueeTool& {
+    if (ZoomTool* zoom = v.toolAs<ZoomTool>()) return zoom->marquee();
+    return v.toolAs<SelectTool>()->marquee();
+  };
+  auto set_marquee = [&](WexoSkiaView& v) { marquee_of(v).set(true, {10, 10}, {60, 40}); };
+  auto marquee_shown = [](CanvasTool& t) {
+    if (auto* zoom = dynamic_cast<ZoomTool*>(&t)) return zoom->marquee().shown();
+    return dynamic_cast<SelectTool&>(t).marquee().shown();
+  };
+  auto press = [](WexoSkiaView& v) { v.pointerDown({10, 10}); };
+  auto shape_open = [](CanvasTool& t) { return dynamic_cast<ShapeTool&>(t).creating(); };
+  auto line_armed = [](CanvasTool& t) { return dynamic_cast<LineTool&>(t).armed(); };
+  auto pen_open = [](CanvasTool& t) { return dynamic_cast<PenTool&>(t).active(); };
+  auto hover = [](WexoSkiaView& v) { v.mouseMoved({40, 30}); };
+  auto ring_shown = [](CanvasTool& t) { return dynamic_cast<EraserTool&>(t).ringShown(); };
+  auto drag_selection = [](WexoSkiaView& v) {
+    v.applySelectionNids({"3"});
+    MoveTool& move = v.toolAs<SelectTool>()->move();
+    move.pointerDown(v.toolPointer({70, 35}));
+    move.setDragMoved(true, {3, 0});
+  };
+  auto dragging = [](CanvasTool& t) { return dynamic_cast<SelectTool&>(t).move().pending(); };
+  auto grab_handle = [](WexoSkiaView& v) {
+    v.applySelectionNids({"3"});
+    v.toolAs<SelectTool>()->resize().pointerDown(v.toolPointer({90, 50}));
+  };
+  auto resizing = [](CanvasTool& t) { return dynamic_cast<SelectTool&>(t).resize().resizing(); };
+  const Case cases[] = {
+      {"rect", true, press, shape_open, "ellipse", false},
+      {"star", true, press, shape_open, "select", false},
+      {"line", true, press, line_armed, "rect", false},
+      {"path", true, press, pen_open, "select", false},
+      {"eraser", false, hover, ring_shown, "select", false},
+      {"eraser", false, hover, ring_shown, "spray", true},
+      {"zoom", false, set_marquee, marquee_shown, "select", false},
+      {"select", false, set_marquee, marquee_shown, "zoom", false},
+      {"select", false, set_marquee, marquee_shown, "directselect", true},
+      {"directselect", false, set_marquee, marquee_shown, "select", true},
+      {"select", false, drag_selection, dragging, "rect", false, true},
+      {"select", false, grab_handle, resizing, "path", false},
+  };
+  // The marching ants' clock stands still.
+  platform::ManualTimerClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " to " + c.next);
+    Canvas canvas(kPage);
+    WexoSkiaView& v = *canvas.view;
+    int made = 0;
+    v.onNativeCreateLine = [&](double, double, double, double) { ++made; };
+    v.onNativeCreatePath = [&](const std::string&, bool) { ++made; };
+    std::vector<bool> measuring;
+    v.onLiveMetrics = [&](bool active, double, double, double, double, double, bool) { measuring.push_back(active); };
+    const std::optional<std::string> before = canvas.model.serializeMaster();
+    v.setActiveTool(c.tool);
+    EXPECT_EQ(v.pointerDown({10, 10}), c.takesPress);
+    v.pointerDragged({20, 15});
+    v.pointerUp({20, 15});
+    EXPECT_FALSE(v.leftButtonDown());
+    v.setActiveTool("select");
+    v.setActiveTool(c.tool);
+    const std::shared_ptr<CanvasTool> tool = v.tool();
+    c.open(v);
+    ASSERT_TRUE(c.isOpen(*tool));
+    platform::drain_main_queue();
+    ASSERT_FALSE(v.renderScheduled());
+    v.setActiveTool(c.next);
+    EXPECT_EQ(v.tool() == tool, c.carriesOver);
+    EXPECT_EQ(c.isOpen(*tool), c.carriesOver);
+    EXPECT_EQ(made, 0) << "nothing is made: a pen path of one anchor is no path";
+    EXPECT_EQ(canvas.model.serializeMaster(), before);
+    if (!c.carriesOver) {
+      EXPECT_TRUE(v.renderScheduled()) << "what the gesture showed is drawn away";
+      ASSERT_EQ(measuring.empty(), !c.measures);
+      if (c.measures) {
+        EXPECT_FALSE(measuring.back()) << "the measurements end with the gesture";
+      }
+    }
+  }
+}
+
+TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_another_tool) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("eraser");
+  v.mouseMoved({40, 30});
+  const std::shared_ptr<CanvasTool> tool = v.tool();
+  const EraserTool& eraser = static_cast<EraserTool&>(*tool);
+  EXPECT_TRUE(eraser.ringShown());
+  v.setActiveTool("spray");
+  EXPECT_EQ(v.tool(), tool);
+  EXPECT_TRUE(eraser.ringShown());
+  EXPECT_EQ(v.canvasCursor(), "ring");
+  v.mouseExited();
+  EXPECT_FALSE(eraser.ringShown());
+  v.mouseMoved({41, 30});
+  platform::drain_main_queue();
+  v.setActiveTool("select");
+  EXPECT_NE(v.tool(), tool);
+  EXPECT_FALSE(eraser.ringShown());
+  EXPECT_TRUE(v.renderScheduled()) << "the ring's going redraws the whole frame";
 }
 
 TEST(CanvasTools, the_line_tool_takes_two_clicks_and_centres_with_alt) {
@@ -68,16 +204,18 @@ TEST(CanvasTools, the_line_tool_takes_two_clicks_and_centres_with_alt) {
   std::vector<double> made;
   v.onNativeCreateLine = [&](double x1, double y1, double x2, double y2) { made = {x1, y1, x2, y2}; };
   v.setActiveTool("line");
-  v.lineToolClickAt({10, 10}, false, false);
-  EXPECT_TRUE(v.lineArmed());
-  v.lineToolClickAt({10.00001, 10}, false, false);
-  EXPECT_TRUE(v.lineArmed()) << "a line shorter than 0.0001 is not made";
+  LineTool& line = *v.toolAs<LineTool>();
+  EXPECT_TRUE(v.pointerDown({10, 10}));
+  v.pointerUp({10, 10});
+  EXPECT_TRUE(line.armed());
+  line.click({10.00001, 10}, false, false);
+  EXPECT_TRUE(line.armed()) << "a line shorter than 0.0001 is not made";
   EXPECT_TRUE(made.empty());
-  v.lineToolClickAt({20, 10}, false, true);
-  EXPECT_FALSE(v.lineArmed());
+  v.pointerDown({20, 10}, false, true);
+  EXPECT_FALSE(line.armed());
   EXPECT_EQ(made, (std::vector<double>{0, 10, 20, 10}));
-  v.lineToolClickAt({0, 0}, false, false);
-  v.lineToolClickAt({10, 1}, true, false);
+  line.click({0, 0}, false, false);
+  v.pointerDown({10, 1}, true, false);
   EXPECT_NEAR(made[3], 0, 1e-9) << "Shift keeps the line at 45 degree steps";
 }
 
@@ -87,31 +225,33 @@ TEST(CanvasTools, pen_presses_add_anchors_close_on_the_first_and_finish_on_the_l
   std::vector<std::pair<std::string, bool>> made;
   v.onNativeCreatePath = [&](const std::string& d, bool select) { made.emplace_back(d, select); };
   v.setActiveTool("path");
-  v.penMouseDownAtWorld({10, 10}, false);
-  v.penMouseDownAtWorld({13, 12}, false);
-  EXPECT_EQ(v.penAnchors().size(), 1u) << "one anchor cannot close: no anchor is added near it";
-  v.penMouseDownAtWorld({60, 10}, false);
-  EXPECT_TRUE(v.penWouldCloseAtView({12, 12}));
-  v.penMouseDownAtWorld({12, 12}, false);
-  EXPECT_TRUE(v.penClosing()) << "two anchors: a press on the first starts closing";
-  v.penFinalizeClosed(true, true);
+  const std::shared_ptr<CanvasTool> tool = v.tool();
+  PenTool& pen = static_cast<PenTool&>(*tool);
+  v.pointerDown({10, 10});
+  v.pointerDown({13, 12});
+  EXPECT_EQ(pen.anchors().size(), 1u) << "one anchor cannot close: no anchor is added near it";
+  v.pointerDown({60, 10});
+  EXPECT_TRUE(pen.wouldCloseAt(v.toolPointer({12, 12})));
+  v.pointerDown({12, 12});
+  EXPECT_TRUE(pen.closing()) << "two anchors: a press on the first starts closing";
+  pen.finish(true, true);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].first, "M10 10 L60 10 Z");
   // Three anchors: a press on the last finishes the path open, selected.
-  v.penMouseDownAtWorld({0, 0}, false);
-  v.penMouseDownAtWorld({50, 1}, true);
-  v.penMouseDownAtWorld({50, 50}, false);
-  v.penMouseDownAtWorld({51, 51}, false);
+  v.pointerDown({0, 0});
+  v.pointerDown({50, 1}, true);
+  v.pointerDown({50, 50});
+  v.pointerDown({51, 51});
   ASSERT_EQ(made.size(), 2u);
   // Shift keeps the distance and turns the segment to the nearest 45 degrees.
   EXPECT_EQ(made[1], (std::pair<std::string, bool>("M0 0 L50.00999900019995 0 L50 50", true)));
   // Changing tools finishes an open path without selecting it.
-  v.penMouseDownAtWorld({0, 0}, false);
-  v.penMouseDownAtWorld({30, 30}, false);
+  v.pointerDown({0, 0});
+  v.pointerDown({30, 30});
   v.setActiveTool("directselect");
   ASSERT_EQ(made.size(), 3u);
   EXPECT_FALSE(made[2].second);
-  EXPECT_FALSE(v.penActive());
+  EXPECT_FALSE(pen.active());
 }
 
 TEST(CanvasTools, guide_hits_prefer_the_later_guide_within_five_points) {
@@ -137,13 +277,32 @@ TEST(CanvasTools, ants_run_only_while_a_marquee_is_dragged) {
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
   EXPECT_FALSE(v.antsTimerRunning());
-  v.setMarquee(true, {10, 10}, {60, 40});
+  MarqueeTool& marquee = v.toolAs<SelectTool>()->marquee();
+  marquee.set(true, {10, 10}, {60, 40});
   EXPECT_TRUE(v.antsTimerRunning());
   clock.advance(std::chrono::milliseconds(40));
   EXPECT_TRUE(v.renderScheduled()) << "each tick redraws";
-  v.setMarquee(false, {}, {});
+  v.renderNow();
+  auto lower_edge = [&] {
+    for (int x = 30; x < 35; ++x) {
+      if (pixel(v.presentedFrame(), x, 39) == 0xFF4F80FFu || pixel(v.presentedFrame(), x, 40) == 0xFF4F80FFu) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(lower_edge()) << "the marquee shows in the frame";
+  EXPECT_EQ(pixel(v.presentedFrame(), 30, 30), 0xFFFFFFFFu) << "nothing inside";
+  marquee.set(false, {}, {});
   clock.advance(std::chrono::milliseconds(40));
   EXPECT_FALSE(v.antsTimerRunning());
+  // The zoom tool's marquee goes with the tool.
+  v.setActiveTool("zoom");
+  v.toolAs<ZoomTool>()->marquee().set(true, {10, 10}, {60, 40});
+  EXPECT_TRUE(v.antsTimerRunning());
+  v.setActiveTool("select");
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_FALSE(v.antsTimerRunning());
+  v.renderNow();
+  EXPECT_FALSE(lower_edge());
 }
 
 TEST(CanvasTools, more_than_400_selected_elements_show_boxes) {
@@ -208,55 +367,42 @@ TEST(CanvasTools, a_hold_makes_the_move_live_and_images_are_live_at_once) {
   platform::ManualTimerClock clock;
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
+  MoveTool& move = v.toolAs<SelectTool>()->move();
   v.applySelectionNids({"1", "2"});
   EXPECT_TRUE(v.selectionIsAllImages()) << "a prefixed image tag counts";
-  EXPECT_TRUE(v.moveDragIsLive());
+  EXPECT_TRUE(move.dragIsLive());
   v.applySelectionNids({"1", "3"});
-  EXPECT_FALSE(v.moveDragIsLive());
-  v.beginMovePress({70, 35});
+  EXPECT_FALSE(move.dragIsLive());
+  v.setLeftMouseDown(true);
+  move.pointerDown(v.toolPointer({70, 35}));
   clock.advance(std::chrono::milliseconds(499));
-  EXPECT_FALSE(v.holdLiveArmed());
+  EXPECT_FALSE(move.holdArmed());
   clock.advance(std::chrono::milliseconds(1));
-  EXPECT_TRUE(v.holdLiveArmed());
-  v.endMoveDrag();
+  EXPECT_TRUE(move.holdArmed());
+  v.pointerUp({70, 35});
+  EXPECT_FALSE(move.pending()) << "the release ends the drag";
+  EXPECT_FALSE(move.holdArmed());
   // Moving before the hold ends leaves a ghost drag.
-  v.beginMovePress({70, 35});
-  v.setDragMoved(true, {3, 0});
+  v.setLeftMouseDown(true);
+  move.pointerDown(v.toolPointer({70, 35}));
+  move.setDragMoved(true, {3, 0});
   clock.advance(std::chrono::milliseconds(600));
-  EXPECT_FALSE(v.holdLiveArmed());
-  v.endMoveDrag();
+  EXPECT_FALSE(move.holdArmed());
+  move.end();
   // The pointer drifted: 2 points arms, 5 points does not.
-  v.beginMovePress({70, 35});
-  v.holdLiveMoveFired({72, 35});
-  EXPECT_TRUE(v.holdLiveArmed());
-  v.cancelHoldLiveMove();
-  v.holdLiveMoveFired({75, 35});
-  EXPECT_FALSE(v.holdLiveArmed());
-  v.endMoveDrag();
-}
-
-TEST(CanvasTools, the_live_box_skips_repeats_and_sends_the_last_held_value) {
-  platform::ManualTimerClock clock;
-  Canvas c(kPage);
-  WexoSkiaView& v = *c.view;
-  std::vector<std::vector<double>> sent;
-  v.onLiveMetrics = [&](bool active, double x, double y, double w, double h, double, bool) {
-    sent.push_back({active ? 1.0 : 0.0, x, y, w, h});
-  };
-  v.publishLiveInfoBox({0, 0, 10, 10}, 0, false);
-  v.publishLiveInfoBox({0, 0, 10.00005, 10}, 0, false);
-  ASSERT_EQ(sent.size(), 1u) << "a change below 0.0001 is no change";
-  v.publishLiveInfoBox({0, 0, 12, 10}, 0, false);
-  v.publishLiveInfoBox({0, 0, 14, 10}, 0, false);
-  EXPECT_EQ(sent.size(), 1u) << "held back within a 60th of a second";
-  clock.advance(std::chrono::milliseconds(20));
-  ASSERT_EQ(sent.size(), 2u) << "the pointer stopped: the last size still arrives";
-  EXPECT_DOUBLE_EQ(sent.back()[3], 14);
-  v.endLiveInfo();
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent.back()[0], 0.0);
-  v.endLiveInfo();
-  EXPECT_EQ(sent.size(), 3u) << "no box, nothing to end";
+  move.pointerDown(v.toolPointer({70, 35}));
+  move.holdTimeUp({72, 35});
+  EXPECT_TRUE(move.holdArmed());
+  move.cancelHold();
+  move.holdTimeUp({75, 35});
+  EXPECT_FALSE(move.holdArmed());
+  move.end();
+  // A hold after the button went up arms nothing.
+  move.pointerDown(v.toolPointer({70, 35}));
+  v.setLeftMouseDown(false);
+  clock.advance(std::chrono::milliseconds(500));
+  EXPECT_FALSE(move.holdArmed());
+  move.end();
 }
 
 }  // namespace skiabridge

@@ -20,6 +20,7 @@
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -167,14 +168,15 @@ TEST_F(DivuzDebugTest, an_armed_dump_writes_the_next_frame_once) {
 TEST_F(DivuzDebugTest, the_dump_unpremultiplies_partial_alpha_exactly) {
   const std::filesystem::path out = dir_ / "alpha.png";
   canvas_->divuzDebugDumpNextFrameTo(out.string());
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 1);
-  auto* words = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-  words[0] = 0x80402010;  // alpha 128 over colour 64, 32, 16
-  words[1] = 0x00000000;
-  words[2] = 0xff102030;
-  cairo_surface_mark_dirty(surface);
-  canvas_->divuzDebugWriteFrame(surface);
-  cairo_surface_destroy(surface);
+  {
+    const svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 1));
+    auto* words = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
+    words[0] = 0x80402010;  // alpha 128 over colour 64, 32, 16
+    words[1] = 0x00000000;
+    words[2] = 0xff102030;
+    cairo_surface_mark_dirty(surface.get());
+    canvas_->divuzDebugWriteFrame(surface.get());
+  }
 
   std::string error;
   std::unique_ptr<photodoc::DivuzDocument> frame = photodoc::open_file(out.string(), &error);

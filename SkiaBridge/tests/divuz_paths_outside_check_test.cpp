@@ -23,6 +23,7 @@
 #include "raster-engine/selection/selection_state.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -56,7 +57,8 @@ std::vector<std::uint8_t> rsvg_alpha(const std::filesystem::path& dir, const std
     ADD_FAILURE() << "rsvg-convert failed: " << error;
     return out;
   }
-  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  const svgscene::cairo::Surface read(cairo_image_surface_create_from_png(png.c_str()));
+  cairo_surface_t* s = read.get();
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(s) == kWidth &&
       cairo_image_surface_get_height(s) == kHeight) {
     out.resize(static_cast<std::size_t>(kWidth) * kHeight);
@@ -66,7 +68,6 @@ std::vector<std::uint8_t> rsvg_alpha(const std::filesystem::path& dir, const std
       for (int x = 0; x < kWidth; ++x) out[static_cast<std::size_t>(y) * kWidth + x] = row[x] >> 24;
     }
   }
-  cairo_surface_destroy(s);
   return out;
 }
 

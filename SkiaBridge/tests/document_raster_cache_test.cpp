@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SkiaBridge/document_raster_cache.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -29,11 +30,13 @@ cairo_matrix_t camera_at(double x, double y) {
 
 // The drawable as the frame shows it: the raster placed at its origin.
 std::vector<std::uint32_t> shown(cairo_surface_t* raster, int x, int y, int w, int h) {
-  cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(frame);
-  cairo_set_source_surface(cr, raster, x, y);
-  cairo_paint(cr);
-  cairo_destroy(cr);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  cairo_surface_t* frame = owned.get();
+  {
+    const svgscene::cairo::Context cr(cairo_create(frame));
+    cairo_set_source_surface(cr.get(), raster, x, y);
+    cairo_paint(cr.get());
+  }
   cairo_surface_flush(frame);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   for (int row = 0; row < h; ++row) {
@@ -41,7 +44,6 @@ std::vector<std::uint32_t> shown(cairo_surface_t* raster, int x, int y, int w, i
                 cairo_image_surface_get_data(frame) + row * cairo_image_surface_get_stride(frame),
                 static_cast<std::size_t>(w) * 4);
   }
-  cairo_surface_destroy(frame);
   return pixels;
 }
 

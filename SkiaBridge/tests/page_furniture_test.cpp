@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "SkiaBridge/page_furniture.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 
@@ -28,12 +29,14 @@ FurnitureFrame frame_at(double scale, double x0 = 0, double y0 = 0) {
 // that are no longer white.
 template <typename Paint>
 int marked_pixels(Paint paint, std::uint32_t* sample = nullptr, int sx = 0, int sy = 0) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 120);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  paint(cr);
-  cairo_destroy(cr);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 120));
+  cairo_surface_t* surface = owned.get();
+  {
+    const svgscene::cairo::Context cr(cairo_create(surface));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    paint(cr.get());
+  }
   cairo_surface_flush(surface);
   int count = 0;
   for (int y = 0; y < 120; ++y) {
@@ -42,7 +45,6 @@ int marked_pixels(Paint paint, std::uint32_t* sample = nullptr, int sx = 0, int 
     for (int x = 0; x < 200; ++x) count += row[x] != 0xFFFFFFFFu;
     if (sample && y == sy) *sample = row[sx];
   }
-  cairo_surface_destroy(surface);
   return count;
 }
 

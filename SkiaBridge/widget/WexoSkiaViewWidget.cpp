@@ -113,6 +113,12 @@ void WexoSkiaViewWidget::showEvent(QShowEvent* event) {
 
 namespace {
 
+WexoPoint view_point(const QMouseEvent* event) { return {event->position().x(), event->position().y()}; }
+
+bool shift_held(const QMouseEvent* event) { return event->modifiers() & Qt::ShiftModifier; }
+
+bool alt_held(const QMouseEvent* event) { return event->modifiers() & Qt::AltModifier; }
+
 Qt::CursorShape cursor_shape(const std::string& name) {
   if (name == "crosshair" || name == "ring") return Qt::CrossCursor;
   if (name == "closedhand") return Qt::ClosedHandCursor;
@@ -140,8 +146,8 @@ void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) canvas_->setLeftMouseDown(true);
-  if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, {event->position().x(), event->position().y()})) {
+  if (event->button() == Qt::LeftButton) canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event));
+  if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, view_point(event))) {
     setCursor(cursor_shape(canvas_->canvasCursor()));
     event->accept();
     return;
@@ -150,17 +156,19 @@ void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
-  const WexoPoint at{event->position().x(), event->position().y()};
+  const WexoPoint at = view_point(event);
   if (canvas_->middlePanning()) {
     canvas_->otherMouseDragged(at);
   } else if (event->buttons() == Qt::NoButton) {
     canvas_->mouseMoved(at);
+  } else if (event->buttons() & Qt::LeftButton) {
+    canvas_->pointerDragged(at, shift_held(event), alt_held(event));
   }
   setCursor(cursor_shape(canvas_->canvasCursor()));
 }
 
 void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) canvas_->setLeftMouseDown(false);
+  if (event->button() == Qt::LeftButton) canvas_->pointerUp(view_point(event), shift_held(event), alt_held(event));
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseUp()) {
     setCursor(cursor_shape(canvas_->canvasCursor()));
     return;

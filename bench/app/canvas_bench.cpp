@@ -18,6 +18,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "bench/app/bench_qt_app.h"
 #include "platform/atomic_file.h"
@@ -68,7 +69,7 @@ void BM_PanTenThousandPathsWithAnts(benchmark::State& state) {
   canvas.setMasterModel(&model);
   canvas.setFitZoom(1);
   canvas.applySelectionNids({"1", "2", "3"});
-  canvas.setMarquee(true, {100, 100}, {900, 700});
+  canvas.toolAs<skiabridge::SelectTool>()->marquee().set(true, {100, 100}, {900, 700});
   canvas.renderNow();
   int frame = 0;
   double worst = 0;
@@ -175,7 +176,7 @@ void BM_CanvasLook(benchmark::State& state) {
   canvas.setZoomPercent(400);
   canvas.centerViewOnContentPoint({120, 70});
   canvas.panByViewDelta({60, 40});
-  canvas.setMarquee(true, {70, 50}, {115, 95});
+  canvas.toolAs<skiabridge::SelectTool>()->marquee().set(true, {70, 50}, {115, 95});
   for (auto _ : state) {
     canvas.renderNow();
     widget.repaint();

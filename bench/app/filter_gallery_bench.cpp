@@ -28,6 +28,7 @@
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace {
 
@@ -157,15 +158,16 @@ std::unique_ptr<photodoc::DivuzDocument> effects_document() {
 // A 2560 × 1440 view at 100 % whose top-left lies at (x, y) of the document.
 void view_frame(cairo_surface_t* view, photodoc::RasterCompositor& c, const photodoc::DivuzDocument& doc, int x,
                 int y) {
-  cairo_t* cr = cairo_create(view);
+  const svgscene::cairo::Context context(cairo_create(view));
+  cairo_t* cr = context.get();
   cairo_translate(cr, -x, -y);
   c.draw(cr, doc, {});
-  cairo_destroy(cr);
 }
 
 void BM_Korvi_EffectsFirstFrame24MP(benchmark::State& state) {
   auto doc = effects_document();
-  cairo_surface_t* view = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight));
+  cairo_surface_t* view = owned.get();
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     photodoc::RasterCompositor c;
@@ -174,7 +176,6 @@ void BM_Korvi_EffectsFirstFrame24MP(benchmark::State& state) {
     state.SetIterationTime(seconds_since(start));
   }
   report_memory(state, korvi::testing::peak_rss_kb());
-  cairo_surface_destroy(view);
 }
 
 void BM_Vips_GaussBlurThenSharpen24MP(benchmark::State& state) {
@@ -187,7 +188,8 @@ void BM_Vips_GaussBlurThenSharpen24MP(benchmark::State& state) {
 
 void BM_Korvi_EffectsPanFrame24MP(benchmark::State& state) {
   auto doc = effects_document();
-  cairo_surface_t* view = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight));
+  cairo_surface_t* view = owned.get();
   photodoc::RasterCompositor c;
   view_frame(view, c, *doc, 0, 0);
   korvi::testing::reset_peak_rss();
@@ -200,7 +202,6 @@ void BM_Korvi_EffectsPanFrame24MP(benchmark::State& state) {
     state.SetIterationTime(seconds_since(start));
   }
   report_memory(state, korvi::testing::peak_rss_kb());
-  cairo_surface_destroy(view);
 }
 
 }  // namespace

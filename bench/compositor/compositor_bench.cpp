@@ -19,6 +19,7 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace {
 
@@ -88,17 +89,15 @@ DivuzDocument& document() {
 
 // A canvas showing the whole document at a quarter.
 struct Canvas {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth / 4, kHeight / 4);
-  ~Canvas() { cairo_surface_destroy(surface); }
+  svgscene::cairo::Surface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth / 4, kHeight / 4)};
   void draw(RasterCompositor& c, const DivuzDocument& doc) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 0.25, 0.25);
+    const svgscene::cairo::Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), 0.25, 0.25);
     CompositeOptions options;
     options.checkerboard = true;
     options.checker_cell = 32;
     options.nearest_sampling = false;
-    c.draw(cr, doc, options);
-    cairo_destroy(cr);
+    c.draw(cr.get(), doc, options);
   }
 };
 

@@ -30,6 +30,7 @@
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/filters/premultiplied_kernels.h"
 
 namespace {
@@ -76,17 +77,15 @@ const PixelLayer& styled_layer() {
 
 // A canvas showing a whole document at 25 %, bilinear as when zoomed out.
 struct QuarterCanvas {
-  cairo_surface_t* surface;
+  svgscene::cairo::Surface surface;
   QuarterCanvas(std::int32_t width, std::int32_t height)
       : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width / 4, height / 4)) {}
-  ~QuarterCanvas() { cairo_surface_destroy(surface); }
   void frame(RasterCompositor& compositor, const DivuzDocument& doc) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 0.25, 0.25);
+    const svgscene::cairo::Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), 0.25, 0.25);
     CompositeOptions options;
     options.nearest_sampling = false;
-    compositor.draw(cr, doc, options);
-    cairo_destroy(cr);
+    compositor.draw(cr.get(), doc, options);
   }
 };
 

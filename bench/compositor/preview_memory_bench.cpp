@@ -25,6 +25,7 @@
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "testing/peak_memory.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace {
 
@@ -36,18 +37,16 @@ using namespace photodoc;
 // A canvas of `width` x `height` device pixels showing the document at
 // `scale` from its top-left corner, bilinear below 100 %.
 struct Canvas {
-  cairo_surface_t* surface;
+  svgscene::cairo::Surface surface;
   double scale;
   Canvas(std::int32_t width, std::int32_t height, double s)
       : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), scale(s) {}
-  ~Canvas() { cairo_surface_destroy(surface); }
   void frame(RasterCompositor& compositor, const DivuzDocument& doc) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
+    const svgscene::cairo::Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
     CompositeOptions options;
     options.nearest_sampling = scale >= 1.0;
-    compositor.draw(cr, doc, options);
-    cairo_destroy(cr);
+    compositor.draw(cr.get(), doc, options);
   }
 };
 

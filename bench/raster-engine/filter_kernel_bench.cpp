@@ -28,7 +28,7 @@
 #include "raster-engine/kernels/box_blur.h"
 #include "raster-engine/kernels/clahe.h"
 #include "raster-engine/kernels/motion_blur.h"
-#include "raster-engine/kernels/surface_blur.h"
+#include "raster-engine/filters/surface_blur.h"
 #include "testing/peak_memory.h"
 #include "testing/temp_dir.h"
 

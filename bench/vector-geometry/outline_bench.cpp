@@ -27,7 +27,7 @@
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "vector-engine/effects/curve_fitting.h"
-#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_text.h"
 

@@ -30,7 +30,7 @@
 #include "testing/programs.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_cutting.h"
-#include "vector-engine/geometry/path_smoothing.h"
+#include "vector-engine/effects/path_smoothing.h"
 
 namespace {
 

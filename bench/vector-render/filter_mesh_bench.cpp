@@ -12,6 +12,7 @@
 
 #include "bench/vector-render/render_bench_support.h"
 #include "vector-engine/geometry/element_references.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/mesh_gradients.h"
 
 namespace {
@@ -111,11 +112,11 @@ const korvi::bench::SvgFile& mesh_file() {
 void frames(benchmark::State& state, const korvi::bench::SvgFile& file) {
   svgscene::Scene scene(svgscene::parse_svg(file.text));
   svgscene::SceneRenderer renderer(scene);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+  cairo_surface_t* surface = owned.get();
   const double cpu_start = korvi::bench::process_cpu_ms();
   for (auto _ : state) benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).filters);
   state.counters["cpu_ms"] = (korvi::bench::process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
-  cairo_surface_destroy(surface);
   korvi::bench::report_peak_rss(state);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "testing/peak_memory.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 
@@ -60,14 +61,13 @@ struct SvgFile {
 
 // One frame onto a cleared surface.
 inline svgscene::RenderResult render_frame(svgscene::SceneRenderer& renderer, cairo_surface_t* surface) {
-  cairo_t* cr = cairo_create(surface);
+  const svgscene::cairo::Context context(cairo_create(surface));
+  cairo_t* cr = context.get();
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  const svgscene::RenderResult result = renderer.render(cr, svgscene::Rect{});
-  cairo_destroy(cr);
-  return result;
+  return renderer.render(cr, svgscene::Rect{});
 }
 
 // CPU time, user and system, of a usage record in milliseconds.
@@ -94,10 +94,10 @@ inline void read_render_png(benchmark::State& state, const SvgFile& file, int si
     platform::read_file(file.path, &text);
     svgscene::Scene scene(svgscene::parse_svg(text));
     svgscene::SceneRenderer renderer(scene);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
+    cairo_surface_t* surface = owned.get();
     render_frame(renderer, surface);
     cairo_surface_write_to_png(surface, out.c_str());
-    cairo_surface_destroy(surface);
   }
   state.counters["cpu_ms"] = (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   report_peak_rss(state);

@@ -16,6 +16,7 @@
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 
@@ -67,8 +68,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the drawing's size is out of range\n");
     return 1;
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-  cairo_t* cr = cairo_create(surface);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
+  cairo_surface_t* surface = owned.get();
+  svgscene::cairo::Context context(cairo_create(surface));
+  cairo_t* cr = context.get();
   svgscene::Mat3 m = fit_w > 0 ? svgscene::Mat3::scale(fit_w / w, fit_h / h) : svgscene::Mat3::scale(zoom, zoom);
   if (has_vb) {
     m = m * svgscene::renderer::view_box_matrix(
@@ -80,11 +83,10 @@ int main(int argc, char** argv) {
   renderer.base_dir = std::filesystem::path(argv[1]).parent_path().string();
   if (renderer.base_dir.empty()) renderer.base_dir = ".";
   const svgscene::RenderResult result = renderer.render(cr, svgscene::Rect{});
-  cairo_destroy(cr);
+  context.reset();
   // What could not be drawn, for the comparison's reader.
   for (const auto& [kind, count] : result.unresolved_kinds) std::fprintf(stderr, "%s: %d\n", kind.c_str(), count);
   const cairo_status_t status = cairo_surface_write_to_png(surface, argv[2]);
-  cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
     std::fprintf(stderr, "the PNG could not be written: %s\n", cairo_status_to_string(status));
     return 1;

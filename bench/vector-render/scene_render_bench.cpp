@@ -13,6 +13,7 @@
 
 #include "bench/vector-render/render_bench_support.h"
 #include "platform/numbers.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace {
 
@@ -92,11 +93,11 @@ const korvi::bench::SvgFile& fixture() {
 void BM_KorviFrame(benchmark::State& state) {
   svgscene::Scene scene(svgscene::parse_svg(fixture().text));
   svgscene::SceneRenderer renderer(scene);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+  cairo_surface_t* surface = owned.get();
   const double cpu_start = korvi::bench::process_cpu_ms();
   for (auto _ : state) benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).shapes);
   state.counters["cpu_ms"] = (korvi::bench::process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
-  cairo_surface_destroy(surface);
   korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_KorviFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -104,12 +105,12 @@ BENCHMARK(BM_KorviFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The first frame of a new renderer on a scene that is already read.
 void BM_KorviFirstFrame(benchmark::State& state) {
   svgscene::Scene scene(svgscene::parse_svg(fixture().text));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+  cairo_surface_t* surface = owned.get();
   for (auto _ : state) {
     svgscene::SceneRenderer renderer(scene);
     benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).shapes);
   }
-  cairo_surface_destroy(surface);
   korvi::bench::report_peak_rss(state);
 }
 BENCHMARK(BM_KorviFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -121,9 +122,9 @@ void BM_KorviReadRender(benchmark::State& state) {
     platform::read_file(fixture().path, &text);
     svgscene::Scene scene(svgscene::parse_svg(text));
     svgscene::SceneRenderer renderer(scene);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+    cairo_surface_t* surface = owned.get();
     benchmark::DoNotOptimize(korvi::bench::render_frame(renderer, surface).shapes);
-    cairo_surface_destroy(surface);
   }
   korvi::bench::report_peak_rss(state);
 }

@@ -15,6 +15,7 @@
 
 #include "bench/vector-render/render_bench_support.h"
 #include "platform/numbers.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/text/run_handlers.h"
 #include "vector-engine/text/text_engine.h"
 
@@ -206,10 +207,10 @@ const korvi::bench::SvgFile& fixture() {
 void BM_KorviTextFrame(benchmark::State& state) {
   svgscene::Scene scene(svgscene::parse_svg(fixture().text));
   svgscene::SceneRenderer renderer(scene);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+  cairo_surface_t* surface = owned.get();
   int texts = 0;
   for (auto _ : state) texts = korvi::bench::render_frame(renderer, surface).texts;
-  cairo_surface_destroy(surface);
   state.counters["texts"] = texts;
   korvi::bench::report_peak_rss(state);
 }

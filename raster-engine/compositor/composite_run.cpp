@@ -78,24 +78,21 @@ struct CompositeRun {
   // The adjustment-layer preview placed right above `layer`: everything the
   // list drew so far passes through its filter.
   void add_adjustment_above(const Layer& layer, std::vector<PlanItem>* items) {
-    const PreviewSlots& p = c.previews_;
-    if (!p.adjustment_preview_on || !p.adjustment_preview_above || p.adjustment_preview_layer != layer.id ||
-        !p.adjustment_preview_filter) {
-      return;
-    }
+    const AdjustmentPreview& p = c.previews_.adjustment();
+    if (!p.layer || !p.above || p.layer != layer.id || !p.filter) return;
     PlanItem item;
     item.base.layer_id = ~layer.id;
     item.base.kind = kAdjustmentLayer;
-    item.base.filter = p.adjustment_preview_filter;
+    item.base.filter = p.filter;
     item.base.bounds = ctx.document_rect;
-    item.base.preview_serial = p.serial;
+    item.base.preview_serial = c.previews_.serial();
     items->push_back(std::move(item));
   }
 
   // Under a duplicating move, the layer first draws once where it is.
   void add_unmoved_original(const Layer& layer, std::vector<PlanItem>* items) {
-    const PreviewSlots& p = c.previews_;
-    if (!p.transform_keeps_original || p.transform_layer != layer.id) return;
+    const TransformPreview& p = c.previews_.transform();
+    if (!p.keeps_original || p.layer != layer.id) return;
     if (layer.kind() != kPixelLayer && layer.kind() != kSmartObjectLayer) return;
     PlanItem item;
     skip_transform_ = true;
@@ -115,13 +112,13 @@ struct CompositeRun {
     node->layer_id = layer.id;
     node->kind = layer.kind();
     const PreviewSlots& previews = c.previews_;
-    const bool blend_preview = previews.blend_preview_layer == layer.id && !skip_transform_;
-    const auto code = blend_preview ? previews.blend_preview_mode : static_cast<std::uint8_t>(layer.blend);
+    const bool blend_preview = previews.blend().layer == layer.id && !skip_transform_;
+    const auto code = blend_preview ? previews.blend().mode : static_cast<std::uint8_t>(layer.blend);
     node->mode = code < kBlendModeCount ? code : std::uint8_t{kBlendNormal};
     if (!blend_preview && layer.is_group() && static_cast<const GroupLayer&>(layer).passThrough) {
       node->mode = kBlendPassThrough;
     }
-    if (blend_preview) node->preview_serial = previews.serial;
+    if (blend_preview) node->preview_serial = previews.serial();
     node->opacity = static_cast<float>(layer.opacity) / 255.0f;
     node->clipped = layer.clipToBelow;
     node->blend_if = layer.blend_if;
@@ -176,10 +173,9 @@ struct CompositeRun {
           }
         }
         node->filter = record.adjustment_filter;
-        if (previews.adjustment_preview_on && !previews.adjustment_preview_above &&
-            previews.adjustment_preview_layer == layer.id) {
-          node->filter = previews.adjustment_preview_filter;
-          node->preview_serial = previews.serial;
+        if (previews.adjustment().layer == layer.id && !previews.adjustment().above) {
+          node->filter = previews.adjustment().filter;
+          node->preview_serial = previews.serial();
         }
         if (!node->filter) return false;
         node->bounds = ctx.document_rect;
@@ -187,9 +183,9 @@ struct CompositeRun {
       }
       case kSmartObjectLayer:
         if (!plan_smart_object(layer, record, node)) return false;
-        if (previews.transform_layer == layer.id && !skip_transform_) {
-          transform_content(previews.transform_matrix, node);
-          node->preview_serial = previews.serial;
+        if (previews.transform().layer == layer.id && !skip_transform_) {
+          transform_content(previews.transform().matrix, node);
+          node->preview_serial = previews.serial();
         }
         break;
       default:
@@ -210,13 +206,13 @@ struct CompositeRun {
     const float half = 0.5f * static_cast<float>(std::min(bounds.width(), bounds.height()));
     const float r = std::max(0.0f, std::min(layer.cornerRadius.radius, half));
     if (r <= 0.0f) return nullptr;
-    if (!(record.corner_rect == bounds) || record.corner_radius != r || !record.corner.surface) {
-      record.corner.reset(round_rect_coverage(bounds.width(), bounds.height(), r));
+    if (!(record.corner_rect == bounds) || record.corner_radius != r || !record.corner) {
+      record.corner = round_rect_coverage(bounds.width(), bounds.height(), r);
       record.corner_rect = bounds;
       record.corner_radius = r;
       record.drawable_serial = ++c.drawable_serial_;
     }
-    return record.corner.surface;
+    return record.corner.get();
   }
 
   // The layer as its filter effects draw it (rounded corners included), or
@@ -247,7 +243,7 @@ struct CompositeRun {
     c.stats_.layer_tiles_flushed += record.colour.take_changes_without_surface(layer.bounds);
     const DivuzDocument& doc = c_document();
     node->planes = &layer;
-    node->planes_format = {doc.mode, &doc.color_table, c.channel_mask_, c.cmyk_profile_.get()};
+    node->planes_format = {doc.mode, &doc.color_table, c.channel_mask_, c.colour_.cmyk_profile()};
     node->image_rect = layer.bounds;
     IRect bounds = layer.bounds;
     if (source.shapeFill) {
@@ -272,10 +268,12 @@ struct CompositeRun {
     const DivuzDocument& doc = c_document();
     const std::uint64_t id = layer.id;
     const bool selection = !doc.selection.bounds.empty();
-    const auto touched = [&] { node->preview_serial = p.serial; };
-    if (p.substitute_image && p.substitute_layer == id && !p.substitute_rect.empty()) {
+    const auto touched = [&] { node->preview_serial = p.serial(); };
+    const SubstitutePreview& substitute = p.substitute();
+    const FilterPreview& filter = p.filter();
+    if (substitute.image && substitute.layer == id && !substitute.rect.empty()) {
       auto image = std::make_shared<ArgbImage>();
-      if (stretch_image(*p.substitute_image, p.substitute_rect, false, image.get())) {
+      if (stretch_image(*substitute.image, substitute.rect, false, image.get())) {
         node->owned = image;
         node->pixels = image->pixels.data();
         node->pixel_stride = static_cast<std::size_t>(image->rect.width());
@@ -284,44 +282,45 @@ struct CompositeRun {
         node->bounds = intersect(unite(node->bounds, image->rect), ctx.document_rect);
         touched();
       }
-    } else if (p.filter_preview_layer == id && p.filter_preview.has_filter()) {
+    } else if (filter.layer == id && filter.program.has_filter()) {
       ArgbImage input;
       auto output = std::make_shared<ArgbImage>();
-      if (copy_content(*node, &input) && p.filter_preview.image_filter->apply(input, output.get()) &&
+      if (copy_content(*node, &input) && filter.program.image_filter->apply(input, output.get()) &&
           !output->empty()) {
         node->filtered = output;
-        node->filtered_in_selection = p.filter_preview_in_selection && selection;
+        node->filtered_in_selection = filter.in_selection && selection;
         if (!node->filtered_in_selection) {
           IRect reach = output->rect;
-          if (p.filter_preview.outset > 0) reach = outset(reach, p.filter_preview.outset);
+          if (filter.program.outset > 0) reach = outset(reach, filter.program.outset);
           node->bounds = intersect(unite(node->bounds, reach), ctx.document_rect);
         }
         touched();
       }
     }
-    if (p.preview_target == id && p.preview_image && !p.preview_rect.empty()) {
+    const ContentPreview& content = p.content();
+    if (content.layer == id && content.image && !content.image_rect.empty()) {
       // Not `touched`: the next plan sees a new image by itself, and redoes
       // its rectangle alone.
-      node->preview_image = p.preview_image;
-      node->preview_rect = p.preview_rect;
+      node->preview_image = content.image;
+      node->preview_rect = content.image_rect;
       node->preview_nearest = c.nearest_sampling_;
-      node->bounds = intersect(unite(node->bounds, p.preview_rect), ctx.document_rect);
+      node->bounds = intersect(unite(node->bounds, content.image_rect), ctx.document_rect);
     }
-    if (p.preview_target == id && p.preview_filter) {
-      node->content_filter = p.preview_filter;
-      node->content_filter_in_selection = p.preview_in_selection && selection;
+    if (content.layer == id && content.filter) {
+      node->content_filter = content.filter;
+      node->content_filter_in_selection = content.filter_in_selection && selection;
       touched();
     }
     if (node->content_filter_in_selection || node->filtered_in_selection) {
       node->selection_bounds = doc.selection.bounds;
       node->selection_plane = doc.selection.mask && doc.selection.mask->has_data() ? &*doc.selection.mask : nullptr;
     }
-    if (p.mask_transform_layer == id && node->mask_plane) {
+    if (p.mask_transform().layer == id && node->mask_plane) {
       transform_mask(*node->mask, node);
       touched();
     }
-    if (p.transform_layer == id && !skip_transform_) {
-      transform_content(p.transform_matrix, node);
+    if (p.transform().layer == id && !skip_transform_) {
+      transform_content(p.transform().matrix, node);
       touched();
     }
   }
@@ -330,27 +329,24 @@ struct CompositeRun {
   bool stretch_image(const ArgbImage& image, const IRect& rect, bool nearest, ArgbImage* out) {
     const IRect shown = intersect(rect, ctx.document_rect);
     if (image.empty() || !out->allocate(shown)) return false;
-    cairo_surface_t* src = cairo_image_surface_create_for_data(
+    const svgscene::cairo::Surface src(cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<Argb32*>(image.pixels.data())), CAIRO_FORMAT_ARGB32,
-        image.rect.width(), image.rect.height(), image.rect.width() * 4);
-    cairo_surface_t* dst = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out->pixels.data()),
-                                                               CAIRO_FORMAT_ARGB32, shown.width(), shown.height(),
-                                                               shown.width() * 4);
-    cairo_t* cr = cairo_create(dst);
+        image.rect.width(), image.rect.height(), image.rect.width() * 4));
+    const svgscene::cairo::Surface dst(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(out->pixels.data()), CAIRO_FORMAT_ARGB32, shown.width(), shown.height(),
+        shown.width() * 4));
+    const svgscene::cairo::Context context(cairo_create(dst.get()));
+    cairo_t* cr = context.get();
     cairo_translate(cr, rect.left - shown.left, rect.top - shown.top);
     cairo_scale(cr, static_cast<double>(rect.width()) / image.rect.width(),
                 static_cast<double>(rect.height()) / image.rect.height());
-    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_set_source_surface(cr, src.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_rectangle(cr, 0, 0, image.rect.width(), image.rect.height());
     cairo_fill(cr);
-    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_destroy(dst);
-    cairo_surface_destroy(src);
-    return ok;
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   }
 
   static IRect outset(const IRect& r, std::int32_t m) {
@@ -416,7 +412,7 @@ struct CompositeRun {
   void transform_mask(const LayerMask& mask, PlanNode* node) {
     const IRect area = intersect(unite(node->image_rect, node->bounds), ctx.document_rect);
     auto values = std::make_shared<std::vector<std::uint8_t>>();
-    if (area.empty() || !free_transformed_mask(mask, c.previews_, area, values.get())) return;
+    if (area.empty() || !free_transformed_mask(mask, c.previews_.mask_transform(), area, values.get())) return;
     node->mask_override = values;
     node->mask_plane = values->data();
     node->mask_stride = static_cast<std::size_t>(area.width());
@@ -477,22 +473,23 @@ struct CompositeRun {
       node->bounds = {};
       return;
     }
-    cairo_surface_t* src = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(content.pixels.data()),
-                                                               CAIRO_FORMAT_ARGB32, source.width(), source.height(),
-                                                               source.width() * 4);
-    cairo_surface_t* dst = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image->pixels.data()),
-                                                               CAIRO_FORMAT_ARGB32, moved.width(), moved.height(),
-                                                               moved.width() * 4);
-    cairo_t* cr = cairo_create(dst);
-    cairo_translate(cr, -moved.left, -moved.top);
-    cairo_transform(cr, &matrix);
-    cairo_set_source_surface(cr, src, source.left, source.top);
-    cairo_pattern_set_filter(cairo_get_source(cr), c.nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    node->preview_nearest = c.nearest_sampling_;
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(dst);
-    cairo_surface_destroy(src);
+    {
+      const svgscene::cairo::Surface src(cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(content.pixels.data()), CAIRO_FORMAT_ARGB32, source.width(),
+          source.height(), source.width() * 4));
+      const svgscene::cairo::Surface dst(cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(image->pixels.data()), CAIRO_FORMAT_ARGB32, moved.width(),
+          moved.height(), moved.width() * 4));
+      const svgscene::cairo::Context context(cairo_create(dst.get()));
+      cairo_t* cr = context.get();
+      cairo_translate(cr, -moved.left, -moved.top);
+      cairo_transform(cr, &matrix);
+      cairo_set_source_surface(cr, src.get(), source.left, source.top);
+      cairo_pattern_set_filter(cairo_get_source(cr),
+                               c.nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+      node->preview_nearest = c.nearest_sampling_;
+      cairo_paint(cr);
+    }
     node->owned = image;
     node->pixels = image->pixels.data();
     node->pixel_stride = static_cast<std::size_t>(moved.width());
@@ -521,7 +518,7 @@ struct CompositeRun {
     if (content.empty()) return;
     RasterCompositor::LayerRecord::StyleKey key;
     key.content_serial = record.content_serial;
-    key.transform_serial = c.previews_.transform_layer == layer.id ? c.previews_.serial : 0;
+    key.transform_serial = c.previews_.transform().layer == layer.id ? c.previews_.serial() : 0;
     key.pixels = node->pixels;
     key.planes = node->planes;
     key.image_rect = node->image_rect;
@@ -678,41 +675,40 @@ struct CompositeRun {
         std::lock_guard<std::mutex> lock(compositor_hooks().mutex);
         fn = compositor_hooks().vector_mask;
       }
-      cairo_surface_t* s = fn ? new_image_surface(CAIRO_FORMAT_A8, doc.width, doc.height) : nullptr;
+      svgscene::cairo::Surface s = fn ? svgscene::cairo::image_surface(CAIRO_FORMAT_A8, doc.width, doc.height) : nullptr;
       if (s) {
-        cairo_t* cr = cairo_create(s);
-        if (fn(doc.paths_svg, *layer.vectorMaskPathId, cr)) {
-          cairo_set_source_rgba(cr, 0, 0, 0, 1);
-          cairo_fill(cr);
-          record.vector_found = true;
+        {
+          const svgscene::cairo::Context cr(cairo_create(s.get()));
+          if (fn(doc.paths_svg, *layer.vectorMaskPathId, cr.get())) {
+            cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+            cairo_fill(cr.get());
+            record.vector_found = true;
+          }
         }
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        if (record.vector_found) {
-          record.vector_mask.reset(s);
-        } else {
-          cairo_surface_destroy(s);
-        }
+        cairo_surface_flush(s.get());
+        if (record.vector_found) record.vector_mask = std::move(s);
       }
     }
-    return record.vector_found ? record.vector_mask.surface : nullptr;
+    return record.vector_found ? record.vector_mask.get() : nullptr;
   }
 
-  static cairo_surface_t* round_rect_coverage(std::int32_t width, std::int32_t height, float r) {
-    cairo_surface_t* s = new_image_surface(CAIRO_FORMAT_A8, width, height);
-    if (!s) return nullptr;
-    cairo_t* cr = cairo_create(s);
-    const double w = width, h = height;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
-    cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
+  static svgscene::cairo::Surface round_rect_coverage(std::int32_t width, std::int32_t height, float r) {
+    svgscene::cairo::Surface s = svgscene::cairo::image_surface(CAIRO_FORMAT_A8, width, height);
+    if (!s) return s;
+    {
+      const svgscene::cairo::Context context(cairo_create(s.get()));
+      cairo_t* cr = context.get();
+      const double w = width, h = height;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+      cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+      cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+      cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+      cairo_close_path(cr);
+      cairo_set_source_rgba(cr, 0, 0, 0, 1);
+      cairo_fill(cr);
+    }
+    cairo_surface_flush(s.get());
     return s;
   }
 

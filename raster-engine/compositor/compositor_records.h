@@ -15,23 +15,11 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/layer_styles.h"
 #include "raster-engine/compositor/planes_to_rgba.h"
-#include "raster-engine/document/layer_style.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/layer_style.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
-
-// Owns one Cairo surface pointer.
-struct CairoSurfaceHolder {
-  cairo_surface_t* surface = nullptr;
-  CairoSurfaceHolder() = default;
-  CairoSurfaceHolder(const CairoSurfaceHolder&) = delete;
-  CairoSurfaceHolder& operator=(const CairoSurfaceHolder&) = delete;
-  ~CairoSurfaceHolder() { reset(); }
-  void reset(cairo_surface_t* s = nullptr) {
-    if (surface) cairo_surface_destroy(surface);
-    surface = s;
-  }
-};
 
 struct RasterCompositor::LayerRecord {
   // Only tracks which tiles of the layer changed (for the frame counters):
@@ -41,7 +29,7 @@ struct RasterCompositor::LayerRecord {
 
   // Vector-mask coverage over the document (A8), for the paths text and id it
   // was made from.
-  CairoSurfaceHolder vector_mask;
+  svgscene::cairo::Surface vector_mask;
   std::string vector_key;
   bool vector_found = false;
 
@@ -49,7 +37,7 @@ struct RasterCompositor::LayerRecord {
   FilterEffectsCache effects_render;
 
   // Round-rectangle coverage over the content rectangle (A8).
-  CairoSurfaceHolder corner;
+  svgscene::cairo::Surface corner;
   IRect corner_rect;
   float corner_radius = -1;
 
@@ -200,16 +188,13 @@ const Argb32* planes_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std
 // its pixels where it has them (no copy), else its planes converted into `out`.
 const Argb32* content_row(const PlanNode& n, std::int32_t y, std::int32_t x0, std::int32_t x1, Argb32* out);
 
-// The mask values `mask` leaves over `area` under the mask free transform of
-// `previews` (the lifted part, when there is one); false when out of memory.
-bool free_transformed_mask(const LayerMask& mask, const PreviewSlots& previews, const IRect& area,
+// The mask values `mask` leaves over `area` under the mask free transform
+// `preview` (the lifted part, when there is one); false when out of memory.
+bool free_transformed_mask(const LayerMask& mask, const MaskTransformPreview& preview, const IRect& area,
                            std::vector<std::uint8_t>* values);
 
 // Rows per band of a composite refresh.
 constexpr std::int32_t kCompositeBandRows = 16;
-
-// A new image surface; null when Cairo cannot make it.
-cairo_surface_t* new_image_surface(cairo_format_t format, std::int32_t width, std::int32_t height);
 
 // The halved level a frame through `cr` shows (0: full size). Zoomed out, a
 // halved copy is sampled bilinearly, as a mip-mapped texture would be;

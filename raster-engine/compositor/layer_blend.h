@@ -12,7 +12,7 @@
 
 #include "raster-engine/compositor/argb32.h"
 #include "raster-engine/document/layer.h"
-#include "raster-engine/filters/blend_mode.h"
+#include "raster-engine/document/blend_mode.h"
 
 namespace photodoc {
 

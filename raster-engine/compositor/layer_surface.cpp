@@ -18,7 +18,7 @@ LayerSurface::LayerSurface(LayerSurface&& other) noexcept { *this = std::move(ot
 LayerSurface& LayerSurface::operator=(LayerSurface&& other) noexcept {
   if (this != &other) {
     release();
-    surface = std::exchange(other.surface, nullptr);
+    surface = std::move(other.surface);
     rect = other.rect;
     dirty = std::move(other.dirty);
     boxes_ = std::move(other.boxes_);
@@ -31,8 +31,7 @@ LayerSurface& LayerSurface::operator=(LayerSurface&& other) noexcept {
 }
 
 void LayerSurface::release() {
-  if (surface) cairo_surface_destroy(surface);
-  surface = nullptr;
+  surface.reset();
   has_snapshot_ = false;
 }
 
@@ -40,21 +39,16 @@ bool LayerSurface::allocate(std::int32_t width, std::int32_t height, bool alpha)
   release();
   tracked_ = false;
   if (width < 1 || height < 1) return false;
-  cairo_surface_t* s =
-      cairo_image_surface_create(alpha ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return false;
-  }
   // Cairo hands out image surfaces cleared to transparent.
-  surface = s;
+  surface = svgscene::cairo::image_surface(alpha ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, width, height);
+  if (!surface) return false;
   alpha_only = alpha;
   return true;
 }
 
 bool LayerSurface::ensure(const IRect& r, bool alpha) {
-  if (surface && alpha == alpha_only && cairo_image_surface_get_width(surface) == r.width() &&
-      cairo_image_surface_get_height(surface) == r.height()) {
+  if (surface && alpha == alpha_only && cairo_image_surface_get_width(surface.get()) == r.width() &&
+      cairo_image_surface_get_height(surface.get()) == r.height()) {
     rect = r;
     return true;
   }
@@ -95,14 +89,14 @@ void LayerSurface::mark_dirty(const IRect& r) {
 }
 
 const Argb32* LayerSurface::argb_row(std::int32_t y) const {
-  auto* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  auto* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
   return reinterpret_cast<const Argb32*>(data + static_cast<std::size_t>(y) * stride);
 }
 
 const std::uint8_t* LayerSurface::alpha_row(std::int32_t y) const {
-  const auto* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const auto* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
   return data + static_cast<std::size_t>(y) * stride;
 }
 
@@ -134,7 +128,7 @@ void LayerSurface::flush_together(SurfaceFlush* jobs, std::size_t count, Mode mo
       s.has_snapshot_ = true;
       continue;
     }
-    cairo_surface_flush(s.surface);
+    cairo_surface_flush(s.surface.get());
     const std::int32_t width = s.rect.width(), height = s.rect.height();
     for (const auto& [col, row] : s.dirty) {
       IRect area = s.boxes_.box(col, row);
@@ -152,8 +146,8 @@ void LayerSurface::flush_together(SurfaceFlush* jobs, std::size_t count, Mode mo
     for (int t = first; t < last; ++t) {
       const Tile& tile = tiles[static_cast<std::size_t>(t)];
       LayerSurface& s = *tile.job->surface;
-      auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(s.surface));
-      const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s.surface)) / 4;
+      auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(s.surface.get()));
+      const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s.surface.get())) / 4;
       planes_to_argb32(*tile.job->layer, mode, color_table, tile.x, tile.y, tile.w, tile.h,
                        data + static_cast<std::size_t>(tile.y) * stride + tile.x, stride, channel_mask,
                        cmyk);
@@ -163,7 +157,7 @@ void LayerSurface::flush_together(SurfaceFlush* jobs, std::size_t count, Mode mo
     SurfaceFlush& job = jobs[j];
     LayerSurface& s = *job.surface;
     if (!job.ok || s.dirty.empty()) continue;
-    cairo_surface_mark_dirty(s.surface);
+    cairo_surface_mark_dirty(s.surface.get());
     s.clear_dirty();
     s.has_snapshot_ = true;
     if (platform::perf_log_enabled()) {
@@ -197,9 +191,9 @@ bool LayerSurface::upload_alpha(const Plane8& plane, const IRect& plane_rect) {
     has_snapshot_ = true;
     return true;
   }
-  cairo_surface_flush(surface);
-  auto* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  cairo_surface_flush(surface.get());
+  auto* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
   for (const auto& [col, row] : dirty) {
     const std::int32_t x = col * kTileSize, y = row * kTileSize;
     const std::int32_t w = std::min(kTileSize, rect.width() - x);
@@ -209,7 +203,7 @@ bool LayerSurface::upload_alpha(const Plane8& plane, const IRect& plane_rect) {
                   static_cast<std::size_t>(w));
     }
   }
-  cairo_surface_mark_dirty(surface);
+  cairo_surface_mark_dirty(surface.get());
   clear_dirty();
   has_snapshot_ = true;
   return true;

@@ -19,6 +19,7 @@
 #include "raster-engine/document/mode.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/plane8.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 
@@ -82,11 +83,11 @@ class LayerSurface {
 
   // Cairo's image surface, ready to draw or read after a successful flush
   // or upload; null before.
-  cairo_surface_t* snapshot() const { return has_snapshot_ ? surface : nullptr; }
+  cairo_surface_t* snapshot() const { return has_snapshot_ ? surface.get() : nullptr; }
   const Argb32* argb_row(std::int32_t y) const;
   const std::uint8_t* alpha_row(std::int32_t y) const;
 
-  cairo_surface_t* surface = nullptr;
+  svgscene::cairo::Surface surface;
   IRect rect;
   std::set<std::pair<std::int32_t, std::int32_t>> dirty;  // (column, row)
   std::uint64_t flushed_generation = 0;

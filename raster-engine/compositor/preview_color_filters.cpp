@@ -62,9 +62,9 @@ class TableFilter final : public ColorFilter {
 
 class SelectiveColorFilter final : public ColorFilter {
  public:
-  explicit SelectiveColorFilter(const pixel_ops::SelectiveColorParams& params) : relative_(params.relative) {
+  SelectiveColorFilter(const std::int32_t (&adjust)[9][4], bool relative) : relative_(relative) {
     for (int f = 0; f < 9; ++f)
-      for (int k = 0; k < 4; ++k) adjust_[f][k] = static_cast<float>(std::clamp(params.adjust[f][k], -100, 100)) / 100.0f;
+      for (int k = 0; k < 4; ++k) adjust_[f][k] = static_cast<float>(std::clamp(adjust[f][k], -100, 100)) / 100.0f;
   }
   void filter_rgba(float* pixels, int count) const override {
     on_straight_colour(pixels, count, [this](float* c) {
@@ -142,8 +142,8 @@ ColorMatrix rows(const float r[5], const float g[5], const float b[5]) {
 
 ColorFilterRef matrix_color_filter(const ColorMatrix& matrix) { return std::make_shared<MatrixFilter>(matrix); }
 
-ColorFilterRef selective_color_filter(const pixel_ops::SelectiveColorParams& params) {
-  return std::make_shared<SelectiveColorFilter>(params);
+ColorFilterRef selective_color_filter(const std::int32_t (&adjust)[9][4], bool relative) {
+  return std::make_shared<SelectiveColorFilter>(adjust, relative);
 }
 
 ColorFilterRef hue_range_filter(const std::array<float, 12>& rows, const std::array<float, 3>& band) {

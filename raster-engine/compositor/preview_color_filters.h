@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 
-#include "raster-engine/adjustments/selective_color.h"
 #include "raster-engine/compositor/color_filter.h"
 #include "raster-engine/document/mode.h"
 
@@ -32,8 +31,10 @@ ColorFilterRef mode_table_filter(const std::uint8_t* red, const std::uint8_t* gr
 // v -> 255 - v on red, green and blue.
 ColorFilterRef invert_filter();
 // Selective Color on 0..1 colour: each family's weight times its clamped
-// change, summed; greys belong only to Whites, Neutrals and Blacks.
-ColorFilterRef selective_color_filter(const pixel_ops::SelectiveColorParams& params);
+// change, summed; greys belong only to Whites, Neutrals and Blacks. The
+// amounts and method of pixel_ops::SelectiveColorParams, which the
+// adjustments above the compositor own.
+ColorFilterRef selective_color_filter(const std::int32_t (&adjust)[9][4], bool relative);
 // One hue range of Hue/Saturation: `rows` is a 3 x 4 matrix (three
 // coefficients and an offset per output channel), `band` the range's centre,
 // full-strength half-width and end half-width in turns. Colours inside the

@@ -1,9 +1,10 @@
 #pragma once
 
 // The live previews a compositor shows without touching the document, one
-// slot per kind. Dialogs and tools fill and clear them through the
-// compositor; frames only read them. Copyable: a flatten with previews takes
-// a copy (images and filters are shared, not duplicated).
+// slot per kind, each naming the layer it acts on (0: empty). Dialogs and
+// tools fill and clear them through the compositor; frames only read them.
+// Copyable: a flatten with previews takes a copy (images and filters are
+// shared, not duplicated).
 
 #include <cairo.h>
 
@@ -12,8 +13,9 @@
 
 #include "raster-engine/compositor/argb_image.h"
 #include "raster-engine/compositor/color_filter.h"
+#include "raster-engine/document/irect.h"
 #include "raster-engine/document/plane8.h"
-#include "raster-engine/filters/preview_program.h"
+#include "raster-engine/compositor/preview_program.h"
 
 namespace photodoc {
 
@@ -23,52 +25,124 @@ inline cairo_matrix_t identity_matrix() {
   return m;
 }
 
-struct PreviewSlots {
-  // Colour-filter preview of one layer; also the target of the planes preview.
-  std::uint64_t preview_target = 0;
-  ColorFilterRef preview_filter;
-  bool preview_in_selection = false;
+// A colour filter over the layer (only inside the selection when asked),
+// and substitute pixels stretched over `image_rect` of it.
+struct ContentPreview {
+  std::uint64_t layer = 0;
+  ColorFilterRef filter;
+  bool filter_in_selection = false;
+  std::shared_ptr<const ArgbImage> image;
+  IRect image_rect;
+};
 
-  // Adjustment-layer preview: a new adjustment right above the layer (above),
-  // or new parameters replacing that adjustment layer's own filter.
-  bool adjustment_preview_on = false;
-  bool adjustment_preview_above = false;
-  std::uint64_t adjustment_preview_layer = 0;
-  ColorFilterRef adjustment_preview_filter;
+// A new adjustment right above the layer (`above`), or new parameters
+// replacing that adjustment layer's own filter.
+struct AdjustmentPreview {
+  std::uint64_t layer = 0;
+  bool above = false;
+  ColorFilterRef filter;
+};
 
-  std::uint64_t blend_preview_layer = 0;
-  std::uint8_t blend_preview_mode = 0;
+struct BlendPreview {
+  std::uint64_t layer = 0;
+  std::uint8_t mode = 0;
+};
 
-  // Planes preview: substitute pixels stretched over `preview_rect`.
-  std::shared_ptr<const ArgbImage> preview_image;
-  IRect preview_rect;
+// A filter program run over the layer's content.
+struct FilterPreview {
+  std::uint64_t layer = 0;
+  filters::PreviewProgram program;
+  bool in_selection = false;
+};
 
-  std::uint64_t filter_preview_layer = 0;
-  filters::PreviewProgram filter_preview;
-  bool filter_preview_in_selection = false;
+// Replaces the layer's pixels by `image` stretched over `rect` (thumbnails).
+struct SubstitutePreview {
+  std::uint64_t layer = 0;
+  std::shared_ptr<const ArgbImage> image;
+  IRect rect;
+};
 
-  // Replaces one layer's pixels while drawing a thumbnail.
-  std::shared_ptr<const ArgbImage> substitute_image;
-  std::uint64_t substitute_layer = 0;
-  IRect substitute_rect;
+// A live move or scale of the layer (document-space matrix).
+struct TransformPreview {
+  std::uint64_t layer = 0;
+  cairo_matrix_t matrix = identity_matrix();
+  bool keeps_original = false;  // the unmoved layer stays visible under the copy
+};
 
-  // Live move or scale of a layer (document space matrix).
-  std::uint64_t transform_layer = 0;
-  cairo_matrix_t transform_matrix = identity_matrix();
-  bool transform_keeps_original = false;
-
-  // Free transform of a layer's raster mask, whole or a lifted part.
-  std::uint64_t mask_transform_layer = 0;
-  cairo_matrix_t mask_transform_matrix = identity_matrix();
-  bool mask_transform_lifted = false;
+// Free transform of the layer's raster mask, whole or a lifted part: `fill`
+// stays where the part was lifted.
+struct MaskTransformPreview {
+  std::uint64_t layer = 0;
+  cairo_matrix_t matrix = identity_matrix();
   IRect lift_rect;
   std::int32_t lift_fill = 0;
   std::shared_ptr<const Plane8> lift_coverage;  // lift_rect-sized
   std::shared_ptr<const Plane8> lift_content;   // lift_rect-sized
+  bool lifted() const { return lift_coverage && lift_content; }
+};
 
-  // Moves with every slot change; frames tag the layers a preview touches
-  // with it, so only those are drawn again.
-  std::uint64_t serial = 0;
+class PreviewSlots {
+ public:
+  // Every call returns true when frames may draw differently. All but the
+  // planes preview then move `serial`: frames tag the layers a preview
+  // touches with it, so only those are drawn again. A planes preview is not
+  // tagged: plans compare its image and rectangle themselves.
+
+  // The colour filter always counts as a change (its parameters may have
+  // changed behind the same object).
+  bool set_colour_filter(std::uint64_t layer, ColorFilterRef filter, bool in_selection);
+  // Clears the colour-filter, planes and filter previews.
+  bool clear_content_and_filter();
+  // A layer of 0 or a program without a filter clears the filter preview.
+  bool set_filter(std::uint64_t layer, const filters::PreviewProgram& program, bool in_selection);
+  bool clear_filter();
+  // A layer of 0 switches the preview off.
+  bool set_adjustment(std::uint64_t layer, bool above, ColorFilterRef filter);
+  bool set_blend(std::uint64_t layer, std::uint8_t mode);
+  bool clear_blend();
+  // `image` stands for `rect` of the layer; the planes preview shares the
+  // colour filter's layer.
+  bool set_planes(std::uint64_t layer, const IRect& rect, std::shared_ptr<const ArgbImage> image);
+  bool clear_planes();
+  // Maps `source` onto `destination` (left, top, right, bottom in document
+  // pixels), each axis scaled on its own; an empty one clears.
+  bool set_scale(std::uint64_t layer, const IRect& source, const double destination[4]);
+  // A layer of 0 clears.
+  bool set_transform(std::uint64_t layer, const cairo_matrix_t& matrix, bool keeps_original);
+  bool clear_transform();
+  // A layer of 0 ends the mask transform.
+  bool set_mask_transform(std::uint64_t layer, const cairo_matrix_t& matrix);
+  // Planes that are missing or not lift_rect-sized end it.
+  bool set_mask_lift(std::uint64_t layer, const cairo_matrix_t& matrix, const IRect& lift_rect, std::int32_t fill,
+                     std::shared_ptr<const Plane8> coverage, std::shared_ptr<const Plane8> content);
+  bool end_mask_transform();
+  bool set_substitute(std::uint64_t layer, std::shared_ptr<const ArgbImage> image, const IRect& rect);
+  // Takes every slot of `other`; this one's serial moves on.
+  bool take_slots(const PreviewSlots& other);
+
+  const ContentPreview& content() const { return content_; }
+  const AdjustmentPreview& adjustment() const { return adjustment_; }
+  const BlendPreview& blend() const { return blend_; }
+  const FilterPreview& filter() const { return filter_; }
+  const SubstitutePreview& substitute() const { return substitute_; }
+  const TransformPreview& transform() const { return transform_; }
+  const MaskTransformPreview& mask_transform() const { return mask_transform_; }
+  std::uint64_t serial() const { return serial_; }
+
+ private:
+  bool moved() {
+    ++serial_;
+    return true;
+  }
+
+  ContentPreview content_;
+  AdjustmentPreview adjustment_;
+  BlendPreview blend_;
+  FilterPreview filter_;
+  SubstitutePreview substitute_;
+  TransformPreview transform_;
+  MaskTransformPreview mask_transform_;
+  std::uint64_t serial_ = 0;
 };
 
 }  // namespace photodoc

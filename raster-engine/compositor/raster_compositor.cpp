@@ -8,27 +8,13 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
-#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {
 
-cairo_surface_t* new_image_surface(cairo_format_t format, std::int32_t width, std::int32_t height) {
-  cairo_surface_t* s = cairo_image_surface_create(format, width, height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
-  }
-  return s;
-}
-
 RasterCompositor::RasterCompositor() = default;
 
-RasterCompositor::~RasterCompositor() {
-  for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
-  if (composite_) cairo_surface_destroy(composite_);
-  if (channel_view_) cairo_surface_destroy(channel_view_);
-}
+RasterCompositor::~RasterCompositor() = default;
 
 void RasterCompositor::mark_layer_dirty(std::uint64_t layer_id, const IRect& rect) {
   auto it = layers_.find(layer_id);
@@ -46,9 +32,9 @@ void RasterCompositor::mark_layer_dirty(std::uint64_t layer_id, const IRect& rec
   }
   overlay_surface_.mark_dirty(rect);
   if (rect.empty()) {
-    whole_layer_dirty_.push_back(layer_id);
+    damage_.add_whole_layer(layer_id);
   } else {
-    mark_composite_dirty({rect.top - reach, rect.left - reach, rect.bottom + reach, rect.right + reach});
+    damage_.add({rect.top - reach, rect.left - reach, rect.bottom + reach, rect.right + reach});
   }
   ++generation_;
 }
@@ -63,7 +49,7 @@ void RasterCompositor::structure_changed() {
   selection_key_plane_ = nullptr;
   overlay_surface_.mark_all_dirty();
   overlay_key_plane_ = nullptr;
-  mark_composite_all_dirty();
+  damage_.add_all();
   ++generation_;
 }
 
@@ -78,7 +64,7 @@ void RasterCompositor::selection_changed() {
 void RasterCompositor::layer_props_changed() {
   // Which layer changed is not told: the next frame compares its plan of the
   // layer tree with the last one and redoes where the two draw differently.
-  plan_check_pending_ = true;
+  damage_.check_plan();
   ++generation_;
 }
 
@@ -89,15 +75,9 @@ void RasterCompositor::prune_layer_surfaces(const DivuzDocument& document) {
 }
 
 void RasterCompositor::release_caches() {
-  if (composite_) cairo_surface_destroy(composite_);
-  composite_ = nullptr;
-  for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
-  levels_.clear();
-  level_dirty_.clear();
-  composited_level_ = 0;
-  display_dirty_.clear();
-  if (channel_view_) cairo_surface_destroy(channel_view_);
-  channel_view_ = nullptr;
+  composite_.reset();
+  levels_.reset(damage_.width(), damage_.height());
+  channel_view_.reset();
   for (auto& [id, record] : layers_) {
     record->colour.drop();
     record->effects_render.clear();
@@ -105,69 +85,60 @@ void RasterCompositor::release_caches() {
   selection_surface_.drop();
   overlay_surface_.drop();
   // Nothing composited is left: the next frame composites all it shows.
-  mark_composite_all_dirty();
-}
-
-void RasterCompositor::mark_composite_dirty(const IRect& rect) {
-  composite_dirty_.add(rect, composite_width_, composite_height_);
-}
-
-void RasterCompositor::mark_composite_all_dirty() {
-  composite_dirty_.add_all(composite_width_, composite_height_);
+  damage_.add_all_and_forget_display();
 }
 
 void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full_size) {
-  const bool same = composite_width_ == document.width && composite_height_ == document.height &&
+  const bool same = damage_.width() == document.width && damage_.height() == document.height &&
                     composite_serial_ == document.serial;
   if (same && (composite_ || !full_size)) return;
   if (same) {
     // The first frame at half size or more: the full-size composite is made
     // from the layers; the levels follow it from then on.
-    composite_ = new_image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
-    if (composite_) composited_level_ = 0;
-    mark_composite_all_dirty();
+    composite_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
+    if (composite_) levels_.follow_full_size();
+    damage_.add_all();
     return;
   }
-  if (composite_) cairo_surface_destroy(composite_);
-  for (cairo_surface_t* level : levels_) cairo_surface_destroy(level);
-  levels_.clear();
-  level_dirty_.clear();
-  composited_level_ = 0;
-  composite_ = full_size ? new_image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height) : nullptr;
-  composite_width_ = document.width;
-  composite_height_ = document.height;
+  levels_.reset(document.width, document.height);
+  composite_ = full_size ? svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height)
+                         : nullptr;
   composite_serial_ = document.serial;
-  whole_layer_dirty_.clear();
-  // Damage gathered before the change was measured at the old size: a
-  // smaller document would composite past its own surface.
-  composite_dirty_.clear();
-  display_dirty_.clear();
-  mark_composite_all_dirty();
+  damage_.resize(document.width, document.height);
 }
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   std::vector<PlanItem> plan = plan_frame(document);
   std::vector<IRect> changes;
   add_plan_changes(last_plan_, plan, &changes);
-  for (const IRect& r : changes) mark_composite_dirty(r);
-  plan_check_pending_ = false;
-  if (composite_dirty_.empty()) {
+  damage_.add_plan_changes(changes);
+  if (damage_.composite().empty()) {
     last_plan_ = std::move(plan);
     return;
   }
 
   // The damage, joined along tile rows where it lines up, cut into bands.
-  stats_.composite_tiles = composite_dirty_.tile_count();
+  stats_.composite_tiles = damage_.composite().tile_count();
   if (!composite_) {
-    composite_into_level(plan);
-    composite_dirty_.clear();
+    // The display stage runs as each band is made.
+    const bool display_stage = colour_.has_display_stage();
+    levels_.composite(damage_.composite(), kCompositeBandRows,
+                      [&](const IRect& band, Argb32* out, std::size_t stride) {
+                        composite_band(plan, band, out, stride);
+                        if (!display_stage) return;
+                        for (std::int32_t y = 0; y < band.height(); ++y) {
+                          colour_.display_row(out + static_cast<std::size_t>(y) * stride, band.width());
+                        }
+                      });
+    damage_.composited(true);
     last_plan_ = std::move(plan);
     return;
   }
-  const std::vector<IRect> bands = composite_dirty_.rects(kCompositeBandRows);
-  cairo_surface_flush(composite_);
-  auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite_));
-  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_)) / 4;
+  const std::vector<IRect> bands = damage_.composite().rects(kCompositeBandRows);
+  cairo_surface_t* composite = composite_.get();
+  cairo_surface_flush(composite);
+  auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite));
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite)) / 4;
   platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int last) {
     for (int b = first; b < last; ++b) {
       const IRect& band = bands[static_cast<std::size_t>(b)];
@@ -175,9 +146,8 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
                      stride);
     }
   });
-  cairo_surface_mark_dirty(composite_);
-  display_dirty_.add(composite_dirty_);
-  composite_dirty_.clear();
+  cairo_surface_mark_dirty(composite);
+  damage_.composited(false);
   last_plan_ = std::move(plan);
 }
 
@@ -185,45 +155,36 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
                             const CompositeOptions& options) {
   if (!cr || document.height <= 0 || document.width <= 0) return;
   sync_color_transform(document);
-  const bool lattice = options.use_profile_lattice && ensure_profile_lattice();
-  if (lattice != lattice_in_use_) {
-    lattice_in_use_ = lattice;
-    display_pipeline_dirty_ = true;
-  }
+  const bool lattice = options.use_profile_lattice && colour_.ensure_profile_lattice();
   if (nearest_sampling_ != options.nearest_sampling) {
     // Stretched previews and transforms sample the other way now.
     nearest_sampling_ = options.nearest_sampling;
-    plan_check_pending_ = true;
+    damage_.check_plan();
   }
   ++frame_;
   stats_ = {};
   const int level = shown_level_for(cr, nearest_sampling_);
   ensure_composite(document, level == 0);
   if (!composite_ && (level == 0 || !ensure_levels(level))) return;
-  if (display_pipeline_dirty_) {
-    // The shown image holds converted colours: a new display stage
-    // composites it again from the layers.
-    rebuild_display_pipeline();
-    display_pipeline_dirty_ = false;
-    mark_composite_all_dirty();
-  }
-  for (std::uint64_t id : whole_layer_dirty_) {
+  // The shown image holds converted colours: a new display stage composites
+  // it again from the layers.
+  if (colour_.refresh_display_stage(lattice)) damage_.add_all();
+  for (std::uint64_t id : damage_.take_whole_layers()) {
     const Layer* layer = document.layers.find(id);
     auto it = layers_.find(id);
     if (layer && layer->is_pixel()) {
       const std::int32_t m = it != layers_.end() ? it->second->styles_reach : 0;
       const IRect& b = static_cast<const PixelLayer*>(layer)->bounds;
-      mark_composite_dirty({b.top - m, b.left - m, b.bottom + m, b.right + m});
+      damage_.add({b.top - m, b.left - m, b.bottom + m, b.right + m});
       if (it != layers_.end()) {
         const IRect& r = it->second->colour.rect;
-        mark_composite_dirty({r.top - m, r.left - m, r.bottom + m, r.right + m});
+        damage_.add({r.top - m, r.left - m, r.bottom + m, r.right + m});
       }
     } else {
-      mark_composite_all_dirty();
+      damage_.add_all();
     }
   }
-  whole_layer_dirty_.clear();
-  if (!composite_dirty_.empty() || plan_check_pending_) composite_dirty(document);
+  if (!damage_.clean()) composite_dirty(document);
   refresh_display();
   paint(cr, document, options);
   prune_after_frame(document);

@@ -14,6 +14,12 @@
 // display space are applied once, to the composite. So non-normal blend modes
 // and partial opacity give the same result on screen as in the exported file.
 //
+// Each job has its own type that the compositor owns: DamageTracker (what
+// must be composited again), ZoomLevels (the halved images of zoomed-out
+// frames), ColourSync (document profile to display, the display stage) and
+// PreviewSlots (live previews); the compositor plans the layer tree,
+// composites and paints.
+//
 // Typical canvas use (main thread):
 //   photodoc::RasterCompositor compositor;
 //   compositor.set_display_space(photodoc::ColorSpace::srgb());
@@ -29,26 +35,23 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/color_filter.h"
 #include "raster-engine/compositor/color_space.h"
+#include "raster-engine/compositor/colour_sync.h"
+#include "raster-engine/compositor/damage_tracker.h"
 #include "raster-engine/compositor/layer_surface.h"
 #include "raster-engine/compositor/lut3d.h"
 #include "raster-engine/compositor/preview_slots.h"
-#include "raster-engine/compositor/tile_damage.h"
+#include "raster-engine/compositor/zoom_levels.h"
 #include "raster-engine/document/divuz_document.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
-
-namespace color {
-class CmykProfile;
-}
 
 struct PlanItem;
 
@@ -141,9 +144,9 @@ class RasterCompositor {
   ColorFilterRef composite_colour_filter();
 
   // What the colour sync found (for callers and tests).
-  const ColorSpaceRef& document_space() const { return document_space_; }
-  bool needs_lattice() const { return needs_lattice_; }
-  bool look_on() const { return look_on_; }
+  const ColorSpaceRef& document_space() const { return colour_.document_space(); }
+  bool needs_lattice() const { return colour_.needs_lattice(); }
+  bool look_on() const { return colour_.look_on(); }
 
   // Counters of the last frame: layer tiles converted, composite tiles redone.
   struct FrameStats {
@@ -227,35 +230,22 @@ class RasterCompositor {
   // The frame's plan of the layer tree (or of the solo layer), with the
   // pixels it reads brought up to date.
   std::vector<PlanItem> plan_frame(const DivuzDocument& document);
-  // Composites the damage through the display stage and halves it, band by
-  // band, straight into the composited level, with no full-size composite.
-  void composite_into_level(const std::vector<PlanItem>& plan);
-  // Makes the halved levels up to `level` (without a full-size composite,
-  // from the composited level on, which moves down to `level` when it lies
-  // deeper); false when out of memory.
+  // The zoom levels up to `level`; a new composited level damages everything.
   bool ensure_levels(int level);
-  void mark_composite_dirty(const IRect& rect);
-  void mark_composite_all_dirty();
   void composite_dirty(const DivuzDocument& document);
   void refresh_display();
-  void rebuild_display_pipeline();
-  // The display stage over one row of premultiplied pixels: the filter, then
-  // the transform on straight colour. Worker threads call it at once.
-  void display_row(Argb32* row, std::int32_t count) const;
   void paint(cairo_t* cr, const DivuzDocument& document, const CompositeOptions& options);
   // The shown image halved `level` times (0: full size), brought up to date.
   cairo_surface_t* shown_level(int level);
-  void mark_levels_dirty(const TileDamage& damage);
   void prune_after_frame(const DivuzDocument& document);
-  void preview_changed();
-  // A new or cleared planes preview: only its rectangles are drawn again.
-  void planes_preview_changed();
-  void move_preview(std::uint64_t layer_id, const cairo_matrix_t& matrix, bool keeps_original);
+  // After a preview slot call: a change is compared by the next frame's plan.
+  void previews_changed(bool changed);
   // Draws the alpha-channel or mask view instead of the composite; false
   // when neither is shown.
   bool paint_channel_view(cairo_t* cr, const DivuzDocument& document);
 
   std::map<std::uint64_t, std::unique_ptr<LayerRecord>> layers_;
+  // The selection and quick-mask overlays (A8), and what they were made from.
   LayerSurface selection_surface_;
   IRect selection_key_rect_;
   const Plane8* selection_key_plane_ = nullptr;
@@ -263,63 +253,30 @@ class RasterCompositor {
   const Plane8* overlay_key_plane_ = nullptr;
   std::uint64_t generation_ = 1;
   std::uint64_t frame_ = 0;
-  bool nearest_sampling_ = true;
+  bool nearest_sampling_ = true;  // how the last frame sampled
   std::int32_t channel_mask_ = -1;
   std::int32_t shown_alpha_channel_ = -1;
   std::uint64_t shown_mask_layer_ = 0;
   // The grey image of the shown channel or mask, and what it was made from.
-  cairo_surface_t* channel_view_ = nullptr;
+  svgscene::cairo::Surface channel_view_;
   std::uint64_t channel_view_generation_ = 0;
   std::int64_t channel_view_key_ = 0;
   PreviewSlots previews_;
   std::uint64_t solo_layer_ = 0;
 
-  // The shown composite (display colours) and what of it must be redone.
-  // Zoomed out, the full-size composite is not made until a frame at half
-  // size or more needs it: level 1 then holds the shown image.
-  cairo_surface_t* composite_ = nullptr;
-  std::int32_t composite_width_ = 0, composite_height_ = 0;
+  // The shown composite (display colours) at the document's size and serial,
+  // and what of it must be redone. Zoomed out, the full-size composite is not
+  // made until a frame at half size or more needs it: a level then holds the
+  // shown image.
+  svgscene::cairo::Surface composite_;
   std::uint64_t composite_serial_ = 0;
-  TileDamage composite_dirty_;
-  TileDamage display_dirty_;
-  std::vector<std::uint64_t> whole_layer_dirty_;
-  // The plan of the layer tree the composite was last made from, and whether
-  // properties changed since.
+  DamageTracker damage_;
+  // The plan of the layer tree the composite was last made from.
   std::vector<PlanItem> last_plan_;
-  bool plan_check_pending_ = false;
   std::uint64_t drawable_serial_ = 0;
-  // Halved copies of the shown image for zoomed-out frames, each with the
-  // full-size damage it still has to take over; index 0 is level 1. Without
-  // a full-size composite, `composited_level_` (0: none yet) is made from the
-  // layers, deeper levels follow from it and shallower ones are null.
-  std::vector<cairo_surface_t*> levels_;
-  std::vector<TileDamage> level_dirty_;
-  int composited_level_ = 0;
+  ZoomLevels levels_;
   FrameStats stats_;
-
-  // Colour.
-  ColorSpaceRef document_space_;
-  std::vector<std::uint8_t> document_profile_;
-  std::shared_ptr<const color::CmykProfile> cmyk_profile_;
-  std::vector<std::uint8_t> cmyk_profile_bytes_;
-  bool colour_for_rgb_ = false;
-  bool colour_synced_ = false;
-  std::vector<std::uint8_t> profile_override_;
-  bool profile_override_changed_ = false;
-  ColorSpaceRef display_space_;
-  Lut3D profile_lattice_;
-  bool needs_lattice_ = false;
-  bool lattice_tried_ = false;
-  bool lattice_ready_ = false;
-  bool lattice_in_use_ = false;
-  Lut3D look_;
-  bool look_on_ = false;
-  ColorFilterRef colour_filter_;
-  bool colour_filter_dirty_ = true;
-  // The display stage: a filter on document colours, then an lcms2 transform.
-  bool display_pipeline_dirty_ = true;
-  ColorFilterRef display_filter_;
-  color::lcms::Transform display_transform_;
+  ColourSync colour_;
 };
 
 // The checkerboard under transparent areas: 2 × 2 cells of 0xFFCCCCCC and

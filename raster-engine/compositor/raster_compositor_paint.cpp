@@ -44,23 +44,24 @@ void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
   }
   cairo_surface_t* shown = shown_level(level);
   if (!shown) {
-    shown = composite_;
+    shown = composite_.get();
     level = 0;
   }
   if (!shown) {
     cairo_restore(cr);
     return;
   }
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shown);
-  cairo_matrix_t to_level;
-  cairo_matrix_init_scale(&to_level, 1.0 / (1 << level), 1.0 / (1 << level));
-  cairo_pattern_set_matrix(pattern, &to_level);
-  cairo_pattern_set_filter(pattern, nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_set_source(cr, pattern);
-  cairo_rectangle(cr, 0, 0, document.width, document.height);
-  cairo_fill(cr);
-  cairo_pattern_destroy(pattern);
+  {
+    const svgscene::cairo::Pattern pattern(cairo_pattern_create_for_surface(shown));
+    cairo_matrix_t to_level;
+    cairo_matrix_init_scale(&to_level, 1.0 / (1 << level), 1.0 / (1 << level));
+    cairo_pattern_set_matrix(pattern.get(), &to_level);
+    cairo_pattern_set_filter(pattern.get(), nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern.get());
+    cairo_rectangle(cr, 0, 0, document.width, document.height);
+    cairo_fill(cr);
+  }
 
   if (options.quick_mask_overlay) {
     const std::int32_t index = quick_mask_channel_index(document);
@@ -142,16 +143,15 @@ void draw_checkerboard(cairo_t* cr, const IRect& rect, double cell) {
     return s;
   }();
   cairo_save(cr);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  const svgscene::cairo::Pattern pattern(cairo_pattern_create_for_surface(tile));
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, 1.0 / cell, 1.0 / cell);
-  cairo_pattern_set_matrix(pattern, &m);
-  cairo_set_source(cr, pattern);
+  cairo_pattern_set_matrix(pattern.get(), &m);
+  cairo_set_source(cr, pattern.get());
   cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
   cairo_fill(cr);
-  cairo_pattern_destroy(pattern);
   cairo_restore(cr);
 }
 

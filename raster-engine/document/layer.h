@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "raster-engine/document/layer_mask.h"
-#include "raster-engine/filters/blend_mode.h"
-#include "raster-engine/filters/filter_effect.h"
+#include "raster-engine/document/blend_mode.h"
+#include "raster-engine/document/filter_effect.h"
 
 namespace photodoc {
 

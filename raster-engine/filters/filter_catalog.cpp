@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "raster-engine/filters/built_once.h"
-#include "raster-engine/kernels/fast_kernel_table.h"
+#include "raster-engine/filters/fast_kernel_table.h"
 
 namespace photodoc::filters {
 

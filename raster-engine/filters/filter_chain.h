@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
-#include "raster-engine/filters/filter_effect.h"
+#include "raster-engine/document/filter_effect.h"
 #include "raster-engine/history/raster_history.h"
 
 namespace photodoc::filters {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "raster-engine/kernels/gaussian_plan.h"
-#include "raster-engine/kernels/surface_blur.h"
+#include "raster-engine/filters/surface_blur.h"
 
 namespace photodoc::filters {
 

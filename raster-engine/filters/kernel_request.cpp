@@ -8,7 +8,7 @@
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/filter_planes.h"
-#include "raster-engine/kernels/fast_kernel_table.h"
+#include "raster-engine/filters/fast_kernel_table.h"
 
 namespace photodoc::filters {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "raster-engine/kernels/kernel_views.h"
-#include "raster-engine/masks/voronoi.h"
+#include "raster-engine/kernels/voronoi.h"
 
 namespace photodoc::fast {
 

@@ -9,6 +9,7 @@
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/group_layer.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc::testing {
 
@@ -48,28 +49,28 @@ class Target {
  public:
   Target(std::int32_t width, std::int32_t height)
       : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {}
-  ~Target() { cairo_surface_destroy(surface_); }
-  Target(const Target&) = delete;
-  Target& operator=(const Target&) = delete;
 
   void draw(RasterCompositor& c, const DivuzDocument& doc, CompositeOptions options = {}) {
-    cairo_t* cr = cairo_create(surface_);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    c.draw(cr, doc, options);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
+    {
+      const svgscene::cairo::Context cr = context();
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr.get());
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+      c.draw(cr.get(), doc, options);
+    }
+    cairo_surface_flush(surface_.get());
   }
   Argb32 at(std::int32_t x, std::int32_t y) const {
-    const auto* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
+    const auto* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
     return reinterpret_cast<const Argb32*>(data + static_cast<std::size_t>(y) * stride)[x];
   }
-  cairo_surface_t* surface() const { return surface_; }
+  cairo_surface_t* surface() const { return surface_.get(); }
+  // A context drawing onto the target at 1:1; flush the surface once it went.
+  svgscene::cairo::Context context() const { return svgscene::cairo::Context(cairo_create(surface_.get())); }
 
  private:
-  cairo_surface_t* surface_;
+  svgscene::cairo::Surface surface_;
 };
 
 }  // namespace photodoc::testing

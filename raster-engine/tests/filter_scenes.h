@@ -15,7 +15,7 @@
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/filters/filter_catalog.h"
-#include "raster-engine/filters/filter_effect.h"
+#include "raster-engine/document/filter_effect.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 

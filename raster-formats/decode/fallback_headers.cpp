@@ -184,9 +184,9 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
   const std::uint16_t compression = platform::load_u16(count, false);
   const std::uint64_t data_at = composite_at + 2;
   const std::uint64_t rows = channels * static_cast<std::uint64_t>(height);
+  const std::uint64_t row = depth == 1 ? (static_cast<std::uint64_t>(width) + 7) / 8
+                                       : static_cast<std::uint64_t>(width) * (depth / 8);
   if (compression == 0) {
-    const std::uint64_t row = depth == 1 ? (static_cast<std::uint64_t>(width) + 7) / 8
-                                         : static_cast<std::uint64_t>(width) * (depth / 8);
     if (!holds(input, data_at, rows * row)) return platform::refuse(err, cut_short_sentence("PSD"));
   } else if (compression == 1) {
     const int entry = big ? 4 : 2;
@@ -195,6 +195,12 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
         !sum_row_counts(input, data_at, rows, entry, &total) ||
         !holds(input, data_at + rows * static_cast<std::uint64_t>(entry), total)) {
       return platform::refuse(err, cut_short_sentence("PSD"));
+    }
+    // OpenImageIO makes every channel's plane before it unpacks a row, so
+    // rows shorter than their shortest packing (a run of 128 bytes in 2)
+    // must not get that far.
+    if (total < rows * ((row + 127) / 128 * 2)) {
+      return platform::refuse(err, damaged_sentence("PSD", "its image data holds fewer bytes than its channels need"));
     }
   }
 

@@ -7,8 +7,8 @@
 
 #include "raster-formats/decode/decode_limits.h"
 #include "raster-formats/decode/image_source.h"
-#include "raster-formats/import/document_assembly.h"
-#include "raster-formats/import/system_import.h"
+#include "raster-formats/assembly/document_assembly.h"
+#include "raster-formats/assembly/system_import.h"
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
@@ -62,11 +62,11 @@ std::unique_ptr<DivuzDocument> xcf_row_reader(const std::uint8_t* bytes, std::ui
 }
 std::unique_ptr<DivuzDocument> ora_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
-  return decode_ora(bytes, length, error);
+  return decode_ora(bytes, length, open_embedded_image, error);
 }
 std::unique_ptr<DivuzDocument> kra_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall&) {
-  return decode_kra(bytes, length, error);
+  return decode_kra(bytes, length, open_embedded_image, error);
 }
 std::unique_ptr<DivuzDocument> psp_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
                                               ReaderCall& call) {

@@ -18,11 +18,7 @@
 
 namespace photodoc {
 
-// Where a Paint Shop Pro file keeps a composite image its reader can point at.
-struct CompositeRange {
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;
-};
+struct CompositeRange;  // raster-formats/psp/psp_reader.h
 
 // What the dispatcher tells an own reader beyond the bytes.
 struct ReaderCall {

@@ -5,8 +5,7 @@
 
 #include "platform/numbers.h"
 #include "raster-formats/decode/system_formats.h"
-#include "raster-formats/import/document_assembly.h"
-#include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/openraster/ora_format.h"
 #include "raster-formats/zip/zip_reader.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -52,7 +51,8 @@ bool is_kra(const std::uint8_t* bytes, std::uint64_t length) {
   return format_signature_holds("org.krita.kra", bytes, length);
 }
 
-std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length, std::string* error) {
+std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length,
+                                          EmbeddedImageOpener open_embedded, std::string* error) {
   ZipReader zip;
   if (!zip.open(bytes, length, error)) return nullptr;
   std::uint64_t allowance = archive_memory_allowance(length);
@@ -72,7 +72,7 @@ std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64
     return nullptr;
   }
   std::string why;
-  std::unique_ptr<DivuzDocument> document = open_embedded_image(entry.data(), entry.size(), "mergedimage.png", &why);
+  std::unique_ptr<DivuzDocument> document = open_embedded(entry.data(), entry.size(), "mergedimage.png", &why);
   if (!document) {
     set_error(error, "the Krita merged image could not be decoded: " + why);
     return nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {
 
@@ -20,6 +21,8 @@ bool is_kra(const std::uint8_t* bytes, std::uint64_t length);
 
 // The whole file in memory. Null with one sentence in `error` on failure; a
 // document of several layers carries the note that says so (`open_note`).
-std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length, std::string* error);
+// The merged image opens with `open_embedded`.
+std::unique_ptr<DivuzDocument> decode_kra(const std::uint8_t* bytes, std::uint64_t length,
+                                          EmbeddedImageOpener open_embedded, std::string* error);
 
 }  // namespace photodoc

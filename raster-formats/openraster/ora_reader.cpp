@@ -7,9 +7,8 @@
 #include "platform/numbers.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/import/document_assembly.h"
-#include "raster-formats/import/import_dispatcher.h"
-#include "raster-formats/import/layer_tree_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
+#include "raster-formats/assembly/layer_tree_assembly.h"
 #include "raster-formats/openraster/ora_format.h"
 #include "raster-formats/zip/zip_reader.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -21,6 +20,7 @@ namespace {
 // The state of one read, handed down the recursion.
 struct OraReadContext {
   ZipReader& zip;
+  EmbeddedImageOpener open_embedded;
   DivuzDocument& document;
   std::uint64_t archive_length = 0;
   // Bytes the description and the layers may still take (archive_memory_allowance).
@@ -104,7 +104,7 @@ bool decode_picture(OraReadContext& context, const std::string& src, PixelLayer&
   std::vector<std::uint8_t> bytes;
   if (!context.zip.extract(src, &bytes, &context.error, context.allowance_left)) return false;
   std::string why;
-  std::unique_ptr<DivuzDocument> decoded = open_embedded_image(bytes.data(), bytes.size(), src, &why);
+  std::unique_ptr<DivuzDocument> decoded = context.open_embedded(bytes.data(), bytes.size(), src, &why);
   bytes = {};
   if (!decoded) return fail(context, "layer image '" + src + "' could not be decoded: " + why);
   if (decoded->layers.roots.size() != 1) {
@@ -188,7 +188,8 @@ bool build_ora_stack(OraReadContext& context, const svgscene::Node& stack, std::
 
 }  // namespace
 
-std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64_t length, std::string* error) {
+std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64_t length,
+                                          EmbeddedImageOpener open_embedded, std::string* error) {
   ZipReader zip;
   if (!zip.open(bytes, length, error)) return nullptr;
   std::uint64_t allowance = archive_memory_allowance(length);
@@ -230,7 +231,7 @@ std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64
   document->depth = 8;
   document->dpi = resolution;
   ColorTable::identity(&document->color_table);
-  OraReadContext context{zip, *document, length, allowance, {}, 0, {}};
+  OraReadContext context{zip, open_embedded, *document, length, allowance, {}, 0, {}};
   if (!build_ora_stack(context, *root, 0)) {
     set_error(error, context.error.empty() ? "OpenRaster stack could not be built" : context.error);
     return nullptr;

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {
 
 // The whole file in memory, unchanged during the call. Null with one
-// sentence in `error` when the file cannot be read.
-std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64_t length, std::string* error);
+// sentence in `error` when the file cannot be read. Layer images open with
+// `open_embedded`.
+std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64_t length,
+                                          EmbeddedImageOpener open_embedded, std::string* error);
 
 }  // namespace photodoc

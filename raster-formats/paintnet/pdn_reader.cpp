@@ -8,7 +8,7 @@
 #include "raster-formats/compression/inflate.h"
 #include "platform/byte_order.h"
 #include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/paintnet/nrbf_reader.h"
 
 namespace photodoc {

@@ -13,9 +13,14 @@
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
-#include "raster-formats/import/import_dispatcher.h"
 
 namespace photodoc {
+
+// Where a Paint Shop Pro file keeps a composite image its reader can point at.
+struct CompositeRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
 
 // True when the bytes are at least 36 long and begin with the signature.
 bool is_psp(const std::uint8_t* bytes, std::uint64_t length);

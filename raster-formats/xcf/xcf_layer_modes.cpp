@@ -1,6 +1,6 @@
 #include "raster-formats/xcf/xcf_layer_modes.h"
 
-#include "raster-engine/filters/blend_mode.h"
+#include "raster-engine/document/blend_mode.h"
 
 namespace photodoc {
 

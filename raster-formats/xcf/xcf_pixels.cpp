@@ -12,7 +12,7 @@
 #include "raster-engine/colour/colour_arithmetic.h"
 #include "raster-formats/compression/inflate.h"
 #include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {
 

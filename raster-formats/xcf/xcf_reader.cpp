@@ -8,8 +8,8 @@
 
 #include "raster-formats/decode/system_formats.h"
 #include "raster-engine/compositor/layer_blend.h"
-#include "raster-formats/import/document_assembly.h"
-#include "raster-formats/import/layer_tree_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
+#include "raster-formats/assembly/layer_tree_assembly.h"
 #include "raster-formats/xcf/xcf_layer_modes.h"
 #include "raster-formats/xcf/xcf_pixels.h"
 

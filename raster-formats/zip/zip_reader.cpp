@@ -8,7 +8,7 @@
 #include <new>
 
 #include "raster-formats/decode/decode_limits.h"
-#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {
 

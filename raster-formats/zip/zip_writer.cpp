@@ -8,7 +8,7 @@
 #include <ctime>
 #include <new>
 
-#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {
 

@@ -14,7 +14,7 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/style_declarations.h"

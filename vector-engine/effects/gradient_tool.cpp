@@ -9,7 +9,7 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_commands.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 
 namespace svgscene {
 

@@ -9,7 +9,7 @@
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/number_text.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/set_error.h"
-#include "vector-engine/effects/curve_clipper.h"
+#include "vector-engine/geometry/curve_clipper.h"
 #include "vector-engine/geometry/path_ops.h"
 
 namespace svgscene {

@@ -11,6 +11,7 @@
 
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -43,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = scene.to_xml();
   if (written.size() > text.size()) std::abort();
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
+  const svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide));
+  const svgscene::cairo::Context context(cairo_create(surface.get()));
+  cairo_t* cr = context.get();
   const svgscene::Node* root = svgscene::find_svg_root(scene.root);
   svgscene::renderer::ViewBox vb;
   if (root != nullptr && svgscene::renderer::read_view_box(*root, &vb)) {
@@ -58,7 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   svgscene::Scene flattened(svgscene::parse_svg(svgexport::flatten_css(std::string(text)).text));
   svgscene::SceneRenderer flattened_renderer(flattened);
   flattened_renderer.render(cr, svgscene::Rect{});
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "vector-engine/effects/document_order.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/style_declarations.h"

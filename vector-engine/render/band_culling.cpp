@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/filters/filter_layer.h"
 #include "vector-engine/scene/node_state.h"

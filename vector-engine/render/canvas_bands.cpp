@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/worker_pool.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace svgscene::renderer {
 
@@ -65,11 +66,11 @@ bool plan_bands(cairo_t* canvas, std::vector<Band>* bands) {
 cairo_t* Band::begin(cairo_surface_t* target) const {
   const int stride = cairo_image_surface_get_stride(target);
   unsigned char* rows = cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(y0) * stride;
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32,
-                                                                 cairo_image_surface_get_width(target), y1 - y0, stride);
-  cairo_surface_set_device_offset(surface, 0, -y0);
-  cairo_t* cr = cairo_create(surface);
-  cairo_surface_destroy(surface);
+  // The context keeps the band's surface alive until `end`.
+  const cairo::Surface surface(cairo_image_surface_create_for_data(
+      rows, CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(target), y1 - y0, stride));
+  cairo_surface_set_device_offset(surface.get(), 0, -y0);
+  cairo_t* cr = cairo_create(surface.get());
   cairo_new_path(cr);
   for (const cairo_rectangle_t& r : clip) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   cairo_clip(cr);
@@ -80,8 +81,8 @@ cairo_t* Band::begin(cairo_surface_t* target) const {
 }
 
 void Band::end(cairo_t* band) const {
+  const cairo::Context owned(band);  // handed out by begin
   cairo_surface_flush(cairo_get_target(band));
-  cairo_destroy(band);
 }
 
 }  // namespace svgscene::renderer

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "vector-engine/geometry/cairo_conversion.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace svgscene::renderer {
 
@@ -159,9 +160,8 @@ void end_layer_blend(cairo_t* cr, BlendMode mode) {
       }
     }
   }
-  cairo_pattern_t* layer = cairo_pop_group(cr);
-  modulate_into(cr, layer);
-  cairo_pattern_destroy(layer);
+  const cairo::Pattern layer(cairo_pop_group(cr));
+  modulate_into(cr, layer.get());
   cairo_restore(cr);
 }
 

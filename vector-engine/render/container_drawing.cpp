@@ -7,11 +7,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/aspect_ratio.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/luminance_mask.h"
@@ -466,7 +467,7 @@ MaskState beginMask(Ctx& ctx, const Node& element, const Rect& object_box) {
 void endMask(Ctx& ctx, const MaskState& state) {
   if (state.mask == nullptr) return;
   cairo_t* cr = ctx.canvas;
-  cairo_pattern_t* content = cairo_pop_group(cr);
+  const cairo::Pattern content(cairo_pop_group(cr));
   const Rect area = device_clip_box(cr);
   const double aw = area.empty() ? 0 : area.x1 - area.x0;
   const double ah = area.empty() ? 0 : area.y1 - area.y0;
@@ -475,7 +476,8 @@ void endMask(Ctx& ctx, const MaskState& state) {
     ImageRef raster = adopt_surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(aw), static_cast<int>(ah)));
     if (raster) {
-      cairo_t* mcr = cairo_create(raster.get());
+      cairo::Context mask_canvas(cairo_create(raster.get()));
+      cairo_t* mcr = mask_canvas.get();
       cairo_set_antialias(mcr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
       const cairo_matrix_t m = to_cairo_matrix(Mat3::translate(-area.x0, -area.y0) * current_matrix(cr));
       cairo_set_matrix(mcr, &m);
@@ -498,11 +500,11 @@ void endMask(Ctx& ctx, const MaskState& state) {
         }
         endMask(mask_ctx, inner);
       }
-      cairo_destroy(mcr);
+      mask_canvas.reset();
       const bool alpha_mask = trim_lower(property_of(*state.mask, "mask-type").value_or("")) == "alpha";
       ImageRef alpha = alpha_mask ? raster : luminance_to_alpha(raster.get());
       if (alpha) {
-        cairo_set_source(cr, content);
+        cairo_set_source(cr, content.get());
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_mask_surface(cr, alpha.get(), area.x0, area.y0);
@@ -510,7 +512,6 @@ void endMask(Ctx& ctx, const MaskState& state) {
       }
     }
   }
-  cairo_pattern_destroy(content);
   cairo_restore(cr);
   ctx.frame->active_masks.erase(state.mask);
   ++ctx.result->masks;

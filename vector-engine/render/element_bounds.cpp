@@ -2,7 +2,7 @@
 
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"

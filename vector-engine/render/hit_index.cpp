@@ -8,7 +8,7 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/aspect_ratio.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/computed_style.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/ascii_text.h"

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/set_error.h"
 #include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/decode/image_source.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace svgscene {
 
@@ -78,12 +80,9 @@ class SurfaceSink final : public photodoc::RowSink {
 }  // namespace
 
 ImageRef adopt_surface(cairo_surface_t* surface) {
-  if (surface == nullptr) return {};
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return {};
-  }
-  return ImageRef(surface, cairo_surface_destroy);
+  cairo::Surface owned(surface);
+  if (!owned || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return {};
+  return ImageRef(std::move(owned));
 }
 
 ImageRef decode_image(std::string_view bytes, std::string* err) {

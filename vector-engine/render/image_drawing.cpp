@@ -9,7 +9,8 @@
 #include <optional>
 
 #include "vector-engine/render/aspect_ratio.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/export/css_flattening.h"
@@ -219,11 +220,10 @@ void drawImage(Ctx& ctx, const Node& element, const ComputedStyle& parent_style,
   cairo_scale(cr, sx, sy);
   // A surface of our own over the shared pixels: bands drawing at once must
   // not share one Cairo surface as a source.
-  cairo_surface_t* pixels = cairo_image_surface_create_for_data(
+  const cairo::Surface pixels(cairo_image_surface_create_for_data(
       cairo_image_surface_get_data(image.get()), CAIRO_FORMAT_ARGB32, iw, ih,
-      cairo_image_surface_get_stride(image.get()));
-  cairo_set_source_surface(cr, pixels, 0, 0);
-  cairo_surface_destroy(pixels);
+      cairo_image_surface_get_stride(image.get())));
+  cairo_set_source_surface(cr, pixels.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), filter);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_new_path(cr);

@@ -9,7 +9,8 @@
 
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/render/aspect_ratio.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/mesh_gradients.h"
@@ -175,16 +176,14 @@ cairo_extend_t cairo_extend(Spread s) {
 }
 
 // Sets `user_to_pattern` on a pattern whose space is mapped to user space by
-// `pattern_to_user`; false (pattern destroyed) when it is singular.
+// `pattern_to_user`; null (pattern released) when it is singular.
 cairo_pattern_t* with_matrix(cairo_pattern_t* p, const Mat3& pattern_to_user) {
+  cairo::Pattern owned(p);
   const std::optional<Mat3> inv = inverse_of(pattern_to_user);
-  if (!inv) {
-    cairo_pattern_destroy(p);
-    return nullptr;
-  }
+  if (!inv) return nullptr;
   const cairo_matrix_t m = to_cairo_matrix(*inv);
   cairo_pattern_set_matrix(p, &m);
-  return p;
+  return owned.release();
 }
 
 // The pixels the current path will touch, in device space, within the clip.
@@ -377,7 +376,8 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
 
   ImageRef raster = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph));
   if (!raster) return nullptr;
-  cairo_t* tcr = cairo_create(raster.get());
+  cairo::Context tile_canvas(cairo_create(raster.get()));
+  cairo_t* tcr = tile_canvas.get();
   cairo_set_antialias(tcr, ctx.antialias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   const cairo_matrix_t m = to_cairo_matrix(tile_to_pixels * content_matrix);
   cairo_set_matrix(tcr, &m);
@@ -401,17 +401,14 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
     cairo_pop_group_to_source(tcr);
     cairo_paint_with_alpha(tcr, std::clamp(opacity, 0.0, 1.0));
   }
-  cairo_destroy(tcr);
+  tile_canvas.reset();
 
+  // Pattern pixels map to user space through the tile and the pattern transform.
+  const std::optional<Mat3> pixels_to_tile = inverse_of(tile_to_pixels);
+  if (!pixels_to_tile) return nullptr;
   cairo_pattern_t* p = cairo_pattern_create_for_surface(raster.get());
   cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
-  // Pattern pixels map to user space through the tile and the pattern transform.
-  const std::optional<Mat3> pixels_to_tile = inverse_of(tile_to_pixels);
-  if (!pixels_to_tile) {
-    cairo_pattern_destroy(p);
-    return nullptr;
-  }
   return with_matrix(p, pattern_transform * *pixels_to_tile);
 }
 
@@ -454,22 +451,22 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
     set_solid(cr, fallback);
     return true;
   }
-  cairo_pattern_t* shader = nullptr;
+  cairo::Pattern shader;
   if (server->kind == ElementKind::meshgradient) {
     // Cairo's mesh patterns draw the patches exactly at any scale, in every
     // band, without a raster per band; the raster serves previews.
-    shader = mesh_pattern(*server, object_box, folded_opacity * opacity, true);
+    shader.reset(mesh_pattern(*server, object_box, folded_opacity * opacity, true));
     if (shader == nullptr) {
       ctx.note("mesh");
       return false;
     }
     ++ctx.result->meshes;
   } else if (server->kind == ElementKind::pattern) {
-    shader = patternShader(ctx, *server, object_box, opacity);
+    shader.reset(patternShader(ctx, *server, object_box, opacity));
     if (shader) ++ctx.result->patterns;
   } else {
     bool paints_nothing = false;
-    shader = gradientShader(ctx, *server, object_box, folded_opacity * opacity, paint.stroke, &paints_nothing);
+    shader.reset(gradientShader(ctx, *server, object_box, folded_opacity * opacity, paint.stroke, &paints_nothing));
     if (shader) ++ctx.result->gradients;
     if (paints_nothing) return false;
   }
@@ -477,8 +474,7 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
     set_solid(cr, fallback);
     return true;
   }
-  cairo_set_source(cr, shader);
-  cairo_pattern_destroy(shader);
+  cairo_set_source(cr, shader.get());
   return true;
 }
 

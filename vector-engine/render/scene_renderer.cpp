@@ -12,7 +12,7 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/render/band_culling.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/canvas_bands.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"

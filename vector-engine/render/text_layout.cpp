@@ -7,6 +7,7 @@
 
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/render/style_values.h"
@@ -22,6 +23,12 @@ namespace svgscene {
 namespace renderer {
 
 namespace {
+
+// Takes ownership of a pattern reference; null for a null pattern.
+PatternRef adopt_pattern(cairo_pattern_t* pattern) {
+  if (pattern == nullptr) return nullptr;
+  return PatternRef(cairo::Pattern(pattern));
+}
 
 std::uint32_t with_opacity(std::uint32_t color, double opacity) {
   const double a = static_cast<double>(color >> 24) * std::clamp(opacity, 0.0, 1.0);

@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "vector-engine/geometry/mat3.h"
-
 namespace svgscene {
+
+// The geometry above the scene defines it, and Node::transform().
+struct Mat3;
 
 enum class NodeType : std::int32_t {
   document = 0,       // root of a parsed text; only children

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "vector-engine/scene/svg_writer.h"
-#include "vector-engine/text/area_text.h"
 
 namespace svgscene {
 
@@ -22,32 +21,6 @@ Transaction Scene::begin(std::string label, bool preview) {
   txn.open = true;
   in_transaction = true;
   return txn;
-}
-
-void Scene::commit(Transaction& txn) {
-  if (!txn.open) return;
-  if (!txn.changes.changes.empty()) {
-    sync_area_frames(*this, txn);
-    if (!txn.changes.changes.empty()) reflow_area_texts(*this, txn);
-  }
-  txn.open = false;
-  in_transaction = false;
-  if (txn.changes.changes.empty()) return;
-
-  if (position < history.size()) {
-    if (clean_position >= 0 && static_cast<std::uint64_t>(clean_position) > position) clean_position = -1;
-    while (history.size() > position) history.pop_back();
-  }
-  history.push_back(std::move(txn.changes));
-  position = history.size();
-  const ChangeSet& step = history.back();
-  selection = step.selection_after;
-  notify(step, ChangeReason::commit);
-}
-
-void Scene::commit_preview(Transaction& txn, std::string label) {
-  txn.changes.label = std::move(label);
-  commit(txn);
 }
 
 void Scene::commit_untracked(Transaction& txn) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vector-engine/geometry/path_text.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace svgscene {
 namespace {
@@ -77,8 +78,10 @@ TEST(CairoConversion, segments_become_cairo_operations) {
 
 TEST(CairoConversion, appended_path_matches_the_built_one_and_fills) {
   const PathData data = parse_path_data("M2 10 A8 8 0 1 1 18 10 A8 8 0 1 1 2 10 Z M8 8 h4 v4 h-4 z");
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
-  cairo_t* cr = cairo_create(surface);
+  const cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
+  const cairo::Context context(cairo_create(owned.get()));
+  cairo_surface_t* surface = owned.get();
+  cairo_t* cr = context.get();
   append_cairo_path(cr, data);
   cairo_path_t* copied = cairo_copy_path(cr);
   const CairoPath built = to_cairo_path(data, CAIRO_FILL_RULE_EVEN_ODD);
@@ -101,8 +104,6 @@ TEST(CairoConversion, appended_path_matches_the_built_one_and_fills) {
   EXPECT_EQ(px[5 * stride + 10], 0xffff0000u);   // inside the circle
   EXPECT_EQ(px[10 * stride + 10], 0u);           // the even-odd hole
   EXPECT_EQ(px[0], 0u);                          // outside
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 }  // namespace

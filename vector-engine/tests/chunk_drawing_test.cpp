@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/text_support.h"
@@ -18,8 +19,8 @@ using testing::chunk_of;
 // A 300 x 160 picture to draw chunks on, read back through Rendered.
 struct Canvas {
   testing::Rendered picture{adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 160)), {}};
-  cairo_t* cr = cairo_create(picture.surface.get());
-  ~Canvas() { cairo_destroy(cr); }
+  const cairo::Context context{cairo_create(picture.surface.get())};
+  cairo_t* cr = context.get();
 
   std::uint32_t pixel(int x, int y) const { return picture.pixel(x, y); }
   int alpha(int x, int y) const { return picture.alpha(x, y); }

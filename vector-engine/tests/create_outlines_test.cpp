@@ -10,7 +10,7 @@
 #include "vector-engine/tests/ink_support.h"
 #include "vector-engine/tests/scene_fixture.h"
 #include "vector-engine/tests/text_support.h"
-#include "vector-engine/text/create_outlines.h"
+#include "vector-engine/commands/create_outlines.h"
 
 namespace svgscene {
 namespace {

@@ -1,4 +1,4 @@
-#include "vector-engine/effects/curve_clipper.h"
+#include "vector-engine/geometry/curve_clipper.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/filters/premultiplied_kernels.h"
 #include "vector-engine/tests/png_encoding.h"
 #include "vector-engine/tests/render_support.h"
@@ -282,11 +283,12 @@ TEST(FilterDrawing, wide_blurs_match_the_full_blur) {
         "<rect x='40' y='30' width='120' height='90' fill='#36c' filter='url(#f)'/>",
         200, 150);
     ImageRef expected = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 150));
-    cairo_t* cr = cairo_create(expected.get());
+    cairo::Context context(cairo_create(expected.get()));
+    cairo_t* cr = context.get();
     cairo_set_source_rgb(cr, 0x33 / 255.0, 0x66 / 255.0, 0xcc / 255.0);
     cairo_rectangle(cr, 40, 30, 120, 90);
     cairo_fill(cr);
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(expected.get());
     filters::gaussian_blur(filters::Argb32View{cairo_image_surface_get_data(expected.get()), 200, 150,
                             cairo_image_surface_get_stride(expected.get())},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/tests/png_encoding.h"
 #include "vector-engine/tests/render_support.h"
@@ -57,12 +58,13 @@ TEST(ImageDrawing, outline_mode_and_unresolved_pictures) {
       "<image width='10' height='10' href='data:text/plain,hello'/></svg>"));
   SceneRenderer renderer(scene);
   ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
-  cairo_t* cr = cairo_create(surface.get());
+  cairo::Context context(cairo_create(surface.get()));
+  cairo_t* cr = context.get();
   for (int frame = 0; frame < 2; ++frame) {
     const RenderResult result = renderer.render(cr, Rect{});
     EXPECT_EQ(result.unresolved_kinds.at("image-unresolved"), 1);
   }
-  cairo_destroy(cr);
+  context.reset();
   ASSERT_EQ(renderer.texture_cache.size(), 1u);
   EXPECT_FALSE(renderer.texture_cache.begin()->second.image);
 }
@@ -99,13 +101,14 @@ TEST(ImageDrawing, svg_pictures_draw_as_documents_parsed_once) {
                         base64_encode(picture) + "'/></svg>"));
   SceneRenderer renderer(scene);
   ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
-  cairo_t* cr = cairo_create(surface.get());
+  cairo::Context context(cairo_create(surface.get()));
+  cairo_t* cr = context.get();
   renderer.render(cr, Rect{});
   ASSERT_EQ(renderer.texture_cache.size(), 1u);
   const std::shared_ptr<Scene> parsed = renderer.texture_cache.begin()->second.document;
   ASSERT_TRUE(parsed);
   const RenderResult again = renderer.render(cr, Rect{});
-  cairo_destroy(cr);
+  context.reset();
   EXPECT_EQ(renderer.texture_cache.begin()->second.document, parsed);
   EXPECT_EQ(again.images, 1);
   cairo_surface_flush(surface.get());

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/tests/render_support.h"
 
@@ -210,13 +211,12 @@ TEST(MeshGradients, fixtures_render_as_inkscape_renders_them) {
       testing::Rendered ours = testing::render_scene(scene, 160, 120);
       if (!patches) {
         ours.surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 120));
-        cairo_t* cr = cairo_create(ours.surface.get());
-        cairo_pattern_t* raster = mesh_pattern(*mesh, {10, 10, 150, 110}, 1, false);
-        cairo_set_source(cr, raster);
-        cairo_pattern_destroy(raster);
+        const cairo::Context context(cairo_create(ours.surface.get()));
+        cairo_t* cr = context.get();
+        const cairo::Pattern raster(mesh_pattern(*mesh, {10, 10, 150, 110}, 1, false));
+        cairo_set_source(cr, raster.get());
         cairo_rectangle(cr, 10, 10, 140, 100);
         cairo_fill(cr);
-        cairo_destroy(cr);
       }
       auto channels = [](cairo_surface_t* s, int x, int y) {
         cairo_surface_flush(s);

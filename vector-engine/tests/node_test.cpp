@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/tests/test_trees.h"
 

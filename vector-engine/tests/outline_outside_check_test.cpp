@@ -17,7 +17,7 @@
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
-#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/effects/stroke_outline.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_ops.h"

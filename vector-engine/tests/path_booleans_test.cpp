@@ -1,4 +1,4 @@
-#include "vector-engine/effects/path_booleans.h"
+#include "vector-engine/geometry/path_booleans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vector-engine/geometry/path_smoothing.h"
+#include "vector-engine/effects/path_smoothing.h"
 
 #include <gtest/gtest.h>
 

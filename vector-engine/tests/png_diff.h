@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "vector-engine/render/cairo_objects.h"
+
 namespace svgscene::testing {
 
 // Largest channel difference between two renderings, how many pixels
@@ -29,8 +31,10 @@ struct PixelDiff {
 inline PixelDiff compare_png(const std::filesystem::path& a, const std::filesystem::path& b, int block = 1,
                              int noise = 0) {
   PixelDiff diff;
-  cairo_surface_t* sa = cairo_image_surface_create_from_png(a.c_str());
-  cairo_surface_t* sb = cairo_image_surface_create_from_png(b.c_str());
+  const cairo::Surface read_a(cairo_image_surface_create_from_png(a.c_str()));
+  const cairo::Surface read_b(cairo_image_surface_create_from_png(b.c_str()));
+  cairo_surface_t* sa = read_a.get();
+  cairo_surface_t* sb = read_b.get();
   if (cairo_surface_status(sa) == CAIRO_STATUS_SUCCESS && cairo_surface_status(sb) == CAIRO_STATUS_SUCCESS &&
       cairo_image_surface_get_width(sa) == cairo_image_surface_get_width(sb) &&
       cairo_image_surface_get_height(sa) == cairo_image_surface_get_height(sb) && block >= 1) {
@@ -60,8 +64,6 @@ inline PixelDiff compare_png(const std::filesystem::path& a, const std::filesyst
       }
     }
   }
-  cairo_surface_destroy(sa);
-  cairo_surface_destroy(sb);
   return diff;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
@@ -52,14 +53,14 @@ inline Rendered render_scene(Scene& scene, int w, int h, const std::function<voi
                              double zoom = 1) {
   Rendered out;
   out.surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-  cairo_t* cr = cairo_create(out.surface.get());
+  const cairo::Context context(cairo_create(out.surface.get()));
+  cairo_t* cr = context.get();
   const cairo_matrix_t m =
       to_cairo_matrix(Mat3::scale(zoom, zoom) * document_matrix(scene, w / zoom, h / zoom));
   cairo_set_matrix(cr, &m);
   SceneRenderer renderer(scene);
   if (setup) setup(renderer);
   out.result = renderer.render(cr, Rect{});
-  cairo_destroy(cr);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/test_trees.h"
@@ -95,10 +96,10 @@ TEST(SceneRenderer, subset_renders_isolate_or_skip_listed_nodes) {
   auto render = [&](int mode) {
     Rendered out;
     out.surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
-    cairo_t* cr = cairo_create(out.surface.get());
+    const cairo::Context context(cairo_create(out.surface.get()));
+    cairo_t* cr = context.get();
     SceneRenderer renderer(scene);
     out.result = renderer.render_subset(cr, &ids, mode, Rect{}, nullptr, 0, 0);
-    cairo_destroy(cr);
     return out;
   };
   const Rendered only = render(2);
@@ -120,9 +121,10 @@ TEST(SceneRenderer, paint_order_windows) {
   EXPECT_EQ(g.end, 5);
   auto drawn = [&](int lo, int hi) {
     ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
-    cairo_t* cr = cairo_create(surface.get());
+    cairo::Context context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
     renderer.render_subset(cr, nullptr, 0, Rect{}, &order, lo, hi);
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(surface.get());
     const auto* px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()) +
                                                             10 * cairo_image_surface_get_stride(surface.get()));
@@ -159,7 +161,8 @@ TEST(SceneRenderer, path_cache_follows_commits) {
   SceneRenderer renderer(scene);
   scene.observers.push_back(&renderer);
   ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20));
-  cairo_t* cr = cairo_create(surface.get());
+  cairo::Context context(cairo_create(surface.get()));
+  cairo_t* cr = context.get();
   renderer.render(cr, Rect{});
   const std::uint64_t p = id_of(scene, "p");
   const std::uint64_t r = id_of(scene, "r");
@@ -176,7 +179,7 @@ TEST(SceneRenderer, path_cache_follows_commits) {
   EXPECT_EQ(renderer.path_cache.at(r).path.data.data(), rect_data);
   renderer.invalidate(r);
   EXPECT_EQ(renderer.path_cache.count(r), 0u);
-  cairo_destroy(cr);
+  context.reset();
   scene.observers.clear();
 }
 
@@ -303,7 +306,8 @@ TEST(SceneRenderer, banded_frames_match_serial_frames) {
     RenderResult counts[2];
     auto draw = [&](bool through_group) {
       ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 300));
-      cairo_t* cr = cairo_create(surface.get());
+      cairo::Context context(cairo_create(surface.get()));
+      cairo_t* cr = context.get();
       cairo_scale(cr, 3, 3);
       // Drawing into a group keeps the frame on one thread.
       if (through_group) cairo_push_group(cr);
@@ -312,7 +316,7 @@ TEST(SceneRenderer, banded_frames_match_serial_frames) {
         cairo_pop_group_to_source(cr);
         cairo_paint(cr);
       }
-      cairo_destroy(cr);
+      context.reset();
       cairo_surface_flush(surface.get());
       return surface;
     };
@@ -347,7 +351,8 @@ TEST(SceneRenderer, banded_frames_place_elements_by_their_whole_transform) {
   SceneRenderer renderer(scene);
   auto draw = [&](bool through_group) {
     ImageRef surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 300));
-    cairo_t* cr = cairo_create(surface.get());
+    cairo::Context context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
     cairo_scale(cr, 3, 3);
     if (through_group) cairo_push_group(cr);
     renderer.render(cr, Rect{});
@@ -355,7 +360,7 @@ TEST(SceneRenderer, banded_frames_place_elements_by_their_whole_transform) {
       cairo_pop_group_to_source(cr);
       cairo_paint(cr);
     }
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(surface.get());
     return surface;
   };

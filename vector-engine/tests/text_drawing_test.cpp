@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/atomic_file.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/tests/ink_support.h"
 #include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/text_support.h"
@@ -199,12 +200,13 @@ TEST(TextDrawing, banded_frames_draw_text_as_one_piece_does) {
   Scene scene(parse_svg(svg));
   SceneRenderer renderer(scene);
   ImageRef whole = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 1100));
-  cairo_t* cr = cairo_create(whole.get());
+  cairo::Context context(cairo_create(whole.get()));
+  cairo_t* cr = context.get();
   cairo_push_group(cr);
   EXPECT_EQ(renderer.render(cr, Rect{}).texts, 40);
   cairo_pop_group_to_source(cr);
   cairo_paint(cr);
-  cairo_destroy(cr);
+  context.reset();
   EXPECT_GT(testing::coverage_iou(banded.surface.get(), whole.get()), 0.999);
 }
 

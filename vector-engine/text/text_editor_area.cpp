@@ -8,7 +8,7 @@
 
 #include "platform/numbers.h"
 #include "vector-engine/geometry/node_transforms.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"

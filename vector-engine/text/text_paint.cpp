@@ -2,11 +2,6 @@
 
 namespace svgscene {
 
-PatternRef adopt_pattern(cairo_pattern_t* pattern) {
-  if (pattern == nullptr) return nullptr;
-  return PatternRef(pattern, cairo_pattern_destroy);
-}
-
 void apply_text_paint(cairo_t* cr, const TextPaint& paint) {
   if (paint.shader) {
     cairo_set_source(cr, paint.shader.get());

@@ -14,9 +14,6 @@ namespace svgscene {
 // A shared Cairo pattern.
 using PatternRef = std::shared_ptr<cairo_pattern_t>;
 
-// Takes ownership of a pattern reference; null for a null pattern.
-PatternRef adopt_pattern(cairo_pattern_t* pattern);
-
 struct TextPaint {
   // ARGB, non-premultiplied. With a shader it only gives the decorations'
   // colour, as a paint's colour does.

@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
-#include "platform/base64.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -35,22 +33,6 @@ void WexoDivuzBrushesStore::noteBrushEditedByHand() {
   selectedId.clear();
   defaults_.set(kSelectedKey, "");
   ++tick;
-}
-
-void WexoDivuzBrushesStore::applyRasterBrushPreset(const WexoDivuzBrush& preset, WexoToolOptionsModel& options) {
-  applying_preset = true;
-  options.set_brushDiameter(static_cast<double>(preset.diameter));
-  options.set_brushHardness(static_cast<double>(preset.hardness));
-  options.set_brushSpacing(static_cast<double>(preset.spacing));
-  options.set_brushShapeId(preset.has_shape() ? preset.shapeId : 0);
-  std::string bytes;
-  if (preset.has_tip() && platform::base64_decode_strict(preset.tipBase64, &bytes)) {
-    options.setBrushTip(preset.tipRows, preset.tipCols, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  } else {
-    options.setBrushTip(0, 0, std::nullopt);
-  }
-  ++tick;
-  applying_preset = false;
 }
 
 }  // namespace brenlow

@@ -192,4 +192,22 @@ void WexoToolOptionsModel::remove_observer(std::uint64_t id) { observers_.remove
 
 void WexoToolOptionsModel::notify() const { observers_.notify(); }
 
+// The brushes store sits below the tool options; applying one of its presets
+// sets the options, so it is defined here.
+void WexoDivuzBrushesStore::applyRasterBrushPreset(const WexoDivuzBrush& preset, WexoToolOptionsModel& options) {
+  applying_preset = true;
+  options.set_brushDiameter(static_cast<double>(preset.diameter));
+  options.set_brushHardness(static_cast<double>(preset.hardness));
+  options.set_brushSpacing(static_cast<double>(preset.spacing));
+  options.set_brushShapeId(preset.has_shape() ? preset.shapeId : 0);
+  std::string bytes;
+  if (preset.has_tip() && platform::base64_decode_strict(preset.tipBase64, &bytes)) {
+    options.setBrushTip(preset.tipRows, preset.tipCols, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  } else {
+    options.setBrushTip(0, 0, std::nullopt);
+  }
+  ++tick;
+  applying_preset = false;
+}
+
 }  // namespace brenlow

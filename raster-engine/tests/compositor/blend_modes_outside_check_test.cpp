@@ -20,6 +20,7 @@
 #include "raster-engine/tests/compositor_fixtures.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 namespace {
@@ -84,7 +85,8 @@ std::uint8_t source_value(int c, int x, int y) {
 }
 
 bool write_png(const std::filesystem::path& path, std::uint8_t (*value)(int, int, int)) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  const svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+  cairo_surface_t* s = surface.get();
   cairo_surface_flush(s);
   auto* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
@@ -95,9 +97,7 @@ bool write_png(const std::filesystem::path& path, std::uint8_t (*value)(int, int
     }
   }
   cairo_surface_mark_dirty(s);
-  const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
-  return ok;
+  return cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 std::unique_ptr<DivuzDocument> two_layers(std::uint8_t mode) {
@@ -119,15 +119,18 @@ std::unique_ptr<DivuzDocument> two_layers(std::uint8_t mode) {
 // Largest channel difference between our flatten and the tool's PNG; -1 when
 // the tool's output cannot be read.
 int max_difference(const RgbaBitmap& ours, const std::filesystem::path& png, std::uint8_t mode) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  const svgscene::cairo::Surface read(cairo_image_surface_create_from_png(png.c_str()));
+  cairo_surface_t* s = read.get();
   int worst = -1;
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
       cairo_image_surface_get_width(s) == kSize && cairo_image_surface_get_height(s) == kSize) {
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    const svgscene::cairo::Surface converted(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize));
+    cairo_surface_t* argb = converted.get();
+    {
+      const svgscene::cairo::Context cr(cairo_create(argb));
+      cairo_set_source_surface(cr.get(), s, 0, 0);
+      cairo_paint(cr.get());
+    }
     cairo_surface_flush(argb);
     worst = 0;
     const auto* data = cairo_image_surface_get_data(argb);
@@ -144,9 +147,7 @@ int max_difference(const RgbaBitmap& ours, const std::filesystem::path& png, std
         }
       }
     }
-    cairo_surface_destroy(argb);
   }
-  cairo_surface_destroy(s);
   return worst;
 }
 

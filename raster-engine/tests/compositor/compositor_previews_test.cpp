@@ -83,7 +83,7 @@ TEST(CompositorPreviews, which_calls_count_as_a_change) {
   cairo_matrix_init_translate(&moved, 3, 0);
   s.c.set_transform_matrix(s.top->id, moved);
   s.c.set_transform_preview(s.top->id, {0, 0, 10, 10}, empty_width);
-  EXPECT_EQ(s.c.previews().transform_layer, 0u) << "zero width clears the transform";
+  EXPECT_EQ(s.c.previews().transform().layer, 0u) << "zero width clears the transform";
 }
 
 TEST(CompositorPreviews, colour_filter_shows_on_its_layer_and_clear_keeps_the_blend_preview) {
@@ -174,17 +174,17 @@ TEST(CompositorPreviews, planes_smaller_than_their_rectangle_show_stretched) {
   Plane8 r = Plane8::allocate(5, 10, 0), g = Plane8::allocate(5, 10, 0), b = Plane8::allocate(5, 10, 0);
   r.fill_rect({0, 0, 5, 5}, 255);  // left half red, right half black
   s.c.set_preview_planes(s.top->id, {10, 10, 20, 30}, Mode::RGB, nullptr, {&r, &g, &b}, nullptr);
-  ASSERT_TRUE(s.c.previews().preview_image);
+  ASSERT_TRUE(s.c.previews().content().image);
   EXPECT_EQ(s.draw_at(19, 12), rgb(255, 0, 0)) << "five columns shown as ten";
   EXPECT_EQ(s.t.at(20, 18), rgb(0, 0, 0));
   EXPECT_EQ(s.t.at(20, 25), rgb(0, 0, 255)) << "the layer shows outside the rectangle";
   // Planes of different sizes, or a rectangle smaller than the planes, clear it.
   Plane8 odd = Plane8::allocate(4, 10, 0);
   s.c.set_preview_planes(s.top->id, {10, 10, 20, 30}, Mode::RGB, nullptr, {&r, &odd, &b}, nullptr);
-  EXPECT_FALSE(s.c.previews().preview_image);
+  EXPECT_FALSE(s.c.previews().content().image);
   s.c.set_preview_planes(s.top->id, {10, 10, 20, 30}, Mode::RGB, nullptr, {&r, &g, &b}, nullptr);
   s.c.set_preview_planes(s.top->id, {10, 10, 14, 30}, Mode::RGB, nullptr, {&r, &g, &b}, nullptr);
-  EXPECT_FALSE(s.c.previews().preview_image);
+  EXPECT_FALSE(s.c.previews().content().image);
   EXPECT_EQ(s.draw_at(12, 12), rgb(0, 0, 255));
 }
 
@@ -198,7 +198,7 @@ TEST(CompositorPreviews, filter_program_replaces_the_content_and_reaches_its_out
   EXPECT_EQ(s.draw_at(32, 20), rgb(0, 0, 255));
   EXPECT_EQ(s.t.at(12, 20), rgb(200, 100, 50));
   s.c.begin_filter_preview(s.top->id, filters::PreviewProgram{}, false);
-  EXPECT_EQ(s.c.previews().filter_preview_layer, 0u) << "a program without a filter clears";
+  EXPECT_EQ(s.c.previews().filter().layer, 0u) << "a program without a filter clears";
   EXPECT_EQ(s.draw_at(32, 20), rgb(200, 100, 50));
 }
 
@@ -246,7 +246,7 @@ TEST(CompositorPreviews, mask_free_transform_moves_the_mask_and_a_lift_without_i
   EXPECT_EQ(s.draw_at(12, 20), rgb(200, 100, 50));
   EXPECT_EQ(s.t.at(25, 20), rgb(0, 0, 255));
   s.c.set_free_transform_image(s.top->id, m, {10, 10, 20, 20}, 0, nullptr, nullptr);
-  EXPECT_EQ(s.c.previews().mask_transform_layer, 0u);
+  EXPECT_EQ(s.c.previews().mask_transform().layer, 0u);
   EXPECT_EQ(s.draw_at(12, 20), rgb(0, 0, 255));
 }
 
@@ -323,14 +323,15 @@ std::shared_ptr<ArgbImage> converted_whole(const DivuzDocument& doc, const Pixel
 std::vector<Argb32> view(RasterCompositor& c, const DivuzDocument& doc, double scale, double x, double y,
                          std::int32_t width, std::int32_t height) {
   Target t(width, height);
-  cairo_t* cr = cairo_create(t.surface());
-  cairo_scale(cr, scale, scale);
-  cairo_translate(cr, -x, -y);
-  CompositeOptions options;
-  options.nearest_sampling = scale >= 1.0;
-  options.checkerboard = true;
-  c.draw(cr, doc, options);
-  cairo_destroy(cr);
+  {
+    const svgscene::cairo::Context cr = t.context();
+    cairo_scale(cr.get(), scale, scale);
+    cairo_translate(cr.get(), -x, -y);
+    CompositeOptions options;
+    options.nearest_sampling = scale >= 1.0;
+    options.checkerboard = true;
+    c.draw(cr.get(), doc, options);
+  }
   cairo_surface_flush(t.surface());
   std::vector<Argb32> pixels;
   for (std::int32_t py = 0; py < height; ++py)

@@ -375,16 +375,16 @@ TEST(Compositor, zoomed_out_frames_average_the_document) {
     for (int x = 0; x < 8; ++x)
       for (int c = 0; c < 3; ++c) layer->planes[c].row(y)[x] = ((x + y) & 1) ? 255 : 0;
   RasterCompositor c;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, 0.25, 0.25);
-  CompositeOptions options;
-  options.nearest_sampling = false;
-  c.draw(cr, *doc, options);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  const Argb32 p = *reinterpret_cast<const Argb32*>(cairo_image_surface_get_data(s));
-  cairo_surface_destroy(s);
+  testing::Target t(2, 2);
+  {
+    const svgscene::cairo::Context cr = t.context();
+    cairo_scale(cr.get(), 0.25, 0.25);
+    CompositeOptions options;
+    options.nearest_sampling = false;
+    c.draw(cr.get(), *doc, options);
+  }
+  cairo_surface_flush(t.surface());
+  const Argb32 p = t.at(0, 0);
   EXPECT_NEAR(static_cast<int>(argb_red(p)), 128, 2);
   EXPECT_EQ(argb_alpha(p), 255u);
 }
@@ -399,12 +399,13 @@ namespace {
 std::vector<Argb32> frame_at(RasterCompositor& c, const DivuzDocument& doc, double scale) {
   const int w = static_cast<int>(std::ceil(doc.width * scale)), h = static_cast<int>(std::ceil(doc.height * scale));
   testing::Target t(w, h);
-  cairo_t* cr = cairo_create(t.surface());
-  cairo_scale(cr, scale, scale);
-  CompositeOptions options;
-  options.nearest_sampling = false;
-  c.draw(cr, doc, options);
-  cairo_destroy(cr);
+  {
+    const svgscene::cairo::Context cr = t.context();
+    cairo_scale(cr.get(), scale, scale);
+    CompositeOptions options;
+    options.nearest_sampling = false;
+    c.draw(cr.get(), doc, options);
+  }
   cairo_surface_flush(t.surface());
   std::vector<Argb32> out;
   for (int y = 0; y < h; ++y)

@@ -44,9 +44,9 @@ TEST(LayerSurface, tiles_cover_the_rect_with_short_edges) {
   ASSERT_TRUE(s.flush(*layer, Mode::RGB, nullptr, -1, nullptr));
   EXPECT_EQ(s.argb_row(299)[599], make_argb(255, 1, 2, 3));
   // Moving keeps the surface and its pixels; a size change by one pixel refuses.
-  cairo_surface_t* before = s.surface;
+  cairo_surface_t* before = s.surface.get();
   ASSERT_TRUE(s.ensure({10, 10, 310, 610}, false));
-  EXPECT_EQ(s.surface, before);
+  EXPECT_EQ(s.surface.get(), before);
   EXPECT_TRUE(s.dirty.empty());
   auto wider = make_layer({10, 10, 310, 611}, {1, 2, 3});
   s.mark_dirty({});

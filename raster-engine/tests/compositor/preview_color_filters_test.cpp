@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "raster-engine/adjustments/selective_color.h"
+
 namespace photodoc {
 
 namespace {
@@ -68,21 +70,21 @@ TEST(PreviewColorFilters, tables_follow_the_mode_and_keep_alpha) {
 
 TEST(PreviewColorFilters, selective_color_moves_only_the_families_a_colour_belongs_to) {
   pixel_ops::SelectiveColorParams none;
-  const ColorFilterRef identity = selective_color_filter(none);
+  const ColorFilterRef identity = selective_color_filter(none.adjust, none.relative);
   for (Rgb c : {Rgb{0.9f, 0.5f, 0.2f}, Rgb{0.5f, 0.5f, 0.5f}, Rgb{0, 0, 0}, Rgb{1, 1, 1}})
     expect_near(run(identity, c), c, "all amounts 0");
 
   pixel_ops::SelectiveColorParams cyan_reds;
   cyan_reds.adjust[pixel_ops::kReds][0] = 100;
-  const ColorFilterRef absolute = selective_color_filter(cyan_reds);
+  const ColorFilterRef absolute = selective_color_filter(cyan_reds.adjust, cyan_reds.relative);
   expect_near(run(absolute, {1, 0, 0}), {0, 0, 0}, "absolute cyan +100 empties a pure red");
   expect_near(run(absolute, {0.5f, 0.5f, 0.5f}), {0.5f, 0.5f, 0.5f}, "a grey is no red");
   cyan_reds.relative = true;
-  expect_near(run(selective_color_filter(cyan_reds), {1, 0, 0}), {1, 0, 0}, "relative: a full red has no room");
+  expect_near(run(selective_color_filter(cyan_reds.adjust, cyan_reds.relative), {1, 0, 0}), {1, 0, 0}, "relative: a full red has no room");
 
   pixel_ops::SelectiveColorParams darker_greys;
   darker_greys.adjust[pixel_ops::kNeutrals][3] = 50;
-  const Rgb grey = run(selective_color_filter(darker_greys), {0.5f, 0.5f, 0.5f});
+  const Rgb grey = run(selective_color_filter(darker_greys.adjust, darker_greys.relative), {0.5f, 0.5f, 0.5f});
   EXPECT_LT(grey[0], 0.5f) << "black +50 on Neutrals darkens a mid grey";
   EXPECT_FLOAT_EQ(grey[0], grey[1]);
   EXPECT_FLOAT_EQ(grey[1], grey[2]);

@@ -5,6 +5,7 @@
 #include "raster-engine/filters/filter_effects.h"
 #include "raster-engine/tests/compositor_fixtures.h"
 #include "raster-engine/tests/filter_scenes.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 namespace {
@@ -78,11 +79,10 @@ TEST(CompositorFilterEffects, frames_reuse_the_render_until_pixels_effects_corne
 
   // Pans and zooms of the view, and a move of the layer, draw the same render.
   for (double dx : {0.0, 7.0, -3.0}) {
-    cairo_t* cr = cairo_create(t.surface());
-    cairo_translate(cr, dx, dx / 2);
-    cairo_scale(cr, 1.5, 1.5);
-    c.draw(cr, *scene.doc, {});
-    cairo_destroy(cr);
+    const svgscene::cairo::Context cr = t.context();
+    cairo_translate(cr.get(), dx, dx / 2);
+    cairo_scale(cr.get(), 1.5, 1.5);
+    c.draw(cr.get(), *scene.doc, {});
   }
   t.draw(c, *scene.doc);
   const Argb32 before = t.at(20, 20);

@@ -16,7 +16,7 @@
 
 #include "raster-engine/filters/guided_filter.h"
 #include "raster-engine/filters/pyramid.h"
-#include "raster-engine/masks/voronoi.h"
+#include "raster-engine/kernels/voronoi.h"
 #include "raster-engine/tests/float_test_planes.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"

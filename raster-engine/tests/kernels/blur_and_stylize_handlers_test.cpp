@@ -1,4 +1,4 @@
-#include "raster-engine/kernels/blur_and_stylize_handlers.h"
+#include "raster-engine/filters/blur_and_stylize_handlers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include "raster-engine/kernels/box_blur.h"
 #include "raster-engine/kernels/cell_filters.h"
 #include "raster-engine/kernels/clahe.h"
-#include "raster-engine/kernels/fast_kernel_table.h"
+#include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/kernels/halftone_screens.h"
 #include "raster-engine/kernels/motion_blur.h"
 #include "raster-engine/kernels/stylize.h"
-#include "raster-engine/kernels/surface_blur.h"
+#include "raster-engine/filters/surface_blur.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {

@@ -16,7 +16,7 @@
 #include "raster-engine/kernels/clahe.h"
 #include "raster-engine/kernels/motion_blur.h"
 #include "raster-engine/kernels/stylize.h"
-#include "raster-engine/kernels/surface_blur.h"
+#include "raster-engine/filters/surface_blur.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 #include "raster-engine/tests/pnm_files.h"
 #include "testing/programs.h"

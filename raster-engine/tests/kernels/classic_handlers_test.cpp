@@ -1,10 +1,10 @@
-#include "raster-engine/kernels/classic_handlers.h"
+#include "raster-engine/filters/classic_handlers.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "raster-engine/kernels/fast_kernel_table.h"
+#include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/kernels/min_max_filter.h"
 #include "raster-engine/kernels/mosaic.h"
 #include "raster-engine/kernels/offset.h"

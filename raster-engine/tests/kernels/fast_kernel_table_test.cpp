@@ -1,4 +1,4 @@
-#include "raster-engine/kernels/fast_kernel_table.h"
+#include "raster-engine/filters/fast_kernel_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "raster-engine/kernels/surface_blur.h"
+#include "raster-engine/filters/surface_blur.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "raster-engine/tests/pnm_files.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 namespace {
@@ -50,8 +51,10 @@ bool same_cycle(const OutlineContour& got, const OutlineContour& want) {
 // The contours filled even-odd, without anti-aliasing, as an inside/outside grid.
 std::vector<std::uint8_t> fill_even_odd(const std::vector<OutlineContour>& contours, std::int32_t rows,
                                         std::int32_t cols) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, cols, rows);
-  cairo_t* cr = cairo_create(s);
+  const svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A8, cols, rows));
+  const svgscene::cairo::Context context(cairo_create(surface.get()));
+  cairo_surface_t* s = surface.get();
+  cairo_t* cr = context.get();
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   for (const OutlineContour& c : contours) {
     cairo_move_to(cr, c[0].x, c[0].y);
@@ -65,8 +68,6 @@ std::vector<std::uint8_t> fill_even_odd(const std::vector<OutlineContour>& conto
   for (std::int32_t y = 0; y < rows; ++y)
     for (std::int32_t x = 0; x < cols; ++x)
       out[static_cast<std::size_t>(y) * cols + x] = cairo_image_surface_get_data(s)[y * cairo_image_surface_get_stride(s) + x] >= 128;
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
   return out;
 }
 

@@ -19,6 +19,7 @@
 #include "raster-engine/selection/shape_selections.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
 namespace {
@@ -34,8 +35,10 @@ const IRect kCanvas{0, 0, kRows, kCols};
 std::vector<int> cairo_coverage(const std::function<void(cairo_t*)>& path, bool plain, bool anti_alias) {
   constexpr int K = 15;
   const int scale = plain ? 1 : 4 * K;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kCols, kRows * scale);
-  cairo_t* cr = cairo_create(surface);
+  const svgscene::cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_A8, kCols, kRows * scale));
+  const svgscene::cairo::Context context(cairo_create(owned.get()));
+  cairo_surface_t* surface = owned.get();
+  cairo_t* cr = context.get();
   cairo_set_antialias(cr, anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_scale(cr, 1, scale);
   path(cr);
@@ -55,8 +58,6 @@ std::vector<int> cairo_coverage(const std::function<void(cairo_t*)>& path, bool 
       }
       out[static_cast<std::size_t>(y) * kCols + x] = value;
     }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   return out;
 }
 

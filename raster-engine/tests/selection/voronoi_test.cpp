@@ -1,4 +1,4 @@
-#include "raster-engine/masks/voronoi.h"
+#include "raster-engine/kernels/voronoi.h"
 
 #include <gtest/gtest.h>
 

@@ -33,6 +33,22 @@ Bytes dpx_with(std::size_t offset, std::uint32_t value, int size = 4) {
   return converted_with("a.dpx", offset, value, size);
 }
 
+// An RGB PSD of `channels` channels whose composite rows are packed in
+// `row_bytes` bytes each, with no layers.
+Bytes psd_with_packed_rows(std::uint16_t channels, std::uint32_t width, std::uint32_t height, std::uint16_t row_bytes) {
+  Bytes o = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+  const auto be = [&o](std::uint64_t v, int n) {
+    for (int k = n - 1; k >= 0; --k) o.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  };
+  be(channels, 2), be(height, 4), be(width, 4), be(8, 2), be(3, 2);
+  be(0, 4), be(0, 4), be(0, 4);  // no colour data, resources or layers
+  be(1, 2);                      // PackBits
+  const std::uint64_t rows = std::uint64_t(channels) * height;
+  for (std::uint64_t i = 0; i < rows; ++i) be(row_bytes, 2);
+  for (std::uint64_t i = 0; i < rows * row_bytes / 2; ++i) o.insert(o.end(), {0x81, 0});
+  return o;
+}
+
 struct CraftedCase {
   const char* label;
   std::function<Bytes()> make;
@@ -47,6 +63,10 @@ TEST(FallbackHeaders, crafted_headers_cost_no_more_memory_than_the_file_warrants
        "The image declares 46341 x 46341 pixels, more than its 6000 bytes of data can hold."},
       {"RLE BMP of 60000 x 30000 pixels", [] { return fixtures::make_rle_bmp(60000, 30000, 6000); }, "a.bmp",
        "The image declares 60000 x 30000 pixels, more than its 6000 bytes of data can hold."},
+      {"PSD of 56 channels whose rows are packed in 0 bytes", [] { return psd_with_packed_rows(56, 8000, 500, 0); },
+       "a.psd", "The PSD file is damaged: its image data holds fewer bytes than its channels need."},
+      {"PSD of 56 channels whose rows are packed in 2 bytes", [] { return psd_with_packed_rows(56, 8000, 500, 2); },
+       "a.psd", "The PSD file is damaged: its image data holds fewer bytes than its channels need."},
       {"PSD with a layer of 100 million rows", [] { return fixtures::make_psd_with_tall_layer(100000000); }, "a.psd",
        nullptr},
       {"DPX with 1.5 GB of user data", [] { return dpx_with(32, 1500000000); }, "a.dpx",

@@ -18,6 +18,7 @@
 #include "raster-formats/tests/real_files.h"
 #include "testing/programs.h"
 #include "testing/shared_fixtures.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace {
 
@@ -98,10 +99,10 @@ const ProfiledFile kFiles[] = {
 std::vector<std::uint8_t> screen_pixels(const DivuzDocument& document) {
   photodoc::RasterCompositor compositor;
   compositor.set_display_space(photodoc::ColorSpace::srgb());
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, document.width, document.height);
-  cairo_t* cr = cairo_create(surface);
-  compositor.draw(cr, document, {});
-  cairo_destroy(cr);
+  const svgscene::cairo::Surface owned(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, document.width, document.height));
+  cairo_surface_t* surface = owned.get();
+  compositor.draw(svgscene::cairo::Context(cairo_create(surface)).get(), document, {});
   cairo_surface_flush(surface);
   std::vector<std::uint8_t> rgb;
   const auto* data = cairo_image_surface_get_data(surface);
@@ -112,7 +113,6 @@ std::vector<std::uint8_t> screen_pixels(const DivuzDocument& document) {
       for (int shift : {16, 8, 0}) rgb.push_back(static_cast<std::uint8_t>(row[x] >> shift));
     }
   }
-  cairo_surface_destroy(surface);
   return rgb;
 }
 

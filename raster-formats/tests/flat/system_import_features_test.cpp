@@ -8,9 +8,9 @@
 
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
-#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/import/import_dispatcher.h"
-#include "raster-formats/import/system_import.h"
+#include "raster-formats/assembly/system_import.h"
 #include "raster-formats/tests/failing_allocations.h"
 #include "raster-formats/tests/fixtures.h"
 

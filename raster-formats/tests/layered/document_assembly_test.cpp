@@ -1,4 +1,4 @@
-#include "raster-formats/import/document_assembly.h"
+#include "raster-formats/assembly/document_assembly.h"
 
 #include <gtest/gtest.h>
 

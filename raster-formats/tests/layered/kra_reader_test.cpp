@@ -83,17 +83,17 @@ TEST(KraReader, resolution_and_layer_name_follow_the_document) {
 TEST(KraReader, missing_parts_are_named) {
   std::string error;
   const Bytes no_merged = kra(maindoc("72"), {}, false);
-  EXPECT_FALSE(photodoc::decode_kra(no_merged.data(), no_merged.size(), &error));
+  EXPECT_FALSE(photodoc::decode_kra(no_merged.data(), no_merged.size(), photodoc::open_embedded_image, &error));
   EXPECT_EQ(error.rfind("this Krita document has no merged image (mergedimage.png)", 0), 0u) << error;
   const Bytes bad_merged = kra(maindoc("72"), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
-  EXPECT_FALSE(photodoc::decode_kra(bad_merged.data(), bad_merged.size(), &error));
+  EXPECT_FALSE(photodoc::decode_kra(bad_merged.data(), bad_merged.size(), photodoc::open_embedded_image, &error));
   EXPECT_EQ(error.rfind("the Krita merged image could not be decoded: ", 0), 0u) << error;
   // A Krita document inside a Krita document is not opened as its image.
   const Bytes nested = kra(maindoc("72"), kra(maindoc("72"), png_of(3)));
-  EXPECT_FALSE(photodoc::decode_kra(nested.data(), nested.size(), &error));
+  EXPECT_FALSE(photodoc::decode_kra(nested.data(), nested.size(), photodoc::open_embedded_image, &error));
   EXPECT_NE(error.find("cannot be opened inside another file"), std::string::npos) << error;
   const Bytes text = {'h', 'e', 'l', 'l', 'o'};
-  EXPECT_FALSE(photodoc::decode_kra(text.data(), text.size(), &error));
+  EXPECT_FALSE(photodoc::decode_kra(text.data(), text.size(), photodoc::open_embedded_image, &error));
   EXPECT_FALSE(error.empty());
 }
 
@@ -161,7 +161,7 @@ TEST(KraReader, small_hostile_files_are_refused_in_proportion_to_their_bytes) {
     SCOPED_TRACE(c.label);
     std::string error;
     fixtures::AllocationMeter meter;
-    EXPECT_FALSE(photodoc::decode_kra(c.file.data(), c.file.size(), &error));
+    EXPECT_FALSE(photodoc::decode_kra(c.file.data(), c.file.size(), photodoc::open_embedded_image, &error));
     EXPECT_LT(meter.peak_bytes(), std::size_t(32) << 20);
     EXPECT_NE(error.find(c.sentence), std::string::npos) << error;
   }

@@ -122,7 +122,7 @@ TEST(OpenRaster, round_trip_keeps_the_tree_and_the_pixels) {
   fixtures::keep_for_fuzzing("ours.ora", archive);
   ASSERT_TRUE(photodoc::is_ora(archive.data(), archive.size()));
   std::string error;
-  auto read = photodoc::decode_ora(archive.data(), archive.size(), &error);
+  auto read = photodoc::decode_ora(archive.data(), archive.size(), photodoc::open_embedded_image, &error);
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(read->width, 60);
   EXPECT_EQ(read->height, 40);
@@ -184,7 +184,7 @@ TEST(OpenRaster, write_ora_file_replaces_the_file_only_when_complete) {
   std::string error;
   ASSERT_TRUE(photodoc::write_ora_file(*document, (dir / "a.ora").string(), {}, &error)) << error;
   const Bytes written = fixtures::read(dir / "a.ora");
-  EXPECT_TRUE(photodoc::decode_ora(written.data(), written.size(), &error)) << error;
+  EXPECT_TRUE(photodoc::decode_ora(written.data(), written.size(), photodoc::open_embedded_image, &error)) << error;
   EXPECT_FALSE(photodoc::write_ora_file(*document, (dir / "missing" / "a.ora").string(), {}, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -302,7 +302,7 @@ TEST(OpenRaster, hostile_archives_fail_with_a_sentence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::string error;
-    EXPECT_FALSE(photodoc::decode_ora(c.archive.data(), c.archive.size(), &error));
+    EXPECT_FALSE(photodoc::decode_ora(c.archive.data(), c.archive.size(), photodoc::open_embedded_image, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_NE(error.find(c.sentence), std::string::npos) << error;
   }
@@ -401,7 +401,7 @@ TEST(OpenRaster, a_picture_placed_by_several_layers_is_decoded_once_and_copied) 
                                    static_cast<std::uint64_t>(fixtures::kWidth) * 4, {}, &png));
   const Bytes file = ora_of(placements(3, 40), {{"p.png", png, false}});
   std::string error;
-  auto document = photodoc::decode_ora(file.data(), file.size(), &error);
+  auto document = photodoc::decode_ora(file.data(), file.size(), photodoc::open_embedded_image, &error);
   ASSERT_TRUE(document) << error;
   ASSERT_EQ(document->layers.roots.size(), 3u);
   const auto& first = static_cast<const PixelLayer&>(*document->layers.roots[0]);

@@ -12,7 +12,8 @@
 
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
-#include "vector-engine/render/box_mapping.h"
+#include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/filters/filter_lighting.h"
 #include "vector-engine/render/filters/turbulence_noise.h"
 
@@ -444,22 +445,22 @@ void mix(const Pixels& in, const Pixels& in2, Pixels& out, const Work& w, const 
   if (rect.empty()) return;
   copy_rect(in2, out, w, rect);
   const int stride = w.width * 4;
-  cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()),
-                                                                CAIRO_FORMAT_ARGB32, w.width, w.height, stride);
+  const cairo::Surface target(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()),
+                                                                  CAIRO_FORMAT_ARGB32, w.width, w.height, stride));
   // Cairo only reads a source surface.
-  cairo_surface_t* source = cairo_image_surface_create_for_data(
+  const cairo::Surface source(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(in.data())), CAIRO_FORMAT_ARGB32, w.width,
-      w.height, stride);
-  cairo_t* cr = cairo_create(target);
-  cairo_rectangle(cr, rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
-  cairo_clip(cr);
-  cairo_set_operator(cr, op);
-  cairo_set_source_surface(cr, source, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(source);
-  cairo_surface_flush(target);
-  cairo_surface_destroy(target);
+      w.height, stride));
+  {
+    const cairo::Context context(cairo_create(target.get()));
+    cairo_t* cr = context.get();
+    cairo_rectangle(cr, rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    cairo_clip(cr);
+    cairo_set_operator(cr, op);
+    cairo_set_source_surface(cr, source.get(), 0, 0);
+    cairo_paint(cr);
+  }
+  cairo_surface_flush(target.get());
 }
 
 void cut_to(Pixels& image, const Work& w, const PixelRect& keep) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vector-engine/render/aspect_ratio.h"
+#include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/filters/filter_evaluation.h"
@@ -24,8 +25,8 @@ constexpr double kMaxImageBytes = 1073741824.0;  // 2^30
 
 struct PendingFilter {
   cairo_t* parent = nullptr;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* canvas = nullptr;
+  cairo::Surface surface;
+  cairo::Context canvas;
   filters::FilterProgram program;
   filters::FilterPlacement placement;
   bool visible = false;
@@ -59,11 +60,10 @@ void draw_image_reference(Ctx& ctx, cairo_t* cr, const Node& fe, const filters::
   clip_rect(cr, {box.left, box.top, box.right, box.bottom}, false);
   cairo_translate(cr, box.left + (w - iw * sx) * ar.alignX, box.top + (h - ih * sy) * ar.alignY);
   cairo_scale(cr, sx, sy);
-  cairo_surface_t* pixels = cairo_image_surface_create_for_data(cairo_image_surface_get_data(image.get()),
-                                                                CAIRO_FORMAT_ARGB32, iw, ih,
-                                                                cairo_image_surface_get_stride(image.get()));
-  cairo_set_source_surface(cr, pixels, 0, 0);
-  cairo_surface_destroy(pixels);
+  const cairo::Surface pixels(cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(image.get()), CAIRO_FORMAT_ARGB32, iw, ih,
+      cairo_image_surface_get_stride(image.get())));
+  cairo_set_source_surface(cr, pixels.get(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_rectangle(cr, 0, 0, iw, ih);
@@ -80,8 +80,10 @@ void draw_filter_images(Ctx& ctx, filters::FilterProgram& program, const filters
     if (step.kind != filters::StepKind::image || step.image_node == nullptr) continue;
     const Node& fe = *step.image_node;
     if (std::find(drawing_images.begin(), drawing_images.end(), &fe) != drawing_images.end()) continue;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
+    const cairo::Surface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    cairo_surface_t* surface = owned.get();
+    cairo::Context context(cairo_create(surface));
+    cairo_t* cr = context.get();
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
       const Mat3& m = placement.user_to_pixel;
       const cairo_matrix_t matrix{m.a, m.b, m.c, m.d, m.e, m.f};
@@ -108,7 +110,7 @@ void draw_filter_images(Ctx& ctx, filters::FilterProgram& program, const filters
       }
       drawing_images.pop_back();
     }
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(surface);
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       auto pixels = std::make_shared<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height);
@@ -120,7 +122,6 @@ void draw_filter_images(Ctx& ctx, filters::FilterProgram& program, const filters
       }
       step.image_pixels = std::move(pixels);
     }
-    cairo_surface_destroy(surface);
   }
 }
 
@@ -140,13 +141,13 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
     PendingFilter entry;
     entry.parent = parent;
     entry.discard = true;
-    entry.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    entry.canvas = cairo_create(entry.surface);
-    cairo_new_path(entry.canvas);
-    cairo_rectangle(entry.canvas, 0, 0, 0, 0);
-    cairo_clip(entry.canvas);
+    entry.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    entry.canvas.reset(cairo_create(entry.surface.get()));
+    cairo_new_path(entry.canvas.get());
+    cairo_rectangle(entry.canvas.get(), 0, 0, 0, 0);
+    cairo_clip(entry.canvas.get());
     pending_filters.push_back(std::move(entry));
-    ctx.canvas = pending_filters.back().canvas;
+    ctx.canvas = pending_filters.back().canvas.get();
     return true;
   }
   const Mat3 ctm = current_matrix(parent);
@@ -177,11 +178,10 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   PendingFilter entry;
   entry.parent = parent;
   entry.visible = visible;
-  entry.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-  entry.canvas = cairo_create(entry.surface);
-  if (cairo_status(entry.canvas) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(entry.canvas);
-    cairo_surface_destroy(entry.surface);
+  entry.surface.reset(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+  entry.canvas.reset(cairo_create(entry.surface.get()));
+  if (cairo_status(entry.canvas.get()) != CAIRO_STATUS_SUCCESS) {
     ctx.note("filter-limit");
     return false;
   }
@@ -191,14 +191,14 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   entry.placement.origin_y = y0;
   const Mat3& m = entry.placement.user_to_pixel;
   cairo_matrix_t matrix{m.a, m.b, m.c, m.d, m.e, m.f};
-  cairo_set_matrix(entry.canvas, &matrix);
-  cairo_set_antialias(entry.canvas, cairo_get_antialias(parent));
+  cairo_set_matrix(entry.canvas.get(), &matrix);
+  cairo_set_antialias(entry.canvas.get(), cairo_get_antialias(parent));
   entry.program = std::move(*program);
   if (visible) {
     draw_filter_images(ctx, entry.program, entry.placement, static_cast<int>(width), static_cast<int>(height));
   }
   pending_filters.push_back(std::move(entry));
-  ctx.canvas = pending_filters.back().canvas;
+  ctx.canvas = pending_filters.back().canvas.get();
   ++ctx.result->filters;
   return true;
 }
@@ -216,25 +216,24 @@ void end_filter_layer(Ctx& ctx) {
   PendingFilter entry = std::move(pending_filters.back());
   pending_filters.pop_back();
   ctx.canvas = entry.parent;
-  cairo_destroy(entry.canvas);
-  cairo_surface_flush(entry.surface);
+  entry.canvas.reset();
+  cairo_surface_t* surface = entry.surface.get();
+  cairo_surface_flush(surface);
   if (entry.visible && !entry.discard) {
-    const filters::Argb32View view{cairo_image_surface_get_data(entry.surface),
-                                   cairo_image_surface_get_width(entry.surface),
-                                   cairo_image_surface_get_height(entry.surface),
-                                   cairo_image_surface_get_stride(entry.surface)};
+    const filters::Argb32View view{cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                   cairo_image_surface_get_height(surface),
+                                   cairo_image_surface_get_stride(surface)};
     // A program that cannot run leaves the pixels as drawn: the element
     // shows unfiltered.
     if (!filters::run_filter(entry.program, view, entry.placement)) ctx.note("filter-limit");
-    cairo_surface_mark_dirty(entry.surface);
+    cairo_surface_mark_dirty(surface);
     cairo_t* cr = entry.parent;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, entry.surface, entry.placement.origin_x, entry.placement.origin_y);
+    cairo_set_source_surface(cr, surface, entry.placement.origin_x, entry.placement.origin_y);
     cairo_paint(cr);
     cairo_restore(cr);
   }
-  cairo_surface_destroy(entry.surface);
 }
 
 }  // namespace svgscene::renderer

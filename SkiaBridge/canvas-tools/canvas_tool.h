@@ -1,0 +1,71 @@
+#pragma once
+
+// What the canvas hands its current tool: left-button presses, drags and
+// releases, the pointer hovering and leaving, the tool being put away, and
+// a place to draw over the frame. A tool keeps its own gesture state and
+// reaches its canvas only through ToolCanvas. Main thread only.
+
+#include <cairo.h>
+
+#include <string_view>
+
+#include "SkiaBridge/WexoPoint.h"
+
+namespace skiabridge {
+
+class ToolCanvas;
+
+// One pointer report: the view point (top left origin, y down) and the same
+// point in world units (document pixels of a raster document).
+struct ToolPointer {
+  WexoPoint view;
+  WexoPoint world;
+  bool shift = false;
+  bool alt = false;
+};
+
+// How the frame shows a drag of the selection.
+struct SelectionDrag {
+  // The selection has left its place: drawn `offset` world units away,
+  // without its edges.
+  bool moved = false;
+  WexoPoint offset;
+  // A hold made the drag live: the objects themselves move, not a ghost.
+  bool holdArmed = false;
+};
+
+class CanvasTool {
+ public:
+  explicit CanvasTool(ToolCanvas& canvas) : canvas_(canvas) {}
+  virtual ~CanvasTool() = default;
+  CanvasTool(const CanvasTool&) = delete;
+  CanvasTool& operator=(const CanvasTool&) = delete;
+
+  // A left-button press; false when the tool does not take it.
+  virtual bool pointerDown(const ToolPointer&) { return false; }
+  virtual void pointerDragged(const ToolPointer&) {}
+  virtual void pointerUp(const ToolPointer&) {}
+  // The pointer moved over the canvas with no button held.
+  virtual void hover(const ToolPointer&) {}
+  virtual void pointerExited() {}
+  // Another tool is chosen: the tool ends what it left open, each its own
+  // way (a pen path is finished open, a drag is dropped without touching
+  // the scene). True when what it showed needs a full redraw.
+  virtual bool cancel() { return false; }
+  // A tool serving several names keeps its state across a switch between
+  // them instead of being cancelled and made anew.
+  virtual bool carriesOverTo(std::string_view /*tool*/) const { return false; }
+  // Drawn over a vector frame's selection chrome; device pixels, `camera`
+  // maps world units to them.
+  virtual void drawOverlay(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/) {}
+  // The overlay animates (marching ants): the canvas keeps redrawing.
+  virtual bool overlayAnimates() const { return false; }
+  // The cursor the tool wants now; empty for its catalogue row's.
+  virtual std::string_view cursor() const { return {}; }
+  virtual SelectionDrag selectionDrag() const { return {}; }
+
+ protected:
+  ToolCanvas& canvas_;
+};
+
+}  // namespace skiabridge

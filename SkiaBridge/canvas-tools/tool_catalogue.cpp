@@ -1,0 +1,66 @@
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
+
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/eraser_tool.h"
+#include "SkiaBridge/canvas-tools/line_tool.h"
+#include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/zoom_tool.h"
+
+namespace skiabridge {
+
+namespace {
+
+template <class Tool>
+std::shared_ptr<CanvasTool> make(ToolCanvas& canvas, std::string_view) {
+  return std::make_shared<Tool>(canvas);
+}
+
+std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name) {
+  return std::make_shared<ShapeTool>(canvas, name);
+}
+
+constexpr auto kPlain = make<CanvasTool>;
+
+constexpr CanvasToolRow kTools[] = {
+    {"select", false, "arrow", make<SelectTool>},
+    {"directselect", false, "arrow", make<SelectTool>},
+    {"path", false, "crosshair", make<PenTool>},
+    {"rect", true, "crosshair", make_shape},
+    {"ellipse", true, "crosshair", make_shape},
+    {"roundedrect", true, "crosshair", make_shape},
+    {"polygon", true, "crosshair", make_shape},
+    {"star", true, "crosshair", make_shape},
+    {"line", true, "crosshair", make<LineTool>},
+    {"fhpath", false, "crosshair", kPlain},
+    {"spray", false, "ring", make<EraserTool>},
+    {"eraser", false, "ring", make<EraserTool>},
+    {"textpencil", false, "crosshair", kPlain},
+    {"measure", false, "crosshair", kPlain},
+    {"zoom", false, "zoomin", make<ZoomTool>},
+    {"text", false, "ibeam", kPlain},
+    {"xhand", false, "openhand", kPlain},
+    {"eyedropper", false, "crosshair", kPlain},
+};
+
+}  // namespace
+
+const CanvasToolRow* canvas_tool_row(std::string_view name) {
+  for (const CanvasToolRow& row : kTools) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+const char* canvas_tool_cursor(std::string_view name) {
+  const CanvasToolRow* row = canvas_tool_row(name);
+  return row ? row->cursor : "arrow";
+}
+
+std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& canvas) {
+  const CanvasToolRow* row = canvas_tool_row(name);
+  return row ? row->make(canvas, name) : kPlain(canvas, name);
+}
+
+}  // namespace skiabridge

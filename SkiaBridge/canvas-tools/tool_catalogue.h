@@ -1,0 +1,30 @@
+#pragma once
+
+// The tools the canvas tells apart, one row each, and the tool object a
+// chosen name gets. A name without a row gets a tool that takes no press.
+
+#include <memory>
+#include <string_view>
+
+namespace skiabridge {
+
+class CanvasTool;
+class ToolCanvas;
+
+struct CanvasToolRow {
+  std::string_view name;
+  // Draws a new shape: the selection's box and edges hide while it is chosen.
+  bool creation;
+  // "arrow", "crosshair", "ring", "zoomin", "ibeam" or "openhand".
+  const char* cursor;
+  std::shared_ptr<CanvasTool> (*make)(ToolCanvas& canvas, std::string_view name);
+};
+
+const CanvasToolRow* canvas_tool_row(std::string_view name);
+
+// The catalogue's cursor of a tool name; "arrow" without a row.
+const char* canvas_tool_cursor(std::string_view name);
+
+std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& canvas);
+
+}  // namespace skiabridge

@@ -1,0 +1,68 @@
+#pragma once
+
+// A canvas for driving tools on their own: world units are view points
+// (unless `zoom` says otherwise), and it counts the frames the tools ask for.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/live_info_box.h"
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_points.h"
+
+namespace skiabridge::testing {
+
+class FakeToolCanvas : public ToolCanvas {
+ public:
+  WexoPoint gridSnap(WexoPoint world) const override { return grid_snap(snap, world); }
+  double viewPointsPerUnit() const override { return zoom; }
+  double backingScale() const override { return 1; }
+  bool leftButtonDown() const override { return buttonDown; }
+  bool attachedToHost() const override { return attached; }
+  bool sceneShown() const override { return scene; }
+  bool selectionIsAllImages() const override { return allImages; }
+  svgscene::Rect selectionInkBox() const override {
+    ++inkBoxReads;
+    return inkBox;
+  }
+  void setNeedsRender() override { ++renders; }
+  void renderNow() override { ++renders; }
+  void presentFromCache() override { ++renders; }
+  void markFullRedraw() override { ++fullRedraws; }
+  void overlayAnimationChanged() override { ++animationChanges; }
+  float antsPhaseForCycle(double) const override { return 0; }
+  void clearMovePreviewPictures() override { ++previewClears; }
+  void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
+  void createPath(const std::string& d, bool select) override { paths.emplace_back(d, select); }
+  LiveInfoBox& liveInfo() override { return live; }
+
+  // A pointer report at a view point, the world point being the same.
+  static ToolPointer at(double x, double y, bool shift = false, bool alt = false) {
+    return {{x, y}, {x, y}, shift, alt};
+  }
+
+  WexoSnapConfig snap;
+  double zoom = 1;
+  bool scene = true;
+  bool buttonDown = true;
+  bool attached = true;
+  bool allImages = false;
+  svgscene::Rect inkBox;
+  mutable int inkBoxReads = 0;
+  int previewClears = 0;
+  int renders = 0;
+  int fullRedraws = 0;
+  int animationChanges = 0;
+  std::vector<std::vector<double>> lines;
+  std::vector<std::pair<std::string, bool>> paths;
+  // (active, x, y, width, height) of each live measurement sent.
+  std::vector<std::vector<double>> measurements;
+  LiveInfoBox::Sink sink = [this](bool active, double x, double y, double w, double h, double, bool) {
+    measurements.push_back({active ? 1.0 : 0.0, x, y, w, h});
+  };
+  LiveInfoBox live{&sink};
+};
+
+}  // namespace skiabridge::testing

@@ -1,0 +1,124 @@
+#include "raster-engine/filters/blur_and_stylize_handlers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster-engine/kernels/box_blur.h"
+#include "raster-engine/kernels/cell_filters.h"
+#include "raster-engine/kernels/clahe.h"
+#include "raster-engine/kernels/halftone_screens.h"
+#include "raster-engine/kernels/motion_blur.h"
+#include "raster-engine/kernels/stylize.h"
+#include "raster-engine/filters/surface_blur.h"
+
+namespace photodoc::fast {
+
+using filters::FilterArgs;
+using filters::FilterSpec;
+using filters::find_param;
+using filters::int_arg;
+
+namespace {
+
+// The value when finite, else `fallback`.
+double finite_or(const FilterSpec& spec, const FilterArgs& args, const char* key, double fallback) {
+  const double v = find_param(spec, args, key);
+  return std::isfinite(v) ? v : fallback;
+}
+
+// The hidden background byte of the plane: rounded and limited to 0..255,
+// 255 when absent or not finite.
+std::uint8_t background_arg(const FilterArgs& args) {
+  const auto it = args.values.find("__background");
+  if (it == args.values.end() || !std::isfinite(it->second)) return 255;
+  return static_cast<std::uint8_t>(std::clamp(std::round(it->second), 0.0, 255.0));
+}
+
+template <typename View>
+bool motion_blur(const View& s, const View& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
+                 std::string* error) {
+  return motion_blur_impl(s, d, rect, finite_or(spec, args, "angle", 0), int_arg(spec, args, "distance", 1, 999, 1),
+                          error);
+}
+
+}  // namespace
+
+bool motion_blur_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                          const FilterSpec& spec, std::string* error) {
+  return motion_blur(s, d, rect, args, spec, error);
+}
+bool motion_blur_handler16(const View16& s, const View16& d, const IRect& rect, const FilterArgs& args,
+                           const FilterSpec& spec, std::string* error) {
+  return motion_blur(s, d, rect, args, spec, error);
+}
+
+bool color_halftone_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                             const FilterSpec& spec, std::string* error) {
+  static constexpr const char* kAngles[] = {"angle_1", "angle_2", "angle_3", "angle_4"};
+  const int plane = int_arg(spec, args, "__plane", 0, 1000, 0);
+  return color_halftone_u8(s, d, rect, finite_or(spec, args, "max_radius", 8),
+                           finite_or(spec, args, kAngles[plane % 4], 0), error);
+}
+
+bool crystallize_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                          const FilterSpec& spec, std::string* error) {
+  return crystallize_u8(s, d, rect, find_param(spec, args, "cell_size"), seed_arg(spec, args), error);
+}
+
+bool pointillize_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                          const FilterSpec& spec, std::string* error) {
+  return pointillize_u8(s, d, rect, find_param(spec, args, "cell_size"), seed_arg(spec, args), background_arg(args),
+                        error);
+}
+
+bool hexagonal_pixelate_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                                 const FilterSpec& spec, std::string* error) {
+  return hexagonal_pixelate_u8(s, d, rect, find_param(spec, args, "cell_size"), error);
+}
+
+bool dot_screen_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                         const FilterSpec& spec, std::string* error) {
+  return dot_screen_u8(s, d, rect, find_param(spec, args, "size"), find_param(spec, args, "angle"),
+                       find_param(spec, args, "contrast"), error);
+}
+
+bool local_contrast_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                             const FilterSpec& spec, std::string* error) {
+  return clahe_u8(s, d, rect, int_arg(spec, args, "tiles", 2, 16, 8), finite_or(spec, args, "clip_limit", 2),
+                  finite_or(spec, args, "amount", 100), error);
+}
+
+bool average_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs&, const FilterSpec&,
+                      std::string* error) {
+  return average_u8(s, d, rect, error);
+}
+
+bool box_blur_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                       const FilterSpec& spec, std::string* error) {
+  return box_blur_u8(s, d, rect, int_arg(spec, args, "radius", 1, 999, 5), error);
+}
+
+bool surface_blur_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                           const FilterSpec& spec, std::string* error) {
+  return surface_blur_u8(s, d, rect, int_arg(spec, args, "radius", 1, 100, 5),
+                         int_arg(spec, args, "threshold", 2, 255, 15), error);
+}
+
+bool emboss_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
+                     std::string* error) {
+  return emboss_u8(s, d, rect, finite_or(spec, args, "angle", 135), int_arg(spec, args, "height", 1, 100, 3),
+                   finite_or(spec, args, "amount", 100), error);
+}
+
+bool solarize_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs&, const FilterSpec&,
+                       std::string* error) {
+  return solarize_u8(s, d, rect, error);
+}
+
+bool glowing_edges_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                            const FilterSpec& spec, std::string* error) {
+  return glowing_edges_u8(s, d, rect, int_arg(spec, args, "edge_width", 1, 14, 2),
+                          finite_or(spec, args, "brightness", 8), int_arg(spec, args, "smoothness", 1, 15, 3), error);
+}
+
+}  // namespace photodoc::fast

@@ -1,0 +1,168 @@
+#include "raster-engine/filters/fast_kernel_table.h"
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/blur_and_stylize_handlers.h"
+#include "raster-engine/filters/classic_handlers.h"
+
+namespace photodoc::fast {
+
+namespace {
+
+constexpr FastKernelRow kTable[] = {
+    {"maximum", min_max_handler8<true>, min_max_handler16<true>},
+    {"minimum", min_max_handler8<false>, min_max_handler16<false>},
+    {"blur", conv3x3_handler8<Conv3x3::blur>, conv3x3_handler16<Conv3x3::blur>},
+    {"blur_more", conv3x3_handler8<Conv3x3::blur_more>, conv3x3_handler16<Conv3x3::blur_more>},
+    {"sharpen", conv3x3_handler8<Conv3x3::sharpen>, conv3x3_handler16<Conv3x3::sharpen>},
+    {"sharpen_more", conv3x3_handler8<Conv3x3::sharpen_more>, conv3x3_handler16<Conv3x3::sharpen_more>},
+    {"sharpen_edges", conv3x3_handler8<Conv3x3::sharpen_edges>, conv3x3_handler16<Conv3x3::sharpen_edges>},
+    {"despeckle", conv3x3_handler8<Conv3x3::despeckle>, conv3x3_handler16<Conv3x3::despeckle>},
+    {"find_edges", conv3x3_handler8<Conv3x3::find_edges>, conv3x3_handler16<Conv3x3::find_edges>},
+    {"trace_contour", conv3x3_handler8<Conv3x3::trace_contour>, conv3x3_handler16<Conv3x3::trace_contour>},
+    {"median", median_handler8, median_handler16},
+    {"dust_scratches", dust_scratches_handler8, dust_scratches_handler16},
+    {"mosaic", mosaic_handler8, mosaic_handler16},
+    {"offset", offset_handler8, offset_handler16},
+    {"custom", custom_handler8, custom_handler16},
+    {"facet", facet_handler8, facet_handler16},
+    {"diffuse", diffuse_handler8, diffuse_handler16},
+    {"add_noise", add_noise_handler8, add_noise_handler16},
+    {"dither", dither_handler8, dither_handler16},
+    {"palettize", palettize_handler8, nullptr},
+    {"gaussian_blur", gaussian_blur_handler8, gaussian_blur_handler16},
+    {"unsharp_mask", unsharp_mask_handler8, unsharp_mask_handler16},
+    {"high_pass", high_pass_handler8, high_pass_handler16},
+    {"motion_blur", motion_blur_handler8, motion_blur_handler16},
+    {"color_halftone", color_halftone_handler8, nullptr},
+    {"crystallize", crystallize_handler8, nullptr},
+    {"pointillize", pointillize_handler8, nullptr},
+    {"hexagonal_pixelate", hexagonal_pixelate_handler8, nullptr},
+    {"dot_screen", dot_screen_handler8, nullptr},
+    {"local_contrast", local_contrast_handler8, nullptr},
+    {"descreen", nullptr, nullptr},
+    {"remove_object", nullptr, nullptr},
+    {"average", average_handler8, nullptr},
+    {"box_blur", box_blur_handler8, nullptr},
+    {"surface_blur", surface_blur_handler8, nullptr},
+    {"denoise", nullptr, nullptr},
+    {"reduce_jpeg_artifacts", nullptr, nullptr},
+    {"oil_paint", nullptr, nullptr},
+    {"cartoon", nullptr, nullptr},
+    {"line_art", nullptr, nullptr},
+    {"watercolor", nullptr, nullptr},
+    {"clarity", nullptr, nullptr},
+    {"texture", nullptr, nullptr},
+    {"dehaze", nullptr, nullptr},
+    {"smart_sharpen", nullptr, nullptr},
+    {"deblur", nullptr, nullptr},
+    {"skin_smoothing", nullptr, nullptr},
+    {"red_eye", nullptr, nullptr},
+    {"emboss", emboss_handler8, nullptr},
+    {"solarize", solarize_handler8, nullptr},
+    {"glowing_edges", glowing_edges_handler8, nullptr},
+    {"halftone_pattern", nullptr, nullptr},
+    {"long_shadow", nullptr, nullptr},
+    {"clouds", nullptr, nullptr},
+    {"difference_clouds", nullptr, nullptr},
+    {"plasma", nullptr, nullptr},
+    {"vignette", nullptr, nullptr},
+    {"bloom", nullptr, nullptr},
+    {"radial_blur", nullptr, nullptr},
+    {"tilt_shift", nullptr, nullptr},
+    {"iris_blur", nullptr, nullptr},
+    {"lens_correction", nullptr, nullptr},
+    {"defringe", nullptr, nullptr},
+    {"perspective", nullptr, nullptr},
+    {"displace", nullptr, nullptr},
+    {"pinch", nullptr, nullptr},
+    {"polar_coordinates", nullptr, nullptr},
+    {"ripple", nullptr, nullptr},
+    {"spherize", nullptr, nullptr},
+    {"twirl", nullptr, nullptr},
+    {"wave", nullptr, nullptr},
+    {"zigzag", nullptr, nullptr},
+    {"shear", nullptr, nullptr},
+    {"lens_flare", nullptr, nullptr},
+    {"light_leak", nullptr, nullptr},
+    {"sunrays", nullptr, nullptr},
+    {"chromatic_aberration", nullptr, nullptr},
+    {"glitch", nullptr, nullptr},
+    {"lens_blur", nullptr, nullptr},
+    {"glass", nullptr, nullptr},
+    {"ocean_ripple", nullptr, nullptr},
+    {"mirror", nullptr, nullptr},
+    {"kaleidoscope", nullptr, nullptr},
+    {"perspective_warp", nullptr, nullptr},
+    {"liquify", nullptr, nullptr},
+    {"lighting_effects", nullptr, nullptr},
+    {"texturizer", nullptr, nullptr},
+    {"stained_glass", nullptr, nullptr},
+    {"mosaic_tiles", nullptr, nullptr},
+    {"patchwork", nullptr, nullptr},
+    {"pin_warp", nullptr, nullptr},
+};
+
+static_assert(std::size(kTable) == 91);
+
+const FastKernelRow* find_row(const std::string& id) {
+  for (const FastKernelRow& row : kTable) {
+    if (id == row.id) return &row;
+  }
+  return nullptr;
+}
+
+std::string quoted(const char* prefix, const std::string& id) { return prefix + ("\"" + id + "\""); }
+
+}  // namespace
+
+std::span<const FastKernelRow> fast_kernel_table() { return kTable; }
+
+bool run_fast_kernel(const std::string& id, const View8& source, const View8& destination, const IRect& rect,
+                     const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error) {
+  const FastKernelRow* row = find_row(id);
+  if (row == nullptr || row->handler8 == nullptr) {
+    set_error(error, quoted("no fast kernel for ", id));
+    return false;
+  }
+  if (!check_views(source, destination, rect, error)) return false;
+  return row->handler8(source, destination, rect, args, spec, error);
+}
+
+bool run_fast_kernel(const std::string& id, const PlaneRef8& source, const PlaneRef8& destination, const IRect& rect,
+                     const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error) {
+  if (source.data == nullptr || destination.data == nullptr) {
+    set_error(error, "empty plane");
+    return false;
+  }
+  return run_fast_kernel(id, to_view(source), to_view(destination), rect, args, spec, error);
+}
+
+bool run_kernel16(const std::string& id, const View16& source, const View16& destination, const IRect& rect,
+                  const filters::FilterArgs& args, const filters::FilterSpec& spec, std::string* error) {
+  const FastKernelRow* row = find_row(id);
+  if (row == nullptr || row->handler16 == nullptr) {
+    set_error(error, quoted("no 16-bit kernel for ", id));
+    return false;
+  }
+  if (!check_views16(source, destination, rect, error)) return false;
+  return row->handler16(source, destination, rect, args, spec, error);
+}
+
+bool has_8bit_kernel(const std::string& id) {
+  const FastKernelRow* row = find_row(id);
+  return row != nullptr && row->handler8 != nullptr;
+}
+
+bool has_16bit_kernel(const std::string& id) {
+  const FastKernelRow* row = find_row(id);
+  return row != nullptr && row->handler16 != nullptr;
+}
+
+std::vector<std::string> fast_kernel_ids() {
+  std::vector<std::string> ids;
+  ids.reserve(std::size(kTable));
+  for (const FastKernelRow& row : kTable) ids.emplace_back(row.id);
+  return ids;
+}
+
+}  // namespace photodoc::fast

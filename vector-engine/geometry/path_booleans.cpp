@@ -1,0 +1,48 @@
+#include "vector-engine/geometry/path_booleans.h"
+
+#include <algorithm>
+
+#include "vector-engine/geometry/curve_clipper.h"
+#include "vector-engine/geometry/path_ops.h"
+
+namespace svgscene {
+
+PathData path_boolean(const PathData& a, const PathData& b, int op, bool a_even_odd, bool b_even_odd,
+                      std::string* error) {
+  if (!check_clip_coordinates(a, "first path", error) || !check_clip_coordinates(b, "second path", error)) return {};
+  const PathPieces pa = path_pieces(a);
+  const PathPieces pb = path_pieces(b);
+  Rect bounds = path_bounds(a);
+  bounds.unite(path_bounds(b));
+  const double extent = bounds.empty() ? 0 : std::max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+  const double tolerance = clip_tolerance(
+      extent,
+      [&](double t) {
+        std::size_t n = pa.subpath_starts.size() + pb.subpath_starts.size();
+        for (const PathPieces* side : {&pa, &pb}) {
+          for (const CurvePiece& p : side->pieces) n += static_cast<std::size_t>(p.steps(t));
+        }
+        return n;
+      },
+      error);
+  if (!(tolerance > 0)) return {};
+
+  CurveClipper clipper;
+  clipper.add_path(0, pa, tolerance);
+  clipper.add_path(1, pb, tolerance);
+  ClipOperation operation = ClipOperation::unite;
+  switch (op) {
+    case static_cast<int>(BooleanOp::minus_front): operation = ClipOperation::subtract; break;
+    case static_cast<int>(BooleanOp::intersect): operation = ClipOperation::intersect; break;
+    case static_cast<int>(BooleanOp::exclude): operation = ClipOperation::exclude; break;
+    default: break;
+  }
+  PathData out;
+  if (!clipper.run(operation, a_even_odd ? FillRule::even_odd : FillRule::nonzero,
+                   b_even_odd ? FillRule::even_odd : FillRule::nonzero, tolerance, &out, error)) {
+    return {};
+  }
+  return out;
+}
+
+}  // namespace svgscene
