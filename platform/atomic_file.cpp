@@ -176,63 +176,147 @@ class UnfinishedSaveNote {
   std::string note_;
 };
 
-}  // namespace
+// Small writes gather in a buffer of kWriteBuffer bytes; from kDirectWrite
+// on they go straight to the file.
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+constexpr std::size_t kDirectWrite = std::size_t{64} << 10;
 
-bool write_file_atomically(const std::filesystem::path& requested, std::string_view bytes, std::string* err,
-                           unsigned mode) {
-  std::filesystem::path path;
-  if (!resolve_links(requested, &path, err)) return false;
-  std::filesystem::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  remove_stale_temporaries_in(dir);
-  std::string pattern = (dir / (temporary_prefix(path) + std::string(kTemporarySuffix, 'X'))).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    set_error(err, sentence("Could not write", requested, errno));
-    return false;
-  }
-  ::flock(fd, LOCK_EX);
-  UnfinishedSaveNote note(name.data());
-  struct stat old {};
-  mode_t final_mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : static_cast<mode_t>(mode);
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(name.data());
-    set_error(err, sentence("Could not write", requested, error));
-    return false;
-  };
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
+bool write_all(int fd, const char* p, std::size_t left) {
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno);
+      return false;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fchmod(fd, final_mode) != 0) return fail(errno);
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::rename(name.data(), path.c_str()) != 0) {
-    int error = errno;
-    ::close(fd);
-    ::unlink(name.data());
-    set_error(err, sentence("Could not replace", requested, error));
+  return true;
+}
+
+}  // namespace
+
+struct AtomicFileWriter::Note {
+  explicit Note(const char* temporary_name) : note(temporary_name) {}
+  UnfinishedSaveNote note;
+};
+
+AtomicFileWriter::AtomicFileWriter() = default;
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+bool AtomicFileWriter::fail(int error, const char* what) {
+  if (error_.empty()) error_ = sentence(what, requested_, error);
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+    fd_ = -1;
+  }
+  note_.reset();
+  return false;
+}
+
+bool AtomicFileWriter::open(const std::filesystem::path& requested, std::string* err, unsigned mode) {
+  requested_ = requested;
+  if (!resolve_links(requested, &path_, &error_)) {
+    set_error(err, error_);
     return false;
+  }
+  dir_ = path_.parent_path();
+  if (dir_.empty()) dir_ = ".";
+  remove_stale_temporaries_in(dir_);
+  std::string pattern = (dir_ / (temporary_prefix(path_) + std::string(kTemporarySuffix, 'X'))).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    fail(errno, "Could not write");
+    set_error(err, error_);
+    return false;
+  }
+  temporary_.assign(name.data());
+  ::flock(fd_, LOCK_EX);
+  note_ = std::make_unique<Note>(temporary_.c_str());
+  struct stat old {};
+  mode_ = (::stat(path_.c_str(), &old) == 0) ? (old.st_mode & 07777) : static_cast<mode_t>(mode);
+  buffer_.reserve(kWriteBuffer);
+  return true;
+}
+
+bool AtomicFileWriter::flush() {
+  if (fd_ < 0) return false;
+  if (!buffer_.empty() && !write_all(fd_, buffer_.data(), buffer_.size())) return fail(errno, "Could not write");
+  buffer_.clear();
+  return true;
+}
+
+bool AtomicFileWriter::write(const void* data, std::size_t size) {
+  if (fd_ < 0) return false;
+  const auto* p = static_cast<const char*>(data);
+  size_ += size;
+  if (size >= kDirectWrite) {
+    if (!flush()) return false;
+    return write_all(fd_, p, size) || fail(errno, "Could not write");
+  }
+  if (buffer_.size() + size > kWriteBuffer && !flush()) return false;
+  buffer_.insert(buffer_.end(), p, p + size);
+  return true;
+}
+
+bool AtomicFileWriter::write_at(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0 || offset + size > size_) return fd_ >= 0 ? fail(EINVAL, "Could not write") : false;
+  if (!flush()) return false;
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n < 0 ? errno : EIO, "Could not write");
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool AtomicFileWriter::commit(std::string* err) {
+  auto failed = [&] {
+    set_error(err, error_.empty() ? sentence("Could not write", requested_, EBADF) : error_);
+    return false;
+  };
+  if (fd_ < 0 || !flush()) return failed();
+  if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) {
+    fail(errno, "Could not write");
+    return failed();
+  }
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    fail(errno, "Could not replace");
+    return failed();
   }
   // Closed only now, so the lock covers the temporary name until it is gone;
   // after fsync has succeeded, closing cannot lose data.
-  ::close(fd);
+  ::close(fd_);
+  fd_ = -1;
+  note_.reset();
   // Make the rename itself durable.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return true;
+}
+
+bool write_file_atomically(const std::filesystem::path& requested, std::string_view bytes, std::string* err,
+                           unsigned mode) {
+  AtomicFileWriter writer;
+  if (!writer.open(requested, err, mode)) return false;
+  writer.write(bytes.data(), bytes.size());  // a failure is commit's to report
+  return writer.commit(err);
 }
 
 int remove_stale_temporaries(const std::filesystem::path& path) {

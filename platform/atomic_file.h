@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,44 @@ namespace platform {
 // its permission bits.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::string* err = nullptr,
                            unsigned mode = 0600);
+
+// The same write made piece by piece, for files too large to build in
+// memory first: open() makes the locked temporary file (with its note),
+// write() appends, write_at() rewrites bytes already written, commit()
+// flushes, sets the mode and renames the file over `path` as
+// write_file_atomically does. A writer destroyed without a successful
+// commit removes its temporary file and leaves the old file as it was.
+// After any failure every later call fails; commit() reports the first.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter();
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  bool open(const std::filesystem::path& path, std::string* err = nullptr, unsigned mode = 0600);
+  bool write(const void* data, std::size_t size);
+  bool write_at(std::uint64_t offset, const void* data, std::size_t size);
+  // Bytes written so far.
+  std::uint64_t size() const { return size_; }
+  bool commit(std::string* err = nullptr);
+  // The first failure's sentence; empty while all went well.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(int error, const char* what);
+  bool flush();
+
+  std::filesystem::path requested_, path_, dir_;
+  std::string temporary_;
+  int fd_ = -1;
+  unsigned mode_ = 0600;
+  std::uint64_t size_ = 0;
+  std::vector<char> buffer_;  // small writes gather here
+  std::string error_;
+  struct Note;
+  std::unique_ptr<Note> note_;
+};
 
 // Removes the temporary files that writes of `path` left behind when their
 // process died: the ".<name>.tmp-*" files of earlier versions and the

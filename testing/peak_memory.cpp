@@ -57,16 +57,19 @@ long children_peak_rss_kb() {
   return usage.ru_maxrss;
 }
 
-bool run_program_with_peak(const std::vector<std::string>& argv, long* peak_rss_kb) {
+bool run_program_with_peak(const std::vector<std::string>& argv, long* peak_rss_kb, std::string* output) {
   *peak_rss_kb = 0;
-  if (::access("/usr/bin/time", X_OK) != 0) return run_program(argv);
+  auto run = [output](const std::vector<std::string>& args) {
+    return output != nullptr ? run_program_output(args, output) : run_program(args);
+  };
+  if (::access("/usr/bin/time", X_OK) != 0) return run(argv);
   char name[] = "/tmp/korvi-peak-XXXXXX";
   const int fd = ::mkstemp(name);
-  if (fd < 0) return run_program(argv);
+  if (fd < 0) return run(argv);
   ::close(fd);
   std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", name};
   timed.insert(timed.end(), argv.begin(), argv.end());
-  const bool ok = run_program(timed);
+  const bool ok = run(timed);
   *peak_rss_kb = read_number(name, "");
   std::filesystem::remove(name);
   return ok;

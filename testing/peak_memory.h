@@ -22,7 +22,8 @@ long children_peak_rss_kb();
 // run_program under /usr/bin/time, which reports the program's own peak
 // resident memory in KiB into `peak_rss_kb` (0 when time is missing). A
 // program spawned straight from a large process would be charged that
-// process's memory too.
-bool run_program_with_peak(const std::vector<std::string>& argv, long* peak_rss_kb);
+// process's memory too. `output`, when given, receives what the program wrote
+// to standard output.
+bool run_program_with_peak(const std::vector<std::string>& argv, long* peak_rss_kb, std::string* output = nullptr);
 
 }  // namespace korvi::testing

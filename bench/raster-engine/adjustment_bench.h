@@ -3,10 +3,12 @@
 // What the adjustment benchmarks share: the picture they adjust (6000 x 4000
 // RGB, smooth like a photograph with grain, as a document and as raw
 // interleaved files for the peer tools; the 8-bit picture is the 16-bit
-// one's high byte), and the timing of Korvi's History steps and of peer
-// programs, each with its peak resident memory.
+// one's high byte), and the timing of Korvi's History steps as a user makes
+// them and of peer programs, each with its peak resident memory.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raster-formats/process_timing.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -117,55 +120,100 @@ inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-inline void report_memory(benchmark::State& state, long kb) {
-  state.counters["peak_rss_MB"] = static_cast<double>(kb) / 1024.0;
-}
-
 using Adjustment = std::function<bool(photodoc::DivuzDocument&, photodoc::History&, std::uint64_t)>;
 
-// One adjustment of the picture as a History step per iteration; the History
-// (and the tiles it saved) is released outside the timing. The peak includes
-// the document itself.
-inline void time_adjustment(benchmark::State& state, int depth, const Adjustment& adjust) {
+// A user repeats a command this many times in a row; the first and the last
+// of them are timed.
+inline constexpr int kStepsOfAKind = 5;
+
+// A History capped as the application caps each document's, from the
+// machine's memory. It has no spill folder: steps of this size stay
+// resident under the application's budget anyway.
+inline void configure_history(photodoc::History& history) {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  const std::uint64_t memory = pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * page : std::uint64_t{8} << 30;
+  history.set_max_bytes(memory / 4);
+  history.set_resident_budget(memory / 8);
+}
+
+// One adjustment of the picture as a user makes it: the document open, a
+// History kept, the same step made kStepsOfAKind times in a row on fresh
+// memory (what earlier iterations freed is handed back to the system first).
+// The iteration's time is the first step; "fifth_ms" the last, with four
+// steps held before it. "peak_rss_MB" is the process's peak during the first
+// step, the document included; "fifth_peak_MB" during the last, the History
+// included. Every step is undone and the History dropped outside the timing.
+// A command that changes the document's size repeats as another command
+// would: `steps` 1 times it once.
+inline void time_adjustment(benchmark::State& state, int depth, const Adjustment& adjust,
+                            int steps = kStepsOfAKind) {
   auto doc = make_picture_document(depth);
   if (!doc) {
     state.SkipWithError("the document could not be made");
     return;
   }
   const std::uint64_t id = doc->active_layer;
-  korvi::testing::reset_peak_rss();
+  double first_peak = 0, last_peak = 0, last_seconds = 0;
   for (auto _ : state) {
     auto history = std::make_unique<photodoc::History>();
-    const auto start = std::chrono::steady_clock::now();
-    if (!adjust(*doc, *history, id)) state.SkipWithError("the adjustment failed");
-    state.SetIterationTime(seconds_since(start));
+    configure_history(*history);
+    for (int step = 1; step <= steps; ++step) {
+      korvi::testing::reset_peak_rss();
+      const auto start = std::chrono::steady_clock::now();
+      if (!adjust(*doc, *history, id)) state.SkipWithError("the adjustment failed");
+      const double seconds = seconds_since(start);
+      const double peak = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024.0;
+      if (step == 1) {
+        state.SetIterationTime(seconds);
+        first_peak += peak;
+      }
+      if (step == steps && steps > 1) {
+        last_seconds += seconds;
+        last_peak += peak;
+      }
+    }
+    while (history->undo(*doc)) {
+    }
+    history.reset();
   }
-  report_memory(state, korvi::testing::peak_rss_kb());
+  using Counter = benchmark::Counter;
+  state.counters["peak_rss_MB"] = Counter(first_peak, Counter::kAvgIterations);
+  if (steps > 1) {
+    state.counters["fifth_ms"] = Counter(last_seconds * 1e3, Counter::kAvgIterations);
+    state.counters["fifth_peak_MB"] = Counter(last_peak, Counter::kAvgIterations);
+  }
   state.SetBytesProcessed(state.iterations() * std::int64_t{kRows} * kCols * 3 * (depth / 8));
 }
 
-// Programs run one after another per iteration (start-up included); the
-// peak is the largest of any of them. `ready` false: the input files could
-// not be made. Answers the mean seconds of an iteration (0 when none ran).
+// Programs run one after another per iteration; the peak is the largest of
+// any of them. A libvips program is timed by its own evaluation time, which
+// leaves out its start-up, as the in-process Korvi steps do; any other
+// program as a whole process. "process_ms" is the whole processes' time.
+// `ready` false: the input files could not be made. Answers the mean seconds
+// of an iteration (0 when none ran).
 inline double time_programs(benchmark::State& state, bool ready, const std::vector<std::vector<std::string>>& runs) {
   if (!ready) {
     state.SkipWithError("the peer's input files could not be made");
     return 0;
   }
   long peak = 0;
-  double total = 0;
+  double total = 0, process = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const auto& argv : runs) {
+    double seconds = 0;
+    for (const std::vector<std::string>& argv : runs) {
+      double whole = 0;
       long kb = 0;
-      if (!korvi::testing::run_program_with_peak(argv, &kb)) state.SkipWithError((argv[0] + " failed").c_str());
+      const double timed = run_timed(argv, &whole, &kb);
+      if (timed < 0) state.SkipWithError((argv[0] + " failed").c_str());
+      seconds += std::max(timed, 0.0);
+      process += whole;
       peak = std::max(peak, kb);
     }
-    const double seconds = seconds_since(start);
     total += seconds;
     state.SetIterationTime(seconds);
   }
   report_memory(state, peak);
+  state.counters["process_ms"] = benchmark::Counter(process * 1e3, benchmark::Counter::kAvgIterations);
   return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
 }
 

@@ -1,9 +1,12 @@
-// Median (radius 5, 25 and 100, square and round) and Maximum (radius 50
+// Median (radius 3, 5, 25 and 100, square and round) and Maximum (radius 50
 // and 500, square and round) of a 6000 x 4000 RGB layer at 8 and 16 bits,
 // against libvips' rank filter, ImageMagick's -statistic Median and
 // OpenCV's dilate on the same picture, in the same run. Korvi's times are
-// whole History steps; the kernels alone are timed too (three planes).
-// Peers run as processes, start-up and file reading included.
+// whole History steps, the first and the fifth ("fifth_ms") of five in a row
+// with the History kept; the kernels alone are timed too (three planes).
+// libvips is timed by its own evaluation time ("process_ms": the whole
+// process); the other peers run as processes, start-up and file reading
+// included.
 //
 // Peers whose cost grows with the window's area (libvips ranks 16-bit
 // samples by sorting every window; ImageMagick keeps a sorted list per
@@ -220,7 +223,7 @@ void BM_Vips_Startup(benchmark::State& s) { korvi::bench::time_programs(s, true,
 void korvi_medians(benchmark::internal::Benchmark* b) {
   for (int depth : {8, 16})
     for (int round : {0, 1})
-      for (int radius : {5, 25, 100}) b->Args({radius, round, depth});
+      for (int radius : {3, 5, 25, 100}) b->Args({radius, round, depth});
 }
 void korvi_maxima(benchmark::internal::Benchmark* b) {
   for (int depth : {8, 16})
@@ -235,9 +238,11 @@ void korvi_maxima(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Korvi_Median)->Apply(korvi_medians) KORVI_STEP;
 BENCHMARK(BM_Korvi_MedianKernel)->Apply(korvi_medians) KORVI_KERNEL;
 BENCHMARK(BM_Vips_RankMedian)
+    ->Args({3, 0, 8})
     ->Args({5, 0, 8})
     ->Args({25, 0, 8})
     ->Args({100, 0, 8})
+    ->Args({3, 0, 16})
     ->Args({5, 0, 16})
     ->Args({25, 1, 16})
     ->Args({100, 1, 16}) KORVI_STEP;

@@ -2,9 +2,11 @@
 // bits, against ImageMagick's -modulate and the libvips equivalent (sRGB to
 // LCh, a linear change of chroma and hue, back) on the same picture in the
 // same run, and one live-preview step of 3 megapixels. Korvi's times are
-// whole History steps; the peers run as processes (start-up, reading and
-// writing their files included), ImageMagick on MIFF files, libvips on its
-// .v files. Every benchmark reports its peak resident memory.
+// whole History steps, the first and the fifth ("fifth_ms") of five in a row
+// with the History kept. ImageMagick runs as a process on MIFF files
+// (start-up, reading and writing included); libvips, on its .v files, is
+// timed by its own evaluation times ("process_ms": the whole processes).
+// Every benchmark reports its peak resident memory.
 
 #include <benchmark/benchmark.h>
 

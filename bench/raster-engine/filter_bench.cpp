@@ -2,9 +2,11 @@
 // layer at 8 and 16 bits, against libvips on the same picture in its own .v
 // format, in the same run: "vips gaussblur" and "vips sharpen". Korvi's
 // times are whole History steps (tiles saved, three planes filtered, the
-// 8-bit planes rebuilt from the twins at 16 bits); the kernels alone are
-// timed too. vips runs as a process, so its times include start-up
-// ("vips --version" alone) and writing its result. The CPU preview of a
+// 8-bit planes rebuilt from the twins at 16 bits) as a user makes them, the
+// first and the fifth ("fifth_ms") of five in a row with the History kept;
+// the kernels alone are timed too. vips is timed by its own evaluation time
+// (writing its result included, start-up left out); "process_ms" is its
+// whole process ("vips --version" alone). The CPU preview of a
 // 2560 x 1440 view must stay within the 0.08 s preview throttle. Every
 // benchmark reports its peak resident memory.
 

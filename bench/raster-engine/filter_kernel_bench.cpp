@@ -3,9 +3,11 @@
 // ImageMagick's -motion-blur, libvips' convasep with a box mask and
 // hist_local, and OpenCV's blur, bilateralFilter and ximgproc.guidedFilter.
 // Korvi's filter times are whole History steps (tiles saved, three planes
-// filtered); the kernels alone over the three planes are timed too. vips and
-// convert run as processes, so their times include start-up and file
-// traffic (the "copy" rows time that alone). OpenCV runs in Debian's python3:
+// filtered), the first and the fifth ("fifth_ms") of five in a row with the
+// History kept; the kernels alone over the three planes are timed too.
+// libvips is timed by its own evaluation time, file traffic included
+// ("process_ms": the whole process); convert runs as a process, start-up
+// and file traffic included (the "copy" rows time that alone). OpenCV runs in Debian's python3:
 // the script times the calls alone, three channels one after another, and
 // its peak memory includes python and numpy. Every benchmark reports its
 // peak resident memory.

@@ -4,8 +4,9 @@
 // Korvi's Flatten is the whole History step: at 8 bits drawn by the canvas's
 // compositor as the application does it, and by the engine's plain Normal
 // composite; at 16 bits from the twins. Undo between iterations is not
-// timed. The peers run as processes, so their times include start-up and
-// reading their files. Every benchmark reports its peak resident memory:
+// timed. libvips is timed by its own evaluation time, reading its files
+// included ("process_ms": the whole process); convert runs as a process,
+// start-up included. Every benchmark reports its peak resident memory:
 // Korvi's includes the document, the peers' their process's.
 
 #include <benchmark/benchmark.h>

@@ -4,12 +4,15 @@
 // the automatic kind (`vips resize`, `convert -resize`, Pillow's resize), a
 // quarter turn of a 12000 x 8000 picture (`vips rot`) and a 7.3 degree
 // bicubic rotation (`vips rotate`). Korvi's times are the kernels over the
-// three planes, destinations allocated per iteration. The peers run as
-// processes: their times include start-up, reading their input and writing
-// their result ("vips copy" and "convert" of the input alone are timed for
-// scale); Pillow has no 16-bit RGB mode and runs at 8 bits only, its time
-// including python's start-up and building the image from raw bytes. Every
-// benchmark reports its peak resident memory.
+// three planes, destinations allocated per iteration, and the Image Size
+// (200 %, Lanczos) and Rotate (17 degrees, bicubic) commands as the History
+// steps a user makes, the document open. libvips is timed by its own
+// evaluation time, reading its input and writing its result included
+// ("process_ms": the whole process; "vips copy" of the input alone is timed
+// for scale); ImageMagick runs as a process ("convert" of the input alone
+// for scale); Pillow has no 16-bit RGB mode and runs at 8 bits only, its
+// time including python's start-up and building the image from raw bytes.
+// Every benchmark reports its peak resident memory.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,8 @@
 
 #include "bench/raster-engine/adjustment_bench.h"
 #include "raster-engine/geometry/geometry_kernels.h"
+#include "raster-engine/geometry/image_size.h"
+#include "raster-engine/geometry/orientation.h"
 #include "raster-engine/geometry/plane_resample.h"
 #include "raster-engine/geometry/rotation_maps.h"
 #include "testing/peak_memory.h"
@@ -221,11 +226,12 @@ void BM_Vips_CopyBig(benchmark::State& s) {
   programs(s, files().big, {"vips", "copy", big.string(), output("v").string()});
 }
 
-// 7.3 degrees, bicubic, onto the rotated bounding size, corners black.
+// `degrees`, bicubic, onto the rotated bounding size, corners black.
 template <typename T>
-void korvi_rotate(benchmark::State& state, const std::vector<photodoc::fast::GeoPlane<const T>>& planes) {
+void korvi_rotate(benchmark::State& state, const std::vector<photodoc::fast::GeoPlane<const T>>& planes,
+                  double degrees) {
   std::int32_t tenths = 0, rows = 0, cols = 0;
-  photodoc::fast::angle_to_tenths(7.3, &tenths);
+  photodoc::fast::angle_to_tenths(degrees, &tenths);
   photodoc::fast::rotated_size(kRows, kCols, tenths, &rows, &cols);
   const photodoc::fast::GeoMap map = photodoc::fast::rotation_map(kRows, kCols, tenths);
   time_planes(state, planes, rows, cols, [&](const auto& in, const auto& out) {
@@ -237,13 +243,38 @@ void korvi_rotate(benchmark::State& state, const std::vector<photodoc::fast::Geo
 void BM_Korvi_Rotate(benchmark::State& s) {
   auto doc = make_picture_document(static_cast<int>(s.range(0)));
   const photodoc::PixelLayer& layer = *doc->background_layer();
-  if (s.range(0) == 8) korvi_rotate(s, picture_planes<std::uint8_t>(layer));
+  if (s.range(0) == 8) korvi_rotate(s, picture_planes<std::uint8_t>(layer), 7.3);
   else
-    korvi_rotate(s, picture_planes<std::uint16_t>(layer));
+    korvi_rotate(s, picture_planes<std::uint16_t>(layer), 7.3);
 }
 void BM_Vips_Rotate(benchmark::State& s) {
   programs(s, files().picture.vips,
            {"vips", "rotate", picture_v(static_cast<int>(s.range(0))), output("v").string(), "7.3", "--interpolate",
+            "bicubic"});
+}
+
+// The commands as History steps; each changes the canvas, so it is timed once per document.
+void BM_Korvi_ImageSize200(benchmark::State& s) {
+  korvi::bench::time_adjustment(
+      s, static_cast<int>(s.range(0)),
+      [](photodoc::DivuzDocument& doc, photodoc::History& history, std::uint64_t) {
+        return photodoc::geometry_ops::resample(doc, history, 2 * kRows, 2 * kCols, photodoc::geometry_ops::Interp::Lanczos,
+                                                nullptr);
+      },
+      1);
+}
+void BM_Korvi_Rotate17(benchmark::State& s) {
+  korvi::bench::time_adjustment(
+      s, static_cast<int>(s.range(0)),
+      [](photodoc::DivuzDocument& doc, photodoc::History& history, std::uint64_t) {
+        return photodoc::geometry_ops::rotate_arbitrary(doc, history, 17, photodoc::geometry_ops::Interp::Bicubic, {0, 0, 0},
+                                                        nullptr);
+      },
+      1);
+}
+void BM_Vips_Rotate17(benchmark::State& s) {
+  programs(s, files().picture.vips,
+           {"vips", "rotate", picture_v(static_cast<int>(s.range(0))), output("v").string(), "17", "--interpolate",
             "bicubic"});
 }
 
@@ -268,3 +299,6 @@ KORVI_GEOMETRY_BENCH(BM_Vips_Rot, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Vips_CopyBig, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Korvi_Rotate, UseRealTime);
 KORVI_GEOMETRY_BENCH(BM_Vips_Rotate, UseManualTime);
+KORVI_GEOMETRY_BENCH(BM_Korvi_ImageSize200, UseManualTime);
+KORVI_GEOMETRY_BENCH(BM_Korvi_Rotate17, UseManualTime);
+KORVI_GEOMETRY_BENCH(BM_Vips_Rotate17, UseManualTime);

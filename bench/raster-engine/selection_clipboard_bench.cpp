@@ -3,8 +3,9 @@
 // "Feather" History step) against "vips gaussblur" of the same mask at its
 // default settings (a kernel cut at a fifth of its peak); Copy Merged
 // of 20 translucent RGBA layers of 6000 x 4000 against "vips composite" of
-// the same layers held as .v files. vips runs as a process, so its times
-// include start-up. Every benchmark reports its peak resident memory:
+// the same layers held as .v files. vips is timed by its own evaluation
+// time ("process_ms": the whole process, start-up included). Every
+// benchmark reports its peak resident memory:
 // Korvi's includes the document, vips' the process's.
 
 #include <benchmark/benchmark.h>

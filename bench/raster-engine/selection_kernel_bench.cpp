@@ -4,7 +4,8 @@
 // anti-aliasing. Peers: OpenCV's floodFill (4-connected, fixed range, mask
 // only) and inRange (the global match), timed inside Python ("call_s") as
 // well as as a whole process; libvips' draw_flood (exact colour, in place).
-// Peers run as processes, so their times include start-up and reading.
+// libvips is timed by its own evaluation time ("process_ms": the whole
+// process); the other peers run as processes, start-up and reading included.
 // Every benchmark reports its peak resident memory. Feather is timed in
 // selection_clipboard_bench.cpp.
 

@@ -1,8 +1,10 @@
 // Opening a 6000 x 4000 JPEG (4:2:0) and a 6000 x 4000 16-bit PNG, against libvips
 // ("vips rawsave FILE /dev/null": decode everything, write nowhere) and
-// ImageMagick ("convert FILE null:") in the same run. The peers are whole
-// processes, so their times include start-up; each peer's start-up alone is
-// measured too ("vips --version", "convert -version"). Every benchmark
+// ImageMagick ("convert FILE null:") in the same run. libvips is timed by
+// its own evaluation time, as Korvi's in-process open is, and ImageMagick as
+// a whole process; "process_ms" is each peer's whole process, and each
+// peer's start-up alone is measured too ("vips --version", "convert
+// -version"). Every benchmark
 // reports its peak resident memory ("peak_rss_MB", in MiB). The whole-process
 // pair runs Korvi's open probe and "vips copy" turn about.
 

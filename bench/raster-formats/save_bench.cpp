@@ -1,13 +1,18 @@
 // Saving an 8000 x 6000 RGB document as JPEG (quality 0.85), 16-bit PNG and
 // LZW TIFF through the save road's writer (divuz_save_options: composite,
-// encode, atomic write with fsync), against the same saves by libvips as
-// whole processes reading a .v file (start-up included):
+// encode, atomic write with fsync), against the same saves by libvips
+// reading a .v file, timed by its own evaluation time (start-up left out;
+// "process_ms" is its whole process):
 //   vips jpegsave IN.v OUT.jpg --Q 85
 //   vips pngsave IN16.v OUT.png            (16-bit input, compression 6)
 //   vips tiffsave IN.v OUT.tif --compression lzw --predictor horizontal
-// And the main-thread share of an auto-recovery snapshot of a 500 MB
-// document: the exact copy of the document that the disk queue then encodes
-// and writes.
+// Saving a 6000 x 4000 RGB photograph at 8 and 16 bits as PSD, against
+// ImageMagick (a whole process: "convert IN.tif OUT.psd" of an uncompressed
+// TIFF, its reading alone timed as "convert IN.tif null:"), in process and as
+// a whole process ("korvi-save-probe IN.tif OUT.psd" and convert taking
+// turns), and as a 16-bit LZW TIFF against "vips tiffsave". And the
+// main-thread share of an auto-recovery snapshot of a 500 MB document: the
+// exact copy of the document that the disk queue then encodes and writes.
 // Every benchmark reports its peak resident memory ("peak_rss_MB", MiB); the
 // saves also what they add over the documents held ("save_MB").
 
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +34,7 @@
 #include "platform/paths.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/tiff/tiff_writer.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 
@@ -35,6 +42,8 @@ namespace {
 
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
 
 
 std::shared_ptr<skiabridge::WexoDivuzModel> model_of(std::unique_ptr<photodoc::DivuzDocument> doc) {
@@ -47,6 +56,10 @@ struct Files {
   std::filesystem::path dir;
   std::filesystem::path vips8, vips16;
   std::shared_ptr<skiabridge::WexoDivuzModel> model8, model16;
+  // The 6000 x 4000 photograph, [0] 8 and [1] 16 bits: models, uncompressed
+  // TIFFs for ImageMagick and the probe, .v files for libvips.
+  std::shared_ptr<skiabridge::WexoDivuzModel> photo[2];
+  std::filesystem::path photo_tiff[2], photo_v[2];
   bool ok = false;
 
   Files() {
@@ -63,6 +76,18 @@ struct Files {
          skiabridge::divuz_save_options(*model16, raw16, png, std::nullopt, &error) &&
          korvi::testing::run_program({"vips", "copy", raw8.string(), vips8.string()}) &&
          korvi::testing::run_program({"vips", "copy", raw16.string(), vips16.string()});
+    for (int k = 0; k < 2 && ok; ++k) {
+      const int depth = k == 0 ? 8 : 16;
+      auto doc = korvi::bench::photo_document(kPhotoHeight, kPhotoWidth, depth);
+      photo_tiff[k] = dir / ("photo6000_" + std::to_string(depth) + ".tif");
+      photo_v[k] = dir / ("photo6000_" + std::to_string(depth) + ".v");
+      phototiff::TiffWriteOptions plain;
+      plain.lzw = false;
+      plain.write_layers = false;
+      ok = phototiff::write_file(*doc, photo_tiff[k].string(), plain, &error) &&
+           korvi::testing::run_program({"vips", "copy", photo_tiff[k].string(), photo_v[k].string()});
+      photo[k] = model_of(std::move(doc));
+    }
   }
   ~Files() {
     std::error_code ec;
@@ -80,9 +105,7 @@ bool ready(benchmark::State& state) {
   return files().ok;
 }
 
-void korvi_save(benchmark::State& state, bool deep, const char* uti, const char* name) {
-  if (!ready(state)) return;
-  skiabridge::WexoDivuzModel& model = deep ? *files().model16 : *files().model8;
+void korvi_save(benchmark::State& state, skiabridge::WexoDivuzModel& model, const char* uti, const char* name) {
   const auto& row = *skiabridge::WexoDivuzSaveFormat::lookup(uti);
   const auto out = files().dir / name;
   korvi::testing::reset_peak_rss();
@@ -97,7 +120,58 @@ void korvi_save(benchmark::State& state, bool deep, const char* uti, const char*
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
 
-void vips(benchmark::State& state, std::vector<std::string> argv) {
+void korvi_save(benchmark::State& state, bool deep, const char* uti, const char* name) {
+  if (ready(state)) korvi_save(state, deep ? *files().model16 : *files().model8, uti, name);
+}
+
+void korvi_photo_save(benchmark::State& state, int k, const char* uti, const char* name) {
+  if (ready(state)) korvi_save(state, *files().photo[k], uti, name);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The probe built beside this program, or the one $KORVI_SAVE_PROBE names
+// (another build's, to compare two builds in one run).
+std::string save_probe() {
+  const char* other = std::getenv("KORVI_SAVE_PROBE");
+  return other != nullptr && *other != '\0' ? other : KORVI_SAVE_PROBE;
+}
+
+// Opening the photograph's TIFF and saving it as PSD in a whole process,
+// Korvi's probe and convert taking turns; medians in ms, peaks in MiB.
+void whole_process_psd(benchmark::State& state, int k) {
+  if (!ready(state)) return;
+  const std::string in = files().photo_tiff[k].string();
+  const std::vector<std::vector<std::string>> runs = {
+      {save_probe(), in, (files().dir / "probe.psd").string(), "com.adobe.photoshop-image"},
+      {"convert", in, (files().dir / "convert.psd").string()}};
+  std::vector<double> times[2];
+  long peaks[2] = {0, 0};
+  for (auto _ : state) {
+    double korvi_seconds = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      long peak = 0;
+      if (!korvi::testing::run_program_with_peak(runs[i], &peak)) state.SkipWithError((runs[i][0] + " failed").c_str());
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      times[i].push_back(seconds * 1000);
+      peaks[i] = std::max(peaks[i], peak);
+      if (i == 0) korvi_seconds = seconds;
+    }
+    state.SetIterationTime(korvi_seconds);
+  }
+  state.counters["korvi_ms"] = median(times[0]);
+  state.counters["convert_ms"] = median(times[1]);
+  state.counters["ratio"] = median(times[0]) / median(times[1]);
+  state.counters["korvi_peak_MB"] = static_cast<double>(peaks[0]) / 1024.0;
+  state.counters["convert_peak_MB"] = static_cast<double>(peaks[1]) / 1024.0;
+}
+
+// A peer program per iteration (libvips by its own evaluation time).
+void peer(benchmark::State& state, std::vector<std::string> argv) {
   if (ready(state)) korvi::bench::time_process(state, argv);
 }
 
@@ -105,13 +179,31 @@ std::string out(const char* name) { return (files().dir / name).string(); }
 
 void BM_SaveJpeg_Korvi(benchmark::State& s) { korvi_save(s, false, "public.jpeg", "korvi.jpg"); }
 void BM_SaveJpeg_Vips(benchmark::State& s) {
-  vips(s, {"vips", "jpegsave", files().vips8.string(), out("vips.jpg"), "--Q", "85"});
+  peer(s, {"vips", "jpegsave", files().vips8.string(), out("vips.jpg"), "--Q", "85"});
 }
 void BM_SavePng16_Korvi(benchmark::State& s) { korvi_save(s, true, "public.png", "korvi16.png"); }
-void BM_SavePng16_Vips(benchmark::State& s) { vips(s, {"vips", "pngsave", files().vips16.string(), out("vips16.png")}); }
+void BM_SavePng16_Vips(benchmark::State& s) { peer(s, {"vips", "pngsave", files().vips16.string(), out("vips16.png")}); }
 void BM_SaveTiffLzw_Korvi(benchmark::State& s) { korvi_save(s, false, "public.tiff", "korvi.tif"); }
 void BM_SaveTiffLzw_Vips(benchmark::State& s) {
-  vips(s, {"vips", "tiffsave", files().vips8.string(), out("vips.tif"), "--compression", "lzw", "--predictor",
+  peer(s, {"vips", "tiffsave", files().vips8.string(), out("vips.tif"), "--compression", "lzw", "--predictor",
+           "horizontal"});
+}
+
+void BM_SavePsd8_Korvi(benchmark::State& s) { korvi_photo_save(s, 0, "com.adobe.photoshop-image", "korvi8.psd"); }
+void BM_SavePsd16_Korvi(benchmark::State& s) { korvi_photo_save(s, 1, "com.adobe.photoshop-image", "korvi16.psd"); }
+void BM_SavePsd8_Convert(benchmark::State& s) {
+  peer(s, {"convert", files().photo_tiff[0].string(), out("convert8.psd")});
+}
+void BM_SavePsd16_Convert(benchmark::State& s) {
+  peer(s, {"convert", files().photo_tiff[1].string(), out("convert16.psd")});
+}
+void BM_ReadTiff8_Convert(benchmark::State& s) { peer(s, {"convert", files().photo_tiff[0].string(), "null:"}); }
+void BM_ReadTiff16_Convert(benchmark::State& s) { peer(s, {"convert", files().photo_tiff[1].string(), "null:"}); }
+void BM_SavePsd8_WholeProcess(benchmark::State& s) { whole_process_psd(s, 0); }
+void BM_SavePsd16_WholeProcess(benchmark::State& s) { whole_process_psd(s, 1); }
+void BM_SaveTiffLzw16Photo_Korvi(benchmark::State& s) { korvi_photo_save(s, 1, "public.tiff", "korvi16.tif"); }
+void BM_SaveTiffLzw16Photo_Vips(benchmark::State& s) {
+  peer(s, {"vips", "tiffsave", files().photo_v[1].string(), out("vips16.tif"), "--compression", "lzw", "--predictor",
            "horizontal"});
 }
 
@@ -151,6 +243,16 @@ BENCHMARK(BM_SavePng16_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_SavePng16_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SaveTiffLzw_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SaveTiffLzw_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SavePsd8_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SavePsd8_Convert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ReadTiff8_Convert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SavePsd8_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SavePsd16_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SavePsd16_Convert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ReadTiff16_Convert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SavePsd16_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SaveTiffLzw16Photo_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SaveTiffLzw16Photo_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Snapshot500MB_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Snapshot500MBUncompressed_MainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -3,7 +3,9 @@
 // ImageMagick. All in the same run. The TIFFs to open are tiffcp's (LZW with
 // the horizontal predictor, as most programs write them).
 //
-// Peers are whole processes (start-up included):
+// libvips is timed by its own evaluation time (start-up left out, as
+// Korvi's in-process times leave it out; "process_ms" is its whole process),
+// the other peers as whole processes (start-up included):
 //   open:  vips rawsave FILE /dev/null          decode everything, write nowhere
 //          tiffcp -c none FILE OUT              decode, write uncompressed
 //   save:  vips tiffsave IN.v OUT --compression lzw --predictor horizontal

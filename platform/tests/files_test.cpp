@@ -120,6 +120,53 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
+// A file written piece by piece: small pieces gather, a large one goes
+// straight through, write_at rewrites what was written; the old file stays
+// until commit, and a writer dropped or failed leaves it and no temporary.
+TEST(AtomicFile, a_file_written_piece_by_piece_appears_only_when_committed) {
+  korvi::testing::TempDir dir;
+  const fs::path target = dir / "big.tif";
+  ASSERT_TRUE(platform::write_file_atomically(target, "old"));
+  std::string expected = "head";
+  const std::string large(3 << 20, 'L');
+  {
+    platform::AtomicFileWriter writer;
+    std::string err;
+    ASSERT_TRUE(writer.open(target, &err)) << err;
+    ASSERT_TRUE(writer.write("head", 4));
+    ASSERT_TRUE(writer.write(large.data(), large.size()));
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(writer.write("0123456789", 10));
+    ASSERT_TRUE(writer.write_at(1, "EA", 2));
+    EXPECT_EQ(writer.size(), 4 + large.size() + 10000);
+    std::string text;
+    ASSERT_TRUE(platform::read_file(target, &text));
+    EXPECT_EQ(text, "old");
+    ASSERT_TRUE(writer.commit(&err)) << err;
+  }
+  expected = "hEAd" + large;
+  for (int i = 0; i < 1000; ++i) expected += "0123456789";
+  std::string text;
+  ASSERT_TRUE(platform::read_file(target, &text, nullptr, std::size_t{1} << 30));
+  EXPECT_EQ(text, expected);
+
+  {
+    platform::AtomicFileWriter dropped;
+    ASSERT_TRUE(dropped.open(target));
+    ASSERT_TRUE(dropped.write("never", 5));
+  }
+  platform::AtomicFileWriter failed;
+  ASSERT_TRUE(failed.open(target));
+  ASSERT_TRUE(failed.write("abc", 3));
+  EXPECT_FALSE(failed.write_at(2, "xyz", 3));  // past the end
+  EXPECT_FALSE(failed.write("more", 4));
+  std::string err;
+  EXPECT_FALSE(failed.commit(&err));
+  EXPECT_NE(err.find("Could not write"), std::string::npos) << err;
+  ASSERT_TRUE(platform::read_file(target, &text, nullptr, std::size_t{1} << 30));
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"big.tif"});
+}
+
 TEST(AtomicFile, a_write_through_a_link_replaces_the_linked_file_and_keeps_the_link) {
   korvi::testing::TempDir dir;
   fs::create_directory(dir / "photos");

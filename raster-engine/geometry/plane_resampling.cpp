@@ -1,5 +1,6 @@
 #include "raster-engine/geometry/plane_resampling.h"
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/twin_conversion.h"
@@ -9,8 +10,13 @@ namespace photodoc::geometry_ops {
 
 namespace {
 
+// The resampler sets every sample of its destination: the block is not
+// cleared first, only the spare bytes at row ends are.
 Plane8 new_like(const Plane8& plane, std::int32_t rows, std::int32_t cols) {
-  return Plane8::allocate(rows, cols, 0, plane.channels);
+  Plane8 out = Plane8::allocate_unwritten(rows, cols, plane.channels);
+  if (out.has_data())
+    for (std::int32_t r = 0; r < rows; ++r) out.row_to_write(r);
+  return out;
 }
 Plane16 new_like(const Plane16&, std::int32_t rows, std::int32_t cols) { return Plane16::allocate(rows, cols, 0); }
 
@@ -56,9 +62,13 @@ bool resample_plane16(Plane16& plane, std::int32_t rows, std::int32_t cols, Samp
 
 bool proxy_from_twin(const Plane16& twin, Plane8& plane) {
   if (!twin.has_data()) return false;
-  Plane8 proxy = Plane8::allocate(twin.rows, twin.cols, 0, plane.channels);
+  // Every byte is written once, by the narrowing, in row bands.
+  Plane8 proxy = Plane8::allocate_unwritten(twin.rows, twin.cols, plane.channels);
   if (!proxy.has_data()) return false;
-  narrow_rect(twin, proxy, {0, 0, twin.rows, twin.cols});
+  const auto cols = static_cast<std::size_t>(twin.cols);
+  platform::parallel_for(0, twin.rows, [&](int first, int last) {
+    for (int r = first; r < last; ++r) narrow_row(twin.row(r), proxy.row_to_write(r), cols);
+  }, 16);
   plane = std::move(proxy);
   return true;
 }

@@ -64,19 +64,29 @@ void PixelTx::refresh_twins_where_changed(const TileSwapChange& capture) {
   const Plane8& bytes = *proxy.plane;
   Plane16& deep = *twin.plane;
   const IRect& frame = twin.frame;
+  std::vector<std::uint8_t> made;  // the bytes before, for a tile that shares them with its twin samples
   for (const SwapTile& tile : capture.tiles) {
     IRect area{std::max(tile.rect.top, capture.capture_bounds.top), std::max(tile.rect.left, capture.capture_bounds.left),
                std::min(tile.rect.bottom, capture.capture_bounds.bottom),
                std::min(tile.rect.right, capture.capture_bounds.right)};
     area = {area.top - frame.top, area.left - frame.left, area.bottom - frame.top, area.right - frame.left};
     area = clip_to(clip_to(area, bytes.rows, bytes.cols), deep.rows, deep.cols);
-    if (area.empty() || tile.samples.size() != static_cast<std::size_t>(tile.rect.height()) * tile.rect.width())
+    const std::size_t n = static_cast<std::size_t>(tile.rect.height()) * tile.rect.width();
+    if (area.empty()) continue;
+    const std::uint8_t* held = tile.samples.data();
+    if (tile.shared_bytes) {
+      if (tile.deep_samples.size() != n) continue;
+      made.resize(n);
+      narrow_row(tile.deep_samples.data(), made.data(), n);
+      held = made.data();
+    } else if (tile.samples.size() != n) {
       continue;
+    }
     const std::int32_t tile_top = tile.rect.top - frame.top;
     const std::int32_t tile_left = tile.rect.left - frame.left;
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
       const std::uint8_t* before =
-          tile.samples.data() + static_cast<std::size_t>(y - tile_top) * tile.rect.width() + (area.left - tile_left);
+          held + static_cast<std::size_t>(y - tile_top) * tile.rect.width() + (area.left - tile_left);
       widen_changed_row(bytes.row(y) + area.left, before, deep.row(y) + area.left,
                         static_cast<std::size_t>(area.width()));
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/document/plane_ops.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/history/spill_blocks.h"
 
 namespace photodoc {
@@ -44,7 +46,7 @@ void swap_row(T* a, T* b, std::size_t n) {
 // Trades a tile's samples (laid out over `rect`, document coordinates) with
 // the plane rows under it, in place; false when nothing could be traded.
 template <class T, class PlaneT>
-bool exchange(std::vector<T>& samples, PlaneT& plane, const IRect& rect, const IRect& frame) {
+bool exchange(TileSamples<T>& samples, PlaneT& plane, const IRect& rect, const IRect& frame) {
   if (!plane.has_data() || samples.size() != static_cast<std::size_t>(rect.height()) * rect.width()) return false;
   const IRect in_plane{rect.top - frame.top, rect.left - frame.left, rect.bottom - frame.top,
                        rect.right - frame.left};
@@ -59,12 +61,99 @@ bool exchange(std::vector<T>& samples, PlaneT& plane, const IRect& rect, const I
   return true;
 }
 
+// Below this many bytes a capture copies on the calling thread: waking the
+// pool costs more than the copy.
+constexpr std::size_t kParallelCaptureBytes = std::size_t{2} << 20;
+
+// Runs `copy(i)` for every tile index in [0, count), in bands on the pool
+// when the tiles hold at least kParallelCaptureBytes between them.
+template <class Copy>
+void for_each_tile(std::size_t count, std::size_t bytes, const Copy& copy) {
+  if (bytes < kParallelCaptureBytes || count < 2) {
+    for (std::size_t i = 0; i < count; ++i) copy(i);
+    return;
+  }
+  platform::parallel_for(0, static_cast<int>(count), [&](int first, int last) {
+    for (int i = first; i < last; ++i) copy(static_cast<std::size_t>(i));
+  });
+}
+
+// A block of `count` samples for tiles to alias, not initialised: every
+// sample is written by the copy that follows.
 template <class T>
-void release_storage(std::vector<T>& v) {
-  std::vector<T>().swap(v);
+std::shared_ptr<T> fresh_block(std::size_t count) {
+  return std::shared_ptr<T>(new T[count], std::default_delete<T[]>());
+}
+
+constexpr std::size_t kCompareBlock = 64;
+
+// True when every byte is the high byte of the twin's sample beside it.
+bool bytes_are_high_bytes(const std::uint8_t* bytes, const std::uint16_t* deep, std::size_t n) {
+  std::size_t i = 0;
+  unsigned differ = 0;
+  for (; i + kCompareBlock <= n; i += kCompareBlock) {
+    for (std::size_t k = 0; k < kCompareBlock; ++k) differ |= static_cast<unsigned>(bytes[i + k] ^ (deep[i + k] >> 8));
+    if (differ != 0) return false;
+  }
+  for (; i < n; ++i) differ |= static_cast<unsigned>(bytes[i] ^ (deep[i] >> 8));
+  return differ == 0;
+}
+
+// Copies rect (plane coordinates) of `plane` into `out`, rows back to back.
+template <class T, class PlaneT>
+void copy_tile(const PlaneT& plane, const IRect& r, T* out) {
+  const auto width = static_cast<std::size_t>(r.width());
+  for (std::int32_t y = r.top; y < r.bottom; ++y)
+    std::memcpy(out + static_cast<std::size_t>(y - r.top) * width, plane.row(y) + r.left, width * sizeof(T));
+}
+
+// The plane rows under a tile's rect, clipped to the plane; empty when the
+// tile lies outside it.
+IRect plane_area(const IRect& rect, const IRect& frame, std::int32_t rows, std::int32_t cols) {
+  return clip_to({rect.top - frame.top, rect.left - frame.left, rect.bottom - frame.top, rect.right - frame.left},
+                 rows, cols);
+}
+
+// True when the 8-bit plane under `area` holds the high bytes of the twin's samples.
+bool plane_bytes_are_high_bytes(const Plane8& plane, const Plane16& twin, const IRect& area) {
+  for (std::int32_t y = area.top; y < area.bottom; ++y)
+    if (!bytes_are_high_bytes(plane.row(y) + area.left, twin.row(y) + area.left, static_cast<std::size_t>(area.width())))
+      return false;
+  return true;
 }
 
 }  // namespace
+
+template <class T>
+TileSamples<T>& TileSamples<T>::operator=(const TileSamples& other) {
+  if (this == &other) return *this;
+  TileSamples copy = uninitialised(other.size_);
+  if (other.size_ > 0) std::memcpy(copy.data(), other.data(), other.size_ * sizeof(T));
+  *this = std::move(copy);
+  return *this;
+}
+
+template <class T>
+TileSamples<T>& TileSamples<T>::operator=(TileSamples&& other) noexcept {
+  data_ = std::move(other.data_);
+  size_ = other.size_;
+  other.size_ = 0;
+  return *this;
+}
+
+template <class T>
+TileSamples<T> TileSamples<T>::uninitialised(std::size_t size) {
+  if (size == 0) return {};
+  return TileSamples(fresh_block<T>(size), size);
+}
+
+template <class T>
+bool TileSamples<T>::operator==(const TileSamples& other) const {
+  return size_ == other.size_ && (size_ == 0 || std::memcmp(data(), other.data(), size_ * sizeof(T)) == 0);
+}
+
+template class TileSamples<std::uint8_t>;
+template class TileSamples<std::uint16_t>;
 
 std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect) {
   const EditPlane resolved = resolve_edit_target(document, layer_id, target);
@@ -78,8 +167,12 @@ std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect
   capture_bounds = unite(capture_bounds, {frame.top + in_plane.top, frame.left + in_plane.left,
                                           frame.top + in_plane.bottom, frame.left + in_plane.right});
 
-  const Plane16* twin = matching_twin(document, layer_id, target, plane);
-  std::uint64_t added = 0;
+  // The tiles not held yet, in plane coordinates, and where each one's
+  // samples start in the capture's blocks.
+  std::vector<TileKey> keys;
+  std::vector<IRect> areas;
+  std::vector<std::size_t> offsets;
+  std::size_t total = 0;
   const std::int32_t tile = plane_ops::kTileSize;
   for (std::int32_t ty = in_plane.top / tile; ty <= (in_plane.bottom - 1) / tile; ++ty) {
     for (std::int32_t tx = in_plane.left / tile; tx <= (in_plane.right - 1) / tile; ++tx) {
@@ -87,20 +180,60 @@ std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect
       if (captured.count(key) != 0) continue;
       const IRect r = plane.tile_rect(tx, ty);
       if (r.empty()) continue;
-      SwapTile held{tx, ty, {r.top + frame.top, r.left + frame.left, r.bottom + frame.top, r.right + frame.left}, {}, {}};
-      held.samples = plane.read_tile(tx, ty);
-      if (held.samples.empty()) continue;
-      if (twin != nullptr) {
-        held.deep_samples.resize(held.samples.size());
-        for (std::int32_t y = r.top; y < r.bottom; ++y)
-          std::copy_n(twin->row(y) + r.left, r.width(),
-                      held.deep_samples.data() + static_cast<std::size_t>(y - r.top) * r.width());
-      }
-      payload += held.samples.size() + 2 * held.deep_samples.size();
-      captured.insert(key);
-      tiles.push_back(std::move(held));
-      ++added;
+      keys.push_back(key);
+      areas.push_back(r);
+      offsets.push_back(total);
+      total += static_cast<std::size_t>(r.height()) * static_cast<std::size_t>(r.width());
     }
+  }
+  const std::size_t added = areas.size();
+  if (added == 0) return 0;
+  offsets.push_back(total);
+  auto count_of = [&](std::size_t i) { return offsets[i + 1] - offsets[i]; };
+
+  // 16 bits: the twin's tiles first. A tile whose bytes are the twin's high
+  // bytes shares them instead of holding a copy.
+  const Plane16* twin = matching_twin(document, layer_id, target, plane);
+  std::vector<char> shared(added, 0);
+  std::shared_ptr<std::uint16_t> deep_block;
+  if (twin != nullptr) {
+    deep_block = fresh_block<std::uint16_t>(total);
+    for_each_tile(added, total * 3, [&](std::size_t i) {
+      copy_tile(*twin, areas[i], deep_block.get() + offsets[i]);
+      shared[i] = plane_bytes_are_high_bytes(plane, *twin, areas[i]) ? 1 : 0;
+    });
+  }
+  // The bytes of every tile that does not share them.
+  std::vector<std::size_t> byte_offsets(added, 0);
+  std::size_t byte_total = 0;
+  for (std::size_t i = 0; i < added; ++i) {
+    byte_offsets[i] = byte_total;
+    if (!shared[i]) byte_total += count_of(i);
+  }
+  std::shared_ptr<std::uint8_t> byte_block;
+  if (byte_total > 0) {
+    byte_block = fresh_block<std::uint8_t>(byte_total);
+    for_each_tile(added, byte_total, [&](std::size_t i) {
+      if (!shared[i]) copy_tile(plane, areas[i], byte_block.get() + byte_offsets[i]);
+    });
+  }
+
+  tiles.reserve(tiles.size() + added);
+  for (std::size_t i = 0; i < added; ++i) {
+    const IRect& r = areas[i];
+    SwapTile held{keys[i].tx, keys[i].ty,
+                  {r.top + frame.top, r.left + frame.left, r.bottom + frame.top, r.right + frame.left}};
+    const std::size_t n = count_of(i);
+    if (deep_block) {
+      held.deep_samples = TileSamples<std::uint16_t>(
+          std::shared_ptr<std::uint16_t>(deep_block, deep_block.get() + offsets[i]), n);
+      held.shared_bytes = shared[i] != 0;
+    }
+    if (!held.shared_bytes)
+      held.samples = TileSamples<std::uint8_t>(std::shared_ptr<std::uint8_t>(byte_block, byte_block.get() + byte_offsets[i]), n);
+    payload += held.samples.size() + 2 * held.deep_samples.size();
+    captured.insert(keys[i]);
+    tiles.push_back(std::move(held));
   }
   return added;
 }
@@ -122,7 +255,43 @@ void TileSwapChange::swap(DivuzDocument& document, bool backwards) {
   Plane16* twin = matching_twin(document, layer_id, target, plane);
   PixelLayer* layer = twin != nullptr ? resolve_edit_target16(document, layer_id, target).layer : nullptr;
   const IRect& frame = resolved.frame;
-  auto trade = [&](SwapTile& t) {
+  std::vector<std::uint64_t> grown(tiles.size(), 0);
+  auto trade = [&](std::size_t i) {
+    SwapTile& t = tiles[i];
+    const std::size_t n = static_cast<std::size_t>(t.rect.height()) * static_cast<std::size_t>(t.rect.width());
+    if (t.shared_bytes && (twin == nullptr || !plane.has_data() || t.deep_samples.size() != n)) {
+      // Nothing to share with here: the held bytes are made from the held twin samples.
+      if (t.deep_samples.size() != n) return;
+      t.samples = TileSamples<std::uint8_t>::uninitialised(n);
+      narrow_row(t.deep_samples.data(), t.samples.data(), n);
+      t.shared_bytes = false;
+      grown[i] = n;
+    }
+    if (t.shared_bytes) {
+      const IRect area = plane_area(t.rect, frame, plane.rows, plane.cols);
+      if (area.empty()) return;
+      // The bytes leaving the plane are held apart unless they are the high
+      // bytes of the twin samples leaving with them.
+      if (!plane_bytes_are_high_bytes(plane, *twin, area)) {
+        TileSamples<std::uint8_t> leaving = TileSamples<std::uint8_t>::uninitialised(n);
+        const IRect in_plane{t.rect.top - frame.top, t.rect.left - frame.left, t.rect.bottom - frame.top,
+                             t.rect.right - frame.left};
+        if (area != in_plane) std::memset(leaving.data(), 0, n);
+        for (std::int32_t y = area.top; y < area.bottom; ++y)
+          std::memcpy(leaving.data() + static_cast<std::size_t>(y - in_plane.top) * t.rect.width() +
+                          (area.left - in_plane.left),
+                      plane.row(y) + area.left, static_cast<std::size_t>(area.width()));
+        exchange(t.deep_samples, *twin, t.rect, frame);
+        narrow_rect(*twin, plane, area);
+        t.samples = std::move(leaving);
+        t.shared_bytes = false;
+        grown[i] = n;
+        return;
+      }
+      exchange(t.deep_samples, *twin, t.rect, frame);
+      narrow_rect(*twin, plane, area);
+      return;
+    }
     if (!exchange(t.samples, plane, t.rect, frame) || twin == nullptr) return;
     if (!exchange(t.deep_samples, *twin, t.rect, frame) && layer != nullptr) {
       // No twin samples held for this tile: derive them from the new bytes.
@@ -130,11 +299,19 @@ void TileSwapChange::swap(DivuzDocument& document, bool backwards) {
                               t.rect.right - frame.left});
     }
   };
-  if (backwards) {
-    for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) trade(*it);
+  // Tiles captured under one frame origin never overlap, so they trade in
+  // any order; otherwise a later tile may cover an earlier one's pixels.
+  const bool one_frame = std::all_of(captured.begin(), captured.end(), [&](const TileKey& k) {
+    return k.frame_top == captured.begin()->frame_top && k.frame_left == captured.begin()->frame_left;
+  });
+  if (one_frame) {
+    for_each_tile(tiles.size(), static_cast<std::size_t>(payload), trade);
+  } else if (backwards) {
+    for (std::size_t i = tiles.size(); i-- > 0;) trade(i);
   } else {
-    for (SwapTile& t : tiles) trade(t);
+    for (std::size_t i = 0; i < tiles.size(); ++i) trade(i);
   }
+  for (const std::uint64_t n : grown) payload += n;
 }
 
 void TileSwapChange::dirty_rects(DirtyList& out) const {
@@ -154,8 +331,8 @@ bool TileSwapChange::spill(SpillSink& sink) {
     if (!spill_write_block(sink, t.deep_samples.data(), t.deep_samples.size() * sizeof(std::uint16_t))) return false;
   }
   for (SwapTile& t : tiles) {
-    release_storage(t.samples);
-    release_storage(t.deep_samples);
+    t.samples.clear();
+    t.deep_samples.clear();
   }
   payload = 0;
   spilled = true;
@@ -166,18 +343,24 @@ bool TileSwapChange::unspill(SpillSource& source) {
   if (!spilled) return false;
   std::uint32_t count = 0;
   if (!unspill_read_exact(source, &count, sizeof count) || count != tiles.size()) return false;
-  std::vector<std::vector<std::uint8_t>> samples(tiles.size());
-  std::vector<std::vector<std::uint16_t>> deep(tiles.size());
+  std::vector<TileSamples<std::uint8_t>> samples(tiles.size());
+  std::vector<TileSamples<std::uint16_t>> deep(tiles.size());
   std::uint64_t restored = 0;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const auto n = static_cast<std::uint64_t>(tiles[i].rect.height()) * static_cast<std::uint64_t>(tiles[i].rect.width());
-    if (!unspill_read_bytes(source, samples[i], static_cast<std::int64_t>(n))) return false;
-    // The twin block is either empty or exactly the tile's 16-bit samples.
+    // The byte block is the tile's bytes, or empty where they are shared
+    // with the twin block, which then holds exactly the tile's 16-bit samples.
+    std::uint64_t length = 0;
+    if (!source.begin_record(&length) || length != (tiles[i].shared_bytes ? 0 : n)) return false;
+    samples[i] = TileSamples<std::uint8_t>::uninitialised(static_cast<std::size_t>(length));
+    if (!source.read(samples[i].data(), length) || !source.end_record()) return false;
     std::uint64_t deep_length = 0;
-    if (!source.begin_record(&deep_length) || (deep_length != 0 && deep_length != 2 * n)) return false;
-    deep[i].resize(static_cast<std::size_t>(deep_length / 2));
+    if (!source.begin_record(&deep_length) || (deep_length != 0 && deep_length != 2 * n) ||
+        (tiles[i].shared_bytes && deep_length == 0))
+      return false;
+    deep[i] = TileSamples<std::uint16_t>::uninitialised(static_cast<std::size_t>(deep_length / 2));
     if (!source.read(deep[i].data(), deep_length) || !source.end_record()) return false;
-    restored += n + deep_length;
+    restored += length + deep_length;
   }
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     tiles[i].samples = std::move(samples[i]);

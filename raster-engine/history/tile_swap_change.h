@@ -4,7 +4,9 @@
 // a plane, the record captures each tile it will touch, once; undo and redo
 // then trade the held tiles with the plane's, flipping which state each holds.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -26,12 +28,47 @@ struct TileKey {
   }
 };
 
+// The samples a record holds for one tile. The tiles of one capture live in
+// one block, which goes when the last of them lets go of it; a copy gets a
+// block of its own.
+template <class T>
+class TileSamples {
+ public:
+  TileSamples() = default;
+  TileSamples(std::shared_ptr<T> in_block, std::size_t size) : data_(std::move(in_block)), size_(size) {}
+  TileSamples(const TileSamples& other) { *this = other; }
+  TileSamples& operator=(const TileSamples& other);
+  TileSamples(TileSamples&& other) noexcept : data_(std::move(other.data_)), size_(other.size_) { other.size_ = 0; }
+  TileSamples& operator=(TileSamples&& other) noexcept;
+
+  // `size` samples in a block of their own, left for the caller to write;
+  // empty for 0.
+  static TileSamples uninitialised(std::size_t size);
+
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    data_.reset();
+    size_ = 0;
+  }
+  bool operator==(const TileSamples& other) const;
+
+ private:
+  std::shared_ptr<T> data_;  // aliases the block it lives in
+  std::size_t size_ = 0;
+};
+
 struct SwapTile {
   std::int32_t tx = 0;
   std::int32_t ty = 0;
-  IRect rect;                               // document coordinates at capture
-  std::vector<std::uint8_t> samples;        // rect rows x cols, no padding
-  std::vector<std::uint16_t> deep_samples;  // the 16-bit twin's, or empty
+  IRect rect;                           // document coordinates at capture
+  TileSamples<std::uint8_t> samples;    // rect rows x cols, no padding; empty when `shared_bytes`
+  TileSamples<std::uint16_t> deep_samples;  // the 16-bit twin's, or empty
+  // The 8-bit samples are the high bytes of deep_samples, as the plane's
+  // are of its twin's, so they are not held apart.
+  bool shared_bytes = false;
 };
 
 class TileSwapChange : public RasterChange {
@@ -39,7 +76,8 @@ class TileSwapChange : public RasterChange {
   TileSwapChange(std::uint64_t layer_id, EditTarget target) : layer_id(layer_id), target(target) {}
 
   // Captures the tiles under `rect` (document coordinates) not held yet;
-  // returns how many were added.
+  // returns how many were added. Large captures copy in row bands on the
+  // worker pool.
   std::uint64_t capture(DivuzDocument& document, const IRect& rect);
   bool has_tile(std::int32_t tx, std::int32_t ty, std::int32_t frame_top, std::int32_t frame_left) const;
   // The union of the tiles' rectangles.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/gaussian_plan.h"
 #include "raster-engine/kernels/kernel_bands.h"
@@ -120,8 +122,6 @@ void box_strip(float* x, float* y, std::int32_t length, std::int32_t n, double a
   box_passes<kStrip>(x, y, length, n, alpha, weight);
 }
 
-#undef KORVI_LOAD4
-
 // Horizontal results, `step` floats apart, into 8.8 fixed point: 0 at or
 // below 0, at most `top`.
 template <typename Intermediate>
@@ -213,6 +213,75 @@ void strip_out(const float* z, std::int32_t count, std::int32_t width, std::uint
   store_strip(z, count, width, 65535.0, out, stride);
 }
 
+// One extended box pass (as box_passes makes each of its eight) down kStrip
+// interleaved lanes, for the outputs from .. to - 1 only: `in` holds the
+// pass's input from position `in_first` on, `out` receives output `from`
+// first. `start`: `from` is the pass's first output and its running sums
+// start there; otherwise they continue from `sums`, which keeps them for the
+// next call. Each output is computed exactly as box_passes computes it.
+KORVI_VECTOR_CLONES
+void box_strip_pass(const float* in, std::int32_t in_first, std::int32_t from, std::int32_t to, bool start,
+                    std::int32_t n, double alpha, double weight, double* sums, float* out) {
+  constexpr std::int32_t kVectors = kStrip / 4;
+  auto at = [&](std::int32_t k) { return in + static_cast<std::ptrdiff_t>(k - in_first) * kStrip; };
+  Doubles4 s[kVectors] = {};
+  if (start) {
+    for (std::int32_t k = from - n; k <= from + n; ++k)
+      for (std::int32_t v = 0; v < kVectors; ++v) s[v] += KORVI_LOAD4(at(k) + 4 * v);
+  } else {
+    std::memcpy(s, sums, sizeof s);
+  }
+  for (std::int32_t j = from; j < to; ++j) {
+    const float* far_low = at(j - n - 1);
+    const float* near_low = at(j - n);
+    const float* far_high = at(j + n + 1);
+    float* o = out + static_cast<std::ptrdiff_t>(j - from) * kStrip;
+    for (std::int32_t v = 0; v < kVectors; ++v) {
+      const Doubles4 high = KORVI_LOAD4(far_high + 4 * v);
+      const Doubles4 edge = KORVI_LOAD4(far_low + 4 * v) + high;
+      *reinterpret_cast<Floats4*>(o + 4 * v) = __builtin_convertvector(weight * (s[v] + alpha * edge), Floats4);
+      s[v] += high - KORVI_LOAD4(near_low + 4 * v);
+    }
+  }
+  std::memcpy(sums, s, sizeof s);
+}
+
+// Samples of `count` rows of intermediate results (row k at rows[k] of
+// `t`), kStrip columns from `t` on (`width` of them real, the rest 0),
+// scaled back to sample units as load_run scales them.
+template <typename Intermediate>
+[[gnu::always_inline]] inline void load_strip(const Intermediate* t, std::ptrdiff_t t_stride, const std::int32_t* rows,
+                                              std::int32_t count, std::int32_t width, float* strip) {
+  constexpr float kScale = 1.0f / 256;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const Intermediate* in = t + rows[k] * t_stride;
+    float* o = strip + static_cast<std::ptrdiff_t>(k) * kStrip;
+    if (width == kStrip) {
+      for (std::int32_t c = 0; c < kStrip; ++c) o[c] = static_cast<float>(in[c]) * kScale;
+    } else {
+      for (std::int32_t c = 0; c < kStrip; ++c) o[c] = c < width ? static_cast<float>(in[c]) * kScale : 0.0f;
+    }
+  }
+}
+
+KORVI_VECTOR_CLONES
+void strip_in(const unsigned short* t, std::ptrdiff_t t_stride, const std::int32_t* rows, std::int32_t count,
+              std::int32_t width, float* strip) {
+  load_strip(t, t_stride, rows, count, width, strip);
+}
+
+KORVI_VECTOR_CLONES
+void strip_in(const unsigned int* t, std::ptrdiff_t t_stride, const std::int32_t* rows, std::int32_t count,
+              std::int32_t width, float* strip) {
+  load_strip(t, t_stride, rows, count, width, strip);
+}
+
+#undef KORVI_LOAD4
+
+// Intermediate rows per block of the banded blur: the two blocks in flight
+// stay in the caches while the vertical pass reads them.
+constexpr std::int32_t kBlockRows = 256;
+
 template <typename View, typename Intermediate>
 struct Blur {
   using Sample = typename SampleTraits<View>::Sample;
@@ -225,11 +294,13 @@ struct Blur {
   std::int32_t support;
   std::int32_t first_row;  // source row of intermediate row 0
   std::int32_t last_row;   // one past the source row of the last intermediate row
-  Intermediate* inter;     // width x (last_row - first_row)
   std::atomic<bool>& ok;
+  // Vertical position k (rect.top - support + k in source rows) reads
+  // intermediate row rows[k]: the source edges repeat beyond the plane.
+  std::vector<std::int32_t> rows;
 
   std::int32_t width() const { return rect.width(); }
-  Intermediate* inter_row(std::int32_t i) const { return inter + static_cast<std::ptrdiff_t>(i) * width(); }
+  std::int32_t length() const { return rect.height() + 2 * support; }
 
   // Source row `row` over columns rect.left - support .. rect.right + support - 1,
   // edges repeated beyond the plane, into `line` at lane `lane` of `lanes`.
@@ -248,23 +319,25 @@ struct Blur {
     for (std::int32_t k = end; k < length; ++k) out[static_cast<std::ptrdiff_t>(k) * lanes] = right;
   }
 
-  void horizontal(const IRect& band) const {
+  // Intermediate rows [top, bottom) into `out`, whose row 0 is intermediate row `out_top`.
+  void horizontal(std::int32_t top, std::int32_t bottom, Intermediate* out, std::int32_t out_top) const {
     const std::int32_t w = width();
     const std::int32_t length = w + 2 * support;
+    auto out_row = [&](std::int32_t i) { return out + static_cast<std::ptrdiff_t>(i - out_top) * w; };
     if (plan.direct) {
       std::vector<double> line;
-      std::vector<float> out;
+      std::vector<float> result;
       try {
         line.resize(static_cast<std::size_t>(length));
-        out.resize(static_cast<std::size_t>(w));
+        result.resize(static_cast<std::size_t>(w));
       } catch (const std::bad_alloc&) {
         ok.store(false, std::memory_order_relaxed);
         return;
       }
-      for (std::int32_t i = band.top; i < band.bottom; ++i) {
+      for (std::int32_t i = top; i < bottom; ++i) {
         load_line(first_row + i, line.data(), 0, 1);
-        sampled_line(line.data(), w, plan.weights.data(), plan.radius, out.data());
-        fixed_row(out.data(), 1, w, kTop, inter_row(i));
+        sampled_line(line.data(), w, plan.weights.data(), plan.radius, result.data());
+        fixed_row(result.data(), 1, w, kTop, out_row(i));
       }
       return;
     }
@@ -276,37 +349,34 @@ struct Blur {
       ok.store(false, std::memory_order_relaxed);
       return;
     }
-    for (std::int32_t i0 = band.top; i0 < band.bottom; i0 += kRowLanes) {
-      const std::int32_t rows = std::min(kRowLanes, band.bottom - i0);
+    for (std::int32_t i0 = top; i0 < bottom; i0 += kRowLanes) {
+      const std::int32_t count = std::min(kRowLanes, bottom - i0);
       // Spare lanes repeat the group's last row; their results are dropped.
       for (std::int32_t lane = 0; lane < kRowLanes; ++lane)
-        load_line(first_row + i0 + std::min(lane, rows - 1), x.data(), lane, kRowLanes);
+        load_line(first_row + i0 + std::min(lane, count - 1), x.data(), lane, kRowLanes);
       box_rows(x.data(), y.data(), length, plan.box_radius, plan.alpha, plan.box_weight);
-      for (std::int32_t lane = 0; lane < rows; ++lane)
+      for (std::int32_t lane = 0; lane < count; ++lane)
         fixed_row(x.data() + static_cast<std::ptrdiff_t>(support) * kRowLanes + lane, kRowLanes, w, kTop,
-                  inter_row(i0 + lane));
+                  out_row(i0 + lane));
     }
   }
 
-  // `columns` is a range of destination columns (the band area is transposed).
-  void vertical(const IRect& columns) const {
+  // The whole vertical pass of destination columns [columns.top,
+  // columns.bottom) (the band area is transposed) over a full-frame
+  // intermediate `inter`.
+  void vertical_whole(const IRect& columns, const Intermediate* inter) const {
     const std::int32_t h = rect.height();
-    const std::int32_t length = h + 2 * support;
-    const std::ptrdiff_t strip_size = static_cast<std::ptrdiff_t>(length) * kStrip;
+    const std::ptrdiff_t strip_size = static_cast<std::ptrdiff_t>(length()) * kStrip;
     std::vector<float> strips, other;
-    std::vector<std::int32_t> rows;
     try {
       strips.resize(static_cast<std::size_t>(strip_size) * (kRun / kStrip));
       other.resize(plan.direct ? static_cast<std::size_t>(h) * kStrip : static_cast<std::size_t>(strip_size));
-      rows.resize(static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
       ok.store(false, std::memory_order_relaxed);
       return;
     }
-    for (std::int32_t k = 0; k < length; ++k)
-      rows[static_cast<std::size_t>(k)] = std::clamp(rect.top - support + k, first_row, last_row - 1) - first_row;
     for (std::int32_t r0 = columns.top; r0 < columns.bottom; r0 += kRun) {
-      run_in(inter + r0, width(), rows.data(), length, std::min(kRun, columns.bottom - r0), strips.data());
+      run_in(inter + r0, width(), rows.data(), length(), std::min(kRun, columns.bottom - r0), strips.data());
       for (std::int32_t c0 = r0; c0 < std::min(r0 + kRun, columns.bottom); c0 += kStrip) {
         float* block = strips.data() + (c0 - r0) / kStrip * strip_size;
         const float* result = nullptr;
@@ -314,12 +384,226 @@ struct Blur {
           sampled_strip(block, h, plan.weights.data(), plan.radius, other.data());
           result = other.data();
         } else {
-          box_strip(block, other.data(), length, plan.box_radius, plan.alpha, plan.box_weight);
+          box_strip(block, other.data(), length(), plan.box_radius, plan.alpha, plan.box_weight);
           result = block + static_cast<std::ptrdiff_t>(support) * kStrip;
         }
         strip_out(result, h, std::min(kStrip, columns.bottom - c0), destination.row(0) + c0, destination.stride);
       }
     }
+  }
+
+  // --- the banded blur --------------------------------------------------
+  // The vertical pass goes down every column a block of intermediate rows
+  // at a time, each column's passes carrying their running sums and the
+  // inputs they still need from block to block, so that every output is
+  // the same as the whole-frame pass makes it.
+
+  std::int32_t passes() const { return plan.direct ? 1 : 8; }
+  std::int32_t reach() const { return plan.direct ? plan.radius : plan.box_radius; }
+  // Inputs a pass keeps for its next outputs.
+  std::int32_t carry() const { return plan.direct ? 2 * plan.radius : 2 * plan.box_radius + 2; }
+  // First input and first output position of pass p (0-based), and one past its last output.
+  std::int32_t input_start(std::int32_t p) const { return plan.direct ? 0 : p * (plan.box_radius + 1); }
+  std::int32_t output_start(std::int32_t p) const {
+    return plan.direct ? plan.radius : (p + 1) * (plan.box_radius + 1);
+  }
+  std::int32_t output_end(std::int32_t p) const { return length() - output_start(p); }
+
+  // What every column does with one block, the same for all of them.
+  struct PassStep {
+    std::int32_t in_from = 0, in_to = 0;    // inputs arriving
+    std::int32_t kept = 0;                  // inputs carried from earlier blocks, just before in_from
+    std::int32_t out_from = 0, out_to = 0;  // outputs made
+  };
+  struct BlockStep {
+    std::int32_t block_top = 0;  // intermediate row of the block's row 0
+    std::int32_t k_from = 0, k_to = 0;  // vertical positions whose rows lie in the block
+    std::vector<std::int32_t> local;    // their rows, counted from block_top
+    std::vector<PassStep> steps;
+  };
+
+  std::vector<BlockStep> plan_blocks(std::int32_t block_rows) const {
+    std::vector<BlockStep> blocks;
+    const std::int32_t total = last_row - first_row;
+    std::vector<std::int32_t> next(static_cast<std::size_t>(passes()));
+    std::vector<std::int32_t> received(static_cast<std::size_t>(passes()));
+    for (std::int32_t p = 0; p < passes(); ++p) {
+      next[static_cast<std::size_t>(p)] = output_start(p);
+      received[static_cast<std::size_t>(p)] = input_start(p);
+    }
+    std::int32_t k = 0;
+    for (std::int32_t top = 0; top < total; top += block_rows) {
+      const std::int32_t bottom = std::min(total, top + block_rows);
+      BlockStep block;
+      block.block_top = top;
+      block.k_from = k;
+      while (k < length() && rows[static_cast<std::size_t>(k)] < bottom) {
+        block.local.push_back(rows[static_cast<std::size_t>(k)] - top);
+        ++k;
+      }
+      block.k_to = k;
+      std::int32_t in_from = block.k_from, in_to = block.k_to;
+      for (std::int32_t p = 0; p < passes(); ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        PassStep step;
+        step.in_from = in_from;
+        step.in_to = in_to;
+        step.kept = std::min(carry(), in_from - input_start(p));
+        step.out_from = next[i];
+        step.out_to = std::max(next[i], std::min(output_end(p), in_to - reach() - (plan.direct ? 0 : 1)));
+        next[i] = step.out_to;
+        received[i] = in_to;
+        in_from = step.out_from;
+        in_to = step.out_to;
+        block.steps.push_back(step);
+      }
+      blocks.push_back(std::move(block));
+    }
+    return blocks;
+  }
+
+  // Per column strip: the inputs each pass carries (carry() positions of
+  // kStrip lanes) and the box passes' running sums.
+  struct StripState {
+    std::vector<float> kept;
+    std::vector<double> sums;
+  };
+
+  // One strip (kStrip destination columns from `c0`) through one block whose
+  // intermediate rows start at `inter` (row block.block_top); `a` and `b`
+  // are work buffers of room() floats.
+  void vertical_strip(const BlockStep& block, const Intermediate* inter, std::int32_t c0, float* kept, double* sums,
+                      float* a, float* b) const {
+    const std::int32_t lanes = std::min(kStrip, width() - c0);
+    const std::int32_t c = carry();
+    const std::ptrdiff_t pass_kept = static_cast<std::ptrdiff_t>(c) * kStrip;
+    const std::int32_t count = block.k_to - block.k_from;
+    if (count > 0) strip_in(inter + c0, width(), block.local.data(), count, lanes, a + pass_kept);
+    for (std::int32_t p = 0; p < passes(); ++p) {
+      const PassStep& step = block.steps[static_cast<std::size_t>(p)];
+      float* pass_carry = kept + p * pass_kept;
+      // The carried inputs go just before the new ones.
+      float* span = a + static_cast<std::ptrdiff_t>(c - step.kept) * kStrip;
+      std::copy_n(pass_carry + static_cast<std::ptrdiff_t>(c - step.kept) * kStrip,
+                  static_cast<std::ptrdiff_t>(step.kept) * kStrip, span);
+      const std::int32_t span_first = step.in_from - step.kept;
+      if (step.out_to > step.out_from) {
+        float* out = b + pass_kept;
+        if (plan.direct) {
+          sampled_strip(span + static_cast<std::ptrdiff_t>(step.out_from - plan.radius - span_first) * kStrip,
+                        step.out_to - step.out_from, plan.weights.data(), plan.radius, out);
+        } else {
+          box_strip_pass(span, span_first, step.out_from, step.out_to, step.out_from == output_start(p),
+                         plan.box_radius, plan.alpha, plan.box_weight, sums + p * kStrip, out);
+        }
+      }
+      // Keep the last inputs for the next block, right-aligned.
+      const std::int32_t keep = std::min(c, step.in_to - input_start(p));
+      std::copy_n(span + static_cast<std::ptrdiff_t>(step.in_to - keep - span_first) * kStrip,
+                  static_cast<std::ptrdiff_t>(keep) * kStrip,
+                  pass_carry + static_cast<std::ptrdiff_t>(c - keep) * kStrip);
+      std::swap(a, b);
+    }
+    const PassStep& last = block.steps.back();
+    if (last.out_to > last.out_from)
+      strip_out(a + pass_kept, last.out_to - last.out_from, lanes,
+                destination.row(last.out_from - support) + c0, destination.stride);
+  }
+
+  // Work buffer floats for the largest block.
+  std::size_t room(const std::vector<BlockStep>& blocks) const {
+    std::int32_t most = 0;
+    for (const BlockStep& block : blocks) most = std::max(most, block.k_to - block.k_from);
+    return static_cast<std::size_t>(carry() + most) * kStrip;
+  }
+
+  // Runs the blur block by block: the horizontal pass of block b + 1 and
+  // the vertical pass of block b share one band loop, so the two blocks in
+  // flight are all the intermediate there is.
+  bool banded() const {
+    const std::vector<BlockStep> blocks = plan_blocks(kBlockRows);
+    const std::int32_t strips = (width() + kStrip - 1) / kStrip;
+    const std::size_t per_strip_kept = static_cast<std::size_t>(passes()) * carry() * kStrip;
+    const std::size_t per_block = static_cast<std::size_t>(kBlockRows) * static_cast<std::size_t>(width());
+    std::vector<float> kept;
+    std::vector<double> sums;
+    std::vector<Intermediate> inter;
+    try {
+      kept.resize(static_cast<std::size_t>(strips) * per_strip_kept);
+      sums.resize(static_cast<std::size_t>(strips) * static_cast<std::size_t>(passes()) * kStrip);
+      inter.resize(2 * per_block);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    const std::size_t work = room(blocks);
+    // A vertical task is kRun / kStrip strips, a horizontal one kRowLanes rows.
+    constexpr std::int32_t kStripsPerTask = kRun / kStrip;
+    const std::int32_t vertical_tasks = (strips + kStripsPerTask - 1) / kStripsPerTask;
+    const std::int32_t total_rows = last_row - first_row;
+    auto horizontal_tasks = [&](std::size_t b) {
+      if (b >= blocks.size()) return 0;
+      const std::int32_t top = blocks[b].block_top;
+      return (std::min(total_rows, top + kBlockRows) - top + kRowLanes - 1) / kRowLanes;
+    };
+    auto block_buffer = [&](std::size_t b) { return inter.data() + (b % 2) * per_block; };
+    auto run_horizontal = [&](std::size_t b, std::int32_t task) {
+      const std::int32_t top = blocks[b].block_top;
+      const std::int32_t from = top + task * kRowLanes;
+      const std::int32_t to = std::min({total_rows, top + kBlockRows, from + kRowLanes});
+      horizontal(from, to, block_buffer(b), top);
+    };
+    platform::parallel_for(0, horizontal_tasks(0), [&](int first, int last) {
+      for (int t = first; t < last; ++t) run_horizontal(0, t);
+    });
+    for (std::size_t b = 0; b < blocks.size() && ok; ++b) {
+      const std::int32_t later = horizontal_tasks(b + 1);
+      platform::parallel_for(0, vertical_tasks + later, [&](int first, int last) {
+        std::vector<float> work_a, work_b;
+        for (int t = first; t < last; ++t) {
+          if (t >= vertical_tasks) {
+            run_horizontal(b + 1, t - vertical_tasks);
+            continue;
+          }
+          if (work_a.empty()) {
+            try {
+              work_a.resize(work);
+              work_b.resize(work);
+            } catch (const std::bad_alloc&) {
+              ok.store(false, std::memory_order_relaxed);
+              return;
+            }
+          }
+          for (std::int32_t q = t * kStripsPerTask; q < std::min(strips, (t + 1) * kStripsPerTask); ++q)
+            vertical_strip(blocks[b], block_buffer(b), q * kStrip, kept.data() + q * per_strip_kept,
+                           sums.data() + static_cast<std::size_t>(q) * passes() * kStrip, work_a.data(),
+                           work_b.data());
+        }
+      });
+    }
+    return true;
+  }
+
+  // The banded blur holds, per column, what every pass carries; for very
+  // wide box passes that outweighs a whole-frame intermediate.
+  bool banded_pays() const {
+    const std::uint64_t carried = static_cast<std::uint64_t>(passes()) * (carry() * sizeof(float) + sizeof(double));
+    return carried < static_cast<std::uint64_t>(last_row - first_row) * sizeof(Intermediate);
+  }
+
+  // Both passes over the whole frame, the intermediate held whole.
+  bool whole_frame() const {
+    const std::int32_t total = std::max(1, last_row - first_row);
+    std::unique_ptr<Intermediate[]> inter(
+        new (std::nothrow) Intermediate[static_cast<std::size_t>(total) * static_cast<std::size_t>(width())]);
+    if (!inter) return false;
+    platform::parallel_for(0, total, [&](int first, int last) { horizontal(first, last, inter.get(), 0); },
+                           kRowLanes);
+    const std::int32_t runs = (width() + kRun - 1) / kRun;
+    if (ok)
+      platform::parallel_for(0, runs, [&](int first, int last) {
+        vertical_whole({first * kRun, 0, std::min(width(), last * kRun), rect.height()}, inter.get());
+      });
+    return true;
   }
 };
 
@@ -341,19 +625,19 @@ bool gaussian_blur_impl(const View& source, const View& destination, const IRect
     return true;
   }
   const std::int32_t first_row = std::max(0, rect.top - support);
-  const std::int32_t last_row = std::min(source.rows, rect.bottom + support);
-  const std::int32_t rows = std::max(1, last_row - first_row);
-  std::unique_ptr<Intermediate[]> inter(
-      new (std::nothrow) Intermediate[static_cast<std::size_t>(rows) * static_cast<std::size_t>(rect.width())]);
-  if (!inter) {
-    set_error(error, "could not allocate the Gaussian scratch buffer");
+  const std::int32_t last_row = std::max(first_row + 1, std::min(source.rows, rect.bottom + support));
+  std::atomic<bool> ok{true};
+  Blur<View, Intermediate> blur{source, destination, rect, plan, support, first_row, last_row, ok, {}};
+  try {
+    blur.rows.resize(static_cast<std::size_t>(blur.length()));
+  } catch (const std::bad_alloc&) {
+    set_error(error, "could not allocate the Gaussian scratch buffers");
     return false;
   }
-  std::atomic<bool> ok{true};
-  const Blur<View, Intermediate> blur{source, destination, rect, plan, support, first_row, last_row, inter.get(), ok};
-  parallel_bands({0, 0, rows, rect.width()}, 0, [&](const IRect& band) { blur.horizontal(band); });
-  if (ok) parallel_bands({0, 0, rect.width(), rect.height()}, 0, [&](const IRect& band) { blur.vertical(band); });
-  if (!ok) {
+  for (std::int32_t k = 0; k < blur.length(); ++k)
+    blur.rows[static_cast<std::size_t>(k)] = std::clamp(rect.top - support + k, first_row, last_row - 1) - first_row;
+  const bool allocated = blur.banded_pays() ? blur.banded() : blur.whole_frame();
+  if (!allocated || !ok) {
     set_error(error, "could not allocate the Gaussian scratch buffers");
     return false;
   }

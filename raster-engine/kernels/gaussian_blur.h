@@ -4,7 +4,11 @@
 // pass into an integer intermediate of 8 fractional bits, then a vertical
 // pass into the destination, each applying the plan of gaussian_plan.h to
 // lines padded by edge replication. Samples beyond the rect but inside the
-// plane are real neighbours. Both passes run in bands on the worker pool.
+// plane are real neighbours. Both passes run block by block of rows on the
+// worker pool, the vertical pass carrying its state down the columns, so
+// the intermediate is two blocks however large the plane; every output is
+// what the two passes over the whole frame make. The destination must not
+// overlap the source: rows are written while later ones are still read.
 
 #include <cstdint>
 #include <string>

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/kernels/sample_traits.h"
@@ -317,6 +318,11 @@ bool run_sliding(const View& source, const View& destination, const IRect& rect,
 // over the window's rows, moved down one row at a time, and a window
 // histogram that slides by adding and subtracting whole column histograms.
 constexpr std::int32_t kColumnBins = 256 + 16;
+// Destination columns per tile of the column method: their histograms
+// (with the window's reach either side) fit in a core's cache.
+constexpr std::int32_t kTileColumns = 512;
+// Destination rows per band of the column method on the worker pool.
+constexpr std::int32_t kColumnBandRows = 64;
 
 KORVI_VECTOR_CLONES
 void slide_window(std::uint16_t* window, const std::uint16_t* entering, const std::uint16_t* leaving) {
@@ -375,10 +381,19 @@ struct ColumnRank {
   RankStat stat;
   std::atomic<bool>& ok;
 
+  // Rows `rows` of the destination, a tile of kTileColumns destination
+  // columns at a time, so the column histograms of a tile stay in the
+  // cache while its rows go by.
   void band(const IRect& rows) const {
-    const std::int32_t w = rect.width();
-    const std::int32_t first_col = std::max(rect.left - radius, 0);
-    const std::int32_t end_col = std::min(rect.right + radius, source.cols);
+    for (std::int32_t x0 = 0; x0 < rect.width(); x0 += kTileColumns)
+      tile(rows, x0, std::min(rect.width(), x0 + kTileColumns));
+  }
+
+  // Destination columns [x_from, x_to) of rows `rows`.
+  void tile(const IRect& rows, std::int32_t x_from, std::int32_t x_to) const {
+    const std::int32_t left = rect.left + x_from;  // source column of destination column x_from
+    const std::int32_t first_col = std::max(left - radius, 0);
+    const std::int32_t end_col = std::min(rect.left + x_to + radius, source.cols);
     const std::int32_t ncols = end_col - first_col;
     std::vector<std::uint16_t> columns;
     std::vector<std::uint32_t> col_sum;
@@ -423,7 +438,7 @@ struct ColumnRank {
       const std::int32_t height = std::min(centre + radius, source.rows - 1) - std::max(centre - radius, 0) + 1;
       std::fill(std::begin(window.bins), std::end(window.bins), Count{0});
       window.sum = window.squares = 0;
-      const std::int32_t c0 = std::max(rect.left - radius, 0), c1 = std::min(rect.left + radius, source.cols - 1);
+      const std::int32_t c0 = std::max(left - radius, 0), c1 = std::min(left + radius, source.cols - 1);
       for (std::int32_t c = c0; c <= c1; ++c) {
         add_column(window.bins, column(c));
         if constexpr (kMoments) {
@@ -434,8 +449,8 @@ struct ColumnRank {
       std::int32_t width = c1 - c0 + 1;
       std::uint8_t* out = destination.row(y);
       window.n = height * width;
-      out[0] = static_cast<std::uint8_t>(statistic(window, stat, 255));
-      for (std::int32_t x = 1; x < w; ++x) {
+      out[x_from] = static_cast<std::uint8_t>(statistic(window, stat, 255));
+      for (std::int32_t x = x_from + 1; x < x_to; ++x) {
         const std::int32_t leaving = rect.left + x - radius - 1, entering = rect.left + x + radius;
         const bool leaves = leaving >= 0, enters = entering < source.cols;
         if (leaves && enters) {
@@ -471,7 +486,13 @@ template <typename Count, bool kMoments>
 bool run_columns(const View8& source, const View8& destination, const IRect& rect, int radius, RankStat stat) {
   std::atomic<bool> ok{true};
   const ColumnRank<Count, kMoments> body{source, destination, rect, radius, stat, ok};
-  parallel_bands({0, 0, rect.height(), rect.width()}, radius, [&](const IRect& band) { body.band(band); });
+  // Bands tall enough that filling each tile's column histograms costs
+  // little beside the rows it then serves, claimed by whichever thread is free.
+  const int band_rows = std::max(kColumnBandRows, 8 * radius);
+  platform::parallel_for(0, rect.height(), [&](int first, int last) {
+    for (int y = first; y < last; y += band_rows)
+      body.band({y, 0, std::min(last, y + band_rows), rect.width()});
+  }, band_rows);
   return ok;
 }
 

@@ -6,15 +6,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/kernels/gaussian_blur.h"
-#include "raster-engine/kernels/kernel_bands.h"
 #include "raster-engine/kernels/sample_traits.h"
 #include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
 
 namespace {
+
+// Rows per band of the passes after the blur: the pool hands bands to
+// whichever thread is free, so a busy machine keeps every thread working.
+constexpr int kRowsPerBand = 16;
 
 // One row: s the source, io the blur on entry and the result on return.
 template <typename Sample>
@@ -69,10 +73,10 @@ bool unsharp_mask_impl(const View& source, const View& destination, const IRect&
   }
   if (!run_kernel_sigma(source, destination, rect, radius, error)) return false;
   const double fraction = amount / 100;
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i)
+  platform::parallel_for(0, rect.height(), [&](int first, int last) {
+    for (std::int32_t i = first; i < last; ++i)
       sharpen(source.row(rect.top + i) + rect.left, destination.row(i), rect.width(), fraction, threshold);
-  });
+  }, kRowsPerBand);
   return true;
 }
 
@@ -83,14 +87,14 @@ bool high_pass_impl(const View& source, const View& destination, const IRect& re
   constexpr std::int32_t kFull = static_cast<std::int32_t>(SampleTraits<View>::kFull);
   constexpr std::int32_t kMid = kFull == 255 ? 128 : 32896;
   if (!run_kernel_sigma(source, destination, rect, radius, error)) return false;
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
+  platform::parallel_for(0, rect.height(), [&](int first, int last) {
+    for (std::int32_t i = first; i < last; ++i) {
       const Sample* s = source.row(rect.top + i) + rect.left;
       Sample* io = destination.row(i);
       for (std::int32_t j = 0; j < rect.width(); ++j)
         io[j] = static_cast<Sample>(std::clamp(static_cast<std::int32_t>(s[j]) - io[j] + kMid, 0, kFull));
     }
-  });
+  }, kRowsPerBand);
   return true;
 }
 

@@ -27,4 +27,32 @@ bool write_bytes_to_file(const std::string& path, const Bytes& bytes, std::strin
   return false;
 }
 
+FileSink::FileSink() = default;
+FileSink::~FileSink() = default;
+
+bool FileSink::open(const std::string& path, std::string* error) {
+  file_ = std::make_unique<platform::AtomicFileWriter>();
+  std::string why;
+  if (file_->open(path, &why, 0644)) return true;
+  platform::set_error(error, why);
+  return false;
+}
+
+bool FileSink::write(const std::uint8_t* data, std::size_t size) { return file_ && file_->write(data, size); }
+
+std::uint64_t FileSink::size() const { return file_ ? file_->size() : 0; }
+
+bool FileSink::write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+  return file_ && file_->write_at(offset, data, size);
+}
+
+std::string FileSink::failure() const { return file_ ? file_->error() : std::string("the file was never opened"); }
+
+bool FileSink::commit(std::string* error) {
+  std::string why;
+  if (file_ && file_->commit(&why)) return true;
+  platform::set_error(error, why.empty() ? std::string("the file was never opened") : why);
+  return false;
+}
+
 }  // namespace phototiff

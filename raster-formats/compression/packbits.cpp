@@ -1,6 +1,7 @@
 #include "raster-formats/compression/packbits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace phototiff {
@@ -58,27 +59,108 @@ void packbits_decode_lenient(const std::uint8_t* source, std::uint64_t source_le
   std::memset(destination + got, 0, expected - got);
 }
 
-void packbits_encode(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out) {
+namespace {
+
+std::uint64_t load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Bit 7 of byte k is set where byte k of `v` is zero; exact for the lowest
+// zero byte, which is all that is asked of it.
+std::uint64_t zero_bytes(std::uint64_t v) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  return (v - kOnes) & ~v & kHighs;
+}
+
+// How many bytes from `i` on (at most `limit`) equal source[i].
+std::uint64_t run_length(const std::uint8_t* source, std::uint64_t i, std::uint64_t limit) {
+  const std::uint8_t b = source[i];
+  std::uint64_t run = 1;
+  const std::uint64_t pattern = 0x0101010101010101ull * b;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (run + 8 <= limit) {
+      const std::uint64_t differ = load64(source + i + run) ^ pattern;
+      if (differ != 0) return run + static_cast<std::uint64_t>(std::countr_zero(differ)) / 8;
+      run += 8;
+    }
+  }
+  while (run < limit && source[i + run] == b) ++run;
+  return run;
+}
+
+// The first position p in [from, end) where source[p], source[p + 1] and
+// source[p + 2] are equal (p + 2 below `length`), or `end` when none is.
+std::uint64_t next_triple(const std::uint8_t* source, std::uint64_t from, std::uint64_t end, std::uint64_t length) {
+  const std::uint64_t last = length >= 3 ? std::min(end, length - 2) : from;
+  std::uint64_t p = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight starts at a time: byte k of x is zero where p + k starts a triple.
+    while (p + 10 <= length && p + 8 <= last) {
+      const std::uint64_t a = load64(source + p);
+      const std::uint64_t x = (a ^ load64(source + p + 1)) | (a ^ load64(source + p + 2));
+      const std::uint64_t zero = zero_bytes(x);
+      if (zero != 0) return p + static_cast<std::uint64_t>(std::countr_zero(zero)) / 8;
+      p += 8;
+    }
+  }
+  for (; p < last; ++p)
+    if (source[p] == source[p + 1] && source[p] == source[p + 2]) return p;
+  return end;
+}
+
+// Walks the encoding: `repeat(byte, count)` for each repeat, `literal(first,
+// count)` for each literal, in order.
+template <class Repeat, class Literal>
+void packbits_walk(const std::uint8_t* source, std::uint64_t length, const Repeat& repeat, const Literal& literal) {
   std::uint64_t i = 0;
   while (i < length) {
-    std::uint64_t run = 1;
-    while (run < 128 && i + run < length && source[i + run] == source[i]) ++run;
+    const std::uint64_t run = run_length(source, i, std::min<std::uint64_t>(128, length - i));
     if (run >= 3) {
-      out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(1 - static_cast<std::int64_t>(run))));
-      out.push_back(source[i]);
+      repeat(source[i], run);
       i += run;
       continue;
     }
-    const std::uint64_t start = i;
-    std::uint64_t literal = 0;
-    while (literal < 128 && i < length) {
-      if (literal > 0 && i + 2 < length && source[i] == source[i + 1] && source[i] == source[i + 2]) break;
-      ++i;
-      ++literal;
-    }
-    out.push_back(static_cast<std::uint8_t>(literal - 1));
-    out.insert(out.end(), source + start, source + start + literal);
+    // A literal takes its first byte whatever follows, then stops before the
+    // next three equal bytes or after 128.
+    const std::uint64_t end = std::min<std::uint64_t>(length, i + 128);
+    const std::uint64_t stop = i + 1 < end ? next_triple(source, i + 1, end, length) : end;
+    literal(i, stop - i);
+    i = stop;
   }
+}
+
+}  // namespace
+
+std::uint8_t* packbits_encode_into(const std::uint8_t* source, std::uint64_t length, std::uint8_t* out) {
+  packbits_walk(
+      source, length,
+      [&](std::uint8_t byte, std::uint64_t count) {
+        *out++ = static_cast<std::uint8_t>(static_cast<std::int8_t>(1 - static_cast<std::int64_t>(count)));
+        *out++ = byte;
+      },
+      [&](std::uint64_t first, std::uint64_t count) {
+        *out++ = static_cast<std::uint8_t>(count - 1);
+        std::memcpy(out, source + first, count);
+        out += count;
+      });
+  return out;
+}
+
+std::uint64_t packbits_encoded_size(const std::uint8_t* source, std::uint64_t length) {
+  std::uint64_t size = 0;
+  packbits_walk(
+      source, length, [&](std::uint8_t, std::uint64_t) { size += 2; },
+      [&](std::uint64_t, std::uint64_t count) { size += 1 + count; });
+  return size;
+}
+
+void packbits_encode(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out) {
+  const std::size_t at = out.size();
+  out.resize(at + packbits_bound(length));
+  std::uint8_t* end = packbits_encode_into(source, length, out.data() + at);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace phototiff

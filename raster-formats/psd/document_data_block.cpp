@@ -16,17 +16,28 @@ constexpr std::size_t kSignatureLength = sizeof kSignature - 1;
 
 }  // namespace
 
-Bytes write_document_data_block(Bytes payload, int depth) {
+Bytes document_data_block_head(std::uint64_t payload_size, int depth) {
   Bytes head;
   head.reserve(kSignatureLength + 13);
   head.insert(head.end(), kSignature, kSignature + kSignatureLength);
   head.push_back(0);
   put_signature(head, "8BIM");
   put_signature(head, depth == 16 ? "Lr16" : "Layr");
-  platform::append_be32(&head, static_cast<std::uint32_t>(payload.size()));
-  payload.reserve(head.size() + payload.size() + 3);
+  platform::append_be32(&head, static_cast<std::uint32_t>(payload_size));
+  return head;
+}
+
+std::uint64_t document_data_block_padding(std::uint64_t payload_size) {
+  const std::uint64_t total = kSignatureLength + 13 + payload_size;
+  return (4 - total % 4) % 4;
+}
+
+Bytes write_document_data_block(Bytes payload, int depth) {
+  const Bytes head = document_data_block_head(payload.size(), depth);
+  const std::uint64_t padding = document_data_block_padding(payload.size());
+  payload.reserve(head.size() + payload.size() + padding);
   payload.insert(payload.begin(), head.begin(), head.end());
-  while (payload.size() % 4 != 0) payload.push_back(0);
+  payload.insert(payload.end(), padding, 0);
   return payload;
 }
 

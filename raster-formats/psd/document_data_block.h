@@ -16,6 +16,10 @@ namespace phototiff {
 // otherwise; big-endian, padded to a multiple of 4. The payload must stay
 // below 4 GiB; it becomes the block in place, without a second copy.
 Bytes write_document_data_block(Bytes payload, int depth);
+// The same block in pieces, for a payload written elsewhere: what comes
+// before a payload of `payload_size` bytes, and the zero bytes after it.
+Bytes document_data_block_head(std::uint64_t payload_size, int depth);
+std::uint64_t document_data_block_padding(std::uint64_t payload_size);
 
 // The payload of the first "Layr" or "Lr16" block, read in the file's byte
 // order (little-endian TIFF files store signatures and keys reversed); a

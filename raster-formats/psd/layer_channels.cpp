@@ -1,6 +1,7 @@
 #include "raster-formats/psd/layer_channels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/byte_order.h"
 #include "platform/worker_pool.h"
@@ -11,7 +12,7 @@ namespace phototiff {
 
 namespace {
 
-// Below this many rows a channel is packed on the calling thread.
+// Rows per band of the work the pool shares.
 constexpr std::int32_t kRowsPerBand = 64;
 
 }  // namespace
@@ -35,33 +36,83 @@ std::int32_t layer_colour_count(const photodoc::DivuzDocument& document) {
   }
 }
 
-PackedRows pack_rows(std::int32_t rows, const RowSource& row) {
-  PackedRows packed;
-  if (rows < 1) return packed;
-  packed.lengths.resize(static_cast<std::size_t>(rows));
-  const std::int32_t bands = (rows + kRowsPerBand - 1) / kRowsPerBand;
-  std::vector<Bytes> band_data(static_cast<std::size_t>(bands));
+std::uint64_t ChannelRows::data_size(bool psb) const {
+  if (rows < 1) return 0;
+  if (raw) return static_cast<std::uint64_t>(rows) * row_bytes;
+  std::uint64_t total = static_cast<std::uint64_t>(rows) * (psb ? 4 : 2);
+  for (std::uint32_t length : lengths) total += length;
+  return total;
+}
+
+ChannelRows plan_channel(std::int32_t rows, std::uint64_t row_bytes, RowSource row, bool raw_allowed, bool psb) {
+  ChannelRows channel;
+  channel.rows = std::max(rows, 0);
+  channel.row_bytes = row_bytes;
+  channel.row = std::move(row);
+  if (channel.rows < 1) return channel;
+  channel.lengths.resize(static_cast<std::size_t>(channel.rows));
+  const std::int32_t bands = (channel.rows + kRowsPerBand - 1) / kRowsPerBand;
   platform::parallel_for(0, bands, [&](int first, int last) {
     std::vector<std::uint8_t> scratch;
-    for (int b = first; b < last; ++b) {
-      Bytes& data = band_data[static_cast<std::size_t>(b)];
-      const std::int32_t y0 = b * kRowsPerBand, y1 = std::min(rows, y0 + kRowsPerBand);
-      for (std::int32_t y = y0; y < y1; ++y) {
-        const std::span<const std::uint8_t> bytes = row(y, scratch);
-        const std::size_t before = data.size();
-        packbits_encode(bytes.data(), bytes.size(), data);
-        packed.lengths[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(data.size() - before);
-      }
+    for (std::int32_t y = first * kRowsPerBand; y < std::min(channel.rows, last * kRowsPerBand); ++y) {
+      const std::span<const std::uint8_t> bytes = channel.row(y, scratch);
+      channel.lengths[static_cast<std::size_t>(y)] =
+          static_cast<std::uint32_t>(packbits_encoded_size(bytes.data(), bytes.size()));
     }
   });
-  std::size_t total = 0;
-  for (const Bytes& d : band_data) total += d.size();
-  packed.data.reserve(total);
-  for (Bytes& d : band_data) {
-    packed.data.insert(packed.data.end(), d.begin(), d.end());
-    Bytes().swap(d);
+  if (raw_allowed && channel.data_size(psb) >= static_cast<std::uint64_t>(channel.rows) * row_bytes) {
+    channel.raw = true;
+    channel.lengths.clear();
   }
-  return packed;
+  return channel;
+}
+
+bool write_row_counts(ByteSink& sink, const ChannelRows& channel, bool psb) {
+  if (channel.raw || channel.rows < 1) return true;
+  Bytes counts;
+  counts.reserve(channel.lengths.size() * (psb ? 4 : 2));
+  for (std::uint32_t length : channel.lengths) put_row_count(counts, length, psb);
+  return sink.write(counts);
+}
+
+bool write_channel_rows(ByteSink& sink, const ChannelRows& channel) {
+  if (channel.rows < 1) return true;
+  const std::int32_t bands = (channel.rows + kRowsPerBand - 1) / kRowsPerBand;
+  // A batch of bands per pass of the pool: enough to keep every thread busy.
+  const std::int32_t batch = std::max(1, 2 * platform::worker_count());
+  std::vector<Bytes> made(static_cast<std::size_t>(std::min(batch, bands)));
+  for (std::int32_t first = 0; first < bands; first += batch) {
+    const std::int32_t last = std::min(bands, first + batch);
+    platform::parallel_for(first, last, [&](int a, int b) {
+      std::vector<std::uint8_t> scratch;
+      for (int band = a; band < b; ++band) {
+        Bytes& out = made[static_cast<std::size_t>(band - first)];
+        const std::int32_t y0 = band * kRowsPerBand, y1 = std::min(channel.rows, y0 + kRowsPerBand);
+        std::uint64_t size = 0;
+        for (std::int32_t y = y0; y < y1; ++y)
+          size += channel.raw ? channel.row_bytes : channel.lengths[static_cast<std::size_t>(y)];
+        out.resize(static_cast<std::size_t>(size));
+        std::uint8_t* at = out.data();
+        for (std::int32_t y = y0; y < y1; ++y) {
+          const std::span<const std::uint8_t> bytes = channel.row(y, scratch);
+          if (channel.raw) {
+            std::memcpy(at, bytes.data(), bytes.size());
+            at += bytes.size();
+          } else {
+            at = packbits_encode_into(bytes.data(), bytes.size(), at);
+          }
+        }
+      }
+    });
+    for (std::int32_t band = first; band < last; ++band)
+      if (!sink.write(made[static_cast<std::size_t>(band - first)])) return false;
+  }
+  return true;
+}
+
+bool write_channel(ByteSink& sink, const ChannelRows& channel, bool psb) {
+  const std::uint8_t compression[2] = {0, static_cast<std::uint8_t>(channel.raw || channel.rows < 1 ? 0 : 1)};
+  return sink.write(compression, 2) && write_row_counts(sink, channel, psb) && write_channel_rows(sink, channel);
 }
 
 void put_row_count(Bytes& out, std::uint32_t count, bool psb) {
@@ -70,16 +121,6 @@ void put_row_count(Bytes& out, std::uint32_t count, bool psb) {
   } else {
     platform::append_be16(&out, count);
   }
-}
-
-Bytes encode_packbits_rows(std::int32_t rows, bool psb, const RowSource& row) {
-  PackedRows packed = pack_rows(rows, row);
-  Bytes out;
-  out.reserve(2 + packed.lengths.size() * (psb ? 4 : 2) + packed.data.size());
-  platform::append_be16(&out, 1);
-  for (std::uint32_t length : packed.lengths) put_row_count(out, length, psb);
-  out.insert(out.end(), packed.data.begin(), packed.data.end());
-  return out;
 }
 
 }  // namespace phototiff

@@ -1,7 +1,8 @@
 #pragma once
 
 // Pieces shared by the Photoshop writers and readers: the colour channel
-// count of a document's layers, and rows packed one by one with PackBits.
+// count of a document's layers, and channels of rows measured, then stored
+// raw or packed one row at a time with PackBits as they are written.
 
 #include <cstdint>
 #include <functional>
@@ -22,18 +23,34 @@ std::int32_t layer_colour_count(const photodoc::DivuzDocument& document);
 // built first. Called from several threads at once for different rows.
 using RowSource = std::function<std::span<const std::uint8_t>(std::int32_t y, std::vector<std::uint8_t>& scratch)>;
 
-struct PackedRows {
-  std::vector<std::uint32_t> lengths;  // one per row
-  Bytes data;                          // the packed rows back to back
+// A channel's rows and how the file stores them: raw (compression 0, the
+// rows back to back) or packed (compression 1: a count per row, then each
+// row packed with PackBits).
+struct ChannelRows {
+  std::int32_t rows = 0;
+  std::uint64_t row_bytes = 0;
+  RowSource row;
+  bool raw = false;
+  std::vector<std::uint32_t> lengths;  // each row's packed length, when packed
+
+  // The rows' data without the compression field: raw rows, or counts and packed rows.
+  std::uint64_t data_size(bool psb) const;
+  // The channel as the layer section stores it: the compression field first.
+  std::uint64_t stored_size(bool psb) const { return 2 + data_size(psb); }
 };
 
-// Packs every row separately; large channels are packed in row bands on the
-// worker pool.
-PackedRows pack_rows(std::int32_t rows, const RowSource& row);
+// Measures every row of `rows` rows of `row_bytes` bytes packed, in row
+// bands on the worker pool, without keeping the packed bytes. With
+// `raw_allowed`, a channel that packing would not make smaller is stored raw.
+ChannelRows plan_channel(std::int32_t rows, std::uint64_t row_bytes, RowSource row, bool raw_allowed, bool psb);
 
-// A channel as PackBits: 00 01, one row count per row (2 bytes, 4 with
-// `psb`), then the rows.
-Bytes encode_packbits_rows(std::int32_t rows, bool psb, const RowSource& row);
+// Writes the row counts of a packed channel (nothing for a raw one).
+bool write_row_counts(ByteSink& sink, const ChannelRows& channel, bool psb);
+// Writes the rows as planned, raw or packed: bands are made on the worker
+// pool a few at a time and written in order, so only those bands are held.
+bool write_channel_rows(ByteSink& sink, const ChannelRows& channel);
+// The compression field, the counts and the rows.
+bool write_channel(ByteSink& sink, const ChannelRows& channel, bool psb);
 
 // Appends a row count: 2 bytes, or 4 with `psb`.
 void put_row_count(Bytes& out, std::uint32_t count, bool psb);

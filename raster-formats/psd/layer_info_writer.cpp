@@ -49,6 +49,7 @@ struct LayerInfoWriter {
   std::int32_t colours = 1;
   int depth = 8;
   bool psb = false;
+  bool raw_channels = false;
   std::vector<LayerRecord> records;
   std::vector<std::uint64_t> ids;
   std::string error;
@@ -56,16 +57,66 @@ struct LayerInfoWriter {
 
 std::string_view key_of(int mode) { return photodoc::layer_blend_entry(mode).psd_key; }
 
+// A plane's channel: its rows as they are, or none for an empty plane.
+ChannelRows channel8(const Plane8* plane, bool raw_allowed, bool psb) {
+  if (!plane || !plane->has_data() || plane->rows < 1 || plane->cols < 1) return {};
+  return plan_channel(plane->rows, static_cast<std::uint64_t>(plane->cols),
+                      [plane](std::int32_t y, std::vector<std::uint8_t>&) {
+                        return std::span<const std::uint8_t>(plane->row(y), static_cast<std::size_t>(plane->cols));
+                      },
+                      raw_allowed, psb);
+}
+
+// 16-bit rows high byte first, each from `deep` when given, else the 8-bit
+// value doubled; none when both are absent or the size is empty.
+ChannelRows channel16(const Plane16* deep, const Plane8* plane, std::int32_t rows, std::int32_t cols, bool raw_allowed,
+                      bool psb) {
+  if (rows < 1 || cols < 1 || (!deep && !plane)) return {};
+  return plan_channel(rows, static_cast<std::uint64_t>(cols) * 2,
+                      [deep, plane, cols](std::int32_t y, std::vector<std::uint8_t>& row) {
+                        row.resize(static_cast<std::size_t>(cols) * 2);
+                        std::uint8_t* out = row.data();
+                        if (deep) {
+                          const std::uint16_t* in = deep->row(y);
+                          for (std::int32_t x = 0; x < cols; ++x) {
+                            out[2 * x] = static_cast<std::uint8_t>(in[x] >> 8);
+                            out[2 * x + 1] = static_cast<std::uint8_t>(in[x]);
+                          }
+                        } else {
+                          const std::uint8_t* in = plane->row(y);
+                          for (std::int32_t x = 0; x < cols; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+                        }
+                        return std::span<const std::uint8_t>(row);
+                      },
+                      raw_allowed, psb);
+}
+
+// The channel written later from its planes, or, when `now`, made at once
+// (planes that do not outlive the call).
+ChannelData channel_data(std::int16_t id, ChannelRows rows, bool now, bool psb) {
+  ChannelData data;
+  data.id = id;
+  if (!now) {
+    data.rows = std::move(rows);
+    return data;
+  }
+  BytesSink sink(data.encoded);
+  write_channel(sink, rows, psb);
+  return data;
+}
+
 void add_empty_channels(LayerRecord& record, std::int32_t n) {
-  for (std::int32_t id = -1; id < n; ++id) record.channels.push_back({static_cast<std::int16_t>(id), Bytes{0, 0}});
+  for (std::int32_t id = -1; id < n; ++id) record.channels.push_back({static_cast<std::int16_t>(id), Bytes{0, 0}, {}});
 }
 
 void add_mask_channel(LayerInfoWriter& w, LayerRecord& record, const Layer& layer) {
   if (!layer.mask || !layer.mask->plane.has_data()) return;
   const Plane8& plane = layer.mask->plane;
   record.mask = &*layer.mask;
-  record.channels.push_back({-2, w.depth == 16 ? encode_channel16(nullptr, &plane, plane.rows, plane.cols, w.psb)
-                                               : encode_channel8(&plane, w.psb)});
+  record.channels.push_back(channel_data(-2,
+                                         w.depth == 16 ? channel16(nullptr, &plane, plane.rows, plane.cols, w.raw_channels, w.psb)
+                                                       : channel8(&plane, w.raw_channels, w.psb),
+                                         false, w.psb));
 }
 
 void copy_properties(LayerRecord& record, const Layer& layer) {
@@ -161,6 +212,12 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
     add_empty_channels(record, w.colours);
   } else {
     const std::int32_t rows = raster.rect.height(), cols = raster.rect.width();
+    // A provider's planes go with the raster: their channels are made now.
+    const bool rendered = !raster.owned.empty();
+    auto channel = [&](const Plane16* deep, const Plane8* plane) {
+      return w.depth == 16 ? channel16(deep, plane, rows, cols, w.raw_channels, w.psb)
+                           : channel8(plane, w.raw_channels, w.psb);
+    };
     if (!background) {
       const Plane8* alpha = raster.alpha;
       Plane8 opaque;
@@ -172,15 +229,12 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
         }
         alpha = &opaque;
       }
-      record.channels.push_back({-1, w.depth == 16 ? encode_channel16(raster.deep_alpha, alpha, rows, cols, w.psb)
-                                                   : encode_channel8(alpha, w.psb)});
+      record.channels.push_back(channel_data(-1, channel(raster.deep_alpha, alpha), rendered || opaque.has_data(), w.psb));
     }
     for (std::int32_t c = 0; c < w.colours; ++c) {
       const auto i = static_cast<std::size_t>(c);
       const Plane16* deep = raster.deep_planes.empty() ? nullptr : raster.deep_planes[i];
-      record.channels.push_back({static_cast<std::int16_t>(c),
-                                 w.depth == 16 ? encode_channel16(deep, raster.planes[i], rows, cols, w.psb)
-                                               : encode_channel8(raster.planes[i], w.psb)});
+      record.channels.push_back(channel_data(static_cast<std::int16_t>(c), channel(deep, raster.planes[i]), rendered, w.psb));
     }
   }
   add_mask_channel(w, record, layer);
@@ -224,9 +278,10 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
   platform::append_be32(&out, static_cast<std::uint32_t>(r.rect.right));
   platform::append_be16(&out, static_cast<std::uint32_t>(r.channels.size()));
   for (const ChannelData& c : r.channels) {
+    const std::uint64_t size = c.stored_size(w.psb);
     platform::append_be16(&out, static_cast<std::uint16_t>(c.id));
-    if (w.psb) platform::append_be32(&out, static_cast<std::uint32_t>(std::uint64_t{c.encoded.size()} >> 32));
-    platform::append_be32(&out, static_cast<std::uint32_t>(c.encoded.size()));
+    if (w.psb) platform::append_be32(&out, static_cast<std::uint32_t>(size >> 32));
+    platform::append_be32(&out, static_cast<std::uint32_t>(size));
   }
   put_signature(out, "8BIM");
   put_signature(out, r.blend_key);
@@ -326,29 +381,15 @@ std::optional<std::uint32_t> psd_label_colour(std::uint16_t index) {
   return kLabelColours[index - 1];
 }
 
-Bytes encode_channel8(const Plane8* plane, bool psb) {
-  if (!plane || !plane->has_data() || plane->rows < 1 || plane->cols < 1) return Bytes{0, 0};
-  return encode_packbits_rows(plane->rows, psb, [plane](std::int32_t y, std::vector<std::uint8_t>&) {
-    return std::span<const std::uint8_t>(plane->row(y), static_cast<std::size_t>(plane->cols));
-  });
+std::uint64_t LayerInfoPlan::size() const {
+  std::uint64_t total = records.size();
+  for (const ChannelData& c : channels) total += c.stored_size(psb);
+  return total + (total & 1);
 }
 
-Bytes encode_channel16(const Plane16* deep, const Plane8* plane, std::int32_t rows, std::int32_t cols, bool psb) {
-  if (rows < 1 || cols < 1 || (!deep && !plane)) return Bytes{0, 0};
-  return encode_packbits_rows(rows, psb, [deep, plane, cols](std::int32_t y, std::vector<std::uint8_t>& row) {
-    row.resize(static_cast<std::size_t>(cols) * 2);
-    for (std::int32_t x = 0; x < cols; ++x) {
-      const std::uint16_t v = deep ? deep->row(y)[x] : static_cast<std::uint16_t>(plane->row(y)[x] * 257);
-      row[2 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(v >> 8);
-      row[2 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(v);
-    }
-    return std::span<const std::uint8_t>(row);
-  });
-}
-
-bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, Bytes& out,
-                      std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb) {
-  out.clear();
+bool plan_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, LayerInfoPlan& plan,
+                     std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb, bool raw_channels) {
+  plan = LayerInfoPlan{};
   if (document.height < 1 || document.width < 1) {
     set_error(error, "document has no pixels");
     return false;
@@ -365,6 +406,7 @@ bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvi
   w.colours = layer_colour_count(document);
   w.depth = depth;
   w.psb = psb;
+  w.raw_channels = raw_channels;
   if (!append_layer_records(w, document.layers.roots, true)) {
     set_error(error, w.error.empty() ? "layer write failed" : w.error);
     return false;
@@ -373,23 +415,36 @@ bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvi
     set_error(error, "too many layers for a PSD record count");
     return false;
   }
-  Bytes bytes;
-  std::uint64_t channel_bytes = 0;
-  for (const LayerRecord& r : w.records) {
-    for (const ChannelData& c : r.channels) channel_bytes += c.encoded.size();
-  }
-  bytes.reserve(static_cast<std::size_t>(channel_bytes + 512 * w.records.size() + 2));
-  platform::append_be16(&bytes, static_cast<std::uint32_t>(w.records.size()));
-  for (const LayerRecord& r : w.records) serialise_record(w, r, bytes);
-  for (LayerRecord& r : w.records) {
-    for (ChannelData& c : r.channels) {
-      bytes.insert(bytes.end(), c.encoded.begin(), c.encoded.end());
-      Bytes().swap(c.encoded);
-    }
-  }
-  if (bytes.size() & 1) bytes.push_back(0);
-  out = std::move(bytes);
+  plan.psb = psb;
+  plan.records.reserve(512 * w.records.size() + 2);
+  platform::append_be16(&plan.records, static_cast<std::uint32_t>(w.records.size()));
+  for (const LayerRecord& r : w.records) serialise_record(w, r, plan.records);
+  for (LayerRecord& r : w.records)
+    for (ChannelData& c : r.channels) plan.channels.push_back(std::move(c));
   if (ids) *ids = std::move(w.ids);
+  return true;
+}
+
+bool write_layer_info(const LayerInfoPlan& plan, ByteSink& sink) {
+  const std::uint64_t start = sink.size();
+  if (!sink.write(plan.records)) return false;
+  for (const ChannelData& c : plan.channels) {
+    if (!(c.rows ? write_channel(sink, *c.rows, plan.psb) : sink.write(c.encoded))) return false;
+  }
+  const std::uint8_t pad = 0;
+  return ((sink.size() - start) & 1) == 0 || sink.write(&pad, 1);
+}
+
+bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, Bytes& out,
+                      std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb) {
+  out.clear();
+  LayerInfoPlan plan;
+  if (!plan_layer_info(document, provider, plan, ids, error, depth, psb, false)) return false;
+  Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(plan.size()));
+  BytesSink sink(bytes);
+  write_layer_info(plan, sink);
+  out = std::move(bytes);
   return true;
 }
 

@@ -7,20 +7,37 @@
 // block of layered TIFF files; the container adds its lengths around it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/bytes/byte_writing.h"
+#include "raster-formats/psd/layer_channels.h"
 #include "raster-formats/psd/layer_raster.h"
 
 namespace phototiff {
 
 // One channel of a record: its id (-1 transparency, 0.. colour, -2 mask)
-// and its bytes, starting with the 2-byte compression field.
+// and its bytes, starting with the 2-byte compression field: made already
+// (`encoded`), or `rows` to write from planes that outlive the write.
 struct ChannelData {
   std::int16_t id = 0;
   Bytes encoded;
+  std::optional<ChannelRows> rows;
+
+  std::uint64_t stored_size(bool psb) const { return rows ? rows->stored_size(psb) : encoded.size(); }
+};
+
+// The layer information measured but not yet written: the layer count and
+// the records, then every channel's data in record order, then a pad byte
+// to an even length.
+struct LayerInfoPlan {
+  Bytes records;
+  std::vector<ChannelData> channels;
+  bool psb = false;
+
+  std::uint64_t size() const;
 };
 
 // Section types of "lsct" blocks.
@@ -39,20 +56,23 @@ inline constexpr std::uint8_t kFlagNoPixels = 16;
 // The name of the record that closes a group in the stack.
 inline constexpr const char* kDividerName = "</Layer group>";
 
-// Writes the content. `depth` 8 or 16; `psb` selects 8-byte channel lengths
-// and 4-byte row counts. `ids` (when given) receives one id per record in
-// record order: the layer's id, 0 for a group's divider. On failure `out`
-// is empty and `error` holds the reason; `ids` is left untouched.
+// Measures the content. `depth` 8 or 16; `psb` selects 8-byte channel
+// lengths and 4-byte row counts; with `raw_channels` a channel that packing
+// would not make smaller is stored raw. Channels of a layer's own planes are
+// written later from those planes, so the document must stay unchanged
+// until the plan is written; those a raster provider rendered are made now.
+// `ids` (when given) receives one id per record in record order: the
+// layer's id, 0 for a group's divider. On failure `error` holds the reason;
+// `ids` is left untouched.
+bool plan_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, LayerInfoPlan& plan,
+                     std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb, bool raw_channels);
+// Writes what the plan measured: exactly plan.size() bytes.
+bool write_layer_info(const LayerInfoPlan& plan, ByteSink& sink);
+
+// Plans and writes the content into `out`, every channel packed. On failure
+// `out` is empty and `error` holds the reason; `ids` is left untouched.
 bool write_layer_info(const photodoc::DivuzDocument& document, const RasterProvider* provider, Bytes& out,
                       std::vector<std::uint64_t>* ids, std::string* error, int depth, bool psb);
-
-// A plane as one PackBits channel (00 01, the row counts, the rows), or
-// 00 00 for an empty plane.
-Bytes encode_channel8(const photodoc::Plane8* plane, bool psb);
-// 16-bit rows high byte first, each from `deep` when given, else the 8-bit
-// value doubled; 00 00 when both are absent or the size is empty.
-Bytes encode_channel16(const photodoc::Plane16* deep, const photodoc::Plane8* plane, std::int32_t rows,
-                       std::int32_t cols, bool psb);
 
 // One additional layer information block: "8BIM", key, length rounded up to
 // even, data, pad byte.

@@ -90,9 +90,11 @@ void put_psd_length(Bytes& out, bool large, std::uint64_t value) {
   platform::append_be32(&out, static_cast<std::uint32_t>(value));
 }
 
-bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::vector<const Plane8*>& planes,
-                const Plane8* alpha, const PsdWriteOptions& options, std::string* error) {
-  out.clear();
+namespace {
+
+// The whole file into `sink`.
+bool write_psd(const photodoc::DivuzDocument& document, ByteSink& sink, const std::vector<const Plane8*>& planes,
+               const Plane8* alpha, const PsdWriteOptions& options, std::string* error) {
   const std::int32_t height = document.height, width = document.width;
   if (height < 1 || width < 1) {
     set_error(error, "document has no pixels");
@@ -137,17 +139,19 @@ bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::
   }
   const bool deep = document.depth == 16 && !flat_mode(mode);
 
-  Bytes layer_info;
+  // Layer channels that packing would not make smaller are stored raw: a
+  // photograph's noise leaves PackBits nothing to gain.
+  LayerInfoPlan layer_info;
   if (!flat_mode(mode)) {
-    if (!write_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, layer_info, nullptr,
-                          error, deep ? 16 : 8, large)) {
+    if (!plan_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, layer_info, nullptr, error,
+                         deep ? 16 : 8, large, true)) {
       return false;
     }
-    if (use_alpha && layer_info.size() >= 2) {
-      const auto count = static_cast<std::int16_t>(layer_info[0] << 8 | layer_info[1]);
+    if (use_alpha && layer_info.records.size() >= 2) {
+      const auto count = static_cast<std::int16_t>(layer_info.records[0] << 8 | layer_info.records[1]);
       const auto negated = static_cast<std::uint16_t>(-count);
-      layer_info[0] = static_cast<std::uint8_t>(negated >> 8);
-      layer_info[1] = static_cast<std::uint8_t>(negated);
+      layer_info.records[0] = static_cast<std::uint8_t>(negated >> 8);
+      layer_info.records[1] = static_cast<std::uint8_t>(negated);
     }
     if (!large && layer_info.size() >= 4294967288ull) {
       set_error(error, "the layer data exceeds the 4 GB a PSD (version 1) can address; use PSB");
@@ -176,86 +180,113 @@ bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::
   const std::uint64_t row_bytes =
       mode == Mode::Bitmap ? (std::uint64_t(width) + 7) / 8 : std::uint64_t(width) * (deep ? 2 : 1);
 
-  Bytes& file = out;
-  file.reserve(static_cast<std::size_t>(26 + 772 + resource_body.size() + layer_info.size() + 32 +
-                                         merged.size() * std::uint64_t(height) * (pack_bound(row_bytes) + 4)));
-  put_signature(file, "8BPS");
-  platform::append_be16(&file, large ? 2 : 1);
-  file.insert(file.end(), 6, 0);
-  platform::append_be16(&file, static_cast<std::uint32_t>(channel_count));
-  platform::append_be32(&file, static_cast<std::uint32_t>(height));
-  platform::append_be32(&file, static_cast<std::uint32_t>(width));
-  platform::append_be16(&file, mode == Mode::Bitmap ? 1 : deep ? 16 : 8);
-  platform::append_be16(&file, psd_mode_number(mode));
+  Bytes head;
+  put_signature(head, "8BPS");
+  platform::append_be16(&head, large ? 2 : 1);
+  head.insert(head.end(), 6, 0);
+  platform::append_be16(&head, static_cast<std::uint32_t>(channel_count));
+  platform::append_be32(&head, static_cast<std::uint32_t>(height));
+  platform::append_be32(&head, static_cast<std::uint32_t>(width));
+  platform::append_be16(&head, mode == Mode::Bitmap ? 1 : deep ? 16 : 8);
+  platform::append_be16(&head, psd_mode_number(mode));
   if (mode == Mode::Indexed) {
-    platform::append_be32(&file, 768);
-    file.insert(file.end(), document.color_table.r, document.color_table.r + 256);
-    file.insert(file.end(), document.color_table.g, document.color_table.g + 256);
-    file.insert(file.end(), document.color_table.b, document.color_table.b + 256);
+    platform::append_be32(&head, 768);
+    head.insert(head.end(), document.color_table.r, document.color_table.r + 256);
+    head.insert(head.end(), document.color_table.g, document.color_table.g + 256);
+    head.insert(head.end(), document.color_table.b, document.color_table.b + 256);
   } else {
-    platform::append_be32(&file, 0);
+    platform::append_be32(&head, 0);
   }
-  platform::append_be32(&file, static_cast<std::uint32_t>(resource_body.size()));
-  file.insert(file.end(), resource_body.begin(), resource_body.end());
+  platform::append_be32(&head, static_cast<std::uint32_t>(resource_body.size()));
+  head.insert(head.end(), resource_body.begin(), resource_body.end());
   if (flat_mode(mode)) {
-    put_psd_length(file, large, 0);
+    put_psd_length(head, large, 0);
   } else {
     const std::uint64_t length_size = large ? 8 : 4;
-    put_psd_length(file, large, layer_info.size() + length_size + 4);
-    put_psd_length(file, large, layer_info.size());
-    file.insert(file.end(), layer_info.begin(), layer_info.end());
-    Bytes().swap(layer_info);
-    platform::append_be32(&file, 0);
+    put_psd_length(head, large, layer_info.size() + length_size + 4);
+    put_psd_length(head, large, layer_info.size());
+  }
+  if (!sink.write(head)) return false;
+  if (!flat_mode(mode)) {
+    const std::uint8_t no_global_mask[4] = {0, 0, 0, 0};
+    if (!write_layer_info(layer_info, sink) || !sink.write(no_global_mask, 4)) return false;
+    layer_info = LayerInfoPlan{};
   }
 
   if (deep) {
-    platform::append_be16(&file, 0);
-    std::size_t at = file.size();
-    file.resize(at + merged.size() * static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 2);
+    // The composite is the 8-bit planes' values doubled, uncompressed.
+    const std::uint8_t raw[2] = {0, 0};
+    if (!sink.write(raw, 2)) return false;
     for (const Plane8* p : merged) {
-      for (std::int32_t y = 0; y < height; ++y, at += static_cast<std::size_t>(width) * 2) {
-        const std::uint8_t* row = p->row(y);
-        std::uint8_t* o = file.data() + at;
-        for (std::int32_t x = 0; x < width; ++x) o[2 * x] = o[2 * x + 1] = row[x];
-      }
+      ChannelRows rows;
+      rows.rows = height;
+      rows.row_bytes = row_bytes;
+      rows.raw = true;
+      rows.row = [p, width](std::int32_t y, std::vector<std::uint8_t>& row) {
+        row.resize(static_cast<std::size_t>(width) * 2);
+        const std::uint8_t* in = p->row(y);
+        for (std::int32_t x = 0; x < width; ++x) row[2 * static_cast<std::size_t>(x)] = row[2 * static_cast<std::size_t>(x) + 1] = in[x];
+        return std::span<const std::uint8_t>(row);
+      };
+      if (!write_channel_rows(sink, rows)) return false;
     }
     return true;
   }
-  platform::append_be16(&file, 1);
-  std::vector<PackedRows> packed;
+  // The composite has one compression for all its channels: PackBits, row
+  // counts of every channel first, then the rows.
+  std::vector<ChannelRows> packed;
   packed.reserve(merged.size());
   for (const Plane8* p : merged) {
+    RowSource row;
     if (mode == Mode::Bitmap) {
-      packed.push_back(pack_rows(height, [p, width, row_bytes](std::int32_t y, std::vector<std::uint8_t>& row) {
-        row.assign(row_bytes, 0);
+      row = [p, width, row_bytes](std::int32_t y, std::vector<std::uint8_t>& bits) {
+        bits.assign(row_bytes, 0);
         const std::uint8_t* in = p->row(y);
         for (std::int32_t x = 0; x < width; ++x) {
-          if (in[x] < 128) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+          if (in[x] < 128) bits[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
-        return std::span<const std::uint8_t>(row);
-      }));
+        return std::span<const std::uint8_t>(bits);
+      };
     } else {
-      packed.push_back(pack_rows(height, [p, width](std::int32_t y, std::vector<std::uint8_t>&) {
+      row = [p, width](std::int32_t y, std::vector<std::uint8_t>&) {
         return std::span<const std::uint8_t>(p->row(y), static_cast<std::size_t>(width));
-      }));
+      };
     }
+    packed.push_back(plan_channel(height, row_bytes, std::move(row), false, large));
   }
-  for (const PackedRows& channel : packed) {
-    for (std::uint32_t length : channel.lengths) put_row_count(file, length, large);
-  }
-  for (PackedRows& channel : packed) {
-    file.insert(file.end(), channel.data.begin(), channel.data.end());
-    Bytes().swap(channel.data);
-  }
+  const std::uint8_t compression[2] = {0, 1};
+  if (!sink.write(compression, 2)) return false;
+  for (const ChannelRows& channel : packed)
+    if (!write_row_counts(sink, channel, large)) return false;
+  for (const ChannelRows& channel : packed)
+    if (!write_channel_rows(sink, channel)) return false;
   return true;
+}
+
+}  // namespace
+
+bool encode_psd(const photodoc::DivuzDocument& document, Bytes& out, const std::vector<const Plane8*>& planes,
+                const Plane8* alpha, const PsdWriteOptions& options, std::string* error) {
+  out.clear();
+  BytesSink sink(out);
+  if (write_psd(document, sink, planes, alpha, options, error)) return true;
+  out.clear();
+  return false;
 }
 
 bool write_psd_file(const photodoc::DivuzDocument& document, const std::string& path,
                     const std::vector<const Plane8*>& planes, const Plane8* alpha, const PsdWriteOptions& options,
                     std::string* error) {
-  Bytes bytes;
-  if (!encode_psd(document, bytes, planes, alpha, options, error)) return false;
-  return write_bytes_to_file(path, bytes, error);
+  FileSink sink;
+  if (!sink.open(path, error)) return false;
+  std::string why;
+  if (!write_psd(document, sink, planes, alpha, options, &why)) {
+    // A refusal says why; a failed write is the file's to explain.
+    const std::string failure = sink.failure();
+    set_error(error, !why.empty() ? why : !failure.empty() ? failure : std::string("the PSD could not be written"));
+    return false;
+  }
+  return sink.commit(error);
 }
 
 std::uint64_t estimated_psd_bytes(const photodoc::DivuzDocument& document, bool large) {

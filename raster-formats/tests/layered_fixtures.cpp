@@ -1,9 +1,12 @@
 #include "raster-formats/tests/layered_fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 
+#include "platform/worker_pool.h"
+#include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "testing/shared_fixtures.h"
 
@@ -166,6 +169,106 @@ Bytes python_zip(const std::vector<ZipItem>& items, std::string* why) {
     return {};
   }
   return read(dir / "out.zip");
+}
+
+namespace {
+
+// A layer of diagonal stripes in colour and transparency.
+std::unique_ptr<photodoc::PixelLayer> patterned_layer(const std::string& name, const photodoc::IRect& rect, int seed) {
+  auto layer = std::make_unique<photodoc::PixelLayer>();
+  layer->name = name;
+  if (!layer->allocate_planes(rect, 3, true, 0, 0)) return nullptr;
+  for (std::int32_t y = 0; y < rect.height(); ++y) {
+    for (std::int32_t x = 0; x < rect.width(); ++x) {
+      for (std::size_t c = 0; c < 3; ++c)
+        layer->planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 3 + static_cast<int>(c) * 60 + seed) % 256);
+      layer->alpha->row(y)[x] = static_cast<std::uint8_t>((x * 9 + y * 4) % 256);
+    }
+  }
+  return layer;
+}
+
+}  // namespace
+
+int largest_difference(const photodoc::LayerList& a, const photodoc::LayerList& b, int depth) {
+  if (a.size() != b.size()) return -1;
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size() && worst >= 0; ++i) {
+    if (a[i]->is_group() != b[i]->is_group()) return -1;
+    if (a[i]->is_group()) {
+      const int inner = largest_difference(static_cast<const photodoc::GroupLayer&>(*a[i]).children,
+                                           static_cast<const photodoc::GroupLayer&>(*b[i]).children, depth);
+      worst = inner < 0 ? -1 : std::max(worst, inner);
+      continue;
+    }
+    const auto& p = static_cast<const photodoc::PixelLayer&>(*a[i]);
+    const auto& q = static_cast<const photodoc::PixelLayer&>(*b[i]);
+    if (p.bounds != q.bounds || p.alpha.has_value() != q.alpha.has_value() || p.mask.has_value() != q.mask.has_value())
+      return -1;
+    for (std::int32_t y = 0; y < p.bounds.height(); ++y) {
+      for (std::int32_t x = 0; x < p.bounds.width(); ++x) {
+        for (std::size_t c = 0; c < p.planes.size(); ++c) {
+          const int s = depth == 16 ? p.deep_planes[c].row(y)[x] : p.planes[c].row(y)[x];
+          const int t = depth == 16 ? q.deep_planes[c].row(y)[x] : q.planes[c].row(y)[x];
+          worst = std::max(worst, std::abs(s - t));
+        }
+        if (p.alpha) worst = std::max(worst, std::abs(p.alpha->row(y)[x] - q.alpha->row(y)[x]));
+      }
+    }
+    if (p.mask) {
+      if (p.mask->bounds != q.mask->bounds) return -1;
+      for (std::int32_t y = 0; y < p.mask->bounds.height(); ++y)
+        for (std::int32_t x = 0; x < p.mask->bounds.width(); ++x)
+          worst = std::max(worst, std::abs(p.mask->plane.row(y)[x] - q.mask->plane.row(y)[x]));
+    }
+  }
+  return worst;
+}
+
+std::unique_ptr<photodoc::DivuzDocument> tall_layered_document(int depth) {
+  const std::int32_t rows = 64 * 2 * std::max(1, platform::worker_count()) * 2 + 45, cols = 24;
+  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, rows, cols, false);
+  auto* background = doc->background_layer();
+  for (int c = 0; c < 3; ++c)
+    for (std::int32_t y = 0; y < rows; ++y)
+      background->planes[static_cast<std::size_t>(c)].fill_rect({y, 0, y + 1, cols}, static_cast<std::uint8_t>((y / 9 * 3 + c * 40) % 256));
+  auto noise = std::make_unique<photodoc::PixelLayer>();
+  noise->name = "Noise";
+  if (!noise->allocate_planes({30, 3, rows - 20, 21}, 3, true, 0, 0)) return nullptr;
+  std::uint32_t state = 5;
+  for (auto& plane : noise->planes)
+    for (std::int32_t y = 0; y < plane.rows; ++y)
+      for (std::int32_t x = 0; x < plane.cols; ++x) {
+        state = state * 1664525u + 1013904223u;
+        plane.row(y)[x] = static_cast<std::uint8_t>(state >> 24);
+      }
+  noise->alpha->fill(200);
+  doc->layers.insert(std::move(noise), 0, -1);
+  auto masked = patterned_layer("Masked", {-7, 10, rows + 9, 30}, 70);
+  auto inside = patterned_layer("Inside", {rows / 3, 0, rows - 3, cols}, 9);
+  if (!masked || !inside) return nullptr;
+  masked->opacity = 150;
+  photodoc::LayerMask mask;
+  mask.plane = photodoc::Plane8::allocate(rows - 100, 8, 90);
+  mask.bounds = {50, 12, rows - 50, 20};
+  masked->mask = std::move(mask);
+  doc->layers.insert(std::move(masked), 0, -1);
+  auto group = std::make_unique<photodoc::GroupLayer>();
+  group->name = "Group";
+  const std::uint64_t g = doc->layers.insert(std::move(group), 0, -1);
+  doc->layers.insert(std::move(inside), g, -1);
+  if (depth == 16) {
+    if (!photodoc::convert_depth(*doc, 16)) return nullptr;
+    doc->layers.for_each([](photodoc::Layer& any) {
+      if (!any.is_pixel()) return;
+      auto& layer = static_cast<photodoc::PixelLayer&>(any);
+      for (auto& plane : layer.deep_planes)
+        for (std::int32_t y = 0; y < plane.rows; ++y)
+          for (std::int32_t x = 0; x < plane.cols; ++x) plane.row(y)[x] ^= static_cast<std::uint16_t>((x * 37 + y * 11) & 0xFF);
+      layer.proxy_from_deep(layer.bounds);
+    });
+  }
+  return doc;
 }
 
 }  // namespace fixtures

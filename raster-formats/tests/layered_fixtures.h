@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,17 @@ struct ZipItem {
   bool deflate = true;
 };
 Bytes python_zip(const std::vector<ZipItem>& items, std::string* why);
+
+// Taller than two batches of the 64-row bands a save packs on the pool at
+// once, so every channel is made of bands from several batches: a
+// background of flat rows that packs, a layer of noise stored raw over it,
+// a masked half-opaque layer running off the top and bottom, and a group
+// holding a layer. At 16 bits the samples' low bytes differ from their
+// high bytes. Null when memory runs out.
+std::unique_ptr<photodoc::DivuzDocument> tall_layered_document(int depth);
+
+// The largest difference between two layer lists' samples, transparency
+// and masks, walking groups; -1 when their shapes or bounds differ.
+int largest_difference(const photodoc::LayerList& a, const photodoc::LayerList& b, int depth);
 
 }  // namespace fixtures

@@ -1,5 +1,7 @@
 #include "raster-formats/tiff/tiff_extra_tags.h"
 
+#include <memory>
+
 #include "raster-engine/compositor/set_error.h"
 #include "raster-formats/psd/document_data_block.h"
 #include "raster-formats/psd/image_resources.h"
@@ -82,16 +84,25 @@ void apply_extra_tags(const TiffExtraPayloads& payloads, photodoc::DivuzDocument
 bool write_extra_tags(const photodoc::DivuzDocument& document, const TiffWriteOptions& options, TiffBuilder& builder,
                       int depth, std::string* error) {
   if (options.write_layers && document.mode != photodoc::Mode::Bitmap && document.mode != photodoc::Mode::Indexed) {
-    Bytes layer_info;
+    // The layer block is measured now and written when the file is
+    // finished, channel by channel from the layers' planes.
+    auto plan = std::make_shared<LayerInfoPlan>();
     std::string why;
-    if (!write_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, layer_info, nullptr,
-                          &why, depth, false)) {
+    if (!plan_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, *plan, nullptr, &why,
+                         depth, false, false)) {
       photodoc::set_error(error, "layer info: " + why);
       return false;
     }
-    if (!layer_info.empty()) {
-      builder.add_bytes(kTagPhotoshopLayers, write_document_data_block(std::move(layer_info), depth), kTypeUndefined);
-    }
+    const std::uint64_t payload = plan->size();
+    auto head = std::make_shared<const Bytes>(document_data_block_head(payload, depth));
+    const std::uint64_t padding = document_data_block_padding(payload);
+    const std::uint64_t size = head->size() + payload + padding;
+    builder.add_streamed(kTagPhotoshopLayers, kTypeUndefined, static_cast<std::uint32_t>(size), size,
+                         [plan, head, padding](ByteSink& sink) {
+                           const std::uint8_t zeros[4] = {0, 0, 0, 0};
+                           return sink.write(*head) && write_layer_info(*plan, sink) &&
+                                  sink.write(zeros, static_cast<std::size_t>(padding));
+                         });
   }
   if (!document.icc_profile.empty()) builder.add_bytes(kTagIccProfile, document.icc_profile, kTypeUndefined);
   const Bytes resources =

@@ -295,9 +295,11 @@ std::string exif_date_time_now() {
   return text;
 }
 
-bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffWriteOptions& options,
+namespace {
+
+// The whole file through `builder`, in memory or straight to a file.
+bool build_tiff(const photodoc::DivuzDocument& document, TiffBuilder& builder, const TiffWriteOptions& options,
                 std::string* error) {
-  out.clear();
   if (document.height < 1 || document.width < 1) {
     set_error(error, "document has no pixels");
     return false;
@@ -335,7 +337,6 @@ bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffW
 
   // The extra tags come first so that the file's buffer can be reserved
   // whole: the strips are then appended without ever being copied.
-  TiffBuilder builder;
   if (!write_extra_tags(document, options, builder, deep ? 16 : 8, error)) return false;
   const std::uint64_t raw_bytes = row_bytes * static_cast<std::uint64_t>(rows);
   builder.reserve(std::min<std::uint64_t>(
@@ -382,6 +383,7 @@ bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffW
       set_error(error, "LZW compression failed");
       return false;
     }
+    if (!builder.good()) return false;  // the file's failure, for the caller to tell
   }
   stored.clear();
 
@@ -423,15 +425,33 @@ bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffW
     set_error(error, kTooLarge);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool write_tiff(const photodoc::DivuzDocument& document, Bytes& out, const TiffWriteOptions& options,
+                std::string* error) {
+  out.clear();
+  TiffBuilder builder;
+  if (!build_tiff(document, builder, options, error)) return false;
   out = builder.finish();
   return true;
 }
 
 bool write_file(const photodoc::DivuzDocument& document, const std::string& path, const TiffWriteOptions& options,
                 std::string* error) {
-  Bytes bytes;
-  if (!write_tiff(document, bytes, options, error)) return false;
-  return write_bytes_to_file(path, bytes, error);
+  FileSink sink;
+  if (!sink.open(path, error)) return false;
+  TiffBuilder builder(sink);
+  std::string why;
+  if (!build_tiff(document, builder, options, &why) || !builder.finish_streaming()) {
+    // A refusal says why; a failed write is the file's to explain.
+    const std::string failure = sink.failure();
+    set_error(error, !why.empty() ? why : !failure.empty() ? failure : std::string("the TIFF could not be written"));
+    return false;
+  }
+  return sink.commit(error);
 }
 
 }  // namespace phototiff

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/history/tile_swap_change.h"
 #include "raster-engine/tests/history_test_support.h"
@@ -179,6 +180,11 @@ TEST(TileSwapChange, spill_round_trip_restores_tiles_and_payload) {
     EXPECT_EQ(record.tiles[i].samples, held[i].samples);
     EXPECT_EQ(record.tiles[i].deep_samples, held[i].deep_samples);
   }
+  const std::vector<std::uint8_t> before = testing::snapshot(*s.doc);
+  s.doc->background_layer()->deep_planes[0].fill(9);
+  s.doc->background_layer()->proxy_from_deep({0, 0, 600, 300});
+  record.unapply(*s.doc);
+  EXPECT_EQ(testing::snapshot(*s.doc), before);
 }
 
 TEST(TileSwapChange, a_failing_sink_keeps_the_data) {
@@ -193,8 +199,8 @@ TEST(TileSwapChange, a_failing_sink_keeps_the_data) {
   EXPECT_EQ(record.payload_bytes(), payload);
 }
 
-// Twins held with a tile come back exactly; a tile held without them gets
-// its twins derived from the restored bytes.
+// Twins held with a tile come back exactly; a tile held without them (made
+// before the document had twins) gets its twins derived from the restored bytes.
 TEST(TileSwapChange, sixteen_bit_tiles_restore_their_twins) {
   Scene s;
   ASSERT_TRUE(convert_depth(*s.doc, 16));
@@ -209,11 +215,108 @@ TEST(TileSwapChange, sixteen_bit_tiles_restore_their_twins) {
   record.unapply(*s.doc);
   EXPECT_EQ(testing::snapshot(*s.doc), before);
 
-  record.apply(*s.doc);
-  for (SwapTile& t : record.tiles) t.deep_samples.clear();
+  Scene eight;
+  TileSwapChange bytes_only(1, make_edit_target(kColourPlaneTarget, 0));
+  bytes_only.capture(*eight.doc, {0, 0, 600, 300});
+  ASSERT_TRUE(convert_depth(*eight.doc, 16));
+  PixelLayer& deep = *eight.doc->background_layer();
+  deep.planes[0].fill(1);
+  deep.deep_planes[0].fill(300);
+  bytes_only.unapply(*eight.doc);
+  EXPECT_EQ(deep.planes[0].row(7)[9], 7 + 9);
+  EXPECT_EQ(deep.deep_planes[0].row(7)[9], (7 + 9) * 257);
+}
+
+// At 16 bits a tile whose bytes are its twin samples' high bytes holds the
+// twin samples alone; one whose bytes differ anywhere holds both. Either way
+// undo and redo give back every sample exactly.
+TEST(TileSwapChange, sixteen_bit_tiles_share_bytes_that_are_their_twins_high_bytes) {
+  struct Case {
+    const char* name;
+    bool off_byte;  // one byte of tile (0, 1) not its twin's high byte
+    std::uint64_t payload;
+  };
+  const std::uint64_t tile_samples = 256u * 256 + 256u * 44 + 256u * 256 + 256u * 44 + 88u * 256 + 88u * 44;
+  const std::uint64_t tile_0_1 = 256u * 256;
+  for (const Case& c : {Case{"consistent", false, 2 * tile_samples},
+                        Case{"one byte off", true, 2 * tile_samples + tile_0_1}}) {
+    Scene s;
+    ASSERT_TRUE(convert_depth(*s.doc, 16));
+    PixelLayer& layer = *s.doc->background_layer();
+    testing::fill_with_noise(layer, 9);
+    if (c.off_byte) layer.planes[0].row(300)[17] ^= 0x40;
+    const std::vector<std::uint8_t> before = testing::snapshot(*s.doc);
+
+    TileSwapChange record(1, make_edit_target(kColourPlaneTarget, 0));
+    ASSERT_EQ(record.capture(*s.doc, {0, 0, 600, 300}), 6u) << c.name;
+    EXPECT_EQ(record.payload_bytes(), c.payload) << c.name;
+    for (const SwapTile& t : record.tiles)
+      EXPECT_EQ(t.shared_bytes, !(c.off_byte && t.tx == 0 && t.ty == 1)) << c.name << " tile " << t.tx << "," << t.ty;
+
+    layer.deep_planes[0].fill(777);
+    layer.proxy_from_deep({0, 0, 600, 300});
+    const std::vector<std::uint8_t> after = testing::snapshot(*s.doc);
+    record.unapply(*s.doc);
+    EXPECT_EQ(testing::snapshot(*s.doc), before) << c.name;
+    record.apply(*s.doc);
+    EXPECT_EQ(testing::snapshot(*s.doc), after) << c.name;
+    record.unapply(*s.doc);
+    EXPECT_EQ(testing::snapshot(*s.doc), before) << c.name;
+  }
+}
+
+// Bytes written without their twins (a step rolled back before its twins
+// were brought in line) are not the twins' high bytes: the record keeps them
+// apart when they leave the plane, so redo puts them back as written.
+TEST(TileSwapChange, bytes_written_without_their_twins_are_kept_when_traded) {
+  Scene s;
+  ASSERT_TRUE(convert_depth(*s.doc, 16));
+  PixelLayer& layer = *s.doc->background_layer();
+  testing::fill_with_noise(layer, 4);
+  const std::vector<std::uint8_t> before = testing::snapshot(*s.doc);
+
+  TileSwapChange record(1, make_edit_target(kColourPlaneTarget, 0));
+  record.capture(*s.doc, {0, 0, 600, 300});
+  const std::uint64_t shared_payload = record.payload_bytes();
+  layer.planes[0].fill_rect({250, 250, 270, 270}, 1);
+  const std::vector<std::uint8_t> written = testing::snapshot(*s.doc);
   record.unapply(*s.doc);
-  EXPECT_EQ(layer.planes[0].row(7)[9], before[7 * 300 + 9]);
-  EXPECT_EQ(layer.deep_planes[0].row(7)[9], layer.planes[0].row(7)[9] * 257);
+  EXPECT_EQ(testing::snapshot(*s.doc), before);
+  EXPECT_EQ(record.payload_bytes(), shared_payload + 2 * (256u * 256 + 256u * 44));  // the four tiles written
+  record.apply(*s.doc);
+  EXPECT_EQ(testing::snapshot(*s.doc), written);
+}
+
+// A capture large enough to copy in bands on the worker pool holds what one
+// on the calling thread holds, and trades back in bands just as exactly.
+TEST(TileSwapChange, a_capture_in_bands_holds_what_a_serial_one_holds) {
+  auto make = [] {
+    auto doc = DivuzDocument::create(Mode::RGB, 1500, 2100, false);
+    EXPECT_TRUE(convert_depth(*doc, 16));
+    testing::fill_with_noise(*doc->background_layer(), 21);
+    doc->background_layer()->planes[1].row(700)[1900] ^= 1;  // one tile that keeps its bytes
+    return doc;
+  };
+  auto banded_doc = make(), serial_doc = make();
+  const std::vector<std::uint8_t> before = testing::snapshot(*banded_doc);
+  TileSwapChange banded(1, make_edit_target(kColourPlaneTarget, 1)), serial(1, make_edit_target(kColourPlaneTarget, 1));
+  ASSERT_EQ(banded.capture(*banded_doc, {0, 0, 1500, 2100}), 54u);
+  {
+    platform::SerialBandsScope one_thread;
+    ASSERT_EQ(serial.capture(*serial_doc, {0, 0, 1500, 2100}), 54u);
+  }
+  ASSERT_EQ(banded.tiles.size(), serial.tiles.size());
+  EXPECT_EQ(banded.payload_bytes(), serial.payload_bytes());
+  for (std::size_t i = 0; i < banded.tiles.size(); ++i) {
+    EXPECT_EQ(banded.tiles[i].rect, serial.tiles[i].rect) << i;
+    EXPECT_EQ(banded.tiles[i].shared_bytes, serial.tiles[i].shared_bytes) << i;
+    EXPECT_EQ(banded.tiles[i].samples, serial.tiles[i].samples) << i;
+    EXPECT_EQ(banded.tiles[i].deep_samples, serial.tiles[i].deep_samples) << i;
+  }
+  banded_doc->background_layer()->deep_planes[1].fill(5);
+  banded_doc->background_layer()->planes[1].fill(0);
+  banded.unapply(*banded_doc);
+  EXPECT_EQ(testing::snapshot(*banded_doc), before);
 }
 
 }  // namespace

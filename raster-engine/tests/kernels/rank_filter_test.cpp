@@ -92,6 +92,22 @@ TEST(RankFilter, every_statistic_equals_the_sorted_window_at_both_depths_and_sha
         }
 }
 
+// 8-bit square windows go tile by tile of columns: windows that reach over
+// a tile's edge, and rects that start inside a tile, still hold every
+// sample of the window.
+TEST(RankFilter, square_windows_across_column_tiles_equal_the_sorted_window) {
+  const std::int32_t rows = 40, cols = 1100;
+  Plane8T src = busy8(rows, cols), dst(rows, cols);
+  for (const IRect& rect : {IRect{0, 0, rows, cols}, IRect{3, 300, 37, 1090}, IRect{10, 509, 20, 515}})
+    for (RankStat stat : {RankStat::median, RankStat::std_dev})
+      for (int r : {1, 3, 9}) {
+        SCOPED_TRACE(::testing::Message() << "stat " << static_cast<int>(stat) << " radius " << r << " rect left "
+                                          << rect.left);
+        ASSERT_TRUE(rank(src, dst, rect, r, RankShape::square, stat));
+        EXPECT_EQ(dst.pixels(rect.height(), rect.width()), plain_rank(src, rect, r, RankShape::square, stat));
+      }
+}
+
 TEST(RankFilter, small_windows_follow_the_counting_rules) {
   struct Case {
     const char* what;

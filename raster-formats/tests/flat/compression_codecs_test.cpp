@@ -106,6 +106,69 @@ TEST(PackBits, runs_and_literals_are_cut_as_documented) {
   EXPECT_EQ(back, input);
 }
 
+// The encoding as the rule states it, a byte at a time: a repeat for three
+// or more equal bytes (at most 128), else a literal that takes its first
+// byte and stops before the next three equal bytes or after 128.
+Bytes packbits_by_the_rule(const Bytes& s) {
+  Bytes out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t run = 1;
+    while (run < 128 && i + run < s.size() && s[i + run] == s[i]) ++run;
+    if (run >= 3) {
+      out.push_back(static_cast<std::uint8_t>(1 - static_cast<int>(run)));
+      out.push_back(s[i]);
+      i += run;
+      continue;
+    }
+    const std::size_t start = i;
+    std::size_t literal = 0;
+    while (literal < 128 && i < s.size()) {
+      if (literal > 0 && i + 2 < s.size() && s[i] == s[i + 1] && s[i] == s[i + 2]) break;
+      ++i;
+      ++literal;
+    }
+    out.push_back(static_cast<std::uint8_t>(literal - 1));
+    out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(start), s.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return out;
+}
+
+// The encoder scans eight bytes at a time; its bytes are the rule's for
+// every length and mix of runs, and its size alone matches them.
+TEST(PackBits, the_encoding_is_the_rules_byte_for_byte_at_every_length) {
+  std::vector<Bytes> inputs;
+  for (std::size_t n = 0; n <= 300; ++n)
+    for (int range : {2, 3, 256}) inputs.push_back(random_bytes(n, static_cast<unsigned>(n * 7 + range), range));
+  // Runs that end right at the scan's word edges and at 127, 128 and 129.
+  for (std::size_t run : {2u, 3u, 7u, 8u, 9u, 16u, 127u, 128u, 129u, 256u, 257u}) {
+    for (std::size_t lead : {0u, 1u, 5u, 126u, 127u, 128u}) {
+      Bytes b = random_bytes(lead, static_cast<unsigned>(run + lead));
+      b.insert(b.end(), run, 0x5A);
+      const Bytes tail = random_bytes(11, static_cast<unsigned>(run * lead + 1));
+      b.insert(b.end(), tail.begin(), tail.end());
+      inputs.push_back(b);
+    }
+  }
+  inputs.push_back(random_bytes(1 << 20, 9, 256));
+  inputs.push_back(random_bytes(1 << 20, 10, 4));
+  Bytes sixteen_bit(2 * 6001);  // a 16-bit row: high bytes smooth, low bytes noise
+  for (std::size_t i = 0; i < sixteen_bit.size(); i += 2) {
+    sixteen_bit[i] = static_cast<std::uint8_t>(i / 300);
+    sixteen_bit[i + 1] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  }
+  inputs.push_back(sixteen_bit);
+  for (const Bytes& input : inputs) {
+    const Bytes expected = packbits_by_the_rule(input);
+    Bytes out = {0xAB};  // appends after what is there
+    phototiff::packbits_encode(input.data(), input.size(), out);
+    ASSERT_EQ(Bytes(out.begin() + 1, out.end()), expected) << input.size() << " bytes";
+    ASSERT_EQ(out[0], 0xAB);
+    EXPECT_EQ(phototiff::packbits_encoded_size(input.data(), input.size()), expected.size()) << input.size();
+    EXPECT_LE(expected.size(), phototiff::packbits_bound(input.size())) << input.size();
+  }
+}
+
 TEST(PackBits, a_cut_literal_fails_strictly_and_is_zero_filled_leniently) {
   const Bytes cut = {5, 'a', 'b', 'c'};
   Bytes out(6, 0xEE);

@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tests/fixtures.h"
+#include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/tests/real_files.h"
 #include "raster-formats/tiff/flatten_planes.h"
 #include "testing/programs.h"
@@ -305,6 +307,132 @@ TEST(PsdRealFiles, what_korvi_writes_psd_tools_and_convert_read_as_written) {
   }
   if (!fixtures::psd_peer_installed(PsdPeer::PsdTools) && !korvi::testing::program_on_path("convert")) {
     GTEST_SKIP() << "neither psd-tools nor convert is installed";
+  }
+}
+
+// A flat background under a translucent layer of noise: PackBits leaves
+// the noise as large as it was, so its channels are stored raw, and the
+// background's and the alpha's are packed.
+std::unique_ptr<DivuzDocument> noise_over_flat(int depth) {
+  auto doc = DivuzDocument::create(photodoc::Mode::RGB, 48, 90, false);
+  auto* background = doc->background_layer();
+  for (int c = 0; c < 3; ++c) background->planes[static_cast<std::size_t>(c)].fill(static_cast<std::uint8_t>(60 + c * 50));
+  auto noise = std::make_unique<PixelLayer>();
+  noise->name = "Noise";
+  EXPECT_TRUE(noise->allocate_planes({4, 6, 44, 86}, 3, true, 0, 0));
+  std::uint32_t state = 99;
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        state = state * 1664525u + 1013904223u;
+        noise->planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint8_t>(state >> 24);
+      }
+    }
+  }
+  for (int y = 0; y < 40; ++y) noise->alpha->fill_rect({y, 0, y + 1, 80}, static_cast<std::uint8_t>(y < 20 ? 255 : 128));
+  doc->layers.insert(std::move(noise), 0, -1);
+  if (depth == 16) EXPECT_TRUE(photodoc::convert_depth(*doc, 16));
+  return doc;
+}
+
+// GIMP, psd-tools and ImageMagick read the raw layer channels Korvi writes
+// where packing does not pay, at 8 and 16 bits: psd-tools' and
+// ImageMagick's layer pixels are ours, GIMP's merge is our composite.
+TEST(PsdRealFiles, gimp_psd_tools_and_convert_read_raw_layer_channels) {
+  korvi::testing::TempDir dir;
+  int readers = 0;
+  for (int depth : {8, 16}) {
+    auto doc = noise_over_flat(depth);
+    std::vector<photodoc::Plane8> planes;
+    std::optional<photodoc::Plane8> alpha;
+    ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+    std::vector<const photodoc::Plane8*> composite;
+    for (const auto& p : planes) composite.push_back(&p);
+    const std::filesystem::path path = dir / ("raw_channels_" + std::to_string(depth) + ".psd");
+    std::string error, why;
+    ASSERT_TRUE(phototiff::write_psd_file(*doc, path.string(), composite, nullptr, {}, &error)) << error;
+    const auto& noise = static_cast<const PixelLayer&>(*doc->layers.roots[1]);
+    const std::string label = path.filename().string();
+    if (fixtures::psd_peer_installed(PsdPeer::PsdTools)) {
+      ++readers;
+      std::string text;
+      ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::PsdTools, &text, &why)) << why;
+      const json tree = json::parse(text);
+      ASSERT_EQ(tree["layers"].size(), 2u) << label;
+      ASSERT_TRUE(tree["layers"][1].contains("pixels")) << label;
+      ReferenceImage ref;
+      ASSERT_TRUE(fixtures::read_pam(dir / tree["layers"][1]["pixels"].get<std::string>(), &ref)) << label;
+      EXPECT_EQ(pixel_difference(noise, ref, depth == 16 ? 65535 : 255), 0) << label << " in psd-tools";
+    }
+    if (fixtures::psd_peer_installed(PsdPeer::Gimp)) {
+      ++readers;
+      std::string text;
+      ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::Gimp, &text, &why)) << why;
+      const json tree = json::parse(text);
+      ReferenceImage merged;
+      ASSERT_TRUE(fixtures::read_pam(dir / tree["composite"].get<std::string>(), &merged)) << label;
+      ASSERT_EQ(merged.width, 90) << label;
+      int worst = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 90; ++x)
+          for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(merged.at(x, y, c) - planes[static_cast<std::size_t>(c)].row(y)[x]));
+      EXPECT_LE(worst, 1) << label << " merged in GIMP";
+    }
+    if (korvi::testing::program_on_path("convert")) {
+      ++readers;
+      const std::filesystem::path pam = dir / (label + ".noise.pam");
+      ASSERT_TRUE(korvi::testing::run_program({"convert", path.string() + "[2]", pam.string()})) << label;
+      ReferenceImage layer;
+      ASSERT_TRUE(fixtures::read_pam(pam, &layer)) << label;
+      ASSERT_EQ(layer.width, 80) << label;
+      ASSERT_EQ(layer.height, 40) << label;
+      EXPECT_EQ(pixel_difference(noise, layer, layer.maxval), 0) << label << " in convert";
+    }
+  }
+  if (readers == 0) GTEST_SKIP() << "neither GIMP, psd-tools nor convert is installed";
+}
+
+// A tall layered document saved at 8 and 16 bits reads back in Korvi
+// sample for sample, psd-tools reads every layer as Korvi holds it, and
+// ImageMagick's merged image is the composite Korvi wrote.
+TEST(PsdRealFiles, a_tall_layered_document_saved_in_bands_reads_back_as_held) {
+  korvi::testing::TempDir dir;
+  for (int depth : {8, 16}) {
+    auto doc = fixtures::tall_layered_document(depth);
+    ASSERT_TRUE(doc);
+    std::vector<photodoc::Plane8> planes;
+    std::optional<photodoc::Plane8> alpha;
+    ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+    std::vector<const photodoc::Plane8*> composite;
+    for (const auto& p : planes) composite.push_back(&p);
+    const std::filesystem::path path = dir / ("tall_" + std::to_string(depth) + ".psd");
+    const std::string label = path.filename().string();
+    std::string error, why;
+    ASSERT_TRUE(phototiff::write_psd_file(*doc, path.string(), composite, nullptr, {}, &error)) << error;
+    const fixtures::Bytes bytes = fixtures::read(path);
+    std::string note;
+    auto back = phototiff::read_psd(bytes.data(), bytes.size(), &note);
+    ASSERT_TRUE(back) << label << ": " << note;
+    EXPECT_EQ(fixtures::largest_difference(doc->layers.roots, back->layers.roots, depth), 0) << label;
+    if (fixtures::psd_peer_installed(PsdPeer::PsdTools)) {
+      std::string text;
+      ASSERT_TRUE(fixtures::psd_peer_tree(path, PsdPeer::PsdTools, &text, &why)) << why;
+      expect_same_tree(doc->layers.roots, json::parse(text)["layers"], path.parent_path(), depth, label);
+    }
+    if (depth == 8 && korvi::testing::program_on_path("convert")) {
+      const std::filesystem::path pam = dir / (label + ".merged.pam");
+      ASSERT_TRUE(korvi::testing::run_program({"convert", path.string() + "[0]", pam.string()})) << label;
+      ReferenceImage merged;
+      ASSERT_TRUE(fixtures::read_pam(pam, &merged)) << label;
+      ASSERT_EQ(merged.height, doc->height) << label;
+      int worst = 0;
+      for (int y = 0; y < merged.height; ++y)
+        for (int x = 0; x < merged.width; ++x)
+          for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(merged.at(x, y, c) - planes[static_cast<std::size_t>(c)].row(y)[x]));
+      EXPECT_LE(worst, 1) << label << ": convert's [0] is the composite Korvi wrote";
+    }
   }
 }
 

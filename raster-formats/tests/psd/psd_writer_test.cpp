@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "raster-engine/document/bit_depth.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
@@ -251,6 +252,113 @@ TEST(PsdWriter, the_size_estimate_and_the_psb_decision_follow_the_document) {
   EXPECT_TRUE(phototiff::needs_psb(*wide));
   DivuzDocument empty;
   EXPECT_EQ(phototiff::estimated_psd_bytes(empty, false), 0u);
+}
+
+// The compression field and stored length of each channel of the first
+// layer record, read from a file with one layer.
+struct StoredChannel {
+  std::int16_t id;
+  std::uint64_t length;
+  std::uint16_t compression;
+};
+
+std::vector<StoredChannel> first_layer_channels(const Bytes& file) {
+  ByteReader r(file.data(), file.size());
+  r.skip(4);
+  const bool psb = r.read_u16() == 2;
+  r.skip(6 + 2 + 8 + 4);
+  r.skip(r.read_u32());
+  r.skip(r.read_u32());
+  psb ? r.read_u64() : r.read_u32();
+  psb ? r.read_u64() : r.read_u32();
+  std::vector<StoredChannel> channels;
+  if (std::abs(static_cast<std::int16_t>(r.read_u16())) != 1) return channels;
+  r.skip(16);
+  const std::uint16_t count = r.read_u16();
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const auto id = static_cast<std::int16_t>(r.read_u16());
+    channels.push_back({id, psb ? r.read_u64() : r.read_u32(), 0});
+  }
+  r.skip(12);
+  r.skip(r.read_u32());
+  for (StoredChannel& c : channels) {
+    const std::uint64_t start = r.position();
+    c.compression = r.read_u16();
+    r.seek(start + c.length);
+  }
+  EXPECT_FALSE(r.failed());
+  return channels;
+}
+
+// A layer channel that packing would not make smaller is stored raw, one
+// that packs is packed, at 8 and 16 bits and in PSD and PSB; the merged
+// image stays PackBits at 8 bits. A file written straight to disk holds the
+// bytes made in memory, and both read back as written.
+TEST(PsdWriter, layer_channels_packing_would_not_shrink_are_stored_raw) {
+  korvi::testing::TempDir dir;
+  for (int depth : {8, 16}) {
+    for (bool large : {false, true}) {
+      const std::int32_t rows = 70, cols = 300;
+      auto doc = DivuzDocument::create(Mode::RGB, rows, cols, false);
+      PixelLayer& layer = *doc->active_pixel_layer();
+      static_cast<PixelLayer&>(layer).background = false;
+      std::uint32_t noise = 7;
+      for (std::int32_t y = 0; y < rows; ++y)
+        for (std::int32_t x = 0; x < cols; ++x) {
+          noise = noise * 1664525u + 1013904223u;
+          layer.planes[0].row(y)[x] = static_cast<std::uint8_t>(noise >> 24);
+          layer.planes[1].row(y)[x] = static_cast<std::uint8_t>(x < 150 ? 40 : 200);
+          layer.planes[2].row(y)[x] = static_cast<std::uint8_t>(noise >> 16);
+        }
+      if (depth == 16) {
+        ASSERT_TRUE(photodoc::convert_depth(*doc, 16));
+        for (std::int32_t y = 0; y < rows; ++y)
+          for (std::int32_t x = 0; x < cols; ++x) layer.deep_planes[0].row(y)[x] ^= static_cast<std::uint16_t>(x * 37);
+        layer.proxy_from_deep(layer.bounds);
+      }
+      const std::string label = std::to_string(depth) + (large ? "-bit PSB" : "-bit PSD");
+      const Composite c = flatten(*doc);
+      const Bytes file = encode(*doc, c, large);
+      const std::uint64_t raw = 2 + std::uint64_t{rows} * cols * (depth / 8);
+      const std::vector<StoredChannel> channels = first_layer_channels(file);
+      ASSERT_EQ(channels.size(), 4u) << label;  // transparency, then the colours
+      for (const StoredChannel& ch : channels) {
+        const bool packs = ch.id == -1 || ch.id == 1;
+        EXPECT_EQ(ch.compression, packs ? 1 : 0) << label << " channel " << ch.id;
+        if (packs) {
+          EXPECT_LT(ch.length, raw) << label << " channel " << ch.id;
+        } else {
+          EXPECT_EQ(ch.length, raw) << label << " channel " << ch.id;
+        }
+      }
+      EXPECT_EQ(header_of(file).compression, depth == 8 ? 1 : 0) << label;
+
+      const std::string path = (dir / (label + ".psd")).string();
+      phototiff::PsdWriteOptions options;
+      options.large = large;
+      std::string error;
+      ASSERT_TRUE(phototiff::write_psd_file(*doc, path, c.pointers(), nullptr, options, &error)) << error;
+      std::vector<std::uint8_t> written;
+      ASSERT_TRUE(phototiff::slurp(path, written));
+      EXPECT_EQ(written, file) << label;
+
+      std::string note;
+      auto back = phototiff::read_psd(file.data(), file.size(), &note);
+      ASSERT_TRUE(back) << label << ": " << note;
+      const PixelLayer& read = *back->active_pixel_layer();
+      for (std::size_t k = 0; k < 3; ++k) {
+        for (std::int32_t y = 0; y < rows; ++y) {
+          for (std::int32_t x = 0; x < cols; ++x) {
+            if (depth == 16) {
+              ASSERT_EQ(read.deep_planes[k].row(y)[x], layer.deep_planes[k].row(y)[x]) << label << " plane " << k;
+            } else {
+              ASSERT_EQ(read.planes[k].row(y)[x], layer.planes[k].row(y)[x]) << label << " plane " << k;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(PsdWriter, a_failed_save_leaves_the_old_file_in_place) {

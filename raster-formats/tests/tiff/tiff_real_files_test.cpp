@@ -1,14 +1,17 @@
 // TIFF files as vips, tiffcp, ImageMagick and python3-tifffile write them
 // (strips and tiles, every everyday codec, BigTIFF, pyramids, planes),
 // opened in their own mode and depth as the writer's own reading decodes
-// them; and the files Korvi writes, read back by tifffile and copied by
-// libtiff's tiffcp.
+// them; and the files Korvi writes, read back by tifffile and vips and
+// copied by libtiff's tiffcp.
 
 #include <gtest/gtest.h>
 
+#include "platform/worker_pool.h"
 #include "raster-formats/tests/fixtures.h"
+#include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/tests/real_files.h"
 #include "raster-formats/tests/reference_compare.h"
+#include "raster-formats/tiff/flatten_planes.h"
 #include "raster-formats/tiff/tiff_layout.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -177,6 +180,78 @@ TEST(TiffRealFiles, files_korvi_writes_read_as_tifffile_and_libtiff_read_them) {
       fixtures::expect_matches_reference(*doc, ref, as_file, file.filename().string() + " read by tifffile");
     }
   }
+}
+
+// A tall layered document saved with LZW at 8 and 16 bits reads back in
+// Korvi layer for layer, and tifffile and vips find Korvi's composite in
+// its pixels, all of them and a point in each batch of strips.
+TEST(TiffRealFiles, a_tall_layered_document_saved_in_batches_reads_back_as_held) {
+  korvi::testing::TempDir dir;
+  const bool tifffile = std::filesystem::exists("/usr/bin/python3") &&
+                        korvi::testing::run_program({"/usr/bin/python3", "-c", "import tifffile"});
+  const bool vips = korvi::testing::program_on_path("vips");
+  for (int depth : {8, 16}) {
+    auto doc = fixtures::tall_layered_document(depth);
+    ASSERT_TRUE(doc);
+    const std::string label = "tall_" + std::to_string(depth) + ".tif";
+    const std::filesystem::path path = dir / label;
+    phototiff::TiffWriteOptions options;
+    options.lzw = true;
+    std::string error;
+    ASSERT_TRUE(phototiff::write_file(*doc, path.string(), options, &error)) << error;
+    const fixtures::Bytes bytes = fixtures::read(path);
+    auto back = phototiff::read_divuz_tiff_bytes(bytes.data(), bytes.size());
+    ASSERT_TRUE(back) << label;
+    EXPECT_EQ(back->depth, depth) << label;
+    EXPECT_EQ(fixtures::largest_difference(doc->layers.roots, back->layers.roots, depth), 0) << label;
+
+    // The composite the writer stores: at 16 bits from the 16-bit samples.
+    std::vector<photodoc::Plane8> planes;
+    std::vector<photodoc::Plane16> deep;
+    std::optional<photodoc::Plane8> alpha;
+    std::optional<photodoc::Plane16> deep_alpha;
+    if (depth == 16) {
+      ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*doc, 3, deep, deep_alpha));
+    } else {
+      ASSERT_TRUE(phototiff::flatten_to_planes(*doc, planes, alpha));
+    }
+    EXPECT_FALSE(alpha || deep_alpha) << label << ": the background is opaque";
+    auto composite = [&](int x, int y, int c) {
+      const auto k = static_cast<std::size_t>(c);
+      return depth == 16 ? static_cast<int>(deep[k].row(y)[x]) : static_cast<int>(planes[k].row(y)[x]);
+    };
+    if (tifffile) {
+      const std::string pam = path.string() + ".ref.pam";
+      ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3",
+                                               std::string(KORVI_SOURCE_DIR) + "/raster-formats/tests/real_files.py",
+                                               "tfdecode", path.string(), pam}))
+          << label;
+      ReferenceImage ref;
+      ASSERT_TRUE(fixtures::read_pam(pam, &ref)) << label;
+      ASSERT_EQ(ref.width, doc->width) << label;
+      ASSERT_EQ(ref.height, doc->height) << label;
+      ASSERT_EQ(ref.maxval, depth == 16 ? 65535 : 255) << label;
+      int worst = 0;
+      for (int y = 0; y < ref.height; ++y)
+        for (int x = 0; x < ref.width; ++x)
+          for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(ref.at(x, y, c) - composite(x, y, c)));
+      EXPECT_EQ(worst, 0) << label << " read by tifffile";
+    }
+    if (vips) {
+      const int per_batch = options.rows_per_strip * std::max(1, platform::worker_count());
+      for (int y = 0; y < doc->height; y += per_batch) {
+        const int row = std::min(doc->height - 1, y + per_batch - 1), col = (row * 7) % doc->width;
+        std::string out;
+        ASSERT_TRUE(korvi::testing::run_program_output(
+            {"vips", "getpoint", path.string(), std::to_string(col), std::to_string(row)}, &out, {}, &error))
+            << error;
+        const std::string want = std::to_string(composite(col, row, 0)) + " " + std::to_string(composite(col, row, 1)) +
+                                 " " + std::to_string(composite(col, row, 2));
+        EXPECT_EQ(out.substr(0, out.find_last_not_of(" \n") + 1), want) << label << " read by vips at row " << row;
+      }
+    }
+  }
+  if (!tifffile && !vips) GTEST_SKIP() << "neither tifffile nor vips is installed";
 }
 
 }  // namespace

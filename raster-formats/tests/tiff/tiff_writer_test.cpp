@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/tiff/tiff_container.h"
 #include "raster-formats/tiff/tiff_reader.h"
@@ -283,6 +286,56 @@ TEST(TiffWriter, bad_composites_and_channels_are_refused_with_their_sentence) {
   DivuzDocument empty;
   EXPECT_FALSE(phototiff::write_tiff(empty, out, {}, &error));
   EXPECT_EQ(error, "document has no pixels");
+}
+
+// The bytes with the "YYYY:MM:DD HH:MM:SS" of the DateTime tag blanked:
+// two writes a second apart differ there only.
+Bytes without_date(Bytes bytes) {
+  auto digit = [&](std::size_t i) { return bytes[i] >= '0' && bytes[i] <= '9'; };
+  for (std::size_t i = 0; i + 19 <= bytes.size(); ++i) {
+    bool date = true;
+    for (std::size_t k = 0; k < 19 && date; ++k) {
+      const char want = k == 4 || k == 7 || k == 13 || k == 16 ? ':' : k == 10 ? ' ' : '0';
+      date = want == '0' ? digit(i + k) : bytes[i + k] == want;
+    }
+    if (date) std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), 19, 'X');
+  }
+  return bytes;
+}
+
+// A save goes to the file as it is made, strips first and the layer block
+// at the end, with exactly the bytes the same write makes in memory:
+// layered documents at 8 and 16 bits, with and without LZW.
+TEST(TiffWriter, a_file_written_straight_to_disk_holds_the_bytes_made_in_memory) {
+  korvi::testing::TempDir dir;
+  for (int depth : {8, 16}) {
+    for (bool lzw : {true, false}) {
+      auto doc = patterned(Mode::RGB, 150, 77, false);
+      auto top = std::make_unique<PixelLayer>();
+      ASSERT_TRUE(top->allocate_planes({10, 5, 90, 60}, 3, true, 30, 200));
+      top->planes[1].fill_rect({0, 0, 40, 55}, 99);
+      top->opacity = 180;
+      photodoc::LayerMask mask;
+      mask.plane = Plane8::allocate(20, 30, 128);
+      mask.bounds = {0, 0, 20, 30};
+      top->mask = std::move(mask);
+      doc->layers.insert(std::move(top), 0, -1);
+      if (depth == 16) ASSERT_TRUE(photodoc::convert_depth(*doc, 16));
+      phototiff::TiffWriteOptions options;
+      options.lzw = lzw;
+      const std::string label = std::to_string(depth) + (lzw ? "-bit LZW" : "-bit");
+      const Written memory = write(*doc, options);
+      const std::string path = (dir / (label + ".tif")).string();
+      std::string error;
+      ASSERT_TRUE(phototiff::write_file(*doc, path, options, &error)) << error;
+      Bytes disk;
+      ASSERT_TRUE(phototiff::slurp(path, disk));
+      EXPECT_EQ(without_date(disk), without_date(memory.file)) << label;
+      auto back = phototiff::read_divuz_tiff_bytes(disk.data(), disk.size());
+      ASSERT_TRUE(back) << label;
+      EXPECT_EQ(back->layers.count(), 2) << label;
+    }
+  }
 }
 
 TEST(TiffWriter, a_failed_save_leaves_the_old_file_in_place) {
