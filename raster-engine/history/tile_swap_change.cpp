@@ -221,8 +221,10 @@ std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect
   tiles.reserve(tiles.size() + added);
   for (std::size_t i = 0; i < added; ++i) {
     const IRect& r = areas[i];
-    SwapTile held{keys[i].tx, keys[i].ty,
-                  {r.top + frame.top, r.left + frame.left, r.bottom + frame.top, r.right + frame.left}};
+    SwapTile held;
+    held.tx = keys[i].tx;
+    held.ty = keys[i].ty;
+    held.rect = {r.top + frame.top, r.left + frame.left, r.bottom + frame.top, r.right + frame.left};
     const std::size_t n = count_of(i);
     if (deep_block) {
       held.deep_samples = TileSamples<std::uint16_t>(
