@@ -156,6 +156,12 @@ function(korvi_test_program target)
   cmake_parse_arguments(KT "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   add_executable(${target} ${KT_SOURCES})
   korvi_test_settings(${target} DEPS ${KT_DEPS} INCLUDES ${KT_INCLUDES})
+  if(KORVI_SANITIZE)
+    # A run starts each program once per test: a fixed-address program has
+    # none of the three million relative relocations a position-independent
+    # one writes into fresh pages at every start (a third of its start-up).
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   # Fixtures that outside programs make are shared by the run (testing/shared_fixtures.h).
   set(environment "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
       "KORVI_SHARED_FIXTURES=${CMAKE_BINARY_DIR}/shared-fixtures")

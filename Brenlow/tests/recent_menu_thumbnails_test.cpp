@@ -18,6 +18,15 @@
 namespace brenlow {
 namespace {
 
+// Decodes run one after another off the main thread: the gone file's may
+// still be running when the picture's has arrived.
+void wait_for_lookups(WexoRecentMenuThumbnails& thumbnails) {
+  for (int k = 0; k < 500 && thumbnails.lookups_in_flight() > 0; ++k) {
+    platform::drain_main_queue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 bool wait_for_icon(QAction* item) {
   for (int k = 0; k < 200 && item->icon().isNull(); ++k) {
     platform::drain_main_queue();
@@ -59,14 +68,12 @@ TEST(RecentMenuThumbnails, pictures_arrive_framed_and_look_ups_pause) {
   thumbnails.refresh();
   EXPECT_EQ(thumbnails.lookups_started() - before, 2) << "within 3 seconds nothing is looked up again";
   now += 3;
+  wait_for_lookups(thumbnails);
   thumbnails.refresh();
   EXPECT_EQ(thumbnails.lookups_started() - before, 4);
   // Decodes still running when the process ends would meet Qt's image
   // plug-ins already unloaded: wait for them to come back.
-  for (int k = 0; k < 500 && thumbnails.lookups_in_flight() > 0; ++k) {
-    platform::drain_main_queue();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  wait_for_lookups(thumbnails);
   EXPECT_EQ(thumbnails.lookups_in_flight(), 0);
   thumbnails.now = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
 }
