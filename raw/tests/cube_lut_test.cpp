@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include <OpenImageIO/imageio.h>
-
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 #include "raw/tests/support/dng_fixtures.h"
+#include "testing/oiio_images.h"
 #include "testing/programs.h"
 
 using namespace korvi::raw;
@@ -131,11 +130,11 @@ TEST(CubeLut, the_table_stage_matches_ocioconvert) {
   std::string why;
   ASSERT_TRUE(korvi::testing::run_program({"ocioconvert", "--lut", cube.string(), in.string(), out.string()}, {}, &why))
       << why;
-  auto reader = OIIO::ImageInput::open(out.string());
-  ASSERT_TRUE(reader);
-  std::vector<float> theirs(encoded.size());
-  ASSERT_TRUE(reader->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, theirs.data()));
-  reader->close();
+  korvi::testing::FloatImage read;
+  ASSERT_TRUE(korvi::testing::oiio_read(out, &read, &why)) << why;
+  ASSERT_EQ(read.channels, 3);
+  const std::vector<float>& theirs = read.samples;
+  ASSERT_EQ(theirs.size(), encoded.size());
   // Korvi: the develop at rest encodes the linear picture back to the
   // encoded values, and its table stage reads them (domain 0).
   int size = 0;

@@ -8,11 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include <OpenImageIO/imageio.h>
-
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 #include "raw/tests/support/dng_fixtures.h"
+#include "testing/oiio_images.h"
 #include "testing/programs.h"
 
 using namespace korvi::raw;
@@ -26,20 +25,16 @@ struct Picture {
 };
 
 bool read_tiff(const std::filesystem::path& file, Picture* out) {
-  auto in = OIIO::ImageInput::open(file.string());
-  if (!in) return false;
-  const OIIO::ImageSpec& spec = in->spec();
-  if (spec.nchannels < 3) return false;
-  out->width = spec.width;
-  out->height = spec.height;
-  std::vector<float> all(std::size_t(spec.width) * spec.height * spec.nchannels);
-  const bool ok = in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, all.data());
-  in->close();
+  korvi::testing::FloatImage image;
+  if (!korvi::testing::oiio_read(file, &image) || image.channels < 3) return false;
+  out->width = image.width;
+  out->height = image.height;
+  const std::vector<float>& all = image.samples;
   out->rgb.clear();
-  for (std::size_t i = 0; i < std::size_t(spec.width) * spec.height; ++i)
-    out->rgb.insert(out->rgb.end(), all.begin() + std::ptrdiff_t(i * spec.nchannels),
-                    all.begin() + std::ptrdiff_t(i * spec.nchannels + 3));
-  return ok;
+  for (std::size_t i = 0; i < std::size_t(image.width) * image.height; ++i)
+    out->rgb.insert(out->rgb.end(), all.begin() + std::ptrdiff_t(i * image.channels),
+                    all.begin() + std::ptrdiff_t(i * image.channels + 3));
+  return true;
 }
 
 // Korvi's road: full decode, the develop picture, the develop at rest.

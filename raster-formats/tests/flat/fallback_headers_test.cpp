@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "raster-formats/decode/oiio_module.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/fixtures.h"
@@ -79,6 +80,10 @@ TEST(FallbackHeaders, crafted_headers_cost_no_more_memory_than_the_file_warrants
       {"Cineon with 1.8 GB of user data", [] { return converted_with("a.cin", 16, 1869768494); }, "a.cin",
        "The Cineon file is damaged: its user data is larger than the file."},
   };
+  // OpenImageIO and its libraries load once per process, on the first file
+  // that needs them; what loading them costs is no file's.
+  std::string load_error;
+  ASSERT_TRUE(photodoc::oiio_reader(&load_error)) << load_error;
   for (const CraftedCase& c : cases) {
     const Bytes bytes = c.make();
     ASSERT_FALSE(bytes.empty()) << c.label << ": convert could not write the file";

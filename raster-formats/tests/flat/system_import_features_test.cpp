@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <OpenImageIO/imageio.h>
 #include <lcms2.h>
+
+#include <cstring>
 
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
@@ -13,6 +14,7 @@
 #include "raster-formats/assembly/system_import.h"
 #include "raster-formats/tests/failing_allocations.h"
 #include "raster-formats/tests/fixtures.h"
+#include "testing/oiio_images.h"
 
 namespace {
 
@@ -343,17 +345,13 @@ TEST(Resolution, comes_from_the_file_and_defaults_to_72) {
 TEST(DeepSources, openexr_float_opens_at_16_bits_in_srgb) {
   korvi::testing::TempDir dir;
   const std::string path = (dir / "a.exr").string();
-  auto out = OIIO::ImageOutput::create("openexr");
-  ASSERT_TRUE(out);
-  OIIO::ImageSpec spec(4, 2, 4, OIIO::TypeDesc::HALF);
-  ASSERT_TRUE(out->open(path, spec));
-  std::vector<float> pixels(4 * 2 * 4, 1.0f);
-  pixels[0] = 0.214041f;  // sRGB 0.5 in linear light
-  pixels[1] = 0.0f;
-  pixels[2] = 4.0f;       // brighter than white
-  pixels[7] = 0.5f;       // second pixel half transparent, premultiplied
-  ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
-  out->close();
+  korvi::testing::FloatImage exr{4, 2, 4, std::vector<float>(4 * 2 * 4, 1.0f)};
+  exr.samples[0] = 0.214041f;  // sRGB 0.5 in linear light
+  exr.samples[1] = 0.0f;
+  exr.samples[2] = 4.0f;       // brighter than white
+  exr.samples[7] = 0.5f;       // second pixel half transparent, premultiplied
+  std::string why;
+  ASSERT_TRUE(korvi::testing::oiio_write(path, "openexr", exr, true, &why)) << why;
   auto doc = open(path);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->depth, 16);
