@@ -1,119 +1,49 @@
-// Image geometry commands: Image Size, Canvas Size, Crop, Flip and the
-// quarter and arbitrary rotations, each one history step of the geometry
-// engine behind runGeometry.
-
-#include <algorithm>
-
+// Image geometry commands: the facade's names for the geometry job's.
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/interface_rects.h"
-#include "raster-engine/compositor/set_error.h"
-#include "raster-engine/edits/paint_mask.h"
-#include "raster-engine/geometry/canvas_size.h"
-#include "raster-engine/geometry/document_size.h"
-#include "raster-engine/geometry/image_size.h"
-#include "raster-engine/geometry/orientation.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 
 namespace skiabridge {
-
-namespace {
-
-namespace ops = photodoc::geometry_ops;
-
-ops::Interp engine_interp(std::int64_t interp) {
-  return interp >= 0 && interp <= 4 ? static_cast<ops::Interp>(interp) : ops::Interp::Bicubic;
-}
-
-}  // namespace
 
 bool WexoDivuzModel::runGeometry(
     const std::string& label, std::string* error,
     const std::function<bool(photodoc::DivuzDocument&, photodoc::History&, std::string&)>& block) {
-  if (!doc_ || !history_) return photodoc::refuse(error, "There is no raster document.");
-  clearPreview();
-  std::string message;
-  if (block(*doc_, *history_, message)) return true;
-  return photodoc::refuse(error, message.empty() ? label + " failed." : message);
+  return geometry_->runGeometry(label, error, block);
 }
 
 bool WexoDivuzModel::resampleToRows(std::int64_t rows, std::int64_t cols, std::int64_t interp, double dpi,
                                     std::string* error) {
-  const ops::Interp kind = engine_interp(interp);
-  return runGeometry("Image Size", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::resample(d, h, rows, cols, kind, &m, dpi);
-  });
+  return geometry_->resampleToRows(rows, cols, interp, dpi, error);
 }
 
-bool WexoDivuzModel::setResolution(double dpi, std::string* error) {
-  return runGeometry("Image Size", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::image_size_meta(d, h, dpi, &m);
-  });
-}
+bool WexoDivuzModel::setResolution(double dpi, std::string* error) { return geometry_->setResolution(dpi, error); }
 
 bool WexoDivuzModel::resizeCanvasRows(std::int64_t rows, std::int64_t cols, std::int64_t anchor,
                                       std::uint32_t backgroundRGB, std::string* error) {
-  const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
-  const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(anchor, -1, 9));
-  return runGeometry("Canvas Size", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::resize_canvas(d, h, rows, cols, clamped, fill, &m);
-  });
+  return geometry_->resizeCanvasRows(rows, cols, anchor, backgroundRGB, error);
 }
 
 bool WexoDivuzModel::cropToRect(double x, double y, double width, double height, std::uint32_t backgroundRGB,
                                 std::string* error) {
-  const photodoc::IRect rect = irect_from_interface(x, y, width, height);
-  const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
-  return runGeometry("Crop", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::crop(d, h, rect, fill, &m);
-  });
+  return geometry_->cropToRect(x, y, width, height, backgroundRGB, error);
 }
 
-bool WexoDivuzModel::flip(std::int64_t axis, std::string* error) {
-  const ops::FlipAxis engine_axis = axis == 1 ? 1 : 0;
-  return runGeometry("Flip", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::flip(d, h, engine_axis, &m);
-  });
-}
+bool WexoDivuzModel::flip(std::int64_t axis, std::string* error) { return geometry_->flip(axis, error); }
 
-bool WexoDivuzModel::rotate(std::int64_t kind, std::string* error) {
-  const std::int32_t type = kind == 1 || kind == 2 ? static_cast<std::int32_t>(kind) : 0;
-  return runGeometry("Rotate", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::rotate_quarter_cmd(d, h, type, &m);
-  });
-}
+bool WexoDivuzModel::rotate(std::int64_t kind, std::string* error) { return geometry_->rotate(kind, error); }
 
 bool WexoDivuzModel::rotateArbitrary(double degrees, std::int64_t interp, std::uint32_t backgroundRGB,
                                      std::string* error) {
-  const ops::Interp kind = engine_interp(interp);
-  const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
-  return runGeometry("Rotate", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::rotate_arbitrary(d, h, degrees, kind, fill, &m, "Rotate");
-  });
+  return geometry_->rotateArbitrary(degrees, interp, backgroundRGB, error);
 }
 
 std::vector<std::int64_t> WexoDivuzModel::rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees) {
-  if (rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) return {};
-  const std::vector<std::int32_t> size = rotatedCanvas(rows, cols, degrees);
-  return {size.begin(), size.end()};
+  return ImageGeometry::rotatedCanvasRows(rows, cols, degrees);
 }
 
 std::vector<std::uint8_t> WexoDivuzModel::planeColorFromRGB(std::uint32_t rgb) const {
-  if (!doc_) return {};
-  std::uint8_t bytes[4] = {};
-  photodoc::plane_color_from_rgb(doc_->mode, doc_->color_table, rgb & 0xFFFFFFu, bytes);
-  std::size_t count = 1;
-  if (doc_->mode == photodoc::Mode::RGB || doc_->mode == photodoc::Mode::Lab) count = 3;
-  if (doc_->mode == photodoc::Mode::CMYK) count = 4;
-  return {bytes, bytes + count};
+  return geometry_->planeColorFromRGB(rgb);
 }
 
-std::array<double, 4> WexoDivuzModel::effectSourceRect() const {
-  if (!doc_) return {};
-  const std::uint64_t layer = activePixelLayerIdOrError(nullptr);
-  if (layer == 0) return {};
-  const photodoc::IRect rect = photodoc::effect_source_rect(*doc_, layer);
-  if (rect.empty()) return {};
-  return {static_cast<double>(rect.left), static_cast<double>(rect.top), static_cast<double>(rect.width()),
-          static_cast<double>(rect.height())};
-}
+std::array<double, 4> WexoDivuzModel::effectSourceRect() const { return geometry_->effectSourceRect(); }
 
 }  // namespace skiabridge

@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/image_geometry.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -56,7 +58,10 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
   return model;
 }
 
-WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {}
+WexoDivuzModel::WexoDivuzModel()
+    : history_(std::make_unique<photodoc::History>()),
+      files_(std::make_unique<FileRoad>(*this)),
+      geometry_(std::make_unique<ImageGeometry>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
@@ -168,9 +173,7 @@ void WexoDivuzModel::unbindFromSkiaView() {
 }
 
 void WexoDivuzModel::setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers) {
-  tiffCompression_ = compression;
-  tiffSaveTransparency_ = saveTransparency;
-  tiffDiscardLayers_ = discardLayers;
+  files_->setTiffSaveCompression(compression, saveTransparency, discardLayers);
 }
 
 // ---- Document queries ----

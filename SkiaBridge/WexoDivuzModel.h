@@ -32,9 +32,6 @@
 #include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/apply_filter.h"
-#include "raster-formats/encode/flat_metadata.h"
-#include "raster-formats/tiff/tiff_reader.h"
-#include "raster-formats/tiff/tiff_writer.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzFillOptions.h"
@@ -60,10 +57,17 @@
 
 namespace photodoc {
 class RasterCompositor;
+struct FlatMetadata;
+}
+
+namespace phototiff {
+struct TiffReadExtras;
 }
 
 namespace skiabridge {
 
+class FileRoad;
+class ImageGeometry;
 class WexoDivuzCanvas;
 
 // What a save can lose of a document, counted once per question.
@@ -129,6 +133,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   void unbindFromSkiaView();
   std::shared_ptr<WexoDivuzCanvas> boundView() const { return boundView_.lock(); }
 
+  // The open and save road; the methods below forward to it.
+  FileRoad& files() { return *files_; }
+  const FileRoad& files() const { return *files_; }
+
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
 
   // TIFF and PSD files through the native layered readers and writers. The
@@ -145,15 +153,15 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // (once), whatever happens to the document meanwhile. Empty, with
   // `error` set, when there is no document or memory runs out.
   std::function<bool(std::vector<std::uint8_t>* out, std::string* error)> tiffEncoderOfCopy(std::string* error) const;
-  bool lastTiffUsedForeignDecoder() const { return lastTiffExtras_.used_foreign_decoder; }
-  bool lastTiffHasPhotoshopLayers() const { return !lastTiffExtras_.photoshop_layers.empty(); }
-  bool lastTiffHasBQPR() const { return !lastTiffExtras_.private_block.empty(); }
-  bool lastTiffHasImageResources() const { return !lastTiffExtras_.image_resources.empty(); }
+  bool lastTiffUsedForeignDecoder() const;
+  bool lastTiffHasPhotoshopLayers() const;
+  bool lastTiffHasBQPR() const;
+  bool lastTiffHasImageResources() const;
   std::string lastTiffSoftware() const;
-  const phototiff::TiffReadExtras* lastTiffExtras() const { return &lastTiffExtras_; }
+  const phototiff::TiffReadExtras* lastTiffExtras() const;
   bool openPSDData(const std::string& data, std::string* error);
   // The reader's note of the last successful PSD open; empty when none.
-  const std::string& lastPSDNote() const { return lastPSDNote_; }
+  const std::string& lastPSDNote() const;
   bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error);
   bool writePSBToURL(const std::filesystem::path& url, std::string* error) { return writePSDToURL(url, true, error); }
   bool writeORAToURL(const std::filesystem::path& url, std::string* error);
@@ -161,7 +169,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool requiresLargeDocumentFormat() const;
   // What the open of the current document left out ("; " between parts),
   // kept until another document is adopted; empty when nothing was dropped.
-  const std::string& openNote() const { return openNote_; }
+  const std::string& openNote() const;
 
   // Flat files through the system encoder (the table of flat writers). The
   // composite goes out baked when the export bake is on; the document is
@@ -175,8 +183,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // The EXIF, XMP and IPTC of the file the document was opened from: the
   // JPEG and PNG files it is written as hold them again (EXIF made true of
   // the new picture). Cleared when another document is adopted.
-  void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
-  const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
+  void setSourceMetadata(photodoc::FlatMetadata metadata);
+  const photodoc::FlatMetadata& sourceMetadata() const;
   // The process-wide export bake: an output profile (ICC bytes) and/or a look
   // file; on only when one of them results. Any thread.
   static void setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
@@ -552,6 +560,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
 
   // ---- Image geometry: Image Size, Canvas Size, Crop, Flip, Rotate ----
+  // The commands below forward to the geometry job.
+  ImageGeometry& geometry() { return *geometry_; }
+  const ImageGeometry& geometry() const { return *geometry_; }
   // Each clears a live preview, runs one geometry operation as one history
   // step and turns a refusal into a sentence ("<label> failed." when the
   // engine gave none). Interpolation 0 nearest, 1 bilinear, 2 bicubic,
@@ -811,7 +822,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Runs documentDidChange on the main thread.
   void notify();
   bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
-  phototiff::TiffWriteOptions tiffWriteOptions() const;
 
   std::unique_ptr<photodoc::DivuzDocument> doc_;
   std::unique_ptr<photodoc::History> history_;
@@ -863,13 +873,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int32_t lastAppliedCols_ = 0;
   std::int32_t lastAppliedRows_ = 0;
 
-  std::int64_t tiffCompression_ = 1;
-  bool tiffSaveTransparency_ = true;
-  bool tiffDiscardLayers_ = false;
-  phototiff::TiffReadExtras lastTiffExtras_;
-  std::string lastPSDNote_;
-  std::string openNote_;
-  photodoc::FlatMetadata sourceMetadata_;
+  std::unique_ptr<FileRoad> files_;
+  std::unique_ptr<ImageGeometry> geometry_;
 
   // Pixels from another program in the document's RGB profile (from sRGB
   // when they bring none); on failure they stay as they are, with a log line.

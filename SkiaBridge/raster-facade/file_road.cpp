@@ -1,0 +1,1026 @@
+// The open and save road. Decoders make a document, finishOpen validates it
+// and the facade adopts it; the layered writers get the composite and layer
+// raster providers plugged in here; flat writes interleave the composite (or
+// one plain layer straight from its planes) and bake it when the export bake
+// is on. The document is never changed by a save.
+#include "SkiaBridge/raster-facade/file_road.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <mutex>
+#include <optional>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/facade_text.h"
+#include "platform/atomic_file.h"
+#include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/perf_log.h"
+#include "platform/set_error.h"
+#include "platform/worker_pool.h"
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/colour/premultiplied.h"
+#include "raster-engine/compositor/lut3d.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/layers/layer_duplication.h"
+#include "raster-formats/encode/flat_writers.h"
+#include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/openraster/ora_writer.h"
+#include "raster-formats/psd/psd_reader.h"
+#include "raster-formats/psd/psd_writer.h"
+#include "raster-formats/tiff/flatten_planes.h"
+
+namespace skiabridge {
+
+namespace {
+
+using photodoc::Mode;
+using photodoc::Plane8;
+
+std::string decoder_sentence(const std::string& message) {
+  std::string sentence = utf8_or_empty(message);
+  return sentence.empty() ? std::string("decode failed") : sentence;
+}
+
+std::string megabytes_in(std::uint64_t bytes) {
+  return platform::format_fixed(static_cast<double>(bytes) / 1048576.0, 1);
+}
+
+// A one-layer picture opened as the Background: transparency is composited
+// onto white and the layer becomes the document's Background.
+void make_background(photodoc::DivuzDocument& document) {
+  if (document.layers.roots.size() != 1 || !document.layers.roots[0]->is_pixel()) return;
+  auto& layer = static_cast<photodoc::PixelLayer&>(*document.layers.roots[0]);
+  if (layer.background) return;
+  if (layer.alpha && layer.alpha->has_data()) {
+    const photodoc::Plane8& alpha = *layer.alpha;
+    bool bitmap = document.mode == photodoc::Mode::Bitmap;
+    for (photodoc::Plane8& plane : layer.planes) {
+      if (!plane.has_data()) continue;
+      for (std::int32_t r = 0; r < plane.rows && r < alpha.rows; ++r) {
+        std::uint8_t* row = plane.row(r);
+        const std::uint8_t* a = alpha.row(r);
+        for (std::int32_t c = 0; c < plane.cols && c < alpha.cols; ++c) {
+          std::uint32_t mixed = (row[c] * std::uint32_t{a[c]} + (255u - a[c]) * 255u + 127u) / 255u;
+          if (bitmap) mixed = mixed >= 128 ? 255 : 0;
+          row[c] = static_cast<std::uint8_t>(mixed);
+        }
+      }
+    }
+    layer.alpha.reset();
+    if (layer.has_deep_planes()) {
+      layer.deep_alpha.reset();
+      layer.deep_from_proxy(photodoc::IRect{0, 0, layer.bounds.height(), layer.bounds.width()});
+    }
+  }
+  layer.background = true;
+  layer.name = "Background";
+}
+
+void activate_top_layer(photodoc::DivuzDocument& document) {
+  if (document.active_layer == 0 && !document.layers.roots.empty()) {
+    document.active_layer = document.layers.roots.back()->id;
+  }
+}
+
+
+// Layer pixels for the layer blocks: smart objects are rendered from their
+// source at the document's resolution in its mode; a smart object that
+// cannot be rendered so fails the save with a sentence naming it.
+phototiff::RasterProvider layer_raster_provider(const photodoc::DivuzDocument& document) {
+  const double dpi = document.dpi;
+  const Mode mode = document.mode;
+  const photodoc::IRect canvas{0, 0, document.height, document.width};
+  return [dpi, mode, canvas](const photodoc::Layer& layer, phototiff::LayerRaster& raster) {
+    if (layer.kind() != photodoc::kSmartObjectLayer) return phototiff::layer_raster_of(layer, raster);
+    const std::string named = "the smart object '" + layer.name + "'";
+    if (mode == Mode::CMYK || mode == Mode::Multichannel) {
+      raster.refusal = named + " cannot be rendered into a " + photodoc::mode_name(mode) + " document";
+      return false;
+    }
+    std::vector<std::uint8_t> rgba;
+    photodoc::IRect rect;
+    if (!photodoc::smart_object::rasterize(layer, dpi, canvas, &rgba, &rect) || rect.empty() ||
+        rgba.size() < static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height()) * 4) {
+      raster.refusal = named + " could not be rendered";
+      return false;
+    }
+    const std::int32_t rows = rect.height(), cols = rect.width();
+    const int colours = mode == Mode::RGB || mode == Mode::Lab ? 3 : 1;
+    for (int c = 0; c <= colours; ++c) {
+      raster.owned.push_back(Plane8::allocate(rows, cols, 0));
+      if (!raster.owned.back().has_data()) {
+        raster.refusal = named + " could not be rendered: out of memory";
+        return false;
+      }
+    }
+    for (std::int32_t y = 0; y < rows; ++y) {
+      const std::uint8_t* in = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) * 4;
+      for (std::int32_t x = 0; x < cols; ++x, in += 4) {
+        const std::uint32_t a = in[3];
+        std::uint8_t straight[3];
+        for (int k = 0; k < 3; ++k) {
+          straight[k] = photodoc::unpremultiplied<std::uint8_t, 255>(in[k], a);
+        }
+        if (colours == 1) {
+          raster.owned[0].row(y)[x] = static_cast<std::uint8_t>((straight[0] * 77 + straight[1] * 150 + straight[2] * 29) >> 8);
+        } else if (mode == Mode::Lab) {
+          std::uint8_t lab[3];
+          photodoc::color::srgb_bytes_to_lab_bytes(straight[0], straight[1], straight[2], lab);
+          for (int k = 0; k < 3; ++k) raster.owned[static_cast<std::size_t>(k)].row(y)[x] = lab[k];
+        } else {
+          for (int k = 0; k < 3; ++k) raster.owned[static_cast<std::size_t>(k)].row(y)[x] = straight[k];
+        }
+        raster.owned[static_cast<std::size_t>(colours)].row(y)[x] = static_cast<std::uint8_t>(a);
+      }
+    }
+    raster.rect = rect;
+    raster.planes.clear();
+    for (int c = 0; c < colours; ++c) raster.planes.push_back(&raster.owned[static_cast<std::size_t>(c)]);
+    raster.alpha = &raster.owned[static_cast<std::size_t>(colours)];
+    raster.deep_planes.clear();
+    raster.deep_alpha = nullptr;
+    return true;
+  };
+}
+
+std::string reader_sentence(const std::string& message, const char* fallback) {
+  std::string sentence = utf8_or_empty(message);
+  return sentence.empty() ? std::string(fallback) : sentence;
+}
+
+
+// The export colour settings; readers copy them under the mutex.
+struct ExportColorSettings {
+  bool bake = false;
+  std::vector<std::uint8_t> profile;
+  std::optional<photodoc::Lut3D> look;
+};
+
+std::mutex& settings_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ExportColorSettings& settings_store() {
+  static ExportColorSettings settings;
+  return settings;
+}
+
+ExportColorSettings export_color_settings_snapshot() {
+  std::lock_guard<std::mutex> lock(settings_mutex());
+  return settings_store();
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool same_type(const std::string& a, const char* b) { return lower(a) == lower(b); }
+
+// A document that shows one plain Gray or RGB layer is its own composite:
+// its planes interleave into straight RGBA without the compositor.
+bool plain_layer_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba) {
+  if ((document.mode != photodoc::Mode::RGB && document.mode != photodoc::Mode::Grayscale) ||
+      !phototiff::is_single_plain_layer(document)) {
+    return false;
+  }
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty()) return false;
+  const bool gray = planes.size() == 1;
+  rgba->resize(static_cast<std::size_t>(document.width) * document.height * 4);
+  platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+    for (int y = band_begin; y < band_end; ++y) {
+      std::uint8_t* out = rgba->data() + static_cast<std::size_t>(y) * document.width * 4;
+      const std::uint8_t* r = planes[0].row(y);
+      const std::uint8_t* g = planes[gray ? 0 : 1].row(y);
+      const std::uint8_t* b = planes[gray ? 0 : 2].row(y);
+      const std::uint8_t* a = alpha ? alpha->row(y) : nullptr;
+      for (int x = 0; x < document.width; ++x, out += 4) {
+        out[0] = r[x];
+        out[1] = g[x];
+        out[2] = b[x];
+        out[3] = a ? a[x] : 255;
+      }
+    }
+  });
+  return true;
+}
+
+// Rows [first, first + count) of `colours` (1 or 3) planes, from column
+// `left` of row `top + first` on, interleaved into `channels` (1 or 3)
+// samples a pixel; a gray plane fills all three of an RGB pixel.
+template <typename Plane, typename T>
+void interleave_rows(const std::vector<Plane>& planes, std::int32_t top, std::int32_t left, std::int32_t width,
+                     std::uint32_t channels, std::int32_t first, std::int32_t count, T* out) {
+  const bool gray = planes.size() < 3;
+  platform::parallel_for(0, count, [&](int band_begin, int band_end) {
+    for (int y = band_begin; y < band_end; ++y) {
+      T* o = out + static_cast<std::size_t>(y) * width * channels;
+      const std::int32_t row = top + first + y;
+      const T* r = planes[0].row(row) + left;
+      if (channels == 1) {
+        std::copy(r, r + width, o);
+        continue;
+      }
+      const T* g = planes[gray ? 0 : 1].row(row) + left;
+      const T* b = planes[gray ? 0 : 2].row(row) + left;
+      for (int x = 0; x < width; ++x, o += 3) {
+        o[0] = r[x];
+        o[1] = g[x];
+        o[2] = b[x];
+      }
+    }
+  });
+}
+
+// The one layer of a Gray or RGB document that is its own opaque composite:
+// plain, full opacity, no transparency, covering the canvas, with complete
+// twins when `deep`. Null when the document is not that simple.
+const photodoc::PixelLayer* opaque_plain_layer(const photodoc::DivuzDocument& document, bool deep) {
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  if ((!gray && document.mode != photodoc::Mode::RGB) || !phototiff::is_single_plain_layer(document)) return nullptr;
+  std::vector<const photodoc::PixelLayer*> layers;
+  phototiff::collect_visible_pixel_layers(document.layers.roots, layers);
+  if (layers.size() != 1) return nullptr;
+  const photodoc::PixelLayer& layer = *layers.front();
+  const std::size_t colours = gray ? 1 : 3;
+  const photodoc::IRect& b = layer.bounds;
+  if (layer.opacity != 255 || (layer.alpha && layer.alpha->has_data()) || layer.planes.size() < colours || b.top > 0 || b.left > 0 ||
+      b.bottom < document.height || b.right < document.width) {
+    return nullptr;
+  }
+  if (deep && (!layer.has_deep_planes() || !layer.deep_planes_consistent() || layer.deep_planes.size() < colours)) {
+    return nullptr;
+  }
+  return &layer;
+}
+
+// The samples of an opaque_plain_layer, handed out in bands: the save never
+// holds a flat copy.
+std::function<bool(std::int32_t, std::int32_t, void*)> plain_layer_rows(const photodoc::DivuzDocument& document,
+                                                                        const photodoc::PixelLayer& layer,
+                                                                        std::uint32_t channels, bool deep) {
+  const std::int32_t top = -layer.bounds.top, left = -layer.bounds.left, width = document.width;
+  return [&layer, top, left, width, channels, deep](std::int32_t first, std::int32_t count, void* out) {
+    if (deep) {
+      interleave_rows(layer.deep_planes, top, left, width, channels, first, count, static_cast<std::uint16_t*>(out));
+    } else {
+      interleave_rows(layer.planes, top, left, width, channels, first, count, static_cast<std::uint8_t*>(out));
+    }
+    return true;
+  };
+}
+
+// An opaque plain Gray or RGB layer interleaved straight into `channels`
+// (1 or 3) samples a pixel; false when the document is not that simple.
+bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t channels,
+                          std::vector<std::uint8_t>* out) {
+  if ((document.mode != photodoc::Mode::RGB && document.mode != photodoc::Mode::Grayscale) ||
+      !phototiff::is_single_plain_layer(document)) {
+    return false;
+  }
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty() || alpha) return false;
+  const bool gray = planes.size() == 1;
+  if (channels == 1 && !gray) return false;
+  out->resize(static_cast<std::size_t>(document.width) * document.height * channels);
+  interleave_rows(planes, 0, 0, document.width, channels, 0, document.height, out->data());
+  return true;
+}
+
+// The composite as straight RGBA bytes, baked when the export bake is on.
+bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
+                       std::string* error) {
+  if (!wexo_render_composite_rgba(document, rgba, error)) return false;
+  const ExportColorSettings settings = export_color_settings_snapshot();
+  if (settings.bake) {
+    std::string message;
+    if (!photodoc::export_with_look(document, settings.profile.empty() ? nullptr : settings.profile.data(),
+                                    settings.profile.size(), settings.look ? &*settings.look : nullptr, rgba->data(),
+                                    document.width, document.height, &message)) {
+      platform::log(platform::LogLevel::Warn, "",
+                    "[Brenlow] the LUT-preview export bake did not apply: " +
+                        (message.empty() ? std::string("nothing to convert") : message));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
+                                std::string* error) {
+  if (plain_layer_rgba(document, rgba)) return true;
+  photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document, error);
+  if (flat.width <= 0 || flat.height <= 0 || flat.width != document.width || flat.height != document.height) {
+    return false;
+  }
+  std::uint8_t* p = flat.pixels.data();
+  platform::parallel_for(0, flat.height, [&](int band_begin, int band_end) {
+    for (std::size_t i = static_cast<std::size_t>(band_begin) * flat.width;
+         i < static_cast<std::size_t>(band_end) * flat.width; ++i) {
+      std::uint8_t* px = p + i * 4;
+      const unsigned a = px[3];
+      if (a == 255) continue;
+      if (a == 0) {
+        px[0] = px[1] = px[2] = 0;
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) px[c] = photodoc::unpremultiplied<std::uint8_t, 255>(px[c], a);
+    }
+  });
+  *rgba = std::move(flat.pixels);
+  return true;
+}
+
+namespace {
+
+// RGBA 16-bit samples: the 16-bit composite when the normal stack draws the
+// document from its twins (`true16`), else the 8-bit composite widened
+// (false when that is shorter than the document).
+bool deep_export_samples(const photodoc::DivuzDocument& document, const std::vector<std::uint8_t>& rgba,
+                         std::vector<std::uint16_t>* samples, bool* true16) {
+  const std::size_t count = static_cast<std::size_t>(document.width) * static_cast<std::size_t>(document.height);
+  if (count == 0) return false;
+  samples->resize(count * 4);
+  *true16 = false;
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  if (document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB)) {
+    std::vector<photodoc::Plane16> planes;
+    std::optional<photodoc::Plane16> alpha;
+    if (phototiff::flatten_stack_to_deep_planes(document, gray ? 1 : 3, planes, alpha)) {
+      *true16 = true;
+      platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+        for (int y = band_begin; y < band_end; ++y) {
+          std::uint16_t* out = samples->data() + static_cast<std::size_t>(y) * document.width * 4;
+          for (int x = 0; x < document.width; ++x, out += 4) {
+            for (int c = 0; c < 3; ++c) out[c] = planes[gray ? 0 : c].row(y)[x];
+            out[3] = alpha ? alpha->row(y)[x] : 65535;
+          }
+        }
+      });
+      return true;
+    }
+  }
+  if (rgba.size() < count * 4) return false;
+  for (std::size_t i = 0; i < count * 4; ++i) (*samples)[i] = static_cast<std::uint16_t>(rgba[i] * 257);
+  return true;
+}
+
+void bake_deep_samples(const photodoc::DivuzDocument& document, std::vector<std::uint16_t>* samples,
+                       const char* label) {
+  const ExportColorSettings settings = export_color_settings_snapshot();
+  if (!settings.bake) return;
+  std::string message;
+  if (!photodoc::export_with_look_u16(document, settings.profile.empty() ? nullptr : settings.profile.data(),
+                                      settings.profile.size(), settings.look ? &*settings.look : nullptr,
+                                      samples->data(), document.width, document.height, &message)) {
+    platform::log(platform::LogLevel::Warn, "",
+                  std::string("[Brenlow] the 16-bit Color Proof export bake did not apply (") + label +
+                      "): " + (message.empty() ? std::string("nothing to convert") : message));
+  }
+}
+
+bool all_opaque(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 3; i < rgba.size(); i += 4) {
+    if (rgba[i] != 255) return false;
+  }
+  return true;
+}
+
+// Keeps `channels` of every RGBA pixel: 1 gray, 2 gray and alpha, 3 RGB, 4 RGBA.
+template <typename T>
+std::vector<T> pack_channels(std::vector<T>&& rgba, std::uint32_t channels) {
+  if (channels == 4) return std::move(rgba);
+  const std::size_t count = rgba.size() / 4;
+  std::vector<T> out(count * channels);
+  const int bands = static_cast<int>((count + 65535) / 65536);
+  platform::parallel_for(0, bands, [&](int band_begin, int band_end) {
+  for (std::size_t i = static_cast<std::size_t>(band_begin) * 65536;
+       i < std::min(count, static_cast<std::size_t>(band_end) * 65536); ++i) {
+    const T* in = rgba.data() + i * 4;
+    T* o = out.data() + i * channels;
+    switch (channels) {
+      case 1:
+        o[0] = in[0];
+        break;
+      case 2:
+        o[0] = in[0];
+        o[1] = in[3];
+        break;
+      default:
+        o[0] = in[0];
+        o[1] = in[1];
+        o[2] = in[2];
+        break;
+    }
+  }
+  });
+  return out;
+}
+
+}  // namespace
+
+FileRoad::FileRoad(WexoDivuzModel& facade) : facade_(facade) {}
+
+void FileRoad::documentAdopted() {
+  openNote_.clear();
+  sourceMetadata_ = {};
+}
+
+// ---- Opening ----
+
+bool FileRoad::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground,
+                          std::string* error) {
+  if (!document) {
+    platform::set_error(error, "decode failed");
+    return false;
+  }
+  if (asBackground) make_background(*document);
+  double start = platform::now_ms();
+  std::string message;
+  bool valid = document->validate(&message);
+  platform::perf_log("open:   validate " + platform::perf_ms(platform::now_ms() - start) + " ms");
+  if (!valid) {
+    platform::set_error(error, "decoded document invalid: " + utf8_or_empty(message));
+    document.reset();
+    return false;
+  }
+  activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
+  facade_.adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
+  return true;
+}
+
+bool FileRoad::openImageAtPath(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    platform::set_error(error, "no path");
+    return false;
+  }
+  double start = platform::now_ms();
+  std::string message;
+  std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_file(path, &message);
+  platform::perf_log("open: decode_file " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
+                      platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
+  if (!document) {
+    platform::set_error(error, decoder_sentence(message));
+    return false;
+  }
+  return finishOpen(document, false, error);
+}
+
+bool FileRoad::openImageData(const std::string& data, const std::string& hint, bool asBackground,
+                             std::string* error) {
+  if (data.empty()) {
+    platform::set_error(error, "no bytes");
+    return false;
+  }
+  platform::PerfScope scope("open: openImageData TOTAL");
+  double start = platform::now_ms();
+  std::string message;
+  std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_image_forward(
+      reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), hint, &message);
+  platform::perf_log("open:   decode_bytes " + platform::perf_ms(platform::now_ms() - start) + " ms  (" +
+                      (hint.empty() ? std::string("?") : hint) + ", " + megabytes_in(data.size()) + " MB in)  rss " +
+                      platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
+  if (!document) {
+    platform::set_error(error, decoder_sentence(message));
+    return false;
+  }
+  return finishOpen(document, asBackground, error);
+}
+
+bool FileRoad::openForcedFormatAtPath(const std::string& path, const std::string& formatUTI,
+                                      std::string* error) {
+  if (path.empty() || formatUTI.empty()) {
+    platform::set_error(error, "no path");
+    return false;
+  }
+  std::string bytes, why;
+  if (!platform::read_file(path, &bytes, &why) || bytes.empty()) {
+    platform::set_error(error, why.empty() ? std::string("the file could not be read") : why);
+    return false;
+  }
+  std::string message;
+  std::unique_ptr<photodoc::DivuzDocument> document = photodoc::open_forced_format(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), formatUTI, &message);
+  if (!document) {
+    const std::string sentence = utf8_or_empty(message);
+    platform::set_error(error, sentence.empty() ? std::string("the file could not be opened") : sentence);
+    return false;
+  }
+  return finishOpen(document, false, error);
+}
+
+bool FileRoad::newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode,
+                                    int contents, std::uint32_t backgroundRGB, std::string* error) {
+  auto fail = [&](std::string sentence) {
+    platform::set_error(error, sentence);
+    return false;
+  };
+  if (width < 1 || height < 1) return fail("Width and height must be at least 1 pixel.");
+  if (width > photodoc::kMaxDocumentWidth) {
+    return fail("Width cannot exceed " + std::to_string(photodoc::kMaxDocumentWidth) + " pixels.");
+  }
+  if (height > photodoc::kMaxDocumentHeight) return fail("Height cannot exceed 32767 pixels.");
+  if (mode < 0 || mode > 6) mode = 3;
+  if (!(dpi > 0)) dpi = 72;
+  auto document = photodoc::DivuzDocument::create(static_cast<photodoc::Mode>(mode), static_cast<std::int32_t>(height),
+                                                  static_cast<std::int32_t>(width), contents == 2, dpi);
+  if (!document) return fail("The document could not be allocated at this size.");
+
+  photodoc::PixelLayer* background = contents == 1 ? document->background_layer() : nullptr;
+  if (background) {
+    std::uint32_t r = (backgroundRGB >> 16) & 0xFF, g = (backgroundRGB >> 8) & 0xFF, b = backgroundRGB & 0xFF;
+    std::uint32_t luma = (299 * r + 587 * g + 114 * b + 500) / 1000;
+    std::vector<std::uint32_t> values;
+    switch (static_cast<photodoc::Mode>(mode)) {
+      case photodoc::Mode::Bitmap: values = {luma >= 128 ? 255u : 0u}; break;
+      case photodoc::Mode::Grayscale: values = {luma}; break;
+      case photodoc::Mode::Indexed: {
+        const photodoc::ColorTable& table = document->color_table;
+        std::uint32_t best = 0;
+        std::uint64_t best_distance = std::numeric_limits<std::uint64_t>::max();
+        for (std::uint32_t i = 0; i < 256; ++i) {
+          auto d = [](std::uint32_t a, std::uint32_t b) {
+            std::int64_t x = static_cast<std::int64_t>(a) - b;
+            return static_cast<std::uint64_t>(x * x);
+          };
+          std::uint64_t distance = d(table.r[i], r) + d(table.g[i], g) + d(table.b[i], b);
+          if (distance < best_distance) {
+            best_distance = distance;
+            best = i;
+          }
+        }
+        values = {best};
+        break;
+      }
+      case photodoc::Mode::RGB: values = {r, g, b}; break;
+      case photodoc::Mode::CMYK: values = {r, g, b, std::max({r, g, b})}; break;
+      case photodoc::Mode::Lab: values = {luma, 128, 128}; break;
+      case photodoc::Mode::Multichannel: values = {luma}; break;
+    }
+    for (std::size_t i = 0; i < values.size() && i < background->planes.size(); ++i) {
+      background->planes[i].fill(static_cast<std::uint8_t>(values[i]));
+    }
+  }
+  activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  document->open_note.clear();
+  facade_.adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
+  return true;
+}
+
+
+// ---- TIFF and PSD ----
+
+void FileRoad::setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers) {
+  tiffCompression_ = compression;
+  tiffSaveTransparency_ = saveTransparency;
+  tiffDiscardLayers_ = discardLayers;
+}
+
+std::string FileRoad::lastTiffSoftware() const { return utf8_or_empty(lastTiffExtras_.software); }
+
+bool FileRoad::openTIFFAtPath(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    platform::set_error(error, "no path");
+    return false;
+  }
+  const double start = platform::now_ms();
+  std::string message;
+  phototiff::TiffReadExtras extras;
+  std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_tiff_file(path, &message, &extras);
+  platform::perf_log("open: read_divuz_tiff " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " +
+                     platform::format_fixed(platform::resident_megabytes(), 0) + " MB");
+  if (!document) {
+    platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
+    return false;
+  }
+  if (!finishOpen(document, false, error)) return false;
+  lastTiffExtras_ = std::move(extras);
+  return true;
+}
+
+bool FileRoad::openTIFFData(const std::string& data, std::string* error) {
+  if (data.empty()) {
+    platform::set_error(error, "no bytes");
+    return false;
+  }
+  platform::PerfScope scope("open: openTIFFData TOTAL");
+  std::string message;
+  phototiff::TiffReadExtras extras;
+  std::unique_ptr<photodoc::DivuzDocument> document = phototiff::read_divuz_tiff_bytes(
+      reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &message, &extras);
+  if (!document) {
+    platform::set_error(error, reader_sentence(message, "TIFF decode failed"));
+    return false;
+  }
+  platform::perf_log("open: native TIFF depth=" + std::to_string(document->depth) +
+                     " foreign=" + (extras.used_foreign_decoder ? "1" : "0"));
+  if (!finishOpen(document, false, error)) return false;
+  lastTiffExtras_ = std::move(extras);
+  return true;
+}
+
+phototiff::TiffWriteOptions FileRoad::tiffWriteOptions() const {
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  phototiff::TiffWriteOptions options;
+  options.lzw = tiffCompression_ != 0;
+  options.rows_per_strip = 64;
+  options.save_transparency = tiffSaveTransparency_;
+  options.write_layers = !tiffDiscardLayers_;
+  if (doc && !phototiff::is_single_plain_layer(*doc)) options.flatten = phototiff::flatten_with_compositor;
+  if (doc) options.layer_raster = layer_raster_provider(*doc);
+  return options;
+}
+
+bool FileRoad::writeTIFFToURL(const std::filesystem::path& url, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) {
+    platform::set_error(error, "There is no raster document to save.");
+    return false;
+  }
+  if (url.empty()) {
+    platform::set_error(error, "No destination path.");
+    return false;
+  }
+  std::string message;
+  if (!phototiff::write_file(*doc, url.string(), tiffWriteOptions(), &message)) {
+    platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
+    return false;
+  }
+  return true;
+}
+
+bool FileRoad::encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) {
+    platform::set_error(error, "There is no raster document to save.");
+    return false;
+  }
+  std::string message;
+  if (!phototiff::write_tiff(*doc, *out, tiffWriteOptions(), &message)) {
+    platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
+    return false;
+  }
+  return true;
+}
+
+std::function<bool(std::vector<std::uint8_t>*, std::string*)> FileRoad::tiffEncoderOfCopy(
+    std::string* error) const {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) {
+    platform::set_error(error, "There is no raster document to save.");
+    return {};
+  }
+  std::shared_ptr<photodoc::DivuzDocument> copy = photodoc::layer_ops::copy_document(*doc);
+  if (!copy) {
+    platform::set_error(error, "There is not enough memory to copy the document.");
+    return {};
+  }
+  phototiff::TiffWriteOptions options = tiffWriteOptions();
+  return [copy = std::move(copy), options = std::move(options)](std::vector<std::uint8_t>* out,
+                                                                 std::string* error) mutable {
+    if (!copy) return platform::refuse(error, "The copy of the document was already written.");
+    std::string message;
+    const bool ok = phototiff::write_tiff(*copy, *out, options, &message);
+    copy.reset();  // the pixels go before the caller writes the file
+    if (!ok) {
+      platform::set_error(error, "The TIFF could not be written: " + reader_sentence(message, "unknown error"));
+    }
+    return ok;
+  };
+}
+
+bool FileRoad::openPSDData(const std::string& data, std::string* error) {
+  if (data.empty()) {
+    platform::set_error(error, "no bytes");
+    return false;
+  }
+  platform::PerfScope scope("open: openPSDData TOTAL");
+  std::string note;
+  std::unique_ptr<photodoc::DivuzDocument> document =
+      phototiff::read_psd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &note);
+  if (!document) {
+    platform::set_error(error, reader_sentence(note, "PSD decode failed"));
+    return false;
+  }
+  if (!finishOpen(document, false, error)) return false;
+  lastPSDNote_ = utf8_or_empty(note);
+  openNote_ = lastPSDNote_;
+  return true;
+}
+
+bool FileRoad::writePSDToURL(const std::filesystem::path& url, bool large, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  const char* kind = large ? "PSB" : "PSD";
+  if (!doc) {
+    platform::set_error(error, "There is no raster document to save.");
+    return false;
+  }
+  std::vector<Plane8> planes;
+  std::optional<Plane8> alpha;
+  std::string why;
+  const bool flattened = phototiff::is_single_plain_layer(*doc)
+                             ? phototiff::flatten_to_planes(*doc, planes, alpha)
+                             : phototiff::flatten_with_compositor(*doc, planes, alpha, &why);
+  if (!flattened) {
+    platform::set_error(error, std::string("The ") + kind + " could not be written: " +
+                                   (why.empty() ? std::string("the document could not be flattened") : why));
+    return false;
+  }
+  std::vector<const Plane8*> composite;
+  for (const Plane8& p : planes) composite.push_back(&p);
+  phototiff::PsdWriteOptions options;
+  options.layer_raster = layer_raster_provider(*doc);
+  options.large = large;
+  std::string message;
+  if (!phototiff::write_psd_file(*doc, url.string(), composite, alpha ? &*alpha : nullptr, options, &message)) {
+    platform::set_error(error,
+                        std::string("The ") + kind + " could not be written: " + reader_sentence(message, "unknown error"));
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t FileRoad::estimatedPSDBytes() const {
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  return doc ? phototiff::estimated_psd_bytes(*doc, false) : 0;
+}
+
+bool FileRoad::requiresLargeDocumentFormat() const {
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  return doc && phototiff::needs_psb(*doc);
+}
+
+// ---- Flat files ----
+
+void FileRoad::setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
+                                    const std::string& lookPath) {
+  ExportColorSettings settings;
+  if (enabled) {
+    settings.profile = profile;
+    if (!lookPath.empty()) {
+      std::string bytes;
+      if (platform::read_file(lookPath, &bytes)) {
+        std::filesystem::path path(lookPath);
+        std::string extension = lower(path.extension().string());
+        if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+        if (extension == "icc" || extension == "icm") {
+          settings.profile.assign(bytes.begin(), bytes.end());
+        } else {
+          photodoc::Lut3D look;
+          if (photodoc::parse_lut_file(bytes.data(), bytes.size(), extension, &look)) settings.look = std::move(look);
+        }
+      }
+    }
+    settings.bake = !settings.profile.empty() || settings.look.has_value();
+  }
+  std::lock_guard<std::mutex> lock(settings_mutex());
+  settings_store() = std::move(settings);
+}
+
+bool FileRoad::exportBakeEnabled() { return export_color_settings_snapshot().bake; }
+
+bool FileRoad::canWriteFlatImageType(const std::string& uti) {
+  if (uti.empty()) return false;
+  for (const std::string& type : photodoc::writable_flat_types()) {
+    if (type == uti) return true;
+  }
+  return false;
+}
+
+bool FileRoad::imageIOCanWriteType(const std::string& uti) {
+  return !uti.empty() && photodoc::flat_type_writable(uti);
+}
+
+bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
+                               bool matteWhite, bool gainMap, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  (void)gainMap;  // no gain-map encoder here: the plain image is written
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (!imageIOCanWriteType(uti)) {
+    return platform::refuse(error, "This system cannot write " + (uti.empty() ? std::string("(no type)") : uti) +
+                                       " files.");
+  }
+  const photodoc::DivuzDocument& document = *doc;
+  const bool gray = document.mode == photodoc::Mode::Grayscale;
+  const bool deep_document = document.depth == 16 && (gray || document.mode == photodoc::Mode::RGB);
+  const bool png_like = same_type(uti, "public.png") || same_type(uti, "public.pbm");
+  const bool exr = same_type(uti, "com.ilm.openexr-image");
+
+  photodoc::FlatImage image;
+  image.width = document.width;
+  image.height = document.height;
+  image.resolution = document.dpi > 0 ? document.dpi : 72;
+  std::vector<std::uint8_t> packed8;
+  std::vector<std::uint16_t> packed16;
+  bool gray_out = false;
+  const bool wants_deep = (png_like && deep_document) || exr || (same_type(uti, "public.avif") && deep_document);
+  bool direct = false;
+  // An opaque plain layer goes to the encoder band by band from its planes.
+  const photodoc::PixelLayer* plain =
+      exportBakeEnabled() || (wants_deep && !png_like) ? nullptr : opaque_plain_layer(document, wants_deep);
+  if (plain) {
+    gray_out = png_like && gray;
+    image.channels = gray_out ? 1 : 3;
+    image.bits = wants_deep ? 16 : 8;
+    image.rows = plain_layer_rows(document, *plain, image.channels, wants_deep);
+    direct = true;
+  }
+  if (!direct && !wants_deep && !exportBakeEnabled()) {
+    // An opaque single layer goes into the file's samples in one pass.
+    const bool gray_file = png_like && gray;
+    try {
+      direct = plain_opaque_samples(document, gray_file ? 1 : 3, &packed8);
+    } catch (const std::bad_alloc&) {
+      return platform::refuse(error, "The composite could not be prepared for encoding.");
+    }
+    if (direct) {
+      gray_out = gray_file;
+      image.channels = gray_file ? 1 : 3;
+      image.samples = packed8.data();
+    }
+  }
+  if (!direct) try {
+    // 16-bit files take the document's own 16-bit samples when it has them;
+    // the 8-bit composite is then never made.
+    std::vector<std::uint16_t> samples;
+    bool true16 = false;
+    std::vector<std::uint8_t> rgba;
+    if (wants_deep) {
+      if (deep_document && deep_export_samples(document, {}, &samples, &true16) && true16) {
+        bake_deep_samples(document, &samples, "flat export");
+      } else {
+        samples.clear();
+        true16 = false;
+      }
+    }
+    if (!true16) {
+      std::string why;
+      if (!baked_export_rgba(document, &rgba, &why)) {
+        return platform::refuse(error, why.empty() ? std::string("The document could not be flattened for the export.")
+                                                   : "The document could not be exported: " + why + ".");
+      }
+      if (matteWhite) {
+        platform::parallel_for(0, document.height, [&](int band_begin, int band_end) {
+          for (std::size_t i = static_cast<std::size_t>(band_begin) * document.width * 4;
+               i < static_cast<std::size_t>(band_end) * document.width * 4; i += 4) {
+            const unsigned m = rgba[i + 3];
+            if (m == 255) continue;
+            for (int c = 0; c < 3; ++c) {
+              rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * m + (255 - m) * 255 + 127) / 255);
+            }
+            rgba[i + 3] = 255;
+          }
+        });
+      }
+    }
+    bool opaque = true;
+    if (true16) {
+      for (std::size_t i = 3; i < samples.size() && opaque; i += 4) opaque = samples[i] == 65535;
+    } else {
+      opaque = all_opaque(rgba);
+    }
+    bool deep_out = false;
+    if (png_like && (opaque || gray || deep_document)) {
+      gray_out = gray;
+      deep_out = deep_document;
+    } else if ((same_type(uti, "public.avif") && deep_document) || exr) {
+      deep_out = true;
+    }
+    if (deep_out && !true16) {
+      // The 8-bit composite widened: what a layered document shows.
+      samples.resize(rgba.size());
+      for (std::size_t i = 0; i < rgba.size(); ++i) samples[i] = static_cast<std::uint16_t>(rgba[i] * 257);
+      rgba = {};
+    }
+    if (deep_out && true16 && matteWhite && !opaque) {
+      for (std::size_t i = 0; i < samples.size(); i += 4) {
+        const std::uint32_t a = samples[i + 3];
+        if (a == 65535) continue;
+        for (int c = 0; c < 3; ++c) {
+          samples[i + c] = static_cast<std::uint16_t>(
+              (static_cast<std::uint64_t>(samples[i + c]) * a + (65535u - a) * 65535ull + 32767) / 65535);
+        }
+        samples[i + 3] = 65535;
+      }
+      opaque = true;
+    }
+    if (!deep_out && true16) {
+      // Not reached by the rules above; kept whole for safety.
+      return platform::refuse(error, "The composite could not be prepared for encoding.");
+    }
+    image.channels = (gray_out ? 1u : 3u) + (opaque ? 0u : 1u);
+    if (deep_out) {
+      packed16 = pack_channels(std::move(samples), image.channels);
+      image.bits = 16;
+      image.samples = packed16.data();
+    } else {
+      packed8 = pack_channels(std::move(rgba), image.channels);
+      image.samples = packed8.data();
+    }
+  } catch (const std::bad_alloc&) {
+    return platform::refuse(error, "The composite could not be prepared for encoding.");
+  }
+  // The document's own profile goes with its own colours; baked pixels and
+  // converted modes are sRGB, which needs no profile.
+  const bool own_colours = !exportBakeEnabled() && (gray_out ? gray : document.mode == photodoc::Mode::RGB);
+  if (own_colours && !document.icc_profile.empty()) image.icc = &document.icc_profile;
+  photodoc::FlatMetadata metadata = sourceMetadata_;
+  if (!metadata.exif.empty()) photodoc::refresh_exif(metadata.exif, document.width, document.height);
+  if (!metadata.empty()) image.metadata = &metadata;
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::encode_flat_file(uti, image, std::clamp(quality, 0.0, same_type(uti, "public.avif") ? 0.99 : 1.0),
+                                  &bytes, &sentence)) {
+    return platform::refuse(error, "The " + uti + " file could not be encoded: " + sentence);
+  }
+  packed8 = {};
+  packed16 = {};
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::write_file_atomically(url, view, &sentence, 0644)) return platform::refuse(error, sentence);
+  return true;
+}
+
+bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti,
+                                   std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (!canWriteFlatImageType(uti)) {
+    return platform::refuse(error, "Images of type " + uti + " cannot be written on this system.");
+  }
+  const ExportColorSettings saved = export_color_settings_snapshot();
+  {
+    std::lock_guard<std::mutex> lock(settings_mutex());
+    settings_store() = ExportColorSettings{};
+  }
+  std::string sentence;
+  const bool ok = writeImageToURL(url, uti, 0.9, false, false, &sentence);
+  {
+    std::lock_guard<std::mutex> lock(settings_mutex());
+    settings_store() = saved;
+  }
+  if (!ok) platform::set_error(error, sentence);
+  return ok;
+}
+
+bool FileRoad::writeORAToURL(const std::filesystem::path& url, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  photodoc::OraWriteOptions options;
+  if (!phototiff::is_single_plain_layer(*doc)) options.flatten = phototiff::flatten_with_compositor;
+  std::string message;
+  if (!photodoc::write_ora_file(*doc, url.string(), options, &message)) {
+    return platform::refuse(error, "The OpenRaster file could not be written: " + message);
+  }
+  return true;
+}
+
+WexoDivuzDocumentFeatures FileRoad::documentFeatures() const {
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  WexoDivuzDocumentFeatures features;
+  if (!doc) return features;
+  features.mode = static_cast<int>(doc->mode);
+  features.layerCount = doc->layers.count();
+  doc->layers.for_each([&](const photodoc::Layer& layer) {
+    if (layer.mask) ++features.layerMaskCount;
+    if (layer.vectorMaskPathId) ++features.vectorMaskCount;
+  });
+  features.alphaChannelCount = static_cast<std::int64_t>(doc->alpha_channels.size());
+  for (std::size_t at = doc->paths_svg.find("<path"); at != std::string::npos;
+       at = doc->paths_svg.find("<path", at + 5)) {
+    ++features.pathCount;
+  }
+  features.hasTransparency = doc->background_layer() == nullptr;
+  return features;
+}
+
+int FileRoad::bitDepth() const {
+  photodoc::DivuzDocument* const doc = facade_.divuzDocument();
+  return doc && doc->depth == 16 ? 16 : 8;
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,94 @@
+#pragma once
+
+// The raster facade's open and save road: every open ends in finishOpen,
+// which validates the document and hands it to the facade to adopt; TIFF,
+// PSD, PSB and OpenRaster go through the native layered readers and
+// writers, flat files through the system encoder with the export bake. It
+// keeps what an open leaves behind (the reader's notes, the last TIFF's
+// facts, the source file's metadata) and the TIFF save options.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster-formats/encode/flat_metadata.h"
+#include "raster-formats/tiff/tiff_reader.h"
+#include "raster-formats/tiff/tiff_writer.h"
+
+namespace photodoc {
+class DivuzDocument;
+}
+
+namespace skiabridge {
+
+class WexoDivuzModel;
+struct WexoDivuzDocumentFeatures;
+
+class FileRoad {
+ public:
+  explicit FileRoad(WexoDivuzModel& facade);
+  FileRoad(const FileRoad&) = delete;
+  FileRoad& operator=(const FileRoad&) = delete;
+
+  // The facade adopted another document: its open note and source metadata
+  // go; the last TIFF's facts and PSD note stay until the next such open.
+  void documentAdopted();
+
+  // Opening; a failed open keeps the previous document.
+  bool finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground, std::string* error);
+  bool openImageAtPath(const std::string& path, std::string* error);
+  bool openImageData(const std::string& data, const std::string& hint, bool asBackground, std::string* error);
+  bool openForcedFormatAtPath(const std::string& path, const std::string& formatUTI, std::string* error);
+  bool newDocumentWithWidth(std::int64_t width, std::int64_t height, double dpi, int mode, int contents,
+                            std::uint32_t backgroundRGB, std::string* error);
+  const std::string& openNote() const { return openNote_; }
+
+  // TIFF and PSD.
+  void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
+  // What the TIFF writer gets for the current document and options.
+  phototiff::TiffWriteOptions tiffWriteOptions() const;
+  bool openTIFFAtPath(const std::string& path, std::string* error);
+  bool openTIFFData(const std::string& data, std::string* error);
+  bool writeTIFFToURL(const std::filesystem::path& url, std::string* error);
+  bool encodeTIFF(std::vector<std::uint8_t>* out, std::string* error) const;
+  std::function<bool(std::vector<std::uint8_t>* out, std::string* error)> tiffEncoderOfCopy(std::string* error) const;
+  const phototiff::TiffReadExtras& lastTiffExtras() const { return lastTiffExtras_; }
+  std::string lastTiffSoftware() const;
+  bool openPSDData(const std::string& data, std::string* error);
+  const std::string& lastPSDNote() const { return lastPSDNote_; }
+  bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error);
+  bool writeORAToURL(const std::filesystem::path& url, std::string* error);
+  std::uint64_t estimatedPSDBytes() const;
+  bool requiresLargeDocumentFormat() const;
+
+  // Flat files and the process-wide export bake.
+  static bool canWriteFlatImageType(const std::string& uti);
+  static bool imageIOCanWriteType(const std::string& uti);
+  static void setExportBakeEnabled(bool enabled, const std::vector<std::uint8_t>& profile,
+                                   const std::string& lookPath);
+  static bool exportBakeEnabled();
+  bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
+                       bool gainMap, std::string* error);
+  bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
+  const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
+
+  // What a save can lose of the document.
+  WexoDivuzDocumentFeatures documentFeatures() const;
+  int bitDepth() const;
+
+ private:
+  WexoDivuzModel& facade_;
+  std::int64_t tiffCompression_ = 1;
+  bool tiffSaveTransparency_ = true;
+  bool tiffDiscardLayers_ = false;
+  phototiff::TiffReadExtras lastTiffExtras_;
+  std::string lastPSDNote_;
+  std::string openNote_;
+  photodoc::FlatMetadata sourceMetadata_;
+};
+
+}  // namespace skiabridge

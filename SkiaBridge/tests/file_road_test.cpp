@@ -1,0 +1,142 @@
+// The open and save road driven directly: what it keeps of an open and for
+// how long, and the options it hands the TIFF writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "platform/atomic_file.h"
+#include "platform/main_queue.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/encode/flat_metadata.h"
+#include "testing/temp_dir.h"
+
+namespace skiabridge {
+
+namespace {
+
+using photodoc::DivuzDocument;
+using photodoc::Mode;
+
+const char kPacket[] = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><title>Kept</title></x:xmpmeta>";
+
+class FileRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    model_ = WexoDivuzModel::create();
+  }
+  void TearDown() override { platform::drain_main_queue(); }
+
+  FileRoad& files() { return model_->files(); }
+
+  void open_new(int contents = 1) {
+    std::string error;
+    ASSERT_TRUE(files().newDocumentWithWidth(8, 6, 300, 3, contents, 0x336699, &error)) << error;
+  }
+
+  // The XMP packet of the JPEG the road writes now.
+  std::string xmp_written() {
+    const std::filesystem::path path = dir_ / "out.jpg";
+    std::string error, bytes;
+    EXPECT_TRUE(files().writeImageToURL(path, "public.jpeg", 0.9, false, false, &error)) << error;
+    EXPECT_TRUE(platform::read_file(path, &bytes));
+    return photodoc::read_flat_metadata(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+        .xmp;
+  }
+
+  korvi::testing::TempDir dir_;
+  std::shared_ptr<WexoDivuzModel> model_;
+};
+
+TEST_F(FileRoadTest, the_source_metadata_goes_into_flat_writes_until_another_document_is_adopted) {
+  open_new();
+  photodoc::FlatMetadata metadata;
+  metadata.xmp = kPacket;
+  files().setSourceMetadata(metadata);
+  EXPECT_EQ(xmp_written(), kPacket);
+  EXPECT_EQ(xmp_written(), kPacket) << "a write does not use the metadata up";
+
+  auto next = DivuzDocument::create(Mode::RGB, 4, 4, false);
+  model_->adoptDocument(next);
+  EXPECT_TRUE(files().sourceMetadata().empty());
+  EXPECT_EQ(xmp_written(), "");
+}
+
+// The note of an open belongs to its document; the facts of the last TIFF
+// stay until the next TIFF open succeeds.
+TEST_F(FileRoadTest, open_notes_follow_the_document_and_the_last_tiff_facts_outlive_it) {
+  open_new();
+  ASSERT_TRUE(photodoc::add_empty_pixel_layer(*model_->divuzDocument(), "Spot", {1, 1, 4, 4}, 0));
+  const std::filesystem::path tiff = dir_ / "layers.tif";
+  std::string error;
+  ASSERT_TRUE(files().writeTIFFToURL(tiff, &error)) << error;
+  ASSERT_TRUE(files().openTIFFAtPath(tiff.string(), &error)) << error;
+  EXPECT_EQ(files().lastTiffSoftware(), "Korvi");
+  EXPECT_FALSE(files().lastTiffExtras().photoshop_layers.empty());
+
+  auto noted = DivuzDocument::create(Mode::RGB, 2, 2, false);
+  noted->open_note = "something was left out";
+  ASSERT_TRUE(files().finishOpen(noted, false, &error)) << error;
+  EXPECT_EQ(files().openNote(), "something was left out");
+  EXPECT_EQ(files().lastTiffSoftware(), "Korvi") << "another open keeps the last TIFF's facts";
+
+  // A failed open changes nothing the road keeps.
+  DivuzDocument* kept = model_->divuzDocument();
+  EXPECT_FALSE(files().openTIFFData(std::string("II*\0garbage", 11), &error));
+  EXPECT_FALSE(files().openPSDData("8BPS garbage", &error));
+  EXPECT_EQ(model_->divuzDocument(), kept);
+  EXPECT_EQ(files().openNote(), "something was left out");
+  EXPECT_FALSE(files().lastTiffExtras().photoshop_layers.empty());
+
+  open_new();
+  EXPECT_TRUE(files().openNote().empty());
+  EXPECT_EQ(files().lastTiffSoftware(), "Korvi");
+}
+
+TEST_F(FileRoadTest, tiff_write_options_follow_the_save_options_and_the_document) {
+  struct Case {
+    std::int64_t compression;
+    bool transparency;
+    bool discard;
+    bool lzw;
+    bool layers;
+  };
+  const Case cases[] = {
+      {1, true, false, true, true},
+      {0, true, false, false, true},
+      {2, false, true, true, false},
+      {0, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "compression " << c.compression << " discard " << c.discard);
+    files().setTiffSaveCompression(c.compression, c.transparency, c.discard);
+    const phototiff::TiffWriteOptions options = files().tiffWriteOptions();
+    EXPECT_EQ(options.lzw, c.lzw);
+    EXPECT_EQ(options.save_transparency, c.transparency);
+    EXPECT_EQ(options.write_layers, c.layers);
+    EXPECT_EQ(options.rows_per_strip, 64);
+  }
+
+  // Without a document there is nothing to flatten or rasterise; a single
+  // plain layer is its own composite; a layered document goes through the
+  // compositor.
+  EXPECT_FALSE(files().tiffWriteOptions().flatten);
+  EXPECT_FALSE(files().tiffWriteOptions().layer_raster);
+  open_new();
+  EXPECT_FALSE(files().tiffWriteOptions().flatten);
+  EXPECT_TRUE(files().tiffWriteOptions().layer_raster);
+  ASSERT_TRUE(photodoc::add_empty_pixel_layer(*model_->divuzDocument(), "Spot", {1, 1, 4, 4}, 0));
+  EXPECT_TRUE(files().tiffWriteOptions().flatten);
+  open_new();
+  EXPECT_FALSE(files().tiffWriteOptions().lzw) << "the options outlive the document";
+}
+
+}  // namespace
+
+}  // namespace skiabridge
