@@ -11,6 +11,9 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/engine_command.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -56,7 +59,10 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
   return model;
 }
 
-WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {}
+WexoDivuzModel::WexoDivuzModel()
+    : history_(std::make_unique<photodoc::History>()),
+      layers_(std::make_unique<LayerCommands>(*this)),
+      thumbnails_(std::make_unique<LayerThumbnails>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
@@ -334,6 +340,15 @@ std::string WexoDivuzModel::summary() const {
 std::uint64_t WexoDivuzModel::layerContentEpoch(std::uint64_t layer_id) const {
   auto it = layerContentEpoch_.find(layer_id);
   return it == layerContentEpoch_.end() ? 0 : it->second;
+}
+
+void WexoDivuzModel::raiseLayerContentEpoch(std::uint64_t layerId) { ++layerContentEpoch_[layerId]; }
+
+bool WexoDivuzModel::runLayerCommand(const char* fallback, std::string* error,
+                                     const std::function<bool(std::string*)>& command) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  return engine_command_result(command(&why), why, fallback, error);
 }
 
 }  // namespace skiabridge
