@@ -1,6 +1,6 @@
 // Tonal commands (Invert, Levels), histograms, and the live previews that
 // show a result on the canvas without touching the document: lookup tables,
-// Levels clipping, blend modes, Blending Options and surrogate jobs.
+// Levels clipping, blend modes and surrogate jobs.
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
-#include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/tiff/flatten_planes.h"
 
@@ -22,7 +21,6 @@ namespace {
 using photodoc::pixel_ops::Histogram;
 using photodoc::pixel_ops::TableSet;
 
-constexpr std::uint8_t kPassThroughCode = 27;
 constexpr std::int64_t kMinPreviewPixels = 2'000'000;
 constexpr std::int64_t kMaxPreviewPixels = 12'000'000;
 
@@ -288,87 +286,6 @@ void WexoDivuzModel::clearBlendPreview() {
     compositor->clear_blend_preview();
     previewDidChange();
   }
-}
-
-bool WexoDivuzModel::beginBlendingOptionsPreview(std::uint64_t layerId) {
-  photodoc::Layer* layer = doc_ && layerId ? doc_->layers.find(layerId) : nullptr;
-  if (!layer) return false;
-  boPreviewLayer_ = layerId;
-  boRemembered_.blend = layer->blend;
-  boRemembered_.opacity = layer->opacity;
-  boRemembered_.blendIf = layer->blend_if;
-  boRemembered_.passThrough = !layer->is_group() || static_cast<photodoc::GroupLayer*>(layer)->passThrough;
-  boPreviewArmed_ = true;
-  return true;
-}
-
-bool WexoDivuzModel::updateBlendingOptionsPreview(std::uint64_t layerId, const std::string* blendKey,
-                                                  std::int64_t opacity, const std::vector<double>* blendIfValues) {
-  if (!doc_ || !boPreviewArmed_ || layerId != boPreviewLayer_) return false;
-  photodoc::Layer* layer = doc_->layers.find(layerId);
-  if (!layer) return false;
-  std::uint8_t code = 0;
-  if (blendKey && photodoc::blend_mode_from_key(*blendKey, &code)) {
-    if (layer->is_group()) static_cast<photodoc::GroupLayer*>(layer)->passThrough = code == kPassThroughCode;
-    if (code != kPassThroughCode) layer->blend = static_cast<photodoc::LayerBlend>(code);
-  }
-  if (opacity >= 0) layer->opacity = static_cast<std::uint8_t>(std::min<std::int64_t>(opacity, 255));
-  if (blendIfValues && blendIfValues->size() > 8) {
-    auto clamp_to = [](double v, double hi) {
-      return static_cast<std::int32_t>(std::isfinite(v) ? std::clamp(std::trunc(v), 0.0, hi) : 0.0);
-    };
-    layer->blend_if.channel = clamp_to((*blendIfValues)[0], 3);
-    for (std::size_t i = 0; i < 8; ++i)
-      layer->blend_if.ranges[i] = static_cast<std::uint8_t>(clamp_to((*blendIfValues)[i + 1], 255));
-  }
-  previewDidChange();
-  if (auto view = boundView_.lock()) view->divuzLayerPropsDidChange();
-  return true;
-}
-
-void WexoDivuzModel::revertBlendingOptionsPreview() {
-  if (!boPreviewArmed_) return;
-  boPreviewArmed_ = false;
-  std::uint64_t id = boPreviewLayer_;
-  boPreviewLayer_ = 0;
-  if (photodoc::Layer* layer = doc_ ? doc_->layers.find(id) : nullptr) {
-    layer->blend = static_cast<photodoc::LayerBlend>(boRemembered_.blend);
-    layer->opacity = boRemembered_.opacity;
-    layer->blend_if = boRemembered_.blendIf;
-    if (layer->is_group()) static_cast<photodoc::GroupLayer*>(layer)->passThrough = boRemembered_.passThrough;
-  }
-  previewDidChange();
-  if (auto view = boundView_.lock()) view->divuzLayerPropsDidChange();
-}
-
-void WexoDivuzModel::swapBlendingOptions() {
-  photodoc::Layer* layer = doc_ && boPreviewArmed_ ? doc_->layers.find(boPreviewLayer_) : nullptr;
-  if (!layer) return;
-  BlendSettings shown{layer->blend, layer->opacity, layer->blend_if,
-                      !layer->is_group() || static_cast<photodoc::GroupLayer*>(layer)->passThrough};
-  layer->blend = static_cast<photodoc::LayerBlend>(boRemembered_.blend);
-  layer->opacity = boRemembered_.opacity;
-  layer->blend_if = boRemembered_.blendIf;
-  if (layer->is_group()) static_cast<photodoc::GroupLayer*>(layer)->passThrough = boRemembered_.passThrough;
-  boRemembered_ = shown;
-}
-
-WexoDivuzModel::BlendingOptionsPreviewPause::BlendingOptionsPreviewPause(const WexoDivuzModel& model)
-    : model_(const_cast<WexoDivuzModel&>(model)) {
-  // Nested saves (a flat write inside an export) swap only once.
-  if ((model_.boPreviewArmed_ || model_.fxPreviewArmed_) && !model_.boPaused_) {
-    model_.swapBlendingOptions();
-    model_.swapLayerStylePreview();
-    model_.boPaused_ = true;
-    swapped_ = true;
-  }
-}
-
-WexoDivuzModel::BlendingOptionsPreviewPause::~BlendingOptionsPreviewPause() {
-  if (!swapped_) return;
-  model_.swapBlendingOptions();
-  model_.swapLayerStylePreview();
-  model_.boPaused_ = false;
 }
 
 bool WexoDivuzModel::previewLUT(const photodoc::ColorTable& tables, std::int32_t channel) {

@@ -4,6 +4,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "platform/perf_log.h"
 
 namespace skiabridge {
@@ -17,10 +18,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   pendingFilterPreview_ = {};
   lastFilterPreviewKey_.clear();
   blendPreviewArmed_ = false;
-  boPreviewArmed_ = false;
-  boPreviewLayer_ = 0;
-  fxPreviewArmed_ = false;
-  fxPreviewLayer_ = 0;
+  layers_->documentAdopted();
   wexoMaskViewLayer_ = 0;
   iccPreviewArmed_ = false;
   iccPreviewProfile_.clear();

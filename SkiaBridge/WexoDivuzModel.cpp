@@ -13,6 +13,9 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
+#include "SkiaBridge/engine_command.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -61,7 +64,9 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
 WexoDivuzModel::WexoDivuzModel()
     : history_(std::make_unique<photodoc::History>()),
       files_(std::make_unique<FileRoad>(*this)),
-      geometry_(std::make_unique<ImageGeometry>(*this)) {}
+      geometry_(std::make_unique<ImageGeometry>(*this)),
+      layers_(std::make_unique<LayerCommands>(*this)),
+      thumbnails_(std::make_unique<LayerThumbnails>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
@@ -337,6 +342,15 @@ std::string WexoDivuzModel::summary() const {
 std::uint64_t WexoDivuzModel::layerContentEpoch(std::uint64_t layer_id) const {
   auto it = layerContentEpoch_.find(layer_id);
   return it == layerContentEpoch_.end() ? 0 : it->second;
+}
+
+void WexoDivuzModel::raiseLayerContentEpoch(std::uint64_t layerId) { ++layerContentEpoch_[layerId]; }
+
+bool WexoDivuzModel::runLayerCommand(const char* fallback, std::string* error,
+                                     const std::function<bool(std::string*)>& command) {
+  if (!requireDocument(error)) return false;
+  std::string why;
+  return engine_command_result(command(&why), why, fallback, error);
 }
 
 }  // namespace skiabridge

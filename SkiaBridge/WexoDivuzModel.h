@@ -25,7 +25,6 @@
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
-#include "raster-engine/layers/layer_merging.h"
 #include "platform/timer.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
@@ -44,8 +43,6 @@
 #include "vector-engine/geometry/path_data.h"
 #include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
-#include "SkiaBridge/WexoShapeThumbSignature.h"
-#include "SkiaBridge/WexoThumbCacheEntry.h"
 #include "SkiaBridge/WexoFilterArgs.h"
 #include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
@@ -68,6 +65,8 @@ namespace skiabridge {
 
 class FileRoad;
 class ImageGeometry;
+class LayerCommands;
+class LayerThumbnails;
 class WexoDivuzCanvas;
 
 // What a save can lose of a document, counted once per question.
@@ -496,7 +495,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                                                    std::int32_t* outWidth, std::int32_t* outHeight);
   // The global epoch plus the layer's own, after the shape-layer check.
   std::uint64_t contentEpochForLayer(std::uint64_t layerId);
-  std::size_t thumbnailCacheSize() const { return thumbCache_.size(); }
+  std::size_t thumbnailCacheSize() const;
 
   // Units: 0 pixels, 1 inches, 2 cm, 3 mm, 4 points, 5 picas; any other
   // value is pixels.
@@ -648,7 +647,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Why the last merge of a 16-bit document was made at 8 bits; empty when
   // it was not. The first time a reason comes up in this process it is also
   // posted as "WexoDivuzMergeNotice" with {"message": ...}.
-  const std::string& lastMergeNotice() const { return mergeNotice_; }
+  const std::string& lastMergeNotice() const;
 
   // Facade state and raw accessors.
   // The document (null without one); the same pointer under two names.
@@ -815,12 +814,27 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Mode"; on success the channel view returns to the composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
 
+  // The job types this facade forwards to.
+  LayerCommands& layers() { return *layers_; }
+  const LayerCommands& layers() const { return *layers_; }
+  LayerThumbnails& thumbnails() { return *thumbnails_; }
+  const LayerThumbnails& thumbnails() const { return *thumbnails_; }
+
+  // Services the job types share.
+  // Runs documentDidChange on the main thread.
+  void notify();
+  // requireDocument, then `command` with a sentence out; the facade's error
+  // rule with `fallback`.
+  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
+  // Tells the bound canvas that a live preview changed what it shows.
+  void previewDidChange();
+  // One more content epoch for the layer, as an edit of its pixels gives.
+  void raiseLayerContentEpoch(std::uint64_t layerId);
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
   void wireHistoryMemoryPolicy();
-  // Runs documentDidChange on the main thread.
-  void notify();
   bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
 
   std::unique_ptr<photodoc::DivuzDocument> doc_;
@@ -831,22 +845,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Live previews and the mask view; adopting a document ends them.
   bool previewArmed_ = false;
   bool blendPreviewArmed_ = false;
-  bool boPreviewArmed_ = false;
-  std::uint64_t boPreviewLayer_ = 0;
   std::uint64_t wexoMaskViewLayer_ = 0;
   bool floatOpen_ = false;
 
-  // Blending Options preview: the layer's own settings while it runs.
-  struct BlendSettings {
-    std::uint8_t blend = 0;
-    std::uint8_t opacity = 255;
-    photodoc::BlendIf blendIf;
-    bool passThrough = true;
-  };
-  void swapBlendingOptions();
-  void previewDidChange();
-  BlendSettings boRemembered_;
-  bool boPaused_ = false;
   std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;
 
   // Filters: the last applied one and the CPU preview throttle.
@@ -883,56 +884,14 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   svgscene::PathData outlinePath_;
   std::uint64_t outlineEpoch_ = 0;
   bool outlineValid_ = false;
-  // requireDocument, then `command` with a sentence out; the facade's error
-  // rule with `fallback`.
-  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
-  // runLayerCommand for merges: the command's notice about 16-bit merges is
-  // taken after it succeeds.
-  bool runMergeCommand(const char* fallback, std::string* error,
-                       const std::function<bool(std::string*, std::string*)>& command);
 
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
-  struct ThumbKey {
-    std::uint64_t layer = 0;
-    bool mask = false;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    auto operator<=>(const ThumbKey&) const = default;
-  };
-  const WexoThumbCacheEntry* thumbEntryForLayer(std::uint64_t layerId, bool mask, double maxWidth,
-                                                double maxHeight);
-  std::vector<std::uint8_t> thumbnailRGBA(std::uint64_t layerId, bool mask, double maxWidth, double maxHeight,
-                                          std::int32_t* outWidth, std::int32_t* outHeight);
-  bool makeShapeThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,
-                          WexoThumbCacheEntry& entry) const;
-  bool makeSmartObjectThumbnail(std::uint64_t layerId, std::int32_t maxWidth, std::int32_t maxHeight,
-                                WexoThumbCacheEntry& entry) const;
-  void noteShapeThumbSignature(std::uint64_t layerId);
-  void dropThumbnailsOfGoneLayers();
   // Called when another document is adopted.
   void resetMasksAndChannels();
-  std::map<ThumbKey, WexoThumbCacheEntry> thumbCache_;
-  std::uint64_t thumbCacheStructureEpoch_ = 0;
-  std::unordered_map<std::uint64_t, WexoShapeThumbSignature> shapeThumbSig_;
-  std::string shapeThumbPathsSVG_;
-  std::uint64_t shapeThumbPathsGen_ = 0;
   std::int64_t wexoActiveChannel_ = -1;  // row; -1 the composite
   std::int32_t wexoViewChannels_ = -1;   // bit i shows colour channel i; 0 and -1 all
   std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
   bool wexoMaskTargeted_ = false;
-
-  bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
-                              std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
-                              const char* fallback, std::string* error);
-  // Layer Style preview: the layer's style as it was when the preview began.
-  bool fxPreviewArmed_ = false;
-  std::uint64_t fxPreviewLayer_ = 0;
-  LayerStyleRecord fxEffects0_;
-  void swapLayerStylePreview();
-  // The facade's merge composite and the engine's notice about 16-bit merges.
-  photodoc::layer_ops::CompositeFn mergeComposite() const;
-  void takeMergeNotice(std::string notice);
-  std::string mergeNotice_;
 
   // Profile preview: the document's own profile and name while it runs.
   void redrawThroughProfile();
@@ -944,6 +903,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<svgscene::Scene> paths_;
   std::unique_ptr<WexoPathsUndoBridge> pathsObserver_;
   std::string wexoActivePathId_;
+
+  std::unique_ptr<LayerCommands> layers_;
+  std::unique_ptr<LayerThumbnails> thumbnails_;
 };
 
 }  // namespace skiabridge
