@@ -6,6 +6,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -69,11 +70,10 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   platform::PerfScope scope("open: adoptDocument (bind + first compositor pass)");
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (canvasShowsDocument(view)) view->unbindDivuzDocument();
-  previewArmed_ = false;
+  tonal_->documentAdopted();
   pendingFilterPreviewTimer_.cancel();
   pendingFilterPreview_ = {};
   lastFilterPreviewKey_.clear();
-  blendPreviewArmed_ = false;
   boPreviewArmed_ = false;
   boPreviewLayer_ = 0;
   fxPreviewArmed_ = false;

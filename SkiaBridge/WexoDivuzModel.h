@@ -27,9 +27,8 @@
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/layers/layer_merging.h"
 #include "platform/timer.h"
+#include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/adjustments/histogram.h"
-#include "raster-engine/adjustments/levels.h"
-#include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/apply_filter.h"
 #include "raster-formats/encode/flat_metadata.h"
@@ -59,11 +58,18 @@
 #include "SkiaBridge/WexoPathsUndoBridge.h"
 
 namespace photodoc {
+struct LevelsBand;
 class RasterCompositor;
-}
+}  // namespace photodoc
+
+namespace photodoc::pixel_ops {
+struct LevelsParams;
+struct SurrogatePreviewJob;
+}  // namespace photodoc::pixel_ops
 
 namespace skiabridge {
 
+class TonalPreviews;
 class WexoDivuzCanvas;
 
 // What a save can lose of a document, counted once per question.
@@ -249,9 +255,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   int activePaintTarget() const;
   // Ends every table, planes and filter preview and forgets pending ones.
   void clearPreview();
-  bool previewArmed() const { return previewArmed_; }
+  bool previewArmed() const;
 
   // Tonal commands, histograms and their live previews.
+  TonalPreviews& tonal() { return *tonal_; }
+  const TonalPreviews& tonal() const { return *tonal_; }
   // "This adjustment changes colour ..." when a mask or channel is targeted.
   bool rejectColorOnlyOnChannelTarget(std::string* error) const;
   bool invertActiveLayer(std::string* error);
@@ -275,7 +283,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool previewLevelsWithBands(const photodoc::LevelsBand* bands);
   // Paints tones at or beyond the thresholds red; channel 0 to 2 or the composite.
   bool previewLevelsClipping(std::int32_t blackThreshold, std::int32_t whiteThreshold, std::int32_t channel);
-  bool hasPreview() const { return previewArmed_; }
+  bool hasPreview() const;
   bool previewLayer(std::uint64_t layerId, const std::string& blendKey);
   void clearBlendPreview();
   // Blending Options edit the layer in place while the dialog is open; the
@@ -804,6 +812,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Mode"; on success the channel view returns to the composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
 
+  // Services the job types share.
+  // Tells the bound canvas to draw its previews again.
+  void previewDidChange();
+  // Drops the filter preview held back by the throttle and its last key.
+  void forgetPendingFilterPreview();
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -817,10 +831,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<photodoc::History> history_;
   std::filesystem::path spillDir_;
   std::weak_ptr<WexoDivuzCanvas> boundView_;
+  std::unique_ptr<TonalPreviews> tonal_;
 
   // Live previews and the mask view; adopting a document ends them.
-  bool previewArmed_ = false;
-  bool blendPreviewArmed_ = false;
   bool boPreviewArmed_ = false;
   std::uint64_t boPreviewLayer_ = 0;
   std::uint64_t wexoMaskViewLayer_ = 0;
@@ -834,10 +847,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
     bool passThrough = true;
   };
   void swapBlendingOptions();
-  void previewDidChange();
   BlendSettings boRemembered_;
   bool boPaused_ = false;
-  std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;
 
   // Filters: the last applied one and the CPU preview throttle.
   struct PendingFilterPreview {
