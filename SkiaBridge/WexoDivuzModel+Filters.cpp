@@ -7,6 +7,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/interface_rects.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/set_error.h"
 #include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -41,19 +42,10 @@ std::uint64_t WexoDivuzModel::activePixelLayerIdOrError(std::string* error) cons
   return layer->id;
 }
 
-void WexoDivuzModel::clearPreview() {
+void WexoDivuzModel::forgetPendingFilterPreview() {
   pendingFilterPreviewTimer_.cancel();
   pendingFilterPreview_ = {};
   lastFilterPreviewKey_.clear();
-  // Jobs still in flight are dropped before they reach the canvas.
-  if (surrogateQueue_) surrogateQueue_->abandon();
-  if (!previewArmed_) return;
-  previewArmed_ = false;
-  if (photodoc::RasterCompositor* compositor = boundCompositor()) {
-    compositor->clear_previews();
-    compositor->clear_adjustment_preview();
-    previewDidChange();
-  }
 }
 
 std::vector<std::string> WexoDivuzModel::alphaChannelNames() const {
@@ -149,7 +141,7 @@ bool WexoDivuzModel::previewFilter(const std::string& filterId, const WexoFilter
   compositor->clear_filter_preview();
   double rect[4] = {x, y, width, height};
   std::string key = filterId + "|" + describeFilterArgs(args) + "|" + rect_text(rect);
-  if (key == lastFilterPreviewKey_ && previewArmed_) return true;
+  if (key == lastFilterPreviewKey_ && tonal_->previewArmed()) return true;
   double now = previewNow();
   double since = now - lastFilterPreviewAt_;
   if (since < kFilterPreviewInterval) {
@@ -197,8 +189,7 @@ bool WexoDivuzModel::renderFilterPreview(const std::string& filterId, const Wexo
   compositor->set_preview_planes(layer_id, covered, doc_->mode, &doc_->color_table, pointers,
                                  alpha ? &*alpha : nullptr);
   if (compositor->generation() == before) return false;
-  previewArmed_ = true;
-  previewDidChange();
+  tonal_->notePreviewShown();
   if (filterPreviewInstalled) {
     if (alpha) pointers.push_back(&*alpha);
     filterPreviewInstalled(covered, pointers);

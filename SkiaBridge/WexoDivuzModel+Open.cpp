@@ -5,6 +5,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/perf_log.h"
 
 namespace skiabridge {
@@ -13,11 +14,10 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   platform::PerfScope scope("open: adoptDocument (bind + first compositor pass)");
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (canvasShowsDocument(view)) view->unbindDivuzDocument();
-  previewArmed_ = false;
+  tonal_->documentAdopted();
   pendingFilterPreviewTimer_.cancel();
   pendingFilterPreview_ = {};
   lastFilterPreviewKey_.clear();
-  blendPreviewArmed_ = false;
   layers_->documentAdopted();
   wexoMaskViewLayer_ = 0;
   iccPreviewArmed_ = false;

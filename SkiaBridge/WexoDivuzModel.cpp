@@ -16,6 +16,7 @@
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -63,6 +64,7 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
 
 WexoDivuzModel::WexoDivuzModel()
     : history_(std::make_unique<photodoc::History>()),
+      tonal_(std::make_unique<TonalPreviews>(*this)),
       files_(std::make_unique<FileRoad>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),

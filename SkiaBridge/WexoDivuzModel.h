@@ -26,9 +26,8 @@
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "platform/timer.h"
+#include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/adjustments/histogram.h"
-#include "raster-engine/adjustments/levels.h"
-#include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/filters/apply_filter.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
@@ -53,13 +52,18 @@
 #include "SkiaBridge/WexoPathsUndoBridge.h"
 
 namespace photodoc {
+struct LevelsBand;
 class RasterCompositor;
 struct FlatMetadata;
-}
 
 namespace phototiff {
 struct TiffReadExtras;
-}
+}  // namespace photodoc
+
+namespace photodoc::pixel_ops {
+struct LevelsParams;
+struct SurrogatePreviewJob;
+}  // namespace photodoc::pixel_ops
 
 namespace skiabridge {
 
@@ -67,6 +71,7 @@ class FileRoad;
 class ImageGeometry;
 class LayerCommands;
 class LayerThumbnails;
+class TonalPreviews;
 class WexoDivuzCanvas;
 
 // What a save can lose of a document, counted once per question.
@@ -256,9 +261,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   int activePaintTarget() const;
   // Ends every table, planes and filter preview and forgets pending ones.
   void clearPreview();
-  bool previewArmed() const { return previewArmed_; }
+  bool previewArmed() const;
 
   // Tonal commands, histograms and their live previews.
+  TonalPreviews& tonal() { return *tonal_; }
+  const TonalPreviews& tonal() const { return *tonal_; }
   // "This adjustment changes colour ..." when a mask or channel is targeted.
   bool rejectColorOnlyOnChannelTarget(std::string* error) const;
   bool invertActiveLayer(std::string* error);
@@ -282,7 +289,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool previewLevelsWithBands(const photodoc::LevelsBand* bands);
   // Paints tones at or beyond the thresholds red; channel 0 to 2 or the composite.
   bool previewLevelsClipping(std::int32_t blackThreshold, std::int32_t whiteThreshold, std::int32_t channel);
-  bool hasPreview() const { return previewArmed_; }
+  bool hasPreview() const;
   bool previewLayer(std::uint64_t layerId, const std::string& blendKey);
   void clearBlendPreview();
   // Blending Options edit the layer in place while the dialog is open; the
@@ -831,6 +838,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // One more content epoch for the layer, as an edit of its pixels gives.
   void raiseLayerContentEpoch(std::uint64_t layerId);
 
+  // Drops the filter preview held back by the throttle and its last key.
+  void forgetPendingFilterPreview();
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -841,14 +851,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<photodoc::History> history_;
   std::filesystem::path spillDir_;
   std::weak_ptr<WexoDivuzCanvas> boundView_;
+  std::unique_ptr<TonalPreviews> tonal_;
 
   // Live previews and the mask view; adopting a document ends them.
-  bool previewArmed_ = false;
-  bool blendPreviewArmed_ = false;
   std::uint64_t wexoMaskViewLayer_ = 0;
   bool floatOpen_ = false;
-
-  std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;
 
   // Filters: the last applied one and the CPU preview throttle.
   struct PendingFilterPreview {

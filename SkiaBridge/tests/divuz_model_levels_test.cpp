@@ -11,6 +11,7 @@
 #include "SkiaBridge/tests/preview_canvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
+#include "raster-engine/adjustments/levels.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/pixel_layer.h"
 

@@ -1,0 +1,520 @@
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/interface_rects.h"
+#include "raster-engine/adjustments/curves.h"
+#include "raster-engine/adjustments/histogram_stats.h"
+#include "raster-engine/adjustments/levels.h"
+#include "raster-engine/adjustments/map_data.h"
+#include "raster-engine/adjustments/surrogate_preview_queue.h"
+#include "raster-engine/adjustments/tone_tables.h"
+#include "raster-engine/colour/colour_arithmetic.h"
+#include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/preview_color_filters.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/tiff/flatten_planes.h"
+
+namespace skiabridge {
+
+namespace {
+
+using photodoc::pixel_ops::Histogram;
+using photodoc::pixel_ops::TableSet;
+
+constexpr std::int64_t kMinPreviewPixels = 2'000'000;
+constexpr std::int64_t kMaxPreviewPixels = 12'000'000;
+
+void set_text(std::string* error, const char* text) {
+  if (error) *error = text;
+}
+
+std::array<std::uint8_t, 256> identity_table() {
+  std::array<std::uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  return table;
+}
+
+// A one-layer document holding the composite of `document`, with its
+// colour table and a copy of its selection; null when nothing composites.
+std::unique_ptr<photodoc::DivuzDocument> make_composite_document(const photodoc::DivuzDocument& document) {
+  std::vector<photodoc::Plane8> planes;
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty()) return nullptr;
+  auto composite = photodoc::DivuzDocument::create(document.mode, document.height, document.width, false, document.dpi);
+  if (!composite) return nullptr;
+  photodoc::PixelLayer* background = composite->background_layer();
+  if (!background || background->planes.size() != planes.size()) return nullptr;
+  background->planes = std::move(planes);
+  composite->color_table = document.color_table;
+  composite->selection = document.selection.clone();
+  return composite;
+}
+
+std::int32_t clamp_to_int32(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Six numbers from `at` as one band.
+photodoc::LevelsBand band_from(const std::vector<std::int64_t>& numbers, std::size_t at) {
+  return {clamp_to_int32(numbers[at]),     clamp_to_int32(numbers[at + 1]), clamp_to_int32(numbers[at + 2]),
+          clamp_to_int32(numbers[at + 3]), clamp_to_int32(numbers[at + 4]), clamp_to_int32(numbers[at + 5])};
+}
+
+std::vector<std::uint8_t> bytes_of(const photodoc::ColorTable& tables) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&tables);
+  return {p, p + sizeof tables};
+}
+
+}  // namespace
+
+TonalPreviews::TonalPreviews(WexoDivuzModel& facade) : facade_(facade) {}
+
+TonalPreviews::~TonalPreviews() = default;
+
+bool TonalPreviews::rejectColorOnlyOnChannelTarget(std::string* error) const {
+  if (facade_.activePaintTarget() == 0) return false;
+  set_text(error, "This adjustment changes colour and cannot be applied to a mask or channel.");
+  return true;
+}
+
+bool TonalPreviews::invertActiveLayer(std::string* error) {
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (layer == 0) return false;
+  std::string engine_error;
+  if (photodoc::pixel_ops::invert(*facade_.divuzDocument(), facade_.history(), layer, &engine_error)) return true;
+  set_text(error, engine_error.empty() ? "Invert failed." : engine_error.c_str());
+  return false;
+}
+
+bool TonalPreviews::levelsWithParams(const photodoc::pixel_ops::LevelsParams& params, std::string* error) {
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (layer == 0) return false;
+  std::string engine_error;
+  if (photodoc::pixel_ops::levels_apply(*facade_.divuzDocument(), facade_.history(), layer, params, &engine_error))
+    return true;
+  set_text(error, engine_error.empty() ? "Levels failed." : engine_error.c_str());
+  return false;
+}
+
+bool TonalPreviews::levelsWithBands(const photodoc::LevelsBand* bands, std::string* error) {
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(error);
+  if (layer == 0) return false;
+  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  if (doc.mode != photodoc::Mode::RGB) {
+    set_text(error, "Four-band Levels apply to RGB documents only.");
+    return false;
+  }
+  TableSet tables;
+  if (!bands || !photodoc::pixel_ops::levels_tables(bands, &tables)) {
+    set_text(error, "Levels: invalid band values.");
+    return false;
+  }
+  std::string engine_error;
+  if (photodoc::pixel_ops::levels(doc, facade_.history(), layer, tables, "Levels", &engine_error, -1, false))
+    return true;
+  set_text(error, engine_error.empty() ? "Levels failed." : engine_error.c_str());
+  return false;
+}
+
+std::optional<Histogram> TonalPreviews::histogramForChannel(std::int64_t channel, bool selectionOnly) const {
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  if (layer == 0 || channel < INT32_MIN || channel > INT32_MAX) return std::nullopt;
+  Histogram record;
+  if (!photodoc::pixel_ops::histogram(*facade_.divuzDocument(), layer, static_cast<std::int32_t>(channel),
+                                      selectionOnly, &record))
+    return std::nullopt;
+  return record;
+}
+
+std::optional<Histogram> TonalPreviews::compositeHistogramForChannel(std::int64_t channel, bool selectionOnly) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc || channel < INT32_MIN || channel > INT32_MAX) return std::nullopt;
+  std::unique_ptr<photodoc::DivuzDocument> composite = make_composite_document(*doc);
+  if (!composite) return std::nullopt;
+  Histogram record;
+  if (!photodoc::pixel_ops::histogram(*composite, composite->background_layer()->id,
+                                      static_cast<std::int32_t>(channel), selectionOnly, &record))
+    return std::nullopt;
+  return record;
+}
+
+std::optional<std::vector<Histogram>> TonalPreviews::compositeHistogramsForChannels(std::int64_t first,
+                                                                                    std::int64_t count,
+                                                                                    bool selectionOnly) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (count <= 0 || !doc || first < INT32_MIN || first + count > INT32_MAX) return std::nullopt;
+  std::unique_ptr<photodoc::DivuzDocument> composite = make_composite_document(*doc);
+  if (!composite) return std::nullopt;
+  std::uint64_t layer = composite->background_layer()->id;
+  std::vector<Histogram> records;
+  for (std::int64_t channel = first; channel < first + count; ++channel) {
+    Histogram record;
+    if (!photodoc::pixel_ops::histogram(*composite, layer, static_cast<std::int32_t>(channel), selectionOnly, &record))
+      record = Histogram{};
+    records.push_back(record);
+  }
+  return records;
+}
+
+photodoc::RasterCompositor* TonalPreviews::boundCompositor() const {
+  auto view = facade_.boundView();
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!view || !doc || view->divuzDocument() != doc) return nullptr;
+  return view->divuzPreviewCompositor();
+}
+
+bool TonalPreviews::previewRestrictFlag() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc && !doc->selection.bounds.empty() &&
+         !photodoc::selection_is_whole_image(doc->selection, doc->height, doc->width);
+}
+
+void TonalPreviews::previewDidChange() {
+  if (auto view = facade_.boundView()) view->divuzPreviewDidChange();
+}
+
+void TonalPreviews::notePreviewShown() {
+  previewArmed_ = true;
+  previewDidChange();
+}
+
+void TonalPreviews::documentAdopted() {
+  previewArmed_ = false;
+  blendPreviewArmed_ = false;
+}
+
+void TonalPreviews::clearPreview() {
+  facade_.forgetPendingFilterPreview();
+  // Jobs still in flight are dropped before they reach the canvas.
+  if (surrogateQueue_) surrogateQueue_->abandon();
+  if (!previewArmed_) return;
+  previewArmed_ = false;
+  if (photodoc::RasterCompositor* compositor = boundCompositor()) {
+    compositor->clear_previews();
+    compositor->clear_adjustment_preview();
+    previewDidChange();
+  }
+}
+
+bool TonalPreviews::previewRGBLUT(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                                  bool restrictToSelection) {
+  if (!red || !green || !blue || facade_.activePaintTarget() != 0) return false;
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  photodoc::RasterCompositor* compositor = boundCompositor();
+  if (layer == 0 || !compositor) return false;
+  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  switch (doc.mode) {
+    case photodoc::Mode::CMYK:
+    case photodoc::Mode::Lab:
+      return false;
+    case photodoc::Mode::RGB: {
+      compositor->sync_color_transform(doc);
+      if (compositor->document_space() != nullptr) {
+        std::shared_ptr<std::array<std::uint8_t, 768>> tables = std::make_shared<std::array<std::uint8_t, 768>>();
+        std::copy(red, red + 256, tables->begin());
+        std::copy(green, green + 256, tables->begin() + 256);
+        std::copy(blue, blue + 256, tables->begin() + 512);
+        TableSet set;
+        std::copy(red, red + 256, set.r);
+        std::copy(green, green + 256, set.g);
+        std::copy(blue, blue + 256, set.b);
+        double visible[4] = {};
+        if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+        auto map = [tables](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+          const std::uint8_t* t = tables->data();
+          for (std::size_t i = 0; i < n; ++i) {
+            r[i] = t[r[i]];
+            g[i] = t[256 + g[i]];
+            b[i] = t[512 + b[i]];
+          }
+        };
+        if (armSurrogatePreviewFor(layer, map, visible[0], visible[1], visible[2], visible[3],
+                                   photodoc::pixel_ops::tables_are_identity(set)))
+          return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  compositor->set_preview_color_filter(layer, photodoc::mode_table_filter(red, green, blue, doc.mode),
+                                       restrictToSelection);
+  notePreviewShown();
+  return true;
+}
+
+bool TonalPreviews::previewLevelsWithParams(const photodoc::pixel_ops::LevelsParams& params) {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return false;
+  TableSet tables = photodoc::pixel_ops::levels_params_tables(params);
+  if (usesPlaneTablePreview()) {
+    std::int32_t channel = params.channel;
+    if (channel < 0) channel = doc->mode == photodoc::Mode::Lab ? 0 : -1;
+    return previewPlaneLUT(tables, channel);
+  }
+  if (doc->mode == photodoc::Mode::Multichannel && params.channel > 0) return false;
+  if (doc->mode == photodoc::Mode::RGB && params.channel >= 0 && params.channel <= 2) {
+    std::array<std::uint8_t, 256> id = identity_table();
+    const std::uint8_t* table = params.channel == 0 ? tables.r : params.channel == 1 ? tables.g
+                                                                                               : tables.b;
+    return previewRGBLUT(params.channel == 0 ? table : id.data(), params.channel == 1 ? table : id.data(),
+                         params.channel == 2 ? table : id.data(), previewRestrictFlag());
+  }
+  return previewRGBLUT(tables.r, tables.g, tables.b, previewRestrictFlag());
+}
+
+bool TonalPreviews::previewLevelsWithBands(const photodoc::LevelsBand* bands) {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  TableSet tables;
+  if (!doc || doc->mode != photodoc::Mode::RGB || !bands || !photodoc::pixel_ops::levels_tables(bands, &tables))
+    return false;
+  return previewRGBLUT(tables.r, tables.g, tables.b, previewRestrictFlag());
+}
+
+bool TonalPreviews::previewLevelsClipping(std::int32_t blackThreshold, std::int32_t whiteThreshold,
+                                          std::int32_t channel) {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc || facade_.activePaintTarget() != 0) return false;
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  photodoc::RasterCompositor* compositor = boundCompositor();
+  if (layer == 0 || !compositor) return false;
+  switch (doc->mode) {
+    case photodoc::Mode::Bitmap:
+    case photodoc::Mode::Grayscale:
+    case photodoc::Mode::Multichannel: {
+      if (channel > 0) return false;
+      std::array<std::uint8_t, 256> red{}, green{}, blue{};
+      for (int v = 0; v < 256; ++v) {
+        bool clipped = v <= blackThreshold || v >= whiteThreshold;
+        red[v] = clipped ? 255 : static_cast<std::uint8_t>(v);
+        green[v] = blue[v] = clipped ? 0 : static_cast<std::uint8_t>(v);
+      }
+      // The one-table modes would read only the red table: pass the three.
+      compositor->set_preview_color_filter(
+          layer, photodoc::mode_table_filter(red.data(), green.data(), blue.data(), photodoc::Mode::RGB),
+          previewRestrictFlag());
+      notePreviewShown();
+      return true;
+    }
+    case photodoc::Mode::RGB: {
+      compositor->clear_previews();
+      double visible[4] = {};
+      if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+      auto map = [blackThreshold, whiteThreshold, channel](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
+                                                           std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+          bool clipped;
+          if (channel >= 0 && channel <= 2) {
+            int v = channel == 0 ? r[i] : channel == 1 ? g[i] : b[i];
+            clipped = v <= blackThreshold || v >= whiteThreshold;
+          } else {
+            auto inside = [&](int v) { return v > blackThreshold && v < whiteThreshold; };
+            clipped = !(inside(r[i]) && inside(g[i]) && inside(b[i]));
+          }
+          if (clipped) r[i] = 255, g[i] = 0, b[i] = 0;
+        }
+      };
+      return armSurrogatePreviewFor(layer, map, visible[0], visible[1], visible[2], visible[3], false);
+    }
+    default:
+      return false;
+  }
+}
+
+bool TonalPreviews::previewLayer(std::uint64_t layerId, const std::string& blendKey) {
+  std::uint8_t code = 0;
+  photodoc::RasterCompositor* compositor = boundCompositor();
+  if (layerId == 0 || !facade_.hasDocument() || !photodoc::blend_mode_from_key(blendKey, &code) || !compositor)
+    return false;
+  compositor->set_blend_preview(layerId, code);
+  blendPreviewArmed_ = true;
+  previewDidChange();
+  return true;
+}
+
+void TonalPreviews::clearBlendPreview() {
+  if (!blendPreviewArmed_) return;
+  blendPreviewArmed_ = false;
+  if (photodoc::RasterCompositor* compositor = boundCompositor()) {
+    compositor->clear_blend_preview();
+    previewDidChange();
+  }
+}
+
+bool TonalPreviews::previewLUT(const photodoc::ColorTable& tables, std::int32_t channel) {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return false;
+  if (doc->mode == photodoc::Mode::RGB && static_cast<std::uint32_t>(channel) <= 2) {
+    std::array<std::uint8_t, 256> id = identity_table();
+    const std::uint8_t* table = tables.r;
+    return previewRGBLUT(channel == 0 ? table : id.data(), channel == 1 ? table : id.data(),
+                         channel == 2 ? table : id.data(), previewRestrictFlag());
+  }
+  if (doc->mode == photodoc::Mode::Multichannel && channel >= 1) return false;
+  return previewRGBLUT(tables.r, tables.g, tables.b, previewRestrictFlag());
+}
+
+bool TonalPreviews::usesPlaneTablePreview() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc && (doc->mode == photodoc::Mode::CMYK || doc->mode == photodoc::Mode::Lab);
+}
+
+bool TonalPreviews::previewPlaneLUT(const photodoc::ColorTable& tables, std::int32_t channel) {
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  if (layer == 0) return false;
+  std::vector<std::vector<std::uint8_t>> planes;
+  if (!photodoc::pixel_ops::preview_plane_lut(*facade_.divuzDocument(), layer, tables, channel, &planes)) return false;
+  return previewPlaneTables(planes);
+}
+
+bool TonalPreviews::previewPlaneTables(const std::vector<std::vector<std::uint8_t>>& tables) {
+  if (!facade_.hasDocument() || facade_.activePaintTarget() != 0) return false;
+  std::uint64_t layer = facade_.activePixelLayerIdOrError(nullptr);
+  if (layer == 0 || !boundCompositor()) return false;
+  bool identity = std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.empty(); });
+  double visible[4] = {};
+  if (auto view = facade_.boundView()) view->divuzVisibleDocumentRect(visible);
+  auto shared = std::make_shared<const std::vector<std::vector<std::uint8_t>>>(tables);
+  return armSurrogateJobFor(layer, visible[0], visible[1], visible[2], visible[3], true, identity,
+                            [shared](const photodoc::pixel_ops::SurrogatePreviewJob& job,
+                                     std::vector<photodoc::Plane8>* out, std::string* err) {
+                              return photodoc::pixel_ops::run_plane_tables_preview(*shared, job, out, err);
+                            });
+}
+
+bool TonalPreviews::armSurrogatePreviewFor(std::uint64_t layerId, photodoc::fast::ByteRowFn map, double x, double y,
+                                           double width, double height, bool identity) {
+  auto shared = std::make_shared<const photodoc::fast::ByteRowFn>(std::move(map));
+  return armSurrogateJobFor(layerId, x, y, width, height, false, identity,
+                            [shared](const photodoc::pixel_ops::SurrogatePreviewJob& job,
+                                     std::vector<photodoc::Plane8>* out, std::string* err) {
+                              return photodoc::pixel_ops::run_surrogate_job(*shared, job, out, err);
+                            });
+}
+
+bool TonalPreviews::armSurrogateJobFor(std::uint64_t layerId, double x, double y, double width, double height,
+                                       bool allPlanes, bool identity, SurrogateExecute execute) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!boundCompositor() || !doc) return false;
+  if (identity) {
+    clearPreview();
+    return true;
+  }
+  std::int64_t budget = kMaxPreviewPixels;
+  if (auto view = facade_.boundView()) {
+    double pixels = view->divuzBackingPixels() * 1.5;
+    if (pixels > 0)
+      budget = static_cast<std::int64_t>(std::clamp(pixels, double(kMinPreviewPixels), double(kMaxPreviewPixels)));
+  }
+  photodoc::IRect rect = irect_from_interface(x, y, width, height);
+  auto job = std::make_shared<photodoc::pixel_ops::SurrogatePreviewJob>();
+  bool extracted = allPlanes ? photodoc::pixel_ops::arm_surrogate_job(*doc, layerId, rect, budget, job.get())
+                             : photodoc::extract_layer_rect(*doc, layerId, rect, budget, job.get());
+  if (!extracted) return false;
+  if (job->rect.empty()) {
+    clearPreview();
+    return true;
+  }
+  if (!surrogateQueue_) surrogateQueue_ = std::make_unique<photodoc::pixel_ops::SurrogatePreviewQueue>();
+  // The queue goes with this job and drops every result it has not yet
+  // delivered, so no delivery outlives `this`.
+  surrogateQueue_->submit(
+      job,
+      [execute = std::move(execute)](const photodoc::pixel_ops::SurrogatePreviewJob& j,
+                                     std::vector<photodoc::Plane8>* out, std::string* err) {
+        return execute(j, out, err);
+      },
+      [this, layerId](photodoc::pixel_ops::SurrogatePreviewResult& result) {
+        photodoc::DivuzDocument* shown = facade_.divuzDocument();
+        if (!shown || !result.ok) return;
+        photodoc::RasterCompositor* compositor = boundCompositor();
+        if (!compositor) return;
+        std::vector<const photodoc::Plane8*> planes;
+        for (const photodoc::Plane8& plane : result.planes) planes.push_back(&plane);
+        const photodoc::Plane8* alpha = result.job->alpha ? &*result.job->alpha : nullptr;
+        std::uint64_t before = compositor->generation();
+        compositor->set_preview_planes(layerId, result.job->rect, shown->mode, &shown->color_table, planes, alpha);
+        if (compositor->generation() == before) return;
+        notePreviewShown();
+      });
+  return true;
+}
+
+std::uint8_t tone_gray_red(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return photodoc::color::byte_luminance(red, green, blue);
+}
+
+std::vector<std::uint8_t> tone_levels_band_table(const std::vector<std::int64_t>& band) {
+  if (band.size() < 6) return {};
+  std::vector<std::uint8_t> table(256);
+  if (!photodoc::levels_table_u8(band_from(band, 0), table.data())) return {};
+  return table;
+}
+
+std::vector<std::uint8_t> tone_levels_rgb_tables(const std::vector<std::int64_t>& bands) {
+  if (bands.size() < 6) return {};
+  const std::size_t count = std::min<std::size_t>(bands.size() / 6, 4);
+  photodoc::LevelsBand four[4];
+  for (std::size_t i = 0; i < count; ++i) four[i] = band_from(bands, 6 * i);
+  photodoc::ColorTable tables;
+  if (!photodoc::levels_rgb_tables_u8(four, 4, &tables)) return {};
+  return bytes_of(tables);
+}
+
+std::vector<std::uint8_t> tone_smoothed_table(const std::vector<std::uint8_t>& table, std::int64_t radius,
+                                              std::int64_t passes, bool wrap) {
+  if (table.size() != 256) return table;
+  std::vector<std::uint8_t> smoothed = table;
+  photodoc::smooth_table_u8(smoothed.data(), clamp_to_int32(radius), clamp_to_int32(passes), wrap);
+  return smoothed;
+}
+
+std::vector<std::uint8_t> tone_curve_table(const std::vector<std::int64_t>& points) {
+  photodoc::pixel_ops::Curve curve;
+  for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+    curve.push_back({clamp_to_int32(points[i]), clamp_to_int32(points[i + 1])});
+  std::vector<std::uint8_t> table(256);
+  photodoc::pixel_ops::curve_table_from_points(curve, table.data());
+  return table;
+}
+
+std::vector<std::uint8_t> tone_arbitrary_maps_from_file_data(const std::vector<std::uint8_t>& data, bool isColor) {
+  photodoc::MapTables maps;
+  if (!photodoc::map_tables_from_data(data.data(), data.size(), isColor ? 1 : 0, &maps)) return {};
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&maps);
+  return {p, p + sizeof maps};
+}
+
+std::vector<std::uint8_t> tone_file_data_from_arbitrary_maps(const std::vector<std::uint8_t>& maps) {
+  photodoc::MapTables tables;
+  if (maps.size() == sizeof tables)
+    std::memcpy(&tables, maps.data(), sizeof tables);
+  else
+    photodoc::identity_map_tables_u8(&tables);
+  return photodoc::map_data_from_tables(tables);
+}
+
+std::map<std::string, std::uint64_t> tone_histogram_statistics(const std::vector<std::uint64_t>& counts,
+                                                               std::int64_t level) {
+  std::uint64_t bins[256] = {};
+  std::copy_n(counts.begin(), std::min<std::size_t>(counts.size(), 256), bins);
+  const auto asked = level >= 0 && level <= 255 ? static_cast<std::uint32_t>(level) : 256u;
+  const photodoc::HistogramStats s = photodoc::histogram_stats(bins, asked);
+  std::map<std::string, std::uint64_t> out{{"total", s.total}};
+  if (s.has_mean) out["mean"] = static_cast<std::uint64_t>(s.mean_x100);
+  if (s.has_median) out["median"] = static_cast<std::uint64_t>(s.median);
+  if (s.has_stddev) out["stdDev"] = static_cast<std::uint64_t>(s.stddev_x100);
+  if (s.has_level_count) out["levelCount"] = s.level_count;
+  if (s.has_percentile) out["percentile"] = static_cast<std::uint64_t>(s.percentile_x100);
+  return out;
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,209 @@
+// The facade's tonal job driven directly: what its previews put on the
+// canvas, which of them clearPreview ends, and what adopting a document
+// forgets.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/tests/preview_canvas.h"
+#include "platform/main_queue.h"
+#include "raster-engine/compositor/raster_compositor.h"
+
+namespace skiabridge {
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.r << "," << c.g << "," << c.b; }
+
+class TonalPreviewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    model_ = WexoDivuzModel::create();
+    canvas_ = std::make_shared<PreviewCanvas>();
+  }
+  // A 40 x 30 document of one grey Background, shown on the canvas.
+  void open(int mode) {
+    std::string error;
+    ASSERT_TRUE(model_->newDocumentWithWidth(40, 30, 72, mode, 1, 0x808080, &error)) << error;
+    model_->bindToSkiaView(canvas_);
+  }
+  TonalPreviews& tonal() { return model_->tonal(); }
+  // Runs the main queue until `done` or `rounds` x 5 ms pass.
+  bool wait_for(const std::function<bool()>& done, int rounds = 400) {
+    for (int i = 0; i < rounds && !done(); ++i) {
+      platform::drain_main_queue();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  // One pixel of the document as the canvas shows it, previews included.
+  Rgb shown_at(int x, int y) {
+    photodoc::RgbaBitmap flat = photodoc::view_flatten_with_previews(canvas_->compositor, *model_->divuzDocument());
+    EXPECT_FALSE(flat.empty());
+    if (flat.empty()) return {-1, -1, -1};
+    const std::uint8_t* p = &flat.pixels[4 * (static_cast<std::size_t>(y) * flat.width + x)];
+    return {p[0], p[1], p[2]};
+  }
+
+  std::shared_ptr<WexoDivuzModel> model_;
+  std::shared_ptr<PreviewCanvas> canvas_;
+};
+
+TEST_F(TonalPreviewsTest, clipping_preview_paints_clipped_tones_red_and_clear_preview_ends_it) {
+  constexpr Rgb kRed{255, 0, 0};
+  constexpr Rgb kGrey{128, 128, 128};
+  struct Case {
+    const char* name;
+    int mode;
+    std::int32_t black, white, channel;
+    Rgb shown;
+  };
+  const std::vector<Case> cases = {
+      {"RGB composite below the black threshold", 3, 200, 250, -1, kRed},
+      {"RGB composite inside both thresholds", 3, 10, 250, -1, kGrey},
+      {"RGB green at the white threshold", 3, 0, 128, 1, kRed},
+      {"RGB blue inside", 3, 0, 129, 2, kGrey},
+      {"Grayscale below the black threshold", 1, 200, 255, -1, kRed},
+      {"Grayscale inside both thresholds", 1, 10, 250, -1, kGrey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.mode);
+    ASSERT_EQ(shown_at(20, 15), kGrey);
+    ASSERT_TRUE(tonal().previewLevelsClipping(c.black, c.white, c.channel));
+    ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
+    EXPECT_EQ(shown_at(20, 15), c.shown);
+    EXPECT_EQ(shown_at(0, 0), c.shown);
+    EXPECT_TRUE(model_->hasPreview()) << "the facade reads the job's state";
+
+    tonal().clearPreview();
+    EXPECT_FALSE(tonal().previewArmed());
+    EXPECT_EQ(shown_at(20, 15), kGrey);
+  }
+}
+
+TEST_F(TonalPreviewsTest, surrogate_requests_arm_only_a_real_change_on_a_bound_canvas) {
+  auto invert = [](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) r[i] = 255 - r[i], g[i] = 255 - g[i], b[i] = 255 - b[i];
+  };
+  struct Case {
+    const char* name;
+    bool bound;
+    bool identity;
+    bool accepted;
+    bool armed;
+  };
+  const std::vector<Case> cases = {
+      {"no canvas shows the document", false, false, false, false},
+      {"an identity map only ends the preview", true, true, true, false},
+      {"a real map arrives from the queue", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(3);
+    if (!c.bound) model_->unbindFromSkiaView();
+    const std::uint64_t layer = model_->activeLayerId();
+    const int changes = canvas_->previewChanges;
+    EXPECT_EQ(tonal().armSurrogatePreviewFor(layer, invert, 0, 0, 40, 30, c.identity), c.accepted);
+    EXPECT_EQ(wait_for([&] { return tonal().previewArmed(); }, c.armed ? 400 : 40), c.armed);
+    EXPECT_EQ(canvas_->previewChanges > changes, c.armed);
+    if (c.armed) {
+      EXPECT_EQ(shown_at(5, 5), (Rgb{127, 127, 127}));
+    }
+    tonal().clearPreview();
+  }
+}
+
+TEST_F(TonalPreviewsTest, blend_preview_outlives_clear_preview_and_adopting_a_document_forgets_both) {
+  open(3);
+  std::string error;
+  const std::uint64_t top = model_->newLayer("Top", "normal", 255, &error);
+  ASSERT_NE(top, 0u) << error;
+
+  EXPECT_FALSE(tonal().previewLayer(top, "no such mode"));
+  EXPECT_FALSE(tonal().blendPreviewArmed());
+  ASSERT_TRUE(tonal().previewLayer(top, "multiply"));
+  EXPECT_TRUE(tonal().blendPreviewArmed());
+  EXPECT_EQ(canvas_->compositor.previews().blend().layer, top);
+
+  photodoc::ColorTable inverted;
+  for (int i = 0; i < 256; ++i) inverted.r[i] = inverted.g[i] = inverted.b[i] = static_cast<std::uint8_t>(255 - i);
+  ASSERT_TRUE(tonal().previewLUT(inverted, -1));
+  ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
+  tonal().clearPreview();
+  EXPECT_FALSE(tonal().previewArmed());
+  EXPECT_TRUE(tonal().blendPreviewArmed()) << "the blend preview has its own end";
+  EXPECT_EQ(canvas_->compositor.previews().blend().layer, top);
+  tonal().clearBlendPreview();
+  EXPECT_EQ(canvas_->compositor.previews().blend().layer, 0u);
+
+  ASSERT_TRUE(tonal().previewLayer(top, "screen"));
+  ASSERT_TRUE(tonal().previewLUT(inverted, -1));
+  ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
+  ASSERT_TRUE(model_->newDocumentWithWidth(20, 20, 72, 3, 1, 0xffffff, &error)) << error;
+  EXPECT_FALSE(tonal().previewArmed());
+  EXPECT_FALSE(tonal().blendPreviewArmed());
+  // Nothing is left for the ends to take off the new document's canvas.
+  const int changes = canvas_->previewChanges;
+  tonal().clearPreview();
+  tonal().clearBlendPreview();
+  EXPECT_EQ(canvas_->previewChanges, changes);
+}
+
+TEST_F(TonalPreviewsTest, tonal_commands_refuse_without_a_pixel_target) {
+  std::string error;
+  EXPECT_FALSE(tonal().invertActiveLayer(&error));
+  EXPECT_EQ(error, "There is no raster document.");
+  EXPECT_FALSE(tonal().histogramForChannel(0, false));
+  EXPECT_FALSE(tonal().compositeHistogramsForChannels(0, 1, false));
+  EXPECT_FALSE(tonal().previewLevelsClipping(0, 255, -1));
+
+  open(3);
+  ASSERT_TRUE(tonal().invertActiveLayer(&error)) << error;
+  EXPECT_EQ(model_->undoLabel(), "Invert");
+  EXPECT_EQ(tonal().histogramForChannel(0, false)->bins[127], 40u * 30u) << "grey 128 inverted is 127";
+  const std::uint64_t group = model_->newGroup("Group", &error);
+  ASSERT_NE(group, 0u) << error;
+  ASSERT_TRUE(model_->setActiveLayer(group));
+  EXPECT_FALSE(tonal().invertActiveLayer(&error));
+  EXPECT_EQ(error, "The active layer is not a pixel layer.");
+  EXPECT_FALSE(tonal().histogramForChannel(0, false));
+  auto composite = tonal().compositeHistogramForChannel(0, false);
+  ASSERT_TRUE(composite) << "the composite is counted whatever layer is active";
+  EXPECT_EQ(composite->bins[127], 40u * 30u);
+}
+
+TEST(ToneTables, the_rgb_tables_of_an_identity_master_are_the_band_tables_of_each_channel) {
+  const std::vector<std::int64_t> identity = {0, 128, 255, 0, 255, 100};
+  const std::vector<std::vector<std::int64_t>> bands = {
+      {20, 128, 230, 0, 255, 100}, {0, 128, 255, 40, 200, 100}, {0, 128, 255, 0, 255, 180}};
+  std::vector<std::int64_t> four = identity;
+  for (const auto& band : bands) four.insert(four.end(), band.begin(), band.end());
+  const std::vector<std::uint8_t> rgb = tone_levels_rgb_tables(four);
+  ASSERT_EQ(rgb.size(), 768u);
+  for (std::size_t channel = 0; channel < bands.size(); ++channel) {
+    SCOPED_TRACE(channel);
+    const std::vector<std::uint8_t> table = tone_levels_band_table(bands[channel]);
+    ASSERT_EQ(table.size(), 256u);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgb.begin() + 256 * channel, rgb.begin() + 256 * (channel + 1)), table);
+  }
+}
+
+}  // namespace
+
+}  // namespace skiabridge
