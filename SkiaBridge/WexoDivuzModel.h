@@ -55,10 +55,11 @@ namespace photodoc {
 struct LevelsBand;
 class RasterCompositor;
 struct FlatMetadata;
+}  // namespace photodoc
 
 namespace phototiff {
 struct TiffReadExtras;
-}  // namespace photodoc
+}  // namespace phototiff
 
 namespace photodoc::pixel_ops {
 struct LevelsParams;
