@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -56,7 +57,8 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
   return model;
 }
 
-WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {}
+WexoDivuzModel::WexoDivuzModel()
+    : history_(std::make_unique<photodoc::History>()), pathsJob_(std::make_unique<PathsJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
