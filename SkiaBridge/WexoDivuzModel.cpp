@@ -17,6 +17,7 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -68,7 +69,8 @@ WexoDivuzModel::WexoDivuzModel()
       files_(std::make_unique<FileRoad>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),
-      thumbnails_(std::make_unique<LayerThumbnails>(*this)) {}
+      thumbnails_(std::make_unique<LayerThumbnails>(*this)),
+      pathsJob_(std::make_unique<PathsJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {

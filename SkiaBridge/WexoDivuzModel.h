@@ -20,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include "raster-engine/document/divuz_document.h"
-#include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/history/edit_target.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_change.h"
@@ -32,7 +31,6 @@
 #include "raster-engine/filters/apply_filter.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
-#include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
 #include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoPasteboard.h"
@@ -41,6 +39,7 @@
 #include "raster-engine/edits/pattern.h"
 #include "vector-engine/geometry/path_data.h"
 #include "SkiaBridge/WexoDivuzPathInfo.h"
+#include "SkiaBridge/WexoDivuzPathThumbnail.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
 #include "SkiaBridge/WexoFilterArgs.h"
 #include "SkiaBridge/WexoFilterGalleryProxy.h"
@@ -49,12 +48,12 @@
 #include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
-#include "SkiaBridge/WexoPathsUndoBridge.h"
 
 namespace photodoc {
 struct LevelsBand;
 class RasterCompositor;
 struct FlatMetadata;
+struct PaintSource;
 }  // namespace photodoc
 
 namespace phototiff {
@@ -66,6 +65,11 @@ struct LevelsParams;
 struct SurrogatePreviewJob;
 }  // namespace photodoc::pixel_ops
 
+namespace svgscene {
+class Scene;
+class Transaction;
+}  // namespace svgscene
+
 namespace skiabridge {
 
 class FileRoad;
@@ -73,7 +77,9 @@ class ImageGeometry;
 class LayerCommands;
 class LayerThumbnails;
 class TonalPreviews;
+class PathsJob;
 class WexoDivuzCanvas;
+struct WexoDivuzFillOptions;
 
 // What a save can lose of a document, counted once per question.
 struct WexoDivuzDocumentFeatures {
@@ -699,14 +705,17 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   photodoc::Plane8* activeChannelPlane(photodoc::EditTarget* ref, photodoc::IRect* rect,
                                        std::uint64_t* layerId) const;
   // Paths: the paths scene and its undo bridge, the path list, path and
-  // vector-mask commands, shape layers and path rendering.
+  // vector-mask commands, shape layers and path rendering; each forwards to
+  // the paths job.
+  PathsJob& pathsJob() { return *pathsJob_; }
+  const PathsJob& pathsJob() const { return *pathsJob_; }
   // Rebuilds the paths scene from the document's paths text (on adoption).
   void rebuildPathsScene();
   // The compositor's vector-mask hook and the TIFF/PSD path hooks; run once
   // by initializeClass().
   static void installPathHooks();
-  svgscene::Scene* pathsScene() const { return paths_.get(); }
-  void* pathsSceneOpaquePtr() const { return paths_.get(); }
+  svgscene::Scene* pathsScene() const;
+  void* pathsSceneOpaquePtr() const;
   // 0 when there is no scene or no such node.
   std::uint64_t pathsRootNodeId() const;
   // Only direct `path` children of the root count.
@@ -726,8 +735,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // A history step "Create Guide"; `orientation` "v" or "h".
   bool createRulerGuide(const std::string& orientation, double coord);
   std::vector<WexoDivuzPathInfo> paths() const;
-  const std::string& activePathId() const { return wexoActivePathId_; }
-  void setActivePathId(const std::string& pathId) { wexoActivePathId_ = pathId; }
+  const std::string& activePathId() const;
+  void setActivePathId(const std::string& pathId);
   std::optional<WexoDivuzPathInfo> activePath() const;
   std::string clippingPathName() const;
   double clippingFlatness() const;
@@ -765,12 +774,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
                      std::uint8_t mode, bool preserveTransparency, const std::string& label, std::string* error);
   bool fillPath(const std::string& pathId, const WexoDivuzFillOptions& options, bool antiAlias, std::string* error);
   bool strokePath(const std::string& pathId, double width, std::uint32_t colorRGB, std::string* error);
-  // Straight RGBA, rows top down; empty when the path draws nothing.
-  struct PathThumbnail {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-  };
+  // Empty when the path draws nothing.
+  using PathThumbnail = WexoDivuzPathThumbnail;
   std::optional<PathThumbnail> pathThumbnail(const std::string& pathId, double width, double height) const;
   // Where a placed or new layer goes: above the active layer, on top of an
   // active group's content, on top of the roots without an active layer.
@@ -831,6 +836,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Services the job types share.
   // Runs documentDidChange on the main thread.
   void notify();
+  bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
   // requireDocument, then `command` with a sentence out; the facade's error
   // rule with `fallback`.
   bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
@@ -846,7 +852,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   WexoDivuzModel();
   void installHistoryCallback();
   void wireHistoryMemoryPolicy();
-  bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
 
   std::unique_ptr<photodoc::DivuzDocument> doc_;
   std::unique_ptr<photodoc::History> history_;
@@ -906,14 +911,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool iccPreviewArmed_ = false;
   std::vector<std::uint8_t> iccPreviewProfile_;
   std::string iccPreviewName_;
-  // Paths: the scene (absent without a document), its undo bridge and the
-  // active path id ("" for none). The bridge is detached before either goes.
-  std::unique_ptr<svgscene::Scene> paths_;
-  std::unique_ptr<WexoPathsUndoBridge> pathsObserver_;
-  std::string wexoActivePathId_;
-
   std::unique_ptr<LayerCommands> layers_;
   std::unique_ptr<LayerThumbnails> thumbnails_;
+
+  // Last: the paths scene and its bridge go first when the model goes.
+  std::unique_ptr<PathsJob> pathsJob_;
 };
 
 }  // namespace skiabridge

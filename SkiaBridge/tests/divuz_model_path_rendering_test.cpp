@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"

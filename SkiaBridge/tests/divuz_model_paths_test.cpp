@@ -11,6 +11,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/paths/path_geometry.h"
 #include "raster-engine/paths/path_records.h"
+#include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
 

@@ -1,0 +1,901 @@
+// The paths scene of a raster document and everything done with its paths:
+// build and write-back, the bridge between scene commits and History steps,
+// path creation, shape layers, attribute, save, rename, duplicate, delete,
+// clipping path and vector masks; paths turned into pixels and back; the
+// paths side of layer copy and delete; and the process-wide hooks through
+// which the compositor draws vector masks and TIFF and PSD carry paths.
+
+#include "SkiaBridge/raster-facade/paths_job.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include <cairo.h>
+
+#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/WexoDivuzFillOptions.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoPathsUndoBridge.h"
+#include "platform/set_error.h"
+#include "platform/worker_pool.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/edits/paint_mask.h"
+#include "raster-engine/history/clipping_flatness_change.h"
+#include "raster-engine/history/paths_scene_step.h"
+#include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/history/raster_history.h"
+#include "raster-engine/layers/layer_routines.h"
+#include "raster-engine/layers/layer_tree_queries.h"
+#include "raster-engine/layers/vector_masks.h"
+#include "raster-engine/paths/path_geometry.h"
+#include "raster-engine/paths/path_records.h"
+#include "raster-engine/selection/path_coverage.h"
+#include "raster-engine/selection/selection_commands.h"
+#include "raster-engine/selection/selection_outlines.h"
+#include "raster-engine/selection/selection_state.h"
+#include "raster-formats/psd/image_resources.h"
+#include "vector-engine/commands/guides.h"
+#include "vector-engine/geometry/cairo_conversion.h"
+#include "vector-engine/geometry/element_rewrite.h"
+#include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/render/cairo_objects.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr std::size_t kAppend = std::numeric_limits<std::size_t>::max();
+constexpr std::string_view kShapePathSuffix = " Shape Path";
+
+constexpr const char* kNoDocument = "There is no raster document.";
+constexpr const char* kEmptyPath = "That path is empty.";
+constexpr const char* kNotRasterized = "The path could not be rasterized.";
+
+svgscene::Node path_record_node(const photodoc::PathRecord& record) {
+  return svgscene::make_element("path", {{"id", record.id},
+                                         {"data-bq-name", record.name},
+                                         {"data-bq-kind", record.kind},
+                                         {"d", record.data}});
+}
+
+WexoDivuzPathInfo path_info(const photodoc::PathRecord& record, const std::string& activeId) {
+  WexoDivuzPathInfo info;
+  info.pathId = record.id;
+  info.name = record.name.empty() ? record.id : record.name;
+  info.isWorkPath = photodoc::is_work_path(record);
+  info.isSaved = photodoc::is_saved_path(record);
+  info.isClipping = photodoc::is_clipping_path(record);
+  info.isVectorMask = photodoc::is_vector_mask_path(record);
+  info.vectorMaskLayerId = photodoc::vector_mask_owner(record);
+  info.isActive = !activeId.empty() && record.id == activeId;
+  info.pathData = record.data;
+  return info;
+}
+
+// Commits a transaction that changed something; rolls back one that did not,
+// so it records no step.
+void commit_or_roll_back(svgscene::Scene& scene, svgscene::Transaction& txn) {
+  if (txn.changes.changes.empty()) {
+    txn.rollback();
+  } else {
+    scene.commit(txn);
+  }
+}
+
+// The History's record of a scene commit: undo and redo reach the scene
+// through the model, which may be gone by then.
+std::unique_ptr<photodoc::PathsSceneStep> paths_step(const std::weak_ptr<WexoDivuzModel>& weak,
+                                                     const photodoc::DivuzDocument& doc) {
+  return std::make_unique<photodoc::PathsSceneStep>(
+      [weak] {
+        if (auto model = weak.lock()) model->pathsSceneUndo();
+      },
+      [weak] {
+        if (auto model = weak.lock()) model->pathsSceneRedo();
+      },
+      doc.paths_svg.size(), photodoc::IRect{0, 0, doc.height, doc.width});
+}
+
+std::string copy_path_name(const std::string& source, const std::string& layer) {
+  if (source.ends_with(kShapePathSuffix)) return layer + std::string(kShapePathSuffix);
+  if (!source.empty()) return source + " copy";
+  return layer + " Vector Mask";
+}
+
+// The coverage of a path over the whole document, or false with the sentence
+// of what is missing.
+bool document_coverage(const PathsJob& job, const photodoc::DivuzDocument* doc, const std::string& pathId,
+                       const photodoc::PathPaint& paint, photodoc::Plane8* out, std::string* error) {
+  if (doc == nullptr) return platform::refuse(error, kNoDocument);
+  const std::string data = job.pathDataFor(pathId);
+  if (data.empty()) return platform::refuse(error, kEmptyPath);
+  svgscene::PathData path;
+  if (!photodoc::path_from_path_data(data, &path) || !photodoc::rasterize_path(path, doc->height, doc->width, paint, out)) {
+    return platform::refuse(error, kNotRasterized);
+  }
+  return true;
+}
+
+bool append_vector_mask_path(std::string_view paths_svg, std::string_view path_id, cairo_t* cr) {
+  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(paths_svg);
+  const photodoc::PathRecord* record = photodoc::find_path_record(records, path_id);
+  svgscene::PathData path;
+  if (record == nullptr || !photodoc::path_from_path_data(record->data, &path)) return false;
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  svgscene::append_cairo_path(cr, path);
+  return true;
+}
+
+std::vector<phototiff::ResourcePath> export_paths(const std::string& paths_svg) {
+  return photodoc::records_to_path_resources(photodoc::parse_paths_scene(paths_svg));
+}
+
+std::string import_paths(const std::vector<phototiff::ResourcePath>& paths, const std::string& clipping_path_name) {
+  const std::vector<photodoc::PathRecord> records = photodoc::path_resources_to_records(paths, clipping_path_name);
+  return records.empty() ? std::string() : photodoc::paths_scene_markup(records);
+}
+
+}  // namespace
+
+PathsJob::PathsJob(WexoDivuzModel& facade) : facade_(facade) {}
+
+PathsJob::~PathsJob() = default;
+
+photodoc::DivuzDocument* PathsJob::document() const { return facade_.divuzDocument(); }
+
+photodoc::History& PathsJob::history() const { return facade_.history(); }
+
+void PathsJob::installHooks() {
+  photodoc::set_vector_mask_paths(append_vector_mask_path);
+  phototiff::set_path_hooks(export_paths, import_paths);
+}
+
+// ---- The scene and its History bridge ----
+
+void PathsJob::documentAdopted() {
+  // The canvas observes the old scene: it lets go before the scene does. A
+  // canvas showing another document keeps that document's scene.
+  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
+  if (facade_.canvasShowsDocument(view)) view->divuzSetPathsScene(nullptr);
+  if (scene_ && undoBridge_) {
+    auto& observers = scene_->observers;
+    observers.erase(std::remove(observers.begin(), observers.end(), undoBridge_.get()), observers.end());
+  }
+  undoBridge_.reset();
+  scene_.reset();
+  activePathId_.clear();
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc) return;
+  if (doc->paths_svg.empty()) doc->paths_svg = photodoc::empty_paths_scene();
+  scene_ = std::make_unique<svgscene::Scene>(svgscene::parse_svg(doc->paths_svg));
+  undoBridge_ = std::make_unique<WexoPathsUndoBridge>(facade_.weak_from_this(), scene_.get());
+  scene_->observers.push_back(undoBridge_.get());
+
+  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc->paths_svg);
+  // Paths are renumbered when a file is read: a vector mask naming no path
+  // would stay invisible and be lost on the next save.
+  doc->layers.for_each([&](photodoc::Layer& layer) {
+    if (layer.vectorMaskPathId && photodoc::find_path_record(records, *layer.vectorMaskPathId) == nullptr) {
+      layer.vectorMaskPathId.reset();
+      layer.vectorMaskEnabled = true;
+    }
+  });
+  if (const photodoc::PathRecord* work = photodoc::find_work_path(records)) {
+    activePathId_ = work->id;
+  } else if (!records.empty()) {
+    activePathId_ = records.front().id;
+  }
+}
+
+std::uint64_t PathsJob::rootNodeId() const {
+  if (!scene_) return 0;
+  const svgscene::Node* root = scene_->svg_root();
+  return root ? root->id : 0;
+}
+
+std::uint64_t PathsJob::nodeIdFor(const std::string& pathId) const {
+  if (!scene_ || pathId.empty()) return 0;
+  const svgscene::Node* root = scene_->find(rootNodeId());
+  if (!root) return 0;
+  for (const svgscene::Node& child : root->children) {
+    if (child.type == svgscene::NodeType::element && child.kind == svgscene::ElementKind::path &&
+        child.attr("id") == pathId) {
+      return child.id;
+    }
+  }
+  return 0;
+}
+
+void PathsJob::sceneDidChange() {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc || !scene_) return;
+  doc->paths_svg = scene_->to_xml();
+  doc->clipping_path.clear();
+  for (const photodoc::PathRecord& record : photodoc::parse_paths_scene(doc->paths_svg)) {
+    if (photodoc::is_clipping_path(record)) {
+      doc->clipping_path = record.name.empty() ? record.id : record.name;
+      break;
+    }
+  }
+  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
+  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
+  facade_.notify();
+}
+
+void PathsJob::sceneDidCommit(const std::string& label) {
+  sceneDidChange();
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc || !scene_ || history().open) return;
+  photodoc::History::Step* step = history().begin(label.empty() ? "Path" : label);
+  if (step == nullptr) return;
+  step->add(paths_step(facade_.weak_from_this(), *doc));
+  history().end_step();
+}
+
+void PathsJob::sceneUndo() {
+  if (!scene_) return;
+  // Only History steps undo the scene: a scene with nothing to undo here
+  // means the two stacks went out of step.
+  assert(scene_->position > 0);
+  scene_->undo();
+}
+
+void PathsJob::sceneRedo() {
+  if (!scene_) return;
+  assert(scene_->position < scene_->history.size());
+  scene_->redo();
+}
+
+bool PathsJob::runStep(const std::string& label, const std::function<bool(photodoc::PixelTx&)>& raster,
+                       const std::function<bool(svgscene::Transaction&)>& scene) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc || !scene_ || history().open) return false;
+  photodoc::PixelTx tx(history(), *doc, label);
+  if (!tx.is_open()) return false;
+  if (raster && !raster(tx)) {
+    tx.rollback();
+    return false;
+  }
+  const bool rasterChanged = history().open && !history().open->records.empty();
+  svgscene::Transaction txn = scene_->begin(label);
+  if (scene && !scene(txn)) {
+    txn.rollback();
+    tx.rollback();
+    return false;
+  }
+  if (txn.changes.changes.empty()) {
+    txn.rollback();
+    if (!rasterChanged) {
+      tx.rollback();
+      return false;
+    }
+  } else {
+    // The bridge writes the text back; the open step keeps it from
+    // recording a step of its own.
+    scene_->commit(txn);
+    tx.add(paths_step(facade_.weak_from_this(), *doc));
+    tx.mark_dirty(0, photodoc::IRect{0, 0, doc->height, doc->width});
+  }
+  tx.commit();
+  return true;
+}
+
+bool PathsJob::createRulerGuide(const std::string& orientation, double coord) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc || orientation.empty() || !scene_) return false;
+  const svgscene::Node* root = scene_->svg_root();
+  if (!root) return false;
+  const double width = root->num_attr("width", doc->width);
+  const double height = root->num_attr("height", doc->height);
+  auto ids = std::make_shared<svgscene::IdAllocator>(*scene_);
+  return svgscene::create_guide(*scene_, orientation, [ids] { return ids->next(); }, coord, width, height) != 0;
+}
+
+// ---- The path list ----
+
+std::vector<WexoDivuzPathInfo> PathsJob::list() const {
+  std::vector<WexoDivuzPathInfo> out;
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc) return out;
+  for (const photodoc::PathRecord& record : photodoc::parse_paths_scene(doc->paths_svg)) {
+    out.push_back(path_info(record, activePathId_));
+  }
+  return out;
+}
+
+std::optional<WexoDivuzPathInfo> PathsJob::activePath() const {
+  for (WexoDivuzPathInfo& info : list()) {
+    if (info.isActive) return info;
+  }
+  return std::nullopt;
+}
+
+std::string PathsJob::clippingPathName() const {
+  const photodoc::DivuzDocument* doc = document();
+  return doc ? doc->clipping_path : std::string();
+}
+
+double PathsJob::clippingFlatness() const {
+  const photodoc::DivuzDocument* doc = document();
+  return doc ? doc->clipping_flatness : 0.0;
+}
+
+bool PathsJob::hasPaths() const {
+  const photodoc::DivuzDocument* doc = document();
+  return doc && !photodoc::parse_paths_scene(doc->paths_svg).empty();
+}
+
+std::string PathsJob::pathDataFor(const std::string& pathId) const {
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc || pathId.empty()) return {};
+  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc->paths_svg);
+  const photodoc::PathRecord* record = photodoc::find_path_record(records, pathId);
+  return record ? record->data : std::string();
+}
+
+// ---- Path commands ----
+
+std::string PathsJob::createPathWithData(const std::string& data, const std::string& kind, const std::string& name,
+                                         const std::string& label) {
+  const std::uint64_t root = rootNodeId();
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc || !scene_ || data.empty() || root == 0) return {};
+  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc->paths_svg);
+  photodoc::PathRecord record;
+  record.kind = kind.empty() ? "saved" : kind;
+  record.id = photodoc::next_path_id(records);
+  record.name = !name.empty()                       ? name
+                : photodoc::is_work_path(record)    ? std::string("Work Path")
+                                                    : photodoc::unique_path_name(records, "Path");
+  record.data = data;
+  svgscene::Transaction txn = scene_->begin(label.empty() ? "New Path" : label);
+  if (photodoc::is_work_path(record)) {
+    // A document keeps one work path: the new one replaces it in this step.
+    for (const photodoc::PathRecord& old : records) {
+      if (!photodoc::is_work_path(old)) continue;
+      if (const std::uint64_t node = nodeIdFor(old.id)) txn.remove(node);
+    }
+  }
+  if (txn.insert(root, kAppend, path_record_node(record)) == 0) {
+    txn.rollback();
+    return {};
+  }
+  scene_->commit(txn);
+  activePathId_ = record.id;
+  return record.id;
+}
+
+std::string PathsJob::createShapeLayerWithPathData(const std::string& data, std::int64_t fillRGB,
+                                                   const std::string& label) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc || !scene_ || data.empty() || history().open || rootNodeId() == 0) return {};
+  if (doc->mode == photodoc::Mode::Bitmap || doc->mode == photodoc::Mode::Indexed) return {};
+  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc->paths_svg);
+  std::int32_t planes = 3;
+  switch (doc->mode) {
+    case photodoc::Mode::Grayscale: planes = 1; break;
+    case photodoc::Mode::CMYK: planes = 4; break;
+    case photodoc::Mode::Multichannel: {
+      const photodoc::Layer* active = facade_.activeLayer();
+      planes = 1;
+      if (active && active->is_pixel()) {
+        planes = std::max<std::int32_t>(
+            1, static_cast<std::int32_t>(static_cast<const photodoc::PixelLayer*>(active)->planes.size()));
+      }
+      break;
+    }
+    default: break;
+  }
+  auto layer = std::make_unique<photodoc::PixelLayer>();
+  layer->name = photodoc::layer_ops::unique_layer_name(*doc, "Shape");
+  if (!layer->allocate_planes(photodoc::IRect{0, 0, doc->height, doc->width}, planes, true, 0, 0)) return {};
+  if (doc->depth == 16 && !layer->promote_to_deep()) return {};
+  photodoc::PathRecord record{photodoc::next_path_id(records), layer->name + " Shape Path", "", data};
+  layer->vectorMaskPathId = record.id;
+  layer->vectorMaskEnabled = true;
+  if (fillRGB >= 0) layer->shapeFill = static_cast<std::uint32_t>(fillRGB) & 0xFFFFFFu;
+
+  std::uint64_t parent = 0;
+  std::int32_t index = -1;
+  placeInsertParent(&parent, &index);
+  std::uint64_t layerId = 0;
+  const bool made = runStep(
+      label.empty() ? "Pen" : label,
+      [&](photodoc::PixelTx& tx) {
+        layerId = photodoc::layer_ops::insert_in_tx(tx, std::move(layer), parent, index);
+        if (layerId == 0 || doc->layers.find(layerId) == nullptr) return false;
+        photodoc::layer_ops::activate_in_tx(tx, *doc, layerId);
+        return true;
+      },
+      [&](svgscene::Transaction& txn) {
+        record.kind = photodoc::vector_mask_kind(layerId);
+        return txn.insert(rootNodeId(), kAppend, path_record_node(record)) != 0;
+      });
+  if (!made) return {};
+  activePathId_ = record.id;
+  placeRecomposite();
+  return record.id;
+}
+
+bool PathsJob::setPathAttribute(const std::string& pathId, const std::string& key, const std::string& value,
+                                const std::string& label) {
+  const std::uint64_t node = nodeIdFor(pathId);
+  if (!scene_ || node == 0) return false;
+  svgscene::Transaction txn = scene_->begin(label.empty() ? "Path" : label);
+  txn.set_attr(node, key, value);
+  commit_or_roll_back(*scene_, txn);
+  return true;
+}
+
+bool PathsJob::savePath(const std::string& pathId, const std::string& name) {
+  const std::uint64_t node = nodeIdFor(pathId);
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc || !scene_ || node == 0) return false;
+  const std::string newName =
+      !name.empty() ? name : photodoc::unique_path_name(photodoc::parse_paths_scene(doc->paths_svg), "Path");
+  svgscene::Transaction txn = scene_->begin("Save Path");
+  txn.set_attr(node, "data-bq-kind", std::string_view("saved"));
+  txn.set_attr(node, "data-bq-name", newName);
+  commit_or_roll_back(*scene_, txn);
+  return true;
+}
+
+bool PathsJob::renamePath(const std::string& pathId, const std::string& name) {
+  if (name.empty()) return false;
+  return setPathAttribute(pathId, "data-bq-name", name, "Rename Path");
+}
+
+std::string PathsJob::duplicatePath(const std::string& pathId) {
+  const std::string data = pathDataFor(pathId);
+  if (data.empty()) return {};
+  std::string name = "Path";
+  for (const WexoDivuzPathInfo& info : list()) {
+    if (info.pathId == pathId) {
+      name = info.name;
+      break;
+    }
+  }
+  if (!name.ends_with(" copy")) name += " copy";
+  return createPathWithData(data, "saved", name, "Duplicate Path");
+}
+
+bool PathsJob::deletePath(const std::string& pathId) {
+  const std::uint64_t node = nodeIdFor(pathId);
+  if (!scene_ || node == 0) return false;
+  photodoc::DivuzDocument* const doc = document();
+  std::size_t dropped = 0;
+  // One step with the vector masks that named the path, so one undo brings
+  // both back and no mask is left pointing at nothing.
+  const bool done = runStep(
+      "Delete Path",
+      [&](photodoc::PixelTx& tx) {
+        dropped = photodoc::layer_ops::drop_vector_masks_of_paths(*doc, tx, {pathId});
+        return true;
+      },
+      [&](svgscene::Transaction& txn) { return txn.remove(node); });
+  if (!done) return false;
+  if (activePathId_ == pathId) activePathId_.clear();
+  if (dropped > 0) placeRecomposite();
+  return true;
+}
+
+bool PathsJob::deletePaths(const std::vector<std::string>& pathIds) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!scene_ || !doc || pathIds.empty()) return false;
+  if (pathIds.size() == 1) return deletePath(pathIds.front());
+  if (history().open) return false;
+  std::vector<std::string> ids;
+  std::vector<std::uint64_t> nodes;
+  for (const std::string& id : pathIds) {
+    const std::uint64_t node = nodeIdFor(id);
+    if (node == 0 || std::find(nodes.begin(), nodes.end(), node) != nodes.end()) continue;
+    ids.push_back(id);
+    nodes.push_back(node);
+  }
+  if (ids.empty()) return false;
+  if (ids.size() == 1) return deletePath(ids.front());
+  const bool done = runStep(
+      "Delete Paths",
+      [&](photodoc::PixelTx& tx) {
+        photodoc::layer_ops::drop_vector_masks_of_paths(*doc, tx, ids);
+        return true;
+      },
+      [&](svgscene::Transaction& txn) {
+        for (std::uint64_t node : nodes) txn.remove(node);
+        return true;
+      });
+  if (!done) return false;
+  if (std::find(ids.begin(), ids.end(), activePathId_) != ids.end()) activePathId_.clear();
+  placeRecomposite();
+  return true;
+}
+
+bool PathsJob::setClippingPath(const std::string& pathId, double flatness) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc || !scene_) return false;
+  const double before = doc->clipping_flatness;
+  const double after = std::max(flatness, 0.0);
+  // The flatness is part of the step, so undo brings back the old one too.
+  runStep(
+      "Clipping Path",
+      [&](photodoc::PixelTx& tx) {
+        if (after != before) tx.apply(std::make_unique<photodoc::ClippingFlatnessChange>(before, after));
+        return true;
+      },
+      [&](svgscene::Transaction& txn) {
+        for (const photodoc::PathRecord& record : photodoc::parse_paths_scene(doc->paths_svg)) {
+          const std::uint64_t node = nodeIdFor(record.id);
+          if (node == 0) continue;
+          const bool chosen = !pathId.empty() && record.id == pathId;
+          if (chosen && !photodoc::is_clipping_path(record)) {
+            txn.set_attr(node, "data-bq-kind", std::string_view("clipping"));
+          } else if (!chosen && photodoc::is_clipping_path(record)) {
+            txn.set_attr(node, "data-bq-kind", std::string_view("saved"));
+          }
+        }
+        return true;
+      });
+  // Without a step (one was open) the flatness is still taken.
+  doc->clipping_flatness = after;
+  return true;
+}
+
+bool PathsJob::setVectorMask(std::uint64_t layerId, const std::string& pathId, const std::string& label,
+                             std::string* error) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc) {
+    platform::set_error(error, kNoDocument);
+    return false;
+  }
+  std::string message;
+  const bool ok = pathId.empty()
+                      ? photodoc::layer_ops::delete_vector_mask(*doc, history(), layerId, &message)
+                      : photodoc::layer_ops::set_vector_mask(*doc, history(), layerId, pathId,
+                                                             label.empty() ? "Add Vector Mask" : label.c_str(),
+                                                             &message);
+  if (!ok) platform::set_error(error, message.empty() ? "The vector mask was refused." : message);
+  return ok;
+}
+
+bool PathsJob::enableVectorMask(std::uint64_t layerId, bool enabled, std::string* error) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc) {
+    platform::set_error(error, kNoDocument);
+    return false;
+  }
+  std::string message;
+  const bool ok = photodoc::layer_ops::enable_vector_mask(*doc, history(), layerId, enabled, &message);
+  if (!ok) platform::set_error(error, message.empty() ? "The vector mask was refused." : message);
+  return ok;
+}
+
+// ---- Paths turned into pixels and back ----
+
+bool PathsJob::pathToSelection(const std::string& pathId, std::int64_t combine, double feather, bool antiAlias,
+                               std::string* error) {
+  photodoc::DivuzDocument* const doc = document();
+  photodoc::Plane8 coverage;
+  if (!document_coverage(*this, doc, pathId, {.anti_alias = antiAlias}, &coverage, error)) return false;
+  const photodoc::IRect canvas{0, 0, doc->height, doc->width};
+  const auto mode = static_cast<photodoc::CombineMode>(combine >= 0 && combine <= 3 ? combine : 0);
+  photodoc::Selection region = photodoc::selection_from_plane(coverage, 0, 0, canvas);
+  coverage.reset();
+  photodoc::Selection combined = photodoc::combine_selections(doc->selection, region, mode, canvas);
+  std::string message;
+  if (!photodoc::selection_ops::set_selection(*doc, history(), "Make Selection", std::move(combined), &message)) {
+    return platform::refuse(error, message.empty() ? "Make Selection failed." : message);
+  }
+  if (feather > 0) {
+    message.clear();
+    if (!photodoc::selection_ops::feather(*doc, history(), &message, static_cast<float>(feather))) {
+      return platform::refuse(error, message.empty() ? "Feather failed." : message);
+    }
+  }
+  return true;
+}
+
+std::string PathsJob::makeWorkPathFromSelectionTolerance(double tolerance, std::string* error) {
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc) {
+    platform::set_error(error, kNoDocument);
+    return {};
+  }
+  if (doc->selection.bounds.empty()) {
+    platform::set_error(error, "Make Work Path needs a selection.");
+    return {};
+  }
+  const std::string data = photodoc::selection_to_work_path(doc->selection, tolerance);
+  if (data.empty()) {
+    platform::set_error(error, "The selection has no usable outline.");
+    return {};
+  }
+  std::string id = createPathWithData(data, "work", "Work Path", "Make Work Path");
+  if (id.empty()) platform::set_error(error, "The work path could not be created.");
+  return id;
+}
+
+bool PathsJob::paintPathMask(const photodoc::Plane8& coverage, const photodoc::PaintSource& source,
+                             std::uint8_t opacity, std::uint8_t mode, bool preserveTransparency,
+                             const std::string& label, std::string* error) {
+  photodoc::DivuzDocument* const doc = document();
+  const photodoc::Layer* active = facade_.activeLayer();
+  if (doc && active && !active->is_pixel()) return platform::refuse(error, "The active layer holds no pixels.");
+  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  if (layerId == 0) return false;
+  photodoc::Layer* found = doc->layers.find(layerId);
+  if (found == nullptr || !found->is_pixel()) return platform::refuse(error, "The active layer holds no pixels.");
+  auto& layer = static_cast<photodoc::PixelLayer&>(*found);
+  if (layer.locked) return platform::refuse(error, "The active layer is locked.");
+  const photodoc::IRect work = photodoc::clip_to(layer.bounds, doc->height, doc->width);
+  if (work.empty()) return platform::refuse(error, "The path does not touch the layer.");
+  photodoc::Plane8 mask;
+  if (!photodoc::selection_mask_for_rect(doc->selection, work, mask, nullptr)) {
+    return platform::refuse(error, "Out of memory.");
+  }
+  std::atomic<bool> covered{false};
+  platform::parallel_for(work.top, work.bottom, [&](int r0, int r1) {
+    bool any = false;
+    for (int y = r0; y < r1; ++y) {
+      std::uint8_t* m = mask.row(y - work.top);
+      const bool inside_row = y < coverage.rows && coverage.has_data();
+      const std::uint8_t* c = inside_row ? coverage.row(y) : nullptr;
+      for (int x = work.left; x < work.right; ++x) {
+        const unsigned p = (c != nullptr && x < coverage.cols) ? c[x] : 0u;
+        const unsigned v = (p * m[x - work.left] + 127u) / 255u;
+        m[x - work.left] = static_cast<std::uint8_t>(v);
+        any = any || v > 127u;
+      }
+    }
+    if (any) covered.store(true, std::memory_order_relaxed);
+  }, 16);
+  if (!covered.load()) return platform::refuse(error, "The path does not cover any pixel of the layer.");
+  photodoc::PixelTx tx(history(), *doc, label, error);
+  if (!tx.is_open()) return false;
+  const photodoc::IRect painted =
+      photodoc::paint_mask_impl(*doc, tx, layer, work, &mask, source, opacity, mode, preserveTransparency);
+  if (painted.empty()) {
+    tx.rollback();
+    return platform::refuse(error, "Nothing was painted.");
+  }
+  tx.commit();
+  return true;
+}
+
+bool PathsJob::fillPath(const std::string& pathId, const WexoDivuzFillOptions& options, bool antiAlias,
+                        std::string* error) {
+  const photodoc::DivuzDocument* doc = document();
+  photodoc::Plane8 coverage;
+  if (!document_coverage(*this, doc, pathId, {.anti_alias = antiAlias}, &coverage, error)) return false;
+  std::uint8_t color[4] = {};
+  switch (options.use) {
+    case 1:
+      photodoc::plane_color_from_rgb(doc->mode, doc->color_table, options.background & 0xFFFFFFu, color);
+      break;
+    case 2:
+      // No pattern can be defined yet, so none is ever there.
+      return platform::refuse(error, "No pattern is defined (Edit ▸ Define Pattern).");
+    case 3:
+    case 4:
+    case 5:
+      photodoc::plane_color_for_fill_kind(doc->mode, doc->color_table, static_cast<int>(options.use), color);
+      break;
+    case 6:
+      return platform::refuse(error, "Content-Aware is not available for Fill Path.");
+    default:
+      photodoc::plane_color_from_rgb(doc->mode, doc->color_table, options.foreground & 0xFFFFFFu, color);
+      break;
+  }
+  photodoc::PaintSource source;
+  source.color = color;
+  const auto opacity = static_cast<std::uint8_t>(std::clamp<std::int32_t>(options.opacity, 0, 255));
+  const auto mode = static_cast<std::uint8_t>(options.mode >= 0 && options.mode < 6 ? options.mode : 0);
+  return paintPathMask(coverage, source, opacity, mode, options.preserveTransparency != 0, "Fill Path", error);
+}
+
+bool PathsJob::strokePath(const std::string& pathId, double width, std::uint32_t colorRGB, std::string* error) {
+  const photodoc::DivuzDocument* doc = document();
+  photodoc::Plane8 coverage;
+  if (!document_coverage(*this, doc, pathId, {.anti_alias = true, .stroke = true, .width = width}, &coverage,
+                         error)) {
+    return false;
+  }
+  std::uint8_t color[4] = {};
+  photodoc::plane_color_from_rgb(doc->mode, doc->color_table, colorRGB & 0xFFFFFFu, color);
+  photodoc::PaintSource source;
+  source.color = color;
+  return paintPathMask(coverage, source, 255, 0, false, "Stroke Path", error);
+}
+
+std::optional<WexoDivuzPathThumbnail> PathsJob::pathThumbnail(const std::string& pathId, double width,
+                                                              double height) const {
+  const photodoc::DivuzDocument* doc = document();
+  if (!doc) return std::nullopt;
+  svgscene::PathData path;
+  if (!photodoc::path_from_path_data(pathDataFor(pathId), &path)) return std::nullopt;
+  const int w = std::max(4, static_cast<int>(std::lround(width)));
+  const int h = std::max(4, static_cast<int>(std::lround(height)));
+  // Thumbnails are small; a size beyond the palette's is refused.
+  if (w > 4096 || h > 4096) return std::nullopt;
+  const svgscene::cairo::Surface owned = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h);
+  if (!owned) return std::nullopt;
+  cairo_surface_t* surface = owned.get();
+  const double docW = doc->width < 2 ? 1.0 : doc->width;
+  const double docH = doc->height < 2 ? 1.0 : doc->height;
+  const double s = std::min(h / docH, w / docW);
+  {
+    const svgscene::cairo::Context context(cairo_create(surface));
+    cairo_t* cr = context.get();
+    cairo_translate(cr, (w - docW * s) / 2, (h - docH * s) / 2);
+    cairo_scale(cr, s, s);
+    svgscene::append_cairo_path(cr, path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0x3c / 255.0);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, std::max(1.0 / std::max(s, 0.000001), 1.0));
+    cairo_stroke(cr);
+  }
+  cairo_surface_flush(surface);
+
+  WexoDivuzPathThumbnail out;
+  out.width = w;
+  out.height = h;
+  out.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h; ++y) {
+    const auto* px = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    std::uint8_t* o = out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = px[x];
+      const unsigned a = p >> 24;
+      unsigned c[3] = {(p >> 16) & 255u, (p >> 8) & 255u, p & 255u};
+      for (unsigned& v : c) v = a > 0 ? std::min(255u, (a / 2 + v * 255u) / a) : 0u;
+      o[4 * x] = static_cast<std::uint8_t>(c[0]);
+      o[4 * x + 1] = static_cast<std::uint8_t>(c[1]);
+      o[4 * x + 2] = static_cast<std::uint8_t>(c[2]);
+      o[4 * x + 3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  return out;
+}
+
+// ---- Placement ----
+
+void PathsJob::placeInsertParent(std::uint64_t* parent, std::int32_t* index) {
+  std::uint64_t p = 0;
+  std::int32_t i = -1;
+  if (photodoc::DivuzDocument* doc = document()) photodoc::layer_ops::insertion_point(*doc, 0, p, i);
+  if (parent) *parent = p;
+  if (index) *index = i;
+}
+
+void PathsJob::placeRecomposite() {
+  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
+  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChangeStructure();
+  facade_.notify();
+}
+
+// ---- The paths side of layer copy and delete ----
+
+std::uint64_t PathsJob::duplicateInOneStep(const std::string& label, std::int64_t dx, std::int64_t dy,
+                                           const DuplicateBody& body, const std::string& fallback,
+                                           std::string* error) {
+  if (!facade_.requireDocument(error)) return 0;
+  photodoc::DivuzDocument* const doc = document();
+  if (history().open) {
+    platform::set_error(error, "a History step is already open");
+    return 0;
+  }
+  photodoc::PixelTx tx(history(), *doc, label);
+  if (!tx.is_open()) {
+    platform::set_error(error, fallback);
+    return 0;
+  }
+  const std::size_t before = doc->paths_svg.size();
+  std::vector<std::uint64_t> made;
+  std::string message;
+  const std::uint64_t result = body(tx, made, &message);
+  if (result == 0) {
+    tx.rollback();
+    platform::set_error(error, message.empty() ? fallback : message);
+    return 0;
+  }
+  if (!giveOwnVectorMaskPathsTo(made, tx, label, dx, dy)) {
+    tx.rollback();
+    platform::set_error(error, "the shape path could not be copied");
+    return 0;
+  }
+  const bool pathsChanged = doc->paths_svg.size() != before;
+  tx.commit();
+  if (pathsChanged) placeRecomposite();
+  return result;
+}
+
+bool PathsJob::giveOwnVectorMaskPathsTo(const std::vector<std::uint64_t>& newIds, photodoc::PixelTx& tx,
+                                        const std::string& label, std::int64_t dx, std::int64_t dy) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc || !scene_) return true;
+  const std::vector<photodoc::Layer*> layers = photodoc::layer_ops::vector_masked_layers_under(*doc, newIds);
+  const std::uint64_t root = rootNodeId();
+  if (layers.empty() || root == 0) return true;
+  std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc->paths_svg);
+  svgscene::Transaction txn = scene_->begin(label);
+  std::string lastId;
+  for (photodoc::Layer* layer : layers) {
+    const photodoc::PathRecord* found = photodoc::find_path_record(records, *layer->vectorMaskPathId);
+    if (found == nullptr) continue;
+    photodoc::PathRecord record{photodoc::next_path_id(records), copy_path_name(found->name, layer->name),
+                                photodoc::vector_mask_kind(layer->id), found->data};
+    const svgscene::Node* rootNode = scene_->find(root);
+    const std::uint64_t node =
+        txn.insert(root, rootNode ? rootNode->children.size() : 0, path_record_node(record));
+    if (node == 0) {
+      txn.rollback();
+      return false;
+    }
+    if (dx != 0 || dy != 0) {
+      const svgscene::RewriteResult moved = svgscene::translate_node(scene_->root, txn, node, static_cast<double>(dx),
+                                                                     static_cast<double>(dy));
+      if (moved.rewritten.empty()) {
+        txn.rollback();
+        return false;
+      }
+    }
+    layer->vectorMaskPathId = record.id;
+    lastId = record.id;
+    records.push_back(std::move(record));
+  }
+  if (txn.changes.changes.empty()) {
+    txn.rollback();
+    return true;
+  }
+  scene_->commit(txn);
+  tx.add(paths_step(facade_.weak_from_this(), *doc));
+  tx.mark_dirty(0, photodoc::IRect{0, 0, doc->height, doc->width});
+  if (!lastId.empty()) activePathId_ = lastId;
+  return true;
+}
+
+bool PathsJob::deleteInOneStep(const std::string& label, const std::vector<std::uint64_t>& roots,
+                               const DeleteBody& body, const std::string& fallback, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  photodoc::DivuzDocument* const doc = document();
+  if (history().open) return platform::refuse(error, "a History step is already open");
+  // Collected before anything goes: afterwards the layers are out of the tree.
+  const std::vector<std::string> pathIds = photodoc::layer_ops::vector_mask_paths_under(*doc, roots);
+  photodoc::PixelTx tx(history(), *doc, label);
+  if (!tx.is_open()) return platform::refuse(error, fallback);
+  std::string message;
+  if (!body(tx, &message)) {
+    tx.rollback();
+    return platform::refuse(error, message.empty() ? fallback : message);
+  }
+  bool pathsStep = false;
+  if (!pathIds.empty() && scene_) {
+    svgscene::Transaction txn = scene_->begin(label);
+    for (const std::string& id : pathIds) {
+      if (const std::uint64_t node = nodeIdFor(id)) txn.remove(node);
+    }
+    if (txn.changes.changes.empty()) {
+      txn.rollback();
+    } else {
+      scene_->commit(txn);
+      tx.add(paths_step(facade_.weak_from_this(), *doc));
+      tx.mark_dirty(0, photodoc::IRect{0, 0, doc->height, doc->width});
+      pathsStep = true;
+      if (std::find(pathIds.begin(), pathIds.end(), activePathId_) != pathIds.end()) activePathId_.clear();
+    }
+  }
+  tx.commit();
+  if (pathsStep) placeRecomposite();
+  return true;
+}
+
+}  // namespace skiabridge
