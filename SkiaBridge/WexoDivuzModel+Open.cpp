@@ -6,6 +6,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -83,6 +84,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   iccPreviewProfile_.clear();
   iccPreviewName_.clear();
   resetMasksAndChannels();
+  selection_->documentAdopted();
 
   doc_ = std::move(document);
   openNote_.clear();

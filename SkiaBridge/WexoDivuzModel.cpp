@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -56,7 +57,8 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
   return model;
 }
 
-WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {}
+WexoDivuzModel::WexoDivuzModel()
+    : history_(std::make_unique<photodoc::History>()), selection_(std::make_unique<SelectionJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
@@ -262,12 +264,6 @@ bool WexoDivuzModel::activeLayerIsBackground() const {
 bool WexoDivuzModel::activeLayerHasMask() const {
   photodoc::Layer* layer = activeLayer();
   return layer && layer->mask.has_value();
-}
-
-bool WexoDivuzModel::hasSelection() const { return doc_ && !doc_->selection.bounds.empty(); }
-
-bool WexoDivuzModel::isWholeImageSelection() const {
-  return doc_ && photodoc::selection_is_whole_image(doc_->selection, doc_->height, doc_->width);
 }
 
 std::int64_t WexoDivuzModel::channelCount() const {

@@ -40,10 +40,7 @@
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
 #include "SkiaBridge/WexoDivuzRect.h"
-#include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/WexoPoint.h"
-#include "raster-engine/edits/clipboard.h"
-#include "raster-engine/edits/pattern.h"
 #include "vector-engine/geometry/path_data.h"
 #include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
@@ -59,12 +56,15 @@
 #include "SkiaBridge/WexoPathsUndoBridge.h"
 
 namespace photodoc {
+struct Pattern;
 class RasterCompositor;
 }
 
 namespace skiabridge {
 
+class SelectionJob;
 class WexoDivuzCanvas;
+class WexoPasteboard;
 
 // What a save can lose of a document, counted once per question.
 struct WexoDivuzDocumentFeatures {
@@ -394,7 +394,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
-  // Selections: state and commands, the clipboard, paste and patterns.
+  // Selections: state and commands, the clipboard, paste and patterns (the
+  // selection job's).
+  SelectionJob& selection() { return *selection_; }
+  const SelectionJob& selection() const { return *selection_; }
   // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other
   // value replaces. Rectangles are document pixels {x, y, width, height};
   // commands are one History step each and report the engine's sentence,
@@ -580,7 +583,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static std::vector<std::int64_t> rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees);
   // Whether a step committed now could be undone (no floating selection
   // holds the history); a preview by undo needs it.
-  bool canUndoNextStep() const { return doc_ != nullptr && !floatOpen_; }
+  bool canUndoNextStep() const;
 
   // Layers: properties and Blending Options, layer styles and their live
   // preview, order, groups, merging, flattening and the Background. Each
@@ -804,13 +807,18 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Mode"; on success the channel view returns to the composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
 
+  // Services the job types share.
+  // Runs documentDidChange on the main thread.
+  void notify();
+  bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
+  // requireDocument, then `command` with a sentence out; the facade's error
+  // rule with `fallback`.
+  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
   void wireHistoryMemoryPolicy();
-  // Runs documentDidChange on the main thread.
-  void notify();
-  bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
   phototiff::TiffWriteOptions tiffWriteOptions() const;
 
   std::unique_ptr<photodoc::DivuzDocument> doc_;
@@ -824,7 +832,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool boPreviewArmed_ = false;
   std::uint64_t boPreviewLayer_ = 0;
   std::uint64_t wexoMaskViewLayer_ = 0;
-  bool floatOpen_ = false;
 
   // Blending Options preview: the layer's own settings while it runs.
   struct BlendSettings {
@@ -871,16 +878,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::string openNote_;
   photodoc::FlatMetadata sourceMetadata_;
 
-  // Pixels from another program in the document's RGB profile (from sRGB
-  // when they bring none); on failure they stay as they are, with a log line.
-  void matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const;
-  // Selections: the outline cache of the marching ants.
-  svgscene::PathData outlinePath_;
-  std::uint64_t outlineEpoch_ = 0;
-  bool outlineValid_ = false;
-  // requireDocument, then `command` with a sentence out; the facade's error
-  // rule with `fallback`.
-  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
+  // Selections, the clipboard and patterns.
+  std::unique_ptr<SelectionJob> selection_;
   // runLayerCommand for merges: the command's notice about 16-bit merges is
   // taken after it succeeds.
   bool runMergeCommand(const char* fallback, std::string* error,
