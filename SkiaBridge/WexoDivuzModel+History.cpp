@@ -4,6 +4,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -93,7 +94,7 @@ void WexoDivuzModel::applyDirty(const photodoc::DirtyList& dirty, photodoc::Hist
 }
 
 bool WexoDivuzModel::undo() {
-  if (floatOpen_ || !doc_ || history_->position == 0) return false;
+  if (selection_->floatingSelectionOpen() || !doc_ || history_->position == 0) return false;
   std::string label = history_->undo_label();
   double start = platform::now_ms();
   bool ok = history_->undo(*doc_);
@@ -105,7 +106,7 @@ bool WexoDivuzModel::undo() {
 }
 
 bool WexoDivuzModel::redo() {
-  if (floatOpen_ || !doc_ || history_->position >= history_->steps.size()) return false;
+  if (selection_->floatingSelectionOpen() || !doc_ || history_->position >= history_->steps.size()) return false;
   double start = platform::now_ms();
   bool ok = history_->redo(*doc_);
   platform::perf_log("redo " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " + megabytes(platform::resident_megabytes()) +
@@ -113,9 +114,15 @@ bool WexoDivuzModel::redo() {
   return ok;
 }
 
-bool WexoDivuzModel::canUndo() const { return doc_ && !floatOpen_ && history_->position > 0; }
+bool WexoDivuzModel::canUndo() const {
+  return doc_ && !selection_->floatingSelectionOpen() && history_->position > 0;
+}
 
-bool WexoDivuzModel::canRedo() const { return doc_ && !floatOpen_ && history_->position < history_->steps.size(); }
+bool WexoDivuzModel::canRedo() const {
+  return doc_ && !selection_->floatingSelectionOpen() && history_->position < history_->steps.size();
+}
+
+bool WexoDivuzModel::canUndoNextStep() const { return doc_ != nullptr && !selection_->floatingSelectionOpen(); }
 
 std::string WexoDivuzModel::undoLabel() const {
   return history_->position == 0 ? std::string() : utf8_or_empty(history_->undo_label());

@@ -6,6 +6,7 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/perf_log.h"
 
 namespace skiabridge {
@@ -24,6 +25,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   iccPreviewProfile_.clear();
   iccPreviewName_.clear();
   resetMasksAndChannels();
+  selection_->documentAdopted();
 
   doc_ = std::move(document);
   files_->documentAdopted();

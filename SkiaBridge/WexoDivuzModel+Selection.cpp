@@ -1,233 +1,139 @@
-// The selection of the raster document as the interface reads it, and the
-// commands that make or change it: thin shells over the engine's selection
-// operations, each one History step whose refresh the history observer does.
+// The facade's selection, clipboard and pattern interface: each forwards to
+// the selection job, which owns that job's state and logic.
+#include <utility>
 
-#include <algorithm>
-
-#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/interface_rects.h"
-#include "platform/set_error.h"
-#include "raster-engine/selection/saved_selections.h"
-#include "raster-engine/selection/selection_commands.h"
-#include "raster-engine/selection/selection_outlines.h"
-#include "raster-engine/selection/wand_selection.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 
 namespace skiabridge {
 
-namespace {
+bool WexoDivuzModel::hasSelection() const { return selection_->hasSelection(); }
 
-namespace ops = photodoc::selection_ops;
+bool WexoDivuzModel::isWholeImageSelection() const { return selection_->isWholeImageSelection(); }
 
-constexpr std::int64_t kMaxMaskColumns = photodoc::kMaxDocumentWidth;
-constexpr std::int64_t kMaxMaskRows = 32767;
+bool WexoDivuzModel::isRectSelection() const { return selection_->isRectSelection(); }
 
-photodoc::CombineMode combine_mode(std::int64_t code) {
-  return code >= 0 && code <= 3 ? static_cast<photodoc::CombineMode>(code) : photodoc::CombineMode::Replace;
-}
+WexoDivuzRect WexoDivuzModel::selectionBounds() const { return selection_->selectionBounds(); }
 
-std::int32_t tolerance_of(std::int64_t tolerance) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(tolerance, 0, 255)); }
+const svgscene::PathData* WexoDivuzModel::selectionOutlinePath() { return selection_->selectionOutlinePath(); }
 
-std::int32_t offset_of(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
+bool WexoDivuzModel::canReselect() const { return selection_->canReselect(); }
 
-}  // namespace
+bool WexoDivuzModel::selectionHidden() const { return selection_->selectionHidden(); }
 
-bool WexoDivuzModel::isRectSelection() const {
-  return doc_ && !doc_->selection.bounds.empty() && !(doc_->selection.mask && doc_->selection.mask->has_data());
-}
+void WexoDivuzModel::setSelectionHidden(bool hidden) { selection_->setSelectionHidden(hidden); }
 
-WexoDivuzRect WexoDivuzModel::selectionBounds() const {
-  if (!doc_ || doc_->selection.bounds.empty()) return {};
-  const photodoc::IRect& b = doc_->selection.bounds;
-  return {static_cast<double>(b.left), static_cast<double>(b.top), static_cast<double>(b.width()),
-          static_cast<double>(b.height())};
-}
+bool WexoDivuzModel::selectAll(std::string* error) { return selection_->selectAll(error); }
 
-const svgscene::PathData* WexoDivuzModel::selectionOutlinePath() {
-  if (!doc_ || doc_->selection.bounds.empty()) return nullptr;
-  if (outlineValid_ && outlineEpoch_ == selectionEpoch_) return &outlinePath_;
-  outlinePath_ = photodoc::selection_outline_path(doc_->selection);
-  outlineEpoch_ = selectionEpoch_;
-  outlineValid_ = true;
-  return &outlinePath_;
-}
+bool WexoDivuzModel::deselect(std::string* error) { return selection_->deselect(error); }
 
-bool WexoDivuzModel::canReselect() const { return doc_ && ops::can_reselect(*doc_); }
-
-bool WexoDivuzModel::selectionHidden() const { return doc_ && ops::is_hidden(*doc_); }
-
-void WexoDivuzModel::setSelectionHidden(bool hidden) {
-  if (!doc_ || ops::is_hidden(*doc_) == hidden) return;
-  ops::set_hidden(*doc_, hidden);
-  std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
-  if (canvasShowsDocument(view)) view->divuzSelectionDisplayDidChange();
-  notify();
-}
-
-bool WexoDivuzModel::selectAll(std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Select All failed.", error, [&](std::string* m) { return ops::select_all(*doc_, *history_, m); });
-}
-
-bool WexoDivuzModel::deselect(std::string* error) {
-  if (!requireDocument(error)) return false;
-  if (doc_->selection.bounds.empty()) return true;
-  return runLayerCommand("Deselect failed.", error, [&](std::string* m) { return ops::deselect(*doc_, *history_, m); });
-}
-
-bool WexoDivuzModel::reselect(std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Reselect failed.", error, [&](std::string* m) { return ops::reselect(*doc_, *history_, m); });
-}
+bool WexoDivuzModel::reselect(std::string* error) { return selection_->reselect(error); }
 
 bool WexoDivuzModel::selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
                                 std::string* error) {
-  if (!requireDocument(error)) return false;
-  const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
-  return runLayerCommand("Rectangular Marquee failed.", error, [&](std::string* m) {
-    return ops::select_rect(*doc_, *history_, r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
-  });
+  return selection_->selectRect(rect, combine, feather, antiAlias, error);
 }
 
 bool WexoDivuzModel::selectEllipse(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
                                    std::string* error) {
-  if (!requireDocument(error)) return false;
-  const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
-  return runLayerCommand("Elliptical Marquee failed.", error, [&](std::string* m) {
-    return ops::select_ellipse(*doc_, *history_, r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
-  });
+  return selection_->selectEllipse(rect, combine, feather, antiAlias, error);
 }
 
 bool WexoDivuzModel::selectLassoPoints(const std::vector<WexoPoint>& points, std::int64_t combine, double feather,
                                        bool antiAlias, std::string* error) {
-  if (!requireDocument(error)) return false;
-  if (points.size() < 3) {
-    platform::set_error(error, "A lasso needs at least three points.");
-    return false;
-  }
-  std::vector<photodoc::SelectionPoint> pairs;
-  pairs.reserve(points.size());
-  for (const WexoPoint& p : points) pairs.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
-  return runLayerCommand("Lasso failed.", error, [&](std::string* m) {
-    return ops::select_lasso(*doc_, *history_, pairs, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
-  });
+  return selection_->selectLassoPoints(points, combine, feather, antiAlias, error);
 }
 
 bool WexoDivuzModel::selectWandAt(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous,
                                   std::int64_t combine, bool antiAlias, std::string* error) {
-  if (!requireDocument(error)) return false;
-  if (x < 0 || y < 0 || x >= doc_->width || y >= doc_->height) {
-    platform::set_error(error, "The point lies outside the canvas.");
-    return false;
-  }
-  return runLayerCommand("Magic Wand failed.", error, [&](std::string* m) {
-    return ops::select_wand(*doc_, *history_, static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
-                            tolerance_of(tolerance), contiguous, combine_mode(combine), antiAlias, m, 0);
-  });
+  return selection_->selectWandAt(x, y, tolerance, contiguous, combine, antiAlias, error);
 }
 
 bool WexoDivuzModel::grow(std::int64_t tolerance, bool antiAlias, std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Grow failed.", error,
-                     [&](std::string* m) { return ops::grow(*doc_, *history_, tolerance_of(tolerance), antiAlias, m); });
+  return selection_->grow(tolerance, antiAlias, error);
 }
 
 bool WexoDivuzModel::similar(std::int64_t tolerance, bool antiAlias, std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Similar failed.", error, [&](std::string* m) {
-    return ops::similar(*doc_, *history_, tolerance_of(tolerance), antiAlias, m);
-  });
+  return selection_->similar(tolerance, antiAlias, error);
 }
 
-bool WexoDivuzModel::inverse(std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Inverse failed.", error, [&](std::string* m) { return ops::inverse(*doc_, *history_, m); });
-}
+bool WexoDivuzModel::inverse(std::string* error) { return selection_->inverse(error); }
 
-bool WexoDivuzModel::feather(double radius, std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Feather failed.", error,
-                     [&](std::string* m) { return ops::feather(*doc_, *history_, m, static_cast<float>(radius)); });
-}
+bool WexoDivuzModel::feather(double radius, std::string* error) { return selection_->feather(radius, error); }
 
 bool WexoDivuzModel::moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Move Selection failed.", error, [&](std::string* m) {
-    return ops::move_outline(*doc_, *history_, offset_of(dy), offset_of(dx), m);
-  });
+  return selection_->moveSelectionOutlineBy(dx, dy, error);
 }
 
-bool WexoDivuzModel::border(std::int64_t width, std::string* error) {
-  if (!requireDocument(error)) return false;
-  const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 1, INT32_MAX));
-  return runLayerCommand("Fringe failed.", error, [&](std::string* m) { return ops::border(*doc_, *history_, w, m); });
-}
+bool WexoDivuzModel::border(std::int64_t width, std::string* error) { return selection_->border(width, error); }
 
 bool WexoDivuzModel::selectionToAlphaChannel(const std::string& name, std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Save Selection failed.", error,
-                     [&](std::string* m) { return ops::save_to_channel(*doc_, *history_, name, m); });
+  return selection_->selectionToAlphaChannel(name, error);
 }
 
 bool WexoDivuzModel::alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error) {
-  if (!requireDocument(error)) return false;
-  const auto i = static_cast<std::int32_t>(std::clamp<std::int64_t>(index, -1, INT32_MAX));
-  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
-    return ops::load_from_channel(*doc_, *history_, i, combine_mode(combine), m);
-  });
+  return selection_->alphaChannelToSelection(index, combine, error);
 }
 
 bool WexoDivuzModel::loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine,
                                                         std::string* error) {
-  if (!requireDocument(error)) return false;
-  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
-    return ops::load_from_transparency(*doc_, *history_, layerId, combine_mode(combine), m);
-  });
+  return selection_->loadSelectionFromLayerTransparency(layerId, combine, error);
 }
 
 bool WexoDivuzModel::loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_t combine, std::string* error) {
-  if (!requireDocument(error)) return false;
-  photodoc::Layer* layer = doc_->layers.find(layerId);
-  if (layer == nullptr || !layer->mask) {
-    platform::set_error(error, "That layer has no mask to load as a selection.");
-    return false;
-  }
-  const photodoc::LayerMask& mask = *layer->mask;
-  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
-    return ops::load_selection(*doc_, *history_, mask.plane, mask.bounds.top, mask.bounds.left, combine_mode(combine),
-                               m, "Load Selection");
-  });
+  return selection_->loadSelectionFromLayerMask(layerId, combine, error);
 }
 
 bool WexoDivuzModel::loadSelectionFromMaskBytes(const std::string& bytes, std::int64_t width, std::int64_t height,
                                                 std::int64_t originX, std::int64_t originY, std::int64_t combine,
                                                 std::string* error) {
-  if (!requireDocument(error)) return false;
-  // Sizes are checked in 64 bits before anything is allocated, so a
-  // claimed size whose product passes 32 bits cannot slip through.
-  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX ||
-      static_cast<std::uint64_t>(bytes.size()) < static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)) {
-    platform::set_error(error, "That selection mask is not the size it says it is.");
-    return false;
-  }
-  if (width > kMaxMaskColumns || height > kMaxMaskRows) {
-    platform::set_error(error, "Load Selection failed.");
-    return false;
-  }
-  photodoc::Plane8 plane =
-      photodoc::Plane8::allocate(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width), 0);
-  if (!plane.has_data()) {
-    platform::set_error(error, "Load Selection failed.");
-    return false;
-  }
-  for (std::int32_t r = 0; r < plane.rows; ++r)
-    std::copy_n(bytes.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width), plane.cols, plane.row(r));
-  return runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
-    return ops::load_selection(*doc_, *history_, plane, offset_of(originY), offset_of(originX), combine_mode(combine), m,
-                               "Load Selection");
-  });
+  return selection_->loadSelectionFromMaskBytes(bytes, width, height, originX, originY, combine, error);
+}
+
+void WexoDivuzModel::setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard) {
+  SelectionJob::setGeneralPasteboard(std::move(pasteboard));
+}
+
+std::shared_ptr<WexoPasteboard> WexoDivuzModel::generalPasteboard() { return SelectionJob::generalPasteboard(); }
+
+bool WexoDivuzModel::hasClipboardImage() { return SelectionJob::hasClipboardImage(); }
+
+bool WexoDivuzModel::clipboardHoldsNativePixels() { return SelectionJob::clipboardHoldsNativePixels(); }
+
+std::string WexoDivuzModel::pasteboardSVGData() { return SelectionJob::pasteboardSVGData(); }
+
+void WexoDivuzModel::clearClipboardImage() { SelectionJob::clearClipboardImage(); }
+
+bool WexoDivuzModel::hasPattern() { return SelectionJob::hasPattern(); }
+
+std::string WexoDivuzModel::patternName() { return SelectionJob::patternName(); }
+
+void WexoDivuzModel::setPatternName(const std::string& name) { SelectionJob::setPatternName(name); }
+
+const photodoc::Pattern* WexoDivuzModel::currentPattern() { return SelectionJob::currentPattern(); }
+
+bool WexoDivuzModel::copyToPasteboard(bool merged, std::string* error) {
+  return selection_->copyToPasteboard(merged, error);
+}
+
+bool WexoDivuzModel::selectionMissesLayer(std::uint64_t layerId, const std::string& command,
+                                          std::string* error) const {
+  return selection_->selectionMissesLayer(layerId, command, error);
+}
+
+bool WexoDivuzModel::cutToPasteboard(std::uint32_t backgroundRGB, std::string* error) {
+  return selection_->cutToPasteboard(backgroundRGB, error);
+}
+
+std::uint64_t WexoDivuzModel::pasteKind(int kind, const WexoDivuzRect& target, std::string* error) {
+  return selection_->pasteKind(kind, target, error);
+}
+
+bool WexoDivuzModel::definePattern(std::string* error) { return selection_->definePattern(error); }
+
+bool WexoDivuzModel::definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height,
+                                           std::string* error) {
+  return selection_->definePatternFromRGBA(rgba, width, height, error);
 }
 
 }  // namespace skiabridge

@@ -18,6 +18,7 @@
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -68,6 +69,7 @@ WexoDivuzModel::WexoDivuzModel()
       tonal_(std::make_unique<TonalPreviews>(*this)),
       files_(std::make_unique<FileRoad>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
+      selection_(std::make_unique<SelectionJob>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)) {}
@@ -274,12 +276,6 @@ bool WexoDivuzModel::activeLayerIsBackground() const {
 bool WexoDivuzModel::activeLayerHasMask() const {
   photodoc::Layer* layer = activeLayer();
   return layer && layer->mask.has_value();
-}
-
-bool WexoDivuzModel::hasSelection() const { return doc_ && !doc_->selection.bounds.empty(); }
-
-bool WexoDivuzModel::isWholeImageSelection() const {
-  return doc_ && photodoc::selection_is_whole_image(doc_->selection, doc_->height, doc_->width);
 }
 
 std::int64_t WexoDivuzModel::channelCount() const {

@@ -33,10 +33,7 @@
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
 #include "SkiaBridge/WexoDivuzRect.h"
-#include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/WexoPoint.h"
-#include "raster-engine/edits/clipboard.h"
-#include "raster-engine/edits/pattern.h"
 #include "vector-engine/geometry/path_data.h"
 #include "SkiaBridge/WexoDivuzPathInfo.h"
 #include "SkiaBridge/WexoDivuzPathThumbnail.h"
@@ -51,6 +48,7 @@
 
 namespace photodoc {
 struct LevelsBand;
+struct Pattern;
 class RasterCompositor;
 struct FlatMetadata;
 struct PaintSource;
@@ -78,8 +76,10 @@ class LayerCommands;
 class LayerThumbnails;
 class TonalPreviews;
 class PathsJob;
+class SelectionJob;
 class WexoDivuzCanvas;
 struct WexoDivuzFillOptions;
+class WexoPasteboard;
 
 // What a save can lose of a document, counted once per question.
 struct WexoDivuzDocumentFeatures {
@@ -415,7 +415,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Session and render lines go to `block` (empty: the console).
   static void setOFXHostLog(std::function<void(const std::string&)> block);
 
-  // Selections: state and commands, the clipboard, paste and patterns.
+  // Selections: state and commands, the clipboard, paste and patterns (the
+  // selection job's).
+  SelectionJob& selection() { return *selection_; }
+  const SelectionJob& selection() const { return *selection_; }
   // Combine codes: 0 replace, 1 add, 2 subtract, 3 intersect; any other
   // value replaces. Rectangles are document pixels {x, y, width, height};
   // commands are one History step each and report the engine's sentence,
@@ -604,7 +607,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   static std::vector<std::int64_t> rotatedCanvasRows(std::int64_t rows, std::int64_t cols, double degrees);
   // Whether a step committed now could be undone (no floating selection
   // holds the history); a preview by undo needs it.
-  bool canUndoNextStep() const { return doc_ != nullptr && !floatOpen_; }
+  bool canUndoNextStep() const;
 
   // Layers: properties and Blending Options, layer styles and their live
   // preview, order, groups, merging, flattening and the Background. Each
@@ -861,7 +864,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
 
   // Live previews and the mask view; adopting a document ends them.
   std::uint64_t wexoMaskViewLayer_ = 0;
-  bool floatOpen_ = false;
 
   // Filters: the last applied one and the CPU preview throttle.
   struct PendingFilterPreview {
@@ -890,13 +892,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<FileRoad> files_;
   std::unique_ptr<ImageGeometry> geometry_;
 
-  // Pixels from another program in the document's RGB profile (from sRGB
-  // when they bring none); on failure they stay as they are, with a log line.
-  void matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const;
-  // Selections: the outline cache of the marching ants.
-  svgscene::PathData outlinePath_;
-  std::uint64_t outlineEpoch_ = 0;
-  bool outlineValid_ = false;
+  // Selections, the clipboard and patterns.
+  std::unique_ptr<SelectionJob> selection_;
 
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   // Called when another document is adopted.

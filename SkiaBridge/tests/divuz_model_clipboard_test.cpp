@@ -12,6 +12,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/pasteboard_types.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
+#include "raster-engine/edits/pattern.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/import/import_dispatcher.h"

@@ -1,8 +1,11 @@
-// Copy, Copy Merged, Cut, the three pastes and patterns. The clipboard image
+// The selection and clipboard job of the raster facade. Selection commands
+// are thin shells over the engine's selection operations, each one History
+// step whose refresh the facade's history observer does. The clipboard image
 // and the pattern are process-wide and shared by every raster window (main
 // thread only); each copy publishes the pixels on the general pasteboard
 // with a fresh clip token, so a paste knows whether the board still holds
 // this process's pixels or something another program put there.
+#include "SkiaBridge/raster-facade/selection_job.h"
 
 #include <lcms2.h>
 #include <poppler-document.h>
@@ -15,25 +18,277 @@
 #include <memory>
 
 #include "SkiaBridge/WexoClipPublication.h"
+#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoPasteboard.h"
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/interface_rects.h"
-#include "platform/set_error.h"
 #include "SkiaBridge/pasteboard_types.h"
 #include "platform/perf_log.h"
+#include "platform/set_error.h"
 #include "platform/uuid.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/edits/channel_edits.h"
+#include "raster-engine/edits/clipboard.h"
 #include "raster-engine/edits/copy_and_cut.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/edits/paste.h"
+#include "raster-engine/edits/pattern.h"
+#include "raster-engine/selection/saved_selections.h"
+#include "raster-engine/selection/selection_commands.h"
+#include "raster-engine/selection/selection_outlines.h"
+#include "raster-engine/selection/wand_selection.h"
 #include "raster-formats/import/import_dispatcher.h"
 
 namespace skiabridge {
+
+namespace {
+
+namespace ops = photodoc::selection_ops;
+
+constexpr std::int64_t kMaxMaskColumns = photodoc::kMaxDocumentWidth;
+constexpr std::int64_t kMaxMaskRows = 32767;
+
+photodoc::CombineMode combine_mode(std::int64_t code) {
+  return code >= 0 && code <= 3 ? static_cast<photodoc::CombineMode>(code) : photodoc::CombineMode::Replace;
+}
+
+std::int32_t tolerance_of(std::int64_t tolerance) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(tolerance, 0, 255));
+}
+
+std::int32_t offset_of(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+SelectionJob::SelectionJob(WexoDivuzModel& facade) : facade_(facade) {}
+
+photodoc::DivuzDocument* SelectionJob::doc() const { return facade_.divuzDocument(); }
+
+photodoc::History& SelectionJob::history() const { return facade_.history(); }
+
+void SelectionJob::documentAdopted() {
+  outlinePath_ = {};
+  outlineEpoch_ = 0;
+  outlineValid_ = false;
+  floatOpen_ = false;
+}
+
+bool SelectionJob::hasSelection() const { return doc() && !doc()->selection.bounds.empty(); }
+
+bool SelectionJob::isWholeImageSelection() const {
+  return doc() && photodoc::selection_is_whole_image(doc()->selection, doc()->height, doc()->width);
+}
+
+bool SelectionJob::isRectSelection() const {
+  return doc() && !doc()->selection.bounds.empty() && !(doc()->selection.mask && doc()->selection.mask->has_data());
+}
+
+WexoDivuzRect SelectionJob::selectionBounds() const {
+  if (!doc() || doc()->selection.bounds.empty()) return {};
+  const photodoc::IRect& b = doc()->selection.bounds;
+  return {static_cast<double>(b.left), static_cast<double>(b.top), static_cast<double>(b.width()),
+          static_cast<double>(b.height())};
+}
+
+const svgscene::PathData* SelectionJob::selectionOutlinePath() {
+  if (!doc() || doc()->selection.bounds.empty()) return nullptr;
+  if (outlineValid_ && outlineEpoch_ == facade_.selectionEpoch()) return &outlinePath_;
+  outlinePath_ = photodoc::selection_outline_path(doc()->selection);
+  outlineEpoch_ = facade_.selectionEpoch();
+  outlineValid_ = true;
+  return &outlinePath_;
+}
+
+bool SelectionJob::canReselect() const { return doc() && ops::can_reselect(*doc()); }
+
+bool SelectionJob::selectionHidden() const { return doc() && ops::is_hidden(*doc()); }
+
+void SelectionJob::setSelectionHidden(bool hidden) {
+  if (!doc() || ops::is_hidden(*doc()) == hidden) return;
+  ops::set_hidden(*doc(), hidden);
+  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
+  if (facade_.canvasShowsDocument(view)) view->divuzSelectionDisplayDidChange();
+  facade_.notify();
+}
+
+bool SelectionJob::selectAll(std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Select All failed.", error,
+                                 [&](std::string* m) { return ops::select_all(*doc(), history(), m); });
+}
+
+bool SelectionJob::deselect(std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (doc()->selection.bounds.empty()) return true;
+  return facade_.runLayerCommand("Deselect failed.", error,
+                                 [&](std::string* m) { return ops::deselect(*doc(), history(), m); });
+}
+
+bool SelectionJob::reselect(std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Reselect failed.", error,
+                                 [&](std::string* m) { return ops::reselect(*doc(), history(), m); });
+}
+
+bool SelectionJob::selectRect(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
+                              std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
+  return facade_.runLayerCommand("Rectangular Marquee failed.", error, [&](std::string* m) {
+    return ops::select_rect(*doc(), history(), r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
+  });
+}
+
+bool SelectionJob::selectEllipse(const WexoDivuzRect& rect, std::int64_t combine, double feather, bool antiAlias,
+                                 std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  const photodoc::IRect r = irect_from_interface(rect.x, rect.y, rect.width, rect.height);
+  return facade_.runLayerCommand("Elliptical Marquee failed.", error, [&](std::string* m) {
+    return ops::select_ellipse(*doc(), history(), r, combine_mode(combine), antiAlias, m, static_cast<float>(feather));
+  });
+}
+
+bool SelectionJob::selectLassoPoints(const std::vector<WexoPoint>& points, std::int64_t combine, double feather,
+                                     bool antiAlias, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (points.size() < 3) {
+    platform::set_error(error, "A lasso needs at least three points.");
+    return false;
+  }
+  std::vector<photodoc::SelectionPoint> pairs;
+  pairs.reserve(points.size());
+  for (const WexoPoint& p : points) pairs.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+  return facade_.runLayerCommand("Lasso failed.", error, [&](std::string* m) {
+    return ops::select_lasso(*doc(), history(), pairs, combine_mode(combine), antiAlias, m,
+                             static_cast<float>(feather));
+  });
+}
+
+bool SelectionJob::selectWandAt(std::int64_t x, std::int64_t y, std::int64_t tolerance, bool contiguous,
+                                std::int64_t combine, bool antiAlias, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (x < 0 || y < 0 || x >= doc()->width || y >= doc()->height) {
+    platform::set_error(error, "The point lies outside the canvas.");
+    return false;
+  }
+  return facade_.runLayerCommand("Magic Wand failed.", error, [&](std::string* m) {
+    return ops::select_wand(*doc(), history(), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
+                            tolerance_of(tolerance), contiguous, combine_mode(combine), antiAlias, m, 0);
+  });
+}
+
+bool SelectionJob::grow(std::int64_t tolerance, bool antiAlias, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Grow failed.", error, [&](std::string* m) {
+    return ops::grow(*doc(), history(), tolerance_of(tolerance), antiAlias, m);
+  });
+}
+
+bool SelectionJob::similar(std::int64_t tolerance, bool antiAlias, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Similar failed.", error, [&](std::string* m) {
+    return ops::similar(*doc(), history(), tolerance_of(tolerance), antiAlias, m);
+  });
+}
+
+bool SelectionJob::inverse(std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Inverse failed.", error,
+                                 [&](std::string* m) { return ops::inverse(*doc(), history(), m); });
+}
+
+bool SelectionJob::feather(double radius, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Feather failed.", error, [&](std::string* m) {
+    return ops::feather(*doc(), history(), m, static_cast<float>(radius));
+  });
+}
+
+bool SelectionJob::moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Move Selection failed.", error, [&](std::string* m) {
+    return ops::move_outline(*doc(), history(), offset_of(dy), offset_of(dx), m);
+  });
+}
+
+bool SelectionJob::border(std::int64_t width, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 1, INT32_MAX));
+  return facade_.runLayerCommand("Fringe failed.", error,
+                                 [&](std::string* m) { return ops::border(*doc(), history(), w, m); });
+}
+
+bool SelectionJob::selectionToAlphaChannel(const std::string& name, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Save Selection failed.", error,
+                                 [&](std::string* m) { return ops::save_to_channel(*doc(), history(), name, m); });
+}
+
+bool SelectionJob::alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  const auto i = static_cast<std::int32_t>(std::clamp<std::int64_t>(index, -1, INT32_MAX));
+  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+    return ops::load_from_channel(*doc(), history(), i, combine_mode(combine), m);
+  });
+}
+
+bool SelectionJob::loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+    return ops::load_from_transparency(*doc(), history(), layerId, combine_mode(combine), m);
+  });
+}
+
+bool SelectionJob::loadSelectionFromLayerMask(std::uint64_t layerId, std::int64_t combine, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  photodoc::Layer* layer = doc()->layers.find(layerId);
+  if (layer == nullptr || !layer->mask) {
+    platform::set_error(error, "That layer has no mask to load as a selection.");
+    return false;
+  }
+  const photodoc::LayerMask& mask = *layer->mask;
+  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+    return ops::load_selection(*doc(), history(), mask.plane, mask.bounds.top, mask.bounds.left, combine_mode(combine),
+                               m, "Load Selection");
+  });
+}
+
+bool SelectionJob::loadSelectionFromMaskBytes(const std::string& bytes, std::int64_t width, std::int64_t height,
+                                              std::int64_t originX, std::int64_t originY, std::int64_t combine,
+                                              std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  // Sizes are checked in 64 bits before anything is allocated, so a
+  // claimed size whose product passes 32 bits cannot slip through.
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX ||
+      static_cast<std::uint64_t>(bytes.size()) <
+          static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)) {
+    platform::set_error(error, "That selection mask is not the size it says it is.");
+    return false;
+  }
+  if (width > kMaxMaskColumns || height > kMaxMaskRows) {
+    platform::set_error(error, "Load Selection failed.");
+    return false;
+  }
+  photodoc::Plane8 plane =
+      photodoc::Plane8::allocate(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width), 0);
+  if (!plane.has_data()) {
+    platform::set_error(error, "Load Selection failed.");
+    return false;
+  }
+  for (std::int32_t r = 0; r < plane.rows; ++r)
+    std::copy_n(bytes.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width), plane.cols, plane.row(r));
+  return facade_.runLayerCommand("Load Selection failed.", error, [&](std::string* m) {
+    return ops::load_selection(*doc(), history(), plane, offset_of(originY), offset_of(originX), combine_mode(combine),
+                               m, "Load Selection");
+  });
+}
 
 namespace {
 
@@ -229,8 +484,8 @@ bool clip_from_board(const WexoPasteboard& board, double dpi, photodoc::Clipboar
     tried.push_back(mime);
     std::optional<std::string> data = board.data(mime);
     if (!data || data->empty()) return false;
-    std::unique_ptr<photodoc::DivuzDocument> document = photodoc::paste_kind_forward(
-        reinterpret_cast<const std::uint8_t*>(data->data()), data->size(), hint, nullptr);
+    std::unique_ptr<photodoc::DivuzDocument> document =
+        photodoc::paste_kind_forward(reinterpret_cast<const std::uint8_t*>(data->data()), data->size(), hint, nullptr);
     if (!document || !clip_from_document(*document, out)) return false;
     profile = document->icc_profile;
     return true;
@@ -257,17 +512,17 @@ bool clip_from_board(const WexoPasteboard& board, double dpi, photodoc::Clipboar
 
 }  // namespace
 
-void WexoDivuzModel::setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard) {
+void SelectionJob::setGeneralPasteboard(std::shared_ptr<WexoPasteboard> pasteboard) {
   ClipboardState& s = state();
   s.pasteboard = std::move(pasteboard);
   s.answerKnown = false;
 }
 
-std::shared_ptr<WexoPasteboard> WexoDivuzModel::generalPasteboard() { return state().pasteboard; }
+std::shared_ptr<WexoPasteboard> SelectionJob::generalPasteboard() { return state().pasteboard; }
 
-bool WexoDivuzModel::clipboardHoldsNativePixels() { return image_usable(state().image) && board_carries_token(); }
+bool SelectionJob::clipboardHoldsNativePixels() { return image_usable(state().image) && board_carries_token(); }
 
-bool WexoDivuzModel::hasClipboardImage() {
+bool SelectionJob::hasClipboardImage() {
   ClipboardState& s = state();
   if (clipboardHoldsNativePixels()) return true;
   if (s.pasteboard) {
@@ -286,27 +541,27 @@ bool WexoDivuzModel::hasClipboardImage() {
   return image_usable(s.image);
 }
 
-std::string WexoDivuzModel::pasteboardSVGData() {
+std::string SelectionJob::pasteboardSVGData() {
   ClipboardState& s = state();
   return s.pasteboard ? board_svg(*s.pasteboard) : std::string();
 }
 
-void WexoDivuzModel::clearClipboardImage() {
+void SelectionJob::clearClipboardImage() {
   ClipboardState& s = state();
   s.image.reset();
   s.token.clear();
 }
 
-bool WexoDivuzModel::hasPattern() {
+bool SelectionJob::hasPattern() {
   const std::optional<photodoc::Pattern>& p = state().pattern;
   return p && !p->planes.empty() && p->rows > 0 && p->cols > 0;
 }
 
-std::string WexoDivuzModel::patternName() { return state().patternName; }
+std::string SelectionJob::patternName() { return state().patternName; }
 
-void WexoDivuzModel::setPatternName(const std::string& name) { state().patternName = name; }
+void SelectionJob::setPatternName(const std::string& name) { state().patternName = name; }
 
-const photodoc::Pattern* WexoDivuzModel::currentPattern() { return hasPattern() ? &*state().pattern : nullptr; }
+const photodoc::Pattern* SelectionJob::currentPattern() { return hasPattern() ? &*state().pattern : nullptr; }
 
 namespace {
 
@@ -325,36 +580,35 @@ void adopt_and_publish(photodoc::Clipboard record, const photodoc::DivuzDocument
 
 }  // namespace
 
-bool WexoDivuzModel::copyToPasteboard(bool merged, std::string* error) {
+bool SelectionJob::copyToPasteboard(bool merged, std::string* error) {
   std::uint64_t layerId = 0;
   if (merged) {
-    layerId = activePixelLayerIdOrError(nullptr);
+    layerId = facade_.activePixelLayerIdOrError(nullptr);
   } else {
-    layerId = activePixelLayerIdOrError(error);
+    layerId = facade_.activePixelLayerIdOrError(error);
     if (layerId == 0) return false;
   }
-  if (!requireDocument(error)) return false;
-  if (!merged && !doc_->selection.bounds.empty()) {
-    const auto* layer = static_cast<const photodoc::PixelLayer*>(doc_->layers.find(layerId));
-    if (photodoc::intersect(doc_->selection.bounds, layer->bounds).empty()) return true;
+  if (!facade_.requireDocument(error)) return false;
+  if (!merged && !doc()->selection.bounds.empty()) {
+    const auto* layer = static_cast<const photodoc::PixelLayer*>(doc()->layers.find(layerId));
+    if (photodoc::intersect(doc()->selection.bounds, layer->bounds).empty()) return true;
   }
   photodoc::Clipboard record;
   std::string message;
-  if (!photodoc::copy_selection(*doc_, layerId, record, merged, &message)) {
+  if (!photodoc::copy_selection(*doc(), layerId, record, merged, &message)) {
     engine_command_result(false, message, "Copy failed.", error);
     return false;
   }
-  if (merged || !record.is_blank()) adopt_and_publish(std::move(record), *doc_);
+  if (merged || !record.is_blank()) adopt_and_publish(std::move(record), *doc());
   return true;
 }
 
-bool WexoDivuzModel::selectionMissesLayer(std::uint64_t layerId, const std::string& command,
-                                          std::string* error) const {
-  if (!doc_ || doc_->selection.bounds.empty()) return false;
-  const photodoc::Layer* layer = doc_->layers.find(layerId);
+bool SelectionJob::selectionMissesLayer(std::uint64_t layerId, const std::string& command, std::string* error) const {
+  if (!doc() || doc()->selection.bounds.empty()) return false;
+  const photodoc::Layer* layer = doc()->layers.find(layerId);
   if (layer == nullptr || !layer->is_pixel()) return false;
   const auto* pixels = static_cast<const photodoc::PixelLayer*>(layer);
-  if (!photodoc::intersect(doc_->selection.bounds, pixels->bounds).empty()) return false;
+  if (!photodoc::intersect(doc()->selection.bounds, pixels->bounds).empty()) return false;
   const std::string name = utf8_or_empty(layer->name);
   platform::set_error(error, "Could not complete the " + std::string(command == "Clear" ? "Clear" : "Cut") +
                                  " command because the selected area does not contain any pixels on the layer \u201c" +
@@ -362,26 +616,27 @@ bool WexoDivuzModel::selectionMissesLayer(std::uint64_t layerId, const std::stri
   return true;
 }
 
-bool WexoDivuzModel::cutToPasteboard(std::uint32_t backgroundRGB, std::string* error) {
-  const std::uint64_t layerId = activePixelLayerIdOrError(error);
+bool SelectionJob::cutToPasteboard(std::uint32_t backgroundRGB, std::string* error) {
+  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   if (selectionMissesLayer(layerId, "Cut", error)) return false;
   std::uint8_t bytes[4] = {};
-  photodoc::plane_color_from_rgb(doc_->mode, doc_->color_table, backgroundRGB & 0xFFFFFFu, bytes);
+  photodoc::plane_color_from_rgb(doc()->mode, doc()->color_table, backgroundRGB & 0xFFFFFFu, bytes);
   const std::vector<std::uint8_t> fill(bytes, bytes + 4);
   photodoc::Clipboard record;
   std::string message;
-  if (!photodoc::cut_selection(*doc_, *history_, layerId, record, &message, &fill)) {
+  if (!photodoc::cut_selection(*doc(), history(), layerId, record, &message, &fill)) {
     engine_command_result(false, message, "Cut failed.", error);
     return false;
   }
-  adopt_and_publish(std::move(record), *doc_);
+  adopt_and_publish(std::move(record), *doc());
   return true;
 }
 
-void WexoDivuzModel::matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const {
-  if (!doc_ || doc_->mode != photodoc::Mode::RGB || clip.mode != photodoc::Mode::RGB || clip.planes.size() < 3) return;
-  std::vector<std::uint8_t> destination = doc_->icc_profile;
+void SelectionJob::matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const {
+  if (!doc() || doc()->mode != photodoc::Mode::RGB || clip.mode != photodoc::Mode::RGB || clip.planes.size() < 3)
+    return;
+  std::vector<std::uint8_t> destination = doc()->icc_profile;
   if (destination.empty() && !profile.empty()) destination = srgb_profile_bytes();
   const std::vector<std::uint8_t> from = profile.empty() ? srgb_profile_bytes() : profile;
   if (destination.empty() || destination == from) return;
@@ -391,8 +646,8 @@ void WexoDivuzModel::matchDocumentProfile(photodoc::Clipboard& clip, const std::
                        ") \u2014 pasting the bytes as they are");
 }
 
-std::uint64_t WexoDivuzModel::pasteKind(int kind, const WexoDivuzRect& target, std::string* error) {
-  if (!doc_) {
+std::uint64_t SelectionJob::pasteKind(int kind, const WexoDivuzRect& target, std::string* error) {
+  if (!doc()) {
     platform::set_error(error, "There is no raster document.");
     return 0;
   }
@@ -403,7 +658,7 @@ std::uint64_t WexoDivuzModel::pasteKind(int kind, const WexoDivuzRect& target, s
   } else {
     photodoc::Clipboard foreign;
     std::vector<std::uint8_t> profile;
-    if (s.pasteboard && clip_from_board(*s.pasteboard, doc_->dpi, foreign, profile)) {
+    if (s.pasteboard && clip_from_board(*s.pasteboard, doc()->dpi, foreign, profile)) {
       matchDocumentProfile(foreign, profile);
       source = std::make_shared<const photodoc::Clipboard>(std::move(foreign));
     } else if (image_usable(s.image)) {
@@ -420,33 +675,33 @@ std::uint64_t WexoDivuzModel::pasteKind(int kind, const WexoDivuzRect& target, s
   std::string message;
   std::uint64_t id = 0;
   if (kind == 2) {
-    id = photodoc::paste_behind(*doc_, *history_, *source, place, &message);
+    id = photodoc::paste_behind(*doc(), history(), *source, place, &message);
   } else if (kind == 1) {
-    id = photodoc::paste_into(*doc_, *history_, *source, place, &message);
-    if (id != 0 && maskTargeted()) setMaskTargeted(false);
-  } else if (kind == 0 && activePaintTarget() != 0) {
+    id = photodoc::paste_into(*doc(), history(), *source, place, &message);
+    if (id != 0 && facade_.maskTargeted()) facade_.setMaskTargeted(false);
+  } else if (kind == 0 && facade_.activePaintTarget() != 0) {
     photodoc::EditTarget target = 0;
     photodoc::IRect frame;
     std::uint64_t layerId = 0;
-    if (activeChannelPlane(&target, &frame, &layerId) == nullptr) {
+    if (facade_.activeChannelPlane(&target, &frame, &layerId) == nullptr) {
       platform::set_error(error, "The targeted channel no longer exists.");
       return 0;
     }
-    if (photodoc::paste_into_channel(*doc_, *history_, layerId, target, *source, place, &message))
-      id = layerId != 0 ? layerId : doc_->active_layer;
+    if (photodoc::paste_into_channel(*doc(), history(), layerId, target, *source, place, &message))
+      id = layerId != 0 ? layerId : doc()->active_layer;
   } else {
-    id = photodoc::paste_normal(*doc_, *history_, *source, place, &message);
+    id = photodoc::paste_normal(*doc(), history(), *source, place, &message);
   }
   if (id == 0) engine_command_result(false, message, "Paste failed.", error);
   return id;
 }
 
-bool WexoDivuzModel::definePattern(std::string* error) {
-  const std::uint64_t layerId = activePixelLayerIdOrError(error);
+bool SelectionJob::definePattern(std::string* error) {
+  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
   if (layerId == 0) return false;
   photodoc::Pattern tile;
   std::string message;
-  if (!photodoc::define_pattern(*doc_, layerId, tile, &message)) {
+  if (!photodoc::define_pattern(*doc(), layerId, tile, &message)) {
     engine_command_result(false, message, "Define Pattern failed.", error);
     return false;
   }
@@ -454,8 +709,8 @@ bool WexoDivuzModel::definePattern(std::string* error) {
   return true;
 }
 
-bool WexoDivuzModel::definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height,
-                                           std::string* error) {
+bool SelectionJob::definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height,
+                                         std::string* error) {
   if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX ||
       static_cast<std::uint64_t>(rgba.size()) / 4 / static_cast<std::uint64_t>(width) <
           static_cast<std::uint64_t>(height)) {
