@@ -74,7 +74,7 @@ bool WexoDivuzModel::setActiveLayer(std::uint64_t layerId) {
   if (!doc_) return false;
   if (doc_->active_layer == layerId) return true;
   if (!photodoc::set_active_layer(*doc_, layerId, nullptr)) return false;
-  if (wexoMaskViewLayer_ != layerId) wexo_clearMaskView();
+  if (maskViewLayerId() != layerId) wexo_clearMaskView();
   notify();
   if (auto view = boundView_.lock()) view->divuzSetNeedsRender();
   return true;

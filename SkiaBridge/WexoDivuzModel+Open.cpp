@@ -6,6 +6,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -78,10 +79,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   boPreviewLayer_ = 0;
   fxPreviewArmed_ = false;
   fxPreviewLayer_ = 0;
-  wexoMaskViewLayer_ = 0;
-  iccPreviewArmed_ = false;
-  iccPreviewProfile_.clear();
-  iccPreviewName_.clear();
+  modes_->documentAdopted();
   resetMasksAndChannels();
 
   doc_ = std::move(document);

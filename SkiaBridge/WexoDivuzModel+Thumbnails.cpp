@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/layers/layer_thumbnails.h"
@@ -202,10 +203,7 @@ void WexoDivuzModel::resetMasksAndChannels() {
   thumbCache_.clear();
   shapeThumbSig_.clear();
   shapeThumbPathsSVG_.clear();
-  wexoActiveChannel_ = -1;
-  wexoViewChannels_ = -1;
-  wexoViewAlpha_ = -1;
-  wexoMaskTargeted_ = false;
+  channels_->documentAdopted();
 }
 
 }  // namespace skiabridge

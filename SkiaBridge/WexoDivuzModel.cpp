@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -56,7 +58,10 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
   return model;
 }
 
-WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {}
+WexoDivuzModel::WexoDivuzModel()
+    : history_(std::make_unique<photodoc::History>()),
+      modes_(std::make_unique<ModesAndProfiles>(*this)),
+      channels_(std::make_unique<ChannelsAndMasks>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {

@@ -64,6 +64,8 @@ class RasterCompositor;
 
 namespace skiabridge {
 
+class ChannelsAndMasks;
+class ModesAndProfiles;
 class WexoDivuzCanvas;
 
 // What a save can lose of a document, counted once per question.
@@ -535,12 +537,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour, std::int64_t* alpha) const;
   void applyChannelView();
   void setChannelVisible(std::int64_t row, bool visible);
-  std::int64_t activeChannel() const { return wexoActiveChannel_; }
+  std::int64_t activeChannel() const;
   void setActiveChannel(std::int64_t row);
   std::int64_t activeAlphaChannelIndex() const;
   std::int64_t activeColorPlaneIndex() const;
-  std::int32_t viewChannels() const { return wexoViewChannels_; }
-  std::int32_t viewAlpha() const { return wexoViewAlpha_; }
+  std::int32_t viewChannels() const;
+  std::int32_t viewAlpha() const;
   photodoc::RgbaBitmap channelThumbnail(std::int64_t row, double maxWidth, double maxHeight);
   // "New Channel", "Delete Channel", "Duplicate Channel", "Channel Options".
   bool newAlphaChannel(const std::string& name, std::string* error);
@@ -654,7 +656,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // puts them back. Adopting a document ends it.
   void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
   void endICCProfilePreview();
-  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+  bool iccProfilePreviewArmed() const;
 
   // Paint targets, layer-mask targeting, the mask view and Quick Mask.
   // False without an active layer or mask; always true for an adjustment
@@ -663,7 +665,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Switching targeting off also ends the mask view.
   void setMaskTargeted(bool targeted);
   // The layer whose mask the canvas shows alone; 0: the composite.
-  std::uint64_t maskViewLayerId() const { return wexoMaskViewLayer_; }
+  std::uint64_t maskViewLayerId() const;
   // The same id again, or 0, turns the view off; a layer without a mask (or
   // gone) changes nothing.
   void toggleMaskView(std::uint64_t layerId);
@@ -804,13 +806,24 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Mode"; on success the channel view returns to the composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
 
+  // The jobs the facade hands its work to; later code may call them directly.
+  ModesAndProfiles& modes() { return *modes_; }
+  const ModesAndProfiles& modes() const { return *modes_; }
+  ChannelsAndMasks& channelsAndMasks() { return *channels_; }
+  const ChannelsAndMasks& channelsAndMasks() const { return *channels_; }
+
+  // Services the job types share.
+  // Runs documentDidChange on the main thread.
+  void notify();
+  bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
+  // requireDocument, then `command` with a sentence out; the facade's error
+  // rule with `fallback`.
+  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
   void wireHistoryMemoryPolicy();
-  // Runs documentDidChange on the main thread.
-  void notify();
-  bool canvasShowsDocument(const std::shared_ptr<WexoDivuzCanvas>& view) const;
   phototiff::TiffWriteOptions tiffWriteOptions() const;
 
   std::unique_ptr<photodoc::DivuzDocument> doc_;
@@ -818,12 +831,11 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::filesystem::path spillDir_;
   std::weak_ptr<WexoDivuzCanvas> boundView_;
 
-  // Live previews and the mask view; adopting a document ends them.
+  // Live previews; adopting a document ends them.
   bool previewArmed_ = false;
   bool blendPreviewArmed_ = false;
   bool boPreviewArmed_ = false;
   std::uint64_t boPreviewLayer_ = 0;
-  std::uint64_t wexoMaskViewLayer_ = 0;
   bool floatOpen_ = false;
 
   // Blending Options preview: the layer's own settings while it runs.
@@ -878,9 +890,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   svgscene::PathData outlinePath_;
   std::uint64_t outlineEpoch_ = 0;
   bool outlineValid_ = false;
-  // requireDocument, then `command` with a sentence out; the facade's error
-  // rule with `fallback`.
-  bool runLayerCommand(const char* fallback, std::string* error, const std::function<bool(std::string*)>& command);
   // runLayerCommand for merges: the command's notice about 16-bit merges is
   // taken after it succeeds.
   bool runMergeCommand(const char* fallback, std::string* error,
@@ -911,10 +920,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unordered_map<std::uint64_t, WexoShapeThumbSignature> shapeThumbSig_;
   std::string shapeThumbPathsSVG_;
   std::uint64_t shapeThumbPathsGen_ = 0;
-  std::int64_t wexoActiveChannel_ = -1;  // row; -1 the composite
-  std::int32_t wexoViewChannels_ = -1;   // bit i shows colour channel i; 0 and -1 all
-  std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
-  bool wexoMaskTargeted_ = false;
 
   bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                               std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
@@ -929,11 +934,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   void takeMergeNotice(std::string notice);
   std::string mergeNotice_;
 
-  // Profile preview: the document's own profile and name while it runs.
-  void redrawThroughProfile();
-  bool iccPreviewArmed_ = false;
-  std::vector<std::uint8_t> iccPreviewProfile_;
-  std::string iccPreviewName_;
+  // The jobs, made by the constructor; they hold this facade by reference.
+  std::unique_ptr<ModesAndProfiles> modes_;
+  std::unique_ptr<ChannelsAndMasks> channels_;
   // Paths: the scene (absent without a document), its undo bridge and the
   // active path id ("" for none). The bridge is detached before either goes.
   std::unique_ptr<svgscene::Scene> paths_;
