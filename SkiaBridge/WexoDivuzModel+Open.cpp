@@ -7,6 +7,7 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/perf_log.h"
 
 namespace skiabridge {
@@ -20,10 +21,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   pendingFilterPreview_ = {};
   lastFilterPreviewKey_.clear();
   layers_->documentAdopted();
-  wexoMaskViewLayer_ = 0;
-  iccPreviewArmed_ = false;
-  iccPreviewProfile_.clear();
-  iccPreviewName_.clear();
+  modes_->documentAdopted();
   resetMasksAndChannels();
   selection_->documentAdopted();
 

@@ -3,6 +3,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
 
 namespace skiabridge {
 
@@ -33,10 +34,7 @@ std::size_t WexoDivuzModel::thumbnailCacheSize() const { return thumbnails_->cac
 
 void WexoDivuzModel::resetMasksAndChannels() {
   thumbnails_->documentAdopted();
-  wexoActiveChannel_ = -1;
-  wexoViewChannels_ = -1;
-  wexoViewAlpha_ = -1;
-  wexoMaskTargeted_ = false;
+  channels_->documentAdopted();
 }
 
 }  // namespace skiabridge

@@ -19,6 +19,8 @@
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -70,6 +72,8 @@ WexoDivuzModel::WexoDivuzModel()
       files_(std::make_unique<FileRoad>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
       selection_(std::make_unique<SelectionJob>(*this)),
+      modes_(std::make_unique<ModesAndProfiles>(*this)),
+      channels_(std::make_unique<ChannelsAndMasks>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)) {}

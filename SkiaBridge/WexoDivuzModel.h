@@ -77,6 +77,8 @@ class LayerThumbnails;
 class TonalPreviews;
 class PathsJob;
 class SelectionJob;
+class ChannelsAndMasks;
+class ModesAndProfiles;
 class WexoDivuzCanvas;
 struct WexoDivuzFillOptions;
 class WexoPasteboard;
@@ -559,12 +561,12 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour, std::int64_t* alpha) const;
   void applyChannelView();
   void setChannelVisible(std::int64_t row, bool visible);
-  std::int64_t activeChannel() const { return wexoActiveChannel_; }
+  std::int64_t activeChannel() const;
   void setActiveChannel(std::int64_t row);
   std::int64_t activeAlphaChannelIndex() const;
   std::int64_t activeColorPlaneIndex() const;
-  std::int32_t viewChannels() const { return wexoViewChannels_; }
-  std::int32_t viewAlpha() const { return wexoViewAlpha_; }
+  std::int32_t viewChannels() const;
+  std::int32_t viewAlpha() const;
   photodoc::RgbaBitmap channelThumbnail(std::int64_t row, double maxWidth, double maxHeight);
   // "New Channel", "Delete Channel", "Duplicate Channel", "Channel Options".
   bool newAlphaChannel(const std::string& name, std::string* error);
@@ -681,7 +683,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // puts them back. Adopting a document ends it.
   void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
   void endICCProfilePreview();
-  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+  bool iccProfilePreviewArmed() const;
 
   // Paint targets, layer-mask targeting, the mask view and Quick Mask.
   // False without an active layer or mask; always true for an adjustment
@@ -690,7 +692,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Switching targeting off also ends the mask view.
   void setMaskTargeted(bool targeted);
   // The layer whose mask the canvas shows alone; 0: the composite.
-  std::uint64_t maskViewLayerId() const { return wexoMaskViewLayer_; }
+  std::uint64_t maskViewLayerId() const;
   // The same id again, or 0, turns the view off; a layer without a mask (or
   // gone) changes nothing.
   void toggleMaskView(std::uint64_t layerId);
@@ -835,6 +837,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   const LayerCommands& layers() const { return *layers_; }
   LayerThumbnails& thumbnails() { return *thumbnails_; }
   const LayerThumbnails& thumbnails() const { return *thumbnails_; }
+  ModesAndProfiles& modes() { return *modes_; }
+  const ModesAndProfiles& modes() const { return *modes_; }
+  ChannelsAndMasks& channelsAndMasks() { return *channels_; }
+  const ChannelsAndMasks& channelsAndMasks() const { return *channels_; }
 
   // Services the job types share.
   // Runs documentDidChange on the main thread.
@@ -862,8 +868,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::weak_ptr<WexoDivuzCanvas> boundView_;
   std::unique_ptr<TonalPreviews> tonal_;
 
-  // Live previews and the mask view; adopting a document ends them.
-  std::uint64_t wexoMaskViewLayer_ = 0;
 
   // Filters: the last applied one and the CPU preview throttle.
   struct PendingFilterPreview {
@@ -898,16 +902,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Layer masks, thumbnails and epochs, sizes and modes, colour tables and channels.
   // Called when another document is adopted.
   void resetMasksAndChannels();
-  std::int64_t wexoActiveChannel_ = -1;  // row; -1 the composite
-  std::int32_t wexoViewChannels_ = -1;   // bit i shows colour channel i; 0 and -1 all
-  std::int32_t wexoViewAlpha_ = -1;      // alpha channel shown; -1 none
-  bool wexoMaskTargeted_ = false;
 
-  // Profile preview: the document's own profile and name while it runs.
-  void redrawThroughProfile();
-  bool iccPreviewArmed_ = false;
-  std::vector<std::uint8_t> iccPreviewProfile_;
-  std::string iccPreviewName_;
+  // The jobs, made by the constructor; they hold this facade by reference.
+  std::unique_ptr<ModesAndProfiles> modes_;
+  std::unique_ptr<ChannelsAndMasks> channels_;
   std::unique_ptr<LayerCommands> layers_;
   std::unique_ptr<LayerThumbnails> thumbnails_;
 

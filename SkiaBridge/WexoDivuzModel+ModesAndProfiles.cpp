@@ -1,0 +1,62 @@
+// Colour modes, colour tables and the profile preview: the facade's names
+// for what ModesAndProfiles does.
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+
+namespace skiabridge {
+
+bool WexoDivuzModel::modeTransitionAllowed(std::int64_t from, std::int64_t to, std::int64_t channels) {
+  return ModesAndProfiles::modeTransitionAllowed(from, to, channels);
+}
+
+std::string WexoDivuzModel::transitionBlockerForMode(std::int64_t mode) const {
+  return modes_->transitionBlockerForMode(mode);
+}
+
+bool WexoDivuzModel::modeNeedsFlatten(std::int64_t mode) const { return modes_->modeNeedsFlatten(mode); }
+
+std::int64_t WexoDivuzModel::indexedExactColors() const { return modes_->indexedExactColors(); }
+
+std::int64_t WexoDivuzModel::indexedDefaultExactDepth() const { return modes_->indexedDefaultExactDepth(); }
+
+bool WexoDivuzModel::convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error) {
+  return modes_->convertToMode(mode, options, error);
+}
+
+std::vector<std::uint8_t> WexoDivuzModel::colorTable() const { return modes_->colorTable(); }
+
+bool WexoDivuzModel::setColorTable(const std::vector<std::uint8_t>& table, std::string* error) {
+  return modes_->setColorTable(table, error);
+}
+
+std::vector<std::string> WexoDivuzModel::presetTableNames() { return ModesAndProfiles::presetTableNames(); }
+
+std::vector<std::uint8_t> WexoDivuzModel::presetTable(const std::string& name) {
+  return ModesAndProfiles::presetTable(name);
+}
+
+std::string WexoDivuzModel::matchingPresetTableName() const { return modes_->matchingPresetTableName(); }
+
+std::vector<std::uint8_t> WexoDivuzModel::tablePickRange(const std::vector<std::uint8_t>& table, std::int64_t from,
+                                                         std::int64_t to, std::uint32_t fromRGB, std::uint32_t toRGB) {
+  return ModesAndProfiles::tablePickRange(table, from, to, fromRGB, toRGB);
+}
+
+bool WexoDivuzModel::loadColorTable(const std::filesystem::path& path, std::string* error) {
+  return modes_->loadColorTable(path, error);
+}
+
+bool WexoDivuzModel::saveColorTable(const std::filesystem::path& path, std::string* error) const {
+  return modes_->saveColorTable(path, error);
+}
+
+void WexoDivuzModel::beginICCProfilePreview(const std::vector<std::uint8_t>& profile) {
+  modes_->beginICCProfilePreview(profile);
+}
+
+void WexoDivuzModel::endICCProfilePreview() { modes_->endICCProfilePreview(); }
+
+bool WexoDivuzModel::iccProfilePreviewArmed() const { return modes_->iccProfilePreviewArmed(); }
+
+}  // namespace skiabridge

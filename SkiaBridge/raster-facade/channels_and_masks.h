@@ -1,0 +1,111 @@
+#pragma once
+
+// The raster document's channels and masks: the Channels palette rows
+// (composite, colour channels, alpha channels), which of them the canvas
+// shows and which one is targeted, the alpha-channel and layer-mask
+// commands, the paint target, layer-mask targeting, the mask view and Quick
+// Mask. Reaches the document only through its facade. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoDivuzChannelInfo.h"
+#include "raster-engine/history/edit_target.h"
+
+namespace photodoc {
+struct RgbaBitmap;
+}
+
+namespace skiabridge {
+
+class WexoDivuzModel;
+
+class ChannelsAndMasks {
+ public:
+  explicit ChannelsAndMasks(WexoDivuzModel& facade);
+  ChannelsAndMasks(const ChannelsAndMasks&) = delete;
+  ChannelsAndMasks& operator=(const ChannelsAndMasks&) = delete;
+
+  // ---- Channels palette ----
+  std::int64_t colorPlaneCount() const;
+  // Empty without a document.
+  std::vector<WexoDivuzChannelInfo> channels() const;
+  // False for a row past the last alpha channel or without a document; each
+  // out-parameter may be null; -1 for what the row is not.
+  bool decodeChannelRow(std::int64_t row, bool* composite, std::int64_t* colour, std::int64_t* alpha) const;
+  // Hands the shown channels to the bound canvas's compositor.
+  void applyChannelView();
+  void setChannelVisible(std::int64_t row, bool visible);
+  // Row; -1 the composite.
+  std::int64_t activeChannel() const { return activeChannel_; }
+  // A negative row targets and shows the composite.
+  void setActiveChannel(std::int64_t row);
+  // The composite targeted and shown again, with no change posted (the
+  // command that calls it posts its own).
+  void returnToComposite();
+  // The Quick Mask channel while it is on, else the targeted alpha channel; -1 none.
+  std::int64_t activeAlphaChannelIndex() const;
+  std::int64_t activeColorPlaneIndex() const;
+  // Bit i shows colour channel i; 0 and -1 all.
+  std::int32_t viewChannels() const { return viewChannels_; }
+  // The alpha channel shown; -1 none.
+  std::int32_t viewAlpha() const { return viewAlpha_; }
+  photodoc::RgbaBitmap channelThumbnail(std::int64_t row, double maxWidth, double maxHeight);
+  // "New Channel", "Delete Channel", "Duplicate Channel", "Channel Options".
+  bool newAlphaChannel(const std::string& name, std::string* error);
+  bool deleteAlphaChannel(std::int64_t index, std::string* error);
+  bool duplicateAlphaChannel(std::int64_t index, std::string* error);
+  bool setAlphaChannelOptions(std::int64_t index, const std::string& name, std::uint32_t overlayRGBA,
+                              std::int64_t overlayOpacity, std::string* error);
+  std::uint32_t alphaChannelOverlayRGBA(std::int64_t index) const;
+  std::int64_t alphaChannelOverlayOpacity(std::int64_t index) const;
+
+  // ---- Layer masks: one step each ----
+  // init 0 reveal all, 1 hide all, 2 reveal and 3 hide the selection, any
+  // other value 0. A mask added to the active layer becomes the paint target.
+  bool addMask(std::uint64_t layerId, std::int64_t init, std::string* error);
+  bool deleteMask(std::uint64_t layerId, std::string* error);
+  bool applyMask(std::uint64_t layerId, std::string* error);
+  bool enableMask(std::uint64_t layerId, bool enabled, std::string* error);
+  bool setLayerMaskLinked(std::uint64_t layerId, bool linked, std::string* error);
+
+  // ---- Paint targets, the mask view and Quick Mask ----
+  // 0: the active layer's pixels; 1: its layer mask; 2: a channel.
+  int activePaintTarget() const;
+  // False without an active layer or mask; always true for an adjustment
+  // layer with a mask; else the stored switch.
+  bool maskTargeted() const;
+  // Switching targeting off also ends the mask view.
+  void setMaskTargeted(bool targeted);
+  // The layer whose mask the canvas shows alone; 0: the composite.
+  std::uint64_t maskViewLayerId() const { return maskViewLayer_; }
+  // The same id again, or 0, turns the view off; a layer without a mask (or
+  // gone) changes nothing.
+  void toggleMaskView(std::uint64_t layerId);
+  void clearMaskView();
+  // Hands the mask view to the bound canvas's compositor and rebuilds it.
+  void applyMaskView();
+  // -1 when Quick Mask is off or without a document.
+  std::int64_t quickMaskAlphaIndex() const;
+  bool toggleQuickMask(std::string* error);
+  // The plane targets 1 and 2 write, with its edit target word, document
+  // rectangle and layer id (each out-parameter may be null); null for
+  // target 0 or when it cannot resolve.
+  photodoc::Plane8* activeChannelPlane(photodoc::EditTarget* ref, photodoc::IRect* rect,
+                                       std::uint64_t* layerId) const;
+
+  // Another document was adopted: the composite targeted and shown, no mask
+  // targeted or viewed; the compositor is not told.
+  void documentAdopted();
+
+ private:
+  WexoDivuzModel& facade_;
+  std::int64_t activeChannel_ = -1;
+  std::int32_t viewChannels_ = -1;
+  std::int32_t viewAlpha_ = -1;
+  bool maskTargeted_ = false;
+  std::uint64_t maskViewLayer_ = 0;
+};
+
+}  // namespace skiabridge

@@ -1,0 +1,221 @@
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "platform/atomic_file.h"
+#include "platform/set_error.h"
+#include "raster-engine/history/color_table_swap.h"
+#include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/modes/color_tables.h"
+#include "raster-engine/modes/mode_conversion.h"
+#include "raster-engine/modes/mode_rules.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr std::size_t kTableBytes = 768;
+constexpr std::size_t kActWithTrailerBytes = 772;
+
+photodoc::Mode mode_of(std::int64_t mode) {
+  return mode >= 0 && mode <= 6 ? static_cast<photodoc::Mode>(mode) : photodoc::Mode::RGB;
+}
+
+std::vector<std::uint8_t> table_bytes(const photodoc::ColorTable& table) {
+  std::vector<std::uint8_t> bytes(kTableBytes);
+  photodoc::color_table_to_bytes(table, bytes.data());
+  return bytes;
+}
+
+// The engine side of Color Table: the bytes, the mode, then the step.
+bool replace_color_table(photodoc::DivuzDocument& document, photodoc::History& history,
+                         const std::vector<std::uint8_t>& bytes, std::string* error) {
+  if (bytes.size() != kTableBytes && bytes.size() != kActWithTrailerBytes)
+    return platform::refuse(error, "not a 768-byte colour table");
+  if (document.mode != photodoc::Mode::Indexed)
+    return platform::refuse(error, "the Color Table belongs to Indexed Color documents");
+  if (history.open) return platform::refuse(error, "a History step is already open");
+  photodoc::ColorTable next;
+  if (!photodoc::color_table_from_bytes(bytes.data(), bytes.size(), next))
+    return platform::refuse(error, "not a 768-byte colour table");
+  const photodoc::ColorTable before = document.color_table;
+  photodoc::PixelTx tx(history, document, "Color Table");
+  document.color_table = next;
+  tx.add(std::make_unique<photodoc::pixel_ops::ColorTableSwap>(before));
+  tx.commit();
+  return true;
+}
+
+}  // namespace
+
+ModesAndProfiles::ModesAndProfiles(WexoDivuzModel& facade) : facade_(facade) {}
+
+// ---- Mode questions and Convert Mode ----
+
+bool ModesAndProfiles::modeTransitionAllowed(std::int64_t from, std::int64_t to, std::int64_t channels) {
+  return photodoc::mode_ops::transition_allowed(mode_of(from), mode_of(to),
+                                                static_cast<std::int32_t>(std::clamp<std::int64_t>(channels, -1, 64)));
+}
+
+std::string ModesAndProfiles::transitionBlockerForMode(std::int64_t mode) const {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return "There is no raster document.";
+  return photodoc::mode_ops::transition_blocker(*doc, facade_.history(), mode_of(mode));
+}
+
+bool ModesAndProfiles::modeNeedsFlatten(std::int64_t mode) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::Mode to = mode_of(mode);
+  return doc && to != doc->mode && photodoc::mode_ops::needs_flatten(to) &&
+         !photodoc::mode_ops::is_flat_background(*doc);
+}
+
+std::int64_t ModesAndProfiles::indexedExactColors() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc ? photodoc::indexed_exact_colors(*doc) : -2;
+}
+
+std::int64_t ModesAndProfiles::indexedDefaultExactDepth() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  return doc ? photodoc::indexed_default_exact_depth(*doc) : -1;
+}
+
+bool ModesAndProfiles::convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document.");
+  const photodoc::Mode target = mode_of(mode);
+  facade_.clearPreview();
+  std::string message;
+  if (!photodoc::mode_ops::convert_mode(*doc, facade_.history(), target, wexo_convert_options(options), &message))
+    return platform::refuse(error, message.empty() ? "The mode conversion was refused." : message);
+  facade_.channelsAndMasks().returnToComposite();
+  return true;
+}
+
+// ---- Colour tables and ACT files ----
+
+std::vector<std::uint8_t> ModesAndProfiles::colorTable() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return {};
+  return table_bytes(doc->color_table);
+}
+
+bool ModesAndProfiles::setColorTable(const std::vector<std::uint8_t>& table, std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document.");
+  if (table.size() < kTableBytes) return platform::refuse(error, "A colour table is 768 bytes (256 × RGB).");
+  std::string message;
+  if (replace_color_table(*doc, facade_.history(), table, &message)) return true;
+  return platform::refuse(error, message.empty() ? "The colour table was refused." : message);
+}
+
+std::vector<std::string> ModesAndProfiles::presetTableNames() {
+  std::vector<std::string> names;
+  for (const photodoc::ColorTablePreset& preset : photodoc::color_table_presets()) names.emplace_back(preset.name);
+  return names;
+}
+
+std::vector<std::uint8_t> ModesAndProfiles::presetTable(const std::string& name) {
+  for (const photodoc::ColorTablePreset& preset : photodoc::color_table_presets()) {
+    if (name != preset.name) continue;
+    photodoc::ColorTable table;
+    preset.fill(table);
+    return table_bytes(table);
+  }
+  return {};
+}
+
+std::string ModesAndProfiles::matchingPresetTableName() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return {};
+  const std::vector<std::uint8_t> current = table_bytes(doc->color_table);
+  for (const photodoc::ColorTablePreset& preset : photodoc::color_table_presets())
+    if (presetTable(preset.name) == current) return preset.name;
+  return {};
+}
+
+std::vector<std::uint8_t> ModesAndProfiles::tablePickRange(const std::vector<std::uint8_t>& table, std::int64_t from,
+                                                           std::int64_t to, std::uint32_t fromRGB,
+                                                           std::uint32_t toRGB) {
+  if (table.size() < kTableBytes || from < 0 || from > 255 || to < 0 || to > 255) return {};
+  photodoc::ColorTable planes;
+  photodoc::color_table_from_bytes(table.data(), kTableBytes, planes);
+  photodoc::fill_color_table_ramp(planes, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to), fromRGB,
+                                  toRGB);
+  return table_bytes(planes);
+}
+
+bool ModesAndProfiles::loadColorTable(const std::filesystem::path& path, std::string* error) {
+  std::error_code code;
+  const std::uintmax_t size = std::filesystem::file_size(path, code);
+  if (!code && size > kActWithTrailerBytes)
+    return platform::refuse(error, "That is not an ACT colour table (.act = 768 or 772 bytes).");
+  std::vector<std::uint8_t> bytes;
+  if (!platform::read_file(path, &bytes, nullptr, kActWithTrailerBytes) || bytes.empty())
+    return platform::refuse(error, "The colour table file could not be read.");
+  if (bytes.size() != kTableBytes && bytes.size() != kActWithTrailerBytes)
+    return platform::refuse(error, "That is not an ACT colour table (.act = 768 or 772 bytes).");
+  bytes.resize(kTableBytes);
+  return setColorTable(bytes, error);
+}
+
+bool ModesAndProfiles::saveColorTable(const std::filesystem::path& path, std::string* error) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document.");
+  const std::vector<std::uint8_t> bytes = table_bytes(doc->color_table);
+  std::string message;
+  if (platform::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                      &message, 0644))
+    return true;
+  return platform::refuse(error, message.empty() ? "The colour table could not be written." : message);
+}
+
+// ---- The profile preview of Convert to Profile ----
+
+void ModesAndProfiles::redrawThroughProfile() {
+  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
+  if (facade_.canvasShowsDocument(view)) view->divuzSelectionOnlyDidChange();
+}
+
+void ModesAndProfiles::beginICCProfilePreview(const std::vector<std::uint8_t>& profile) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return;
+  if (!iccPreviewArmed_) {
+    iccPreviewProfile_ = doc->icc_profile;
+    iccPreviewName_ = doc->icc_name;
+    iccPreviewArmed_ = true;
+  }
+  doc->icc_profile = profile;
+  doc->icc_name.clear();
+  redrawThroughProfile();
+}
+
+void ModesAndProfiles::endICCProfilePreview() {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (iccPreviewArmed_ && doc) {
+    doc->icc_profile = std::move(iccPreviewProfile_);
+    doc->icc_name = std::move(iccPreviewName_);
+    iccPreviewProfile_.clear();
+    iccPreviewName_.clear();
+    iccPreviewArmed_ = false;
+    redrawThroughProfile();
+    return;
+  }
+  iccPreviewArmed_ = false;
+}
+
+void ModesAndProfiles::documentAdopted() {
+  iccPreviewArmed_ = false;
+  iccPreviewProfile_.clear();
+  iccPreviewName_.clear();
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,73 @@
+#pragma once
+
+// The raster document's colour modes, colour tables and profile preview:
+// which mode conversions exist and why one is refused, Convert Mode, the
+// Indexed colour table with its built-in tables, ramps and ACT files, and
+// the live profile preview of Convert to Profile. Reaches the document only
+// through its facade. Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace skiabridge {
+
+class WexoDivuzModel;
+struct WexoDivuzConvertOptions;
+
+class ModesAndProfiles {
+ public:
+  explicit ModesAndProfiles(WexoDivuzModel& facade);
+  ModesAndProfiles(const ModesAndProfiles&) = delete;
+  ModesAndProfiles& operator=(const ModesAndProfiles&) = delete;
+
+  // Modes 0 to 6; any other value is RGB.
+  static bool modeTransitionAllowed(std::int64_t from, std::int64_t to, std::int64_t channels);
+  // "There is no raster document." without one; empty when allowed.
+  std::string transitionBlockerForMode(std::int64_t mode) const;
+  bool modeNeedsFlatten(std::int64_t mode) const;
+  // -2 and -1 without a document.
+  std::int64_t indexedExactColors() const;
+  std::int64_t indexedDefaultExactDepth() const;
+  // One step "Convert Mode"; on success the channel view returns to the
+  // composite.
+  bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
+
+  // Colour tables: 768 bytes, R, G, B per entry; setting one is one step
+  // "Color Table".
+  std::vector<std::uint8_t> colorTable() const;
+  bool setColorTable(const std::vector<std::uint8_t>& table, std::string* error);
+  static std::vector<std::string> presetTableNames();
+  // Empty for a name that is not a built-in table (case matters).
+  static std::vector<std::uint8_t> presetTable(const std::string& name);
+  std::string matchingPresetTableName() const;
+  // Entries from..to become a ramp; empty for a short table or an index
+  // outside 0 to 255, the table unchanged when to < from.
+  static std::vector<std::uint8_t> tablePickRange(const std::vector<std::uint8_t>& table, std::int64_t from,
+                                                  std::int64_t to, std::uint32_t fromRGB, std::uint32_t toRGB);
+  // ACT files: 768 bytes, or 772 with 4 ignored bytes; saved as 768.
+  bool loadColorTable(const std::filesystem::path& path, std::string* error);
+  bool saveColorTable(const std::filesystem::path& path, std::string* error) const;
+
+  // The document shows itself through `profile` (empty: untagged) without a
+  // history step until the preview ends; the first begin keeps the real
+  // profile and name, the end puts them back.
+  void beginICCProfilePreview(const std::vector<std::uint8_t>& profile);
+  void endICCProfilePreview();
+  bool iccProfilePreviewArmed() const { return iccPreviewArmed_; }
+
+  // Another document was adopted: the preview ends without writing the
+  // kept profile into the new document.
+  void documentAdopted();
+
+ private:
+  void redrawThroughProfile();
+
+  WexoDivuzModel& facade_;
+  bool iccPreviewArmed_ = false;
+  std::vector<std::uint8_t> iccPreviewProfile_;
+  std::string iccPreviewName_;
+};
+
+}  // namespace skiabridge
