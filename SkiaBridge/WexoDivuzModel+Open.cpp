@@ -6,6 +6,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -70,9 +71,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (canvasShowsDocument(view)) view->unbindDivuzDocument();
   previewArmed_ = false;
-  pendingFilterPreviewTimer_.cancel();
-  pendingFilterPreview_ = {};
-  lastFilterPreviewKey_.clear();
+  filters_->documentAdopted();
   blendPreviewArmed_ = false;
   boPreviewArmed_ = false;
   boPreviewLayer_ = 0;

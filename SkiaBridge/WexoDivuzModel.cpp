@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -56,7 +57,9 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
   return model;
 }
 
-WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {}
+WexoDivuzModel::WexoDivuzModel() : history_(std::make_unique<photodoc::History>()) {
+  filters_ = std::make_unique<FiltersJob>(*this);
+}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {

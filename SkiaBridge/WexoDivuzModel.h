@@ -17,21 +17,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/filter_effect.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/history/edit_target.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/layers/layer_merging.h"
-#include "platform/timer.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/surrogate_preview_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
-#include "raster-engine/filters/apply_filter.h"
 #include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -50,12 +49,7 @@
 #include "SkiaBridge/WexoShapeThumbSignature.h"
 #include "SkiaBridge/WexoThumbCacheEntry.h"
 #include "SkiaBridge/WexoFilterArgs.h"
-#include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
-#include "SkiaBridge/WexoOFXMessage.h"
-#include "SkiaBridge/WexoOFXParam.h"
-#include "SkiaBridge/WexoOFXPlugin.h"
-#include "SkiaBridge/WexoOFXScanFailure.h"
 #include "SkiaBridge/WexoPathsUndoBridge.h"
 
 namespace photodoc {
@@ -64,7 +58,13 @@ class RasterCompositor;
 
 namespace skiabridge {
 
+class FiltersJob;
 class WexoDivuzCanvas;
+class WexoFilterGalleryProxy;
+struct WexoOFXMessage;
+struct WexoOFXParam;
+struct WexoOFXPlugin;
+struct WexoOFXScanFailure;
 
 // What a save can lose of a document, counted once per question.
 struct WexoDivuzDocumentFeatures {
@@ -324,9 +324,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // One history step named after the filter, on the active pixel layer.
   bool applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, std::string* error);
   // Empty when no filter has been applied.
-  const std::string& lastFilterId() const { return lastFilter_.filter_id; }
+  const std::string& lastFilterId() const;
   // Null when no filter has been applied.
-  const WexoFilterArgsDictionary* lastFilterArgs() const { return hasLastFilter_ ? &lastFilterArgs_ : nullptr; }
+  const WexoFilterArgsDictionary* lastFilterArgs() const;
   std::string lastFilterLabel() const;
   bool applyLastFilter(std::string* error);
   // A live preview of the filter over `x, y, width, height` (document
@@ -335,7 +335,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool previewFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, double x, double y,
                      double width, double height);
   // Seconds on a steady clock; the filter preview throttle reads it.
-  void setPreviewClock(std::function<double()> clock) { previewClock_ = std::move(clock); }
+  void setPreviewClock(std::function<double()> clock);
   // Told of every planes preview handed to the canvas: its rect and planes
   // (colour planes, then the alpha plane when there is one).
   std::function<void(const photodoc::IRect&, const std::vector<const photodoc::Plane8*>&)> filterPreviewInstalled;
@@ -804,6 +804,16 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Mode"; on success the channel view returns to the composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
 
+  // The filters job: the catalogue, applying, Last Filter, the filter
+  // preview, the Filter Gallery and the OpenFX host.
+  FiltersJob& filters() { return *filters_; }
+  const FiltersJob& filters() const { return *filters_; }
+
+  // Services the job types share.
+  // A preview now shows on the bound canvas: it counts as armed until
+  // clearPreview(), and the canvas is told.
+  void notePreviewInstalled();
+
  private:
   WexoDivuzModel();
   void installHistoryCallback();
@@ -839,22 +849,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool boPaused_ = false;
   std::unique_ptr<photodoc::pixel_ops::SurrogatePreviewQueue> surrogateQueue_;
 
-  // Filters: the last applied one and the CPU preview throttle.
-  struct PendingFilterPreview {
-    std::string filterId;
-    WexoFilterArgsDictionary args;
-    double rect[4] = {};
-  };
-  bool renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args, const double rect[4]);
-  double previewNow() const;
-  photodoc::filters::LastFilter lastFilter_;
-  WexoFilterArgsDictionary lastFilterArgs_;
-  bool hasLastFilter_ = false;
-  std::string lastFilterPreviewKey_;
-  double lastFilterPreviewAt_ = -1e9;
-  std::function<double()> previewClock_;
-  PendingFilterPreview pendingFilterPreview_;
-  platform::Timer pendingFilterPreviewTimer_;
+  // Filters, Last Filter and its preview, the Filter Gallery, OpenFX.
+  std::unique_ptr<FiltersJob> filters_;
 
   std::uint64_t selectionEpoch_ = 0;
   std::uint64_t structureEpoch_ = 0;
