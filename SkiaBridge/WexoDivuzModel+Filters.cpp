@@ -1,33 +1,21 @@
-// Filters through the facade: applying by id, Last Filter and the throttled
-// live preview of the visible area.
+// Filters, the Filter Gallery and the OpenFX host through the facade: each
+// forwards to the filters job. Also the pixel-layer guard and the end of
+// every live preview, which the tonal previews share.
 
-#include <chrono>
-#include <cmath>
+#include <utility>
 
-#include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/interface_rects.h"
+#include "SkiaBridge/WexoFilterGalleryProxy.h"
+#include "SkiaBridge/WexoOFXMessage.h"
+#include "SkiaBridge/WexoOFXParam.h"
+#include "SkiaBridge/WexoOFXPlugin.h"
+#include "SkiaBridge/WexoOFXScanFailure.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/set_error.h"
-#include "platform/numbers.h"
 #include "raster-engine/compositor/raster_compositor.h"
-#include "raster-engine/filters/filter_preview.h"
-#include "raster-engine/filters/sksl_preview.h"
 
 namespace skiabridge {
-
-namespace {
-
-constexpr double kFilterPreviewInterval = 0.08;  // seconds between CPU previews
-
-std::string rect_text(const double rect[4]) {
-  std::string text = "{{";
-  text += platform::format_shortest(rect[0]) + ", " + platform::format_shortest(rect[1]) + "}, {";
-  text += platform::format_shortest(rect[2]) + ", " + platform::format_shortest(rect[3]) + "}}";
-  return text;
-}
-
-}  // namespace
 
 std::uint64_t WexoDivuzModel::activePixelLayerIdOrError(std::string* error) const {
   if (!doc_) {
@@ -42,11 +30,7 @@ std::uint64_t WexoDivuzModel::activePixelLayerIdOrError(std::string* error) cons
   return layer->id;
 }
 
-void WexoDivuzModel::forgetPendingFilterPreview() {
-  pendingFilterPreviewTimer_.cancel();
-  pendingFilterPreview_ = {};
-  lastFilterPreviewKey_.clear();
-}
+void WexoDivuzModel::forgetPendingFilterPreview() { filters_->endPreview(); }
 
 std::vector<std::string> WexoDivuzModel::alphaChannelNames() const {
   std::vector<std::string> names;
@@ -56,145 +40,98 @@ std::vector<std::string> WexoDivuzModel::alphaChannelNames() const {
 }
 
 std::optional<photodoc::filters::FilterSpec> WexoDivuzModel::documentFilterSpec(const std::string& filterId) const {
-  const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
-  if (!spec) return std::nullopt;
-  return *spec;
+  return filters_->documentFilterSpec(filterId);
 }
 
 const std::vector<photodoc::filters::FilterSpec>& WexoDivuzModel::filterRegistry() {
-  return photodoc::filters::effect_catalog();
+  return FiltersJob::filterRegistry();
 }
 
 const photodoc::filters::FilterSpec* WexoDivuzModel::filterSpec(const std::string& filterId) {
-  return photodoc::filters::find_filter(filterId);
+  return FiltersJob::filterSpec(filterId);
 }
 
 bool WexoDivuzModel::applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args,
                                  std::string* error) {
-  if (!doc_ || !history_) {
-    platform::set_error(error, "There is no raster document.");
-    return false;
-  }
-  const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
-  if (!spec) {
-    platform::set_error(error, "Unknown filter.");
-    return false;
-  }
-  if (!photodoc::filters::mode_supports_filters(doc_->mode)) {
-    platform::set_error(error, "Filters are not available in Bitmap or Indexed Color mode.");
-    return false;
-  }
-  clearPreview();
-  photodoc::filters::FilterArgs converted = convertFilterArgs(*spec, args, doc_.get());
-  std::uint64_t layer_id = activePixelLayerIdOrError(error);
-  if (layer_id == 0) return false;
-  std::string engine_error;
-  if (!photodoc::filters::apply_filter(*doc_, *history_, layer_id, spec->id, converted, &engine_error)) {
-    platform::set_error(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
-    return false;
-  }
-  lastFilter_.filter_id = spec->id;
-  lastFilter_.args = std::move(converted);
-  lastFilterArgs_ = args;
-  hasLastFilter_ = true;
-  return true;
+  return filters_->applyFilter(filterId, args, error);
 }
 
-std::string WexoDivuzModel::lastFilterLabel() const {
-  return photodoc::filters::last_filter_label(lastFilter_.filter_id.empty() ? nullptr : &lastFilter_.filter_id);
-}
+const std::string& WexoDivuzModel::lastFilterId() const { return filters_->lastFilterId(); }
 
-bool WexoDivuzModel::applyLastFilter(std::string* error) {
-  if (lastFilter_.filter_id.empty()) {
-    platform::set_error(error, "No filter has been applied yet.");
-    return false;
-  }
-  if (!doc_ || !history_) {
-    platform::set_error(error, "There is no raster document.");
-    return false;
-  }
-  clearPreview();
-  std::uint64_t layer_id = activePixelLayerIdOrError(error);
-  if (layer_id == 0) return false;
-  std::string engine_error;
-  if (!photodoc::filters::apply_last_filter(*doc_, *history_, layer_id, lastFilter_, &engine_error)) {
-    platform::set_error(error, engine_error.empty() ? "The filter could not be applied." : engine_error.c_str());
-    return false;
-  }
-  return true;
-}
+const WexoFilterArgsDictionary* WexoDivuzModel::lastFilterArgs() const { return filters_->lastFilterArgs(); }
 
-double WexoDivuzModel::previewNow() const {
-  if (previewClock_) return previewClock_();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+std::string WexoDivuzModel::lastFilterLabel() const { return filters_->lastFilterLabel(); }
+
+bool WexoDivuzModel::applyLastFilter(std::string* error) { return filters_->applyLastFilter(error); }
 
 bool WexoDivuzModel::previewFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, double x,
                                    double y, double width, double height) {
-  if (activePaintTarget() != 0 || activePixelLayerIdOrError(nullptr) == 0) return false;
-  photodoc::RasterCompositor* compositor = boundCompositor();
-  const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
-  if (!compositor || !spec || !photodoc::filters::mode_supports_filters(doc_->mode)) return false;
-
-  // No shader program exists here: the shader road always declines, so any
-  // shader preview goes and the CPU road renders.
-  compositor->clear_filter_preview();
-  double rect[4] = {x, y, width, height};
-  std::string key = filterId + "|" + describeFilterArgs(args) + "|" + rect_text(rect);
-  if (key == lastFilterPreviewKey_ && tonal_->previewArmed()) return true;
-  double now = previewNow();
-  double since = now - lastFilterPreviewAt_;
-  if (since < kFilterPreviewInterval) {
-    // Held back, but the newest request is rendered when the interval ends,
-    // so the preview always settles on the last values asked for.
-    pendingFilterPreview_ = {filterId, args, {x, y, width, height}};
-    auto remaining = std::chrono::milliseconds(
-        static_cast<std::int64_t>(std::ceil((kFilterPreviewInterval - since) * 1000.0)));
-    std::weak_ptr<WexoDivuzModel> weak = weak_from_this();
-    pendingFilterPreviewTimer_ = platform::Timer::once(remaining, [weak] {
-      auto model = weak.lock();
-      if (!model || model->pendingFilterPreview_.filterId.empty()) return;
-      PendingFilterPreview pending = std::move(model->pendingFilterPreview_);
-      model->pendingFilterPreview_ = {};
-      model->previewFilter(pending.filterId, pending.args, pending.rect[0], pending.rect[1], pending.rect[2],
-                           pending.rect[3]);
-    });
-    return false;
-  }
-  pendingFilterPreviewTimer_.cancel();
-  pendingFilterPreview_ = {};
-  lastFilterPreviewAt_ = now;
-  lastFilterPreviewKey_ = key;
-  return renderFilterPreview(spec->id, args, rect);
+  return filters_->previewFilter(filterId, args, x, y, width, height);
 }
 
-bool WexoDivuzModel::renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args,
-                                         const double rect[4]) {
-  photodoc::RasterCompositor* compositor = boundCompositor();
-  const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(filterId);
-  std::uint64_t layer_id = activePixelLayerIdOrError(nullptr);
-  if (!compositor || !spec || layer_id == 0) return false;
-  photodoc::IRect area = irect_from_interface(rect[0], rect[1], rect[2], rect[3]);
-  if (area.empty()) area = {0, 0, doc_->height, doc_->width};
-  photodoc::filters::FilterArgs converted = convertFilterArgs(*spec, args, doc_.get());
-  std::vector<photodoc::Plane8> planes;
-  std::optional<photodoc::Plane8> alpha;
-  photodoc::IRect covered;
-  if (!photodoc::filters::preview_into(*doc_, layer_id, spec->id, converted, area, planes, alpha, nullptr,
-                                       &covered))
-    return false;
-  std::vector<const photodoc::Plane8*> pointers;
-  for (const photodoc::Plane8& plane : planes) pointers.push_back(&plane);
-  std::uint64_t before = compositor->generation();
-  compositor->set_preview_planes(layer_id, covered, doc_->mode, &doc_->color_table, pointers,
-                                 alpha ? &*alpha : nullptr);
-  if (compositor->generation() == before) return false;
-  tonal_->notePreviewShown();
-  if (filterPreviewInstalled) {
-    if (alpha) pointers.push_back(&*alpha);
-    filterPreviewInstalled(covered, pointers);
-  }
-  return true;
+void WexoDivuzModel::setPreviewClock(std::function<double()> clock) { filters_->setPreviewClock(std::move(clock)); }
+
+void WexoDivuzModel::notePreviewInstalled() { tonal_->notePreviewShown(); }
+
+// ---- The Filter Gallery ----
+
+const std::vector<const photodoc::filters::FilterSpec*>& WexoDivuzModel::filterGalleryRegistry() {
+  return FiltersJob::filterGalleryRegistry();
+}
+
+std::vector<photodoc::FilterEffect> WexoDivuzModel::parseFilterChain(const nlohmann::json& chain) {
+  return FiltersJob::parseFilterChain(chain);
+}
+
+photodoc::PixelLayer* WexoDivuzModel::galleryTargetLayer(std::string* error) const {
+  return filters_->galleryTargetLayer(error);
+}
+
+std::shared_ptr<WexoFilterGalleryProxy> WexoDivuzModel::filterGalleryProxyWithMaxDim(std::int64_t maxDim) const {
+  return filters_->filterGalleryProxyWithMaxDim(maxDim);
+}
+
+bool WexoDivuzModel::applyFilterChain(const nlohmann::json& chain, const std::string& label, std::string* error) {
+  return filters_->applyFilterChain(chain, label, error);
+}
+
+bool WexoDivuzModel::addSmartFilterChain(const nlohmann::json& chain, std::string* error) {
+  return filters_->addSmartFilterChain(chain, error);
+}
+
+// ---- The OpenFX host ----
+
+std::string WexoDivuzModel::scanOFXPlugins() { return FiltersJob::scanOFXPlugins(); }
+
+std::vector<WexoOFXPlugin> WexoDivuzModel::ofxPlugins() { return FiltersJob::ofxPlugins(); }
+
+std::vector<WexoOFXScanFailure> WexoDivuzModel::ofxScanFailures() { return FiltersJob::ofxScanFailures(); }
+
+bool WexoDivuzModel::ofxScanHasRun() { return FiltersJob::ofxScanHasRun(); }
+
+std::vector<std::string> WexoDivuzModel::ofxUnusablePluginIdentifiers() {
+  return FiltersJob::ofxUnusablePluginIdentifiers();
+}
+
+std::uint64_t WexoDivuzModel::ofxMessageSerial() { return FiltersJob::ofxMessageSerial(); }
+
+std::vector<WexoOFXMessage> WexoDivuzModel::ofxMessagesForPlugin(const std::string& identifier,
+                                                                 std::uint64_t since) {
+  return FiltersJob::ofxMessagesForPlugin(identifier, since);
+}
+
+std::vector<WexoOFXParam> WexoDivuzModel::ofxParametersForPlugin(const std::string& identifier) {
+  return FiltersJob::ofxParametersForPlugin(identifier);
+}
+
+void WexoDivuzModel::setOFXTraceEnabled(bool enabled) { FiltersJob::setOFXTraceEnabled(enabled); }
+
+bool WexoDivuzModel::ofxTraceEnabled() { return FiltersJob::ofxTraceEnabled(); }
+
+std::string WexoDivuzModel::ofxTraceLogDirectory() { return FiltersJob::ofxTraceLogDirectory(); }
+
+void WexoDivuzModel::setOFXHostLog(std::function<void(const std::string&)> block) {
+  FiltersJob::setOFXHostLog(std::move(block));
 }
 
 }  // namespace skiabridge

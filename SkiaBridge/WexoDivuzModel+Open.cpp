@@ -8,6 +8,7 @@
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/perf_log.h"
 
 namespace skiabridge {
@@ -17,9 +18,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock();
   if (canvasShowsDocument(view)) view->unbindDivuzDocument();
   tonal_->documentAdopted();
-  pendingFilterPreviewTimer_.cancel();
-  pendingFilterPreview_ = {};
-  lastFilterPreviewKey_.clear();
+  filters_->documentAdopted();
   layers_->documentAdopted();
   modes_->documentAdopted();
   resetMasksAndChannels();

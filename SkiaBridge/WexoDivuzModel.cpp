@@ -21,6 +21,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -69,6 +70,7 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
 WexoDivuzModel::WexoDivuzModel()
     : history_(std::make_unique<photodoc::History>()),
       tonal_(std::make_unique<TonalPreviews>(*this)),
+      filters_(std::make_unique<FiltersJob>(*this)),
       files_(std::make_unique<FileRoad>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
       selection_(std::make_unique<SelectionJob>(*this)),

@@ -17,18 +17,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/filter_effect.h"
 #include "raster-engine/history/edit_target.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_change.h"
 #include "raster-engine/history/raster_history.h"
-#include "platform/timer.h"
 #include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/compositor/raster_compositor.h"
-#include "raster-engine/filters/apply_filter.h"
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 #include "SkiaBridge/WexoDivuzLayerInfo.h"
@@ -39,12 +38,7 @@
 #include "SkiaBridge/WexoDivuzPathThumbnail.h"
 #include "SkiaBridge/WexoDivuzSizeInfo.h"
 #include "SkiaBridge/WexoFilterArgs.h"
-#include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
-#include "SkiaBridge/WexoOFXMessage.h"
-#include "SkiaBridge/WexoOFXParam.h"
-#include "SkiaBridge/WexoOFXPlugin.h"
-#include "SkiaBridge/WexoOFXScanFailure.h"
 
 namespace photodoc {
 struct LevelsBand;
@@ -79,9 +73,15 @@ class PathsJob;
 class SelectionJob;
 class ChannelsAndMasks;
 class ModesAndProfiles;
+class FiltersJob;
 class WexoDivuzCanvas;
 struct WexoDivuzFillOptions;
 class WexoPasteboard;
+class WexoFilterGalleryProxy;
+struct WexoOFXMessage;
+struct WexoOFXParam;
+struct WexoOFXPlugin;
+struct WexoOFXScanFailure;
 
 // What a save can lose of a document, counted once per question.
 struct WexoDivuzDocumentFeatures {
@@ -347,9 +347,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // One history step named after the filter, on the active pixel layer.
   bool applyFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, std::string* error);
   // Empty when no filter has been applied.
-  const std::string& lastFilterId() const { return lastFilter_.filter_id; }
+  const std::string& lastFilterId() const;
   // Null when no filter has been applied.
-  const WexoFilterArgsDictionary* lastFilterArgs() const { return hasLastFilter_ ? &lastFilterArgs_ : nullptr; }
+  const WexoFilterArgsDictionary* lastFilterArgs() const;
   std::string lastFilterLabel() const;
   bool applyLastFilter(std::string* error);
   // A live preview of the filter over `x, y, width, height` (document
@@ -358,7 +358,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool previewFilter(const std::string& filterId, const WexoFilterArgsDictionary& args, double x, double y,
                      double width, double height);
   // Seconds on a steady clock; the filter preview throttle reads it.
-  void setPreviewClock(std::function<double()> clock) { previewClock_ = std::move(clock); }
+  void setPreviewClock(std::function<double()> clock);
   // Told of every planes preview handed to the canvas: its rect and planes
   // (colour planes, then the alpha plane when there is one).
   std::function<void(const photodoc::IRect&, const std::vector<const photodoc::Plane8*>&)> filterPreviewInstalled;
@@ -841,6 +841,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   const ModesAndProfiles& modes() const { return *modes_; }
   ChannelsAndMasks& channelsAndMasks() { return *channels_; }
   const ChannelsAndMasks& channelsAndMasks() const { return *channels_; }
+  FiltersJob& filters() { return *filters_; }
+  const FiltersJob& filters() const { return *filters_; }
 
   // Services the job types share.
   // Runs documentDidChange on the main thread.
@@ -856,6 +858,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
 
   // Drops the filter preview held back by the throttle and its last key.
   void forgetPendingFilterPreview();
+  // A preview now shows on the bound canvas: it counts as armed until
+  // clearPreview(), and the canvas is told.
+  void notePreviewInstalled();
 
  private:
   WexoDivuzModel();
@@ -868,23 +873,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::weak_ptr<WexoDivuzCanvas> boundView_;
   std::unique_ptr<TonalPreviews> tonal_;
 
-
-  // Filters: the last applied one and the CPU preview throttle.
-  struct PendingFilterPreview {
-    std::string filterId;
-    WexoFilterArgsDictionary args;
-    double rect[4] = {};
-  };
-  bool renderFilterPreview(const std::string& filterId, const WexoFilterArgsDictionary& args, const double rect[4]);
-  double previewNow() const;
-  photodoc::filters::LastFilter lastFilter_;
-  WexoFilterArgsDictionary lastFilterArgs_;
-  bool hasLastFilter_ = false;
-  std::string lastFilterPreviewKey_;
-  double lastFilterPreviewAt_ = -1e9;
-  std::function<double()> previewClock_;
-  PendingFilterPreview pendingFilterPreview_;
-  platform::Timer pendingFilterPreviewTimer_;
+  // Filters, Last Filter and its preview, the Filter Gallery, OpenFX.
+  std::unique_ptr<FiltersJob> filters_;
 
   std::uint64_t selectionEpoch_ = 0;
   std::uint64_t structureEpoch_ = 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"

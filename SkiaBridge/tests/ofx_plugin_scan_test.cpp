@@ -8,6 +8,10 @@
 #include <string>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoOFXMessage.h"
+#include "SkiaBridge/WexoOFXParam.h"
+#include "SkiaBridge/WexoOFXPlugin.h"
+#include "SkiaBridge/WexoOFXScanFailure.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "SkiaBridge/wexoofx/message_store.h"
 #include "SkiaBridge/wexoofx/registry.h"

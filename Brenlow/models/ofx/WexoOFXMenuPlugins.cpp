@@ -5,6 +5,7 @@
 #include "Brenlow/models/ofx/WexoOFXPluginCache.h"
 #include "Brenlow/models/ofx/folder_watcher.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoOFXParam.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"

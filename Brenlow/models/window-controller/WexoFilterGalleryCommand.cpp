@@ -4,6 +4,7 @@
 
 #include "Brenlow/models/window-controller/fire_once.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoFilterGalleryProxy.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
