@@ -1,106 +1,24 @@
-#include "Brenlow/WexoDocManager.h"
+// The window's raster document: its creation for a new window, the status
+// text of the bottom panel, and the document facts of the menu rows
+// (doc-manager/WexoDocStateMemo).
 
-#include <QThread>
-#include <QCoreApplication>
+#include "Brenlow/WexoDocManager.h"
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
-#include "raster-engine/document/divuz_document.h"
-#include "raster-engine/document/pixel_layer.h"
 
 namespace brenlow {
 
-namespace {
+WexoDocState WexoDocManager::doc_state() { return doc_state_memo_->current(); }
 
-bool on_main_thread() {
-  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-bool has_effects(const photodoc::Layer& layer) {
-  return layer.dropShadow.on || layer.outerGlow.on || layer.stroke.on || layer.innerShadow.on ||
-         layer.innerGlow.on || layer.bevel.on || layer.satin.on || layer.colorOverlay.on ||
-         layer.gradientOverlay.on || !layer.filters.empty();
-}
-
-}  // namespace
-
-WexoDocState WexoDocManager::doc_state() {
-  const std::uint64_t event = WexoInputEvent::current();
-  if (!on_main_thread() || event == 0) return build_doc_state();
-  if (doc_state_memo_ && doc_state_memo_event_ == event) return *doc_state_memo_;
-  doc_state_memo_ = build_doc_state();
-  doc_state_memo_event_ = event;
-  return *doc_state_memo_;
-}
-
-WexoDocState WexoDocManager::build_doc_state() const {
-  if (!divuz_model || !divuz_model->hasDocument()) return WexoDocState::empty();
-  const skiabridge::WexoDivuzModel& model = *divuz_model;
-  photodoc::DivuzDocument& doc = *model.divuzDocument();
-  WexoDocState s;
-  s.mode = static_cast<photodoc::Mode>(model.mode());
-  s.rows = model.rows();
-  s.cols = model.cols();
-  s.dpi = model.dpi();
-  s.hasSelection = model.hasSelection();
-  s.isWholeImageSelection = model.isWholeImageSelection();
-  s.canReselect = !doc.last_selection.bounds.empty();
-  s.isRectSelection = s.hasSelection && !doc.selection.mask.has_value();
-  s.layerKind = model.activeLayerKind();
-  s.layerCount = model.layerCount();
-  s.visibleLayerCount = model.visibleLayerCount();
-  s.channelCount = model.channelCount();
-  s.alphaChannelCount = model.alphaChannelCount();
-  s.hasLayerMask = model.activeLayerHasMask();
-  s.hasPaths = !doc.paths_svg.empty();
-  s.canUndo = model.canUndo();
-  s.canRedo = model.canRedo();
-  s.isProcessing = divuz_is_processing;
-  s.isDivuz = true;
-  s.hasLastFilter = !model.lastFilterId().empty();
-  s.isChannelTarget = model.activePaintTarget() != 0;
-  s.isBackgroundLayer = model.activeLayerIsBackground();
-  s.activeLayerId = doc.active_layer;
-  if (photodoc::Layer* active = model.activeLayer()) {
-    s.hasVectorMask = active->vectorMaskPathId.has_value();
-    s.vectorMaskEnabled = active->vectorMaskEnabled;
-    s.activeLayerClipped = active->clipToBelow;
-    s.activeLayerHasEffects = has_effects(*active);
-    if (active->is_pixel()) {
-      const auto* pixels = static_cast<const photodoc::PixelLayer*>(active);
-      s.activeLayerHasTransparency = pixels->alpha.has_value();
-    }
-    photodoc::LayerStack::Location at = doc.layers.locate(active->id);
-    if (at && at.index > 0) {
-      s.hasLayerBelow = true;
-      s.layerBelowIsPixel = (*at.list)[static_cast<std::size_t>(at.index - 1)]->is_pixel();
-    }
-  }
-  s.selectedLayerCount = snapshot_selected_layer_count(0, s.layerCount);
-  s.bitDepth = doc.depth;
-  if (s.mode == photodoc::Mode::Grayscale) {
-    if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
-      for (Document* other : documents->documents()) {
-        WexoDocManager* controller = other ? other->doc_gui.get() : nullptr;
-        if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) continue;
-        const skiabridge::WexoDivuzModel& m = *controller->divuz_model;
-        if (m.mode() == 1 && m.rows() == s.rows && m.cols() == s.cols) ++s.sameSizeGrayDocumentCount;
-      }
-    }
-    if (s.sameSizeGrayDocumentCount == 0) s.sameSizeGrayDocumentCount = 1;
-  }
-  return s;
-}
-
-}  // namespace brenlow
-
-namespace brenlow {
+WexoDocState WexoDocManager::build_doc_state() const { return doc_state_memo_->build(); }
 
 void WexoDocManager::boot_new_divuz_document() {
   if (has_raster_document()) return;

@@ -10,13 +10,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <set>
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/doc-manager/WexoSelectionRefresh.h"
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/window-controller/js_summary.h"
 #include "Brenlow/models/window-controller/text_pencil_fill.h"
@@ -59,7 +63,12 @@ void post_task(const std::shared_ptr<WexoDocManager>& controller, std::function<
 
 bool WexoDocManager::bounding_box_hidden = false;
 
-WexoDocManager::WexoDocManager() = default;
+WexoDocManager::WexoDocManager()
+    : doc_state_memo_(std::make_unique<WexoDocStateMemo>(*this)),
+      undo_position_(std::make_unique<WexoUndoPosition>(*this)),
+      selection_refresh_(std::make_unique<WexoSelectionRefresh>(*this)),
+      filter_roads_(std::make_unique<WexoFilterRoads>(*this)),
+      raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -81,9 +90,8 @@ void WexoDocManager::release_controller() {
     settings_observer_.reset();
   }
   reveal_check_timer_.cancel();
-  sync_selection_color_task_.cancel();
-  refresh_undo_titles_task_.cancel();
-  boot_window_.cancel();
+  selection_refresh_->cancel();
+  undo_position_->cancel();
   if (aux_dialog) {
     std::shared_ptr<WexoFloatingDialog> dialog = std::move(aux_dialog);
     dialog->close();
@@ -144,7 +152,7 @@ std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model
 std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 
 void WexoDocManager::divuz_document_did_change() {
-  doc_state_memo_.reset();
+  doc_state_memo_->forget();
   if (!divuz_model) return;
   if (xdoc) {
     if (divuz_model->isDirty()) {
@@ -320,144 +328,39 @@ void WexoDocManager::reveal_booted_window() {
 
 // ---- Undo position and the boot window ----
 
-void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) {
-  std::int64_t position = pointer.value_or(0);
-  advance_boot_window(position);
-  push_ruler_origin();
-  undo_position_ = position;
-  if (svg_bottom_panel_sui_vm->svg_undo_stack() != position) svg_bottom_panel_sui_vm->svg_undo_stack.set(position);
-  std::weak_ptr<WexoDocManager> weak = weak_from_this();
-  refresh_undo_titles_task_ = platform::Timer::once(kUndoTitlesDebounce, [weak] {
-    if (auto self = weak.lock()) self->refresh_undo_titles();
-  });
-}
+void WexoDocManager::note_undo_stack_pointer(std::optional<std::int64_t> pointer) { undo_position_->note(pointer); }
 
-void WexoDocManager::advance_boot_window(std::int64_t position) {
-  if (!boot_window_.advance(position)) return;
-  if (xdoc) {
-    xdoc->end_boot_window();
-    if (editor_ready) xdoc->mark_edited_unless_booting();
-  }
-}
+void WexoDocManager::advance_boot_window(std::int64_t position) { undo_position_->advanceBootWindow(position); }
 
-void WexoDocManager::begin_boot_window_settling() {
-  std::weak_ptr<WexoDocManager> weak = weak_from_this();
-  boot_window_.begin_settling([weak] {
-    auto self = weak.lock();
-    if (self && self->xdoc) self->xdoc->end_boot_window();
-  });
-}
+void WexoDocManager::begin_boot_window_settling() { undo_position_->beginBootWindowSettling(); }
 
-void WexoDocManager::refresh_undo_titles() {
-  if (has_raster_document()) {
-    set_undo_titles_from_divuz(*divuz_model);
-    return;
-  }
-  post_task(shared_from_this(), [](WexoDocManager& self) { self.refresh_undo_titles_from_engine(); });
-}
+const WexoBootWindow& WexoDocManager::boot_window() const { return undo_position_->bootWindow(); }
+
+void WexoDocManager::refresh_undo_titles() { undo_position_->refreshTitles(); }
 
 void WexoDocManager::set_undo_titles(const std::string& undo_label, const std::string& redo_label) {
-  WexoMenuBuilder::set_undo_titles(undo_menu_title(undo_label), redo_menu_title(redo_label));
+  undo_position_->setTitles(undo_label, redo_label);
 }
 
 void WexoDocManager::set_undo_titles_from_divuz(const WexoDivuzModel& model) {
-  set_undo_titles(model.undoLabel(), model.redoLabel());
+  undo_position_->setTitlesFromDivuz(model);
 }
 
-void WexoDocManager::refresh_undo_titles_from_engine() {
-  if (!current_skia_engine) return;
-  std::string undo;
-  std::string redo;
-  if (!current_skia_engine->undo_names(&undo, &redo)) return;
-  set_undo_titles(undo, redo);
-}
+void WexoDocManager::refresh_undo_titles_from_engine() { undo_position_->refreshTitlesFromEngine(); }
 
-void WexoDocManager::reset_undo_menu_titles() { WexoMenuBuilder::set_undo_titles("Undo", "Redo"); }
+void WexoDocManager::reset_undo_menu_titles() { WexoUndoPosition::resetMenuTitles(); }
 
 // ---- Selection, paint and menu availability ----
 
 void WexoDocManager::refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel) {
-  SVGInfoPanelVM& info = *svg_info_panel_sui_vm;
-  info.set_svg_panel(panel);
-  if (info.live_metrics()) info.clear_live_metrics();
-  if (!panel || panel->tagName != "text") sync_text_edit_state();
-
-  if (has_raster_document()) {
-    sync_text_pencil_fill();
-  } else if (panel) {
-    if (panel->fill_mixed) {
-      info.fillHex.set("mixed");
-    } else if (std::string fill = panel->fillHexString(); !fill.empty()) {
-      info.fillHex.set(fill);
-    }
-    sync_text_pencil_fill();
-    if (panel->stroke_mixed) {
-      info.strokeHex.set("mixed");
-    } else if (std::string stroke = panel->strokeHexString(); !stroke.empty()) {
-      info.strokeHex.set(stroke);
-    }
-    info.fillPaint.set(panel->fill_mixed ? std::nullopt : panel->fill_paint);
-    info.strokePaint.set(panel->stroke_mixed ? std::nullopt : panel->stroke_paint);
-  } else {
-    sync_text_pencil_fill();
-    info.fillPaint.set(std::nullopt);
-    info.strokePaint.set(std::nullopt);
-  }
-
-  std::set<std::string> ids;
-  if (panel && (panel->has_selection || panel->multiselected > 0)) {
-    auto add = [&ids](const SVGElement& element) {
-      if (element.attributes && element.attributes->id && !element.attributes->id->empty()) {
-        ids.insert(*element.attributes->id);
-      }
-    };
-    if (panel->svgElement) add(*panel->svgElement);
-    for (const SVGElement& element : panel->svgMultiElements) add(element);
-  }
-  if (ids != svg_layers_vm->selected_ids()) svg_layers_vm->selected_ids.set(ids);
-  svg_layers_vm->scheduleRefresh();
-
-  if (panel && panel->has_selection) {
-    // The engine's colour sync describes the selection again; the same
-    // selection at the same undo position needs no second pass, and a pass
-    // still pending for another selection must not run.
-    if (flags_panel_ == panel && flags_undo_position_ == undo_position_) {
-      sync_selection_color_task_.cancel();
-      return;
-    }
-    std::weak_ptr<WexoDocManager> weak = weak_from_this();
-    SVGSelectedPanel selection = *panel;
-    sync_selection_color_task_ = platform::Timer::once(kAvailabilityDebounce, [weak, selection] {
-      auto self = weak.lock();
-      if (!self) return;
-      self->flags_panel_ = selection;
-      self->flags_undo_position_ = self->undo_position_;
-      self->refresh_availability_flags();
-    });
-    return;
-  }
-  flags_panel_.reset();
-  flags_undo_position_.reset();
-  availability_.reset_without_selection();
-  refresh_crop_marks_availability();
+  selection_refresh_->refresh(panel);
 }
 
-void WexoDocManager::refresh_availability_flags() {
-  ++availability_passes_;
-  if (current_skia_engine) current_skia_engine->sync_selection_color();
-  availability_.store_engine_answers(current_skia_engine.get());
-  availability_.store_canvas_caps(canvas_text_caps());
-}
+const WexoMenuAvailability& WexoDocManager::availability() const { return selection_refresh_->availability(); }
 
-WexoCanvasTextCaps WexoDocManager::canvas_text_caps() const {
-  // The canvas reports no text threads, wraps or fits yet: all false.
-  return {};
-}
+std::uint64_t WexoDocManager::availability_passes() const { return selection_refresh_->passes(); }
 
-void WexoDocManager::refresh_crop_marks_availability() {
-  post_task(shared_from_this(),
-            [](WexoDocManager& self) { self.availability_.store_crop_marks(self.current_skia_engine.get()); });
-}
+void WexoDocManager::refresh_crop_marks_availability() { selection_refresh_->refreshCropMarks(); }
 
 void WexoDocManager::sync_text_pencil_fill() {
   WexoSkiaView* view = canvas();
@@ -818,7 +721,7 @@ void WexoDocManager::aux_dialog_did_close(const std::function<void()>& follow_up
     divuz_model->endICCProfilePreview();
   }
   divuz_is_processing = false;
-  doc_state_memo_.reset();
+  doc_state_memo_->forget();
   // The window has no editor page, so there is no pivot state to clear.
   if (follow_up) follow_up();
 }

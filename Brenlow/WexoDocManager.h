@@ -20,16 +20,9 @@
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
-#include "Brenlow/models/window-controller/WexoBootWindow.h"
-#include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
-#include "Brenlow/models/window-controller/WexoImageGeometry.h"
-#include "Brenlow/models/window-controller/WexoModeCommands.h"
-
-#include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/models/window-controller/WexoColorMode.h"
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
-#include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/models/window-controller/WexoProofState.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/window-controller/WexoSelectionQueries.h"
@@ -38,6 +31,8 @@
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "packages/utilities/settings/CRSettings.h"
 #include "platform/timer.h"
+
+#include <nlohmann/json.hpp>
 
 class QMainWindow;
 namespace photodoc {
@@ -54,7 +49,19 @@ class WexoSkiaModel;
 namespace brenlow {
 
 class Document;
+class WexoBootWindow;
+class WexoDocStateMemo;
+class WexoFilterGalleryCommand;
+class WexoFilterRoads;
 class WexoFloatingDialog;
+class WexoImageGeometry;
+class WexoModeCommands;
+class WexoRasterCommandRoads;
+class WexoSelectCommands;
+class WexoSelectionRefresh;
+class WexoUndoPosition;
+struct WexoFilterGallerySetup;
+struct WexoMenuAvailability;
 
 class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, public WexoDocManagerProtocol {
  public:
@@ -125,10 +132,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   wexo_tool current_tool() const { return svg_tool_sui_vm->svg_current_tool(); }
   // The availability flags of the selection-dependent vector commands.
-  const WexoMenuAvailability& availability() const { return availability_; }
-  const WexoBootWindow& boot_window() const { return boot_window_; }
+  const WexoMenuAvailability& availability() const;
+  const WexoBootWindow& boot_window() const;
   // How many flag passes have asked the engine; an idle window asks nothing.
-  std::uint64_t availability_passes() const { return availability_passes_; }
+  std::uint64_t availability_passes() const;
 
   // Where look files are found and which settings stand behind the proof;
   // the installed folders and the shared settings unless a test sets them.
@@ -314,7 +321,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // Filter Gallery: the menu command, the gallery's dialog and the raster
   // tools of outside requests ("bq_filter_gallery").
-  void open_filter_gallery() { filter_gallery().openFilterGallery({}); }
+  void open_filter_gallery();
   brenlow::WexoFilterGalleryCommand& filter_gallery();
   // Shows the gallery as the window's floating dialog; false when another
   // floating dialog is open (it is brought forward) or none can be shown.
@@ -325,11 +332,11 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Image ▸ Flip, Rotate, Image Size, Canvas Size and Crop of the raster
   // document; `row` is the menu row's id.
   WexoImageGeometry& image_geometry();
-  void flip_image(const std::string& row) { image_geometry().flipImage(row); }
-  void rotate_image(const std::string& row) { image_geometry().rotateImage(row); }
-  void show_image_size() { image_geometry().showImageSize(); }
-  void show_canvas_size() { image_geometry().showCanvasSize(); }
-  void crop_to_selection() { image_geometry().cropToSelection(); }
+  void flip_image(const std::string& row);
+  void rotate_image(const std::string& row);
+  void show_image_size();
+  void show_canvas_size();
+  void crop_to_selection();
   // After a size or orientation change: status bar size, status text,
   // window titles, Undo and Redo titles.
   void sync_canvas_size();
@@ -354,7 +361,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // Image ▸ Mode conversions; `row` is the menu row's id.
   brenlow::WexoModeCommands& mode_commands();
-  void set_mode_row(const std::string& row) { mode_commands().setModeRow(row); }
+  void set_mode_row(const std::string& row);
 
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
@@ -368,36 +375,35 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // previews end; `follow_up` runs last.
   void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr);
 
+  // ---- The job types ----
+
+  // Each owns one job of the window (doc-manager/); the methods above that
+  // belong to a job forward to it.
+
+  WexoDocStateMemo& doc_state_memo() { return *doc_state_memo_; }
+  WexoUndoPosition& undo_position() { return *undo_position_; }
+  WexoSelectionRefresh& selection_refresh() { return *selection_refresh_; }
+  WexoFilterRoads& filter_roads() { return *filter_roads_; }
+  WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
+
+  // Services the job types share.
+  // The window's canvas; none before the boot or after the window closed.
+  skiabridge::WexoSkiaView* canvas() const;
+
  private:
   void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
   void install_window_notifications();
   void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
-  skiabridge::WexoSkiaView* canvas() const;
-  void refresh_availability_flags();
-  WexoCanvasTextCaps canvas_text_caps() const;
 
-  WexoMenuAvailability availability_;
-  std::optional<WexoDocState> doc_state_memo_;
-  std::uint64_t doc_state_memo_event_ = 0;
-  WexoBootWindow boot_window_;
   bool window_observers_installed_ = false;
   // The settings record's observer that re-applies the view preferences.
   std::optional<std::uint64_t> settings_observer_;
   platform::Timer reveal_check_timer_;
-  platform::Timer sync_selection_color_task_;
-  platform::Timer refresh_undo_titles_task_;
-  std::shared_ptr<brenlow::WexoFilterRun> filter_run_;
-  std::shared_ptr<brenlow::WexoFilterGalleryCommand> filter_gallery_;
-  std::shared_ptr<WexoImageGeometry> image_geometry_;
-
-  std::shared_ptr<brenlow::WexoSelectCommands> select_commands_;
-  std::shared_ptr<brenlow::WexoModeCommands> mode_commands_;
-  // The selection and undo position of the last flag pass, so a report of
-  // the same selection at the same position asks the engine nothing again.
-  std::optional<SVGSelectedPanel> flags_panel_;
-  std::optional<std::int64_t> flags_undo_position_;
-  std::int64_t undo_position_ = 0;
-  std::uint64_t availability_passes_ = 0;
+  const std::unique_ptr<WexoDocStateMemo> doc_state_memo_;
+  const std::unique_ptr<WexoUndoPosition> undo_position_;
+  const std::unique_ptr<WexoSelectionRefresh> selection_refresh_;
+  const std::unique_ptr<WexoFilterRoads> filter_roads_;
+  const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
 };
 
 }  // namespace brenlow

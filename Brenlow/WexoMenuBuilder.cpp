@@ -35,6 +35,7 @@
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
+#include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/document/divuz_document.h"
 #include "Brenlow/windowing/system_symbol_icons.h"

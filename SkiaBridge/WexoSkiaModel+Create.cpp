@@ -1,261 +1,54 @@
-// Creating shapes and text in a layer of the master.
-
-#include <cmath>
-#include <numbers>
-#include <utility>
+// Creating shapes and text in a layer of the master (vector-facade/create).
 
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/master_nodes.h"
-#include "vector-engine/geometry/id_allocator.h"
-#include "vector-engine/geometry/shape_paths.h"
-#include "vector-engine/scene/number_text.h"
+#include "SkiaBridge/vector-facade/create.h"
 
 namespace skiabridge {
-
-using svgscene::format_number_g;
-using svgscene::Node;
-
-namespace {
-
-using AttrList = std::vector<std::pair<std::string, std::string>>;
-
-bool finite(std::initializer_list<double> values) {
-  for (const double v : values) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
-
-double round_thousandths(double v) { return std::round(v * 1000) / 1000; }
-
-std::string polygon_path_data(std::int64_t sides, double cx, double cy, double r, double a0) {
-  sides = std::max<std::int64_t>(sides, 3);
-  // (2·i·π) / n, as the angle of vertex i.
-  std::string d;
-  for (std::int64_t i = 0; i < sides; ++i) {
-    const double angle = a0 + (2 * static_cast<double>(i) * std::numbers::pi) / static_cast<double>(sides);
-    const double x = round_thousandths(std::fma(r, std::cos(angle), cx));
-    const double y = round_thousandths(std::fma(r, std::sin(angle), cy));
-    d += i == 0 ? 'M' : 'L';
-    d += format_number_g(x) + "," + format_number_g(y);
-  }
-  return d + "Z";
-}
-
-std::string star_path_data(std::int64_t points, double cx, double cy, double r1, double r2, double a0) {
-  points = std::max<std::int64_t>(points, 3);
-  std::string d;
-  for (std::int64_t i = 0; i < 2 * points; ++i) {
-    const double angle = a0 + (static_cast<double>(i) * std::numbers::pi) / static_cast<double>(points);
-    const double r = i % 2 == 0 ? r1 : r2;
-    const double x = round_thousandths(std::fma(r, std::cos(angle), cx));
-    const double y = round_thousandths(std::fma(r, std::sin(angle), cy));
-    d += i == 0 ? 'M' : 'L';
-    d += format_number_g(x) + "," + format_number_g(y);
-  }
-  return d + "Z";
-}
-
-std::string layer_name(std::optional<std::string_view> layer) { return layer ? std::string(*layer) : std::string(); }
-
-}  // namespace
-
-std::optional<std::string> WexoSkiaModel::insertCreated(std::uint64_t layer, Node element, std::string label,
-                                                        const std::function<void(svgscene::Transaction&)>& before) {
-  const Node* parent = master_->find(layer);
-  if (parent == nullptr) return std::nullopt;
-  const std::size_t end = parent->children.size();
-  svgscene::Transaction tx = master_->begin(std::move(label));
-  if (before) before(tx);
-  const std::uint64_t id = tx.insert(layer, end, std::move(element));
-  if (id == 0) return std::nullopt;
-  tx.set_selection({id});
-  master_->commit(tx);
-  const std::vector<std::string> nids = nids_array(*master_, {id});
-  if (nids.empty()) return std::nullopt;
-  return nids.front();
-}
 
 std::optional<std::string> WexoSkiaModel::masterCreateShape(std::string_view shape,
                                                             std::optional<std::string_view> layer, double x, double y,
                                                             double w, double h) {
-  if (!master_ || !finite({x, y, w, h}) || !(w > 0) || !(h > 0)) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master_, layer_name(layer), currentLayer_);
-  if (parent == 0) return std::nullopt;
-  closePreview();
-  svgscene::IdAllocator ids(*master_);
-  AttrList attrs;
-  std::string tag = "rect";
-  std::string label = "Create rect";
-  if (shape == "ellipse") {
-    tag = "ellipse";
-    label = "Create ellipse";
-    attrs = {{"cx", format_number_g(x + w / 2)},
-             {"cy", format_number_g(y + h / 2)},
-             {"rx", format_number_g(w / 2)},
-             {"ry", format_number_g(h / 2)}};
-  } else {
-    attrs = {{"x", format_number_g(x)},
-             {"y", format_number_g(y)},
-             {"width", format_number_g(w)},
-             {"height", format_number_g(h)}};
-    if (shape == "roundedrect") {
-      label = "Create rounded rect";
-      attrs.emplace_back("rx", "10");
-      attrs.emplace_back("ry", "10");
-    }
-  }
-  attrs.emplace_back("id", ids.next());
-  wexo_new_paint_attrs(attrs, curShapeFill_, curShapeStroke_, wexo_number_or_default(curShapeStrokeWidth_, "1.5"),
-                       true);
-  attrs.emplace_back("style", "pointer-events:inherit");
-  return insertCreated(parent, svgscene::make_element(tag, attrs), std::move(label));
+  return create_->createShape(shape, layer, x, y, w, h);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreateLine(std::optional<std::string_view> layer, double x1, double y1,
                                                            double x2, double y2) {
-  if (!finite({x1, y1, x2, y2})) return std::nullopt;
-  if (std::abs(x2 - x1) < 0.0001 && std::abs(y2 - y1) < 0.0001) return std::nullopt;
-  if (!master_) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master_, layer_name(layer), currentLayer_);
-  if (parent == 0) return std::nullopt;
-  closePreview();
-  svgscene::IdAllocator ids(*master_);
-  AttrList attrs = {{"x1", format_number_g(x1)},
-                    {"y1", format_number_g(y1)},
-                    {"x2", format_number_g(x2)},
-                    {"y2", format_number_g(y2)},
-                    {"id", ids.next()}};
-  const bool stroked = !wexo_paint_is_none(curShapeStroke_);
-  if (stroked) attrs.emplace_back("stroke", curShapeStroke_);
-  attrs.emplace_back("stroke-width", wexo_number_or_default(curShapeStrokeWidth_, "1.5"));
-  if (stroked) {
-    attrs.emplace_back("stroke-linejoin", "round");
-    attrs.emplace_back("stroke-linecap", "round");
-  }
-  attrs.emplace_back("fill", "none");
-  attrs.emplace_back("style", "pointer-events:inherit");
-  return insertCreated(parent, svgscene::make_element("line", attrs), "Create line");
-}
-
-std::optional<std::string> WexoSkiaModel::createPathShape(std::optional<std::string_view> layer, std::string d,
-                                                          std::string label) {
-  if (!master_) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master_, layer_name(layer), currentLayer_);
-  if (parent == 0) return std::nullopt;
-  closePreview();
-  svgscene::IdAllocator ids(*master_);
-  AttrList attrs = {{"d", std::move(d)}, {"id", ids.next()}};
-  wexo_new_paint_attrs(attrs, curShapeFill_, curShapeStroke_, wexo_number_or_default(curShapeStrokeWidth_, "1.5"),
-                       true);
-  attrs.emplace_back("style", "pointer-events:inherit");
-  return insertCreated(parent, svgscene::make_element("path", attrs), std::move(label));
+  return create_->createLine(layer, x1, y1, x2, y2);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreatePolygon(std::optional<std::string_view> layer, double cx,
                                                               double cy, double r, double rot) {
-  return masterCreatePolygon(layer, cx, cy, r, 6, rot);
+  return create_->createPolygon(layer, cx, cy, r, rot);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreatePolygon(std::optional<std::string_view> layer, double cx,
                                                               double cy, double r, std::int64_t sides, double rot) {
-  if (!finite({cx, cy, r, rot}) || !(r > 0) || sides > kMaxShapeCorners) return std::nullopt;
-  return createPathShape(layer, polygon_path_data(sides, cx, cy, r, rot), "Create polygon");
+  return create_->createPolygon(layer, cx, cy, r, sides, rot);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreateStar(std::optional<std::string_view> layer, double cx, double cy,
                                                            double r, double rot) {
-  if (!finite({cx, cy, r, rot}) || !(r > 0)) return std::nullopt;
-  return createPathShape(layer, star_path_data(5, cx, cy, r, r * 0.5, rot), "Create star");
+  return create_->createStar(layer, cx, cy, r, rot);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreateStar(std::optional<std::string_view> layer, double cx, double cy,
                                                            double r1, double r2, std::int64_t points, double rot) {
-  if (!finite({cx, cy, r1, r2, rot}) || !(r1 > 0) || points > kMaxShapeCorners) return std::nullopt;
-  const double inner = r2 > 0 ? r2 : r1 * 0.5;
-  return createPathShape(layer, star_path_data(points, cx, cy, r1, inner, rot), "Create star");
+  return create_->createStar(layer, cx, cy, r1, r2, points, rot);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreateRoundedRect(std::optional<std::string_view> layer, double x,
                                                                   double y, double w, double h, double rx) {
-  if (!finite({x, y, w, h, rx}) || !(w > 0) || !(h > 0) || !master_) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master_, layer_name(layer), currentLayer_);
-  if (parent == 0) return std::nullopt;
-  closePreview();
-  svgscene::IdAllocator ids(*master_);
-  const std::string corner = format_number_g(std::max(0.0, std::min(std::min(w, h) * 0.5, rx)));
-  AttrList attrs = {{"x", format_number_g(x)},
-                    {"y", format_number_g(y)},
-                    {"width", format_number_g(w)},
-                    {"height", format_number_g(h)},
-                    {"rx", corner},
-                    {"ry", corner},
-                    {"id", ids.next()}};
-  wexo_new_paint_attrs(attrs, curShapeFill_, curShapeStroke_, wexo_number_or_default(curShapeStrokeWidth_, "1.5"),
-                       true);
-  attrs.emplace_back("style", "pointer-events:inherit");
-  return insertCreated(parent, svgscene::make_element("rect", attrs), "Create rounded rect");
+  return create_->createRoundedRect(layer, x, y, w, h, rx);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreateTextAt(double x, double y,
                                                              std::optional<std::string_view> layer) {
-  if (!finite({x, y}) || !master_) return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master_, layer_name(layer), currentLayer_);
-  if (parent == 0) return std::nullopt;
-  closePreview();
-  svgscene::IdAllocator ids(*master_);
-  AttrList attrs = {{"x", format_number_g(x)}, {"y", format_number_g(y)}, {"id", ids.next()}};
-  wexo_new_paint_attrs(attrs, curTextFill_, curTextStroke_, "0", false);
-  attrs.emplace_back("font-size", format_number_g(curTextFontSize_.value_or(24)));
-  attrs.emplace_back("font-family", curTextFontFamily_.empty() ? std::string("Helvetica") : curTextFontFamily_);
-  attrs.emplace_back("text-anchor", "start");
-  attrs.emplace_back("xml:space", "preserve");
-  attrs.emplace_back("opacity", "1");
-  Node text = svgscene::make_container_element("text", attrs);
-  text.children.push_back(svgscene::make_text_node(std::string(kPlaceholderText)));
-  return insertCreated(parent, std::move(text), "Create text");
+  return create_->createTextAt(x, y, layer);
 }
 
 std::optional<std::string> WexoSkiaModel::masterCreateTextOnPathForNid(std::string_view nid,
                                                                        std::optional<std::string_view> layer) {
-  if (!master_ || nid.empty()) return std::nullopt;
-  const std::uint64_t shape_id = wexo_node_id_for_nid(master_->root, nid);
-  const Node* shape = shape_id != 0 ? master_->find(shape_id) : nullptr;
-  if (shape == nullptr || svgscene::shape_path(*shape).segments.empty()) return std::nullopt;
-  // Images have a box but no outline to write along.
-  if (svgscene::local_name(shape->tag) == "image") return std::nullopt;
-  const std::uint64_t parent = wexo_target_layer(*master_, layer_name(layer), currentLayer_);
-  if (parent == 0) return std::nullopt;
-  closePreview();
-  svgscene::IdAllocator ids(*master_);
-  std::string path_id = shape->attr("id");
-  const bool needs_id = path_id.empty();
-  if (needs_id) path_id = ids.next();
-  const AttrList attrs = {{"id", ids.next()},
-                          {"fill", "#000000"},
-                          {"stroke-width", "0"},
-                          {"font-size", "24"},
-                          {"font-family", "Helvetica"},
-                          {"xml:space", "preserve"},
-                          {"opacity", "1"},
-                          {"data-wexo-placeholder", std::string(kPlaceholderText)}};
-  Node text = svgscene::make_container_element("text", attrs);
-  Node text_path = svgscene::make_container_element("textPath", {{"xlink:href", "#" + path_id}});
-  text_path.children.push_back(svgscene::make_text_node(std::string(kPlaceholderText)));
-  text.children.push_back(std::move(text_path));
-
-  return insertCreated(parent, std::move(text), "Type on path", [&](svgscene::Transaction& tx) {
-    if (needs_id) tx.set_attr(shape_id, "id", path_id);
-    tx.set_attr(shape_id, "fill", "none");
-    tx.set_attr(shape_id, "stroke", "none");
-    // The reference is written with the xlink prefix, which must be declared
-    // for the file to stay well-formed to namespace-aware readers.
-    if (const Node* svg = master_->svg_root()) {
-      bool declared = false;
-      for (const svgscene::Attr& attr : svg->attrs) declared = declared || attr.qname == "xmlns:xlink";
-      if (!declared) tx.set_attr(svg->id, "xmlns:xlink", "http://www.w3.org/1999/xlink");
-    }
-  });
+  return create_->createTextOnPathForNid(nid, layer);
 }
 
 }  // namespace skiabridge

@@ -147,7 +147,7 @@ bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion, co
 
 std::vector<std::string> WexoSkiaModel::masterSelectAllNids(std::optional<std::string_view> layer) {
   if (!master_) return {};
-  const std::uint64_t id = wexo_target_layer(*master_, layer.value_or(std::string_view()), currentLayer_);
+  const std::uint64_t id = wexo_target_layer(*master_, layer.value_or(std::string_view()), currentLayer());
   const Node* node = id ? master_->find(id) : master_->svg_root();
   if (!node) return {};
   std::vector<std::uint64_t> ids;

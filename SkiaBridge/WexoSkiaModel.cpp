@@ -6,11 +6,14 @@
 #include <utility>
 
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/create.h"
+#include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/path_commands.h"
-#include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/svg_writer.h"
 #include "vector-engine/text/font_values.h"
 #include "vector-engine/text/text_engine.h"
@@ -21,13 +24,6 @@ using svgscene::Node;
 using svgscene::NodeType;
 
 namespace {
-
-std::optional<std::string> trimmed(std::optional<std::string_view> text) {
-  if (!text) return std::nullopt;
-  std::string value = svgscene::trim(*text);
-  if (value.empty()) return std::nullopt;
-  return value;
-}
 
 // Path data in relative form, for the saved text.
 void normalize_saved_paths(Node& root) {
@@ -73,38 +69,41 @@ void walk_with_defs_flag(Node& root, const Visit& visit) {
 
 }  // namespace
 
+WexoSkiaModel::WexoSkiaModel()
+    : create_(std::make_unique<VectorCreate>(*this)),
+      edit_(std::make_unique<VectorEdit>(*this)),
+      layers_(std::make_unique<VectorLayers>(*this)),
+      transform_(std::make_unique<VectorTransform>(*this)) {}
+
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.
-  closePreview();
+  transform_->closePreview();
 }
 
 // ---- paint defaults ----
 
 void WexoSkiaModel::setCurrentShapePaint(std::optional<std::string_view> fill, std::optional<std::string_view> stroke) {
-  if (auto value = trimmed(fill)) curShapeFill_ = std::move(*value);
-  if (auto value = trimmed(stroke)) curShapeStroke_ = std::move(*value);
+  create_->setCurrentShapePaint(fill, stroke);
 }
 
 void WexoSkiaModel::setCurrentTextPaint(std::optional<std::string_view> fill, std::optional<std::string_view> stroke) {
-  if (auto value = trimmed(fill)) curTextFill_ = std::move(*value);
-  if (auto value = trimmed(stroke)) curTextStroke_ = std::move(*value);
+  create_->setCurrentTextPaint(fill, stroke);
 }
 
-void WexoSkiaModel::setCurrentShapeStrokeWidth(double width) {
-  if (std::isfinite(width) && width >= 0) curShapeStrokeWidth_ = width;
-}
+void WexoSkiaModel::setCurrentShapeStrokeWidth(double width) { create_->setCurrentShapeStrokeWidth(width); }
 
-void WexoSkiaModel::setCurrentTextFontFamily(std::string_view family) {
-  if (!family.empty()) curTextFontFamily_ = std::string(family);
-}
+std::optional<double> WexoSkiaModel::currentShapeStrokeWidth() const { return create_->currentShapeStrokeWidth(); }
 
-void WexoSkiaModel::setCurrentTextFontSize(double size) {
-  if (std::isfinite(size) && size > 0) curTextFontSize_ = size;
-}
+void WexoSkiaModel::setCurrentTextFontFamily(std::string_view family) { create_->setCurrentTextFontFamily(family); }
+
+const std::string& WexoSkiaModel::currentTextFontFamily() const { return create_->currentTextFontFamily(); }
+
+void WexoSkiaModel::setCurrentTextFontSize(double size) { create_->setCurrentTextFontSize(size); }
+
+std::optional<double> WexoSkiaModel::currentTextFontSize() const { return create_->currentTextFontSize(); }
 
 WexoSkiaModel::Paint WexoSkiaModel::currentPaintForFamily(std::optional<std::string_view> family) const {
-  if (family && *family == "text") return {curTextFill_, curTextStroke_};
-  return {curShapeFill_, curShapeStroke_};
+  return create_->currentPaintForFamily(family);
 }
 
 // ---- documents ----
@@ -114,17 +113,13 @@ std::optional<std::string> WexoSkiaModel::roundTripSVG(std::optional<std::string
   return svgscene::to_xml(svgscene::parse_svg(*svg).root);
 }
 
-bool WexoSkiaModel::ingestSVG(std::optional<std::string_view> svg) {
-  if (!svg) return false;
-  doc_ = std::make_unique<svgscene::Document>(svgscene::parse_svg(*svg));
-  return true;
-}
+bool WexoSkiaModel::ingestSVG(std::optional<std::string_view> svg) { return layers_->ingestSideDocument(svg); }
 
 bool WexoSkiaModel::loadMasterSVG(std::optional<std::string_view> svg) {
   if (!svg) return false;
   auto scene = std::make_unique<svgscene::Scene>(svgscene::parse_svg(*svg));
   // The preview belongs to the old scene: end it before that scene goes.
-  closePreview();
+  transform_->closePreview();
   master_ = std::move(scene);
   ++masterGeneration_;
   svgscene::identify_layers(*master_, svgscene::id_source(svgscene::make_id_allocator(*master_)));
@@ -134,7 +129,7 @@ bool WexoSkiaModel::loadMasterSVG(std::optional<std::string_view> svg) {
 }
 
 void WexoSkiaModel::discardMaster() {
-  closePreview();
+  transform_->closePreview();
   master_.reset();
   ++masterGeneration_;
 }
@@ -147,7 +142,7 @@ std::optional<std::string> WexoSkiaModel::serializeMaster() const {
 std::optional<std::string> WexoSkiaModel::serializeMasterForSave() {
   if (!master_) return std::nullopt;
   // A live preview is not part of the document.
-  closePreview();
+  transform_->closePreview();
   Node copy = master_->root;
   wexo_strip_nids(copy);
   normalize_saved_paths(copy);
@@ -158,14 +153,14 @@ std::optional<std::string> WexoSkiaModel::serializeMasterForSave() {
 
 bool WexoSkiaModel::undo() {
   if (!master_ || master_->position == 0) return false;
-  closePreview();
+  transform_->closePreview();
   master_->undo();
   return true;
 }
 
 bool WexoSkiaModel::redo() {
   if (!master_ || master_->position >= master_->history.size()) return false;
-  closePreview();
+  transform_->closePreview();
   master_->redo();
   return true;
 }
@@ -204,31 +199,15 @@ void WexoSkiaModel::markClean() {
 
 void WexoSkiaModel::resetUndo() {
   if (!master_) return;
-  closePreview();
+  transform_->closePreview();
   master_->reset_undo();
 }
 
 // ---- previews ----
 
-void WexoSkiaModel::closePreview() {
-  if (previewTx_ && master_ && previewTx_->open) previewTx_->rollback();
-  previewTx_.reset();
-}
+bool WexoSkiaModel::hasPreview() const { return transform_->hasPreview(); }
 
-void WexoSkiaModel::masterTransformClearPreview() { closePreview(); }
-
-bool WexoSkiaModel::openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids,
-                                      const std::string& matrix) {
-  svgscene::Transaction tx = master_->begin(std::move(label), true);
-  for (const std::uint64_t id : ids) {
-    const Node* node = master_->find(id);
-    if (node == nullptr) continue;
-    const std::string old = node->attr("transform");
-    tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
-  }
-  previewTx_.emplace(std::move(tx));
-  return true;
-}
+void WexoSkiaModel::masterTransformClearPreview() { transform_->closePreview(); }
 
 // ---- nids and element ids ----
 

@@ -4,25 +4,27 @@
 // editor command, given in plain values with elements named by their nids
 // ("data-wexo-nid"), into at most one labelled undo step of that scene, or
 // into a query answer. It keeps the paint defaults of new objects, the
-// current layer by name and the one live preview. Commands report no error
+// current layer by name and the one live preview, each in the job type that
+// uses it (vector-facade/). Commands report no error
 // text: failure is the command's empty answer (false, nullopt, an empty list
 // or text), and a failing command leaves neither changes nor an undo step.
 // Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/scene.h"
-#include "vector-engine/scene/svg_reader.h"
-#include "vector-engine/scene/transaction.h"
 
 namespace skiabridge {
+
+class VectorCreate;
+class VectorEdit;
+class VectorLayers;
+class VectorTransform;
 
 // Objects Select All and Select Same may take: no guides, hidden or locked
 // objects, nor document furniture (title, defs, metadata, script, style).
@@ -52,7 +54,7 @@ class WexoSkiaModel {
     bool hidden = false;
   };
 
-  WexoSkiaModel() = default;
+  WexoSkiaModel();
   ~WexoSkiaModel();
   WexoSkiaModel(const WexoSkiaModel&) = delete;
   WexoSkiaModel& operator=(const WexoSkiaModel&) = delete;
@@ -63,13 +65,13 @@ class WexoSkiaModel {
   void setCurrentTextPaint(std::optional<std::string_view> fill, std::optional<std::string_view> stroke);
   // 0 or a positive finite width; anything else is ignored.
   void setCurrentShapeStrokeWidth(double width);
-  std::optional<double> currentShapeStrokeWidth() const { return curShapeStrokeWidth_; }
+  std::optional<double> currentShapeStrokeWidth() const;
   // Kept unless empty.
   void setCurrentTextFontFamily(std::string_view family);
-  const std::string& currentTextFontFamily() const { return curTextFontFamily_; }
+  const std::string& currentTextFontFamily() const;
   // Positive finite sizes only.
   void setCurrentTextFontSize(double size);
-  std::optional<double> currentTextFontSize() const { return curTextFontSize_; }
+  std::optional<double> currentTextFontSize() const;
   // Family exactly "text" gives the text paint, anything else the shape paint.
   Paint currentPaintForFamily(std::optional<std::string_view> family) const;
 
@@ -102,7 +104,7 @@ class WexoSkiaModel {
   void resetUndo();
 
   // ---- previews ----
-  bool hasPreview() const { return previewTx_.has_value(); }
+  bool hasPreview() const;
   // Rolls back whatever preview is open; harmless when none is.
   void masterTransformClearPreview();
   // kind "scale" (sx, sy in percent), "rotate" (angle in degrees,
@@ -117,7 +119,7 @@ class WexoSkiaModel {
   std::optional<std::string> masterLayersJSONWithCurrentLayer(std::string_view current) const;
   std::optional<std::string> layersJSONWithCurrentLayer(std::string_view current) const;
   std::optional<std::string> masterCurrentLayerName() const;
-  const std::string& currentLayer() const { return currentLayer_; }
+  const std::string& currentLayer() const;
   bool masterSetCurrentLayer(std::string_view name);
   // An empty name becomes "Layer N" with the smallest free N.
   bool masterLayerCreate(std::string_view name);
@@ -214,42 +216,29 @@ class WexoSkiaModel {
   std::optional<std::string> selectedPanelJSONForNids(const std::vector<std::string>& nids, bool path_edit) const;
   static std::vector<VariationAxis> fontVariationAxes(std::string_view family);
 
- private:
-  // Rolls back and drops the open preview, if any.
-  void closePreview();
-  // Opens a preview transaction that prepends `matrix` to each listed element.
-  bool openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids, const std::string& matrix);
-  // The copy step of the transform, move and Transform Each commits, inside
-  // `tx`: the copies of `ids` (with area partners), inserted on top of their
-  // siblings. `named_copies` receives the copies of the listed elements.
-  std::vector<std::uint64_t> copySelection(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
-                                           std::vector<std::uint64_t>* named_copies);
-  // Shared end of the creation commands: inserts `element` on top of the
-  // layer in one step, after the changes `before` records, and answers its nid.
-  std::optional<std::string> insertCreated(std::uint64_t layer, svgscene::Node element, std::string label,
-                                           const std::function<void(svgscene::Transaction&)>& before = {});
-  // The copy or move targets of a transform or move commit and the elements
-  // it answers with: the copies when `copy` (false when none was made),
-  // else the elements with their area partners, each once.
-  bool commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
-                     std::vector<std::uint64_t>* targets, std::vector<std::uint64_t>* result);
-  std::optional<std::string> createPathShape(std::optional<std::string_view> layer, std::string d,
-                                             std::string label);
+  // ---- the job types ----
+  VectorCreate& creation() { return *create_; }
+  const VectorCreate& creation() const { return *create_; }
+  VectorEdit& edits() { return *edit_; }
+  const VectorEdit& edits() const { return *edit_; }
+  VectorLayers& layers() { return *layers_; }
+  const VectorLayers& layers() const { return *layers_; }
+  VectorTransform& transforms() { return *transform_; }
+  const VectorTransform& transforms() const { return *transform_; }
+
+  // Services the job types share.
+  // The nids of those of `ids` that are elements of the master, in order.
   std::vector<std::string> existingNids(const std::vector<std::uint64_t>& ids) const;
 
-  std::unique_ptr<svgscene::Document> doc_;
+ private:
   std::unique_ptr<svgscene::Scene> master_;
   std::uint64_t masterGeneration_ = 0;
   std::weak_ptr<svgscene::Scene> divuzTextScene_;
-  std::optional<svgscene::Transaction> previewTx_;
-  std::string currentLayer_;
-  std::string curShapeFill_ = "#fff";
-  std::string curShapeStroke_ = "#000";
-  std::string curTextFill_ = "#000000";
-  std::string curTextStroke_ = "#000";
-  std::optional<double> curShapeStrokeWidth_;
-  std::string curTextFontFamily_ = "Helvetica";
-  std::optional<double> curTextFontSize_;
+  // After the master: a job's state (the preview) refers into it.
+  std::unique_ptr<VectorCreate> create_;
+  std::unique_ptr<VectorEdit> edit_;
+  std::unique_ptr<VectorLayers> layers_;
+  std::unique_ptr<VectorTransform> transform_;
 };
 
 }  // namespace skiabridge

@@ -17,6 +17,8 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/models/window-controller/WexoBootWindow.h"
+#include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"

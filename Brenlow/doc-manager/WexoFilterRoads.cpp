@@ -1,0 +1,156 @@
+// The window's Filter menu roads: catalogue filters and Last Filter with the
+// parameter dialog, and the Filter Gallery with its dialog and the raster
+// tools that outside requests run by name.
+
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
+
+#include <QGuiApplication>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFilterGalleryDialogWidget.h"
+#include "Brenlow/dialogs/WexoFilterParamDialogWidget.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
+#include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+WexoFilterRun& WexoFilterRoads::filterRun() {
+  if (filterRun_) return *filterRun_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoFilterRun::Hooks hooks;
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+    auto self = weak.lock();
+    return self ? self->divuz_model : nullptr;
+  };
+  hooks.docState = [weak] {
+    auto self = weak.lock();
+    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
+  };
+  hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.foregroundRGB = [weak] {
+    auto self = weak.lock();
+    return hex_to_rgb_default_black(self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : std::string());
+  };
+  hooks.backgroundRGB = [weak] {
+    auto self = weak.lock();
+    return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
+  };
+  hooks.visibleImageRect = [weak]() -> std::optional<std::array<double, 4>> {
+    auto self = weak.lock();
+    skiabridge::WexoSkiaView* view = self ? self->canvas() : nullptr;
+    std::array<double, 4> rect{};
+    if (!view || !view->divuzVisibleDocumentRect(rect.data())) return std::nullopt;
+    return rect;
+  };
+  hooks.presentDialog = [weak](std::shared_ptr<WexoFilterParamDialog> dialog, const std::string& title,
+                               std::function<void()> closed) {
+    auto self = weak.lock();
+    if (!self) return false;
+    if (self->aux_dialog && !self->aux_dialog->didClose()) {
+      self->present_aux_dialog(nullptr, title);
+      return false;
+    }
+    self->present_aux_dialog(new WexoFilterParamDialogWidget(std::move(dialog)), title, std::move(closed));
+    return true;
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
+  hooks.refreshUndoTitles = [weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles();
+  };
+  hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
+  hooks.isPlaying = [] { return false; };
+  hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
+                        bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
+  hooks.altHeld = [] { return (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0; };
+  hooks.processingChanged = [weak](bool processing) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->divuz_is_processing = processing;
+    self->doc_state_memo().forget();
+  };
+  filterRun_ = WexoFilterRun::create(std::move(hooks));
+  return *filterRun_;
+}
+
+WexoFilterRun::DocState WexoFilterRoads::filterDocState() {
+  WexoDocState state = manager_.doc_state();
+  WexoFilterRun::DocState out;
+  out.isDivuz = state.isDivuz;
+  out.layerKind = static_cast<int>(state.layerKind);
+  out.isChannelTarget = state.isChannelTarget;
+  out.mode = state.mode;
+  return out;
+}
+
+void WexoFilterRoads::runFilter(const std::string& id) { filterRun().runFilter(id); }
+
+void WexoFilterRoads::applyLastFilter() { filterRun().applyLastFilter(); }
+
+WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
+  if (filterGallery_) return *filterGallery_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoFilterGalleryCommand::Hooks hooks;
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+    auto self = weak.lock();
+    return self ? self->divuz_model : nullptr;
+  };
+  hooks.docState = [weak] {
+    auto self = weak.lock();
+    return self ? self->filter_doc_state() : WexoFilterRun::DocState{};
+  };
+  hooks.presentGallery = [weak](WexoFilterGallerySetup setup, std::function<void()> closed) {
+    auto self = weak.lock();
+    return self && self->present_filter_gallery(std::move(setup), std::move(closed));
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
+  hooks.refreshUndoTitles = [weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles();
+  };
+  hooks.documentDidChange = [weak] {
+    if (auto self = weak.lock()) self->divuz_document_did_change();
+  };
+  hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
+  hooks.isPlaying = [] { return false; };
+  hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
+                        bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
+  hooks.previewEnded = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->divuz_is_processing = false;
+    self->doc_state_memo().forget();
+  };
+  filterGallery_ = WexoFilterGalleryCommand::create(std::move(hooks));
+  return *filterGallery_;
+}
+
+nlohmann::json WexoFilterRoads::rasterTool(const std::string& tool, const nlohmann::json& args) {
+  if (!manager_.divuz_model) return {{"ok", false}, {"error", "this window holds no raster document."}};
+  if (tool == "bq_filter_gallery") return filterGallery().runFilterGalleryTool(args);
+  return {{"ok", false}, {"error", "unknown raster tool: " + tool}};
+}
+
+bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::function<void()> closed) {
+  static constexpr const char* kTitle = "Filter Gallery";
+  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
+    manager_.present_aux_dialog(nullptr, kTitle);
+    return false;
+  }
+  manager_.present_aux_dialog(WexoFilterGalleryDialogWidget::create(std::move(setup), platform::UserDefaults::shared()), kTitle,
+                     std::move(closed));
+  return true;
+}
+
+}  // namespace brenlow

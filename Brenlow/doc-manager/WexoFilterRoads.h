@@ -1,0 +1,50 @@
+#pragma once
+
+// A window's Filter menu roads: catalogue filters with their parameter
+// dialog and Last Filter, the Filter Gallery with its dialog, and the raster
+// tools that outside requests run by name. The command types are made on
+// first use; their dialogs are the window's floating dialog. Main thread
+// only; the hooks hold the window's controller weakly.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/window-controller/WexoFilterRun.h"
+
+namespace brenlow {
+
+class WexoDocManager;
+class WexoFilterGalleryCommand;
+struct WexoFilterGallerySetup;
+
+class WexoFilterRoads {
+ public:
+  explicit WexoFilterRoads(WexoDocManager& manager) : manager_(manager) {}
+  WexoFilterRoads(const WexoFilterRoads&) = delete;
+  WexoFilterRoads& operator=(const WexoFilterRoads&) = delete;
+
+  WexoFilterRun& filterRun();
+  // The document facts the filter roads check before they run.
+  WexoFilterRun::DocState filterDocState();
+  // Runs a catalogue filter (its parameter dialog when it has parameters).
+  void runFilter(const std::string& id);
+  // Last Filter; Alt reopens the dialog.
+  void applyLastFilter();
+
+  WexoFilterGalleryCommand& filterGallery();
+  // Shows the gallery as the window's floating dialog; false when another
+  // floating dialog is open (it is brought forward) or none can be shown.
+  bool presentFilterGallery(WexoFilterGallerySetup setup, std::function<void()> closed);
+  // The result dictionary of a raster tool named "bq_…".
+  nlohmann::json rasterTool(const std::string& tool, const nlohmann::json& args);
+
+ private:
+  WexoDocManager& manager_;
+  std::shared_ptr<WexoFilterRun> filterRun_;
+  std::shared_ptr<WexoFilterGalleryCommand> filterGallery_;
+};
+
+}  // namespace brenlow

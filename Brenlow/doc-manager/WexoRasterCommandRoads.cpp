@@ -1,0 +1,257 @@
+// The window's raster command roads: the shared frame and how it reports
+// refusals; Image geometry with the Rotate dialog's preview by undo, Image
+// Size, Canvas Size and Crop; the Mode conversions' prompts and alerts as
+// modal message boxes; the Select menu and the raster clipboard.
+
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
+#include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
+#include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
+#include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
+#include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
+#include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/models/window-controller/WexoImageGeometry.h"
+#include "Brenlow/models/window-controller/WexoModeCommands.h"
+#include "Brenlow/models/window-controller/WexoSelectCommands.h"
+#include "Brenlow/models/window-controller/failure_reporting.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+#include "platform/main_queue.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+WexoRasterCommand WexoRasterCommandRoads::frame() {
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoRasterCommand::Hooks hooks;
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+    auto self = weak.lock();
+    return self ? self->divuz_model : nullptr;
+  };
+  hooks.previewEnded = [weak] {
+    if (auto self = weak.lock()) {
+      self->divuz_is_processing = false;
+      self->doc_state_memo().forget();
+    }
+  };
+  hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
+  // No actions player runs steps yet.
+  hooks.isPlaying = [] { return false; };
+  hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
+                        bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
+  hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
+  return WexoRasterCommand(std::move(hooks));
+}
+
+bool WexoRasterCommandRoads::reportFailure(const std::string& operation, const std::optional<std::string>& message) {
+  return reportFailureTo(operation, message, [](const std::string& text) { WexoErrorWindow::report(text); });
+}
+
+void WexoRasterCommandRoads::showLayerNotChangedAlert(const std::string& operation, const std::string& message) {
+  const WexoLayerNotChangedAlert texts = layerNotChangedAlert(operation, message);
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(texts.message), QString::fromStdString(texts.message),
+                  QMessageBox::Ok);
+  box.setInformativeText(QString::fromStdString(texts.informative));
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+namespace {
+
+// Shows `widget` as the controller's floating dialog; false (the widget
+// dropped, the open dialog brought forward) when one is open already.
+bool present(const std::weak_ptr<WexoDocManager>& weak, QWidget* widget, const char* title,
+             std::function<void()> closed) {
+  auto self = weak.lock();
+  if (!self) {
+    delete widget;
+    return false;
+  }
+  const bool free = !self->aux_dialog || self->aux_dialog->didClose();
+  self->present_aux_dialog(widget, title, std::move(closed));
+  return free;
+}
+
+}  // namespace
+
+WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
+  if (imageGeometry_) return *imageGeometry_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoImageGeometry::Hooks hooks;
+  // The shared raster command frame's hooks: facade, recorder, Errors window.
+  const WexoRasterCommand::Hooks frame = this->frame().hooks();
+  hooks.model = frame.model;
+  hooks.previewCleared = frame.previewEnded;
+  hooks.isRecording = frame.isRecording;
+  hooks.isPlaying = frame.isPlaying;
+  hooks.recordStep = frame.recordStep;
+  hooks.reportError = frame.reportError;
+  hooks.backgroundRGB = [weak] {
+    auto self = weak.lock();
+    return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
+  };
+  hooks.presentImageSize = [weak](std::shared_ptr<WexoImageSizeDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoImageSizeDialogWidget(std::move(dialog)), "Image Size", std::move(closed));
+  };
+  hooks.presentCanvasSize = [weak](std::shared_ptr<WexoCanvasSizeDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoCanvasSizeDialogWidget(std::move(dialog)), "Canvas Size", std::move(closed));
+  };
+  hooks.presentRotate = [weak](std::shared_ptr<WexoRotateDialog> dialog, std::function<void()> closed) {
+    return present(weak, new WexoRotateDialogWidget(std::move(dialog)), "Rotate", std::move(closed));
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.syncCanvasSize = [weak] {
+    if (auto self = weak.lock()) self->sync_canvas_size();
+  };
+  hooks.rotatePreviewOpen = {[weak] {
+                               auto self = weak.lock();
+                               return self && self->rotate_preview_open;
+                             },
+                             [weak](bool open) {
+                               if (auto self = weak.lock()) self->rotate_preview_open = open;
+                             }};
+  imageGeometry_ = WexoImageGeometry::create(std::move(hooks));
+  return *imageGeometry_;
+}
+
+WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
+  if (modeCommands_) return *modeCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoModeCommands::Hooks hooks;
+  hooks.frame = frame().hooks();
+  hooks.ask = [weak](const std::string& title, const std::string& text, const std::string& confirm,
+                     std::function<void()> confirmed) {
+    auto self = weak.lock();
+    if (!self) return false;
+    if (self->aux_dialog && !self->aux_dialog->didClose()) return false;
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text));
+    QPushButton* yes = box.addButton(QString::fromStdString(confirm), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (box.clickedButton() == yes) confirmed();
+    return true;
+  };
+  hooks.alert = [](const std::string& message, const std::string& informative) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
+                    QMessageBox::Ok);
+    box.setInformativeText(QString::fromStdString(informative));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+  };
+  hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
+  hooks.separationSettings = [](skiabridge::WexoDivuzConvertOptions& options) {
+    const platform::UserDefaults& defaults = platform::UserDefaults::shared();
+    // The conversion clamps each to its range; this only keeps them in 32 bits.
+    const auto stored = [&](const char* key, std::int64_t fallback) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(defaults.get_int_reading(key, fallback), -1, 1000));
+    };
+    options.sepGammaX100 = stored("wexo_sep_gamma", 140);
+    options.sepInkMaximum = stored("wexo_sep_inkmax", 300);
+    options.sepUCAPercent = stored("wexo_sep_uca", 0);
+  };
+  hooks.documentConverted = [weak] {
+    if (auto self = weak.lock()) {
+      self->sync_canvas_size();
+      self->divuz_document_did_change();
+    }
+  };
+  modeCommands_ = WexoModeCommands::create(std::move(hooks));
+  return *modeCommands_;
+}
+
+namespace {
+
+void report(const std::string& operation, const std::string& message) {
+  reportFailureTo(operation, message.empty() ? std::nullopt : std::optional<std::string>(message),
+                  [](const std::string& text) { WexoErrorWindow::report(text); });
+}
+
+}  // namespace
+
+WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
+  if (selectCommands_) return *selectCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoSelectCommands::Hooks hooks;
+  hooks.frame.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+    auto self = weak.lock();
+    return self ? self->divuz_model : nullptr;
+  };
+  hooks.frame.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
+  hooks.frame.isPlaying = [] { return false; };
+  hooks.frame.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
+                              bool dialogCapable) {
+    WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable);
+  };
+  hooks.frame.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
+  hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.presentValueDialog = [weak](std::shared_ptr<WexoSelectValueDialog> dialog) {
+    if (auto self = weak.lock()) {
+      const std::string title = dialog->title;
+      self->present_aux_dialog(new WexoSelectValueDialogWidget(std::move(dialog)), title);
+    }
+  };
+  hooks.presentPickerDialog = [weak](std::shared_ptr<WexoSelectPickerDialog> dialog) {
+    if (auto self = weak.lock()) {
+      const std::string title = dialog->title;
+      self->present_aux_dialog(new WexoSelectPickerDialogWidget(std::move(dialog)), title);
+    }
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.toggleQuickMask = [](skiabridge::WexoDivuzModel& model, std::string* error) {
+    return model.toggleQuickMask(error);
+  };
+  selectCommands_ = std::make_shared<WexoSelectCommands>(std::move(hooks));
+  return *selectCommands_;
+}
+
+void WexoRasterCommandRoads::copy(bool merged) {
+  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
+  std::string error;
+  if (!manager_.divuz_model->copyToPasteboard(merged, &error)) {
+    report(merged ? "Copy Merged" : "Copy", error);
+    return;
+  }
+  utilities::WexoDebugLog::log("clipboard", std::string(merged ? "Copy Merged" : "Copy") + " \u2014 " +
+                                     WexoSelectCommands::describeSelection(*manager_.divuz_model));
+}
+
+void WexoRasterCommandRoads::cut() {
+  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
+  std::string error;
+  const std::uint32_t background =
+      hex_to_rgb_default_white(std::string(manager_.svg_info_panel_sui_vm->strokeHex.get()));
+  if (!manager_.divuz_model->cutToPasteboard(background, &error)) report("Cut", error);
+}
+
+void WexoRasterCommandRoads::paste(int kind) {
+  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
+  skiabridge::WexoDivuzRect target;
+  double rect[4] = {};
+  if (skiabridge::WexoSkiaView* view = manager_.canvas(); view && view->divuzVisibleDocumentRect(rect))
+    target = {rect[0], rect[1], rect[2], rect[3]};
+  std::string error;
+  if (manager_.divuz_model->pasteKind(kind, target, &error) == 0) {
+    static const char* const kNames[] = {"Paste", "Paste Into", "Paste Behind"};
+    report(kNames[kind >= 0 && kind <= 2 ? kind : 0], error);
+  }
+}
+
+}  // namespace brenlow

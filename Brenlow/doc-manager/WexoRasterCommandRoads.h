@@ -1,0 +1,57 @@
+#pragma once
+
+// A window's raster command roads of the Image, Select, Edit and Mode menus:
+// the frame every raster command runs in (the window's facade, its recorder
+// and its Errors window), Image ▸ Flip, Rotate, Image Size, Canvas Size and
+// Crop, the Select menu, the raster clipboard commands and the Mode
+// conversions, with their dialogs and prompts over the window. The command
+// types are made on first use. Main thread only; the hooks hold the
+// window's controller weakly.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Brenlow/models/window-controller/WexoRasterCommand.h"
+
+namespace brenlow {
+
+class WexoDocManager;
+class WexoImageGeometry;
+class WexoModeCommands;
+class WexoSelectCommands;
+
+class WexoRasterCommandRoads {
+ public:
+  explicit WexoRasterCommandRoads(WexoDocManager& manager) : manager_(manager) {}
+  WexoRasterCommandRoads(const WexoRasterCommandRoads&) = delete;
+  WexoRasterCommandRoads& operator=(const WexoRasterCommandRoads&) = delete;
+
+  // A new frame over the window as it is now.
+  WexoRasterCommand frame();
+  // Logs the refusal and shows one composed line in the Errors window;
+  // always false.
+  bool reportFailure(const std::string& operation, const std::optional<std::string>& message);
+  // The modal warning of a command that was to replace a layer's contents
+  // and could not; returns when it is dismissed.
+  void showLayerNotChangedAlert(const std::string& operation, const std::string& message);
+
+  WexoImageGeometry& imageGeometry();
+  WexoSelectCommands& selectCommands();
+  WexoModeCommands& modeCommands();
+
+  // The raster clipboard; pastes centre foreign pixels on the visible part
+  // of the image. Nothing without a raster document.
+  void copy(bool merged);
+  void cut();
+  // 0 Paste, 1 Paste Into, 2 Paste Behind.
+  void paste(int kind);
+
+ private:
+  WexoDocManager& manager_;
+  std::shared_ptr<WexoImageGeometry> imageGeometry_;
+  std::shared_ptr<WexoSelectCommands> selectCommands_;
+  std::shared_ptr<WexoModeCommands> modeCommands_;
+};
+
+}  // namespace brenlow

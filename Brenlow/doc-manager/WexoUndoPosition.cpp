@@ -1,0 +1,78 @@
+#include "Brenlow/doc-manager/WexoUndoPosition.h"
+
+#include <memory>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/models/window-controller/window_title_detail.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+void WexoUndoPosition::note(std::optional<std::int64_t> pointer) {
+  std::int64_t position = pointer.value_or(0);
+  advanceBootWindow(position);
+  manager_.push_ruler_origin();
+  position_ = position;
+  SVGBottomPanelVM& panel = *manager_.svg_bottom_panel_sui_vm;
+  if (panel.svg_undo_stack() != position) panel.svg_undo_stack.set(position);
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  refreshTitlesTask_ = platform::Timer::once(WexoDocManager::kUndoTitlesDebounce, [weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles();
+  });
+}
+
+void WexoUndoPosition::advanceBootWindow(std::int64_t position) {
+  if (!bootWindow_.advance(position)) return;
+  if (manager_.xdoc) {
+    manager_.xdoc->end_boot_window();
+    if (manager_.editor_ready) manager_.xdoc->mark_edited_unless_booting();
+  }
+}
+
+void WexoUndoPosition::beginBootWindowSettling() {
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  bootWindow_.begin_settling([weak] {
+    auto self = weak.lock();
+    if (self && self->xdoc) self->xdoc->end_boot_window();
+  });
+}
+
+void WexoUndoPosition::refreshTitles() {
+  if (manager_.has_raster_document()) {
+    setTitlesFromDivuz(*manager_.divuz_model);
+    return;
+  }
+  std::weak_ptr<WexoDocManager> weak = manager_.shared_from_this();
+  platform::main_queue_post([weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles_from_engine();
+  });
+}
+
+void WexoUndoPosition::setTitles(const std::string& undo_label, const std::string& redo_label) {
+  WexoMenuBuilder::set_undo_titles(undo_menu_title(undo_label), redo_menu_title(redo_label));
+}
+
+void WexoUndoPosition::setTitlesFromDivuz(const skiabridge::WexoDivuzModel& model) {
+  setTitles(model.undoLabel(), model.redoLabel());
+}
+
+void WexoUndoPosition::refreshTitlesFromEngine() {
+  if (!manager_.current_skia_engine) return;
+  std::string undo;
+  std::string redo;
+  if (!manager_.current_skia_engine->undo_names(&undo, &redo)) return;
+  setTitles(undo, redo);
+}
+
+void WexoUndoPosition::resetMenuTitles() { WexoMenuBuilder::set_undo_titles("Undo", "Redo"); }
+
+void WexoUndoPosition::cancel() {
+  refreshTitlesTask_.cancel();
+  bootWindow_.cancel();
+}
+
+}  // namespace brenlow

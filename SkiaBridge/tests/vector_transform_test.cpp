@@ -1,0 +1,83 @@
+// The transform job of the vector facade, driven through its own interface:
+// the one live preview it holds, and commits that answer the resulting
+// elements, copies made through the edit job.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/tests/skia_model_support.h"
+#include "SkiaBridge/vector-facade/transform.h"
+
+namespace skiabridge {
+
+namespace {
+
+using korvi::testing::in_layer;
+using korvi::testing::ModelFixture;
+
+const std::string kTwo = in_layer(
+    "<rect id=\"a\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+    "<rect id=\"b\" data-wexo-nid=\"2\" x=\"20\" y=\"0\" width=\"10\" height=\"10\"/>");
+
+TEST(VectorTransform, one_preview_at_a_time_and_whatever_ends_it_rolls_it_back) {
+  struct Case {
+    const char* what;
+    std::function<void(ModelFixture&)> end;
+  } cases[] = {
+      {"closePreview", [](ModelFixture& f) { f.model.transforms().closePreview(); }},
+      {"a commit", [](ModelFixture& f) { f.model.transforms().moveSelection({"2"}, 1, 0, false, std::nullopt); }},
+      {"resetting the history", [](ModelFixture& f) { f.model.resetUndo(); }},
+      {"a new master", [](ModelFixture& f) { f.model.loadMasterSVG(korvi::testing::svg_document(kTwo)); }},
+      {"saving", [](ModelFixture& f) { f.model.serializeMasterForSave(); }},
+  };
+  for (const Case& c : cases) {
+    ModelFixture f(kTwo);
+    VectorTransform& transforms = f.model.transforms();
+    EXPECT_FALSE(transforms.movePreview({"1"}, 0, 0)) << "no move, no preview";
+    ASSERT_TRUE(transforms.transformPreview({"1"}, "rotate", 100, 100, 90, std::nullopt, 4));
+    EXPECT_TRUE(f.has("a", "transform"));
+    ASSERT_TRUE(transforms.movePreview({"2"}, 3, 4));
+    EXPECT_FALSE(f.has("a", "transform")) << "the second preview replaced the first";
+    EXPECT_EQ(f.attr("b", "transform"), "matrix(1,0,0,1,3,4)");
+    c.end(f);
+    EXPECT_FALSE(transforms.hasPreview()) << c.what;
+    EXPECT_FALSE(f.has("a", "transform")) << c.what;
+    EXPECT_NE(f.attr("b", "transform"), "matrix(1,0,0,1,3,4)") << c.what;
+    for (const std::string& label : f.model.undoStackLabels()) EXPECT_EQ(label.find("preview"), std::string::npos);
+  }
+  ModelFixture f(kTwo);
+  f.model.transforms().closePreview();
+  EXPECT_FALSE(f.model.transforms().hasPreview()) << "closing without a preview is harmless";
+}
+
+TEST(VectorTransform, commits_answer_the_resulting_elements_and_copies_leave_the_sources) {
+  ModelFixture f(kTwo);
+  VectorTransform& transforms = f.model.transforms();
+  EXPECT_TRUE(transforms.moveSelection({"1"}, 0, 0, false, std::nullopt).empty()) << "a move by nothing";
+  EXPECT_EQ(transforms.moveSelection({"1"}, 5, 0, false, "Nudge It"), std::vector<std::string>{"1"});
+  EXPECT_EQ(f.model.undoLabel(), "Nudge It");
+
+  const std::vector<std::string> copies = transforms.moveSelection({"2"}, 0, 10, true, std::nullopt);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_NE(copies[0], "2") << "the copy's own nid";
+  EXPECT_EQ(f.model.undoLabel(), "Move");
+  EXPECT_EQ(f.attr("b", "y"), "0") << "the source stays";
+  EXPECT_EQ(f.model.masterSelectionNids(), copies);
+
+  const std::vector<std::string> scaled =
+      transforms.transformCommit({"1"}, "scale", 200, 200, 0, std::nullopt, 0, 0, 0, false, false, std::nullopt);
+  EXPECT_EQ(scaled, std::vector<std::string>{"1"});
+  EXPECT_EQ(f.model.undoLabel(), "Transform");
+  EXPECT_EQ(transforms.transformEach({"1"}, 100, 100, 0, 0, 0, false, false), std::vector<std::string>{})
+      << "an identity Transform Each makes no step";
+  EXPECT_EQ(f.model.undoStackLabels().size(), 3u);
+  f.model.discardMaster();
+  EXPECT_TRUE(transforms.moveSelection({"1"}, 1, 1, false, std::nullopt).empty());
+  EXPECT_FALSE(transforms.movePreview({"1"}, 1, 1));
+}
+
+}  // namespace
+
+}  // namespace skiabridge

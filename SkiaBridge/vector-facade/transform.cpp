@@ -1,0 +1,301 @@
+// Transform previews and commits, Move and Transform Each.
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <unordered_set>
+
+#include "SkiaBridge/vector-facade/transform.h"
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/master_measures.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/geometry/element_rewrite.h"
+#include "vector-engine/geometry/number_format.h"
+#include "vector-engine/geometry/paint_adjustments.h"
+
+namespace skiabridge {
+
+using svgscene::Mat3;
+using svgscene::Node;
+using svgscene::Rect;
+
+namespace {
+
+std::optional<Mat3> kind_matrix(std::string_view kind, std::string_view axis, double sx, double sy, double angle) {
+  if (kind == "scale") return Mat3::scale(sx / 100, sy / 100);
+  if (kind == "rotate") return Mat3::rotate(-angle);
+  if (kind == "reflect") {
+    if (axis == "horizontal") return Mat3::scale(1, -1);
+    if (axis == "free") return Mat3::rotate(-angle) * Mat3::scale(1, -1) * Mat3::rotate(angle);
+    return Mat3::scale(-1, 1);
+  }
+  if (kind == "shear") return axis == "vertical" ? Mat3::skew_y(angle) : Mat3::skew_x(angle);
+  return std::nullopt;
+}
+
+// The transform about the pivot as attribute text; empty for the identity
+// and for unknown kinds.
+std::string transform_matrix_text(std::string_view kind, std::string_view axis, double sx, double sy, double angle,
+                                  svgscene::Point pivot) {
+  const std::optional<Mat3> k = kind_matrix(kind, axis, sx, sy, angle);
+  if (!k) return {};
+  const Mat3 m = Mat3::translate(pivot.x, pivot.y) * *k * Mat3::translate(-pivot.x, -pivot.y);
+  if (m.is_identity()) return {};
+  return svgscene::format_matrix(m);
+}
+
+void prepend_transform(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
+                       const std::string& matrix) {
+  for (const std::uint64_t id : ids) {
+    const Node* node = scene.find(id);
+    if (node == nullptr) continue;
+    const std::string old = node->attr("transform");
+    tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
+  }
+}
+
+// The anchor point of the elements' united bounds; none when they are empty.
+std::optional<svgscene::Point> anchor_point(svgscene::Scene& scene, const std::vector<std::uint64_t>& ids,
+                                            std::int64_t anchor) {
+  Rect box;
+  // Elements inside listed ones add nothing to the union.
+  for (const std::uint64_t id : wexo_top_level(scene, ids)) {
+    if (const Node* node = scene.find(id)) box.unite(wexo_visual_bounds(scene, *node));
+  }
+  if (box.empty()) return std::nullopt;
+  const std::uint64_t cell = static_cast<std::uint64_t>(anchor) <= 8 ? static_cast<std::uint64_t>(anchor) : 4;
+  const double row = static_cast<double>(cell / 3);
+  const double column = static_cast<double>(cell % 3);
+  return svgscene::Point{box.x0 + column * (box.x1 - box.x0) / 2, box.y0 + row * (box.y1 - box.y0) / 2};
+}
+
+std::uint32_t random_seed() {
+  std::uint32_t seed = 0;
+  std::ifstream urandom("/dev/urandom", std::ios::binary);
+  if (urandom.read(reinterpret_cast<char*>(&seed), sizeof seed)) return seed;
+  return std::random_device{}();
+}
+
+// A number in [0, 1) from two outputs, low word first.
+double unit_draw(std::mt19937& generator) {
+  const double lo = generator();
+  const double hi = generator();
+  return (lo + hi * 4294967296.0) * 0x1p-64;
+}
+
+}  // namespace
+
+svgscene::Scene* VectorTransform::master() const { return facade_.masterScene(); }
+
+void VectorTransform::closePreview() {
+  if (previewTx_ && master() && previewTx_->open) previewTx_->rollback();
+  previewTx_.reset();
+}
+
+bool VectorTransform::openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids,
+                                        const std::string& matrix) {
+  svgscene::Transaction tx = master()->begin(std::move(label), true);
+  for (const std::uint64_t id : ids) {
+    const Node* node = master()->find(id);
+    if (node == nullptr) continue;
+    const std::string old = node->attr("transform");
+    tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
+  }
+  previewTx_.emplace(std::move(tx));
+  return true;
+}
+
+bool VectorTransform::commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
+                                  std::vector<std::uint64_t>* targets, std::vector<std::uint64_t>* result) {
+  if (copy) {
+    *targets = facade_.edits().copySelection(tx, ids, result);
+    if (result->empty()) *result = *targets;
+    return !targets->empty();
+  }
+  *targets = ids;
+  wexo_add_area_partners(*master(), *targets);
+  *targets = wexo_top_level(*master(), *targets);
+  *result = ids;
+  return true;
+}
+
+bool VectorTransform::transformPreview(const std::vector<std::string>& nids, std::optional<std::string_view> kind,
+                                           double sx, double sy, double angle, std::optional<std::string_view> axis,
+                                           std::int64_t anchor) {
+  if (!kind || !master()) return false;
+  closePreview();
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  if (ids.empty()) return false;
+  const std::optional<svgscene::Point> pivot = anchor_point(*master(), ids, anchor);
+  if (!pivot) return false;
+  const std::string matrix = transform_matrix_text(*kind, axis.value_or(""), sx, sy, angle, *pivot);
+  if (matrix.empty()) return false;
+  std::vector<std::uint64_t> targets = ids;
+  wexo_add_area_partners(*master(), targets);
+  return openMatrixPreview("transform-preview", wexo_top_level(*master(), targets), matrix);
+}
+
+bool VectorTransform::movePreview(const std::vector<std::string>& nids, double dx, double dy) {
+  if (!master()) return false;
+  closePreview();
+  if (dx == 0 && dy == 0) return false;
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  if (ids.empty()) return false;
+  std::vector<std::uint64_t> targets = ids;
+  wexo_add_area_partners(*master(), targets);
+  return openMatrixPreview("move-preview", wexo_top_level(*master(), targets),
+                           svgscene::format_matrix(Mat3::translate(dx, dy)));
+}
+
+std::vector<std::string> VectorTransform::transformCommit(const std::vector<std::string>& nids,
+                                                              std::optional<std::string_view> kind, double sx,
+                                                              double sy, double angle,
+                                                              std::optional<std::string_view> axis,
+                                                              std::int64_t anchor, double pivot_x, double pivot_y,
+                                                              bool has_pivot, bool copy,
+                                                              std::optional<std::string_view> label) {
+  if (!kind || !master()) return {};
+  closePreview();
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  if (ids.empty()) return {};
+  std::optional<svgscene::Point> pivot;
+  if (static_cast<std::uint64_t>(anchor) >= 9 && has_pivot) {
+    pivot = svgscene::Point{pivot_x, pivot_y};
+  } else {
+    pivot = anchor_point(*master(), ids, anchor);
+  }
+  if (!pivot) return {};
+
+  svgscene::Transaction tx = master()->begin(label ? std::string(*label) : std::string("Transform"));
+  std::vector<std::uint64_t> targets;
+  std::vector<std::uint64_t> result;
+  if (!commitTargets(tx, ids, copy, &targets, &result)) return {};
+
+  if (*kind == "scale") {
+    const std::string fallback = transform_matrix_text("scale", "", sx, sy, 0, *pivot);
+    const double fx = sx / 100;
+    const double fy = sy / 100;
+    std::vector<std::uint64_t> scaled;
+    for (const std::uint64_t id : targets) {
+      const svgscene::RewriteResult r = svgscene::scale_nodes(master()->root, tx, {id}, fx, fy, pivot->x, pivot->y);
+      if (r.rewritten.empty() && !r.needs_transform.empty()) {
+        if (!fallback.empty()) prepend_transform(*master(), tx, {id}, fallback);
+      } else {
+        scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
+      }
+    }
+    if (!scaled.empty() && svgscene::scale_strokes()) {
+      svgscene::scale_stroke_widths(master()->root, tx, scaled, std::sqrt(std::abs(fx * fy)));
+    }
+    if (!scaled.empty() && svgscene::transform_patterns()) {
+      svgscene::transform_pattern_fills(
+          master()->root, tx, scaled,
+          Mat3::translate(pivot->x, pivot->y) * Mat3::scale(fx, fy) * Mat3::translate(-pivot->x, -pivot->y));
+    }
+  } else {
+    const std::string matrix = transform_matrix_text(*kind, axis.value_or(""), sx, sy, angle, *pivot);
+    if (!matrix.empty()) {
+      prepend_transform(*master(), tx, targets, matrix);
+    } else if (!copy) {
+      return {};
+    }
+  }
+  tx.set_selection(result);
+  if (tx.changes.changes.empty()) return {};
+  master()->commit(tx);
+  facade_.masterSeedUnmarkedNids();
+  return facade_.existingNids(result);
+}
+
+std::vector<std::string> VectorTransform::moveSelection(const std::vector<std::string>& nids, double dx, double dy,
+                                                            bool copy, std::optional<std::string_view> label) {
+  if (!master()) return {};
+  closePreview();
+  if (!copy && dx == 0 && dy == 0) return {};
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  if (ids.empty()) return {};
+  svgscene::Transaction tx = master()->begin(label ? std::string(*label) : std::string("Move"));
+  std::vector<std::uint64_t> targets;
+  std::vector<std::uint64_t> result;
+  if (!commitTargets(tx, ids, copy, &targets, &result)) return {};
+  if (dx != 0 || dy != 0) {
+    svgscene::RewriteResult moved;
+    wexo_move_elements(*master(), tx, targets, dx, dy, moved);
+    svgscene::translate_paint_servers(master()->root, tx, moved, dx, dy);
+  }
+  tx.set_selection(result);
+  if (tx.changes.changes.empty()) return {};
+  master()->commit(tx);
+  facade_.masterSeedUnmarkedNids();
+  return facade_.existingNids(result);
+}
+
+std::vector<std::string> VectorTransform::transformEach(const std::vector<std::string>& nids, double scale_h,
+                                                            double scale_v, double move_h, double move_v,
+                                                            double angle, bool random, bool copy) {
+  if (!master()) return {};
+  closePreview();
+  const double sx = scale_h / 100;
+  const double sy = scale_v / 100;
+  if (sx == 1 && sy == 1 && move_h == 0 && move_v == 0 && angle == 0 && !random) return {};
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  if (ids.empty()) return {};
+  svgscene::Transaction tx = master()->begin("Transform Each");
+  std::vector<std::uint64_t> targets;
+  if (copy) {
+    std::vector<std::uint64_t> named;
+    const std::vector<std::uint64_t> all = facade_.edits().copySelection(tx, ids, &named);
+    if (all.empty()) return {};
+    targets = named.empty() ? all : named;
+  } else {
+    targets = wexo_top_level(*master(), ids);
+  }
+
+  std::mt19937 generator(random_seed());
+  // An area-text pair is one object: a member transformed with its partner
+  // is not transformed again on its own.
+  std::unordered_set<std::uint64_t> done;
+  std::size_t counted = 0;
+  for (const std::uint64_t id : targets) {
+    const Node* node = master()->find(id);
+    if (node == nullptr || done.count(id) != 0) continue;
+    const Rect box = wexo_visual_bounds(*master(), *node);
+    if (box.empty() || (box.x1 - box.x0 == 0 && box.y1 - box.y0 == 0)) continue;
+    double mx = move_h;
+    double my = move_v;
+    double a = angle;
+    double fx = sx;
+    double fy = sy;
+    if (random) {
+      mx = move_h * (2 * unit_draw(generator) - 1);
+      my = move_v * (2 * unit_draw(generator) - 1);
+      a = angle * (2 * unit_draw(generator) - 1);
+      fx = 1 + (sx - 1) * unit_draw(generator);
+      fy = 1 + (sy - 1) * unit_draw(generator);
+    }
+    const double cx = box.x0 + (box.x1 - box.x0) * 0.5;
+    const double cy = box.y0 + (box.y1 - box.y0) * 0.5;
+    const Mat3 m = Mat3::translate(mx, my) * Mat3::translate(cx, cy) * Mat3::rotate(-a) * Mat3::scale(fx, fy) *
+                   Mat3::translate(-cx, -cy);
+    if (m.is_identity()) continue;
+    const std::string matrix = svgscene::format_matrix(m);
+    std::vector<std::uint64_t> pair{id};
+    if (const Node* partner = area_text_partner(*master(), *node); partner != nullptr && done.count(partner->id) == 0) {
+      pair.push_back(partner->id);
+    }
+    prepend_transform(*master(), tx, pair, matrix);
+    done.insert(pair.begin(), pair.end());
+    ++counted;
+  }
+  if (counted == 0) return {};
+  tx.set_selection(targets);
+  if (tx.changes.changes.empty()) return {};
+  master()->commit(tx);
+  facade_.masterSeedUnmarkedNids();
+  return facade_.existingNids(targets);
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,69 @@
+#pragma once
+
+// The transforms of the vector facade: the one live preview (a transform or
+// a move, rolled back before any other change), the transform and move
+// commits and Transform Each. Elements are named by their nids; each commit
+// answers the nids of the resulting elements. Main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vector-engine/scene/transaction.h"
+
+namespace svgscene {
+class Scene;
+}
+
+namespace skiabridge {
+
+class WexoSkiaModel;
+
+class VectorTransform {
+ public:
+  explicit VectorTransform(WexoSkiaModel& facade) : facade_(facade) {}
+  VectorTransform(const VectorTransform&) = delete;
+  VectorTransform& operator=(const VectorTransform&) = delete;
+
+  // ---- the preview ----
+  bool hasPreview() const { return previewTx_.has_value(); }
+  // Rolls back and drops the open preview; harmless when none is. The
+  // preview refers into the master: it ends before the master changes hands.
+  void closePreview();
+  // kind "scale" (sx, sy in percent), "rotate" (angle in degrees,
+  // counter-clockwise on screen), "reflect" (axis "horizontal", "free" or
+  // else vertical) or "shear" (axis "vertical" or else horizontal), about the
+  // anchor point (0..8 of the selection box row by row, else its centre).
+  bool transformPreview(const std::vector<std::string>& nids, std::optional<std::string_view> kind, double sx,
+                        double sy, double angle, std::optional<std::string_view> axis, std::int64_t anchor);
+  bool movePreview(const std::vector<std::string>& nids, double dx, double dy);
+
+  // ---- commits ----
+  // With has_pivot and an anchor outside 0..8, about (pivot_x, pivot_y).
+  std::vector<std::string> transformCommit(const std::vector<std::string>& nids, std::optional<std::string_view> kind,
+                                           double sx, double sy, double angle, std::optional<std::string_view> axis,
+                                           std::int64_t anchor, double pivot_x, double pivot_y, bool has_pivot,
+                                           bool copy, std::optional<std::string_view> label);
+  std::vector<std::string> moveSelection(const std::vector<std::string>& nids, double dx, double dy, bool copy,
+                                         std::optional<std::string_view> label);
+  // Each element about the centre of its own bounds; scales in percent.
+  std::vector<std::string> transformEach(const std::vector<std::string>& nids, double scale_h, double scale_v,
+                                         double move_h, double move_v, double angle, bool random, bool copy);
+
+ private:
+  // Opens a preview transaction that prepends `matrix` to each listed element.
+  bool openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids, const std::string& matrix);
+  // The copy or move targets of a transform or move commit and the elements
+  // it answers with: the copies when `copy` (false when none was made),
+  // else the elements with their area partners, each once.
+  bool commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
+                     std::vector<std::uint64_t>* targets, std::vector<std::uint64_t>* result);
+  svgscene::Scene* master() const;
+
+  WexoSkiaModel& facade_;
+  std::optional<svgscene::Transaction> previewTx_;
+};
+
+}  // namespace skiabridge
