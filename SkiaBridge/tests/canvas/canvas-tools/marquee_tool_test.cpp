@@ -6,7 +6,7 @@
 #include "SkiaBridge/canvas-tools/marquee_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
-#include "SkiaBridge/tests/canvas-tools/fake_tool_canvas.h"
+#include "SkiaBridge/tests/canvas/canvas-tools/fake_tool_canvas.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "vector-engine/render/cairo_objects.h"
 

@@ -7,7 +7,7 @@
 #include "SkiaBridge/canvas-tools/move_tool.h"
 #include "SkiaBridge/canvas-tools/resize_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
-#include "SkiaBridge/tests/canvas-tools/fake_tool_canvas.h"
+#include "SkiaBridge/tests/canvas/canvas-tools/fake_tool_canvas.h"
 #include "platform/timer.h"
 
 namespace skiabridge {

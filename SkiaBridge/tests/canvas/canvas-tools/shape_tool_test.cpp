@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SkiaBridge/canvas-tools/shape_tool.h"
-#include "SkiaBridge/tests/canvas-tools/fake_tool_canvas.h"
+#include "SkiaBridge/tests/canvas/canvas-tools/fake_tool_canvas.h"
 
 namespace skiabridge {
 
