@@ -1,6 +1,6 @@
 // Filters, the Filter Gallery and the OpenFX host through the facade: each
-// forwards to the filters job. Also the pixel-layer guard and the end of
-// every live preview, which the tonal previews share.
+// forwards to the filters job. Also the pixel-layer guard, which the tonal
+// previews share.
 
 #include <utility>
 
@@ -11,7 +11,6 @@
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "SkiaBridge/WexoOFXScanFailure.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
-#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/set_error.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
@@ -29,8 +28,6 @@ std::uint64_t WexoDivuzModel::activePixelLayerIdOrError(std::string* error) cons
   }
   return layer->id;
 }
-
-void WexoDivuzModel::forgetPendingFilterPreview() { filters_->endPreview(); }
 
 std::vector<std::string> WexoDivuzModel::alphaChannelNames() const {
   std::vector<std::string> names;
@@ -70,8 +67,6 @@ bool WexoDivuzModel::previewFilter(const std::string& filterId, const WexoFilter
 }
 
 void WexoDivuzModel::setPreviewClock(std::function<double()> clock) { filters_->setPreviewClock(std::move(clock)); }
-
-void WexoDivuzModel::notePreviewInstalled() { tonal_->notePreviewShown(); }
 
 // ---- The Filter Gallery ----
 

@@ -856,12 +856,6 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // One more content epoch for the layer, as an edit of its pixels gives.
   void raiseLayerContentEpoch(std::uint64_t layerId);
 
-  // Drops the filter preview held back by the throttle and its last key.
-  void forgetPendingFilterPreview();
-  // A preview now shows on the bound canvas: it counts as armed until
-  // clearPreview(), and the canvas is told.
-  void notePreviewInstalled();
-
  private:
   WexoDivuzModel();
   void installHistoryCallback();

@@ -17,6 +17,7 @@
 #include "SkiaBridge/WexoOFXScanFailure.h"
 #include "SkiaBridge/interface_rects.h"
 #include "SkiaBridge/layer_effects_dictionary.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/wexoofx/message_store.h"
 #include "SkiaBridge/wexoofx/param_records.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
@@ -207,7 +208,7 @@ bool FiltersJob::renderFilterPreview(const std::string& filterId, const WexoFilt
   std::uint64_t before = compositor->generation();
   compositor->set_preview_planes(layer_id, covered, doc.mode, &doc.color_table, pointers, alpha ? &*alpha : nullptr);
   if (compositor->generation() == before) return false;
-  facade_.notePreviewInstalled();
+  facade_.tonal().notePreviewShown();
   if (facade_.filterPreviewInstalled) {
     if (alpha) pointers.push_back(&*alpha);
     facade_.filterPreviewInstalled(covered, pointers);

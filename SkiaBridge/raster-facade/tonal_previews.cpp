@@ -8,6 +8,7 @@
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/interface_rects.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/histogram_stats.h"
 #include "raster-engine/adjustments/levels.h"
@@ -192,7 +193,7 @@ void TonalPreviews::documentAdopted() {
 }
 
 void TonalPreviews::clearPreview() {
-  facade_.forgetPendingFilterPreview();
+  facade_.filters().endPreview();
   // Jobs still in flight are dropped before they reach the canvas.
   if (surrogateQueue_) surrogateQueue_->abandon();
   if (!previewArmed_) return;
