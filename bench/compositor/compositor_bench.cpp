@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "testing/peak_memory.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
@@ -239,5 +240,51 @@ void BM_VipsCompositeSameLayers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VipsCompositeSameLayers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A one-layer 6000 x 4000 photograph shown at 100 % and 200 % in a
+// 1920 x 1080 view: the first frame's time, the composite it keeps, and the
+// process's peak during the frame beside the document's own plane bytes.
+void BM_FirstFrameZoomedInView(benchmark::State& state) {
+  const double scale = static_cast<double>(state.range(0)) / 100.0;
+  static std::unique_ptr<DivuzDocument> photo = [] {
+    auto doc = DivuzDocument::create(Mode::RGB, kHeight, kWidth, false);
+    auto* layer = static_cast<PixelLayer*>(doc->layers.roots.front().get());
+    for (int c = 0; c < 3; ++c) {
+      for (std::int32_t y = 0; y < kHeight; ++y) {
+        std::uint8_t* row = layer->planes[c].row(y);
+        for (std::int32_t x = 0; x < kWidth; ++x) row[x] = static_cast<std::uint8_t>((x / 7 + y / 5 + c * 60) & 0xFF);
+      }
+    }
+    return doc;
+  }();
+  const svgscene::cairo::Surface view{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080)};
+  double composite_mb = 0, frame_peak_mb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = std::make_unique<RasterCompositor>();
+    c->set_display_space(ColorSpace::srgb());
+    c->structure_changed();
+    korvi::testing::reset_peak_rss();
+    const long before_kb = korvi::testing::peak_rss_kb();
+    state.ResumeTiming();
+    {
+      const svgscene::cairo::Context cr(cairo_create(view.get()));
+      cairo_scale(cr.get(), scale, scale);
+      cairo_translate(cr.get(), -kWidth / 3.0, -kHeight / 3.0);
+      CompositeOptions options;
+      options.nearest_sampling = scale > 1;
+      c->draw(cr.get(), *photo, options);
+    }
+    state.PauseTiming();
+    composite_mb = static_cast<double>(c->last_frame_stats().composite_bytes) / (1 << 20);
+    frame_peak_mb = static_cast<double>(korvi::testing::peak_rss_kb() - before_kb) / 1024.0;
+    c.reset();
+    state.ResumeTiming();
+  }
+  state.counters["composite_MB"] = composite_mb;
+  state.counters["frame_peak_growth_MB"] = frame_peak_mb;
+  state.counters["planes_MB"] = 3.0 * kWidth * kHeight / (1 << 20);
+}
+BENCHMARK(BM_FirstFrameZoomedInView)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -25,6 +25,7 @@ class DamageTracker {
 
   void add(const IRect& rect) { composite_.add(rect, width_, height_); }
   void add_all() { composite_.add_all(width_, height_); }
+  void add(const TileDamage& damage) { composite_.add(damage); }
   // Nothing composited is kept any more (memory pressure): everything is
   // damaged and nothing waits for the display stage.
   void add_all_and_forget_display();

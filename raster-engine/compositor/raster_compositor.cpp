@@ -4,10 +4,13 @@
 #include "raster-engine/compositor/raster_compositor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
 
 namespace photodoc {
@@ -76,6 +79,8 @@ void RasterCompositor::prune_layer_surfaces(const DivuzDocument& document) {
 
 void RasterCompositor::release_caches() {
   composite_.reset();
+  window_ = {};
+  levels_stale_.clear();
   levels_.reset(damage_.width(), damage_.height());
   channel_view_.reset();
   for (auto& [id, record] : layers_) {
@@ -88,23 +93,105 @@ void RasterCompositor::release_caches() {
   damage_.add_all_and_forget_display();
 }
 
-void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full_size) {
-  const bool same = damage_.width() == document.width && damage_.height() == document.height &&
-                    composite_serial_ == document.serial;
-  if (same && (composite_ || !full_size)) return;
-  if (same) {
-    // The first frame at half size or more: the full-size composite is made
-    // from the layers; the levels follow it from then on.
-    composite_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height);
-    if (composite_) levels_.follow_full_size();
-    damage_.add_all();
+namespace {
+
+// Shown windows grow to whole tiles and one tile more on each side, so short
+// pans stay inside; a window of most of the document is the document.
+IRect composite_window_for(const IRect& visible, std::int32_t width, std::int32_t height) {
+  constexpr std::int32_t kTile = TileDamage::kTileSize;
+  const IRect doc{0, 0, height, width};
+  if (visible.empty()) return doc;
+  const IRect grown = clip_to({(visible.top / kTile - 1) * kTile, (visible.left / kTile - 1) * kTile,
+                               (visible.bottom / kTile + 2) * kTile, (visible.right / kTile + 2) * kTile},
+                              height, width);
+  const auto area = [](const IRect& r) { return static_cast<std::int64_t>(r.width()) * r.height(); };
+  return area(grown) * 4 >= area(doc) * 3 ? doc : grown;
+}
+
+// The document pixels a context shows, clipped to the document.
+IRect visible_rect(cairo_t* cr, std::int32_t width, std::int32_t height) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const auto side = [](double v, std::int32_t limit) {
+    return static_cast<std::int32_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
+  };
+  return {side(std::floor(y1), height), side(std::floor(x1), width), side(std::ceil(y2), height),
+          side(std::ceil(x2), width)};
+}
+
+}  // namespace
+
+bool RasterCompositor::composite_is_whole() const {
+  return composite_ && window_ == IRect{0, 0, damage_.height(), damage_.width()};
+}
+
+void RasterCompositor::drop_partial_composite() {
+  composite_.reset();
+  window_ = {};
+  damage_.add(levels_stale_);
+  levels_stale_.clear();
+}
+
+void RasterCompositor::ensure_composite(const DivuzDocument& document, bool full_size, const IRect& visible) {
+  const IRect doc{0, 0, document.height, document.width};
+  if (damage_.width() != document.width || damage_.height() != document.height ||
+      composite_serial_ != document.serial) {
+    levels_.reset(document.width, document.height);
+    composite_.reset();
+    window_ = {};
+    levels_stale_.clear();
+    composite_serial_ = document.serial;
+    damage_.resize(document.width, document.height);
+  }
+  if (!full_size) {
+    if (composite_ && !composite_is_whole()) drop_partial_composite();
     return;
   }
-  levels_.reset(document.width, document.height);
-  composite_ = full_size ? svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, document.width, document.height)
-                         : nullptr;
-  composite_serial_ = document.serial;
-  damage_.resize(document.width, document.height);
+  const IRect shown = visible.empty() ? doc : visible;
+  if (composite_ && window_.contains(shown)) return;
+  const IRect wanted = composite_window_for(shown, document.width, document.height);
+  svgscene::cairo::Surface next = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, wanted.width(), wanted.height());
+  if (!next) return;
+  const bool was_whole = composite_is_whole();
+  // What the old window holds of the new one is kept; the rest is composited.
+  const IRect kept = composite_ ? intersect(window_, wanted) : IRect{};
+  if (!kept.empty()) {
+    cairo_surface_flush(composite_.get());
+    const auto* from = cairo_image_surface_get_data(composite_.get());
+    const std::size_t from_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_.get()));
+    auto* to = cairo_image_surface_get_data(next.get());
+    const std::size_t to_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(next.get()));
+    const std::size_t row_bytes = static_cast<std::size_t>(kept.width()) * 4;
+    platform::parallel_for(kept.top, kept.bottom, [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        std::memcpy(to + static_cast<std::size_t>(y - wanted.top) * to_stride +
+                        static_cast<std::size_t>(kept.left - wanted.left) * 4,
+                    from + static_cast<std::size_t>(y - window_.top) * from_stride +
+                        static_cast<std::size_t>(kept.left - window_.left) * 4,
+                    row_bytes);
+      }
+    }, 64);
+    cairo_surface_mark_dirty(next.get());
+    damage_.add({wanted.top, wanted.left, kept.top, wanted.right});
+    damage_.add({kept.bottom, wanted.left, wanted.bottom, wanted.right});
+    damage_.add({kept.top, wanted.left, kept.bottom, kept.left});
+    damage_.add({kept.top, kept.right, kept.bottom, wanted.right});
+  } else {
+    damage_.add(wanted);
+  }
+  composite_ = std::move(next);
+  window_ = wanted;
+  if (wanted == doc) {
+    // The levels follow the whole composite from now on, taking over what
+    // they missed while it covered part of the document.
+    levels_.add_damage(levels_stale_);
+    levels_stale_.clear();
+    if (!was_whole) levels_.follow_full_size();
+  } else if (was_whole) {
+    // Levels that followed the whole composite cannot follow a part of it.
+    levels_.reset(document.width, document.height);
+    levels_stale_.clear();
+  }
 }
 
 void RasterCompositor::composite_dirty(const DivuzDocument& document) {
@@ -134,7 +221,12 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
     last_plan_ = std::move(plan);
     return;
   }
-  const std::vector<IRect> bands = damage_.composite().rects(kCompositeBandRows);
+  std::vector<IRect> bands;
+  for (const IRect& band : damage_.composite().rects(kCompositeBandRows)) {
+    const IRect shown = intersect(band, window_);
+    if (!shown.empty()) bands.push_back(shown);
+  }
+  if (!composite_is_whole()) levels_stale_.add(damage_.composite());
   cairo_surface_t* composite = composite_.get();
   cairo_surface_flush(composite);
   auto* data = reinterpret_cast<Argb32*>(cairo_image_surface_get_data(composite));
@@ -142,7 +234,8 @@ void RasterCompositor::composite_dirty(const DivuzDocument& document) {
   platform::parallel_for(0, static_cast<int>(bands.size()), [&](int first, int last) {
     for (int b = first; b < last; ++b) {
       const IRect& band = bands[static_cast<std::size_t>(b)];
-      composite_band(plan, band, data + static_cast<std::size_t>(band.top) * stride + band.left,
+      composite_band(plan, band,
+                     data + static_cast<std::size_t>(band.top - window_.top) * stride + (band.left - window_.left),
                      stride);
     }
   });
@@ -164,7 +257,7 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
   ++frame_;
   stats_ = {};
   const int level = shown_level_for(cr, nearest_sampling_);
-  ensure_composite(document, level == 0);
+  ensure_composite(document, level == 0, visible_rect(cr, document.width, document.height));
   if (!composite_ && (level == 0 || !ensure_levels(level))) return;
   // The shown image holds converted colours: a new display stage composites
   // it again from the layers.
@@ -186,6 +279,10 @@ void RasterCompositor::draw(cairo_t* cr, const DivuzDocument& document,
   }
   if (!damage_.clean()) composite_dirty(document);
   refresh_display();
+  if (level == 0 && composite_) {
+    stats_.composite_bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(composite_.get())) *
+                             static_cast<std::size_t>(window_.height());
+  }
   paint(cr, document, options);
   prune_after_frame(document);
 }

@@ -149,9 +149,11 @@ class RasterCompositor {
   bool look_on() const { return colour_.look_on(); }
 
   // Counters of the last frame: layer tiles converted, composite tiles redone.
+  // Bytes of the full-size composite the frame showed (0: a level).
   struct FrameStats {
     std::size_t layer_tiles_flushed = 0;
     std::size_t composite_tiles = 0;
+    std::size_t composite_bytes = 0;
   };
   const FrameStats& last_frame_stats() const { return stats_; }
   bool has_layer_record(std::uint64_t layer_id) const { return layers_.count(layer_id) != 0; }
@@ -225,8 +227,14 @@ class RasterCompositor {
   friend struct CompositeRun;
 
   // `full_size`: the full-size composite is needed (a frame at half size or
-  // more); zoomed out, frames composite straight into the level they show.
-  void ensure_composite(const DivuzDocument& document, bool full_size);
+  // more) for the document rectangle `visible`; zoomed out, frames composite
+  // straight into the level they show.
+  void ensure_composite(const DivuzDocument& document, bool full_size, const IRect& visible);
+  // The composite holds the whole document (the levels can follow it).
+  bool composite_is_whole() const;
+  // Zoomed out from a composite of part of the document: it is freed and the
+  // levels take over what was composited into it alone.
+  void drop_partial_composite();
   // The frame's plan of the layer tree (or of the solo layer), with the
   // pixels it reads brought up to date.
   std::vector<PlanItem> plan_frame(const DivuzDocument& document);
@@ -264,11 +272,16 @@ class RasterCompositor {
   PreviewSlots previews_;
   std::uint64_t solo_layer_ = 0;
 
-  // The shown composite (display colours) at the document's size and serial,
-  // and what of it must be redone. Zoomed out, the full-size composite is not
-  // made until a frame at half size or more needs it: a level then holds the
-  // shown image.
+  // The shown composite (display colours) at the document's serial, and what
+  // of it must be redone. Zoomed out, the full-size composite is not made
+  // until a frame at half size or more needs it: a level then holds the
+  // shown image. Zoomed in on a large document it covers only `window_`, the
+  // tiles around what the frames show: damage outside it is dropped (a
+  // window moving there composites its new part), and what was composited
+  // while the levels could not follow is kept in `levels_stale_` for them.
   svgscene::cairo::Surface composite_;
+  IRect window_;
+  TileDamage levels_stale_;
   std::uint64_t composite_serial_ = 0;
   DamageTracker damage_;
   // The plan of the layer tree the composite was last made from.

@@ -3,6 +3,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/compositor_records.h"
+#include "raster-engine/compositor/rect_intersect.h"
 
 namespace photodoc {
 
@@ -11,7 +12,7 @@ static_assert(kCompositeBandRows % (1 << ZoomLevels::kDeepestComposited) == 0,
 
 bool RasterCompositor::ensure_levels(int level) {
   const int composited = levels_.composited();
-  const bool made = levels_.ensure(level, composite_ != nullptr);
+  const bool made = levels_.ensure(level, composite_is_whole());
   if (levels_.composited() != composited) damage_.add_all();
   return made;
 }
@@ -23,8 +24,12 @@ void RasterCompositor::refresh_display() {
   if (!composite_) return;
   // The display stage converts what was composited since the last frame in
   // place: no second full-size image.
-  const std::vector<IRect> tiles = converted.rects();
-  levels_.add_damage(converted);
+  std::vector<IRect> tiles;
+  for (const IRect& tile : converted.rects()) {
+    const IRect shown = intersect(tile, window_);
+    if (!shown.empty()) tiles.push_back(shown);
+  }
+  if (composite_is_whole()) levels_.add_damage(converted);
   if (tiles.empty() || !colour_.has_display_stage()) return;
   cairo_surface_t* composite = composite_.get();
   cairo_surface_flush(composite);
@@ -39,7 +44,8 @@ void RasterCompositor::refresh_display() {
     for (int i = first; i < last; ++i) {
       const IRect& tile = tiles[rows[static_cast<std::size_t>(i)].first];
       const std::int32_t y = rows[static_cast<std::size_t>(i)].second;
-      colour_.display_row(data + static_cast<std::size_t>(y) * stride + tile.left, tile.width());
+      colour_.display_row(data + static_cast<std::size_t>(y - window_.top) * stride + (tile.left - window_.left),
+                          tile.width());
     }
   }, 16);
   cairo_surface_mark_dirty(composite);
@@ -48,7 +54,7 @@ void RasterCompositor::refresh_display() {
 cairo_surface_t* RasterCompositor::shown_level(int level) {
   if (level == 0) return composite_.get();
   if (!ensure_levels(level)) return nullptr;
-  return levels_.shown(level, composite_.get());
+  return levels_.shown(level, composite_is_whole() ? composite_.get() : nullptr);
 }
 
 }  // namespace photodoc

@@ -55,6 +55,8 @@ void RasterCompositor::paint(cairo_t* cr, const DivuzDocument& document,
     const svgscene::cairo::Pattern pattern(cairo_pattern_create_for_surface(shown));
     cairo_matrix_t to_level;
     cairo_matrix_init_scale(&to_level, 1.0 / (1 << level), 1.0 / (1 << level));
+    // The full-size composite may hold only the window around what is shown.
+    if (level == 0) cairo_matrix_translate(&to_level, -window_.left, -window_.top);
     cairo_pattern_set_matrix(pattern.get(), &to_level);
     cairo_pattern_set_filter(pattern.get(), nearest_sampling_ ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);

@@ -593,5 +593,84 @@ TEST(Compositor, frames_after_releasing_caches_match_a_fresh_compositor) {
   EXPECT_EQ(frame_at(c, *doc, 1.0), fresh_frame(1.0));
 }
 
+// Zoomed in on a large document, the full-size composite holds only the
+// tiles around the view. Views through pans inside and past the window,
+// dabs outside it, zooming out to levels that missed those dabs, a property
+// change, a display change and released caches equal the same views of a
+// compositor holding the whole document.
+TEST(Compositor, views_of_a_partial_composite_match_a_whole_one_through_pans_edits_and_zooms) {
+  auto doc = testing::empty_rgb(1301, 2051);
+  PixelLayer* base = gradient_layer(*doc, 3, 5, 40);
+  PixelLayer* top = testing::solid_layer(*doc, {200, 300, 1100, 1900}, 250, 120, 10, 180);
+  top->blend = static_cast<LayerBlend>(kBlendMultiply);
+  RasterCompositor windowed, whole;
+  for (RasterCompositor* c : {&windowed, &whole}) c->set_display_space(ColorSpace::srgb()->make_linear());
+  frame_at(whole, *doc, 1.0);
+
+  constexpr int kViewW = 300, kViewH = 200;
+  const auto view = [&](RasterCompositor& c, double x, double y, double scale) {
+    testing::Target t(kViewW, kViewH);
+    {
+      const svgscene::cairo::Context cr = t.context();
+      cairo_scale(cr.get(), scale, scale);
+      cairo_translate(cr.get(), -x, -y);
+      CompositeOptions options;
+      options.nearest_sampling = scale > 1;
+      c.draw(cr.get(), *doc, options);
+    }
+    cairo_surface_flush(t.surface());
+    std::vector<Argb32> out;
+    for (int py = 0; py < kViewH; ++py)
+      for (int px = 0; px < kViewW; ++px) out.push_back(t.at(px, py));
+    return out;
+  };
+  const auto dab = [&](const IRect& r, std::uint8_t v) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) base->planes[1].row(y)[x] = v;
+    for (RasterCompositor* c : {&windowed, &whole}) c->mark_layer_dirty(base->id, r);
+  };
+  struct Step {
+    const char* name;
+    double x, y, scale;
+    std::function<void()> before;
+    bool partial;  // the frame shows a composite of part of the document
+  };
+  const Step steps[] = {
+      {"zoomed out first", 0, 0, 0.25, nullptr, false},
+      {"first view", 10, 20, 1.0, nullptr, true},
+      {"a short pan inside the window", 90, 70, 1.0, nullptr, true},
+      {"a pan far away", 1600, 1000, 1.0, nullptr, true},
+      {"back where a dab landed outside the window", 10, 20, 1.0, [&] { dab({30, 40, 60, 90}, 255); }, true},
+      {"a pan half over the window after a dab in the kept half", 250, 20, 1.0,
+       [&] { dab({100, 260, 130, 300}, 0); }, true},
+      {"magnified, nearest sampling", 1000, 600, 3.0, [&] { dab({620, 1010, 640, 1030}, 77); }, true},
+      {"zoomed out to a level that missed the dabs", 0, 0, 0.25, nullptr, false},
+      {"half size", 100, 100, 0.5, [&] { dab({1290, 2040, 1301, 2051}, 9); }, false},
+      {"in again after a property change", 1900, 1150, 1.0,
+       [&] {
+         top->opacity = 90;
+         for (RasterCompositor* c : {&windowed, &whole}) c->layer_props_changed();
+       },
+       true},
+      {"a display change", 1800, 1100, 1.0,
+       [&] {
+         for (RasterCompositor* c : {&windowed, &whole}) c->set_display_space(ColorSpace::srgb());
+       },
+       true},
+      {"released caches", 700, 500, 1.0, [&] { windowed.release_caches(); }, true},
+      {"the whole document at 0.6", 0, 0, 0.6, nullptr, false},
+      {"in again after the whole composite", 50, 50, 2.0, [&] { dab({60, 60, 70, 70}, 1); }, false},
+  };
+  const std::size_t whole_bytes = static_cast<std::size_t>(doc->width) * doc->height * 4;
+  for (const Step& step : steps) {
+    if (step.before) step.before();
+    EXPECT_EQ(view(windowed, step.x, step.y, step.scale), view(whole, step.x, step.y, step.scale)) << step.name;
+    if (step.scale >= 1 && step.partial) {
+      EXPECT_GT(windowed.last_frame_stats().composite_bytes, 0u) << step.name;
+      EXPECT_LE(windowed.last_frame_stats().composite_bytes * 2, whole_bytes) << step.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace photodoc
