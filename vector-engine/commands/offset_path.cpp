@@ -1,0 +1,76 @@
+#include "vector-engine/commands/offset_path.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "vector-engine/commands/path_edit_drivers.h"
+#include "vector-engine/effects/path_refit.h"
+#include "vector-engine/effects/stroke_outline.h"
+#include "vector-engine/geometry/path_text.h"
+
+namespace svgscene {
+
+namespace {
+
+// Copied from the source in this order, as the source states them.
+constexpr std::array<std::string_view, 9> kCopiedPresentation{
+    "fill",           "fill-opacity",     "stroke",          "stroke-width", "stroke-opacity",
+    "stroke-dasharray", "stroke-linecap", "stroke-linejoin", "opacity"};
+
+bool is_named_join(std::string_view join) { return join == "round" || join == "bevel" || join == "miter"; }
+
+}  // namespace
+
+OffsetPathResult offset_path(Scene& scene, const std::vector<std::uint64_t>& ids, std::string_view join,
+                             const IdSource& id_source, double distance) {
+  OffsetPathResult result;
+  if (distance == 0) return result;
+  const std::vector<std::uint64_t> targets = geometry_targets(scene, ids);
+  if (targets.empty()) return result;
+  Transaction tx = scene.begin("Offset Path");
+  for (std::uint64_t id : targets) {
+    const Node* element = scene.find(id);
+    if (element == nullptr || element->type != NodeType::element) continue;
+    PathData path = element_geometry(scene, *element);
+    if (path.segments.empty() || !std::isfinite(distance)) {
+      ++result.skipped;
+      continue;
+    }
+    if (const Mat3 m = element->transform(); !m.is_identity()) path.transform(m);
+    const PathData offset = offset_by_stroke(path, join, is_evenodd(*element), distance, 4);
+    const std::string d = offset.segments.empty() ? std::string() : refit_path_data(write_path_data_coords(offset), 0.1);
+    if (d.empty()) {
+      ++result.skipped;
+      continue;
+    }
+    std::vector<std::pair<std::string, std::string>> attrs{
+        {"d", d}, {"id", id_source ? id_source() : std::string()}, {"fill-rule", "evenodd"}};
+    for (std::string_view name : kCopiedPresentation) {
+      if (name == "stroke-linejoin" && is_named_join(join)) {
+        attrs.emplace_back(name, join);
+        continue;
+      }
+      std::string value = own_presentation_value(*element, name);
+      if (!value.empty()) attrs.emplace_back(name, std::move(value));
+    }
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    if (!scene.find_parent_index(id, &parent, &index)) continue;
+    const std::uint64_t created = tx.insert(parent, index + 1, make_element("path", attrs));
+    if (created == 0) continue;
+    result.ids.push_back(created);
+    ++result.created;
+  }
+  if (result.created == 0) {
+    tx.rollback();
+    return result;
+  }
+  tx.set_selection(result.ids);
+  scene.commit(tx);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace svgscene
