@@ -1,0 +1,122 @@
+#include "vector-engine/commands/vector_eraser.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "vector-engine/commands/path_edit_drivers.h"
+#include "vector-engine/commands/path_effect_commands.h"
+#include "vector-engine/effects/eraser_geometry.h"
+#include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_text.h"
+#include "vector-engine/scene/style_declarations.h"
+
+namespace svgscene {
+
+namespace {
+
+// The eraser's width base: the default width is max(10 × base, 20).
+constexpr double kWidthBase = 1.5;
+
+struct Target {
+  std::uint64_t id;
+  bool filled;
+};
+
+bool is_drawn_container(std::string_view local) {
+  return local == "svg" || local == "g" || local == "a" || local == "switch";
+}
+
+bool is_shape(std::string_view local) {
+  return local == "path" || local == "rect" || local == "circle" || local == "ellipse" || local == "polygon" ||
+         local == "polyline" || local == "line";
+}
+
+// Drawn shapes in document order with whether their fill, own or inherited
+// (black when nobody sets one), paints.
+void collect_drawn_shapes(const Node& node, const std::string& inherited_fill, std::vector<Target>& out) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    const std::string_view local = local_name(child.tag);
+    std::string fill = own_presentation_value(child, "fill");
+    if (fill.empty()) fill = inherited_fill;
+    if (is_shape(local)) {
+      out.push_back({child.id, is_visible_paint(fill)});
+    } else if (is_drawn_container(local)) {
+      collect_drawn_shapes(child, fill, out);
+    }
+  }
+}
+
+bool boxes_meet(const Rect& a, const Rect& b) {
+  return !a.empty() && !b.empty() && a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+}  // namespace
+
+EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, double width) {
+  EraseStrokeResult result;
+  const ErasePlan plan = erase_stroke_plan(width, kWidthBase);
+  const double radius = plan.width / 2;
+  const PathData area = erase_stroke_paths(points, radius);
+  if (area.segments.empty()) return result;
+  const Rect area_box = path_bounds(area);
+  std::vector<Target> targets;
+  collect_drawn_shapes(scene.root, "black", targets);
+
+  Transaction tx = scene.begin("Erase");
+  std::vector<std::uint64_t> erased;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> renames;  // old node id, new
+  for (const Target& target : targets) {
+    if (!target.filled) continue;
+    const Node* element = scene.find(target.id);
+    if (element == nullptr) continue;
+    const PathData path = element_geometry(scene, *element);
+    if (path.segments.empty()) continue;
+    const Mat3 world = world_transform(scene, target.id);
+    if (!boxes_meet(path_bounds(transform_path(path, world)), area_box)) continue;
+    const std::optional<Mat3> into = renderer::inverse_of(world);
+    if (!into) continue;
+    const EraseOutcome cut =
+        erase_stroke_apply(path, transform_path(area, *into), is_evenodd(*element), radius / length_scale(world));
+    if (cut.kind == EraseOutcome::erased) {
+      erased.push_back(target.id);
+      tx.remove(target.id);
+      ++result.erased;
+      continue;
+    }
+    if (cut.kind != EraseOutcome::changed) continue;
+    const std::string d = write_path_data_coords(cut.rest);
+    std::uint64_t id = target.id;
+    if (local_name(element->tag) == "path") {
+      tx.set_attr(id, "d", d);
+    } else {
+      id = replace_with_path(scene, tx, *element, d);
+      if (id == 0) continue;
+      renames.emplace_back(target.id, id);
+    }
+    tx.set_attr(id, "fill-rule", "evenodd");
+    remove_style_property(tx, id, "fill-rule");
+    result.changed.push_back(id);
+  }
+  if (result.changed.empty() && erased.empty()) {
+    tx.rollback();
+    return result;
+  }
+  // The selection keeps what is still there, rewritten shapes by their new ids.
+  std::vector<std::uint64_t> selection;
+  for (std::uint64_t id : tx.initial_selection) {
+    const auto renamed = std::find_if(renames.begin(), renames.end(), [&](const auto& r) { return r.first == id; });
+    const std::uint64_t now = renamed != renames.end() ? renamed->second : id;
+    if (scene.find(now) != nullptr) selection.push_back(now);
+  }
+  tx.set_selection(selection);
+  scene.commit(tx);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace svgscene
