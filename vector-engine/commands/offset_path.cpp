@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/commands/path_edit_drivers.h"
 #include "vector-engine/effects/path_refit.h"
 #include "vector-engine/effects/stroke_outline.h"
@@ -29,18 +30,37 @@ OffsetPathResult offset_path(Scene& scene, const std::vector<std::uint64_t>& ids
   if (distance == 0) return result;
   const std::vector<std::uint64_t> targets = geometry_targets(scene, ids);
   if (targets.empty()) return result;
-  Transaction tx = scene.begin("Offset Path");
+  // Offsets are computed on the worker pool, then written on this thread.
+  struct Job {
+    std::uint64_t id = 0;
+    PathData path;
+    bool evenodd = false;
+    std::string d;
+  };
+  std::vector<Job> jobs;
   for (std::uint64_t id : targets) {
     const Node* element = scene.find(id);
     if (element == nullptr || element->type != NodeType::element) continue;
     PathData path = element_geometry(scene, *element);
-    if (path.segments.empty() || !std::isfinite(distance)) {
-      ++result.skipped;
-      continue;
-    }
-    if (const Mat3 m = element->transform(); !m.is_identity()) path.transform(m);
-    const PathData offset = offset_by_stroke(path, join, is_evenodd(*element), distance, 4);
-    const std::string d = offset.segments.empty() ? std::string() : refit_path_data(write_path_data_coords(offset), 0.1);
+    if (const Mat3 m = element->transform(); !m.is_identity() && !path.segments.empty()) path.transform(m);
+    jobs.push_back({id, std::move(path), is_evenodd(*element), {}});
+  }
+  if (std::isfinite(distance)) {
+    platform::parallel_for(0, static_cast<int>(jobs.size()), [&](int first, int last) {
+      for (int i = first; i < last; ++i) {
+        Job& job = jobs[static_cast<std::size_t>(i)];
+        if (job.path.segments.empty()) continue;
+        const PathData offset = offset_by_stroke(job.path, join, job.evenodd, distance, 4);
+        if (!offset.segments.empty()) job.d = refit_path_data(write_path_data_coords(offset), 0.1);
+      }
+    });
+  }
+  Transaction tx = scene.begin("Offset Path");
+  for (const Job& job : jobs) {
+    const std::uint64_t id = job.id;
+    const Node* element = scene.find(id);
+    if (element == nullptr) continue;
+    const std::string& d = job.d;
     if (d.empty()) {
       ++result.skipped;
       continue;

@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/effects/document_order.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
@@ -48,6 +49,28 @@ std::vector<std::pair<std::string, std::string>> path_attrs_of(const Node& eleme
   }
   attrs.emplace_back("d", d);
   return attrs;
+}
+
+// One target of a driver: its geometry in, its path data text out. The
+// geometry of all targets is computed on the worker pool while the scene
+// stays untouched; the scene is then edited on the calling thread.
+struct GeometryJob {
+  std::uint64_t id = 0;
+  const Node* element = nullptr;
+  PathData path;
+  PathData result;
+  std::string d;
+};
+
+void run_geometry(std::vector<GeometryJob>& jobs, const PathGeometry& geometry) {
+  platform::parallel_for(0, static_cast<int>(jobs.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      GeometryJob& job = jobs[static_cast<std::size_t>(i)];
+      if (job.path.segments.empty()) continue;
+      job.result = geometry(job.path, *job.element);
+      job.d = write_path_data_coords(job.result);
+    }
+  });
 }
 
 }  // namespace
@@ -110,14 +133,20 @@ PathEditResult replace_path_geometry(Scene& scene, const std::vector<std::uint64
   PathEditResult result;
   const std::vector<std::uint64_t> targets = geometry_targets(scene, ids);
   if (targets.empty()) return result;
-  Transaction tx = scene.begin(label);
+  std::vector<GeometryJob> jobs;
   for (std::uint64_t id : targets) {
     const Node* element = scene.find(id);
     if (element == nullptr || element->type != NodeType::element) continue;
-    const PathData path = element_geometry(scene, *element);
-    const PathData edited = path.segments.empty() ? PathData{} : geometry(path, *element);
-    const std::string d = write_path_data_coords(edited);
-    if (edited.segments.empty() || d.empty()) {
+    jobs.push_back({id, element, element_geometry(scene, *element), {}, {}});
+  }
+  run_geometry(jobs, geometry);
+  Transaction tx = scene.begin(label);
+  for (const GeometryJob& job : jobs) {
+    const std::uint64_t id = job.id;
+    const Node* element = scene.find(id);
+    if (element == nullptr) continue;
+    const std::string& d = job.d;
+    if (job.result.segments.empty() || d.empty()) {
       result.ids.push_back(id);
       ++result.skipped;
       continue;
@@ -153,27 +182,33 @@ PathEditResult add_derived_paths(Scene& scene, const std::vector<std::uint64_t>&
   PathEditResult result;
   const std::vector<std::uint64_t> targets = geometry_targets(scene, ids);
   if (targets.empty()) return result;
-  Transaction tx = scene.begin(label);
+  std::vector<GeometryJob> jobs;
   for (std::uint64_t id : targets) {
     const Node* element = scene.find(id);
     if (element == nullptr || element->type != NodeType::element) continue;
     PathData path = element_geometry(scene, *element);
-    if (path.segments.empty()) {
-      ++result.skipped;
-      continue;
-    }
-    if (const Mat3 m = element->transform(); !m.is_identity()) path.transform(m);
-    const PathData derived = geometry(path, *element);
-    const std::string d = write_path_data_coords(derived);
-    if (derived.segments.empty() || d.empty()) {
+    if (const Mat3 m = element->transform(); !m.is_identity() && !path.segments.empty()) path.transform(m);
+    jobs.push_back({id, element, std::move(path), {}, {}});
+  }
+  run_geometry(jobs, geometry);
+  // The attributes are read before the first insert moves nodes in memory.
+  std::vector<std::vector<std::pair<std::string, std::string>>> derived(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (!jobs[i].result.segments.empty() && !jobs[i].d.empty()) derived[i] = attributes(*jobs[i].element);
+  }
+  Transaction tx = scene.begin(label);
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const GeometryJob& job = jobs[i];
+    if (job.result.segments.empty() || job.d.empty()) {
       ++result.skipped;
       continue;
     }
     std::uint64_t parent = 0;
     std::size_t index = 0;
-    if (!scene.find_parent_index(id, &parent, &index)) continue;
-    std::vector<std::pair<std::string, std::string>> attrs{{"d", d}, {"id", id_source ? id_source() : std::string()}};
-    for (auto& pair : attributes(*element)) attrs.push_back(std::move(pair));
+    if (!scene.find_parent_index(job.id, &parent, &index)) continue;
+    std::vector<std::pair<std::string, std::string>> attrs{{"d", job.d},
+                                                           {"id", id_source ? id_source() : std::string()}};
+    for (auto& pair : derived[i]) attrs.push_back(std::move(pair));
     attrs.emplace_back("style", "pointer-events:inherit");
     const std::uint64_t created = tx.insert(parent, index + 1, make_element("path", attrs));
     if (created == 0) continue;

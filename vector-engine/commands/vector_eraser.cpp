@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/commands/path_edit_drivers.h"
 #include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/effects/eraser_geometry.h"
@@ -67,36 +68,58 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
   std::vector<Target> targets;
   collect_drawn_shapes(scene.root, "black", targets);
 
-  Transaction tx = scene.begin("Erase");
-  std::vector<std::uint64_t> erased;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> renames;  // old node id, new
+  // The cuts are computed on the worker pool, then written on this thread.
+  struct Job {
+    std::uint64_t id = 0;
+    PathData path;
+    PathData area;
+    bool evenodd = false;
+    double size = 0;
+    EraseOutcome cut;
+  };
+  std::vector<Job> jobs;
   for (const Target& target : targets) {
     if (!target.filled) continue;
     const Node* element = scene.find(target.id);
     if (element == nullptr) continue;
-    const PathData path = element_geometry(scene, *element);
+    PathData path = element_geometry(scene, *element);
     if (path.segments.empty()) continue;
     const Mat3 world = world_transform(scene, target.id);
     if (!boxes_meet(path_bounds(transform_path(path, world)), area_box)) continue;
     const std::optional<Mat3> into = renderer::inverse_of(world);
     if (!into) continue;
-    const EraseOutcome cut =
-        erase_stroke_apply(path, transform_path(area, *into), is_evenodd(*element), radius / length_scale(world));
+    jobs.push_back({target.id, std::move(path), transform_path(area, *into), is_evenodd(*element),
+                    radius / length_scale(world), {}});
+  }
+  platform::parallel_for(0, static_cast<int>(jobs.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      Job& job = jobs[static_cast<std::size_t>(i)];
+      job.cut = erase_stroke_apply(job.path, job.area, job.evenodd, job.size);
+    }
+  });
+
+  Transaction tx = scene.begin("Erase");
+  std::vector<std::uint64_t> erased;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> renames;  // old node id, new
+  for (const Job& job : jobs) {
+    const EraseOutcome& cut = job.cut;
+    const Node* element = scene.find(job.id);
+    if (element == nullptr) continue;
     if (cut.kind == EraseOutcome::erased) {
-      erased.push_back(target.id);
-      tx.remove(target.id);
+      erased.push_back(job.id);
+      tx.remove(job.id);
       ++result.erased;
       continue;
     }
     if (cut.kind != EraseOutcome::changed) continue;
     const std::string d = write_path_data_coords(cut.rest);
-    std::uint64_t id = target.id;
+    std::uint64_t id = job.id;
     if (local_name(element->tag) == "path") {
       tx.set_attr(id, "d", d);
     } else {
       id = replace_with_path(scene, tx, *element, d);
       if (id == 0) continue;
-      renames.emplace_back(target.id, id);
+      renames.emplace_back(job.id, id);
     }
     tx.set_attr(id, "fill-rule", "evenodd");
     remove_style_property(tx, id, "fill-rule");

@@ -456,20 +456,36 @@ PathData hatch_path(const PathData& path, bool evenodd, double angle, double spa
     double x;
     int winding;
   };
+  // Edges by their lowest y, each ring closed for filling; a row visits only
+  // the edges that span it.
+  struct RingEdge {
+    Point a, b;
+    double lo, hi;
+  };
+  std::vector<RingEdge> edges;
+  for (const Polyline& ring : rings) {
+    const std::size_t n = ring.size();
+    if (n < 2) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point a = ring[i];
+      const Point b = ring[(i + 1) % n];
+      if (a.y != b.y) edges.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y)});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const RingEdge& p, const RingEdge& q) { return p.lo < q.lo; });
+  std::vector<const RingEdge*> active;
+  std::size_t next_edge = 0;
   std::vector<Crossing> crossings;
   for (double v = row0; v < row1; ++v) {
     const double y = v + 0.5;
+    while (next_edge < edges.size() && edges[next_edge].lo <= y) active.push_back(&edges[next_edge++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [&](const RingEdge* e) { return e->hi <= y; }),
+                 active.end());
     crossings.clear();
-    for (const Polyline& ring : rings) {
-      const std::size_t n = ring.size();
-      if (n < 2) continue;
-      for (std::size_t i = 0; i < n; ++i) {
-        const Point a = ring[i];
-        const Point b = ring[(i + 1) % n];  // every ring counts as closed for filling
-        if ((a.y <= y) == (b.y <= y)) continue;
-        const double x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-        crossings.push_back({x, b.y > a.y ? 1 : -1});
-      }
+    for (const RingEdge* e : active) {
+      const Point a = e->a, b = e->b;
+      if ((a.y <= y) == (b.y <= y)) continue;
+      crossings.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1});
     }
     if (crossings.size() < 2) continue;
     std::sort(crossings.begin(), crossings.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
