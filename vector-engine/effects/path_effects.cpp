@@ -244,11 +244,13 @@ PathData without_arcs(const PathData& path) {
       case SegmentKind::line: out.segments.push_back(s); cur = s.p0; break;
       case SegmentKind::quad: out.segments.push_back(s); cur = s.p1; break;
       case SegmentKind::cubic: out.segments.push_back(s); cur = s.p2; break;
-      case SegmentKind::arc:
-        for (const Cubic& c : arc_to_cubics(cur, s)) out.cubic_to(c.c1, c.c2, c.end);
-        if (arc_to_cubics(cur, s).empty()) out.line_to(s.p0);
+      case SegmentKind::arc: {
+        const std::vector<Cubic> cubics = arc_to_cubics(cur, s);
+        for (const Cubic& c : cubics) out.cubic_to(c.c1, c.c2, c.end);
+        if (cubics.empty()) out.line_to(s.p0);
         cur = s.p0;
         break;
+      }
       case SegmentKind::close: out.segments.push_back(s); cur = start; break;
     }
   }

@@ -39,5 +39,14 @@ TEST(TextClipping, clipped_text_is_cut_by_the_clip) {
   for (int y = 0; y < 50; ++y) EXPECT_EQ(r.alpha(60, y), 0);
 }
 
+TEST(TextClipping, masked_text_shows_where_the_mask_is_white) {
+  const std::string body = std::string("<defs><mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='100' height='50'>") +
+                           "<rect width='20' height='50' fill='white'/></mask></defs>" +
+                           "<text x='0' y='40' mask='url(#m)' " + kFont + ">HHHH</text>";
+  const testing::Rendered r = testing::render_body(body, 100, 50);
+  EXPECT_GT(painted(r), 0);
+  for (int y = 0; y < 50; ++y) EXPECT_EQ(r.alpha(60, y), 0);
+}
+
 }  // namespace
 }  // namespace svgscene
