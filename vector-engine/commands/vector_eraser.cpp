@@ -1,6 +1,7 @@
 #include "vector-engine/commands/vector_eraser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,6 +57,45 @@ bool boxes_meet(const Rect& a, const Rect& b) {
   return !a.empty() && !b.empty() && a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
+double point_box_distance(Point p, const Rect& box) {
+  const double dx = std::max({box.x0 - p.x, 0.0, p.x - box.x1});
+  const double dy = std::max({box.y0 - p.y, 0.0, p.y - box.y1});
+  return std::hypot(dx, dy);
+}
+
+double point_segment_distance(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - a.x - dx * t, p.y - a.y - dy * t);
+}
+
+bool segments_cross(Point a, Point b, Point c, Point d) {
+  auto side = [](Point o, Point p, Point q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+// Whether the stroke's polyline passes within `reach` of the box: the area a
+// round stroke sweeps lies within its half width of its centre line, so a
+// box farther away cannot meet it.
+bool spine_reaches(const std::vector<Polyline>& spine, const Rect& box, double reach) {
+  if (box.empty()) return false;
+  const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  for (const Polyline& line : spine) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (point_box_distance(line[i], box) <= reach) return true;
+      if (i == 0) continue;
+      const Point a = line[i - 1], b = line[i];
+      for (int k = 0; k < 4; ++k) {
+        if (point_segment_distance(corners[k], a, b) <= reach) return true;
+        if (segments_cross(a, b, corners[k], corners[(k + 1) % 4])) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, double width) {
@@ -65,6 +105,11 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
   const PathData area = erase_stroke_paths(points, radius);
   if (area.segments.empty()) return result;
   const Rect area_box = path_bounds(area);
+  constexpr double kSpineTolerance = 0.01;
+  std::vector<Polyline> spine = flatten(smooth_stroke_path(points, radius), kSpineTolerance);
+  if (spine.empty()) spine.push_back({points.front()});
+  // Flattening error and rounding both ways.
+  const double reach = radius * (1 + 1e-6) + kSpineTolerance + 1e-9;
   std::vector<Target> targets;
   collect_drawn_shapes(scene.root, "black", targets);
 
@@ -85,7 +130,8 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
     PathData path = element_geometry(scene, *element);
     if (path.segments.empty()) continue;
     const Mat3 world = world_transform(scene, target.id);
-    if (!boxes_meet(path_bounds(transform_path(path, world)), area_box)) continue;
+    const Rect box = path_bounds(transform_path(path, world));
+    if (!boxes_meet(box, area_box) || !spine_reaches(spine, box, reach)) continue;
     const std::optional<Mat3> into = renderer::inverse_of(world);
     if (!into) continue;
     jobs.push_back({target.id, std::move(path), transform_path(area, *into), is_evenodd(*element),

@@ -51,5 +51,18 @@ TEST(EraseStroke, cuts_removes_and_passes_over_in_one_step) {
   EXPECT_EQ(f.scene.history.size(), steps);
 }
 
+TEST(EraseStroke, shapes_just_within_reach_are_cut) {
+  // A diagonal stroke whose area's box covers both rects; only the one whose
+  // corner comes within the eraser's radius of the stroke is cut.
+  SceneFixture f(R"svg(<rect id="near" x="56" y="36" width="30" height="10"/><rect id="away" x="0" y="60" width="20" height="30"/>)svg");
+  std::vector<Point> stroke;
+  for (int i = 0; i <= 50; ++i) stroke.push_back({i * 2.0, i * 2.0});
+  const EraseStrokeResult r = erase_stroke(f.scene, stroke, 20);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.changed.size(), 1u);
+  EXPECT_EQ(testing::by_element_id(f.scene.root, "near")->tag, "path");
+  EXPECT_EQ(testing::by_element_id(f.scene.root, "away")->tag, "rect");
+}
+
 }  // namespace
 }  // namespace svgscene
