@@ -2,8 +2,9 @@
 // bytes are read as SVG, made to conform to the layer model, and the commands
 // that read document data run over its first elements: the swatch library
 // and tombs, the swatch sync, the selection record, stacking, alignment,
-// grouping and ungrouping. Undoing every step must give back the document
-// the conformance pass left.
+// grouping and ungrouping, the path effects, compound paths, masks and the
+// eraser. Undoing every step must give back the document the conformance
+// pass left.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +14,17 @@
 
 #include "vector-engine/commands/align_distribute.h"
 #include "vector-engine/commands/layers.h"
+#include "vector-engine/commands/offset_path.h"
+#include "vector-engine/commands/path_effect_commands.h"
+#include "vector-engine/commands/round_corners.h"
+#include "vector-engine/commands/vector_eraser.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/commands/swatch_library.h"
 #include "vector-engine/commands/swatch_sync.h"
 #include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/objects/clipping_masks.h"
+#include "vector-engine/objects/compound_paths.h"
 #include "vector-engine/objects/grouping.h"
 #include "vector-engine/scene/scene.h"
 
@@ -64,6 +71,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     svgscene::group(scene, still, layers.back().id, "fuzz_group");
   }
   (void)svgscene::selected_panel_json(scene, scene.selection, true);
+
+  auto present = [&] {
+    std::vector<std::uint64_t> still;
+    for (std::uint64_t id : ids) {
+      if (scene.find(id) != nullptr) still.push_back(id);
+    }
+    return still;
+  };
+  const svgscene::IdSource fresh = svgscene::id_source(svgscene::make_id_allocator(scene));
+  svgscene::offset_path(scene, present(), "round", fresh, 2);
+  svgscene::roughen_selection(scene, present(), fresh, 4, 1, 7);
+  svgscene::trim_selection(scene, present(), fresh, 0.2, 0.7, true);
+  svgscene::hatch_selection(scene, present(), fresh, 30, 5, 1);
+  svgscene::pattern_along_selection(scene, present(), fresh, 2, 3, 8, 1, 2);
+  svgscene::round_corners(scene, present(), 3);
+  svgscene::erase_stroke(scene, {{0, 0}, {40, 30}, {80, 10}}, 10);
+  if (const std::vector<std::uint64_t> still = present(); still.size() >= 2) {
+    const svgscene::CompoundResult compound = svgscene::compound_make(scene, still, fresh());
+    if (compound.ok) svgscene::compound_release(scene, compound.node_id, {fresh(), fresh(), fresh(), fresh()});
+  }
+  if (const std::vector<std::uint64_t> still = present(); still.size() >= 2) {
+    const svgscene::MaskResult mask = svgscene::clip_make(scene, still, fresh(), fresh());
+    if (mask.ok) svgscene::clip_release(scene, mask.group_node_id);
+  }
 
   while (scene.position > 0) scene.undo();
   if (scene.to_xml() != conformed) std::abort();

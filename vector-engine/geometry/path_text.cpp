@@ -1,6 +1,7 @@
 #include "vector-engine/geometry/path_text.h"
 
 #include "platform/numbers.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace svgscene {
 
@@ -53,16 +54,20 @@ bool read_flag(std::string_view text, std::size_t& p, bool* out) {
 
 Point reflect(Point control, Point about) { return {2 * about.x - control.x, 2 * about.y - control.y}; }
 
-void append_number(std::string& out, double value) {
+using NumberText = std::string (*)(double);
+
+std::string six_digits(double value) {
   if (value == 0) value = 0;  // no "-0"
-  out += platform::format_general(value, 6);
+  return platform::format_general(value, 6);
 }
 
-void append_point(std::string& out, Point p) {
+void append_number(std::string& out, double value, NumberText format) { out += format(value); }
+
+void append_point(std::string& out, Point p, NumberText format) {
   out += ' ';
-  append_number(out, p.x);
+  append_number(out, p.x, format);
   out += ' ';
-  append_number(out, p.y);
+  append_number(out, p.y, format);
 }
 
 class PathReader {
@@ -221,38 +226,38 @@ bool read_number(std::string_view text, std::size_t& position, double* out) {
 
 PathData parse_path_data(std::string_view text) { return PathReader(text).run(); }
 
-std::string write_path_data(const PathData& path) {
+static std::string write_path_data(const PathData& path, NumberText format) {
   std::string out;
   for (const PathSegment& seg : path.segments) {
     if (!out.empty()) out += ' ';
     switch (seg.kind) {
       case SegmentKind::move:
         out += 'M';
-        append_point(out, seg.p0);
+        append_point(out, seg.p0, format);
         break;
       case SegmentKind::line:
         out += 'L';
-        append_point(out, seg.p0);
+        append_point(out, seg.p0, format);
         break;
       case SegmentKind::quad:
         out += 'Q';
-        append_point(out, seg.p0);
-        append_point(out, seg.p1);
+        append_point(out, seg.p0, format);
+        append_point(out, seg.p1, format);
         break;
       case SegmentKind::cubic:
         out += 'C';
-        append_point(out, seg.p0);
-        append_point(out, seg.p1);
-        append_point(out, seg.p2);
+        append_point(out, seg.p0, format);
+        append_point(out, seg.p1, format);
+        append_point(out, seg.p2, format);
         break;
       case SegmentKind::arc:
         out += 'A';
-        append_point(out, {seg.rx, seg.ry});
+        append_point(out, {seg.rx, seg.ry}, format);
         out += ' ';
-        append_number(out, seg.rotation);
+        append_number(out, seg.rotation, format);
         out += seg.large_arc ? " 1" : " 0";
         out += seg.sweep ? " 1" : " 0";
-        append_point(out, seg.p0);
+        append_point(out, seg.p0, format);
         break;
       case SegmentKind::close:
         out += 'Z';
@@ -261,6 +266,10 @@ std::string write_path_data(const PathData& path) {
   }
   return out;
 }
+
+std::string write_path_data(const PathData& path) { return write_path_data(path, six_digits); }
+
+std::string write_path_data_coords(const PathData& path) { return write_path_data(path, format_coord); }
 
 Mat3 parse_transform(std::string_view text) {
   Mat3 m;

@@ -26,6 +26,9 @@ PathData parse_path_data(std::string_view text);
 
 // "M x y L x y Q ... C ... A rx ry rot large sweep x y Z", numbers as "%.6g".
 std::string write_path_data(const PathData& path);
+// The same form with format_coord numbers: the path data that geometry
+// commands write into documents.
+std::string write_path_data_coords(const PathData& path);
 
 // The product of the list's items, applied right to left; unusable items are
 // skipped and an item without "(" ends the list.

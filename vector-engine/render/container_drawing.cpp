@@ -9,6 +9,7 @@
 
 #include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/geometry/box_mapping.h"
@@ -17,6 +18,7 @@
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/luminance_mask.h"
 #include "vector-engine/render/style_values.h"
+#include "vector-engine/render/text_layout.h"
 #include "vector-engine/scene/ascii_text.h"
 
 namespace svgscene::renderer {
@@ -202,8 +204,21 @@ struct ClipBuilder {
         append_clipped_shape(child, placed, *own_clip);
       }
     } else if (child.kind == ElementKind::text) {
-      ctx.note("text");
+      if (append_text(child, placed)) {
+        ++shapes;
+      } else {
+        ctx.note("text");
+      }
     }
+  }
+
+  // Text clips by its glyph outlines.
+  bool append_text(const Node& text, const Mat3& m) {
+    if (ctx.frame == nullptr || ctx.frame->document == nullptr || !invertible(m)) return false;
+    const std::vector<OutlinePiece> pieces = text_outline_pieces(*ctx.frame->document, text);
+    if (pieces.empty()) return false;
+    for (const OutlinePiece& piece : pieces) append_cairo_path(ctx.canvas, transform_path(parse_path_data(piece.d), m));
+    return true;
   }
 
   // The clipPath element a clip path's child names with its own "clip-path".

@@ -1,0 +1,68 @@
+#include "vector-engine/commands/vector_eraser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_text.h"
+#include "vector-engine/tests/outline_measures.h"
+#include "vector-engine/tests/scene_fixture.h"
+
+namespace svgscene {
+namespace {
+
+using testing::SceneFixture;
+
+TEST(EraseStroke, cuts_removes_and_passes_over_in_one_step) {
+  SceneFixture f(R"svg(<defs><rect id="def" width="100" height="100"/></defs>)svg"
+                 R"svg(<g transform="scale(2)"><rect id="big" x="0" y="0" width="50" height="20" fill="red"/></g>)svg"
+                 R"svg(<circle id="dot" cx="50" cy="20" r="3"/><rect id="hollow" width="100" height="40" fill="none" stroke="black"/>)svg"
+                 R"svg(<rect id="far" x="500" y="500" width="10" height="10"/>)svg");
+  f.scene.selection = {f.id("big"), f.id("far")};
+  const std::string before = f.scene.to_xml();
+  std::vector<Point> stroke;
+  for (int y = -10; y <= 60; y += 2) stroke.push_back({50, double(y)});
+  const EraseStrokeResult r = erase_stroke(f.scene, stroke, 0);  // the default width, 20
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.erased, 1);
+  ASSERT_EQ(r.changed.size(), 1u);
+  EXPECT_EQ(testing::by_element_id(f.scene.root, "dot"), nullptr);
+  const Node* big = testing::by_element_id(f.scene.root, "big");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->tag, "path");
+  EXPECT_EQ(big->attr("fill"), "red");
+  EXPECT_EQ(big->attr("fill-rule"), "evenodd");
+  // In the rect's own units the cut is 10 wide: 50 × 20 less 10 × 20.
+  EXPECT_NEAR(testing::exact_area(parse_path_data(big->attr("d"))), 800, 1);
+  EXPECT_EQ(f.attr("hollow", "fill"), "none");
+  EXPECT_EQ(f.attr("def", "width"), "100");
+  EXPECT_EQ(f.scene.selection, (std::vector<std::uint64_t>{big->id, f.id("far")}));
+
+  const std::string after = f.scene.to_xml();
+  f.scene.undo();
+  EXPECT_EQ(f.scene.to_xml(), before);
+  f.scene.redo();
+  EXPECT_EQ(f.scene.to_xml(), after);
+
+  // A stroke that meets nothing leaves no step.
+  const std::size_t steps = f.scene.history.size();
+  EXPECT_FALSE(erase_stroke(f.scene, {{300, 300}, {320, 300}}, 4).ok);
+  EXPECT_EQ(f.scene.history.size(), steps);
+}
+
+TEST(EraseStroke, shapes_just_within_reach_are_cut) {
+  // A diagonal stroke whose area's box covers both rects; only the one whose
+  // corner comes within the eraser's radius of the stroke is cut.
+  SceneFixture f(R"svg(<rect id="near" x="56" y="36" width="30" height="10"/><rect id="away" x="0" y="60" width="20" height="30"/>)svg");
+  std::vector<Point> stroke;
+  for (int i = 0; i <= 50; ++i) stroke.push_back({i * 2.0, i * 2.0});
+  const EraseStrokeResult r = erase_stroke(f.scene, stroke, 20);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.changed.size(), 1u);
+  EXPECT_EQ(testing::by_element_id(f.scene.root, "near")->tag, "path");
+  EXPECT_EQ(testing::by_element_id(f.scene.root, "away")->tag, "rect");
+}
+
+}  // namespace
+}  // namespace svgscene
