@@ -24,6 +24,10 @@ bool WexoDivuzModel::convertToMode(std::int64_t mode, const WexoDivuzConvertOpti
   return modes_->convertToMode(mode, options, error);
 }
 
+bool WexoDivuzModel::convertToBitDepth(std::int64_t depth, std::string* error) {
+  return modes_->convertToBitDepth(depth, error);
+}
+
 std::vector<std::uint8_t> WexoDivuzModel::colorTable() const { return modes_->colorTable(); }
 
 bool WexoDivuzModel::setColorTable(const std::vector<std::uint8_t>& table, std::string* error) {

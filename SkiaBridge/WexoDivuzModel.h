@@ -831,6 +831,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Convert Mode (modes 0 to 6; any other value is RGB): one step "Convert
   // Mode"; on success the channel view returns to the composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
+  // 8 or 16 bits per channel as one step; the current depth succeeds
+  // without one.
+  bool convertToBitDepth(std::int64_t depth, std::string* error);
 
   // The job types this facade forwards to.
   LayerCommands& layers() { return *layers_; }

@@ -33,6 +33,9 @@ class ModesAndProfiles {
   // One step "Convert Mode"; on success the channel view returns to the
   // composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
+  // 8 or 16; one step "Convert to 8/16 Bits/Channel", none for the current
+  // depth.
+  bool convertToBitDepth(std::int64_t depth, std::string* error);
 
   // Colour tables: 768 bytes, R, G, B per entry; setting one is one step
   // "Color Table".
