@@ -72,6 +72,8 @@ WexoModeCommands& WexoDocManager::mode_commands() { return raster_command_roads_
 
 void WexoDocManager::set_mode_row(const std::string& row) { mode_commands().setModeRow(row); }
 
+void WexoDocManager::set_depth_row(const std::string& row) { mode_commands().setDepthRow(row); }
+
 // ---- After a size or orientation change ----
 
 void WexoDocManager::sync_canvas_size() {

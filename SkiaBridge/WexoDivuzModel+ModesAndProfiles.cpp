@@ -14,6 +14,10 @@ std::string WexoDivuzModel::transitionBlockerForMode(std::int64_t mode) const {
   return modes_->transitionBlockerForMode(mode);
 }
 
+std::string WexoDivuzModel::transitionBlockerBeforeFlatten(std::int64_t mode) const {
+  return modes_->transitionBlockerBeforeFlatten(mode);
+}
+
 bool WexoDivuzModel::modeNeedsFlatten(std::int64_t mode) const { return modes_->modeNeedsFlatten(mode); }
 
 std::int64_t WexoDivuzModel::indexedExactColors() const { return modes_->indexedExactColors(); }

@@ -535,6 +535,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   WexoDivuzSizeInfo sizeInfo() const;
   WexoDivuzSizeInfo sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const;
   std::string transitionBlockerForMode(std::int64_t mode) const;
+  std::string transitionBlockerBeforeFlatten(std::int64_t mode) const;
   bool modeNeedsFlatten(std::int64_t mode) const;
   std::int64_t indexedExactColors() const;
   std::int64_t indexedDefaultExactDepth() const;

@@ -22,6 +22,7 @@
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
+#include "Brenlow/models/settings/separation_settings.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
@@ -156,14 +157,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   };
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
   hooks.separationSettings = [](skiabridge::WexoDivuzConvertOptions& options) {
-    const platform::UserDefaults& defaults = platform::UserDefaults::shared();
-    // The conversion clamps each to its range; this only keeps them in 32 bits.
-    const auto stored = [&](const char* key, std::int64_t fallback) {
-      return static_cast<std::int32_t>(std::clamp<std::int64_t>(defaults.get_int_reading(key, fallback), -1, 1000));
-    };
-    options.sepGammaX100 = stored("wexo_sep_gamma", 140);
-    options.sepInkMaximum = stored("wexo_sep_inkmax", 300);
-    options.sepUCAPercent = stored("wexo_sep_uca", 0);
+    applySeparationValues(options, storedSeparationValues(platform::UserDefaults::shared()));
   };
   hooks.documentConverted = [weak] {
     if (auto self = weak.lock()) {

@@ -79,6 +79,16 @@ bool ModesAndProfiles::modeNeedsFlatten(std::int64_t mode) const {
          !photodoc::mode_ops::is_flat_background(*doc);
 }
 
+std::string ModesAndProfiles::transitionBlockerBeforeFlatten(std::int64_t mode) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return "There is no raster document.";
+  std::string blocker = photodoc::mode_ops::transition_blocker(*doc, facade_.history(), mode_of(mode));
+  if (blocker.empty() || facade_.history().open || !modeNeedsFlatten(mode)) return blocker;
+  const bool pair_exists = photodoc::mode_ops::transition_allowed(doc->mode, mode_of(mode),
+                                                                  photodoc::mode_ops::multichannel_count(*doc));
+  return pair_exists ? std::string() : blocker;
+}
+
 std::int64_t ModesAndProfiles::indexedExactColors() const {
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
   return doc ? photodoc::indexed_exact_colors(*doc) : -2;

@@ -27,6 +27,10 @@ class ModesAndProfiles {
   // "There is no raster document." without one; empty when allowed.
   std::string transitionBlockerForMode(std::int64_t mode) const;
   bool modeNeedsFlatten(std::int64_t mode) const;
+  // What flattening first would not cure: an open step, or a pair of modes
+  // that does not convert at all. Empty when the conversion may start once
+  // the document is flat.
+  std::string transitionBlockerBeforeFlatten(std::int64_t mode) const;
   // -2 and -1 without a document.
   std::int64_t indexedExactColors() const;
   std::int64_t indexedDefaultExactDepth() const;
