@@ -74,6 +74,8 @@ void WexoDocManager::set_mode_row(const std::string& row) { mode_commands().setM
 
 void WexoDocManager::set_depth_row(const std::string& row) { mode_commands().setDepthRow(row); }
 
+void WexoDocManager::show_separation_setup() { raster_command_roads_->showSeparationSetup(); }
+
 // ---- After a size or orientation change ----
 
 void WexoDocManager::sync_canvas_size() {

@@ -18,6 +18,10 @@
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoBitmapToGrayDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoIndexedColorDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -156,6 +160,42 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
     box.exec();
   };
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
+  // Each dialog closes before its conversion runs.
+  const auto close = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.bitmapDialog = [weak, close](double dpi, bool hasPattern,
+                                     std::function<void(const WexoBitmapConversionValues&)> apply) {
+    auto dialog = std::make_shared<WexoBitmapConversionDialog>(
+        dpi, hasPattern,
+        [close, apply](const WexoBitmapConversionValues& values) {
+          close();
+          apply(values);
+        },
+        close);
+    return present(weak, new WexoBitmapConversionDialogWidget(std::move(dialog)), "Bitmap", nullptr);
+  };
+  hooks.bitmapToGrayDialog = [weak, close](std::int64_t maximum, std::function<void(std::int64_t)> apply) {
+    auto dialog = std::make_shared<WexoBitmapToGrayDialog>(
+        maximum,
+        [close, apply](std::int64_t ratio) {
+          close();
+          apply(ratio);
+        },
+        close);
+    return present(weak, new WexoBitmapToGrayDialogWidget(std::move(dialog)), "Bitmap to Gray Scale", nullptr);
+  };
+  hooks.indexedDialog = [weak, close](std::int64_t count, std::int64_t depth,
+                                      std::function<void(const WexoIndexedColorValues&)> apply) {
+    auto dialog = std::make_shared<WexoIndexedColorDialog>(
+        count, depth,
+        [close, apply](const WexoIndexedColorValues& values) {
+          close();
+          apply(values);
+        },
+        close);
+    return present(weak, new WexoIndexedColorDialogWidget(std::move(dialog)), "Indexed Color", nullptr);
+  };
   hooks.separationSettings = [](skiabridge::WexoDivuzConvertOptions& options) {
     applySeparationValues(options, storedSeparationValues(platform::UserDefaults::shared()));
   };
@@ -167,6 +207,14 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   };
   modeCommands_ = WexoModeCommands::create(std::move(hooks));
   return *modeCommands_;
+}
+
+void WexoRasterCommandRoads::showSeparationSetup() {
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  auto dialog = std::make_shared<WexoSeparationSetupDialog>(platform::UserDefaults::shared(), [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  });
+  present(weak, new WexoSeparationSetupDialogWidget(std::move(dialog)), "Separation Setup", nullptr);
 }
 
 namespace {
