@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -21,6 +20,7 @@
 #include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapToGrayDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoIndexedColorDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoModePromptWidget.h"
 #include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
@@ -138,19 +138,19 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoModeCommands::Hooks hooks;
   hooks.frame = frame().hooks();
-  hooks.ask = [weak](const std::string& title, const std::string& text, const std::string& confirm,
-                     std::function<void()> confirmed) {
-    auto self = weak.lock();
-    if (!self) return false;
-    if (self->aux_dialog && !self->aux_dialog->didClose()) return false;
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text));
-    QPushButton* yes = box.addButton(QString::fromStdString(confirm), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(yes);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    if (box.clickedButton() == yes) confirmed();
-    return true;
+  hooks.ask = [weak](const WexoModePrompt& prompt, std::function<void()> confirmed) {
+    // The question closes before what it confirms runs.
+    const auto close = [weak] {
+      if (auto self = weak.lock()) self->close_aux_dialog();
+    };
+    auto* widget = new WexoModePromptWidget(
+        prompt,
+        [close, confirmed] {
+          close();
+          confirmed();
+        },
+        close);
+    return present(weak, widget, prompt.title.c_str(), nullptr);
   };
   hooks.alert = [](const std::string& message, const std::string& informative) {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),

@@ -28,9 +28,8 @@ class ModeCommandsTest : public ::testing::Test {
     hooks.frame.recordStep = [this](const std::string& tool, const nlohmann::json& args, const std::string& label,
                                     bool) { recorded.push_back({{"tool", tool}, {"args", args}, {"label", label}}); };
     hooks.frame.reportError = [this](const std::string& text) { errors.push_back(text); };
-    hooks.ask = [this](const std::string& title, const std::string& text, const std::string&,
-                       std::function<void()> confirmed) {
-      questions.push_back(title + ": " + text);
+    hooks.ask = [this](const WexoModePrompt& prompt, std::function<void()> confirmed) {
+      questions.push_back(prompt.title + ": " + prompt.text());
       if (answer) confirmed();
       return true;
     };

@@ -81,13 +81,17 @@ nlohmann::json WexoModeCommands::modeConversionArgs(std::int64_t mode,
   return args;
 }
 
-std::string WexoModeCommands::flattenPromptText(std::int64_t mode, std::int64_t layerCount,
-                                                bool discardsAlphaChannels) {
-  std::string text = "Changing the mode to " + modeTitle(mode) + " requires a single flattened layer. ";
-  text += layerCount == 1 ? "This document has 1 layer." : "This document has " + std::to_string(layerCount) + " layers.";
-  if (discardsAlphaChannels) text += " Alpha channels will be discarded.";
-  text += " Undo (Ctrl+Z) restores the layers.";
-  return text;
+WexoModePrompt WexoModeCommands::flattenPrompt(std::int64_t mode, std::int64_t layerCount,
+                                              bool discardsAlphaChannels) {
+  WexoModePrompt prompt;
+  prompt.title = "Flatten Image";
+  prompt.message = "Changing the mode to " + modeTitle(mode) + " requires a single flattened layer. ";
+  prompt.message +=
+      layerCount == 1 ? "This document has 1 layer." : "This document has " + std::to_string(layerCount) + " layers.";
+  if (discardsAlphaChannels) prompt.notes.push_back("Alpha channels will be discarded.");
+  prompt.footnote = "Undo (Ctrl+Z) restores the layers.";
+  prompt.confirm = "Flatten";
+  return prompt;
 }
 
 std::shared_ptr<skiabridge::WexoDivuzModel> WexoModeCommands::documentModel() const {
@@ -111,7 +115,7 @@ void WexoModeCommands::setMode(std::int64_t mode) {
   const bool discards = (mode == kBitmap || mode == kIndexed) && model->alphaChannelCount() > 0;
   std::weak_ptr<WexoModeCommands> weak = weak_from_this();
   if (hooks_.ask)
-    hooks_.ask("Flatten Image", flattenPromptText(mode, model->layerCount(), discards), "Flatten", [weak, mode] {
+    hooks_.ask(flattenPrompt(mode, model->layerCount(), discards), [weak, mode] {
       if (auto self = weak.lock()) self->flattenThenConvert(mode);
     });
 }
@@ -225,11 +229,11 @@ void WexoModeCommands::convertMode(std::int64_t mode) {
         if (auto again = weak.lock()) again->runModeConversion(mode, defaults);
       });
     };
-    if (hooks_.ask)
-      hooks_.ask("Grayscale",
-                 "Changing the mode to Grayscale discards the color information of " + model->modeName() +
-                     ". Undo (Ctrl+Z) restores it.",
-                 "OK", confirmed);
+    WexoModePrompt prompt;
+    prompt.title = "Grayscale";
+    prompt.message = "Changing the mode to Grayscale discards the color information of " + model->modeName() +
+                     ". Undo (Ctrl+Z) restores it.";
+    if (hooks_.ask) hooks_.ask(prompt, confirmed);
     return;
   }
   skiabridge::WexoDivuzConvertOptions options = defaults;

@@ -16,6 +16,7 @@
 
 #include "Brenlow/models/dialogs/WexoBitmapConversionDialog.h"
 #include "Brenlow/models/dialogs/WexoIndexedColorDialog.h"
+#include "Brenlow/models/dialogs/WexoModePrompt.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 
@@ -26,11 +27,10 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
   struct Hooks {
     // The raster command frame's hooks (facade, recorder, Errors window).
     WexoRasterCommand::Hooks frame;
-    // A question with a confirm button; `confirmed` runs only on confirm.
-    // False when another dialog is open (it is brought forward instead).
-    std::function<bool(const std::string& title, const std::string& text, const std::string& confirm,
-                       std::function<void()> confirmed)>
-        ask;
+    // A question with a confirm button; `confirmed` runs only on confirm,
+    // after the question closed. False when another dialog is open (it is
+    // brought forward instead).
+    std::function<bool(const WexoModePrompt& prompt, std::function<void()> confirmed)> ask;
     // A warning with one OK button.
     std::function<void(const std::string& message, const std::string& informative)> alert;
     // The target's dialog in the window's floating dialog; `apply` runs
@@ -60,8 +60,11 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
   static std::string modeWord(std::int64_t mode);
   // The recorded arguments of a conversion.
   static nlohmann::json modeConversionArgs(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options);
-  // The flatten prompt's text.
-  static std::string flattenPromptText(std::int64_t mode, std::int64_t layerCount, bool discardsAlphaChannels);
+  // The flatten prompt, and its lines as one text.
+  static WexoModePrompt flattenPrompt(std::int64_t mode, std::int64_t layerCount, bool discardsAlphaChannels);
+  static std::string flattenPromptText(std::int64_t mode, std::int64_t layerCount, bool discardsAlphaChannels) {
+    return flattenPrompt(mode, layerCount, discardsAlphaChannels).text();
+  }
 
   // The menu row's id ("bitmap" ... "lab-color", "multichannel"); unknown
   // ids do nothing.

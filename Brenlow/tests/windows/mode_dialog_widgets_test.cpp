@@ -16,7 +16,9 @@
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoIndexedColorDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoModePromptWidget.h"
 #include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
+#include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -138,6 +140,21 @@ TEST(ModeDialogWidgets, separation_setup_refuses_a_value_and_reset_refills_the_f
   footer(widget)->okButton()->click();
   EXPECT_EQ(done, 1);
   EXPECT_EQ(defaults.get_json("wexo_sep_gamma"), 180);
+}
+
+TEST(ModeDialogWidgets, the_flatten_prompt_names_the_discarded_alpha_channels_and_confirms_with_flatten) {
+  ensure_qt_test_application();
+  int flattened = 0, cancelled = 0;
+  WexoModePromptWidget widget(WexoModeCommands::flattenPrompt(2, 3, true), [&] { ++flattened; }, [&] { ++cancelled; });
+  EXPECT_TRUE(label_starting(widget, "Changing the mode to Indexed Color requires a single flattened layer. This "
+                                     "document has 3 layers."));
+  EXPECT_TRUE(label_starting(widget, "Alpha channels will be discarded."));
+  EXPECT_TRUE(label_starting(widget, "Undo (Ctrl+Z) restores the layers."));
+  look(widget);
+  ASSERT_EQ(footer(widget)->okButton()->text(), "Flatten");
+  footer(widget)->okButton()->click();
+  EXPECT_EQ(flattened, 1);
+  EXPECT_EQ(cancelled, 0);
 }
 
 }  // namespace
