@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <span>
@@ -31,7 +30,6 @@ void free_icc_row_ctx(IccRowCtx* ctx) { delete ctx; }
 namespace {
 
 // A conversion buffer never holds more than this, whatever the image size.
-constexpr std::size_t kBandBufferBytes = 8388608;
 constexpr std::size_t kPreviewChunk = 4096;
 
 std::vector<std::uint8_t> make_srgb_bytes() {
@@ -111,66 +109,72 @@ bool open_profiles(const std::vector<std::uint8_t>& source_icc, const std::vecto
   return true;
 }
 
-// Rows per band: bounded by the buffer, and small enough that every worker
-// gets several bands.
-int band_rows(std::int32_t rows, std::int32_t cols, std::size_t bytes_per_pixel) {
-  const std::size_t by_buffer = std::max<std::size_t>(1, kBandBufferBytes / (bytes_per_pixel * cols));
-  const int workers = std::max(1, platform::worker_count());
-  const std::size_t by_workers = std::max<std::size_t>(1, (static_cast<std::size_t>(rows) + 4 * workers - 1) / (4 * workers));
-  return static_cast<int>(std::min({static_cast<std::size_t>(rows), by_buffer, by_workers}));
+// Rows are converted in place through one interleaved buffer per band, all
+// of them allocated before the first row changes: once converting starts
+// nothing can fail, so a refusal leaves layer and twins as they were.
+constexpr std::size_t kChunkBytes = 2 << 20;
+// Buffers come as 8-bit planes of this width, whose rows then lie back to
+// back: through the application's plane memory, and at no cost of zeroing.
+constexpr std::int32_t kBufferLane = 16384;
+
+struct BandBuffers {
+  platform::BandPlan plan;
+  int chunk_rows = 1;
+  std::vector<Plane8> blocks;
+};
+
+bool make_buffers(std::int32_t rows, std::int32_t cols, std::size_t sample_bytes, BandBuffers& out) {
+  out.plan = platform::plan_bands(rows, 1, std::max(1, platform::worker_count()));
+  const std::size_t row_bytes = static_cast<std::size_t>(cols) * 3 * sample_bytes;
+  out.chunk_rows = static_cast<int>(std::clamp<std::size_t>(kChunkBytes / row_bytes, 1, out.plan.band_length));
+  const std::size_t bytes = row_bytes * static_cast<std::size_t>(out.chunk_rows);
+  const auto lanes = static_cast<std::int32_t>((bytes + kBufferLane - 1) / kBufferLane);
+  for (int i = 0; i < out.plan.bands; ++i) {
+    Plane8 block = Plane8::allocate_unwritten(lanes, kBufferLane);
+    if (!block.has_data() || block.stride != kBufferLane) return false;
+    out.blocks.push_back(std::move(block));
+  }
+  return true;
 }
 
-// Runs the transform over every band of `rows`; `interleave(row, buf)` and
-// `split(row, buf)` move one row between the planes and the buffer.
-template <typename Sample, typename Interleave, typename Split>
-bool run_bands(void* transform, std::int32_t rows, std::int32_t cols, Interleave interleave, Split split) {
-  const int length = band_rows(rows, cols, 3 * sizeof(Sample));
-  const platform::BandPlan plan = platform::bands_of_length(rows, length);
-  std::atomic<bool> failed{false};
+// `row(k, r)` is row r of colour plane k, of `Sample`s.
+template <typename Sample, typename Row>
+void convert_in_place(void* transform, std::int32_t rows, std::int32_t cols, BandBuffers& buffers, Row row) {
   const std::size_t row_samples = static_cast<std::size_t>(cols) * 3;
-  platform::parallel_bands(rows, plan, [&](int first, int last) {
-    if (failed.load(std::memory_order_relaxed)) return;
-    const std::size_t samples = row_samples * static_cast<std::size_t>(last - first);
-    std::unique_ptr<Sample[]> buffer(new (std::nothrow) Sample[samples]);
-    if (!buffer) {
-      failed = true;
-      return;
+  platform::parallel_bands(rows, buffers.plan, [&](int first, int last) {
+    auto* buffer = reinterpret_cast<Sample*>(buffers.blocks[static_cast<std::size_t>(first / buffers.plan.band_length)].data);
+    for (int top = first; top < last; top += buffers.chunk_rows) {
+      const int count = std::min(buffers.chunk_rows, last - top);
+      for (int r = 0; r < count; ++r) {
+        const Sample *pr = row(0, top + r), *pg = row(1, top + r), *pb = row(2, top + r);
+        Sample* out = buffer + row_samples * r;
+        for (std::int32_t c = 0; c < cols; ++c) {
+          out[3 * c] = pr[c];
+          out[3 * c + 1] = pg[c];
+          out[3 * c + 2] = pb[c];
+        }
+      }
+      lcms::run(transform, buffer, buffer, static_cast<std::uint32_t>(row_samples / 3 * count));
+      for (int r = 0; r < count; ++r) {
+        Sample *pr = row(0, top + r), *pg = row(1, top + r), *pb = row(2, top + r);
+        const Sample* in = buffer + row_samples * r;
+        for (std::int32_t c = 0; c < cols; ++c) {
+          pr[c] = in[3 * c];
+          pg[c] = in[3 * c + 1];
+          pb[c] = in[3 * c + 2];
+        }
+      }
     }
-    for (int r = first; r < last; ++r) interleave(r, buffer.get() + row_samples * (r - first));
-    lcms::run(transform, buffer.get(), buffer.get(), static_cast<std::uint32_t>(samples / 3));
-    for (int r = first; r < last; ++r) split(r, buffer.get() + row_samples * (r - first));
   });
-  return !failed.load();
 }
 
 bool convert_8bit(PixelLayer& layer, void* transform, std::string* error) {
   const std::int32_t rows = layer.planes[0].rows, cols = layer.planes[0].cols;
-  std::array<Plane8, 3> next;
-  for (int k = 0; k < 3; ++k) {
-    next[k] = Plane8::allocate_unwritten(rows, cols, layer.planes[k].channels);
-    if (!next[k].has_data()) return platform::refuse(error, "Not enough memory to convert the layer's colours.");
-  }
-  const Plane8* src[3] = {&layer.planes[0], &layer.planes[1], &layer.planes[2]};
-  const bool done = run_bands<std::uint8_t>(
-      transform, rows, cols,
-      [&](int r, std::uint8_t* buf) {
-        const std::uint8_t *pr = src[0]->row(r), *pg = src[1]->row(r), *pb = src[2]->row(r);
-        for (std::int32_t c = 0; c < cols; ++c) {
-          buf[3 * c] = pr[c];
-          buf[3 * c + 1] = pg[c];
-          buf[3 * c + 2] = pb[c];
-        }
-      },
-      [&](int r, const std::uint8_t* buf) {
-        std::uint8_t *pr = next[0].row_to_write(r), *pg = next[1].row_to_write(r), *pb = next[2].row_to_write(r);
-        for (std::int32_t c = 0; c < cols; ++c) {
-          pr[c] = buf[3 * c];
-          pg[c] = buf[3 * c + 1];
-          pb[c] = buf[3 * c + 2];
-        }
-      });
-  if (!done) return platform::refuse(error, "Not enough memory to convert the layer's colours.");
-  for (int k = 0; k < 3; ++k) layer.planes[k] = std::move(next[k]);
+  BandBuffers buffers;
+  if (!make_buffers(rows, cols, 1, buffers))
+    return platform::refuse(error, "Not enough memory to convert the layer's colours.");
+  convert_in_place<std::uint8_t>(transform, rows, cols, buffers,
+                                 [&](int k, int r) { return layer.planes[static_cast<std::size_t>(k)].row(r); });
   return true;
 }
 
@@ -179,32 +183,11 @@ bool convert_16bit(PixelLayer& layer, void* transform, std::string* error) {
   for (int k = 0; k < 3; ++k)
     if (!layer.deep_planes[k].has_data() || layer.deep_planes[k].rows != rows || layer.deep_planes[k].cols != cols)
       return platform::refuse(error, "The layer's 16-bit planes do not mirror its 8-bit ones.");
-  std::array<Plane16, 3> next;
-  for (int k = 0; k < 3; ++k) {
-    next[k] = Plane16::allocate(rows, cols);
-    if (!next[k].has_data()) return platform::refuse(error, "Not enough memory to convert the layer's colours.");
-  }
-  const Plane16* src[3] = {&layer.deep_planes[0], &layer.deep_planes[1], &layer.deep_planes[2]};
-  const bool done = run_bands<std::uint16_t>(
-      transform, rows, cols,
-      [&](int r, std::uint16_t* buf) {
-        const std::uint16_t *pr = src[0]->row(r), *pg = src[1]->row(r), *pb = src[2]->row(r);
-        for (std::int32_t c = 0; c < cols; ++c) {
-          buf[3 * c] = pr[c];
-          buf[3 * c + 1] = pg[c];
-          buf[3 * c + 2] = pb[c];
-        }
-      },
-      [&](int r, const std::uint16_t* buf) {
-        std::uint16_t *pr = next[0].row(r), *pg = next[1].row(r), *pb = next[2].row(r);
-        for (std::int32_t c = 0; c < cols; ++c) {
-          pr[c] = buf[3 * c];
-          pg[c] = buf[3 * c + 1];
-          pb[c] = buf[3 * c + 2];
-        }
-      });
-  if (!done) return platform::refuse(error, "Not enough memory to convert the layer's colours.");
-  for (int k = 0; k < 3; ++k) layer.deep_planes[k] = std::move(next[k]);
+  BandBuffers buffers;
+  if (!make_buffers(rows, cols, 2, buffers))
+    return platform::refuse(error, "Not enough memory to convert the layer's colours.");
+  convert_in_place<std::uint16_t>(transform, rows, cols, buffers,
+                                  [&](int k, int r) { return layer.deep_planes[static_cast<std::size_t>(k)].row(r); });
   layer.proxy_from_deep(IRect{0, 0, rows, cols});
   return true;
 }

@@ -28,8 +28,8 @@ using IccRowCtxPtr = std::unique_ptr<IccRowCtx, IccRowCtxDeleter>;
 // The layer's first three colour planes, read as R, G and B, at 16 bits
 // through its twins when they mirror the planes, else at 8 bits. Alpha is
 // left alone. A layer with fewer than three planes or no pixels succeeds
-// unchanged. The converted planes replace the old ones only when every
-// band succeeded: on failure layer and twins are as they were.
+// unchanged. Rows convert in place in bands on the worker pool, once all
+// the bands' buffers are held: on failure layer and twins are as they were.
 bool convert_profile(PixelLayer& layer, const std::vector<std::uint8_t>& source_icc,
                      const std::vector<std::uint8_t>& dest_icc, std::string* error = nullptr);
 

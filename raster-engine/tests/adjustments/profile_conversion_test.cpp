@@ -176,14 +176,18 @@ TEST(ProfileConversion, a_failed_conversion_leaves_layer_and_twins_unchanged) {
   const std::vector<std::uint8_t> before = samples_of(*layer);
   const std::vector<std::uint8_t> deep_before = samples_of(*deep);
   const std::vector<std::uint16_t> twins_before = deep_samples_of(*deep);
-  g_allowed = 2;
+  g_allowed = 0;
   set_plane_allocator(failing_allocate, failing_release);
   std::string error;
   const bool converted = convert_profile(*layer, {}, profiles::wide_gamut_profile_bytes(), &error);
+  const bool deep_converted = convert_profile(*deep, {}, profiles::wide_gamut_profile_bytes());
   set_plane_allocator(nullptr, nullptr);
   EXPECT_FALSE(converted);
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(deep_converted);
+  EXPECT_EQ(error, "Not enough memory to convert the layer's colours.");
   EXPECT_EQ(samples_of(*layer), before);
+  EXPECT_EQ(samples_of(*deep), deep_before);
+  EXPECT_EQ(deep_samples_of(*deep), twins_before);
 
   // Twins that do not mirror the planes send the layer down the 8-bit road,
   // which leaves the twins as they were.
