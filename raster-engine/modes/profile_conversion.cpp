@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
-#include <span>
 
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
@@ -29,7 +27,7 @@ void free_icc_row_ctx(IccRowCtx* ctx) { delete ctx; }
 
 namespace {
 
-// A conversion buffer never holds more than this, whatever the image size.
+// Pixels per preview chunk: the chunk's buffer lives on the stack.
 constexpr std::size_t kPreviewChunk = 4096;
 
 std::vector<std::uint8_t> make_srgb_bytes() {
