@@ -120,6 +120,20 @@ TEST_F(ModesAndProfilesTest, convert_mode_hands_the_channel_view_back_to_the_com
   EXPECT_EQ(canvas->compositor.channel_mask(), -1);
 }
 
+TEST_F(ModesAndProfilesTest, flattening_first_clears_only_the_need_for_one_layer) {
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(2), "There is no raster document.");
+  open(3);
+  std::string error;
+  ASSERT_NE(model_->newLayer("", "normal", 255, &error), 0u) << error;
+  EXPECT_TRUE(modes().modeNeedsFlatten(2));
+  EXPECT_FALSE(modes().transitionBlockerForMode(2).empty()) << "not flat yet";
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(2), "") << "RGB converts to Indexed once flat";
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(0), "RGB \u2192 Bitmap is not a supported conversion");
+  ASSERT_TRUE(modes().convertToMode(4, {}, &error)) << error;
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(0), "CMYK \u2192 Bitmap is not a supported conversion");
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(6), "");
+}
+
 TEST_F(ModesAndProfilesTest, bit_depth_converts_as_one_step_and_undoes_exactly) {
   std::string error;
   EXPECT_FALSE(modes().convertToBitDepth(16, &error));
