@@ -72,6 +72,10 @@ WexoModeCommands& WexoDocManager::mode_commands() { return raster_command_roads_
 
 void WexoDocManager::set_mode_row(const std::string& row) { mode_commands().setModeRow(row); }
 
+void WexoDocManager::set_depth_row(const std::string& row) { mode_commands().setDepthRow(row); }
+
+void WexoDocManager::show_separation_setup() { raster_command_roads_->showSeparationSetup(); }
+
 // ---- After a size or orientation change ----
 
 void WexoDocManager::sync_canvas_size() {

@@ -362,6 +362,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // Image ▸ Mode conversions; `row` is the menu row's id.
   brenlow::WexoModeCommands& mode_commands();
   void set_mode_row(const std::string& row);
+  void set_depth_row(const std::string& row);
+  void show_separation_setup();
 
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.

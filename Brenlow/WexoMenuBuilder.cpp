@@ -222,6 +222,14 @@ const std::map<std::string_view, Handler>& handlers() {
                           if (WexoDocManager* c = document_controller(w)) c->set_mode_row(item.row_id);
                         },
                         has_controller};
+    t["x_separation_setup"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                 if (WexoDocManager* c = document_controller(w)) c->show_separation_setup();
+                               },
+                               has_controller};
+    t["x_mode_depth:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                            if (WexoDocManager* c = document_controller(w)) c->set_depth_row(item.row_id);
+                          },
+                          has_controller};
     t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                 if (WexoDocManager* c = document_controller(w)) c->open_filter_gallery();
                               },

@@ -14,6 +14,10 @@ std::string WexoDivuzModel::transitionBlockerForMode(std::int64_t mode) const {
   return modes_->transitionBlockerForMode(mode);
 }
 
+std::string WexoDivuzModel::transitionBlockerBeforeFlatten(std::int64_t mode) const {
+  return modes_->transitionBlockerBeforeFlatten(mode);
+}
+
 bool WexoDivuzModel::modeNeedsFlatten(std::int64_t mode) const { return modes_->modeNeedsFlatten(mode); }
 
 std::int64_t WexoDivuzModel::indexedExactColors() const { return modes_->indexedExactColors(); }
@@ -22,6 +26,10 @@ std::int64_t WexoDivuzModel::indexedDefaultExactDepth() const { return modes_->i
 
 bool WexoDivuzModel::convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error) {
   return modes_->convertToMode(mode, options, error);
+}
+
+bool WexoDivuzModel::convertToBitDepth(std::int64_t depth, std::string* error) {
+  return modes_->convertToBitDepth(depth, error);
 }
 
 std::vector<std::uint8_t> WexoDivuzModel::colorTable() const { return modes_->colorTable(); }

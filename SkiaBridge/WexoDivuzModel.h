@@ -535,6 +535,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   WexoDivuzSizeInfo sizeInfo() const;
   WexoDivuzSizeInfo sizeInfoForRows(std::int64_t rows, std::int64_t cols, double dpi) const;
   std::string transitionBlockerForMode(std::int64_t mode) const;
+  std::string transitionBlockerBeforeFlatten(std::int64_t mode) const;
   bool modeNeedsFlatten(std::int64_t mode) const;
   std::int64_t indexedExactColors() const;
   std::int64_t indexedDefaultExactDepth() const;
@@ -831,6 +832,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Convert Mode (modes 0 to 6; any other value is RGB): one step "Convert
   // Mode"; on success the channel view returns to the composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
+  // 8 or 16 bits per channel as one step; the current depth succeeds
+  // without one.
+  bool convertToBitDepth(std::int64_t depth, std::string* error);
 
   // The job types this facade forwards to.
   LayerCommands& layers() { return *layers_; }

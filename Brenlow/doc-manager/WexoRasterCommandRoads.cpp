@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -18,10 +17,16 @@
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoBitmapToGrayDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoIndexedColorDialogWidget.h"
+#include "Brenlow/dialogs/modes/WexoModePromptWidget.h"
+#include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
+#include "Brenlow/models/settings/separation_settings.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
@@ -133,19 +138,19 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoModeCommands::Hooks hooks;
   hooks.frame = frame().hooks();
-  hooks.ask = [weak](const std::string& title, const std::string& text, const std::string& confirm,
-                     std::function<void()> confirmed) {
-    auto self = weak.lock();
-    if (!self) return false;
-    if (self->aux_dialog && !self->aux_dialog->didClose()) return false;
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text));
-    QPushButton* yes = box.addButton(QString::fromStdString(confirm), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(yes);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    if (box.clickedButton() == yes) confirmed();
-    return true;
+  hooks.ask = [weak](const WexoModePrompt& prompt, std::function<void()> confirmed) {
+    // The question closes before what it confirms runs.
+    const auto close = [weak] {
+      if (auto self = weak.lock()) self->close_aux_dialog();
+    };
+    auto* widget = new WexoModePromptWidget(
+        prompt,
+        [close, confirmed] {
+          close();
+          confirmed();
+        },
+        close);
+    return present(weak, widget, prompt.title.c_str(), nullptr);
   };
   hooks.alert = [](const std::string& message, const std::string& informative) {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
@@ -155,15 +160,44 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
     box.exec();
   };
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
+  // Each dialog closes before its conversion runs.
+  const auto close = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.bitmapDialog = [weak, close](double dpi, bool hasPattern,
+                                     std::function<void(const WexoBitmapConversionValues&)> apply) {
+    auto dialog = std::make_shared<WexoBitmapConversionDialog>(
+        dpi, hasPattern,
+        [close, apply](const WexoBitmapConversionValues& values) {
+          close();
+          apply(values);
+        },
+        close);
+    return present(weak, new WexoBitmapConversionDialogWidget(std::move(dialog)), "Bitmap", nullptr);
+  };
+  hooks.bitmapToGrayDialog = [weak, close](std::int64_t maximum, std::function<void(std::int64_t)> apply) {
+    auto dialog = std::make_shared<WexoBitmapToGrayDialog>(
+        maximum,
+        [close, apply](std::int64_t ratio) {
+          close();
+          apply(ratio);
+        },
+        close);
+    return present(weak, new WexoBitmapToGrayDialogWidget(std::move(dialog)), "Bitmap to Gray Scale", nullptr);
+  };
+  hooks.indexedDialog = [weak, close](std::int64_t count, std::int64_t depth,
+                                      std::function<void(const WexoIndexedColorValues&)> apply) {
+    auto dialog = std::make_shared<WexoIndexedColorDialog>(
+        count, depth,
+        [close, apply](const WexoIndexedColorValues& values) {
+          close();
+          apply(values);
+        },
+        close);
+    return present(weak, new WexoIndexedColorDialogWidget(std::move(dialog)), "Indexed Color", nullptr);
+  };
   hooks.separationSettings = [](skiabridge::WexoDivuzConvertOptions& options) {
-    const platform::UserDefaults& defaults = platform::UserDefaults::shared();
-    // The conversion clamps each to its range; this only keeps them in 32 bits.
-    const auto stored = [&](const char* key, std::int64_t fallback) {
-      return static_cast<std::int32_t>(std::clamp<std::int64_t>(defaults.get_int_reading(key, fallback), -1, 1000));
-    };
-    options.sepGammaX100 = stored("wexo_sep_gamma", 140);
-    options.sepInkMaximum = stored("wexo_sep_inkmax", 300);
-    options.sepUCAPercent = stored("wexo_sep_uca", 0);
+    applySeparationValues(options, storedSeparationValues(platform::UserDefaults::shared()));
   };
   hooks.documentConverted = [weak] {
     if (auto self = weak.lock()) {
@@ -173,6 +207,14 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   };
   modeCommands_ = WexoModeCommands::create(std::move(hooks));
   return *modeCommands_;
+}
+
+void WexoRasterCommandRoads::showSeparationSetup() {
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  auto dialog = std::make_shared<WexoSeparationSetupDialog>(platform::UserDefaults::shared(), [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  });
+  present(weak, new WexoSeparationSetupDialogWidget(std::move(dialog)), "Separation Setup", nullptr);
 }
 
 namespace {

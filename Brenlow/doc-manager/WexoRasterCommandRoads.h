@@ -39,6 +39,8 @@ class WexoRasterCommandRoads {
   WexoImageGeometry& imageGeometry();
   WexoSelectCommands& selectCommands();
   WexoModeCommands& modeCommands();
+  // File ▸ Separation ▸ Separation Setup in the window's floating dialog.
+  void showSeparationSetup();
 
   // The raster clipboard; pastes centre foreign pixels on the visible part
   // of the image. Nothing without a raster document.

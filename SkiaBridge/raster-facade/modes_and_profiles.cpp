@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/set_error.h"
 #include "raster-engine/history/color_table_swap.h"
+#include "raster-engine/history/depth_change.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/modes/color_tables.h"
 #include "raster-engine/modes/mode_conversion.h"
@@ -78,6 +79,16 @@ bool ModesAndProfiles::modeNeedsFlatten(std::int64_t mode) const {
          !photodoc::mode_ops::is_flat_background(*doc);
 }
 
+std::string ModesAndProfiles::transitionBlockerBeforeFlatten(std::int64_t mode) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return "There is no raster document.";
+  std::string blocker = photodoc::mode_ops::transition_blocker(*doc, facade_.history(), mode_of(mode));
+  if (blocker.empty() || facade_.history().open || !modeNeedsFlatten(mode)) return blocker;
+  const bool pair_exists = photodoc::mode_ops::transition_allowed(doc->mode, mode_of(mode),
+                                                                  photodoc::mode_ops::multichannel_count(*doc));
+  return pair_exists ? std::string() : blocker;
+}
+
 std::int64_t ModesAndProfiles::indexedExactColors() const {
   const photodoc::DivuzDocument* doc = facade_.divuzDocument();
   return doc ? photodoc::indexed_exact_colors(*doc) : -2;
@@ -97,6 +108,21 @@ bool ModesAndProfiles::convertToMode(std::int64_t mode, const WexoDivuzConvertOp
   if (!photodoc::mode_ops::convert_mode(*doc, facade_.history(), target, wexo_convert_options(options), &message))
     return platform::refuse(error, message.empty() ? "The mode conversion was refused." : message);
   facade_.channelsAndMasks().returnToComposite();
+  return true;
+}
+
+bool ModesAndProfiles::convertToBitDepth(std::int64_t depth, std::string* error) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "No raster document.");
+  if (depth != 8 && depth != 16) return platform::refuse(error, "Depth must be 8 or 16 bits per channel.");
+  if (doc->depth == depth) return true;
+  std::string message;
+  if (!photodoc::convert_bit_depth(*doc, facade_.history(), static_cast<std::int32_t>(depth), &message))
+    return platform::refuse(error,
+                            message.empty() ? "The document could not be converted (out of memory?)." : message);
+  // The cached picture holds the old samples; the history's notice does the rest.
+  std::shared_ptr<WexoDivuzCanvas> view = facade_.boundView();
+  if (facade_.canvasShowsDocument(view)) view->divuzDocumentDidChange(0, 0, doc->width, doc->height);
   return true;
 }
 

@@ -27,12 +27,19 @@ class ModesAndProfiles {
   // "There is no raster document." without one; empty when allowed.
   std::string transitionBlockerForMode(std::int64_t mode) const;
   bool modeNeedsFlatten(std::int64_t mode) const;
+  // What flattening first would not cure: an open step, or a pair of modes
+  // that does not convert at all. Empty when the conversion may start once
+  // the document is flat.
+  std::string transitionBlockerBeforeFlatten(std::int64_t mode) const;
   // -2 and -1 without a document.
   std::int64_t indexedExactColors() const;
   std::int64_t indexedDefaultExactDepth() const;
   // One step "Convert Mode"; on success the channel view returns to the
   // composite.
   bool convertToMode(std::int64_t mode, const WexoDivuzConvertOptions& options, std::string* error);
+  // 8 or 16; one step "Convert to 8/16 Bits/Channel", none for the current
+  // depth.
+  bool convertToBitDepth(std::int64_t depth, std::string* error);
 
   // Colour tables: 768 bytes, R, G, B per entry; setting one is one step
   // "Color Table".

@@ -36,10 +36,10 @@ QWidget* makeModeFieldRow(const std::string& label, WexoBinding<std::string> tex
   title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   title->setFixedWidth(static_cast<int>(std::lround(labelWidth)));
   layout->addWidget(title);
-  auto* field = new QLineEdit(QString::fromStdString(text()));
-  field->setAccessibleName(QString::fromStdString(label));
-  field->setFixedWidth(64);
-  QObject::connect(field, &QLineEdit::textEdited, field, [text](const QString& typed) { text(typed.toStdString()); });
+  // A WexoStdField, so a dialog that refills its texts can refresh it.
+  auto* field = new WexoStdField(label, std::move(text), 64, row);
+  field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  field->setPlaceholderText(QString::fromStdString(label));
   layout->addWidget(field);
   if (!suffix.empty()) {
     auto* unit = new QLabel(QString::fromStdString(suffix));

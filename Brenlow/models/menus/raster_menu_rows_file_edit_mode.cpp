@@ -98,16 +98,10 @@ const std::vector<WexoMenuEntry>& raster_mode_rows() {
       return WexoMenuEntry{.id = id, .title = title, .selector = "x_mode_depth:", .gate = g(K::adjustable),
                            .task = "16bit", .isToggle = true};
     };
-    // The options of these two conversions are chosen in dialogs that are
-    // not built; converting without them would choose for the user.
-    WexoMenuEntry bitmap = conversion("bitmap", "Bitmap…", M::Bitmap, 1013, "M3.6", "Bitmap conversion");
-    bitmap.tag = WexoMenuTag::dialog;
-    WexoMenuEntry indexed = conversion("indexed-color", "Indexed Color…", M::Indexed, 1015, "M3.6", "Indexed Color");
-    indexed.tag = WexoMenuTag::dialog;
     return std::vector<WexoMenuEntry>{
-        std::move(bitmap),
+        conversion("bitmap", "Bitmap…", M::Bitmap, 1013, "M3.6", "Bitmap conversion"),
         conversion("gray-scale", "Grayscale", M::Grayscale, 1014, "M3.6", "Grayscale ratio / Discard colours prompt"),
-        std::move(indexed),
+        conversion("indexed-color", "Indexed Color…", M::Indexed, 1015, "M3.6", "Indexed Color"),
         conversion("rgb-color", "RGB Color", M::RGB, 1016, "M3.6", std::nullopt),
         conversion("cmyk-color", "CMYK Color", M::CMYK, 1017, "M3.6", std::nullopt),
         conversion("lab-color", "Lab Color", M::Lab, std::nullopt, "M3.7", std::nullopt),

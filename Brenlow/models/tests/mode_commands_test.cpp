@@ -28,9 +28,8 @@ class ModeCommandsTest : public ::testing::Test {
     hooks.frame.recordStep = [this](const std::string& tool, const nlohmann::json& args, const std::string& label,
                                     bool) { recorded.push_back({{"tool", tool}, {"args", args}, {"label", label}}); };
     hooks.frame.reportError = [this](const std::string& text) { errors.push_back(text); };
-    hooks.ask = [this](const std::string& title, const std::string& text, const std::string&,
-                       std::function<void()> confirmed) {
-      questions.push_back(title + ": " + text);
+    hooks.ask = [this](const WexoModePrompt& prompt, std::function<void()> confirmed) {
+      questions.push_back(prompt.title + ": " + prompt.text());
       if (answer) confirmed();
       return true;
     };
@@ -38,6 +37,26 @@ class ModeCommandsTest : public ::testing::Test {
       alerts.push_back(message + " | " + informative);
     };
     hooks.post = [this](std::function<void()> block) { posted.push_back(std::move(block)); };
+    // The dialogs answer OK with the values they open with.
+    hooks.bitmapDialog = [this](double dpi, bool hasPattern,
+                                std::function<void(const WexoBitmapConversionValues&)> apply) {
+      dialogs.push_back("Bitmap");
+      WexoBitmapConversionDialog dialog(dpi, hasPattern, std::move(apply), nullptr);
+      if (answer) dialog.ok();
+      return true;
+    };
+    hooks.bitmapToGrayDialog = [this](std::int64_t maximum, std::function<void(std::int64_t)> apply) {
+      dialogs.push_back("Bitmap to Gray Scale " + std::to_string(maximum));
+      if (answer) apply(ratio);
+      return true;
+    };
+    hooks.indexedDialog = [this](std::int64_t count, std::int64_t depth,
+                                 std::function<void(const WexoIndexedColorValues&)> apply) {
+      dialogs.push_back("Indexed Color " + std::to_string(count) + " " + std::to_string(depth));
+      WexoIndexedColorDialog dialog(count, depth, std::move(apply), nullptr);
+      if (answer) dialog.ok();
+      return true;
+    };
     hooks.documentConverted = [this] { ++refreshes; };
     commands = WexoModeCommands::create(std::move(hooks));
   }
@@ -51,7 +70,8 @@ class ModeCommandsTest : public ::testing::Test {
   std::shared_ptr<skiabridge::WexoDivuzModel> model;
   std::shared_ptr<WexoModeCommands> commands;
   bool answer = true;
-  std::vector<std::string> questions, alerts, errors;
+  std::int64_t ratio = 1;
+  std::vector<std::string> questions, alerts, errors, dialogs;
   std::vector<nlohmann::json> recorded;
   std::vector<std::function<void()>> posted;
   int refreshes = 0;
@@ -75,6 +95,7 @@ TEST_F(ModeCommandsTest, indexed_of_a_layered_image_flattens_first_then_converts
   EXPECT_EQ(model->modeName(), "RGB");
   run_posted();
   EXPECT_EQ(model->modeName(), "Indexed");
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Indexed Color 2 3"});
   EXPECT_EQ(model->undoLabel(), "Convert Mode");
   ASSERT_EQ(recorded.size(), 2u);
   EXPECT_EQ(recorded[0]["tool"], "bq_layers");
@@ -120,6 +141,54 @@ TEST_F(ModeCommandsTest, refusals_show_the_reason_in_the_errors_window_and_an_al
                        "supported conversion");
   EXPECT_TRUE(recorded.empty());
   EXPECT_EQ(model->modeName(), "RGB");
+}
+
+TEST_F(ModeCommandsTest, a_pair_that_never_converts_is_refused_before_anything_is_flattened) {
+  commands->setModeRow("cmyk-color");
+  std::string error;
+  ASSERT_NE(model->newLayer("", "normal", 255, &error), 0u) << error;
+  const std::int64_t layers = model->layerCount();
+  commands->setModeRow("bitmap");
+  EXPECT_TRUE(questions.empty()) << "no flatten prompt for a refused pair";
+  EXPECT_EQ(model->layerCount(), layers);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "Mode \u25b8 Bitmap | The document could not be converted: CMYK \u2192 Bitmap is not a "
+                       "supported conversion");
+  EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(ModeCommandsTest, bitmap_asks_its_dialog_and_bitmap_to_gray_asks_the_size_ratio) {
+  answer = true;
+  commands->setModeRow("gray-scale");
+  run_posted();
+  ASSERT_EQ(model->modeName(), "Grayscale");
+  commands->setModeRow("bitmap");
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Bitmap"});
+  EXPECT_EQ(model->modeName(), "Bitmap");
+  EXPECT_EQ(recorded.back()["args"], (nlohmann::json{{"target", "bitmap"}, {"method", "threshold50"}, {"output_dpi", 72.0}}));
+
+  ratio = 2;
+  commands->setModeRow("gray-scale");
+  EXPECT_EQ(dialogs.back(), "Bitmap to Gray Scale 16");
+  EXPECT_EQ(model->modeName(), "Bitmap") << "the conversion runs on the next turn";
+  run_posted();
+  EXPECT_EQ(model->modeName(), "Grayscale");
+  EXPECT_EQ(model->cols(), 15);
+  EXPECT_EQ(recorded.back()["args"], (nlohmann::json{{"target", "grayscale"}, {"size_ratio", 2}}));
+  platform::drain_main_queue();
+}
+
+TEST_F(ModeCommandsTest, bit_depth_is_one_unrecorded_step_and_the_same_depth_does_nothing) {
+  commands->setDepthRow("depth-16");
+  EXPECT_EQ(model->bitDepth(), 16);
+  EXPECT_EQ(model->undoLabel(), "Convert to 16 Bits/Channel");
+  EXPECT_EQ(refreshes, 1);
+  commands->setDepthRow("depth-16");
+  EXPECT_EQ(refreshes, 1);
+  commands->setDepthRow("depth-8");
+  EXPECT_EQ(model->bitDepth(), 8);
+  EXPECT_TRUE(recorded.empty());
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST(ModeCommands, recorded_arguments_name_only_what_the_target_reads) {

@@ -101,7 +101,7 @@ TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
       {"rgb-background", "bitmap", false},
       {"rgb-background", "rgb-color", false},
       {"rgb-background", "gray-scale", true},
-      {"rgb-background", "indexed-color", false},
+      {"rgb-background", "indexed-color", true},
       {"rgb-background", "cmyk-color", true},
       {"rgb-background", "lab-color", true},
       {"rgb-background", "split-channels", true},
@@ -146,7 +146,7 @@ TEST(RasterMenuTable, rows_enable_against_fixture_snapshots) {
       {"gray-channel", "filter-gallery", true},
       {"gray-channel", "invert", true},
       {"gray-channel", "levels", false},
-      {"gray-channel", "bitmap", false},
+      {"gray-channel", "bitmap", true},
       {"gray-channel", "delete-channel", true},
       {"gray-channel", "layer-ungroup", true},
       {"gray-channel", "fill", false},
@@ -201,8 +201,7 @@ TEST(RasterMenuTable, rows_that_are_not_wired_stay_disabled_in_every_state) {
   for (const char* id : {"revert", "new-window", "zoom-factor", "smart-object-reveal"}) {
     EXPECT_FALSE(row_enabled_now(id, everything)) << id;
   }
-  // Conversions whose dialogs are not built stay off even where they would
-  // be offered.
+  // The conversions that ask in a dialog are on where they are offered.
   WexoDocState gray = everything;
   gray.mode = photodoc::Mode::Grayscale;
   gray.channelCount = 1;
@@ -211,7 +210,7 @@ TEST(RasterMenuTable, rows_that_are_not_wired_stay_disabled_in_every_state) {
     const WexoMenuEntry* row = WexoMenuGate::entry_with_id(id);
     ASSERT_NE(row, nullptr) << id;
     EXPECT_TRUE(row->gate.evaluate(state)) << id << " is offered from this mode";
-    EXPECT_FALSE(row_enabled_now(id, state)) << id;
+    EXPECT_TRUE(row_enabled_now(id, state)) << id;
   }
   EXPECT_TRUE(WexoMenuEntry::divider("x").is_enabled(WexoDocState::empty()));
   WexoMenuEntry bare{.id = "bare", .title = "Bare"};

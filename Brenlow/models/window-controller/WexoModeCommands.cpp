@@ -4,6 +4,7 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "packages/utilities/logging/QiroLogger.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
 #include "raster-engine/document/mode.h"
 
 namespace brenlow {
@@ -80,13 +81,17 @@ nlohmann::json WexoModeCommands::modeConversionArgs(std::int64_t mode,
   return args;
 }
 
-std::string WexoModeCommands::flattenPromptText(std::int64_t mode, std::int64_t layerCount,
-                                                bool discardsAlphaChannels) {
-  std::string text = "Changing the mode to " + modeTitle(mode) + " requires a single flattened layer. ";
-  text += layerCount == 1 ? "This document has 1 layer." : "This document has " + std::to_string(layerCount) + " layers.";
-  if (discardsAlphaChannels) text += " Alpha channels will be discarded.";
-  text += " Undo (Ctrl+Z) restores the layers.";
-  return text;
+WexoModePrompt WexoModeCommands::flattenPrompt(std::int64_t mode, std::int64_t layerCount,
+                                              bool discardsAlphaChannels) {
+  WexoModePrompt prompt;
+  prompt.title = "Flatten Image";
+  prompt.message = "Changing the mode to " + modeTitle(mode) + " requires a single flattened layer. ";
+  prompt.message +=
+      layerCount == 1 ? "This document has 1 layer." : "This document has " + std::to_string(layerCount) + " layers.";
+  if (discardsAlphaChannels) prompt.notes.push_back("Alpha channels will be discarded.");
+  prompt.footnote = "Undo (Ctrl+Z) restores the layers.";
+  prompt.confirm = "Flatten";
+  return prompt;
 }
 
 std::shared_ptr<skiabridge::WexoDivuzModel> WexoModeCommands::documentModel() const {
@@ -103,12 +108,31 @@ void WexoModeCommands::setMode(std::int64_t mode) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model || mode == model->mode()) return;
   if (!model->modeNeedsFlatten(mode)) return convertMode(mode);
+  // A pair that does not convert at all is refused before anything is
+  // flattened for it.
+  const std::string blocker = model->transitionBlockerBeforeFlatten(mode);
+  if (!blocker.empty()) return block(mode, blocker);
   const bool discards = (mode == kBitmap || mode == kIndexed) && model->alphaChannelCount() > 0;
   std::weak_ptr<WexoModeCommands> weak = weak_from_this();
   if (hooks_.ask)
-    hooks_.ask("Flatten Image", flattenPromptText(mode, model->layerCount(), discards), "Flatten", [weak, mode] {
+    hooks_.ask(flattenPrompt(mode, model->layerCount(), discards), [weak, mode] {
       if (auto self = weak.lock()) self->flattenThenConvert(mode);
     });
+}
+
+void WexoModeCommands::runLater(std::function<void()> block) const {
+  if (hooks_.post) {
+    hooks_.post(std::move(block));
+  } else {
+    block();
+  }
+}
+
+void WexoModeCommands::block(std::int64_t mode, const std::string& blocker) const {
+  const std::string title = modeTitle(mode);
+  utilities::QiroLogger::shared().log("Mode \u25b8 " + title + ": " + blocker, utilities::qirolog_level::Warn);
+  if (hooks_.frame.reportError) hooks_.frame.reportError("Mode \u25b8 " + title + ": " + blocker);
+  if (hooks_.alert) hooks_.alert("Mode \u25b8 " + title, "The document could not be converted: " + blocker);
 }
 
 void WexoModeCommands::flattenThenConvert(std::int64_t mode) {
@@ -150,48 +174,71 @@ void WexoModeCommands::convertMode(std::int64_t mode) {
   std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
   if (!model) return;
   const std::string blocker = model->transitionBlockerForMode(mode);
-  if (!blocker.empty()) {
-    const std::string title = modeTitle(mode);
-    utilities::QiroLogger::shared().log("Mode \u25b8 " + title + ": " + blocker, utilities::qirolog_level::Warn);
-    if (hooks_.frame.reportError) hooks_.frame.reportError("Mode \u25b8 " + title + ": " + blocker);
-    if (hooks_.alert) hooks_.alert("Mode \u25b8 " + title, "The document could not be converted: " + blocker);
-    return;
-  }
-  skiabridge::WexoDivuzConvertOptions options = skiabridge::WexoDivuzModel::defaultConvertOptions();
-  if (mode == kIndexed) {
-    // The Indexed Color dialog's opening state: an exact palette when the
-    // image fits one, else 8 bits adaptive.
-    const std::int64_t exact = model->indexedExactColors();
-    const std::int64_t depth = model->indexedDefaultExactDepth();
-    if (exact >= 0 && depth >= 3) {
-      options.indexedBits = static_cast<std::int32_t>(depth);
-      options.indexedPalette = 0;
-    }
-  }
-  if (mode == kCMYK && hooks_.separationSettings) hooks_.separationSettings(options);
-  const bool discards_colour = mode == kGrayscale && model->mode() != kBitmap;
-  if (!discards_colour) {
-    runModeConversion(mode, options);
-    return;
-  }
+  if (!blocker.empty()) return block(mode, blocker);
+  const skiabridge::WexoDivuzConvertOptions defaults = skiabridge::WexoDivuzModel::defaultConvertOptions();
   std::weak_ptr<WexoModeCommands> weak = weak_from_this();
-  const auto confirmed = [weak, mode, options] {
-    auto self = weak.lock();
-    if (!self) return;
-    const auto run = [weak, mode, options] {
-      if (auto again = weak.lock()) again->runModeConversion(mode, options);
+  if (mode == kBitmap) {
+    if (hooks_.bitmapDialog)
+      hooks_.bitmapDialog(model->dpi(), skiabridge::WexoDivuzModel::hasPattern(),
+                          [weak, mode, defaults](const WexoBitmapConversionValues& values) {
+                            auto self = weak.lock();
+                            if (!self) return;
+                            skiabridge::WexoDivuzConvertOptions options = defaults;
+                            options.bitmapInputDpi = values.inputDpi;
+                            options.bitmapOutputDpi = values.outputDpi;
+                            options.bitmapMethod = values.method;
+                            options.screenFrequency = values.frequency;
+                            options.screenAngle = values.angle;
+                            options.screenShape = values.shape;
+                            self->runModeConversion(mode, options);
+                          });
+    return;
+  }
+  if (mode == kIndexed) {
+    if (hooks_.indexedDialog)
+      hooks_.indexedDialog(model->indexedExactColors(), model->indexedDefaultExactDepth(),
+                           [weak, mode, defaults](const WexoIndexedColorValues& values) {
+                             auto self = weak.lock();
+                             if (!self) return;
+                             skiabridge::WexoDivuzConvertOptions options = defaults;
+                             options.indexedBits = static_cast<std::int32_t>(values.bits);
+                             options.indexedPalette = values.palette;
+                             options.indexedDither = values.dither;
+                             self->runModeConversion(mode, options);
+                           });
+    return;
+  }
+  if (mode == kGrayscale && model->mode() == kBitmap) {
+    if (hooks_.bitmapToGrayDialog)
+      hooks_.bitmapToGrayDialog(16, [weak, mode, defaults](std::int64_t ratio) {
+        auto self = weak.lock();
+        if (!self) return;
+        skiabridge::WexoDivuzConvertOptions options = defaults;
+        options.sizeRatio = static_cast<std::int32_t>(ratio);
+        self->runLater([weak, mode, options] {
+          if (auto again = weak.lock()) again->runModeConversion(mode, options);
+        });
+      });
+    return;
+  }
+  if (mode == kGrayscale) {
+    const auto confirmed = [weak, mode, defaults] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->runLater([weak, mode, defaults] {
+        if (auto again = weak.lock()) again->runModeConversion(mode, defaults);
+      });
     };
-    if (self->hooks_.post) {
-      self->hooks_.post(run);
-    } else {
-      run();
-    }
-  };
-  if (hooks_.ask)
-    hooks_.ask("Grayscale",
-               "Changing the mode to Grayscale discards the color information of " + model->modeName() +
-                   ". Undo (Ctrl+Z) restores it.",
-               "OK", confirmed);
+    WexoModePrompt prompt;
+    prompt.title = "Grayscale";
+    prompt.message = "Changing the mode to Grayscale discards the color information of " + model->modeName() +
+                     ". Undo (Ctrl+Z) restores it.";
+    if (hooks_.ask) hooks_.ask(prompt, confirmed);
+    return;
+  }
+  skiabridge::WexoDivuzConvertOptions options = defaults;
+  if (mode == kCMYK && hooks_.separationSettings) hooks_.separationSettings(options);
+  runModeConversion(mode, options);
 }
 
 bool WexoModeCommands::runModeConversion(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options) {
@@ -219,6 +266,23 @@ bool WexoModeCommands::runModeConversion(std::int64_t mode, const skiabridge::We
   }
   if (hooks_.documentConverted) hooks_.documentConverted();
   return true;
+}
+
+void WexoModeCommands::setDepthRow(const std::string& row) { setBitDepth(row == "depth-16" ? 16 : 8); }
+
+void WexoModeCommands::setBitDepth(std::int64_t depth) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model || depth == model->bitDepth()) return;
+  std::string reason;
+  if (!model->convertToBitDepth(depth, &reason)) {
+    if (hooks_.frame.reportError)
+      hooks_.frame.reportError("Mode \u25b8 " + std::to_string(depth) + " Bits/Channel: " +
+                               (reason.empty() ? "the conversion failed" : reason));
+    return;
+  }
+  if (hooks_.documentConverted) hooks_.documentConverted();
+  utilities::WexoDebugLog::log("mode", "Depth \u2192 " + std::to_string(depth) + " bits/channel (" +
+                                           model->modeName() + ")");
 }
 
 }  // namespace brenlow

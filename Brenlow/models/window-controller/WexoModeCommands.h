@@ -14,6 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/dialogs/WexoBitmapConversionDialog.h"
+#include "Brenlow/models/dialogs/WexoIndexedColorDialog.h"
+#include "Brenlow/models/dialogs/WexoModePrompt.h"
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 #include "SkiaBridge/WexoDivuzConvertOptions.h"
 
@@ -24,13 +27,23 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
   struct Hooks {
     // The raster command frame's hooks (facade, recorder, Errors window).
     WexoRasterCommand::Hooks frame;
-    // A question with a confirm button; `confirmed` runs only on confirm.
-    // False when another dialog is open (it is brought forward instead).
-    std::function<bool(const std::string& title, const std::string& text, const std::string& confirm,
-                       std::function<void()> confirmed)>
-        ask;
+    // A question with a confirm button; `confirmed` runs only on confirm,
+    // after the question closed. False when another dialog is open (it is
+    // brought forward instead).
+    std::function<bool(const WexoModePrompt& prompt, std::function<void()> confirmed)> ask;
     // A warning with one OK button.
     std::function<void(const std::string& message, const std::string& informative)> alert;
+    // The target's dialog in the window's floating dialog; `apply` runs
+    // after the dialog closed. False when another dialog is open (it is
+    // brought forward instead).
+    std::function<bool(double documentDpi, bool hasPattern,
+                       std::function<void(const WexoBitmapConversionValues&)> apply)>
+        bitmapDialog;
+    std::function<bool(std::int64_t maximumSizeRatio, std::function<void(std::int64_t ratio)> apply)>
+        bitmapToGrayDialog;
+    std::function<bool(std::int64_t exactColorCount, std::int64_t defaultExactDepth,
+                       std::function<void(const WexoIndexedColorValues&)> apply)>
+        indexedDialog;
     // Runs `block` on the next turn of the main queue.
     std::function<void(std::function<void()> block)> post;
     // Separation Setup's stored press values over the defaults.
@@ -47,8 +60,11 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
   static std::string modeWord(std::int64_t mode);
   // The recorded arguments of a conversion.
   static nlohmann::json modeConversionArgs(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options);
-  // The flatten prompt's text.
-  static std::string flattenPromptText(std::int64_t mode, std::int64_t layerCount, bool discardsAlphaChannels);
+  // The flatten prompt, and its lines as one text.
+  static WexoModePrompt flattenPrompt(std::int64_t mode, std::int64_t layerCount, bool discardsAlphaChannels);
+  static std::string flattenPromptText(std::int64_t mode, std::int64_t layerCount, bool discardsAlphaChannels) {
+    return flattenPrompt(mode, layerCount, discardsAlphaChannels).text();
+  }
 
   // The menu row's id ("bitmap" ... "lab-color", "multichannel"); unknown
   // ids do nothing.
@@ -58,11 +74,17 @@ class WexoModeCommands : public std::enable_shared_from_this<WexoModeCommands> {
   // The refusal check and the target's prompt, then runModeConversion.
   void convertMode(std::int64_t mode);
   bool runModeConversion(std::int64_t mode, const skiabridge::WexoDivuzConvertOptions& options);
+  // "depth-16" is 16 bits per channel, any other row 8.
+  void setDepthRow(const std::string& row);
+  // One facade call; never recorded.
+  void setBitDepth(std::int64_t depth);
 
  private:
   explicit WexoModeCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
   std::shared_ptr<skiabridge::WexoDivuzModel> documentModel() const;
   void refuse(std::int64_t mode, const std::string& reason) const;
+  void block(std::int64_t mode, const std::string& blocker) const;
+  void runLater(std::function<void()> block) const;
   void flattenThenConvert(std::int64_t mode);
 
   Hooks hooks_;

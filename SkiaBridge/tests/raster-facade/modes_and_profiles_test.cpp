@@ -120,6 +120,51 @@ TEST_F(ModesAndProfilesTest, convert_mode_hands_the_channel_view_back_to_the_com
   EXPECT_EQ(canvas->compositor.channel_mask(), -1);
 }
 
+TEST_F(ModesAndProfilesTest, flattening_first_clears_only_the_need_for_one_layer) {
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(2), "There is no raster document.");
+  open(3);
+  std::string error;
+  ASSERT_NE(model_->newLayer("", "normal", 255, &error), 0u) << error;
+  EXPECT_TRUE(modes().modeNeedsFlatten(2));
+  EXPECT_FALSE(modes().transitionBlockerForMode(2).empty()) << "not flat yet";
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(2), "") << "RGB converts to Indexed once flat";
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(0), "RGB \u2192 Bitmap is not a supported conversion");
+  ASSERT_TRUE(modes().convertToMode(4, {}, &error)) << error;
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(0), "CMYK \u2192 Bitmap is not a supported conversion");
+  EXPECT_EQ(modes().transitionBlockerBeforeFlatten(6), "");
+}
+
+TEST_F(ModesAndProfilesTest, bit_depth_converts_as_one_step_and_undoes_exactly) {
+  std::string error;
+  EXPECT_FALSE(modes().convertToBitDepth(16, &error));
+  EXPECT_EQ(error, "No raster document.");
+  open(3);
+  EXPECT_FALSE(modes().convertToBitDepth(12, &error));
+  EXPECT_EQ(error, "Depth must be 8 or 16 bits per channel.");
+  EXPECT_TRUE(modes().convertToBitDepth(8, &error));
+  EXPECT_FALSE(model_->canUndo()) << "the current depth records nothing";
+
+  photodoc::PixelLayer& layer = *model_->divuzDocument()->background_layer();
+  for (std::size_t k = 0; k < layer.planes.size(); ++k)
+    for (std::int32_t r = 0; r < layer.planes[k].rows; ++r)
+      for (std::int32_t c = 0; c < layer.planes[k].cols; ++c)
+        layer.planes[k].row(r)[c] = static_cast<std::uint8_t>(r * 31 + c * 17 + k * 5);
+  const auto samples = [&] {
+    std::vector<std::uint8_t> out;
+    const photodoc::PixelLayer& l = *model_->divuzDocument()->background_layer();
+    for (const photodoc::Plane8& p : l.planes)
+      for (std::int32_t r = 0; r < p.rows; ++r) out.insert(out.end(), p.row(r), p.row(r) + p.cols);
+    return out;
+  };
+  const std::vector<std::uint8_t> before = samples();
+  ASSERT_TRUE(modes().convertToBitDepth(16, &error)) << error;
+  EXPECT_EQ(model_->bitDepth(), 16);
+  EXPECT_EQ(model_->undoLabel(), "Convert to 16 Bits/Channel");
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(model_->bitDepth(), 8);
+  EXPECT_EQ(samples(), before);
+}
+
 TEST_F(ModesAndProfilesTest, adopting_a_document_ends_the_preview_without_writing_the_old_profile) {
   open(3);
   model_->divuzDocument()->icc_profile = {7, 7};

@@ -1,0 +1,35 @@
+#pragma once
+
+// The frame every Image ▸ Mode dialog and the Separation Setup dialog share
+// on screen: one column, padded 20 with 14 between items, held to the
+// dialog's width, ending in the validation line, a divider and the kit
+// footer without Preview.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace brenlow {
+
+class WexoAdjustDialogFooterWidget;
+class WexoAdjustValidationText;
+
+struct ModeDialogFrame {
+  QVBoxLayout* column = nullptr;
+  WexoAdjustValidationText* validation = nullptr;  // null without validation
+};
+
+// The column of `dialog`, `width` points in all.
+ModeDialogFrame beginModeDialog(QWidget* dialog, int width);
+// The validation line (when asked), the divider and the footer; `extra`
+// sits beside the buttons.
+WexoAdjustDialogFooterWidget* endModeDialog(QWidget* dialog, ModeDialogFrame& frame, bool withValidation,
+                                            const std::string& okTitle, std::function<void()> onOK,
+                                            std::function<void()> onCancel, QWidget* extra = nullptr);
+// Every text field of `dialog` reads its text again.
+void refreshModeDialogFields(QWidget* dialog);
+
+}  // namespace brenlow
