@@ -2,7 +2,8 @@
 // bytes are read as SVG, made to conform to the layer model, and the commands
 // that read document data run over its first elements: the swatch library
 // and tombs, the swatch sync, the selection record, stacking, alignment,
-// grouping and ungrouping. Undoing every step must give back the document
+// grouping and ungrouping, recolouring, symbols, path conversions, outlines
+// and blends. Undoing every step must give back the document
 // the conformance pass left.
 
 #include <cstdint>
@@ -12,18 +13,32 @@
 #include <vector>
 
 #include "vector-engine/commands/align_distribute.h"
+#include "vector-engine/commands/recolouring.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/commands/swatch_library.h"
 #include "vector-engine/commands/swatch_sync.h"
 #include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/objects/blends.h"
+#include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/expand.h"
 #include "vector-engine/objects/grouping.h"
+#include "vector-engine/objects/outline_stroke.h"
+#include "vector-engine/objects/symbols.h"
 #include "vector-engine/scene/scene.h"
 
 namespace {
 
 constexpr std::size_t kElements = 48;
+
+std::vector<std::uint64_t> live(const svgscene::Scene& scene, const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t id : ids) {
+    if (scene.find(id) != nullptr) out.push_back(id);
+  }
+  return out;
+}
 
 void first_elements(const svgscene::Node& node, std::vector<std::uint64_t>& out) {
   for (const svgscene::Node& child : node.children) {
@@ -64,6 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     svgscene::group(scene, still, layers.back().id, "fuzz_group");
   }
   (void)svgscene::selected_panel_json(scene, scene.selection, true);
+
+  auto fresh = [&scene] { return svgscene::id_source(svgscene::make_id_allocator(scene)); };
+  svgscene::filter_colors(scene, live(scene, ids), svgscene::ColorFilter::invert);
+  svgscene::adjust_colors(scene, live(scene, ids), {45, 10, -10});
+  const svgscene::BlendResult blend = svgscene::blend_make(scene, live(scene, ids), fresh(), 3);
+  if (blend.ok) svgscene::blend_release(scene, blend.ids);
+  svgscene::outline_stroke(scene, live(scene, ids), fresh());
+  svgscene::expand_selection(scene, live(scene, ids), fresh(), true);
+  svgscene::convert_to_path(scene, live(scene, ids), fresh());
+  const svgscene::SymbolCreateResult symbol = svgscene::symbol_create(scene, live(scene, ids), "fuzz_symbol", "fuzz_use", "");
+  if (symbol.ok) svgscene::break_link_to_symbol(scene, {symbol.instance});
 
   while (scene.position > 0) scene.undo();
   if (scene.to_xml() != conformed) std::abort();

@@ -71,20 +71,25 @@ std::string presentation_value(const Node& node, std::string_view property) {
   return v;
 }
 
-std::optional<std::vector<PolyContour>> polyline_contours(const Node& node) {
+namespace {
+
+std::optional<std::vector<PolyContour>> contours_of(const Node& node, const LengthFrame* frame) {
   if (node.type != NodeType::element) return std::nullopt;
+  auto length = [&node, frame](std::string_view name, LengthAxis axis) {
+    return frame ? length_attr(node, name, axis, *frame, 0) : node.num_attr(name, 0);
+  };
   const std::string_view tag = local_name(node.tag);
   std::vector<PolyContour> contours;
   if (tag == "line") {
-    contours.push_back({{{node.num_attr("x1", 0), node.num_attr("y1", 0)},
-                         {node.num_attr("x2", 0), node.num_attr("y2", 0)}},
+    contours.push_back({{{length("x1", LengthAxis::x), length("y1", LengthAxis::y)},
+                         {length("x2", LengthAxis::x), length("y2", LengthAxis::y)}},
                         false});
   } else if (tag == "polyline" || tag == "polygon") {
     contours.push_back({parse_points(node.attr("points")), tag == "polygon"});
   } else if (tag == "rect") {
-    if (node.num_attr("rx", 0) > 0 || node.num_attr("ry", 0) > 0) return std::nullopt;
-    const double x = node.num_attr("x", 0), y = node.num_attr("y", 0);
-    const double w = node.num_attr("width", 0), h = node.num_attr("height", 0);
+    if (length("rx", LengthAxis::x) > 0 || length("ry", LengthAxis::y) > 0) return std::nullopt;
+    const double x = length("x", LengthAxis::x), y = length("y", LengthAxis::y);
+    const double w = length("width", LengthAxis::x), h = length("height", LengthAxis::y);
     contours.push_back({{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true});
   } else if (tag == "path") {
     const PathData path = parse_path_data(node.attr("d"));
@@ -116,6 +121,14 @@ std::optional<std::vector<PolyContour>> polyline_contours(const Node& node) {
     }
   }
   return contours;
+}
+
+}  // namespace
+
+std::optional<std::vector<PolyContour>> polyline_contours(const Node& node) { return contours_of(node, nullptr); }
+
+std::optional<std::vector<PolyContour>> polyline_contours(const Node& node, const LengthFrame& frame) {
+  return contours_of(node, &frame);
 }
 
 bool has_dashed_stroke(const Node& node) {

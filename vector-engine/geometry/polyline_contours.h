@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
+#include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/scene/node.h"
 
 namespace svgscene {
@@ -34,6 +35,8 @@ std::string presentation_value(const Node& node, std::string_view property);
 // line and close commands only, in the parent's coordinates (the element's
 // own transform applied); none for any other element or for curves.
 std::optional<std::vector<PolyContour>> polyline_contours(const Node& node);
+// The same with lengths in units and percentages of the element's viewport.
+std::optional<std::vector<PolyContour>> polyline_contours(const Node& node, const LengthFrame& frame);
 
 // A plain stroke (not a paint server, not dashed) of positive width on an
 // element with straight-line contours.

@@ -15,6 +15,15 @@ std::string n(double v) { return format_plain_number(v); }
 
 std::string pt(double x, double y) { return n(x) + "," + n(y); }
 
+// Geometry attributes as plain leading numbers, or as lengths in a frame.
+struct Lengths {
+  const Node& node;
+  const LengthFrame* frame;
+  double operator()(std::string_view name, LengthAxis axis) const {
+    return frame ? length_attr(node, name, axis, *frame, 0) : node.num_attr(name, 0);
+  }
+};
+
 std::string points_path(const Node& node, bool closed) {
   const std::vector<Point> points = parse_points(node.attr("points"));
   std::string out;
@@ -26,13 +35,13 @@ std::string points_path(const Node& node, bool closed) {
   return out;
 }
 
-std::string rect_path(const Node& node) {
-  const double x = node.num_attr("x", 0);
-  const double y = node.num_attr("y", 0);
-  const double w = node.num_attr("width", 0);
-  const double h = node.num_attr("height", 0);
-  double rx = node.num_attr("rx", 0);
-  double ry = node.num_attr("ry", 0);
+std::string rect_path(const Lengths& length) {
+  const double x = length("x", LengthAxis::x);
+  const double y = length("y", LengthAxis::y);
+  const double w = length("width", LengthAxis::x);
+  const double h = length("height", LengthAxis::y);
+  double rx = length("rx", LengthAxis::x);
+  double ry = length("ry", LengthAxis::y);
   if (!(w > 0) || !(h > 0)) return {};
   if (ry <= 0 && rx > 0) ry = rx;
   if (rx <= 0 && ry > 0) rx = ry;
@@ -71,33 +80,45 @@ std::string format_path_number3(double value) {
 
 std::string point_text(Point point) { return format_path_number3(point.x) + "," + format_path_number3(point.y); }
 
-std::string shape_to_path_data(const Node& node) {
+namespace {
+
+std::string shape_text(const Node& node, const LengthFrame* frame) {
   if (node.type != NodeType::element) return {};
+  const Lengths length{node, frame};
   const std::string_view tag = local_name(node.tag);
   if (tag == "path") return node.attr("d");
   if (tag == "polyline") return points_path(node, false);
   if (tag == "polygon") return points_path(node, true);
-  if (tag == "rect") return rect_path(node);
+  if (tag == "rect") return rect_path(length);
   if (tag == "circle") {
-    const double r = node.num_attr("r", 0);
-    return ellipse_text(node.num_attr("cx", 0), node.num_attr("cy", 0), r, r);
+    const double r = length("r", LengthAxis::other);
+    return ellipse_text(length("cx", LengthAxis::x), length("cy", LengthAxis::y), r, r);
   }
   if (tag == "ellipse") {
-    return ellipse_text(node.num_attr("cx", 0), node.num_attr("cy", 0), node.num_attr("rx", 0), node.num_attr("ry", 0));
+    return ellipse_text(length("cx", LengthAxis::x), length("cy", LengthAxis::y), length("rx", LengthAxis::x),
+                        length("ry", LengthAxis::y));
   }
   return {};
 }
 
-std::string outline_path_data(const Node& node) {
+std::string outline_text(const Node& node, const LengthFrame* frame) {
   if (node.type != NodeType::element) return {};
   if (local_name(node.tag) == "line") {
-    const double x1 = node.num_attr("x1", 0), y1 = node.num_attr("y1", 0);
-    const double x2 = node.num_attr("x2", 0), y2 = node.num_attr("y2", 0);
+    const Lengths length{node, frame};
+    const double x1 = length("x1", LengthAxis::x), y1 = length("y1", LengthAxis::y);
+    const double x2 = length("x2", LengthAxis::x), y2 = length("y2", LengthAxis::y);
     if (x1 == x2 && y1 == y2) return {};
     return "M" + pt(x1, y1) + "L" + pt(x2, y2);
   }
-  return shape_to_path_data(node);
+  return shape_text(node, frame);
 }
+
+}  // namespace
+
+std::string shape_to_path_data(const Node& node) { return shape_text(node, nullptr); }
+std::string shape_to_path_data(const Node& node, const LengthFrame& frame) { return shape_text(node, &frame); }
+std::string outline_path_data(const Node& node) { return outline_text(node, nullptr); }
+std::string outline_path_data(const Node& node, const LengthFrame& frame) { return outline_text(node, &frame); }
 
 std::string path_data_text(const PathData& path) {
   std::string out;

@@ -10,6 +10,7 @@
 
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/geometry/path_data.h"
+#include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/scene/node.h"
 
 namespace svgscene {
@@ -18,9 +19,13 @@ namespace svgscene {
 // polyline (left open) or polygon; empty for a line, an empty shape and any
 // other element. Lengths are read as plain leading numbers.
 std::string shape_to_path_data(const Node& node);
+// The same with lengths in units and percentages of the element's viewport
+// (LengthFrame), as they are drawn: the form commands write into documents.
+std::string shape_to_path_data(const Node& node, const LengthFrame& frame);
 
 // As shape_to_path_data, with a line of two distinct ends as an open path.
 std::string outline_path_data(const Node& node);
+std::string outline_path_data(const Node& node, const LengthFrame& frame);
 
 // Printed with three decimals, read back, then written in the shortest form:
 // 44.4771525 gives 44.477, -0.0001 gives 0.

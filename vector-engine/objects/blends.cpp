@@ -173,13 +173,30 @@ int blend_caps_steps(const Node& node) {
   return static_cast<int>(std::clamp(std::trunc(value), 1.0, 256.0));
 }
 
-bool blend_caps_a(Scene& scene, const std::vector<std::uint64_t>& selection) {
-  int shapes = 0;
-  for (std::uint64_t id : selection) {
+namespace {
+
+// The blendable shapes of the selection in document order, each once, that
+// share the first one's viewport: a key moved out of its nested viewport
+// would change place and size, since its lengths measure against another.
+std::vector<std::uint64_t> blend_keys(Scene& scene, const std::vector<std::uint64_t>& selection) {
+  std::vector<std::uint64_t> keys;
+  std::uint64_t viewport = 0;
+  for (std::uint64_t id : sort_by_child_order(scene, selection)) {
     const Node* node = scene.find(id);
-    if (node != nullptr && is_blendable_shape(scene, *node) && ++shapes >= 2) return true;
+    if (node == nullptr || !is_blendable_shape(scene, *node) || std::find(keys.begin(), keys.end(), id) != keys.end()) {
+      continue;
+    }
+    const std::uint64_t own = nearest_viewport(scene, id);
+    if (keys.empty()) viewport = own;
+    if (own == viewport) keys.push_back(id);
   }
-  return false;
+  return keys;
+}
+
+}  // namespace
+
+bool blend_caps_a(Scene& scene, const std::vector<std::uint64_t>& selection) {
+  return blend_keys(scene, selection).size() >= 2;
 }
 
 std::uint64_t blend_caps_b(const Scene& scene, const std::vector<std::uint64_t>& selection) {
@@ -252,14 +269,7 @@ int rebuild_blend_steps(Scene& scene, Transaction& tx, std::uint64_t blend, int 
 BlendResult blend_make(Scene& scene, const std::vector<std::uint64_t>& selection, const IdSource& next_id, int steps) {
   BlendResult result;
   steps = clamp_steps(steps);
-  std::vector<std::uint64_t> keys;
-  for (std::uint64_t id : sort_by_child_order(scene, selection)) {
-    const Node* node = scene.find(id);
-    if (node != nullptr && is_blendable_shape(scene, *node) &&
-        std::find(keys.begin(), keys.end(), id) == keys.end()) {
-      keys.push_back(id);
-    }
-  }
+  const std::vector<std::uint64_t> keys = blend_keys(scene, selection);
   if (keys.size() < 2) return result;
   std::uint64_t parent = 0;
   std::size_t index = 0;

@@ -31,7 +31,8 @@ BlendResult blend_set_steps(Scene& scene, const std::vector<std::uint64_t>& sele
                             int steps);
 BlendResult blend_release(Scene& scene, const std::vector<std::uint64_t>& selection);
 
-// Make Blend applies: two or more selected blendable shapes.
+// Make Blend applies: two or more selected blendable shapes in the first
+// one's viewport (shapes of other nested viewports are left out).
 bool blend_caps_a(Scene& scene, const std::vector<std::uint64_t>& selection);
 // The first selected blend object, in the order given; 0 when none.
 std::uint64_t blend_caps_b(const Scene& scene, const std::vector<std::uint64_t>& selection);

@@ -4,6 +4,7 @@
 #include "vector-engine/geometry/detached_nodes.h"
 #include "vector-engine/geometry/node_tree.h"
 #include "vector-engine/geometry/shape_path_text.h"
+#include "vector-engine/objects/element_frames.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace svgscene {
@@ -18,7 +19,7 @@ ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_
       ++result.skipped;
       continue;
     }
-    const std::string d = shape_to_path_data(*node);
+    const std::string d = shape_to_path_data(*node, viewport_frame(scene, id));
     std::uint64_t parent = 0;
     std::size_t index = 0;
     if (d.empty() || !scene.find_parent_index(id, &parent, &index) || parent == 0) {

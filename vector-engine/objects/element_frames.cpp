@@ -27,6 +27,17 @@ LengthFrame viewport_frame(Scene& scene, std::uint64_t id) {
   return frame;
 }
 
+std::uint64_t nearest_viewport(Scene& scene, std::uint64_t id) {
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  for (std::uint64_t at = id; scene.find_parent_index(at, &parent, &index); at = parent) {
+    const Node* above = scene.find(parent);
+    if (above == nullptr) break;
+    if (above->type == NodeType::element && above->kind == ElementKind::svg) return parent;
+  }
+  return 0;
+}
+
 PathData framed_shape_path(Scene& scene, const Node& node) {
   return shape_path(node, viewport_frame(scene, node.id));
 }

@@ -17,6 +17,9 @@ namespace svgscene {
 // Walks up through the scene's index, so it stays cheap in large documents.
 LengthFrame viewport_frame(Scene& scene, std::uint64_t id);
 
+// The node id of that svg element; 0 when there is none.
+std::uint64_t nearest_viewport(Scene& scene, std::uint64_t id);
+
 // shape_path of the node with lengths in that frame.
 PathData framed_shape_path(Scene& scene, const Node& node);
 

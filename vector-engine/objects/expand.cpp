@@ -12,6 +12,7 @@
 #include "vector-engine/geometry/polyline_contours.h"
 #include "vector-engine/geometry/polyline_outline.h"
 #include "vector-engine/geometry/shape_path_text.h"
+#include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/objects/element_frames.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/inline_style.h"
@@ -34,9 +35,9 @@ bool is_stroke_declaration(std::string_view name) {
   return false;
 }
 
-// The style without its stroke declarations, the rest joined by ';'; empty
-// when nothing is left.
-std::string style_without_stroke(std::string_view style) {
+// The style without the declarations `drop` names, the rest joined by ';';
+// empty when nothing is left.
+std::string style_without(std::string_view style, bool (*drop)(std::string_view)) {
   std::string out;
   std::size_t start = 0;
   while (start <= style.size()) {
@@ -44,7 +45,7 @@ std::string style_without_stroke(std::string_view style) {
     std::string_view piece = style.substr(start, end - start);
     start = end + 1;
     const std::size_t colon = piece.find(':');
-    if (colon != std::string_view::npos && is_stroke_declaration(trim_lower(piece.substr(0, colon)))) continue;
+    if (colon != std::string_view::npos && drop(trim_lower(piece.substr(0, colon)))) continue;
     while (!piece.empty() && is_ascii_space(piece.front())) piece.remove_prefix(1);
     if (trim(piece).empty()) continue;
     if (!out.empty()) out += ';';
@@ -54,6 +55,15 @@ std::string style_without_stroke(std::string_view style) {
   return out;
 }
 
+// Writes the style back, or drops it when nothing is left in it.
+void put_style(Node& node, const std::string& style) {
+  if (style.empty()) {
+    std::erase_if(node.attrs, [](const Attr& a) { return local_name(a.qname) == "style"; });
+  } else {
+    set_node_attr(node, "style", style);
+  }
+}
+
 std::string declared_or_attr(const Node& node, std::string_view property) {
   std::string value = style_declaration_value(node, property);
   return value.empty() ? node.attr(property) : value;
@@ -61,10 +71,10 @@ std::string declared_or_attr(const Node& node, std::string_view property) {
 
 // The stroke's contours in the parent's coordinates: the straight-line form
 // when there is one, else the flattened shape.
-std::vector<PolyContour> stroke_contours(Scene& scene, const Node& node) {
-  if (auto straight = polyline_contours(node)) return *straight;
+std::vector<PolyContour> stroke_contours(const Node& node, const LengthFrame& frame) {
+  if (auto straight = polyline_contours(node, frame)) return *straight;
   std::vector<PolyContour> out;
-  const PathData path = framed_shape_path(scene, node);
+  const PathData path = shape_path(node, frame);
   std::vector<PathData> subpaths;
   for (const PathSegment& s : path.segments) {
     if (s.kind == SegmentKind::move || subpaths.empty()) subpaths.emplace_back();
@@ -126,15 +136,18 @@ ExpandResult expand_selection(Scene& scene, const std::vector<std::uint64_t>& se
     std::string linecap = leaf.attr("stroke-linecap");
     if (linecap.empty()) linecap = presentation_value(leaf, "stroke-linecap");
     if (linecap.empty()) linecap = "butt";
-    const std::string opacity = leaf.attr("opacity");
-    const std::string fill_geometry = shape_to_path_data(leaf);
+    // Opacity is the whole shape's: fill and outline take it together, from
+    // the group or from the outline that stands alone.
+    const std::string opacity = declared_or_attr(leaf, "opacity");
+    const LengthFrame frame = viewport_frame(scene, id);
+    const std::string fill_geometry = shape_to_path_data(leaf, frame);
     const bool fill_none = fill.empty() || fill == "none";
     // A dashed stroke would come out solid; it stays a stroke on the fill copy.
     const bool stroke_qualifies = outline_stroke && !stroke.empty() && stroke != "none" && !stroke.starts_with("url(") &&
                                   width > 0 && !has_dashed_stroke(leaf);
     std::string outline;
     if (stroke_qualifies) {
-      for (const PolyContour& c : stroke_contours(scene, leaf)) {
+      for (const PolyContour& c : stroke_contours(leaf, frame)) {
         outline += stroke_outline_text(c.points, c.closed, linecap, width * 0.5);
       }
     }
@@ -154,14 +167,7 @@ ExpandResult expand_selection(Scene& scene, const std::vector<std::uint64_t>& se
         if (!clip_rule.empty()) set_node_attr(copy, "fill-rule", clip_rule);
       }
       if (!outline.empty()) {
-        if (const Attr* style = copy.find_attr("style")) {
-          const std::string rest = style_without_stroke(style->value);
-          if (rest.empty()) {
-            std::erase_if(copy.attrs, [](const Attr& a) { return local_name(a.qname) == "style"; });
-          } else {
-            set_node_attr(copy, "style", rest);
-          }
-        }
+        if (const Attr* style = copy.find_attr("style")) put_style(copy, style_without(style->value, is_stroke_declaration));
         for (std::string_view name : kStrokeDeclarations) {
           if (name != "stroke") erase_attr_in_place(copy, name);
         }
@@ -192,6 +198,9 @@ ExpandResult expand_selection(Scene& scene, const std::vector<std::uint64_t>& se
       if (!opacity.empty()) {
         erase_attr_in_place(*fill_copy, "opacity");
         erase_attr_in_place(*outline_path, "opacity");
+        if (const Attr* style = fill_copy->find_attr("style")) {
+          put_style(*fill_copy, style_without(style->value, [](std::string_view name) { return name == "opacity"; }));
+        }
       }
       replacement.children.push_back(std::move(*fill_copy));
       replacement.children.push_back(std::move(*outline_path));
@@ -202,7 +211,7 @@ ExpandResult expand_selection(Scene& scene, const std::vector<std::uint64_t>& se
       replacement = std::move(*outline_path);
       const std::string own_id = leaf.attr("id");
       if (!own_id.empty()) set_node_attr(replacement, "id", own_id);
-      if (!opacity.empty()) replacement.attrs.push_back(make_attr("opacity", opacity));
+      if (!opacity.empty()) set_node_attr(replacement, "opacity", opacity);
     }
     const std::uint64_t inserted = tx.insert(parent, index, std::move(replacement));
     tx.remove(id);

@@ -8,6 +8,7 @@
 #include "vector-engine/geometry/polyline_contours.h"
 #include "vector-engine/geometry/polyline_outline.h"
 #include "vector-engine/geometry/shape_path_text.h"
+#include "vector-engine/objects/element_frames.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/transaction.h"
 
@@ -42,7 +43,8 @@ OutlineStrokeResult outline_stroke(Scene& scene, const std::vector<std::uint64_t
       ++result.skipped;
       continue;
     }
-    const auto contours = polyline_contours(*node);
+    const LengthFrame frame = viewport_frame(scene, id);
+    const auto contours = polyline_contours(*node, frame);
     if (!contours) {
       ++result.skipped;
       continue;
@@ -67,7 +69,7 @@ OutlineStrokeResult outline_stroke(Scene& scene, const std::vector<std::uint64_t
     const std::string opacity = node->attr("opacity");
     const std::string own_id = node->attr("id");
     const bool plain_fill = !fill.empty() && fill != "none" && !is_paint_server(fill);
-    const std::string fill_geometry = plain_fill ? shape_to_path_data(*node) : std::string();
+    const std::string fill_geometry = plain_fill ? shape_to_path_data(*node, frame) : std::string();
 
     std::optional<Node> fill_path;
     if (!fill_geometry.empty()) {

@@ -4,6 +4,7 @@
 #include "vector-engine/geometry/node_tree.h"
 #include "vector-engine/geometry/path_cutting.h"
 #include "vector-engine/geometry/shape_path_text.h"
+#include "vector-engine/objects/element_frames.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace svgscene {
@@ -14,7 +15,7 @@ ScissorResult scissor_begin(Scene& scene, std::uint64_t id, int segment, const I
   const Node* node = scene.find(id);
   if (node == nullptr || node->type != NodeType::element) return result;
   const bool is_path = local_name(node->tag) == "path";
-  const std::string d = is_path ? node->attr("d") : shape_to_path_data(*node);
+  const std::string d = is_path ? node->attr("d") : shape_to_path_data(*node, viewport_frame(scene, id));
   if (d.empty()) return result;
   const PathCut cut = cut_path_data(d, segment, t, zoom);
   std::uint64_t parent = 0;

@@ -156,6 +156,17 @@ TEST(Blends, paints_mix_or_switch_at_the_middle) {
   EXPECT_FALSE(steps[1]->find_attr("stroke-opacity"));
 }
 
+TEST(Blends, keys_stay_within_the_first_keys_viewport) {
+  SceneFixture f(R"~(<rect id="a" width="10" height="10"/><rect id="b" x="20" width="10" height="10"/>)~"
+                 R"~(<svg viewBox="0 0 20 20" width="40" height="40"><rect id="c" width="50%" height="50%"/></svg>)~");
+  EXPECT_FALSE(blend_caps_a(f.scene, {f.id("a"), f.id("c")}));
+  const BlendResult r = blend_make(f.scene, {f.id("a"), f.id("b"), f.id("c")}, counting_ids(), 1);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.count, 1);
+  EXPECT_EQ(f.scene.find(r.blend)->children.size(), 3u);
+  EXPECT_NE(f.scene.find(f.id("c")), nullptr);
+}
+
 TEST(Blends, options_rebuild_and_refusals) {
   SceneFixture f(R"~(<rect id="a" width="10" height="10"/><rect id="b" x="20" width="10" height="10"/><text id="t">x</text>)~");
   EXPECT_FALSE(blend_make(f.scene, {f.id("a"), f.id("t")}, counting_ids(), 3).ok);

@@ -49,6 +49,14 @@ TEST(ConvertToPath, shapes_become_paths_in_place_in_document_order) {
   EXPECT_TRUE(none.scene.history.empty());
 }
 
+TEST(ConvertToPath, lengths_are_read_as_they_are_drawn) {
+  SceneFixture f(R"~(<svg viewBox="0 0 200 100"><rect id="a" x="10%" width="50%" height="10%"/><circle id="c" cx="1in" r="2mm"/></svg>)~");
+  const ConvertToPathResult r = convert_to_path(f.scene, {f.id("a"), f.id("c")}, counting_ids());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(f.scene.find(r.ids[0])->attr("d"), "M20,0L120,0L120,10L20,10Z");
+  EXPECT_EQ(f.scene.find(r.ids[1])->attr("d").substr(0, 22), "M88.44094488188976,0C8");
+}
+
 TEST(Scissors, cuts_open_paths_in_two_and_reopens_closed_ones) {
   {
     SceneFixture f(R"~(<path id="p" d="M0,0L10,0L20,0" stroke="red"/><circle id="after"/>)~");

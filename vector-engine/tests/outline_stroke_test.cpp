@@ -117,14 +117,28 @@ TEST(Expand, outlined_strokes_table) {
   EXPECT_EQ(group->children[1].attr("fill-rule"), "nonzero");
 }
 
+TEST(Expand, opacity_stated_in_the_style_goes_to_the_group) {
+  SceneFixture f(R"~(<rect id="r" width="4" height="4" style="fill:red;stroke:blue;opacity:0.5"/>)~"
+                 R"~(<line id="l" x2="4" style="stroke:red;opacity:0.25"/>)~");
+  const ExpandResult r = expand_selection(f.scene, {f.id("r"), f.id("l")}, counting_ids(), true);
+  ASSERT_TRUE(r.ok);
+  const Node* group = f.scene.find(r.ids.at(0));
+  EXPECT_EQ(group->attr("opacity"), "0.5");
+  EXPECT_EQ(group->children.at(0).attr("style"), "fill:red");
+  EXPECT_FALSE(group->children.at(1).find_attr("opacity"));
+  EXPECT_EQ(f.scene.find(r.ids.at(1))->attr("opacity"), "0.25");
+}
+
 TEST(Expand, style_loses_its_stroke_declarations_and_groups_are_opened) {
-  SceneFixture f(R"~(<g id="g"><a><rect id="r" width="2" height="2" style="fill:red; stroke:blue;stroke-width:2; opacity:0.5"/></a>)~"
+  SceneFixture f(R"~(<g id="g"><a><rect id="r" width="2" height="2" style="fill:red; stroke:blue;stroke-width:2; opacity:0.5; stroke-dashoffset:1"/></a>)~"
                  R"~(<text>x</text></g><line id="l" x2="4" stroke="red"/>)~");
   const ExpandResult r = expand_selection(f.scene, {f.id("g"), f.id("l")}, counting_ids(), true);
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.count, 2);
   const Node* group = f.scene.find(r.ids[0]);
-  EXPECT_EQ(group->children.at(0).attr("style"), "fill:red;opacity:0.5");
+  // Opacity is the whole shape's: it moves to the group.
+  EXPECT_EQ(group->children.at(0).attr("style"), "fill:red");
+  EXPECT_EQ(group->attr("opacity"), "0.5");
   EXPECT_EQ(group->children.at(1).attr("fill"), "blue");
   EXPECT_NE(f.scene.find(f.id("g")), nullptr);
 
