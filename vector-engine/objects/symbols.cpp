@@ -132,6 +132,29 @@ SymbolCreateResult symbol_create(Scene& scene, const std::vector<std::uint64_t>&
     std::erase_if(kept, [&seen](std::uint64_t id) { return !seen.insert(id).second; });
   }
 
+  const Node* svg = document_svg(scene);
+  if (svg == nullptr) {
+    result.error = "the document has no svg element";
+    return result;
+  }
+  const std::uint64_t svg_id = svg->id;
+  // The document element, or a group holding the definitions, cannot move
+  // into a symbol that the definitions hold.
+  std::uint64_t existing_defs = 0;
+  for (const Node& child : svg->children) {
+    if (has_local_tag(child, "defs")) {
+      existing_defs = child.id;
+      break;
+    }
+  }
+  std::erase_if(kept, [&](std::uint64_t id) {
+    return id == svg_id || id == existing_defs || (existing_defs != 0 && is_inside(scene, existing_defs, {id}));
+  });
+  if (kept.empty()) {
+    result.error = "empty selection";
+    return result;
+  }
+
   Rect bounds;
   for (std::uint64_t id : kept) {
     const Node& node = *scene.find(id);
@@ -162,21 +185,8 @@ SymbolCreateResult symbol_create(Scene& scene, const std::vector<std::uint64_t>&
     result.error = "empty selection";
     return result;
   }
-  const Node* svg = document_svg(scene);
-  if (svg == nullptr) {
-    result.error = "the document has no svg element";
-    return result;
-  }
-  const std::uint64_t svg_id = svg->id;
-
   Transaction tx = scene.begin("Create Symbol");
-  std::uint64_t defs = 0;
-  for (const Node& child : scene.find(svg_id)->children) {
-    if (has_local_tag(child, "defs")) {
-      defs = child.id;
-      break;
-    }
-  }
+  std::uint64_t defs = existing_defs;
   if (defs == 0) defs = tx.insert(svg_id, 0, make_container_element("defs", {}));
   result.symbol = tx.insert(defs, scene.find(defs)->children.size(), std::move(definition));
   // New definitions may stand in front of the first element now.

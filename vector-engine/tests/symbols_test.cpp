@@ -81,6 +81,11 @@ TEST(Symbols, create_copies_a_member_selected_with_its_group_once) {
   EXPECT_EQ(by_element_id(f.scene.root, "g"), nullptr);
   EXPECT_EQ(f.scene.find(r.symbol)->id, by_element_id(f.scene.root, "d")->children.at(0).id);
 
+  // The document element and the definitions never move into a symbol.
+  SceneFixture whole(R"~(<defs id="d"/><rect id="r" width="4" height="4"/>)~");
+  EXPECT_EQ(symbol_create(whole.scene, {whole.scene.svg_root()->id, whole.id("d")}, "s", "u", "").error, "empty selection");
+  EXPECT_TRUE(whole.scene.history.empty());
+
   SceneFixture empty("<rect/>");
   EXPECT_EQ(symbol_create(empty.scene, {}, "s", "u", "").error, "empty selection");
   EXPECT_EQ(symbol_create(empty.scene, {12345}, "s", "u", "").error, "empty selection");
