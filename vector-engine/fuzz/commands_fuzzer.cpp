@@ -2,9 +2,9 @@
 // bytes are read as SVG, made to conform to the layer model, and the commands
 // that read document data run over its first elements: the swatch library
 // and tombs, the swatch sync, the selection record, stacking, alignment,
-// grouping and ungrouping, the path effects, compound paths, masks and the
-// eraser. Undoing every step must give back the document the conformance
-// pass left.
+// grouping and ungrouping, the path effects, compound paths, masks, the
+// eraser, recolouring, symbols, path conversions, outlines and blends.
+// Undoing every step must give back the document the conformance pass left.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vector-engine/commands/align_distribute.h"
+#include "vector-engine/commands/recolouring.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/offset_path.h"
 #include "vector-engine/commands/path_effect_commands.h"
@@ -23,14 +24,27 @@
 #include "vector-engine/commands/swatch_library.h"
 #include "vector-engine/commands/swatch_sync.h"
 #include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/objects/blends.h"
+#include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/expand.h"
 #include "vector-engine/objects/clipping_masks.h"
 #include "vector-engine/objects/compound_paths.h"
 #include "vector-engine/objects/grouping.h"
+#include "vector-engine/objects/outline_stroke.h"
+#include "vector-engine/objects/symbols.h"
 #include "vector-engine/scene/scene.h"
 
 namespace {
 
 constexpr std::size_t kElements = 48;
+
+std::vector<std::uint64_t> live(const svgscene::Scene& scene, const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t id : ids) {
+    if (scene.find(id) != nullptr) out.push_back(id);
+  }
+  return out;
+}
 
 void first_elements(const svgscene::Node& node, std::vector<std::uint64_t>& out) {
   for (const svgscene::Node& child : node.children) {
@@ -95,6 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const svgscene::MaskResult mask = svgscene::clip_make(scene, still, fresh(), fresh());
     if (mask.ok) svgscene::clip_release(scene, mask.group_node_id);
   }
+  auto new_ids = [&scene] { return svgscene::id_source(svgscene::make_id_allocator(scene)); };
+  svgscene::filter_colors(scene, live(scene, ids), svgscene::ColorFilter::invert);
+  svgscene::adjust_colors(scene, live(scene, ids), {45, 10, -10});
+  const svgscene::BlendResult blend = svgscene::blend_make(scene, live(scene, ids), new_ids(), 3);
+  if (blend.ok) svgscene::blend_release(scene, blend.ids);
+  svgscene::outline_stroke(scene, live(scene, ids), new_ids());
+  svgscene::expand_selection(scene, live(scene, ids), new_ids(), true);
+  svgscene::convert_to_path(scene, live(scene, ids), new_ids());
+  const svgscene::SymbolCreateResult symbol = svgscene::symbol_create(scene, live(scene, ids), "fuzz_symbol", "fuzz_use", "");
+  if (symbol.ok) svgscene::break_link_to_symbol(scene, {symbol.instance});
 
   while (scene.position > 0) scene.undo();
   if (scene.to_xml() != conformed) std::abort();

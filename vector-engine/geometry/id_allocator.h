@@ -18,7 +18,8 @@ namespace svgscene {
 class IdAllocator {
  public:
   // `root` is the scene's root node: the prefix comes from the "nonce" of its
-  // first svg element child, the taken ids from every element below it.
+  // first svg element child (left out unless it holds only name characters),
+  // the taken ids from every element below it.
   explicit IdAllocator(const Node& root);
   explicit IdAllocator(const Scene& scene) : IdAllocator(scene.root) {}
 

@@ -65,6 +65,10 @@ TEST(IdAllocator, ids_skip_those_in_use_under_the_prefix) {
       {R"~(<svg><rect id="svg_1"/><defs><g><stop id="svg_3"/></g></defs></svg>)~", {"svg_2", "svg_4", "svg_5"}},
       {R"~(<svg nonce="k7"><rect id="svg_1"/></svg>)~", {"svg_k7_1", "svg_k7_2"}},
       {R"~(<svg nonce=""><rect id=""/></svg>)~", {"svg_1"}},
+      // A nonce that cannot be part of a name would make ids no reference can reach.
+      {R"~(<svg nonce="a b#"><rect/></svg>)~", {"svg_1"}},
+      {R"~(<svg nonce="x&quot;y"/>)~", {"svg_1"}},
+      {R"~(<svg nonce="k-7.z_"/>)~", {"svg_k-7.z__1"}},
       {R"~(<svg><symbol><rect id="svg_1"/></symbol></svg>)~", {"svg_2"}},
   };
   for (const auto& c : cases) {
