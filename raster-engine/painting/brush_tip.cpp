@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/worker_pool.h"
+
 namespace photodoc {
 
 namespace {
@@ -31,34 +33,51 @@ void cell_span(std::int32_t i, std::int32_t n, std::int32_t m, double& a, double
 
 }  // namespace
 
+namespace {
+
+// The round tip's shape, with the trigonometry of its angle done once.
+struct RoundShape {
+  double r, m, h, s, c;
+  RoundShape(std::int32_t diameter, std::int32_t hardness, std::int32_t roundness, double angle)
+      : r(diameter / 2.0),
+        m(r * std::min(std::max(roundness, 1), 100) / 100.0),
+        h(std::min(std::max(hardness, 0), 100) / 100.0),
+        s(std::sin(angle * std::numbers::pi / 180.0)),
+        c(std::cos(angle * std::numbers::pi / 180.0)) {}
+
+  std::uint8_t coverage(std::int32_t row, std::int32_t col) const {
+    static constexpr double kOffsets[4] = {0.125, 0.375, 0.625, 0.875};
+    double v[16];
+    for (int k = 0; k < 16; ++k) {
+      const double y = row + kOffsets[k / 4] - r;
+      const double x = col + kOffsets[k % 4] - r;
+      const double a = (x * c + y * s) / r;
+      const double b = (y * c - x * s) / m;
+      const double q = std::sqrt(a * a + b * b);
+      if (q >= 1) {
+        v[k] = 0;
+      } else if (h >= 1 || q <= h) {
+        v[k] = 1;
+      } else {
+        v[k] = 0.5 * (1 + std::cos(std::numbers::pi * (q - h) / (1 - h)));
+      }
+    }
+    // Summed smallest first, so that pixels whose samples are the same
+    // numbers in another order (mirror images) add them alike.
+    std::sort(v, v + 16);
+    double sum = 0;
+    for (double x : v) sum += x;
+    return clamp_byte(sum * 255.0 / 16.0);
+  }
+};
+
+}  // namespace
+
 std::uint8_t round_tip_coverage(std::int32_t diameter, std::int32_t hardness, std::int32_t roundness, std::int32_t row,
                                 std::int32_t col, double angle) {
   if (diameter < 1) return 0;
   if (diameter == 1) return 255;
-  const double r = diameter / 2.0;
-  const double m = r * std::min(std::max(roundness, 1), 100) / 100.0;
-  const double h = std::min(std::max(hardness, 0), 100) / 100.0;
-  const double t = angle * std::numbers::pi / 180.0;
-  const double s = std::sin(t);
-  const double c = std::cos(t);
-  static constexpr double kOffsets[4] = {0.125, 0.375, 0.625, 0.875};
-  double sum = 0;
-  for (double ro : kOffsets) {
-    for (double co : kOffsets) {
-      const double y = row + ro - r;
-      const double x = col + co - r;
-      const double a = (x * c + y * s) / r;
-      const double b = (y * c - x * s) / m;
-      const double q = std::sqrt(a * a + b * b);
-      if (q >= 1) continue;
-      if (h >= 1 || q <= h) {
-        sum += 1;
-      } else {
-        sum += 0.5 * (1 + std::cos(std::numbers::pi * (q - h) / (1 - h)));
-      }
-    }
-  }
-  return clamp_byte(sum * 255.0 / 16.0);
+  return RoundShape(diameter, hardness, roundness, angle).coverage(row, col);
 }
 
 bool make_round_tip(std::int32_t diameter, std::int32_t hardness, std::int32_t roundness, BrushTip& out,
@@ -66,12 +85,41 @@ bool make_round_tip(std::int32_t diameter, std::int32_t hardness, std::int32_t r
   out = BrushTip{};
   if (diameter < 1 || diameter > largest) return false;
   out = tip_of(diameter, diameter, diameter / 2, diameter / 2);
-  for (std::int32_t i = 0; i < diameter; ++i) {
-    for (std::int32_t j = 0; j < diameter; ++j) {
-      out.bytes[static_cast<std::size_t>(i) * diameter + j] =
-          round_tip_coverage(diameter, hardness, roundness, i, j, angle);
-    }
+  if (diameter == 1) {
+    out.bytes[0] = 255;
+    return true;
   }
+  // A pixel's 4 x 4 samples are those of its image turned half way about
+  // the centre, negated; without an angle, of its mirror images across the
+  // middle row and column too, and of the diagonal one for a circle. Only
+  // one of each set is computed; rows in bands.
+  const RoundShape shape(diameter, hardness, roundness, angle);
+  const std::int32_t d = diameter;
+  const std::int32_t half = (d + 1) / 2;
+  const bool mirrors = shape.s == 0 && shape.c == 1;
+  const bool circle = mirrors && shape.m == shape.r;
+  std::uint8_t* bytes = out.bytes.data();
+  auto put = [&](std::int32_t i, std::int32_t j, std::uint8_t v) { bytes[static_cast<std::size_t>(i) * d + j] = v; };
+  platform::parallel_for(0, half, [&](int first, int last) {
+    for (std::int32_t i = first; i < last; ++i) {
+      const std::int32_t end = mirrors ? half : d;
+      for (std::int32_t j = circle ? i : 0; j < end; ++j) {
+        const std::uint8_t v = shape.coverage(i, j);
+        put(i, j, v);
+        put(d - 1 - i, d - 1 - j, v);
+        if (mirrors) {
+          put(i, d - 1 - j, v);
+          put(d - 1 - i, j, v);
+        }
+        if (circle) {
+          put(j, i, v);
+          put(d - 1 - j, d - 1 - i, v);
+          put(j, d - 1 - i, v);
+          put(d - 1 - j, i, v);
+        }
+      }
+    }
+  }, 8);
   return true;
 }
 

@@ -75,14 +75,22 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
       std::fill_n(A, width, static_cast<std::uint8_t>(opacity));
     } else {
       const std::uint8_t* t = tip.bytes.data() + static_cast<std::size_t>(y - row0) * tip.cols + (rect.left - col0);
-      const bool hard = params_.hard_edge;
-      const std::uint8_t thr = dab.threshold;
-      for (std::int32_t i = 0; i < width; ++i) {
-        std::uint32_t c = hard ? (t[i] >= thr ? 255u : 0u) : t[i];
-        if (dab_alpha != 255) c = mul(dab_alpha, c);
-        const std::uint32_t s = S[i] + mul(c, 255u - S[i]);
-        S[i] = static_cast<std::uint8_t>(s);
-        A[i] = static_cast<std::uint8_t>(opacity == 255 ? s : mul(opacity, s));
+      // Straight passes without branches, so that each runs in vector lanes.
+      std::uint8_t* C = row_c_.data();
+      if (params_.hard_edge) {
+        const std::uint8_t thr = dab.threshold;
+        for (std::int32_t i = 0; i < width; ++i) C[i] = t[i] >= thr ? 255 : 0;
+      } else {
+        std::copy_n(t, width, C);
+      }
+      if (dab_alpha != 255) {
+        for (std::int32_t i = 0; i < width; ++i) C[i] = static_cast<std::uint8_t>(mul(dab_alpha, C[i]));
+      }
+      for (std::int32_t i = 0; i < width; ++i) S[i] = static_cast<std::uint8_t>(S[i] + mul(C[i], 255u - S[i]));
+      if (opacity == 255) {
+        std::copy_n(S, width, A);
+      } else {
+        for (std::int32_t i = 0; i < width; ++i) A[i] = static_cast<std::uint8_t>(mul(opacity, S[i]));
       }
     }
     // 4: selection.
@@ -141,17 +149,17 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
           W[i] = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (255 * a + alpha / 2) / alpha));
         }
       } else {
-        for (std::int32_t i = 0; i < width; ++i) {
-          const std::uint32_t a = A[i];
-          if (deep_) {
+        if (deep_) {
+          for (std::int32_t i = 0; i < width; ++i) {
+            const std::uint32_t a = A[i];
             const std::uint32_t v = (a * 65535 + (255 - a) * a016[i] + 127) / 255;
             a16[i] = static_cast<std::uint16_t>(v);
             a8[i] = static_cast<std::uint8_t>(v >> 8);
-          } else {
-            a8[i] = static_cast<std::uint8_t>(mix(a0[i], 255, a));
           }
-          W[i] = over[a * 256 + a0[i]];
+        } else {
+          for (std::int32_t i = 0; i < width; ++i) a8[i] = static_cast<std::uint8_t>(mix(a0[i], 255, A[i]));
         }
+        for (std::int32_t i = 0; i < width; ++i) W[i] = over[A[i] * 256u + a0[i]];
       }
     } else {
       std::copy_n(A, width, W);
@@ -205,22 +213,32 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
       }
       const std::uint32_t b = eraser ? planes_[static_cast<std::size_t>(k)].background : dab.colour[k];
       const PaintMode mode = params_.mode == PaintMode::color ? PaintMode::normal : params_.mode;
+      if (mode == PaintMode::normal) {
+        if (deep_) {
+          const std::uint32_t b16 = b * 257;
+          for (std::int32_t i = 0; i < width; ++i) {
+            const std::uint32_t v = mix(o16[i], b16, W[i]);
+            p16[i] = static_cast<std::uint16_t>(v);
+            p8[i] = static_cast<std::uint8_t>(v >> 8);
+          }
+        } else {
+          for (std::int32_t i = 0; i < width; ++i) p8[i] = static_cast<std::uint8_t>(mix(o8[i], b, W[i]));
+        }
+        continue;
+      }
+      // Darken and lighten; a transparent pixel before the stroke takes the colour.
+      const bool dark = mode == PaintMode::darken;
       if (deep_) {
         const std::uint32_t b16 = b * 257;
         for (std::int32_t i = 0; i < width; ++i) {
           const std::uint32_t o = o16[i];
-          std::uint32_t target = b16;
-          if (mode == PaintMode::darken) target = std::min(b16, o);
-          if (mode == PaintMode::lighten) target = std::max(b16, o);
+          std::uint32_t target = dark ? std::min(b16, o) : std::max(b16, o);
           if (a0 != nullptr && a0[i] == 0) target = b16;
           const std::uint32_t v = mix(o, target, W[i]);
           p16[i] = static_cast<std::uint16_t>(v);
           p8[i] = static_cast<std::uint8_t>(v >> 8);
         }
-      } else if (mode == PaintMode::normal) {
-        for (std::int32_t i = 0; i < width; ++i) p8[i] = static_cast<std::uint8_t>(mix(o8[i], b, W[i]));
       } else {
-        const bool dark = mode == PaintMode::darken;
         for (std::int32_t i = 0; i < width; ++i) {
           const std::uint32_t o = o8[i];
           std::uint32_t target = dark ? std::min(b, o) : std::max(b, o);
