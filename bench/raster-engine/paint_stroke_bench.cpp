@@ -79,10 +79,13 @@ void BM_PaintbrushStroke(benchmark::State& state) {
   const std::vector<Point> points = stroke_points();
   double slowest = 0;
   std::vector<double> events;
+  double begin_ms = 0, commit_ms = 0;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
+    const auto b0 = std::chrono::steady_clock::now();
     auto session = photodoc::PaintSession::open(*doc, history, doc->active_layer, soft_brush());
     session->begin_stroke(points[0].x, points[0].y, 0, false, points[0].pressure);
+    begin_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b0).count();
     for (int i = 1; i < kEvents; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       session->stroke_to(points[i].x, points[i].y, static_cast<std::uint64_t>(i * 16), false, points[i].pressure);
@@ -91,11 +94,18 @@ void BM_PaintbrushStroke(benchmark::State& state) {
       slowest = std::max(slowest, ms);
       events.push_back(ms);
     }
+    const auto c0 = std::chrono::steady_clock::now();
     session->commit();
+    commit_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
     state.PauseTiming();
     history.undo(*doc);
     state.ResumeTiming();
   }
+  state.counters["begin_ms"] = begin_ms;
+  state.counters["commit_ms"] = commit_ms;
+  double sum = 0;
+  for (double e : events) sum += e;
+  state.counters["mean_event_ms"] = events.empty() ? 0 : sum / static_cast<double>(events.size());
   std::sort(events.begin(), events.end());
   state.counters["per_event_ms"] = slowest;
   state.counters["p95_event_ms"] = events.empty() ? 0 : events[events.size() * 95 / 100];

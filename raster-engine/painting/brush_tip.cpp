@@ -100,7 +100,7 @@ bool make_round_tip(std::int32_t diameter, std::int32_t hardness, std::int32_t r
   const bool circle = mirrors && shape.m == shape.r;
   std::uint8_t* bytes = out.bytes.data();
   auto put = [&](std::int32_t i, std::int32_t j, std::uint8_t v) { bytes[static_cast<std::size_t>(i) * d + j] = v; };
-  platform::parallel_for(0, half, [&](int first, int last) {
+  platform::parallel_bands(half, 8, 0, [&](int first, int last) {
     for (std::int32_t i = first; i < last; ++i) {
       const std::int32_t end = mirrors ? half : d;
       for (std::int32_t j = circle ? i : 0; j < end; ++j) {
@@ -119,7 +119,7 @@ bool make_round_tip(std::int32_t diameter, std::int32_t hardness, std::int32_t r
         }
       }
     }
-  }, 8);
+  });
   return true;
 }
 

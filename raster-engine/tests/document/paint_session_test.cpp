@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "platform/worker_pool.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/layer_fixtures.h"
@@ -364,6 +367,22 @@ TEST(PaintSession, spot_healing_covers_during_the_stroke_and_fills_at_commit) {
   for (int r = 18; r < 22; ++r)
     for (int c = 23; c < 27; ++c) EXPECT_NEAR(s.layer->planes[0].row(r)[c], c * 5, 12) << r << "," << c;
   EXPECT_EQ(s.history.undo_label(), "Spot Healing");
+}
+
+TEST(PaintSession, spot_healing_rows_agree_on_one_worker_and_many) {
+  auto heal = [](bool serial) {
+    std::optional<platform::SerialBandsScope> one;
+    if (serial) one.emplace();
+    Scene s(Mode::RGB, 8);
+    PaintOptions o = options_for(PaintTool::spot_healing);
+    o.brush = BrushSpec{};
+    o.brush.builtin = false;
+    o.brush.tip_rows = o.brush.tip_cols = 12;
+    o.brush.tip_bytes.assign(144, 230);
+    s.stroke(o, {{20, 6}, {22, 34}});  // coverage taller than 32 rows
+    return pixels_of(*s.doc, s.id);
+  };
+  EXPECT_TRUE(heal(true) == heal(false));
 }
 
 }  // namespace
