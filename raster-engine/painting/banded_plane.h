@@ -48,8 +48,11 @@ class BandedPlane {
       const std::int32_t y0 = b * kSnapshotBandRows;
       const std::int32_t y1 = std::min(y0 + kSnapshotBandRows, rows_);
       const std::size_t size = static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(cols_);
-      band.reset(new (std::nothrow) std::uint8_t[size]);
-      if (!band) return false;
+      try {
+        band.reset(new std::uint8_t[size]);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
       for (std::int32_t y = y0; y < y1; ++y) {
         std::uint8_t* row = band.get() + static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(cols_);
         if (source_ != nullptr) {

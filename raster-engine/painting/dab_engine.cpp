@@ -270,8 +270,11 @@ bool DabEngine::snapshot_rows(const IRect& rect) {
     const std::int32_t y1 = std::min(y0 + kSnapshotBandRows, rows_);
     const std::size_t band_rows = static_cast<std::size_t>(y1 - y0);
     Band& b = bands_[static_cast<std::size_t>(band)];
-    b.bytes.reset(new (std::nothrow) std::uint8_t[band_rows * c * static_cast<std::size_t>(1 + snaps)]);
-    if (deep_) b.deep.reset(new (std::nothrow) std::uint16_t[band_rows * c * static_cast<std::size_t>(snaps)]);
+    try {
+      b.bytes.reset(new std::uint8_t[band_rows * c * static_cast<std::size_t>(1 + snaps)]);
+      if (deep_) b.deep.reset(new std::uint16_t[band_rows * c * static_cast<std::size_t>(snaps)]);
+    } catch (const std::bad_alloc&) {
+    }
     if (!b.bytes || (deep_ && !b.deep)) {
       b.bytes.reset();
       b.deep.reset();

@@ -1,6 +1,7 @@
 // Brush strokes on a 16-bit TIFF that ImageMagick wrote (`convert -depth
 // 16`), saved again and read by python3-tifffile: every sample outside the
-// tiles the strokes touched keeps its 16 bits, low byte included.
+// tiles the strokes touched keeps its 16 bits, low byte included. And a
+// stroke whose buffers cannot be had is refused cleanly.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "raster-engine/document/divuz_document.h"
 #include "raster-engine/history/raster_history.h"
+#include "raster-formats/tests/failing_allocations.h"
 #include "raster-engine/painting/paint_session.h"
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -78,6 +81,31 @@ TEST(TiffPaintOutsideCheck, strokes_keep_the_low_bytes_of_untouched_tiles) {
   EXPECT_GT(deep, 0) << "the source should carry low bytes of its own";
   EXPECT_EQ(outside, 0);
   EXPECT_GT(inside, 0);
+}
+
+// Memory running out for a stroke's buffers is a refusal with a sentence,
+// and the document keeps every pixel; no step is left.
+TEST(PaintStrokeMemory, a_stroke_without_memory_is_refused_and_leaves_no_step) {
+  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 300, 8000, true);
+  ASSERT_TRUE(doc);
+  photodoc::History history;
+  photodoc::PaintOptions o;
+  o.brush.builtin = false;
+  o.brush.diameter = 40;
+  auto session = photodoc::PaintSession::open(*doc, history, doc->active_layer, o);
+  ASSERT_TRUE(session->ready());
+  {
+    fixtures::FailingAllocations fail(1 << 20);  // a band of 32 rows is about 1.3 MB
+    EXPECT_FALSE(session->begin_stroke(100, 100, 0, false, 1));
+  }
+  EXPECT_EQ(session->error(), "brush: not enough memory for this stroke");
+  EXPECT_FALSE(session->is_active());
+  EXPECT_TRUE(history.labels().empty());
+  const photodoc::PixelLayer* layer = doc->active_pixel_layer();
+  EXPECT_EQ(layer->alpha->row(100)[100], 0);
+  // With memory back the same session paints.
+  EXPECT_TRUE(session->begin_stroke(100, 100, 0, false, 1)) << session->error();
+  EXPECT_FALSE(session->commit().empty());
 }
 
 }  // namespace
