@@ -618,11 +618,18 @@ bool ChannelsAndMasks::parseGradientStops(const nlohmann::json& stops, std::vect
     const auto offset = stop.find("offset");
     const auto colour = stop.find("rgb");
     if (offset == stop.end() || !offset->is_number() || colour == stop.end() || !colour->is_number()) return false;
-    const double at = std::clamp(offset->get<double>(), 0.0, 1.0);
-    const auto packed = static_cast<std::uint32_t>(colour->get<double>());
+    const double at = std::isnan(offset->get<double>()) ? 0.0 : std::clamp(offset->get<double>(), 0.0, 1.0);
+    // Read as an unsigned 32-bit number: out-of-range values wrap, as a
+    // number object's unsigned value does.
+    const double raw = colour->get<double>();
+    const auto packed = std::isfinite(raw) && std::fabs(raw) < 9.2e18
+                            ? static_cast<std::uint32_t>(static_cast<std::int64_t>(raw))
+                            : 0u;
     std::uint8_t alpha = 255;
     const auto a = stop.find("alpha");
-    if (a != stop.end() && a->is_number()) alpha = static_cast<std::uint8_t>(std::clamp(a->get<double>(), 0.0, 255.0));
+    if (a != stop.end() && a->is_number() && !std::isnan(a->get<double>())) {
+      alpha = static_cast<std::uint8_t>(std::clamp(a->get<double>(), 0.0, 255.0));
+    }
     if (grey) grey->push_back({at, photodoc::luma_u8(packed), alpha});
     WexoColourStop c{at, {0, 0, 0, 0}, alpha};
     if (doc != nullptr) photodoc::plane_color_from_rgb(doc->mode, doc->color_table, packed, c.colour);
