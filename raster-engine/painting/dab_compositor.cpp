@@ -49,10 +49,33 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
       }
     }
   }
+  // The stroke buffers are cells of 256 columns: the rectangle is painted
+  // in slices that stay inside one cell, and for the clone stamp inside one
+  // cell of the source (or wholly off the plane) as well.
+  const bool fast = solid_tip_ && dab.dab_alpha == 255 && &tip == &params_.tip;
+  const bool clone = params_.tool == PaintTool::clone_stamp;
+  const std::int32_t dc = params_.clone_col_offset;
+  for (std::int32_t x = rect.left; x < rect.right;) {
+    std::int32_t next = std::min(rect.right, (x / kSnapshotCellCols + 1) * kSnapshotCellCols);
+    if (clone) {
+      const std::int32_t sx = x + dc;
+      if (sx < 0) {
+        next = std::min(next, x - sx);
+      } else if (sx < cols_) {
+        next = std::min(next, x + (std::min(cols_, (sx / kSnapshotCellCols + 1) * kSnapshotCellCols) - sx));
+      }
+    }
+    paint_slice({rect.top, x, rect.bottom, next}, tip, row0, col0, dab, colour_mode, fast);
+    x = next;
+  }
+}
+
+void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0,
+                            const DabParams& dab, bool colour_mode, bool fast) {
+  const std::int32_t n = static_cast<std::int32_t>(planes_.size());
   const bool eraser = params_.tool == PaintTool::eraser;
   const bool erase_alpha = eraser && has_alpha_ && params_.erase_to_transparency;
   const bool clone = params_.tool == PaintTool::clone_stamp;
-  const bool fast = solid_tip_ && dab.dab_alpha == 255 && &tip == &params_.tip;
   const std::int32_t width = rect.width();
   std::int32_t valid_left = rect.left;
   std::int32_t valid_right = rect.right;
@@ -68,7 +91,7 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
   const std::int32_t ak = n;  // the transparency plane's snapshot index
 
   for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-    std::uint8_t* S = coverage_row(y) + rect.left;
+    std::uint8_t* S = coverage_at(y, rect.left);
     // 1-3: coverage and alpha.
     if (fast) {
       std::fill_n(S, width, std::uint8_t{255});
@@ -110,12 +133,11 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
       }
     }
     const bool src_ok = clone && sy >= 0 && sy < rows_;
-    const std::int32_t sx0 = rect.left + params_.clone_col_offset;  // source column of the row's first pixel
     // 6: transparency.
-    const std::uint8_t* a0 = has_alpha_ ? snapshot_row(ak, y) + rect.left : nullptr;
+    const std::uint8_t* a0 = has_alpha_ ? snapshot_at(ak, y, rect.left) : nullptr;
     if (has_alpha_) {
       std::uint8_t* a8 = plane_row(ak, y) + rect.left;
-      const std::uint16_t* a016 = deep_ ? snapshot16_row(ak, y) + rect.left : nullptr;
+      const std::uint16_t* a016 = deep_ ? snapshot16_at(ak, y, rect.left) : nullptr;
       std::uint16_t* a16 = deep_ ? plane16_row(ak, y) + rect.left : nullptr;
       if (erase_alpha) {
         for (std::int32_t i = 0; i < width; ++i) {
@@ -130,16 +152,16 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
         continue;
       }
       if (clone) {
-        const std::uint8_t* as = src_ok ? snapshot_row(ak, sy) : nullptr;
-        const std::uint16_t* as16 = src_ok && deep_ ? snapshot16_row(ak, sy) : nullptr;
+        const std::uint8_t* as = src_ok && valid_left < valid_right ? snapshot_at(ak, sy, valid_left + params_.clone_col_offset) - (valid_left - rect.left) : nullptr;
+        const std::uint16_t* as16 = src_ok && deep_ && valid_left < valid_right ? snapshot16_at(ak, sy, valid_left + params_.clone_col_offset) - (valid_left - rect.left) : nullptr;
         for (std::int32_t i = 0; i < width; ++i) {
           const std::int32_t x = rect.left + i;
           const bool inside = src_ok && x >= valid_left && x < valid_right;
-          const std::uint32_t s8 = inside ? as[sx0 + i] : 0;
+          const std::uint32_t s8 = inside ? as[i] : 0;
           const std::uint32_t a = A[i];
           const std::uint32_t alpha = (a * s8 + (255 - a) * a0[i] + 127) / 255;
           if (deep_) {
-            const std::uint32_t s16 = inside ? as16[sx0 + i] : 0;
+            const std::uint32_t s16 = inside ? as16[i] : 0;
             const std::uint32_t v = (a * s16 + (255 - a) * a016[i] + 127) / 255;
             a16[i] = static_cast<std::uint16_t>(v);
             a8[i] = static_cast<std::uint8_t>(v >> 8);
@@ -166,14 +188,14 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
     }
     // 7: colour planes.
     if (colour_mode) {
-      const std::uint8_t* r0 = snapshot_row(0, y) + rect.left;
-      const std::uint8_t* g0 = snapshot_row(1, y) + rect.left;
-      const std::uint8_t* b0 = snapshot_row(2, y) + rect.left;
+      const std::uint8_t* r0 = snapshot_at(0, y, rect.left);
+      const std::uint8_t* g0 = snapshot_at(1, y, rect.left);
+      const std::uint8_t* b0 = snapshot_at(2, y, rect.left);
       for (std::int32_t k = 0; k < 3; ++k) {
         std::uint8_t* p8 = plane_row(k, y) + rect.left;
-        const std::uint8_t* o8 = snapshot_row(k, y) + rect.left;
+        const std::uint8_t* o8 = snapshot_at(k, y, rect.left);
         std::uint16_t* p16 = deep_ ? plane16_row(k, y) + rect.left : nullptr;
-        const std::uint16_t* o16 = deep_ ? snapshot16_row(k, y) + rect.left : nullptr;
+        const std::uint16_t* o16 = deep_ ? snapshot16_at(k, y, rect.left) : nullptr;
         for (std::int32_t i = 0; i < width; ++i) {
           const std::uint32_t grey = (77u * r0[i] + 151u * g0[i] + 28u * b0[i] + 128) / 256;
           const std::uint32_t target = (a0 != nullptr && a0[i] == 0) ? dab.colour[k] : colour_table_[grey * 3 + k];
@@ -190,22 +212,22 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
     }
     for (std::int32_t k = 0; k < n; ++k) {
       std::uint8_t* p8 = plane_row(k, y) + rect.left;
-      const std::uint8_t* o8 = snapshot_row(k, y) + rect.left;
+      const std::uint8_t* o8 = snapshot_at(k, y, rect.left);
       std::uint16_t* p16 = deep_ ? plane16_row(k, y) + rect.left : nullptr;
-      const std::uint16_t* o16 = deep_ ? snapshot16_row(k, y) + rect.left : nullptr;
+      const std::uint16_t* o16 = deep_ ? snapshot16_at(k, y, rect.left) : nullptr;
       if (clone) {
-        const std::uint8_t* s8 = src_ok ? snapshot_row(k, sy) : nullptr;
-        const std::uint16_t* s16 = src_ok && deep_ ? snapshot16_row(k, sy) : nullptr;
+        const std::uint8_t* s8 = src_ok && valid_left < valid_right ? snapshot_at(k, sy, valid_left + params_.clone_col_offset) - (valid_left - rect.left) : nullptr;
+        const std::uint16_t* s16 = src_ok && deep_ && valid_left < valid_right ? snapshot16_at(k, sy, valid_left + params_.clone_col_offset) - (valid_left - rect.left) : nullptr;
         for (std::int32_t i = 0; i < width; ++i) {
           const std::int32_t x = rect.left + i;
           const bool inside = src_ok && x >= valid_left && x < valid_right;
           if (deep_) {
-            const std::uint32_t target = inside ? s16[sx0 + i] : o16[i];
+            const std::uint32_t target = inside ? s16[i] : o16[i];
             const std::uint32_t v = mix(o16[i], target, W[i]);
             p16[i] = static_cast<std::uint16_t>(v);
             p8[i] = static_cast<std::uint8_t>(v >> 8);
           } else {
-            const std::uint32_t target = inside ? s8[sx0 + i] : o8[i];
+            const std::uint32_t target = inside ? s8[i] : o8[i];
             p8[i] = static_cast<std::uint8_t>(mix(o8[i], target, W[i]));
           }
         }

@@ -83,14 +83,12 @@ bool DabEngine::begin(const BrushParams& params, const std::vector<PaintPlane>& 
   stroke_buffers_ = painting_tool();
   if (stroke_buffers_) {
     const std::size_t band_count = static_cast<std::size_t>((rows + kSnapshotBandRows - 1) / kSnapshotBandRows);
-    bands_.clear();
-    band_captured_.clear();
+    cell_cols_ = (cols + kSnapshotCellCols - 1) / kSnapshotCellCols;
+    cells_.clear();
     try {
-      bands_.resize(band_count);
-      band_captured_.assign(band_count, 0);
+      cells_.resize(band_count * static_cast<std::size_t>(cell_cols_));
     } catch (const std::bad_alloc&) {
-      bands_.clear();
-      band_captured_.clear();
+      cells_.clear();
       return refuse(error, kOutOfMemory);
     }
   }
@@ -261,61 +259,72 @@ void DabEngine::flush(std::uint64_t time) {
 
 bool DabEngine::snapshot_rows(const IRect& rect) {
   if (!stroke_buffers_ || rect.empty()) return true;
-  const std::int32_t n = static_cast<std::int32_t>(planes_.size());
   const std::int32_t snaps = plane_count_with_alpha();
-  const std::size_t c = static_cast<std::size_t>(cols_);
   for (std::int32_t band = rect.top / kSnapshotBandRows; band <= (rect.bottom - 1) / kSnapshotBandRows; ++band) {
-    if (band_captured_[static_cast<std::size_t>(band)] != 0) continue;
     const std::int32_t y0 = band * kSnapshotBandRows;
     const std::int32_t y1 = std::min(y0 + kSnapshotBandRows, rows_);
-    const std::size_t band_rows = static_cast<std::size_t>(y1 - y0);
-    Band& b = bands_[static_cast<std::size_t>(band)];
-    try {
-      b.bytes.reset(new std::uint8_t[band_rows * c * static_cast<std::size_t>(1 + snaps)]);
-      if (deep_) b.deep.reset(new std::uint16_t[band_rows * c * static_cast<std::size_t>(snaps)]);
-    } catch (const std::bad_alloc&) {
-    }
-    if (!b.bytes || (deep_ && !b.deep)) {
-      b.bytes.reset();
-      b.deep.reset();
-      out_of_memory_ = true;
-      failure_ = kOutOfMemory;
-      return false;
-    }
-    band_captured_[static_cast<std::size_t>(band)] = 1;
-    std::fill_n(b.bytes.get(), band_rows * c, std::uint8_t{0});
-    for (std::int32_t y = y0; y < y1; ++y) {
+    const std::size_t h = static_cast<std::size_t>(y1 - y0);
+    for (std::int32_t cb = rect.left / kSnapshotCellCols; cb <= (rect.right - 1) / kSnapshotCellCols; ++cb) {
+      Cell& cell = cells_[static_cast<std::size_t>(band) * static_cast<std::size_t>(cell_cols_) + static_cast<std::size_t>(cb)];
+      if (cell.bytes) continue;
+      const std::int32_t x0 = cb * kSnapshotCellCols;
+      const std::size_t w = static_cast<std::size_t>(std::min(x0 + kSnapshotCellCols, cols_) - x0);
+      try {
+        cell.bytes.reset(new std::uint8_t[h * w * static_cast<std::size_t>(1 + snaps)]);
+        if (deep_) cell.deep.reset(new std::uint16_t[h * w * static_cast<std::size_t>(snaps)]);
+      } catch (const std::bad_alloc&) {
+        cell.bytes.reset();
+      }
+      if (!cell.bytes || (deep_ && !cell.deep)) {
+        cell.bytes.reset();
+        cell.deep.reset();
+        out_of_memory_ = true;
+        failure_ = kOutOfMemory;
+        return false;
+      }
+      std::fill_n(cell.bytes.get(), h * w, std::uint8_t{0});
       for (std::int32_t k = 0; k < snaps; ++k) {
-        std::copy_n(plane_row(k, y), c, snapshot_row(k, y));
-        if (deep_) std::copy_n(plane16_row(k, y), c, snapshot16_row(k, y));
+        for (std::int32_t y = y0; y < y1; ++y) {
+          std::copy_n(plane_row(k, y) + x0, w, snapshot_at(k, y, x0));
+          if (deep_) std::copy_n(plane16_row(k, y) + x0, w, snapshot16_at(k, y, x0));
+        }
       }
     }
-    (void)n;
   }
   return true;
 }
 
-std::uint8_t* DabEngine::coverage_row(std::int32_t y) {
-  Band& b = bands_[static_cast<std::size_t>(y / kSnapshotBandRows)];
-  return b.bytes.get() + static_cast<std::size_t>(y % kSnapshotBandRows) * static_cast<std::size_t>(cols_);
+std::int64_t DabEngine::captured_cells() const {
+  std::int64_t n = 0;
+  for (const Cell& cell : cells_) n += cell.bytes ? 1 : 0;
+  return n;
 }
 
-std::uint8_t* DabEngine::snapshot_row(std::int32_t k, std::int32_t y) {
+std::uint8_t* DabEngine::coverage_at(std::int32_t y, std::int32_t x) { return snapshot_at(-1, y, x); }
+
+// Cell layout: the coverage, then each plane's snapshot, each h x w.
+std::uint8_t* DabEngine::snapshot_at(std::int32_t k, std::int32_t y, std::int32_t x) {
   const std::int32_t band = y / kSnapshotBandRows;
+  const std::int32_t cb = x / kSnapshotCellCols;
   const std::int32_t y0 = band * kSnapshotBandRows;
-  const std::size_t band_rows = static_cast<std::size_t>(std::min(y0 + kSnapshotBandRows, rows_) - y0);
-  const std::size_t c = static_cast<std::size_t>(cols_);
-  return bands_[static_cast<std::size_t>(band)].bytes.get() + band_rows * c * static_cast<std::size_t>(1 + k) +
-         static_cast<std::size_t>(y - y0) * c;
+  const std::int32_t x0 = cb * kSnapshotCellCols;
+  const std::size_t h = static_cast<std::size_t>(std::min(y0 + kSnapshotBandRows, rows_) - y0);
+  const std::size_t w = static_cast<std::size_t>(std::min(x0 + kSnapshotCellCols, cols_) - x0);
+  const Cell& cell = cells_[static_cast<std::size_t>(band) * static_cast<std::size_t>(cell_cols_) + static_cast<std::size_t>(cb)];
+  return cell.bytes.get() + h * w * static_cast<std::size_t>(1 + k) + static_cast<std::size_t>(y - y0) * w +
+         static_cast<std::size_t>(x - x0);
 }
 
-std::uint16_t* DabEngine::snapshot16_row(std::int32_t k, std::int32_t y) {
+std::uint16_t* DabEngine::snapshot16_at(std::int32_t k, std::int32_t y, std::int32_t x) {
   const std::int32_t band = y / kSnapshotBandRows;
+  const std::int32_t cb = x / kSnapshotCellCols;
   const std::int32_t y0 = band * kSnapshotBandRows;
-  const std::size_t band_rows = static_cast<std::size_t>(std::min(y0 + kSnapshotBandRows, rows_) - y0);
-  const std::size_t c = static_cast<std::size_t>(cols_);
-  return bands_[static_cast<std::size_t>(band)].deep.get() + band_rows * c * static_cast<std::size_t>(k) +
-         static_cast<std::size_t>(y - y0) * c;
+  const std::int32_t x0 = cb * kSnapshotCellCols;
+  const std::size_t h = static_cast<std::size_t>(std::min(y0 + kSnapshotBandRows, rows_) - y0);
+  const std::size_t w = static_cast<std::size_t>(std::min(x0 + kSnapshotCellCols, cols_) - x0);
+  const Cell& cell = cells_[static_cast<std::size_t>(band) * static_cast<std::size_t>(cell_cols_) + static_cast<std::size_t>(cb)];
+  return cell.deep.get() + h * w * static_cast<std::size_t>(k) + static_cast<std::size_t>(y - y0) * w +
+         static_cast<std::size_t>(x - x0);
 }
 
 std::uint8_t* DabEngine::plane_row(std::int32_t k, std::int32_t y) const {
@@ -329,10 +338,8 @@ std::uint16_t* DabEngine::plane16_row(std::int32_t k, std::int32_t y) const {
 }
 
 void DabEngine::free_stroke_buffers() {
-  bands_.clear();
-  bands_.shrink_to_fit();
-  band_captured_.clear();
-  band_captured_.shrink_to_fit();
+  cells_.clear();
+  cells_.shrink_to_fit();
   pickup_.clear();
 }
 

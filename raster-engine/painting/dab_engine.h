@@ -68,6 +68,9 @@ struct DabParams {
 
 inline constexpr std::int32_t kMaxPaintPlanes = 8;
 inline constexpr std::int32_t kSnapshotBandRows = 32;
+// The stroke's coverage and snapshots are kept in cells of 32 rows by this
+// many columns, each made when a dab first reaches it.
+inline constexpr std::int32_t kSnapshotCellCols = 256;
 
 class DabEngine {
  public:
@@ -96,6 +99,9 @@ class DabEngine {
   bool out_of_memory() const { return out_of_memory_; }
   const std::string& failure() const { return failure_; }
 
+  // Stroke buffer cells made so far (for tests).
+  std::int64_t captured_cells() const;
+
   // Stroke state, for the owner and for tests.
   std::int32_t dab_count() const { return dab_counter_; }
   double carried_distance() const { return carried_; }
@@ -119,9 +125,9 @@ class DabEngine {
     std::int32_t col;
     float pressure;
   };
-  // Coverage and 8-bit snapshots of 32 rows in one block, their 16-bit
-  // snapshots in another; allocated the first time a dab reaches the band.
-  struct Band {
+  // Coverage and 8-bit snapshots of one cell in one block, its 16-bit
+  // snapshots in another; allocated the first time a dab reaches the cell.
+  struct Cell {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::unique_ptr<std::uint16_t[]> deep;
   };
@@ -133,9 +139,13 @@ class DabEngine {
   std::int32_t plane_count_with_alpha() const { return static_cast<std::int32_t>(planes_.size()) + (has_alpha_ ? 1 : 0); }
   // Rows of the stroke buffers; `k` is a plane index, planes_.size() the
   // transparency plane. Valid only for captured bands.
-  std::uint8_t* coverage_row(std::int32_t y);
-  std::uint8_t* snapshot_row(std::int32_t k, std::int32_t y);
-  std::uint16_t* snapshot16_row(std::int32_t k, std::int32_t y);
+  // Sample (y, x) of the stroke buffers; the row runs on to the cell's
+  // last column. Valid only for captured cells.
+  std::uint8_t* coverage_at(std::int32_t y, std::int32_t x);
+  std::uint8_t* snapshot_at(std::int32_t k, std::int32_t y, std::int32_t x);
+  std::uint16_t* snapshot16_at(std::int32_t k, std::int32_t y, std::int32_t x);
+  void paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0, const DabParams& dab,
+                   bool colour_mode, bool fast);
   std::uint8_t* plane_row(std::int32_t k, std::int32_t y) const;
   std::uint16_t* plane16_row(std::int32_t k, std::int32_t y) const;
   void queue(std::int32_t row, std::int32_t col, float pressure) { queue_.push_back({row, col, pressure}); }
@@ -153,8 +163,8 @@ class DabEngine {
   IRect clip_;
   DirtyFn dirty_;
 
-  std::vector<Band> bands_;
-  std::vector<std::uint8_t> band_captured_;
+  std::vector<Cell> cells_;  // band by band, kSnapshotCellCols columns a cell
+  std::int32_t cell_cols_ = 0;  // cells across
   bool stroke_buffers_ = false;
   std::vector<std::vector<std::int32_t>> pickup_;
   std::map<std::int32_t, BrushTip> tip_cache_;

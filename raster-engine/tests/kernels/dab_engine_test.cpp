@@ -447,6 +447,38 @@ TEST(DabEngine, selection_mask_and_clip_bound_every_dab) {
   EXPECT_EQ(seen.size(), 2u);  // only the dabs reaching the clip
 }
 
+TEST(DabEngine, stroke_buffers_are_made_only_where_dabs_reach) {
+  Target t(300, 2000, 2, 0, true, 255);
+  auto engine = DabEngine::create();
+  ASSERT_TRUE(start(*engine, t, params_of(PaintTool::paintbrush, make_solid_tip(20, 20))));
+  EXPECT_EQ(engine->captured_cells(), 0);
+  engine->first_point(40, 1020, 0, 1);  // rows 30-49, columns 1010-1029: two bands, two cells across
+  EXPECT_EQ(engine->captured_cells(), 4);
+}
+
+TEST(DabEngine, clone_across_buffer_cells_copies_the_source) {
+  for (std::int32_t offset : {-37, 300, 255, -256}) {
+    Target t(40, 700, 1, 0, false, 200);
+    for (int c = 0; c < 700; ++c)
+      for (int r = 0; r < 40; ++r) {
+        t.px(0, r, c) = static_cast<std::uint8_t>((c * 3 + r) & 255);
+        t.alpha[static_cast<std::size_t>(r) * 700 + c] = static_cast<std::uint8_t>(100 + (c % 7) * 20);
+      }
+    const Target before = t;
+    auto engine = DabEngine::create();
+    BrushParams p = params_of(PaintTool::clone_stamp, make_solid_tip(20, 600));
+    p.clone_col_offset = offset;
+    ASSERT_TRUE(start(*engine, t, p));
+    engine->first_point(20, 350, 0, 1);
+    for (int c = 50; c < 650; ++c) {
+      const int sc = c + offset;
+      const bool inside = sc >= 0 && sc < 700;
+      ASSERT_EQ(t.at(0, 15, c), inside ? before.at(0, 15, sc) : before.at(0, 15, c)) << offset << " col " << c;
+      ASSERT_EQ(t.alpha_at(15, c), inside ? before.alpha_at(15, sc) : before.alpha_at(15, c)) << offset << " col " << c;
+    }
+  }
+}
+
 TEST(DabEngine, results_do_not_depend_on_the_worker_count) {
   auto run = [](int budget) {
     platform::set_band_budget(budget);

@@ -95,7 +95,9 @@ TEST(PaintStrokeMemory, a_stroke_without_memory_is_refused_and_leaves_no_step) {
   auto session = photodoc::PaintSession::open(*doc, history, doc->active_layer, o);
   ASSERT_TRUE(session->ready());
   {
-    fixtures::FailingAllocations fail(1 << 20);  // a band of 32 rows is about 1.3 MB
+    // A cell of the stroke buffers is 32 x 256 x 5 bytes here, the first
+    // request of 32 KiB or more.
+    fixtures::FailingAllocations fail(32 << 10);
     EXPECT_FALSE(session->begin_stroke(100, 100, 0, false, 1));
   }
   EXPECT_EQ(session->error(), "brush: not enough memory for this stroke");
