@@ -2,7 +2,8 @@
 // an 8000 x 6000 RGBA layer at 8 and 16 bits, against GIMP's
 // gimp-paintbrush of the same points in the same run (gimp-console -i -b;
 // its time is the whole process less a run that paints nothing, the
-// fastest of two each, and
+// fastest of two each; a script call carries no pressure, so GIMP's dabs
+// all have the full size, which "pressure:0" paints too; and
 // "per_event_ms" is Korvi's slowest event, which must stay under 8 ms).
 // Spot healing of a 400 x 400 hole against OpenCV's inpaint, and the start
 // of a stroke on a 30720 x 20000 target. Peak resident memory is reported
@@ -76,7 +77,10 @@ void BM_PaintbrushStroke(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
   auto doc = rgba_document(depth);
   photodoc::History history;
-  const std::vector<Point> points = stroke_points();
+  std::vector<Point> points = stroke_points();
+  // Without pressure every dab has the full size, as GIMP's script call paints it.
+  if (state.range(1) == 0)
+    for (Point& p : points) p.pressure = 1;
   double slowest = 0;
   std::vector<double> events;
   double begin_ms = 0, commit_ms = 0;
@@ -111,7 +115,7 @@ void BM_PaintbrushStroke(benchmark::State& state) {
   state.counters["p95_event_ms"] = events.empty() ? 0 : events[events.size() * 95 / 100];
   state.counters["peak_rss_mb"] = korvi::testing::peak_rss_kb() / 1024.0;
 }
-BENCHMARK(BM_PaintbrushStroke)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintbrushStroke)->ArgsProduct({{8, 16}, {1, 0}})->ArgNames({"depth", "pressure"})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 std::string gimp_script(int depth, bool paint) {
   std::string s = "(let* ((image (car (gimp-image-new-with-precision " + std::to_string(kCols) + " " +
