@@ -20,6 +20,7 @@
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/log.h"
@@ -78,7 +79,8 @@ WexoDivuzModel::WexoDivuzModel()
       channels_(std::make_unique<ChannelsAndMasks>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),
-      pathsJob_(std::make_unique<PathsJob>(*this)) {}
+      pathsJob_(std::make_unique<PathsJob>(*this)),
+      painting_(std::make_unique<PaintJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {

@@ -74,6 +74,7 @@ class SelectionJob;
 class ChannelsAndMasks;
 class ModesAndProfiles;
 class FiltersJob;
+class PaintJob;
 class WexoDivuzCanvas;
 struct WexoDivuzFillOptions;
 class WexoPasteboard;
@@ -847,6 +848,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   const ChannelsAndMasks& channelsAndMasks() const { return *channels_; }
   FiltersJob& filters() { return *filters_; }
   const FiltersJob& filters() const { return *filters_; }
+  PaintJob& painting() { return *painting_; }
 
   // Services the job types share.
   // Runs documentDidChange on the main thread.
@@ -899,6 +901,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
 
   // Last: the paths scene and its bridge go first when the model goes.
   std::unique_ptr<PathsJob> pathsJob_;
+  std::unique_ptr<PaintJob> painting_;
 };
 
 }  // namespace skiabridge

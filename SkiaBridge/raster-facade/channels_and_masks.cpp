@@ -1,15 +1,23 @@
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/log.h"
 #include "platform/set_error.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/history/pixel_tx.h"
+#include "raster-engine/adjustments/histogram_stats.h"
+#include "raster-engine/edits/channel_edits.h"
+#include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/layers/layer_masks.h"
 #include "raster-engine/selection/saved_selections.h"
 
@@ -521,6 +529,114 @@ photodoc::Plane8* ChannelsAndMasks::activeChannelPlane(photodoc::EditTarget* ref
     default:
       return nullptr;
   }
+}
+
+bool ChannelsAndMasks::applyToActiveChannelPlane(const std::string& label,
+                                                 const std::function<std::uint8_t(std::uint8_t)>& fn,
+                                                 std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (!fn) return platform::refuse(error, "No mapping to apply.");
+  photodoc::EditTarget ref = 0;
+  std::uint64_t layerId = 0;
+  if (activeChannelPlane(&ref, nullptr, &layerId) == nullptr) {
+    return platform::refuse(error, "The targeted channel no longer exists.");
+  }
+  std::uint8_t table[256];
+  for (int v = 0; v < 256; ++v) table[v] = fn(static_cast<std::uint8_t>(v));
+  return facade_.runLayerCommand("The channel could not be edited.", error, [&](std::string* why) {
+    return photodoc::apply_to_active_plane(*facade_.divuzDocument(), facade_.history(), layerId, ref, table,
+                                           label.empty() ? std::string("Channel") : label, true, why);
+  });
+}
+
+bool ChannelsAndMasks::applyRGBLUTToActiveChannelPlane(const std::uint8_t* table, const std::string& label,
+                                                       std::string* error) {
+  if (table == nullptr) {
+    if (!facade_.requireDocument(error)) return false;
+    return platform::refuse(error, "No mapping to apply.");
+  }
+  std::array<std::uint8_t, 768> copy;
+  std::copy_n(table, copy.size(), copy.begin());
+  return applyToActiveChannelPlane(label, [copy](std::uint8_t v) { return copy[v]; }, error);
+}
+
+bool ChannelsAndMasks::fillActiveChannelPlaneWithRGB(std::uint32_t rgb, std::int64_t opacity, const std::string& label,
+                                                     std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  photodoc::EditTarget ref = 0;
+  std::uint64_t layerId = 0;
+  if (activeChannelPlane(&ref, nullptr, &layerId) == nullptr) {
+    return platform::refuse(error, "The targeted channel no longer exists.");
+  }
+  const auto level = static_cast<std::uint8_t>(std::clamp<std::int64_t>(opacity, 0, 255));
+  return facade_.runLayerCommand("The channel could not be filled.", error, [&](std::string* why) {
+    return photodoc::fill_active_plane_rgb(*facade_.divuzDocument(), facade_.history(), layerId, ref,
+                                           photodoc::luma_u8(rgb), level, label.empty() ? std::string("Fill") : label,
+                                           true, why);
+  });
+}
+
+bool ChannelsAndMasks::histogramOfActiveChannelPlane(WexoDivuzHistogram& out, std::string* error) const {
+  photodoc::IRect rect;
+  const photodoc::Plane8* plane = activeChannelPlane(nullptr, &rect, nullptr);
+  if (plane == nullptr) return platform::refuse(error, "The targeted channel no longer exists.");
+  const photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  const photodoc::IRect sel = doc.selection_bounds();
+  photodoc::IRect area = rect;
+  if (!sel.empty()) {
+    area = {std::max(rect.top, sel.top), std::max(rect.left, sel.left), std::min(rect.bottom, sel.bottom),
+            std::min(rect.right, sel.right)};
+  }
+  out = WexoDivuzHistogram{};
+  std::uint64_t counts[256] = {};
+  for (std::int32_t y = area.top; y < area.bottom; ++y) {
+    const std::uint8_t* row = plane->row(y - rect.top);
+    for (std::int32_t x = area.left; x < area.right; ++x) {
+      if (!sel.empty() && doc.selection_value_at(y, x) < 128) continue;
+      ++counts[row[x - rect.left]];
+    }
+  }
+  const photodoc::HistogramMoments moments = photodoc::histogram_moments(counts);
+  if (moments.total == 0) return platform::refuse(error, "The selection does not touch that channel.");
+  for (int v = 0; v < 256; ++v) out.bins[static_cast<std::size_t>(v)] = static_cast<std::uint32_t>(counts[v]);
+  out.count = moments.total;
+  out.mean = moments.mean();
+  out.median = photodoc::histogram_median(counts, moments.total);
+  out.stddev = std::sqrt(moments.sample_variance());
+  return true;
+}
+
+bool ChannelsAndMasks::parseGradientStops(const nlohmann::json& stops, std::vector<WexoGreyStop>* grey,
+                                          std::vector<WexoColourStop>* rgb) const {
+  if (grey) grey->clear();
+  if (rgb) rgb->clear();
+  if (!stops.is_array() || stops.size() <= 1) return false;
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  std::size_t made = 0;
+  for (const nlohmann::json& stop : stops) {
+    if (!stop.is_object()) return false;
+    const auto offset = stop.find("offset");
+    const auto colour = stop.find("rgb");
+    if (offset == stop.end() || !offset->is_number() || colour == stop.end() || !colour->is_number()) return false;
+    const double at = std::isnan(offset->get<double>()) ? 0.0 : std::clamp(offset->get<double>(), 0.0, 1.0);
+    // Read as an unsigned 32-bit number: out-of-range values wrap, as a
+    // number object's unsigned value does.
+    const double raw = colour->get<double>();
+    const auto packed = std::isfinite(raw) && std::fabs(raw) < 9.2e18
+                            ? static_cast<std::uint32_t>(static_cast<std::int64_t>(raw))
+                            : 0u;
+    std::uint8_t alpha = 255;
+    const auto a = stop.find("alpha");
+    if (a != stop.end() && a->is_number() && !std::isnan(a->get<double>())) {
+      alpha = static_cast<std::uint8_t>(std::clamp(a->get<double>(), 0.0, 255.0));
+    }
+    if (grey) grey->push_back({at, photodoc::luma_u8(packed), alpha});
+    WexoColourStop c{at, {0, 0, 0, 0}, alpha};
+    if (doc != nullptr) photodoc::plane_color_from_rgb(doc->mode, doc->color_table, packed, c.colour);
+    if (rgb) rgb->push_back(c);
+    ++made;
+  }
+  return made >= 2;
 }
 
 void ChannelsAndMasks::documentAdopted() {

@@ -7,10 +7,14 @@
 // Mask. Reaches the document only through its facade. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "SkiaBridge/WexoDivuzChannelInfo.h"
+#include "SkiaBridge/WexoDivuzHistogram.h"
 #include "raster-engine/history/edit_target.h"
 
 namespace photodoc {
@@ -94,6 +98,25 @@ class ChannelsAndMasks {
   // target 0 or when it cannot resolve.
   photodoc::Plane8* activeChannelPlane(photodoc::EditTarget* ref, photodoc::IRect* rect,
                                        std::uint64_t* layerId) const;
+
+  // ---- Painting on the targeted mask or channel: one step each ----
+  // Every value v of the target becomes fn(v) (inside the selection, by
+  // its coverage); a layer mask grows to the canvas first. Label "Channel"
+  // when empty.
+  bool applyToActiveChannelPlane(const std::string& label, const std::function<std::uint8_t(std::uint8_t)>& fn,
+                                 std::string* error);
+  // `table` holds R, G and B tables of 256 bytes; only R is used.
+  bool applyRGBLUTToActiveChannelPlane(const std::uint8_t* table, const std::string& label, std::string* error);
+  // The target blended toward the grey of 0xRRGGBB by the opacity (clamped
+  // to 0…255). Label "Fill" when empty.
+  bool fillActiveChannelPlaneWithRGB(std::uint32_t rgb, std::int64_t opacity, const std::string& label,
+                                     std::string* error);
+  // Counts the target inside the selection (coverage 128 and up).
+  bool histogramOfActiveChannelPlane(WexoDivuzHistogram& out, std::string* error) const;
+  // A JSON array of {"offset", "rgb", optional "alpha"}; true with two or
+  // more grey stops. The lists keep what parsed before a bad element.
+  bool parseGradientStops(const nlohmann::json& stops, std::vector<WexoGreyStop>* grey,
+                          std::vector<WexoColourStop>* rgb) const;
 
   // Another document was adopted: the composite targeted and shown, no mask
   // targeted or viewed; the compositor is not told.

@@ -114,5 +114,29 @@ TEST(PlaneBlend, fill_refuses_bad_rects_and_hook_refusals) {
   EXPECT_EQ(hook(), nullptr);
 }
 
+// Without a hook installed the portable road serves every mode the hook
+// would: unknown modes replace the band, one plane reads only the first
+// colour value, and 16-bit planes keep their low bits.
+TEST(PlaneBlend, portable_road_takes_the_hook_cases) {
+  ASSERT_EQ(hook(), nullptr);
+  for (std::int32_t mode : {0, 6, -1, 99}) {
+    Planes<std::uint8_t> p(3, 4, 3, 50, 8);
+    const std::uint32_t colour[3] = {10, 20, 30};
+    ASSERT_TRUE(fill_rect(static_cast<Mode>(mode), p.rect, colour, nullptr, 0, 255));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(p.data[k][11], colour[k]) << mode;
+  }
+  Planes<std::uint8_t> grey(1, 4, 3, 200, 8);
+  const std::uint32_t red[3] = {128, 0, 0};
+  ASSERT_TRUE(fill_rect(Multiply, grey.rect, red, nullptr, 0, 255));
+  EXPECT_EQ(grey.data[0][5], (200 * 128 + 127) / 255);
+  Planes<std::uint16_t> deep(3, 4, 3, 40000, 16);
+  const std::uint32_t c16[3] = {30001, 65535, 1};
+  ASSERT_TRUE(fill_rect(Multiply, deep.rect, c16, nullptr, 0, 255));
+  EXPECT_EQ(deep.data[0][0], (40000u * 30001u + 32767u) / 65535u);
+  EXPECT_EQ(deep.data[1][0], 40000);
+  ASSERT_TRUE(fill_rect(Screen, deep.rect, c16, nullptr, 0, 255));
+  EXPECT_NE(deep.data[0][0] % 257, 0);
+}
+
 }  // namespace
 }  // namespace photodoc::blend
