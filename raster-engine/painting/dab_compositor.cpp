@@ -37,7 +37,7 @@ const std::uint8_t* over_weight_table() {
 void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0,
                           const DabParams& dab) {
   const std::int32_t n = static_cast<std::int32_t>(planes_.size());
-  const bool colour_mode = params_.mode == PaintMode::color && params_.rgb_planes && n == 3;
+  const bool colour_mode = params_.mode == BrushPaintMode::color && params_.rgb_planes && n == 3;
   if (colour_mode) {
     const std::int32_t key = dab.colour[0] * 65536 + dab.colour[1] * 256 + dab.colour[2];
     if (key != colour_key_) {
@@ -234,8 +234,8 @@ void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t
         continue;
       }
       const std::uint32_t b = eraser ? planes_[static_cast<std::size_t>(k)].background : dab.colour[k];
-      const PaintMode mode = params_.mode == PaintMode::color ? PaintMode::normal : params_.mode;
-      if (mode == PaintMode::normal) {
+      const BrushPaintMode mode = params_.mode == BrushPaintMode::color ? BrushPaintMode::normal : params_.mode;
+      if (mode == BrushPaintMode::normal) {
         if (deep_) {
           const std::uint32_t b16 = b * 257;
           for (std::int32_t i = 0; i < width; ++i) {
@@ -249,7 +249,7 @@ void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t
         continue;
       }
       // Darken and lighten; a transparent pixel before the stroke takes the colour.
-      const bool dark = mode == PaintMode::darken;
+      const bool dark = mode == BrushPaintMode::darken;
       if (deep_) {
         const std::uint32_t b16 = b * 257;
         for (std::int32_t i = 0; i < width; ++i) {

@@ -24,7 +24,7 @@ namespace photodoc {
 
 struct BrushParams {
   PaintTool tool = PaintTool::paintbrush;  // 0 to 7
-  PaintMode mode = PaintMode::normal;
+  BrushPaintMode mode = BrushPaintMode::normal;
   BrushTip tip;
   TipRecipe recipe;
   std::int32_t spacing = 1;  // pixels, at least 1

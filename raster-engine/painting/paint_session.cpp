@@ -121,18 +121,18 @@ bool PaintSession::Impl::check(std::uint64_t id) {
   const bool anti_aliased = (o.tool == PaintTool::eraser && o.eraser_mode == EraserMode::brush) ||
                             (o.tool != PaintTool::pencil && o.tool != PaintTool::eraser);
   const std::string tool_name(paint_tool_name(o.tool));
-  if (channel && o.mode == PaintMode::color) return fail("Color Only needs an RGB document");
+  if (channel && o.mode == BrushPaintMode::color) return fail("Color Only needs an RGB document");
   if (!channel && (document.mode == Mode::Bitmap || document.mode == Mode::Indexed)) {
     const std::string mode = mode_name(document.mode);
     if (o.tool != PaintTool::pencil && o.tool != PaintTool::eraser) {
       return fail(tool_name + " is not available in " + mode + " mode");
     }
     if (anti_aliased) return fail("anti-aliased tools are not available in " + mode + " mode");
-    if (document.mode == Mode::Indexed && (o.mode == PaintMode::darken || o.mode == PaintMode::lighten)) {
+    if (document.mode == Mode::Indexed && (o.mode == BrushPaintMode::darken || o.mode == BrushPaintMode::lighten)) {
       return fail("Darken / Lighten Only are not available in Indexed mode");
     }
   }
-  if (!channel && o.mode == PaintMode::color &&
+  if (!channel && o.mode == BrushPaintMode::color &&
       (document.mode != Mode::RGB || static_cast<PixelLayer*>(layer)->planes.size() != 3)) {
     return fail("Color Only needs an RGB document");
   }

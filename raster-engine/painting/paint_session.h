@@ -42,7 +42,7 @@ struct PaintOptions {
   PaintTool tool = PaintTool::paintbrush;
   BrushSpec brush;
   std::uint8_t strength = 255;  // opacity, pressure, exposure or flow
-  PaintMode mode = PaintMode::normal;
+  BrushPaintMode mode = BrushPaintMode::normal;
   std::int32_t fade = 0;  // dabs
   bool fade_to_background = false;
   std::int32_t airbrush_rate = 10;  // dabs a second

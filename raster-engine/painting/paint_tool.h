@@ -24,7 +24,7 @@ enum class PaintTool : std::uint8_t {
 };
 
 // Shown as Color Only and Darken / Lighten Only.
-enum class PaintMode : std::uint8_t { normal = 0, color = 1, darken = 2, lighten = 3 };
+enum class BrushPaintMode : std::uint8_t { normal = 0, color = 1, darken = 2, lighten = 3 };
 
 // The History label and the tool's name in messages; "Paint" past the table.
 std::string_view paint_tool_name(PaintTool tool);

@@ -94,12 +94,12 @@ TEST(PaintBlendOutsideCheck, fills_match_cairo_operators) {
 
 TEST(PaintBlendOutsideCheck, paint_dab_modes_match_cairo_operators) {
   struct Case {
-    PaintMode mode;
+    BrushPaintMode mode;
     cairo_operator_t op;
   };
-  const Case cases[] = {{PaintMode::color, CAIRO_OPERATOR_HSL_COLOR},
-                        {PaintMode::darken, CAIRO_OPERATOR_DARKEN},
-                        {PaintMode::lighten, CAIRO_OPERATOR_LIGHTEN}};
+  const Case cases[] = {{BrushPaintMode::color, CAIRO_OPERATOR_HSL_COLOR},
+                        {BrushPaintMode::darken, CAIRO_OPERATOR_DARKEN},
+                        {BrushPaintMode::lighten, CAIRO_OPERATOR_LIGHTEN}};
   for (const Case& c : cases) {
     for (const auto& colour : kColours) {
       auto ours = backdrop_planes();

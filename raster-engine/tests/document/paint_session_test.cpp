@@ -144,10 +144,10 @@ TEST(PaintSession, open_refuses_with_the_first_failing_check) {
   EXPECT_EQ(s.open(o)->error(), "the layer is hidden");
   s.layer->visible = true;
   o.target = PaintTargetKind::layer;
-  o.mode = PaintMode::color;
+  o.mode = BrushPaintMode::color;
   Scene grey(Mode::Grayscale, 8, 1);
   EXPECT_EQ(grey.open(o)->error(), "Color Only needs an RGB document");
-  o.mode = PaintMode::normal;
+  o.mode = BrushPaintMode::normal;
   o.fade = -1;
   EXPECT_EQ(s.open(o)->error(), "fadeout must be >= 0");
   o.fade = 0;

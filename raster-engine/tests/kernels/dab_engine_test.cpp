@@ -288,15 +288,15 @@ TEST(DabEngine, eraser_lowers_transparency_or_paints_the_background) {
 
 TEST(DabEngine, darken_and_lighten_keep_what_is_already_darker_or_lighter) {
   struct Case {
-    PaintMode mode;
+    BrushPaintMode mode;
     std::uint8_t pixel, colour, alpha, want;
   };
   const Case cases[] = {
-      {PaintMode::darken, 100, 200, 255, 100},  // lighter colour: unchanged
-      {PaintMode::darken, 100, 50, 255, 50},
-      {PaintMode::darken, 100, 200, 0, 200},  // transparent: the colour
-      {PaintMode::lighten, 100, 50, 255, 100},
-      {PaintMode::lighten, 100, 200, 255, 200},
+      {BrushPaintMode::darken, 100, 200, 255, 100},  // lighter colour: unchanged
+      {BrushPaintMode::darken, 100, 50, 255, 50},
+      {BrushPaintMode::darken, 100, 200, 0, 200},  // transparent: the colour
+      {BrushPaintMode::lighten, 100, 50, 255, 100},
+      {BrushPaintMode::lighten, 100, 200, 255, 200},
   };
   for (const Case& c : cases) {
     Target t(3, 3, 1, c.pixel, false, c.alpha);
@@ -316,7 +316,7 @@ TEST(DabEngine, color_mode_applies_only_to_three_rgb_planes) {
     for (int k = 0; k < 3; ++k) t.px(k, 1, 1) = static_cast<std::uint8_t>(90 + 20 * k);
     auto engine = DabEngine::create();
     BrushParams p = params_of(PaintTool::paintbrush, make_solid_tip(1, 1));
-    p.mode = PaintMode::color;
+    p.mode = BrushPaintMode::color;
     p.rgb_planes = rgb;
     auto planes = t.planes();
     for (int k = 0; k < 3; ++k) planes[k].foreground = colour[k];
