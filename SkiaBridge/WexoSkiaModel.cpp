@@ -17,6 +17,8 @@
 #include "vector-engine/scene/svg_writer.h"
 #include "vector-engine/text/font_values.h"
 #include "vector-engine/text/text_engine.h"
+#include "vector-engine/text/typeface.h"
+#include "vector-engine/text/webkit_compat_font_mgr.h"
 
 namespace skiabridge {
 
@@ -301,7 +303,11 @@ std::vector<WexoSkiaModel::VariationAxis> WexoSkiaModel::fontVariationAxes(std::
   static svgscene::TextEngine* engine = nullptr;
   std::call_once(once, [] { engine = new svgscene::TextEngine(); });
   if (engine == nullptr || !engine->font_mgr) return out;
-  const std::vector<svgscene::VariationAxis> axes = engine->variation_axes(std::string(family), 400, 0);
+  // Only the family itself: fontconfig answers some face for any name, and
+  // a family that is not installed has no axes of its own.
+  const svgscene::TypefaceRef face = engine->font_mgr->match_family_style(family, wexofont::FontStyle{});
+  if (!face) return out;
+  const std::vector<svgscene::VariationAxis> axes = face->variation_axes();
   out.reserve(axes.size());
   for (const svgscene::VariationAxis& axis : axes) {
     std::string tag = svgscene::axis_tag_string(axis.tag);
