@@ -8,6 +8,7 @@
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/guides.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/commands/layers.h"
@@ -75,7 +76,8 @@ WexoSkiaModel::WexoSkiaModel()
     : create_(std::make_unique<VectorCreate>(*this)),
       edit_(std::make_unique<VectorEdit>(*this)),
       layers_(std::make_unique<VectorLayers>(*this)),
-      transform_(std::make_unique<VectorTransform>(*this)) {}
+      transform_(std::make_unique<VectorTransform>(*this)),
+      guides_(std::make_unique<VectorGuides>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.
@@ -315,6 +317,17 @@ std::vector<WexoSkiaModel::VariationAxis> WexoSkiaModel::fontVariationAxes(std::
     out.push_back({std::move(tag), axis.min, axis.def, axis.max, axis.hidden});
   }
   return out;
+}
+
+bool WexoSkiaModel::masterCreateGuide(std::string_view orientation, double coord) {
+  return guides_->createGuide(orientation, coord);
+}
+bool WexoSkiaModel::masterMoveGuideId(std::string_view id, double coord) { return guides_->moveGuide(id, coord); }
+bool WexoSkiaModel::masterSetColorMode(std::string_view mode) { return guides_->setColorMode(mode); }
+bool WexoSkiaModel::masterSetRulerOrigin(double x, double y) { return guides_->setRulerOrigin(x, y); }
+std::pair<double, double> WexoSkiaModel::masterRulerOrigin() const {
+  const VectorGuides::Point origin = guides_->rulerOrigin();
+  return {origin.x, origin.y};
 }
 
 }  // namespace skiabridge
