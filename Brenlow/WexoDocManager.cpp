@@ -86,6 +86,9 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 void WexoDocManager::release_controller() {
   if (divuz_model) divuz_model->unbindFromSkiaView();
   if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
+  // A render still queued keeps the canvas alive after its widget is gone;
+  // it must not keep a pointer to the model this controller lets go of.
+  if (std::shared_ptr<WexoSkiaView> view = booted_canvas_.lock()) view->setMasterModel(nullptr);
   if (current_vc) platform::log(platform::LogLevel::Debug, "", "release_controller");
   window_observers_installed_ = false;
   if (settings_observer_) {
@@ -233,6 +236,7 @@ void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
 void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
   double start = platform::now_ms();
   main_skia_view = canvas;
+  if (canvas) booted_canvas_ = canvas->canvasPtr();
   editor_ready = true;
   opened_from_file = false;
   if (canvas) install_canvas_callbacks(canvas->canvas());

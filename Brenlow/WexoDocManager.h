@@ -397,6 +397,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void install_window_notifications();
   void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
 
+  // The canvas the window booted with; outlives its widget while a render is queued.
+  std::weak_ptr<skiabridge::WexoSkiaView> booted_canvas_;
   bool window_observers_installed_ = false;
   // The settings record's observer that re-applies the view preferences.
   std::optional<std::uint64_t> settings_observer_;
