@@ -43,8 +43,13 @@ WexoGPURulerContainerView::WexoGPURulerContainerView(skiabridge::WexoSkiaViewWid
   if (canvas) canvas->setParent(this);
   ghostWidget_ = new skiabridge::WexoCairoLayerWidget(
       [this](cairo_t* cr, double, double) { ghostModel_.render(cr); }, false, this);
-  ghostModel_.onNeedsRender = [this] { ghostWidget_->setNeedsRender(); };
-  ghostWidget_->raise();
+  // Shown only while it draws something, so that the canvas's own frames
+  // are not blended under an empty overlay.
+  ghostModel_.onNeedsRender = [this] {
+    ghostWidget_->setVisible(ghostModel_.active());
+    ghostWidget_->setNeedsRender();
+  };
+  ghostWidget_->hide();
 
   if (canvas) {
     // The rulers follow every camera change, before whoever held the block.
