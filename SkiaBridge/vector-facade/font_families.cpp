@@ -45,18 +45,60 @@ struct PatternOwner {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternOwner>;
 
-// The face a 12-point request for the family alone gets, when it is the
-// family's own.
-Pattern matched_face(std::string_view family) {
+struct SetOwner {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FontSet = std::unique_ptr<FcFontSet, SetOwner>;
+
+// The installed faces of the family, each with what matching and the facts
+// need.
+FontSet family_faces(std::string_view family) {
   if (family.empty() || FcInit() != FcTrue) return nullptr;
   Pattern pattern(family_pattern(family));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE, FC_INDEX,
+                                          FC_COLOR, FC_VARIABLE, FC_SCALABLE, FC_FONTFORMAT, nullptr);
+  FontSet set(FcFontList(nullptr, pattern.get(), objects));
+  FcObjectSetDestroy(objects);
+  return set;
+}
+
+// The face a 12-point request for the family alone gets, chosen among the
+// family's own faces only (a full match would score every installed font,
+// and may answer another family's).
+Pattern matched_face(std::string_view family) {
+  FontSet faces = family_faces(family);
+  if (!faces || faces->nfont == 0) return nullptr;
+  Pattern pattern(family_pattern(family));
   FcPatternAddDouble(pattern.get(), FC_SIZE, 12.0);
-  if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return nullptr;
+  // Among one family's faces only the style defaults choose; the
+  // configuration's rules are about other families and rendering.
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  Pattern found(FcFontMatch(nullptr, pattern.get(), &result));
+  FcFontSet* sets[] = {faces.get()};
+  Pattern found(FcFontSetMatch(nullptr, sets, 1, pattern.get(), &result));
   if (!found || !pattern_has_family(found.get(), family)) return nullptr;
   return found;
+}
+
+// One FreeType library per thread that asks: a library is not shared
+// between threads, and making one per question costs more than the question.
+class ThreadLibrary {
+ public:
+  ThreadLibrary() {
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  }
+  ~ThreadLibrary() {
+    if (library_) FT_Done_FreeType(library_);
+  }
+  FT_Library get() const { return library_; }
+
+ private:
+  FT_Library library_ = nullptr;
+};
+
+FT_Library thread_library() {
+  thread_local ThreadLibrary library;
+  return library.get();
 }
 
 struct FaceOwner {
@@ -64,7 +106,6 @@ struct FaceOwner {
   FT_Face face = nullptr;
   ~FaceOwner() {
     if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
   }
 };
 
@@ -74,7 +115,8 @@ bool open_face(FcPattern* match, FaceOwner* out) {
   int index = 0;
   if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return false;
   FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  if (FT_Init_FreeType(&out->library) != 0) return false;
+  out->library = thread_library();
+  if (!out->library) return false;
   return FT_New_Face(out->library, reinterpret_cast<const char*>(file), index, &out->face) == 0;
 }
 
@@ -97,23 +139,18 @@ bool font_family_is_variable(std::string_view family) {
 }
 
 bool font_family_has_multiple_faces(std::string_view family) {
-  if (family.empty() || FcInit() != FcTrue) return false;
-  Pattern pattern(family_pattern(family));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
-  FcObjectSetDestroy(objects);
-  if (set == nullptr) return false;
-  std::set<std::pair<std::string, int>> faces;
-  for (int i = 0; i < set->nfont && faces.size() < 2; ++i) {
+  FontSet faces = family_faces(family);
+  if (!faces) return false;
+  std::set<std::pair<std::string, int>> distinct;
+  for (int i = 0; i < faces->nfont && distinct.size() < 2; ++i) {
     FcChar8* file = nullptr;
     int index = 0;
-    if (!pattern_has_family(set->fonts[i], family)) continue;
-    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-    faces.emplace(reinterpret_cast<const char*>(file), index);
+    if (!pattern_has_family(faces->fonts[i], family)) continue;
+    if (FcPatternGetString(faces->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(faces->fonts[i], FC_INDEX, 0, &index);
+    distinct.emplace(reinterpret_cast<const char*>(file), index);
   }
-  FcFontSetDestroy(set);
-  return faces.size() > 1;
+  return distinct.size() > 1;
 }
 
 bool font_family_is_colour(std::string_view family) {
