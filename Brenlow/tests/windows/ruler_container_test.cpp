@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -214,6 +215,17 @@ TEST_F(RulerContainer, hidden_rulers_leave_the_container_to_the_canvas) {
   mouse(QEvent::MouseButtonPress, {8, 8});
   EXPECT_FALSE(container().dragKind());
   mouse(QEvent::MouseButtonRelease, {8, 8});
+}
+
+TEST(ViewControllerSetup, without_a_window_controller_nothing_is_built) {
+  ensure_qt_test_application();
+  QMainWindow window;
+  auto* content = new ViewController(&window);
+  content->setupNativeCanvas();
+  EXPECT_FALSE(content->skia_view);
+  EXPECT_FALSE(content->skia_container);
+  EXPECT_EQ(window.centralWidget(), nullptr);
+  EXPECT_EQ(ViewController::of(&window), content);
 }
 
 }  // namespace
