@@ -257,6 +257,8 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
     if (has_vector_document() && !has_raster_document()) {
       canvas->setDocumentBaseDir(vector_base_dir);
       canvas->setMasterModel(skia_model.get());
+      // The vector document now shows: its rulers and their origin.
+      apply_view_preferences();
       push_ruler_origin();
     }
     if (has_raster_document()) {
