@@ -9,6 +9,7 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocTabGroup.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/ViewController.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/file_signatures.h"
@@ -227,8 +228,10 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
 void Document::makeWindowControllers() {
   double start = platform::now_ms();
   auto* window = new WexoDocWindowController(this);
-  auto* canvas = new skiabridge::WexoSkiaViewWidget(window);
-  window->setCentralWidget(canvas);
+  auto* content = new ViewController(window);
+  content->gui_delegatex = doc_gui;
+  content->setupNativeCanvas();
+  skiabridge::WexoSkiaViewWidget* canvas = content->skia_view;
   window_ = window;
   if (WexoMenuBuilder* menus = WexoMenuBuilder::current()) menus->install_menu_bar(window);
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/ViewController.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoNewDocumentController.h"
@@ -21,12 +22,14 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/models/engine/page_call_text.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/window-controller/js_summary.h"
 #include "Brenlow/models/window-controller/text_pencil_fill.h"
 #include "Brenlow/models/window-controller/view_preferences.h"
 #include "Brenlow/models/window-controller/window_title_detail.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/views/WexoGPURulerContainerView.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -83,6 +86,9 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 void WexoDocManager::release_controller() {
   if (divuz_model) divuz_model->unbindFromSkiaView();
   if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
+  // A render still queued keeps the canvas alive after its widget is gone;
+  // it must not keep a pointer to the model this controller lets go of.
+  if (std::shared_ptr<WexoSkiaView> view = booted_canvas_.lock()) view->setMasterModel(nullptr);
   if (current_vc) platform::log(platform::LogLevel::Debug, "", "release_controller");
   window_observers_installed_ = false;
   if (settings_observer_) {
@@ -230,6 +236,7 @@ void WexoDocManager::fit_window_to_divuz(WexoSkiaViewWidget* canvas) {
 void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
   double start = platform::now_ms();
   main_skia_view = canvas;
+  if (canvas) booted_canvas_ = canvas->canvasPtr();
   editor_ready = true;
   opened_from_file = false;
   if (canvas) install_canvas_callbacks(canvas->canvas());
@@ -250,6 +257,9 @@ void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
     if (has_vector_document() && !has_raster_document()) {
       canvas->setDocumentBaseDir(vector_base_dir);
       canvas->setMasterModel(skia_model.get());
+      // The vector document now shows: its rulers and their origin.
+      apply_view_preferences();
+      push_ruler_origin();
     }
     if (has_raster_document()) {
       bind_divuz_to_canvas(widget);
@@ -541,6 +551,9 @@ void WexoDocManager::set_zoom(float zoom_percent) {
 void WexoDocManager::apply_view_preferences() {
   WexoSkiaView* view = canvas();
   if (!view) return;
+  // Raster windows get rulers when raster guides draw.
+  if (ViewController* content = ViewController::of(current_vc); content && content->skia_container)
+    content->skia_container->setRulersVisible(settings().view_rulers && has_vector_document() && !has_raster_document());
   view->setViewOptions(
       read_view_preferences(platform::UserDefaults::shared(), settings(), is_wireframe, bounding_box_hidden));
 }
@@ -599,16 +612,24 @@ void WexoDocManager::pan_by_view_delta(const PageFrame& frame, double x, double 
 // ---- Rulers and guides ----
 
 WexoDocManager::RulerOrigin WexoDocManager::ruler_origin() const {
-  // Only the vector master stores a ruler origin; no window has one yet.
-  return {};
+  if (!skia_model || !skia_model->hasMaster()) return {};
+  const auto [x, y] = skia_model->masterRulerOrigin();
+  return {x, y};
 }
 
-void WexoDocManager::set_ruler_origin(double, double) {
-  // Stored by the vector master only; without one nothing changes.
+void WexoDocManager::set_ruler_origin(double x, double y) {
+  if (!skia_model || !skia_model->hasMaster()) return;
+  const bool stored = skia_model->masterSetRulerOrigin(x, y);
+  push_ruler_origin();
+  // No page mirrors the master; the new step is an edit of the document.
+  if (stored) note_undo_stack_pointer(skia_model->undoCursor());
 }
 
 void WexoDocManager::push_ruler_origin() {
-  // The window shows no rulers yet; the origin reaches them when it does.
+  ViewController* content = ViewController::of(current_vc);
+  if (!content || !content->skia_container) return;
+  const RulerOrigin origin = ruler_origin();
+  content->skia_container->setRulerOrigin(origin.x, origin.y);
 }
 
 void WexoDocManager::add_guide(const std::string& axis, double coordinate) {
@@ -616,10 +637,19 @@ void WexoDocManager::add_guide(const std::string& axis, double coordinate) {
     platform::log(platform::LogLevel::Debug, "", "add_guide: raster ruler guides are not built yet");
     return;
   }
-  // No vector master: the page road, which has no page here.
-  (void)axis;
-  (void)coordinate;
-  evaluateJS("main.js_add_guide");
+  post_task(shared_from_this(), [axis, coordinate](WexoDocManager& self) {
+    if (self.skia_model && self.skia_model->hasMaster()) {
+      if (self.skia_model->masterCreateGuide(axis, coordinate))
+        self.note_undo_stack_pointer(self.skia_model->undoCursor());
+      return;
+    }
+    self.evaluateJS("main.js_add_guide('" + axis + "', " + page_call::number(coordinate) + ")");
+  });
+}
+
+void WexoDocManager::show_guide_dialog(const std::string& id, double value) {
+  // The Guide dialog is not built yet: a click on a ruler opens nothing.
+  platform::log(platform::LogLevel::Debug, "", "guide dialog not built: " + id + " " + platform::format_shortest(value));
 }
 
 void WexoDocManager::create_guide_from_viewport(const std::string&, double, double) {

@@ -293,6 +293,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void set_ruler_origin(double x, double y);
   void push_ruler_origin();
   void add_guide(const std::string& axis, double coordinate);
+  // A click on a ruler: the Guide dialog for a new guide at `value`.
+  void show_guide_dialog(const std::string& id, double value);
   void create_guide_from_viewport(const std::string& axis, double x, double y);
 
   // The editor page: none exists, so nothing is evaluated; the road is
@@ -397,6 +399,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   void install_window_notifications();
   void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
 
+  // The canvas the window booted with; outlives its widget while a render is queued.
+  std::weak_ptr<skiabridge::WexoSkiaView> booted_canvas_;
   bool window_observers_installed_ = false;
   // The settings record's observer that re-applies the view preferences.
   std::optional<std::uint64_t> settings_observer_;

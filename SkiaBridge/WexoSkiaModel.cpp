@@ -8,6 +8,7 @@
 #include "SkiaBridge/master_nodes.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/guides.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/commands/layers.h"
@@ -17,6 +18,8 @@
 #include "vector-engine/scene/svg_writer.h"
 #include "vector-engine/text/font_values.h"
 #include "vector-engine/text/text_engine.h"
+#include "vector-engine/text/typeface.h"
+#include "vector-engine/text/webkit_compat_font_mgr.h"
 
 namespace skiabridge {
 
@@ -73,7 +76,8 @@ WexoSkiaModel::WexoSkiaModel()
     : create_(std::make_unique<VectorCreate>(*this)),
       edit_(std::make_unique<VectorEdit>(*this)),
       layers_(std::make_unique<VectorLayers>(*this)),
-      transform_(std::make_unique<VectorTransform>(*this)) {}
+      transform_(std::make_unique<VectorTransform>(*this)),
+      guides_(std::make_unique<VectorGuides>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.
@@ -301,7 +305,11 @@ std::vector<WexoSkiaModel::VariationAxis> WexoSkiaModel::fontVariationAxes(std::
   static svgscene::TextEngine* engine = nullptr;
   std::call_once(once, [] { engine = new svgscene::TextEngine(); });
   if (engine == nullptr || !engine->font_mgr) return out;
-  const std::vector<svgscene::VariationAxis> axes = engine->variation_axes(std::string(family), 400, 0);
+  // Only the family itself: fontconfig answers some face for any name, and
+  // a family that is not installed has no axes of its own.
+  const svgscene::TypefaceRef face = engine->font_mgr->match_family_style(family, wexofont::FontStyle{});
+  if (!face) return out;
+  const std::vector<svgscene::VariationAxis> axes = face->variation_axes();
   out.reserve(axes.size());
   for (const svgscene::VariationAxis& axis : axes) {
     std::string tag = svgscene::axis_tag_string(axis.tag);
@@ -309,6 +317,17 @@ std::vector<WexoSkiaModel::VariationAxis> WexoSkiaModel::fontVariationAxes(std::
     out.push_back({std::move(tag), axis.min, axis.def, axis.max, axis.hidden});
   }
   return out;
+}
+
+bool WexoSkiaModel::masterCreateGuide(std::string_view orientation, double coord) {
+  return guides_->createGuide(orientation, coord);
+}
+bool WexoSkiaModel::masterMoveGuideId(std::string_view id, double coord) { return guides_->moveGuide(id, coord); }
+bool WexoSkiaModel::masterSetColorMode(std::string_view mode) { return guides_->setColorMode(mode); }
+bool WexoSkiaModel::masterSetRulerOrigin(double x, double y) { return guides_->setRulerOrigin(x, y); }
+std::pair<double, double> WexoSkiaModel::masterRulerOrigin() const {
+  const VectorGuides::Point origin = guides_->rulerOrigin();
+  return {origin.x, origin.y};
 }
 
 }  // namespace skiabridge

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vector-engine/scene/scene.h"
@@ -23,6 +24,7 @@ namespace skiabridge {
 
 class VectorCreate;
 class VectorEdit;
+class VectorGuides;
 class VectorLayers;
 class VectorTransform;
 
@@ -137,6 +139,14 @@ class WexoSkiaModel {
   bool masterLayerMergeAll();
   bool masterLayersReverse();
 
+  // ---- guides and root settings (guides.h) ----
+  bool masterCreateGuide(std::string_view orientation, double coord);
+  bool masterMoveGuideId(std::string_view id, double coord);
+  bool masterSetColorMode(std::string_view mode);
+  bool masterSetRulerOrigin(double x, double y);
+  // {x, y} in user units.
+  std::pair<double, double> masterRulerOrigin() const;
+
   // ---- nids and element ids (not undo steps) ----
   void masterSeedUnmarkedNids();
   std::int64_t masterEnsureElementIds();
@@ -225,6 +235,8 @@ class WexoSkiaModel {
   const VectorLayers& layers() const { return *layers_; }
   VectorTransform& transforms() { return *transform_; }
   const VectorTransform& transforms() const { return *transform_; }
+  VectorGuides& guides() { return *guides_; }
+  const VectorGuides& guides() const { return *guides_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -239,6 +251,7 @@ class WexoSkiaModel {
   std::unique_ptr<VectorEdit> edit_;
   std::unique_ptr<VectorLayers> layers_;
   std::unique_ptr<VectorTransform> transform_;
+  std::unique_ptr<VectorGuides> guides_;
 };
 
 }  // namespace skiabridge

@@ -13,6 +13,7 @@
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/window-state/SVGFontCollection.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/models/window-state/window_state_records.h"
 #include "platform/timer.h"

@@ -59,10 +59,4 @@ struct WexoMenuModel {
   bool operator==(const WexoMenuModel&) const = default;
 };
 
-// The fonts the text palettes offer, by family name.
-struct SVGFontCollection {
-  std::vector<std::string> fonts;
-  bool operator==(const SVGFontCollection&) const = default;
-};
-
 }  // namespace brenlow

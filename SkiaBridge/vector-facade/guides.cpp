@@ -1,0 +1,108 @@
+// Guides, colour mode and ruler origin of the master.
+
+#include "SkiaBridge/vector-facade/guides.h"
+
+#include <cmath>
+#include <functional>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/transform.h"
+#include "platform/numbers.h"
+#include "vector-engine/commands/guides.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/geometry/id_allocator.h"
+#include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr std::string_view kRulerOrigin = "data-wexo-ruler-origin";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// "%lf , %lf": blanks around the comma, anything after the second number.
+bool read_origin(std::string_view text, double* x, double* y) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto skip = [&] {
+    while (p < end && is_blank(*p)) ++p;
+  };
+  skip();
+  p = platform::parse_double_prefix(p, end, x);
+  if (p == nullptr) return false;
+  skip();
+  if (p == end || *p != ',') return false;
+  ++p;
+  skip();
+  return platform::parse_double_prefix(p, end, y) != nullptr;
+}
+
+}  // namespace
+
+svgscene::Scene* VectorGuides::master() const { return facade_.masterScene(); }
+
+bool VectorGuides::createGuide(std::string_view orientation, double coord) {
+  svgscene::Scene* scene = master();
+  if (!scene) return false;
+  const svgscene::Node* root = scene->svg_root();
+  if (!root) return false;
+  const double width = root->num_attr("width", 640), height = root->num_attr("height", 480);
+  const svgscene::IdSource ids = svgscene::id_source(svgscene::make_id_allocator(*scene));
+  return svgscene::create_guide(*scene, orientation, ids, coord, width, height) != 0;
+}
+
+bool VectorGuides::moveGuide(std::string_view id, double coord) {
+  svgscene::Scene* scene = master();
+  if (!scene || id.empty()) return false;
+  const svgscene::Node* guide = svgscene::find_element_by_id(scene->root, id);
+  return guide != nullptr && svgscene::move_guide(*scene, guide->id, coord);
+}
+
+bool VectorGuides::setColorMode(std::string_view mode) {
+  svgscene::Scene* scene = master();
+  svgscene::Node* root = scene ? scene->svg_root() : nullptr;
+  if (!root) return false;
+  const std::string value = mode == "cmyk" ? "cmyk" : "rgb";
+  if (svgscene::Attr* attr = root->find_attr("data-wexo-color-mode")) {
+    attr->value = value;
+    attr->quote = '"';
+    attr->has_value = true;
+    attr->dirty = true;
+  } else {
+    root->attrs.push_back(svgscene::make_attr("data-wexo-color-mode", value));
+  }
+  return true;
+}
+
+bool VectorGuides::setRulerOrigin(double x, double y) {
+  svgscene::Scene* scene = master();
+  if (!scene) return false;
+  facade_.transforms().closePreview();
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  svgscene::Node* root = scene->svg_root();
+  if (!root) return false;
+  const std::string value = svgscene::format_number_g(x) + "," + svgscene::format_number_g(y);
+  if (root->attr_opt(kRulerOrigin) == value) return false;
+  svgscene::Transaction tx = scene->begin("Ruler Origin");
+  tx.set_attr(root->id, kRulerOrigin, value);
+  if (tx.changes.changes.empty()) {
+    tx.rollback();
+    return false;
+  }
+  scene->commit(tx);
+  return true;
+}
+
+VectorGuides::Point VectorGuides::rulerOrigin() const {
+  const svgscene::Scene* scene = master();
+  const svgscene::Node* root = scene ? scene->svg_root() : nullptr;
+  if (!root) return {};
+  const std::optional<std::string> text = root->attr_opt(kRulerOrigin);
+  double x = 0, y = 0;
+  if (!text || !read_origin(*text, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) return {};
+  return {x, y};
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,48 @@
+#pragma once
+
+// Ruler guides and the settings the svg root of the vector facade's master
+// keeps: the colour mode and the ruler origin. Guides and the origin are undo
+// steps; the colour mode is not recorded by the history. Coordinates are the
+// root's user units. Main thread only.
+
+#include <string_view>
+
+namespace svgscene {
+class Scene;
+}
+
+namespace skiabridge {
+
+class WexoSkiaModel;
+
+class VectorGuides {
+ public:
+  struct Point {
+    double x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+  };
+
+  explicit VectorGuides(WexoSkiaModel& facade) : facade_(facade) {}
+  VectorGuides(const VectorGuides&) = delete;
+  VectorGuides& operator=(const VectorGuides&) = delete;
+
+  // Orientation exactly "v" or "h"; the guides layer is made when missing.
+  bool createGuide(std::string_view orientation, double coord);
+  // The guide named by its "id" to the coordinate rounded to a whole number;
+  // false for an element that is no guide or a guide already there.
+  bool moveGuide(std::string_view id, double coord);
+  // "cmyk" for exactly "cmyk", otherwise "rgb".
+  bool setColorMode(std::string_view mode);
+  // Stored as "x,y"; false for a coordinate that is not finite or an origin
+  // already stored.
+  bool setRulerOrigin(double x, double y);
+  // (0, 0) without a readable, finite origin.
+  Point rulerOrigin() const;
+
+ private:
+  svgscene::Scene* master() const;
+
+  WexoSkiaModel& facade_;
+};
+
+}  // namespace skiabridge
