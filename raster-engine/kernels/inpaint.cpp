@@ -1,0 +1,558 @@
+#include "raster-engine/kernels/inpaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <queue>
+#include <tuple>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/kernels/distance_transform.h"
+#include "raster-engine/kernels/kernel_bands.h"
+
+namespace photodoc::fast {
+
+namespace {
+
+constexpr const char* kNothingToFillFrom =
+    "the selection leaves nothing to fill from: every pixel around the hole is inside it too";
+constexpr float kFar = 1000000.0f;
+
+enum State : std::uint8_t { kKnown = 0, kBand = 1, kInside = 2 };
+
+bool views_ok(const View8& v) { return v.data != nullptr && v.cols > 0 && v.rows > 0 && v.stride >= v.cols; }
+
+// Rounds a filled value to a byte; 254.5 and above give 255.
+std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); }
+
+bool build_work(const View8* sources, int count, const IRect& rect, const std::uint8_t* mask, std::int64_t mask_stride,
+                std::int32_t margin, InpaintWork& work, std::string* error) {
+  if (sources == nullptr || count <= 0) return refuse(error, "the inpainting kernel needs at least one plane");
+  const View8& p0 = sources[0];
+  if (!views_ok(p0)) return refuse(error, "invalid plane view");
+  if (rect.empty() || rect.top < 0 || rect.left < 0 || rect.bottom > p0.rows || rect.right > p0.cols)
+    return refuse(error, "the inpainting rect is not inside the source plane");
+  const IRect area{std::max(0, rect.top - margin), std::max(0, rect.left - margin),
+                   std::min(p0.rows, rect.bottom + margin), std::min(p0.cols, rect.right + margin)};
+  if (area.empty()) return refuse(error, "the inpainting rect does not touch the plane");
+  work.area = area;
+  work.width = area.width();
+  work.height = area.height();
+  work.count = count;
+  const std::size_t n = static_cast<std::size_t>(work.width) * static_cast<std::size_t>(work.height);
+  try {
+    work.planes.assign(static_cast<std::size_t>(count), std::vector<std::uint8_t>(n));
+    work.mask.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "could not allocate the inpainting work planes");
+  }
+  for (int k = 0; k < count; ++k) {
+    const View8& s = sources[k];
+    if (!views_ok(s) || s.rows < area.bottom || s.cols < area.right) return refuse(error, "invalid plane view");
+    for (std::int32_t y = 0; y < work.height; ++y)
+      std::memcpy(work.planes[static_cast<std::size_t>(k)].data() + static_cast<std::size_t>(y) * work.width,
+                  s.row(area.top + y) + area.left, static_cast<std::size_t>(work.width));
+  }
+  work.holes = 0;
+  work.hole_top = work.height;
+  work.hole_left = work.width;
+  work.hole_bottom = 0;
+  work.hole_right = 0;
+  for (std::int32_t i = 0; i < rect.height(); ++i) {
+    const std::uint8_t* m = mask + i * mask_stride;
+    const std::int32_t y = rect.top + i - area.top;
+    for (std::int32_t j = 0; j < rect.width(); ++j) {
+      if (m[j] < 128) continue;
+      const std::int32_t x = rect.left + j - area.left;
+      work.mask[static_cast<std::size_t>(y) * work.width + x] = 255;
+      ++work.holes;
+      work.hole_top = std::min(work.hole_top, y);
+      work.hole_bottom = std::max(work.hole_bottom, y + 1);
+      work.hole_left = std::min(work.hole_left, x);
+      work.hole_right = std::max(work.hole_right, x + 1);
+    }
+  }
+  return true;
+}
+
+// Fast marching over the work's current holes.
+class FastMarching {
+ public:
+  FastMarching(InpaintWork& work, double radius) : w_(work), eps_(std::clamp(static_cast<int>(std::ceil(radius)), 1, 64)) {}
+
+  bool run(std::string* error) {
+    const std::int32_t W = w_.width, H = w_.height;
+    const std::size_t n = static_cast<std::size_t>(W) * H;
+    try {
+      t_.assign(n, 0.0f);
+      state_.assign(n, kKnown);
+      values_.assign(static_cast<std::size_t>(w_.count), std::vector<float>(n));
+    } catch (const std::bad_alloc&) {
+      return refuse(error, "could not allocate the inpainting work planes");
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (w_.mask[i] != 0) {
+        state_[i] = kInside;
+        t_[i] = kFar;
+      }
+    }
+    for (int k = 0; k < w_.count; ++k)
+      for (std::size_t i = 0; i < n; ++i) values_[static_cast<std::size_t>(k)][i] = w_.planes[static_cast<std::size_t>(k)][i];
+
+    using Entry = std::tuple<float, std::int32_t, std::int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+    for (std::int32_t y = 0; y < H; ++y) {
+      for (std::int32_t x = 0; x < W; ++x) {
+        if (state(y, x) != kKnown) continue;
+        if (inside(y - 1, x) || inside(y + 1, x) || inside(y, x - 1) || inside(y, x + 1)) {
+          state_[at(y, x)] = kBand;
+          heap.emplace(0.0f, y, x);
+        }
+      }
+    }
+    if (heap.empty()) return refuse(error, kNothingToFillFrom);
+    constexpr int kDy[4] = {-1, 1, 0, 0}, kDx[4] = {0, 0, -1, 1};
+    while (!heap.empty()) {
+      const auto [tv, y, x] = heap.top();
+      heap.pop();
+      (void)tv;
+      for (int k = 0; k < 4; ++k) {
+        const std::int32_t ny = y + kDy[k], nx = x + kDx[k];
+        if (!inside(ny, nx)) continue;
+        const float t = std::min({solve(ny - 1, nx, ny, nx - 1), solve(ny + 1, nx, ny, nx - 1),
+                                  solve(ny - 1, nx, ny, nx + 1), solve(ny + 1, nx, ny, nx + 1)});
+        t_[at(ny, nx)] = t;
+        fill(ny, nx);
+        state_[at(ny, nx)] = kBand;
+        --w_.holes;
+        heap.emplace(t, ny, nx);
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) w_.mask[i] = 0;
+    return true;
+  }
+
+ private:
+  std::size_t at(std::int32_t y, std::int32_t x) const { return static_cast<std::size_t>(y) * w_.width + x; }
+  bool in_area(std::int32_t y, std::int32_t x) const { return y >= 0 && x >= 0 && y < w_.height && x < w_.width; }
+  std::uint8_t state(std::int32_t y, std::int32_t x) const { return state_[at(y, x)]; }
+  bool inside(std::int32_t y, std::int32_t x) const { return in_area(y, x) && state(y, x) == kInside; }
+  bool usable(std::int32_t y, std::int32_t x) const { return in_area(y, x) && state(y, x) != kInside; }
+
+  float solve(std::int32_t y1, std::int32_t x1, std::int32_t y2, std::int32_t x2) const {
+    const bool a = usable(y1, x1), b = usable(y2, x2);
+    if (!a && !b) return kFar;
+    if (a && !b) return t_[at(y1, x1)] + 1.0f;
+    if (!a) return t_[at(y2, x2)] + 1.0f;
+    const float ta = t_[at(y1, x1)], tb = t_[at(y2, x2)];
+    const float q = 2.0f - (ta - tb) * (ta - tb);
+    if (q > 0) {
+      const float r = std::sqrt(q);
+      float s = (ta + tb - r) / 2.0f;
+      if (s >= ta && s >= tb) return s;
+      s += r;
+      if (s >= ta && s >= tb) return s;
+    }
+    return std::min(ta, tb) + 1.0f;
+  }
+
+  // Per axis: central difference with both neighbours usable, one-sided
+  // with one, 0 with none.
+  template <typename Get>
+  float gradient(std::int32_t y, std::int32_t x, bool vertical, const Get& get) const {
+    const std::int32_t py = vertical ? y - 1 : y, px = vertical ? x : x - 1;
+    const std::int32_t ny = vertical ? y + 1 : y, nx = vertical ? x : x + 1;
+    const bool prev = usable(py, px), next = usable(ny, nx);
+    if (prev && next) return (get(ny, nx) - get(py, px)) / 2.0f;
+    if (next) return get(ny, nx) - get(y, x);
+    if (prev) return get(y, x) - get(py, px);
+    return 0.0f;
+  }
+
+  void fill(std::int32_t y, std::int32_t x) {
+    auto t_at = [this](std::int32_t yy, std::int32_t xx) { return t_[at(yy, xx)]; };
+    const float t = t_[at(y, x)];
+    const float gtx = gradient(y, x, false, t_at), gty = gradient(y, x, true, t_at);
+    const int count = w_.count;
+    sums_.assign(static_cast<std::size_t>(count), 0.0);
+    double total = 0;
+    for (std::int32_t dy = -eps_; dy <= eps_; ++dy) {
+      for (std::int32_t dx = -eps_; dx <= eps_; ++dx) {
+        if ((dx == 0 && dy == 0) || dx * dx + dy * dy > eps_ * eps_) continue;
+        const std::int32_t qy = y + dy, qx = x + dx;
+        if (!usable(qy, qx)) continue;
+        const float rx = static_cast<float>(-dx), ry = static_cast<float>(-dy);
+        const float len2 = rx * rx + ry * ry;
+        const float dir = std::max(std::fabs(rx * gtx + ry * gty) / std::sqrt(len2), 0.000001f);
+        const double weight = static_cast<double>(dir) / len2 / (std::fabs(t_[at(qy, qx)] - t) + 1.0f);
+        for (int k = 0; k < count; ++k) {
+          const std::vector<float>& v = values_[static_cast<std::size_t>(k)];
+          auto v_at = [&v, this](std::int32_t yy, std::int32_t xx) { return v[at(yy, xx)]; };
+          const float gx = gradient(qy, qx, false, v_at), gy = gradient(qy, qx, true, v_at);
+          sums_[static_cast<std::size_t>(k)] += weight * (v[at(qy, qx)] + gx * rx + gy * ry);
+        }
+        total += weight;
+      }
+    }
+    if (total <= 0) return;
+    for (int k = 0; k < count; ++k) {
+      const std::uint8_t b = to_byte(sums_[static_cast<std::size_t>(k)] / total);
+      w_.planes[static_cast<std::size_t>(k)][at(y, x)] = b;
+      values_[static_cast<std::size_t>(k)][at(y, x)] = b;
+    }
+  }
+
+  InpaintWork& w_;
+  std::int32_t eps_;
+  std::vector<float> t_;
+  std::vector<std::uint8_t> state_;
+  std::vector<std::vector<float>> values_;
+  std::vector<double> sums_;
+};
+
+bool fast_marching(InpaintWork& work, double radius, std::string* error) {
+  FastMarching marching(work, radius);
+  return marching.run(error);
+}
+
+// Laplacian transport and a Poisson solve over the hole of `hole` (the mask
+// before method 1 filled it), plane by plane.
+bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hole, std::string* error) {
+  const std::int32_t W = work.width, H = work.height;
+  const std::int32_t top = work.hole_top, bottom = work.hole_bottom, left = work.hole_left, right = work.hole_right;
+  if (top >= bottom || left >= right) return true;
+  const std::size_t n = static_cast<std::size_t>(W) * H;
+  std::vector<float> I, L, L2;
+  try {
+    I.resize(n);
+    L.resize(n);
+    L2.resize(n);
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "could not allocate the inpainting work planes");
+  }
+  auto at = [W](std::int32_t y, std::int32_t x) { return static_cast<std::size_t>(y) * W + x; };
+  auto cy = [H](std::int32_t y) { return std::clamp(y, 0, H - 1); };
+  auto cx = [W](std::int32_t x) { return std::clamp(x, 0, W - 1); };
+  const std::int32_t s = std::max(bottom - top, right - left);
+  const int sweeps = s < 20 ? 40 : std::min(2 * s, 400);
+  const IRect rows{top, 0, bottom, right - left};
+  for (int k = 0; k < work.count; ++k) {
+    std::vector<std::uint8_t>& plane = work.planes[static_cast<std::size_t>(k)];
+    for (std::size_t i = 0; i < n; ++i) I[i] = plane[i];
+    parallel_bands({0, 0, H, W}, 1, [&](const IRect& band) {
+      for (std::int32_t y = band.top; y < band.bottom; ++y)
+        for (std::int32_t x = 0; x < W; ++x)
+          L[at(y, x)] = hole[at(y, x)] != 0 ? 0.0f
+                                           : I[at(cy(y - 1), x)] + I[at(cy(y + 1), x)] + I[at(y, cx(x - 1))] +
+                                                 I[at(y, cx(x + 1))] - 4.0f * I[at(y, x)];
+    });
+    for (int round = 0; round < 6; ++round) {
+      for (int step = 0; step < 12; ++step) {
+        L2 = L;
+        parallel_bands(rows, 1, [&](const IRect& band) {
+          for (std::int32_t y = band.top; y < band.bottom; ++y) {
+            for (std::int32_t x = left; x < right; ++x) {
+              if (hole[at(y, x)] == 0) continue;
+              float vx = -(I[at(cy(y + 1), x)] - I[at(cy(y - 1), x)]) / 2.0f;
+              float vy = (I[at(y, cx(x + 1))] - I[at(y, cx(x - 1))]) / 2.0f;
+              const float len = std::sqrt(vx * vx + vy * vy);
+              if (len > 0.000001f) {
+                vx /= len;
+                vy /= len;
+              }
+              const float l = L[at(y, x)];
+              const float ll = L[at(y, cx(x - 1))], lr = L[at(y, cx(x + 1))];
+              const float lu = L[at(cy(y - 1), x)], ld = L[at(cy(y + 1), x)];
+              const float advect = vx * (vx > 0 ? l - ll : lr - l) + vy * (vy > 0 ? l - lu : ld - l);
+              L2[at(y, x)] = l + 0.15f * (0.05f * (ll + lr + lu + ld - 4.0f * l) - advect);
+            }
+          }
+        });
+        std::swap(L, L2);
+      }
+      for (int sweep = 0; sweep < sweeps; ++sweep) {
+        for (int parity = 0; parity < 2; ++parity) {
+          parallel_bands(rows, 1, [&](const IRect& band) {
+            for (std::int32_t y = band.top; y < band.bottom; ++y) {
+              for (std::int32_t x = left + ((y + left + parity) & 1); x < right; x += 2) {
+                if (hole[at(y, x)] == 0) continue;
+                const float nb = I[at(cy(y - 1), x)] + I[at(cy(y + 1), x)] + I[at(y, cx(x - 1))] + I[at(y, cx(x + 1))];
+                float& v = I[at(y, x)];
+                v = v + 1.8f * ((nb - L[at(y, x)]) / 4.0f - v);
+              }
+            }
+          });
+        }
+      }
+    }
+    for (std::int32_t y = top; y < bottom; ++y)
+      for (std::int32_t x = left; x < right; ++x)
+        if (hole[at(y, x)] != 0) plane[at(y, x)] = to_byte(I[at(y, x)]);
+  }
+  return true;
+}
+
+void write_back(const InpaintWork& work, const View8* destinations, const IRect& rect) {
+  for (int k = 0; k < work.count; ++k) {
+    const std::vector<std::uint8_t>& plane = work.planes[static_cast<std::size_t>(k)];
+    for (std::int32_t i = 0; i < rect.height(); ++i)
+      std::memcpy(destinations[k].row(i),
+                  plane.data() + static_cast<std::size_t>(rect.top + i - work.area.top) * work.width +
+                      (rect.left - work.area.left),
+                  static_cast<std::size_t>(rect.width()));
+  }
+}
+
+void copy_rects(const View8* sources, const View8* destinations, int count, const IRect& rect) {
+  for (int k = 0; k < count; ++k)
+    for (std::int32_t i = 0; i < rect.height(); ++i)
+      std::memcpy(destinations[k].row(i), sources[k].row(rect.top + i) + rect.left, static_cast<std::size_t>(rect.width()));
+}
+
+struct Best {
+  double distance = 1e300;
+  std::int32_t row = -1;
+  std::int32_t col = -1;
+};
+
+}  // namespace
+
+std::int32_t inpaint_margin(const IRect& rect, std::int32_t m) {
+  m = std::max(m, 0);
+  const auto area = [&](std::int64_t mm) {
+    return (static_cast<std::int64_t>(rect.width()) + 2 * mm) * (static_cast<std::int64_t>(rect.height()) + 2 * mm);
+  };
+  while (m > 4 && area(m) > 67108864) m = m * 3 / 4;
+  return m;
+}
+
+double hole_radius(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int64_t mask_stride,
+                   std::string* error) {
+  if (mask == nullptr || width <= 0 || height <= 0 || mask_stride < width) {
+    set_error(error, "invalid hole mask");
+    return -1;
+  }
+  const std::int32_t pw = width + 2, ph = height + 2;
+  std::vector<std::uint8_t> padded;
+  std::vector<std::int32_t> distances;
+  try {
+    padded.assign(static_cast<std::size_t>(pw) * ph, 0);
+    distances.assign(padded.size(), 0);
+  } catch (const std::bad_alloc&) {
+    set_error(error, "invalid hole mask");
+    return -1;
+  }
+  for (std::int32_t y = 0; y < height; ++y)
+    std::memcpy(padded.data() + static_cast<std::size_t>(y + 1) * pw + 1, mask + y * mask_stride, static_cast<std::size_t>(width));
+  if (!distance_transform(padded.data(), pw, ph, pw, 128, true, distances.data(), error)) return -1;
+  std::int32_t best = 0;
+  for (std::int32_t d : distances) best = std::max(best, d);
+  return std::sqrt(static_cast<double>(best));
+}
+
+bool criminisi_fill(InpaintWork& work, int patch, int sample, double radius, std::string* error) {
+  const std::int32_t half = std::clamp(patch, 3, 99) / 2;
+  const std::int32_t n = 2 * half + 1;
+  const std::int32_t s = std::clamp(sample, 8, 4096);
+  const std::int32_t W = work.width, H = work.height;
+  if (W < n || H < n) return fast_marching(work, radius, error);
+  const std::size_t count = static_cast<std::size_t>(W) * H;
+  std::vector<float> confidence, grey;
+  std::vector<std::int32_t> integral;
+  try {
+    confidence.resize(count);
+    grey.resize(count);
+    integral.assign(static_cast<std::size_t>(W + 1) * (H + 1), 0);
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "could not allocate the inpainting work planes");
+  }
+  auto at = [W](std::int32_t y, std::int32_t x) { return static_cast<std::size_t>(y) * W + x; };
+  for (std::size_t i = 0; i < count; ++i) {
+    confidence[i] = work.mask[i] != 0 ? 0.0f : 1.0f;
+    double sum = 0;
+    for (const auto& p : work.planes) sum += p[i];
+    grey[i] = static_cast<float>(sum / work.count);
+  }
+  auto hole = [&](std::int32_t y, std::int32_t x) -> float {
+    return y >= 0 && x >= 0 && y < H && x < W && work.mask[at(y, x)] != 0 ? 1.0f : 0.0f;
+  };
+  auto integral_at = [&](std::int32_t r, std::int32_t c) { return integral[static_cast<std::size_t>(r) * (W + 1) + c]; };
+  const std::uint64_t iterations = work.holes + 3;
+  for (std::uint64_t it = 0; it < iterations && work.holes > 0; ++it) {
+    // Hole counts of rows < r and columns < c.
+    for (std::int32_t r = 1; r <= H; ++r) {
+      std::int32_t row_sum = 0;
+      for (std::int32_t c = 1; c <= W; ++c) {
+        row_sum += work.mask[at(r - 1, c - 1)] != 0 ? 1 : 0;
+        integral[static_cast<std::size_t>(r) * (W + 1) + c] = integral_at(r - 1, c) + row_sum;
+      }
+    }
+    // The fill front's highest priority, first in row-major order on ties.
+    double best_priority = -1;
+    std::int32_t ty = -1, tx = -1;
+    double best_c = 0;
+    for (std::int32_t y = work.hole_top; y < work.hole_bottom; ++y) {
+      for (std::int32_t x = work.hole_left; x < work.hole_right; ++x) {
+        if (work.mask[at(y, x)] == 0) continue;
+        const bool front = (y > 0 && work.mask[at(y - 1, x)] == 0) || (y + 1 < H && work.mask[at(y + 1, x)] == 0) ||
+                           (x > 0 && work.mask[at(y, x - 1)] == 0) || (x + 1 < W && work.mask[at(y, x + 1)] == 0);
+        if (!front) continue;
+        const std::int32_t y0 = std::max(0, y - half), y1 = std::min(H, y + half + 1);
+        const std::int32_t x0 = std::max(0, x - half), x1 = std::min(W, x + half + 1);
+        double csum = 0;
+        for (std::int32_t yy = y0; yy < y1; ++yy)
+          for (std::int32_t xx = x0; xx < x1; ++xx)
+            if (work.mask[at(yy, xx)] == 0) csum += confidence[at(yy, xx)];
+        const double c = csum / (static_cast<double>(y1 - y0) * (x1 - x0));
+        const float gx = (grey[at(y, std::min(W - 1, x + 1))] - grey[at(y, std::max(0, x - 1))]) / 2.0f;
+        const float gy = (grey[at(std::min(H - 1, y + 1), x)] - grey[at(std::max(0, y - 1), x)]) / 2.0f;
+        float nx = (hole(y, x + 1) - hole(y, x - 1)) / 2.0f, ny = (hole(y + 1, x) - hole(y - 1, x)) / 2.0f;
+        const float len = std::sqrt(nx * nx + ny * ny);
+        if (len > 0.000001f) {
+          nx /= len;
+          ny /= len;
+        }
+        const double d = std::fabs(-gy * nx + gx * ny) / 255.0 + 0.001;
+        const double priority = c * d;
+        if (priority > best_priority) {
+          best_priority = priority;
+          ty = y;
+          tx = x;
+          best_c = c;
+        }
+      }
+    }
+    if (ty < 0) break;
+    const std::int32_t a0 = std::max(-half, -ty), a1 = std::min(half, H - 1 - ty);
+    const std::int32_t b0 = std::max(-half, -tx), b1 = std::min(half, W - 1 - tx);
+
+    auto search = [&](std::int32_t r0, std::int32_t r1, std::int32_t c0, std::int32_t c1) {
+      Best shared;
+      std::mutex lock;
+      if (r0 >= r1 || c0 >= c1) return shared;
+      parallel_bands({r0, c0, r1, c1}, half, [&](const IRect& band) {
+        Best local;
+        for (std::int32_t y = band.top; y < band.bottom; ++y) {
+          for (std::int32_t x = band.left; x < band.right; ++x) {
+            const std::int32_t holes_in = integral_at(y + half + 1, x + half + 1) + integral_at(y - half, x - half) -
+                                          integral_at(y + half + 1, x - half) - integral_at(y - half, x + half + 1);
+            if (holes_in != 0) continue;
+            double dist = 0;
+            bool dropped = false;
+            for (std::int32_t dr = a0; dr <= a1 && !dropped; ++dr) {
+              for (std::int32_t dc = b0; dc <= b1; ++dc) {
+                const std::size_t t = at(ty + dr, tx + dc);
+                if (work.mask[t] != 0) continue;
+                const std::size_t c = at(y + dr, x + dc);
+                for (const auto& p : work.planes) {
+                  const double diff = static_cast<double>(p[t]) - p[c];
+                  dist += diff * diff;
+                }
+                if (dist >= local.distance) {
+                  dropped = true;
+                  break;
+                }
+              }
+            }
+            if (dropped) continue;
+            if (dist < local.distance) local = {dist, y, x};
+          }
+        }
+        if (local.row < 0) return;
+        std::lock_guard<std::mutex> guard(lock);
+        if (local.distance < shared.distance ||
+            (local.distance == shared.distance &&
+             (local.row < shared.row || (local.row == shared.row && local.col < shared.col))))
+          shared = local;
+      });
+      return shared;
+    };
+    Best found = search(std::max(half, ty - s), std::min(H - half, ty + s + 1), std::max(half, tx - s),
+                        std::min(W - half, tx + s + 1));
+    if (found.row < 0) found = search(half, H - half, half, W - half);
+    if (found.row < 0) return fast_marching(work, radius, error);
+    for (std::int32_t dr = a0; dr <= a1; ++dr) {
+      for (std::int32_t dc = b0; dc <= b1; ++dc) {
+        const std::size_t t = at(ty + dr, tx + dc);
+        if (work.mask[t] == 0) continue;
+        const std::size_t c = at(found.row + dr, found.col + dc);
+        for (auto& p : work.planes) p[t] = p[c];
+        grey[t] = grey[c];
+        confidence[t] = static_cast<float>(best_c);
+        work.mask[t] = 0;
+        --work.holes;
+      }
+    }
+  }
+  if (work.holes > 0) return fast_marching(work, radius, error);
+  return true;
+}
+
+bool inpaint(const View8* sources, const View8* destinations, int count, const IRect& rect,
+             const std::uint8_t* mask, std::int64_t mask_stride, int method, int patch, double radius, int sample,
+             int* used_method, std::string* error) {
+  if (sources == nullptr || destinations == nullptr || count <= 0)
+    return refuse(error, "the inpainting kernel needs at least one plane");
+  for (int k = 0; k < count; ++k) {
+    if (!views_ok(sources[k]) || !views_ok(destinations[k])) return refuse(error, "invalid plane view");
+    if (destinations[k].rows < rect.height() || destinations[k].cols < rect.width())
+      return refuse(error, "the destination plane is smaller than the filter rect");
+  }
+  if (rect.empty() || rect.top < 0 || rect.left < 0 || rect.bottom > sources[0].rows || rect.right > sources[0].cols)
+    return refuse(error, "the filter rect is not inside the source plane");
+  if (mask == nullptr) {
+    copy_rects(sources, destinations, count, rect);
+    if (used_method != nullptr) *used_method = method;
+    return true;
+  }
+  if (mask_stride < rect.width()) return refuse(error, "the hole mask is narrower than the filter rect");
+  sample = std::clamp(sample, 8, 4096);
+  radius = std::isfinite(radius) ? std::clamp(radius, 1.0, 64.0) : 5.0;
+  if (method == 0) {
+    const double t = hole_radius(mask, rect.width(), rect.height(), mask_stride, nullptr);
+    method = radius < t && t >= 0 ? 3 : 1;
+  }
+  if (used_method != nullptr) *used_method = method;
+  patch = std::clamp(patch, 3, 99) | 1;
+  const std::int32_t margin =
+      inpaint_margin(rect, method == 3 ? sample + patch + 1 : static_cast<std::int32_t>(std::ceil(radius)) + 2);
+  InpaintWork work;
+  if (!build_work(sources, count, rect, mask, mask_stride, margin, work, error)) return false;
+  if (work.holes == 0) {
+    copy_rects(sources, destinations, count, rect);
+    return true;
+  }
+  bool ok = false;
+  if (method == 3) {
+    ok = criminisi_fill(work, patch, sample, radius, error);
+  } else if (method == 2) {
+    const std::vector<std::uint8_t> hole = work.mask;
+    ok = fast_marching(work, radius, error) && transport_and_solve(work, hole, error);
+  } else {
+    ok = fast_marching(work, radius, error);
+  }
+  if (!ok) return false;
+  write_back(work, destinations, rect);
+  return true;
+}
+
+bool inpaint_fast_marching(const View8* sources, const View8* destinations, int count, const IRect& rect,
+                           const std::uint8_t* mask, std::int64_t mask_stride, double radius, std::string* error) {
+  return inpaint(sources, destinations, count, rect, mask, mask_stride, 1, 9, radius, 64, nullptr, error);
+}
+
+bool inpaint_navier_stokes(const View8* sources, const View8* destinations, int count, const IRect& rect,
+                           const std::uint8_t* mask, std::int64_t mask_stride, double radius, std::string* error) {
+  return inpaint(sources, destinations, count, rect, mask, mask_stride, 2, 9, radius, 64, nullptr, error);
+}
+
+bool inpaint_exemplar(const View8* sources, const View8* destinations, int count, const IRect& rect,
+                      const std::uint8_t* mask, std::int64_t mask_stride, int patch, int sample, double radius,
+                      std::string* error) {
+  return inpaint(sources, destinations, count, rect, mask, mask_stride, 3, patch, radius, sample, nullptr, error);
+}
+
+}  // namespace photodoc::fast
