@@ -219,79 +219,118 @@ bool fast_marching(InpaintWork& work, double radius, std::string* error) {
 }
 
 // Laplacian transport and a Poisson solve over the hole of `hole` (the mask
-// before method 1 filled it), plane by plane.
+// before method 1 filled it), plane by plane. The hole is walked as runs of
+// samples per row; samples outside it never change.
 bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hole, std::string* error) {
   const std::int32_t W = work.width, H = work.height;
   const std::int32_t top = work.hole_top, bottom = work.hole_bottom, left = work.hole_left, right = work.hole_right;
   if (top >= bottom || left >= right) return true;
   const std::size_t n = static_cast<std::size_t>(W) * H;
-  std::vector<float> I, L, L2;
+  const auto count = static_cast<std::size_t>(work.count);
+  // One image, Laplacian and transport buffer per plane: every pass runs
+  // all planes in the same bands.
+  std::vector<std::vector<float>> I(count), L(count), L2(count);
+  std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs(static_cast<std::size_t>(bottom - top));
   try {
-    I.resize(n);
-    L.resize(n);
-    L2.resize(n);
+    for (std::size_t k = 0; k < count; ++k) {
+      I[k].resize(n);
+      L[k].resize(n);
+    }
+    for (std::int32_t y = top; y < bottom; ++y) {
+      const std::uint8_t* m = hole.data() + static_cast<std::size_t>(y) * W;
+      for (std::int32_t x = left; x < right;) {
+        if (m[x] == 0) {
+          ++x;
+          continue;
+        }
+        std::int32_t end = x;
+        while (end < right && m[end] != 0) ++end;
+        runs[static_cast<std::size_t>(y - top)].emplace_back(x, end);
+        x = end;
+      }
+    }
   } catch (const std::bad_alloc&) {
     return refuse(error, "could not allocate the inpainting work planes");
   }
-  auto at = [W](std::int32_t y, std::int32_t x) { return static_cast<std::size_t>(y) * W + x; };
-  auto cy = [H](std::int32_t y) { return std::clamp(y, 0, H - 1); };
-  auto cx = [W](std::int32_t x) { return std::clamp(x, 0, W - 1); };
+  auto row = [W](std::vector<float>& v, std::int32_t y) { return v.data() + static_cast<std::size_t>(y) * W; };
   const std::int32_t s = std::max(bottom - top, right - left);
   const int sweeps = s < 20 ? 40 : std::min(2 * s, 400);
   const IRect rows{top, 0, bottom, right - left};
-  for (int k = 0; k < work.count; ++k) {
-    std::vector<std::uint8_t>& plane = work.planes[static_cast<std::size_t>(k)];
-    for (std::size_t i = 0; i < n; ++i) I[i] = plane[i];
-    parallel_bands({0, 0, H, W}, 1, [&](const IRect& band) {
-      for (std::int32_t y = band.top; y < band.bottom; ++y)
+  // Every hole row of `band`, with the rows above and below clamped into the area.
+  auto each_hole_row = [&](const IRect& band, const auto& body) {
+    for (std::int32_t y = band.top; y < band.bottom; ++y) {
+      const auto& r = runs[static_cast<std::size_t>(y - top)];
+      if (r.empty()) continue;
+      for (std::size_t k = 0; k < count; ++k) body(k, y, std::max(y - 1, 0), std::min(y + 1, H - 1), r);
+    }
+  };
+  for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t i = 0; i < n; ++i) I[k][i] = work.planes[k][i];
+  parallel_bands({0, 0, H, W}, 1, [&](const IRect& band) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::int32_t y = band.top; y < band.bottom; ++y) {
+        const float* c = row(I[k], y);
+        const float* u = row(I[k], std::max(y - 1, 0));
+        const float* d = row(I[k], std::min(y + 1, H - 1));
+        const std::uint8_t* m = hole.data() + static_cast<std::size_t>(y) * W;
+        float* l = row(L[k], y);
         for (std::int32_t x = 0; x < W; ++x)
-          L[at(y, x)] = hole[at(y, x)] != 0 ? 0.0f
-                                           : I[at(cy(y - 1), x)] + I[at(cy(y + 1), x)] + I[at(y, cx(x - 1))] +
-                                                 I[at(y, cx(x + 1))] - 4.0f * I[at(y, x)];
-    });
-    for (int round = 0; round < 6; ++round) {
-      for (int step = 0; step < 12; ++step) {
-        L2 = L;
-        parallel_bands(rows, 1, [&](const IRect& band) {
-          for (std::int32_t y = band.top; y < band.bottom; ++y) {
-            for (std::int32_t x = left; x < right; ++x) {
-              if (hole[at(y, x)] == 0) continue;
-              float vx = -(I[at(cy(y + 1), x)] - I[at(cy(y - 1), x)]) / 2.0f;
-              float vy = (I[at(y, cx(x + 1))] - I[at(y, cx(x - 1))]) / 2.0f;
+          l[x] = m[x] != 0 ? 0.0f : u[x] + d[x] + c[std::max(x - 1, 0)] + c[std::min(x + 1, W - 1)] - 4.0f * c[x];
+      }
+    }
+  });
+  try {
+    for (std::size_t k = 0; k < count; ++k) L2[k] = L[k];
+  } catch (const std::bad_alloc&) {
+    return refuse(error, "could not allocate the inpainting work planes");
+  }
+  for (int round = 0; round < 6; ++round) {
+    for (int step = 0; step < 12; ++step) {
+      parallel_bands(rows, 1, [&](const IRect& band) {
+        each_hole_row(band, [&](std::size_t k, std::int32_t y, std::int32_t yu, std::int32_t yd, const auto& r) {
+          const float *ic = row(I[k], y), *iu = row(I[k], yu), *id = row(I[k], yd);
+          const float *lc = row(L[k], y), *lu = row(L[k], yu), *ld = row(L[k], yd);
+          float* out = row(L2[k], y);
+          for (const auto& [x0, x1] : r) {
+            for (std::int32_t x = x0; x < x1; ++x) {
+              const std::int32_t xl = std::max(x - 1, 0), xr = std::min(x + 1, W - 1);
+              float vx = -(id[x] - iu[x]) / 2.0f;
+              float vy = (ic[xr] - ic[xl]) / 2.0f;
               const float len = std::sqrt(vx * vx + vy * vy);
               if (len > 0.000001f) {
                 vx /= len;
                 vy /= len;
               }
-              const float l = L[at(y, x)];
-              const float ll = L[at(y, cx(x - 1))], lr = L[at(y, cx(x + 1))];
-              const float lu = L[at(cy(y - 1), x)], ld = L[at(cy(y + 1), x)];
-              const float advect = vx * (vx > 0 ? l - ll : lr - l) + vy * (vy > 0 ? l - lu : ld - l);
-              L2[at(y, x)] = l + 0.15f * (0.05f * (ll + lr + lu + ld - 4.0f * l) - advect);
+              const float l = lc[x], ll = lc[xl], lr = lc[xr], lup = lu[x], ldn = ld[x];
+              const float advect = vx * (vx > 0 ? l - ll : lr - l) + vy * (vy > 0 ? l - lup : ldn - l);
+              out[x] = l + 0.15f * (0.05f * (ll + lr + lup + ldn - 4.0f * l) - advect);
             }
           }
         });
-        std::swap(L, L2);
-      }
-      for (int sweep = 0; sweep < sweeps; ++sweep) {
-        for (int parity = 0; parity < 2; ++parity) {
-          parallel_bands(rows, 1, [&](const IRect& band) {
-            for (std::int32_t y = band.top; y < band.bottom; ++y) {
-              for (std::int32_t x = left + ((y + left + parity) & 1); x < right; x += 2) {
-                if (hole[at(y, x)] == 0) continue;
-                const float nb = I[at(cy(y - 1), x)] + I[at(cy(y + 1), x)] + I[at(y, cx(x - 1))] + I[at(y, cx(x + 1))];
-                float& v = I[at(y, x)];
-                v = v + 1.8f * ((nb - L[at(y, x)]) / 4.0f - v);
+      });
+      std::swap(L, L2);
+    }
+    for (int sweep = 0; sweep < sweeps; ++sweep) {
+      for (int parity = 0; parity < 2; ++parity) {
+        parallel_bands(rows, 1, [&](const IRect& band) {
+          each_hole_row(band, [&](std::size_t k, std::int32_t y, std::int32_t yu, std::int32_t yd, const auto& r) {
+            float* ic = row(I[k], y);
+            const float *iu = row(I[k], yu), *id = row(I[k], yd), *lc = row(L[k], y);
+            for (const auto& [x0, x1] : r) {
+              for (std::int32_t x = x0 + ((y + x0 + parity) & 1); x < x1; x += 2) {
+                const float nb = iu[x] + id[x] + ic[std::max(x - 1, 0)] + ic[std::min(x + 1, W - 1)];
+                ic[x] = ic[x] + 1.8f * ((nb - lc[x]) / 4.0f - ic[x]);
               }
             }
           });
-        }
+        });
       }
     }
-    for (std::int32_t y = top; y < bottom; ++y)
-      for (std::int32_t x = left; x < right; ++x)
-        if (hole[at(y, x)] != 0) plane[at(y, x)] = to_byte(I[at(y, x)]);
   }
+  for (std::size_t k = 0; k < count; ++k)
+    for (std::int32_t y = top; y < bottom; ++y)
+      for (const auto& [x0, x1] : runs[static_cast<std::size_t>(y - top)])
+        for (std::int32_t x = x0; x < x1; ++x) work.planes[k][static_cast<std::size_t>(y) * W + x] = to_byte(row(I[k], y)[x]);
   return true;
 }
 
