@@ -158,6 +158,9 @@ void BM_Korvi_RemoveObjectFastMarching(benchmark::State& s) {
 void BM_Korvi_RemoveObjectNavierStokes(benchmark::State& s) {
   korvi_step(s, "remove_object", args_of({{"method", 2}, {"radius", 5}}), kObject);
 }
+void BM_Korvi_RemoveObjectExemplar(benchmark::State& s) {
+  korvi_step(s, "remove_object", args_of({{"method", 3}, {"radius", 5}, {"patch", 9}, {"sample", 64}}), kObject);
+}
 void opencv_inpaint(benchmark::State& state, const char* flag) {
   python_peer(state, "cv2",
               std::string("import cv2\n"
@@ -217,6 +220,7 @@ BENCHMARK(BM_Korvi_RemoveObjectFastMarching)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_OpenCV_InpaintTelea)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Korvi_RemoveObjectNavierStokes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_OpenCV_InpaintNS)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_Korvi_RemoveObjectExemplar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Korvi_DescreenPlane)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Korvi_DescreenAutomaticPlane)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Numpy_FftRoundTrip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

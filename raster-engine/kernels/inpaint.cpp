@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <queue>
+#include <set>
 #include <tuple>
 
 #include "raster-engine/compositor/set_error.h"
@@ -400,11 +401,15 @@ bool criminisi_fill(InpaintWork& work, int patch, int sample, double radius, std
   if (W < n || H < n) return fast_marching(work, radius, error);
   const std::size_t count = static_cast<std::size_t>(W) * H;
   std::vector<float> confidence, grey;
-  std::vector<std::int32_t> integral;
+  std::vector<double> priority_of;      // per sample; below 0: not on the fill front
+  std::vector<double> confidence_of;    // the C term of a front sample's priority
+  std::vector<std::int32_t> integral;   // hole counts over the searched window
   try {
     confidence.resize(count);
     grey.resize(count);
-    integral.assign(static_cast<std::size_t>(W + 1) * (H + 1), 0);
+    priority_of.assign(count, -1.0);
+    confidence_of.assign(count, 0.0);
+    integral.resize(static_cast<std::size_t>(W + 1) * (H + 1));
   } catch (const std::bad_alloc&) {
     return refuse(error, "could not allocate the inpainting work planes");
   }
@@ -418,53 +423,70 @@ bool criminisi_fill(InpaintWork& work, int patch, int sample, double radius, std
   auto hole = [&](std::int32_t y, std::int32_t x) -> float {
     return y >= 0 && x >= 0 && y < H && x < W && work.mask[at(y, x)] != 0 ? 1.0f : 0.0f;
   };
-  auto integral_at = [&](std::int32_t r, std::int32_t c) { return integral[static_cast<std::size_t>(r) * (W + 1) + c]; };
+  // Fill-front samples, highest priority first, row-major order among equals.
+  auto order = [](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
+  std::set<std::pair<double, std::size_t>, decltype(order)> front(order);
+  auto refresh = [&](std::int32_t y, std::int32_t x) {
+    const std::size_t i = at(y, x);
+    if (priority_of[i] >= 0) front.erase({priority_of[i], i});
+    priority_of[i] = -1;
+    if (work.mask[i] == 0) return;
+    const bool on_front = (y > 0 && work.mask[at(y - 1, x)] == 0) || (y + 1 < H && work.mask[at(y + 1, x)] == 0) ||
+                          (x > 0 && work.mask[at(y, x - 1)] == 0) || (x + 1 < W && work.mask[at(y, x + 1)] == 0);
+    if (!on_front) return;
+    const std::int32_t y0 = std::max(0, y - half), y1 = std::min(H, y + half + 1);
+    const std::int32_t x0 = std::max(0, x - half), x1 = std::min(W, x + half + 1);
+    double csum = 0;
+    for (std::int32_t yy = y0; yy < y1; ++yy)
+      for (std::int32_t xx = x0; xx < x1; ++xx)
+        if (work.mask[at(yy, xx)] == 0) csum += confidence[at(yy, xx)];
+    const double c = csum / (static_cast<double>(y1 - y0) * (x1 - x0));
+    const float gx = (grey[at(y, std::min(W - 1, x + 1))] - grey[at(y, std::max(0, x - 1))]) / 2.0f;
+    const float gy = (grey[at(std::min(H - 1, y + 1), x)] - grey[at(std::max(0, y - 1), x)]) / 2.0f;
+    float nx = (hole(y, x + 1) - hole(y, x - 1)) / 2.0f, ny = (hole(y + 1, x) - hole(y - 1, x)) / 2.0f;
+    const float len = std::sqrt(nx * nx + ny * ny);
+    if (len > 0.000001f) {
+      nx /= len;
+      ny /= len;
+    }
+    const double d = std::fabs(-gy * nx + gx * ny) / 255.0 + 0.001;
+    priority_of[i] = c * d;
+    confidence_of[i] = c;
+    front.insert({priority_of[i], i});
+  };
+  for (std::int32_t y = work.hole_top; y < work.hole_bottom; ++y)
+    for (std::int32_t x = work.hole_left; x < work.hole_right; ++x) refresh(y, x);
+
+  // Hole counts of the window [wy0, wy1) x [wx0, wx1); counts(r, c) covers
+  // rows wy0 .. wy0 + r - 1 and columns wx0 .. wx0 + c - 1.
+  std::int32_t wy0 = 0, wx0 = 0, ww = 0;
+  auto build_integral = [&](std::int32_t y0, std::int32_t x0, std::int32_t y1, std::int32_t x1) {
+    wy0 = y0;
+    wx0 = x0;
+    ww = x1 - x0;
+    std::fill(integral.begin(), integral.begin() + (ww + 1), 0);
+    for (std::int32_t r = 1; r <= y1 - y0; ++r) {
+      std::int32_t row_sum = 0;
+      integral[static_cast<std::size_t>(r) * (ww + 1)] = 0;
+      for (std::int32_t c = 1; c <= ww; ++c) {
+        row_sum += work.mask[at(y0 + r - 1, x0 + c - 1)] != 0 ? 1 : 0;
+        integral[static_cast<std::size_t>(r) * (ww + 1) + c] = integral[static_cast<std::size_t>(r - 1) * (ww + 1) + c] + row_sum;
+      }
+    }
+  };
+  auto counts = [&](std::int32_t y, std::int32_t x) {
+    return integral[static_cast<std::size_t>(y - wy0) * (ww + 1) + (x - wx0)];
+  };
+
   const std::uint64_t iterations = work.holes + 3;
   for (std::uint64_t it = 0; it < iterations && work.holes > 0; ++it) {
-    // Hole counts of rows < r and columns < c.
-    for (std::int32_t r = 1; r <= H; ++r) {
-      std::int32_t row_sum = 0;
-      for (std::int32_t c = 1; c <= W; ++c) {
-        row_sum += work.mask[at(r - 1, c - 1)] != 0 ? 1 : 0;
-        integral[static_cast<std::size_t>(r) * (W + 1) + c] = integral_at(r - 1, c) + row_sum;
-      }
-    }
-    // The fill front's highest priority, first in row-major order on ties.
-    double best_priority = -1;
-    std::int32_t ty = -1, tx = -1;
-    double best_c = 0;
-    for (std::int32_t y = work.hole_top; y < work.hole_bottom; ++y) {
-      for (std::int32_t x = work.hole_left; x < work.hole_right; ++x) {
-        if (work.mask[at(y, x)] == 0) continue;
-        const bool front = (y > 0 && work.mask[at(y - 1, x)] == 0) || (y + 1 < H && work.mask[at(y + 1, x)] == 0) ||
-                           (x > 0 && work.mask[at(y, x - 1)] == 0) || (x + 1 < W && work.mask[at(y, x + 1)] == 0);
-        if (!front) continue;
-        const std::int32_t y0 = std::max(0, y - half), y1 = std::min(H, y + half + 1);
-        const std::int32_t x0 = std::max(0, x - half), x1 = std::min(W, x + half + 1);
-        double csum = 0;
-        for (std::int32_t yy = y0; yy < y1; ++yy)
-          for (std::int32_t xx = x0; xx < x1; ++xx)
-            if (work.mask[at(yy, xx)] == 0) csum += confidence[at(yy, xx)];
-        const double c = csum / (static_cast<double>(y1 - y0) * (x1 - x0));
-        const float gx = (grey[at(y, std::min(W - 1, x + 1))] - grey[at(y, std::max(0, x - 1))]) / 2.0f;
-        const float gy = (grey[at(std::min(H - 1, y + 1), x)] - grey[at(std::max(0, y - 1), x)]) / 2.0f;
-        float nx = (hole(y, x + 1) - hole(y, x - 1)) / 2.0f, ny = (hole(y + 1, x) - hole(y - 1, x)) / 2.0f;
-        const float len = std::sqrt(nx * nx + ny * ny);
-        if (len > 0.000001f) {
-          nx /= len;
-          ny /= len;
-        }
-        const double d = std::fabs(-gy * nx + gx * ny) / 255.0 + 0.001;
-        const double priority = c * d;
-        if (priority > best_priority) {
-          best_priority = priority;
-          ty = y;
-          tx = x;
-          best_c = c;
-        }
-      }
-    }
-    if (ty < 0) break;
+    if (front.empty()) break;
+    const std::size_t winner = front.begin()->second;
+    const std::int32_t ty = static_cast<std::int32_t>(winner / static_cast<std::size_t>(W));
+    const std::int32_t tx = static_cast<std::int32_t>(winner % static_cast<std::size_t>(W));
+    const double best_c = confidence_of[winner];
     const std::int32_t a0 = std::max(-half, -ty), a1 = std::min(half, H - 1 - ty);
     const std::int32_t b0 = std::max(-half, -tx), b1 = std::min(half, W - 1 - tx);
 
@@ -472,12 +494,13 @@ bool criminisi_fill(InpaintWork& work, int patch, int sample, double radius, std
       Best shared;
       std::mutex lock;
       if (r0 >= r1 || c0 >= c1) return shared;
+      build_integral(r0 - half, c0 - half, r1 + half, c1 + half);
       parallel_bands({r0, c0, r1, c1}, half, [&](const IRect& band) {
         Best local;
         for (std::int32_t y = band.top; y < band.bottom; ++y) {
           for (std::int32_t x = band.left; x < band.right; ++x) {
-            const std::int32_t holes_in = integral_at(y + half + 1, x + half + 1) + integral_at(y - half, x - half) -
-                                          integral_at(y + half + 1, x - half) - integral_at(y - half, x + half + 1);
+            const std::int32_t holes_in = counts(y + half + 1, x + half + 1) + counts(y - half, x - half) -
+                                          counts(y + half + 1, x - half) - counts(y - half, x + half + 1);
             if (holes_in != 0) continue;
             double dist = 0;
             bool dropped = false;
@@ -525,6 +548,10 @@ bool criminisi_fill(InpaintWork& work, int patch, int sample, double radius, std
         --work.holes;
       }
     }
+    // Priorities read the mask, confidences and grey within half + 1 of a sample.
+    const std::int32_t reach = half + 1;
+    for (std::int32_t y = std::max(0, ty + a0 - reach); y <= std::min(H - 1, ty + a1 + reach); ++y)
+      for (std::int32_t x = std::max(0, tx + b0 - reach); x <= std::min(W - 1, tx + b1 + reach); ++x) refresh(y, x);
   }
   if (work.holes > 0) return fast_marching(work, radius, error);
   return true;
