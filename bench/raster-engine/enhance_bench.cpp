@@ -3,7 +3,8 @@
 // iterations, Gaussian radius 2) of one plane against scikit-image's
 // richardson_lucy of the same plane; Remove Object of a 500 x 500 selection
 // (Fast Marching and Navier-Stokes) against OpenCV's inpaint (Telea and NS)
-// of the RGB picture; Descreen of a 4000 x 4000 plane against a numpy FFT
+// of the RGB picture, and by exemplars (what Auto picks for a hole that
+// wide), which OpenCV has no counterpart of; Descreen of a 4000 x 4000 plane against a numpy FFT
 // round trip of the same plane. The peers time their own computation (the
 // interpreter's start-up and the file reads left out) and report their peak
 // resident memory; Korvi's steps are whole History steps. Clarity and Dehaze

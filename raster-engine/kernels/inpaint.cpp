@@ -256,7 +256,9 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
   auto row = [W](std::vector<float>& v, std::int32_t y) { return v.data() + static_cast<std::size_t>(y) * W; };
   const std::int32_t s = std::max(bottom - top, right - left);
   const int sweeps = s < 20 ? 40 : std::min(2 * s, 400);
-  const IRect rows{top, 0, bottom, right - left};
+  // The band helper sizes its bands by the area it is given; every row here
+  // carries the work of all planes.
+  const IRect rows{top, 0, bottom, (right - left) * static_cast<std::int32_t>(count)};
   // Every hole row of `band`, with the rows above and below clamped into the area.
   auto each_hole_row = [&](const IRect& band, const auto& body) {
     for (std::int32_t y = band.top; y < band.bottom; ++y) {
@@ -495,10 +497,12 @@ bool criminisi_fill(InpaintWork& work, int patch, int sample, double radius, std
       std::mutex lock;
       if (r0 >= r1 || c0 >= c1) return shared;
       build_integral(r0 - half, c0 - half, r1 + half, c1 + half);
-      parallel_bands({r0, c0, r1, c1}, half, [&](const IRect& band) {
+      // Bands of candidate rows, sized by the patch comparisons they make.
+      const std::int32_t weight = std::min<std::int32_t>(n * n * static_cast<std::int32_t>(work.planes.size()), 4096);
+      parallel_bands({r0, 0, r1, (c1 - c0) * weight}, half, [&](const IRect& band) {
         Best local;
         for (std::int32_t y = band.top; y < band.bottom; ++y) {
-          for (std::int32_t x = band.left; x < band.right; ++x) {
+          for (std::int32_t x = c0; x < c1; ++x) {
             const std::int32_t holes_in = counts(y + half + 1, x + half + 1) + counts(y - half, x - half) -
                                           counts(y + half + 1, x - half) - counts(y - half, x + half + 1);
             if (holes_in != 0) continue;
