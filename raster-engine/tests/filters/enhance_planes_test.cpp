@@ -52,9 +52,9 @@ TEST(EnhancePlanes, lightness_mode_changes_only_the_first_plane) {
   }
 }
 
-// Clarity lifts contrast around an edge within its reach and leaves flat
-// areas flat: no halo far past the radius.
-TEST(EnhancePlanes, clarity_keeps_flat_planes_flat_and_its_halo_near_the_edge) {
+// Clarity lifts contrast around an edge within its radius and leaves flat
+// areas flat: no halo past the radius.
+TEST(EnhancePlanes, clarity_keeps_flat_planes_flat_and_no_halo_past_its_radius) {
   const int rows = 64, cols = 256;
   Plane8T flat(rows, cols, 117), out(rows, cols, 0);
   EnhanceOptions o;
@@ -72,7 +72,7 @@ TEST(EnhancePlanes, clarity_keeps_flat_planes_flat_and_its_halo_near_the_edge) {
   EXPECT_LT(out.at(32, 126), 90) << "the dark side darkens next to the edge";
   EXPECT_GT(out.at(32, 129), 150) << "the bright side brightens next to the edge";
   for (int x = 0; x < cols; ++x) {
-    if (std::abs(x - 128) <= 8 * 8) continue;
+    if (std::abs(x - 128) <= o.radius) continue;
     EXPECT_NEAR(out.at(32, x), step.at(32, x), 1) << x;
   }
 }
