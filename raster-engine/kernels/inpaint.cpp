@@ -230,12 +230,13 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
   const auto count = static_cast<std::size_t>(work.count);
   // One image, Laplacian and transport buffer per plane: every pass runs
   // all planes in the same bands.
-  std::vector<std::vector<float>> I(count), L(count), L2(count);
+  std::vector<std::vector<float>> I(count), L(count), L2(count), next(count);
   std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs(static_cast<std::size_t>(bottom - top));
   try {
     for (std::size_t k = 0; k < count; ++k) {
       I[k].resize(n);
       L[k].resize(n);
+      next[k].resize(n);
     }
     for (std::int32_t y = top; y < bottom; ++y) {
       const std::uint8_t* m = hole.data() + static_cast<std::size_t>(y) * W;
@@ -313,21 +314,49 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
       });
       std::swap(L, L2);
     }
-    for (int sweep = 0; sweep < sweeps; ++sweep) {
-      for (int parity = 0; parity < 2; ++parity) {
-        parallel_bands(rows, 1, [&](const IRect& band) {
-          each_hole_row(band, [&](std::size_t k, std::int32_t y, std::int32_t yu, std::int32_t yd, const auto& r) {
-            float* ic = row(I[k], y);
-            const float *iu = row(I[k], yu), *id = row(I[k], yd), *lc = row(L[k], y);
-            for (const auto& [x0, x1] : r) {
-              for (std::int32_t x = x0 + ((y + x0 + parity) & 1); x < x1; x += 2) {
-                const float nb = iu[x] + id[x] + ic[std::max(x - 1, 0)] + ic[std::min(x + 1, W - 1)];
-                ic[x] = ic[x] + 1.8f * ((nb - lc[x]) / 4.0f - ic[x]);
+    // kBatch sweeps per band hand-out: each band sweeps a private copy of its
+    // rows and kGhost rows beyond them on either side, where errors from the
+    // unswept outside creep in by one row per half-sweep and never reach the
+    // band's own rows, which it writes back. Every sample is computed as the
+    // sweeps over the whole hole compute it.
+    constexpr int kBatch = 8;
+    constexpr std::int32_t kGhost = 2 * kBatch + 1;
+    // Bands read the sweeps' start from I and write their rows into `next`.
+    for (std::size_t k = 0; k < count; ++k) std::copy(I[k].begin(), I[k].end(), next[k].begin());
+    for (int done = 0; done < sweeps; done += kBatch) {
+      const int batch = std::min(kBatch, sweeps - done);
+      parallel_bands(rows, 1, [&](const IRect& band) {
+        const std::int32_t c0 = std::max(0, band.top - kGhost), c1 = std::min(H, band.bottom + kGhost);
+        std::vector<float> copy(static_cast<std::size_t>(c1 - c0) * W);
+        for (std::size_t k = 0; k < count; ++k) {
+          std::memcpy(copy.data(), row(I[k], c0), sizeof(float) * copy.size());
+          auto local = [&](std::int32_t y) { return copy.data() + static_cast<std::size_t>(y - c0) * W; };
+          // Rows at the copy's cut edges have no neighbour beyond: they stay.
+          const std::int32_t y0 = std::max(top, c0 == 0 ? 0 : c0 + 1);
+          const std::int32_t y1 = std::min(bottom, c1 == H ? H : c1 - 1);
+          for (int sweep = 0; sweep < batch; ++sweep) {
+            for (int parity = 0; parity < 2; ++parity) {
+              for (std::int32_t y = y0; y < y1; ++y) {
+                const auto& r = runs[static_cast<std::size_t>(y - top)];
+                if (r.empty()) continue;
+                float* ic = local(y);
+                const float* iu = local(std::max(y - 1, 0));
+                const float* id = local(std::min(y + 1, H - 1));
+                const float* lc = row(L[k], y);
+                for (const auto& [x0, x1] : r) {
+                  for (std::int32_t x = x0 + ((y + x0 + parity) & 1); x < x1; x += 2) {
+                    const float nb = iu[x] + id[x] + ic[std::max(x - 1, 0)] + ic[std::min(x + 1, W - 1)];
+                    ic[x] = ic[x] + 1.8f * ((nb - lc[x]) / 4.0f - ic[x]);
+                  }
+                }
               }
             }
-          });
-        });
-      }
+          }
+          for (std::int32_t y = band.top; y < band.bottom; ++y)
+            std::memcpy(row(next[k], y), local(y), sizeof(float) * static_cast<std::size_t>(W));
+        }
+      });
+      std::swap(I, next);
     }
   }
   for (std::size_t k = 0; k < count; ++k)

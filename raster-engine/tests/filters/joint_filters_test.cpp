@@ -41,6 +41,7 @@ struct FilterRun {
 const std::vector<FilterRun>& enhance_runs() {
   static const std::vector<FilterRun> runs = {
       {"remove_object", args_of({{"method", 1}})},
+      {"remove_object", args_of({{"method", 2}})},
       {"remove_object", args_of({{"method", 3}, {"patch", 5}, {"sample", 12}})},
       {"clarity", args_of({{"amount", 80}, {"radius", 8}})},
       {"texture", args_of({{"amount", -60}, {"radius", 3}})},
