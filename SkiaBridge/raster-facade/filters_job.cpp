@@ -237,8 +237,9 @@ std::vector<photodoc::FilterEffect> FiltersJob::parseFilterChain(const nlohmann:
 const std::vector<const photodoc::filters::FilterSpec*>& FiltersJob::filterGalleryRegistry() {
   static const std::vector<const photodoc::filters::FilterSpec*> registry = [] {
     std::vector<const photodoc::filters::FilterSpec*> out;
+    // A tile whose filter has no kernel would spin for ever.
     for (const photodoc::filters::FilterSpec* spec : photodoc::filters::gallery_filters())
-      if (spec && filterSpec(spec->id)) out.push_back(filterSpec(spec->id));
+      if (spec && filterSpec(spec->id) && photodoc::filters::has_kernel(spec->id)) out.push_back(filterSpec(spec->id));
     return out;
   }();
   return registry;

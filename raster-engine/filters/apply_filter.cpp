@@ -81,6 +81,17 @@ bool LayerRun::road8() {
   if (!scratch.has_data()) return refuse(error, "could not allocate the filter scratch plane");
   const fast::View8 out = fast::to_view(scratch);
 
+  if (is_joint(request)) {
+    request.colour_plane_count = colour_planes();
+    request.document_mode = doc.mode;
+    request.joint_hook = [this](int index, Plane8&, fast::View8& view) {
+      if (index < 0 || index >= colour_planes() || !layer.planes[static_cast<std::size_t>(index)].has_data()) return false;
+      view = fast::to_view(layer.planes[static_cast<std::size_t>(index)]);
+      return true;
+    };
+    if (spec.id == "remove_object") prepare_remove_object_mask(request, doc.selection, target);
+  }
+
   auto run = [&](const fast::View8& source, std::int32_t background, const fast::View8& into, std::string* message) {
     const int code = run_plane(request, source, into, in_layer, background, message);
     if (code != 0) *message = kernel_failure(*message, code);

@@ -55,6 +55,17 @@ bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id
   } else {
     Plane8 scratch = Plane8::allocate(h, w);
     if (!scratch.has_data()) return refuse(error, "could not allocate the filter scratch plane");
+    if (spec->id == "remove_object" && !doc.selection.bounds.empty() &&
+        prepare_remove_object_mask(request, doc.selection, working)) {
+      request.document_mode = doc.mode;
+      request.channel_index = 0;
+      request.colour_plane_count = 1;
+      request.joint_hook = [&plane](int index, Plane8&, fast::View8& view) {
+        if (index != 0) return false;
+        view = fast::to_view(plane);
+        return true;
+      };
+    }
     std::string message;
     const int code = run_plane(request, fast::to_view(plane), fast::to_view(scratch), rect, 0, &message);
     if (code != 0) return refuse(error, spec->label + ": " + kernel_failure(message, code));

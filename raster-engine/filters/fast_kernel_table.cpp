@@ -3,6 +3,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/blur_and_stylize_handlers.h"
 #include "raster-engine/filters/classic_handlers.h"
+#include "raster-engine/filters/enhance_handlers.h"
 
 namespace photodoc::fast {
 
@@ -39,8 +40,8 @@ constexpr FastKernelRow kTable[] = {
     {"hexagonal_pixelate", hexagonal_pixelate_handler8, nullptr},
     {"dot_screen", dot_screen_handler8, nullptr},
     {"local_contrast", local_contrast_handler8, nullptr},
-    {"descreen", nullptr, nullptr},
-    {"remove_object", nullptr, nullptr},
+    {"descreen", descreen_handler8, nullptr},
+    {"remove_object", remove_object_handler8, nullptr},
     {"average", average_handler8, nullptr},
     {"box_blur", box_blur_handler8, nullptr},
     {"surface_blur", surface_blur_handler8, nullptr},
@@ -50,11 +51,11 @@ constexpr FastKernelRow kTable[] = {
     {"cartoon", nullptr, nullptr},
     {"line_art", nullptr, nullptr},
     {"watercolor", nullptr, nullptr},
-    {"clarity", nullptr, nullptr},
-    {"texture", nullptr, nullptr},
-    {"dehaze", nullptr, nullptr},
-    {"smart_sharpen", nullptr, nullptr},
-    {"deblur", nullptr, nullptr},
+    {"clarity", clarity_handler8, nullptr},
+    {"texture", texture_handler8, nullptr},
+    {"dehaze", dehaze_handler8, nullptr},
+    {"smart_sharpen", smart_sharpen_handler8, nullptr},
+    {"deblur", deblur_handler8, nullptr},
     {"skin_smoothing", nullptr, nullptr},
     {"red_eye", nullptr, nullptr},
     {"emboss", emboss_handler8, nullptr},

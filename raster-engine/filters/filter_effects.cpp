@@ -70,6 +70,14 @@ class EffectsRun {
     request.colour_plane_count = colour_planes();
     request.document_mode = doc_.mode;
     if constexpr (!kDeep) {
+      if (is_joint(request)) {
+        request.joint_hook = [this](int index, Plane8&, fast::View8& view) {
+          if (index < 0 || index >= colour_planes() || !set_.planes[static_cast<std::size_t>(index)].has_data())
+            return false;
+          view = fast::to_view(set_.planes[static_cast<std::size_t>(index)]);
+          return true;
+        };
+      }
       if (spec->id == "local_contrast" && doc_.mode == Mode::RGB && colour_planes() >= 3 &&
           find_param(*spec, args, "apply_to") < 0.5) {
         request.luminance_hook = [this](Plane8& out) {

@@ -229,6 +229,17 @@ bool preview_into(const DivuzDocument& doc, std::uint64_t layer_id, const std::s
       return out.has_data();
     };
   }
+  if (is_joint(request)) {
+    request.colour_plane_count = run.colour_planes();
+    request.document_mode = doc.mode;
+    if (spec->id == "remove_object" && !r.empty()) prepare_remove_object_mask(request, doc.selection, r);
+    request.joint_hook = [&](int index, Plane8& storage, fast::View8& view) {
+      if (index < 0 || index >= run.colour_planes()) return false;
+      if (!crop(layer->planes[static_cast<std::size_t>(index)], layer->bounds, s, false, storage)) return false;
+      view = fast::to_view(storage);
+      return true;
+    };
+  }
   const bool with_alpha = layer->alpha && layer->alpha->has_data();
   run.premultiplied = with_alpha && is_premultiplied_filter(spec->id);
   if (run.premultiplied) {

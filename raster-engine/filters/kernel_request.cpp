@@ -9,6 +9,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/fast_kernel_table.h"
+#include "raster-engine/filters/joint_filters.h"
 
 namespace photodoc::filters {
 
@@ -37,15 +38,6 @@ bool ascii_equal_ignoring_case(const std::string& a, const std::string& b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-// Filters that need every colour plane at once; "dither" only for its
-// monochrome output.
-bool is_joint(const KernelRequest& r) {
-  const std::string& id = r.spec->id;
-  if (id == "dither") return find_param(*r.spec, *r.args, "output") >= 0.5;
-  return is_one_of(id, {"palettize", "remove_object", "denoise", "red_eye", "clarity", "texture", "dehaze", "oil_paint",
-                     "cartoon", "line_art", "watercolor", "defringe"});
 }
 
 // The values the engine adds to a table kernel's arguments for this plane.
@@ -113,6 +105,28 @@ int luminance_road(KernelRequest& r, const fast::View8& source, const fast::View
 }
 
 }  // namespace
+
+bool is_joint(const KernelRequest& r) {
+  if (r.spec == nullptr || r.args == nullptr) return false;
+  const std::string& id = r.spec->id;
+  if (id == "dither") return find_param(*r.spec, *r.args, "output") >= 0.5;
+  return is_one_of(id, {"palettize", "remove_object", "denoise", "red_eye", "clarity", "texture", "dehaze", "oil_paint",
+                     "cartoon", "line_art", "watercolor", "defringe"});
+}
+
+bool prepare_remove_object_mask(KernelRequest& request, const Selection& selection, const IRect& target) {
+  if (selection.bounds.empty() || target.empty()) return false;
+  Plane8 mask = Plane8::allocate(target.height(), target.width(), 0);
+  if (!mask.has_data()) return false;
+  for (std::int32_t i = 0; i < target.height(); ++i) {
+    std::uint8_t* row = mask.row(i);
+    for (std::int32_t j = 0; j < target.width(); ++j) row[j] = selection_value_at(selection, target.top + i, target.left + j);
+  }
+  request.hole_mask = std::move(mask);
+  request.hole_view = fast::to_view(request.hole_mask);
+  request.hole_mask_ready = true;
+  return true;
+}
 
 std::uint32_t fresh_seed() {
   static std::atomic<std::uint32_t> counter{0};
@@ -183,6 +197,7 @@ bool has_kernel16(const KernelRequest& request) {
 
 int run_plane(KernelRequest& request, const fast::View8& source, const fast::View8& destination, IRect rect,
               int background, std::string* error) {
+  if (request.joint_hook && is_joint(request)) return run_joint(request, source, destination, rect, error);
   if (request.pass_through) {
     copy_rect_rows(source, destination, rect);
     return 0;
@@ -198,7 +213,7 @@ int run_plane(KernelRequest& request, const fast::View8& source, const fast::Vie
     if (result <= 0) return result;
   }
   if (!fast::has_8bit_kernel(id)) {
-    set_error(error, "no kernel for " + quoted(id) + " (fast_filters's table)");
+    set_error(error, not_built_sentence(*request.spec));
     return -1;
   }
   FilterArgs args = *request.args;

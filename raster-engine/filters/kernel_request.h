@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/filters/filter_catalog.h"
@@ -32,6 +33,20 @@ struct KernelRequest {
   Mode document_mode = Mode::RGB;
   bool pass_through = false;  // copy the rect unchanged
   bool is_alpha = false;      // the plane being run is the alpha plane
+
+  // Joint filters: the hook gives a view of colour plane `index` of the
+  // layer (filling `storage` first when it has to make the plane), false
+  // for an index outside 0 .. colour_plane_count - 1. The first colour
+  // plane's call computes every result; later calls hand theirs out.
+  std::function<bool(int index, Plane8& storage, fast::View8& view)> joint_hook;
+  bool joint_ready = false;
+  std::vector<Plane8> joint_results;  // one rect-sized plane per colour plane
+
+  // "remove_object": the selection's coverage over the run rect; a byte of
+  // 128 or more is part of the hole.
+  bool hole_mask_ready = false;
+  Plane8 hole_mask;
+  fast::View8 hole_view;
 
   // "local_contrast" in luminance mode: makes the layer's luminance plane
   // (of the source planes' size); its filtered rect is then computed once.
@@ -66,6 +81,15 @@ struct ChannelMask {
   std::uint8_t factor(std::int32_t y, std::int32_t x) const;
 };
 ChannelMask channel_mask(const DivuzDocument& doc, const FilterArgs& args);
+
+// Filters that need every colour plane at once ("dither" only when its
+// "output" argument asks for a monochrome pattern).
+bool is_joint(const KernelRequest& request);
+
+// Builds the request's hole mask: the selection's coverage over `target`
+// (document coordinates). False, and no mask, for an empty selection or
+// target, or when the plane cannot be had.
+bool prepare_remove_object_mask(KernelRequest& request, const Selection& selection, const IRect& target);
 
 // True when the filter can run on 16-bit planes: not a joint filter, and the
 // kernel table has a 16-bit reader for it.

@@ -97,7 +97,7 @@ TEST(FilterGalleryProxy, a_failing_chain_gives_its_sentence_and_other_failures_n
   std::string error;
   EXPECT_FALSE(proxy->renderChain({effect("solarize"), effect("radial_blur")}, &width, nullptr, nullptr, nullptr, &error));
   EXPECT_EQ(width, 0);
-  EXPECT_EQ(error, "Radial Blur (effect, alpha): no kernel for \"radial_blur\" (fast_filters's table)");
+  EXPECT_EQ(error, "Radial Blur (effect, alpha): Radial Blur is not available yet");
 
   auto indexed = photodoc::DivuzDocument::create(photodoc::Mode::Indexed, 10, 10, false);
   EXPECT_EQ(WexoFilterGalleryProxy::initWithDocument(*indexed, active(*indexed), 0), nullptr);

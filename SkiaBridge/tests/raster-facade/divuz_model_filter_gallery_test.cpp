@@ -14,6 +14,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/filters/filter_catalog.h"
 #include "testing/temp_dir.h"
 
 namespace skiabridge {
@@ -59,7 +60,11 @@ TEST(FilterGalleryRegistry, lists_the_gallery_filters_of_the_catalogue_once) {
     ASSERT_TRUE(spec);
     EXPECT_TRUE(spec->gallery) << spec->id;
     EXPECT_EQ(WexoDivuzModel::filterSpec(spec->id), spec);
+    EXPECT_TRUE(photodoc::filters::has_kernel(spec->id)) << spec->id << " would leave its tile spinning";
   }
+  std::size_t with_kernel = 0;
+  for (const auto* spec : photodoc::filters::gallery_filters()) with_kernel += photodoc::filters::has_kernel(spec->id) ? 1 : 0;
+  EXPECT_EQ(registry.size(), with_kernel);
 }
 
 TEST_F(DivuzModelFilterGalleryTest, every_target_refusal_has_its_sentence_and_makes_no_proxy) {

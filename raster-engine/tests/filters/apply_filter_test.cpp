@@ -34,8 +34,8 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
       {&rgb, 999, "blur", "layer not found"},
       {&rgb, group_id, "blur", "the layer is not a pixel layer"},
       {&rgb, rgb.id, "remove_object", "Remove Object needs a selection: select the object to remove first"},
-      {&rgb, rgb.id, "radial_blur", "Radial Blur (alpha): no kernel for \"radial_blur\" (fast_filters's table)"},
-      {&rgb, rgb.id, "texturizer", "Texturizer (channel 0): no kernel for \"texturizer\" (fast_filters's table)"},
+      {&rgb, rgb.id, "radial_blur", "Radial Blur (alpha): Radial Blur is not available yet"},
+      {&rgb, rgb.id, "texturizer", "Texturizer (channel 0): Texturizer is not available yet"},
   };
   for (const Case& c : cases) {
     const LayerBytes before = bytes_of(c.scene->layer());
@@ -56,14 +56,15 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
 TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_those_run) {
   for (const FilterSpec& spec : effect_catalog()) {
     FilterScene scene(Mode::RGB, 8, 12, 12, true);
-    scene.select({0, 0, 12, 12});
+    // Remove Object needs pixels around its hole to fill from.
+    scene.select(spec.id == "remove_object" ? IRect{3, 3, 9, 9} : IRect{0, 0, 12, 12});
     std::string error;
     const bool ran = apply_filter(*scene.doc, scene.history, scene.id, spec.id, default_args(spec), &error);
     if (has_kernel(spec.id)) {
       EXPECT_TRUE(ran) << spec.id << ": " << error;
     } else {
       EXPECT_FALSE(ran) << spec.id << " runs, yet the catalogue says it has no kernel";
-      EXPECT_NE(error.find("no kernel"), std::string::npos) << spec.id << ": " << error;
+      EXPECT_NE(error.find(spec.label + " is not available yet"), std::string::npos) << spec.id << ": " << error;
     }
   }
   for (const char* id : {"", "no_such_filter", "Gaussian_Blur"}) EXPECT_FALSE(has_kernel(id)) << id;

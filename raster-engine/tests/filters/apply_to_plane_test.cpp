@@ -65,7 +65,7 @@ TEST(ApplyToPlane, refusals_and_the_offset_no_op) {
   EXPECT_EQ(error, "the selection does not touch that channel");
   scene.select({2, 2, 10, 10});
   EXPECT_FALSE(scene.run("radial_blur", {}, &error));
-  EXPECT_EQ(error, "Radial Blur: no kernel for \"radial_blur\" (fast_filters's table)");
+  EXPECT_EQ(error, "Radial Blur: Radial Blur is not available yet");
   EXPECT_TRUE(scene.history.steps.empty());
   EXPECT_EQ(scene.history.open, nullptr);
 }

@@ -140,8 +140,8 @@ TEST(CompositorFilterEffects, export_and_flatten_refuse_a_layer_whose_effects_ca
   c.layer_props_changed();
   EXPECT_TRUE(c.flatten(*scene.doc, &error).empty());
   EXPECT_EQ(error,
-            "the filter effects of the layer \"Portrait\" could not be rendered: Radial Blur (effect, alpha): no kernel "
-            "for \"radial_blur\" (fast_filters's table)");
+            "the filter effects of the layer \"Portrait\" could not be rendered: Radial Blur (effect, alpha): Radial "
+            "Blur is not available yet");
 
   // Hidden, the layer leaves nothing wrong behind.
   scene.layer().visible = false;

@@ -98,7 +98,7 @@ TEST(FilterChain, a_chain_failing_at_its_third_effect_leaves_the_layer_byte_iden
                                           filter_effect("radial_blur"), filter_effect("solarize")};
     std::string error;
     EXPECT_FALSE(apply_filter_chain(*scene.doc, scene.history, scene.id, chain, "My Chain", &error));
-    EXPECT_EQ(error, "Radial Blur (alpha): no kernel for \"radial_blur\" (fast_filters's table)");
+    EXPECT_EQ(error, "Radial Blur (alpha): Radial Blur is not available yet");
     EXPECT_TRUE(scene.history.steps.empty());
     EXPECT_EQ(bytes_of(scene.layer()), before) << depth;
   }

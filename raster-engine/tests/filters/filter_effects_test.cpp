@@ -74,10 +74,10 @@ TEST_F(FilterEffects, refusals_and_kernel_failures_give_a_sentence_and_no_planes
   FilterScene rgb(Mode::RGB, 8, 12, 16, true);
   r = render(*rgb.doc, rgb.layer(), {filter_effect("solarize"), filter_effect("radial_blur")});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "Radial Blur (effect, alpha): no kernel for \"radial_blur\" (fast_filters's table)");
+  EXPECT_EQ(r.error, "Radial Blur (effect, alpha): Radial Blur is not available yet");
   EXPECT_TRUE(r.planes.empty());
   r = render(*rgb.doc, rgb.layer(), {filter_effect("texturizer")});
-  EXPECT_EQ(r.error, "Texturizer (effect, channel 0): no kernel for \"texturizer\" (fast_filters's table)");
+  EXPECT_EQ(r.error, "Texturizer (effect, channel 0): Texturizer is not available yet");
 
   PixelLayer empty;
   r = render(*rgb.doc, empty, {filter_effect("blur")});

@@ -119,7 +119,7 @@ TEST(KernelRequest, planes_run_through_the_table_with_the_engines_own_arguments)
   KernelRequest glass;
   make_request(*find_filter("glass"), none, glass);
   EXPECT_EQ(run_plane(glass, src.view(), dst.view(), {0, 0, 6, 6}, 255, &error), -1);
-  EXPECT_EQ(error, "no kernel for \"glass\" (fast_filters's table)");
+  EXPECT_EQ(error, "Glass is not available yet");
 
   KernelRequest contour;
   make_request(*find_filter("blur"), none, contour);
@@ -139,7 +139,7 @@ TEST(KernelRequest, browser_thumbnails_run_one_plane_and_name_the_filter_on_fail
   EXPECT_TRUE(preview_for_browser("blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(25, 60));
   EXPECT_FALSE(preview_for_browser("pinch", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
-  EXPECT_EQ(error, "Pinch: no kernel for \"pinch\" (fast_filters's table)");
+  EXPECT_EQ(error, "Pinch: Pinch is not available yet");
   EXPECT_FALSE(preview_for_browser("Blur", {}, src.view(), dst.view(), {0, 0, 5, 5}, 255, &error));
   EXPECT_EQ(error, "unknown filter id \"Blur\"");
   EXPECT_EQ(kernel_failure("", -2), "allocation failed");

@@ -1,0 +1,107 @@
+#include "raster-engine/filters/enhance_handlers.h"
+
+#include <cmath>
+#include <string>
+
+#include "raster-engine/filters/enhance_planes.h"
+#include "raster-engine/kernels/deconvolution.h"
+#include "raster-engine/kernels/descreen.h"
+#include "raster-engine/kernels/inpaint.h"
+
+namespace photodoc::fast {
+
+using filters::FilterArgs;
+using filters::FilterSpec;
+using filters::find_param;
+using filters::int_arg;
+
+namespace {
+
+// The value when finite, else the fallback.
+double finite_or(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+bool enhance(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args, const FilterSpec& spec,
+             std::uint8_t kind, std::string* error) {
+  EnhanceOptions options;
+  options.kind = kind;
+  options.luma = EnhanceLuma::other;
+  options.amount = find_param(spec, args, "amount");
+  options.radius = find_param(spec, args, "radius");
+  return enhance_planes(&s, &d, 1, rect, options, error);
+}
+
+}  // namespace
+
+bool descreen_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                       const FilterSpec& spec, std::string* error) {
+  DescreenOptions o;
+  o.screen = int_arg(spec, args, "screen", 0, 4, 0);
+  o.scan_dpi = int_arg(spec, args, "scan_dpi", 72, 4800, 300);
+  o.strength = int_arg(spec, args, "strength", 0, 100, 100) / 100.0;
+  const double radius = find_param(spec, args, "radius");
+  o.radius = std::isfinite(radius) && radius > 0 ? radius : 1.5;
+  o.protect = int_arg(spec, args, "protect", 1, 50, 6);
+  o.peaks = int_arg(spec, args, "peaks", 1, 32, 8);
+  o.harmonics = int_arg(spec, args, "harmonics", 1, 4, 2);
+  const int n = int_arg(spec, args, "peak_count", 0, 32, 0);
+  for (int i = 0; i < n; ++i) {
+    const std::string key = "peak" + std::to_string(i);
+    const auto fx = static_cast<float>(find_param(spec, args, key + "_fx"));
+    const auto fy = static_cast<float>(find_param(spec, args, key + "_fy"));
+    if (std::isfinite(fx) && std::isfinite(fy) && !(fx == 0 && fy == 0)) o.peak_list.push_back({fx, fy, 0});
+  }
+  return descreen_u8(s, d, rect, o, nullptr, error);
+}
+
+bool remove_object_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs&, const FilterSpec&,
+                            std::string* error) {
+  return inpaint(&s, &d, 1, rect, nullptr, 0, 0, 9, 5.0, 64, nullptr, error);
+}
+
+bool clarity_handler8(const View8& s, const View8& d, const IRect& r, const FilterArgs& a, const FilterSpec& p,
+                      std::string* e) {
+  return enhance(s, d, r, a, p, 0, e);
+}
+bool texture_handler8(const View8& s, const View8& d, const IRect& r, const FilterArgs& a, const FilterSpec& p,
+                      std::string* e) {
+  return enhance(s, d, r, a, p, 1, e);
+}
+bool dehaze_handler8(const View8& s, const View8& d, const IRect& r, const FilterArgs& a, const FilterSpec& p,
+                     std::string* e) {
+  return enhance(s, d, r, a, p, 2, e);
+}
+
+bool smart_sharpen_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                            const FilterSpec& spec, std::string* error) {
+  SmartSharpenParams p;
+  p.remove = int_arg(spec, args, "remove", 0, 2, 0);
+  p.radius = finite_or(find_param(spec, args, "radius"), 2);
+  p.angle = finite_or(find_param(spec, args, "angle"), 0);
+  p.amount = find_param(spec, args, "amount");
+  p.reduce_noise = find_param(spec, args, "reduce_noise");
+  p.more_accurate = find_param(spec, args, "more_accurate") >= 0.5;
+  p.fade_shadow = find_param(spec, args, "fade_shadow");
+  p.tonal_width_shadow = find_param(spec, args, "tonal_width_shadow");
+  p.fade_highlight = find_param(spec, args, "fade_highlight");
+  p.tonal_width_highlight = find_param(spec, args, "tonal_width_highlight");
+  p.fade_radius = find_param(spec, args, "fade_radius");
+  return smart_sharpen_u8(s, d, rect, p, error);
+}
+
+bool deblur_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                     const FilterSpec& spec, std::string* error) {
+  const int mode = int_arg(spec, args, "mode", 0, 3, 0);
+  const double raw_size = find_param(spec, args, "size");
+  const double size = std::isfinite(raw_size) && raw_size > 0 ? raw_size : 4;
+  PsfEstimate estimate;
+  if (mode == 0) {
+    if (!estimate_psf(s, rect, -1, estimate, error, size)) return false;
+  } else {
+    estimate.kind = static_cast<std::uint8_t>(mode - 1);
+    estimate.size = size;
+    estimate.angle = finite_or(find_param(spec, args, "angle"), 0);
+  }
+  return deblur_u8(s, d, rect, estimate, find_param(spec, args, "noise"), find_param(spec, args, "amount"), error);
+}
+
+}  // namespace photodoc::fast
