@@ -22,6 +22,7 @@
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -78,6 +79,7 @@ WexoDivuzModel::WexoDivuzModel()
       channels_(std::make_unique<ChannelsAndMasks>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),
+      smartObjects_(std::make_unique<SmartObjects>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {

@@ -74,6 +74,7 @@ class SelectionJob;
 class ChannelsAndMasks;
 class ModesAndProfiles;
 class FiltersJob;
+class SmartObjects;
 class WexoDivuzCanvas;
 struct WexoDivuzFillOptions;
 class WexoPasteboard;
@@ -843,6 +844,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   const ChannelsAndMasks& channelsAndMasks() const { return *channels_; }
   FiltersJob& filters() { return *filters_; }
   const FiltersJob& filters() const { return *filters_; }
+  // Placing files and camera-raw develops, smart objects and their sources.
+  SmartObjects& smartObjects() { return *smartObjects_; }
+  const SmartObjects& smartObjects() const { return *smartObjects_; }
 
   // Services the job types share.
   // Runs documentDidChange on the main thread.
@@ -892,6 +896,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<ChannelsAndMasks> channels_;
   std::unique_ptr<LayerCommands> layers_;
   std::unique_ptr<LayerThumbnails> thumbnails_;
+  std::unique_ptr<SmartObjects> smartObjects_;
 
   // Last: the paths scene and its bridge go first when the model goes.
   std::unique_ptr<PathsJob> pathsJob_;

@@ -118,6 +118,31 @@ bool decode_raster(const std::vector<std::uint8_t>& bytes, std::string_view name
   return true;
 }
 
+bool decode_placed_image(const std::vector<std::uint8_t>& bytes, std::string_view name, svgscene::ImageRef& image,
+                         double& dpi, std::string* error) {
+  const auto fail = [error](const char* message) {
+    if (error != nullptr) *error = message;
+    return false;
+  };
+  if (bytes.empty()) return fail("empty file");
+  ImportScope scope;
+  const std::unique_ptr<ImageSource> source = ImageSource::from_bytes(std::span(bytes.data(), bytes.size()), name);
+  ImageProperties properties;
+  if (!source || source->image_count() < 1 || !source->properties(0, &properties))
+    return fail("the image could not be read");
+  if (properties.pixel_width < 1 || properties.pixel_height < 1 || properties.pixel_width > kMaxSourceWidth ||
+      properties.pixel_height > kMaxSourceHeight)
+    return fail("the image size is out of range");
+  svgscene::SurfaceRowSink sink;
+  const bool decoded = source->decode_rows(0, sink, nullptr);
+  if (sink.out_of_memory) return fail("could not allocate the RGBA buffer");
+  if (!decoded || !sink.surface) return fail("the image could not be decoded");
+  cairo_surface_mark_dirty(sink.surface.get());
+  image = std::move(sink.surface);
+  dpi = properties.dpi_width && *properties.dpi_width > 1 && *properties.dpi_width < 100000 ? *properties.dpi_width : 72;
+  return true;
+}
+
 void forget_decoded(std::uint64_t key) {
   DecodedCache& cache = decoded_cache();
   std::lock_guard<std::mutex> lock(cache.mutex);

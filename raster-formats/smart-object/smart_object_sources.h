@@ -68,6 +68,11 @@ void set_decode_error(std::string* error, std::string_view name, std::string_vie
 // leave `out` and the cache unchanged.
 bool decode_raster(const std::vector<std::uint8_t>& bytes, std::string_view name, DecodedImage& out,
                    std::string* error);
+// The first image of bytes placed as pixels (not cached), premultiplied
+// ARGB32 in sRGB, and the horizontal resolution the file records when it
+// lies above 1 and below 100000 (else 72). Messages without a name prefix.
+bool decode_placed_image(const std::vector<std::uint8_t>& bytes, std::string_view name, svgscene::ImageRef& image,
+                         double& dpi, std::string* error);
 // Drops the entry with that key, if any.
 void forget_decoded(std::uint64_t key);
 // How many decoded images are cached now.
