@@ -27,6 +27,8 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoRecentMenuThumbnails.h"
+#include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -271,8 +273,22 @@ const std::map<std::string_view, Handler>& handlers() {
       return c && c->divuz_model->hasSelection();
     };
     const auto can_paste = [raster](const auto&, QWidget* w) {
-      return raster(w) != nullptr && skiabridge::WexoDivuzModel::hasClipboardImage();
+      return raster(w) != nullptr && (skiabridge::WexoDivuzModel::hasClipboardImage() ||
+                                      WexoPlaceRoads::pasteboardTIFFFileURL().has_value());
     };
+    // File ▸ Place and Place Linked: raster windows only (the vector Place
+    // Image command is not built).
+    const auto can_place = [raster](const auto&, QWidget* w) {
+      WexoDocManager* c = raster(w);
+      if (c == nullptr) return false;
+      const int mode = c->divuz_model->mode();
+      return mode != 0 && mode != 2 && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0;
+    };
+    for (const char* action : {"x_place", "x_place_linked_image"})
+      t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = raster(w)) c->place_roads().runRasterPlacePanel();
+                   },
+                   can_place};
     t["copy:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                     if (WexoDocManager* c = raster(w)) c->divuz_copy(false);
                   },
