@@ -14,6 +14,7 @@
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/render/surface_row_sink.h"
 #include "vector-engine/scene/svg_writer.h"
 
 namespace photodoc::smart_object {

@@ -1,4 +1,5 @@
 #include "vector-engine/render/image_codecs.h"
+#include "vector-engine/render/surface_row_sink.h"
 
 #include <cstdint>
 #include <span>

@@ -13,14 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/base64.h"
-#include "raster-formats/decode/image_codec.h"
-
-namespace photodoc {
-class RgbaRowDrawer;
-}  // namespace photodoc
 
 namespace svgscene {
 
@@ -39,23 +33,6 @@ ImageRef adopt_surface(cairo_surface_t* surface);
 // embedded profile is converted. Empty with a sentence for other formats,
 // damaged data and pictures larger than the limits.
 ImageRef decode_image(std::string_view bytes, std::string* err = nullptr);
-
-// Draws decoded bands into a premultiplied ARGB32 surface in sRGB as they
-// arrive, so a picture is never held twice. The decoder checks the size.
-class SurfaceRowSink final : public photodoc::RowSink {
- public:
-  SurfaceRowSink();
-  ~SurfaceRowSink() override;
-  bool begin(const photodoc::DecodedImage& shape) override;
-  void rows(int first_row, const photodoc::DecodedImage& band) override;
-
-  ImageRef surface;
-  bool out_of_memory = false;
-
- private:
-  std::unique_ptr<photodoc::RgbaRowDrawer> drawer_;
-  std::vector<std::uint8_t> rgba_;
-};
 
 using platform::base64_decode;
 using platform::base64_encode;
