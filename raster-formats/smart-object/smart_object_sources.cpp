@@ -38,6 +38,14 @@ DecodedCache& decoded_cache() {
 
 bool positive_dpi(const std::optional<double>& dpi) { return dpi && std::isfinite(*dpi) && *dpi > 0; }
 
+// Formats that keep pixels per metre (PNG, WebP) give 143.9926 for 144 dpi;
+// a whole number that close is what the file meant, and it keeps a placed
+// image exactly as many pixels wide as it has.
+double snapped_dpi(double dpi) {
+  const double whole = std::round(dpi);
+  return std::fabs(dpi - whole) < 0.01 ? whole : dpi;
+}
+
 }  // namespace
 
 std::uint64_t content_hash(const std::uint8_t* data, std::size_t length) {
@@ -88,8 +96,8 @@ bool decode_raster(const std::vector<std::uint8_t>& bytes, std::string_view name
   }
   DecodedImage decoded;
   decoded.key = key;
-  if (positive_dpi(properties.dpi_width)) decoded.dpi_x = *properties.dpi_width;
-  if (positive_dpi(properties.dpi_height)) decoded.dpi_y = *properties.dpi_height;
+  if (positive_dpi(properties.dpi_width)) decoded.dpi_x = snapped_dpi(*properties.dpi_width);
+  if (positive_dpi(properties.dpi_height)) decoded.dpi_y = snapped_dpi(*properties.dpi_height);
   svgscene::SurfaceRowSink sink;
   std::string why;
   const bool ok = source->decode_rows(0, sink, &why);
@@ -140,7 +148,9 @@ bool decode_placed_image(const std::vector<std::uint8_t>& bytes, std::string_vie
   if (!decoded || !sink.surface) return fail("the image could not be decoded");
   cairo_surface_mark_dirty(sink.surface.get());
   image = std::move(sink.surface);
-  dpi = properties.dpi_width && *properties.dpi_width > 1 && *properties.dpi_width < 100000 ? *properties.dpi_width : 72;
+  dpi = properties.dpi_width && *properties.dpi_width > 1 && *properties.dpi_width < 100000
+            ? snapped_dpi(*properties.dpi_width)
+            : 72;
   return true;
 }
 
@@ -208,7 +218,11 @@ std::string strip_guides_layer(const std::string& svg) {
   return svgscene::to_xml(document.root);
 }
 
-double svg_length_pt(std::string_view value) {
+namespace {
+
+// A CSS length in points, and the same length in the SVG's user units (CSS
+// pixels, 96 to the inch) when `user_units` is set.
+double css_length(std::string_view value, bool user_units) {
   std::string packed;
   for (char c : value)
     if (!svgscene::is_ascii_space(c)) packed.push_back(c);
@@ -221,13 +235,19 @@ double svg_length_pt(std::string_view value) {
   const std::string_view unit(end, static_cast<std::size_t>(last - end));
   const auto ends = [&](std::string_view s) { return unit.size() >= s.size() && unit.substr(unit.size() - s.size()) == s; };
   if (ends("rem") || ends("em") || ends("ex") || ends("vw") || ends("vh")) return -1;
-  if (ends("px") || ends("pt")) return number;
-  if (ends("in")) return number * 72;
-  if (ends("cm")) return number * 72 / 2.54;
-  if (ends("mm")) return number * 72 / 25.4;
-  if (ends("pc")) return number * 12;
+  const double inch = user_units ? 96 : 72;
+  if (ends("px")) return number;
+  if (ends("pt")) return number * inch / 72;
+  if (ends("in")) return number * inch;
+  if (ends("cm")) return number * inch / 2.54;
+  if (ends("mm")) return number * inch / 25.4;
+  if (ends("pc")) return number * inch / 6;
   return number;
 }
+
+}  // namespace
+
+double svg_length_pt(std::string_view value) { return css_length(value, false); }
 
 void content_bounds(const svgscene::Node& document, const svgscene::Node& node, const svgscene::Mat3& parent,
                     svgscene::Rect& acc) {
@@ -333,6 +353,16 @@ bool load_svg_source(const std::string& svg, SvgSource& out, std::string* error)
   if (w > 0 && h > 0) {
     out.width_pt = w;
     out.height_pt = h;
+    // Without a viewBox the user units are CSS pixels: a drawing sized in
+    // millimetres or inches is fitted from its pixel extent, as browsers
+    // and Inkscape draw it.
+    const double uw = css_length(root.attr("width"), true), uh = css_length(root.attr("height"), true);
+    if (!out.has_viewbox && uw > 0 && uh > 0 && (uw != w || uh != h)) {
+      out.has_viewbox = true;
+      out.viewbox_x = out.viewbox_y = 0;
+      out.viewbox_width = uw;
+      out.viewbox_height = uh;
+    }
     if (out.has_viewbox)
       fit(out);
     else

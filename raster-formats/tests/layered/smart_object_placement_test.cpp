@@ -85,11 +85,11 @@ TEST(SmartObjectPlace, reads_facts_of_each_kind_and_refuses_with_the_name) {
 
   ASSERT_TRUE(smart_object::place(smart_fixtures::make_png(100, 50, 0x00ff00ff, 144), "a.png", info, &error));
   EXPECT_EQ(info.kind, smart_object::Image);
-  // PNG keeps pixels per metre: 144 dpi comes back as 143.99.
-  EXPECT_NEAR(info.width_pt, 50, 0.01);
-  EXPECT_NEAR(info.height_pt, 25, 0.01);
+  // PNG keeps pixels per metre (5669 for 144 dpi): read as the 144 meant.
+  EXPECT_DOUBLE_EQ(info.width_pt, 50);
+  EXPECT_DOUBLE_EQ(info.height_pt, 25);
   EXPECT_EQ(info.pixel_width, 100);
-  EXPECT_NEAR(info.dpi_x, 144, 0.01);
+  EXPECT_DOUBLE_EQ(info.dpi_x, 144);
   ASSERT_TRUE(smart_object::place(smart_fixtures::make_png(100, 50, 0x00ff00ff), "b.png", info, &error));
   EXPECT_DOUBLE_EQ(info.width_pt, 100);
 

@@ -115,13 +115,15 @@ TEST(SmartObjectSources, svg_sizes_from_lengths_viewbox_content_or_letter) {
     svgscene::Rect bounds;
   };
   const Case cases[] = {
-      {"<svg width=\"2in\" height=\"1in\"/>", 144, 72, false, 1, 0, 0, {0, 0, 144, 72}},
+      // User units are CSS pixels: 2in is 192 of them, fitted into 144 points.
+      {"<svg width=\"2in\" height=\"1in\"/>", 144, 72, true, 0.75, 0, 0, {0, 0, 192, 96}},
+      {"<svg width=\"144\" height=\"72px\"/>", 144, 72, false, 1, 0, 0, {0, 0, 144, 72}},
       {"<svg width=\"50%\" viewBox=\"0 0 200 100\"/>", 200, 100, true, 1, 0, 0, {0, 0, 200, 100}},
       {"<svg width=\"400\" height=\"400\" viewBox=\"0,0,200,100\"/>", 400, 400, true, 2, 0, 100, {0, 0, 200, 100}},
       {"<svg><rect x=\"10.5\" y=\"20\" width=\"30\" height=\"40\"/></svg>", 31, 40, true, 1, 0, 0, {10, 20, 41, 60}},
       {"<svg></svg>", 612, 792, false, 1, 0, 0, {0, 0, 612, 792}},
-      {"<svg viewBox=\"0 0 -5 10\" width=\"1e3px\" height=\"10 mm\"/>", 1000, 72 * 10 / 25.4, false, 1, 0, 0,
-       {0, 0, 1000, 72 * 10 / 25.4}},
+      {"<svg viewBox=\"0 0 -5 10\" width=\"1e3px\" height=\"1e3 px\"/>", 1000, 1000, false, 1, 0, 0,
+       {0, 0, 1000, 1000}},
   };
   for (const Case& c : cases) {
     SvgSource s;
