@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +259,17 @@ TEST_F(SmartObjectsTest, camera_raw_develops_import_their_high_bytes_centred) {
   EXPECT_EQ(developed->planes[1].row(0)[0], 0x80);
   EXPECT_EQ(developed->planes[2].row(0)[0], 0x00);
   expectUndoRedo(before, "Camera Raw");
+
+  // A develop in Adobe RGB comes into the untagged (sRGB) document converted.
+  const std::filesystem::path a98 = "/usr/share/color/icc/ghostscript/a98.icc";
+  if (std::filesystem::exists(a98)) {
+    std::ifstream in(a98, std::ios::binary);
+    const Bytes profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::uint64_t wide = smart().importCameraRawPixels(pixels, w, h, rowBytes, profile, nullptr, &error);
+    ASSERT_NE(wide, 0u) << error;
+    const auto* converted = static_cast<const photodoc::PixelLayer*>(layer(wide));
+    EXPECT_NE(converted->planes[1].row(0)[0], 0x80) << "Adobe RGB's green is not sRGB's";
+  }
 
   open(100, 100, 72, 1);
   const std::string named = "IMG_0001.CR2";
