@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <cmath>
 #include <list>
 #include <mutex>
@@ -64,11 +66,47 @@ bool placed_box(const SmartObjectLayer& layer, double w, double h, double dpi, c
   return true;
 }
 
-svgscene::ImageRef make_surface(const IRect& box, std::string* error) {
-  svgscene::ImageRef surface =
-      svgscene::adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width(), box.height()));
-  if (!surface && error != nullptr) *error = "SkSurfaces::Raster failed";
+// A transparent surface over `pixels`, which it draws into.
+svgscene::ImageRef make_surface(const IRect& box, std::vector<std::uint8_t>& pixels, std::string* error) {
+  svgscene::ImageRef surface;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, box.width());
+  try {
+    if (stride == box.width() * 4) pixels.assign(static_cast<std::size_t>(stride) * box.height(), 0);
+  } catch (const std::bad_alloc&) {
+    pixels.clear();
+  }
+  if (!pixels.empty())
+    surface = svgscene::adopt_surface(
+        cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, box.width(), box.height(), stride));
+  if (!surface) {
+    pixels.clear();
+    if (error != nullptr) *error = "SkSurfaces::Raster failed";
+  }
   return surface;
+}
+
+// Cairo's native-endian premultiplied ARGB words as R, G, B, A bytes,
+// premultiplied or straight; `out` may be `in` itself.
+void argb_to_rgba(const std::uint8_t* in, std::uint8_t* out, std::size_t count, bool premultiplied) {
+  for (std::size_t i = 0; i < count; ++i, in += 4, out += 4) {
+    std::uint32_t px;
+    std::memcpy(&px, in, 4);
+    const std::uint32_t a = px >> 24;
+    std::uint32_t r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
+    if (!premultiplied && a != 255) {
+      if (a == 0) {
+        r = g = b = 0;
+      } else {
+        r = std::min<std::uint32_t>(255, (r * 255 + a / 2) / a);
+        g = std::min<std::uint32_t>(255, (g * 255 + a / 2) / a);
+        b = std::min<std::uint32_t>(255, (b * 255 + a / 2) / a);
+      }
+    }
+    out[0] = static_cast<std::uint8_t>(r);
+    out[1] = static_cast<std::uint8_t>(g);
+    out[2] = static_cast<std::uint8_t>(b);
+    out[3] = static_cast<std::uint8_t>(a);
+  }
 }
 
 // Translate to the box, scale to the resolution, apply the placement.
@@ -91,7 +129,8 @@ bool render_vector(const SmartObjectLayer& layer, std::int32_t page, const IRect
   IRect box;
   if (!placed_box(layer, source.width_pt, source.height_pt, dpi, clip, box, error)) return false;
   if (box.empty()) return true;
-  svgscene::ImageRef surface = make_surface(box, error);
+  std::vector<std::uint8_t> pixels;
+  svgscene::ImageRef surface = make_surface(box, pixels, error);
   if (!surface) return false;
   {
     svgscene::cairo::Context context(cairo_create(surface.get()));
@@ -114,6 +153,7 @@ bool render_vector(const SmartObjectLayer& layer, std::int32_t page, const IRect
   }
   cairo_surface_flush(surface.get());
   out.surface = std::move(surface);
+  out.pixels = std::move(pixels);
   out.bounds = box;
   return true;
 }
@@ -131,7 +171,8 @@ bool render_raster(const SmartObjectLayer& layer, const IRect& clip, Rendered& o
   IRect box;
   if (!placed_box(layer, w, h, dpi, clip, box, error)) return false;
   if (box.empty()) return true;
-  svgscene::ImageRef surface = make_surface(box, error);
+  std::vector<std::uint8_t> pixels;
+  svgscene::ImageRef surface = make_surface(box, pixels, error);
   if (!surface) return false;
   double rect[4] = {0, 0, 0, 0};
   placed_size_px(layer.placement_matrix.data(), w, h, dpi, rect);
@@ -154,6 +195,7 @@ bool render_raster(const SmartObjectLayer& layer, const IRect& clip, Rendered& o
   }
   cairo_surface_flush(surface.get());
   out.surface = std::move(surface);
+  out.pixels = std::move(pixels);
   out.bounds = box;
   return true;
 }
@@ -223,6 +265,7 @@ std::size_t pdf_cache_count() {
 bool render(const SmartObjectLayer& layer, std::int32_t page, const IRect& clip, Rendered& out, std::string* error,
             double dpi) {
   out.surface.reset();
+  out.pixels.clear();
   out.bounds = {};
   if (!std::isfinite(dpi) || !(dpi > 0)) {
     if (error != nullptr) *error = "dpi must be > 0";
@@ -237,33 +280,30 @@ bool read_pixels(const Rendered& rendered, bool premultiplied, std::vector<std::
   if (!rendered.surface || w <= 0 || h <= 0 || cairo_image_surface_get_width(rendered.surface.get()) != w ||
       cairo_image_surface_get_height(rendered.surface.get()) != h)
     return false;
+  cairo_surface_flush(rendered.surface.get());
   out.resize(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h));
   const unsigned char* data = cairo_image_surface_get_data(rendered.surface.get());
   const int stride = cairo_image_surface_get_stride(rendered.surface.get());
-  for (int y = 0; y < h; ++y) {
-    const auto* in = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x, o += 4) {
-      const std::uint32_t px = in[x];
-      const std::uint32_t a = px >> 24;
-      std::uint32_t r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
-      if (!premultiplied && a != 255) {
-        if (a == 0) {
-          r = g = b = 0;
-        } else {
-          r = std::min<std::uint32_t>(255, (r * 255 + a / 2) / a);
-          g = std::min<std::uint32_t>(255, (g * 255 + a / 2) / a);
-          b = std::min<std::uint32_t>(255, (b * 255 + a / 2) / a);
-        }
-      }
-      o[0] = static_cast<std::uint8_t>(r);
-      o[1] = static_cast<std::uint8_t>(g);
-      o[2] = static_cast<std::uint8_t>(b);
-      o[3] = static_cast<std::uint8_t>(a);
-    }
-  }
+  for (int y = 0; y < h; ++y)
+    argb_to_rgba(data + static_cast<std::size_t>(y) * stride, out.data() + static_cast<std::size_t>(y) * w * 4,
+                 static_cast<std::size_t>(w), premultiplied);
   return true;
 }
+
+namespace {
+
+// The rendered pixels as RGBA bytes, converted where they lie.
+bool take_pixels(Rendered& rendered, bool premultiplied, std::vector<std::uint8_t>& out) {
+  const std::size_t count = static_cast<std::size_t>(rendered.bounds.width()) * rendered.bounds.height();
+  if (rendered.pixels.size() != count * 4) return read_pixels(rendered, premultiplied, out);
+  cairo_surface_flush(rendered.surface.get());
+  rendered.surface.reset();
+  argb_to_rgba(rendered.pixels.data(), rendered.pixels.data(), count, premultiplied);
+  out = std::move(rendered.pixels);
+  return true;
+}
+
+}  // namespace
 
 std::string dir_name(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -284,11 +324,10 @@ bool rasterize_smart_object(const SmartObjectLayer& layer, std::int32_t page, co
   if (!smart_object::render(layer, page, clip, rendered, error, dpi)) return false;
   if (rendered.bounds.empty()) return true;
   std::vector<std::uint8_t> rgba;
-  if (!smart_object::read_pixels(rendered, false, rgba)) {
+  if (!smart_object::take_pixels(rendered, false, rgba)) {
     if (error != nullptr) *error = "readPixels failed";
     return false;
   }
-  rendered.surface.reset();
   const std::int32_t rows = rendered.bounds.height(), cols = rendered.bounds.width();
   std::vector<Plane8> planes;
   for (int k = 0; k < 4; ++k) {
@@ -320,7 +359,7 @@ bool smart_object_thumbnail(const SmartObjectLayer& layer, std::int32_t page, co
   smart_object::Rendered rendered;
   if (!smart_object::render(layer, page, clip, rendered, error, dpi)) return false;
   if (rendered.bounds.empty()) return true;
-  if (!smart_object::read_pixels(rendered, premultiplied, rgba)) {
+  if (!smart_object::take_pixels(rendered, premultiplied, rgba)) {
     rgba.clear();
     if (error != nullptr) *error = "readPixels failed";
     return false;

@@ -29,6 +29,9 @@ inline constexpr std::size_t kPdfPageCacheSize = 8;
 struct Rendered {
   svgscene::ImageRef surface;
   IRect bounds;
+  // The surface's pixels (4 × width bytes a row), owned here so that they
+  // can be handed on without a copy once the surface is released.
+  std::vector<std::uint8_t> pixels;
 };
 
 // The SVG text of the layer's source for a 0-based page (clamped).
