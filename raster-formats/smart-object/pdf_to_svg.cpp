@@ -1,16 +1,12 @@
 #include "raster-formats/smart-object/pdf_to_svg.h"
 
-#include "raster-formats/smart-object/pdf_reader.h"
-
-#include <qpdf/QPDFPageObjectHelper.hh>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
 #include <optional>
 
 #include "platform/numbers.h"
+#include "raster-formats/smart-object/pdf_reader.h"
 #include "raster-formats/smart-object/pdf_reader.h"
 
 namespace photodoc {
@@ -61,27 +57,17 @@ struct SavedState {
   double line_width;
 };
 
-class Converter final : public QPDFObjectHandle::ParserCallbacks {
+class Converter final : public smart_object::PdfContentSink {
  public:
   explicit Converter(PdfToSvgResult& result) : r_(result) {}
 
-  void handleObject(QPDFObjectHandle object) override {
-    if (!object.isOperator()) {
-      if (object.isNumber()) {
-        operands_.push_back(object.getNumericValue());
-      } else {
-        operands_.push_back(std::nullopt);
-      }
-      return;
-    }
-    const std::string op = object.getOperatorValue();
-    run(op);
+  void number(double value) override { operands_.push_back(value); }
+  void other() override { operands_.push_back(std::nullopt); }
+  void op(const std::string& name) override {
+    run(name);
     operands_.clear();
   }
 
-  void handleEOF() override { reached_end = true; }
-
-  bool reached_end = false;
   std::string body;
 
  private:
@@ -289,26 +275,19 @@ PdfToSvgResult pdf_to_svg(const std::uint8_t* data, std::size_t length, std::int
     result.message = "empty input";
     return result;
   }
-  const std::unique_ptr<QPDF> pdf = smart_object::open_pdf(data, length);
-  if (!pdf) {
+  const std::unique_ptr<smart_object::PdfFile> pdf = smart_object::PdfFile::open(data, length);
+  const std::int64_t pages = pdf ? pdf->page_count() : -1;
+  if (pages < 0) {
     result.message = "not a readable PDF";
     return result;
   }
-  std::vector<QPDFObjectHandle> pages;
-  try {
-    pages = pdf->getAllPages();
-  } catch (const std::exception&) {
-    result.message = "not a readable PDF";
-    return result;
-  }
-  if (pages.empty()) {
+  if (pages == 0) {
     result.message = "PDF has 0 pages";
     return result;
   }
-  const std::size_t index =
-      static_cast<std::size_t>(std::clamp<std::int64_t>(page_number, 1, static_cast<std::int64_t>(pages.size())) - 1);
+  const auto index = static_cast<std::size_t>(std::clamp<std::int64_t>(page_number, 1, pages) - 1);
   smart_object::PdfBox box;
-  if (!smart_object::page_media_box(pages[index], box)) {
+  if (!pdf->media_box(index, box)) {
     result.message = "page not found";
     return result;
   }
@@ -317,17 +296,9 @@ PdfToSvgResult pdf_to_svg(const std::uint8_t* data, std::size_t length, std::int
   result.page_width = box.width;
   result.page_height = box.height;
   Converter converter(result);
-  // qpdf reads on past damage with a warning; either counts as a scan that
-  // did not run to the end.
-  const std::size_t warnings = pdf->numWarnings();
-  try {
-    QPDFPageObjectHelper(pages[index]).parseContents(&converter);
-  } catch (const std::exception&) {
-    converter.reached_end = false;
-  }
-  if (pdf->numWarnings() != warnings) converter.reached_end = false;
+  const bool complete = pdf->scan_page(index, converter);
   result.ok = true;
-  if (!converter.reached_end) result.message = "scanner stopped early (partial content)";
+  if (!complete) result.message = "scanner stopped early (partial content)";
   const std::string W = pdf_number(box.width), H = pdf_number(box.height);
   std::string& svg = result.svg;
   svg.reserve(converter.body.size() + 256);

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <exception>
 
 #include "raster-formats/smart-object/pdf_reader.h"
 #include "raster-formats/smart-object/smart_object_render.h"
@@ -101,19 +100,11 @@ Kind sniff_kind(const std::vector<std::uint8_t>& bytes, std::string_view name) {
 }
 
 std::string pdf_title(const std::vector<std::uint8_t>& bytes) {
-  const std::unique_ptr<QPDF> pdf = open_pdf(bytes.data(), bytes.size());
+  const std::unique_ptr<PdfFile> pdf = PdfFile::open(bytes.data(), bytes.size());
   if (!pdf) return {};
-  try {
-    QPDFObjectHandle info = pdf->getTrailer().getKey("/Info");
-    if (!info.isDictionary()) return {};
-    QPDFObjectHandle title = info.getKey("/Title");
-    if (!title.isString()) return {};
-    std::string text = title.getUTF8Value();
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    return svgscene::trim(text);
-  } catch (const std::exception&) {
-    return {};
-  }
+  std::string text = pdf->title();
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  return svgscene::trim(text);
 }
 
 namespace {
@@ -134,28 +125,22 @@ bool place_pdf(const std::vector<std::uint8_t>& bytes, std::string_view name, So
       return true;
     }
   }
-  const std::unique_ptr<QPDF> pdf = open_pdf(bytes.data(), bytes.size());
-  if (!pdf) {
+  const std::unique_ptr<PdfFile> pdf = PdfFile::open(bytes.data(), bytes.size());
+  const std::int64_t pages = pdf ? pdf->page_count() : -1;
+  if (pages < 0) {
     fail(error, name, "not a readable PDF");
     return false;
   }
-  std::vector<QPDFObjectHandle> pages;
-  try {
-    pages = pdf->getAllPages();
-  } catch (const std::exception&) {
-    fail(error, name, "not a readable PDF");
-    return false;
-  }
-  if (pages.empty()) {
+  if (pages == 0) {
     fail(error, name, "PDF has 0 pages");
     return false;
   }
   PdfBox box;
-  if (!page_media_box(pages.front(), box)) {
+  if (!pdf->media_box(0, box)) {
     fail(error, name, "page 1 not found");
     return false;
   }
-  out.page_count = static_cast<std::int32_t>(std::min<std::size_t>(pages.size(), INT32_MAX));
+  out.page_count = static_cast<std::int32_t>(std::min<std::int64_t>(pages, INT32_MAX));
   out.width_pt = box.width;
   out.height_pt = box.height;
   out.title = pdf_title(bytes);
