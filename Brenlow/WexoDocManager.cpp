@@ -19,6 +19,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
@@ -71,7 +72,8 @@ WexoDocManager::WexoDocManager()
       undo_position_(std::make_unique<WexoUndoPosition>(*this)),
       selection_refresh_(std::make_unique<WexoSelectionRefresh>(*this)),
       filter_roads_(std::make_unique<WexoFilterRoads>(*this)),
-      raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)) {}
+      raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)),
+      place_roads_(std::make_unique<WexoPlaceRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 

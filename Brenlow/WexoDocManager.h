@@ -57,6 +57,7 @@ class WexoFloatingDialog;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
+class WexoPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoUndoPosition;
@@ -389,6 +390,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoSelectionRefresh& selection_refresh() { return *selection_refresh_; }
   WexoFilterRoads& filter_roads() { return *filter_roads_; }
   WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
+  // File ▸ Place, dropped files and the clipboard's placeable content.
+  WexoPlaceRoads& place_roads() { return *place_roads_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -410,6 +413,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoSelectionRefresh> selection_refresh_;
   const std::unique_ptr<WexoFilterRoads> filter_roads_;
   const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
+  const std::unique_ptr<WexoPlaceRoads> place_roads_;
 };
 
 }  // namespace brenlow

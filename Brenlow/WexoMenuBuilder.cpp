@@ -27,6 +27,9 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoRecentMenuThumbnails.h"
+#include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -279,8 +282,63 @@ const std::map<std::string_view, Handler>& handlers() {
       return c && c->divuz_model->hasSelection();
     };
     const auto can_paste = [raster](const auto&, QWidget* w) {
-      return raster(w) != nullptr && skiabridge::WexoDivuzModel::hasClipboardImage();
+      return raster(w) != nullptr && (skiabridge::WexoDivuzModel::hasClipboardImage() ||
+                                      WexoPlaceRoads::pasteboardTIFFFileURL().has_value());
     };
+    // File ▸ Place and Place Linked: raster windows only (the vector Place
+    // Image command is not built).
+    const auto can_place = [raster](const auto&, QWidget* w) {
+      WexoDocManager* c = raster(w);
+      if (c == nullptr) return false;
+      const int mode = c->divuz_model->mode();
+      return mode != 0 && mode != 2 && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0;
+    };
+    // Layer ▸ Duplicate, Delete, Delete Hidden and Rasterize of raster
+    // windows, each enabled when the engine would take it.
+    using LayerRun = std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>;
+    using LayerCan = std::function<bool(skiabridge::WexoDivuzModel&)>;
+    const auto layer_command = [raster](LayerRun run, LayerCan can, const char* label) {
+      return Handler{[raster, run, label](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       WexoDocManager* c = raster(w);
+                       std::string error;
+                       if (c && !run(*c->divuz_model, &error)) WexoErrorWindow::report(std::string(label) + ": " + error);
+                     },
+                     [raster, can](const auto&, QWidget* w) {
+                       WexoDocManager* c = raster(w);
+                       return c && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0 &&
+                              c->divuz_model->activeLayerId() != 0 && can(*c->divuz_model);
+                     }};
+    };
+    const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) { return m.mode() != 0 && m.mode() != 2; };
+    t["x_layer_duplicate"] = layer_command(
+        [](skiabridge::WexoDivuzModel& m, std::string* e) {
+          return m.layers().duplicateLayer(m.activeLayerId(), nullptr, e) != 0;
+        },
+        layered_mode, "Duplicate Layer");
+    t["x_layer_delete"] = layer_command(
+        [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteLayer(m.activeLayerId(), e); },
+        [](skiabridge::WexoDivuzModel& m) {
+          // The last root layer cannot go; a layer inside a group can.
+          photodoc::DivuzDocument* d = m.divuzDocument();
+          return d->layers.roots.size() > 1 || d->layers.parent_of(m.activeLayerId()) != nullptr;
+        },
+        "Delete Layer");
+    t["x_layer_delete_hidden"] = layer_command(
+        [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteHiddenLayers(e); },
+        [](skiabridge::WexoDivuzModel& m) { return m.layers().canDeleteHiddenLayers(); }, "Delete Hidden Layers");
+    t["x_layer_rasterize"] = layer_command(
+        [](skiabridge::WexoDivuzModel& m, std::string* e) {
+          return m.smartObjects().rasterizeSmartObject(m.activeLayerId(), e);
+        },
+        [](skiabridge::WexoDivuzModel& m) {
+          return m.activeLayerKind() == photodoc::kSmartObjectLayer && (m.mode() == 1 || m.mode() == 3);
+        },
+        "Rasterize Layer");
+    for (const char* action : {"x_place", "x_place_linked_image"})
+      t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = raster(w)) c->place_roads().runRasterPlacePanel();
+                   },
+                   can_place};
     t["copy:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                     if (WexoDocManager* c = raster(w)) c->divuz_copy(false);
                   },

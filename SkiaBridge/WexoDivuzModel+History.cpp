@@ -5,6 +5,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/facade_text.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -94,7 +95,10 @@ void WexoDivuzModel::applyDirty(const photodoc::DirtyList& dirty, photodoc::Hist
 }
 
 bool WexoDivuzModel::undo() {
-  if (selection_->floatingSelectionOpen() || !doc_ || history_->position == 0) return false;
+  // A pending placement sits in the tree outside the history: undo waits.
+  if (selection_->floatingSelectionOpen() || !doc_ || history_->position == 0 ||
+      smartObjects_->pendingPlacedSmartObject() != 0)
+    return false;
   std::string label = history_->undo_label();
   double start = platform::now_ms();
   bool ok = history_->undo(*doc_);
@@ -106,7 +110,9 @@ bool WexoDivuzModel::undo() {
 }
 
 bool WexoDivuzModel::redo() {
-  if (selection_->floatingSelectionOpen() || !doc_ || history_->position >= history_->steps.size()) return false;
+  if (selection_->floatingSelectionOpen() || !doc_ || history_->position >= history_->steps.size() ||
+      smartObjects_->pendingPlacedSmartObject() != 0)
+    return false;
   double start = platform::now_ms();
   bool ok = history_->redo(*doc_);
   platform::perf_log("redo " + platform::perf_ms(platform::now_ms() - start) + " ms  rss " + megabytes(platform::resident_megabytes()) +
@@ -115,11 +121,13 @@ bool WexoDivuzModel::redo() {
 }
 
 bool WexoDivuzModel::canUndo() const {
-  return doc_ && !selection_->floatingSelectionOpen() && history_->position > 0;
+  return doc_ && !selection_->floatingSelectionOpen() && history_->position > 0 &&
+         smartObjects_->pendingPlacedSmartObject() == 0;
 }
 
 bool WexoDivuzModel::canRedo() const {
-  return doc_ && !selection_->floatingSelectionOpen() && history_->position < history_->steps.size();
+  return doc_ && !selection_->floatingSelectionOpen() && history_->position < history_->steps.size() &&
+         smartObjects_->pendingPlacedSmartObject() == 0;
 }
 
 bool WexoDivuzModel::canUndoNextStep() const { return doc_ != nullptr && !selection_->floatingSelectionOpen(); }

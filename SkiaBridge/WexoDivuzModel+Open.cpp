@@ -9,6 +9,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/perf_log.h"
 
 namespace skiabridge {
@@ -23,6 +24,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   modes_->documentAdopted();
   resetMasksAndChannels();
   selection_->documentAdopted();
+  smartObjects_->documentAdopted();
 
   doc_ = std::move(document);
   files_->documentAdopted();

@@ -4,13 +4,17 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 
 namespace skiabridge {
 
 void WexoDivuzModel::initializeClass() {
   static std::once_flag once;
-  std::call_once(once, [] { installPathHooks(); });
+  std::call_once(once, [] {
+    installPathHooks();
+    SmartObjects::installRasterizer();
+  });
 }
 
 bool WexoDivuzModel::lastTiffUsedForeignDecoder() const { return files_->lastTiffExtras().used_foreign_decoder; }

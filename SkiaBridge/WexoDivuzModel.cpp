@@ -23,6 +23,7 @@
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -79,6 +80,7 @@ WexoDivuzModel::WexoDivuzModel()
       channels_(std::make_unique<ChannelsAndMasks>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),
+      smartObjects_(std::make_unique<SmartObjects>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)),
       painting_(std::make_unique<PaintJob>(*this)) {}
 

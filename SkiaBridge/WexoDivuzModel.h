@@ -75,6 +75,7 @@ class ChannelsAndMasks;
 class ModesAndProfiles;
 class FiltersJob;
 class PaintJob;
+class SmartObjects;
 class WexoDivuzCanvas;
 struct WexoDivuzFillOptions;
 class WexoPasteboard;
@@ -849,6 +850,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   FiltersJob& filters() { return *filters_; }
   const FiltersJob& filters() const { return *filters_; }
   PaintJob& painting() { return *painting_; }
+  // Placing files and camera-raw develops, smart objects and their sources.
+  SmartObjects& smartObjects() { return *smartObjects_; }
+  const SmartObjects& smartObjects() const { return *smartObjects_; }
 
   // Services the job types share.
   // Runs documentDidChange on the main thread.
@@ -898,6 +902,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<ChannelsAndMasks> channels_;
   std::unique_ptr<LayerCommands> layers_;
   std::unique_ptr<LayerThumbnails> thumbnails_;
+  std::unique_ptr<SmartObjects> smartObjects_;
 
   // Last: the paths scene and its bridge go first when the model goes.
   std::unique_ptr<PathsJob> pathsJob_;

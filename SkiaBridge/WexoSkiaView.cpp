@@ -330,6 +330,7 @@ void WexoSkiaView::renderSceneIncremental() {
     drawPixelGrid(cr, frame);
     if (viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
     drawDivuzSelectionAnts(cr, camera);
+    if (divuzPlacementActive()) tool_->drawOverlay(cr, camera);
   }
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);

@@ -171,6 +171,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void bindDivuzDocument(photodoc::DivuzDocument* document) override;
   void unbindDivuzDocument() override;
   void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) override { divuzModel_ = std::move(model); }
+  // A pending smart-object placement of the bound model is outlined and
+  // waits for a click or Return (confirm) or Escape (cancel); false when
+  // the layer is not the model's pending placement. `report` receives the
+  // sentence of a confirmation that failed.
+  bool divuzBeginPlacement(std::uint64_t layerId, std::function<void(const std::string&)> report = {});
+  bool divuzPlacementActive() const;
+  // Confirms or cancels the placement under way; false when none is.
+  bool divuzEndPlacement(bool confirm);
   std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
   // The raster model's paths scene (not owned; null to let go), bound as
   // the scene the canvas shows, hit-tests and edits.

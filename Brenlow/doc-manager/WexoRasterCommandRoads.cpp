@@ -23,6 +23,7 @@
 #include "Brenlow/dialogs/modes/WexoModePromptWidget.h"
 #include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
@@ -285,6 +286,10 @@ void WexoRasterCommandRoads::cut() {
 
 void WexoRasterCommandRoads::paste(int kind) {
   if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
+  // SVG artwork and one copied TIFF file are placed as smart objects.
+  WexoPlaceRoads& place = manager_.place_roads();
+  if (place.placeClipboardSVG(*manager_.divuz_model, kind) || place.placeClipboardTIFFFile(*manager_.divuz_model, kind))
+    return;
   skiabridge::WexoDivuzRect target;
   double rect[4] = {};
   if (skiabridge::WexoSkiaView* view = manager_.canvas(); view && view->divuzVisibleDocumentRect(rect))

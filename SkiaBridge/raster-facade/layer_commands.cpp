@@ -17,6 +17,8 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/layers/background_conversions.h"
 #include "raster-engine/layers/layer_arrangement.h"
+#include "raster-engine/layers/layer_deletion.h"
+#include "raster-engine/layers/layer_duplication.h"
 #include "raster-engine/layers/layer_merging.h"
 #include "raster-engine/layers/layer_moves.h"
 #include "raster-engine/layers/layer_properties.h"
@@ -557,6 +559,71 @@ bool LayerCommands::moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int6
     return photodoc::layer_ops::move_mask_by(*facade_.divuzDocument(), facade_.history(), layerId, clamp_to_int(dx),
                                              clamp_to_int(dy), why);
   });
+}
+
+// ---- Copies and deletions ----
+
+std::uint64_t LayerCommands::duplicateLayer(std::uint64_t layerId, const std::string* name, std::string* error) {
+  if (!facade_.requireDocument(error)) return 0;
+  const std::string copyName = name != nullptr ? *name : std::string();
+  photodoc::DivuzDocument& doc = *facade_.document();
+  return facade_.wexoDuplicateInOneStep(
+      "Duplicate Layer", 0, 0,
+      [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
+        const std::uint64_t id = photodoc::layer_ops::duplicate_layer(doc, tx, layerId, copyName, 0, 0, why);
+        if (id != 0) ids.push_back(id);
+        return id;
+      },
+      "The layer could not be duplicated.", error);
+}
+
+std::uint64_t LayerCommands::duplicateAllLayers(std::string* error) {
+  if (!facade_.requireDocument(error)) return 0;
+  photodoc::DivuzDocument& doc = *facade_.document();
+  return facade_.wexoDuplicateInOneStep(
+      "Duplicate All Layers", 0, 0,
+      [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
+        return photodoc::layer_ops::duplicate_all_layers(doc, tx, &ids, why);
+      },
+      "The layers could not be duplicated.", error);
+}
+
+bool LayerCommands::deleteLayer(std::uint64_t layerId, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *facade_.document();
+  return facade_.wexoDeleteInOneStep(
+      "Delete Layer", {layerId},
+      [&](photodoc::PixelTx& tx, std::string* why) { return photodoc::layer_ops::delete_layer(doc, tx, layerId, why); },
+      "The layer could not be deleted.", error);
+}
+
+bool LayerCommands::deleteLayers(const std::vector<std::uint64_t>& layerIds, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *facade_.document();
+  const std::vector<std::uint64_t> roots = photodoc::layer_ops::delete_layer_roots(doc, layerIds);
+  if (roots.size() == 1) return deleteLayer(roots.front(), error);
+  return facade_.wexoDeleteInOneStep(
+      "Delete Layers", roots,
+      [&](photodoc::PixelTx& tx, std::string* why) {
+        return photodoc::layer_ops::delete_layers(doc, tx, layerIds, why);
+      },
+      "The layers could not be deleted.", error);
+}
+
+bool LayerCommands::deleteHiddenLayers(std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  photodoc::DivuzDocument& doc = *facade_.document();
+  const std::vector<std::uint64_t> roots = photodoc::layer_ops::hidden_layer_roots(doc);
+  if (roots.empty()) return platform::refuse(error, "there are no hidden layers to delete");
+  return facade_.wexoDeleteInOneStep(
+      "Delete Hidden Layers", roots,
+      [&](photodoc::PixelTx& tx, std::string* why) { return photodoc::layer_ops::delete_layers(doc, tx, roots, why); },
+      "The hidden layers could not be deleted.", error);
+}
+
+bool LayerCommands::canDeleteHiddenLayers() const {
+  const photodoc::DivuzDocument* doc = facade_.document();
+  return doc != nullptr && photodoc::layer_ops::can_delete_hidden(*doc);
 }
 
 }  // namespace skiabridge

@@ -113,6 +113,17 @@ class LayerCommands {
   // Whole-pixel moves of a layer, or of its unlinked mask; one step "Move".
   bool moveLayerBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error);
   bool moveMaskBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error);
+
+  // Copies and deletions, one step each, taking the layers' own vector-mask
+  // paths along. A null or empty name lets the engine name the copy. The
+  // copy's id (the last copy's), 0 on failure.
+  std::uint64_t duplicateLayer(std::uint64_t layerId, const std::string* name, std::string* error);
+  std::uint64_t duplicateAllLayers(std::string* error);
+  bool deleteLayer(std::uint64_t layerId, std::string* error);
+  // "Delete Layer" when the ids hold one top-level layer, else "Delete Layers".
+  bool deleteLayers(const std::vector<std::uint64_t>& layerIds, std::string* error);
+  bool deleteHiddenLayers(std::string* error);
+  bool canDeleteHiddenLayers() const;
   // Why the last merge of a 16-bit document was made at 8 bits; empty when
   // it was not. The first time a reason comes up in this process it is also
   // posted as "WexoDivuzMergeNotice" with {"message": ...}.

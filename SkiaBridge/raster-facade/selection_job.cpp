@@ -633,7 +633,8 @@ bool SelectionJob::cutToPasteboard(std::uint32_t backgroundRGB, std::string* err
   return true;
 }
 
-void SelectionJob::matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const {
+void SelectionJob::matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile,
+                                        bool placing) const {
   if (!doc() || doc()->mode != photodoc::Mode::RGB || clip.mode != photodoc::Mode::RGB || clip.planes.size() < 3)
     return;
   std::vector<std::uint8_t> destination = doc()->icc_profile;
@@ -642,8 +643,10 @@ void SelectionJob::matchDocumentProfile(photodoc::Clipboard& clip, const std::ve
   if (destination.empty() || destination == from) return;
   std::string reason;
   if (!convert_planes(clip, from, destination, &reason))
-    platform::perf_log("paste: the clipboard could not be converted into the document's colour profile (" + reason +
-                       ") \u2014 pasting the bytes as they are");
+    platform::perf_log(placing ? "place: the image could not be converted into the document's colour profile (" +
+                                     reason + ") \u2014 placing the bytes as they are"
+                               : "paste: the clipboard could not be converted into the document's colour profile (" +
+                                     reason + ") \u2014 pasting the bytes as they are");
 }
 
 std::uint64_t SelectionJob::pasteKind(int kind, const WexoDivuzRect& target, std::string* error) {

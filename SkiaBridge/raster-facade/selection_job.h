@@ -113,15 +113,16 @@ class SelectionJob {
   std::uint64_t pasteKind(int kind, const WexoDivuzRect& target, std::string* error);
   bool definePattern(std::string* error);
   bool definePatternFromRGBA(const std::string& rgba, std::int64_t width, std::int64_t height, std::string* error);
+  // Pixels from another program in the document's RGB profile (from sRGB
+  // when they bring none); on failure they stay as they are, with a log line
+  // naming the road ("paste", or "place" when `placing`).
+  void matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile,
+                            bool placing = false) const;
 
  private:
   // The facade's document (null without one) and its history.
   photodoc::DivuzDocument* doc() const;
   photodoc::History& history() const;
-  // Pixels from another program in the document's RGB profile (from sRGB
-  // when they bring none); on failure they stay as they are, with a log line.
-  void matchDocumentProfile(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& profile) const;
-
   WexoDivuzModel& facade_;
   // The outline cache of the marching ants, against the facade's selection epoch.
   svgscene::PathData outlinePath_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
@@ -179,6 +180,17 @@ void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
 void WexoSkiaViewWidget::leaveEvent(QEvent* event) {
   canvas_->mouseExited();
   QWidget::leaveEvent(event);
+}
+
+void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
+  // Return confirms a pending placement, Escape cancels it.
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && canvas_->divuzPlacementActive()) {
+    canvas_->divuzEndPlacement(key != Qt::Key_Escape);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace skiabridge

@@ -39,6 +39,7 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::shared_ptr<WexoSkiaView> canvas_;

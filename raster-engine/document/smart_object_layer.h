@@ -29,6 +29,9 @@ class SmartObjectLayer : public Layer {
   std::int32_t source_kind = 0;            // 0 svg, 1 pdf, 2 ai, 3 tiff, 4 image
   PlacementMatrix placement_matrix = kIdentityPlacement;
   IRect placement_bounds;  // the canvas pixels the placed object covers
+  // The working file of a linked source being edited elsewhere; empty when
+  // none. Not part of the document's history or files.
+  std::string linked_temp_path;
 };
 
 }  // namespace photodoc

@@ -1,4 +1,5 @@
 #include "vector-engine/render/image_codecs.h"
+#include "vector-engine/render/surface_row_sink.h"
 
 #include <cstdint>
 #include <span>
@@ -39,45 +40,36 @@ bool size_allowed(std::int64_t width, std::int64_t height, std::string* err) {
   return true;
 }
 
-// Draws the decoded bands into a premultiplied ARGB32 surface as they
-// arrive, so the picture is never held twice.
-class SurfaceSink final : public photodoc::RowSink {
- public:
-  bool begin(const photodoc::DecodedImage& shape) override {
-    surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shape.width, shape.height));
-    out_of_memory = !surface;
-    if (!surface) return false;
-    cairo_surface_flush(surface.get());
-    drawer_ = std::make_unique<photodoc::RgbaRowDrawer>(shape, false);
-    rgba_.resize(static_cast<std::size_t>(shape.width) * 4);
-    return true;
-  }
+}  // namespace
 
-  void rows(int first_row, const photodoc::DecodedImage& band) override {
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < band.height; ++y) {
-      drawer_->draw_row(band, y, rgba_.data());
-      auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(first_row + y) * stride);
-      // Cairo's ARGB32 is a native-endian word: alpha in the top byte.
-      for (int x = 0; x < band.width; ++x) {
-        const std::uint8_t* p = rgba_.data() + 4 * static_cast<std::size_t>(x);
-        const std::uint32_t a = p[3];
-        const auto mul = [a](std::uint32_t c) { return a == 255 ? c : (c * a + 127) / 255; };
-        out[x] = (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
-      }
+bool SurfaceRowSink::begin(const photodoc::DecodedImage& shape) {
+  surface = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shape.width, shape.height));
+  out_of_memory = !surface;
+  if (!surface) return false;
+  cairo_surface_flush(surface.get());
+  drawer_ = std::make_unique<photodoc::RgbaRowDrawer>(shape, false);
+  rgba_.resize(static_cast<std::size_t>(shape.width) * 4);
+  return true;
+}
+
+SurfaceRowSink::SurfaceRowSink() = default;
+SurfaceRowSink::~SurfaceRowSink() = default;
+
+void SurfaceRowSink::rows(int first_row, const photodoc::DecodedImage& band) {
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (int y = 0; y < band.height; ++y) {
+    drawer_->draw_row(band, y, rgba_.data());
+    auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(first_row + y) * stride);
+    // Cairo's ARGB32 is a native-endian word: alpha in the top byte.
+    for (int x = 0; x < band.width; ++x) {
+      const std::uint8_t* p = rgba_.data() + 4 * static_cast<std::size_t>(x);
+      const std::uint32_t a = p[3];
+      const auto mul = [a](std::uint32_t c) { return a == 255 ? c : (c * a + 127) / 255; };
+      out[x] = (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
     }
   }
-
-  ImageRef surface;
-  bool out_of_memory = false;
-
- private:
-  std::unique_ptr<photodoc::RgbaRowDrawer> drawer_;
-  std::vector<std::uint8_t> rgba_;
-};
-
-}  // namespace
+}
 
 ImageRef adopt_surface(cairo_surface_t* surface) {
   cairo::Surface owned(surface);
@@ -100,7 +92,7 @@ ImageRef decode_image(std::string_view bytes, std::string* err) {
     return {};
   }
   if (!size_allowed(properties.pixel_width, properties.pixel_height, err)) return {};
-  SurfaceSink sink;
+  SurfaceRowSink sink;
   std::string why;
   const bool decoded = source->decode_rows(0, sink, &why);
   if (sink.out_of_memory) {

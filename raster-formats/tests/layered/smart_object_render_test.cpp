@@ -1,0 +1,133 @@
+// Smart objects rendered at the document's resolution: vector and raster
+// roads, clips, the plane limit, page clamping and its cache, straight and
+// premultiplied pixels, and relative references.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "raster-formats/smart-object/smart_object_render.h"
+#include "raster-formats/smart-object/smart_object_sources.h"
+#include "smart_object_test_support.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using namespace photodoc;
+using smart_fixtures::bytes_of;
+
+const char kHalfRed[] =
+    "<svg width=\"20\" height=\"20\"><rect x=\"5\" y=\"5\" width=\"10\" height=\"10\" fill=\"red\" "
+    "fill-opacity=\"0.5\"/></svg>";
+
+TEST(SmartObjectRender, rasterize_gives_straight_planes_of_the_placed_box) {
+  auto layer = smart_fixtures::make_layer(bytes_of(kHalfRed), smart_object::SVG, "red.svg", {1, 0, 0, 1, 10, 0});
+  std::vector<Plane8> colour;
+  Plane8 alpha;
+  IRect bounds;
+  std::string error;
+  ASSERT_TRUE(rasterize_smart_object(*layer, 0, {}, colour, alpha, bounds, &error, 144)) << error;
+  EXPECT_EQ(bounds, (IRect{0, 20, 40, 60}));
+  ASSERT_EQ(colour.size(), 3u);
+  ASSERT_TRUE(alpha.has_data());
+  // Inside the square (document pixel 40, 20 → plane 20, 20) and outside.
+  EXPECT_EQ(colour[0].row(20)[20], 255);
+  EXPECT_EQ(colour[1].row(20)[20], 0);
+  EXPECT_EQ(colour[2].row(20)[20], 0);
+  EXPECT_NEAR(alpha.row(20)[20], 128, 1);
+  for (const Plane8* p : {&colour[0], &colour[1], &colour[2], &alpha}) EXPECT_EQ(p->row(2)[2], 0);
+
+  std::vector<std::uint8_t> rgba;
+  ASSERT_TRUE(smart_object_thumbnail(*layer, 0, {}, rgba, bounds, &error, true, 144));
+  const std::size_t at = (20 * 40 + 20) * 4;
+  EXPECT_NEAR(rgba[at], 128, 1);
+  EXPECT_EQ(rgba[at + 3], rgba[at]);
+}
+
+TEST(SmartObjectRender, clips_and_the_plane_limit) {
+  auto layer = smart_fixtures::make_layer(bytes_of(kHalfRed), smart_object::SVG, "", {2000, 0, 0, 1, 0, 0});
+  std::vector<std::uint8_t> rgba;
+  IRect bounds;
+  std::string error;
+  EXPECT_FALSE(smart_object_thumbnail(*layer, 0, {}, rgba, bounds, &error, true, 72));
+  EXPECT_EQ(error, "placed object is wider than a plane can be (40000 > 30720 px)");
+  ASSERT_TRUE(smart_object_thumbnail(*layer, 0, {0, 5000, 20, 6000}, rgba, bounds, &error, true, 72)) << error;
+  EXPECT_EQ(bounds, (IRect{0, 5000, 20, 6000}));
+  EXPECT_EQ(rgba.size(), 20u * 1000 * 4);
+  smart_object::Rendered rendered;
+  ASSERT_TRUE(smart_object::render(*layer, 0, {100, 100, 200, 200}, rendered, &error, 72));
+  EXPECT_FALSE(rendered.surface);
+  EXPECT_EQ(rendered.bounds, IRect{});
+  EXPECT_FALSE(smart_object::render(*layer, 0, {}, rendered, &error, 0));
+  EXPECT_EQ(error, "dpi must be > 0");
+}
+
+TEST(SmartObjectRender, raster_sources_fill_their_box_and_name_the_missing_vector_source) {
+  const auto png = smart_fixtures::make_png(40, 20, 0x00ff00ff);  // 40 × 20 pt
+  auto layer = smart_fixtures::make_layer(png, smart_object::Image, "", {1, 0, 0, 1, 0, 0});
+  std::vector<Plane8> colour;
+  Plane8 alpha;
+  IRect bounds;
+  std::string error;
+  for (const double dpi : {72.0, 144.0, 300.0}) {
+    ASSERT_TRUE(rasterize_smart_object(*layer, 0, {}, colour, alpha, bounds, &error, dpi)) << error;
+    EXPECT_EQ(bounds.width(), static_cast<int>(std::ceil(40 * dpi / 72 - 1e-6)));
+    const int mid_r = bounds.height() / 2, mid_c = bounds.width() / 2;
+    EXPECT_EQ(colour[1].row(mid_r)[mid_c], 255);
+    EXPECT_EQ(alpha.row(mid_r)[mid_c], 255);
+  }
+  auto tiff = smart_fixtures::make_layer(png, smart_object::TIFF, "scan");
+  std::string svg;
+  EXPECT_FALSE(smart_object::vector_source(*tiff, 0, svg, nullptr, &error));
+  EXPECT_EQ(error, "scan: a Image smart object has no vector source");
+}
+
+TEST(SmartObjectRender, pdf_pages_clamp_and_are_converted_once) {
+  const auto pdf = smart_fixtures::make_pdf({"0 0 1 rg 0 0 200 100 re f", "0 1 0 rg 0 0 200 100 re f",
+                                             "1 0 0 rg 0 0 200 100 re f"});
+  auto layer = smart_fixtures::make_layer(pdf, smart_object::PDF, "three.pdf");
+  std::string svg;
+  ASSERT_TRUE(smart_object::vector_source(*layer, 7, svg, nullptr, nullptr));
+  EXPECT_NE(svg.find("#ff0000"), std::string::npos);
+  ASSERT_TRUE(smart_object::vector_source(*layer, -1, svg, nullptr, nullptr));
+  EXPECT_NE(svg.find("#0000ff"), std::string::npos);
+  // A cached page answers without converting: the cache's text comes back.
+  smart_object::remember_pdf_svg(pdf, 2, "<svg width=\"1\" height=\"1\"><!--cached--></svg>");
+  ASSERT_TRUE(smart_object::vector_source(*layer, 9, svg, nullptr, nullptr));
+  EXPECT_NE(svg.find("cached"), std::string::npos);
+  EXPECT_LE(smart_object::pdf_cache_count(), smart_object::kPdfPageCacheSize);
+
+  std::vector<std::uint8_t> rgba;
+  IRect bounds;
+  std::string error;
+  ASSERT_TRUE(smart_object_thumbnail(*layer, 0, {}, rgba, bounds, &error, false, 72)) << error;
+  EXPECT_EQ(bounds, (IRect{0, 0, 100, 200}));
+  EXPECT_EQ(rgba[(50 * 200 + 100) * 4 + 2], 255);
+}
+
+TEST(SmartObjectRender, relative_images_resolve_only_beside_a_linked_source) {
+  korvi::testing::TempDir dir;
+  const auto png = smart_fixtures::make_png(4, 4, 0x0000ffff);
+  std::ofstream(dir / "dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  const std::string svg = "<svg width=\"4\" height=\"4\"><image href=\"dot.png\" width=\"4\" height=\"4\"/></svg>";
+  auto linked = smart_fixtures::make_layer(bytes_of(svg), smart_object::SVG, "a.svg");
+  linked->source_path = (dir / "a.svg").string();
+  auto pasted = smart_fixtures::make_layer(bytes_of(svg), smart_object::SVG, "Pasted SVG.svg");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::vector<std::uint8_t> a, b;
+  IRect bounds;
+  ASSERT_TRUE(smart_object_thumbnail(*linked, 0, {}, a, bounds, nullptr, false, 72));
+  ASSERT_TRUE(smart_object_thumbnail(*pasted, 0, {}, b, bounds, nullptr, false, 72));
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(a[(2 * 4 + 2) * 4 + 2], 255);
+  EXPECT_EQ(a[(2 * 4 + 2) * 4 + 3], 255);
+  EXPECT_EQ(b[(2 * 4 + 2) * 4 + 3], 0);
+  EXPECT_EQ(smart_object::dir_name("/a/b/c.svg"), "/a/b");
+  EXPECT_EQ(smart_object::dir_name("/c.svg"), "/");
+  EXPECT_EQ(smart_object::dir_name("c.svg"), ".");
+}
+
+}  // namespace
