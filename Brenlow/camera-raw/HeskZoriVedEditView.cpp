@@ -1,0 +1,403 @@
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "platform/main_queue.h"
+#include "platform/serial_queue.h"
+#include "platform/worker_pool.h"
+
+namespace brenlow {
+
+namespace raw = korvi::raw;
+using skiabridge::CameraRawDocuments;
+
+namespace {
+
+constexpr int kPanelWidth = 300;
+constexpr int kPreviewLongEdge = 2048;
+constexpr int kScopeSize = 256;
+
+const char* const kSections[] = {"Basic", "Tone Curve", "Colour", "Detail", "Lens", "Effects", "Output"};
+
+void install_orientation_hook() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    raw::HeskSetOrientationResidualProvider([](const char* path, std::size_t length) -> int {
+      if (!path || length == 0) return 1;
+      return CameraRawDocuments::xmpOrientationResidualForURL(std::filesystem::path(std::string(path, length)));
+    });
+  });
+}
+
+// Encoded sRGB halves into an 8-bit picture for the screen.
+QImage image_of(const std::vector<std::uint16_t>& halves, int w, int h) {
+  QImage image(w, h, QImage::Format_RGBA8888);
+  if (image.isNull()) return image;
+  std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+  raw::HeskHalfToRGBA8Dithered(halves.data(), std::size_t(w) * h, rgba.data(), w);
+  for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), rgba.data() + std::size_t(y) * w * 4, std::size_t(w) * 4);
+  return image;
+}
+
+// 64 luminance bins of encoded halves.
+std::vector<float> histogram_of(const std::vector<std::uint16_t>& halves) {
+  std::vector<float> bins(64, 0.0f);
+  const std::size_t n = halves.size() / 4;
+  const std::size_t step = std::max<std::size_t>(1, n / 65536);
+  for (std::size_t i = 0; i < n; i += step) {
+    const float l = 0.2126f * raw::HeskHalfToFloat(halves[i * 4]) + 0.7152f * raw::HeskHalfToFloat(halves[i * 4 + 1]) +
+                    0.0722f * raw::HeskHalfToFloat(halves[i * 4 + 2]);
+    bins[std::size_t(std::clamp(int(l * 64.0f), 0, 63))] += 1.0f;
+  }
+  return bins;
+}
+
+// The vectorscope: chroma (BT.709 Cb, Cr of the encoded values) as a
+// density, Cb to the right and Cr up, the graticule's colour-bar targets on top.
+QImage scope_of(const QImage& picture) {
+  QImage scope(kScopeSize, kScopeSize, QImage::Format_ARGB32);
+  scope.fill(QColor(16, 16, 16));
+  if (picture.isNull()) return scope;
+  std::vector<std::uint32_t> counts(std::size_t(kScopeSize) * kScopeSize, 0);
+  const int step = std::max(1, int(std::sqrt(double(picture.width()) * picture.height() / 200000.0)));
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGBA8888);
+  for (int y = 0; y < rgb.height(); y += step) {
+    const std::uint8_t* row = rgb.constScanLine(y);
+    for (int x = 0; x < rgb.width(); x += step) {
+      const double r = row[x * 4] / 255.0, g = row[x * 4 + 1] / 255.0, b = row[x * 4 + 2] / 255.0;
+      const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      const double cb = (b - luma) / 1.8556, cr = (r - luma) / 1.5748;
+      const int sx = int(std::lround((0.5 + cb) * (kScopeSize - 1)));
+      const int sy = int(std::lround((0.5 - cr) * (kScopeSize - 1)));
+      if (sx >= 0 && sx < kScopeSize && sy >= 0 && sy < kScopeSize) ++counts[std::size_t(sy) * kScopeSize + sx];
+    }
+  }
+  const std::uint32_t top = *std::max_element(counts.begin(), counts.end());
+  for (int y = 0; y < kScopeSize; ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(scope.scanLine(y));
+    for (int x = 0; x < kScopeSize; ++x) {
+      const std::uint32_t c = counts[std::size_t(y) * kScopeSize + x];
+      if (!c || !top) continue;
+      const int v = std::min(255, 40 + int(215.0 * std::log1p(c) / std::log1p(top)));
+      line[x] = qRgb(v * 7 / 10, v, v * 7 / 10);
+    }
+  }
+  QPainter g(&scope);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(80, 80, 80), 1));
+  g.drawEllipse(QPointF(kScopeSize / 2.0, kScopeSize / 2.0), kScopeSize / 2.0 - 2, kScopeSize / 2.0 - 2);
+  g.drawLine(kScopeSize / 2, 0, kScopeSize / 2, kScopeSize);
+  g.drawLine(0, kScopeSize / 2, kScopeSize, kScopeSize / 2);
+  // The 75% colour bars' targets.
+  const double bars[6][3] = {{.75, 0, 0}, {.75, .75, 0}, {0, .75, 0}, {0, .75, .75}, {0, 0, .75}, {.75, 0, .75}};
+  for (const auto& bar : bars) {
+    const double luma = 0.2126 * bar[0] + 0.7152 * bar[1] + 0.0722 * bar[2];
+    const double cb = (bar[2] - luma) / 1.8556, cr = (bar[0] - luma) / 1.5748;
+    g.setPen(QPen(QColor(int(bar[0] * 340), int(bar[1] * 340), int(bar[2] * 340)), 1));
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(QRectF((0.5 + cb) * (kScopeSize - 1) - 5, (0.5 - cr) * (kScopeSize - 1) - 5, 10, 10));
+  }
+  return scope;
+}
+
+}  // namespace
+
+// What the view's queue and the develop threads share with the view.
+struct HeskZoriVedEditView::Shared {
+  std::mutex lock;
+  raw::HeskImageRef source;  // the prepared quick decode, at most the preview's long edge
+  std::atomic<std::uint64_t> generation{0};
+};
+
+raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std::filesystem::path& url) {
+  if (!image) return image;
+  const std::string path = url.string();
+  raw::HeskImageRef out = raw::HeskApplyOrientation(image, raw::HeskOrientationResidual(path.c_str(), path.size()));
+  const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url, nullptr);
+  if (!xmp) return out;
+  const auto number = [&](const char* key, double fallback) {
+    const std::optional<std::string> v = CameraRawDocuments::xmpValue(*xmp, key);
+    return v ? std::atof(v->c_str()) : fallback;
+  };
+  const std::optional<std::string> has_crop = CameraRawDocuments::xmpValue(*xmp, "crs:HasCrop");
+  if (has_crop && CameraRawDocuments::xmpTrue(*has_crop) && std::abs(number("crs:CropAngle", 0)) <= 1e-6) {
+    const float l = float(std::clamp(number("crs:CropLeft", 0), 0.0, 1.0));
+    const float t = float(std::clamp(number("crs:CropTop", 0), 0.0, 1.0));
+    const float r = float(std::clamp(number("crs:CropRight", 1), 0.0, 1.0));
+    const float b = float(std::clamp(number("crs:CropBottom", 1), 0.0, 1.0));
+    if (r > l && b > t) out = raw::HeskApplyCrop(out, l, t, r, b);
+  }
+  return out;
+}
+
+HeskDevelopedPixels hesk_pixels16(const std::vector<std::uint16_t>& halves, int width, int height) {
+  HeskDevelopedPixels out;
+  if (width < 1 || height < 1 || halves.size() < std::size_t(width) * height * 4) return out;
+  auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+  try {
+    pixels->resize(std::size_t(width) * height * 8);
+  } catch (const std::bad_alloc&) {
+    return out;
+  }
+  std::uint8_t* base = pixels->data();
+  platform::parallel_for(
+      0, height,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const std::uint16_t* src = halves.data() + std::size_t(y) * width * 4;
+          std::uint16_t* dst = reinterpret_cast<std::uint16_t*>(base + std::size_t(y) * width * 8);
+          for (int x = 0; x < width * 4; ++x) {
+            const float v = (x & 3) == 3 ? 1.0f : raw::HeskHalfToFloat(src[x]);
+            dst[x] = std::uint16_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 65535.0f));
+          }
+        }
+      },
+      32);
+  out.pixels = std::move(pixels);
+  out.width = width;
+  out.height = height;
+  out.rowBytes = width * 8;
+  return out;
+}
+
+HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* parent)
+    : QWidget(parent),
+      url_(std::move(url)),
+      shared_(std::make_shared<Shared>()),
+      queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")) {
+  install_orientation_hook();
+  setAccessibleName("Camera Raw develop view");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  header_ = url_.filename().string();
+  std::uint64_t length = 0;
+  if (std::uint8_t* bytes = korvi_raw_embedded_preview(url_.c_str(), &length)) {
+    embedded_.loadFromData(bytes, int(std::min<std::uint64_t>(length, 1u << 30)), "JPEG");
+    korvi_raw_free_bytes(bytes);
+  }
+  if (!embedded_.isNull()) scope_ = scope_of(embedded_);
+  status_ = "Decoding…";
+  startDecode();
+}
+
+HeskZoriVedEditView::~HeskZoriVedEditView() {
+  shared_->generation.fetch_add(1);
+  queue_.reset();  // waits for the task at hand; its result is dropped
+}
+
+void HeskZoriVedEditView::setHeaderTitle(const std::string& title) {
+  header_ = title;
+  update();
+}
+
+void HeskZoriVedEditView::showTransientStatus(const std::string& status) {
+  status_ = status;
+  update();
+}
+
+void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy) {
+  if (xy.size() < 4 || xy.size() % 2) return;
+  curve_ = xy;
+  renderPreview();
+}
+
+raw::HeskAdjustValues HeskZoriVedEditView::values() const {
+  raw::HeskAdjustValues v;
+  const bool identity = curve_.size() == 4 && curve_[0] == 0 && curve_[1] == 0 && curve_[2] == 1 && curve_[3] == 1;
+  if (!identity) {
+    std::vector<float> xs, ys;
+    for (std::size_t i = 0; i < curve_.size() / 2; ++i) {
+      xs.push_back(curve_[i * 2]);
+      ys.push_back(curve_[i * 2 + 1]);
+    }
+    v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
+    v.curveOn = v.curveImage != nullptr;
+  }
+  return v;
+}
+
+void HeskZoriVedEditView::startDecode() {
+  const std::uint64_t generation = ++shared_->generation;
+  std::shared_ptr<Shared> shared = shared_;
+  const std::filesystem::path url = url_;
+  QPointer<HeskZoriVedEditView> self(this);
+  queue_->async([shared, url, generation, self] {
+    bool quick = true;
+    KorviRawImage* decoded = raw::HeskDecodeRawForLongEdge(url.string(), 1200, &quick);
+    raw::HeskImageRef image = raw::HeskRawImageToSkImage(decoded);
+    korvi_raw_free_image(decoded);
+    if (image && std::max(image->width(), image->height()) > kPreviewLongEdge)
+      image = raw::HeskScaleToLongEdge(image, kPreviewLongEdge);
+    image = hesk_prepare_source(image, url);
+    {
+      std::lock_guard<std::mutex> hold(shared->lock);
+      shared->source = image;
+    }
+    platform::main_queue_post([self, image, generation] {
+      if (!self) return;
+      if (!image) {
+        self->status_ = "This file could not be decoded.";
+        self->update();
+        if (self->onUnreadable)
+          self->onUnreadable("The camera raw file could not be read: it is damaged or of a kind the decoder does not know.");
+        return;
+      }
+      (void)generation;
+      self->renderPreview();
+    });
+  });
+}
+
+void HeskZoriVedEditView::renderPreview() {
+  const std::uint64_t generation = ++shared_->generation;
+  std::shared_ptr<Shared> shared = shared_;
+  const raw::HeskAdjustValues v = values();
+  QPointer<HeskZoriVedEditView> self(this);
+  queue_->async([shared, v, generation, self] {
+    // Only the newest request is worth a develop.
+    if (shared->generation.load() != generation) return;
+    raw::HeskImageRef source;
+    {
+      std::lock_guard<std::mutex> hold(shared->lock);
+      source = shared->source;
+    }
+    if (!source) return;
+    std::vector<std::uint16_t> halves, flat;
+    int w = 0, h = 0, fw = 0, fh = 0;
+    if (!raw::HeskDevelopToHalfFloat(source, v, false, &halves, &w, &h)) return;
+    std::vector<float> before, after = histogram_of(halves);
+    if (v.curveOn) {
+      raw::HeskAdjustValues plain = v;
+      plain.curveOn = false;
+      if (raw::HeskDevelopToHalfFloat(raw::HeskScaleToLongEdge(source, 512), plain, false, &flat, &fw, &fh))
+        before = histogram_of(flat);
+    } else {
+      before = after;
+    }
+    QImage image = image_of(halves, w, h);
+    platform::main_queue_post([self, image, before, after, generation] {
+      if (self) self->previewArrived(image, before, after, generation);
+    });
+  });
+}
+
+void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
+                                         std::uint64_t generation) {
+  // A develop overtaken by a newer request is stale.
+  if (generation != shared_->generation.load() || image.isNull()) return;
+  developed_ = std::move(image);
+  scope_ = scope_of(developed_);
+  status_.clear();
+  if (onCurveHistograms) onCurveHistograms(before, after);
+  update();
+}
+
+QRect HeskZoriVedEditView::panelArea() const {
+  return QRect(width() - kPanelWidth, 0, kPanelWidth, height());
+}
+
+QRect HeskZoriVedEditView::imageArea() const {
+  return QRect(0, 0, std::max(0, width() - kPanelWidth), height()).adjusted(12, 12, -12, -12);
+}
+
+QRect HeskZoriVedEditView::curveFrame() const {
+  const QRect panel = panelArea();
+  const int top = 40 + kScopeSize / 2 + 24 + 2 * 28;
+  return QRect(panel.left() + 16, top, panel.width() - 32, panel.width() - 32);
+}
+
+void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
+  if (onLayoutChanged) onLayoutChanged();
+}
+
+void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
+  QPainter g(this);
+  g.fillRect(rect(), QColor(18, 18, 18));
+  const QImage& picture = developed_.isNull() ? embedded_ : developed_;
+  const QRect area = imageArea();
+  if (!picture.isNull() && area.width() > 0 && area.height() > 0) {
+    const QSize fitted = picture.size().scaled(area.size(), Qt::KeepAspectRatio);
+    const QRect target(area.left() + (area.width() - fitted.width()) / 2,
+                       area.top() + (area.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(target, picture);
+    ++presented_;
+  }
+  if (!status_.empty()) {
+    g.setPen(QColor(220, 220, 220));
+    const QRect pill(area.left() + 8, area.bottom() - 32, 260, 24);
+    g.fillRect(pill, QColor(0, 0, 0, 160));
+    g.drawText(pill, Qt::AlignCenter, QString::fromStdString(status_));
+  }
+  // The panel: header, scope, section headers and the curve slot.
+  const QRect panel = panelArea();
+  g.fillRect(panel, QColor(30, 30, 30));
+  g.setPen(QColor(235, 235, 235));
+  QFont bold = font();
+  bold.setBold(true);
+  g.setFont(bold);
+  g.drawText(QRect(panel.left() + 16, 8, panel.width() - 32, 24), Qt::AlignVCenter | Qt::AlignLeft,
+             g.fontMetrics().elidedText(QString::fromStdString(header_), Qt::ElideMiddle, panel.width() - 32));
+  const QRect scope(panel.left() + (panel.width() - kScopeSize / 2 * 2) / 2, 40, kScopeSize / 2 * 2, kScopeSize / 2);
+  if (!scope_.isNull()) {
+    const int side = scope.height();
+    g.drawImage(QRect(scope.left() + (scope.width() - side) / 2, scope.top(), side, side), scope_);
+  }
+  int y = scope.bottom() + 24;
+  for (int i = 0; i < 2; ++i, y += 28) {
+    g.setPen(QColor(170, 170, 170));
+    g.drawText(QRect(panel.left() + 16, y - 20, panel.width() - 32, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               kSections[i]);
+    g.setPen(QColor(55, 55, 55));
+    g.drawLine(panel.left() + 16, y, panel.right() - 16, y);
+  }
+  y = curveFrame().bottom() + 32;
+  for (std::size_t i = 2; i < std::size(kSections); ++i, y += 28) {
+    g.setPen(QColor(170, 170, 170));
+    g.drawText(QRect(panel.left() + 16, y - 20, panel.width() - 32, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               kSections[i]);
+    g.setPen(QColor(55, 55, 55));
+    g.drawLine(panel.left() + 16, y, panel.right() - 16, y);
+  }
+}
+
+void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)> progress,
+                                                      std::function<void(HeskDevelopedPixels)> completion) {
+  const raw::HeskAdjustValues v = values();
+  const std::filesystem::path url = url_;
+  QPointer<HeskZoriVedEditView> self(this);
+  auto report = [self, progress](float f) {
+    platform::main_queue_post([self, progress, f] {
+      if (self && progress) progress(f);
+    });
+  };
+  // Its own thread: a window closed meanwhile neither waits for it nor gets it.
+  std::thread([url, v, self, report, completion] {
+    report(0.05f);
+    KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
+    report(0.4f);
+    raw::HeskImageRef image = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
+    korvi_raw_free_image(decoded);
+    report(0.55f);
+    HeskDevelopedPixels out;
+    std::vector<std::uint16_t> halves;
+    int w = 0, h = 0;
+    if (image && raw::HeskDevelopToHalfFloat(image, v, false, &halves, &w, &h)) {
+      image.reset();
+      report(0.9f);
+      out = hesk_pixels16(halves, w, h);
+    }
+    report(1.0f);
+    platform::main_queue_post([self, completion, out] {
+      if (self && completion) completion(out);
+    });
+  }).detach();
+}
+
+}  // namespace brenlow
