@@ -12,6 +12,7 @@
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
 #include "platform/worker_pool.h"
+#include "raw/raw_engine.h"
 
 namespace brenlow {
 
@@ -107,15 +108,8 @@ QImage scope_of(const QImage& picture) {
   return scope;
 }
 
-}  // namespace
-
-// What the view's queue and the develop threads share with the view.
-struct HeskZoriVedEditView::Shared {
-  std::mutex lock;
-  raw::HeskImageRef source;  // the prepared quick decode, at most the preview's long edge
-  std::atomic<std::uint64_t> generation{0};
-};
-
+// The source the develop starts from: the XMP's orientation residual and
+// its unrotated crop applied.
 raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std::filesystem::path& url) {
   if (!image) return image;
   const std::string path = url.string();
@@ -136,6 +130,31 @@ raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std:
   }
   return out;
 }
+
+// The develop at rest with the tone curve `curve_` (pairs in 0..1).
+raw::HeskAdjustValues develop_values(const std::vector<float>& curve_) {
+  raw::HeskAdjustValues v;
+  const bool identity = curve_.size() == 4 && curve_[0] == 0 && curve_[1] == 0 && curve_[2] == 1 && curve_[3] == 1;
+  if (!identity) {
+    std::vector<float> xs, ys;
+    for (std::size_t i = 0; i < curve_.size() / 2; ++i) {
+      xs.push_back(curve_[i * 2]);
+      ys.push_back(curve_[i * 2 + 1]);
+    }
+    v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
+    v.curveOn = v.curveImage != nullptr;
+  }
+  return v;
+}
+
+}  // namespace
+
+// What the view's queue and the develop threads share with the view.
+struct HeskZoriVedEditView::Shared {
+  std::mutex lock;
+  raw::HeskImageRef source;  // the prepared quick decode, at most the preview's long edge
+  std::atomic<std::uint64_t> generation{0};
+};
 
 HeskDevelopedPixels hesk_pixels16(const std::vector<std::uint16_t>& halves, int width, int height) {
   HeskDevelopedPixels out;
@@ -207,21 +226,6 @@ void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy) {
   renderPreview();
 }
 
-raw::HeskAdjustValues HeskZoriVedEditView::values() const {
-  raw::HeskAdjustValues v;
-  const bool identity = curve_.size() == 4 && curve_[0] == 0 && curve_[1] == 0 && curve_[2] == 1 && curve_[3] == 1;
-  if (!identity) {
-    std::vector<float> xs, ys;
-    for (std::size_t i = 0; i < curve_.size() / 2; ++i) {
-      xs.push_back(curve_[i * 2]);
-      ys.push_back(curve_[i * 2 + 1]);
-    }
-    v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
-    v.curveOn = v.curveImage != nullptr;
-  }
-  return v;
-}
-
 void HeskZoriVedEditView::startDecode() {
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<Shared> shared = shared_;
@@ -257,7 +261,7 @@ void HeskZoriVedEditView::startDecode() {
 void HeskZoriVedEditView::renderPreview() {
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<Shared> shared = shared_;
-  const raw::HeskAdjustValues v = values();
+  const raw::HeskAdjustValues v = develop_values(curve_);
   QPointer<HeskZoriVedEditView> self(this);
   queue_->async([shared, v, generation, self] {
     // Only the newest request is worth a develop.
@@ -369,7 +373,7 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
 
 void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)> progress,
                                                       std::function<void(HeskDevelopedPixels)> completion) {
-  const raw::HeskAdjustValues v = values();
+  const raw::HeskAdjustValues v = develop_values(curve_);
   const std::filesystem::path url = url_;
   QPointer<HeskZoriVedEditView> self(this);
   auto report = [self, progress](float f) {

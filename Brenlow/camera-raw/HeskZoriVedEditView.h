@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "raw/raw_engine.h"
-
 namespace platform {
 class SerialQueue;
 }
@@ -73,7 +71,6 @@ class HeskZoriVedEditView : public QWidget {
   void previewArrived(QImage image, std::vector<float> before, std::vector<float> after, std::uint64_t generation);
   QRect imageArea() const;
   QRect panelArea() const;
-  korvi::raw::HeskAdjustValues values() const;
 
   std::filesystem::path url_;
   std::string header_;
@@ -87,9 +84,6 @@ class HeskZoriVedEditView : public QWidget {
   std::unique_ptr<platform::SerialQueue> queue_;
 };
 
-// The source the develop starts from: the XMP's orientation residual and
-// its unrotated crop applied.
-korvi::raw::HeskImageRef hesk_prepare_source(const korvi::raw::HeskImageRef& image, const std::filesystem::path& url);
 // 16-bit RGBA rows of a develop's encoded halves.
 HeskDevelopedPixels hesk_pixels16(const std::vector<std::uint16_t>& halves, int width, int height);
 

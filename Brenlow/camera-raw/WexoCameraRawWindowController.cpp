@@ -19,6 +19,7 @@
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/user_defaults.h"
+#include "raw/decode/korvi_raw.h"
 
 namespace brenlow {
 
