@@ -11,6 +11,7 @@
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
+#include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "platform/worker_pool.h"
 #include "raw/raw_engine.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 constexpr int kPanelWidth = 300;
 constexpr int kPreviewLongEdge = 2048;
-constexpr int kScopeSize = 256;
+constexpr int kScopeSlot = 128;
+constexpr int kScopeSourceEdge = 256;
 
 const char* const kSections[] = {"Basic", "Tone Curve", "Colour", "Detail", "Lens", "Effects", "Output"};
 
@@ -45,67 +47,6 @@ QImage image_of(const std::vector<std::uint16_t>& halves, int w, int h) {
   raw::HeskHalfToRGBA8Dithered(halves.data(), std::size_t(w) * h, rgba.data(), w);
   for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), rgba.data() + std::size_t(y) * w * 4, std::size_t(w) * 4);
   return image;
-}
-
-// 64 luminance bins of encoded halves.
-std::vector<float> histogram_of(const std::vector<std::uint16_t>& halves) {
-  std::vector<float> bins(64, 0.0f);
-  const std::size_t n = halves.size() / 4;
-  const std::size_t step = std::max<std::size_t>(1, n / 65536);
-  for (std::size_t i = 0; i < n; i += step) {
-    const float l = 0.2126f * raw::HeskHalfToFloat(halves[i * 4]) + 0.7152f * raw::HeskHalfToFloat(halves[i * 4 + 1]) +
-                    0.0722f * raw::HeskHalfToFloat(halves[i * 4 + 2]);
-    bins[std::size_t(std::clamp(int(l * 64.0f), 0, 63))] += 1.0f;
-  }
-  return bins;
-}
-
-// The vectorscope: chroma (BT.709 Cb, Cr of the encoded values) as a
-// density, Cb to the right and Cr up, the graticule's colour-bar targets on top.
-QImage scope_of(const QImage& picture) {
-  QImage scope(kScopeSize, kScopeSize, QImage::Format_ARGB32);
-  scope.fill(QColor(16, 16, 16));
-  if (picture.isNull()) return scope;
-  std::vector<std::uint32_t> counts(std::size_t(kScopeSize) * kScopeSize, 0);
-  const int step = std::max(1, int(std::sqrt(double(picture.width()) * picture.height() / 200000.0)));
-  const QImage rgb = picture.convertToFormat(QImage::Format_RGBA8888);
-  for (int y = 0; y < rgb.height(); y += step) {
-    const std::uint8_t* row = rgb.constScanLine(y);
-    for (int x = 0; x < rgb.width(); x += step) {
-      const double r = row[x * 4] / 255.0, g = row[x * 4 + 1] / 255.0, b = row[x * 4 + 2] / 255.0;
-      const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-      const double cb = (b - luma) / 1.8556, cr = (r - luma) / 1.5748;
-      const int sx = int(std::lround((0.5 + cb) * (kScopeSize - 1)));
-      const int sy = int(std::lround((0.5 - cr) * (kScopeSize - 1)));
-      if (sx >= 0 && sx < kScopeSize && sy >= 0 && sy < kScopeSize) ++counts[std::size_t(sy) * kScopeSize + sx];
-    }
-  }
-  const std::uint32_t top = *std::max_element(counts.begin(), counts.end());
-  for (int y = 0; y < kScopeSize; ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(scope.scanLine(y));
-    for (int x = 0; x < kScopeSize; ++x) {
-      const std::uint32_t c = counts[std::size_t(y) * kScopeSize + x];
-      if (!c || !top) continue;
-      const int v = std::min(255, 40 + int(215.0 * std::log1p(c) / std::log1p(top)));
-      line[x] = qRgb(v * 7 / 10, v, v * 7 / 10);
-    }
-  }
-  QPainter g(&scope);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(80, 80, 80), 1));
-  g.drawEllipse(QPointF(kScopeSize / 2.0, kScopeSize / 2.0), kScopeSize / 2.0 - 2, kScopeSize / 2.0 - 2);
-  g.drawLine(kScopeSize / 2, 0, kScopeSize / 2, kScopeSize);
-  g.drawLine(0, kScopeSize / 2, kScopeSize, kScopeSize / 2);
-  // The 75% colour bars' targets.
-  const double bars[6][3] = {{.75, 0, 0}, {.75, .75, 0}, {0, .75, 0}, {0, .75, .75}, {0, 0, .75}, {.75, 0, .75}};
-  for (const auto& bar : bars) {
-    const double luma = 0.2126 * bar[0] + 0.7152 * bar[1] + 0.0722 * bar[2];
-    const double cb = (bar[2] - luma) / 1.8556, cr = (bar[0] - luma) / 1.5748;
-    g.setPen(QPen(QColor(int(bar[0] * 340), int(bar[1] * 340), int(bar[2] * 340)), 1));
-    g.setBrush(Qt::NoBrush);
-    g.drawRect(QRectF((0.5 + cb) * (kScopeSize - 1) - 5, (0.5 - cr) * (kScopeSize - 1) - 5, 10, 10));
-  }
-  return scope;
 }
 
 // The source the develop starts from: the XMP's orientation residual and
@@ -134,7 +75,8 @@ raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std:
 // The develop at rest with the tone curve `curve_` (pairs in 0..1).
 raw::HeskAdjustValues develop_values(const std::vector<float>& curve_) {
   raw::HeskAdjustValues v;
-  const bool identity = curve_.size() == 4 && curve_[0] == 0 && curve_[1] == 0 && curve_[2] == 1 && curve_[3] == 1;
+  bool identity = true;
+  for (std::size_t i = 0; i + 1 < curve_.size(); i += 2) identity = identity && curve_[i] == curve_[i + 1];
   if (!identity) {
     std::vector<float> xs, ys;
     for (std::size_t i = 0; i < curve_.size() / 2; ++i) {
@@ -153,6 +95,7 @@ raw::HeskAdjustValues develop_values(const std::vector<float>& curve_) {
 struct HeskZoriVedEditView::Shared {
   std::mutex lock;
   raw::HeskImageRef source;  // the prepared quick decode, at most the preview's long edge
+  raw::HeskImageRef scopeSource;  // the same at a long edge of at most 256
   std::atomic<std::uint64_t> generation{0};
 };
 
@@ -200,7 +143,6 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     embedded_.loadFromData(bytes, int(std::min<std::uint64_t>(length, 1u << 30)), "JPEG");
     korvi_raw_free_bytes(bytes);
   }
-  if (!embedded_.isNull()) scope_ = scope_of(embedded_);
   status_ = "Decoding…";
   startDecode();
 }
@@ -221,8 +163,8 @@ void HeskZoriVedEditView::showTransientStatus(const std::string& status) {
 }
 
 void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy) {
-  if (xy.size() < 4 || xy.size() % 2) return;
-  curve_ = xy;
+  if (xy.size() < 4) return;
+  curve_.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
   renderPreview();
 }
 
@@ -242,6 +184,7 @@ void HeskZoriVedEditView::startDecode() {
     {
       std::lock_guard<std::mutex> hold(shared->lock);
       shared->source = image;
+      shared->scopeSource = image ? raw::HeskScaleToLongEdge(image, kScopeSourceEdge) : nullptr;
     }
     platform::main_queue_post([self, image, generation] {
       if (!self) return;
@@ -266,40 +209,54 @@ void HeskZoriVedEditView::renderPreview() {
   queue_->async([shared, v, generation, self] {
     // Only the newest request is worth a develop.
     if (shared->generation.load() != generation) return;
-    raw::HeskImageRef source;
+    raw::HeskImageRef source, scope;
     {
       std::lock_guard<std::mutex> hold(shared->lock);
       source = shared->source;
+      scope = shared->scopeSource;
     }
     if (!source) return;
-    std::vector<std::uint16_t> halves, flat;
-    int w = 0, h = 0, fw = 0, fh = 0;
+    std::vector<std::uint16_t> halves, small;
+    int w = 0, h = 0, sw = 0, sh = 0;
     if (!raw::HeskDevelopToHalfFloat(source, v, false, &halves, &w, &h)) return;
-    std::vector<float> before, after = histogram_of(halves);
-    if (v.curveOn) {
+    QImage image = image_of(halves, w, h);
+    halves.clear();
+    // Scope and curve histograms come from the small source.
+    std::vector<float> before(64, 0.0f), after(64, 0.0f);
+    std::vector<std::uint8_t> chroma;
+    if (scope && raw::HeskDevelopToHalfFloat(scope, v, false, &small, &sw, &sh)) {
+      chroma = hesk_chroma_histogram(small, sw, sh);
       raw::HeskAdjustValues plain = v;
       plain.curveOn = false;
-      if (raw::HeskDevelopToHalfFloat(raw::HeskScaleToLongEdge(source, 512), plain, false, &flat, &fw, &fh))
-        before = histogram_of(flat);
-    } else {
-      before = after;
+      if (!raw::HeskDevelopHistogram(scope, plain, false, before.data()) ||
+          !raw::HeskDevelopHistogram(scope, v, false, after.data()))
+        before.clear(), after.clear();
     }
-    QImage image = image_of(halves, w, h);
-    platform::main_queue_post([self, image, before, after, generation] {
-      if (self) self->previewArrived(image, before, after, generation);
+    platform::main_queue_post([self, image, before, after, chroma, generation] {
+      if (self) self->previewArrived(image, before, after, chroma, generation);
     });
   });
 }
 
 void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
-                                         std::uint64_t generation) {
+                                         std::vector<std::uint8_t> chroma, std::uint64_t generation) {
   // A develop overtaken by a newer request is stale.
   if (generation != shared_->generation.load() || image.isNull()) return;
   developed_ = std::move(image);
-  scope_ = scope_of(developed_);
   status_.clear();
-  if (onCurveHistograms) onCurveHistograms(before, after);
+  if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
+  if (onScopeHistogram && !chroma.empty()) onScopeHistogram(chroma, 256);
   update();
+}
+
+std::pair<double, double> HeskZoriVedEditView::cameraWBMarkerUV() const {
+  const raw::HeskAdjustValues rest;
+  const std::array<float, 3> gains = raw::HeskWhiteBalanceGains(rest.adjust[1], rest.adjust[2]);
+  double c[3];
+  for (int i = 0; i < 3; ++i) c[i] = std::pow(std::max(0.0, double(gains[std::size_t(i)])), 0.45454544);
+  const double y = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+  const double cb = (c[2] - y) / 1.8556, cr = (c[0] - y) / 1.5748;
+  return {2 * cb / 1.1913178, 2 * cr / 1.1913178};
 }
 
 QRect HeskZoriVedEditView::panelArea() const {
@@ -310,9 +267,14 @@ QRect HeskZoriVedEditView::imageArea() const {
   return QRect(0, 0, std::max(0, width() - kPanelWidth), height()).adjusted(12, 12, -12, -12);
 }
 
+QRect HeskZoriVedEditView::scopeFrame() const {
+  const QRect panel = panelArea();
+  return QRect(panel.left() + (panel.width() - kScopeSlot) / 2, 40, kScopeSlot, kScopeSlot);
+}
+
 QRect HeskZoriVedEditView::curveFrame() const {
   const QRect panel = panelArea();
-  const int top = 40 + kScopeSize / 2 + 24 + 2 * 28;
+  const int top = 40 + kScopeSlot + 24 + 2 * 28;
   return QRect(panel.left() + 16, top, panel.width() - 32, panel.width() - 32);
 }
 
@@ -348,11 +310,11 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   g.setFont(bold);
   g.drawText(QRect(panel.left() + 16, 8, panel.width() - 32, 24), Qt::AlignVCenter | Qt::AlignLeft,
              g.fontMetrics().elidedText(QString::fromStdString(header_), Qt::ElideMiddle, panel.width() - 32));
-  const QRect scope(panel.left() + (panel.width() - kScopeSize / 2 * 2) / 2, 40, kScopeSize / 2 * 2, kScopeSize / 2);
-  if (!scope_.isNull()) {
-    const int side = scope.height();
-    g.drawImage(QRect(scope.left() + (scope.width() - side) / 2, scope.top(), side, side), scope_);
-  }
+  const QRect scope = scopeFrame();
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(Qt::NoPen);
+  g.setBrush(QColor(0x0A, 0x0A, 0x0B));
+  g.drawRoundedRect(scope, 4, 4);
   int y = scope.bottom() + 24;
   for (int i = 0; i < 2; ++i, y += 28) {
     g.setPen(QColor(170, 170, 170));

@@ -39,16 +39,18 @@ class HeskZoriVedEditView : public QWidget {
   const std::filesystem::path& url() const { return url_; }
   void setHeaderTitle(const std::string& title);
   void showTransientStatus(const std::string& status);
-  // Pairs x, y in 0..1; two points on the diagonal are no curve.
+  // Pairs x, y in 0..1, at most 16; points all on the diagonal are no curve.
   void setToneCurvePoints(const std::vector<float>& xy);
   const std::vector<float>& toneCurvePoints() const { return curve_; }
   // Frames drawn with a decoded or embedded picture.
   std::uint64_t presentedFrameCount() const { return presented_; }
   bool hasDevelopedPreview() const { return !developed_.isNull(); }
-  // The slot the window lays its curve editor over, in view coordinates.
+  // The slots the window lays its curve editor and vectorscope over.
   QRect curveFrame() const;
-  // The scope image (remade whenever a picture of another size arrives).
-  const QImage& scopeImage() const { return scope_; }
+  QRect scopeFrame() const;
+  // The vectorscope's white-balance marker: the chroma of the develop's
+  // white balance (Temperature and Tint at rest: the centre).
+  std::pair<double, double> cameraWBMarkerUV() const;
 
   // Progress (0..1) and the completion come on the main queue; a view gone
   // by then drops them.
@@ -57,6 +59,8 @@ class HeskZoriVedEditView : public QWidget {
 
   std::function<void()> onLayoutChanged;
   std::function<void(const std::vector<float>& before, const std::vector<float>& after)> onCurveHistograms;
+  // The 256 x 256 chroma bitmap of each new develop.
+  std::function<void(const std::vector<std::uint8_t>& bitmap, int count)> onScopeHistogram;
   // Once, when neither the embedded JPEG nor the decode gave a picture.
   std::function<void(const std::string& sentence)> onUnreadable;
 
@@ -68,17 +72,17 @@ class HeskZoriVedEditView : public QWidget {
   struct Shared;
   void startDecode();
   void renderPreview();
-  void previewArrived(QImage image, std::vector<float> before, std::vector<float> after, std::uint64_t generation);
+  void previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
+                      std::vector<std::uint8_t> chroma, std::uint64_t generation);
   QRect imageArea() const;
   QRect panelArea() const;
 
   std::filesystem::path url_;
   std::string header_;
   std::string status_;
-  std::vector<float> curve_ = {0, 0, 1, 1};
+  std::vector<float> curve_ = {0, 0, 0.5f, 0.5f, 1, 1};
   QImage embedded_;
   QImage developed_;
-  QImage scope_;
   std::uint64_t presented_ = 0;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;

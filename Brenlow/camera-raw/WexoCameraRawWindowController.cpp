@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
+#include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
@@ -74,13 +75,23 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   }
 
   editView_ = new HeskZoriVedEditView(url, this);
+  scopeView_ = new HeskScopeNanoVGView(editView_);
+  editView_->onScopeHistogram = [this](const std::vector<std::uint8_t>& bitmap, int count) {
+    if (!bitmap.empty() && count > 0 && bitmap.size() >= std::size_t(count) * count * 4) {
+      scopeView_->updateHistogram(bitmap.data(), count, count);
+      const auto [u, v] = editView_->cameraWBMarkerUV();
+      scopeView_->setWBMarker(float(u), float(v), true);
+    } else {
+      scopeView_->updateHistogram(nullptr, 0, 0);
+    }
+  };
   curveView_ = new HeskCurveNanoVGView(editView_);
-  curveView_->setPoints(editView_->toneCurvePoints());
-  curveView_->onChange = [this](const std::vector<float>& xy, bool final) {
+  if (editView_->toneCurvePoints().size() >= 2) curveView_->setCurvePoints(editView_->toneCurvePoints());
+  curveView_->onChanged = [this](const std::vector<float>& xy, bool final) {
     editView_->setToneCurvePoints(xy);
     if (final) rememberOpenRoadProfileChoice();
   };
-  editView_->onLayoutChanged = [this] { layoutCurveOverlay(); };
+  editView_->onLayoutChanged = [this] { layoutScopeOverlay(); };
   editView_->onCurveHistograms = [this](const std::vector<float>& before, const std::vector<float>& after) {
     curveView_->updateHistogramBefore(before, after);
   };
@@ -126,10 +137,19 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   column->addWidget(editView_, 1);
   column->addWidget(footer);
   editView_->setFocus();
-  layoutCurveOverlay();
+  layoutScopeOverlay();
 }
 
 WexoCameraRawWindowController::~WexoCameraRawWindowController() { windowWillClose(); }
+
+void WexoCameraRawWindowController::layoutScopeOverlay() {
+  if (scopeView_ && editView_) {
+    const QRect frame = editView_->scopeFrame();
+    scopeView_->setVisible(std::min(frame.width(), frame.height()) >= 16);
+    scopeView_->setGeometry(frame);
+  }
+  layoutCurveOverlay();
+}
 
 void WexoCameraRawWindowController::layoutCurveOverlay() {
   if (!curveView_ || !editView_) return;

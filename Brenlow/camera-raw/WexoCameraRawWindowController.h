@@ -23,6 +23,7 @@ class QPushButton;
 namespace brenlow {
 
 class HeskCurveNanoVGView;
+class HeskScopeNanoVGView;
 class HeskZoriVedEditView;
 struct HeskDevelopedPixels;
 
@@ -59,6 +60,7 @@ class WexoCameraRawWindowController : public QDialog {
   bool developSettled() const { return developSettled_; }
   HeskZoriVedEditView* editView() const { return editView_; }
   HeskCurveNanoVGView* curveView() const { return curveView_; }
+  HeskScopeNanoVGView* scopeView() const { return scopeView_; }
   QPushButton* doneButton() const { return doneButton_; }
   QComboBox* profilePopup() const { return profiles_; }
 
@@ -72,6 +74,7 @@ class WexoCameraRawWindowController : public QDialog {
   void developLanded(const HeskDevelopedPixels& developed, const std::vector<std::uint8_t>& icc);
   void windowWillClose();
   void layoutCurveOverlay();
+  void layoutScopeOverlay();
   std::vector<std::uint8_t> takeOpenRoadProfileAssignment();
   void rememberOpenRoadProfileChoice();
 
@@ -80,6 +83,7 @@ class WexoCameraRawWindowController : public QDialog {
   Developer developer_;
   HeskZoriVedEditView* editView_ = nullptr;
   HeskCurveNanoVGView* curveView_ = nullptr;
+  HeskScopeNanoVGView* scopeView_ = nullptr;
   QComboBox* profiles_ = nullptr;
   QPushButton* doneButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;

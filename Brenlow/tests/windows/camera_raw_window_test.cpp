@@ -6,8 +6,11 @@
 
 #include <QPushButton>
 
+#include <cmath>
 #include <memory>
 
+#include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
+#include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
@@ -142,6 +145,155 @@ TEST(CameraRawWindow, developed_halves_become_16_bit_rows) {
   const std::uint16_t expected[8] = {65535, 32768, 0, 65535, 65535, 0, 0, 65535};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(s[i], expected[i]) << i;
   EXPECT_FALSE(hesk_pixels16(halves, 3, 1).pixels);
+}
+
+// A 100 x 100 editor: point (x, y) sits at (100 x, 100 (1 - y)).
+struct CurveEditor {
+  HeskCurveNanoVGView view;
+  std::vector<std::pair<std::vector<float>, bool>> changes;
+  CurveEditor() {
+    view.resize(100, 100);
+    view.onChanged = [this](const std::vector<float>& xy, bool final) { changes.emplace_back(xy, final); };
+  }
+};
+
+TEST(CurveEditor, points_are_set_within_their_limits) {
+  ensure_qt_test_application();
+  CurveEditor e;
+  EXPECT_EQ(e.view.curvePoints(), (std::vector<float>{0, 0, 0.5f, 0.5f, 1, 1}));
+  std::vector<float> twenty;
+  for (int i = 0; i < 20; ++i) twenty.insert(twenty.end(), {i / 19.0f, 2.0f});
+  e.view.setCurvePoints(twenty);
+  EXPECT_EQ(e.view.pointCount(), 16);
+  EXPECT_EQ(e.view.curvePoints()[1], 1.0f);
+  e.view.setCurvePoints({0.5f, 0, 0.51f, 1});
+  EXPECT_EQ(e.view.curvePoints(), (std::vector<float>{0, 0, 1, 1}));
+  e.view.setCurvePoints({0.3f, 0.3f});
+  EXPECT_EQ(e.view.pointCount(), 2);
+  EXPECT_TRUE(e.changes.empty());
+}
+
+TEST(CurveEditor, clicks_grab_insert_and_delete_as_the_pointer_says) {
+  ensure_qt_test_application();
+  {
+    CurveEditor e;  // a double click on an end point grabs it
+    e.view.pressAt({0, 100}, 2, false);
+    EXPECT_EQ(e.view.pointCount(), 3);
+    EXPECT_EQ(e.view.dragPoint(), 0);
+    e.view.release();
+    ASSERT_FALSE(e.changes.empty());
+    EXPECT_TRUE(e.changes.back().second);
+  }
+  {
+    CurveEditor e;  // a click 10 pt right of a point's column grabs it
+    e.view.pressAt({60, 90}, 1, false);
+    EXPECT_EQ(e.view.pointCount(), 3);
+    EXPECT_EQ(e.view.dragPoint(), 1);
+    EXPECT_FLOAT_EQ(e.view.curvePoints()[2], 0.6f);
+  }
+  {
+    CurveEditor e;  // free space inserts, without a final change
+    e.view.pressAt({25, 20}, 1, false);
+    EXPECT_EQ(e.view.pointCount(), 4);
+    EXPECT_EQ(e.view.dragPoint(), 1);
+    ASSERT_EQ(e.changes.size(), 1u);
+    EXPECT_FALSE(e.changes[0].second);
+    e.view.release();
+    // A double click on the inner point deletes it; Alt resets.
+    e.view.pressAt({25, 20}, 2, false);
+    EXPECT_EQ(e.view.pointCount(), 3);
+    e.view.setCurvePoints({0, 0, 0.2f, 0.7f, 1, 1});
+    e.view.pressAt({80, 80}, 2, true);
+    EXPECT_EQ(e.view.curvePoints(), (std::vector<float>{0, 0, 0.5f, 0.5f, 1, 1}));
+    EXPECT_TRUE(e.changes.back().second);
+  }
+  {
+    CurveEditor e;  // sixteen points: free space changes nothing
+    std::vector<float> full;
+    for (int i = 0; i < 16; ++i) full.insert(full.end(), {i / 15.0f, i / 15.0f});
+    e.view.setCurvePoints(full);
+    e.view.pressAt({3, 10}, 1, false);
+    e.view.pressAt({50, 10}, 1, false);  // in a column: grabbed, not inserted
+    EXPECT_EQ(e.view.pointCount(), 16);
+  }
+  {
+    CurveEditor e;  // right clicks spare the ends and a two-point curve
+    e.view.rightPressAt({0, 50});
+    e.view.rightPressAt({100, 50});
+    EXPECT_EQ(e.view.pointCount(), 3);
+    e.view.rightPressAt({55, 50});
+    EXPECT_EQ(e.view.pointCount(), 2);
+    e.view.rightPressAt({50, 50});
+    EXPECT_EQ(e.view.pointCount(), 2);
+  }
+  {
+    CurveEditor e;  // mouse up without a drag sends nothing
+    e.view.release();
+    EXPECT_TRUE(e.changes.empty());
+  }
+}
+
+TEST(CurveEditor, a_dragged_point_keeps_the_order_and_its_distance) {
+  ensure_qt_test_application();
+  struct Case {
+    std::vector<float> start;
+    int grab;
+    double to_x;
+    std::vector<float> end;
+    int index;
+  };
+  const Case cases[] = {
+      {{0, 0, 0.3f, 0.3f, 0.6f, 0.6f}, 1, 80, {0, 0, 0.6f, 0.6f, 0.8f, 0.3f}, 2},
+      {{0, 0, 0.3f, 0.3f, 0.6f, 0.6f}, 1, 60, {0, 0, 0.598f, 0.3f, 0.6f, 0.6f}, 1},
+      {{0, 0, 0.5f, 0.5f, 1, 1}, 2, 20, {0, 0, 0.2f, 0, 0.5f, 0.5f}, 1},
+  };
+  for (const Case& c : cases) {
+    CurveEditor e;
+    e.view.setCurvePoints(c.start);
+    const float gx = c.start[std::size_t(c.grab) * 2], gy = c.start[std::size_t(c.grab) * 2 + 1];
+    e.view.pressAt({gx * 100.0, (1 - gy) * 100.0}, 1, false);
+    ASSERT_EQ(e.view.dragPoint(), c.grab);
+    const double to_y = c.index == 1 && c.grab == 2 ? 100.0 : (1 - gy) * 100.0;
+    e.view.dragTo({c.to_x, to_y});
+    EXPECT_EQ(e.view.dragPoint(), c.index) << c.to_x;
+    const std::vector<float> got = e.view.curvePoints();
+    ASSERT_EQ(got.size(), c.end.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.end[i], 1e-5) << c.to_x << " " << i;
+    e.view.release();
+    EXPECT_TRUE(e.changes.back().second);
+  }
+}
+
+TEST(Vectorscope, colour_bars_peak_on_the_targets_and_a_new_size_makes_a_new_image) {
+  ensure_qt_test_application();
+  // Six bars of the full-strength colours in the targets' order.
+  const float bars[6][3] = {{1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}};
+  std::vector<std::uint16_t> halves;
+  for (int y = 0; y < 4; ++y)
+    for (const auto& bar : bars)
+      for (int x = 0; x < 10; ++x)
+        for (float c : {bar[0], bar[1], bar[2], 1.0f}) halves.push_back(c == 1.0f ? 0x3C00 : 0x0000);
+  const std::vector<std::uint8_t> bitmap = hesk_chroma_histogram(halves, 60, 4);
+  ASSERT_EQ(bitmap.size(), 256u * 256u * 4u);
+  for (const HeskScopeTarget& t : kHeskScopeTargets) {
+    const int cx = int(std::floor((t.u + 1) * 0.5 * 256)), cy = int(std::floor((1 - t.v) * 0.5 * 256));
+    int lit = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) lit = std::max<int>(lit, bitmap[((cy + dy) * 256 + cx + dx) * 4 + 1]);
+    EXPECT_EQ(lit, 235) << t.letter;  // every bar is one full peak
+  }
+  EXPECT_EQ(bitmap[(128 * 256 + 128) * 4 + 1], 0);  // nothing grey
+  HeskScopeNanoVGView scope;
+  scope.updateHistogram(bitmap.data(), 256, 256);
+  EXPECT_EQ(scope.histogramImage().size(), QSize(256, 256));
+  const std::vector<std::uint8_t> small(64 * 64 * 4, 200);
+  scope.updateHistogram(small.data(), 64, 64);
+  EXPECT_EQ(scope.histogramImage().size(), QSize(64, 64));
+  EXPECT_EQ(scope.histogramImage().pixelColor(10, 10).green(), 200);
+  scope.updateHistogram(nullptr, 0, 0);
+  EXPECT_TRUE(scope.histogramImage().isNull());
+  EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(60, 40), 15);
+  EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(10, 10), 4);
 }
 
 }  // namespace
