@@ -13,6 +13,8 @@
 #include "platform/serial_queue.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "platform/worker_pool.h"
+#include "raster-engine/colour/lcms_objects.h"
+#include "raw/develop/developed_render.h"
 #include "raw/raw_engine.h"
 
 namespace brenlow {
@@ -98,36 +100,6 @@ struct HeskZoriVedEditView::Shared {
   raw::HeskImageRef scopeSource;  // the same at a long edge of at most 256
   std::atomic<std::uint64_t> generation{0};
 };
-
-HeskDevelopedPixels hesk_pixels16(const std::vector<std::uint16_t>& halves, int width, int height) {
-  HeskDevelopedPixels out;
-  if (width < 1 || height < 1 || halves.size() < std::size_t(width) * height * 4) return out;
-  auto pixels = std::make_shared<std::vector<std::uint8_t>>();
-  try {
-    pixels->resize(std::size_t(width) * height * 8);
-  } catch (const std::bad_alloc&) {
-    return out;
-  }
-  std::uint8_t* base = pixels->data();
-  platform::parallel_for(
-      0, height,
-      [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-          const std::uint16_t* src = halves.data() + std::size_t(y) * width * 4;
-          std::uint16_t* dst = reinterpret_cast<std::uint16_t*>(base + std::size_t(y) * width * 8);
-          for (int x = 0; x < width * 4; ++x) {
-            const float v = (x & 3) == 3 ? 1.0f : raw::HeskHalfToFloat(src[x]);
-            dst[x] = std::uint16_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 65535.0f));
-          }
-        }
-      },
-      32);
-  out.pixels = std::move(pixels);
-  out.width = width;
-  out.height = height;
-  out.rowBytes = width * 8;
-  return out;
-}
 
 HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* parent)
     : QWidget(parent),
@@ -345,19 +317,34 @@ void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)>
   };
   // Its own thread: a window closed meanwhile neither waits for it nor gets it.
   std::thread([url, v, self, report, completion] {
-    report(0.05f);
+    report(0.02f);
     KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
-    report(0.4f);
+    report(0.35f);
     raw::HeskImageRef image = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
     korvi_raw_free_image(decoded);
-    report(0.55f);
+    report(0.45f);
     HeskDevelopedPixels out;
-    std::vector<std::uint16_t> halves;
-    int w = 0, h = 0;
-    if (image && raw::HeskDevelopToHalfFloat(image, v, false, &halves, &w, &h)) {
-      image.reset();
-      report(0.9f);
-      out = hesk_pixels16(halves, w, h);
+    if (image) {
+      const std::size_t bytes = std::size_t(image->width()) * std::size_t(image->height()) * 8;
+      auto pixels = std::make_shared<std::vector<std::uint8_t>>();
+      try {
+        pixels->resize(bytes);
+      } catch (const std::bad_alloc&) {
+        pixels.reset();
+      }
+      if (pixels) {
+        const raw::HeskAdjustValues resolved = raw::HeskResolveDevelopAnchors(image, v, false);
+        const std::string failure = raw::HeskRenderDeveloped(
+            image, resolved, false, {}, raw::kHeskDevelopedInProfile,
+            reinterpret_cast<std::uint16_t*>(pixels->data()), [&](float f) { report(0.45f + 0.55f * f); });
+        if (failure.empty()) {
+          out.pixels = std::move(pixels);
+          out.width = image->width();
+          out.height = image->height();
+          out.rowBytes = out.width * 8;
+          out.icc = photodoc::color::lcms::srgb_profile_bytes();
+        }
+      }
     }
     report(1.0f);
     platform::main_queue_post([self, completion, out] {

@@ -25,10 +25,12 @@ class SerialQueue;
 
 namespace brenlow {
 
-// A full-resolution develop: pixels null when it failed.
+// A full-resolution develop: 16-bit RGBA rows in sRGB with the sRGB
+// profile's bytes; pixels null when it failed.
 struct HeskDevelopedPixels {
   std::shared_ptr<std::vector<std::uint8_t>> pixels;
   int width = 0, height = 0, rowBytes = 0;
+  std::vector<std::uint8_t> icc;
 };
 
 class HeskZoriVedEditView : public QWidget {
@@ -87,8 +89,5 @@ class HeskZoriVedEditView : public QWidget {
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<platform::SerialQueue> queue_;
 };
-
-// 16-bit RGBA rows of a develop's encoded halves.
-HeskDevelopedPixels hesk_pixels16(const std::vector<std::uint16_t>& halves, int width, int height);
 
 }  // namespace brenlow

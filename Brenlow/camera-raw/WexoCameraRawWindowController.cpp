@@ -268,7 +268,7 @@ void WexoCameraRawWindowController::developLanded(const HeskDevelopedPixels& dev
            std::to_string(developed.rowBytes) + " bytes/row — offering it to the host");
   WexoOpeningProgressPanel::setProgress(0.72, "Preparing document…");
   // Without a chosen profile the develop's own, sRGB.
-  const std::vector<std::uint8_t> icc = assigned.empty() ? std::vector<std::uint8_t>() : assigned;
+  const std::vector<std::uint8_t>& icc = assigned.empty() ? developed.icc : assigned;
   DevelopHandler handler = developHandler_;
   if (handler(developed.pixels, developed.width, developed.height, developed.rowBytes, icc)) {
     developSettled_ = true;

@@ -1,7 +1,8 @@
 // The camera-raw window's develop road headless: the progress panel's
 // forward-only bar, a cancel while the develop runs (one call without
 // pixels, the late develop dropped), a refused develop that leaves the
-// window open, and an accepted one.
+// window open and an accepted one; the curve editor's pointer rules; the
+// vectorscope's bitmap and targets.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -84,7 +85,11 @@ WexoCameraRawWindowController* window_for(const std::filesystem::path& file, std
 }
 
 HeskDevelopedPixels some_pixels() {
-  return hesk_pixels16(std::vector<std::uint16_t>(2 * 2 * 4, 0x3800), 2, 2);
+  HeskDevelopedPixels p;
+  p.pixels = std::make_shared<std::vector<std::uint8_t>>(2 * 2 * 8, 0x40);
+  p.width = p.height = 2;
+  p.rowBytes = 16;
+  return p;
 }
 
 TEST(CameraRawWindow, cancel_mid_develop_calls_once_without_pixels_and_drops_the_late_develop) {
@@ -133,18 +138,6 @@ TEST(CameraRawWindow, a_refused_develop_keeps_the_window_and_an_accepted_one_clo
   run_events_until([&] { return !window; }, 2s);
   EXPECT_FALSE(window);
   EXPECT_EQ(calls->without, 0);  // accepted: no cancel call at the close
-}
-
-TEST(CameraRawWindow, developed_halves_become_16_bit_rows) {
-  const std::vector<std::uint16_t> halves = {0x3C00, 0x3800, 0x0000, 0x3C00,   // 1, 0.5, 0, alpha
-                                             0x4000, 0xBC00, 0x7E00, 0x0000};  // 2, -1, NaN, alpha 0
-  const HeskDevelopedPixels p = hesk_pixels16(halves, 2, 1);
-  ASSERT_TRUE(p.pixels);
-  EXPECT_EQ(p.rowBytes, 16);
-  const auto* s = reinterpret_cast<const std::uint16_t*>(p.pixels->data());
-  const std::uint16_t expected[8] = {65535, 32768, 0, 65535, 65535, 0, 0, 65535};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(s[i], expected[i]) << i;
-  EXPECT_FALSE(hesk_pixels16(halves, 3, 1).pixels);
 }
 
 // A 100 x 100 editor: point (x, y) sits at (100 x, 100 (1 - y)).
