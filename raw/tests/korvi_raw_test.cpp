@@ -588,9 +588,6 @@ PatchAgreement agree_in_patches(const FloatPicture& ours, const FloatPicture& pe
 TEST(KorviRaw, real_camera_files_keep_their_colour_against_other_decoders) {
   const std::vector<std::filesystem::path> files = rawtest::real_camera_files();
   if (files.empty()) GTEST_SKIP() << "no KORVI_RAW_SAMPLES folder of camera files";
-  const std::filesystem::path dir = rawtest::scratch_dir() / "colour";
-  std::filesystem::create_directories(dir / "darktable");
-  std::ofstream(dir / "neutral.pp3") << "[Version]\nAppVersion=5.9\nVersion=346\n";
   int compared = 0;
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.string());
@@ -600,49 +597,28 @@ TEST(KorviRaw, real_camera_files_keep_their_colour_against_other_decoders) {
     const FloatPicture ours = picture_of(*full);
     std::string extension = file.extension().string();
     for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    const std::filesystem::path dcraw = dir / "dcraw.tiff", dt = dir / "dt.tif", rt = dir / "rt.tif";
-    struct Peer {
-      const char* name;
-      std::vector<std::string> argv;
-      std::filesystem::path out;
-      bool encoded;
-      // darktable's decoder knows fewer cameras than LibRaw; every DNG it reads.
-      bool may_not_know_the_camera;
-    };
-    const Peer peers[] = {
-        {"dcraw_emu", {"dcraw_emu", "-4", "-T", "-o", "1", "-W", "-g", "1", "1", "-Z", dcraw.string(), file.string()},
-         dcraw, false, false},
-        {"darktable-cli",
-         {"darktable-cli", file.string(), dt.string(), "--core", "--library", ":memory:", "--configdir",
-          (dir / "darktable").string(), "--conf", "plugins/darkroom/workflow=none", "--conf",
-          "plugins/imageio/format/tiff/bpp=16"},
-         dt, true, extension != ".dng"},
-        {"rawtherapee-cli",
-         {"rawtherapee-cli", "-o", rt.string(), "-p", (dir / "neutral.pp3").string(), "-b16", "-t", "-Y", "-c",
-          file.string()},
-         rt, true, false},
-    };
-    for (const Peer& p : peers) {
-      if (!korvi::testing::program_on_path(p.name)) continue;
-      std::filesystem::remove(p.out);
+    for (const rawtest::PeerDevelop& peer : rawtest::kPeerDevelops) {
+      bool ran = false;
       std::string why;
-      const bool ran = korvi::testing::run_program(p.argv, {}, &why);
-      if (!ran && p.may_not_know_the_camera) {
-        std::printf("%s does not read %s\n", p.name, file.filename().c_str());
+      const std::filesystem::path out = rawtest::peer_develop(peer, file, &ran, &why);
+      if (!ran) continue;
+      // darktable's decoder knows fewer cameras than LibRaw; every DNG it reads.
+      if (out.empty() && std::string(peer.program) == "darktable-cli" && extension != ".dng") {
+        std::printf("darktable-cli does not read %s\n", file.filename().c_str());
         continue;
       }
-      ASSERT_TRUE(ran) << p.name << ": " << why;
+      ASSERT_FALSE(out.empty()) << why;
       FloatPicture theirs;
-      ASSERT_TRUE(read_peer_tiff(p.out, p.encoded, &theirs)) << p.name;
-      ASSERT_EQ(theirs.width, ours.width) << p.name;
-      ASSERT_EQ(theirs.height, ours.height) << p.name;
+      ASSERT_TRUE(read_peer_tiff(out, !peer.linear, &theirs)) << peer.program;
+      ASSERT_EQ(theirs.width, ours.width) << peer.program;
+      ASSERT_EQ(theirs.height, ours.height) << peer.program;
       const PatchAgreement a = agree_in_patches(ours, theirs);
       std::printf("%s, %s: %d patches, exposure %.3f, colour difference mean %.2f, largest %.2f (CIE76)\n",
-                  file.filename().c_str(), p.name, a.patches, a.gain, a.mean, a.worst);
-      ASSERT_GT(a.patches, 20) << p.name;
-      EXPECT_NEAR(a.gain, 1.0, 0.1) << p.name;
-      EXPECT_LT(a.mean, 2.0) << p.name;
-      EXPECT_LT(a.worst, 8.0) << p.name;
+                  file.filename().c_str(), peer.program, a.patches, a.gain, a.mean, a.worst);
+      ASSERT_GT(a.patches, 20) << peer.program;
+      EXPECT_NEAR(a.gain, 1.0, 0.1) << peer.program;
+      EXPECT_LT(a.mean, 2.0) << peer.program;
+      EXPECT_LT(a.worst, 8.0) << peer.program;
       ++compared;
     }
   }
