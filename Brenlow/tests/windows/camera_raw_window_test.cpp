@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
@@ -16,6 +17,11 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "raster-engine/document/divuz_document.h"
+#include "testing/programs.h"
+#include "testing/shared_fixtures.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -287,6 +293,97 @@ TEST(Vectorscope, colour_bars_peak_on_the_targets_and_a_new_size_makes_a_new_ima
   EXPECT_TRUE(scope.histogramImage().isNull());
   EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(60, 40), 15);
   EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(10, 10), 4);
+}
+
+// A DNG shot from a photograph, made once per run.
+std::filesystem::path shot_dng(std::string* why) {
+  const std::filesystem::path photo = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
+  if (!std::filesystem::exists(photo)) {
+    *why = "the photographs of python3-skimage are not installed";
+    return {};
+  }
+  const std::filesystem::path folder = korvi::testing::shared_fixture_folder("camera_raw_window", "1");
+  const std::filesystem::path file = folder / "shot.dng";
+  const bool ok = korvi::testing::make_fixture_once(
+      folder, "shot",
+      [&](std::string* reason) {
+        return korvi::testing::run_program({"/usr/bin/python3", std::string(KORVI_SOURCE_DIR) + "/raw/tests/tools/make_dng.py",
+                                            photo.string(), file.string(), "--scale", "2", "--preview"},
+                                           {}, reason);
+      },
+      why);
+  return ok ? file : std::filesystem::path();
+}
+
+std::pair<int, int> decoder_road_size(const std::filesystem::path& file) {
+  auto model = skiabridge::WexoDivuzModel::create();
+  std::string bytes, error;
+  std::ifstream in(file, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  EXPECT_TRUE(model->cameraRaw().openCameraRawData(bytes, file, &error)) << error;
+  const photodoc::DivuzDocument* d = model->document();
+  return d ? std::make_pair(int(d->width), int(d->height)) : std::make_pair(0, 0);
+}
+
+std::pair<int, int> window_road_size(const std::filesystem::path& file) {
+  HeskZoriVedEditView view(file);
+  bool done = false;
+  std::pair<int, int> size{0, 0};
+  float last = 0;
+  view.developedPixelsWithProgress([&](float f) { last = std::max(last, f); },
+                                   [&](HeskDevelopedPixels p) {
+                                     done = true;
+                                     if (p.pixels) size = {p.width, p.height};
+                                     EXPECT_FALSE(p.icc.empty());
+                                   });
+  EXPECT_TRUE(run_events_until([&] { return done; }, 60s));
+  EXPECT_FLOAT_EQ(last, 1.0f);
+  return size;
+}
+
+TEST(CameraRawWindow, exiftool_sidecars_and_embedded_xmp_drive_both_roads_alike) {
+  ensure_qt_test_application();
+  if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  std::string why;
+  const std::filesystem::path shot = shot_dng(&why);
+  if (shot.empty()) GTEST_SKIP() << why;
+  korvi::testing::TempDir dir;
+  const std::pair<int, int> plain = decoder_road_size(shot);
+  ASSERT_GT(plain.first, 0);
+  const std::vector<std::string> settings = {"-XMP-tiff:Orientation#=6",   "-XMP-crs:HasCrop=True",
+                                             "-XMP-crs:CropTop=0.25",      "-XMP-crs:CropLeft=0.1",
+                                             "-XMP-crs:CropBottom=0.75",   "-XMP-crs:CropRight=0.6",
+                                             "-XMP-crs:CropAngle=0"};
+  // Beside the file, as the raw file's full name with .xmp.
+  const std::filesystem::path beside = dir / "beside.dng";
+  std::filesystem::copy_file(shot, beside);
+  std::vector<std::string> argv = {"exiftool", "-q", "-o", beside.string() + ".xmp"};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+  // Inside the file itself.
+  const std::filesystem::path inside = dir / "inside.dng";
+  std::filesystem::copy_file(shot, inside);
+  argv = {"exiftool", "-q", "-overwrite_original"};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  argv.push_back(inside.string());
+  ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+
+  // Turned a quarter, then the middle half of the height and the second
+  // fifth to the sixth tenth of the width kept.
+  const int turned_w = plain.second, turned_h = plain.first;
+  const std::pair<int, int> cropped{int(0.6 * turned_w) - int(0.1 * turned_w),
+                                    int(0.75 * turned_h) - int(0.25 * turned_h)};
+  for (const std::filesystem::path& file : {beside, inside}) {
+    SCOPED_TRACE(file.filename().string());
+    std::filesystem::path sidecar;
+    ASSERT_TRUE(skiabridge::CameraRawDocuments::developStateXMPForURL(file, &sidecar));
+    EXPECT_EQ(sidecar.empty(), file == inside);
+    EXPECT_EQ(skiabridge::CameraRawDocuments::xmpOrientationResidualForURL(file), 6);
+    EXPECT_EQ(decoder_road_size(file), cropped);
+    const std::pair<int, int> developed = window_road_size(file);
+    EXPECT_NEAR(developed.first, cropped.first, 1);
+    EXPECT_NEAR(developed.second, cropped.second, 1);
+  }
 }
 
 }  // namespace
