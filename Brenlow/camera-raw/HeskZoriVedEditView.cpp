@@ -74,16 +74,21 @@ raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std:
   return out;
 }
 
-// The develop at rest with the tone curve `curve_` (pairs in 0..1).
-raw::HeskAdjustValues develop_values(const std::vector<float>& curve_) {
+// The develop record of the window's develop values.
+raw::HeskAdjustValues develop_values(const HeskDevelopState& state) {
   raw::HeskAdjustValues v;
+  std::copy(state.adjust.begin(), state.adjust.end(), v.adjust.begin());
+  v.preserveColors = state.preserveColors;
+  v.printSimulation = state.printSimulation;
+  v.cmykSimulation = state.cmykSimulation;
+  const std::vector<float>& curve = state.curve;
   bool identity = true;
-  for (std::size_t i = 0; i + 1 < curve_.size(); i += 2) identity = identity && curve_[i] == curve_[i + 1];
+  for (std::size_t i = 0; i + 1 < curve.size(); i += 2) identity = identity && curve[i] == curve[i + 1];
   if (!identity) {
     std::vector<float> xs, ys;
-    for (std::size_t i = 0; i < curve_.size() / 2; ++i) {
-      xs.push_back(curve_[i * 2]);
-      ys.push_back(curve_[i * 2 + 1]);
+    for (std::size_t i = 0; i < curve.size() / 2; ++i) {
+      xs.push_back(curve[i * 2]);
+      ys.push_back(curve[i * 2 + 1]);
     }
     v.curveImage = raw::HeskCurveLUTImage(xs.data(), ys.data(), int(xs.size()));
     v.curveOn = v.curveImage != nullptr;
@@ -116,6 +121,10 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     korvi_raw_free_bytes(bytes);
   }
   status_ = "Decoding…";
+  controls_.onChanged = [this] {
+    renderPreview();
+    if (onAdjustmentsChanged) onAdjustmentsChanged();
+  };
   startDecode();
 }
 
@@ -134,11 +143,7 @@ void HeskZoriVedEditView::showTransientStatus(const std::string& status) {
   update();
 }
 
-void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy) {
-  if (xy.size() < 4) return;
-  curve_.assign(xy.begin(), xy.begin() + std::ptrdiff_t(std::min<std::size_t>(xy.size() / 2, 16) * 2));
-  renderPreview();
-}
+void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy) { controls_.setToneCurve(xy); }
 
 void HeskZoriVedEditView::startDecode() {
   const std::uint64_t generation = ++shared_->generation;
@@ -176,9 +181,10 @@ void HeskZoriVedEditView::startDecode() {
 void HeskZoriVedEditView::renderPreview() {
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<Shared> shared = shared_;
-  const raw::HeskAdjustValues v = develop_values(curve_);
+  const raw::HeskAdjustValues v = develop_values(controls_.state());
+  const bool preserve = controls_.state().preserveHighlights;
   QPointer<HeskZoriVedEditView> self(this);
-  queue_->async([shared, v, generation, self] {
+  queue_->async([shared, v, preserve, generation, self] {
     // Only the newest request is worth a develop.
     if (shared->generation.load() != generation) return;
     raw::HeskImageRef source, scope;
@@ -190,18 +196,18 @@ void HeskZoriVedEditView::renderPreview() {
     if (!source) return;
     std::vector<std::uint16_t> halves, small;
     int w = 0, h = 0, sw = 0, sh = 0;
-    if (!raw::HeskDevelopToHalfFloat(source, v, false, &halves, &w, &h)) return;
+    if (!raw::HeskDevelopToHalfFloat(source, v, preserve, &halves, &w, &h)) return;
     QImage image = image_of(halves, w, h);
     halves.clear();
     // Scope and curve histograms come from the small source.
     std::vector<float> before(64, 0.0f), after(64, 0.0f);
     std::vector<std::uint8_t> chroma;
-    if (scope && raw::HeskDevelopToHalfFloat(scope, v, false, &small, &sw, &sh)) {
+    if (scope && raw::HeskDevelopToHalfFloat(scope, v, preserve, &small, &sw, &sh)) {
       chroma = hesk_chroma_histogram(small, sw, sh);
       raw::HeskAdjustValues plain = v;
       plain.curveOn = false;
-      if (!raw::HeskDevelopHistogram(scope, plain, false, before.data()) ||
-          !raw::HeskDevelopHistogram(scope, v, false, after.data()))
+      if (!raw::HeskDevelopHistogram(scope, plain, preserve, before.data()) ||
+          !raw::HeskDevelopHistogram(scope, v, preserve, after.data()))
         before.clear(), after.clear();
     }
     platform::main_queue_post([self, image, before, after, chroma, generation] {
@@ -307,7 +313,8 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
 
 void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)> progress,
                                                       std::function<void(HeskDevelopedPixels)> completion) {
-  const raw::HeskAdjustValues v = develop_values(curve_);
+  const raw::HeskAdjustValues v = develop_values(controls_.state());
+  const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
   QPointer<HeskZoriVedEditView> self(this);
   auto report = [self, progress](float f) {
@@ -316,7 +323,7 @@ void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)>
     });
   };
   // Its own thread: a window closed meanwhile neither waits for it nor gets it.
-  std::thread([url, v, self, report, completion] {
+  std::thread([url, v, preserve, self, report, completion] {
     report(0.02f);
     KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
     report(0.35f);
@@ -333,9 +340,9 @@ void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)>
         pixels.reset();
       }
       if (pixels) {
-        const raw::HeskAdjustValues resolved = raw::HeskResolveDevelopAnchors(image, v, false);
+        const raw::HeskAdjustValues resolved = raw::HeskResolveDevelopAnchors(image, v, preserve);
         const std::string failure = raw::HeskRenderDeveloped(
-            image, resolved, false, {}, raw::kHeskDevelopedInProfile,
+            image, resolved, preserve, {}, raw::kHeskDevelopedInProfile,
             reinterpret_cast<std::uint16_t*>(pixels->data()), [&](float f) { report(0.45f + 0.55f * f); });
         if (failure.empty()) {
           out.pixels = std::move(pixels);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/camera-raw/HeskDevelopControls.h"
+
 namespace platform {
 class SerialQueue;
 }
@@ -43,7 +45,9 @@ class HeskZoriVedEditView : public QWidget {
   void showTransientStatus(const std::string& status);
   // Pairs x, y in 0..1, at most 16; points all on the diagonal are no curve.
   void setToneCurvePoints(const std::vector<float>& xy);
-  const std::vector<float>& toneCurvePoints() const { return curve_; }
+  const std::vector<float>& toneCurvePoints() const { return controls_.state().curve; }
+  // The develop values, their resets and their undo.
+  HeskDevelopControls& controls() { return controls_; }
   // Frames drawn with a decoded or embedded picture.
   std::uint64_t presentedFrameCount() const { return presented_; }
   bool hasDevelopedPreview() const { return !developed_.isNull(); }
@@ -60,6 +64,8 @@ class HeskZoriVedEditView : public QWidget {
                                    std::function<void(HeskDevelopedPixels)> completion);
 
   std::function<void()> onLayoutChanged;
+  // Any develop value changed (an edit, a reset, an undo).
+  std::function<void()> onAdjustmentsChanged;
   std::function<void(const std::vector<float>& before, const std::vector<float>& after)> onCurveHistograms;
   // The 256 x 256 chroma bitmap of each new develop.
   std::function<void(const std::vector<std::uint8_t>& bitmap, int count)> onScopeHistogram;
@@ -82,7 +88,7 @@ class HeskZoriVedEditView : public QWidget {
   std::filesystem::path url_;
   std::string header_;
   std::string status_;
-  std::vector<float> curve_ = {0, 0, 0.5f, 0.5f, 1, 1};
+  HeskDevelopControls controls_;
   QImage embedded_;
   QImage developed_;
   std::uint64_t presented_ = 0;

@@ -92,6 +92,11 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
     if (final) rememberOpenRoadProfileChoice();
   };
   editView_->onLayoutChanged = [this] { layoutScopeOverlay(); };
+  // A reset or an undo brings the curve editor along.
+  editView_->onAdjustmentsChanged = [this] {
+    if (curveView_->dragPoint() < 0 && curveView_->curvePoints() != editView_->toneCurvePoints())
+      curveView_->setCurvePoints(editView_->toneCurvePoints());
+  };
   editView_->onCurveHistograms = [this](const std::vector<float>& before, const std::vector<float>& after) {
     curveView_->updateHistogramBefore(before, after);
   };

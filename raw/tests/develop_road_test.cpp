@@ -149,7 +149,7 @@ TEST(DevelopRoad, at_neutral_settings_darktable_and_rawtherapee_agree_on_size_or
   if (compared == 0) GTEST_SKIP() << "neither darktable-cli nor rawtherapee-cli is installed";
 }
 
-// The document's road: full decode, the develop at rest in bands, 16-bit rows.
+// The document's road: full decode, the window's develop at rest in bands, 16-bit rows.
 bool korvi_document(const std::filesystem::path& file, Picture* out) {
   KorviRawImage* raw = korvi_raw_decode(file.c_str(), 0);
   if (!raw) return false;
@@ -157,8 +157,11 @@ bool korvi_document(const std::filesystem::path& file, Picture* out) {
   korvi_raw_free_image(raw);
   if (!image) return false;
   std::vector<std::uint16_t> rows(std::size_t(image->width()) * image->height() * 4);
-  const HeskAdjustValues rest = HeskResolveDevelopAnchors(image, HeskAdjustValues(), false);
-  if (!HeskRenderDeveloped(image, rest, false, {}, kHeskDevelopedInProfile, rows.data(), nullptr).empty()) return false;
+  // The camera-raw window at rest: highlights and colours preserved.
+  HeskAdjustValues rest;
+  rest.preserveColors = true;
+  rest = HeskResolveDevelopAnchors(image, rest, true);
+  if (!HeskRenderDeveloped(image, rest, true, {}, kHeskDevelopedInProfile, rows.data(), nullptr).empty()) return false;
   out->width = image->width();
   out->height = image->height();
   out->rgb.resize(std::size_t(out->width) * out->height * 3);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
+#include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
@@ -293,6 +294,57 @@ TEST(Vectorscope, colour_bars_peak_on_the_targets_and_a_new_size_makes_a_new_ima
   EXPECT_TRUE(scope.histogramImage().isNull());
   EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(60, 40), 15);
   EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(10, 10), 4);
+}
+
+TEST(DevelopControls, values_are_clamped_and_resets_are_undone_in_one_step) {
+  HeskDevelopControls c;
+  int changes = 0;
+  c.onChanged = [&] { ++changes; };
+  c.applyControl(93, 0.0f, false);  // Radius
+  EXPECT_FLOAT_EQ(c.state().adjust[13], 0.5f);
+  c.applyControl(112, 1.0f, true);  // not a control of these values
+  EXPECT_EQ(changes, 1);
+  c.applyControl(80, 0.00005f, false);
+  c.resetControl(80);
+  EXPECT_FALSE(c.canUndo());
+  c.applyControl(80, 0.0002f, false);
+  c.resetControl(80);
+  EXPECT_EQ(c.undoLabel(), "Reset");
+  EXPECT_FLOAT_EQ(c.state().adjust[0], 0.0f);
+  c.undo();
+  EXPECT_FLOAT_EQ(c.state().adjust[0], 0.0002f);
+  c.resetControl(107);  // preserve highlights is on already: no step
+  EXPECT_FALSE(c.canUndo());
+  std::vector<double> thirty(30, 1.0);
+  thirty[3] = std::nan("");
+  c.setAdjustmentValues(thirty);
+  EXPECT_FLOAT_EQ(c.state().adjust[1], 1.0f);
+  EXPECT_FLOAT_EQ(c.state().adjust[3], 0.0f);  // Contrast left alone
+  EXPECT_EQ(c.adjustmentValues().size(), 25u);
+}
+
+TEST(DevelopControls, reset_all_is_one_undo_step_holding_the_whole_develop) {
+  HeskDevelopControls c;
+  c.applyControl(80, 1.5f, false);
+  c.applyControl(83, 40.0f, false);
+  c.applyControl(108, 0, false);
+  c.applyControl(109, 0, true);
+  c.setToneCurve({0, 0, 0.4f, 0.6f, 1, 1});
+  const HeskDevelopState edited = c.state();
+  c.resetAllDevelop();
+  EXPECT_EQ(c.undoLabel(), "Reset All");
+  EXPECT_EQ(c.state(), HeskDevelopState{HeskDevelopControls().state()});
+  EXPECT_EQ(c.state().curve, (std::vector<float>{0, 0, 1, 1}));
+  c.undo();
+  EXPECT_EQ(c.state(), edited);
+  EXPECT_FALSE(c.canUndo());
+  c.redo();
+  EXPECT_EQ(c.state(), HeskDevelopControls().state());
+  // Nothing to reset: no step.
+  c.resetAllDevelop();
+  EXPECT_EQ(c.undoLabel(), "Reset All");
+  c.undo();
+  EXPECT_FALSE(c.canUndo());
 }
 
 // A DNG shot from a photograph, made once per run.
