@@ -103,6 +103,7 @@ struct HeskZoriVedEditView::Shared {
   std::mutex lock;
   raw::HeskImageRef source;  // the prepared quick decode, at most the preview's long edge
   raw::HeskImageRef scopeSource;  // the same at a long edge of at most 256
+  raw::HeskImageRef dragSource;   // the same at half the long edge, while a point is dragged
   std::atomic<std::uint64_t> generation{0};
 };
 
@@ -122,7 +123,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   }
   status_ = "Decoding…";
   controls_.onChanged = [this] {
-    renderPreview();
+    renderPreview(interactive_);
     if (onAdjustmentsChanged) onAdjustmentsChanged();
   };
   startDecode();
@@ -143,7 +144,11 @@ void HeskZoriVedEditView::showTransientStatus(const std::string& status) {
   update();
 }
 
-void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy) { controls_.setToneCurve(xy); }
+void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy, bool interactive) {
+  interactive_ = interactive;
+  controls_.setToneCurve(xy);
+  interactive_ = false;
+}
 
 void HeskZoriVedEditView::startDecode() {
   const std::uint64_t generation = ++shared_->generation;
@@ -162,6 +167,8 @@ void HeskZoriVedEditView::startDecode() {
       std::lock_guard<std::mutex> hold(shared->lock);
       shared->source = image;
       shared->scopeSource = image ? raw::HeskScaleToLongEdge(image, kScopeSourceEdge) : nullptr;
+      shared->dragSource =
+          image ? raw::HeskScaleToLongEdge(image, std::max(image->width(), image->height()) / 2) : nullptr;
     }
     platform::main_queue_post([self, image, generation] {
       if (!self) return;
@@ -178,19 +185,19 @@ void HeskZoriVedEditView::startDecode() {
   });
 }
 
-void HeskZoriVedEditView::renderPreview() {
+void HeskZoriVedEditView::renderPreview(bool interactive) {
   const std::uint64_t generation = ++shared_->generation;
   std::shared_ptr<Shared> shared = shared_;
   const raw::HeskAdjustValues v = develop_values(controls_.state());
   const bool preserve = controls_.state().preserveHighlights;
   QPointer<HeskZoriVedEditView> self(this);
-  queue_->async([shared, v, preserve, generation, self] {
+  queue_->async([shared, v, preserve, interactive, generation, self] {
     // Only the newest request is worth a develop.
     if (shared->generation.load() != generation) return;
     raw::HeskImageRef source, scope;
     {
       std::lock_guard<std::mutex> hold(shared->lock);
-      source = shared->source;
+      source = interactive && shared->dragSource ? shared->dragSource : shared->source;
       scope = shared->scopeSource;
     }
     if (!source) return;

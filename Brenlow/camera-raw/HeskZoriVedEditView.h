@@ -44,7 +44,10 @@ class HeskZoriVedEditView : public QWidget {
   void setHeaderTitle(const std::string& title);
   void showTransientStatus(const std::string& status);
   // Pairs x, y in 0..1, at most 16; points all on the diagonal are no curve.
-  void setToneCurvePoints(const std::vector<float>& xy);
+  // While a point is dragged (`interactive`) the preview develops at a
+  // quarter of its pixels, so that it follows the pointer; the last call
+  // of a drag is not interactive and develops the whole preview.
+  void setToneCurvePoints(const std::vector<float>& xy, bool interactive = false);
   const std::vector<float>& toneCurvePoints() const { return controls_.state().curve; }
   // The develop values, their resets and their undo.
   HeskDevelopControls& controls() { return controls_; }
@@ -79,7 +82,7 @@ class HeskZoriVedEditView : public QWidget {
  private:
   struct Shared;
   void startDecode();
-  void renderPreview();
+  void renderPreview(bool interactive = false);
   void previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
                       std::vector<std::uint8_t> chroma, std::uint64_t generation);
   QRect imageArea() const;
@@ -89,6 +92,7 @@ class HeskZoriVedEditView : public QWidget {
   std::string header_;
   std::string status_;
   HeskDevelopControls controls_;
+  bool interactive_ = false;
   QImage embedded_;
   QImage developed_;
   std::uint64_t presented_ = 0;

@@ -88,7 +88,7 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   curveView_ = new HeskCurveNanoVGView(editView_);
   if (editView_->toneCurvePoints().size() >= 2) curveView_->setCurvePoints(editView_->toneCurvePoints());
   curveView_->onChanged = [this](const std::vector<float>& xy, bool final) {
-    editView_->setToneCurvePoints(xy);
+    editView_->setToneCurvePoints(xy, !final);
     if (final) rememberOpenRoadProfileChoice();
   };
   editView_->onLayoutChanged = [this] { layoutScopeOverlay(); };

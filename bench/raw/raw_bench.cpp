@@ -326,11 +326,14 @@ void BM_DarktableDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_DarktableDocument)->Arg(24)->Arg(61)->ArgName("MP")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// One frame of a curve drag: the curve's table baked and the 4096-pixel
-// preview developed again, the point a little higher each frame.
+// One frame of a curve drag: the curve's table baked and the preview
+// developed again, the point a little higher each frame; at the 4096-pixel
+// preview, the window's 2048-pixel one and the 1024-pixel one it develops
+// while a point is dragged.
 void BM_CurveDragFrame(benchmark::State& state) {
   if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
-  const HeskImageRef image = develop_source();
+  const HeskImageRef image = state.range(0) >= 4096 ? develop_source()
+                                                    : HeskScaleToLongEdge(develop_source(), int(state.range(0)));
   if (!image) return state.SkipWithError("the decode failed");
   std::vector<std::uint16_t> out;
   int frame = 0;
@@ -344,7 +347,7 @@ void BM_CurveDragFrame(benchmark::State& state) {
   }
   state.counters["Mpixels"] = double(image->width()) * image->height() / 1e6;
 }
-BENCHMARK(BM_CurveDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_CurveDragFrame)->Arg(4096)->Arg(2048)->Arg(1024)->ArgName("edge")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_LensDatabaseLoad(benchmark::State& state) {
   const fs::path dir = "/usr/share/lensfun/version_1";

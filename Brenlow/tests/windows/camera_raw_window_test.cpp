@@ -438,5 +438,26 @@ TEST(CameraRawWindow, exiftool_sidecars_and_embedded_xmp_drive_both_roads_alike)
   }
 }
 
+TEST(CameraRawWindow, the_develop_view_drops_previews_a_newer_request_overtook) {
+  ensure_qt_test_application();
+  std::string why;
+  const std::filesystem::path shot = shot_dng(&why);
+  if (shot.empty()) GTEST_SKIP() << why;
+  HeskZoriVedEditView view(shot);
+  int delivered = 0;
+  view.onScopeHistogram = [&](const std::vector<std::uint8_t>& bitmap, int count) {
+    ++delivered;
+    EXPECT_EQ(count, 256);
+    EXPECT_EQ(bitmap.size(), 256u * 256u * 4u);
+  };
+  // Five edits while the decode runs: one develop shows, of the last edit.
+  for (int i = 1; i <= 5; ++i) view.setToneCurvePoints({0, 0, 0.5f, 0.5f + 0.05f * float(i), 1, 1}, i < 5);
+  EXPECT_TRUE(run_events_until([&] { return view.hasDevelopedPreview(); }, 60s));
+  run_events_for(300ms);
+  EXPECT_GE(delivered, 1);
+  EXPECT_LE(delivered, 2);
+  EXPECT_FLOAT_EQ(view.toneCurvePoints()[3], 0.75f);
+}
+
 }  // namespace
 }  // namespace brenlow
