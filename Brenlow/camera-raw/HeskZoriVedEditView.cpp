@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "platform/main_queue.h"
+#include "platform/numbers.h"
 #include "platform/serial_queue.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "platform/worker_pool.h"
@@ -74,6 +76,20 @@ raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std:
   return out;
 }
 
+// Make and model, then the shot's aperture, exposure, ISO and white balance.
+std::string raw_caption(const KorviRawImage& raw) {
+  std::string line = std::string(raw.make) + " " + raw.model;
+  if (raw.fNumber > 0) line += " · ƒ/" + platform::format_fixed(raw.fNumber, 1);
+  if (raw.exposureTime > 0)
+    line += raw.exposureTime >= 0.5f ? " · " + platform::format_fixed(raw.exposureTime, 1) + "s"
+                                     : " · 1/" + platform::format_fixed(1.0 / raw.exposureTime, 0) + "s";
+  if (raw.iso > 0) line += " · ISO " + platform::format_fixed(raw.iso, 0);
+  if (raw.wbGreen > 0 && !(raw.wbRed == 1 && raw.wbBlue == 1))
+    line += " · WB " + platform::format_fixed(raw.wbRed / raw.wbGreen, 2) + "/" +
+            platform::format_fixed(raw.wbBlue / raw.wbGreen, 2);
+  return line;
+}
+
 // The develop record of the window's develop values.
 raw::HeskAdjustValues develop_values(const HeskDevelopState& state) {
   raw::HeskAdjustValues v;
@@ -101,10 +117,25 @@ raw::HeskAdjustValues develop_values(const HeskDevelopState& state) {
 // What the view's queue and the develop threads share with the view.
 struct HeskZoriVedEditView::Shared {
   std::mutex lock;
-  raw::HeskImageRef source;  // the prepared quick decode, at most the preview's long edge
+  raw::HeskImageRef full;         // the full raster, upright and cropped, once decoded
+  raw::HeskImageRef source;       // the best raster at most the preview's long edge
   raw::HeskImageRef scopeSource;  // the same at a long edge of at most 256
   raw::HeskImageRef dragSource;   // the same at half the long edge, while a point is dragged
+  // A decode or a render is current while its counter still holds the value
+  // it started with: a newer one, or the view's end, overtakes it.
+  std::atomic<std::uint64_t> decodeGeneration{0};
   std::atomic<std::uint64_t> generation{0};
+
+  void adopt(const raw::HeskImageRef& image, bool isFull) {
+    raw::HeskImageRef preview = image;
+    if (preview && std::max(preview->width(), preview->height()) > kPreviewLongEdge)
+      preview = raw::HeskScaleToLongEdge(preview, kPreviewLongEdge);
+    std::lock_guard<std::mutex> hold(lock);
+    if (isFull) full = image;
+    source = preview;
+    scopeSource = preview ? raw::HeskScaleToLongEdge(preview, kScopeSourceEdge) : nullptr;
+    dragSource = preview ? raw::HeskScaleToLongEdge(preview, std::max(preview->width(), preview->height()) / 2) : nullptr;
+  }
 };
 
 HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* parent)
@@ -116,12 +147,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   setAccessibleName("Camera Raw develop view");
   setAttribute(Qt::WA_OpaquePaintEvent);
   header_ = url_.filename().string();
-  std::uint64_t length = 0;
-  if (std::uint8_t* bytes = korvi_raw_embedded_preview(url_.c_str(), &length)) {
-    embedded_.loadFromData(bytes, int(std::min<std::uint64_t>(length, 1u << 30)), "JPEG");
-    korvi_raw_free_bytes(bytes);
-  }
-  status_ = "Decoding…";
+  status_ = "Opening…";
   controls_.onChanged = [this] {
     renderPreview(interactive_);
     if (onAdjustmentsChanged) onAdjustmentsChanged();
@@ -131,6 +157,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
 
 HeskZoriVedEditView::~HeskZoriVedEditView() {
   shared_->generation.fetch_add(1);
+  shared_->decodeGeneration.fetch_add(1);
   queue_.reset();  // waits for the task at hand; its result is dropped
 }
 
@@ -141,7 +168,14 @@ void HeskZoriVedEditView::setHeaderTitle(const std::string& title) {
 
 void HeskZoriVedEditView::showTransientStatus(const std::string& status) {
   status_ = status;
+  const std::uint64_t token = ++statusToken_;
   update();
+  QPointer<HeskZoriVedEditView> self(this);
+  QTimer::singleShot(1400, this, [self, token] {
+    if (!self || self->statusToken_ != token) return;
+    self->status_.clear();
+    self->update();
+  });
 }
 
 void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy, bool interactive) {
@@ -151,37 +185,74 @@ void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy, bool 
 }
 
 void HeskZoriVedEditView::startDecode() {
-  const std::uint64_t generation = ++shared_->generation;
+  const std::uint64_t generation = ++shared_->decodeGeneration;
   std::shared_ptr<Shared> shared = shared_;
   const std::filesystem::path url = url_;
   QPointer<HeskZoriVedEditView> self(this);
-  queue_->async([shared, url, generation, self] {
-    bool quick = true;
-    KorviRawImage* decoded = raw::HeskDecodeRawForLongEdge(url.string(), 1200, &quick);
-    raw::HeskImageRef image = raw::HeskRawImageToSkImage(decoded);
-    korvi_raw_free_image(decoded);
-    if (image && std::max(image->width(), image->height()) > kPreviewLongEdge)
-      image = raw::HeskScaleToLongEdge(image, kPreviewLongEdge);
-    image = hesk_prepare_source(image, url);
-    {
-      std::lock_guard<std::mutex> hold(shared->lock);
-      shared->source = image;
-      shared->scopeSource = image ? raw::HeskScaleToLongEdge(image, kScopeSourceEdge) : nullptr;
-      shared->dragSource =
-          image ? raw::HeskScaleToLongEdge(image, std::max(image->width(), image->height()) / 2) : nullptr;
-    }
-    platform::main_queue_post([self, image, generation] {
-      if (!self) return;
-      if (!image) {
-        self->status_ = "This file could not be decoded.";
-        self->update();
-        if (self->onUnreadable)
-          self->onUnreadable("The camera raw file could not be read: it is damaged or of a kind the decoder does not know.");
-        return;
-      }
-      (void)generation;
-      self->renderPreview();
+  // On the main queue, only while this decode is current.
+  auto post = [shared, generation, self](std::function<void(HeskZoriVedEditView&)> step) {
+    platform::main_queue_post([shared, generation, self, step] {
+      if (self && shared->decodeGeneration.load(std::memory_order_acquire) == generation) step(*self);
     });
+  };
+  auto current = [shared, generation] { return shared->decodeGeneration.load(std::memory_order_acquire) == generation; };
+  queue_->async([url, post, current, shared] {
+    // The embedded JPEG first, shown until a decode lands.
+    std::uint64_t length = 0;
+    QImage embedded;
+    if (std::uint8_t* bytes = korvi_raw_embedded_preview(url.c_str(), &length)) {
+      embedded.loadFromData(bytes, int(std::min<std::uint64_t>(length, 1u << 30)), "JPEG");
+      korvi_raw_free_bytes(bytes);
+    }
+    post([embedded](HeskZoriVedEditView& v) {
+      if (!embedded.isNull() && v.developed_.isNull()) v.embedded_ = embedded;
+      v.status_ = "Developing preview…";
+      v.update();
+    });
+    if (!current()) return;
+    bool shown = false;
+    if (KorviRawImage* quick = korvi_raw_decode(url.c_str(), 1)) {
+      const std::string caption = raw_caption(*quick);
+      raw::HeskImageRef image = hesk_prepare_source(raw::HeskRawImageToSkImage(quick), url);
+      korvi_raw_free_image(quick);
+      if (image && current()) {
+        shared->adopt(image, false);
+        shown = true;
+        post([caption](HeskZoriVedEditView& v) {
+          if (v.haveFullRes_) return;
+          v.cameraLine_ = caption;
+          v.status_ = "Developing full-res…";
+          v.renderPreview();
+        });
+      }
+    } else {
+      post([](HeskZoriVedEditView& v) {
+        v.status_ = "Developing full-res…";
+        v.update();
+      });
+    }
+    if (!current()) return;
+    KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
+    const std::string caption = decoded ? raw_caption(*decoded) : std::string();
+    raw::HeskImageRef image = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
+    korvi_raw_free_image(decoded);
+    if (!current()) return;
+    if (image) {
+      shared->adopt(image, true);
+      post([caption](HeskZoriVedEditView& v) {
+        v.haveFullRes_ = true;
+        v.cameraLine_ = caption;
+        v.status_.clear();
+        v.renderPreview();
+      });
+    } else {
+      post([shown](HeskZoriVedEditView& v) {
+        v.status_ = shown ? "Full-res not available" : "Unsupported format";
+        v.update();
+        if (!shown && v.onUnreadable)
+          v.onUnreadable("The camera raw file could not be read: it is damaged or of a kind the decoder does not know.");
+      });
+    }
   });
 }
 
@@ -228,7 +299,6 @@ void HeskZoriVedEditView::previewArrived(QImage image, std::vector<float> before
   // A develop overtaken by a newer request is stale.
   if (generation != shared_->generation.load() || image.isNull()) return;
   developed_ = std::move(image);
-  status_.clear();
   if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
   if (onScopeHistogram && !chroma.empty()) onScopeHistogram(chroma, 256);
   update();
@@ -254,12 +324,12 @@ QRect HeskZoriVedEditView::imageArea() const {
 
 QRect HeskZoriVedEditView::scopeFrame() const {
   const QRect panel = panelArea();
-  return QRect(panel.left() + (panel.width() - kScopeSlot) / 2, 40, kScopeSlot, kScopeSlot);
+  return QRect(panel.left() + (panel.width() - kScopeSlot) / 2, 46, kScopeSlot, kScopeSlot);
 }
 
 QRect HeskZoriVedEditView::curveFrame() const {
   const QRect panel = panelArea();
-  const int top = 40 + kScopeSlot + 24 + 2 * 28;
+  const int top = 46 + kScopeSlot + 24 + 2 * 28;
   return QRect(panel.left() + 16, top, panel.width() - 32, panel.width() - 32);
 }
 
@@ -295,6 +365,15 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   g.setFont(bold);
   g.drawText(QRect(panel.left() + 16, 8, panel.width() - 32, 24), Qt::AlignVCenter | Qt::AlignLeft,
              g.fontMetrics().elidedText(QString::fromStdString(header_), Qt::ElideMiddle, panel.width() - 32));
+  if (!cameraLine_.empty() && cameraLine_ != " ") {
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    g.setFont(small);
+    g.setPen(QColor(160, 160, 160));
+    g.drawText(QRect(panel.left() + 16, 26, panel.width() - 32, 14), Qt::AlignVCenter | Qt::AlignLeft,
+               g.fontMetrics().elidedText(QString::fromStdString(cameraLine_), Qt::ElideRight, panel.width() - 32));
+    g.setFont(font());
+  }
   const QRect scope = scopeFrame();
   g.setRenderHint(QPainter::Antialiasing);
   g.setPen(Qt::NoPen);
@@ -330,12 +409,21 @@ void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)>
     });
   };
   // Its own thread: a window closed meanwhile neither waits for it nor gets it.
-  std::thread([url, v, preserve, self, report, completion] {
+  raw::HeskImageRef full;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    full = shared_->full;
+  }
+  std::thread([url, v, preserve, full, self, report, completion] {
     report(0.02f);
-    KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
-    report(0.35f);
-    raw::HeskImageRef image = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
-    korvi_raw_free_image(decoded);
+    // The view's full raster when it has one, else the file decoded afresh.
+    raw::HeskImageRef image = full;
+    if (!image) {
+      KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
+      report(0.35f);
+      image = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
+      korvi_raw_free_image(decoded);
+    }
     report(0.45f);
     HeskDevelopedPixels out;
     if (image) {

@@ -54,6 +54,9 @@ class HeskZoriVedEditView : public QWidget {
   // Frames drawn with a decoded or embedded picture.
   std::uint64_t presentedFrameCount() const { return presented_; }
   bool hasDevelopedPreview() const { return !developed_.isNull(); }
+  bool haveFullRes() const { return haveFullRes_; }
+  const std::string& status() const { return status_; }
+  const std::string& cameraLine() const { return cameraLine_; }
   // The slots the window lays its curve editor and vectorscope over.
   QRect curveFrame() const;
   QRect scopeFrame() const;
@@ -91,6 +94,9 @@ class HeskZoriVedEditView : public QWidget {
   std::filesystem::path url_;
   std::string header_;
   std::string status_;
+  std::uint64_t statusToken_ = 0;
+  std::string cameraLine_;
+  bool haveFullRes_ = false;
   HeskDevelopControls controls_;
   bool interactive_ = false;
   QImage embedded_;

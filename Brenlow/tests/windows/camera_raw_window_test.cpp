@@ -444,18 +444,23 @@ TEST(CameraRawWindow, the_develop_view_drops_previews_a_newer_request_overtook) 
   const std::filesystem::path shot = shot_dng(&why);
   if (shot.empty()) GTEST_SKIP() << why;
   HeskZoriVedEditView view(shot);
+  EXPECT_EQ(view.status(), "Opening…");
   int delivered = 0;
   view.onScopeHistogram = [&](const std::vector<std::uint8_t>& bitmap, int count) {
     ++delivered;
     EXPECT_EQ(count, 256);
     EXPECT_EQ(bitmap.size(), 256u * 256u * 4u);
   };
-  // Five edits while the decode runs: one develop shows, of the last edit.
-  for (int i = 1; i <= 5; ++i) view.setToneCurvePoints({0, 0, 0.5f, 0.5f + 0.05f * float(i), 1, 1}, i < 5);
-  EXPECT_TRUE(run_events_until([&] { return view.hasDevelopedPreview(); }, 60s));
+  // The quick decode, then the full one.
+  EXPECT_TRUE(run_events_until([&] { return view.haveFullRes() && view.status().empty() && delivered > 0; }, 60s));
   run_events_for(300ms);
-  EXPECT_GE(delivered, 1);
-  EXPECT_LE(delivered, 2);
+  EXPECT_GT(view.cameraLine().size(), 2u) << view.cameraLine();
+  // Five edits in a row: the develops they overtook never show.
+  delivered = 0;
+  for (int i = 1; i <= 5; ++i) view.setToneCurvePoints({0, 0, 0.5f, 0.5f + 0.05f * float(i), 1, 1}, i < 5);
+  EXPECT_TRUE(run_events_until([&] { return delivered > 0; }, 30s));
+  run_events_for(500ms);
+  EXPECT_EQ(delivered, 1);
   EXPECT_FLOAT_EQ(view.toneCurvePoints()[3], 0.75f);
 }
 
