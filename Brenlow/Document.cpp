@@ -190,6 +190,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   // Camera files before any signature test: DNG, CR2 and NEF are TIFF
   // containers, and their road is the develop or the raw decoder.
   if (reading_url && skiabridge::CameraRawDocuments::developerForCameraRawURL(*reading_url) != 0) {
+    if (bytes.empty()) return fail("The file is empty.");
     std::string sentence;
     if (doc_gui->open_camera_raw(bytes, *reading_url, &sentence)) {
       log_debug("read(): camera raw " + doc_gui->divuz_summary() + " from " + name);
