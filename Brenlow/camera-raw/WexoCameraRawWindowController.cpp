@@ -170,16 +170,19 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
   profilePaths_.clear();
   profiles_->addItem(kDefaultProfile);
   profilePaths_.push_back({});
-  int offered = 0;
-  for (const auto& p : installed) {
-    if (p.name.empty() || p.path.empty() || p.name == kDefaultProfile) continue;
-    if (offered == 0) {
-      profiles_->insertSeparator(profiles_->count());
-      profilePaths_.push_back("-");
+  // The system's profiles, then the user's, each group after a separator.
+  std::size_t counts[2] = {0, 0};
+  for (bool user : {false, true}) {
+    for (const auto& p : installed) {
+      if (p.user != user || p.name.empty() || p.path.empty() || p.name == kDefaultProfile) continue;
+      if (counts[user] == 0) {
+        profiles_->insertSeparator(profiles_->count());
+        profilePaths_.push_back("-");
+      }
+      profiles_->addItem(QString::fromStdString(p.name));
+      profilePaths_.push_back(p.path);
+      ++counts[user];
     }
-    profiles_->addItem(QString::fromStdString(p.name));
-    profilePaths_.push_back(p.path);
-    ++offered;
   }
   std::string starting = kDefaultProfile;
   const std::string remembered = platform::UserDefaults::shared().get_string(kOpenProfileKey, "");
@@ -193,8 +196,9 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
                "” is not installed any more — the popup starts on “sRGB (default)”");
     }
   }
-  const std::string summary =
-      std::to_string(offered) + " profile(s) offered, starting on “" + starting + "”";
+  const std::string summary = std::to_string(counts[0] + counts[1]) + " profile(s) offered (" +
+                              std::to_string(counts[0]) + " system, 0 bundled, " + std::to_string(counts[1]) +
+                              " user), starting on “" + starting + "”";
   log_line("Output ▸ Profile: " + summary);
   return summary;
 }

@@ -16,22 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> icc_folders() {
-  std::vector<fs::path> folders;
+// Each folder with whether it is the user's own.
+std::vector<std::pair<fs::path, bool>> icc_folders() {
+  std::vector<std::pair<fs::path, bool>> folders;
   const char* home = std::getenv("HOME");
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home && *data_home) {
-    folders.push_back(fs::path(data_home) / "icc");
+    folders.emplace_back(fs::path(data_home) / "icc", true);
   } else if (home && *home) {
-    folders.push_back(fs::path(home) / ".local/share/icc");
+    folders.emplace_back(fs::path(home) / ".local/share/icc", true);
   }
-  if (home && *home) folders.push_back(fs::path(home) / ".color/icc");
+  if (home && *home) folders.emplace_back(fs::path(home) / ".color/icc", true);
   const char* data_dirs = std::getenv("XDG_DATA_DIRS");
   std::string dirs = data_dirs && *data_dirs ? data_dirs : "/usr/local/share:/usr/share";
   std::size_t start = 0;
   while (start <= dirs.size()) {
     const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    if (end > start) folders.push_back(fs::path(dirs.substr(start, end - start)) / "color/icc");
+    if (end > start) folders.emplace_back(fs::path(dirs.substr(start, end - start)) / "color/icc", false);
     start = end + 1;
   }
   return folders;
@@ -41,7 +42,7 @@ std::vector<fs::path> icc_folders() {
 
 std::vector<WexoDivuzICCProfileInfo> installed_rgb_profiles() {
   std::vector<WexoDivuzICCProfileInfo> found;
-  for (const fs::path& folder : icc_folders()) {
+  for (const auto& [folder, user] : icc_folders()) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
       std::string extension = entry.path().extension().string();
@@ -54,7 +55,7 @@ std::vector<WexoDivuzICCProfileInfo> installed_rgb_profiles() {
       photodoc::color::lcms::Profile profile = photodoc::color::lcms::open_profile(bytes);
       std::string name = profile ? photodoc::color::lcms::description(profile.get()) : std::string();
       if (name.empty()) name = entry.path().stem().string();
-      found.push_back({name, entry.path().string()});
+      found.push_back({name, entry.path().string(), user});
     }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.name < b.name; });

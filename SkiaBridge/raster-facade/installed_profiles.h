@@ -11,6 +11,7 @@ namespace skiabridge {
 struct WexoDivuzICCProfileInfo {
   std::string name;
   std::string path;
+  bool user = false;  // from the user's own folders
 };
 
 // Every RGB ".icc" or ".icm" file directly inside $XDG_DATA_HOME/icc,

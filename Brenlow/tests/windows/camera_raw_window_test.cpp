@@ -5,6 +5,7 @@
 // vectorscope's bitmap and targets.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 
 #include <cmath>
@@ -23,6 +24,8 @@
 #include "raster-engine/document/divuz_document.h"
 #include "testing/programs.h"
 #include "testing/shared_fixtures.h"
+#include "platform/atomic_file.h"
+#include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -120,6 +123,60 @@ TEST(CameraRawWindow, cancel_mid_develop_calls_once_without_pixels_and_drops_the
   // The view is gone with the window; a develop that still lands reaches no one.
   EXPECT_EQ(calls->with_pixels, 0);
   EXPECT_EQ(calls->without, 1);
+}
+
+TEST(CameraRawWindow, the_chosen_output_profile_tags_the_develop_and_is_remembered) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "data/icc");
+  std::filesystem::copy_file("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc",
+                             dir / "data/icc/wide.icc");
+  std::ofstream(dir / "data/icc/notes.icc") << std::string(200, 'x');  // not a profile
+  const char* had = std::getenv("XDG_DATA_HOME");
+  const std::string kept = had ? had : "";
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  platform::UserDefaults::shared().remove("WexoCameraRawOpenProfile");
+  std::vector<std::uint8_t> tagged;
+  std::function<void(HeskDevelopedPixels)> finish;
+  auto open_window = [&] {
+    WexoCameraRawWindowController* window = WexoCameraRawWindowController::developURL(
+        dir / "shot.dng", "Open TIFF 16 bit",
+        [&](std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::int64_t, std::int64_t, std::int64_t,
+            const std::vector<std::uint8_t>& icc) {
+          if (pixels) tagged = icc;
+          return true;
+        });
+    window->setDeveloper([&](std::function<void(float)>, std::function<void(HeskDevelopedPixels)> done) {
+      finish = std::move(done);
+    });
+    return QPointer<WexoCameraRawWindowController>(window);
+  };
+  QPointer<WexoCameraRawWindowController> window = open_window();
+  const std::string summary = window->offerColorProfilesForOpen();
+  EXPECT_NE(summary.find("1 user), starting on “sRGB (default)”"), std::string::npos) << summary;
+  QComboBox* popup = window->profilePopup();
+  const int at = popup->count() - 1;
+  ASSERT_GT(at, 1);
+  const std::string name = popup->itemText(at).toStdString();
+  popup->setCurrentIndex(at);
+  EXPECT_EQ(platform::UserDefaults::shared().get_string("WexoCameraRawOpenProfile", ""), name);
+  window->confirmDevelop();
+  ASSERT_TRUE(finish);
+  HeskDevelopedPixels developed = some_pixels();
+  developed.icc = {9, 9, 9};  // the develop's own profile, replaced by the chosen one
+  finish(developed);
+  std::vector<std::uint8_t> wide;
+  ASSERT_TRUE(platform::read_file(dir / "data/icc/wide.icc", &wide));
+  EXPECT_EQ(tagged, wide);
+  run_events_until([&] { return !window; }, 2s);
+  // The next window starts on it; the default entry forgets it.
+  window = open_window();
+  EXPECT_NE(window->offerColorProfilesForOpen().find("starting on “" + name + "”"), std::string::npos);
+  window->profilePopup()->setCurrentIndex(0);
+  EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoCameraRawOpenProfile"));
+  window->close();
+  run_events_until([&] { return !window; }, 2s);
+  if (had) setenv("XDG_DATA_HOME", kept.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 
 TEST(CameraRawWindow, a_refused_develop_keeps_the_window_and_an_accepted_one_closes_it) {
