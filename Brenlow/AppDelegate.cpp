@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "Brenlow/WexoMenuBarWindow.h"
+#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "Brenlow/models/engine/WexoURLUtility.h"
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
@@ -66,6 +68,11 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
   doc_controller.on_documents_changed = [this] { documents_changed(); };
+  // Camera files go through the camera-raw window, which shows the open's progress.
+  skiabridge::CameraRawDocuments::setCameraRawWindowAvailable(WexoCameraRawWindowController::isAvailable());
+  skiabridge::CameraRawDocuments::setOpeningProgressReporter([](double fraction, const std::string& status) {
+    WexoCameraRawWindowController::setOpeningProgress(fraction, status);
+  });
   // The alert goes in front of the window the user sees: the front document
   // window, or the menu-bar window when no document is open.
   doc_controller.present_open_error = [this](const std::string& name, const std::string& sentence) {

@@ -16,6 +16,7 @@
 #include "Brenlow/launch_prefetch.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
@@ -186,6 +187,18 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   svg_string.clear();
   std::string name = reading_url ? reading_url->filename().string() : type;
   std::string path = reading_url ? reading_url->string() : std::string();
+
+  // Camera files before any signature test: DNG, CR2 and NEF are TIFF
+  // containers, and their road is the develop or the raw decoder.
+  if (reading_url && skiabridge::CameraRawDocuments::developerForCameraRawURL(*reading_url) != 0) {
+    if (bytes.empty()) return fail("The file is empty.");
+    std::string sentence;
+    if (doc_gui->open_camera_raw(bytes, *reading_url, &sentence)) {
+      log_debug("read(): camera raw " + doc_gui->divuz_summary() + " from " + name);
+      return true;
+    }
+    return fail(sentence.empty() ? std::string("This camera raw file could not be opened.") : sentence);
+  }
 
   // Every raster file takes the import road, which opens layered TIFF and
   // PSD files with their own readers, whoever asks.

@@ -33,6 +33,7 @@
 #include "Brenlow/views/WexoGPURulerContainerView.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
@@ -142,6 +143,11 @@ bool WexoDocManager::open_raster_image(const std::string& bytes, const std::stri
   return ensure_divuz_model().openImageData(bytes, hint, false, error);
 }
 
+bool WexoDocManager::open_camera_raw(const std::string& bytes, const std::filesystem::path& url,
+                                     std::string* error) {
+  return ensure_divuz_model().cameraRaw().openCameraRawData(bytes, url, error);
+}
+
 bool WexoDocManager::open_decoded_image(std::unique_ptr<photodoc::DivuzDocument> document, std::string* error) {
   return ensure_divuz_model().finishOpen(document, false, error);
 }
@@ -155,7 +161,11 @@ bool WexoDocManager::has_vector_document() const { return skia_model && skia_mod
 
 bool WexoDocManager::has_raster_document() const { return divuz_model && divuz_model->hasDocument(); }
 
-std::string WexoDocManager::open_note() const { return divuz_model ? divuz_model->openNote() : std::string(); }
+std::string WexoDocManager::open_note() const {
+  if (!divuz_model) return {};
+  const std::string& raw = divuz_model->cameraRaw().lastRawNote();
+  return raw.empty() ? divuz_model->openNote() : raw;
+}
 
 std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_model->summary() : "no document"; }
 

@@ -160,6 +160,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   bool has_vector_document() const;
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
+  // A camera-raw file: the camera-raw window's stashed develop, else the raw decoder.
+  bool open_camera_raw(const std::string& bytes, const std::filesystem::path& url, std::string* error);
   // Opens a document decoded ahead of the open (the launch prefetch).
   bool open_decoded_image(std::unique_ptr<photodoc::DivuzDocument> document, std::string* error);
   bool has_raster_document() const;

@@ -156,6 +156,11 @@ const std::map<std::string_view, Handler>& handlers() {
                             if (b.on_open_document) b.on_open_document();
                           },
                           always};
+    t["x_import_camera_raw:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
+                                   if (WexoNewDocumentController* documents = WexoNewDocumentController::shared())
+                                     documents->importCameraRaw();
+                                 },
+                                 always};
     t["performClose:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (Document* document = window_document(w)) {
                               document->performClose();

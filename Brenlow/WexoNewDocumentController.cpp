@@ -17,6 +17,8 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
 #include "SkiaBridge/divuz_file_functions.h"
@@ -133,6 +135,41 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
     if (completion) completion(open, true, {});
     return;
   }
+  // A camera file the window can develop goes through it first; its
+  // develop comes back through the stash, which this same road then opens.
+  using skiabridge::CameraRawDocuments;
+  if (CameraRawDocuments::developerForCameraRawURL(url) == 2 &&
+      !CameraRawDocuments::hasStashedCameraRawPixelsForURL(url)) {
+    const std::string xmp_summary = CameraRawDocuments::developStateXMPForURL(url, nullptr) ? "with XMP" : "no XMP";
+    WexoCameraRawWindowController* window = WexoCameraRawWindowController::developURL(
+        url, "Open TIFF 16 bit",
+        [this, url, display, completion](std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::int64_t w,
+                                         std::int64_t h, std::int64_t row_bytes,
+                                         const std::vector<std::uint8_t>& icc) {
+          if (!pixels) {
+            if (completion) completion(nullptr, false, {});
+            return true;
+          }
+          CameraRawDocuments::stashDevelopedCameraRawPixels(*pixels, w, h, row_bytes, icc, url);
+          platform::main_queue_post([this, url, display, completion] {
+            WexoCameraRawWindowController::setOpeningProgress(0.78, "Opening document…");
+            openDocumentWithContentsOfURL(url, display, completion);
+            WexoCameraRawWindowController::setOpeningProgress(1.0, {});
+            WexoCameraRawWindowController::dismissOpeningProgress();
+            CameraRawDocuments::dropStashedCameraRawPixelsForURL(url);
+          });
+          return true;
+        },
+        QApplication::activeWindow());
+    if (window) {
+      window->setKeepsOpeningProgressAfterConfirm(true);
+      platform::log(platform::LogLevel::Info, "",
+                    "open: " + url.filename().string() + " (" + xmp_summary + "): " + window->offerColorProfilesForOpen());
+      window->setWindowModality(Qt::ApplicationModal);
+      window->show();
+      return;
+    }
+  }
   std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
   auto* document = new Document();
   std::string sentence;
@@ -177,6 +214,19 @@ void WexoNewDocumentController::openDocument() {
   std::vector<std::filesystem::path> chosen;
   if (!runModalOpenPanel(&chosen)) return;
   for (const auto& url : chosen) openDocumentWithContentsOfURL(url, true, nullptr);
+}
+
+void WexoNewDocumentController::importCameraRaw() {
+  const auto& raw_set = skiabridge::wexo_camera_raw_extensions();
+  std::vector<std::string> raw(raw_set.begin(), raw_set.end());
+  std::sort(raw.begin(), raw.end());
+  QString patterns;
+  for (const std::string& e : raw) patterns += QString::fromStdString(" *." + e + " *." + QString::fromStdString(e).toUpper().toStdString());
+  QFileDialog panel(nullptr, "Import Camera Raw", QString(), "Camera raw (" + patterns.trimmed() + ")");
+  panel.setOption(QFileDialog::DontUseNativeDialog);
+  panel.setFileMode(QFileDialog::ExistingFiles);
+  if (WexoModalDialogSession::run(panel) != QDialog::Accepted) return;
+  for (const QString& file : panel.selectedFiles()) openDocumentWithContentsOfURL(file.toStdString(), true, nullptr);
 }
 
 namespace {

@@ -52,6 +52,9 @@ class WexoNewDocumentController {
 
   // File ▸ Open…: the open panel, then each chosen file in order.
   void openDocument();
+  // File ▸ Import Camera Raw…: the open panel over camera-raw files, each
+  // chosen one through the camera-raw window.
+  void importCameraRaw();
   // Runs the open panel; false when it was cancelled.
   bool runModalOpenPanel(std::vector<std::filesystem::path>* chosen);
 

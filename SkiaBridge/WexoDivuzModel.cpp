@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/engine_command.h"
@@ -74,6 +75,7 @@ WexoDivuzModel::WexoDivuzModel()
       tonal_(std::make_unique<TonalPreviews>(*this)),
       filters_(std::make_unique<FiltersJob>(*this)),
       files_(std::make_unique<FileRoad>(*this)),
+      cameraRaw_(std::make_unique<CameraRawDocuments>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
       selection_(std::make_unique<SelectionJob>(*this)),
       modes_(std::make_unique<ModesAndProfiles>(*this)),

@@ -64,6 +64,7 @@ class Transaction;
 
 namespace skiabridge {
 
+class CameraRawDocuments;
 class FileRoad;
 class ImageGeometry;
 class LayerCommands;
@@ -151,6 +152,9 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // The open and save road; the methods below forward to it.
   FileRoad& files() { return *files_; }
   const FileRoad& files() const { return *files_; }
+  // Camera-raw files: the develop stash, their XMP and their open.
+  CameraRawDocuments& cameraRaw() { return *cameraRaw_; }
+  const CameraRawDocuments& cameraRaw() const { return *cameraRaw_; }
 
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
 
@@ -888,6 +892,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::int32_t lastAppliedRows_ = 0;
 
   std::unique_ptr<FileRoad> files_;
+  std::unique_ptr<CameraRawDocuments> cameraRaw_;
   std::unique_ptr<ImageGeometry> geometry_;
 
   // Selections, the clipboard and patterns.

@@ -434,19 +434,7 @@ bool clip_from_pdf(const std::string& bytes, double dpi, photodoc::Clipboard& ou
   }
 }
 
-std::vector<std::uint8_t> srgb_profile_bytes() {
-  static const std::vector<std::uint8_t> bytes = [] {
-    std::vector<std::uint8_t> out;
-    photodoc::color::lcms::Profile profile = photodoc::color::lcms::make_srgb_profile();
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile.get(), nullptr, &size) && size > 0) {
-      out.resize(size);
-      if (!cmsSaveProfileToMem(profile.get(), out.data(), &size)) out.clear();
-    }
-    return out;
-  }();
-  return bytes;
-}
+std::vector<std::uint8_t> srgb_profile_bytes() { return photodoc::color::lcms::srgb_profile_bytes(); }
 
 // The record's R, G, B planes from one profile into another, in place.
 bool convert_planes(photodoc::Clipboard& clip, const std::vector<std::uint8_t>& from,

@@ -9,6 +9,12 @@
 //   -d perf is given as dt_pipe_ms) and rawtherapee-cli exporting the
 //   24 Mpixel file at 4096 pixels; the peers' times include their start and
 //   decode, so Korvi's decode-and-develop road is measured as well;
+// - the camera-raw window's roads for the 24 and 61 Mpixel files: open to
+//   preview (the embedded JPEG found and cut out), the quick develop (quick
+//   decode at the window's 2048-pixel preview, developed) and the document
+//   (full decode, develop in bands into 16-bit rows), against dcraw_emu's
+//   decodes above and darktable-cli exporting the whole file as a 16-bit
+//   TIFF; and one frame of a tone-curve drag on the 4096-pixel preview;
 // - the lens database load from Debian's lensfun files.
 // The peers are skipped with a reason when absent (scripts/install-deps --bench).
 
@@ -25,6 +31,7 @@
 
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "raw/develop/developed_render.h"
 #include "raw/raw_engine.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
@@ -244,6 +251,103 @@ void BM_RawTherapeeDevelop(benchmark::State& state) {
   state.counters["peak_MiB"] = double(peak) / 1024.0;
 }
 BENCHMARK(BM_RawTherapeeDevelop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_WindowOpenToPreview(benchmark::State& state) {
+  const fs::path& file = file_for(int(state.range(0)));
+  if (file.empty()) return state.SkipWithError(files().error.c_str());
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    std::uint8_t* jpeg = korvi_raw_embedded_preview(file.c_str(), &bytes);
+    if (!jpeg) return state.SkipWithError("no embedded preview");
+    korvi_raw_free_bytes(jpeg);
+  }
+  state.counters["jpeg_KiB"] = double(bytes) / 1024.0;
+}
+BENCHMARK(BM_WindowOpenToPreview)->Arg(24)->Arg(61)->ArgName("MP")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_WindowQuickDevelop(benchmark::State& state) {
+  const fs::path& file = file_for(int(state.range(0)));
+  if (file.empty()) return state.SkipWithError(files().error.c_str());
+  long peak = 0;
+  for (auto _ : state) {
+    korvi::testing::reset_peak_rss();
+    bool quick = true;
+    KorviRawImage* raw = HeskDecodeRawForLongEdge(file.string(), 1200, &quick);
+    if (!raw) return state.SkipWithError("the decode failed");
+    HeskImageRef image = HeskScaleToLongEdge(HeskRawImageToSkImage(raw), 2048);
+    korvi_raw_free_image(raw);
+    std::vector<std::uint16_t> out;
+    int w = 0, h = 0;
+    if (!HeskDevelopToHalfFloat(image, HeskAdjustValues(), false, &out, &w, &h)) return state.SkipWithError("failed");
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_WindowQuickDevelop)->Arg(24)->Arg(61)->ArgName("MP")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_WindowDocument(benchmark::State& state) {
+  const fs::path& file = file_for(int(state.range(0)));
+  if (file.empty()) return state.SkipWithError(files().error.c_str());
+  long peak = 0;
+  for (auto _ : state) {
+    korvi::testing::reset_peak_rss();
+    KorviRawImage* raw = korvi_raw_decode(file.c_str(), 0);
+    if (!raw) return state.SkipWithError("the decode failed");
+    HeskImageRef image = HeskRawImageToSkImage(raw);
+    korvi_raw_free_image(raw);
+    std::vector<std::uint16_t> rows(std::size_t(image->width()) * image->height() * 4);
+    const HeskAdjustValues values = HeskResolveDevelopAnchors(image, HeskAdjustValues(), false);
+    if (!HeskRenderDeveloped(image, values, false, {}, kHeskDevelopedInProfile, rows.data(), nullptr).empty())
+      return state.SkipWithError("the develop failed");
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_WindowDocument)->Arg(24)->Arg(61)->ArgName("MP")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DarktableDocument(benchmark::State& state) {
+  const fs::path& file = file_for(int(state.range(0)));
+  if (file.empty()) return state.SkipWithError(files().error.c_str());
+  if (!korvi::testing::program_on_path("darktable-cli")) return state.SkipWithError("darktable-cli is not installed");
+  const fs::path conf = files().dir / "darktable-doc", out = files().dir / "dt-doc.tif";
+  fs::create_directories(conf);
+  const std::vector<std::string> argv = {"darktable-cli", file.string(), out.string(), "--core", "--library",
+                                         ":memory:", "--configdir", conf.string(), "--conf",
+                                         "plugins/darkroom/workflow=none", "--conf",
+                                         "plugins/imageio/format/tiff/bpp=16"};
+  long peak = 0;
+  for (auto _ : state) {
+    fs::remove(out);
+    long kib = 0;
+    if (!korvi::testing::run_program_with_peak(argv, &kib)) return state.SkipWithError("darktable-cli failed");
+    peak = std::max(peak, kib);
+  }
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_DarktableDocument)->Arg(24)->Arg(61)->ArgName("MP")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One frame of a curve drag: the curve's table baked and the preview
+// developed again, the point a little higher each frame; at the 4096-pixel
+// preview, the window's 2048-pixel one and the 1024-pixel one it develops
+// while a point is dragged.
+void BM_CurveDragFrame(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  const HeskImageRef image = state.range(0) >= 4096 ? develop_source()
+                                                    : HeskScaleToLongEdge(develop_source(), int(state.range(0)));
+  if (!image) return state.SkipWithError("the decode failed");
+  std::vector<std::uint16_t> out;
+  int frame = 0;
+  for (auto _ : state) {
+    HeskAdjustValues v;
+    const float xs[3] = {0, 0.4f, 1}, ys[3] = {0, 0.4f + 0.002f * float(frame++ % 100), 1};
+    v.curveImage = HeskCurveLUTImage(xs, ys, 3);
+    v.curveOn = true;
+    int w = 0, h = 0;
+    if (!HeskDevelopToHalfFloat(image, v, false, &out, &w, &h)) return state.SkipWithError("develop failed");
+  }
+  state.counters["Mpixels"] = double(image->width()) * image->height() / 1e6;
+}
+BENCHMARK(BM_CurveDragFrame)->Arg(4096)->Arg(2048)->Arg(1024)->ArgName("edge")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_LensDatabaseLoad(benchmark::State& state) {
   const fs::path dir = "/usr/share/lensfun/version_1";

@@ -19,6 +19,21 @@ Profile open_profile(std::span<const std::uint8_t> icc) {
 
 Profile make_srgb_profile() { return Profile(cmsCreate_sRGBProfile()); }
 
+std::vector<std::uint8_t> profile_bytes(void* profile) {
+  std::vector<std::uint8_t> out;
+  cmsUInt32Number size = 0;
+  if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+    out.resize(size);
+    if (!cmsSaveProfileToMem(profile, out.data(), &size)) out.clear();
+  }
+  return out;
+}
+
+const std::vector<std::uint8_t>& srgb_profile_bytes() {
+  static const auto* bytes = new std::vector<std::uint8_t>(profile_bytes(make_srgb_profile().get()));
+  return *bytes;
+}
+
 Profile make_linear_srgb_profile() {
   // The primaries and white of Little CMS's own sRGB profile, so the D50
   // matrix is the same; only the curves differ.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace photodoc::color::lcms {
 
@@ -25,6 +26,11 @@ Profile open_profile(std::span<const std::uint8_t> icc);
 Profile make_srgb_profile();
 // sRGB primaries adapted to D50 with linear curves: linear-light sRGB.
 Profile make_linear_srgb_profile();
+
+// The profile serialised as ICC bytes; empty when it cannot be.
+std::vector<std::uint8_t> profile_bytes(void* profile);
+// Little CMS's sRGB profile as ICC bytes, made once.
+const std::vector<std::uint8_t>& srgb_profile_bytes();
 
 // True when the profile's data colour space is CMYK or RGB.
 bool is_cmyk(void* profile);

@@ -48,9 +48,14 @@ inline float smooth(float x) { return x * x * (3.0f - 2.0f * x); }
 }  // namespace
 
 bool derive_camera_transform(const float multipliers[3], const std::vector<CameraColourMatrix>& matrices,
-                             KorviCameraTransform* out) {
+                             KorviCameraTransform* out, const float* fallback) {
   for (int c = 0; c < 3; ++c)
     if (!std::isfinite(multipliers[c]) || !(multipliers[c] > 1e-6f)) return false;
+  const auto take_multipliers = [&] {
+    out->wbR = multipliers[0];
+    out->wbG = multipliers[1];
+    out->wbB = multipliers[2];
+  };
 
   colour::Matrix3 camera = colour::kIdentity3;
   bool found = false;
@@ -70,6 +75,19 @@ bool derive_camera_transform(const float multipliers[3], const std::vector<Camer
     }
     if (found) break;
   }
+  if (!found) {
+    // No measured matrix: the decoder's own mapping when it has one, else a
+    // neutral one. Camera RGB taken as XYZ would be far from any camera.
+    static constexpr float kNeutral[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float* m = fallback ? fallback : kNeutral;
+    for (int i = 0; i < 9; ++i)
+      if (!std::isfinite(m[i])) return false;
+    for (int r = 0; r < 3; ++r)
+      if (std::abs(m[r * 3] + m[r * 3 + 1] + m[r * 3 + 2]) < 1e-6f) return false;
+    for (int i = 0; i < 9; ++i) out->m[i] = m[i];
+    take_multipliers();
+    return true;
+  }
 
   // Camera RGB of each sRGB primary, each row scaled to sum to 1.
   colour::Matrix3 p = colour::multiply(camera, colour::kSrgbToXyzD65);
@@ -85,9 +103,7 @@ bool derive_camera_transform(const float multipliers[3], const std::vector<Camer
     if (!std::isfinite(inverse[static_cast<std::size_t>(i)])) return false;
     out->m[i] = static_cast<float>(inverse[static_cast<std::size_t>(i)]);
   }
-  out->wbR = multipliers[0];
-  out->wbG = multipliers[1];
-  out->wbB = multipliers[2];
+  take_multipliers();
   return true;
 }
 

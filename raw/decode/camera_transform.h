@@ -30,10 +30,12 @@ inline constexpr int kLightD65 = 21;
 // The transform for the multipliers and matrices, or false when it cannot be
 // made (a multiplier not above 1e-6, a chosen matrix without 9 entries, or a
 // singular or non-finite result). Matrices are preferred in the order D65,
-// A, B, C, D50, D55, D75, daylight, flash; others are adapted to D65 first;
-// without any, the camera's RGB is taken to be XYZ.
+// A, B, C, D50, D55, D75, daylight, flash; others are adapted to D65 first.
+// Without any, `fallback` (the decoder's own white-balanced camera RGB to
+// sRGB matrix, row-major, or null for none) is taken as it is, else camera
+// RGB is taken as sRGB: never as XYZ, which turns every picture magenta.
 bool derive_camera_transform(const float multipliers[3], const std::vector<CameraColourMatrix>& matrices,
-                             KorviCameraTransform* out);
+                             KorviCameraTransform* out, const float* fallback = nullptr);
 
 // Converts min(source pixels, output floats / 3) pixels of camera RGB
 // (3 floats each) to linear sRGB: scale by t and limit to 0..64, white

@@ -219,10 +219,10 @@ bool korvi_raw_decode_file(const std::string& path, bool quick, DecodedRaw* out)
   KorviCameraTransform transform{};
   const RawLayout layout = decoder.layout();
   const bool three_colour = layout == RawLayout::Bayer || (layout == RawLayout::Linear);
-  const bool own_transform =
-      three_colour && derive_camera_transform(multipliers, decoder.colour_matrices(), &transform);
   float decoder_matrix[9];
   decoder.camera_to_srgb(decoder_matrix);
+  const bool own_transform =
+      three_colour && derive_camera_transform(multipliers, decoder.colour_matrices(), &transform, decoder_matrix);
   // The metadata, read before the decoder develops (which resets its turn).
   const RawShotData shot = decoder.shot_data();
   int orientation = shot.orientation;

@@ -89,7 +89,9 @@ struct Strip {
   // The value at pixel coordinate px (texel centre at index + 0.5) of row r.
   float at(float px, int r) const {
     const float u = px - 0.5f;
-    const float i = std::floor(u);
+    // Within the strip truncation is the floor, and far cheaper than a
+    // floor call on x86-64 without SSE4.1.
+    const float i = u >= 0.0f && u < 65536.0f ? float(int(u)) : std::floor(u);
     const float t = u - i;
     const int i0 = std::clamp(int(i), 0, width - 1), i1 = std::clamp(int(i) + 1, 0, width - 1);
     const float* row = values.data() + std::size_t(r) * width;

@@ -53,13 +53,26 @@ TEST(CameraTransform, unusable_data_turn_the_transform_off_or_fall_back_to_ident
     EXPECT_FALSE(korvi::raw::derive_camera_transform(m, {{21, kD65Matrix}}, &t)) << bad;
   }
   EXPECT_FALSE(korvi::raw::derive_camera_transform(wb, {{21, std::vector<float>(9, 0.0f)}}, &t));
-  // Without any matrix the camera's RGB is taken to be XYZ.
+  // Without any matrix camera RGB is taken as sRGB, never as XYZ (which
+  // turns a picture magenta), or the decoder's own mapping when it has one.
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   ASSERT_TRUE(korvi::raw::derive_camera_transform(wb, {}, &t));
-  EXPECT_NEAR(t.m[0], 3.0800, 1e-3);
-  EXPECT_NEAR(t.m[1], -1.5371, 1e-3);
-  for (int r = 0; r < 3; ++r) EXPECT_NEAR(t.m[r * 3] + t.m[r * 3 + 1] + t.m[r * 3 + 2], 1.0, 1e-5);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(t.m[i], identity[i]) << i;
+  EXPECT_EQ(t.wbB, 1.5f);
+  const float own[9] = {1.6f, -0.4f, -0.2f, -0.2f, 1.5f, -0.3f, 0.0f, -0.5f, 1.5f};
+  ASSERT_TRUE(korvi::raw::derive_camera_transform(wb, {}, &t, own));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(t.m[i], own[i]) << i;
+  // A measured matrix wins over the decoder's mapping.
+  KorviCameraTransform measured{};
+  ASSERT_TRUE(korvi::raw::derive_camera_transform(wb, {{21, kD65Matrix}}, &measured, own));
+  EXPECT_NE(measured.m[0], own[0]);
+  const float zero_row[9] = {1, 0, 0, 0, 0, 0, 0, 0, 1};
+  const float not_finite[9] = {NAN, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_FALSE(korvi::raw::derive_camera_transform(wb, {}, &t, zero_row));
+  EXPECT_FALSE(korvi::raw::derive_camera_transform(wb, {}, &t, not_finite));
   // A light the derivation does not know is no matrix at all.
   ASSERT_TRUE(korvi::raw::derive_camera_transform(wb, {{99, std::vector<float>(12, 0.5f)}}, &t));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(t.m[i], identity[i]) << i;
 }
 
 TEST(CameraTransform, near_clipped_even_highlights_blend_and_strong_colours_do_not) {

@@ -1,6 +1,7 @@
 // A raw file's whole road, decode to developed pixels, at neutral settings
 // against darktable and RawTherapee: size, orientation and the colour of
-// patches across the picture.
+// patches across the picture; real camera files through the document's
+// road (the develop in bands into 16-bit rows) against dcraw_emu too.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "raw/develop/developed_render.h"
 #include "raw/raw_engine.h"
 #include "raw/tests/support/develop_helpers.h"
 #include "raw/tests/support/dng_fixtures.h"
@@ -145,6 +147,69 @@ TEST(DevelopRoad, at_neutral_settings_darktable_and_rawtherapee_agree_on_size_or
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "neither darktable-cli nor rawtherapee-cli is installed";
+}
+
+// The document's road: full decode, the window's develop at rest in bands, 16-bit rows.
+bool korvi_document(const std::filesystem::path& file, Picture* out) {
+  KorviRawImage* raw = korvi_raw_decode(file.c_str(), 0);
+  if (!raw) return false;
+  const HeskImageRef image = HeskRawImageToSkImage(raw);
+  korvi_raw_free_image(raw);
+  if (!image) return false;
+  std::vector<std::uint16_t> rows(std::size_t(image->width()) * image->height() * 4);
+  // The camera-raw window at rest: highlights and colours preserved.
+  HeskAdjustValues rest;
+  rest.preserveColors = true;
+  rest = HeskResolveDevelopAnchors(image, rest, true);
+  if (!HeskRenderDeveloped(image, rest, true, {}, kHeskDevelopedInProfile, rows.data(), nullptr).empty()) return false;
+  out->width = image->width();
+  out->height = image->height();
+  out->rgb.resize(std::size_t(out->width) * out->height * 3);
+  for (std::size_t i = 0; i < std::size_t(out->width) * out->height; ++i)
+    for (int c = 0; c < 3; ++c) out->rgb[i * 3 + std::size_t(c)] = float(rows[i * 4 + std::size_t(c)]) / 65535.0f;
+  return true;
+}
+
+TEST(DevelopRoad, real_camera_files_become_documents_that_match_the_peers) {
+  const std::vector<std::filesystem::path> files = rawtest::real_camera_files();
+  if (files.empty()) GTEST_SKIP() << "no KORVI_RAW_SAMPLES folder of camera files";
+  int compared = 0;
+  for (const std::filesystem::path& file : files) {
+    if (!korvi_raw_can_decode(file.c_str())) continue;
+    SCOPED_TRACE(file.filename().string());
+    Picture ours;
+    ASSERT_TRUE(korvi_document(file, &ours));
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const rawtest::PeerDevelop& peer : rawtest::kPeerDevelops) {
+      bool ran = false;
+      std::string why;
+      const std::filesystem::path out = rawtest::peer_develop(peer, file, &ran, &why);
+      if (!ran) continue;
+      const std::string name = peer.program;
+      if (out.empty() && name == "darktable-cli" && extension != ".dng") {
+        std::printf("darktable-cli does not read %s\n", file.filename().c_str());
+        continue;
+      }
+      ASSERT_FALSE(out.empty()) << why;
+      Picture theirs;
+      ASSERT_TRUE(read_tiff(out, &theirs)) << name;
+      if (peer.linear)
+        for (float& v : theirs.rgb) v = float(rawtest::srgb_encode(std::min(std::max(double(v), 0.0), 1.0)));
+      EXPECT_EQ(theirs.width, ours.width) << name;
+      EXPECT_EQ(theirs.height, ours.height) << name;
+      double mean = 0, worst = 0;
+      compare_patches(ours, theirs, &mean, &worst);
+      std::printf("%s, %s: patch colour difference mean %.2f, largest %.2f (CIE76)\n", file.filename().c_str(),
+                  name.c_str(), mean, worst);
+      // RawTherapee's own demosaic and highlight handling differ most.
+      const bool rt = name == "rawtherapee-cli";
+      EXPECT_LT(mean, rt ? 2.5 : 2.0) << name;
+      EXPECT_LT(worst, rt ? 9.0 : 6.0) << name;
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "none of dcraw_emu, darktable-cli, rawtherapee-cli is installed";
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "platform/worker_pool.h"
 #include "raw/decode/raw_decode_pipeline.h"
 #include "raw/tests/support/dng_fixtures.h"
+#include "testing/oiio_images.h"
 #include "testing/programs.h"
 
 namespace {
@@ -489,6 +493,136 @@ TEST(KorviRaw, real_camera_files_decode_like_dcraw_emu) {
     }
     EXPECT_GT(rawtest::encoded_psnr(theirs, ours, 8, 0.9f), 25.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Linear sRGB of a peer's 16-bit TIFF; `encoded` when it carries the sRGB curve.
+bool read_peer_tiff(const std::filesystem::path& file, bool encoded, FloatPicture* out) {
+  korvi::testing::FloatImage image;
+  if (!korvi::testing::oiio_read(file, &image) || image.channels < 3) return false;
+  out->width = image.width;
+  out->height = image.height;
+  out->rgb.resize(std::size_t(image.width) * image.height * 3);
+  for (std::size_t i = 0; i < std::size_t(image.width) * image.height; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const double v = image.samples[i * std::size_t(image.channels) + std::size_t(c)];
+      out->rgb[i * 3 + std::size_t(c)] =
+          float(encoded ? (v < 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)) : v);
+    }
+  return true;
+}
+
+void linear_to_lab(const double rgb[3], double out[3]) {
+  auto f = [](double t) { return t >= 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  const double fx = f((0.4124564 * rgb[0] + 0.3575761 * rgb[1] + 0.1804375 * rgb[2]) / 0.95047);
+  const double fy = f(0.2126729 * rgb[0] + 0.7151522 * rgb[1] + 0.0721750 * rgb[2]);
+  const double fz = f((0.0193339 * rgb[0] + 0.1191920 * rgb[1] + 0.9503041 * rgb[2]) / 1.08883);
+  out[0] = 116 * fy - 16;
+  out[1] = 500 * (fx - fy);
+  out[2] = 200 * (fy - fz);
+}
+
+struct PatchAgreement {
+  int patches = 0;
+  double gain = 0, mean = 0, worst = 0;  // CIE76
+};
+
+// 10 x 10 patch means of two linear pictures of one size, patches with a
+// clipped or black pixel left out; the peer's exposure is matched by the
+// median luminance ratio first, so what remains is colour.
+PatchAgreement agree_in_patches(const FloatPicture& ours, const FloatPicture& peer) {
+  constexpr int kGrid = 10;
+  std::vector<std::array<double, 3>> a, b;
+  for (int py = 0; py < kGrid; ++py)
+    for (int px = 0; px < kGrid; ++px) {
+      std::array<double, 3> sa{}, sb{};
+      bool usable = true;
+      const int x0 = ours.width * px / kGrid, x1 = ours.width * (px + 1) / kGrid;
+      const int y0 = ours.height * py / kGrid, y1 = ours.height * (py + 1) / kGrid;
+      for (int y = y0; y < y1 && usable; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const float u = ours.at(x, y)[c], v = peer.at(x, y)[c];
+            usable = usable && u < 0.95f && v < 0.95f;
+            sa[std::size_t(c)] += u;
+            sb[std::size_t(c)] += v;
+          }
+      const double luminance = 0.2126729 * sb[0] + 0.7151522 * sb[1] + 0.0721750 * sb[2];
+      if (!usable || !(luminance > 0.01 * double(x1 - x0) * (y1 - y0))) continue;
+      a.push_back(sa);
+      b.push_back(sb);
+    }
+  PatchAgreement r;
+  r.patches = int(a.size());
+  if (a.empty()) return r;
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ratios.push_back((0.2126729 * b[i][0] + 0.7151522 * b[i][1] + 0.0721750 * b[i][2]) /
+                     std::max(1e-9, 0.2126729 * a[i][0] + 0.7151522 * a[i][1] + 0.0721750 * a[i][2]));
+  std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
+  r.gain = ratios[ratios.size() / 2];
+  const double count = double(ours.width / kGrid) * double(ours.height / kGrid);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    double la[3], lb[3], pa[3], pb[3];
+    for (int c = 0; c < 3; ++c) {
+      pa[c] = a[i][std::size_t(c)] * r.gain / count;
+      pb[c] = b[i][std::size_t(c)] / count;
+    }
+    linear_to_lab(pa, la);
+    linear_to_lab(pb, lb);
+    const double de = std::sqrt((la[0] - lb[0]) * (la[0] - lb[0]) + (la[1] - lb[1]) * (la[1] - lb[1]) +
+                                (la[2] - lb[2]) * (la[2] - lb[2]));
+    r.mean += de;
+    r.worst = std::max(r.worst, de);
+  }
+  r.mean /= double(a.size());
+  return r;
+}
+
+// The colour of real camera files, a camera without a colour matrix among
+// them: patches against dcraw_emu (linear sRGB), darktable (no tone
+// workflow) and RawTherapee (neutral), each at the camera's white balance.
+TEST(KorviRaw, real_camera_files_keep_their_colour_against_other_decoders) {
+  const std::vector<std::filesystem::path> files = rawtest::real_camera_files();
+  if (files.empty()) GTEST_SKIP() << "no KORVI_RAW_SAMPLES folder of camera files";
+  int compared = 0;
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.string());
+    if (!korvi_raw_can_decode(file.c_str())) continue;
+    RawImage full = decode(file, 0);
+    ASSERT_TRUE(full);
+    const FloatPicture ours = picture_of(*full);
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const rawtest::PeerDevelop& peer : rawtest::kPeerDevelops) {
+      bool ran = false;
+      std::string why;
+      const std::filesystem::path out = rawtest::peer_develop(peer, file, &ran, &why);
+      if (!ran) continue;
+      // darktable's decoder knows fewer cameras than LibRaw; every DNG it reads.
+      if (out.empty() && std::string(peer.program) == "darktable-cli" && extension != ".dng") {
+        std::printf("darktable-cli does not read %s\n", file.filename().c_str());
+        continue;
+      }
+      ASSERT_FALSE(out.empty()) << why;
+      FloatPicture theirs;
+      ASSERT_TRUE(read_peer_tiff(out, !peer.linear, &theirs)) << peer.program;
+      ASSERT_EQ(theirs.width, ours.width) << peer.program;
+      ASSERT_EQ(theirs.height, ours.height) << peer.program;
+      const PatchAgreement a = agree_in_patches(ours, theirs);
+      std::printf("%s, %s: %d patches, exposure %.3f, colour difference mean %.2f, largest %.2f (CIE76)\n",
+                  file.filename().c_str(), peer.program, a.patches, a.gain, a.mean, a.worst);
+      ASSERT_GT(a.patches, 20) << peer.program;
+      EXPECT_NEAR(a.gain, 1.0, 0.1) << peer.program;
+      EXPECT_LT(a.mean, 2.0) << peer.program;
+      EXPECT_LT(a.worst, 8.0) << peer.program;
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "none of dcraw_emu, darktable-cli, rawtherapee-cli is installed";
 }
 
 }  // namespace

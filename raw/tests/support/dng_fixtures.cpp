@@ -134,6 +134,41 @@ std::vector<std::filesystem::path> real_camera_files() {
   return files;
 }
 
+std::filesystem::path peer_develop(const PeerDevelop& peer, const std::filesystem::path& file, bool* ran,
+                                   std::string* why) {
+  static std::mutex lock;
+  static std::map<std::string, std::pair<std::filesystem::path, std::string>> made;
+  std::lock_guard hold(lock);
+  *ran = korvi::testing::program_on_path(peer.program);
+  if (!*ran) return {};
+  const std::string key = std::string(peer.program) + "|" + file.string();
+  if (auto it = made.find(key); it != made.end()) {
+    *why = it->second.second;
+    return it->second.first;
+  }
+  const std::filesystem::path dir = scratch_dir() / "peers" / std::to_string(made.size());
+  std::filesystem::create_directories(dir / "config");
+  const std::filesystem::path out = dir / "develop.tif";
+  std::vector<std::string> argv;
+  const std::string name = peer.program;
+  if (name == "dcraw_emu") {
+    argv = {"dcraw_emu", "-4", "-T", "-o", "1", "-W", "-g", "1", "1", "-Z", out.string(), file.string()};
+  } else if (name == "darktable-cli") {
+    argv = {"darktable-cli", file.string(), out.string(), "--core", "--library", ":memory:", "--configdir",
+            (dir / "config").string(), "--conf", "plugins/darkroom/workflow=none", "--conf",
+            "plugins/imageio/format/tiff/bpp=16"};
+  } else {
+    std::ofstream(dir / "neutral.pp3") << "[Version]\nAppVersion=5.9\nVersion=346\n";
+    argv = {"rawtherapee-cli", "-o", out.string(), "-p", (dir / "neutral.pp3").string(), "-b16", "-t", "-Y", "-c",
+            file.string()};
+  }
+  std::string error;
+  const bool ok = korvi::testing::run_program(argv, {}, &error) && std::filesystem::exists(out);
+  made[key] = {ok ? out : std::filesystem::path(), ok ? std::string() : name + " failed: " + error};
+  *why = made[key].second;
+  return made[key].first;
+}
+
 }  // namespace rawtest
 
 namespace rawtest {

@@ -46,6 +46,21 @@ void install_lens_database(const std::string& name, const std::string& xml);
 // build's KORVI_RAW_SAMPLES folder.
 std::vector<std::filesystem::path> real_camera_files();
 
+// Peers that develop a camera file at neutral settings into a 16-bit TIFF:
+// dcraw_emu (linear sRGB at the camera's white balance), darktable-cli
+// (no tone workflow) and rawtherapee-cli (its neutral values), both sRGB.
+struct PeerDevelop {
+  const char* program;
+  bool linear;  // the TIFF holds linear light
+};
+inline constexpr PeerDevelop kPeerDevelops[] = {{"dcraw_emu", true}, {"darktable-cli", false}, {"rawtherapee-cli", false}};
+
+// The peer's develop of `file`, made once per test program run and shared by
+// the tests that compare with it; empty with the reason when the peer ran
+// and failed (`ran` false when it is not installed).
+std::filesystem::path peer_develop(const PeerDevelop& peer, const std::filesystem::path& file, bool* ran,
+                                   std::string* why);
+
 }  // namespace rawtest
 
 namespace rawtest {

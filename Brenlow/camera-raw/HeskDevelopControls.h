@@ -1,0 +1,72 @@
+#pragma once
+
+// The develop values the camera-raw window edits and their undo: the 25
+// sliders (codes 80 to 104, each clamped to its row of the slider table),
+// the switches (107 preserve highlights, 108 preserve colours, 109 print
+// simulation, 110 CMYK simulation, 111 denoise) and the tone curve. A reset
+// of one control is one undo step "Reset"; Reset All is one step "Reset All"
+// holding the whole develop state, so one undo brings every value back.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace brenlow {
+
+inline constexpr int kHeskFirstSliderCode = 80;
+inline constexpr int kHeskSliders = 25;
+
+struct HeskDevelopState {
+  std::array<float, kHeskSliders> adjust{};
+  bool preserveHighlights = true;
+  bool preserveColors = true;
+  bool printSimulation = false;
+  bool cmykSimulation = false;
+  bool denoise = false;
+  std::vector<float> curve = {0, 0, 1, 1};  // pairs x, y in 0..1
+
+  bool operator==(const HeskDevelopState&) const = default;
+};
+
+class HeskDevelopControls {
+ public:
+  HeskDevelopControls();
+
+  const HeskDevelopState& state() const { return state_; }
+  // Sets one control without undo; codes it does not know change nothing.
+  void applyControl(int code, float value, bool flag);
+  // Whether the control differs from its value after a reset.
+  bool changed(int code) const;
+  // Resets one changed control as one undo step "Reset".
+  void resetControl(int code);
+  // Every develop value back to its default, as one undo step "Reset All".
+  void resetAllDevelop();
+  void setToneCurve(const std::vector<float>& xy);
+
+  std::vector<float> adjustmentValues() const;
+  // The first 25 finite entries, clamped; no undo.
+  void setAdjustmentValues(const std::vector<double>& values);
+
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+  std::string undoLabel() const { return undo_.empty() ? std::string() : undo_.back().label; }
+  void undo();
+  void redo();
+
+  // After every change: the view renders and tells its host.
+  std::function<void()> onChanged;
+
+ private:
+  struct Step {
+    std::string label;
+    HeskDevelopState before;
+  };
+  void record(const std::string& label);
+  void changedNow();
+
+  HeskDevelopState state_;
+  std::vector<Step> undo_, redo_;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,97 @@
+#pragma once
+
+// The camera-raw window: a modal dialog around the develop view, its tone
+// curve editor and a footer with Output ▸ Profile, Cancel (Escape) and the
+// confirm button (Return). Confirm asks the view for the full-resolution
+// develop behind the opening progress panel and hands it to the caller's
+// develop handler; Cancel, Escape or closing the window give the handler
+// one call without pixels, and a develop that lands after that is dropped.
+
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+
+namespace brenlow {
+
+class HeskCurveNanoVGView;
+class HeskScopeNanoVGView;
+class HeskZoriVedEditView;
+struct HeskDevelopedPixels;
+
+class WexoCameraRawWindowController : public QDialog {
+ public:
+  // Pixels null (and sizes 0) for a cancel, whose answer is ignored. True:
+  // the develop is accepted and the window closes; false: it stays open.
+  using DevelopHandler = std::function<bool(std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                                            std::int64_t width, std::int64_t height, std::int64_t rowBytes,
+                                            const std::vector<std::uint8_t>& icc)>;
+  // How the window gets its full-resolution develop; the view's by default.
+  using Developer = std::function<void(std::function<void(float)> progress,
+                                       std::function<void(HeskDevelopedPixels)> completion)>;
+
+  static bool isAvailable() { return true; }
+  static bool canDevelopURL(const std::filesystem::path& url);
+  // The window for `url`, not shown yet; null for an empty URL or no handler.
+  static WexoCameraRawWindowController* developURL(const std::filesystem::path& url, const std::string& confirmTitle,
+                                                   DevelopHandler handler, QWidget* parent = nullptr);
+  static void setOpeningProgress(double fraction, const std::string& status);
+  static void dismissOpeningProgress();
+
+  ~WexoCameraRawWindowController() override;
+
+  // Fills Output ▸ Profile with sRGB and the installed RGB profiles and
+  // starts on the one chosen last time; a summary for the log.
+  std::string offerColorProfilesForOpen();
+  void setKeepsOpeningProgressAfterConfirm(bool keep) { keepsOpeningProgress_ = keep; }
+  void setDeveloper(Developer developer) { developer_ = std::move(developer); }
+
+  void confirmDevelop();
+  void cancelDevelop();
+  bool developInFlight() const { return developInFlight_; }
+  bool developSettled() const { return developSettled_; }
+  HeskZoriVedEditView* editView() const { return editView_; }
+  HeskCurveNanoVGView* curveView() const { return curveView_; }
+  HeskScopeNanoVGView* scopeView() const { return scopeView_; }
+  QPushButton* doneButton() const { return doneButton_; }
+  QComboBox* profilePopup() const { return profiles_; }
+
+ protected:
+  void done(int result) override;
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  WexoCameraRawWindowController(const std::filesystem::path& url, const std::string& confirmTitle,
+                                DevelopHandler handler, QWidget* parent);
+  void developLanded(const HeskDevelopedPixels& developed, const std::vector<std::uint8_t>& icc);
+  void windowWillClose();
+  void layoutCurveOverlay();
+  void layoutScopeOverlay();
+  std::vector<std::uint8_t> takeOpenRoadProfileAssignment();
+  void rememberOpenRoadProfileChoice();
+
+  std::filesystem::path url_;
+  DevelopHandler developHandler_;
+  Developer developer_;
+  HeskZoriVedEditView* editView_ = nullptr;
+  HeskCurveNanoVGView* curveView_ = nullptr;
+  HeskScopeNanoVGView* scopeView_ = nullptr;
+  QComboBox* profiles_ = nullptr;
+  QPushButton* doneButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  bool developSettled_ = false;
+  bool developInFlight_ = false;
+  bool keepsOpeningProgress_ = false;
+  bool closed_ = false;
+  std::vector<std::string> profilePaths_;
+};
+
+}  // namespace brenlow

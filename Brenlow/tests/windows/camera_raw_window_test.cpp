@@ -1,0 +1,525 @@
+// The camera-raw window's develop road headless: the progress panel's
+// forward-only bar, a cancel while the develop runs (one call without
+// pixels, the late develop dropped), a refused develop that leaves the
+// window open and an accepted one; the curve editor's pointer rules; the
+// vectorscope's bitmap and targets.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
+#include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "raster-engine/document/divuz_document.h"
+#include "testing/programs.h"
+#include "testing/shared_fixtures.h"
+#include "platform/atomic_file.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(OpeningProgressPanel, the_bar_only_moves_forward_and_cancel_runs_once) {
+  ensure_qt_test_application();
+  WexoOpeningProgressPanel::setProgress(0.5, "before");
+  EXPECT_FALSE(WexoOpeningProgressPanel::shown());
+  int cancels = 0;
+  WexoOpeningProgressPanel::showForFilename("IMG_1.CR2", [&] {
+    ++cancels;
+    WexoOpeningProgressPanel::cancelPressed();  // pressed again while the block runs
+  });
+  EXPECT_EQ(WexoOpeningProgressPanel::title(), "Opening “IMG_1.CR2”…");
+  EXPECT_TRUE(WexoOpeningProgressPanel::cancelEnabled());
+  struct Step {
+    double fraction;
+    std::string status;
+    double bar;
+    std::string line;
+  };
+  const Step steps[] = {{0.72, "Preparing document…", 0.72, "Preparing document…"},
+                        {0.5, "Opening document…", 0.72, "Opening document…"},
+                        {-1, "", 0.72, "Opening document…"},
+                        {1.5, "", 1.0, "Opening document…"}};
+  for (const Step& s : steps) {
+    WexoOpeningProgressPanel::setProgress(s.fraction, s.status);
+    EXPECT_DOUBLE_EQ(WexoOpeningProgressPanel::progress(), s.bar) << s.fraction;
+    EXPECT_EQ(WexoOpeningProgressPanel::status(), s.line) << s.fraction;
+  }
+  WexoOpeningProgressPanel::cancelPressed();
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(WexoOpeningProgressPanel::shown());
+  WexoOpeningProgressPanel::showForFilename("x.dng", nullptr);
+  EXPECT_FALSE(WexoOpeningProgressPanel::cancelEnabled());
+  EXPECT_DOUBLE_EQ(WexoOpeningProgressPanel::progress(), 0.0);
+  WexoOpeningProgressPanel::dismiss();
+}
+
+struct Calls {
+  int with_pixels = 0, without = 0;
+  bool answer = true;
+};
+
+// A window over a file that is no camera file, with a develop the test
+// finishes by hand.
+WexoCameraRawWindowController* window_for(const std::filesystem::path& file, std::shared_ptr<Calls> calls,
+                                          std::function<void(HeskDevelopedPixels)>* finish) {
+  WexoCameraRawWindowController* window = WexoCameraRawWindowController::developURL(
+      file, "Open TIFF 16 bit",
+      [calls](std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::int64_t, std::int64_t, std::int64_t,
+              const std::vector<std::uint8_t>&) {
+        if (!pixels) {
+          ++calls->without;
+          return true;
+        }
+        ++calls->with_pixels;
+        return calls->answer;
+      });
+  window->setDeveloper([finish](std::function<void(float)>, std::function<void(HeskDevelopedPixels)> done) {
+    *finish = std::move(done);
+  });
+  return window;
+}
+
+HeskDevelopedPixels some_pixels() {
+  HeskDevelopedPixels p;
+  p.pixels = std::make_shared<std::vector<std::uint8_t>>(2 * 2 * 8, 0x40);
+  p.width = p.height = 2;
+  p.rowBytes = 16;
+  return p;
+}
+
+TEST(CameraRawWindow, cancel_mid_develop_calls_once_without_pixels_and_drops_the_late_develop) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  auto calls = std::make_shared<Calls>();
+  std::function<void(HeskDevelopedPixels)> finish;
+  EXPECT_EQ(WexoCameraRawWindowController::developURL({}, "", [](auto...) { return true; }), nullptr);
+  QPointer<WexoCameraRawWindowController> window = window_for(dir / "shot.dng", calls, &finish);
+  window->show();
+  window->confirmDevelop();
+  ASSERT_TRUE(finish);
+  EXPECT_TRUE(window->developInFlight());
+  EXPECT_TRUE(WexoOpeningProgressPanel::shown());
+  window->confirmDevelop();  // a second confirm while developing does nothing
+  WexoOpeningProgressPanel::cancelPressed();
+  EXPECT_EQ(calls->without, 1);
+  EXPECT_FALSE(WexoOpeningProgressPanel::shown());
+  run_events_until([&] { return !window; }, 2s);
+  EXPECT_FALSE(window);
+  // The view is gone with the window; a develop that still lands reaches no one.
+  EXPECT_EQ(calls->with_pixels, 0);
+  EXPECT_EQ(calls->without, 1);
+}
+
+TEST(CameraRawWindow, the_chosen_output_profile_tags_the_develop_and_is_remembered) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  std::filesystem::create_directories(dir / "data/icc");
+  std::filesystem::copy_file("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc",
+                             dir / "data/icc/wide.icc");
+  std::ofstream(dir / "data/icc/notes.icc") << std::string(200, 'x');  // not a profile
+  const char* had = std::getenv("XDG_DATA_HOME");
+  const std::string kept = had ? had : "";
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  platform::UserDefaults::shared().remove("WexoCameraRawOpenProfile");
+  std::vector<std::uint8_t> tagged;
+  std::function<void(HeskDevelopedPixels)> finish;
+  auto open_window = [&] {
+    WexoCameraRawWindowController* window = WexoCameraRawWindowController::developURL(
+        dir / "shot.dng", "Open TIFF 16 bit",
+        [&](std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::int64_t, std::int64_t, std::int64_t,
+            const std::vector<std::uint8_t>& icc) {
+          if (pixels) tagged = icc;
+          return true;
+        });
+    window->setDeveloper([&](std::function<void(float)>, std::function<void(HeskDevelopedPixels)> done) {
+      finish = std::move(done);
+    });
+    return QPointer<WexoCameraRawWindowController>(window);
+  };
+  QPointer<WexoCameraRawWindowController> window = open_window();
+  const std::string summary = window->offerColorProfilesForOpen();
+  EXPECT_NE(summary.find("1 user), starting on “sRGB (default)”"), std::string::npos) << summary;
+  QComboBox* popup = window->profilePopup();
+  const int at = popup->count() - 1;
+  ASSERT_GT(at, 1);
+  const std::string name = popup->itemText(at).toStdString();
+  popup->setCurrentIndex(at);
+  EXPECT_EQ(platform::UserDefaults::shared().get_string("WexoCameraRawOpenProfile", ""), name);
+  window->confirmDevelop();
+  ASSERT_TRUE(finish);
+  HeskDevelopedPixels developed = some_pixels();
+  developed.icc = {9, 9, 9};  // the develop's own profile, replaced by the chosen one
+  finish(developed);
+  std::vector<std::uint8_t> wide;
+  ASSERT_TRUE(platform::read_file(dir / "data/icc/wide.icc", &wide));
+  EXPECT_EQ(tagged, wide);
+  run_events_until([&] { return !window; }, 2s);
+  // The next window starts on it; the default entry forgets it.
+  window = open_window();
+  EXPECT_NE(window->offerColorProfilesForOpen().find("starting on “" + name + "”"), std::string::npos);
+  window->profilePopup()->setCurrentIndex(0);
+  EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoCameraRawOpenProfile"));
+  window->close();
+  run_events_until([&] { return !window; }, 2s);
+  if (had) setenv("XDG_DATA_HOME", kept.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CameraRawWindow, a_refused_develop_keeps_the_window_and_an_accepted_one_closes_it) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  auto calls = std::make_shared<Calls>();
+  calls->answer = false;
+  std::function<void(HeskDevelopedPixels)> finish;
+  QPointer<WexoCameraRawWindowController> window = window_for(dir / "shot.dng", calls, &finish);
+  window->show();
+  window->confirmDevelop();
+  finish(some_pixels());
+  EXPECT_EQ(calls->with_pixels, 1);
+  EXPECT_TRUE(window && window->isVisible());
+  EXPECT_TRUE(window->doneButton()->isEnabled());
+  EXPECT_FALSE(window->developSettled());
+  calls->answer = true;
+  finish = nullptr;
+  window->confirmDevelop();
+  ASSERT_TRUE(finish);
+  finish(some_pixels());
+  EXPECT_EQ(calls->with_pixels, 2);
+  run_events_until([&] { return !window; }, 2s);
+  EXPECT_FALSE(window);
+  EXPECT_EQ(calls->without, 0);  // accepted: no cancel call at the close
+}
+
+// A 100 x 100 editor: point (x, y) sits at (100 x, 100 (1 - y)).
+struct CurveEditor {
+  HeskCurveNanoVGView view;
+  std::vector<std::pair<std::vector<float>, bool>> changes;
+  CurveEditor() {
+    view.resize(100, 100);
+    view.onChanged = [this](const std::vector<float>& xy, bool final) { changes.emplace_back(xy, final); };
+  }
+};
+
+TEST(CurveEditor, points_are_set_within_their_limits) {
+  ensure_qt_test_application();
+  CurveEditor e;
+  EXPECT_EQ(e.view.curvePoints(), (std::vector<float>{0, 0, 0.5f, 0.5f, 1, 1}));
+  std::vector<float> twenty;
+  for (int i = 0; i < 20; ++i) twenty.insert(twenty.end(), {i / 19.0f, 2.0f});
+  e.view.setCurvePoints(twenty);
+  EXPECT_EQ(e.view.pointCount(), 16);
+  EXPECT_EQ(e.view.curvePoints()[1], 1.0f);
+  e.view.setCurvePoints({0.5f, 0, 0.51f, 1});
+  EXPECT_EQ(e.view.curvePoints(), (std::vector<float>{0, 0, 1, 1}));
+  e.view.setCurvePoints({0.3f, 0.3f});
+  EXPECT_EQ(e.view.pointCount(), 2);
+  EXPECT_TRUE(e.changes.empty());
+}
+
+TEST(CurveEditor, clicks_grab_insert_and_delete_as_the_pointer_says) {
+  ensure_qt_test_application();
+  {
+    CurveEditor e;  // a double click on an end point grabs it
+    e.view.pressAt({0, 100}, 2, false);
+    EXPECT_EQ(e.view.pointCount(), 3);
+    EXPECT_EQ(e.view.dragPoint(), 0);
+    e.view.release();
+    ASSERT_FALSE(e.changes.empty());
+    EXPECT_TRUE(e.changes.back().second);
+  }
+  {
+    CurveEditor e;  // a click 10 pt right of a point's column grabs it
+    e.view.pressAt({60, 90}, 1, false);
+    EXPECT_EQ(e.view.pointCount(), 3);
+    EXPECT_EQ(e.view.dragPoint(), 1);
+    EXPECT_FLOAT_EQ(e.view.curvePoints()[2], 0.6f);
+  }
+  {
+    CurveEditor e;  // free space inserts, without a final change
+    e.view.pressAt({25, 20}, 1, false);
+    EXPECT_EQ(e.view.pointCount(), 4);
+    EXPECT_EQ(e.view.dragPoint(), 1);
+    ASSERT_EQ(e.changes.size(), 1u);
+    EXPECT_FALSE(e.changes[0].second);
+    e.view.release();
+    // A double click on the inner point deletes it; Alt resets.
+    e.view.pressAt({25, 20}, 2, false);
+    EXPECT_EQ(e.view.pointCount(), 3);
+    e.view.setCurvePoints({0, 0, 0.2f, 0.7f, 1, 1});
+    e.view.pressAt({80, 80}, 2, true);
+    EXPECT_EQ(e.view.curvePoints(), (std::vector<float>{0, 0, 0.5f, 0.5f, 1, 1}));
+    EXPECT_TRUE(e.changes.back().second);
+  }
+  {
+    CurveEditor e;  // sixteen points: free space changes nothing
+    std::vector<float> full;
+    for (int i = 0; i < 16; ++i) full.insert(full.end(), {i / 15.0f, i / 15.0f});
+    e.view.setCurvePoints(full);
+    e.view.pressAt({3, 10}, 1, false);
+    e.view.pressAt({50, 10}, 1, false);  // in a column: grabbed, not inserted
+    EXPECT_EQ(e.view.pointCount(), 16);
+  }
+  {
+    CurveEditor e;  // right clicks spare the ends and a two-point curve
+    e.view.rightPressAt({0, 50});
+    e.view.rightPressAt({100, 50});
+    EXPECT_EQ(e.view.pointCount(), 3);
+    e.view.rightPressAt({55, 50});
+    EXPECT_EQ(e.view.pointCount(), 2);
+    e.view.rightPressAt({50, 50});
+    EXPECT_EQ(e.view.pointCount(), 2);
+  }
+  {
+    CurveEditor e;  // mouse up without a drag sends nothing
+    e.view.release();
+    EXPECT_TRUE(e.changes.empty());
+  }
+}
+
+TEST(CurveEditor, a_dragged_point_keeps_the_order_and_its_distance) {
+  ensure_qt_test_application();
+  struct Case {
+    std::vector<float> start;
+    int grab;
+    double to_x;
+    std::vector<float> end;
+    int index;
+  };
+  const Case cases[] = {
+      {{0, 0, 0.3f, 0.3f, 0.6f, 0.6f}, 1, 80, {0, 0, 0.6f, 0.6f, 0.8f, 0.3f}, 2},
+      {{0, 0, 0.3f, 0.3f, 0.6f, 0.6f}, 1, 60, {0, 0, 0.598f, 0.3f, 0.6f, 0.6f}, 1},
+      {{0, 0, 0.5f, 0.5f, 1, 1}, 2, 20, {0, 0, 0.2f, 0, 0.5f, 0.5f}, 1},
+  };
+  for (const Case& c : cases) {
+    CurveEditor e;
+    e.view.setCurvePoints(c.start);
+    const float gx = c.start[std::size_t(c.grab) * 2], gy = c.start[std::size_t(c.grab) * 2 + 1];
+    e.view.pressAt({gx * 100.0, (1 - gy) * 100.0}, 1, false);
+    ASSERT_EQ(e.view.dragPoint(), c.grab);
+    const double to_y = c.index == 1 && c.grab == 2 ? 100.0 : (1 - gy) * 100.0;
+    e.view.dragTo({c.to_x, to_y});
+    EXPECT_EQ(e.view.dragPoint(), c.index) << c.to_x;
+    const std::vector<float> got = e.view.curvePoints();
+    ASSERT_EQ(got.size(), c.end.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.end[i], 1e-5) << c.to_x << " " << i;
+    e.view.release();
+    EXPECT_TRUE(e.changes.back().second);
+  }
+}
+
+TEST(Vectorscope, colour_bars_peak_on_the_targets_and_a_new_size_makes_a_new_image) {
+  ensure_qt_test_application();
+  // Six bars of the full-strength colours in the targets' order.
+  const float bars[6][3] = {{1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}};
+  std::vector<std::uint16_t> halves;
+  for (int y = 0; y < 4; ++y)
+    for (const auto& bar : bars)
+      for (int x = 0; x < 10; ++x)
+        for (float c : {bar[0], bar[1], bar[2], 1.0f}) halves.push_back(c == 1.0f ? 0x3C00 : 0x0000);
+  const std::vector<std::uint8_t> bitmap = hesk_chroma_histogram(halves, 60, 4);
+  ASSERT_EQ(bitmap.size(), 256u * 256u * 4u);
+  for (const HeskScopeTarget& t : kHeskScopeTargets) {
+    const int cx = int(std::floor((t.u + 1) * 0.5 * 256)), cy = int(std::floor((1 - t.v) * 0.5 * 256));
+    int lit = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) lit = std::max<int>(lit, bitmap[((cy + dy) * 256 + cx + dx) * 4 + 1]);
+    EXPECT_EQ(lit, 235) << t.letter;  // every bar is one full peak
+  }
+  EXPECT_EQ(bitmap[(128 * 256 + 128) * 4 + 1], 0);  // nothing grey
+  HeskScopeNanoVGView scope;
+  scope.updateHistogram(bitmap.data(), 256, 256);
+  EXPECT_EQ(scope.histogramImage().size(), QSize(256, 256));
+  const std::vector<std::uint8_t> small(64 * 64 * 4, 200);
+  scope.updateHistogram(small.data(), 64, 64);
+  EXPECT_EQ(scope.histogramImage().size(), QSize(64, 64));
+  EXPECT_EQ(scope.histogramImage().pixelColor(10, 10).green(), 200);
+  scope.updateHistogram(nullptr, 0, 0);
+  EXPECT_TRUE(scope.histogramImage().isNull());
+  EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(60, 40), 15);
+  EXPECT_DOUBLE_EQ(HeskScopeNanoVGView::radiusFor(10, 10), 4);
+}
+
+TEST(DevelopControls, values_are_clamped_and_resets_are_undone_in_one_step) {
+  HeskDevelopControls c;
+  int changes = 0;
+  c.onChanged = [&] { ++changes; };
+  c.applyControl(93, 0.0f, false);  // Radius
+  EXPECT_FLOAT_EQ(c.state().adjust[13], 0.5f);
+  c.applyControl(112, 1.0f, true);  // not a control of these values
+  EXPECT_EQ(changes, 1);
+  c.applyControl(80, 0.00005f, false);
+  c.resetControl(80);
+  EXPECT_FALSE(c.canUndo());
+  c.applyControl(80, 0.0002f, false);
+  c.resetControl(80);
+  EXPECT_EQ(c.undoLabel(), "Reset");
+  EXPECT_FLOAT_EQ(c.state().adjust[0], 0.0f);
+  c.undo();
+  EXPECT_FLOAT_EQ(c.state().adjust[0], 0.0002f);
+  c.resetControl(107);  // preserve highlights is on already: no step
+  EXPECT_FALSE(c.canUndo());
+  std::vector<double> thirty(30, 1.0);
+  thirty[3] = std::nan("");
+  c.setAdjustmentValues(thirty);
+  EXPECT_FLOAT_EQ(c.state().adjust[1], 1.0f);
+  EXPECT_FLOAT_EQ(c.state().adjust[3], 0.0f);  // Contrast left alone
+  EXPECT_EQ(c.adjustmentValues().size(), 25u);
+}
+
+TEST(DevelopControls, reset_all_is_one_undo_step_holding_the_whole_develop) {
+  HeskDevelopControls c;
+  c.applyControl(80, 1.5f, false);
+  c.applyControl(83, 40.0f, false);
+  c.applyControl(108, 0, false);
+  c.applyControl(109, 0, true);
+  c.setToneCurve({0, 0, 0.4f, 0.6f, 1, 1});
+  const HeskDevelopState edited = c.state();
+  c.resetAllDevelop();
+  EXPECT_EQ(c.undoLabel(), "Reset All");
+  EXPECT_EQ(c.state(), HeskDevelopState{HeskDevelopControls().state()});
+  EXPECT_EQ(c.state().curve, (std::vector<float>{0, 0, 1, 1}));
+  c.undo();
+  EXPECT_EQ(c.state(), edited);
+  EXPECT_FALSE(c.canUndo());
+  c.redo();
+  EXPECT_EQ(c.state(), HeskDevelopControls().state());
+  // Nothing to reset: no step.
+  c.resetAllDevelop();
+  EXPECT_EQ(c.undoLabel(), "Reset All");
+  c.undo();
+  EXPECT_FALSE(c.canUndo());
+}
+
+// A DNG shot from a photograph, made once per run.
+std::filesystem::path shot_dng(std::string* why) {
+  const std::filesystem::path photo = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
+  if (!std::filesystem::exists(photo)) {
+    *why = "the photographs of python3-skimage are not installed";
+    return {};
+  }
+  const std::filesystem::path folder = korvi::testing::shared_fixture_folder("camera_raw_window", "1");
+  const std::filesystem::path file = folder / "shot.dng";
+  const bool ok = korvi::testing::make_fixture_once(
+      folder, "shot",
+      [&](std::string* reason) {
+        return korvi::testing::run_program({"/usr/bin/python3", std::string(KORVI_SOURCE_DIR) + "/raw/tests/tools/make_dng.py",
+                                            photo.string(), file.string(), "--scale", "2", "--preview"},
+                                           {}, reason);
+      },
+      why);
+  return ok ? file : std::filesystem::path();
+}
+
+std::pair<int, int> decoder_road_size(const std::filesystem::path& file) {
+  auto model = skiabridge::WexoDivuzModel::create();
+  std::string bytes, error;
+  std::ifstream in(file, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  EXPECT_TRUE(model->cameraRaw().openCameraRawData(bytes, file, &error)) << error;
+  const photodoc::DivuzDocument* d = model->document();
+  return d ? std::make_pair(int(d->width), int(d->height)) : std::make_pair(0, 0);
+}
+
+std::pair<int, int> window_road_size(const std::filesystem::path& file) {
+  HeskZoriVedEditView view(file);
+  bool done = false;
+  std::pair<int, int> size{0, 0};
+  float last = 0;
+  view.developedPixelsWithProgress([&](float f) { last = std::max(last, f); },
+                                   [&](HeskDevelopedPixels p) {
+                                     done = true;
+                                     if (p.pixels) size = {p.width, p.height};
+                                     EXPECT_FALSE(p.icc.empty());
+                                   });
+  EXPECT_TRUE(run_events_until([&] { return done; }, 60s));
+  EXPECT_FLOAT_EQ(last, 1.0f);
+  return size;
+}
+
+TEST(CameraRawWindow, exiftool_sidecars_and_embedded_xmp_drive_both_roads_alike) {
+  ensure_qt_test_application();
+  if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  std::string why;
+  const std::filesystem::path shot = shot_dng(&why);
+  if (shot.empty()) GTEST_SKIP() << why;
+  korvi::testing::TempDir dir;
+  const std::pair<int, int> plain = decoder_road_size(shot);
+  ASSERT_GT(plain.first, 0);
+  const std::vector<std::string> settings = {"-XMP-tiff:Orientation#=6",   "-XMP-crs:HasCrop=True",
+                                             "-XMP-crs:CropTop=0.25",      "-XMP-crs:CropLeft=0.1",
+                                             "-XMP-crs:CropBottom=0.75",   "-XMP-crs:CropRight=0.6",
+                                             "-XMP-crs:CropAngle=0"};
+  // Beside the file, as the raw file's full name with .xmp.
+  const std::filesystem::path beside = dir / "beside.dng";
+  std::filesystem::copy_file(shot, beside);
+  std::vector<std::string> argv = {"exiftool", "-q", "-o", beside.string() + ".xmp"};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+  // Inside the file itself.
+  const std::filesystem::path inside = dir / "inside.dng";
+  std::filesystem::copy_file(shot, inside);
+  argv = {"exiftool", "-q", "-overwrite_original"};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  argv.push_back(inside.string());
+  ASSERT_TRUE(korvi::testing::run_program(argv, {}, &why)) << why;
+
+  // Turned a quarter, then the middle half of the height and the second
+  // fifth to the sixth tenth of the width kept.
+  const int turned_w = plain.second, turned_h = plain.first;
+  const std::pair<int, int> cropped{int(0.6 * turned_w) - int(0.1 * turned_w),
+                                    int(0.75 * turned_h) - int(0.25 * turned_h)};
+  for (const std::filesystem::path& file : {beside, inside}) {
+    SCOPED_TRACE(file.filename().string());
+    std::filesystem::path sidecar;
+    ASSERT_TRUE(skiabridge::CameraRawDocuments::developStateXMPForURL(file, &sidecar));
+    EXPECT_EQ(sidecar.empty(), file == inside);
+    EXPECT_EQ(skiabridge::CameraRawDocuments::xmpOrientationResidualForURL(file), 6);
+    EXPECT_EQ(decoder_road_size(file), cropped);
+    const std::pair<int, int> developed = window_road_size(file);
+    EXPECT_NEAR(developed.first, cropped.first, 1);
+    EXPECT_NEAR(developed.second, cropped.second, 1);
+  }
+}
+
+TEST(CameraRawWindow, the_develop_view_drops_previews_a_newer_request_overtook) {
+  ensure_qt_test_application();
+  std::string why;
+  const std::filesystem::path shot = shot_dng(&why);
+  if (shot.empty()) GTEST_SKIP() << why;
+  HeskZoriVedEditView view(shot);
+  EXPECT_EQ(view.status(), "Opening…");
+  int delivered = 0;
+  view.onScopeHistogram = [&](const std::vector<std::uint8_t>& bitmap, int count) {
+    ++delivered;
+    EXPECT_EQ(count, 256);
+    EXPECT_EQ(bitmap.size(), 256u * 256u * 4u);
+  };
+  // The quick decode, then the full one.
+  EXPECT_TRUE(run_events_until([&] { return view.haveFullRes() && view.status().empty() && delivered > 0; }, 60s));
+  run_events_for(300ms);
+  EXPECT_GT(view.cameraLine().size(), 2u) << view.cameraLine();
+  // Five edits in a row: the develops they overtook never show.
+  delivered = 0;
+  for (int i = 1; i <= 5; ++i) view.setToneCurvePoints({0, 0, 0.5f, 0.5f + 0.05f * float(i), 1, 1}, i < 5);
+  EXPECT_TRUE(run_events_until([&] { return delivered > 0; }, 30s));
+  run_events_for(500ms);
+  EXPECT_EQ(delivered, 1);
+  EXPECT_FLOAT_EQ(view.toneCurvePoints()[3], 0.75f);
+}
+
+}  // namespace
+}  // namespace brenlow
