@@ -11,6 +11,7 @@
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/objects/blends.h"
 #include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/distortions.h"
 #include "vector-engine/objects/expand.h"
 #include "vector-engine/objects/outline_stroke.h"
 #include "vector-engine/objects/scissors.h"
@@ -55,6 +56,11 @@ TEST(ObjectCommandsUndo, each_command_undoes_and_redoes_byte_for_byte) {
       {"Make Blend", [&](Scene& s) { return blend_make(s, {id_of(s, "r"), id_of(s, "c")}, ids(s), 3).ok; }},
       {"Blend Options", [&](Scene& s) { return blend_set_steps(s, {id_of(s, "b")}, ids(s), 5).ok; }},
       {"Release Blend", [](Scene& s) { return blend_release(s, {id_of(s, "b")}).ok; }},
+      {"Punk & Bloat", [](Scene& s) { return punk_bloat_selection(s, {id_of(s, "layer")}, 40).ok; }},
+      {"Twirl", [](Scene& s) { return twirl_selection(s, {id_of(s, "r"), id_of(s, "c")}, 90).ok; }},
+      {"Free Distort", [](Scene& s) { return free_distort_selection(s, {id_of(s, "r")}, {0.1, 0, 0, 0.2, 0, 0, 0, 0}).ok; }},
+      {"Zig Zag", [](Scene& s) { return zigzag_selection(s, {id_of(s, "p")}, 2, 3, true).ok; }},
+      {"Scribble and Tweak", [](Scene& s) { return tweak_selection(s, {id_of(s, "layer")}, {2, 2, true, true, true, 5}).ok; }},
   };
   for (const auto& [label, run] : commands) {
     Scene scene(parse_svg(kDocument));
