@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/effects/document_order.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_path_text.h"
@@ -64,22 +65,46 @@ DistortResult rewrite_selection_paths(Scene& scene, const std::vector<std::uint6
   }
   if (targets.empty()) return result;
 
-  Transaction tx = scene.begin(label);
-  std::vector<std::uint64_t> selection;
+  // Outlines are read here, rewritten and written as text on the worker pool,
+  // then put into the document on this thread.
+  struct Job {
+    std::uint64_t id = 0;
+    bool is_path = false;
+    PathData source;
+    std::string d;
+  };
+  std::vector<Job> jobs;
+  jobs.reserve(targets.size());
   for (std::uint64_t id : targets) {
     const Node* node = scene.find(id);
     if (node == nullptr || node->type != NodeType::element) continue;
-    const bool is_path = local_name(node->tag) == "path";
-    const PathData source = is_path ? parse_path_data(node->attr("d")) : framed_shape_path(scene, *node);
-    const PathData rewritten = source.segments.empty() ? PathData{} : rewrite(source);
-    const std::string d = rewritten.segments.empty() ? std::string() : path_data_text(rewritten);
-    if (d.empty()) {
+    Job job{id, local_name(node->tag) == "path", {}, {}};
+    job.source = job.is_path ? parse_path_data(node->attr("d")) : framed_shape_path(scene, *node);
+    jobs.push_back(std::move(job));
+  }
+  platform::parallel_for(0, static_cast<int>(jobs.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      Job& job = jobs[static_cast<std::size_t>(i)];
+      if (job.source.segments.empty()) continue;
+      const PathData rewritten = rewrite(job.source);
+      if (!rewritten.segments.empty()) job.d = path_data_text(rewritten);
+      job.source = {};
+    }
+  });
+
+  Transaction tx = scene.begin(label);
+  std::vector<std::uint64_t> selection;
+  for (Job& job : jobs) {
+    const std::uint64_t id = job.id;
+    const Node* node = scene.find(id);
+    if (node == nullptr) continue;
+    if (job.d.empty()) {
       selection.push_back(id);
       ++result.skipped;
       continue;
     }
-    if (is_path) {
-      tx.set_attr(id, "d", d);
+    if (job.is_path) {
+      tx.set_attr(id, "d", job.d);
       selection.push_back(id);
       ++result.changed;
       continue;
@@ -90,7 +115,7 @@ DistortResult rewrite_selection_paths(Scene& scene, const std::vector<std::uint6
       selection.push_back(id);
       continue;
     }
-    Node path = replacement_path(*node, d);
+    Node path = replacement_path(*node, job.d);
     const std::uint64_t inserted = tx.insert(parent, index, std::move(path));
     tx.remove(id);
     selection.push_back(inserted);

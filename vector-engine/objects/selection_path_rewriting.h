@@ -23,7 +23,9 @@ struct DistortResult {
   std::vector<std::uint64_t> selection;  // after the command, in document order; only when ok
 };
 
-// An empty result from `rewrite` leaves that element alone.
+// An empty result from `rewrite` leaves that element alone. It runs on the
+// worker pool, several outlines at once, before the document is edited: it
+// must not touch the scene.
 using PathRewrite = std::function<PathData(const PathData&)>;
 
 // Ids of the path, rect, circle, ellipse, line, polyline and polygon elements
