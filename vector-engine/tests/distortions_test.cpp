@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/atomic_file.h"
+#include "vector-engine/geometry/element_references.h"
 #include "vector-engine/tests/scene_fixture.h"
 
 namespace svgscene {
@@ -95,6 +97,26 @@ TEST(Distortions, each_shape_uses_its_own_box_and_tweak_moves_twins_alike) {
   ASSERT_TRUE(tweak_selection(twins.scene, {twins.id("b"), twins.id("a")}, {3, 3, true, false, false, 11}).ok);
   EXPECT_NE(twins.attr("a", "d"), "M0,0L10,0L10,10Z");
   EXPECT_EQ(twins.attr("a", "d"), twins.attr("b", "d")) << "the generator starts again for every element";
+}
+
+TEST(Distortions, rewrite_a_drawing_inkscape_saved) {
+  std::string text, error;
+  ASSERT_TRUE(platform::read_file(std::string(KORVI_TEST_DATA_DIR) + "/inkscape_drawing.svg", &text, &error)) << error;
+  Scene scene(parse_svg(text));
+  const Node* layer = find_element_by_id(scene.root, "layer1");
+  ASSERT_NE(layer, nullptr);
+  const std::string star = find_element_by_id(scene.root, "path1036")->attr("d");
+  const DistortResult r = twirl_selection(scene, {layer->id}, 45);
+  ASSERT_TRUE(r.ok);
+  EXPECT_GE(r.changed, 2);
+  const Node* rect = find_element_by_id(scene.root, "rect234");
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->tag, "path");
+  EXPECT_EQ(rect->attr("style"), "fill:url(#radialGradient1046);fill-opacity:1;stroke:#000000;stroke-width:0.264583");
+  EXPECT_EQ(rect->find_attr("rx"), nullptr);
+  EXPECT_NE(find_element_by_id(scene.root, "path1036")->attr("d"), star);
+  scene.undo();
+  EXPECT_EQ(scene.to_xml(), text);
 }
 
 }  // namespace
