@@ -3,7 +3,9 @@
 // that read document data run over its first elements: the swatch library
 // and tombs, the swatch sync, the selection record, stacking, alignment,
 // grouping and ungrouping, the path effects, compound paths, masks, the
-// eraser, recolouring, symbols, path conversions, outlines and blends.
+// eraser, recolouring, symbols, path conversions, outlines, blends, the
+// distortions, Expand Appearance, Flatten Transparency, Object Mosaic and
+// crop marks.
 // Undoing every step must give back the document the conformance pass left.
 
 #include <cstdint>
@@ -26,7 +28,12 @@
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/objects/blends.h"
 #include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/crop_marks.h"
+#include "vector-engine/objects/distortions.h"
 #include "vector-engine/objects/expand.h"
+#include "vector-engine/objects/expand_appearance.h"
+#include "vector-engine/objects/flatten_transparency.h"
+#include "vector-engine/objects/object_mosaic.h"
 #include "vector-engine/objects/clipping_masks.h"
 #include "vector-engine/objects/compound_paths.h"
 #include "vector-engine/objects/grouping.h"
@@ -119,6 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   svgscene::convert_to_path(scene, live(scene, ids), new_ids());
   const svgscene::SymbolCreateResult symbol = svgscene::symbol_create(scene, live(scene, ids), "fuzz_symbol", "fuzz_use", "");
   if (symbol.ok) svgscene::break_link_to_symbol(scene, {symbol.instance});
+  svgscene::expand_appearance(scene, live(scene, ids), new_ids());
+  svgscene::flatten_transparency(scene, live(scene, ids), "#808080");
+  svgscene::punk_bloat_selection(scene, live(scene, ids), 60);
+  svgscene::twirl_selection(scene, live(scene, ids), 120);
+  svgscene::free_distort_selection(scene, live(scene, ids), {0.1, 0.2, -0.1, 0, 0.3, 0.1, 0, -0.2});
+  svgscene::zigzag_selection(scene, live(scene, ids), 3, 4, true);
+  svgscene::tweak_selection(scene, live(scene, ids), {4, 4, true, true, true, 9});
+  for (std::uint64_t id : live(scene, ids)) {
+    if (!svgscene::mosaic_size(scene, id)) continue;
+    svgscene::object_mosaic(scene, id, {3, 2, 1, 1, true}, std::vector<std::string>(6, "#123456"), new_ids());
+    break;
+  }
+  if (svgscene::crop_marks_make(scene, {0, 0, 50, 40}, new_ids()).ok) svgscene::crop_marks_release(scene);
 
   while (scene.position > 0) scene.undo();
   if (scene.to_xml() != conformed) std::abort();

@@ -11,7 +11,12 @@
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/objects/blends.h"
 #include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/crop_marks.h"
+#include "vector-engine/objects/distortions.h"
 #include "vector-engine/objects/expand.h"
+#include "vector-engine/objects/expand_appearance.h"
+#include "vector-engine/objects/flatten_transparency.h"
+#include "vector-engine/objects/object_mosaic.h"
 #include "vector-engine/objects/outline_stroke.h"
 #include "vector-engine/objects/scissors.h"
 #include "vector-engine/objects/symbols.h"
@@ -21,14 +26,17 @@ namespace svgscene {
 namespace {
 
 constexpr const char* kDocument = R"~(<svg xmlns="http://www.w3.org/2000/svg">
-  <defs><symbol id="sym" viewBox="0 0 10 10"><title>S</title><rect width="10" height="10"/></symbol></defs>
+  <defs><filter id="ds"><feDropShadow dx="2" dy="3" stdDeviation="1" flood-color="#333"/></filter><symbol id="sym" viewBox="0 0 10 10"><title>S</title><rect width="10" height="10"/></symbol></defs>
   <g id="layer">
     <rect id="r" x="1" y="2" width="30" height="20" rx="3" fill="red" stroke="#00f" se:fill-swatch="sw"/>
     <polyline id="p" points="0,0 10,5 20,0" fill="none" stroke="black" stroke-width="2"/>
     <circle id="c" cx="40" cy="40" r="5" style="fill:#123456;stroke:#654321;opacity:0.5"/>
     <use id="u" href="#sym" x="3" y="4" width="20" height="20"/>
+    <ellipse id="sh" cx="60" cy="10" rx="6" ry="4" fill="#0a0" filter="url(#ds)"/>
+    <image id="img" href="a.png" x="0" y="50" width="40" height="20"/>
     <g id="b" data-wexo-blendobj="1" data-wexo-blendobj-steps="2"><rect width="2" height="2"/><rect x="10" width="2" height="2"/></g>
   </g>
+  <g data-wexo-crop-marks="1"><line x1="-21" y1="0" x2="-3" y2="0" stroke="#000000"/></g>
 </svg>)~";
 
 std::uint64_t id_of(const Scene& scene, const char* id) {
@@ -55,6 +63,18 @@ TEST(ObjectCommandsUndo, each_command_undoes_and_redoes_byte_for_byte) {
       {"Make Blend", [&](Scene& s) { return blend_make(s, {id_of(s, "r"), id_of(s, "c")}, ids(s), 3).ok; }},
       {"Blend Options", [&](Scene& s) { return blend_set_steps(s, {id_of(s, "b")}, ids(s), 5).ok; }},
       {"Release Blend", [](Scene& s) { return blend_release(s, {id_of(s, "b")}).ok; }},
+      {"Expand Appearance", [&](Scene& s) { return expand_appearance(s, {id_of(s, "sh")}, ids(s)).ok; }},
+      {"Flatten Transparency", [](Scene& s) { return flatten_transparency(s, {id_of(s, "c")}, "#fff").ok; }},
+      {"Object Mosaic", [&](Scene& s) {
+         return object_mosaic(s, id_of(s, "img"), {2, 2, 1, 1, true}, {"#111111", "", "#333333", "#444444"}, ids(s)).ok;
+       }},
+      {"Make Crop Marks", [&](Scene& s) { return crop_marks_make(s, {0, 0, 50, 40}, ids(s)).ok; }},
+      {"Release Crop Marks", [](Scene& s) { return crop_marks_release(s); }},
+      {"Punk & Bloat", [](Scene& s) { return punk_bloat_selection(s, {id_of(s, "layer")}, 40).ok; }},
+      {"Twirl", [](Scene& s) { return twirl_selection(s, {id_of(s, "r"), id_of(s, "c")}, 90).ok; }},
+      {"Free Distort", [](Scene& s) { return free_distort_selection(s, {id_of(s, "r")}, {0.1, 0, 0, 0.2, 0, 0, 0, 0}).ok; }},
+      {"Zig Zag", [](Scene& s) { return zigzag_selection(s, {id_of(s, "p")}, 2, 3, true).ok; }},
+      {"Scribble and Tweak", [](Scene& s) { return tweak_selection(s, {id_of(s, "layer")}, {2, 2, true, true, true, 5}).ok; }},
   };
   for (const auto& [label, run] : commands) {
     Scene scene(parse_svg(kDocument));
