@@ -176,6 +176,11 @@ std::vector<WexoMenuEntry> group_rows(const FilterGroup& group) {
   for (const CatalogueRow& filter : group.filters) {
     WexoMenuEntry row{.id = filter.id, .title = filter.title, .selector = "x_filter_run:",
                       .gate = WexoMenuGate::filter_gate(), .task = "M3.4"};
+    // Remove Object fills the selection from what lies around it: without a
+    // selection, or with all of the image selected, there is nothing to do.
+    if (filter.id == std::string_view("remove_object")) {
+      row.gate = gate::all({WexoMenuGate::filter_gate(), gate::simple(WexoMenuGate::Kind::selectionNotWhole)});
+    }
     if (filter.parameters) row.dialog = *filter.parameters;
     apply_own_command(row);
     v.push_back(std::move(row));
