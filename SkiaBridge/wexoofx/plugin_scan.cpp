@@ -12,7 +12,9 @@
 
 #include "SkiaBridge/wexoofx/instance_setup.h"
 #include "SkiaBridge/wexoofx/message_store.h"
+#include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/registry.h"
+#include "SkiaBridge/wexoofx/section_mix.h"
 #include "SkiaBridge/wexoofx/suite_table.h"
 #include "SkiaBridge/wexoofx/trace.h"
 #include "packages/utilities/foundation/QiroMacAppInfo.h"
@@ -368,6 +370,9 @@ std::string scan_plugins() {
   host_structure.fetchSuite = fetch_suite;
   {
     std::lock_guard instance(instance_mutex);
+    // The session's instance and the cached renders belong to the old registry.
+    end_session();
+    SectionCache::clear();
     for (FoundPlugin& found : found_plugins) {
       TracePluginScope scope(found.identifier);
       call_action(found.plugin, kOfxActionUnload, nullptr, nullptr, nullptr);
