@@ -23,6 +23,7 @@
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/ofx_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -72,6 +73,7 @@ WexoDivuzModel::WexoDivuzModel()
     : history_(std::make_unique<photodoc::History>()),
       tonal_(std::make_unique<TonalPreviews>(*this)),
       filters_(std::make_unique<FiltersJob>(*this)),
+      ofx_(std::make_unique<OFXJob>(*this)),
       files_(std::make_unique<FileRoad>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
       selection_(std::make_unique<SelectionJob>(*this)),

@@ -1,0 +1,53 @@
+#pragma once
+
+// The raster facade's OpenFX renders: applying a plug-in to the active layer
+// or the targeted channel as one history step, rendering one over a caller's
+// RGBA buffer, and the plug-in dialog's parameter session. It reaches the
+// document only through the facade it belongs to. Apply runs on the main
+// thread; the class methods on any thread, behind the host's locks.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace skiabridge {
+
+class WexoDivuzModel;
+struct WexoOFXParam;
+
+class OFXJob {
+ public:
+  explicit OFXJob(WexoDivuzModel& facade);
+  OFXJob(const OFXJob&) = delete;
+  OFXJob& operator=(const OFXJob&) = delete;
+
+  // One history step named after the plug-in; `params` maps parameter names
+  // to value arrays, with "wexo.mix" and "wexo.section_mix".
+  bool applyOFXPlugin(const std::string& identifier, const nlohmann::json& params, std::string* error);
+  // Any thread: the running apply's plug-in is told to abort.
+  void cancelApply() { applyCancelled_.store(true); }
+
+  // Renders in place over width × height float RGBA pixels (rows bottom-up);
+  // empty on success, when every A is 1.
+  static std::string renderOFXPlugin(const std::string& identifier, float* rgba, std::int64_t width,
+                                     std::int64_t height, const nlohmann::json& params);
+
+  static void setOFXDialogFrameSize(double width, double height);
+  static std::vector<WexoOFXParam> ofxBeginParameterSessionForPlugin(const std::string& identifier);
+  static std::vector<WexoOFXParam> ofxSessionSetParam(const std::string& name, const nlohmann::json& values,
+                                                      const std::string& identifier);
+  static void ofxEndParameterSession();
+  // The frame plug-ins see for this document: the active pixel layer's
+  // bounds, else the canvas; 0 × 0 without a document.
+  std::pair<double, double> ofxCanonicalFrameSize() const;
+
+ private:
+  WexoDivuzModel& facade_;
+  std::atomic<bool> applyCancelled_{false};
+};
+
+}  // namespace skiabridge
