@@ -7,6 +7,7 @@
 #include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/plane_render.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
+#include "SkiaBridge/wexoofx/probe.h"
 #include "SkiaBridge/wexoofx/registry.h"
 #include "SkiaBridge/wexoofx/render_driver.h"
 #include "SkiaBridge/wexoofx/section_mix.h"
@@ -160,6 +161,10 @@ std::pair<double, double> OFXJob::ofxCanonicalFrameSize() const {
   if (photodoc::PixelLayer* layer = doc->active_pixel_layer(); layer && !layer->bounds.empty())
     return {layer->bounds.width(), layer->bounds.height()};
   return {doc->width, doc->height};
+}
+
+int OFXJob::runOFXProbeWithArguments(const std::vector<std::string>& arguments) {
+  return wexoofx::run_probe(arguments, stdout, stderr);
 }
 
 }  // namespace skiabridge

@@ -45,6 +45,10 @@ class OFXJob {
   // bounds, else the canvas; 0 × 0 without a document.
   std::pair<double, double> ofxCanonicalFrameSize() const;
 
+  // The "--ofx-probe" mode: the command line without the program path; the
+  // exit status (0 report written, 1 no usable picture, 2 unknown argument).
+  static int runOFXProbeWithArguments(const std::vector<std::string>& arguments);
+
  private:
   WexoDivuzModel& facade_;
   std::atomic<bool> applyCancelled_{false};
