@@ -1,9 +1,16 @@
 #include "SkiaBridge/raster-facade/ofx_job.h"
 
+#include <chrono>
+#include <cmath>
 #include <mutex>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzCanvas.h"
+#include "SkiaBridge/WexoDivuzRect.h"
 #include "SkiaBridge/WexoOFXParam.h"
+#include "SkiaBridge/WexoOFXPreviewJob.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/wexoofx/image_binding.h"
 #include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/plane_render.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
@@ -11,7 +18,9 @@
 #include "SkiaBridge/wexoofx/registry.h"
 #include "SkiaBridge/wexoofx/render_driver.h"
 #include "SkiaBridge/wexoofx/section_mix.h"
+#include "platform/log.h"
 #include "platform/set_error.h"
+#include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/edit_target.h"
@@ -161,6 +170,153 @@ std::pair<double, double> OFXJob::ofxCanonicalFrameSize() const {
   if (photodoc::PixelLayer* layer = doc->active_pixel_layer(); layer && !layer->bounds.empty())
     return {layer->bounds.width(), layer->bounds.height()};
   return {doc->width, doc->height};
+}
+
+std::int64_t OFXJob::ofxPreviewVisiblePixelsForRect(const WexoDivuzRect& rect) const {
+  auto view = facade_.boundView();
+  if (!view) return 0;
+  double visible[4] = {};
+  const double backing = view->divuzBackingPixels();
+  if (!view->divuzVisibleDocumentRect(visible) || !(visible[2] > 0) || !(visible[3] > 0) || !(backing > 0)) return 0;
+  // Device pixels per document pixel of area, as the canvas shows it now.
+  const double density = backing / (visible[2] * visible[3]);
+  const double w = std::fabs(rect.width), h = std::fabs(rect.height);
+  const double pixels = w * h * density;
+  if (!(w > 0) || !(h > 0) || !std::isfinite(pixels)) return 0;
+  return static_cast<std::int64_t>(std::min(pixels, 1e12));
+}
+
+std::int64_t OFXJob::ofxPreviewBudgetForRect(const WexoDivuzRect& rect, int quality) const {
+  if (quality == 0) return kDraftBudget;
+  const std::int64_t visible = ofxPreviewVisiblePixelsForRect(rect);
+  if (visible < 1) return kViewportBudgetMax;
+  return std::clamp(visible, kDraftBudget, kViewportBudgetMax);
+}
+
+bool OFXJob::ofxPreviewWouldRefineForRect(const WexoDivuzRect& rect) const {
+  const double area = std::max(0.0, rect.width) * std::max(0.0, rect.height);
+  return ofxPreviewBudgetForRect(rect, 1) > kDraftBudget && area > kDraftBudget;
+}
+
+std::shared_ptr<WexoOFXPreviewJob> OFXJob::beginOFXPreviewForRect(const WexoDivuzRect& rect, int quality) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc || doc->mode != photodoc::Mode::RGB || facade_.activePaintTarget() != 0 || !facade_.boundCompositor())
+    return nullptr;
+  const std::uint64_t layer_id = facade_.activePixelLayerIdOrError(nullptr);
+  if (layer_id == 0) return nullptr;
+  auto job = std::make_shared<WexoOFXPreviewJob>();
+  job->quality = quality;
+  job->budget = ofxPreviewBudgetForRect(rect, quality);
+  auto round = [](double v) { return static_cast<std::int32_t>(std::round(v)); };
+  const photodoc::IRect region{round(std::min(rect.y, rect.y + rect.height)), round(std::min(rect.x, rect.x + rect.width)),
+                               round(std::max(rect.y, rect.y + rect.height)), round(std::max(rect.x, rect.x + rect.width))};
+  if (!photodoc::extract_layer_rect(*doc, layer_id, region, job->budget, &job->proxy) || job->proxy.rect.empty() ||
+      job->proxy.planes.size() < 3)
+    return nullptr;
+  job->layerId = layer_id;
+  job->generation = ++previewGeneration_;
+  if (auto older = currentPreview_.lock()) older->superseded.store(true);
+  currentPreview_ = job;
+  platform::log(platform::LogLevel::Debug, "ofx-preview",
+                "begin " + std::string(quality == 1 ? "viewport" : "draft") + " budget=" + std::to_string(job->budget) +
+                    " proxy=" + std::to_string(job->proxyWidth()) + "x" + std::to_string(job->proxyHeight()) +
+                    " rect=" + std::to_string(job->proxy.rect.width()) + "x" + std::to_string(job->proxy.rect.height()));
+  return job;
+}
+
+std::string OFXJob::renderOFXPreviewJob(WexoOFXPreviewJob* job, const std::string& identifier,
+                                        const nlohmann::json& params) {
+  if (!job) return "There is nothing to preview.";
+  if (identifier.empty()) return "No OpenFX plug-in was chosen.";
+  std::unique_lock registry(wexoofx::registry_mutex);
+  if (!wexoofx::scan_started) wexoofx::scan_plugins();
+  const wexoofx::FoundPlugin* found = wexoofx::find_plugin(identifier);
+  if (!found) return not_installed(identifier);
+  std::lock_guard instance(wexoofx::instance_mutex);
+  registry.unlock();
+  const auto started = std::chrono::steady_clock::now();
+  job->outputPlanes.clear();
+  job->outputAlpha.reset();
+  const photodoc::pixel_ops::SurrogatePreviewJob& proxy = job->proxy;
+  const int w = job->proxyWidth(), h = job->proxyHeight();
+  if (proxy.rect.empty() || proxy.planes.size() < 3 || !proxy.planes[0].data || w < 1 || h < 1)
+    return "nothing to preview";
+  if (!proxy.planes[1].data || !proxy.planes[2].data) return "the preview proxy has no pixels";
+  std::vector<float> rgba;
+  try {
+    rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory for the OpenFX preview buffer";
+  }
+  const bool has_alpha = proxy.alpha && proxy.alpha->data;
+  for (int r = 0; r < h; ++r) {
+    float* row = rgba.data() + static_cast<std::size_t>(h - 1 - r) * w * 4;
+    for (int c = 0; c < w; ++c) {
+      for (int k = 0; k < 3; ++k) row[c * 4 + k] = proxy.planes[k].row(r)[c] * 0.003921569f;
+      row[c * 4 + 3] = has_alpha ? proxy.alpha->row(r)[c] * 0.003921569f : 1.0f;
+    }
+  }
+  const double scale = std::max(1, proxy.step);
+  const wexoofx::RenderView view{static_cast<double>(proxy.layer_bounds.width()),
+                                 static_cast<double>(proxy.layer_bounds.height()),
+                                 static_cast<double>(proxy.rect.left - proxy.layer_bounds.left),
+                                 static_cast<double>(proxy.layer_bounds.bottom - proxy.rect.bottom), scale};
+  std::string error;
+  {
+    wexoofx::RenderCancelScope cancel(&job->superseded);
+    wexoofx::render_mixed(error, *found, rgba.data(), w, h, has_alpha, params, view);
+  }
+  if (error.empty()) {
+    for (int k = 0; k < 3; ++k) job->outputPlanes.push_back(photodoc::Plane8::allocate(h, w));
+    for (const auto& plane : job->outputPlanes)
+      if (!plane.data) error = "could not allocate the preview planes";
+    if (error.empty() && has_alpha) {
+      job->outputAlpha = photodoc::Plane8::allocate(h, w);
+      if (!job->outputAlpha->data) error = "could not allocate the preview alpha";
+    }
+  }
+  if (error.empty()) {
+    wexoofx::PlaneTargets targets{job->outputPlanes[0].data, job->outputPlanes[0].stride, job->outputPlanes[1].data,
+                                  job->outputPlanes[1].stride, job->outputPlanes[2].data, job->outputPlanes[2].stride};
+    wexoofx::AlphaTarget alpha{has_alpha ? job->outputAlpha->data : nullptr, has_alpha ? job->outputAlpha->stride : 0};
+    if (!wexoofx::rgba_to_planes(rgba.data(), w, h, 3, &targets, has_alpha ? &alpha : nullptr))
+      error = "could not read the plug-in's result";
+  }
+  if (error.empty() && proxy.mask && proxy.mask->data) {
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        const std::uint8_t m = proxy.mask->row(r)[c];
+        for (int k = 0; k < 3; ++k)
+          job->outputPlanes[k].row(r)[c] = wexoofx::blend_by_coverage(proxy.planes[k].row(r)[c], job->outputPlanes[k].row(r)[c], m);
+        if (has_alpha)
+          job->outputAlpha->row(r)[c] = wexoofx::blend_by_coverage(proxy.alpha->row(r)[c], job->outputAlpha->row(r)[c], m);
+      }
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  char line[256];
+  std::snprintf(line, sizeof line, "render %s %dx%d (%ld kpx) %.1f ms %s", identifier.c_str(), w, h,
+                static_cast<long>((static_cast<long>(w) * h + 500) / 1000), ms, error.empty() ? "ok" : "failed");
+  platform::log(platform::LogLevel::Info, "ofx-preview", line);
+  if (!error.empty()) {
+    job->outputPlanes.clear();
+    job->outputAlpha.reset();
+  }
+  return error;
+}
+
+bool OFXJob::armOFXPreviewJob(const std::shared_ptr<WexoOFXPreviewJob>& job) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!job || !doc || job->outputPlanes.size() < 3 || job->generation != previewGeneration_) return false;
+  photodoc::RasterCompositor* compositor = facade_.boundCompositor();
+  if (!compositor) return false;
+  std::vector<const photodoc::Plane8*> planes;
+  for (const photodoc::Plane8& plane : job->outputPlanes) planes.push_back(&plane);
+  const std::uint64_t before = compositor->generation();
+  compositor->set_preview_planes(job->layerId, job->proxy.rect, doc->mode, &doc->color_table, planes,
+                                 job->outputAlpha ? &*job->outputAlpha : nullptr);
+  if (compositor->generation() == before) return false;
+  facade_.tonal().notePreviewShown();
+  return true;
 }
 
 int OFXJob::runOFXProbeWithArguments(const std::vector<std::string>& arguments) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,9 @@
 namespace skiabridge {
 
 class WexoDivuzModel;
+struct WexoDivuzRect;
 struct WexoOFXParam;
+struct WexoOFXPreviewJob;
 
 class OFXJob {
  public:
@@ -45,6 +48,25 @@ class OFXJob {
   // bounds, else the canvas; 0 × 0 without a document.
   std::pair<double, double> ofxCanonicalFrameSize() const;
 
+  // Canvas previews. Budgets in proxy pixels: a draft pass at most 300,000,
+  // a viewport pass the rectangle's device pixels within 300,000..4,000,000.
+  static constexpr std::int64_t kDraftBudget = 300000;
+  static constexpr std::int64_t kViewportBudgetMax = 4000000;
+  // Device pixels the rectangle (document pixels) covers on the bound canvas; 0 when unknown.
+  std::int64_t ofxPreviewVisiblePixelsForRect(const WexoDivuzRect& rect) const;
+  std::int64_t ofxPreviewBudgetForRect(const WexoDivuzRect& rect, int quality) const;
+  // Whether a viewport pass would use more pixels than a draft one.
+  bool ofxPreviewWouldRefineForRect(const WexoDivuzRect& rect) const;
+  // Main thread. Null for anything but an RGB document's pixel layer shown
+  // on a bound canvas; every begun job overtakes the older ones.
+  std::shared_ptr<WexoOFXPreviewJob> beginOFXPreviewForRect(const WexoDivuzRect& rect, int quality = 0);
+  // Any thread; empty on success, else a sentence.
+  static std::string renderOFXPreviewJob(WexoOFXPreviewJob* job, const std::string& identifier,
+                                         const nlohmann::json& params);
+  // Main thread: shows the job's result on the canvas; false for a job
+  // overtaken by a newer one.
+  bool armOFXPreviewJob(const std::shared_ptr<WexoOFXPreviewJob>& job);
+
   // The "--ofx-probe" mode: the command line without the program path; the
   // exit status (0 report written, 1 no usable picture, 2 unknown argument).
   static int runOFXProbeWithArguments(const std::vector<std::string>& arguments);
@@ -52,6 +74,8 @@ class OFXJob {
  private:
   WexoDivuzModel& facade_;
   std::atomic<bool> applyCancelled_{false};
+  std::uint64_t previewGeneration_ = 0;
+  std::weak_ptr<WexoOFXPreviewJob> currentPreview_;
 };
 
 }  // namespace skiabridge

@@ -6,7 +6,9 @@
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzRect.h"
+#include "SkiaBridge/WexoOFXPreviewJob.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
+#include "SkiaBridge/tests/preview_canvas.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "SkiaBridge/wexoofx/plane_render.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
@@ -135,6 +137,72 @@ TEST(OfxSelectionBlend, coverage_fades_from_the_old_value_to_the_new) {
     EXPECT_EQ(wexoofx::blend_by_coverage(c.old_value, c.now, c.coverage), c.expected)
         << c.old_value << " " << c.now << " " << c.coverage;
   }
+}
+
+}  // namespace skiabridge
+
+namespace skiabridge {
+
+namespace {
+
+class MeasuredCanvas : public PreviewCanvas {
+ public:
+  double visible[4] = {0, 0, 0, 0};
+  double backing = 0;
+  bool divuzVisibleDocumentRect(double* rect4) const override {
+    std::copy_n(visible, 4, rect4);
+    return visible[2] > 0;
+  }
+  double divuzBackingPixels() const override { return backing; }
+};
+
+}  // namespace
+
+TEST_F(OfxApply, preview_budgets_follow_the_pixels_the_canvas_shows) {
+  open_ramp(8, 8);
+  auto canvas = std::make_shared<MeasuredCanvas>();
+  model_->bindToSkiaView(canvas);
+  OFXJob& ofx = model_->ofx();
+  // 1000 × 1000 document pixels at 0.5 points a pixel on a 2× screen.
+  canvas->visible[2] = canvas->visible[3] = 1000;
+  canvas->backing = 1000 * 1000;
+  EXPECT_EQ(ofx.ofxPreviewVisiblePixelsForRect({0, 0, 1000, 1000}), 1000000);
+  EXPECT_EQ(ofx.ofxPreviewBudgetForRect({0, 0, 1000, 1000}, 1), 1000000);
+  EXPECT_TRUE(ofx.ofxPreviewWouldRefineForRect({0, 0, 1000, 1000}));
+  // 400 × 400 at 1 point a pixel on a 2×: the draft budget already holds it.
+  canvas->backing = 4000000;
+  EXPECT_EQ(ofx.ofxPreviewBudgetForRect({0, 0, 400, 400}, 1), 640000);
+  EXPECT_FALSE(ofx.ofxPreviewWouldRefineForRect({0, 0, 400, 400}));
+  EXPECT_FALSE(ofx.ofxPreviewWouldRefineForRect({0, 0, 500, 500}));
+  EXPECT_EQ(ofx.ofxPreviewBudgetForRect({0, 0, 400, 400}, 0), OFXJob::kDraftBudget);
+  canvas->visible[2] = 0;
+  EXPECT_EQ(ofx.ofxPreviewBudgetForRect({0, 0, 400, 400}, 1), OFXJob::kViewportBudgetMax);
+}
+
+TEST_F(OfxApply, only_the_newest_preview_is_armed_and_the_document_is_untouched) {
+  photodoc::PixelLayer& layer = open_ramp(16, 10);
+  const auto before = bytes(layer);
+  auto canvas = std::make_shared<PreviewCanvas>();
+  OFXJob& ofx = model_->ofx();
+  EXPECT_EQ(ofx.beginOFXPreviewForRect({0, 0, 16, 10}), nullptr);  // no canvas bound
+  model_->bindToSkiaView(canvas);
+  auto first = ofx.beginOFXPreviewForRect({0, 0, 16, 10});
+  auto second = ofx.beginOFXPreviewForRect({0, 0, 16, 10});
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->superseded.load());
+  EXPECT_EQ(OFXJob::renderOFXPreviewJob(first.get(), kInverter, {}), "");
+  EXPECT_FALSE(ofx.armOFXPreviewJob(first));
+  EXPECT_EQ(OFXJob::renderOFXPreviewJob(second.get(), kInverter, {}), "");
+  ASSERT_EQ(second->outputPlanes.size(), 3u);
+  EXPECT_EQ(second->outputPlanes[1].row(3)[5], 255 - before[1][3 * 16 + 5]);
+  EXPECT_TRUE(ofx.armOFXPreviewJob(second));
+  EXPECT_TRUE(model_->hasPreview());
+  EXPECT_EQ(bytes(layer), before);
+  model_->clearPreview();
+  EXPECT_FALSE(model_->hasPreview());
+  EXPECT_EQ(OFXJob::renderOFXPreviewJob(nullptr, kInverter, {}), "There is nothing to preview.");
+  open_ramp(8, 4, 1);
+  EXPECT_EQ(ofx.beginOFXPreviewForRect({0, 0, 8, 4}), nullptr);  // not RGB
 }
 
 }  // namespace skiabridge
