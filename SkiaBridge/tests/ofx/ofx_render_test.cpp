@@ -194,3 +194,31 @@ TEST(OfxJoinTexts, joins_the_first_entries_and_counts_the_rest) {
   EXPECT_EQ(wexoofx::join_texts({"a", "b"}, 3), "a; b");
   EXPECT_EQ(wexoofx::join_texts({"a", "b", "c", "d"}, 2), "a; b … (+2)");
 }
+
+TEST(OfxScanChoices, the_greatest_version_wins_byte_only_plugins_are_refused_and_the_runnable_context_is_chosen) {
+  OfxBundleFolder plugins;
+  plugins.add_plugin("InverterOld", "A1");
+  plugins.add_plugin("InverterNew", "B4");
+  plugins.add_plugin("Inverter", "C2");
+  plugins.add_plugin("Bytes", "Bytes");
+  plugins.add_plugin("Shuffler", "Shuffler");
+  wexoofx::scan_plugins();
+  std::lock_guard lock(wexoofx::registry_mutex);
+  int inverters = 0;
+  for (const auto& found : wexoofx::found_plugins) inverters += found.identifier == "org.korvi.test.Inverter";
+  EXPECT_EQ(inverters, 1);
+  ASSERT_NE(wexoofx::find_plugin("org.korvi.test.Inverter"), nullptr);
+  EXPECT_EQ(wexoofx::find_plugin("org.korvi.test.Inverter")->version, "4.5");
+  EXPECT_EQ(wexoofx::find_plugin("org.korvi.test.Bytes"), nullptr);
+  bool refused = false;
+  for (const auto& failure : wexoofx::scan_failures)
+    refused |= failure.name == "org.korvi.test.Bytes" &&
+               failure.reason == "supports only OfxBitDepthByte images; this host renders in 32-bit float";
+  EXPECT_TRUE(refused);
+  const wexoofx::FoundPlugin* shuffler = wexoofx::find_plugin("org.korvi.test.Shuffler");
+  ASSERT_NE(shuffler, nullptr);
+  EXPECT_EQ(shuffler->context, "OfxImageEffectContextGeneral");
+  std::vector<float> pixels = {0.25f, 0.5f, 0.75f, 1.0f};
+  EXPECT_EQ(wexoofx::render_plugin(*shuffler, pixels.data(), 1, 1, false, {}, std::nullopt), "");
+  EXPECT_FLOAT_EQ(pixels[0], 0.75f);
+}

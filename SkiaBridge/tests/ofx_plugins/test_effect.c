@@ -7,7 +7,10 @@
    with it off, alpha kept; EFFECT_SLOW renders row by row and stops when the
    host asks to abort, EFFECT_THREADS renders in 4 host threads that wait for
    each other, EFFECT_CHANGER copies "gain" into "echo" when gain changes and
-   EFFECT_REFUSE_CREATE refuses CreateInstance. */
+   EFFECT_REFUSE_CREATE refuses CreateInstance. EFFECT_MAJOR sets the major
+   version (2 otherwise), EFFECT_BYTES_ONLY supports only 8-bit images and
+   EFFECT_GENERAL_SOURCE offers Filter and General but has a Source clip only
+   in the General context. */
 #define _POSIX_C_SOURCE 199309L
 #include <signal.h>
 #include <stdio.h>
@@ -50,6 +53,12 @@ static void describe(OfxImageEffectHandle effect) {
 #else
   props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 0, kOfxImageEffectContextGeneral);
 #endif
+#ifdef EFFECT_GENERAL_SOURCE
+  props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 1, kOfxImageEffectContextFilter);
+#endif
+#ifdef EFFECT_BYTES_ONLY
+  props->propSetString(effect_props, kOfxImageEffectPropSupportedPixelDepths, 0, "OfxBitDepthByte");
+#endif
 #ifdef EFFECT_ASK
   {
     int reply = messages->message(effect, kOfxMessageQuestion, "ask", "Use the %s look?", "warm");
@@ -63,10 +72,18 @@ static void describe(OfxImageEffectHandle effect) {
 #endif
 }
 
-static void describe_in_context(OfxImageEffectHandle effect) {
+static void describe_in_context(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
   OfxParamSetHandle set = NULL;
   OfxPropertySetHandle p = NULL;
+  char *context = NULL;
+  props->propGetString(in, kOfxImageEffectPropContext, 0, &context);
+#ifdef EFFECT_GENERAL_SOURCE
+  if (context && strcmp(context, kOfxImageEffectContextFilter) == 0)
+    fx->clipDefine(effect, "A", NULL);
+  else
+#endif
   fx->clipDefine(effect, kOfxImageEffectSimpleSourceClipName, NULL);
+  (void)context;
   fx->clipDefine(effect, kOfxImageEffectOutputClipName, NULL);
   fx->getParamSet(effect, &set);
   params->paramDefine(set, kOfxParamTypePushButton, "reset", &p);
@@ -230,7 +247,7 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
     return kOfxStatOK;
   }
   if (strcmp(action, kOfxImageEffectActionDescribeInContext) == 0) {
-    describe_in_context((OfxImageEffectHandle)handle);
+    describe_in_context((OfxImageEffectHandle)handle, in);
     return kOfxStatOK;
   }
   if (strcmp(action, kOfxActionUnload) == 0) return kOfxStatOK;
@@ -249,7 +266,11 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
   return kOfxStatReplyDefault;
 }
 
-static OfxPlugin plugin = {kOfxImageEffectPluginApi, 1, EFFECT_ID, 2, 5, set_host, main_entry};
+#ifndef EFFECT_MAJOR
+#define EFFECT_MAJOR 2
+#endif
+
+static OfxPlugin plugin = {kOfxImageEffectPluginApi, 1, EFFECT_ID, EFFECT_MAJOR, 5, set_host, main_entry};
 
 OfxExport int OfxGetNumberOfPlugins(void) { return 1; }
 OfxExport OfxPlugin *OfxGetPlugin(int nth) { return nth == 0 ? &plugin : NULL; }
