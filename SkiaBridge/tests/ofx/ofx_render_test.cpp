@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -221,4 +223,25 @@ TEST(OfxScanChoices, the_greatest_version_wins_byte_only_plugins_are_refused_and
   std::vector<float> pixels = {0.25f, 0.5f, 0.75f, 1.0f};
   EXPECT_EQ(wexoofx::render_plugin(*shuffler, pixels.data(), 1, 1, false, {}, std::nullopt), "");
   EXPECT_FLOAT_EQ(pixels[0], 0.75f);
+}
+
+// Opt-in: KORVI_OFX_REAL_PLUGINS names folders of real bundles; every plug-in
+// they register renders a small picture or refuses with a sentence, and the
+// sanitizers see the process end after the plug-ins were unloaded.
+TEST(OfxRealPlugins, every_registered_plugin_renders_or_refuses_with_a_sentence) {
+  const char* real = std::getenv("KORVI_OFX_REAL_PLUGINS");
+  if (!real || !*real) GTEST_SKIP() << "KORVI_OFX_REAL_PLUGINS names no folder of real OpenFX bundles";
+  OfxBundleFolder plugins;
+  setenv("OFX_PLUGIN_PATH", real, 1);
+  wexoofx::scan_plugins();
+  std::lock_guard lock(wexoofx::registry_mutex);
+  for (const auto& found : wexoofx::found_plugins) {
+    std::vector<float> pixels(64 * 48 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 1.0f : static_cast<float>(i % 251) / 251.0f;
+    const std::string error = wexoofx::render_plugin(found, pixels.data(), 64, 48, false, {}, std::nullopt);
+    if (!error.empty()) {
+      EXPECT_GT(error.size(), 10u) << found.identifier;
+    }
+    std::cout << found.identifier << " v" << found.version << ": " << (error.empty() ? "rendered" : error) << "\n";
+  }
 }
