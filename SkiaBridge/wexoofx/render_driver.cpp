@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
+#include "platform/worker_pool.h"
 
 namespace wexoofx {
 
@@ -204,8 +205,8 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
   const OfxPlugin* plugin = found.plugin;
   if (!plugin || !found.descriptor) return "The plug-in “" + id + "” is not installed (or no longer describes).";
   const std::uint64_t n = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  // The clips hold a source copy and the output beside the caller's buffer.
-  if (!fits_in_memory(n * 16 * 2)) return "not enough memory for the OpenFX pixel buffers";
+  // The Source clip holds a copy; the Output clip renders into the caller's buffer.
+  if (!fits_in_memory(n * 16)) return "not enough memory for the OpenFX pixel buffers";
 
   struct Cleanup {
     ~Cleanup() {
@@ -261,8 +262,6 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
 
   const auto started = std::chrono::steady_clock::now();
   const float mix = global_mix(params);
-  std::vector<float> source_copy;
-  if (mix < 1.0f) source_copy.assign(pixels, pixels + n * 4);
 
   const ImageAlpha alpha = has_alpha ? ImageAlpha::unpremultiplied : ImageAlpha::opaque;
   auto bind = [&](Effect& effect) -> bool {
@@ -270,9 +269,19 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
     auto output = effect.clips.find(std::string_view("Output"));
     if (source == effect.clips.end() || output == effect.clips.end()) return false;
     bind_image(*source->second, pixels, width, height, alpha);
-    bind_image(*output->second, nullptr, width, height, alpha);
+    bind_external_image(*output->second, pixels, width, height, alpha);
     return true;
   };
+  // The Output clip must not outlive this render's hold on the caller's buffer.
+  struct Unbinder {
+    Effect** instance;
+    ~Unbinder() {
+      if (!*instance) return;
+      for (const char* name : {"Source", "Output"})
+        if (auto clip = (*instance)->clips.find(std::string_view(name)); clip != (*instance)->clips.end())
+          unbind_image(*clip->second);
+    }
+  } unbinder{&instance};
   const std::string no_clips = "the plug-in's context exposes no Source/Output clip";
   if (!bind(*instance)) return no_clips;
 
@@ -297,6 +306,7 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
     if (!id.empty()) record_unusable(found, status);
     attribution.reset();
     destroy_effect(fresh.release());
+    instance = nullptr;
     return failure_text("the plug-in refused CreateInstance", status, id, serial_before);
   }
   // From here the fresh instance gets DestroyInstance on every way out.
@@ -427,6 +437,11 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
     time = static_cast<double>(frame_counter.fetch_add(1));
     host_log("render " + id + ": diagnostic frame time " + printf_text("%.0f", time));
   }
+  // The Output image starts as zeros; the source stays in the Source clip.
+  const Clip& source_clip = *instance->clips.find(std::string_view("Source"))->second;
+  platform::parallel_for(0, height, [&](int r0, int r1) {
+    std::fill(pixels + static_cast<std::size_t>(r0) * width * 4, pixels + static_cast<std::size_t>(r1) * width * 4, 0.0f);
+  }, 64);
   PropertySet render("inArgs");
   put_double(render, "OfxPropTime", 0, time);
   put_string(render, "OfxImageEffectPropFieldToRender", 0, "OfxFieldNone");
@@ -443,17 +458,19 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
   call_action(plugin, kOfxImageEffectActionEndSequenceRender, instance, sequence.handle(), nullptr);
 
   std::string error;
+  const float* source_pixels = source_clip.pixels.data();
   if (status == kOfxStatOK || status == kOfxStatReplyDefault) {
-    const Clip& output = *instance->clips.find(std::string_view("Output"))->second;
-    if (output.pixels.size() >= n * 4) std::copy_n(output.pixels.data(), n * 4, pixels);
-    if (!source_copy.empty()) {
+    if (mix < 1.0f) {
       const float keep = 1.0f - mix;
-      for (std::uint64_t i = 0; i < n * 4; ++i) pixels[i] = source_copy[i] * keep + pixels[i] * mix;
+      platform::parallel_for(0, height, [&](int r0, int r1) {
+        for (std::size_t i = static_cast<std::size_t>(r0) * width * 4; i < static_cast<std::size_t>(r1) * width * 4; ++i)
+          pixels[i] = source_pixels[i] * keep + pixels[i] * mix;
+      }, 64);
     }
-  } else if (render_cancelled()) {
-    error = "The plug-in's render was cancelled.";
   } else {
-    error = failure_text("the plug-in's Render failed", status, id, serial_before);
+    std::copy_n(source_pixels, n * 4, pixels);
+    error = render_cancelled() ? "The plug-in's render was cancelled."
+                               : failure_text("the plug-in's Render failed", status, id, serial_before);
   }
   destroyer.active = false;
   if (!on_session) call_action(plugin, kOfxActionDestroyInstance, instance, nullptr, nullptr);
