@@ -3,7 +3,9 @@
 // same picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,9 @@
 #include "SkiaBridge/wexoofx/probe.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/selection.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -130,3 +134,40 @@ TEST(OfxProbe, applied_invert_and_gain_equal_imagemagick) {
     EXPECT_EQ(ours, magick_rgb(c.magick, temp)) << c.params.dump();
   }
 }
+
+TEST(OfxProbe, an_invert_through_a_feathered_selection_matches_imagemagick_composite) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  platform::mark_main_thread();
+  korvi::testing::TempDir temp;
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Inverter", "Inverter");
+  wexoofx::scan_plugins();
+  const std::string rose = (temp / "rose.png").string();
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "rose:", rose}, {}, &error)) << error;
+  auto model = skiabridge::WexoDivuzModel::create();
+  ASSERT_TRUE(model->openImageAtPath(rose, &error)) << error;
+  ASSERT_TRUE(model->selectRect({12, 8, 40, 26}, 0, 4, true, &error)) << error;
+  const photodoc::DivuzDocument& doc = *model->divuzDocument();
+  ASSERT_TRUE(doc.selection.mask.has_value());
+  std::string mask = "P5\n70 46\n255\n";
+  for (int r = 0; r < 46; ++r)
+    for (int c = 0; c < 70; ++c) mask.push_back(static_cast<char>(photodoc::selection_value_at(doc.selection, r, c)));
+  std::ofstream(temp / "mask.pgm", std::ios::binary) << mask;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", rose, "-channel", "RGB", "-negate", (temp / "negated.png").string()},
+                                          {}, &error))
+      << error;
+  ASSERT_TRUE(model->ofx().applyOFXPlugin("org.korvi.test.Inverter", nlohmann::json::object(), &error)) << error;
+  auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
+  const std::string theirs =
+      magick_rgb({rose, (temp / "negated.png").string(), (temp / "mask.pgm").string(), "-composite"}, temp);
+  ASSERT_EQ(theirs.size(), 70u * 46u * 3u);
+  int worst = 0;
+  for (int r = 0; r < 46; ++r)
+    for (int x = 0; x < 70; ++x)
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::abs(static_cast<int>(layer->planes[k].row(r)[x]) -
+                                         static_cast<unsigned char>(theirs[(r * 70 + x) * 3 + k])));
+  EXPECT_LE(worst, 1);
+}
+
