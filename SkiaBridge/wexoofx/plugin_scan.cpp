@@ -434,8 +434,11 @@ std::string file_stamp(const fs::path& path) {
 fs::path scan_marker_folder() { return platform::application_support_dir() / "ofx" / "scan-markers"; }
 
 void unload_registered_plugins() {
-  std::lock_guard registry(registry_mutex);
-  std::lock_guard instance(instance_mutex);
+  // A scan or render still running at exit keeps its plug-ins: quitting never waits on them.
+  std::unique_lock registry(registry_mutex, std::try_to_lock);
+  if (!registry.owns_lock()) return;
+  std::unique_lock instance(instance_mutex, std::try_to_lock);
+  if (!instance.owns_lock()) return;
   end_session();
   for (FoundPlugin& found : found_plugins) {
     TracePluginScope scope(found.identifier);
