@@ -38,6 +38,10 @@
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
+#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
+#include "Brenlow/models/window-controller/WexoOFXCommands.h"
+#include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "SkiaBridge/WexoOFXPlugin.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/document/divuz_document.h"
@@ -494,6 +498,30 @@ void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
   WexoRecentMenuThumbnails::shared().attach(menu);
 }
 
+// Fills Filter ▸ Plug-ins with one row per scanned plug-in; a row sends
+// x_ofx_apply: with the plug-in's identifier. Rows of plug-ins that need the
+// plug-in dialog stay disabled.
+void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
+  menu->clear();
+  const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
+  WexoDocManager* controller = document_controller(window);
+  if (!listed.plugins() || listed.plugins()->empty()) {
+    QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning for Plug-ins…" : "No Plug-ins");
+    none->setEnabled(false);
+    return;
+  }
+  QPointer<QMainWindow> target(window);
+  for (const skiabridge::WexoOFXPlugin& plugin : *listed.plugins()) {
+    QAction* row = menu->addAction(menu_text(listed.displayName(plugin.identifier)));
+    row->setData(QString::fromStdString(plugin.identifier));
+    row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
+    const std::string identifier = plugin.identifier;
+    QObject::connect(row, &QAction::triggered, row, [target, identifier] {
+      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
+    });
+  }
+}
+
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
 
 // Validates the items of rows [begin, end) of the window's menu bar.
@@ -530,6 +558,11 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       action = sub->menuAction();
       if (item.action == "x_open_recent") {
         QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, builder] { fill_recent_menu(sub, builder); });
+      } else if (item.action == "x_ofx_plugins_menu") {
+        QPointer<QMainWindow> target(window);
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, target] {
+          if (target) fill_ofx_menu(sub, target);
+        });
       } else {
         const std::size_t begin = actions->rows.size();
         add_items(sub, item.children, window, builder, actions);

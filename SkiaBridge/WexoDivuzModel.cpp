@@ -24,6 +24,7 @@
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
@@ -74,6 +75,7 @@ WexoDivuzModel::WexoDivuzModel()
     : history_(std::make_unique<photodoc::History>()),
       tonal_(std::make_unique<TonalPreviews>(*this)),
       filters_(std::make_unique<FiltersJob>(*this)),
+      ofx_(std::make_unique<OFXJob>(*this)),
       files_(std::make_unique<FileRoad>(*this)),
       cameraRaw_(std::make_unique<CameraRawDocuments>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),

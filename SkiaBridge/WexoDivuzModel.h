@@ -75,6 +75,7 @@ class SelectionJob;
 class ChannelsAndMasks;
 class ModesAndProfiles;
 class FiltersJob;
+class OFXJob;
 class PaintJob;
 class SmartObjects;
 class WexoDivuzCanvas;
@@ -853,6 +854,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   const ChannelsAndMasks& channelsAndMasks() const { return *channels_; }
   FiltersJob& filters() { return *filters_; }
   const FiltersJob& filters() const { return *filters_; }
+  OFXJob& ofx() { return *ofx_; }
+  const OFXJob& ofx() const { return *ofx_; }
   PaintJob& painting() { return *painting_; }
   // Placing files and camera-raw develops, smart objects and their sources.
   SmartObjects& smartObjects() { return *smartObjects_; }
@@ -883,6 +886,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
 
   // Filters, Last Filter and its preview, the Filter Gallery, OpenFX.
   std::unique_ptr<FiltersJob> filters_;
+  std::unique_ptr<OFXJob> ofx_;
 
   std::uint64_t selectionEpoch_ = 0;
   std::uint64_t structureEpoch_ = 0;

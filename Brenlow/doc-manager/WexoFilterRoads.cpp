@@ -14,7 +14,9 @@
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/window-controller/WexoFilterGalleryCommand.h"
+#include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "platform/user_defaults.h"
@@ -95,6 +97,37 @@ WexoFilterRun::DocState WexoFilterRoads::filterDocState() {
 void WexoFilterRoads::runFilter(const std::string& id) { filterRun().runFilter(id); }
 
 void WexoFilterRoads::applyLastFilter() { filterRun().applyLastFilter(); }
+
+WexoOFXCommands& WexoFilterRoads::ofxCommands() {
+  if (ofxCommands_) return *ofxCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoOFXCommands::Hooks hooks;
+  hooks.model = [weak]() -> std::shared_ptr<skiabridge::WexoDivuzModel> {
+    auto self = weak.lock();
+    return self ? self->divuz_model : nullptr;
+  };
+  hooks.editable = [] { return WexoOFXMenuPlugins::shared().editable(); };
+  hooks.scanThen = [](std::function<void()> then) {
+    WexoOFXMenuPlugins::shared().appendAfterScan(std::move(then));
+    WexoOFXMenuPlugins::shared().startScan(false);
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.endPreview = [weak] {
+    auto self = weak.lock();
+    if (self && self->divuz_model) self->divuz_model->clearPreview();
+  };
+  hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
+  hooks.refreshUndoTitles = [weak] {
+    if (auto self = weak.lock()) self->refresh_undo_titles();
+  };
+  hooks.documentDidChange = [weak] {
+    if (auto self = weak.lock()) self->divuz_document_did_change();
+  };
+  ofxCommands_ = std::make_shared<WexoOFXCommands>(std::move(hooks));
+  return *ofxCommands_;
+}
 
 WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   if (filterGallery_) return *filterGallery_;

@@ -18,6 +18,7 @@ namespace brenlow {
 
 class WexoDocManager;
 class WexoFilterGalleryCommand;
+class WexoOFXCommands;
 struct WexoFilterGallerySetup;
 
 class WexoFilterRoads {
@@ -38,6 +39,9 @@ class WexoFilterRoads {
   // Shows the gallery as the window's floating dialog; false when another
   // floating dialog is open (it is brought forward) or none can be shown.
   bool presentFilterGallery(WexoFilterGallerySetup setup, std::function<void()> closed);
+  // Filter ▸ Plug-ins: OpenFX plug-ins applied to the active layer.
+  WexoOFXCommands& ofxCommands();
+
   // The result dictionary of a raster tool named "bq_…".
   nlohmann::json rasterTool(const std::string& tool, const nlohmann::json& args);
 
@@ -45,6 +49,7 @@ class WexoFilterRoads {
   WexoDocManager& manager_;
   std::shared_ptr<WexoFilterRun> filterRun_;
   std::shared_ptr<WexoFilterGalleryCommand> filterGallery_;
+  std::shared_ptr<WexoOFXCommands> ofxCommands_;
 };
 
 }  // namespace brenlow

@@ -15,6 +15,7 @@
 #include "Brenlow/WexoMainQueueDriver.h"
 #include "Brenlow/launch_prefetch.h"
 #include "Brenlow/process_modes.h"
+#include "SkiaBridge/raster-facade/ofx_job.h"
 #include "platform/perf_log.h"
 
 namespace {
@@ -93,8 +94,7 @@ int main(int argc, char** argv) {
       std::fputs("Korvi: the MCP stdio server is not part of this build.\n", stderr);
       return 2;
     case brenlow::WexoProcessMode::ofx_probe:
-      std::fputs("Korvi: the OpenFX probe is not part of this build.\n", stderr);
-      return 2;
+      return skiabridge::OFXJob::runOFXProbeWithArguments(brenlow::ofx_probe_arguments(args));
     case brenlow::WexoProcessMode::application:
       break;
   }

@@ -27,13 +27,9 @@ std::uint8_t to_byte(float v) {
 
 }  // namespace
 
-void bind_image(Clip& clip, const float* pixels, int width, int height, ImageAlpha alpha) {
-  clip.width = width;
-  clip.height = height;
-  clip.has_image = true;
-  const size_t count = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
-  clip.pixels.assign(count * 4, 0.0f);
-  if (pixels && count) std::memcpy(clip.pixels.data(), pixels, count * 16);
+namespace {
+
+void describe_image(Clip& clip, float* data, int width, int height, ImageAlpha alpha) {
   PropertySet& image = clip.image;
   const char* premultiplication = premultiplication_name(alpha);
   put_string(image, "OfxPropType", 0, "OfxTypeImage");
@@ -43,7 +39,7 @@ void bind_image(Clip& clip, const float* pixels, int width, int height, ImageAlp
   put_double(image, "OfxImageEffectPropRenderScale", 0, 1.0);
   put_double(image, "OfxImageEffectPropRenderScale", 1, 1.0);
   put_double(image, "OfxImagePropPixelAspectRatio", 0, 1.0);
-  put_pointer(image, "OfxImagePropData", 0, clip.pixels.data());
+  put_pointer(image, "OfxImagePropData", 0, data);
   const int bounds[4] = {0, 0, width, height};
   for (int i = 0; i < 4; ++i) put_int(image, "OfxImagePropBounds", i, bounds[i]);
   for (int i = 0; i < 4; ++i) put_int(image, "OfxImagePropRegionOfDefinition", i, bounds[i]);
@@ -52,6 +48,35 @@ void bind_image(Clip& clip, const float* pixels, int width, int height, ImageAlp
   put_string(image, "OfxImagePropUniqueIdentifier", 0,
              "wexo-ofx-image-" + std::to_string(image_counter.fetch_add(1) + 1));
   put_string(clip.props, "OfxImageEffectPropPreMultiplication", 0, premultiplication);
+}
+
+}  // namespace
+
+void bind_image(Clip& clip, const float* pixels, int width, int height, ImageAlpha alpha) {
+  clip.width = width;
+  clip.height = height;
+  clip.has_image = true;
+  const size_t count = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
+  if (pixels && count) clip.pixels.assign(pixels, pixels + count * 4);
+  else clip.pixels.assign(count * 4, 0.0f);
+  describe_image(clip, clip.pixels.data(), width, height, alpha);
+}
+
+void bind_external_image(Clip& clip, float* pixels, int width, int height, ImageAlpha alpha) {
+  clip.width = width;
+  clip.height = height;
+  clip.has_image = pixels != nullptr;
+  clip.pixels.clear();
+  clip.pixels.shrink_to_fit();
+  describe_image(clip, pixels, width, height, alpha);
+}
+
+void unbind_image(Clip& clip) {
+  clip.has_image = false;
+  clip.width = clip.height = 0;
+  clip.pixels.clear();
+  clip.pixels.shrink_to_fit();
+  put_pointer(clip.image, "OfxImagePropData", 0, nullptr);
 }
 
 bool rgba_to_planes(const float* rgba, int width, int height, int channels, const PlaneTargets* targets,

@@ -34,6 +34,10 @@ struct AlphaTarget {
 // Gives the clip a new width × height image; `pixels` (may be null) is copied.
 // The clip's own premultiplication property follows the image's.
 void bind_image(Clip& clip, const float* pixels, int width, int height, ImageAlpha alpha);
+// Gives the clip an image over the caller's memory, which must outlive the
+// binding; unbind_image ends it.
+void bind_external_image(Clip& clip, float* pixels, int width, int height, ImageAlpha alpha);
+void unbind_image(Clip& clip);
 // Writes a bottom-up float RGBA buffer into top-down 8-bit planes; `channels`
 // is 1 (grey) or 3. False, writing nothing, on bad arguments.
 bool rgba_to_planes(const float* rgba, int width, int height, int channels, const PlaneTargets* targets,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SkiaBridge/wexoofx/effect.h"
+#include "SkiaBridge/wexoofx/render_driver.h"
 #include "SkiaBridge/wexoofx/trace.h"
 #include "platform/numbers.h"
 
@@ -115,7 +116,8 @@ OfxStatus clip_get_rod(OfxImageClipHandle handle, OfxTime, OfxRectD* bounds) {
   return kOfxStatOK;
 }
 
-int abort_render(OfxImageEffectHandle) { return 0; }
+// 1 once the preview it renders is superseded or the user cancels the apply.
+int abort_render(OfxImageEffectHandle) { return render_cancelled() ? 1 : 0; }
 
 OfxStatus image_memory_alloc(OfxImageEffectHandle, size_t bytes, OfxImageMemoryHandle* out) {
   if (!out) return kOfxStatErrBadHandle;

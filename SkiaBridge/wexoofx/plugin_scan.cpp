@@ -12,7 +12,9 @@
 
 #include "SkiaBridge/wexoofx/instance_setup.h"
 #include "SkiaBridge/wexoofx/message_store.h"
+#include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/registry.h"
+#include "SkiaBridge/wexoofx/section_mix.h"
 #include "SkiaBridge/wexoofx/suite_table.h"
 #include "SkiaBridge/wexoofx/trace.h"
 #include "packages/utilities/foundation/QiroMacAppInfo.h"
@@ -195,6 +197,17 @@ void fail_bundle(ScanState& state, const std::string& name, const std::string& b
   record_scan_failure(name.c_str(), bundle.c_str(), reason.c_str());
 }
 
+bool runs_on_one_source(const Effect& described) {
+  if (!described.clips.count(std::string_view("Source")) || !described.clips.count(std::string_view("Output")))
+    return false;
+  for (const auto& [name, clip] : described.clips) {
+    if (name == "Source" || name == "Output") continue;
+    auto optional = clip->props.ints.find(std::string_view("OfxImageClipPropOptional"));
+    if (optional == clip->props.ints.end() || optional->second.empty() || optional->second[0] == 0) return false;
+  }
+  return true;
+}
+
 void describe_plugin(ScanState& state, OfxPlugin* plugin, const std::string& bundle_path,
                      const std::string& exec_stamp) {
   const std::string id = plugin->pluginIdentifier ? plugin->pluginIdentifier : "?";
@@ -238,18 +251,57 @@ void describe_plugin(ScanState& state, OfxPlugin* plugin, const std::string& bun
     record_scan_failure(id.c_str(), bundle_path.c_str(), "declares no Filter or General context");
     return unload();
   }
-  const std::string context = filter ? "OfxImageEffectContextFilter" : "OfxImageEffectContextGeneral";
-  auto in_context = std::make_unique<Effect>();
-  in_context->props.label = "effect";
-  if (!pre_widening_mode) put_string(in_context->props, "OfxPluginPropFilePath", 0, bundle_path);
-  attribute_handle(in_context.get(), id);
-  PropertySet in_args("inArgs");
-  put_string(in_args, "OfxImageEffectPropContext", 0, context);
-  status = call_action(plugin, kOfxImageEffectActionDescribeInContext, in_context.get(), in_args.handle(), nullptr);
-  if (!ok(status)) {
+  // This host hands plug-ins 32-bit float images only.
+  if (auto depths = all_strings(descriptor->props, "OfxImageEffectPropSupportedPixelDepths");
+      !depths.empty() && std::find(depths.begin(), depths.end(), "OfxBitDepthFloat") == depths.end()) {
+    std::string joined;
+    for (const auto& d : depths) joined += (joined.empty() ? "" : ", ") + d;
+    const std::string reason = "supports only " + joined + " images; this host renders in 32-bit float";
+    state.report += "  " + reason + " — not renderable\n\n";
+    record_scan_failure(id.c_str(), bundle_path.c_str(), reason.c_str());
+    return unload();
+  }
+  // Filter first, then General: the first context whose description runs on
+  // one source image (a "Source" and an "Output" clip, every other input optional).
+  std::vector<std::string> offered;
+  if (filter) offered.push_back("OfxImageEffectContextFilter");
+  if (general) offered.push_back("OfxImageEffectContextGeneral");
+  std::string context;
+  std::unique_ptr<Effect> in_context;
+  std::unique_ptr<Effect> fallback;
+  std::string fallback_context;
+  for (const std::string& candidate : offered) {
+    auto described = std::make_unique<Effect>();
+    described->props.label = "effect";
+    if (!pre_widening_mode) put_string(described->props, "OfxPluginPropFilePath", 0, bundle_path);
+    attribute_handle(described.get(), id);
+    PropertySet in_args("inArgs");
+    put_string(in_args, "OfxImageEffectPropContext", 0, candidate);
+    status = call_action(plugin, kOfxImageEffectActionDescribeInContext, described.get(), in_args.handle(), nullptr);
+    if (!ok(status)) {
+      { HandleAttribution drop(described.get()); }
+      continue;
+    }
+    if (runs_on_one_source(*described)) {
+      if (fallback) { HandleAttribution drop(fallback.get()); }
+      fallback.reset();
+      context = candidate;
+      in_context = std::move(described);
+      break;
+    }
+    if (!fallback) {
+      fallback = std::move(described);
+      fallback_context = candidate;
+    } else {
+      HandleAttribution drop(described.get());
+    }
+  }
+  if (!in_context && fallback) {
+    in_context = std::move(fallback);
+    context = fallback_context;
+  }
+  if (!in_context) {
     failed(failure_text("DescribeInContext failed", status, id, 0), "\n\n");
-    { HandleAttribution drop(in_context.get()); }
-    in_context.reset();
     return unload();
   }
   state.report += "  clips: " + std::to_string(in_context->clips.size()) +
@@ -266,6 +318,26 @@ void describe_plugin(ScanState& state, OfxPlugin* plugin, const std::string& bun
   found.metal = metal == "true" || metal == "needed";
   found.descriptor = std::move(in_context);
   found.fingerprint = "h" + std::to_string(kHostGeneration) + "|v" + found.version + "|" + exec_stamp;
+  // One identifier in several versions: the greatest major.minor wins.
+  for (FoundPlugin& other : found_plugins) {
+    if (other.identifier != id) continue;
+    const int major = plugin->pluginVersionMajor, minor = plugin->pluginVersionMinor;
+    const int other_major = other.plugin->pluginVersionMajor, other_minor = other.plugin->pluginVersionMinor;
+    const bool newer = major > other_major || (major == other_major && minor > other_minor);
+    state.report += "  " + id + " v" + (newer ? found.version : other.version) + " is registered over v" +
+                    (newer ? other.version : found.version) + "\n\n";
+    if (!newer) {
+      { HandleAttribution drop(found.descriptor.get()); }
+      return unload();
+    }
+    {
+      TracePluginScope old_scope(other.identifier);
+      call_action(other.plugin, kOfxActionUnload, nullptr, nullptr, nullptr);
+    }
+    { HandleAttribution drop(other.descriptor.get()); }
+    other = std::move(found);
+    return;
+  }
   found_plugins.push_back(std::move(found));
 }
 
@@ -361,13 +433,33 @@ std::string file_stamp(const fs::path& path) {
 
 fs::path scan_marker_folder() { return platform::application_support_dir() / "ofx" / "scan-markers"; }
 
+void unload_registered_plugins() {
+  // A scan or render still running at exit keeps its plug-ins: quitting never waits on them.
+  std::unique_lock registry(registry_mutex, std::try_to_lock);
+  if (!registry.owns_lock()) return;
+  std::unique_lock instance(instance_mutex, std::try_to_lock);
+  if (!instance.owns_lock()) return;
+  end_session();
+  for (FoundPlugin& found : found_plugins) {
+    TracePluginScope scope(found.identifier);
+    call_action(found.plugin, kOfxActionUnload, nullptr, nullptr, nullptr);
+  }
+  found_plugins.clear();
+}
+
 std::string scan_plugins() {
   std::lock_guard registry(registry_mutex);
+  // Plug-ins free what they hold on Unload, so they get it before the process ends.
+  static const bool unload_at_exit = std::atexit(unload_registered_plugins) == 0;
+  (void)unload_at_exit;
   if (!descriptor_built) build_host_descriptor();
   host_structure.host = host_descriptor.handle();
   host_structure.fetchSuite = fetch_suite;
   {
     std::lock_guard instance(instance_mutex);
+    // The session's instance and the cached renders belong to the old registry.
+    end_session();
+    SectionCache::clear();
     for (FoundPlugin& found : found_plugins) {
       TracePluginScope scope(found.identifier);
       call_action(found.plugin, kOfxActionUnload, nullptr, nullptr, nullptr);

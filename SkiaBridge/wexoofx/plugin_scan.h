@@ -37,6 +37,9 @@ std::filesystem::path scan_marker_folder();
 
 // The scan; returns the report. Takes registry_mutex.
 std::string scan_plugins();
+// Ends the session and sends every registered plug-in Unload; the scan
+// arranges it for the end of the process.
+void unload_registered_plugins();
 // The built-in identifier plus the "WexoOFXUnusablePlugins" strings.
 std::set<std::string> unusable_identifiers();
 // Empty when usable. `has_verdict` (optional) tells whether any verdict exists.

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "SkiaBridge/wexoofx/image_effect_suite.h"
 #include "SkiaBridge/wexoofx/message_store.h"
@@ -56,16 +58,33 @@ OfxStatus memory_free(void* block) {
   return kOfxStatOK;
 }
 
+// The worker of a multiThread call: its index and count; nested calls run
+// inline on the calling worker.
+thread_local unsigned worker_index = 0;
+thread_local bool worker_spawned = false;
+
 OfxStatus multi_thread(OfxThreadFunctionV1 func, unsigned int threads, void* custom) {
   if (!func) return kOfxStatErrBadHandle;
-  unsigned n = std::min(hardware_threads(), threads);
-  if (n <= 1) {
-    func(0, 1, custom);
+  const unsigned n = threads < 1 ? 1 : threads;
+  if (n == 1 || worker_spawned) {
+    for (unsigned i = 0; i < n; ++i) func(i, n, custom);
     return kOfxStatOK;
   }
-  platform::parallel_for(0, static_cast<int>(n), [&](int begin, int end) {
-    for (int i = begin; i < end; ++i) func(static_cast<unsigned>(i), n, custom);
-  });
+  // Exactly n threads: a plug-in may wait inside one for all the others.
+  std::vector<std::thread> workers;
+  workers.reserve(n);
+  try {
+    for (unsigned i = 0; i < n; ++i)
+      workers.emplace_back([=] {
+        worker_index = i;
+        worker_spawned = true;
+        func(i, n, custom);
+      });
+  } catch (const std::system_error&) {
+    for (std::thread& worker : workers) worker.join();
+    return kOfxStatFailed;
+  }
+  for (std::thread& worker : workers) worker.join();
   return kOfxStatOK;
 }
 
@@ -75,11 +94,11 @@ OfxStatus num_cpus(unsigned int* out) {
 }
 
 OfxStatus thread_index(unsigned int* out) {
-  if (out) *out = 0;
+  if (out) *out = worker_index;
   return kOfxStatOK;
 }
 
-int is_spawned_thread() { return 0; }
+int is_spawned_thread() { return worker_spawned ? 1 : 0; }
 
 std::recursive_mutex* as_mutex(OfxMutexHandle handle) { return reinterpret_cast<std::recursive_mutex*>(handle); }
 

@@ -207,6 +207,9 @@ std::vector<WexoMenuBarItem> filter_menu() {
     add_row_item(v, row);
   }
   v.push_back(separator());
+  // One row per scanned OpenFX plug-in, filled when the menu opens.
+  v.push_back(submenu("Plug-ins", {}));
+  v.back().action = "x_ofx_plugins_menu";
   return v;
 }
 

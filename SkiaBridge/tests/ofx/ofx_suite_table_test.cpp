@@ -48,7 +48,7 @@ TEST(OfxSuiteTable, names_statuses_for_failure_texts) {
   EXPECT_EQ(wexoofx::status_name(-3), "an unnamed status");
 }
 
-TEST(OfxSuiteTable, multithread_runs_at_most_one_call_per_hardware_thread_and_waits_for_all) {
+TEST(OfxSuiteTable, multithread_runs_every_asked_call_in_a_thread_of_its_own_and_waits_for_all) {
   const auto& mt = wexoofx::multithread_suite;
   struct Seen {
     std::mutex mutex;
@@ -64,14 +64,41 @@ TEST(OfxSuiteTable, multithread_runs_at_most_one_call_per_hardware_thread_and_wa
   EXPECT_EQ(mt.multiThread(body, 0, &seen), kOfxStatOK);
   EXPECT_EQ(seen.indexes, std::set<unsigned>{0});
   EXPECT_EQ(seen.counts, std::set<unsigned>{1});
-  unsigned cpus = 0;
-  mt.multiThreadNumCPUs(&cpus);
   seen.indexes.clear();
   seen.counts.clear();
+  // Plug-ins may wait inside one call for all the others, so none is dropped.
   EXPECT_EQ(mt.multiThread(body, 64, &seen), kOfxStatOK);
-  const unsigned n = std::min(cpus, 64u);
-  EXPECT_EQ(seen.indexes.size(), n);
-  EXPECT_EQ(*seen.counts.begin(), n == 1 ? 1 : n);
+  EXPECT_EQ(seen.indexes.size(), 64u);
+  EXPECT_EQ(seen.counts, std::set<unsigned>{64});
+  // Inside a worker its index and spawned answers are its own; nested calls run inline.
+  struct Worker {
+    std::mutex mutex;
+    std::set<unsigned> indexes;
+    int spawned = 0;
+    int nested = 0;
+  } worker;
+  static Worker* current = nullptr;
+  current = &worker;
+  auto outer = [](unsigned, unsigned, void* arg) {
+    auto* w = static_cast<Worker*>(arg);
+    unsigned index = 99;
+    wexoofx::multithread_suite.multiThreadIndex(&index);
+    const int spawned = wexoofx::multithread_suite.multiThreadIsSpawnedThread();
+    wexoofx::multithread_suite.multiThread(+[](unsigned i, unsigned n, void*) {
+      (void)i;
+      (void)n;
+      std::lock_guard lock(current->mutex);
+      ++current->nested;
+    }, 2, nullptr);
+    std::lock_guard lock(w->mutex);
+    w->indexes.insert(index);
+    w->spawned += spawned;
+  };
+  EXPECT_EQ(mt.multiThread(outer, 3, &worker), kOfxStatOK);
+  EXPECT_EQ(worker.indexes, (std::set<unsigned>{0, 1, 2}));
+  EXPECT_EQ(worker.spawned, 3);
+  EXPECT_EQ(worker.nested, 6);
+  EXPECT_EQ(mt.multiThreadIsSpawnedThread(), 0);
 
   OfxMutexHandle mutex = nullptr;
   ASSERT_EQ(mt.mutexCreate(&mutex, 0), kOfxStatOK);

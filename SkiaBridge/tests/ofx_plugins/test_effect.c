@@ -2,15 +2,28 @@
    built: EFFECT_NAME names it; EFFECT_ASK asks a question while described,
    EFFECT_CRASH crashes there, EFFECT_REFUSE_LOAD refuses Load with a message,
    EFFECT_GENERATOR_ONLY declares no Filter or General context and
-   EFFECT_NOTHING_EDITABLE defines only parameters a user cannot edit. */
+   EFFECT_NOTHING_EDITABLE defines only parameters a user cannot edit.
+   EFFECT_RENDERS renders: out = gain × (1 − in) with "invert" on, gain × in
+   with it off, alpha kept; EFFECT_SLOW renders row by row and stops when the
+   host asks to abort, EFFECT_THREADS renders in 4 host threads that wait for
+   each other, EFFECT_CHANGER copies "gain" into "echo" when gain changes and
+   EFFECT_REFUSE_CREATE refuses CreateInstance. EFFECT_MAJOR sets the major
+   version (2 otherwise), EFFECT_BYTES_ONLY supports only 8-bit images and
+   EFFECT_GENERAL_SOURCE offers Filter and General but has a Source clip only
+   in the General context. */
+#define _POSIX_C_SOURCE 199309L
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "ofxImageEffect.h"
 #include "ofxMessage.h"
 #include "ofxParam.h"
 #include "ofxProperty.h"
+#ifdef EFFECT_THREADS
+#include "ofxMultiThread.h"
+#endif
 
 #ifndef EFFECT_NAME
 #define EFFECT_NAME Effect
@@ -24,6 +37,9 @@ static const OfxPropertySuiteV1 *props;
 static const OfxImageEffectSuiteV1 *fx;
 static const OfxParameterSuiteV1 *params;
 static const OfxMessageSuiteV2 *messages;
+#ifdef EFFECT_THREADS
+static const OfxMultiThreadSuiteV1 *threads;
+#endif
 
 static void set_host(OfxHost *h) { host = h; }
 
@@ -36,6 +52,12 @@ static void describe(OfxImageEffectHandle effect) {
   props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 0, kOfxImageEffectContextGenerator);
 #else
   props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 0, kOfxImageEffectContextGeneral);
+#endif
+#ifdef EFFECT_GENERAL_SOURCE
+  props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 1, kOfxImageEffectContextFilter);
+#endif
+#ifdef EFFECT_BYTES_ONLY
+  props->propSetString(effect_props, kOfxImageEffectPropSupportedPixelDepths, 0, "OfxBitDepthByte");
 #endif
 #ifdef EFFECT_ASK
   {
@@ -50,10 +72,18 @@ static void describe(OfxImageEffectHandle effect) {
 #endif
 }
 
-static void describe_in_context(OfxImageEffectHandle effect) {
+static void describe_in_context(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
   OfxParamSetHandle set = NULL;
   OfxPropertySetHandle p = NULL;
+  char *context = NULL;
+  props->propGetString(in, kOfxImageEffectPropContext, 0, &context);
+#ifdef EFFECT_GENERAL_SOURCE
+  if (context && strcmp(context, kOfxImageEffectContextFilter) == 0)
+    fx->clipDefine(effect, "A", NULL);
+  else
+#endif
   fx->clipDefine(effect, kOfxImageEffectSimpleSourceClipName, NULL);
+  (void)context;
   fx->clipDefine(effect, kOfxImageEffectOutputClipName, NULL);
   fx->getParamSet(effect, &set);
   params->paramDefine(set, kOfxParamTypePushButton, "reset", &p);
@@ -73,7 +103,122 @@ static void describe_in_context(OfxImageEffectHandle effect) {
   props->propSetString(p, kOfxParamPropChoiceOption, 1, "High");
   props->propSetInt(p, kOfxParamPropDefault, 0, 1);
 #endif
+#ifdef EFFECT_RENDERS
+  params->paramDefine(set, kOfxParamTypeDouble, "gain", &p);
+  props->propSetDouble(p, kOfxParamPropDefault, 0, 1.0);
+  props->propSetDouble(p, kOfxParamPropMin, 0, 0.0);
+  props->propSetDouble(p, kOfxParamPropMax, 0, 4.0);
+  params->paramDefine(set, kOfxParamTypeBoolean, "invert", &p);
+  props->propSetInt(p, kOfxParamPropDefault, 0, 1);
+  params->paramDefine(set, kOfxParamTypeDouble, "echo", &p);
+  props->propSetDouble(p, kOfxParamPropDefault, 0, 0.0);
+#endif
 }
+
+#ifdef EFFECT_RENDERS
+struct job {
+  const char *src;
+  char *dst;
+  int src_row_bytes, dst_row_bytes;
+  int x1, y1, x2, y2;
+  double gain;
+  int invert;
+  OfxImageEffectHandle effect;
+  int aborted;
+  volatile int arrived;
+};
+
+static void render_rows(struct job *j, int y_begin, int y_end) {
+  int x, y, c;
+  for (y = y_begin; y < y_end; ++y) {
+    const float *in = (const float *)(j->src + (long)y * j->src_row_bytes);
+    float *out = (float *)(j->dst + (long)y * j->dst_row_bytes);
+#ifdef EFFECT_SLOW
+    struct timespec pause = {0, 2000000};
+    if (fx->abort(j->effect)) {
+      j->aborted = 1;
+      return;
+    }
+    nanosleep(&pause, NULL);
+#endif
+    for (x = j->x1; x < j->x2; ++x) {
+      for (c = 0; c < 3; ++c) {
+        float v = in[x * 4 + c];
+        out[x * 4 + c] = (float)(j->gain * (j->invert ? 1.0f - v : v));
+      }
+      out[x * 4 + 3] = in[x * 4 + 3];
+    }
+  }
+}
+
+#ifdef EFFECT_THREADS
+static void thread_entry(unsigned int index, unsigned int count, void *custom) {
+  struct job *j = custom;
+  int rows = j->y2 - j->y1;
+  time_t start = time(NULL);
+  __sync_fetch_and_add(&j->arrived, 1);
+  while (j->arrived < (int)count) {
+    if (time(NULL) - start > 5) {
+      j->aborted = 1;
+      return;
+    }
+  }
+  render_rows(j, j->y1 + rows * (int)index / (int)count, j->y1 + rows * ((int)index + 1) / (int)count);
+}
+#endif
+
+static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
+  OfxImageClipHandle source, output;
+  OfxPropertySetHandle src_img = NULL, dst_img = NULL;
+  OfxParamSetHandle set = NULL;
+  OfxParamHandle gain, invert;
+  OfxTime time = 0;
+  struct job j;
+  int bounds[4];
+  memset(&j, 0, sizeof j);
+  props->propGetDouble(in, kOfxPropTime, 0, &time);
+  props->propGetIntN(in, "OfxImageEffectPropRenderWindow", 4, &j.x1);
+  fx->clipGetHandle(effect, kOfxImageEffectSimpleSourceClipName, &source, NULL);
+  fx->clipGetHandle(effect, kOfxImageEffectOutputClipName, &output, NULL);
+  if (fx->clipGetImage(source, time, NULL, &src_img) != kOfxStatOK) return kOfxStatFailed;
+  if (fx->clipGetImage(output, time, NULL, &dst_img) != kOfxStatOK) return kOfxStatFailed;
+  props->propGetPointer(src_img, kOfxImagePropData, 0, (void **)&j.src);
+  props->propGetPointer(dst_img, kOfxImagePropData, 0, (void **)&j.dst);
+  props->propGetInt(src_img, kOfxImagePropRowBytes, 0, &j.src_row_bytes);
+  props->propGetInt(dst_img, kOfxImagePropRowBytes, 0, &j.dst_row_bytes);
+  props->propGetIntN(src_img, kOfxImagePropBounds, 4, bounds);
+  fx->getParamSet(effect, &set);
+  params->paramGetHandle(set, "gain", &gain, NULL);
+  params->paramGetHandle(set, "invert", &invert, NULL);
+  params->paramGetValue(gain, &j.gain);
+  params->paramGetValue(invert, &j.invert);
+  j.effect = effect;
+#ifdef EFFECT_THREADS
+  threads->multiThread(thread_entry, 4, &j);
+#else
+  render_rows(&j, j.y1, j.y2);
+#endif
+  fx->clipReleaseImage(src_img);
+  fx->clipReleaseImage(dst_img);
+  return j.aborted ? kOfxStatFailed : kOfxStatOK;
+}
+
+#ifdef EFFECT_CHANGER
+static void instance_changed(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
+  char *name = NULL;
+  OfxParamSetHandle set = NULL;
+  OfxParamHandle gain, echo;
+  double value = 0;
+  props->propGetString(in, kOfxPropName, 0, &name);
+  if (!name || strcmp(name, "gain") != 0) return;
+  fx->getParamSet(effect, &set);
+  params->paramGetHandle(set, "gain", &gain, NULL);
+  params->paramGetHandle(set, "echo", &echo, NULL);
+  params->paramGetValue(gain, &value);
+  params->paramSetValue(echo, value);
+}
+#endif
+#endif
 
 static OfxStatus main_entry(const char *action, const void *handle, OfxPropertySetHandle in,
                             OfxPropertySetHandle out) {
@@ -86,6 +231,10 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
     params = host->fetchSuite(host->host, kOfxParameterSuite, 1);
     messages = host->fetchSuite(host->host, kOfxMessageSuite, 2);
     if (!props || !fx || !params || !messages) return kOfxStatErrMissingHostFeature;
+#ifdef EFFECT_THREADS
+    threads = host->fetchSuite(host->host, kOfxMultiThreadSuite, 1);
+    if (!threads) return kOfxStatErrMissingHostFeature;
+#endif
 #ifdef EFFECT_REFUSE_LOAD
     messages->message(NULL, kOfxMessageError, "licence", "no licence found for %s", EFFECT_ID);
     return kOfxStatFailed;
@@ -98,14 +247,30 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
     return kOfxStatOK;
   }
   if (strcmp(action, kOfxImageEffectActionDescribeInContext) == 0) {
-    describe_in_context((OfxImageEffectHandle)handle);
+    describe_in_context((OfxImageEffectHandle)handle, in);
     return kOfxStatOK;
   }
   if (strcmp(action, kOfxActionUnload) == 0) return kOfxStatOK;
+#ifdef EFFECT_REFUSE_CREATE
+  if (strcmp(action, kOfxActionCreateInstance) == 0) return kOfxStatFailed;
+#endif
+#ifdef EFFECT_RENDERS
+  if (strcmp(action, kOfxImageEffectActionRender) == 0) return render((OfxImageEffectHandle)handle, in);
+#ifdef EFFECT_CHANGER
+  if (strcmp(action, kOfxActionInstanceChanged) == 0) {
+    instance_changed((OfxImageEffectHandle)handle, in);
+    return kOfxStatOK;
+  }
+#endif
+#endif
   return kOfxStatReplyDefault;
 }
 
-static OfxPlugin plugin = {kOfxImageEffectPluginApi, 1, EFFECT_ID, 2, 5, set_host, main_entry};
+#ifndef EFFECT_MAJOR
+#define EFFECT_MAJOR 2
+#endif
+
+static OfxPlugin plugin = {kOfxImageEffectPluginApi, 1, EFFECT_ID, EFFECT_MAJOR, 5, set_host, main_entry};
 
 OfxExport int OfxGetNumberOfPlugins(void) { return 1; }
 OfxExport OfxPlugin *OfxGetPlugin(int nth) { return nth == 0 ? &plugin : NULL; }

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/tests/ofx_bundle_fixture.h"
+#include "SkiaBridge/wexoofx/parameter_session.h"
+#include "SkiaBridge/wexoofx/plugin_scan.h"
+#include "SkiaBridge/wexoofx/registry.h"
+#include "SkiaBridge/wexoofx/render_driver.h"
+#include "SkiaBridge/wexoofx/section_mix.h"
+#include "SkiaBridge/wexoofx/trace.h"
+#include "platform/user_defaults.h"
+
+namespace {
+
+// Each test scans its own folder of the render plug-ins and records the host log.
+class OfxRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Inverter", "Slow", "Threads", "Changer", "Stubborn"}) plugins_.add_plugin(name, name);
+    wexoofx::scan_plugins();
+    wexoofx::set_host_log([this](const std::string& line) {
+      std::lock_guard lock(log_mutex_);
+      log_.push_back(line);
+    });
+  }
+  void TearDown() override {
+    wexoofx::set_host_log(nullptr);
+    std::lock_guard lock(wexoofx::instance_mutex);
+    wexoofx::end_session();
+  }
+
+  const wexoofx::FoundPlugin& plugin(const std::string& name) {
+    const wexoofx::FoundPlugin* found = wexoofx::find_plugin("org.korvi.test." + name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+  }
+
+  bool logged(const std::string& part) {
+    std::lock_guard lock(log_mutex_);
+    for (const auto& line : log_)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  // 3 × 2 pixels of distinct values, half transparent in one corner.
+  static std::vector<float> picture() {
+    std::vector<float> p(3 * 2 * 4);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<float>(i % 4 == 3 ? 1.0 : (i % 7) / 8.0);
+    p[3] = 0.5f;
+    return p;
+  }
+
+  OfxBundleFolder plugins_;
+  std::mutex log_mutex_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace
+
+TEST_F(OfxRender, renders_the_plugin_with_the_callers_values_and_the_global_mix) {
+  struct Case {
+    nlohmann::json params;
+    float mix;
+    double gain;
+    bool invert;
+  };
+  const std::vector<Case> cases = {
+      {nlohmann::json::object(), 1, 1, true},
+      {{{"gain", {2.0}}}, 1, 2, true},
+      {{{"gain", {2.0}}, {"invert", {0}}}, 1, 2, false},
+      {{{"wexo.mix", {0.25}}}, 0.25f, 1, true},
+      {{{"wexo.mix", {-3}}}, 0, 1, true},
+      {{{"wexo.mix", {7}}}, 1, 1, true},
+      {{{"wexo.mix", {"half"}}}, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> source = picture();
+    std::vector<float> pixels = source;
+    EXPECT_EQ(wexoofx::render_plugin(plugin("Inverter"), pixels.data(), 3, 2, true, c.params, std::nullopt), "")
+        << c.params.dump();
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const float result = i % 4 == 3 ? source[i]
+                                      : static_cast<float>(c.gain * (c.invert ? 1.0f - source[i] : source[i]));
+      const float expected = source[i] * (1.0f - c.mix) + result * c.mix;
+      EXPECT_FLOAT_EQ(pixels[i], expected) << c.params.dump() << " float " << i;
+    }
+  }
+  EXPECT_TRUE(logged("render org.korvi.test.Inverter 3x2 (CPU): 0 override(s) seeded"));
+  EXPECT_TRUE(logged("done in"));
+}
+
+TEST_F(OfxRender, summary_names_values_that_are_not_parameters_and_a_no_op_is_noted) {
+  std::vector<float> pixels(4 * 4, 0.5f);
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 1;
+  const nlohmann::json params = {{"gain", {1.0}}, {"nothing", {1}}, {"invert", {0}}};
+  EXPECT_EQ(wexoofx::render_plugin(plugin("Inverter"), pixels.data(), 2, 2, false, params, std::nullopt), "");
+  EXPECT_TRUE(logged("nothing = (not a parameter)"));
+  EXPECT_TRUE(logged("gain = 1 [0…4] (OfxParamTypeDouble)"));
+  EXPECT_TRUE(logged("2 override(s) seeded before CreateInstance, 2 announced after it, 0 repaired"));
+  EXPECT_TRUE(logged("NO-OP: not one of 4 sampled pixels changed"));
+}
+
+TEST_F(OfxRender, a_cancelled_render_stops_and_keeps_the_source) {
+  std::vector<float> pixels(8 * 400 * 4, 0.25f);
+  const std::vector<float> source = pixels;
+  std::atomic<bool> cancel{true};
+  wexoofx::RenderCancelScope scope(&cancel);
+  const std::string error = wexoofx::render_plugin(plugin("Slow"), pixels.data(), 8, 400, false, {}, std::nullopt);
+  EXPECT_EQ(error, "The plug-in's render was cancelled.");
+  EXPECT_EQ(pixels, source);
+}
+
+TEST_F(OfxRender, multi_thread_runs_every_asked_thread_at_once) {
+  std::vector<float> pixels(16 * 16 * 4, 0.25f);
+  EXPECT_EQ(wexoofx::render_plugin(plugin("Threads"), pixels.data(), 16, 16, false, {}, std::nullopt), "");
+  EXPECT_FLOAT_EQ(pixels[0], 0.75f);
+  EXPECT_FLOAT_EQ(pixels[pixels.size() - 2], 0.75f);
+}
+
+TEST_F(OfxRender, a_refused_create_instance_hides_the_plugin_from_then_on) {
+  std::vector<float> pixels(4 * 4, 0.5f);
+  const std::string error =
+      wexoofx::render_plugin(plugin("Stubborn"), pixels.data(), 2, 2, false, {{"gain", {2.0}}}, std::nullopt);
+  EXPECT_NE(error.find("the plug-in refused CreateInstance"), std::string::npos) << error;
+  EXPECT_TRUE(logged("retrying with a clean instance"));
+  EXPECT_NE(wexoofx::unusable_reason("org.korvi.test.Stubborn", plugin("Stubborn").fingerprint), "");
+  platform::UserDefaults::shared().remove("WexoOFXUnusableVerdicts");
+  platform::UserDefaults::shared().remove("WexoOFXUnusablePlugins");
+}
+
+TEST_F(OfxRender, the_session_answers_what_the_plugin_changes_and_a_new_session_ends_the_old) {
+  auto value_of = [](const std::vector<skiabridge::WexoOFXParam>& records, const std::string& name) {
+    for (const auto& r : records)
+      if (r.name == name) return r.defaultValues.dump();
+    return std::string("missing");
+  };
+  auto records = wexoofx::begin_session("org.korvi.test.Changer");
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(value_of(records, "echo"), "[0.0]");
+  records = wexoofx::session_set_param("gain", {2.5}, "org.korvi.test.Changer");
+  EXPECT_EQ(value_of(records, "echo"), "[2.5]");
+  EXPECT_TRUE(logged("gain ← [2.5] → now 2.5, InstanceChanged sent"));
+  records = wexoofx::session_set_param("gain", {2.5}, "org.korvi.test.Changer");
+  EXPECT_TRUE(logged("InstanceChanged sent (value unchanged)"));
+  EXPECT_TRUE(wexoofx::session_set_param("gain", {1}, "org.korvi.test.Inverter").empty());
+  EXPECT_FALSE(wexoofx::session_set_param("missing", {1}, "org.korvi.test.Changer").empty());
+  EXPECT_TRUE(logged("missing is not a parameter of this plug-in — ignored"));
+  // A new session ends the old one.
+  EXPECT_FALSE(wexoofx::begin_session("org.korvi.test.Inverter").empty());
+  EXPECT_TRUE(wexoofx::session_set_param("gain", {1}, "org.korvi.test.Changer").empty());
+  {
+    std::lock_guard lock(wexoofx::instance_mutex);
+    wexoofx::end_session();
+  }
+  EXPECT_TRUE(wexoofx::session_set_param("gain", {1}, "org.korvi.test.Inverter").empty());
+}
+
+TEST_F(OfxRender, section_mix_fades_a_section_to_its_defaults_from_a_cache) {
+  wexoofx::SectionCache::clear();
+  const std::vector<float> source = picture();
+  const nlohmann::json params = {
+      {"gain", {3.0}},
+      {"wexo.section_mix", {{{"key", "look"}, {"mix", 0.5}, {"params", {"gain"}}}}},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<float> pixels = source;
+    std::string error;
+    wexoofx::render_mixed(error, plugin("Inverter"), pixels.data(), 3, 2, false, params, std::nullopt);
+    ASSERT_EQ(error, "");
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      if (i % 4 == 3) continue;
+      const float full = 3.0f * (1.0f - source[i]), bypass = 1.0f - source[i];
+      EXPECT_FLOAT_EQ(pixels[i], full * 0.5f + bypass * 0.5f) << i;
+    }
+  }
+  EXPECT_EQ(wexoofx::SectionCache::entries(), 1u);
+  EXPECT_TRUE(logged("section mix look = 50 % — 1 bypassed render(s), 0 from the cache"));
+  EXPECT_TRUE(logged("section mix look = 50 % — 0 bypassed render(s), 1 from the cache"));
+  // Any changed float of the picture misses the cache.
+  std::vector<float> pixels = source;
+  pixels[pixels.size() / 2] += 0.125f;
+  std::string error;
+  wexoofx::render_mixed(error, plugin("Inverter"), pixels.data(), 3, 2, false, params, std::nullopt);
+  EXPECT_EQ(wexoofx::SectionCache::entries(), 2u);
+}
+
+TEST(OfxJoinTexts, joins_the_first_entries_and_counts_the_rest) {
+  EXPECT_EQ(wexoofx::join_texts({}, 3), "");
+  EXPECT_EQ(wexoofx::join_texts({"a", "b"}, 3), "a; b");
+  EXPECT_EQ(wexoofx::join_texts({"a", "b", "c", "d"}, 2), "a; b … (+2)");
+}
+
+TEST(OfxScanChoices, the_greatest_version_wins_byte_only_plugins_are_refused_and_the_runnable_context_is_chosen) {
+  OfxBundleFolder plugins;
+  plugins.add_plugin("InverterOld", "A1");
+  plugins.add_plugin("InverterNew", "B4");
+  plugins.add_plugin("Inverter", "C2");
+  plugins.add_plugin("Bytes", "Bytes");
+  plugins.add_plugin("Shuffler", "Shuffler");
+  wexoofx::scan_plugins();
+  std::lock_guard lock(wexoofx::registry_mutex);
+  int inverters = 0;
+  for (const auto& found : wexoofx::found_plugins) inverters += found.identifier == "org.korvi.test.Inverter";
+  EXPECT_EQ(inverters, 1);
+  ASSERT_NE(wexoofx::find_plugin("org.korvi.test.Inverter"), nullptr);
+  EXPECT_EQ(wexoofx::find_plugin("org.korvi.test.Inverter")->version, "4.5");
+  EXPECT_EQ(wexoofx::find_plugin("org.korvi.test.Bytes"), nullptr);
+  bool refused = false;
+  for (const auto& failure : wexoofx::scan_failures)
+    refused |= failure.name == "org.korvi.test.Bytes" &&
+               failure.reason == "supports only OfxBitDepthByte images; this host renders in 32-bit float";
+  EXPECT_TRUE(refused);
+  const wexoofx::FoundPlugin* shuffler = wexoofx::find_plugin("org.korvi.test.Shuffler");
+  ASSERT_NE(shuffler, nullptr);
+  EXPECT_EQ(shuffler->context, "OfxImageEffectContextGeneral");
+  std::vector<float> pixels = {0.25f, 0.5f, 0.75f, 1.0f};
+  EXPECT_EQ(wexoofx::render_plugin(*shuffler, pixels.data(), 1, 1, false, {}, std::nullopt), "");
+  EXPECT_FLOAT_EQ(pixels[0], 0.75f);
+}
+
+// Opt-in: KORVI_OFX_REAL_PLUGINS names folders of real bundles; every plug-in
+// they register renders a small picture or refuses with a sentence, and the
+// sanitizers see the process end after the plug-ins were unloaded.
+TEST(OfxRealPlugins, every_registered_plugin_renders_or_refuses_with_a_sentence) {
+  const char* real = std::getenv("KORVI_OFX_REAL_PLUGINS");
+  if (!real || !*real) GTEST_SKIP() << "KORVI_OFX_REAL_PLUGINS names no folder of real OpenFX bundles";
+  OfxBundleFolder plugins;
+  setenv("OFX_PLUGIN_PATH", real, 1);
+  wexoofx::scan_plugins();
+  std::lock_guard lock(wexoofx::registry_mutex);
+  for (const auto& found : wexoofx::found_plugins) {
+    std::vector<float> pixels(64 * 48 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 1.0f : static_cast<float>(i % 251) / 251.0f;
+    const std::string error = wexoofx::render_plugin(found, pixels.data(), 64, 48, false, {}, std::nullopt);
+    if (!error.empty()) {
+      EXPECT_GT(error.size(), 10u) << found.identifier;
+    }
+    std::cout << found.identifier << " v" << found.version << ": " << (error.empty() ? "rendered" : error) << "\n";
+  }
+}
