@@ -26,6 +26,16 @@ bool WexoDivuzModel::writeFlatImageToURL(const std::filesystem::path& url, const
   return files_->writeFlatImageToURL(url, uti, error);
 }
 
+bool WexoDivuzModel::writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless,
+                                    std::string* error) {
+  return files_->writeWebPToURL(url, quality, lossless, error);
+}
+
+bool WexoDivuzModel::writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless,
+                                   std::string* error) {
+  return files_->writeJXLToURL(url, quality, lossless, error);
+}
+
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writeORAToURL(url, error);
 }

@@ -73,6 +73,10 @@ class FileRoad {
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
                        bool gainMap, std::string* error);
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // The own flat writers: the file built whole in memory, then one atomic
+  // write. Quality is 0 to 1 (clamped).
+  bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
+  bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
   const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
 
@@ -81,6 +85,9 @@ class FileRoad {
   int bitDepth() const;
 
  private:
+  const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
+                                                std::string* error) const;
+
   WexoDivuzModel& facade_;
   std::int64_t tiffCompression_ = 1;
   bool tiffSaveTransparency_ = true;

@@ -1,0 +1,147 @@
+// WebP and JPEG XL saves of raster documents, read back by libwebp's and
+// libjxl's own tools: lossless files hold the composite (or the 16-bit
+// samples) exactly, and the document's profile goes with its own colours only.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/divuz_file_functions.h"
+#include "SkiaBridge/divuz_save_options.h"
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace skiabridge {
+
+namespace {
+
+using korvi::testing::program_on_path;
+using korvi::testing::run_program;
+
+// The samples of a binary PAM file (8 or 16 bits); empty when it is not one.
+std::vector<std::uint16_t> pam_samples(const std::filesystem::path& path, int* depth = nullptr) {
+  std::string bytes;
+  if (!platform::read_file(path, &bytes)) return {};
+  const std::size_t end = bytes.find("ENDHDR\n");
+  if (bytes.rfind("P7\n", 0) != 0 || end == std::string::npos) return {};
+  const std::size_t maxval_at = bytes.find("MAXVAL ");
+  const bool wide = maxval_at != std::string::npos && bytes.compare(maxval_at + 7, 5, "65535") == 0;
+  const std::size_t depth_at = bytes.find("DEPTH ");
+  if (depth && depth_at != std::string::npos) *depth = bytes[depth_at + 6] - '0';
+  std::vector<std::uint16_t> out;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data()) + end + 7;
+  const std::size_t size = bytes.size() - end - 7;
+  for (std::size_t i = 0; i + (wide ? 1 : 0) < size; i += wide ? 2 : 1) {
+    out.push_back(wide ? static_cast<std::uint16_t>(data[i] << 8 | data[i + 1]) : data[i]);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> srgb_profile() {
+  cmsHPROFILE profile = cmsCreate_sRGBProfile();
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+std::shared_ptr<WexoDivuzModel> opened(const std::filesystem::path& path) {
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  EXPECT_TRUE(model->openImageAtPath(path.string(), &error)) << error;
+  return model;
+}
+
+TEST(OwnFlatWriters, lossless_webp_holds_the_composite_and_the_profile_only_when_unbaked) {
+  for (const char* tool : {"convert", "dwebp", "webpmux"}) {
+    if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  korvi::testing::TempDir dir;
+  const auto source = dir / "source.png";
+  ASSERT_TRUE(run_program({"convert", "-size", "40x30", "gradient:#FF8000-#0040FFA0", "-alpha", "on", source.string()}));
+  auto model = opened(source);
+  ASSERT_TRUE(model->hasDocument());
+  model->divuzDocument()->icc_profile = srgb_profile();
+  std::vector<std::uint8_t> composite;
+  std::string error;
+  ASSERT_TRUE(wexo_render_composite_rgba(*model->divuzDocument(), &composite, &error)) << error;
+  const auto webp = dir / "out.webp";
+  ASSERT_TRUE(model->writeWebPToURL(webp, 0.2, true, &error)) << error;
+  std::string why;
+  ASSERT_TRUE(run_program({"dwebp", webp.string(), "-pam", "-o", (dir / "out.pam").string()}, {}, &why)) << why;
+  const std::vector<std::uint16_t> decoded = pam_samples(dir / "out.pam");
+  ASSERT_EQ(decoded.size(), composite.size());
+  for (std::size_t i = 0; i < composite.size(); ++i) {
+    if (composite[i - i % 4 + 3] == 0) continue;  // colour under clear pixels is the encoder's to keep
+    ASSERT_EQ(decoded[i], composite[i]) << "sample " << i;
+  }
+  std::string report;
+  ASSERT_TRUE(korvi::testing::run_program_output({"webpmux", "-info", webp.string()}, &report, {}, &why)) << why;
+  EXPECT_NE(report.find("ICC profile"), std::string::npos) << report;
+  EXPECT_NE(report.find("EXIF"), std::string::npos) << "the resolution: " << report;
+
+  // Baked pixels are sRGB and go without a profile, through the save road.
+  WexoDivuzModel::setExportBakeEnabled(true, srgb_profile(), {});
+  ASSERT_TRUE(model->writeWebPToURL(webp, 0.8, false, &error)) << error;
+  WexoDivuzModel::setExportBakeEnabled(false, {}, {});
+  ASSERT_TRUE(korvi::testing::run_program_output({"webpmux", "-info", webp.string()}, &report, {}, &why)) << why;
+  EXPECT_EQ(report.find("ICC profile"), std::string::npos) << report;
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup("org.webmproject.webp");
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(divuz_save_options(*model, dir / "road.webp", *row, 0.75, &error)) << error;
+  EXPECT_TRUE(run_program({"dwebp", (dir / "road.webp").string(), "-pam", "-o", (dir / "road.pam").string()}, {}, &why))
+      << why;
+}
+
+TEST(OwnFlatWriters, jpeg_xl_keeps_sixteen_bit_samples_and_drops_alpha_when_opaque) {
+  for (const char* tool : {"convert", "djxl"}) {
+    if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  korvi::testing::TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> make;  // ImageMagick's arguments before the output
+    int depth;                      // samples a pixel in the decoded file
+    bool sixteen;
+  };
+  const Case cases[] = {
+      {"rgb16", {"-size", "33x21", "gradient:#123456789ABC-#FEDCBA987654", "-depth", "16"}, 3, true},
+      {"gray16", {"-size", "33x21", "gradient:gray(5%)-gray(95%)", "-colorspace", "Gray", "-depth", "16"}, 1, true},
+      {"rgba8", {"-size", "33x21", "gradient:#FF8000-#0040FF80", "-alpha", "on", "-depth", "8"}, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto source = dir / (std::string(c.name) + ".tif");
+    std::vector<std::string> argv = {"convert"};
+    argv.insert(argv.end(), c.make.begin(), c.make.end());
+    argv.push_back(source.string());
+    ASSERT_TRUE(run_program(argv));
+    auto model = opened(source);
+    ASSERT_TRUE(model->hasDocument());
+    const auto jxl = dir / (std::string(c.name) + ".jxl");
+    std::string error, why;
+    ASSERT_TRUE(model->writeJXLToURL(jxl, 0.5, true, &error)) << error;
+    const auto png = dir / (std::string(c.name) + ".png");
+    ASSERT_TRUE(run_program({"djxl", jxl.string(), png.string()}, {}, &why)) << why;
+    ASSERT_TRUE(run_program({"convert", png.string(), (dir / "ours.pam").string()}, {}, &why)) << why;
+    ASSERT_TRUE(run_program({"convert", source.string(), (dir / "theirs.pam").string()}, {}, &why)) << why;
+    int ours_depth = 0;
+    const std::vector<std::uint16_t> ours = pam_samples(dir / "ours.pam", &ours_depth);
+    const std::vector<std::uint16_t> theirs = pam_samples(dir / "theirs.pam");
+    EXPECT_EQ(ours_depth, c.depth);
+    ASSERT_EQ(ours.size(), theirs.size());
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(ours, theirs);
+  }
+}
+
+}  // namespace
+
+}  // namespace skiabridge
