@@ -36,6 +36,10 @@ bool WexoDivuzModel::writeJXLToURL(const std::filesystem::path& url, double qual
   return files_->writeJXLToURL(url, quality, lossless, error);
 }
 
+bool WexoDivuzModel::writeQOIToURL(const std::filesystem::path& url, std::string* error) {
+  return files_->writeQOIToURL(url, error);
+}
+
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writeORAToURL(url, error);
 }

@@ -136,11 +136,12 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
     case K::nativeORA:
     case K::nativeWebP:
     case K::nativeJXL:
+    case K::nativeQOI:
       return true;
     case K::imageIO:
       return WexoDivuzModel::imageIOCanWriteType(row.uti);
     default:
-      // The other own flat writers (PDF, QOI, PFM, DPX, the retro
+      // The other own flat writers (PDF, PFM, DPX, the retro
       // and historical formats) are not part of this build.
       return false;
   }

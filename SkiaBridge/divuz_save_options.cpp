@@ -123,6 +123,9 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
     case WexoDivuzWriterKind::nativeJXL:
       ok = model.writeJXLToURL(url, q, divuz_lossless(row), &sentence);
       break;
+    case WexoDivuzWriterKind::nativeQOI:
+      ok = model.writeQOIToURL(url, &sentence);
+      break;
     default:
       sentence = "This system cannot write " + row.title + " files.";
       break;

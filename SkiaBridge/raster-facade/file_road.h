@@ -77,6 +77,7 @@ class FileRoad {
   // write. Quality is 0 to 1 (clamped).
   bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
+  bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
   void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
   const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
 

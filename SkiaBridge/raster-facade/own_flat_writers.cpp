@@ -15,6 +15,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-formats/encode/jxl_encoder.h"
+#include "raster-formats/flat/qoi_format.h"
 #include "raster-formats/encode/webp_encoder.h"
 
 namespace skiabridge {
@@ -148,6 +149,25 @@ bool FileRoad::writeJXLToURL(const std::filesystem::path& url, double quality, b
   }
   samples8 = {};
   samples16 = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  photodoc::QoiWriteOptions options;
+  options.alpha = any_alpha(rgba) ? 1 : 0;
+  options.colorspace = 0;
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::write_qoi(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4, options,
+                           bytes, sentence) ||
+      bytes.empty()) {
+    return platform::refuse(error, sentence.empty() ? std::string("The QOI file could not be encoded.") : sentence);
+  }
+  rgba = {};
   return write_bytes(url, bytes, error);
 }
 

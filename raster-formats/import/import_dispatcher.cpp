@@ -9,6 +9,7 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/system_import.h"
+#include "raster-formats/flat/qoi_format.h"
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
@@ -77,6 +78,11 @@ std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::ui
   return decode_pdn(bytes, length, error);
 }
 
+std::unique_ptr<DivuzDocument> qoi_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_qoi(bytes, length, error);
+}
+
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
 // For a format with a composite image the system decoder reads that instead
@@ -95,6 +101,7 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"org.krita.kra", kra_row_reader, true},
     {"com.corel.paintshoppro.image", psp_row_reader, true},
     {"com.getpaint.pdn", pdn_row_reader, true},
+    {"org.korvi.qoi", qoi_row_reader, false},
 };
 
 const OwnReaderRow* own_reader_row(const SystemFormat& f) {

@@ -6,6 +6,7 @@
 #include <lcms2.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -139,6 +140,38 @@ TEST(OwnFlatWriters, jpeg_xl_keeps_sixteen_bit_samples_and_drops_alpha_when_opaq
     ASSERT_EQ(ours.size(), theirs.size());
     ASSERT_FALSE(ours.empty());
     EXPECT_EQ(ours, theirs);
+  }
+}
+
+TEST(OwnFlatWriters, qoi_has_alpha_only_when_some_pixel_is_not_opaque) {
+  for (const char* tool : {"convert", "qoiconv"}) {
+    if (!program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  korvi::testing::TempDir dir;
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup("org.korvi.brenlow.qoi");
+  ASSERT_NE(row, nullptr);
+  for (const auto& [name, colours, channels] :
+       {std::tuple{"opaque", "gradient:#FF8000-#0040FF", 3}, std::tuple{"clear", "gradient:#FF8000FE-#0040FF", 4}}) {
+    SCOPED_TRACE(name);
+    const auto source = dir / (std::string(name) + ".png");
+    ASSERT_TRUE(run_program({"convert", "-size", "21x13", colours, "PNG32:" + source.string()}));
+    auto model = opened(source);
+    ASSERT_TRUE(model->hasDocument());
+    std::vector<std::uint8_t> composite;
+    std::string error, why;
+    ASSERT_TRUE(wexo_render_composite_rgba(*model->divuzDocument(), &composite, &error)) << error;
+    const auto qoi = dir / (std::string(name) + ".qoi");
+    ASSERT_TRUE(divuz_save_options(*model, qoi, *row, std::nullopt, &error)) << error;
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(qoi, &bytes));
+    ASSERT_GT(bytes.size(), 14u);
+    EXPECT_EQ(bytes[12], channels);
+    const auto back = dir / (std::string(name) + ".back.png");
+    ASSERT_TRUE(run_program({"qoiconv", qoi.string(), back.string()}, {}, &why)) << why;
+    ASSERT_TRUE(run_program({"convert", back.string(), "-alpha", "on", (dir / "back.pam").string()}, {}, &why)) << why;
+    const std::vector<std::uint16_t> decoded = pam_samples(dir / "back.pam");
+    ASSERT_EQ(decoded.size(), composite.size());
+    for (std::size_t i = 0; i < composite.size(); ++i) ASSERT_EQ(decoded[i], composite[i]) << i;
   }
 }
 
