@@ -40,6 +40,10 @@ bool WexoDivuzModel::writeQOIToURL(const std::filesystem::path& url, std::string
   return files_->writeQOIToURL(url, error);
 }
 
+bool WexoDivuzModel::writePFMToURL(const std::filesystem::path& url, std::string* error) {
+  return files_->writePFMToURL(url, error);
+}
+
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writeORAToURL(url, error);
 }

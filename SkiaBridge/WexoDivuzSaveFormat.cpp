@@ -137,11 +137,12 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
     case K::nativeWebP:
     case K::nativeJXL:
     case K::nativeQOI:
+    case K::nativePFM:
       return true;
     case K::imageIO:
       return WexoDivuzModel::imageIOCanWriteType(row.uti);
     default:
-      // The other own flat writers (PDF, PFM, DPX, the retro
+      // The other own flat writers (PDF, DPX, the retro
       // and historical formats) are not part of this build.
       return false;
   }

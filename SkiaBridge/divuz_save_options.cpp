@@ -126,6 +126,9 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
     case WexoDivuzWriterKind::nativeQOI:
       ok = model.writeQOIToURL(url, &sentence);
       break;
+    case WexoDivuzWriterKind::nativePFM:
+      ok = model.writePFMToURL(url, &sentence);
+      break;
     default:
       sentence = "This system cannot write " + row.title + " files.";
       break;

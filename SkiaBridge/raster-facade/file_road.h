@@ -78,6 +78,7 @@ class FileRoad {
   bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
+  bool writePFMToURL(const std::filesystem::path& url, std::string* error);
   void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
   const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
 

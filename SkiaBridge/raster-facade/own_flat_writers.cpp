@@ -15,6 +15,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-formats/encode/jxl_encoder.h"
+#include "raster-formats/flat/pfm_format.h"
 #include "raster-formats/flat/qoi_format.h"
 #include "raster-formats/encode/webp_encoder.h"
 
@@ -47,6 +48,31 @@ bool write_bytes(const std::filesystem::path& url, const std::vector<std::uint8_
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (platform::write_file_atomically(url, view, &sentence, 0644)) return true;
   return platform::refuse(error, sentence.empty() ? "The file could not be written to " + url.string() + "." : sentence);
+}
+
+// The deep samples with transparency flattened onto white, `channels` (1:
+// the red sample, 3) a pixel; false when they cannot be made.
+bool matted_deep_samples(const photodoc::DivuzDocument& document, const std::vector<std::uint8_t>& rgba,
+                         const char* label, int channels, std::vector<std::uint16_t>* out) {
+  try {
+    std::vector<std::uint16_t> deep;
+    bool true16 = false;
+    if (!deep_export_samples(document, rgba, &deep, &true16)) return false;
+    bake_deep_samples(document, &deep, label);
+    const std::size_t count = deep.size() / 4;
+    out->resize(count * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint16_t* in = deep.data() + i * 4;
+      const std::uint64_t a = in[3];
+      for (int c = 0; c < channels; ++c) {
+        (*out)[i * channels + c] =
+            a == 65535 ? in[c] : static_cast<std::uint16_t>((in[c] * a + (65535 - a) * 65535 + 32767) / 65535);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -168,6 +194,27 @@ bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* erro
     return platform::refuse(error, sentence.empty() ? std::string("The QOI file could not be encoded.") : sentence);
   }
   rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writePFMToURL(const std::filesystem::path& url, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  const int channels = doc->mode == photodoc::Mode::Grayscale ? 1 : 3;
+  std::vector<std::uint16_t> samples;
+  if (!matted_deep_samples(*doc, rgba, "PFM", channels, &samples)) {
+    return platform::refuse(error, "The samples could not be prepared for the export.");
+  }
+  rgba = {};
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::write_pfm(samples.data(), doc->width, doc->height, channels, bytes, &sentence) || bytes.empty()) {
+    return platform::refuse(error,
+                            sentence.empty() ? std::string("The Portable Float Map could not be encoded.") : sentence);
+  }
+  samples = {};
   return write_bytes(url, bytes, error);
 }
 

@@ -9,6 +9,7 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/system_import.h"
+#include "raster-formats/flat/pfm_format.h"
 #include "raster-formats/flat/qoi_format.h"
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
@@ -83,6 +84,11 @@ std::unique_ptr<DivuzDocument> qoi_row_reader(const std::uint8_t* bytes, std::ui
   return decode_qoi(bytes, length, error);
 }
 
+std::unique_ptr<DivuzDocument> pfm_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_pfm(bytes, length, error);
+}
+
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
 // For a format with a composite image the system decoder reads that instead
@@ -102,6 +108,7 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"com.corel.paintshoppro.image", psp_row_reader, true},
     {"com.getpaint.pdn", pdn_row_reader, true},
     {"org.korvi.qoi", qoi_row_reader, false},
+    {"org.korvi.pfm", pfm_row_reader, false},
 };
 
 const OwnReaderRow* own_reader_row(const SystemFormat& f) {

@@ -175,6 +175,27 @@ TEST(OwnFlatWriters, qoi_has_alpha_only_when_some_pixel_is_not_opaque) {
   }
 }
 
+TEST(OwnFlatWriters, pfm_flattens_transparency_onto_white) {
+  if (!program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const auto source = dir / "clear.png";
+  ASSERT_TRUE(run_program({"convert", "-size", "6x4", "xc:#20406000", "-fill", "#204060", "-draw", "point 0,0",
+                           "PNG32:" + source.string()}));
+  auto model = opened(source);
+  ASSERT_TRUE(model->hasDocument());
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup("org.korvi.brenlow.pfm");
+  ASSERT_NE(row, nullptr);
+  const auto pfm = dir / "out.pfm";
+  std::string error, why;
+  ASSERT_TRUE(divuz_save_options(*model, pfm, *row, std::nullopt, &error)) << error;
+  ASSERT_TRUE(run_program({"convert", pfm.string(), "-depth", "16", (dir / "out.pam").string()}, {}, &why)) << why;
+  const std::vector<std::uint16_t> decoded = pam_samples(dir / "out.pam");
+  ASSERT_EQ(decoded.size(), 6u * 4 * 3);
+  EXPECT_EQ(std::vector<std::uint16_t>(decoded.begin(), decoded.begin() + 3),
+            (std::vector<std::uint16_t>{0x2020, 0x4040, 0x6060}));
+  for (std::size_t i = 3; i < decoded.size(); ++i) EXPECT_GE(decoded[i], 65534) << i;
+}
+
 }  // namespace
 
 }  // namespace skiabridge
