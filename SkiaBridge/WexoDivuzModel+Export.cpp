@@ -44,6 +44,11 @@ bool WexoDivuzModel::writePFMToURL(const std::filesystem::path& url, std::string
   return files_->writePFMToURL(url, error);
 }
 
+bool WexoDivuzModel::writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log,
+                                   std::string* error) {
+  return files_->writeDPXToURL(url, cineon, bits, log, error);
+}
+
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writeORAToURL(url, error);
 }

@@ -198,6 +198,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
   bool writePFMToURL(const std::filesystem::path& url, std::string* error);
+  bool writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error);
   // The EXIF, XMP and IPTC of the file the document was opened from: the
   // JPEG and PNG files it is written as hold them again (EXIF made true of
   // the new picture). Cleared when another document is adopted.

@@ -138,11 +138,12 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
     case K::nativeJXL:
     case K::nativeQOI:
     case K::nativePFM:
+    case K::nativeDPX:
       return true;
     case K::imageIO:
       return WexoDivuzModel::imageIOCanWriteType(row.uti);
     default:
-      // The other own flat writers (PDF, DPX, the retro
+      // The other own flat writers (PDF, the retro
       // and historical formats) are not part of this build.
       return false;
   }

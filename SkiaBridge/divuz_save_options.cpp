@@ -129,6 +129,9 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
     case WexoDivuzWriterKind::nativePFM:
       ok = model.writePFMToURL(url, &sentence);
       break;
+    case WexoDivuzWriterKind::nativeDPX:
+      ok = model.writeDPXToURL(url, row.writer.cineon, divuz_bit_depth(row), divuz_log_transfer(row), &sentence);
+      break;
     default:
       sentence = "This system cannot write " + row.title + " files.";
       break;

@@ -79,6 +79,8 @@ class FileRoad {
   bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
   bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
   bool writePFMToURL(const std::filesystem::path& url, std::string* error);
+  // Bits other than 8, 12 and 16 write 10.
+  bool writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error);
   void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
   const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
 

@@ -15,6 +15,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/colour/lcms_objects.h"
 #include "raster-formats/encode/jxl_encoder.h"
+#include "raster-formats/flat/film_writer.h"
 #include "raster-formats/flat/pfm_format.h"
 #include "raster-formats/flat/qoi_format.h"
 #include "raster-formats/encode/webp_encoder.h"
@@ -213,6 +214,35 @@ bool FileRoad::writePFMToURL(const std::filesystem::path& url, std::string* erro
   if (!photodoc::write_pfm(samples.data(), doc->width, doc->height, channels, bytes, &sentence) || bytes.empty()) {
     return platform::refuse(error,
                             sentence.empty() ? std::string("The Portable Float Map could not be encoded.") : sentence);
+  }
+  samples = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  const int channels = doc->mode == photodoc::Mode::Grayscale ? 1 : 3;
+  std::vector<std::uint16_t> samples;
+  if (!matted_deep_samples(*doc, rgba, cineon ? "Cineon" : "DPX", channels, &samples)) {
+    return platform::refuse(error, "The samples could not be prepared for the export.");
+  }
+  rgba = {};
+  photodoc::FilmWriteOptions options;
+  options.bits = bits == 8 || bits == 12 || bits == 16 ? bits : 10;
+  options.log = log ? 1 : 0;
+  options.creator = "Korvi";
+  options.file_name = url.filename().string();
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  const auto width = static_cast<std::uint32_t>(doc->width);
+  const bool ok = cineon ? photodoc::write_cineon(samples.data(), width, doc->height, channels, options, bytes, &sentence)
+                         : photodoc::write_dpx(samples.data(), width, doc->height, channels, options, bytes, &sentence);
+  if (!ok || bytes.empty()) {
+    const char* fallback = cineon ? "The Cineon file could not be encoded." : "The DPX file could not be encoded.";
+    return platform::refuse(error, sentence.empty() ? std::string(fallback) : sentence);
   }
   samples = {};
   return write_bytes(url, bytes, error);

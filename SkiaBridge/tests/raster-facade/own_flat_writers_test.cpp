@@ -196,6 +196,40 @@ TEST(OwnFlatWriters, pfm_flattens_transparency_onto_white) {
   for (std::size_t i = 3; i < decoded.size(); ++i) EXPECT_GE(decoded[i], 65534) << i;
 }
 
+TEST(OwnFlatWriters, dpx_and_cineon_take_the_asked_depth_or_ten_bits) {
+  if (!program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const auto source = dir / "clear.png";
+  ASSERT_TRUE(run_program({"convert", "-size", "6x4", "xc:#20406000", "-fill", "#204060", "-draw", "point 0,0",
+                           "PNG32:" + source.string()}));
+  auto model = opened(source);
+  ASSERT_TRUE(model->hasDocument());
+  std::string error, why;
+  for (const auto& [bits, stored] : {std::pair{16, 16}, std::pair{11, 10}, std::pair{32, 10}, std::pair{12, 12}}) {
+    SCOPED_TRACE(bits);
+    const auto dpx = dir / "out.dpx";
+    ASSERT_TRUE(model->writeDPXToURL(dpx, false, bits, false, &error)) << error;
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(dpx, &bytes));
+    ASSERT_GT(bytes.size(), 2048u);
+    EXPECT_EQ(bytes[803], stored);
+    EXPECT_EQ(bytes.substr(36, 8), std::string("out.dpx") + '\0');
+    ASSERT_TRUE(run_program({"convert", dpx.string(), "-depth", "16", (dir / "out.pam").string()}, {}, &why)) << why;
+    const std::vector<std::uint16_t> decoded = pam_samples(dir / "out.pam");
+    ASSERT_EQ(decoded.size(), 6u * 4 * 3);
+    EXPECT_NEAR(decoded[0], 0x2020, 65535 >> stored);
+    for (std::size_t i = 3; i < decoded.size(); ++i) EXPECT_GE(decoded[i], 65500) << "white under clear pixels " << i;
+  }
+  const WexoDivuzSaveFormat* cineon = WexoDivuzSaveFormat::lookup("org.korvi.brenlow.cineon");
+  ASSERT_NE(cineon, nullptr);
+  ASSERT_TRUE(divuz_save_options(*model, dir / "out.cin", *cineon, std::nullopt, &error)) << error;
+  std::string report;
+  ASSERT_TRUE(korvi::testing::run_program_output({"identify", "-format", "%m %wx%h", (dir / "out.cin").string()}, &report,
+                                                 {}, &why))
+      << why;
+  EXPECT_EQ(report, "CIN 6x4");
+}
+
 }  // namespace
 
 }  // namespace skiabridge
