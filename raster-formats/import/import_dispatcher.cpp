@@ -9,6 +9,8 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/system_import.h"
+#include "raster-formats/flat/dicom_reader.h"
+#include "raster-formats/flat/film_reader.h"
 #include "raster-formats/flat/pfm_format.h"
 #include "raster-formats/flat/qoi_format.h"
 #include "raster-formats/krita/kra_reader.h"
@@ -89,6 +91,20 @@ std::unique_ptr<DivuzDocument> pfm_row_reader(const std::uint8_t* bytes, std::ui
   return decode_pfm(bytes, length, error);
 }
 
+std::unique_ptr<DivuzDocument> dpx_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_dpx(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> cineon_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                                 ReaderCall&) {
+  return decode_cineon(bytes, length, error);
+}
+
+std::unique_ptr<DivuzDocument> dicom_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                                ReaderCall& call) {
+  return decode_dicom(bytes, length, call.name_matched, error);
+}
+
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
 // For a format with a composite image the system decoder reads that instead
@@ -109,6 +125,11 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"com.getpaint.pdn", pdn_row_reader, true},
     {"org.korvi.qoi", qoi_row_reader, false},
     {"org.korvi.pfm", pfm_row_reader, false},
+    {"org.korvi.dpx", dpx_row_reader, false},
+    {"org.korvi.cineon", cineon_row_reader, false},
+    // A DICOM file the reader refuses (compressed pixel data) goes on to the
+    // system decoder.
+    {"org.nema.dicom", dicom_row_reader, false, true},
 };
 
 const OwnReaderRow* own_reader_row(const SystemFormat& f) {
