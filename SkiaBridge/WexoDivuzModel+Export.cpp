@@ -49,6 +49,13 @@ bool WexoDivuzModel::writeDPXToURL(const std::filesystem::path& url, bool cineon
   return files_->writeDPXToURL(url, cineon, bits, log, error);
 }
 
+int WexoDivuzModel::animationFrameCount() const { return files_->animationFrameCount(); }
+
+bool WexoDivuzModel::writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS,
+                                         int loopCount, double quality, bool lossless, std::string* error) {
+  return files_->writeAnimationToURL(url, format, defaultDelayMS, loopCount, quality, lossless, error);
+}
+
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writeORAToURL(url, error);
 }

@@ -81,6 +81,11 @@ class FileRoad {
   bool writePFMToURL(const std::filesystem::path& url, std::string* error);
   // Bits other than 8, 12 and 16 write 10.
   bool writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error);
+  // One frame per shown pixel layer (at least 1 with a document, 0 without).
+  int animationFrameCount() const;
+  // Format 0 GIF, 1 animated WebP, 2 APNG (any other GIF); loop count 0 is forever.
+  bool writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
+                           double quality, bool lossless, std::string* error);
   void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
   const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
 

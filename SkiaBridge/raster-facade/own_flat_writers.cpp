@@ -14,6 +14,7 @@
 #include "platform/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raster-formats/encode/animation_export.h"
 #include "raster-formats/encode/jxl_encoder.h"
 #include "raster-formats/flat/film_writer.h"
 #include "raster-formats/flat/pfm_format.h"
@@ -245,6 +246,66 @@ bool FileRoad::writeDPXToURL(const std::filesystem::path& url, bool cineon, int 
     return platform::refuse(error, sentence.empty() ? std::string(fallback) : sentence);
   }
   samples = {};
+  return write_bytes(url, bytes, error);
+}
+
+int FileRoad::animationFrameCount() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return 0;
+  int count = 0;
+  doc->layers.for_each([&](const photodoc::Layer& layer) {
+    if (layer.is_pixel() && photoanim::layer_shown(*doc, layer)) ++count;
+  });
+  return std::max(count, 1);
+}
+
+bool FileRoad::writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
+                                   double quality, bool lossless, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to export.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (doc->width < 1 || doc->height < 1) return platform::refuse(error, "The document has no pixels to export.");
+  photoanim::AnimOptions options;
+  options.default_delay = defaultDelayMS < 1 ? 0.1 : defaultDelayMS / 1000.0;
+  options.composite = [doc](std::vector<std::uint8_t>& rgba) {
+    std::string ignored;
+    return baked_export_rgba(*doc, &rgba, &ignored);
+  };
+  std::vector<photoanim::AnimFrame> frames;
+  std::string sentence;
+  if (!photoanim::build_frames(*doc, options, frames, &sentence) || frames.empty()) {
+    return platform::refuse(error, sentence.empty() ? std::string("The animation's frames could not be built.") : sentence);
+  }
+  const int loops = std::max(loopCount, 0);
+  std::vector<std::uint8_t> bytes;
+  if (format == 1) {
+    std::vector<photoanim::WebPAnimFrame> webp;
+    for (const photoanim::AnimFrame& frame : frames) webp.push_back({frame.rgba.data(), photoanim::delay_ms(frame.delay)});
+    photoanim::WebPAnimOptions webp_options;
+    webp_options.lossless = lossless;
+    webp_options.quality = static_cast<float>(std::clamp(std::isfinite(quality) ? quality : 0.0, 0.0, 1.0) * 100);
+    webp_options.loop_count = loops;
+    webp_options.icc = own_profile(*doc, false);
+    webp_options.resolution = resolution_of(*doc);
+    if (!photoanim::write_animation(webp, doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4,
+                                    webp_options, bytes, sentence) ||
+        bytes.empty()) {
+      return platform::refuse(error,
+                              sentence.empty() ? std::string("The animated WebP could not be encoded.") : sentence);
+    }
+  } else {
+    photoanim::FrameAnimOptions frame_options;
+    frame_options.format = format == 2 ? photoanim::kAnimPng : photoanim::kAnimGif;
+    frame_options.loop_count = loops;
+    frame_options.resolution = resolution_of(*doc);
+    frame_options.icc = own_profile(*doc, false);
+    if (!photoanim::encode_frame_animation(frames, doc->height, doc->width, frame_options, bytes, &sentence) ||
+        bytes.empty()) {
+      return platform::refuse(error, sentence.empty() ? std::string("The animation could not be encoded.") : sentence);
+    }
+  }
+  frames = {};
   return write_bytes(url, bytes, error);
 }
 

@@ -14,6 +14,7 @@
 #include "SkiaBridge/divuz_file_functions.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/atomic_file.h"
+#include "raster-engine/document/pixel_layer.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -228,6 +229,40 @@ TEST(OwnFlatWriters, dpx_and_cineon_take_the_asked_depth_or_ten_bits) {
                                                  {}, &why))
       << why;
   EXPECT_EQ(report, "CIN 6x4");
+}
+
+TEST(OwnFlatWriters, animations_take_one_frame_per_shown_layer) {
+  korvi::testing::TempDir dir;
+  auto model = WexoDivuzModel::create();
+  std::string error, why;
+  EXPECT_EQ(model->animationFrameCount(), 0);
+  EXPECT_FALSE(model->writeAnimationToURL(dir / "none.gif", 0, 100, 0, 0.8, false, &error));
+  EXPECT_EQ(error, "There is no raster document to export.");
+  auto document = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 8, 10, false);
+  auto top = std::make_unique<photodoc::PixelLayer>();
+  ASSERT_TRUE(top->allocate_planes({0, 0, 8, 10}, 3, false, 90, 255));
+  top->frameDelay = 0.5;
+  document->layers.insert(std::move(top), 0, -1);
+  model->adoptDocument(document);
+  EXPECT_EQ(model->animationFrameCount(), 2);
+  for (const auto& [format, name] : {std::pair{0, "a.gif"}, std::pair{1, "a.webp"}, std::pair{2, "a.png"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(model->writeAnimationToURL(dir / name, format, 0, -3, 0.8, false, &error)) << error;
+  }
+  std::string report;
+  if (program_on_path("gifsicle")) {
+    ASSERT_TRUE(korvi::testing::run_program_output({"gifsicle", "--info", (dir / "a.gif").string()}, &report, {}, &why))
+        << why;
+    EXPECT_NE(report.find("2 images"), std::string::npos) << report;
+    EXPECT_NE(report.find("delay 0.10s"), std::string::npos) << "the default delay: " << report;
+    EXPECT_NE(report.find("delay 0.50s"), std::string::npos) << report;
+    EXPECT_NE(report.find("loop forever"), std::string::npos) << report;
+  }
+  if (program_on_path("webpmux")) {
+    ASSERT_TRUE(korvi::testing::run_program_output({"webpmux", "-info", (dir / "a.webp").string()}, &report, {}, &why))
+        << why;
+    EXPECT_NE(report.find("Number of frames: 2"), std::string::npos) << report;
+  }
 }
 
 }  // namespace
