@@ -125,10 +125,11 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"com.getpaint.pdn", pdn_row_reader, true},
     {"org.korvi.qoi", qoi_row_reader, false},
     {"org.korvi.pfm", pfm_row_reader, false},
-    {"org.korvi.dpx", dpx_row_reader, false},
-    {"org.korvi.cineon", cineon_row_reader, false},
-    // A DICOM file the reader refuses (compressed pixel data) goes on to the
-    // system decoder.
+    // A film scan or DICOM file the own reader refuses (float samples,
+    // compressed pixel data) goes on to the system decoder, which read them
+    // before.
+    {"org.korvi.dpx", dpx_row_reader, false, true},
+    {"org.korvi.cineon", cineon_row_reader, false, true},
     {"org.nema.dicom", dicom_row_reader, false, true},
 };
 

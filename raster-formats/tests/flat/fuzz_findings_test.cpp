@@ -19,9 +19,9 @@ struct Finding {
 
 constexpr Finding kFindings[] = {
     {"cineon-user-data-past-end.cin", "OpenImageIO allocated the 1.8 GB its header claims for user data",
-     "Cineon: channels of different size/depth are not read"},
+     "The Cineon file is damaged: its user data is larger than the file."},
     {"cineon-unknown-bit-depth.cin", "OpenImageIO's Cineon reader stopped the program on an assertion",
-     "Cineon: channels of different size/depth are not read"},
+     "The Cineon file is damaged: its samples declare a depth of 0 bits."},
     {"gif-frame-outside-canvas.gif", "the frame's rows were addressed from before their start (undefined behaviour)",
      nullptr},
     {"psd-fewer-channels-than-mode.psd", "OpenImageIO read channels past the one there is and crashed",
