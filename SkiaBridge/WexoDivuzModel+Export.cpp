@@ -26,6 +26,36 @@ bool WexoDivuzModel::writeFlatImageToURL(const std::filesystem::path& url, const
   return files_->writeFlatImageToURL(url, uti, error);
 }
 
+bool WexoDivuzModel::writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless,
+                                    std::string* error) {
+  return files_->writeWebPToURL(url, quality, lossless, error);
+}
+
+bool WexoDivuzModel::writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless,
+                                   std::string* error) {
+  return files_->writeJXLToURL(url, quality, lossless, error);
+}
+
+bool WexoDivuzModel::writeQOIToURL(const std::filesystem::path& url, std::string* error) {
+  return files_->writeQOIToURL(url, error);
+}
+
+bool WexoDivuzModel::writePFMToURL(const std::filesystem::path& url, std::string* error) {
+  return files_->writePFMToURL(url, error);
+}
+
+bool WexoDivuzModel::writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log,
+                                   std::string* error) {
+  return files_->writeDPXToURL(url, cineon, bits, log, error);
+}
+
+int WexoDivuzModel::animationFrameCount() const { return files_->animationFrameCount(); }
+
+bool WexoDivuzModel::writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS,
+                                         int loopCount, double quality, bool lossless, std::string* error) {
+  return files_->writeAnimationToURL(url, format, defaultDelayMS, loopCount, quality, lossless, error);
+}
+
 bool WexoDivuzModel::writeORAToURL(const std::filesystem::path& url, std::string* error) {
   return files_->writeORAToURL(url, error);
 }

@@ -200,6 +200,15 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
                        bool gainMap, std::string* error);
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // The own flat writers (see FileRoad); quality 0 to 1.
+  bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
+  bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
+  bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
+  bool writePFMToURL(const std::filesystem::path& url, std::string* error);
+  bool writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error);
+  int animationFrameCount() const;
+  bool writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
+                           double quality, bool lossless, std::string* error);
   // The EXIF, XMP and IPTC of the file the document was opened from: the
   // JPEG and PNG files it is written as hold them again (EXIF made true of
   // the new picture). Cleared when another document is adopted.

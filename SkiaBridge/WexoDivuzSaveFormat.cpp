@@ -134,11 +134,16 @@ bool WexoDivuzSaveFormat::writer_available(const WexoDivuzSaveFormat& row) {
     case K::nativePSD:
     case K::nativePSB:
     case K::nativeORA:
+    case K::nativeWebP:
+    case K::nativeJXL:
+    case K::nativeQOI:
+    case K::nativePFM:
+    case K::nativeDPX:
       return true;
     case K::imageIO:
       return WexoDivuzModel::imageIOCanWriteType(row.uti);
     default:
-      // The own flat writers (WebP, JPEG XL, PDF, QOI, PFM, DPX, the retro
+      // The other own flat writers (PDF, the retro
       // and historical formats) are not part of this build.
       return false;
   }

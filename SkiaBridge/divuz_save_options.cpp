@@ -117,6 +117,21 @@ bool divuz_save_options(WexoDivuzModel& model, const std::filesystem::path& url,
     case WexoDivuzWriterKind::imageIO:
       ok = model.writeImageToURL(url, row.uti, q, !row.holdsAlpha, divuz_gain_map_enabled(row), &sentence);
       break;
+    case WexoDivuzWriterKind::nativeWebP:
+      ok = model.writeWebPToURL(url, q, divuz_lossless(row), &sentence);
+      break;
+    case WexoDivuzWriterKind::nativeJXL:
+      ok = model.writeJXLToURL(url, q, divuz_lossless(row), &sentence);
+      break;
+    case WexoDivuzWriterKind::nativeQOI:
+      ok = model.writeQOIToURL(url, &sentence);
+      break;
+    case WexoDivuzWriterKind::nativePFM:
+      ok = model.writePFMToURL(url, &sentence);
+      break;
+    case WexoDivuzWriterKind::nativeDPX:
+      ok = model.writeDPXToURL(url, row.writer.cineon, divuz_bit_depth(row), divuz_log_transfer(row), &sentence);
+      break;
     default:
       sentence = "This system cannot write " + row.title + " files.";
       break;

@@ -4,6 +4,7 @@
 // one plain layer straight from its planes) and bake it when the export bake
 // is on. The document is never changed by a save.
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/export_samples.h"
 
 #include <algorithm>
 #include <cctype>
@@ -296,6 +297,8 @@ bool plain_opaque_samples(const photodoc::DivuzDocument& document, std::uint32_t
   return true;
 }
 
+}  // namespace
+
 // The composite as straight RGBA bytes, baked when the export bake is on.
 bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
                        std::string* error) {
@@ -313,8 +316,6 @@ bool baked_export_rgba(const photodoc::DivuzDocument& document, std::vector<std:
   }
   return true;
 }
-
-}  // namespace
 
 bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::vector<std::uint8_t>* rgba,
                                 std::string* error) {
@@ -340,8 +341,6 @@ bool wexo_render_composite_rgba(const photodoc::DivuzDocument& document, std::ve
   *rgba = std::move(flat.pixels);
   return true;
 }
-
-namespace {
 
 // RGBA 16-bit samples: the 16-bit composite when the normal stack draws the
 // document from its twins (`true16`), else the 8-bit composite widened
@@ -388,6 +387,8 @@ void bake_deep_samples(const photodoc::DivuzDocument& document, std::vector<std:
                       "): " + (message.empty() ? std::string("nothing to convert") : message));
   }
 }
+
+namespace {
 
 bool all_opaque(const std::vector<std::uint8_t>& rgba) {
   for (std::size_t i = 3; i < rgba.size(); i += 4) {

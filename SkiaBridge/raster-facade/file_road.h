@@ -73,6 +73,19 @@ class FileRoad {
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
                        bool gainMap, std::string* error);
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
+  // The own flat writers: the file built whole in memory, then one atomic
+  // write. Quality is 0 to 1 (clamped).
+  bool writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
+  bool writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error);
+  bool writeQOIToURL(const std::filesystem::path& url, std::string* error);
+  bool writePFMToURL(const std::filesystem::path& url, std::string* error);
+  // Bits other than 8, 12 and 16 write 10.
+  bool writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error);
+  // One frame per shown pixel layer (at least 1 with a document, 0 without).
+  int animationFrameCount() const;
+  // Format 0 GIF, 1 animated WebP, 2 APNG (any other GIF); loop count 0 is forever.
+  bool writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
+                           double quality, bool lossless, std::string* error);
   void setSourceMetadata(photodoc::FlatMetadata metadata) { sourceMetadata_ = std::move(metadata); }
   const photodoc::FlatMetadata& sourceMetadata() const { return sourceMetadata_; }
 
@@ -81,6 +94,9 @@ class FileRoad {
   int bitDepth() const;
 
  private:
+  const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
+                                                std::string* error) const;
+
   WexoDivuzModel& facade_;
   std::int64_t tiffCompression_ = 1;
   bool tiffSaveTransparency_ = true;

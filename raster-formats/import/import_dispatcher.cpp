@@ -9,6 +9,10 @@
 #include "raster-formats/decode/image_source.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/system_import.h"
+#include "raster-formats/flat/dicom_reader.h"
+#include "raster-formats/flat/film_reader.h"
+#include "raster-formats/flat/pfm_format.h"
+#include "raster-formats/flat/qoi_format.h"
 #include "raster-formats/krita/kra_reader.h"
 #include "raster-formats/openraster/ora_reader.h"
 #include "raster-formats/paintnet/pdn_reader.h"
@@ -77,6 +81,30 @@ std::unique_ptr<DivuzDocument> pdn_row_reader(const std::uint8_t* bytes, std::ui
   return decode_pdn(bytes, length, error);
 }
 
+std::unique_ptr<DivuzDocument> qoi_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_qoi(bytes, length, error);
+}
+
+std::unique_ptr<DivuzDocument> pfm_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_pfm(bytes, length, error);
+}
+
+std::unique_ptr<DivuzDocument> dpx_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                              ReaderCall&) {
+  return decode_dpx(bytes, length, error);
+}
+std::unique_ptr<DivuzDocument> cineon_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                                 ReaderCall&) {
+  return decode_cineon(bytes, length, error);
+}
+
+std::unique_ptr<DivuzDocument> dicom_row_reader(const std::uint8_t* bytes, std::uint64_t length, std::string* error,
+                                                ReaderCall& call) {
+  return decode_dicom(bytes, length, call.name_matched, error);
+}
+
 // The own readers built so far, by their catalogue row. A layered format
 // holds layers or other images and is never opened inside another file.
 // For a format with a composite image the system decoder reads that instead
@@ -95,6 +123,14 @@ constexpr OwnReaderRow kOwnReaders[] = {
     {"org.krita.kra", kra_row_reader, true},
     {"com.corel.paintshoppro.image", psp_row_reader, true},
     {"com.getpaint.pdn", pdn_row_reader, true},
+    {"org.korvi.qoi", qoi_row_reader, false},
+    {"org.korvi.pfm", pfm_row_reader, false},
+    // A film scan or DICOM file the own reader refuses (float samples,
+    // compressed pixel data) goes on to the system decoder, which read them
+    // before.
+    {"org.korvi.dpx", dpx_row_reader, false, true},
+    {"org.korvi.cineon", cineon_row_reader, false, true},
+    {"org.nema.dicom", dicom_row_reader, false, true},
 };
 
 const OwnReaderRow* own_reader_row(const SystemFormat& f) {

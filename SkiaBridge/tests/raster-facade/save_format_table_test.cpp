@@ -33,7 +33,9 @@ TEST(SaveFormatTable, rows_lists_and_lookups) {
       EXPECT_EQ(listed, photodoc::flat_type_writable(row.uti)) << row.uti;
     }
   }
-  EXPECT_EQ(WexoDivuzSaveFormat::lookup("org.webmproject.webp"), nullptr) << "no WebP writer in this build";
+  // The own encoders are part of every build.
+  EXPECT_NE(WexoDivuzSaveFormat::lookup("org.webmproject.webp"), nullptr);
+  EXPECT_NE(WexoDivuzSaveFormat::lookup("public.jpeg-xl"), nullptr);
   ASSERT_NE(WexoDivuzSaveFormat::lookup("PUBLIC.TIFF"), nullptr);
   EXPECT_EQ(WexoDivuzSaveFormat::lookup("PUBLIC.TIFF")->title, "TIFF");
   EXPECT_EQ(WexoDivuzSaveFormat::lookup(""), nullptr);

@@ -70,15 +70,23 @@ TEST(FallbackHeaders, crafted_headers_cost_no_more_memory_than_the_file_warrants
        "a.psd", "The PSD file is damaged: its image data holds fewer bytes than its channels need."},
       {"PSD with a layer of 100 million rows", [] { return fixtures::make_psd_with_tall_layer(100000000); }, "a.psd",
        nullptr},
-      {"DPX with 1.5 GB of user data", [] { return dpx_with(32, 1500000000); }, "a.dpx",
-       "The DPX file is damaged: its user data is larger than the file."},
+      // Korvi's own DPX and Cineon reader reads no user data and takes the
+      // image element's own data offset first: these open; what it refuses
+      // goes on to OpenImageIO's header checks.
+      {"DPX with 1.5 GB of user data", [] { return dpx_with(32, 1500000000); }, "a.dpx", nullptr},
       {"DPX with undefined user data", [] { return dpx_with(32, 0xFFFFFFFF); }, "a.dpx", nullptr},
-      {"DPX with its image 1 GB in", [] { return dpx_with(4, 1000000000); }, "a.dpx", "The DPX file is cut short."},
+      {"DPX with its image 1 GB in", [] { return dpx_with(4, 1000000000); }, "a.dpx", nullptr},
+      {"DPX with both image offsets 1 GB in", [] {
+         Bytes b = dpx_with(808, 1000000000);
+         if (b.size() < 8) return b;
+         for (int k = 0; k < 4; ++k) b[4 + k] = static_cast<std::uint8_t>(1000000000u >> (8 * (3 - k)));
+         return b;
+       }, "a.dpx",
+       "The DPX file is cut short."},
       {"DPX with a million rows", [] { return dpx_with(776, 1000000); }, "a.dpx", "The DPX file is cut short."},
       {"DPX of 7-bit samples", [] { return dpx_with(803, 7, 1); }, "a.dpx",
        "The DPX file is damaged: its samples declare a depth of 7 bits."},
-      {"Cineon with 1.8 GB of user data", [] { return converted_with("a.cin", 16, 1869768494); }, "a.cin",
-       "The Cineon file is damaged: its user data is larger than the file."},
+      {"Cineon with 1.8 GB of user data", [] { return converted_with("a.cin", 16, 1869768494); }, "a.cin", nullptr},
   };
   // OpenImageIO and its libraries load once per process, on the first file
   // that needs them; what loading them costs is no file's.

@@ -70,8 +70,9 @@ const std::vector<FormatCase>& cases() {
       {"pnm", "a.ppm", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"ico", "a.ico", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, 0},
       {"hdr", "a.hdr", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, -1},
-      {"dpx", "a.dpx", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1},
-      {"cineon", "a.cin", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 8, false, -1, false},
+      // Film scans open through Korvi's own reader as 16-bit code values.
+      {"dpx", "a.dpx", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, -1},
+      {"cineon", "a.cin", Source::Rgb, {"convert", "IN", "OUT"}, Mode::RGB, 16, false, -1, false},
       {"jp2", "a.jp2", Source::Rgb, {"convert", "IN", "-quality", "0", "OUT"}, Mode::RGB, 8, false, 0},
       {"psd", "a.psd", Source::Rgb, {"convert", "IN", "-type", "TrueColor", "-compress", "RLE", "OUT"}, Mode::RGB, 8, false, 0,
        true, "L1"},

@@ -1,0 +1,312 @@
+// The flat files whose encoders Korvi carries itself (WebP, JPEG XL, QOI,
+// PFM, DPX and Cineon): each starts from the baked composite or the deep
+// samples, builds the whole file in memory and writes it in one atomic step.
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/export_samples.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "platform/atomic_file.h"
+#include "platform/set_error.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/colour/lcms_objects.h"
+#include "raster-formats/encode/animation_export.h"
+#include "raster-formats/encode/jxl_encoder.h"
+#include "raster-formats/flat/film_writer.h"
+#include "raster-formats/flat/pfm_format.h"
+#include "raster-formats/flat/qoi_format.h"
+#include "raster-formats/encode/webp_encoder.h"
+
+namespace skiabridge {
+
+namespace {
+
+double resolution_of(const photodoc::DivuzDocument& document) { return document.dpi > 0 ? document.dpi : 72; }
+
+bool any_alpha(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 3; i < rgba.size(); i += 4) {
+    if (rgba[i] != 255) return true;
+  }
+  return false;
+}
+
+// The document's own profile when its pixels reach the file unconverted and
+// the profile reads as a space of the file's model. The bake's output is
+// sRGB, which needs no profile.
+std::vector<std::uint8_t> own_profile(const photodoc::DivuzDocument& document, bool gray) {
+  if (FileRoad::exportBakeEnabled() || document.icc_profile.empty()) return {};
+  if (document.mode != (gray ? photodoc::Mode::Grayscale : photodoc::Mode::RGB)) return {};
+  const photodoc::color::lcms::Profile profile = photodoc::color::lcms::open_profile(document.icc_profile);
+  if (!profile || cmsGetColorSpace(profile.get()) != (gray ? cmsSigGrayData : cmsSigRgbData)) return {};
+  return document.icc_profile;
+}
+
+bool write_bytes(const std::filesystem::path& url, const std::vector<std::uint8_t>& bytes, std::string* error) {
+  std::string sentence;
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (platform::write_file_atomically(url, view, &sentence, 0644)) return true;
+  return platform::refuse(error, sentence.empty() ? "The file could not be written to " + url.string() + "." : sentence);
+}
+
+// The deep samples with transparency flattened onto white, `channels` (1:
+// the red sample, 3) a pixel; false when they cannot be made.
+bool matted_deep_samples(const photodoc::DivuzDocument& document, const std::vector<std::uint8_t>& rgba,
+                         const char* label, int channels, std::vector<std::uint16_t>* out) {
+  try {
+    std::vector<std::uint16_t> deep;
+    bool true16 = false;
+    if (!deep_export_samples(document, rgba, &deep, &true16)) return false;
+    bake_deep_samples(document, &deep, label);
+    const std::size_t count = deep.size() / 4;
+    out->resize(count * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint16_t* in = deep.data() + i * 4;
+      const std::uint64_t a = in[3];
+      for (int c = 0; c < channels; ++c) {
+        (*out)[i * channels + c] =
+            a == 65535 ? in[c] : static_cast<std::uint16_t>((in[c] * a + (65535 - a) * 65535 + 32767) / 65535);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Shared first steps of the own writers: a document, a path, the composite.
+const photodoc::DivuzDocument* FileRoad::ownWriterStart(const std::filesystem::path& url,
+                                                        std::vector<std::uint8_t>* rgba, std::string* error) const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to save."), nullptr;
+  if (url.empty()) return platform::refuse(error, "No destination path."), nullptr;
+  std::string why;
+  bool made = false;
+  try {
+    made = baked_export_rgba(*doc, rgba, &why);
+  } catch (const std::bad_alloc&) {
+    made = false;
+  }
+  if (!made) return platform::refuse(error, "The document could not be flattened for the export."), nullptr;
+  return doc;
+}
+
+bool FileRoad::writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  photoanim::WebPOptions options;
+  options.lossless = lossless;
+  options.quality = static_cast<float>(std::clamp(std::isfinite(quality) ? quality : 0.0, 0.0, 1.0) * 100);
+  options.icc = own_profile(*doc, false);
+  options.resolution = resolution_of(*doc);
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photoanim::write_webp(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4, options,
+                             bytes, sentence) ||
+      bytes.empty()) {
+    return platform::refuse(error, sentence.empty() ? std::string("The WebP file could not be encoded.") : sentence);
+  }
+  rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  const bool gray = doc->mode == photodoc::Mode::Grayscale;
+  photodoc::JxlImage image;
+  image.width = static_cast<std::uint32_t>(doc->width);
+  image.height = static_cast<std::uint32_t>(doc->height);
+  image.channels = gray ? 1 : 3;
+  image.alpha = any_alpha(rgba);
+  const std::size_t count = static_cast<std::size_t>(doc->width) * static_cast<std::size_t>(doc->height);
+  const std::uint32_t per_pixel = image.channels + (image.alpha ? 1 : 0);
+  std::vector<std::uint8_t> samples8;
+  std::vector<std::uint16_t> samples16;
+  try {
+    if (doc->depth == 16 && (gray || doc->mode == photodoc::Mode::RGB)) {
+      std::vector<std::uint16_t> deep;
+      bool true16 = false;
+      if (!deep_export_samples(*doc, rgba, &deep, &true16)) {
+        return platform::refuse(error, "The 16-bit samples could not be prepared for the export.");
+      }
+      rgba = {};
+      bake_deep_samples(*doc, &deep, "JPEG XL");
+      image.bits = 16;
+      samples16.resize(count * per_pixel);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t* out = samples16.data() + i * per_pixel;
+        const std::uint16_t* in = deep.data() + i * 4;
+        for (std::uint32_t c = 0; c < image.channels; ++c) out[c] = in[c];
+        if (image.alpha) out[image.channels] = in[3];
+      }
+    } else {
+      samples8.resize(count * per_pixel);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* out = samples8.data() + i * per_pixel;
+        const std::uint8_t* in = rgba.data() + i * 4;
+        for (std::uint32_t c = 0; c < image.channels; ++c) out[c] = in[c];
+        if (image.alpha) out[image.channels] = in[3];
+      }
+      rgba = {};
+    }
+  } catch (const std::bad_alloc&) {
+    return platform::refuse(error, "The composite could not be prepared for encoding.");
+  }
+  photodoc::JxlOptions options;
+  options.lossless = lossless;
+  options.quality = static_cast<float>(std::clamp(std::isfinite(quality) ? quality : 0.0, 0.0, 1.0) * 100);
+  options.icc = own_profile(*doc, gray);
+  options.resolution = resolution_of(*doc);
+  const std::uint64_t stride =
+      static_cast<std::uint64_t>(doc->width) * per_pixel * (image.bits == 16 ? 2 : 1);
+  const void* pixels = image.bits == 16 ? static_cast<const void*>(samples16.data()) : samples8.data();
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::write_jxl(pixels, stride, image, options, bytes, sentence) || bytes.empty()) {
+    return platform::refuse(error, sentence.empty() ? std::string("The JPEG XL file could not be encoded.") : sentence);
+  }
+  samples8 = {};
+  samples16 = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  photodoc::QoiWriteOptions options;
+  options.alpha = any_alpha(rgba) ? 1 : 0;
+  options.colorspace = 0;
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::write_qoi(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4, options,
+                           bytes, sentence) ||
+      bytes.empty()) {
+    return platform::refuse(error, sentence.empty() ? std::string("The QOI file could not be encoded.") : sentence);
+  }
+  rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writePFMToURL(const std::filesystem::path& url, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  const int channels = doc->mode == photodoc::Mode::Grayscale ? 1 : 3;
+  std::vector<std::uint16_t> samples;
+  if (!matted_deep_samples(*doc, rgba, "PFM", channels, &samples)) {
+    return platform::refuse(error, "The samples could not be prepared for the export.");
+  }
+  rgba = {};
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!photodoc::write_pfm(samples.data(), doc->width, doc->height, channels, bytes, &sentence) || bytes.empty()) {
+    return platform::refuse(error,
+                            sentence.empty() ? std::string("The Portable Float Map could not be encoded.") : sentence);
+  }
+  samples = {};
+  return write_bytes(url, bytes, error);
+}
+
+bool FileRoad::writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return false;
+  const int channels = doc->mode == photodoc::Mode::Grayscale ? 1 : 3;
+  std::vector<std::uint16_t> samples;
+  if (!matted_deep_samples(*doc, rgba, cineon ? "Cineon" : "DPX", channels, &samples)) {
+    return platform::refuse(error, "The samples could not be prepared for the export.");
+  }
+  rgba = {};
+  photodoc::FilmWriteOptions options;
+  options.bits = bits == 8 || bits == 12 || bits == 16 ? bits : 10;
+  options.log = log ? 1 : 0;
+  options.creator = "Korvi";
+  options.file_name = url.filename().string();
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  const auto width = static_cast<std::uint32_t>(doc->width);
+  const bool ok = cineon ? photodoc::write_cineon(samples.data(), width, doc->height, channels, options, bytes, &sentence)
+                         : photodoc::write_dpx(samples.data(), width, doc->height, channels, options, bytes, &sentence);
+  if (!ok || bytes.empty()) {
+    const char* fallback = cineon ? "The Cineon file could not be encoded." : "The DPX file could not be encoded.";
+    return platform::refuse(error, sentence.empty() ? std::string(fallback) : sentence);
+  }
+  samples = {};
+  return write_bytes(url, bytes, error);
+}
+
+int FileRoad::animationFrameCount() const {
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return 0;
+  int count = 0;
+  doc->layers.for_each([&](const photodoc::Layer& layer) {
+    if (layer.is_pixel() && photoanim::layer_shown(*doc, layer)) ++count;
+  });
+  return std::max(count, 1);
+}
+
+bool FileRoad::writeAnimationToURL(const std::filesystem::path& url, int format, int defaultDelayMS, int loopCount,
+                                   double quality, bool lossless, std::string* error) {
+  WexoDivuzModel::BlendingOptionsPreviewPause remembered(facade_);
+  const photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (!doc) return platform::refuse(error, "There is no raster document to export.");
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  if (doc->width < 1 || doc->height < 1) return platform::refuse(error, "The document has no pixels to export.");
+  photoanim::AnimOptions options;
+  options.default_delay = defaultDelayMS < 1 ? 0.1 : defaultDelayMS / 1000.0;
+  options.composite = [doc](std::vector<std::uint8_t>& rgba) {
+    std::string ignored;
+    return baked_export_rgba(*doc, &rgba, &ignored);
+  };
+  std::vector<photoanim::AnimFrame> frames;
+  std::string sentence;
+  if (!photoanim::build_frames(*doc, options, frames, &sentence) || frames.empty()) {
+    return platform::refuse(error, sentence.empty() ? std::string("The animation's frames could not be built.") : sentence);
+  }
+  const int loops = std::max(loopCount, 0);
+  std::vector<std::uint8_t> bytes;
+  if (format == 1) {
+    std::vector<photoanim::WebPAnimFrame> webp;
+    for (const photoanim::AnimFrame& frame : frames) webp.push_back({frame.rgba.data(), photoanim::delay_ms(frame.delay)});
+    photoanim::WebPAnimOptions webp_options;
+    webp_options.lossless = lossless;
+    webp_options.quality = static_cast<float>(std::clamp(std::isfinite(quality) ? quality : 0.0, 0.0, 1.0) * 100);
+    webp_options.loop_count = loops;
+    webp_options.icc = own_profile(*doc, false);
+    webp_options.resolution = resolution_of(*doc);
+    if (!photoanim::write_animation(webp, doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4,
+                                    webp_options, bytes, sentence) ||
+        bytes.empty()) {
+      return platform::refuse(error,
+                              sentence.empty() ? std::string("The animated WebP could not be encoded.") : sentence);
+    }
+  } else {
+    photoanim::FrameAnimOptions frame_options;
+    frame_options.format = format == 2 ? photoanim::kAnimPng : photoanim::kAnimGif;
+    frame_options.loop_count = loops;
+    frame_options.resolution = resolution_of(*doc);
+    frame_options.icc = own_profile(*doc, false);
+    if (!photoanim::encode_frame_animation(frames, doc->height, doc->width, frame_options, bytes, &sentence) ||
+        bytes.empty()) {
+      return platform::refuse(error, sentence.empty() ? std::string("The animation could not be encoded.") : sentence);
+    }
+  }
+  frames = {};
+  return write_bytes(url, bytes, error);
+}
+
+}  // namespace skiabridge

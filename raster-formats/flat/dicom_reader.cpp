@@ -1,0 +1,317 @@
+#include "raster-formats/flat/dicom_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/assembly/document_assembly.h"
+
+namespace photodoc {
+
+namespace {
+
+struct DicomCursor {
+  const std::uint8_t* bytes = nullptr;
+  std::uint64_t size = 0;
+  std::uint64_t position = 0;
+  bool big_endian = false;
+
+  std::uint64_t left() const { return position <= size ? size - position : 0; }
+  std::uint32_t uint_at(std::uint64_t at, int n) const {
+    std::uint32_t v = 0;
+    for (int k = 0; k < n; ++k) {
+      const std::uint32_t b = bytes[at + k];
+      v |= big_endian ? b << (8 * (n - 1 - k)) : b << (8 * k);
+    }
+    return v;
+  }
+};
+
+struct DicomElement {
+  std::uint16_t group = 0, element = 0, vr = 0;
+  std::uint32_t length = 0;
+  bool undefined = false;
+  std::uint64_t value = 0;
+};
+
+bool long_vr(std::uint16_t vr) {
+  static constexpr const char* kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
+  for (const char* v : kLong) {
+    if (vr == (static_cast<std::uint16_t>(v[0]) << 8 | static_cast<std::uint8_t>(v[1]))) return true;
+  }
+  return false;
+}
+
+bool dicom_read_element(DicomCursor& cursor, bool explicit_vr, DicomElement* e) {
+  if (cursor.left() < 8) return false;
+  const std::uint64_t at = cursor.position;
+  e->group = static_cast<std::uint16_t>(cursor.uint_at(at, 2));
+  e->element = static_cast<std::uint16_t>(cursor.uint_at(at + 2, 2));
+  e->vr = 0;
+  if (!explicit_vr || e->group == 0xFFFE) {
+    e->length = cursor.uint_at(at + 4, 4);
+    e->value = at + 8;
+  } else {
+    e->vr = static_cast<std::uint16_t>(cursor.bytes[at + 4] << 8 | cursor.bytes[at + 5]);
+    if (long_vr(e->vr)) {
+      if (cursor.left() < 12) return false;
+      e->length = cursor.uint_at(at + 8, 4);
+      e->value = at + 12;
+    } else {
+      e->length = cursor.uint_at(at + 6, 2);
+      e->value = at + 8;
+    }
+  }
+  e->undefined = e->length == 0xFFFFFFFFu;
+  cursor.position = e->value;
+  return true;
+}
+
+bool dicom_skip_sequence(DicomCursor& cursor, bool explicit_vr, bool in_item, int depth) {
+  if (depth > 32) return false;
+  const std::uint16_t terminator = in_item ? 0xE00D : 0xE0DD;
+  for (;;) {
+    DicomElement e;
+    if (!dicom_read_element(cursor, explicit_vr, &e)) return false;
+    if (e.group == 0xFFFE && e.element == terminator) return true;
+    if (e.group == 0xFFFE && e.element != 0xE000) return false;
+    if (e.undefined) {
+      if (!dicom_skip_sequence(cursor, explicit_vr, e.group == 0xFFFE, depth + 1)) return false;
+      continue;
+    }
+    if (e.length > cursor.left()) return false;
+    cursor.position += e.length;
+  }
+}
+
+std::string_view dicom_trim_text(const std::uint8_t* p, std::uint32_t n) {
+  std::string_view text(reinterpret_cast<const char*>(p), n);
+  while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+std::optional<double> dicom_parse_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end == text.data()) return std::nullopt;
+  return v;
+}
+
+struct Attributes {
+  std::uint16_t samples = 1, planar = 0, rows = 0, columns = 0, allocated = 0, stored = 0, representation = 0;
+  std::string photometric;
+  std::optional<double> spacing, center;
+  double width = 0, intercept = 0, slope = 1;
+};
+
+void take(const DicomCursor& cursor, const DicomElement& e, Attributes& a) {
+  if (e.group != 0x0028) return;
+  const std::uint8_t* p = cursor.bytes + e.value;
+  const auto u16 = [&](std::uint16_t& field) {
+    if (e.length >= 2) field = static_cast<std::uint16_t>(cursor.uint_at(e.value, 2));
+  };
+  const std::string_view text = dicom_trim_text(p, e.length);
+  const auto first = [&](double& field) {
+    if (auto v = dicom_parse_decimal(text.substr(0, text.find('\\')))) field = *v;
+  };
+  switch (e.element) {
+    case 0x0002: u16(a.samples); break;
+    case 0x0004: a.photometric = std::string(text); break;
+    case 0x0006: u16(a.planar); break;
+    case 0x0010: u16(a.rows); break;
+    case 0x0011: u16(a.columns); break;
+    case 0x0030: {
+      const std::size_t slash = text.find('\\');
+      if (auto v = dicom_parse_decimal(slash == std::string_view::npos ? text : text.substr(slash + 1))) a.spacing = v;
+      break;
+    }
+    case 0x0100: u16(a.allocated); break;
+    case 0x0101: u16(a.stored); break;
+    case 0x0103: u16(a.representation); break;
+    case 0x1050:
+      if (auto v = dicom_parse_decimal(text.substr(0, text.find('\\')))) a.center = v;
+      break;
+    case 0x1051: first(a.width); break;
+    case 0x1052: first(a.intercept); break;
+    case 0x1053: first(a.slope); break;
+    default: break;
+  }
+}
+
+std::unique_ptr<DivuzDocument> make_document(Mode mode, std::int32_t rows, std::int32_t columns, double dpi,
+                                             std::vector<Plane8> planes) {
+  return make_single_layer_document(mode, rows, columns, std::move(planes), std::nullopt, nullptr, dpi);
+}
+
+}  // namespace
+
+std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint64_t length, bool raw_allowed,
+                                            std::string* error) {
+  if (!bytes || length < 16) return set_error(error, "not a DICOM file"), nullptr;
+  DicomCursor cursor{bytes, length, 0, false};
+  bool explicit_vr = true;
+  if (length >= 132 && std::memcmp(bytes + 128, "DICM", 4) == 0) {
+    std::string syntax;
+    cursor.position = 132;
+    if (length >= 140) {
+      for (;;) {
+        const std::uint64_t start = cursor.position;
+        DicomElement e;
+        if (!dicom_read_element(cursor, true, &e)) return set_error(error, "truncated DICOM meta header"), nullptr;
+        if (e.group != 0x0002) {
+          cursor.position = start;
+          break;
+        }
+        if (e.undefined || e.length > cursor.left()) return set_error(error, "malformed DICOM meta header"), nullptr;
+        if (e.element == 0x0010) syntax = std::string(dicom_trim_text(bytes + e.value, e.length));
+        cursor.position += e.length;
+        if (cursor.left() < 8) break;
+      }
+    }
+    if (syntax == "1.2.840.10008.1.2") {
+      explicit_vr = false;
+    } else if (syntax == "1.2.840.10008.1.2.2") {
+      cursor.big_endian = true;
+    } else if (!syntax.empty() && syntax != "1.2.840.10008.1.2.1") {
+      return set_error(error, "unsupported DICOM transfer syntax (" + syntax +
+                                  ") \xE2\x80\x94 only uncompressed files can be opened"),
+             nullptr;
+    }
+  } else {
+    const std::uint16_t group = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    const bool known = group == 0x0002 || group == 0x0008 || group == 0x0010 || group == 0x0018 || group == 0x0020 ||
+                       group == 0x0028;
+    if (!raw_allowed || !known) return set_error(error, "not a DICOM file"), nullptr;
+    explicit_vr = bytes[4] >= 'A' && bytes[4] <= 'Z' && bytes[5] >= 'A' && bytes[5] <= 'Z';
+  }
+  Attributes a;
+  DicomElement pixels;
+  for (;;) {
+    if (cursor.left() < 8) return set_error(error, "no DICOM pixel data found"), nullptr;
+    DicomElement e;
+    if (!dicom_read_element(cursor, explicit_vr, &e)) return set_error(error, "truncated DICOM element"), nullptr;
+    if (e.group == 0x7FE0 && e.element == 0x0010) {
+      pixels = e;
+      break;
+    }
+    if (e.undefined) {
+      if (!dicom_skip_sequence(cursor, explicit_vr, false, 0)) return set_error(error, "malformed DICOM sequence"), nullptr;
+      continue;
+    }
+    if (e.length > cursor.left()) return set_error(error, "truncated DICOM element value"), nullptr;
+    take(cursor, e, a);
+    cursor.position += e.length;
+  }
+  if (pixels.undefined) return set_error(error, "compressed (encapsulated) DICOM pixel data is not supported"), nullptr;
+  if (pixels.length > cursor.left()) return set_error(error, "truncated DICOM pixel data"), nullptr;
+  if (a.rows < 1 || a.rows > 32767 || a.columns < 1 || a.columns > 30720) {
+    return set_error(error, "DICOM image size unsupported"), nullptr;
+  }
+  double dpi = 72;
+  if (a.spacing && *a.spacing > 0.0001 && *a.spacing < 100) {
+    const double d = 25.4 / *a.spacing;
+    if (d >= 1 && d <= 10000) dpi = d;
+  }
+  if (a.allocated != 8 && a.allocated != 16) {
+    return set_error(error, "unsupported DICOM bit depth (" + std::to_string(a.allocated) + ")"), nullptr;
+  }
+  if (a.stored < 1 || a.stored > a.allocated) a.stored = a.allocated;
+  const std::int32_t rows = a.rows, columns = a.columns;
+  const std::uint64_t n = static_cast<std::uint64_t>(rows) * columns;
+  const std::uint8_t* data = bytes + pixels.value;
+  if (a.samples == 3) {
+    if (a.allocated != 8) return set_error(error, "16-bit RGB DICOM is not supported"), nullptr;
+    if (pixels.length < 3 * n) return set_error(error, "DICOM pixel data shorter than one frame"), nullptr;
+  } else if (a.samples == 1) {
+    if (pixels.length < n * (a.allocated / 8)) return set_error(error, "DICOM pixel data shorter than one frame"), nullptr;
+  } else {
+    return set_error(error, "unsupported DICOM samples per pixel"), nullptr;
+  }
+  std::unique_ptr<DivuzDocument> doc;
+  try {
+    if (a.samples == 3) {
+      std::vector<Plane8> planes;
+      for (int c = 0; c < 3; ++c) {
+        planes.push_back(Plane8::allocate(rows, columns));
+        if (!planes.back().has_data()) return set_error(error, "plane allocation failed"), nullptr;
+      }
+      for (std::int32_t y = 0; y < rows; ++y) {
+        for (std::int32_t x = 0; x < columns; ++x) {
+          const std::uint64_t i = static_cast<std::uint64_t>(y) * columns + x;
+          for (int c = 0; c < 3; ++c) planes[c].row(y)[x] = a.planar == 1 ? data[c * n + i] : data[i * 3 + c];
+        }
+      }
+      doc = make_document(Mode::RGB, rows, columns, dpi, std::move(planes));
+      if (!doc) return set_error(error, "plane allocation failed"), nullptr;
+      return doc;
+    }
+    const bool is_signed = a.representation == 1;
+    const bool invert = a.photometric == "MONOCHROME1";
+    const std::uint32_t mask = a.stored > 31 ? 0xFFFFFFFFu : (1u << a.stored) - 1;
+    const std::int64_t sign = std::int64_t(1) << (a.stored - 1);
+    const int step = a.allocated / 8;
+    const auto value_of = [&](std::uint64_t i) {
+      std::int64_t v = (step == 1 ? data[i] : cursor.uint_at(pixels.value + 2 * i, 2)) & mask;
+      if (is_signed && (v & sign)) v -= 2 * sign;
+      return std::fma(a.slope, static_cast<double>(v), a.intercept);
+    };
+    double center = 0, width = 0;
+    if (a.center && a.width >= 1) {
+      center = *a.center;
+      width = a.width;
+    } else {
+      double lo = value_of(0), hi = lo;
+      for (std::uint64_t i = 1; i < n; ++i) {
+        const double v = value_of(i);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      width = std::max(hi - lo, 1.0);
+      center = lo + width / 2;
+    }
+    const double top = step == 1 ? 255 : 65535;
+    const double c = center - 0.5, lower = c - (width - 1) / 2, upper = c + (width - 1) / 2;
+    const auto windowed = [&](double x) {
+      double out = x <= lower ? 0 : x > upper ? top : ((x - c) / (width - 1) + 0.5) * top;
+      if (invert) out = top - out;
+      return std::round(out);
+    };
+    if (step == 1) {
+      std::vector<Plane8> planes;
+      planes.push_back(Plane8::allocate(rows, columns));
+      if (!planes.back().has_data()) return set_error(error, "plane allocation failed"), nullptr;
+      for (std::int32_t y = 0; y < rows; ++y) {
+        for (std::int32_t x = 0; x < columns; ++x) {
+          planes[0].row(y)[x] = static_cast<std::uint8_t>(windowed(value_of(static_cast<std::uint64_t>(y) * columns + x)));
+        }
+      }
+      doc = make_document(Mode::Grayscale, rows, columns, dpi, std::move(planes));
+      if (!doc) return set_error(error, "plane allocation failed"), nullptr;
+      return doc;
+    }
+    std::vector<Plane16> planes;
+    planes.push_back(Plane16::allocate(rows, columns));
+    if (!planes.back().has_data()) return set_error(error, "plane allocation failed"), nullptr;
+    for (std::int32_t y = 0; y < rows; ++y) {
+      for (std::int32_t x = 0; x < columns; ++x) {
+        planes[0].row(y)[x] = static_cast<std::uint16_t>(windowed(value_of(static_cast<std::uint64_t>(y) * columns + x)));
+      }
+    }
+    doc = make_single_layer_document16(Mode::Grayscale, rows, columns, std::move(planes), std::nullopt, dpi);
+  } catch (const std::bad_alloc&) {
+    doc = nullptr;
+  }
+  if (!doc) return set_error(error, "plane allocation failed"), nullptr;
+  return doc;
+}
+
+}  // namespace photodoc
