@@ -56,6 +56,7 @@ constexpr int kDebugPhotoMaxAttempts = 20;
 }  // namespace
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
+  mb.on_new_document = [this] { doc_controller.newDocument(); };
   mb.on_open_document = [this] { doc_controller.openDocument(); };
   mb.on_open_recent = [this](const std::string& path) {
     doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);

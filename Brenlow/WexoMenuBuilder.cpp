@@ -149,6 +149,10 @@ void zoom_by(QWidget* window, double factor) {
 const std::map<std::string_view, Handler>& handlers() {
   static const std::map<std::string_view, Handler> table = [] {
     std::map<std::string_view, Handler> t;
+    t["newDocument:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
+                           if (b.on_new_document) b.on_new_document();
+                         },
+                         [](const auto&, QWidget*) { return WexoMenuBuilder::current() && WexoMenuBuilder::current()->on_new_document != nullptr; }};
     t["openDocument:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
                             if (b.on_open_document) b.on_open_document();
                           },

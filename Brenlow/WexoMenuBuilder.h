@@ -34,6 +34,7 @@ class WexoMenuBuilder {
   static WexoMenuBuilder* current();
 
   // Application commands, set by the application delegate.
+  std::function<void()> on_new_document;
   std::function<void()> on_open_document;
   std::function<void(const std::string& path)> on_open_recent;
   std::function<void()> on_quit;

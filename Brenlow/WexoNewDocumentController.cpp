@@ -13,6 +13,7 @@
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/dialogs/WexoNewDocumentDialog.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/window_order.h"
@@ -87,7 +88,8 @@ WexoNewDocumentController::WexoNewDocumentController()
       }),
       present_open_note([](Document* document, const std::string& name, const std::string& note) {
         show_open_note(document->windowController(), name, note);
-      }) {
+      }),
+      run_new_document_dialog([](const std::string& name) { return runNewDocumentDialog(name); }) {
   if (!g_shared) g_shared = this;
 }
 
@@ -171,6 +173,28 @@ bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::p
   if (files.isEmpty()) return false;
   for (const QString& file : files) chosen->emplace_back(file.toStdString());
   return true;
+}
+
+void WexoNewDocumentController::newDocument() {
+  const std::string name = "Untitled-" + std::to_string(documents_.size() + 1);
+  std::optional<WexoNewDocModel> record = run_new_document_dialog ? run_new_document_dialog(name) : std::nullopt;
+  if (!record) return;
+  set_pending_new_document(std::move(record));
+  openUntitledDocument(true);
+}
+
+Document* WexoNewDocumentController::openUntitledDocument(bool display) {
+  auto* document = new Document();
+  if (const std::optional<WexoNewDocModel>& pending = pending_new_document(); pending && pending->isDivuz) {
+    document->setDisplayName(pending->name);
+  }
+  // The pixel document is made before the window, so the window's first
+  // pass binds and fits it like an opened file.
+  document->doc_gui->boot_new_divuz_document();
+  addDocument(document);
+  document->makeWindowControllers();
+  if (display) document->showWindows();
+  return document;
 }
 
 void WexoNewDocumentController::openDocument() {

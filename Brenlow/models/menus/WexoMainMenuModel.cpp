@@ -80,6 +80,7 @@ void add_row(std::vector<WexoMenuBarItem>& out, std::string_view id) {
 
 std::vector<WexoMenuBarItem> file_menu() {
   std::vector<WexoMenuBarItem> v;
+  v.push_back(item("New…", "newDocument:", "n"));
   v.push_back(item("Open…", "openDocument:", "o"));
   add_row(v, "open-as");
   v.push_back(submenu("Open Recent", {}));
