@@ -39,6 +39,7 @@ class WexoMenuBuilder {
   std::function<void(const std::string& path)> on_open_recent;
   std::function<void()> on_quit;
   std::function<void()> on_show_settings;
+  std::function<void()> on_show_about;
 
   void build_main_menu();
   bool built() const { return built_; }

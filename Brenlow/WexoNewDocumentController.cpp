@@ -12,6 +12,8 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/models/menus/WexoSplashContent.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/WexoNewDocumentDialog.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
@@ -119,6 +121,7 @@ void WexoNewDocumentController::addDocument(Document* document) {
   documents_.push_back(document);
   document->on_close = [this](Document* closed) { removeDocument(closed); };
   if (on_documents_changed) on_documents_changed();
+  WexoSplashWindow::documentArrived(document->displayName());
 }
 
 void WexoNewDocumentController::removeDocument(Document* document) {
@@ -146,7 +149,9 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
     return;
   }
   addDocument(document);
-  WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
+  const std::string absolute = std::filesystem::absolute(url).lexically_normal().string();
+  WexoRecentDocuments::note(absolute);
+  WexoRecentImages::shared().noteOpened(absolute);
   document->makeWindowControllers();
   if (display) document->showWindows();
   const std::string note = document->doc_gui->open_note();
@@ -158,6 +163,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
 }
 
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {
+  WexoSplashWindow::dismiss("open panel");
   const QStringList filters = open_panel_filters();
   QFileDialog panel(nullptr, "Open", QString(), filters.join(";;"));
   panel.setOption(QFileDialog::DontUseNativeDialog);
@@ -176,6 +182,7 @@ bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::p
 }
 
 void WexoNewDocumentController::newDocument() {
+  WexoSplashWindow::dismiss("new document");
   const std::string name = "Untitled-" + std::to_string(documents_.size() + 1);
   std::optional<WexoNewDocModel> record = run_new_document_dialog ? run_new_document_dialog(name) : std::nullopt;
   if (!record) return;

@@ -254,7 +254,8 @@ std::vector<WexoMenuBarItem> window_menu() {
 }
 
 std::vector<WexoMenuBarItem> help_menu() {
-  return {item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
+  return {item("About Korvi", "showFromMenu:"), separator(),
+          item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
           item("Send Feedback…", "x_send_feedback"), item("Credits", "x_open_credits:")};
 }
 
