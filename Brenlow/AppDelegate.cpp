@@ -52,6 +52,7 @@ namespace {
 // slider) write the user defaults at most this often.
 constexpr std::chrono::milliseconds kDefaultsWriteBehind{500};
 constexpr std::chrono::milliseconds kSettingsWarmUpDelay{1500};
+constexpr std::chrono::milliseconds kRecoveryOfferDelay{2500};
 constexpr std::chrono::milliseconds kDebugPhotoFirstDelay{3000};
 constexpr std::chrono::milliseconds kDebugPhotoRetryDelay{1000};
 constexpr int kDebugPhotoMaxAttempts = 20;
@@ -154,6 +155,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   report_previous_launch_crash();
   WexoTextPredictions::install();
   WexoAutoRecovery::shared().start();
+  // Snapshots an earlier run left are offered once the launch has settled.
+  QTimer::singleShot(kRecoveryOfferDelay, qApp, [weak = std::weak_ptr<AppDelegate*>(alive_)] {
+    std::shared_ptr<AppDelegate*> alive = weak.lock();
+    if (alive && *alive) WexoAutoRecovery::shared().offerRecovery();
+  });
   // Saves killed in an earlier run left their temporaries beside the files.
   platform::set_unfinished_save_notes(platform::application_support_dir() / "Unfinished Saves");
   if (const int removed = platform::remove_unfinished_saves(); removed > 0) {

@@ -85,6 +85,11 @@ std::optional<WexoClipboardImageSize> imageSize(const std::string& bytes, const 
   } else if (properties.dpi_height && *properties.dpi_height > 1) {
     size.ppi = properties.dpi_height;
   }
+  // PNG keeps whole pixels per metre: 144 dpi reads back as 143.99.
+  if (size.ppi) {
+    const double whole = std::round(*size.ppi);
+    if (std::round(whole / 0.0254) == std::round(*size.ppi / 0.0254)) size.ppi = whole;
+  }
   return size;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +203,32 @@ TEST_F(NewDivuzDocument, the_dialog_focuses_the_name_and_takes_a_length_typed_wi
   WexoModalDialogSession::on_shown_for_testing() = nullptr;
   EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoNewDivuzWidth")) << "Escape writes nothing";
   platform::UserDefaults::shared().remove("WexoNewDivuzUnit");
+}
+
+TEST_F(NewDivuzDocument, a_clipboard_picture_presets_its_size_and_resolution) {
+  struct Case {
+    int dots_per_metre;
+    std::optional<double> ppi;
+  };
+  for (const Case& c : {Case{5669, 144.0}, Case{11811, 300.0}, Case{3000, 3000 * 0.0254}, Case{0, std::nullopt}}) {
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setDotsPerMeterX(c.dots_per_metre);
+    picture.setDotsPerMeterY(c.dots_per_metre);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const std::optional<WexoClipboardImageSize> size = imageSize(std::string(png.constData(), png.size()), "image/png");
+    ASSERT_TRUE(size) << c.dots_per_metre;
+    EXPECT_EQ(size->width, 1200);
+    EXPECT_EQ(size->height, 800);
+    if (c.ppi) {
+      ASSERT_TRUE(size->ppi) << c.dots_per_metre;
+      EXPECT_NEAR(*size->ppi, *c.ppi, 1e-9);
+    }
+  }
+  EXPECT_FALSE(imageSize("not a picture", "image/png"));
 }
 
 }  // namespace
