@@ -9,10 +9,13 @@
 #include <QScreen>
 
 #include <cmath>
+#include <filesystem>
 
 #include "Brenlow/models/menus/WexoSplashContent.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
+#include "raster-formats/decode/image_drawing.h"
+#include "raster-formats/decode/image_source.h"
 
 namespace brenlow {
 
@@ -20,12 +23,45 @@ namespace {
 
 // A picture larger than this is refused before it is decoded.
 constexpr qint64 kMaxPixels = 400'000'000;
+// Formats Qt cannot read go through Korvi's own decoder, which decodes at
+// full size: only files and pictures of a reasonable size.
+constexpr std::uintmax_t kMaxOwnDecoderFileBytes = 512u << 20;
+constexpr std::int64_t kMaxOwnDecoderPixels = 100'000'000;
+
+std::unique_ptr<photodoc::ImageSource> own_source(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+  if (ec || bytes == 0 || bytes > kMaxOwnDecoderFileBytes) return nullptr;
+  std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_path(path);
+  return source && source->image_count() > 0 ? std::move(source) : nullptr;
+}
+
+QImage own_decode(const std::string& path) {
+  std::unique_ptr<photodoc::ImageSource> source = own_source(path);
+  photodoc::ImageProperties properties;
+  if (!source || !source->properties(0, &properties)) return {};
+  if (properties.pixel_width < 1 || properties.pixel_height < 1 ||
+      properties.pixel_width * properties.pixel_height > kMaxOwnDecoderPixels) {
+    return {};
+  }
+  photodoc::DecodedImage decoded;
+  if (!source->decode(0, &decoded) || !decoded.has_pixels()) return {};
+  QImage image(decoded.width, decoded.height, QImage::Format_RGBA8888);
+  if (image.isNull()) return {};
+  const photodoc::RgbaRowDrawer drawer(decoded, false);
+  for (int y = 0; y < decoded.height; ++y) drawer.draw_row(decoded, y, image.scanLine(y));
+  return image;
+}
 
 QImage decode_picture(const std::string& path, int side_pixels) {
   QImageReader reader(QString::fromStdString(path));
   reader.setAutoTransform(true);
   const QSize size = reader.size();
-  if (!size.isValid() || static_cast<qint64>(size.width()) * size.height() > kMaxPixels) return {};
+  if (!size.isValid()) {
+    const QImage own = own_decode(path);
+    return own.isNull() ? own : own.scaled(side_pixels, side_pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  if (static_cast<qint64>(size.width()) * size.height() > kMaxPixels) return {};
   if (size.width() > side_pixels || size.height() > side_pixels) {
     // JPEG decodes straight at the reduced size.
     reader.setScaledSize(size.scaled(side_pixels, side_pixels, Qt::KeepAspectRatio));
@@ -53,8 +89,14 @@ WexoSplashThumbnails& WexoSplashThumbnails::shared() {
 std::optional<std::string> WexoSplashThumbnails::pixelSizeText(const std::string& path) {
   QImageReader reader(QString::fromStdString(path));
   reader.setAutoTransform(false);
-  const QSize size = reader.size();
-  if (size.width() < 1 || size.height() < 1) return std::nullopt;
+  QSize size = reader.size();
+  if (size.width() < 1 || size.height() < 1) {
+    std::unique_ptr<photodoc::ImageSource> source = own_source(path);
+    photodoc::ImageProperties properties;
+    if (!source || !source->properties(0, &properties)) return std::nullopt;
+    if (properties.pixel_width < 1 || properties.pixel_height < 1) return std::nullopt;
+    return std::to_string(properties.pixel_width) + " × " + std::to_string(properties.pixel_height) + " px";
+  }
   return std::to_string(size.width()) + " × " + std::to_string(size.height()) + " px";
 }
 
