@@ -47,7 +47,7 @@ TEST(NewDivuzUnitsOutsideCheck, units_and_conversions_match_gnu_units) {
     EXPECT_EQ(pixel_count(c.unit, c.value, c.ppi), static_cast<std::int64_t>(std::llround(inches * c.ppi)))
         << c.value << " " << c.name << " at " << c.ppi;
   }
-  EXPECT_NEAR(118.11 * 2.54, 1 / units_says("1/118.11 cm", "in"), 1e-6) << "pixels per centimetre to per inch";
+  EXPECT_NEAR(118.11 * 2.54, 1 / units_says("cm / 118.11", "in"), 1e-6) << "pixels per centimetre to per inch";
 }
 
 }  // namespace
