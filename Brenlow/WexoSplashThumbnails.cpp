@@ -77,7 +77,13 @@ QImage type_icon(const std::string& path, int side_pixels) {
 
 }  // namespace
 
-WexoSplashThumbnails::WexoSplashThumbnails() : queue_(std::make_unique<platform::SerialQueue>("splash-thumbnails")) {}
+constexpr int kLoadQueues = 4;
+
+WexoSplashThumbnails::WexoSplashThumbnails() {
+  for (int i = 0; i < kLoadQueues; ++i) {
+    queues_.push_back(std::make_unique<platform::SerialQueue>("splash-thumbnails-" + std::to_string(i)));
+  }
+}
 
 WexoSplashThumbnails::~WexoSplashThumbnails() { *alive_ = false; }
 
@@ -132,13 +138,14 @@ void WexoSplashThumbnails::loadInfo(const std::string& path, int side, double sc
   }
   const int px = static_cast<int>(std::lround(side * scale));
   std::weak_ptr<bool> alive = alive_;
-  queue_->async([this, alive, path, px, done] {
+  platform::SerialQueue* queue = queues_[next_queue_++ % queues_.size()].get();
+  queue->async([this, alive, queue, path, px, done] {
     const WexoSplashProbe probe = probeFile(path);
     if (!probe.exists) {
       platform::main_queue_post([probe, done] { done({QImage(), false, probe.detail, false}); });
       return;
     }
-    platform::main_queue_post([this, alive, path, px, probe, done] {
+    platform::main_queue_post([this, alive, queue, path, px, probe, done] {
       if (alive.expired()) return;
       const Key key{path, probe.modified, probe.bytes, px};
       if (auto hit = cache_.find(key); hit != cache_.end()) {
@@ -147,7 +154,7 @@ void WexoSplashThumbnails::loadInfo(const std::string& path, int side, double sc
         done({hit->second.image, hit->second.isIconFallback, probe.detail, true});
         return;
       }
-      queue_->async([this, alive, path, px, probe, key, done] {
+      queue->async([this, alive, path, px, probe, key, done] {
         QImage picture = decode_picture(path, px);
         const bool fallback = picture.isNull();
         if (fallback) picture = type_icon(path, px);

@@ -2,7 +2,7 @@
 
 // What a recent-file row shows: a small picture of the file (or its type's
 // icon), a one-line detail (pixel size or byte size, and date) and whether
-// the file is still there. Pictures decode on a worker queue at the row's
+// the file is still there. Pictures decode on a few worker queues at the row's
 // pixel size; at most 48 stay cached, keyed by path, modification time,
 // size and pixel size, so an edited file gets a new picture. Main thread.
 
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace platform {
 class SerialQueue;
@@ -65,7 +66,9 @@ class WexoSplashThumbnails {
 
   std::map<Key, Cached> cache_;
   std::list<Key> order_;
-  std::unique_ptr<platform::SerialQueue> queue_;
+  // Rows load side by side, a few at a time.
+  std::vector<std::unique_ptr<platform::SerialQueue>> queues_;
+  std::size_t next_queue_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
