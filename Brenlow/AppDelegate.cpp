@@ -18,7 +18,10 @@
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoCrashCapture.h"
 #include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/launch_prefetch.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
@@ -51,6 +54,7 @@ namespace {
 // slider) write the user defaults at most this often.
 constexpr std::chrono::milliseconds kDefaultsWriteBehind{500};
 constexpr std::chrono::milliseconds kSettingsWarmUpDelay{1500};
+constexpr std::chrono::milliseconds kRecoveryOfferDelay{2500};
 constexpr std::chrono::milliseconds kDebugPhotoFirstDelay{3000};
 constexpr std::chrono::milliseconds kDebugPhotoRetryDelay{1000};
 constexpr int kDebugPhotoMaxAttempts = 20;
@@ -58,6 +62,7 @@ constexpr int kDebugPhotoMaxAttempts = 20;
 }  // namespace
 
 AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
+  mb.on_new_document = [this] { doc_controller.newDocument(); };
   mb.on_open_document = [this] { doc_controller.openDocument(); };
   mb.on_open_recent = [this](const std::string& path) {
     doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);
@@ -65,6 +70,10 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
   mb.on_quit = [this] { terminate(); };
   terminate_now = [] { QApplication::quit(); };
   mb.on_show_settings = [] { WexoSettingsWindowController::shared().show(); };
+  mb.on_show_about = [this] {
+    install_splash();
+    WexoSplashWindow::shared().showFromMenu();
+  };
   platform::UserDefaults::shared().set_write_behind(kDefaultsWriteBehind);
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { platform::UserDefaults::shared().flush(); });
   doc_controller.on_documents_changed = [this] { documents_changed(); };
@@ -85,6 +94,15 @@ AppDelegate::AppDelegate() : alive_(std::make_shared<AppDelegate*>(this)) {
 
 AppDelegate::~AppDelegate() {
   *alive_ = nullptr;
+  if (WexoSplashWindow::exists()) {
+    WexoSplashWindow& splash = WexoSplashWindow::shared();
+    splash.dismissPanel("quit", true);
+    splash.on_new = nullptr;
+    splash.on_open = nullptr;
+    splash.on_open_recent = nullptr;
+    splash.has_documents = nullptr;
+    splash.open_recent_paths = nullptr;
+  }
   // A plug-in scan started at launch must not outlive the tables it fills.
   if (boot_did_finish_launching) WexoOFXMenuPlugins::shared().finishBackgroundWork();
   doc_controller.on_documents_changed = nullptr;
@@ -95,6 +113,7 @@ void AppDelegate::awakeFromNib() {
   // From here on debug and info lines are dropped.
   utilities::QiroLogger::shared().set_env(utilities::qiroapp_env::prd);
   utilities::WexoLogFile::log("INFO", "launch");
+  install_crash_capture();
   skiabridge::WexoDivuzDebug::setTraceFolder(utilities::WexoLogFile::default_folders().log_folder);
   // Library problems the user must know of (a save that failed, a damaged file set aside).
   WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
@@ -127,7 +146,11 @@ void AppDelegate::applicationDidFinishLaunching() {
       menu_bar_window_->move(frame.topLeft());
     }
   }
-  if (doc_controller.documents().empty() && pending_launch_open_urls.empty()) menu_bar_window_->show();
+  if (doc_controller.documents().empty() && pending_launch_open_urls.empty()) {
+    menu_bar_window_->show();
+    install_splash();
+    WexoSplashWindow::shared().showAtLaunchIfNeeded();
+  }
   if (debug_photo_switches(launch_arguments)) {
     std::weak_ptr<AppDelegate*> weak = alive_;
     QTimer::singleShot(kDebugPhotoFirstDelay, qApp, [weak] {
@@ -136,8 +159,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
   }
 
+  report_previous_launch_crash();
   WexoTextPredictions::install();
   WexoAutoRecovery::shared().start();
+  // Snapshots an earlier run left are offered once the launch has settled.
+  QTimer::singleShot(kRecoveryOfferDelay, qApp, [weak = std::weak_ptr<AppDelegate*>(alive_)] {
+    std::shared_ptr<AppDelegate*> alive = weak.lock();
+    if (alive && *alive) WexoAutoRecovery::shared().offerRecovery();
+  });
   // Saves killed in an earlier run left their temporaries beside the files.
   platform::set_unfinished_save_notes(platform::application_support_dir() / "Unfinished Saves");
   if (const int removed = platform::remove_unfinished_saves(); removed > 0) {
@@ -210,8 +239,29 @@ void AppDelegate::debug_divuz_attempt() {
   });
 }
 
+void AppDelegate::install_splash() {
+  WexoSplashWindow& splash = WexoSplashWindow::shared();
+  splash.on_new = [this] { doc_controller.newDocument(); };
+  splash.on_open = [this] { doc_controller.openDocument(); };
+  splash.on_open_recent = [this](const std::string& path) {
+    doc_controller.openDocumentWithContentsOfURL(path, true, nullptr);
+  };
+  splash.has_documents = [this] { return !doc_controller.documents().empty(); };
+  splash.open_recent_paths = [] { return WexoRecentDocuments::paths(); };
+}
+
 void AppDelegate::documents_changed() {
   if (!menu_bar_window_ || !boot_did_finish_launching) return;
+  // The last document closed: the welcome window comes back, unless quitting.
+  if (doc_controller.documents().empty() && !WexoQuitReview::appTerminating && !menu_bar_window_->isVisible()) {
+    install_splash();
+    platform::main_queue_post([alive = std::weak_ptr<AppDelegate*>(alive_)] {
+      std::shared_ptr<AppDelegate*> held = alive.lock();
+      if (held && *held && (*held)->doc_controller.documents().empty() && !WexoQuitReview::appTerminating) {
+        WexoSplashWindow::shared().showAtLaunchIfNeeded();
+      }
+    });
+  }
   if (doc_controller.documents().empty() == menu_bar_window_->isVisible()) return;
   if (doc_controller.documents().empty()) {
     menu_bar_window_->show();

@@ -61,6 +61,8 @@ class AppDelegate {
 
  private:
   void documents_changed();
+  // Gives the welcome window its actions.
+  void install_splash();
   // One attempt of the photo debug switches; the next follows a second later
   // until one succeeds or twenty have run.
   void debug_divuz_attempt();

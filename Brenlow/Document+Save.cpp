@@ -10,6 +10,7 @@
 #include "Brenlow/WexoDocTabGroup.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
@@ -305,6 +306,10 @@ void Document::finish_raster_save(const std::filesystem::path& url, const std::s
   WexoSaveResult result;
   result.saved = ok;
   result.error = error;
+  // A file the user chose a place for is a recent file.
+  if (ok && operation != WexoSaveOperation::autosave && (operation != WexoSaveOperation::save || file_url_.empty())) {
+    WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
+  }
   if (ok && operation != WexoSaveOperation::saveTo) {
     doc_gui->divuz_model->markClean();
     file_url_ = url;

@@ -80,7 +80,7 @@ Document::~Document() = default;
 
 std::string Document::displayName() const {
   if (!file_url_.empty()) return file_url_.filename().string();
-  return "Untitled";
+  return display_name_.empty() ? std::string("Untitled") : display_name_;
 }
 
 std::string Document::scriptPath() const { return file_url_.empty() ? std::string() : file_url_.string(); }

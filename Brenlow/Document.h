@@ -64,6 +64,9 @@ class Document : public QObject {
   const std::filesystem::path& fileURL() const { return file_url_; }
   void setFileURL(std::filesystem::path url) { file_url_ = std::move(url); }
   std::string displayName() const;
+  // The name an untitled document shows instead of "Untitled" (New
+  // Document's name, a recovered snapshot's title); empty for none.
+  void setDisplayName(std::string name) { display_name_ = std::move(name); }
   std::string scriptPath() const;
 
   bool isDocumentEdited() const { return change_count_ != 0; }
@@ -152,6 +155,7 @@ class Document : public QObject {
   void refresh_window_titles();
 
   std::filesystem::path file_url_;
+  std::string display_name_;
   std::string file_type_;
   std::optional<WexoSavedFile> divuz_saved_file_;
   std::set<std::string> divuz_flatten_ack_;

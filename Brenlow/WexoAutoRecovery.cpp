@@ -1,8 +1,17 @@
 #include "Brenlow/WexoAutoRecovery.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -48,6 +57,51 @@ std::vector<Document*> controller_documents() {
   return controller ? controller->documents() : std::vector<Document*>{};
 }
 
+// "0F8FAD5B-D9CB-469F-A165-70867728950E": the only ids a snapshot has.
+bool is_snapshot_id(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A plain file of the folder itself, not a link to somewhere else.
+bool plain_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular;
+}
+
+bool process_runs(std::int64_t pid) {
+  if (pid < 1 || pid > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string utc_text(double seconds) {
+  const std::time_t when = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[40];
+  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &parts);
+  return text;
+}
+
+bool ask_with_alert(const std::string& message, const std::string& informative) {
+  QMessageBox alert(QMessageBox::Warning, "Korvi", QString::fromStdString(message));
+  alert.setInformativeText(QString::fromStdString(informative));
+  QPushButton* recover = alert.addButton("Recover", QMessageBox::AcceptRole);
+  alert.addButton("Discard", QMessageBox::DestructiveRole);
+  alert.setDefaultButton(recover);
+  alert.setWindowModality(Qt::ApplicationModal);
+  alert.exec();
+  return alert.clickedButton() == recover;
+}
+
 double seconds_now() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -59,7 +113,96 @@ WexoAutoRecovery& WexoAutoRecovery::shared() {
   return instance;
 }
 
-WexoAutoRecovery::WexoAutoRecovery() : sessionID(upper(platform::random_uuid_text())) {}
+WexoAutoRecovery::WexoAutoRecovery() : sessionID(upper(platform::random_uuid_text())), ask_recovery(ask_with_alert) {}
+
+std::vector<WexoAutoRecovery::Leftover> WexoAutoRecovery::scanLeftovers(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<Leftover> found;
+  const double now = seconds_now();
+  for (const std::string& name : names) {
+    if (!name.ends_with(".json")) continue;
+    const std::filesystem::path sidecar = folder / name;
+    std::string text;
+    if (!plain_file(sidecar) || !platform::read_file(sidecar, &text)) continue;
+    const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+    if (!object.is_object()) continue;
+    auto id = object.find("id");
+    if (id == object.end() || !id->is_string()) continue;
+    Leftover leftover;
+    leftover.id = id->get<std::string>();
+    // Anything else could name a file outside the folder.
+    if (!is_snapshot_id(leftover.id) || name != leftover.id + ".json") continue;
+    leftover.url = folder / (leftover.id + ".tiff");
+    if (!plain_file(leftover.url)) {
+      std::filesystem::remove(sidecar, ec);
+      continue;
+    }
+    auto saved = object.find("savedAt");
+    leftover.savedAt = saved != object.end() && saved->is_number() ? saved->get<double>() : 0;
+    auto pid = object.find("pid");
+    // Identifiers past 32 bits name no process.
+    std::int64_t process = 0;
+    if (pid != object.end() && pid->is_number_unsigned()) {
+      process = pid->get<std::uint64_t>() <= INT_MAX ? static_cast<std::int64_t>(pid->get<std::uint64_t>()) : 0;
+    } else if (pid != object.end() && pid->is_number_integer()) {
+      process = pid->get<std::int64_t>();
+    }
+    if (process_runs(process) && now - leftover.savedAt < 1800) continue;
+    auto title = object.find("title");
+    if (title != object.end() && title->is_string()) leftover.title = title->get<std::string>();
+    auto original = object.find("originalPath");
+    if (original != object.end() && original->is_string()) leftover.originalPath = original->get<std::string>();
+    found.push_back(std::move(leftover));
+  }
+  return found;
+}
+
+void WexoAutoRecovery::offerRecovery() {
+  const auto folder = recoveryFolder();
+  if (!folder) return;
+  const std::vector<Leftover> leftovers = scanLeftovers(*folder);
+  if (leftovers.empty()) return;
+  const std::string message = leftovers.size() == 1
+                                  ? std::string("Korvi found 1 unsaved document from a previous session.")
+                                  : "Korvi found " + std::to_string(leftovers.size()) +
+                                        " unsaved documents from a previous session.";
+  std::string informative;
+  for (const Leftover& leftover : leftovers) informative += (informative.empty() ? "" : "\n") + ("• " + leftover.title);
+  informative +=
+      "\n\nRecover reopens them as untitled documents, so saving asks where to put them and the original files are "
+      "untouched. Discard deletes the recovered copies.";
+  if (ask_recovery && ask_recovery(message, informative)) {
+    for (const Leftover& leftover : leftovers) reopen(leftover);
+  }
+  for (const Leftover& leftover : leftovers) deleteSnapshotFiles(leftover.id, *folder);
+}
+
+bool WexoAutoRecovery::reopen(const Leftover& leftover) {
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (!controller) return false;
+  auto* document = new Document();
+  std::string sentence;
+  if (!document->readFromURL(leftover.url, "image/tiff", &sentence)) {
+    platform::log(platform::LogLevel::Err, "",
+                  "auto-recovery: could not reopen " + leftover.url.filename().string() + ": " + sentence);
+    delete document;
+    return false;
+  }
+  document->setFileURL({});
+  document->setFileType("public.tiff");
+  document->setDisplayName(leftover.title + " (Recovered)");
+  controller->addDocument(document);
+  document->makeWindowControllers();
+  document->showWindows();
+  document->mark_edited();
+  log_debug("auto-recovery: recovered " + leftover.title + " (snapshot of " + utc_text(leftover.savedAt) + ")");
+  return true;
+}
 
 WexoAutoRecovery::~WexoAutoRecovery() = default;
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -37,6 +38,15 @@ class WexoAutoRecovery {
     bool writing = false;
   };
 
+  // A snapshot an earlier run left, as its sidecar describes it.
+  struct Leftover {
+    std::string id;
+    std::string title = "Untitled";
+    std::string originalPath;
+    double savedAt = 0;  // seconds since 1970 UTC
+    std::filesystem::path url;
+  };
+
   static WexoAutoRecovery& shared();
   WexoAutoRecovery();
   ~WexoAutoRecovery();
@@ -53,6 +63,20 @@ class WexoAutoRecovery {
   // Completed review: this run's snapshots go; otherwise they are brought up
   // to date for the next launch. Waits for the disk.
   void quit(bool reviewed);
+
+  // Shortly after launch: one alert lists the snapshots earlier runs left
+  // and offers to recover them as untitled documents or discard them; either
+  // way the offered files go. Snapshots a running copy refreshed within 30
+  // minutes are left alone.
+  void offerRecovery();
+  // The sidecars of `folder` in name order. A sidecar is taken only when its
+  // name is its "id" and the id an upper-case UUID, so no path leaves the
+  // folder; one whose snapshot is missing is deleted.
+  static std::vector<Leftover> scanLeftovers(const std::filesystem::path& folder);
+  // Opens one snapshot as an untitled, edited document.
+  bool reopen(const Leftover& leftover);
+  // Asks Recover (true) or Discard; replaceable so a test can answer.
+  std::function<bool(const std::string& message, const std::string& informative)> ask_recovery;
 
   // "$XDG_DATA_HOME/Korvi/Recovery", made private (0700) when missing.
   static std::optional<std::filesystem::path> recoveryFolder();

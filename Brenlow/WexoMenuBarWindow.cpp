@@ -7,7 +7,7 @@ namespace brenlow {
 
 WexoMenuBarWindow::WexoMenuBarWindow() {
   setWindowTitle("Korvi");
-  auto* hint = new QLabel("Open an image with File ▸ Open…", this);
+  auto* hint = new QLabel("Open an image with File ▸ Open…, or make one with File ▸ New…", this);
   hint->setAlignment(Qt::AlignCenter);
   hint->setEnabled(false);
   setCentralWidget(hint);

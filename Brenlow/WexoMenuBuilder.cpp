@@ -156,6 +156,12 @@ void zoom_by(QWidget* window, double factor) {
 const std::map<std::string_view, Handler>& handlers() {
   static const std::map<std::string_view, Handler> table = [] {
     std::map<std::string_view, Handler> t;
+    t["newDocument:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
+                           if (b.on_new_document) b.on_new_document();
+                         },
+                         [](const auto&, QWidget*) {
+                           return WexoMenuBuilder::current() && WexoMenuBuilder::current()->on_new_document != nullptr;
+                         }};
     t["openDocument:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
                             if (b.on_open_document) b.on_open_document();
                           },
@@ -381,6 +387,12 @@ const std::map<std::string_view, Handler>& handlers() {
                     WexoDocManager* c = document_controller(w);
                     return c && c->history_can_step(true);
                   }};
+    t["showFromMenu:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
+                            if (b.on_show_about) b.on_show_about();
+                          },
+                          [](const auto&, QWidget*) {
+                            return WexoMenuBuilder::current() && WexoMenuBuilder::current()->on_show_about != nullptr;
+                          }};
     t["showAppSettings:"] = {[](WexoMenuBuilder& b, const auto&, QWidget*) {
                                if (b.on_show_settings) b.on_show_settings();
                              },

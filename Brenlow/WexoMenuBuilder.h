@@ -34,10 +34,12 @@ class WexoMenuBuilder {
   static WexoMenuBuilder* current();
 
   // Application commands, set by the application delegate.
+  std::function<void()> on_new_document;
   std::function<void()> on_open_document;
   std::function<void(const std::string& path)> on_open_recent;
   std::function<void()> on_quit;
   std::function<void()> on_show_settings;
+  std::function<void()> on_show_about;
 
   void build_main_menu();
   bool built() const { return built_; }

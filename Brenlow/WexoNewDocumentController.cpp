@@ -12,7 +12,10 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoSplashWindow.h"
+#include "Brenlow/models/menus/WexoSplashContent.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/dialogs/WexoNewDocumentDialog.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/window_order.h"
@@ -89,7 +92,8 @@ WexoNewDocumentController::WexoNewDocumentController()
       }),
       present_open_note([](Document* document, const std::string& name, const std::string& note) {
         show_open_note(document->windowController(), name, note);
-      }) {
+      }),
+      run_new_document_dialog([](const std::string& name) { return runNewDocumentDialog(name); }) {
   if (!g_shared) g_shared = this;
 }
 
@@ -119,6 +123,7 @@ void WexoNewDocumentController::addDocument(Document* document) {
   documents_.push_back(document);
   document->on_close = [this](Document* closed) { removeDocument(closed); };
   if (on_documents_changed) on_documents_changed();
+  WexoSplashWindow::documentArrived(document->displayName());
 }
 
 void WexoNewDocumentController::removeDocument(Document* document) {
@@ -181,7 +186,9 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
     return;
   }
   addDocument(document);
-  WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
+  const std::string absolute = std::filesystem::absolute(url).lexically_normal().string();
+  WexoRecentDocuments::note(absolute);
+  WexoRecentImages::shared().noteOpened(absolute);
   document->makeWindowControllers();
   if (display) document->showWindows();
   const std::string note = document->doc_gui->open_note();
@@ -193,6 +200,7 @@ void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesys
 }
 
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {
+  WexoSplashWindow::dismiss("open panel");
   const QStringList filters = open_panel_filters();
   QFileDialog panel(nullptr, "Open", QString(), filters.join(";;"));
   panel.setOption(QFileDialog::DontUseNativeDialog);
@@ -208,6 +216,29 @@ bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::p
   if (files.isEmpty()) return false;
   for (const QString& file : files) chosen->emplace_back(file.toStdString());
   return true;
+}
+
+void WexoNewDocumentController::newDocument() {
+  WexoSplashWindow::dismiss("new document");
+  const std::string name = "Untitled-" + std::to_string(documents_.size() + 1);
+  std::optional<WexoNewDocModel> record = run_new_document_dialog ? run_new_document_dialog(name) : std::nullopt;
+  if (!record) return;
+  set_pending_new_document(std::move(record));
+  openUntitledDocument(true);
+}
+
+Document* WexoNewDocumentController::openUntitledDocument(bool display) {
+  auto* document = new Document();
+  if (const std::optional<WexoNewDocModel>& pending = pending_new_document(); pending && pending->isDivuz) {
+    document->setDisplayName(pending->name);
+  }
+  // The pixel document is made before the window, so the window's first
+  // pass binds and fits it like an opened file.
+  document->doc_gui->boot_new_divuz_document();
+  addDocument(document);
+  document->makeWindowControllers();
+  if (display) document->showWindows();
+  return document;
 }
 
 void WexoNewDocumentController::openDocument() {

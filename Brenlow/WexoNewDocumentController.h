@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QStringList>
+
+#include "Brenlow/models/window-controller/new_divuz_document.h"
 
 class QWidget;
 
@@ -49,6 +52,16 @@ class WexoNewDocumentController {
   // Opens a file into its own window, or brings its window to the front when
   // it is open already. A failure shows the open alert and makes no window.
   void openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display, const OpenCompletion& completion);
+
+  // File ▸ New…: the New Document dialog proposing "Untitled-" and the
+  // number of open documents plus one; OK leaves its record pending for the
+  // untitled window it opens, Cancel changes nothing.
+  void newDocument();
+  // An untitled document in its own window, built from the pending record
+  // (named after it) or the last New Document settings.
+  Document* openUntitledDocument(bool display);
+  // Runs the dialog; replaceable so a test can answer it.
+  std::function<std::optional<WexoNewDocModel>(const std::string& name)> run_new_document_dialog;
 
   // File ▸ Open…: the open panel, then each chosen file in order.
   void openDocument();

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brenlow {
@@ -20,21 +21,34 @@ bool editable_field(const QLineEdit* field) {
 
 }  // namespace
 
+bool precedes_in_reading_order(const QWidget* a, const QWidget* b, const QWidget* window) {
+  const QPoint at_a = a->mapTo(window, QPoint(0, 0));
+  const QPoint at_b = b->mapTo(window, QPoint(0, 0));
+  if (std::abs(at_a.y() - at_b.y()) > 1) return at_a.y() < at_b.y();
+  return at_a.x() < at_b.x();
+}
+
+std::vector<QLineEdit*> collect_editable_text_fields(QWidget* window) {
+  std::vector<QLineEdit*> fields;
+  if (!window) return fields;
+  for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+    // The editor inside a combo box is the box's, not a field of the dialog.
+    if (editable_field(field) && !qobject_cast<QComboBox*>(field->parentWidget())) fields.push_back(field);
+  }
+  std::stable_sort(fields.begin(), fields.end(), [window](const QLineEdit* a, const QLineEdit* b) {
+    return precedes_in_reading_order(a, b, window);
+  });
+  return fields;
+}
+
 void focus_text_field(QWidget* window, bool focus_first_field) {
   if (!window) return;
   for (QPushButton* button : window->findChildren<QPushButton*>()) button->setFocusPolicy(Qt::NoFocus);
   if (!focus_first_field) return;
   QLineEdit* best = nullptr;
-  QPoint best_at;
   for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
-    // The editor inside a combo box is the box's, not a field of the dialog.
     if (!editable_field(field) || qobject_cast<QComboBox*>(field->parentWidget())) continue;
-    const QPoint at = field->mapTo(window, QPoint(0, 0));
-    const bool same_row = best && std::abs(at.y() - best_at.y()) <= 1;
-    if (!best || (same_row ? at.x() < best_at.x() : at.y() < best_at.y())) {
-      best = field;
-      best_at = at;
-    }
+    if (!best || precedes_in_reading_order(field, best, window)) best = field;
   }
   if (!best) return;
   best->setFocus(Qt::OtherFocusReason);

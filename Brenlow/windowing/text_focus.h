@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+class QLineEdit;
 class QWidget;
 
 namespace brenlow {
@@ -10,6 +13,13 @@ namespace brenlow {
 // the top-most editable, enabled text field (the left-most of two within one
 // point of the same height) gets the keyboard with all its text selected.
 void focus_text_field(QWidget* window, bool focus_first_field);
+
+// Whether `a` comes before `b` in reading order within `window`: higher
+// first; within one point of the same height, left first.
+bool precedes_in_reading_order(const QWidget* a, const QWidget* b, const QWidget* window);
+// The editable, enabled text fields of `window` (however deep, combo box
+// editors aside) in reading order.
+std::vector<QLineEdit*> collect_editable_text_fields(QWidget* window);
 
 // A text field or text view of `window` has the keyboard. `undo_available`
 // and `redo_available` then tell whether its own history can step.

@@ -80,6 +80,7 @@ void add_row(std::vector<WexoMenuBarItem>& out, std::string_view id) {
 
 std::vector<WexoMenuBarItem> file_menu() {
   std::vector<WexoMenuBarItem> v;
+  v.push_back(item("New…", "newDocument:", "n"));
   v.push_back(item("Open…", "openDocument:", "o"));
   add_row(v, "open-as");
   v.push_back(submenu("Open Recent", {}));
@@ -256,7 +257,8 @@ std::vector<WexoMenuBarItem> window_menu() {
 }
 
 std::vector<WexoMenuBarItem> help_menu() {
-  return {item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
+  return {item("About Korvi", "showFromMenu:"), separator(),
+          item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
           item("Send Feedback…", "x_send_feedback"), item("Credits", "x_open_credits:")};
 }
 

@@ -3,7 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Brenlow/AppDelegate.h"
 #include "Brenlow/Document.h"
+#include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/dialogs/WexoNewDocumentDialog.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -113,6 +125,110 @@ TEST_F(NewDivuzDocument, a_refused_size_falls_back_to_the_built_in_document) {
   ASSERT_TRUE(controller_->create_new_divuz_document(settings));
   EXPECT_EQ(controller_->divuz_model->cols(), 800);
   EXPECT_EQ(controller_->divuz_model->rows(), 600);
+}
+
+
+TEST_F(NewDivuzDocument, file_new_proposes_a_counted_name_and_opens_the_chosen_document) {
+  AppDelegate delegate;
+  std::vector<std::string> proposed;
+  std::optional<WexoNewDocModel> answer;
+  delegate.doc_controller.run_new_document_dialog = [&](const std::string& name) {
+    proposed.push_back(name);
+    return answer;
+  };
+  WexoNewDocModel vector;
+  set_pending_new_document(vector);
+  delegate.doc_controller.newDocument();
+  EXPECT_TRUE(delegate.doc_controller.documents().empty()) << "cancelled";
+  EXPECT_TRUE(pending_new_document() && !pending_new_document()->isDivuz) << "the slot is left as it was";
+
+  answer = WexoNewDocModel{};
+  answer->name = "Sketch";
+  answer->isDivuz = true;
+  answer->pixelWidth = 40;
+  answer->pixelHeight = 30;
+  answer->divuzMode = 1;
+  delegate.doc_controller.newDocument();
+  ASSERT_EQ(delegate.doc_controller.documents().size(), 1u);
+  Document* made = delegate.doc_controller.documents().front();
+  EXPECT_EQ(made->displayName(), "Sketch");
+  ASSERT_TRUE(run_events_until([made] { return made->doc_gui->has_raster_document(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(made->doc_gui->divuz_model->cols(), 40);
+  EXPECT_EQ(made->doc_gui->divuz_model->rows(), 30);
+  EXPECT_EQ(made->doc_gui->divuz_model->mode(), 1);
+  EXPECT_FALSE(pending_new_document());
+  answer.reset();
+  delegate.doc_controller.newDocument();
+  EXPECT_EQ(proposed, (std::vector<std::string>{"Untitled-1", "Untitled-1", "Untitled-2"}));
+}
+
+TEST_F(NewDivuzDocument, the_dialog_focuses_the_name_and_takes_a_length_typed_without_leaving_the_field) {
+  platform::UserDefaults::shared().set("WexoNewDivuzUnit", "in");
+  platform::UserDefaults::shared().set("WexoNewDivuzResolution", 300.0);
+  bool name_selected = false;
+  WexoModalDialogSession::on_shown_for_testing() = [&](WexoAuxDialogWindow* window, WexoModalDialogSession*) {
+    QTimer::singleShot(60, [&, window] {
+      WexoNewDivuzDocumentView* view = nullptr;
+      for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!view) view = dynamic_cast<WexoNewDivuzDocumentView*>(child);
+      }
+      ASSERT_TRUE(view);
+      name_selected = view->nameField()->hasFocus() && view->nameField()->selectedText() == "Untitled-3";
+      EXPECT_EQ(view->unitPopup()->focusPolicy(), Qt::NoFocus);
+      EXPECT_EQ(view->okButton()->focusPolicy(), Qt::NoFocus);
+      view->widthField()->setText("40000");
+      view->accept();
+      EXPECT_FALSE(view->okButton()->isEnabled());
+      EXPECT_EQ(view->sizeMessage()->text(), "The width cannot exceed 30720 pixels.");
+      EXPECT_TRUE(window->isVisible()) << "an invalid size keeps the dialog open";
+      view->widthField()->setText("8.5");
+      view->accept();  // Return in the field, before it commits on its own
+      if (window->isVisible()) window->cancel_operation();
+    });
+  };
+  std::optional<WexoNewDocModel> record = runNewDocumentDialog("Untitled-3");
+  WexoModalDialogSession::on_shown_for_testing() = nullptr;
+  EXPECT_TRUE(name_selected);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->pixelWidth, 2550);
+  EXPECT_EQ(record->pixelHeight, 600);
+  EXPECT_EQ(record->name, "Untitled-3");
+  EXPECT_EQ(platform::UserDefaults::shared().get_int("WexoNewDivuzWidth", 0), 2550);
+
+  platform::UserDefaults::shared().remove("WexoNewDivuzWidth");
+  WexoModalDialogSession::on_shown_for_testing() = [](WexoAuxDialogWindow* window, WexoModalDialogSession*) {
+    QTimer::singleShot(30, [window] { window->cancel_operation(); });
+  };
+  EXPECT_FALSE(runNewDocumentDialog("Untitled-1"));
+  WexoModalDialogSession::on_shown_for_testing() = nullptr;
+  EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoNewDivuzWidth")) << "Escape writes nothing";
+  platform::UserDefaults::shared().remove("WexoNewDivuzUnit");
+}
+
+TEST_F(NewDivuzDocument, a_clipboard_picture_presets_its_size_and_resolution) {
+  struct Case {
+    int dots_per_metre;
+    std::optional<double> ppi;
+  };
+  for (const Case& c : {Case{5669, 144.0}, Case{11811, 300.0}, Case{3000, 3000 * 0.0254}, Case{0, std::nullopt}}) {
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setDotsPerMeterX(c.dots_per_metre);
+    picture.setDotsPerMeterY(c.dots_per_metre);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const std::optional<WexoClipboardImageSize> size = imageSize(std::string(png.constData(), png.size()), "image/png");
+    ASSERT_TRUE(size) << c.dots_per_metre;
+    EXPECT_EQ(size->width, 1200);
+    EXPECT_EQ(size->height, 800);
+    if (c.ppi) {
+      ASSERT_TRUE(size->ppi) << c.dots_per_metre;
+      EXPECT_NEAR(*size->ppi, *c.ppi, 1e-9);
+    }
+  }
+  EXPECT_FALSE(imageSize("not a picture", "image/png"));
 }
 
 }  // namespace
