@@ -479,6 +479,8 @@ void WexoSplashWindow::present() {
 
 void WexoSplashWindow::showAtLaunchIfNeeded() {
   if (has_documents && has_documents()) return;
+  // A modal window up (a camera file's develop) is a document on its way.
+  if (QApplication::activeModalWidget()) return;
   auto_dismiss_on_document_ = true;
   present();
 }

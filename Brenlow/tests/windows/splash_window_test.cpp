@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -40,6 +41,15 @@ TEST_F(SplashWindow, shows_only_without_documents_and_dismisses_for_keys_clicks_
   splash().showAtLaunchIfNeeded();
   EXPECT_FALSE(splash().isPresented()) << "a document is open";
   documents_open_ = false;
+  {
+    // A camera file's develop window is a document on its way.
+    QDialog develop;
+    develop.setModal(true);
+    develop.show();
+    ASSERT_TRUE(run_events_until([] { return QApplication::activeModalWidget() != nullptr; }, 2s));
+    splash().showAtLaunchIfNeeded();
+    EXPECT_FALSE(splash().isPresented()) << "a modal window is up";
+  }
 
   QWidget outside;
   outside.show();
