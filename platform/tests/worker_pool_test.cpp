@@ -130,11 +130,13 @@ TEST(PoolTask, an_exception_comes_out_of_wait_and_a_new_task_waits_for_the_old) 
   platform::PoolTask failing([] { throw std::runtime_error("convert failed"); });
   EXPECT_THROW(failing.wait(), std::runtime_error);
 
+  // The new task starts as it is made, so the two may run in either order;
+  // what the assignment promises is that the old one has finished.
   std::atomic<int> order{0};
   int first = -1;
   platform::PoolTask task([&] { first = order.fetch_add(1); });
   task = platform::PoolTask([&] { order.fetch_add(1); });
-  EXPECT_EQ(first, 0);
+  EXPECT_NE(first, -1) << "the old task ran before the assignment returned";
   task.wait();
   EXPECT_EQ(order.load(), 2);
 }
