@@ -8,14 +8,20 @@
 #include <QMimeDatabase>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "Brenlow/models/menus/WexoSplashContent.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
+#include "raster-formats/decode/image_codec.h"
 #include "raster-formats/decode/image_drawing.h"
 #include "raster-formats/decode/image_source.h"
+#include "raster-formats/decode/system_formats.h"
 
 namespace brenlow {
 
@@ -28,10 +34,23 @@ constexpr qint64 kMaxPixels = 400'000'000;
 constexpr std::uintmax_t kMaxOwnDecoderFileBytes = 512u << 20;
 constexpr std::int64_t kMaxOwnDecoderPixels = 100'000'000;
 
+// Formats only OpenImageIO decodes are left to their icon: loading its
+// libraries for a list row costs the launch most of a second, and a load
+// still running on a worker as the process exits aborts inside them.
+bool decoded_without_openimageio(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> head(photodoc::kSniffBytes);
+  file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  const photodoc::SystemFormat* format = photodoc::sniff_system_format(head, path);
+  return format && format->open != nullptr && format->open != &photodoc::open_oiio_codec;
+}
+
 std::unique_ptr<photodoc::ImageSource> own_source(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
   if (ec || bytes == 0 || bytes > kMaxOwnDecoderFileBytes) return nullptr;
+  if (!decoded_without_openimageio(path)) return nullptr;
   std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_path(path);
   return source && source->image_count() > 0 ? std::move(source) : nullptr;
 }
