@@ -8,8 +8,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -31,23 +29,22 @@ std::string read_marker() {
   return text.str();
 }
 
-// Runs `crash` in a child that installed the capture; answers its signal.
-int crash_in_child(void (*crash)()) {
-  const pid_t child = fork();
-  if (child == 0) {
-    install_crash_capture();
-    crash();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
-}
+// Crashes run in a child started afresh from this program ("threadsafe"
+// death tests): a bare fork of this threaded, sanitized process can inherit
+// an allocator lock another thread held and hang in its first allocation.
+void run_crashes_in_fresh_children() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
 TEST(CrashCapture, a_fatal_signal_is_written_re_raised_and_reported_once_at_the_next_launch) {
   ensure_qt_test_application();
   ASSERT_TRUE(crash_marker_url());
-  EXPECT_EQ(crash_in_child([] { raise(SIGSEGV); }), SIGSEGV) << "the process ends by its own signal";
+  run_crashes_in_fresh_children();
+  EXPECT_EXIT(
+      {
+        install_crash_capture();
+        raise(SIGSEGV);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "")
+      << "the process ends by its own signal";
   const std::string record = read_marker();
   EXPECT_TRUE(record.starts_with("NATIVE SIGNAL 11\n\nsignal backtrace:\n")) << record;
   EXPECT_EQ(record.find("exception"), std::string::npos);
@@ -74,8 +71,13 @@ TEST(CrashCapture, a_fatal_signal_is_written_re_raised_and_reported_once_at_the_
 
 TEST(CrashCapture, an_uncaught_exception_is_named_by_the_abort_that_follows) {
   // On a thread of its own, so no test harness catches the exception.
-  EXPECT_EQ(crash_in_child([] { std::thread([] { throw std::runtime_error("the canvas fell over"); }).join(); }),
-            SIGABRT);
+  run_crashes_in_fresh_children();
+  EXPECT_EXIT(
+      {
+        install_crash_capture();
+        std::thread([] { throw std::runtime_error("the canvas fell over"); }).join();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
   const std::string record = read_marker();
   EXPECT_TRUE(record.starts_with("NATIVE SIGNAL 6 — C++ exception 0s before: std::runtime_error: the canvas fell over\n"))
       << record;
