@@ -16,6 +16,25 @@
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 
+#include <fontconfig/fontconfig.h>
+#include <sanitizer/lsan_interface.h>
+
+// fontconfig's default configuration is loaded first, before Pango's font map
+// starts a thread whose own FcInit would race the first font look-up; Pango
+// matches fonts on threads it never joins, and a pattern in flight when the
+// run ends is reported inside fontconfig only. Not a finding: suppressed, as
+// the test programs that reach fontconfig do.
+namespace {
+const bool default_config_loaded = [] {
+  __lsan_disable();
+  const bool loaded = FcInit() == FcTrue;
+  __lsan_enable();
+  return loaded;
+}();
+}  // namespace
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr int kSide = 256;
