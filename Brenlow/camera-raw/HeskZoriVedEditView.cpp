@@ -63,7 +63,8 @@ raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std:
   if (!xmp) return out;
   const auto number = [&](const char* key, double fallback) {
     const std::optional<std::string> v = CameraRawDocuments::xmpValue(*xmp, key);
-    return v ? std::atof(v->c_str()) : fallback;
+    double value = 0;
+    return v && platform::parse_double(*v, &value) ? value : fallback;
   };
   const std::optional<std::string> has_crop = CameraRawDocuments::xmpValue(*xmp, "crs:HasCrop");
   if (has_crop && CameraRawDocuments::xmpTrue(*has_crop) && std::abs(number("crs:CropAngle", 0)) <= 1e-6) {

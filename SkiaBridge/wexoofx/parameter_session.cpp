@@ -12,6 +12,7 @@
 #include "SkiaBridge/wexoofx/suite_table.h"
 #include "SkiaBridge/wexoofx/trace.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 
 namespace wexoofx {
 
@@ -72,11 +73,7 @@ std::string dump_param(const Param& p) {
   }
   for (const auto& [name, values] : p.props.doubles) {
     text += "  " + name + "=";
-    for (double v : values) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%g,", v);
-      text += buffer;
-    }
+    for (double v : values) text += platform::format_shortest(v) + ",";
   }
   return text;
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/numbers.h"
 #include "Brenlow/models/window-state/SVGFontCollection.h"
 #include "SkiaBridge/vector-facade/font_families.h"
 #include "platform/main_queue.h"
@@ -36,7 +37,9 @@ TEST(FontCollection, inter_axes_equal_ttx_fvar) {
       R"(<DefaultValue>([-0-9.]+)</DefaultValue>\s*<MaxValue>([-0-9.]+)</MaxValue>)");
   SVGFontCollection::Axes expected;
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), axis_re); it != std::sregex_iterator(); ++it) {
-    const double min = std::stod((*it)[3]), def = std::stod((*it)[4]), max = std::stod((*it)[5]);
+    double min = 0, def = 0, max = 0;
+    ASSERT_TRUE(platform::parse_double((*it)[3].str(), &min) && platform::parse_double((*it)[4].str(), &def) &&
+                platform::parse_double((*it)[5].str(), &max));
     if (((*it)[2] != "0x0" && (*it)[2] != "0") || !(min < max)) continue;
     const double span = max - min;
     expected[(*it)[1]] = SVGFontAxis{SVGFontCollection::axisDisplayName((*it)[1].str()), {min, max}, def,
