@@ -163,7 +163,10 @@ function(korvi_test_program target)
     target_link_options(${target} PRIVATE -no-pie)
   endif()
   # Fixtures that outside programs make are shared by the run (testing/shared_fixtures.h).
-  set(environment "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+  # The leak check's tracking of __tls_get_addr now and then records a bogus
+  # dynamic TLS range for a library loaded at run time and then faults
+  # reading it at exit ("Tracer caught signal 11"), failing a passing test.
+  set(environment "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1"
       "KORVI_SHARED_FIXTURES=${CMAKE_BINARY_DIR}/shared-fixtures")
   # A hang fails within minutes instead of after CTest's 25-minute default.
   gtest_discover_tests(${target}
