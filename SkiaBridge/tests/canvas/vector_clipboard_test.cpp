@@ -45,6 +45,17 @@ TEST(VectorClipboard, copy_writes_the_selection_with_the_definitions_it_uses) {
   EXPECT_TRUE(f.model.undoStackLabels().empty());
 }
 
+TEST(VectorClipboard, copy_carries_a_definition_past_a_quarter_megabyte) {
+  std::string tiles;
+  while (tiles.size() < 300000) tiles += "<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"#010203\"/>";
+  ModelFixture f("<defs><pattern id=\"big\" width=\"10\" height=\"10\">" + tiles + "</pattern></defs>" +
+                 in_layer("<rect data-wexo-nid=\"1\" width=\"10\" height=\"10\" fill=\"url(#big)\"/>"));
+  const std::optional<std::string> text = f.model.clipboard().copySelectionSVG({"1"});
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("<pattern id=\"big\""), std::string::npos);
+  EXPECT_GT(text->size(), 300000u);
+}
+
 TEST(VectorClipboard, cut_copies_and_deletes_in_one_step) {
   ModelFixture f(kPainted);
   const std::string before = *f.model.serializeMaster();
