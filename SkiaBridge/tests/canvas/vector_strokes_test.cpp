@@ -92,6 +92,22 @@ TEST(VectorStrokes, spray_dots_never_share_a_whole_unit_position) {
   EXPECT_FALSE(f.model.strokes().sprayStroke({}, std::nullopt, std::nullopt));
 }
 
+TEST(VectorStrokes, an_unseeded_spray_scatters_within_its_width) {
+  // Without a seed the random device seeds the stroke: the dots differ from
+  // run to run, their reach does not.
+  for (const double width : {0.0, -3.0, 40.0}) {
+    ModelFixture f(in_layer(""));
+    const std::optional<std::string> nid = f.model.strokes().sprayStroke({{100, 100}}, std::nullopt, width);
+    ASSERT_TRUE(nid) << width;
+    const double reach = (width > 0 ? width : 10) / 2 + 0.5;
+    for (const svgscene::Node& dot : f.by_nid(*nid)->children) {
+      const double dx = dot.num_attr("cx", 1e9) - 100;
+      const double dy = dot.num_attr("cy", 1e9) - 100;
+      EXPECT_LE(std::hypot(dx, dy), reach + 0.71) << width;
+    }
+  }
+}
+
 const std::string kErasable = in_layer(
     "<rect id=\"r\" x=\"0\" y=\"0\" width=\"100\" height=\"40\" fill=\"#f00\" transform=\"translate(10,0)\" "
     "clip-path=\"url(#c)\" data-keep=\"yes\" style=\"stroke:#000\"/>"
