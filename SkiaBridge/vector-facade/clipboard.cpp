@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_measures.h"
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/effects/copied_definitions.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/geometry/element_rewrite.h"
@@ -27,15 +27,6 @@ using svgscene::Node;
 using svgscene::NodeType;
 
 namespace {
-
-template <typename Result, typename Run>
-Result guarded(Result fallback, Run run) {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    return fallback;
-  }
-}
 
 bool is_element(const Node& node) { return node.type == NodeType::element; }
 
@@ -112,7 +103,7 @@ svgscene::Scene* VectorClipboard::master() const { return facade_.masterScene();
 
 std::optional<std::string> VectorClipboard::copySelectionSVG(const std::vector<std::string>& nids) {
   if (master() == nullptr) return std::nullopt;
-  return guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
+  return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return std::nullopt;
     std::string body;
@@ -138,7 +129,7 @@ std::optional<std::string> VectorClipboard::cutSelectionSVG(const std::vector<st
   if (master() == nullptr) return std::nullopt;
   std::optional<std::string> text = copySelectionSVG(nids);
   if (!text) return std::nullopt;
-  return guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
+  return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return text;
     svgscene::Transaction tx = master()->begin("Cut Elements");
@@ -159,7 +150,7 @@ std::vector<std::string> VectorClipboard::pasteSVG(std::string_view svg, std::op
                                                    std::optional<svgscene::Point> center,
                                                    std::optional<std::string_view> label) {
   if (master() == nullptr || svg.empty()) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(std::string(svg)).text);
     wexo_strip_scripts(parsed.root);
     Node* source = &parsed.root;

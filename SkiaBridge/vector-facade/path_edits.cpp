@@ -4,11 +4,11 @@
 #include "SkiaBridge/vector-facade/path_edits.h"
 
 #include <cmath>
-#include <new>
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/commands/round_corners.h"
 #include "vector-engine/effects/path_smoothing.h"
@@ -32,15 +32,6 @@ using svgscene::Point;
 using svgscene::SegmentKind;
 
 namespace {
-
-template <typename Result, typename Run>
-Result guarded(Result fallback, Run run) {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    return fallback;
-  }
-}
 
 // One end point per segment; a closing segment ends at its subpath's start.
 std::vector<Point> segment_ends(const PathData& path) {
@@ -126,7 +117,7 @@ svgscene::Scene* VectorPathEdits::master() const { return facade_.masterScene();
 
 std::vector<std::string> VectorPathEdits::joinPaths(const std::vector<std::string>& nids) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.size() != 2 || ids[0] == ids[1]) return {};
     // Paint order decides which path stays: the lower one.
@@ -210,7 +201,7 @@ std::vector<std::string> VectorPathEdits::joinPaths(const std::vector<std::strin
 
 bool VectorPathEdits::smoothPaths(const std::vector<std::string>& nids) {
   if (master() == nullptr) return false;
-  return guarded<bool>(false, [&] {
+  return wexo_guarded<bool>(false, [&] {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return false;
     svgscene::Transaction tx = master()->begin("Smooth");
@@ -233,7 +224,7 @@ bool VectorPathEdits::smoothPaths(const std::vector<std::string>& nids) {
 
 bool VectorPathEdits::addAnchorPoints(const std::vector<std::string>& nids) {
   if (master() == nullptr) return false;
-  return guarded<bool>(false, [&] {
+  return wexo_guarded<bool>(false, [&] {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return false;
     svgscene::Transaction tx = master()->begin("Add Anchor Points");
@@ -262,7 +253,7 @@ bool VectorPathEdits::addAnchorPoints(const std::vector<std::string>& nids) {
 
 std::vector<std::string> VectorPathEdits::roundCorners(const std::vector<std::string>& nids, double radius) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return {};
     const svgscene::PathEditResult result = svgscene::round_corners(*master(), ids, radius);
@@ -273,7 +264,7 @@ std::vector<std::string> VectorPathEdits::roundCorners(const std::vector<std::st
 std::vector<std::string> VectorPathEdits::roughen(const std::vector<std::string>& nids, double segment_length,
                                                   double deviation, std::uint32_t seed) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return {};
     const svgscene::PathEditResult result = svgscene::roughen_selection(
@@ -285,7 +276,7 @@ std::vector<std::string> VectorPathEdits::roughen(const std::vector<std::string>
 std::vector<std::string> VectorPathEdits::trimPath(const std::vector<std::string>& nids, double start, double stop,
                                                    bool complement) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return {};
     const svgscene::PathEditResult result = svgscene::trim_selection(
@@ -297,7 +288,7 @@ std::vector<std::string> VectorPathEdits::trimPath(const std::vector<std::string
 std::vector<std::string> VectorPathEdits::hatchFill(const std::vector<std::string>& nids, double angle,
                                                     double spacing, double line_width) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return {};
     const svgscene::PathEditResult result = svgscene::hatch_selection(
@@ -310,7 +301,7 @@ std::vector<std::string> VectorPathEdits::patternAlongPath(const std::vector<std
                                                            double size, double spacing, double phase,
                                                            std::int32_t style) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return {};
     const int stamp_kind = stamp >= 1 && stamp <= 3 ? stamp : 0;
@@ -324,7 +315,7 @@ std::vector<std::string> VectorPathEdits::patternAlongPath(const std::vector<std
 
 std::vector<std::string> VectorPathEdits::punkBloat(const std::vector<std::string>& nids, double amount) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty() || !(std::abs(amount) >= 1e-9)) return {};
     const svgscene::DistortResult result = svgscene::punk_bloat_selection(*master(), ids, amount);
@@ -334,7 +325,7 @@ std::vector<std::string> VectorPathEdits::punkBloat(const std::vector<std::strin
 
 std::vector<std::string> VectorPathEdits::twirl(const std::vector<std::string>& nids, double angle) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty() || !(std::abs(angle) >= 1e-9)) return {};
     const svgscene::DistortResult result = svgscene::twirl_selection(*master(), ids, angle);
@@ -345,7 +336,7 @@ std::vector<std::string> VectorPathEdits::twirl(const std::vector<std::string>& 
 std::vector<std::string> VectorPathEdits::zigZag(const std::vector<std::string>& nids, double size,
                                                  std::int32_t ridges, bool smooth) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty() || !(size > 1e-9) || ridges <= 0) return {};
     const svgscene::DistortResult result = svgscene::zigzag_selection(*master(), ids, size, ridges, smooth);
@@ -356,7 +347,7 @@ std::vector<std::string> VectorPathEdits::zigZag(const std::vector<std::string>&
 std::vector<std::string> VectorPathEdits::tweak(const std::vector<std::string>& nids, double h, double v,
                                                 bool anchors, bool in_ctrl, bool out_ctrl, std::uint32_t seed) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     const bool moves = std::abs(h) >= 1e-9 || std::abs(v) >= 1e-9;
     if (ids.empty() || !moves || !(anchors || in_ctrl || out_ctrl)) return {};
@@ -376,7 +367,7 @@ std::vector<std::string> VectorPathEdits::freeDistort(const std::vector<std::str
                                                       double dx1, double dy1, double dx2, double dy2, double dx3,
                                                       double dy3) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     const double all[] = {dx0, dy0, dx1, dy1, dx2, dy2, dx3, dy3};
     bool moves = false;

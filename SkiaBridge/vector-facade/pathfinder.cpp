@@ -5,14 +5,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <new>
 #include <unordered_set>
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_measures.h"
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/path_edits.h"
 #include "vector-engine/effects/path_refit.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -111,14 +111,6 @@ PathData operand_path(const Node& node, bool* resolved) {
   return path;
 }
 
-bool invert(const Mat3& m, Mat3* out) {
-  const double det = m.a * m.d - m.c * m.b;
-  if (std::abs(det) < 1e-12) return false;
-  const double a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
-  *out = {a, b, c, d, -a * m.e - c * m.f, -b * m.e - d * m.f};
-  return true;
-}
-
 std::string result_text(const PathData& path) {
   if (path.segments.empty()) return {};
   return svgscene::refit_path_data(svgscene::write_path_data(path), kRefitTolerance);
@@ -145,15 +137,6 @@ void expand_group(const svgscene::Scene& scene, std::vector<std::uint64_t>& ids)
   if (members.size() < 2) return;
   ids.clear();
   for (const Node* member : members) ids.push_back(member->id);
-}
-
-template <typename Result, typename Run>
-Result guarded(Result fallback, Run run) {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    return fallback;
-  }
 }
 
 }  // namespace
@@ -249,13 +232,13 @@ std::vector<std::string> VectorPathfinder::pathfinder(const std::vector<std::str
   } else {
     return {};
   }
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     std::vector<Operand> operands = collectOperands(nids, nullptr);
     if (operands.size() < 2) return {};
     const Operand& reference = name == "subtract" ? operands.front() : operands.back();
     const std::uint64_t reference_id = reference.id;
     Mat3 into;
-    if (!invert(svgscene::world_transform(*master(), reference_id), &into)) return {};
+    if (!wexo_invert_mat(svgscene::world_transform(*master(), reference_id), &into)) return {};
     for (Operand& operand : operands) operand.outline.transform(into);
 
     PathData combined;
@@ -330,7 +313,7 @@ std::vector<std::string> VectorPathfinder::pathfinderEx(const std::vector<std::s
   if (master() == nullptr) return {};
   const std::string_view name = op.value_or("");
   if (name != "divide" && name != "crop" && name != "trim" && name != "merge") return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     std::size_t id_count = 0;
     const std::vector<Operand> operands = collectOperands(nids, &id_count);
     if (operands.size() < 2 || (name == "divide" && (id_count != 2 || operands.size() != 2))) return {};
@@ -409,7 +392,7 @@ std::vector<std::string> VectorPathfinder::pathfinderEx(const std::vector<std::s
       std::size_t index = 0;
       if (!master()->find_parent_index(source, &parent, &index)) continue;
       Mat3 into;
-      if (invert(svgscene::world_transform(*master(), parent), &into)) piece.outline.transform(into);
+      if (wexo_invert_mat(svgscene::world_transform(*master(), parent), &into)) piece.outline.transform(into);
       const std::string text = result_text(piece.outline);
       if (text.empty()) continue;
       AttrList attrs;
@@ -434,7 +417,7 @@ std::vector<std::string> VectorPathfinder::pathfinderEx(const std::vector<std::s
 
 VectorPathfinder::OperandsReport VectorPathfinder::operands() const {
   if (master() == nullptr) return {};
-  return guarded<OperandsReport>({}, [&]() -> OperandsReport {
+  return wexo_guarded<OperandsReport>({}, [&]() -> OperandsReport {
     std::vector<const Node*> candidates;
     for (const std::uint64_t id : master()->selection) {
       const Node* node = master()->find(id);

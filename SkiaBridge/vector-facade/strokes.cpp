@@ -6,12 +6,12 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <new>
 #include <random>
 #include <unordered_map>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/path_edit_drivers.h"
@@ -34,15 +34,6 @@ using svgscene::Point;
 using svgscene::Rect;
 
 namespace {
-
-template <typename Result, typename Run>
-Result guarded(Result fallback, Run run) {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    return fallback;
-  }
-}
 
 std::optional<double> number(const std::optional<SprayOptions>& options, std::string_view key) {
   if (!options) return std::nullopt;
@@ -152,7 +143,7 @@ std::optional<std::string> VectorStrokes::sprayStroke(const std::vector<Point>& 
                                                       std::optional<std::string_view> layer,
                                                       const std::optional<SprayOptions>& options) {
   if (master() == nullptr || points.empty()) return std::nullopt;
-  return guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
+  return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
     const Node* parent = target != 0 ? master()->find(target) : nullptr;
     if (parent == nullptr) return std::nullopt;
@@ -182,7 +173,7 @@ std::optional<std::string> VectorStrokes::sprayStroke(const std::vector<Point>& 
 
 bool VectorStrokes::eraseStroke(const std::vector<Point>& points, double width) {
   if (master() == nullptr || points.size() < 2) return false;
-  return guarded<bool>(false, [&] {
+  return wexo_guarded<bool>(false, [&] {
     constexpr double kWidthBase = 1.5;
     const double radius = svgscene::erase_stroke_plan(width, kWidthBase).width / 2;
     const PathData outline = svgscene::erase_stroke_paths(points, radius);

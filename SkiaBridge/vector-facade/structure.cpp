@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_measures.h"
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/commands/create_outlines.h"
 #include "vector-engine/commands/offset_path.h"
 #include "vector-engine/geometry/id_allocator.h"
@@ -33,17 +33,6 @@ namespace skiabridge {
 using svgscene::Node;
 
 namespace {
-
-// Engine commands report failures by their result; only running out of
-// memory can escape them, and that too is the command's empty answer.
-template <typename Result, typename Run>
-Result guarded(Result fallback, Run run) {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    return fallback;
-  }
-}
 
 int steps_arg(std::int64_t steps) {
   return static_cast<int>(std::clamp<std::int64_t>(steps, std::numeric_limits<int>::min(),
@@ -84,7 +73,7 @@ std::vector<std::string> VectorStructure::answer(const std::vector<std::uint64_t
 }
 
 std::vector<std::string> VectorStructure::convertToPath(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::ConvertToPathResult result = svgscene::convert_to_path(*master(), ids, provider(*master()));
@@ -93,7 +82,7 @@ std::vector<std::string> VectorStructure::convertToPath(const std::vector<std::s
 }
 
 std::vector<std::string> VectorStructure::compoundMake(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.size() < 2) return {};
     const svgscene::CompoundResult result = svgscene::compound_make(*master(), ids, draw_ids(*master(), 1).front());
@@ -102,7 +91,7 @@ std::vector<std::string> VectorStructure::compoundMake(const std::vector<std::st
 }
 
 std::vector<std::string> VectorStructure::compoundRelease(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const Node* node = master()->find(ids.front());
@@ -116,7 +105,7 @@ std::vector<std::string> VectorStructure::compoundRelease(const std::vector<std:
 }
 
 std::vector<std::string> VectorStructure::blendMake(const std::vector<std::string>& nids, std::int64_t steps) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.size() < 2) return {};
     const svgscene::BlendResult result = svgscene::blend_make(*master(), ids, provider(*master()), steps_arg(steps));
@@ -125,7 +114,7 @@ std::vector<std::string> VectorStructure::blendMake(const std::vector<std::strin
 }
 
 std::vector<std::string> VectorStructure::blendSetSteps(const std::vector<std::string>& nids, std::int64_t steps) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::BlendResult result =
@@ -135,7 +124,7 @@ std::vector<std::string> VectorStructure::blendSetSteps(const std::vector<std::s
 }
 
 std::vector<std::string> VectorStructure::blendRelease(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::BlendResult result = svgscene::blend_release(*master(), ids);
@@ -144,7 +133,7 @@ std::vector<std::string> VectorStructure::blendRelease(const std::vector<std::st
 }
 
 VectorStructure::BlendCaps VectorStructure::blendCaps(const std::vector<std::string>& nids) {
-  return guarded<BlendCaps>({}, [&]() -> BlendCaps {
+  return wexo_guarded<BlendCaps>({}, [&]() -> BlendCaps {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     BlendCaps caps;
@@ -177,7 +166,7 @@ svgscene::Rect crop_box(svgscene::Scene& scene, const std::vector<std::uint64_t>
 }  // namespace
 
 std::vector<std::string> VectorStructure::cropMarksMake(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     std::vector<std::uint64_t> kept;
     const svgscene::Rect box = crop_box(*master(), resolve(nids), &kept);
     if (kept.empty() || box.empty()) return {};
@@ -190,12 +179,12 @@ std::vector<std::string> VectorStructure::cropMarksMake(const std::vector<std::s
 
 bool VectorStructure::cropMarksRelease() {
   if (master() == nullptr) return false;
-  return guarded<bool>(false, [&] { return svgscene::crop_marks_release(*master()); });
+  return wexo_guarded<bool>(false, [&] { return svgscene::crop_marks_release(*master()); });
 }
 
 VectorStructure::Caps VectorStructure::cropMarksCaps(const std::vector<std::string>& nids) {
   if (master() == nullptr) return {};
-  return guarded<Caps>({}, [&]() -> Caps {
+  return wexo_guarded<Caps>({}, [&]() -> Caps {
     std::vector<std::uint64_t> kept;
     const svgscene::Rect box = crop_box(*master(), resolve(nids), &kept);
     return {!kept.empty() && !box.empty(), svgscene::crop_marks_caps(*master()) != 0};
@@ -203,7 +192,7 @@ VectorStructure::Caps VectorStructure::cropMarksCaps(const std::vector<std::stri
 }
 
 std::vector<std::string> VectorStructure::expandAppearance(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::ExpandAppearanceResult result =
@@ -215,12 +204,12 @@ std::vector<std::string> VectorStructure::expandAppearance(const std::vector<std
 bool VectorStructure::canExpandAppearance(const std::vector<std::string>& nids) {
   const std::vector<std::uint64_t> ids = resolve(nids);
   if (ids.empty()) return false;
-  return guarded<bool>(false, [&] { return svgscene::can_expand_appearance(*master(), ids); });
+  return wexo_guarded<bool>(false, [&] { return svgscene::can_expand_appearance(*master(), ids); });
 }
 
 std::vector<std::string> VectorStructure::expandSelection(const std::vector<std::string>& nids,
                                                           bool outline_strokes) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::ExpandResult result =
@@ -233,7 +222,7 @@ bool VectorStructure::flattenTransparency(const std::vector<std::string>& nids,
                                           std::optional<std::string_view> background) {
   const std::vector<std::uint64_t> ids = resolve(nids);
   if (ids.empty()) return false;
-  return guarded<bool>(false, [&] {
+  return wexo_guarded<bool>(false, [&] {
     return svgscene::flatten_transparency(*master(), ids, std::string(background.value_or(""))).ok;
   });
 }
@@ -241,12 +230,12 @@ bool VectorStructure::flattenTransparency(const std::vector<std::string>& nids,
 bool VectorStructure::canFlattenTransparency(const std::vector<std::string>& nids) {
   const std::vector<std::uint64_t> ids = resolve(nids);
   if (ids.empty()) return false;
-  return guarded<bool>(false, [&] { return svgscene::can_flatten_transparency(*master(), ids); });
+  return wexo_guarded<bool>(false, [&] { return svgscene::can_flatten_transparency(*master(), ids); });
 }
 
 std::vector<std::string> VectorStructure::group(const std::vector<std::string>& nids,
                                                 std::optional<std::string_view> layer) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const std::vector<std::uint64_t> widened = wexo_with_area_partners(*master(), ids);
@@ -260,7 +249,7 @@ std::vector<std::string> VectorStructure::group(const std::vector<std::string>& 
 }
 
 std::vector<std::string> VectorStructure::ungroup(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::UngroupResult result = svgscene::ungroup(*master(), ids);
@@ -269,7 +258,7 @@ std::vector<std::string> VectorStructure::ungroup(const std::vector<std::string>
 }
 
 std::vector<std::string> VectorStructure::clipMake(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.size() < 2) return {};
     // The first id names the clip definition, the second the masked group.
@@ -280,7 +269,7 @@ std::vector<std::string> VectorStructure::clipMake(const std::vector<std::string
 }
 
 std::vector<std::string> VectorStructure::clipRelease(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::ReleaseResult result = svgscene::clip_release(*master(), ids.front());
@@ -290,14 +279,14 @@ std::vector<std::string> VectorStructure::clipRelease(const std::vector<std::str
 
 VectorStructure::Caps VectorStructure::clipCaps(const std::vector<std::string>& nids) {
   if (master() == nullptr) return {};
-  return guarded<Caps>({}, [&]() -> Caps {
+  return wexo_guarded<Caps>({}, [&]() -> Caps {
     const svgscene::ClipCaps caps = svgscene::clip_caps(*master(), resolve(nids));
     return {caps.make, caps.release};
   });
 }
 
 std::vector<std::string> VectorStructure::symbolCreate(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const std::vector<std::string> drawn = draw_ids(*master(), 2);
@@ -308,7 +297,7 @@ std::vector<std::string> VectorStructure::symbolCreate(const std::vector<std::st
 }
 
 std::vector<std::string> VectorStructure::outlineStroke(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::OutlineStrokeResult result = svgscene::outline_stroke(*master(), ids, provider(*master()));
@@ -318,7 +307,7 @@ std::vector<std::string> VectorStructure::outlineStroke(const std::vector<std::s
 
 bool VectorStructure::canOutlineStroke(const std::vector<std::string>& nids) {
   const std::vector<std::uint64_t> ids = resolve(nids);
-  return guarded<bool>(false, [&] {
+  return wexo_guarded<bool>(false, [&] {
     return std::any_of(ids.begin(), ids.end(), [&](std::uint64_t id) {
       const Node* node = master()->find(id);
       return node != nullptr && svgscene::can_outline_stroke(*node);
@@ -328,7 +317,7 @@ bool VectorStructure::canOutlineStroke(const std::vector<std::string>& nids) {
 
 std::vector<std::string> VectorStructure::offsetPath(const std::vector<std::string>& nids, double distance,
                                                      std::optional<std::string_view> join) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::OffsetPathResult result =
@@ -338,7 +327,7 @@ std::vector<std::string> VectorStructure::offsetPath(const std::vector<std::stri
 }
 
 std::vector<std::string> VectorStructure::createOutlines(const std::vector<std::string>& nids) {
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return {};
     const svgscene::OutlineResult result = svgscene::create_text_outlines(*master(), ids, provider(*master()));

@@ -3,11 +3,11 @@
 #include "SkiaBridge/vector-facade/symbols.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/command_guard.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_tree.h"
@@ -30,15 +30,6 @@ using svgscene::Rect;
 namespace {
 
 using AttrList = std::vector<std::pair<std::string, std::string>>;
-
-template <typename Result, typename Run>
-Result guarded(Result fallback, Run run) {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    return fallback;
-  }
-}
 
 bool is_element(const Node& node) { return node.type == NodeType::element; }
 
@@ -114,7 +105,7 @@ svgscene::Scene* VectorSymbols::master() const { return facade_.masterScene(); }
 
 bool VectorSymbols::symbolDelete(std::string_view symbol_id) {
   if (master() == nullptr || symbol_id.empty()) return false;
-  return guarded<bool>(false, [&] {
+  return wexo_guarded<bool>(false, [&] {
     const std::uint64_t symbol = wexo_find_symbol(*master(), symbol_id);
     return symbol != 0 && svgscene::symbol_delete(*master(), symbol);
   });
@@ -122,7 +113,7 @@ bool VectorSymbols::symbolDelete(std::string_view symbol_id) {
 
 std::optional<std::string> VectorSymbols::symbolDuplicate(std::string_view symbol_id, std::string_view title) {
   if (master() == nullptr) return std::nullopt;
-  return guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
+  return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     const std::uint64_t symbol = wexo_find_symbol(*master(), symbol_id);
     if (symbol == 0) return std::nullopt;
     const std::string id = svgscene::IdAllocator(*master()).next();
@@ -133,7 +124,7 @@ std::optional<std::string> VectorSymbols::symbolDuplicate(std::string_view symbo
 
 bool VectorSymbols::symbolRename(std::string_view symbol_id, std::string_view title) {
   if (master() == nullptr || title.empty()) return false;
-  return guarded<bool>(false, [&] {
+  return wexo_guarded<bool>(false, [&] {
     const std::uint64_t symbol = wexo_find_symbol(*master(), symbol_id);
     return symbol != 0 && svgscene::symbol_rename(*master(), symbol, title);
   });
@@ -141,7 +132,7 @@ bool VectorSymbols::symbolRename(std::string_view symbol_id, std::string_view ti
 
 std::vector<std::string> VectorSymbols::breakLinkToSymbol(const std::vector<std::string>& nids) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return {};
     const svgscene::BreakLinkResult result = svgscene::break_link_to_symbol(*master(), ids);
@@ -164,7 +155,7 @@ AttrList placed_paint(WexoSkiaModel& facade) {
 std::optional<std::string> VectorSymbols::placeShapePath(std::string_view d, double size, double page_width,
                                                          double page_height, std::optional<std::string_view> layer) {
   if (master() == nullptr) return std::nullopt;
-  return guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
+  return wexo_guarded<std::optional<std::string>>(std::nullopt, [&]() -> std::optional<std::string> {
     const std::optional<Placed> placed = place_path(d, size, page_width, page_height);
     if (!placed) return std::nullopt;
     const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
@@ -189,7 +180,7 @@ std::vector<std::string> VectorSymbols::placeLibrarySymbol(std::string_view d, s
                                                            double page_height,
                                                            std::optional<std::string_view> layer) {
   if (master() == nullptr) return {};
-  return guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::optional<Placed> placed = place_path(d, size, page_width, page_height);
     if (!placed || placed->box.empty()) return {};
     const std::uint64_t target = wexo_target_layer(*master(), layer.value_or(""), facade_.currentLayer());
