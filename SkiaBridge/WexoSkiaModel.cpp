@@ -6,10 +6,16 @@
 #include <utility>
 
 #include "SkiaBridge/master_nodes.h"
+#include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/edit.h"
 #include "SkiaBridge/vector-facade/guides.h"
 #include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/path_edits.h"
+#include "SkiaBridge/vector-facade/pathfinder.h"
+#include "SkiaBridge/vector-facade/strokes.h"
+#include "SkiaBridge/vector-facade/structure.h"
+#include "SkiaBridge/vector-facade/symbols.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/selection_state.h"
@@ -77,7 +83,13 @@ WexoSkiaModel::WexoSkiaModel()
       edit_(std::make_unique<VectorEdit>(*this)),
       layers_(std::make_unique<VectorLayers>(*this)),
       transform_(std::make_unique<VectorTransform>(*this)),
-      guides_(std::make_unique<VectorGuides>(*this)) {}
+      guides_(std::make_unique<VectorGuides>(*this)),
+      structure_(std::make_unique<VectorStructure>(*this)),
+      pathfinder_(std::make_unique<VectorPathfinder>(*this)),
+      pathEdits_(std::make_unique<VectorPathEdits>(*this)),
+      symbols_(std::make_unique<VectorSymbols>(*this)),
+      strokes_(std::make_unique<VectorStrokes>(*this)),
+      clipboard_(std::make_unique<VectorClipboard>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.

@@ -22,10 +22,16 @@
 
 namespace skiabridge {
 
+class VectorClipboard;
 class VectorCreate;
 class VectorEdit;
 class VectorGuides;
 class VectorLayers;
+class VectorPathEdits;
+class VectorPathfinder;
+class VectorStrokes;
+class VectorStructure;
+class VectorSymbols;
 class VectorTransform;
 
 // Objects Select All and Select Same may take: no guides, hidden or locked
@@ -237,6 +243,13 @@ class WexoSkiaModel {
   const VectorTransform& transforms() const { return *transform_; }
   VectorGuides& guides() { return *guides_; }
   const VectorGuides& guides() const { return *guides_; }
+  VectorStructure& structure() { return *structure_; }
+  VectorPathfinder& pathfinder() { return *pathfinder_; }
+  const VectorPathfinder& pathfinder() const { return *pathfinder_; }
+  VectorPathEdits& pathEdits() { return *pathEdits_; }
+  VectorSymbols& symbols() { return *symbols_; }
+  VectorStrokes& strokes() { return *strokes_; }
+  VectorClipboard& clipboard() { return *clipboard_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -252,6 +265,12 @@ class WexoSkiaModel {
   std::unique_ptr<VectorLayers> layers_;
   std::unique_ptr<VectorTransform> transform_;
   std::unique_ptr<VectorGuides> guides_;
+  std::unique_ptr<VectorStructure> structure_;
+  std::unique_ptr<VectorPathfinder> pathfinder_;
+  std::unique_ptr<VectorPathEdits> pathEdits_;
+  std::unique_ptr<VectorSymbols> symbols_;
+  std::unique_ptr<VectorStrokes> strokes_;
+  std::unique_ptr<VectorClipboard> clipboard_;
 };
 
 }  // namespace skiabridge

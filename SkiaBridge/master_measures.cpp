@@ -64,6 +64,41 @@ bool paints_nothing_here(const Node& child) {
 
 Rect wexo_visual_bounds(svgscene::Scene& scene, const Node& element) { return svgscene::visual_bounds(scene, element); }
 
+namespace {
+
+bool draws_nothing(const Node& node) {
+  switch (node.kind) {
+    case ElementKind::defs:
+    case ElementKind::linear_gradient:
+    case ElementKind::radial_gradient:
+    case ElementKind::stop:
+    case ElementKind::pattern:
+    case ElementKind::clip_path:
+    case ElementKind::filter:
+    case ElementKind::filter_primitive:
+      return true;
+    default:
+      break;
+  }
+  const std::string_view tag = svgscene::local_name(node.tag);
+  return tag.size() > 2 && tag[0] == 'f' && tag[1] == 'e' && tag[2] >= 'A' && tag[2] <= 'Z';
+}
+
+}  // namespace
+
+Rect wexo_subtree_bounds(svgscene::Scene& scene, const Node& element) {
+  Rect box;
+  std::vector<const Node*> stack{&element};
+  while (!stack.empty()) {
+    const Node* node = stack.back();
+    stack.pop_back();
+    if (!is_element(*node) || draws_nothing(*node)) continue;
+    box.unite(svgscene::visual_bounds(scene, *node));
+    for (const Node& child : node->children) stack.push_back(&child);
+  }
+  return box;
+}
+
 void wexo_filter_reach(const Node& filter, double& reach_x, double& reach_y) {
   std::vector<const Node*> stack{&filter};
   while (!stack.empty()) {

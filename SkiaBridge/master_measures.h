@@ -44,6 +44,11 @@ inline constexpr std::size_t kMaxUseVisits = 200000;
 // its stroke, united with its descendants'.
 svgscene::Rect wexo_visual_bounds(svgscene::Scene& scene, const svgscene::Node& element);
 
+// The element's visual bounds united with those of its element children,
+// recursively; definitions, paint servers, clip paths, filters and their
+// primitives add nothing.
+svgscene::Rect wexo_subtree_bounds(svgscene::Scene& scene, const svgscene::Node& element);
+
 // Adds to the reach of a filter: 3σ of blurs, plus the offsets of drop
 // shadows and offsets, visited over the filter and its descendants.
 void wexo_filter_reach(const svgscene::Node& filter, double& reach_x, double& reach_y);

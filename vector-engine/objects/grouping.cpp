@@ -13,6 +13,7 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/render/element_bounds.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/style_declarations.h"
@@ -75,9 +76,10 @@ std::vector<std::uint64_t> ancestors_and_self(Scene& scene, std::uint64_t id) {
 
 // The children's look without their group: its transform, opacity, hiding
 // and the inherited properties they do not set themselves.
-void carry_down(Scene& scene, Transaction& tx, const Node& group, const std::vector<std::uint64_t>& children) {
+void carry_down(Scene& scene, Transaction& tx, const Node& group, const std::vector<std::uint64_t>& children,
+                bool with_opacity) {
   const Mat3 transform = group.transform();
-  const double opacity = effective_opacity(group);
+  const double opacity = with_opacity ? effective_opacity(group) : 1;
   // A hidden group hides its children whatever they set themselves.
   const std::optional<std::string> display = own_property(group, "display");
   const bool hidden = display && trim_lower(*display) == "none";
@@ -102,6 +104,24 @@ void carry_down(Scene& scene, Transaction& tx, const Node& group, const std::vec
     for (const auto& [name, value] : missing) tx.set_attr(child, name, value);
     if (hidden) set_text_attr(tx, child, "display", "none");
   }
+}
+
+// Whether two of the children paint over each other: a translucent group
+// composites them first, so its opacity multiplied into each would let the
+// lower one show through the upper one.
+bool painted_children_overlap(Scene& scene, const std::vector<std::uint64_t>& children) {
+  std::vector<Rect> boxes;
+  for (const std::uint64_t child : children) {
+    const Node* node = scene.find(child);
+    if (node == nullptr) continue;
+    const Rect box = visual_bounds(scene, *node);
+    if (box.empty()) continue;
+    for (const Rect& other : boxes) {
+      if (box.x0 < other.x1 && other.x0 < box.x1 && box.y0 < other.y1 && other.y0 < box.y1) return true;
+    }
+    boxes.push_back(box);
+  }
+  return false;
 }
 
 }  // namespace
@@ -182,10 +202,21 @@ UngroupResult ungroup(Scene& scene, const std::vector<std::uint64_t>& ids) {
       result.ids.push_back(id);
       continue;
     }
-    carry_down(scene, tx, *node, children);
+    const double opacity = effective_opacity(*node);
+    const bool keep_opacity = opacity != 1 && painted_children_overlap(scene, children);
+    carry_down(scene, tx, *node, children, !keep_opacity);
+    std::uint64_t target = parent;
+    if (keep_opacity) {
+      target = tx.insert(parent, index, make_container_element("g", {{"opacity", format_number_g(opacity)}}));
+      if (target == 0) target = parent;
+    }
     for (std::uint64_t child : children) {
-      scene.find_parent_index(id, &parent, &index);
-      tx.move(child, parent, index);
+      if (target == parent) {
+        scene.find_parent_index(id, &parent, &index);
+        tx.move(child, parent, index);
+      } else {
+        tx.move(child, target, scene.find(target)->children.size());
+      }
       result.ids.push_back(child);
     }
     tx.remove(id);

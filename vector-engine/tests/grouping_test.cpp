@@ -93,6 +93,25 @@ TEST(Ungroup, children_take_the_group_place_with_its_transform_and_opacity) {
   EXPECT_FALSE(f.has("b", "opacity"));
 }
 
+TEST(Ungroup, a_translucent_group_of_overlapping_shapes_keeps_its_opacity_on_an_inner_group) {
+  Fixture f(R"~(<g id="l"><g id="g" transform="translate(5,0)" opacity="0.5">)~"
+            R"~(<rect id="a" width="10" height="10"/><rect id="b" x="5" width="10" height="10" opacity="0.8"/></g></g>)~");
+  const UngroupResult r = ungroup(f.scene, {f.id("g")});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.ids, (std::vector<std::uint64_t>{f.id("a"), f.id("b")}));
+  const Node& layer = *f.scene.find(f.id("l"));
+  ASSERT_EQ(layer.children.size(), 1u);
+  const Node& inner = layer.children.front();
+  EXPECT_EQ(inner.attr("opacity"), "0.5");
+  EXPECT_FALSE(inner.find_attr("transform"));
+  EXPECT_EQ(element_children(inner), (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(f.has("a", "opacity")) << "the composite of the two keeps one opacity";
+  EXPECT_EQ(f.attr("b", "opacity"), "0.8");
+  EXPECT_EQ(f.attr("a", "transform"), "matrix(1,0,0,1,5,0)");
+  f.scene.undo();
+  EXPECT_NE(testing::by_element_id(f.scene.root, "g"), nullptr);
+}
+
 TEST(Ungroup, inherited_properties_go_down_where_a_child_sets_none) {
   Fixture f(R"~(<g id="g" fill="red" style="stroke:blue;stroke-width:3;opacity:0.5" class="c" font-size="12">)~"
             R"~(<rect id="a"/><rect id="b" fill="green" style="stroke:black"/><a id="link"><rect/></a></g>)~");

@@ -1,0 +1,69 @@
+#pragma once
+
+// Path editing and distortion commands of the vector facade: Join, Smooth
+// and Add Anchor Points worked out here, each one undo step; Round Corners,
+// Roughen, Trim Path, Hatch Fill, Pattern Along Path and the distortions
+// Punk & Bloat, Twirl, Zig Zag, Scribble and Tweak and Free Distort, each one
+// engine command with its own step. Commands answer the nids of what they
+// leave, or false or an empty list when nothing was done. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vector-engine/geometry/mat3.h"
+#include "vector-engine/geometry/path_data.h"
+
+namespace svgscene {
+class Scene;
+}
+
+namespace skiabridge {
+
+class WexoSkiaModel;
+
+// False, leaving `out` alone, when the matrix cannot be inverted.
+bool wexo_invert_mat(const svgscene::Mat3& m, svgscene::Mat3* out);
+// Where the last segment ends (a closing segment: its subpath's start);
+// (0, 0) for an empty path.
+svgscene::Point wexo_path_end_point(const svgscene::PathData& path);
+
+class VectorPathEdits {
+ public:
+  explicit VectorPathEdits(WexoSkiaModel& facade) : facade_(facade) {}
+  VectorPathEdits(const VectorPathEdits&) = delete;
+  VectorPathEdits& operator=(const VectorPathEdits&) = delete;
+
+  // Two paths: the upper one is appended to the lower one, from its nearer
+  // end, and removed. Answers the lower path's nid.
+  std::vector<std::string> joinPaths(const std::vector<std::string>& nids);
+  bool smoothPaths(const std::vector<std::string>& nids);
+  // Splits every line and cubic after the first move at its middle.
+  bool addAnchorPoints(const std::vector<std::string>& nids);
+
+  std::vector<std::string> roundCorners(const std::vector<std::string>& nids, double radius);
+  std::vector<std::string> roughen(const std::vector<std::string>& nids, double segment_length, double deviation,
+                                   std::uint32_t seed);
+  std::vector<std::string> trimPath(const std::vector<std::string>& nids, double start, double stop,
+                                    bool complement);
+  std::vector<std::string> hatchFill(const std::vector<std::string>& nids, double angle, double spacing,
+                                     double line_width);
+  // Stamps 1..3 and styles 1..2 pass; any other is 0.
+  std::vector<std::string> patternAlongPath(const std::vector<std::string>& nids, std::int32_t stamp, double size,
+                                            double spacing, double phase, std::int32_t style);
+  std::vector<std::string> punkBloat(const std::vector<std::string>& nids, double amount);
+  std::vector<std::string> twirl(const std::vector<std::string>& nids, double angle);
+  std::vector<std::string> zigZag(const std::vector<std::string>& nids, double size, std::int32_t ridges,
+                                  bool smooth);
+  std::vector<std::string> tweak(const std::vector<std::string>& nids, double h, double v, bool anchors,
+                                 bool in_ctrl, bool out_ctrl, std::uint32_t seed);
+  std::vector<std::string> freeDistort(const std::vector<std::string>& nids, double dx0, double dy0, double dx1,
+                                       double dy1, double dx2, double dy2, double dx3, double dy3);
+
+ private:
+  svgscene::Scene* master() const;
+
+  WexoSkiaModel& facade_;
+};
+
+}  // namespace skiabridge
