@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -52,6 +53,11 @@ const std::vector<FilterRun>& enhance_runs() {
       {"deblur", args_of({{"mode", 0}, {"size", 3}}), false, false},
       {"palettize", args_of({{"colors", 4}, {"dither", 0}})},
       {"dither", args_of({{"output", 1}, {"levels", 2}})},
+      {"denoise", args_of({{"strength", 8}, {"reduce_color_noise", 80}})},
+      {"denoise", args_of({{"remove_jpeg_artifact", 1}, {"strength", 3}, {"sharpen_details", 60}})},
+      {"reduce_jpeg_artifacts", args_of({{"blockiness", 100}, {"ringing", 100}}), false},
+      {"oil_paint", args_of({{"scale", 0.5}})},
+      {"oil_paint", args_of({{"shine", 4}, {"bristle_detail", 8}, {"seed", 9}})},
   };
   return runs;
 }
@@ -136,7 +142,7 @@ TEST(JointFilters, sixteen_bit_documents_match_eight_bit_ones_at_the_high_byte) 
 }
 
 TEST(JointFilters, previews_show_what_applying_makes) {
-  for (const char* id : {"remove_object", "clarity", "palettize"}) {
+  for (const char* id : {"remove_object", "clarity", "palettize", "denoise", "oil_paint"}) {
     FilterScene applied(Mode::RGB, 8, 36, 40, false), previewed(Mode::RGB, 8, 36, 40, false);
     paint_structure(applied);
     paint_structure(previewed);
@@ -173,6 +179,22 @@ TEST(JointFilters, remove_object_on_one_channel_fills_the_selection_only) {
     for (int x = 0; x < 30; ++x) EXPECT_NEAR(plane.row(y)[x], 4 * x, 3) << y << "," << x;
 }
 
+TEST(JointFilters, arguments_that_are_not_numbers_read_as_the_defaults) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const char* id : {"denoise", "reduce_jpeg_artifacts", "oil_paint"}) {
+    FilterScene defaults(Mode::RGB, 8, 40, 36, false), odd(Mode::RGB, 8, 40, 36, false);
+    paint_structure(defaults);
+    paint_structure(odd);
+    FilterArgs nans;
+    for (const FilterParam& p : find_filter(id)->params) nans.values[p.key] = nan;
+    nans.values["seed"] = nan;
+    std::string error;
+    ASSERT_TRUE(apply_filter(*defaults.doc, defaults.history, defaults.id, id, {}, &error)) << error;
+    ASSERT_TRUE(apply_filter(*odd.doc, odd.history, odd.id, id, nans, &error)) << error;
+    EXPECT_TRUE(bytes_of(defaults.layer()) == bytes_of(odd.layer())) << id;
+  }
+}
+
 TEST(JointFilters, refusals_name_the_joint_step) {
   FilterScene scene(Mode::RGB, 8, 10, 10, false);
   KernelRequest request;
@@ -188,8 +210,8 @@ TEST(JointFilters, refusals_name_the_joint_step) {
   EXPECT_EQ(run_plane(request, fast::to_view(scene.layer().planes[0]), fast::to_view(out), {0, 0, 10, 10}, 255, &error), -1);
   EXPECT_EQ(error, "could not read colour plane 0");
   // A filter whose kernel is not built is refused by its name, on every road.
-  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "oil_paint", {}, &error));
-  EXPECT_EQ(error, "Oil Paint (channel 0): Oil Paint is not available yet");
+  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "cartoon", {}, &error));
+  EXPECT_EQ(error, "Cartoon (channel 0): Cartoon is not available yet");
 }
 
 }  // namespace
