@@ -18,11 +18,14 @@ namespace {
 
 constexpr std::int32_t kBandRows = 48;
 constexpr std::int32_t kTableSize = 4097;
+constexpr double kBelowSixteen = 15.999999999999998;  // the double just below 16
 
-// exp(-i / 256) for i = 0 .. 4096: exponents 0 to 16 in steps of 1/256.
+// exp(-i / 256) for i = 0 .. 4096: exponents 0 to 16 in steps of 1/256;
+// two zeros follow, the weight of distances past the table.
+constexpr std::int32_t kPastTable = kTableSize;
 const float* weight_table() {
-  static const std::array<float, kTableSize> table = [] {
-    std::array<float, kTableSize> t{};
+  static const std::array<float, kTableSize + 2> table = [] {
+    std::array<float, kTableSize + 2> t{};
     for (int i = 0; i < kTableSize - 1; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(std::exp(-i / 256.0));
     t[kTableSize - 1] = static_cast<float>(std::exp(-16.0));
     return t;
@@ -86,22 +89,46 @@ void subtract_from(float* sum, const float* row, std::int32_t n) {
   for (std::int32_t x = 0; x < n; ++x) sum[x] -= row[x];
 }
 
+// weight_of in two steps, so that the arithmetic vectorises: the table
+// position of every pixel (d <= 0 reads T[0] = 1 with no fraction; d >= 16
+// and NaN read the zeros past the table), then the lookups.
 KORVI_VECTOR_CLONES
-void accumulate_row(const float* colsum, float inv_rows, const float* neighbour, std::int32_t n, const WeightRule& rule,
-                    const float* table, float* acc, float* wsum, float* wmax) {
+void table_positions(const float* __restrict colsum, float inv_rows, std::int32_t n, double two_sigma2, double h2,
+                     std::int32_t* __restrict index, float* __restrict fraction) {
   for (std::int32_t x = 0; x < n; ++x) {
     const float distance = colsum[x] * inv_rows;
-    const float w = weight_of(distance, rule, table);
-    if (w > 0) {
-      acc[x] += w * neighbour[x];
-      wsum[x] += w;
-      wmax[x] = std::max(wmax[x], w);
-    }
+    const double d = (static_cast<double>(distance) - two_sigma2) / h2;
+    const double low = d > 0.0 ? d : 0.0;
+    const double scaled = 256 * (low < kBelowSixteen ? low : kBelowSixteen);
+    const auto i = static_cast<std::int32_t>(scaled);
+    const float f = static_cast<float>(scaled - static_cast<double>(i));
+    const std::int32_t inside = -static_cast<std::int32_t>(d < 16);
+    index[x] = (i & inside) | (kPastTable & ~inside);
+    fraction[x] = d < 16 ? f : 0.0f;
+  }
+}
+
+void weight_row(const std::int32_t* index, const float* fraction, std::int32_t n, const float* table, float* weight) {
+  for (std::int32_t x = 0; x < n; ++x) {
+    const float t0 = table[index[x]], t1 = table[index[x] + 1];
+    weight[x] = std::max(t0 + (t1 - t0) * fraction[x], 0.0f);
+  }
+}
+
+KORVI_VECTOR_CLONES
+void accumulate_row(const float* __restrict weight, const float* __restrict neighbour, std::int32_t n,
+                    float* __restrict acc, float* __restrict wsum, float* __restrict wmax) {
+  for (std::int32_t x = 0; x < n; ++x) {
+    const float w = weight[x];
+    acc[x] += w * neighbour[x];
+    wsum[x] += w;
+    wmax[x] = std::max(wmax[x], w);
   }
 }
 
 struct BandScratch {
-  std::vector<float> hmean, acc, wsum, wmax, colsum, diff, shifted, reciprocal;
+  std::vector<float> hmean, acc, wsum, wmax, colsum, diff, shifted, reciprocal, fraction;
+  std::vector<std::int32_t> index;
 };
 
 void filter_band(const ConstPlaneF& src, const PlaneF& dst, std::int32_t r0, std::int32_t r1, std::int32_t p,
@@ -118,6 +145,8 @@ void filter_band(const ConstPlaneF& src, const PlaneF& dst, std::int32_t r0, std
   b.diff.assign(W, 0.0f);
   b.shifted.assign(W, 0.0f);
   b.reciprocal.resize(W);
+  b.fraction.resize(W);
+  b.index.resize(W);
   for (std::int32_t x = 0; x < w; ++x)
     b.reciprocal[static_cast<std::size_t>(x)] =
         1.0f / static_cast<float>(std::min(w - 1, x + p) - std::max(0, x - p) + 1);
@@ -143,8 +172,9 @@ void filter_band(const ConstPlaneF& src, const PlaneF& dst, std::int32_t r0, std
         const float inv_rows = 1.0f / static_cast<float>(count);
         shifted_row(src.row(std::clamp(r + dy, 0, h - 1)), w, dx, b.shifted.data());
         const std::size_t at = W * static_cast<std::size_t>(r - r0);
-        accumulate_row(b.colsum.data(), inv_rows, b.shifted.data(), w, rule, table, b.acc.data() + at,
-                       b.wsum.data() + at, b.wmax.data() + at);
+        table_positions(b.colsum.data(), inv_rows, w, rule.two_sigma2, rule.h2, b.index.data(), b.fraction.data());
+        weight_row(b.index.data(), b.fraction.data(), w, table, b.diff.data());
+        accumulate_row(b.diff.data(), b.shifted.data(), w, b.acc.data() + at, b.wsum.data() + at, b.wmax.data() + at);
       }
     }
   }
