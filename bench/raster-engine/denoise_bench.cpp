@@ -61,16 +61,18 @@ const Files& files() {
   return f;
 }
 
-// Runs a python peer that prints "seconds S"; its peak comes from rusage.
+// Runs a python peer that prints "seconds S". Its peak is the interpreter's
+// own high-water mark: rusage would count the pages this process held when
+// it started the interpreter.
 void python_peer(benchmark::State& state, const std::string& modules, const std::string& body) {
   if (!korvi::testing::run_program({kPython, "-c", "import " + modules})) {
     state.SkipWithError(("python3 with " + modules + " is not installed").c_str());
     return;
   }
-  const std::string program = "import sys, time, resource, numpy as np\nrgb = sys.argv[1]\n"
+  const std::string program = "import sys, time, numpy as np\nrgb = sys.argv[1]\n"
                               "H, W = " + std::to_string(kRows) + ", " + std::to_string(kCols) + "\n" +
                               "a = np.fromfile(rgb, np.uint8).reshape(H, W, 3)\n" + body +
-                              "\nprint('peak_kb', resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n";
+                              "\nprint('peak_kb', [l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')][0])\n";
   double peak_kb = 0;
   for (auto _ : state) {
     std::string output, error;

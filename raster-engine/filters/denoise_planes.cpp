@@ -1,6 +1,7 @@
 #include "raster-engine/filters/denoise_planes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -39,13 +40,28 @@ struct Region {
   IRect area;  // in source coordinates
   IRect rect;  // the filter rect
 
+  // Both conversions run in row bands; their checks cannot fail on the
+  // region's own views, so a band's answer is the call's.
   bool to_float(const View8& src, const PlaneF& out, std::string* error) const {
-    return u8_to_float(src.row(area.top) + area.left, area.width(), area.height(), src.stride, out, error, kByteScale);
+    if (!out.valid() || out.width != area.width() || out.height != area.height())
+      return u8_to_float(src.row(area.top) + area.left, area.width(), area.height(), src.stride, out, error, kByteScale);
+    std::atomic<bool> ok{true};
+    platform::parallel_bands(area.height(), 64, 0, [&](int first, int last) {
+      const PlaneF part{out.row(first), out.width, last - first, out.stride};
+      if (!u8_to_float(src.row(area.top + first) + area.left, area.width(), last - first, src.stride, part, nullptr,
+                       kByteScale))
+        ok = false;
+    });
+    return ok ? true : refuse(error, "u8_to_float: invalid source");
   }
   bool write(const ConstPlaneF& plane, const View8& dst, std::string* error) const {
-    const ConstPlaneF part(plane.row(rect.top - area.top) + (rect.left - area.left), rect.width(), rect.height(),
-                           plane.stride);
-    return float_to_u8(part, dst.data, rect.width(), rect.height(), dst.stride, error, 255.0f);
+    std::atomic<bool> ok{true};
+    platform::parallel_bands(rect.height(), 64, 0, [&](int first, int last) {
+      const ConstPlaneF part(plane.row(rect.top - area.top + first) + (rect.left - area.left), rect.width(),
+                             last - first, plane.stride);
+      if (!float_to_u8(part, dst.row(first), rect.width(), last - first, dst.stride, nullptr, 255.0f)) ok = false;
+    });
+    return ok ? true : refuse(error, "float_to_u8: invalid destination");
   }
 };
 

@@ -31,7 +31,8 @@ const float* dct_matrix() {
 // out = A B, or A^T B, or A B^T for 8 x 8 row-major matrices; each entry a
 // chain of fused multiply-adds in ascending order of the inner index.
 enum class Shape { plain, a_transposed, b_transposed };
-void product(const float* a, const float* b, Shape shape, float* out) {
+template <Shape shape>
+void product(const float* a, const float* b, float* out) {
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j) {
       float s = 0;
@@ -50,8 +51,10 @@ bool valid_dst(const ConstPlaneF& src, const PlaneF& dst) {
 
 void copy_plane(const ConstPlaneF& src, const PlaneF& dst) {
   if (src.data == dst.data && src.stride == dst.stride) return;
-  for (std::int32_t y = 0; y < src.height; ++y)
-    std::memmove(dst.row(y), src.row(y), sizeof(float) * static_cast<std::size_t>(src.width));
+  platform::parallel_bands(src.height, 64, 0, [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      std::memmove(dst.row(y), src.row(y), sizeof(float) * static_cast<std::size_t>(src.width));
+  });
 }
 
 std::int32_t positive_mod(std::int32_t v, std::int32_t m) { return ((v % m) + m) % m; }
@@ -83,14 +86,16 @@ inline void filter_edge(const float* in, float* out, std::int64_t step, float th
 // results <= 0, 255 for results >= 255.
 void write_bytes(const ConstPlaneF& plane, std::int32_t row0, std::int32_t col0, const View8& dst, std::int32_t rows,
                  std::int32_t cols) {
-  for (std::int32_t i = 0; i < rows; ++i) {
-    const float* in = plane.row(row0 + i) + col0;
-    std::uint8_t* out = dst.row(i);
-    for (std::int32_t j = 0; j < cols; ++j) {
-      const float v = in[j] * 255.0f;
-      out[j] = v <= 0 || !(v == v) ? 0 : v >= 255 ? 255 : static_cast<std::uint8_t>(std::floor(v + 0.5f));
+  platform::parallel_bands(rows, 64, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const float* in = plane.row(row0 + i) + col0;
+      std::uint8_t* out = dst.row(i);
+      for (std::int32_t j = 0; j < cols; ++j) {
+        const float v = in[j] * 255.0f;
+        out[j] = v <= 0 || !(v == v) ? 0 : v >= 255 ? 255 : static_cast<std::uint8_t>(std::floor(v + 0.5f));
+      }
     }
-  }
+  });
 }
 
 void copy_rect(const View8& src, const View8& dst, const IRect& rect) {
@@ -108,15 +113,15 @@ double unit_strength(double v) { return std::isfinite(v) && v > 0 ? std::min(v, 
 void dct8x8_forward(const float* in, float* out) {
   const float* m = dct_matrix();
   float t[64];
-  product(m, in, Shape::plain, t);
-  product(t, m, Shape::b_transposed, out);
+  product<Shape::plain>(m, in, t);
+  product<Shape::b_transposed>(t, m, out);
 }
 
 void dct8x8_inverse(const float* in, float* out) {
   const float* m = dct_matrix();
   float t[64];
-  product(m, in, Shape::a_transposed, t);
-  product(t, m, Shape::plain, out);
+  product<Shape::a_transposed>(m, in, t);
+  product<Shape::plain>(t, m, out);
 }
 
 bool jpeg_dering_f32(const ConstPlaneF& src, const PlaneF& dst, std::int32_t block_size, double strength,
@@ -262,11 +267,13 @@ bool reduce_jpeg_artifacts_u8(const View8& src, const View8& dst, const IRect& r
   const std::int32_t w = right0 - left0, h = bottom0 - top0;
   OwnedPlaneF in, out;
   if (!in.allocate(w, h) || !out.allocate(w, h)) return refuse(error, "reduce_jpeg_artifacts_u8: out of memory");
-  for (std::int32_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = src.row(top0 + y) + left0;
-    float* f = in.plane.row(y);
-    for (std::int32_t x = 0; x < w; ++x) f[x] = static_cast<float>(row[x]) / 255.0f;
-  }
+  platform::parallel_bands(h, 64, 0, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const std::uint8_t* row = src.row(top0 + y) + left0;
+      float* f = in.plane.row(y);
+      for (std::int32_t x = 0; x < w; ++x) f[x] = static_cast<float>(row[x]) / 255.0f;
+    }
+  });
   if (!reduce_jpeg_artifacts_f32(in.plane, out.plane, block_size, b, r, left0, top0, platform::worker_count(), error))
     return false;
   write_bytes(out.plane, rect.top - top0, rect.left - left0, dst, rect.height(), rect.width());
