@@ -179,6 +179,40 @@ TEST(JointFilters, remove_object_on_one_channel_fills_the_selection_only) {
     for (int x = 0; x < 30; ++x) EXPECT_NEAR(plane.row(y)[x], 4 * x, 3) << y << "," << x;
 }
 
+TEST(JointFilters, denoise_and_oil_paint_run_in_every_mode_and_on_channels) {
+  const FilterRun runs[] = {
+      {"denoise", args_of({{"strength", 7}, {"reduce_color_noise", 60}})},
+      {"reduce_jpeg_artifacts", args_of({{"blockiness", 100}, {"ringing", 100}})},
+      {"oil_paint", args_of({{"shine", 3}})},
+  };
+  for (const FilterRun& run : runs) {
+    for (Mode mode : {Mode::Grayscale, Mode::CMYK, Mode::Lab, Mode::Multichannel}) {
+      FilterScene scene(mode, 8, 40, 44, false);
+      paint_structure(scene);
+      const LayerBytes before = bytes_of(scene.layer());
+      std::string error;
+      ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, run.id, run.args, &error))
+          << run.id << " in " << mode_name(mode) << ": " << error;
+      EXPECT_FALSE(bytes_of(scene.layer()).planes == before.planes) << run.id << " in " << mode_name(mode);
+    }
+    // An alpha channel alone, as the per-plane kernel sees it.
+    FilterScene scene(Mode::RGB, 8, 30, 34, false);
+    AlphaChannel channel;
+    channel.name = "Grain";
+    channel.plane = Plane8::allocate(30, 34);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 34; ++x) channel.plane.row(y)[x] = static_cast<std::uint8_t>(100 + testing::busy_sample(y, x) % 50);
+    scene.doc->alpha_channels.push_back(std::move(channel));
+    Plane8& plane = scene.doc->alpha_channels[0].plane;
+    const std::vector<std::uint8_t> before = samples_of(plane);
+    std::string error;
+    ASSERT_TRUE(apply_to_plane(*scene.doc, scene.history, 0, make_edit_target(kAlphaChannelTarget, 0), plane,
+                               {0, 0, 30, 34}, run.id, run.args, &error))
+        << run.id << ": " << error;
+    EXPECT_NE(samples_of(plane), before) << run.id;
+  }
+}
+
 TEST(JointFilters, arguments_that_are_not_numbers_read_as_the_defaults) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const char* id : {"denoise", "reduce_jpeg_artifacts", "oil_paint"}) {
