@@ -38,6 +38,8 @@ bool passes_through(const std::string& id, bool is_alpha, std::int32_t plane_ind
   return false;
 }
 
+bool keeps_block_grid(const std::string& id) { return id == "denoise" || id == "reduce_jpeg_artifacts"; }
+
 bool inverts_colour_result(const std::string& id) { return id == "trace_contour" || id == "find_edges"; }
 
 std::uint8_t plane_background(const DivuzDocument& doc, const FilterArgs& args, std::int32_t k) {

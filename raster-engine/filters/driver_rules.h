@@ -25,6 +25,10 @@ bool passes_through(const std::string& id, bool is_alpha, std::int32_t plane_ind
 // Find Edges and Trace Contour: colour results are inverted before blending.
 bool inverts_colour_result(const std::string& id);
 
+// Denoise and Reduce JPEG Artifacts work on the 8-pixel coding grid of the
+// plane they are handed: a crop of the layer must start on that grid.
+bool keeps_block_grid(const std::string& id);
+
 // The byte standing for paper in colour plane k: the arguments' background
 // byte k when given, else the mode's white.
 std::uint8_t plane_background(const DivuzDocument& doc, const FilterArgs& args, std::int32_t k);

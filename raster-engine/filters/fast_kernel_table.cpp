@@ -4,6 +4,7 @@
 #include "raster-engine/filters/blur_and_stylize_handlers.h"
 #include "raster-engine/filters/classic_handlers.h"
 #include "raster-engine/filters/enhance_handlers.h"
+#include "raster-engine/filters/noise_and_paint_handlers.h"
 
 namespace photodoc::fast {
 
@@ -45,9 +46,9 @@ constexpr FastKernelRow kTable[] = {
     {"average", average_handler8, nullptr},
     {"box_blur", box_blur_handler8, nullptr},
     {"surface_blur", surface_blur_handler8, nullptr},
-    {"denoise", nullptr, nullptr},
-    {"reduce_jpeg_artifacts", nullptr, nullptr},
-    {"oil_paint", nullptr, nullptr},
+    {"denoise", denoise_handler8, nullptr},
+    {"reduce_jpeg_artifacts", reduce_jpeg_artifacts_handler8, nullptr},
+    {"oil_paint", oil_paint_handler8, nullptr},
     {"cartoon", nullptr, nullptr},
     {"line_art", nullptr, nullptr},
     {"watercolor", nullptr, nullptr},

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "raster-engine/kernels/gaussian_plan.h"
+#include "raster-engine/filters/noise_and_paint_handlers.h"
+#include "raster-engine/filters/painterly_args.h"
 #include "raster-engine/filters/surface_blur.h"
 
 namespace photodoc::filters {
@@ -42,22 +44,6 @@ std::int32_t blur_shape_halo(std::int32_t k, double x) {
   else if (k == 1) y = ceil_int(x);
   else y = ceil_int(x / 2) + 1;
   return std::clamp(2 * y + 4, 0, 160);
-}
-
-std::int32_t denoise_halo(const Reader& arg) {
-  auto non_negative = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
-  const bool jpeg = arg("remove_jpeg_artifact") >= 0.5;
-  const double strength = std::min(non_negative(arg("strength")), 10.0);
-  const double colour = std::min(non_negative(arg("reduce_color_noise")), 100.0);
-  const double detail = non_negative(arg("sharpen_details"));
-  if (!jpeg && detail <= 0 && strength <= 0 && colour <= 0) return 0;
-  std::int32_t e = 0;
-  if (strength != 0)
-    e = std::min(static_cast<std::int32_t>(std::round(0.3 * strength)), 3) + (strength >= 7 ? 1 : 0) + 3;
-  const std::int32_t k = static_cast<std::int32_t>(std::round(0.12 * colour)) + 2;
-  std::int32_t x = std::max(k, e);
-  if (jpeg && x < 13) x = 12;
-  return x + 16;
 }
 
 std::int32_t motion_reach(const Reader& arg) {
@@ -128,8 +114,10 @@ std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
       const std::int32_t mode = arg.rounded("mode", 0, 3, 0);
       return blur_shape_halo(mode == 0 ? 0 : mode - 1, arg("size"));
     }
-    case 4190:
-      return denoise_halo(arg);
+    case 4190: {
+      const fast::DenoiseArgs a = fast::denoise_args(spec, args);
+      return fast::denoise_halo(a.remove_jpeg_artifact, a.strength, a.reduce_color_noise, a.sharpen_details);
+    }
     case 4284: {
       const double r = arg("radius");
       return std::isfinite(r) && r > 0 ? fast::kernel_radius_for(std::min(r, 1000.0)) : 0;
@@ -149,13 +137,8 @@ std::int32_t filter_halo(const FilterSpec& spec, const FilterArgs& args) {
       const double r = arg("radius");
       return r > 0 ? ceil_int(std::min(r, 100.0)) + 1 : 0;
     }
-    case 4210: {
-      const double scale = arg("scale"), stylization = arg("stylization");
-      const double r = std::isfinite(scale) && scale >= 0.1 ? 2 + 3 * std::min(scale, 10.0) : 2.3;
-      const double q = std::isfinite(stylization) && stylization >= 0.1 ? 4 / std::min(stylization, 10.0) : 40;
-      return (arg("shine") > 0 ? 5 : 4) + ceil_int(4 * std::min(std::max(0.15 * r, 1.5), 200.0)) +
-             ceil_int(r * (q + 1) / q);
-    }
+    case 4210:
+      return fast::oil_paint_halo(oil_paint_args(spec, args));
     case 4211: {
       const double width = arg("edge_width");
       const double w = std::isfinite(width) && width >= 0.3 ? 1.6 * std::min(width, 10.0) : 0.48;

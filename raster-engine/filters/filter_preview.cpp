@@ -1,5 +1,7 @@
 #include "raster-engine/filters/filter_preview.h"
 
+#include <algorithm>
+
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
@@ -197,7 +199,15 @@ bool preview_into(const DivuzDocument& doc, std::uint64_t layer_id, const std::s
   const IRect p = intersect(rect, reach);
   if (p.empty()) return refuse(error, "the preview rect does not touch the layer");
   const std::int32_t halo = filter_halo(*spec, args);
-  const IRect s = intersect({p.top - halo, p.left - halo, p.bottom + halo, p.right + halo}, reach);
+  IRect s = intersect({p.top - halo, p.left - halo, p.bottom + halo, p.right + halo}, reach);
+  if (keeps_block_grid(spec->id) && !s.empty()) {
+    auto on_grid = [](std::int32_t v, std::int32_t origin, std::int32_t floor) {
+      const std::int32_t d = v - origin;
+      return std::max(floor, origin + (d >= 0 ? d / 8 * 8 : -((-d + 7) / 8 * 8)));
+    };
+    s.top = on_grid(s.top, layer->bounds.top, reach.top);
+    s.left = on_grid(s.left, layer->bounds.left, reach.left);
+  }
   KernelRequest request;
   make_request(*spec, args, request);
   const bool selected = !doc.selection.bounds.empty();

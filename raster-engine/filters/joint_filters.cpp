@@ -6,6 +6,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/enhance_planes.h"
 #include "raster-engine/filters/filter_planes.h"
+#include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/kernels/dither.h"
 #include "raster-engine/kernels/inpaint.h"
 #include "raster-engine/kernels/palettize.h"
@@ -78,6 +79,14 @@ bool run_kernel(KernelRequest& r, const std::vector<fast::View8>& sources, std::
     options.amount = find_param(spec, args, "amount");
     options.radius = find_param(spec, args, "radius");
     return fast::enhance_planes(sources.data(), outs.data(), count, rect, options, error);
+  }
+  if (id == "denoise") return fast::denoise_joint(sources.data(), outs.data(), count, rect, colour_space(r, sources.size()), spec, args, error);
+  if (id == "oil_paint") {
+    const int space = colour_space(r, sources.size());
+    const fast::StylizeSpace stylize = space == 0 ? fast::StylizeSpace::Rgb
+                                       : space == 1 ? fast::StylizeSpace::Lab
+                                                    : fast::StylizeSpace::Generic;
+    return fast::oil_paint_joint(sources.data(), outs.data(), count, rect, stylize, spec, args, error);
   }
   return refuse(error, not_built_sentence(spec));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -52,6 +53,11 @@ const std::vector<FilterRun>& enhance_runs() {
       {"deblur", args_of({{"mode", 0}, {"size", 3}}), false, false},
       {"palettize", args_of({{"colors", 4}, {"dither", 0}})},
       {"dither", args_of({{"output", 1}, {"levels", 2}})},
+      {"denoise", args_of({{"strength", 8}, {"reduce_color_noise", 80}})},
+      {"denoise", args_of({{"remove_jpeg_artifact", 1}, {"strength", 3}, {"sharpen_details", 60}})},
+      {"reduce_jpeg_artifacts", args_of({{"blockiness", 100}, {"ringing", 100}}), false},
+      {"oil_paint", args_of({{"scale", 0.5}})},
+      {"oil_paint", args_of({{"shine", 4}, {"bristle_detail", 8}, {"seed", 9}})},
   };
   return runs;
 }
@@ -136,7 +142,7 @@ TEST(JointFilters, sixteen_bit_documents_match_eight_bit_ones_at_the_high_byte) 
 }
 
 TEST(JointFilters, previews_show_what_applying_makes) {
-  for (const char* id : {"remove_object", "clarity", "palettize"}) {
+  for (const char* id : {"remove_object", "clarity", "palettize", "denoise", "oil_paint"}) {
     FilterScene applied(Mode::RGB, 8, 36, 40, false), previewed(Mode::RGB, 8, 36, 40, false);
     paint_structure(applied);
     paint_structure(previewed);
@@ -173,6 +179,56 @@ TEST(JointFilters, remove_object_on_one_channel_fills_the_selection_only) {
     for (int x = 0; x < 30; ++x) EXPECT_NEAR(plane.row(y)[x], 4 * x, 3) << y << "," << x;
 }
 
+TEST(JointFilters, denoise_and_oil_paint_run_in_every_mode_and_on_channels) {
+  const FilterRun runs[] = {
+      {"denoise", args_of({{"strength", 7}, {"reduce_color_noise", 60}})},
+      {"reduce_jpeg_artifacts", args_of({{"blockiness", 100}, {"ringing", 100}})},
+      {"oil_paint", args_of({{"shine", 3}})},
+  };
+  for (const FilterRun& run : runs) {
+    for (Mode mode : {Mode::Grayscale, Mode::CMYK, Mode::Lab, Mode::Multichannel}) {
+      FilterScene scene(mode, 8, 40, 44, false);
+      paint_structure(scene);
+      const LayerBytes before = bytes_of(scene.layer());
+      std::string error;
+      ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, run.id, run.args, &error))
+          << run.id << " in " << mode_name(mode) << ": " << error;
+      EXPECT_FALSE(bytes_of(scene.layer()).planes == before.planes) << run.id << " in " << mode_name(mode);
+    }
+    // An alpha channel alone, as the per-plane kernel sees it.
+    FilterScene scene(Mode::RGB, 8, 30, 34, false);
+    AlphaChannel channel;
+    channel.name = "Grain";
+    channel.plane = Plane8::allocate(30, 34);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 34; ++x) channel.plane.row(y)[x] = static_cast<std::uint8_t>(100 + testing::busy_sample(y, x) % 50);
+    scene.doc->alpha_channels.push_back(std::move(channel));
+    Plane8& plane = scene.doc->alpha_channels[0].plane;
+    const std::vector<std::uint8_t> before = samples_of(plane);
+    std::string error;
+    ASSERT_TRUE(apply_to_plane(*scene.doc, scene.history, 0, make_edit_target(kAlphaChannelTarget, 0), plane,
+                               {0, 0, 30, 34}, run.id, run.args, &error))
+        << run.id << ": " << error;
+    EXPECT_NE(samples_of(plane), before) << run.id;
+  }
+}
+
+TEST(JointFilters, arguments_that_are_not_numbers_read_as_the_defaults) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const char* id : {"denoise", "reduce_jpeg_artifacts", "oil_paint"}) {
+    FilterScene defaults(Mode::RGB, 8, 40, 36, false), odd(Mode::RGB, 8, 40, 36, false);
+    paint_structure(defaults);
+    paint_structure(odd);
+    FilterArgs nans;
+    for (const FilterParam& p : find_filter(id)->params) nans.values[p.key] = nan;
+    nans.values["seed"] = nan;
+    std::string error;
+    ASSERT_TRUE(apply_filter(*defaults.doc, defaults.history, defaults.id, id, {}, &error)) << error;
+    ASSERT_TRUE(apply_filter(*odd.doc, odd.history, odd.id, id, nans, &error)) << error;
+    EXPECT_TRUE(bytes_of(defaults.layer()) == bytes_of(odd.layer())) << id;
+  }
+}
+
 TEST(JointFilters, refusals_name_the_joint_step) {
   FilterScene scene(Mode::RGB, 8, 10, 10, false);
   KernelRequest request;
@@ -188,8 +244,8 @@ TEST(JointFilters, refusals_name_the_joint_step) {
   EXPECT_EQ(run_plane(request, fast::to_view(scene.layer().planes[0]), fast::to_view(out), {0, 0, 10, 10}, 255, &error), -1);
   EXPECT_EQ(error, "could not read colour plane 0");
   // A filter whose kernel is not built is refused by its name, on every road.
-  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "oil_paint", {}, &error));
-  EXPECT_EQ(error, "Oil Paint (channel 0): Oil Paint is not available yet");
+  EXPECT_FALSE(apply_filter(*scene.doc, scene.history, scene.id, "cartoon", {}, &error));
+  EXPECT_EQ(error, "Cartoon (channel 0): Cartoon is not available yet");
 }
 
 }  // namespace

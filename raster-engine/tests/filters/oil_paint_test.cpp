@@ -1,0 +1,179 @@
+#include "raster-engine/filters/oil_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/worker_pool.h"
+#include "raster-engine/filters/noise_and_paint_handlers.h"
+#include "raster-engine/tests/kernel_test_planes.h"
+
+namespace photodoc::fast {
+namespace {
+
+using filters::FilterArgs;
+using testing::Plane8T;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Soft stripes at an angle with grain: structure for the tensor to follow.
+Plane8T painting(int rows, int cols, unsigned salt) {
+  Plane8T p(rows, cols);
+  p.fill([&](int y, int x) {
+    const double v = 128 + 70 * std::sin((x + 0.6 * y) * 0.25 + salt) + testing::busy_sample(y, x, salt) % 24 - 12;
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+  });
+  return p;
+}
+
+struct OilRun {
+  std::vector<Plane8T> out;
+  bool ok;
+  std::string error;
+};
+
+OilRun oil(std::vector<Plane8T>& src, const IRect& rect, const OilPaintOptions& o, StylizeSpace space) {
+  OilRun r{std::vector<Plane8T>(src.size(), Plane8T(rect.height(), rect.width(), 3)), false, {}};
+  std::vector<View8> s, d;
+  for (auto& p : src) s.push_back(p.view());
+  for (auto& p : r.out) d.push_back(p.view());
+  r.ok = oil_paint_planes(s.data(), d.data(), static_cast<int>(s.size()), rect, o, space, &r.error);
+  return r;
+}
+
+OilPaintOptions options(double shine, double bristles, double scale = 1) {
+  OilPaintOptions o;
+  o.shine = shine;
+  o.bristle_detail = bristles;
+  o.scale = scale;
+  o.seed = 4242;
+  return o;
+}
+
+TEST(OilPaint, margin_follows_the_neighbourhood) {
+  EXPECT_EQ(oil_paint_halo(OilPaintOptions{}), 22);
+  EXPECT_EQ(oil_paint_halo(options(1, 5)), 23);
+  OilPaintOptions nan = options(0, 5, kNaN);
+  nan.stylization = kNaN;
+  // r = 2.3, alpha = 40: 6 + ceil(2.3 * 41 / 40) + 4.
+  EXPECT_EQ(oil_paint_halo(nan), 13);
+  EXPECT_EQ(oil_paint_halo(options(0, 5, 10)), 20 + 72 + 4);
+}
+
+TEST(OilPaint, a_constant_picture_stays_constant_unless_bristles_shade_it) {
+  struct Case {
+    double shine, bristles;
+    bool flat;
+  } cases[] = {{0, 10, true}, {6, 0, true}, {6, 10, false}};
+  for (const Case& c : cases) {
+    std::vector<Plane8T> src(3, Plane8T(40, 44, 120));
+    const OilRun r = oil(src, {0, 0, 40, 44}, options(c.shine, c.bristles), StylizeSpace::Rgb);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.out[0].pixels() == Plane8T(40, 44, 120).pixels(), c.flat) << c.shine << "," << c.bristles;
+  }
+}
+
+TEST(OilPaint, paints_and_gives_equal_planes_equal_results) {
+  Plane8T grain(50, 60);
+  grain.fill([](int y, int x) { return static_cast<std::uint8_t>(110 + testing::busy_sample(y, x) % 32); });
+  std::vector<Plane8T> src(3, grain);
+  const OilRun r = oil(src, {5, 7, 45, 55}, options(0, 5), StylizeSpace::Rgb);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.out[0].pixels(), r.out[1].pixels());
+  EXPECT_EQ(r.out[1].pixels(), r.out[2].pixels());
+  // The grain goes: neighbouring pixels differ less than in the source.
+  double before = 0, after = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 1; x < 48; ++x) {
+      before += std::abs(src[0].at(5 + y, 7 + x) - src[0].at(5 + y, 6 + x));
+      after += std::abs(r.out[0].at(y, x) - r.out[0].at(y, x - 1));
+    }
+  EXPECT_LT(after, 0.5 * before);
+}
+
+TEST(OilPaint, seed_and_bristles_give_the_same_bytes_for_one_and_sixteen_workers) {
+  for (const OilPaintOptions& o : {options(4, 10), options(0, 0, 3), options(7, 3, 0.5)}) {
+    std::vector<std::vector<Plane8T>> results;
+    for (int budget : {1, 16}) {
+      platform::set_band_budget(budget);
+      std::vector<Plane8T> src = {painting(70, 64, 1), painting(70, 64, 2), painting(70, 64, 3)};
+      OilRun r = oil(src, {3, 2, 67, 60}, o, StylizeSpace::Rgb);
+      ASSERT_TRUE(r.ok) << r.error;
+      results.push_back(std::move(r.out));
+    }
+    platform::set_band_budget(0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(results[0][k].pixels(), results[1][k].pixels()) << o.shine;
+  }
+  // Another seed streaks differently.
+  std::vector<Plane8T> src(1, painting(40, 40, 5));
+  OilPaintOptions a = options(5, 10), b = a;
+  b.seed = 4243;
+  EXPECT_NE(oil(src, {0, 0, 40, 40}, a, StylizeSpace::Generic).out[0].pixels(),
+            oil(src, {0, 0, 40, 40}, b, StylizeSpace::Generic).out[0].pixels());
+}
+
+TEST(OilPaint, out_of_range_options_act_as_their_limits) {
+  std::vector<Plane8T> src = {painting(36, 40, 1), painting(36, 40, 2), painting(36, 40, 3)};
+  const IRect rect{0, 0, 36, 40};
+  auto same = [&](OilPaintOptions x, OilPaintOptions y) {
+    return oil(src, rect, x, StylizeSpace::Rgb).out[1].pixels() == oil(src, rect, y, StylizeSpace::Rgb).out[1].pixels();
+  };
+  OilPaintOptions wide = options(3, 4), limit = wide;
+  wide.lighting_angle = 500;
+  limit.lighting_angle = 360;
+  EXPECT_TRUE(same(wide, limit));
+  wide.lighting_angle = kNaN;
+  limit.lighting_angle = -360;
+  EXPECT_TRUE(same(wide, limit));
+  wide = options(0, 4);
+  limit = wide;
+  wide.scale = kNaN;
+  limit.scale = 0.05;  // both below 0.1: r = 2.3
+  EXPECT_TRUE(same(wide, limit));
+  wide = options(0, 4);
+  limit = options(0, 9);  // bristles without shine change nothing
+  EXPECT_TRUE(same(wide, limit));
+  wide.cleanliness = -3;
+  limit = wide;
+  limit.cleanliness = kNaN;
+  EXPECT_TRUE(same(wide, limit));
+}
+
+TEST(OilPaint, nine_planes_or_more_are_painted_one_at_a_time) {
+  std::vector<Plane8T> src;
+  for (unsigned k = 0; k < 9; ++k) src.push_back(painting(30, 34, k));
+  std::vector<Plane8T> out(9, Plane8T(30, 34));
+  std::vector<View8> s, d;
+  for (auto& p : src) s.push_back(p.view());
+  for (auto& p : out) d.push_back(p.view());
+  FilterArgs args;
+  args.values["shine"] = 3;
+  const filters::FilterSpec& spec = *filters::find_filter("oil_paint");
+  ASSERT_TRUE(oil_paint_joint(s.data(), d.data(), 9, {0, 0, 30, 34}, StylizeSpace::Rgb, spec, args, nullptr));
+  for (int k : {0, 8}) {
+    std::vector<Plane8T> one = {src[static_cast<std::size_t>(k)]};
+    const OilRun alone = oil(one, {0, 0, 30, 34}, filters::oil_paint_args(spec, args), StylizeSpace::Generic);
+    EXPECT_EQ(alone.out[0].pixels(), out[static_cast<std::size_t>(k)].pixels()) << k;
+  }
+}
+
+TEST(OilPaint, refusals_leave_the_destination_untouched) {
+  std::vector<Plane8T> src(2, painting(20, 20, 1));
+  const OilRun empty = oil(src, {4, 4, 4, 10}, options(0, 0), StylizeSpace::Generic);
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error, "the filter rect is empty");
+  const OilRun outside = oil(src, {0, 0, 21, 20}, options(0, 0), StylizeSpace::Generic);
+  EXPECT_FALSE(outside.ok);
+  EXPECT_EQ(outside.error, "the filter rect is not inside the source plane");
+  EXPECT_EQ(outside.out[0].pixels(), Plane8T(21, 20, 3).pixels());
+  // A corner rect keeps every read inside the planes (ASan watches).
+  std::vector<Plane8T> tiny(3, painting(3, 2, 7));
+  const OilRun corner = oil(tiny, {0, 0, 3, 2}, options(8, 10, 10), StylizeSpace::Lab);
+  EXPECT_TRUE(corner.ok) << corner.error;
+}
+
+}  // namespace
+}  // namespace photodoc::fast
