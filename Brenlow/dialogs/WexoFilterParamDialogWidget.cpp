@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
@@ -42,6 +43,12 @@ WexoFilterParamDialogWidget::WexoFilterParamDialogWidget(std::shared_ptr<WexoFil
   root->setContentsMargins(20, 20, 20, 20);
   root->setSpacing(14);
   setMinimumWidth(static_cast<int>(WexoFilterParamDialog::contentWidth(spec)));
+  // The label column widens for a label longer than it, which a right-aligned
+  // fixed column would otherwise cut at its start ("duce Color Noise:").
+  int labelWidth = kLabelWidth;
+  for (const FilterParam& param : spec.params) {
+    labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(QString::fromStdString(param.label + ":")) + 4);
+  }
   presetBar_ = new WexoControlPresetBarWidget(
       {"filter." + spec.id,
        WexoFilterParamDialog::presetPayload(WexoFilterParamDialog::defaultValues(spec)),
@@ -52,7 +59,7 @@ WexoFilterParamDialogWidget::WexoFilterParamDialogWidget(std::shared_ptr<WexoFil
        },
        WexoPresetBarVariant::system,
        WexoControlSize::regular,
-       kLabelWidth,
+       labelWidth,
        model_->builtInPresets()},
       this);
   root->addWidget(presetBar_);
@@ -76,7 +83,7 @@ WexoFilterParamDialogWidget::WexoFilterParamDialogWidget(std::shared_ptr<WexoFil
     } else if (kind == WexoFilterParamDialog::kKindChoice && param.choices.size() >= 5) {
       auto* row = new QHBoxLayout();
       auto* label = new QLabel(QString::fromStdString(param.label + ":"), this);
-      label->setFixedWidth(kLabelWidth);
+      label->setFixedWidth(labelWidth);
       label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       auto* combo = new QComboBox(this);
       combo->setAccessibleName(QString::fromStdString(param.label));
@@ -141,7 +148,7 @@ WexoFilterParamDialogWidget::WexoFilterParamDialogWidget(std::shared_ptr<WexoFil
       auto* row = new QHBoxLayout();
       row->setSpacing(8);
       auto* label = new QLabel(QString::fromStdString(param.label + ":"), this);
-      label->setFixedWidth(kLabelWidth);
+      label->setFixedWidth(labelWidth);
       label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       auto* field = new QDoubleSpinBox(this);
       field->setAccessibleName(QString::fromStdString(param.label));
