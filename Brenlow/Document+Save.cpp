@@ -16,6 +16,9 @@
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/log.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/set_error.h"
 
@@ -29,6 +32,7 @@ void log_debug(const std::string& line) { platform::log(platform::LogLevel::Debu
 
 const char* const kTiffType = "public.tiff";
 const char* const kPsdType = "com.adobe.photoshop-image";
+const char* const kSvgType = "public.svg-image";
 
 std::string standardised(const std::filesystem::path& url) {
   std::error_code ec;
@@ -78,7 +82,75 @@ std::optional<std::filesystem::path> settled_save_url(Document& document, const 
   return std::nullopt;
 }
 
+// A vector document, also one whose master was lost: its text is known.
+bool holds_vector_document(const Document& document) {
+  if (document.doc_gui->has_raster_document()) return false;
+  return document.doc_gui->has_vector_document() || !document.svg_string.empty();
+}
+
+// A vector document saves as SVG: over its own SVG file, else where the
+// save panel says.
+void run_vector_save(Document& document, WexoSaveOperation operation, const Document::SaveCompletion& finish) {
+  const bool plain_save = operation == WexoSaveOperation::save || operation == WexoSaveOperation::autosave;
+  const std::filesystem::path& current = document.fileURL();
+  // A compressed or foreign file is not written over with plain SVG text.
+  const bool svg_file = document.fileType() == kSvgType || current.extension() == ".svg";
+  if (plain_save && !current.empty() && svg_file) {
+    document.save_vector(current, operation, finish);
+    return;
+  }
+  WexoSavePanelRequest request;
+  request.operation = plain_save ? WexoSaveOperation::saveAs : operation;
+  request.types = {kSvgType};
+  request.initialType = kSvgType;
+  std::string base = current.empty() ? "Untitled" : current.stem().string();
+  if (operation == WexoSaveOperation::saveTo) base += " copy";
+  request.name = base + ".svg";
+  if (!current.empty()) request.directory = current.parent_path();
+  std::optional<WexoSavePanelChoice> choice =
+      WexoSaveRoadUI::run_save_panel ? WexoSaveRoadUI::run_save_panel(document, request) : std::nullopt;
+  if (!choice || choice->url.empty()) {
+    finish(cancelled_result());
+    return;
+  }
+  std::filesystem::path url = choice->url;
+  if (!url.has_extension()) url += ".svg";
+  document.save_vector(url, request.operation, finish);
+}
+
 }  // namespace
+
+void Document::save_vector(const std::filesystem::path& url, WexoSaveOperation operation,
+                           const SaveCompletion& completion) {
+  WexoSaveResult result;
+  std::optional<std::string> text;
+  doc_gui->native_engine().js_get_svg_string_block(
+      [&](const std::optional<std::string>& value, const std::optional<std::string>& error) {
+        text = value;
+        if (error) result.error = *error;
+      });
+  std::string sentence;
+  if (text && !platform::write_file_atomically(url, *text, &sentence)) {
+    result.error = sentence.empty() ? std::string("The file could not be written.") : sentence;
+    text.reset();
+  }
+  result.saved = text.has_value();
+  if (result.saved) {
+    log_debug("save: vector document written → " + url.filename().string());
+    if (operation != WexoSaveOperation::autosave && (operation != WexoSaveOperation::save || file_url_.empty())) {
+      WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
+    }
+    if (operation != WexoSaveOperation::saveTo) {
+      svg_string = std::move(*text);
+      doc_gui->skia_model->markClean();
+      file_url_ = url;
+      file_type_ = kSvgType;
+      updateChangeCount(WexoChangeKind::cleared);
+      refresh_window_titles();
+    }
+  }
+  if (completion) completion(result);
+}
 
 bool read_saved_file_stamp(const std::filesystem::path& url, WexoSavedFile* out) {
   struct stat info {};
@@ -142,6 +214,7 @@ std::string Document::fileNameExtensionForType(const std::string& type) const {
   if (doc_gui->has_raster_document()) {
     if (const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(type)) return row->ext;
   }
+  if (type == kSvgType) return "svg";
   if (type == kPsdType) return "psd";
   if (type == "com.adobe.illustrator.ai-image") return "ai";
   if (type == kTiffType) return "tiff";
@@ -157,6 +230,10 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
     }
     if (completion) completion(result);
   };
+  if (holds_vector_document(*this)) {
+    run_vector_save(*this, operation, finish);
+    return;
+  }
   if (!doc_gui->has_raster_document()) {
     WexoSaveResult result;
     result.error = "This document has no pixels to save.";
@@ -205,6 +282,10 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
 
 void Document::saveToURL(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
                          const SaveCompletion& completion) {
+  if (holds_vector_document(*this)) {
+    save_vector(url, operation, completion);
+    return;
+  }
   if (!doc_gui->has_raster_document()) {
     WexoSaveResult result;
     result.error = "This document has no pixels to save.";

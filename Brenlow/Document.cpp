@@ -7,6 +7,7 @@
 
 #include "Brenlow/WexoAutoRecovery.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/WexoDocTabGroup.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/ViewController.h"
@@ -225,11 +226,12 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   }
   const std::string& text = inflated.empty() ? bytes : inflated;
   if (text.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
-  skiabridge::WexoSkiaModel& vector = doc_gui->ensure_skia_model();
+  WexoSkiaEngine& engine = doc_gui->native_engine();
   // The scene reads presentation attributes only: files from other programs
   // style by sheets (classes, ids), so apply them before the master is built.
   std::string flattened = svgexport::flatten_css(text).text;
-  if (!vector.loadMasterSVG(flattened) || !vector.hasMaster()) return fail("Could not read this SVG document.");
+  if (!engine.bootMaster(flattened)) return fail("Could not read this SVG document.");
+  engine.applyPreferencesToMaster();
   doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
   svg_string = std::move(flattened);
   log_debug("read(): vector document from " + name);

@@ -118,6 +118,9 @@ class Document : public QObject {
                  const SaveCompletion& completion);
   void save_raster(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
                    const SaveCompletion& completion);
+  // A vector document's save: the engine's save text, written atomically;
+  // nothing is written when the engine has no text to give.
+  void save_vector(const std::filesystem::path& url, WexoSaveOperation operation, const SaveCompletion& completion);
   // Writes a copy the document does not take (a layered TIFF unless the
   // typed name names another format); ends as cancelled.
   void save_a_copy(const SaveCompletion& completion);

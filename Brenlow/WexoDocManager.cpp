@@ -23,8 +23,10 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/page_call_text.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/window-controller/WexoEngineSelectionQueries.h"
 #include "Brenlow/models/window-controller/js_summary.h"
 #include "Brenlow/models/window-controller/text_pencil_fill.h"
 #include "Brenlow/models/window-controller/view_preferences.h"
@@ -152,9 +154,54 @@ bool WexoDocManager::open_decoded_image(std::unique_ptr<photodoc::DivuzDocument>
   return ensure_divuz_model().finishOpen(document, false, error);
 }
 
-skiabridge::WexoSkiaModel& WexoDocManager::ensure_skia_model() {
-  if (!skia_model) skia_model = std::make_shared<skiabridge::WexoSkiaModel>();
-  return *skia_model;
+skiabridge::WexoSkiaModel& WexoDocManager::ensure_skia_model() { return *native_engine().native_model; }
+
+WexoSkiaEngine& WexoDocManager::native_engine() {
+  if (skia_engine) return *skia_engine;
+  skia_engine = WexoSkiaEngine::create();
+  skia_model = skia_engine->native_model;
+  if (!current_skia_engine) current_skia_engine = std::make_shared<WexoEngineSelectionQueries>(skia_engine);
+  skia_engine->set_gui_delegatex(weak_from_this());
+  std::weak_ptr<WexoDocManager> weak = weak_from_this();
+  // The document's text, else the text the master was booted from.
+  skia_engine->lastKnownDocumentSVG = [weak]() -> std::optional<std::string> {
+    auto self = weak.lock();
+    if (!self) return std::nullopt;
+    if (self->xdoc && !self->xdoc->svg_string.empty()) return self->xdoc->svg_string;
+    return self->native_boot_svg;
+  };
+  skia_engine->onMasterReloaded = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (WexoSkiaView* view = self->canvas()) {
+      view->setMasterModel(self->skia_model.get());
+      view->bindMasterScene();
+    }
+  };
+  skia_engine->onApplySelectionNids = [weak](const std::vector<std::string>& nids) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (WexoSkiaView* view = self->canvas()) view->applySelectionNids(nids);
+  };
+  skia_engine->onTransformPreviewRepaint = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (WexoSkiaView* view = self->canvas()) view->refreshAfterExternalPreview();
+  };
+  skia_engine->onPreviewRepaintNow = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (WexoSkiaView* view = self->canvas()) view->refreshAfterExternalPreviewNow();
+  };
+  return *skia_engine;
+}
+
+void WexoDocManager::mark_document_edited() {
+  if (xdoc) xdoc->mark_edited_unless_booting();
+}
+
+void WexoDocManager::note_canvas_size(double width, double height) {
+  svg_bottom_panel_sui_vm->svg_canvas_size.set(WexoSize{width, height});
 }
 
 bool WexoDocManager::has_vector_document() const { return skia_model && skia_model->hasMaster(); }
@@ -185,7 +232,10 @@ void WexoDocManager::divuz_document_did_change() {
 }
 
 void WexoDocManager::divuz_undo() {
-  if (!has_raster_document()) return;
+  if (!has_raster_document()) {
+    if (has_vector_document()) native_engine().menuUndo();
+    return;
+  }
   std::string label = divuz_model->undoLabel();
   if (divuz_model->undo()) {
     platform::log(platform::LogLevel::Debug, "", "undo: " + (label.empty() ? std::string("(unlabelled)") : label));
@@ -193,7 +243,10 @@ void WexoDocManager::divuz_undo() {
 }
 
 void WexoDocManager::divuz_redo() {
-  if (!has_raster_document()) return;
+  if (!has_raster_document()) {
+    if (has_vector_document()) native_engine().redoMaster();
+    return;
+  }
   std::string label = divuz_model->redoLabel();
   if (divuz_model->redo()) {
     platform::log(platform::LogLevel::Debug, "", "redo: " + (label.empty() ? std::string("(unlabelled)") : label));
@@ -201,11 +254,15 @@ void WexoDocManager::divuz_redo() {
 }
 
 bool WexoDocManager::history_can_step(bool redo) const {
-  if (!has_raster_document()) return false;
+  if (!has_raster_document()) {
+    if (!has_vector_document()) return false;
+    return redo ? skia_model->canRedo() : skia_model->canUndo();
+  }
   return redo ? divuz_model->canRedo() : divuz_model->canUndo();
 }
 
 std::string WexoDocManager::history_label(bool redo) const {
+  if (!has_raster_document() && has_vector_document()) return redo ? skia_model->redoLabel() : skia_model->undoLabel();
   if (!divuz_model) return {};
   return redo ? divuz_model->redoLabel() : divuz_model->undoLabel();
 }
@@ -302,6 +359,21 @@ void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   canvas.onDivuzHistoryLabel = [weak](bool redo) {
     auto self = weak.lock();
     return self ? self->history_label(redo) : std::string();
+  };
+  // The canvas's own commits (moves, transforms on the shared master scene)
+  // and its selection reports run the engine's commit tail and selection
+  // report; lines drawn on the canvas are made by the engine.
+  canvas.onMasterCommit = [weak] {
+    auto self = weak.lock();
+    if (self && self->has_vector_document()) self->native_engine().mirrorMasterAndSelectionToPage("commit");
+  };
+  canvas.onNativeSelectionChanged = [weak](const std::vector<std::string>& nids) {
+    auto self = weak.lock();
+    if (self && self->has_vector_document()) self->native_engine().selectedPanel(nids);
+  };
+  canvas.onNativeCreateLine = [weak](double x1, double y1, double x2, double y2) {
+    auto self = weak.lock();
+    if (self && self->has_vector_document()) self->native_engine().js_create_line_nid_a(x1, y1, x2, y2);
   };
   // The controller's zoom handler runs after whatever block the canvas held.
   std::function<void()> previous = canvas.onCameraChanged;

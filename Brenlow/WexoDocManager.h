@@ -60,6 +60,7 @@ class WexoRasterCommandRoads;
 class WexoPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
+class WexoSkiaEngine;
 class WexoUndoPosition;
 struct WexoFilterGallerySetup;
 struct WexoMenuAvailability;
@@ -91,13 +92,16 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   // What the native vector engine answers about the selection; none while
   // the window has no vector engine, when every answer is its default.
   std::shared_ptr<WexoSelectionQueries> current_skia_engine;
+  // The window's native vector engine, which owns the vector master; made
+  // on first use of native_engine().
+  std::shared_ptr<WexoSkiaEngine> skia_engine;
   bool is_direct_select = false;
   // The window's canvas (weak).
   QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
   // The window's raster model, made on first use with its change callback.
   std::shared_ptr<skiabridge::WexoDivuzModel> divuz_model;
-  // The window's vector model, whose master scene the canvas shows; made
-  // when an SVG document is read.
+  // The window's vector model, whose master scene the canvas shows: the
+  // native engine's master, set when the engine is made.
   std::shared_ptr<skiabridge::WexoSkiaModel> skia_model;
   // Folder of the opened vector document, for its relative image references.
   std::string vector_base_dir;
@@ -157,6 +161,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   skiabridge::WexoDivuzModel& ensure_divuz_model();
   skiabridge::WexoSkiaModel& ensure_skia_model();
+  // The native vector engine, made with its master (no scene yet) and put
+  // in the `current_skia_engine` seat on first use.
+  WexoSkiaEngine& native_engine();
   bool has_vector_document() const;
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
@@ -209,7 +216,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // Every new undo position: advances the boot window, refreshes the rulers,
   // publishes the position and retitles Undo and Redo after a quiet moment.
-  void note_undo_stack_pointer(std::optional<std::int64_t> pointer);
+  void note_undo_stack_pointer(std::optional<std::int64_t> pointer) override;
   void advance_boot_window(std::int64_t position);
   // Loading is over: a rise of the undo position from now on is an edit; a
   // quiet settling period ends the boot window without an edit mark.
@@ -227,19 +234,24 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
 
   // The engine described the selection: publishes it, the paint and the
   // Layers palette selection, and recomputes the availability flags.
-  void refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel);
+  void refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel) override;
   void refresh_crop_marks_availability();
   void sync_text_pencil_fill();
   void sync_text_edit_state();
   // The selection's paint texts ("#rrggbb", "url(…)" or "mixed").
-  void set_selection_paint(const std::optional<std::string>& fill, const std::optional<std::string>& stroke);
+  void set_selection_paint(const std::optional<std::string>& fill,
+                           const std::optional<std::string>& stroke) override;
   bool has_vector_selection() const;
   bool panel_has_selection() const;
   long long vector_selection_count() const;
   bool selection_includes_text() const;
   // The document changed: the Layers palette re-reads it when it shows this
   // window.
-  void refresh_shown_palettes();
+  void refresh_shown_palettes() override;
+  // What the vector engine's commit tail asks of the window.
+  bool editor_is_ready() const override { return editor_ready; }
+  void mark_document_edited() override;
+  void note_canvas_size(double width, double height) override;
 
   // ---- Tools ----
 

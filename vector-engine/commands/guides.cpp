@@ -31,7 +31,11 @@ std::uint64_t ensure_guides_layer(Scene& scene, Transaction& tx) {
   if (const Node* layer = find_guides_layer(scene)) return layer->id;
   const Node* svg = scene.svg_root();
   if (svg == nullptr) return 0;
-  return tx.insert(svg->id, svg->children.size(), make_guides_layer());
+  // Its title is an "se:title", whose prefix the document must declare.
+  const std::uint64_t svg_id = svg->id;
+  tx.bind_editor_prefix();
+  const Node* top = scene.find(svg_id);
+  return tx.insert(svg_id, top->children.size(), make_guides_layer());
 }
 
 bool append_guide(Scene& scene, Transaction& tx, std::uint64_t layer, Node guide) {

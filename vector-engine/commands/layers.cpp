@@ -218,6 +218,9 @@ std::uint64_t layer_create(Scene& scene, std::string_view name, const IdSource& 
   const std::size_t top = svg->children.size();
   std::string id = make_id ? make_id() : IdAllocator(scene).next();
   Transaction tx = scene.begin("Create Layer");
+  // The layer's name is an "se:title": a document that never declared the
+  // prefix would no longer parse.
+  tx.bind_editor_prefix();
   const std::uint64_t layer = tx.insert(svg_id, top, layer_element(name, {{"id", std::move(id)}}));
   scene.commit(tx);
   return layer;
@@ -373,6 +376,7 @@ std::uint64_t layer_clone(Scene& scene, std::uint64_t layer, std::string_view na
     copy.children.push_back(std::move(part));
   }
   Transaction tx = scene.begin("Duplicate Layer");
+  tx.bind_editor_prefix();
   const std::uint64_t id = tx.insert(parent, index + 1, std::move(copy));
   scene.commit(tx);
   return id;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,34 @@ TEST(LayerCreate, makes_a_top_layer_with_a_fresh_valid_id_and_an_escaped_name) {
   EXPECT_EQ(f.scene.find(third)->attr("id"), "layer1");
   Scene empty(parse_svg("<!-- no svg -->"));
   EXPECT_EQ(layer_create(empty, "x"), 0u);
+}
+
+TEST(LayerCreate, new_layers_and_the_guides_layer_declare_the_prefix_of_their_titles) {
+  struct Case {
+    const char* what;
+    std::function<std::uint64_t(Scene&)> make;
+  };
+  const Case cases[] = {
+      {"layer", [](Scene& scene) { return layer_create(scene, "New"); }},
+      {"copy",
+       [](Scene& scene) {
+         const std::uint64_t layer = scene.svg_root()->children.front().id;
+         std::vector<std::string> ids;
+         for (std::size_t i = 0; i < layer_clone_plan(scene, layer); ++i) ids.push_back("c" + std::to_string(i));
+         return layer_clone(scene, layer, "Copy", ids);
+       }},
+      {"guides", [](Scene& scene) { return create_guide(scene, "v", {}, 10, 100, 100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene(parse_svg(R"~(<svg xmlns="http://www.w3.org/2000/svg"><g><title>A</title><rect/></g></svg>)~"));
+    ASSERT_TRUE(namespace_declaration(scene).empty());
+    ASSERT_NE(c.make(scene), 0u);
+    EXPECT_EQ(namespace_declaration(scene), kEditorNamespaceUri);
+    // The declaration is part of the step: undo takes it back.
+    scene.undo();
+    EXPECT_TRUE(namespace_declaration(scene).empty());
+  }
 }
 
 TEST(LayerDelete, keeps_the_last_artwork_layer) {

@@ -2,8 +2,17 @@
 
 // What the window models ask of a document's editor engine. The info-panel
 // model holds its engine weakly as an `SVGInfoPanelVMProtocol` and treats it
-// as a `WexoEditorEngine` only for the paint target.
+// as a `WexoEditorEngine` for the paint target; the window controller and
+// the palettes hold the window's engine weakly as a `WexoEditorEngine` and
+// never ask which implementation they have. Every requirement not overridden
+// answers its empty result.
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/selection/SVGSelectedPanel.h"
 #include "Brenlow/models/window-state/window_state_records.h"
 
 namespace brenlow {
@@ -18,13 +27,38 @@ class WexoEditorEngine {
   virtual ~WexoEditorEngine() = default;
   // The paint the engine's colour commands address from now on.
   virtual void setActivePaintTarget(SVGPanelEnumColorType target) = 0;
+  // The engine takes commands.
+  virtual bool bridge_ready() const { return false; }
+  // Whether the command behind a menu feature code runs; the controller
+  // disables the rows of the features the engine does not support.
+  virtual bool supportsFeature(int /*code*/) const { return false; }
+  // The labels of the document's undo steps, oldest first.
+  virtual std::vector<std::string> undoStackLabels() const { return {}; }
+  // Edit ▸ Undo; true when a step was undone.
+  virtual bool js_menu_undo() { return false; }
 };
 
-// The window controller as its models see it.
+// The window controller as its models and its engine see it. Every report
+// the engine makes after a change of its master comes through here.
 class WexoDocManagerProtocol {
  public:
   virtual ~WexoDocManagerProtocol() = default;
   virtual void refresh_workarea_scroll() = 0;
+  // The master's new undo position.
+  virtual void note_undo_stack_pointer(std::optional<std::int64_t> /*pointer*/) {}
+  // The selection's description (none when it could not be described).
+  virtual void refresh_menu_availability(const std::optional<SVGSelectedPanel>& /*panel*/) {}
+  // The chips' paint texts ("#rrggbb", "url(…)", "none" or "mixed").
+  virtual void set_selection_paint(const std::optional<std::string>& /*fill*/,
+                                   const std::optional<std::string>& /*stroke*/) {}
+  // After a master step: the Links and Layers palettes re-read the document
+  // when they are shown for this window.
+  virtual void refresh_shown_palettes() {}
+  // The window has finished booting its editor.
+  virtual bool editor_is_ready() const { return false; }
+  // Marks the document edited unless it is still booting.
+  virtual void mark_document_edited() {}
+  virtual void note_canvas_size(double /*width*/, double /*height*/) {}
 };
 
 }  // namespace brenlow

@@ -1,0 +1,368 @@
+#pragma once
+
+// The native vector engine of one document window. It owns the window's
+// master model (`native_model`, the sole owner of the vector scene), boots it
+// from the document text, rebuilds it from the last known text when it is
+// lost, and runs the editor commands on it.
+//
+// Every command takes one road frame (the private `run…` helpers below):
+// make sure of a master, rebuilding a lost one first; for selection commands
+// read the selection right before the master call; call the master; on
+// success run the commit tail (`noteMasterCommit`: debug-log line, undo
+// position to the window controller, palette refresh, edited mark, selection
+// report). No window has an editor page, so the page road of every command
+// is its empty result (false, none, 0, an empty list or text) and nothing is
+// evaluated. A command whose master selector is not built yet answers its
+// empty result the same way; `supportsFeature` keeps the menu rows of such
+// commands disabled.
+//
+// Main thread only. The controller installs the callback slots with
+// closures that hold it weakly; an absent slot counts as a refusal, an empty
+// report or a zero answer, never as a failure.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Brenlow/models/engine/hex_error_throws.h"
+#include "Brenlow/models/palettes/WexoLayer.h"
+#include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/window-state/WexoEditorEngine.h"
+#include "packages/utilities/settings/CRSettings.h"
+
+namespace skiabridge {
+class WexoSkiaModel;
+}
+
+namespace utilities {
+class CRPrefUIObj;
+}
+
+namespace platform {
+class UserDefaults;
+}
+
+namespace brenlow {
+
+class WexoSkiaEngine : public WexoEditorEngine,
+                       public SVGInfoPanelVMProtocol,
+                       public std::enable_shared_from_this<WexoSkiaEngine> {
+ public:
+  // The last natively committed move or transform, for Transform Again.
+  struct WexoLastTransform {
+    std::string kind;
+    double sx = 100, sy = 100, angle = 0;
+    std::string axis = "vertical";
+    double dx = 0, dy = 0;
+    std::int64_t anchor = -1;
+    bool copy = false;
+    bool hasPivot = false;
+    double px = 0, py = 0, pfx = 0.5, pfy = 0.5;
+    std::vector<std::string> pivotNids;
+    bool operator==(const WexoLastTransform&) const = default;
+  };
+
+  // A panel drag coalesced into one undo step: only the last intermediate
+  // value is kept, and the gesture's end commits it once.
+  struct PanelUndoGesture {
+    struct Attribute {
+      std::string name;
+      double value = 0;
+      bool operator==(const Attribute&) const = default;
+    };
+    struct Blur {
+      double radius = 0;
+      bool operator==(const Blur&) const = default;
+    };
+    struct Angle {
+      std::int64_t degrees = 0;
+      bool operator==(const Angle&) const = default;
+    };
+    using Pending = std::variant<Attribute, Blur, Angle>;
+    std::string attr;
+    std::optional<Pending> pending;
+  };
+
+  struct AnchorInfo {
+    std::int64_t count = 0;
+    double x = 0, y = 0;
+    bool operator==(const AnchorInfo&) const = default;
+  };
+
+  struct UndoNames {
+    std::string undo, redo;
+    bool operator==(const UndoNames&) const = default;
+  };
+
+  // Short-key style dictionaries of the canvas's in-place text session.
+  using SessionStyle = std::map<std::string, std::string>;
+
+  // Where the engine reads and writes the settings record and the user
+  // defaults; the process's own unless a test hands in its own.
+  struct Stores {
+    utilities::CRPrefUIObj* prefs = nullptr;
+    platform::UserDefaults* defaults = nullptr;
+  };
+
+  // The feature codes whose commands run natively. The window controller
+  // disables a menu row whose feature the engine does not support; a code
+  // joins this table when its command's master selector is built.
+  static const std::set<int>& supportedFeatureCodes();
+
+  // An engine without a page, with a master model holding no scene yet.
+  static std::shared_ptr<WexoSkiaEngine> create();
+  static std::shared_ptr<WexoSkiaEngine> create(Stores stores);
+  explicit WexoSkiaEngine(Stores stores);
+  ~WexoSkiaEngine() override;
+  WexoSkiaEngine(const WexoSkiaEngine&) = delete;
+  WexoSkiaEngine& operator=(const WexoSkiaEngine&) = delete;
+
+  // ---- State ----
+
+  // The master; never replaced for the engine's life.
+  const std::shared_ptr<skiabridge::WexoSkiaModel> native_model;
+  std::optional<WexoLastTransform> last_transform;
+
+  // Callback slots, installed by the window controller.
+  std::function<void(bool spray, double width)> onBrushWidthChanged;
+  std::function<void()> onTransformPreviewRepaint;
+  std::function<void(double x, double y)> onXformPivotChanged;
+  // The document's last known text (none or empty when unknown).
+  std::function<std::optional<std::string>()> lastKnownDocumentSVG;
+  // The canvas is rebound to a master scene that was loaded again.
+  std::function<void()> onMasterReloaded;
+  std::function<void()> onPreviewRepaintNow;
+  std::function<void(const std::vector<std::string>& nids)> onApplySelectionNids;
+  std::function<void(bool visible)> onSetNativeRulers;
+  std::function<std::int64_t()> pathEditSelectedCount;
+  std::function<bool(double dx, double dy)> pathEditMovePoints;
+  std::function<AnchorInfo()> pathEditAnchorInfo;
+  std::function<bool(double x, double y)> pathEditSetAnchorXY;
+  std::function<bool(const SessionStyle& style)> textEditCharStyle;
+  std::function<std::optional<std::string>()> textEditTargetNid;
+  std::function<SessionStyle()> textEditCharReport;
+  std::function<bool(const SessionStyle& style)> textEditCharPreview;
+  std::function<void()> textEditCharPreviewClear;
+  std::function<std::optional<std::string>()> textEditSampleText;
+  std::function<bool(const SessionStyle& style)> textEditParaStyle;
+  std::function<SessionStyle()> textEditParaReport;
+  std::function<bool(const std::string& case_name)> textEditChangeCase;
+  std::function<bool(std::optional<double> width, std::optional<double> height)> areaTextSetBoxSize;
+
+  // "fill" or "stroke": the chip of the fill/stroke proxy that is active.
+  std::string gpu_active_paint_target = "fill";
+  // "text" or "shape"; changed only through setPaintFamily.
+  std::string gpu_paint_family = "shape";
+  // The editor mode name of the window's current tool.
+  std::string gpu_active_tool;
+  // The selection the last "select" log line named.
+  std::vector<std::string> lastLoggedSelectionNids;
+  // The colour window previews a colour on the master.
+  bool paintPreviewActive = false;
+  std::optional<PanelUndoGesture> panel_undo_gesture;
+
+  // The window controller and the error presenter, held weakly; none when
+  // gone, and every step that needs them is then skipped.
+  std::shared_ptr<WexoDocManagerProtocol> gui_delegatex() const { return gui_delegatex_store.lock(); }
+  void set_gui_delegatex(std::weak_ptr<WexoDocManagerProtocol> controller) {
+    gui_delegatex_store = std::move(controller);
+  }
+  std::shared_ptr<HexErrorProtocol> error_delegatex() const { return error_delegatex_store.lock(); }
+  void set_error_delegatex(std::weak_ptr<HexErrorProtocol> presenter) {
+    error_delegatex_store = std::move(presenter);
+  }
+
+  // ---- Paint family and defaults of new objects ----
+
+  // "text" for exactly "text", else "shape"; publishes it and, when it
+  // changed, shows the paint an edit would change on the chips.
+  void setPaintFamily(std::string_view mode_or_context);
+  // Needs the master's area-text query, which is not built yet: false.
+  bool isAreaTextSelection() const;
+  // Target "fill" or "stroke" and a non-empty paint: the saved default of the
+  // current family, the master's default, and (notify) the chips.
+  void setCurrentPaint(std::string_view target, std::string_view paint, bool notify);
+  void setCurrentStrokeWidth(double width);
+  void setCurrentFontFamily(std::string_view family);
+  void setCurrentFontSize(double size);
+  void applyPreferencesToMaster();
+
+  // ---- Master lifecycle ----
+
+  // A master scene exists afterwards; a lost one is rebuilt from
+  // `lastKnownDocumentSVG`.
+  bool recoverMasterIfMissing();
+  // Replaces the master with the text; a text that does not parse is
+  // reported. Node ids are seeded either way. True when the text loaded.
+  bool bootMaster(std::string_view svg);
+  // The native form of setting the document text: nothing for empty text,
+  // else `bootMaster` and `onMasterReloaded`.
+  void loadDocumentText(std::string_view svg);
+
+  // ---- The commit tail ----
+
+  // No page exists, so the three mirrors differ only in the step name and in
+  // that the last does nothing without a master scene.
+  void mirrorMasterToPage(const std::vector<std::string>& selection);
+  void mirrorMasterToPageAsync();
+  void mirrorMasterAndSelectionToPage(std::string_view step);
+  void noteMasterCommit(std::string_view step);
+  // Describes the selection to the window controller (and the debug log
+  // when it changed).
+  void selectedPanel(const std::vector<std::string>& selection);
+
+  // ---- Document text for saving ----
+
+  // Main thread: the master's save text; without a scene (and none can be
+  // rebuilt) the last known text, else none. Each fallback is reported.
+  std::optional<std::string> js_get_svg_string_a();
+  // The save road: the completion runs exactly once before the call returns,
+  // with the text or with the sentence of the failure. Off the main thread
+  // nothing is serialised: a document object is touched on the main thread
+  // only, so the completion then gets the last known text or the failure.
+  using SaveTextCompletion =
+      std::function<void(const std::optional<std::string>& text, const std::optional<std::string>& error)>;
+  void js_get_svg_string_block(const SaveTextCompletion& completion);
+  // The sentence a save that found nothing to write fails with.
+  static const std::string& saveFailureSentence();
+
+  // ---- Editor-engine interface ----
+
+  bool bridge_ready() const { return true; }
+  bool supportsFeature(int code) const;
+  std::vector<std::string> undoStackLabels() const;
+  void setActivePaintTarget(SVGPanelEnumColorType target) override;
+  void js_set_paint_family_a(std::string_view mode) { setPaintFamily(mode); }
+  void js_sync_selection_color_a();
+  void js_set_native_rulers_a(bool visible);
+  void js_deselect_all_a();
+  // Sizes below 1 remove the saved width.
+  void js_set_spray_params_a(std::int64_t size);
+  void js_set_eraser_params_a(std::int64_t size);
+  std::optional<double> js_get_brush_width_a(bool spray) const;
+  void js_set_svgstring_a(std::string_view svg, std::int64_t flag);
+  void js_preview_move_a(double dx, double dy);
+  void js_clear_preview_transform_a();
+  void js_set_selected_anchor_xy_a(double x, double y);
+  AnchorInfo js_selected_anchor_info_a();
+  // Page-only requirements: no window has a page, so the call is an
+  // unexpected path, reported once per run, and does nothing else.
+  void js_update_preferences_a();
+  void js_set_host_name_a(std::string_view host);
+  void js_set_diagnostics_enabled_a(bool enabled);
+
+  // ---- Shapes and lines ----
+
+  // "roundedrect" (w, h, rx), "polygon" (r, sides) or "star" (r, r2,
+  // points); x, y the top-left corner or the centre; rotation in radians for
+  // polygons and stars. The master only: the caller runs the commit tail.
+  static std::optional<std::string> createNativeShape(std::string_view kind, WexoSkiaEngine& engine,
+                                                      const std::map<std::string, double>& params, double x,
+                                                      double y, double rotation);
+  // The new element's nid; empty when nothing was made.
+  std::string js_create_shape_nid_a(std::string_view kind, double x, double y, double w, double h);
+  std::string js_create_line_nid_a(double x1, double y1, double x2, double y2);
+
+  // ---- Selection edits ----
+
+  void nudgeSelection(double dx, double dy, bool large);
+  void deleteSelection();
+  void duplicateSelectionWithDefaultOffset();
+  void duplicateSelectionWithOffset(double dx, double dy);
+  // The editor-engine interface's duplicate, one step "Duplicate".
+  void js_duplicate_selection_a(double dx, double dy);
+  // A successful move is kept as the last transform.
+  void js_move_selected_a(double dx, double dy);
+  // The selection without empty entries; no master test.
+  std::vector<std::string> currentSelectionNids() const;
+
+  // ---- Panel attribute edits ----
+
+  // Intermediate values (commit false) never reach the master. A stroke
+  // width that no selected element took becomes the width of new shapes.
+  void js_change_attribute_a(std::string_view name, double value, bool commit);
+
+  // ---- Layers ----
+
+  // None when the master has no layer list (the page road's empty result).
+  std::vector<WexoLayer> js_get_layers_a();
+  void js_layer_set_options_a(std::string_view name, std::string_view new_name, std::string_view color, bool visible,
+                              bool locked);
+  void js_layer_select_a(std::string_view name);
+  void js_layer_set_locked_a(std::string_view name, bool locked);
+  void js_layer_set_visible_a(std::string_view name, bool visible);
+  void js_layer_create_a(std::string_view name);
+  void js_layer_delete_a(std::string_view name);
+  void js_layer_move_a(std::string_view name, std::int64_t delta);
+  void js_layer_select_all_a(std::string_view name);
+  void js_layer_clone_a(std::string_view name, std::string_view new_name);
+  void js_layer_merge_down_a(std::string_view name);
+  void js_layers_merge_all_a();
+  void js_layers_reverse_a();
+
+  // ---- Undo ----
+
+  // Synchronous: the master has changed when they return, and the commit
+  // tail follows on a later turn of the main queue. No master is rebuilt.
+  void menuUndo();
+  void redoMaster();
+  // Undoes or redoes towards the undo cursor `step`, stopping where the
+  // stack ends.
+  void historyJumpTo(std::int64_t step);
+  // The interface's undo: true when a step was undone.
+  bool js_menu_undo();
+  UndoNames js_get_undo_names_a() const;
+  void js_begin_undo_a(std::string_view attr);
+  // Commits the gesture's last pending value once; false when there was none.
+  bool js_end_undo_a();
+  // The panel edit entry point while a gesture is open: keeps the value as
+  // the gesture's pending one; false (commit at once) without a gesture.
+  bool notePanelGestureValue(PanelUndoGesture::Pending value);
+
+  // ---- In-place text session ----
+
+  // These change the canvas's own session through its style callbacks.
+  bool editSessionNudgeFontSize(double step);
+  bool editSessionNudgeTracking(double step);
+  bool editSessionSetTracking(double value);
+
+ private:
+  // The road frames. Each answers whether the master took the edit; a
+  // refusal anywhere ends the command with its empty result.
+
+  // Document command: master (rebuilt when lost), then `edit`; a success
+  // runs `tail`.
+  bool runDocumentCommand(const std::function<bool(skiabridge::WexoSkiaModel&)>& edit,
+                          const std::function<void()>& tail);
+  // Selection command: master, a non-empty selection read right before the
+  // master call, `edit`; a success mirrors with the selection.
+  bool runSelectionCommand(const std::function<bool(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>& edit);
+  // As runSelectionCommand for an edit answering the nids of the changed or
+  // new elements, which the mirror then names; empty on refusal.
+  std::vector<std::string> runSelectionCommandNids(
+      const std::function<std::vector<std::string>(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>& edit);
+  // Starts the commit tail on a later turn; the engine is held weakly.
+  void postMirror(std::string step);
+  void storeBrushWidth(bool spray, std::int64_t size);
+  utilities::CRSettings settings() const;
+  void saveSettingsIfChanged(const utilities::CRSettings& changed);
+
+  Stores stores_;
+  std::weak_ptr<WexoDocManagerProtocol> gui_delegatex_store;
+  std::weak_ptr<HexErrorProtocol> error_delegatex_store;
+};
+
+// The paint texts the engine hands on: none for absent or blank text,
+// "none" for any case of it, "#" before exactly six hexadecimal digits; any
+// other text ("#abc", a colour name, "url(#g)") unchanged.
+std::optional<std::string> normalizedPaintText(std::optional<std::string_view> text);
+
+}  // namespace brenlow

@@ -1,0 +1,21 @@
+#include "Brenlow/models/window-controller/WexoEngineSelectionQueries.h"
+
+namespace brenlow {
+
+bool WexoEngineSelectionQueries::sync_selection_color() {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  engine->js_sync_selection_color_a();
+  return true;
+}
+
+bool WexoEngineSelectionQueries::undo_names(std::string* undo, std::string* redo) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  WexoSkiaEngine::UndoNames names = engine->js_get_undo_names_a();
+  *undo = std::move(names.undo);
+  *redo = std::move(names.redo);
+  return true;
+}
+
+}  // namespace brenlow

@@ -1,0 +1,39 @@
+#pragma once
+
+// The native vector engine in the window controller's selection-query seat.
+// It holds the engine weakly; a query whose master selector is not built
+// yet, or an engine that is gone, answers false and the caller keeps its
+// defaults. Main thread only.
+
+#include <memory>
+
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/WexoSelectionQueries.h"
+
+namespace brenlow {
+
+class WexoEngineSelectionQueries : public WexoSelectionQueries {
+ public:
+  explicit WexoEngineSelectionQueries(std::weak_ptr<WexoSkiaEngine> engine) : engine_(std::move(engine)) {}
+
+  bool sync_selection_color() override;
+  bool can_outline_stroke(bool*) override { return false; }
+  bool can_reset_bounding_box(bool*) override { return false; }
+  bool pathfinder_operands(WexoPathfinderOperands*) override { return false; }
+  bool clip_caps(WexoMakeReleaseCaps*) override { return false; }
+  bool blend_caps(WexoBlendCaps*) override { return false; }
+  bool blend_colors_caps(WexoBlendColorsCaps*) override { return false; }
+  bool crop_marks_caps(WexoMakeReleaseCaps*) override { return false; }
+  bool can_expand_appearance(bool*) override { return false; }
+  bool can_flatten_transparency(bool*) override { return false; }
+  bool mesh_seed_fill(std::string*) override { return false; }
+  bool mosaic_target(std::optional<WexoSize>*) override { return false; }
+  bool selection_is_area_text(bool*) override { return false; }
+  bool selection_is_text_on_path(bool*) override { return false; }
+  bool undo_names(std::string* undo, std::string* redo) override;
+
+ private:
+  std::weak_ptr<WexoSkiaEngine> engine_;
+};
+
+}  // namespace brenlow

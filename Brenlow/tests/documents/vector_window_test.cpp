@@ -1,0 +1,171 @@
+// A vector document window on its native engine: commands mark the document
+// edited and retitle Undo and Redo, Edit ▸ Undo steps the master back, and
+// saves write the master's text (over the SVG file, or where the panel says;
+// nothing when the engine has no text to give).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/AppDelegate.h"
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/WexoQuitReview.h"
+#include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "platform/atomic_file.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "</g></svg>";
+
+std::string read_all(const std::filesystem::path& path) {
+  std::string bytes;
+  platform::read_file(path, &bytes);
+  return bytes;
+}
+
+class VectorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_qt_test_application();
+    WexoQuitReview::reset();
+    delegate_ = std::make_unique<AppDelegate>();
+    delegate_->doc_controller.present_open_error = [](const std::string&, const std::string&) {};
+    delegate_->doc_controller.present_open_note = [](Document*, const std::string&, const std::string&) {};
+    delegate_->awakeFromNib();
+    WexoSaveRoadUI::run_save_panel = [this](Document&, const WexoSavePanelRequest& request) {
+      panels_.push_back(request);
+      std::optional<WexoSavePanelChoice> answer;
+      if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.erase(answers_.begin());
+      }
+      return answer;
+    };
+    WexoSaveRoadUI::present_save_error = [this](Document&, const std::string& sentence) { alerts_.push_back(sentence); };
+  }
+
+  void TearDown() override {
+    WexoAutoRecovery::shared().reset();
+    delegate_.reset();
+    run_events_for(20ms);
+    WexoSaveRoadUI::reset();
+    WexoQuitReview::reset();
+  }
+
+  Document* open(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = dir_ / name;
+    EXPECT_TRUE(platform::write_file_atomically(path, text));
+    Document* opened = nullptr;
+    delegate_->doc_controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) {
+      opened = d;
+    });
+    if (opened) {
+      run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
+      opened->end_boot_window();
+      run_events_for(20ms);
+    }
+    return opened;
+  }
+
+  static void select_all(Document* document) {
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
+  }
+
+  korvi::testing::TempDir dir_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::vector<WexoSavePanelRequest> panels_;
+  std::vector<WexoSavePanelChoice> answers_;
+  std::vector<std::string> alerts_;
+};
+
+TEST_F(VectorWindow, commands_mark_the_document_edited_and_undo_retitles_the_edit_menu) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  ASSERT_TRUE(controller.has_vector_document());
+  EXPECT_FALSE(document->isDocumentEdited());
+  WexoSkiaEngine& engine = controller.native_engine();
+  EXPECT_EQ(controller.skia_model, engine.native_model);
+
+  select_all(document);
+  engine.nudgeSelection(1, 0, true);
+  run_events_for(400ms);
+  EXPECT_TRUE(document->isDocumentEdited());
+  EXPECT_TRUE(controller.history_can_step(false));
+  EXPECT_NE(WexoMenuBuilder::undo_title(), "Undo");
+  EXPECT_EQ(WexoMenuBuilder::redo_title(), "Redo");
+
+  controller.divuz_undo();
+  run_events_for(400ms);
+  EXPECT_FALSE(controller.history_can_step(false));
+  EXPECT_TRUE(controller.history_can_step(true));
+  EXPECT_EQ(WexoMenuBuilder::undo_title(), "Undo");
+  EXPECT_NE(WexoMenuBuilder::redo_title(), "Redo");
+  controller.divuz_redo();
+  EXPECT_EQ(engine.native_model->undoCursor(), 1);
+}
+
+TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_for_an_svg) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  select_all(document);
+  document->doc_gui->native_engine().nudgeSelection(5, 0, false);
+  run_events_for(50ms);
+  document->saveDocument();
+  EXPECT_TRUE(panels_.empty());
+  EXPECT_TRUE(alerts_.empty());
+  const std::string saved = read_all(dir_ / "shapes.svg");
+  EXPECT_NE(saved.find("x=\"15\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("data-wexo-nid"), std::string::npos);
+  EXPECT_FALSE(document->isDocumentEdited());
+  EXPECT_EQ(document->svg_string, saved);
+
+  const std::filesystem::path copy = dir_ / "copy";
+  answers_ = {{copy, "public.svg-image"}};
+  document->saveDocumentAs();
+  ASSERT_EQ(panels_.size(), 1u);
+  EXPECT_EQ(panels_[0].types, std::vector<std::string>{"public.svg-image"});
+  EXPECT_EQ(panels_[0].name, "shapes.svg");
+  EXPECT_EQ(read_all(dir_ / "copy.svg"), saved);
+  EXPECT_EQ(document->fileURL(), dir_ / "copy.svg");
+}
+
+TEST_F(VectorWindow, a_save_with_no_text_to_write_leaves_the_file_as_it_was) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  const std::string before = read_all(dir_ / "shapes.svg");
+  WexoDocManager& controller = *document->doc_gui;
+  // A lost master whose last known text is gone too.
+  controller.native_engine().lastKnownDocumentSVG = [] { return std::optional<std::string>(); };
+  controller.skia_model->discardMaster();
+  document->saveDocumentTo();
+  ASSERT_EQ(panels_.size(), 1u);  // Save To always asks; nothing answered: cancelled
+  answers_ = {{dir_ / "shapes.svg", "public.svg-image"}};
+  document->saveDocumentAs();
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0], WexoSkiaEngine::saveFailureSentence());
+  EXPECT_EQ(read_all(dir_ / "shapes.svg"), before);
+}
+
+}  // namespace
+
+}  // namespace brenlow

@@ -1,0 +1,146 @@
+// The native engine's commands with their commit tail on a 10,000-element
+// document: 100 nudges and 100 moves of 1,000 selected elements against
+// Inkscape's transform-translate of the same selection, and a 500-step jump
+// through the history and back.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "bench/vector-geometry/inkscape_peer.h"
+#include "testing/peak_memory.h"
+#include "testing/programs.h"
+
+namespace {
+
+constexpr int kElements = 10000;
+constexpr int kSelected = 1000;
+constexpr int kSteps = 100;
+
+// What a window controller does with the tail: take the position and the
+// selection report.
+struct TailSink : brenlow::WexoDocManagerProtocol {
+  void refresh_workarea_scroll() override {}
+  void note_undo_stack_pointer(std::optional<std::int64_t> pointer) override { last = pointer.value_or(0); }
+  void refresh_menu_availability(const std::optional<brenlow::SVGSelectedPanel>& panel) override {
+    reports += panel.has_value();
+  }
+  bool editor_is_ready() const override { return true; }
+  std::int64_t last = 0;
+  std::int64_t reports = 0;
+};
+
+std::string document_text() {
+  std::string out =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )"
+      R"(width="2000" height="2000"><g id="layer1" inkscape:groupmode="layer" inkscape:label="Layer 1">)"
+      R"(<title>Layer 1</title>)";
+  for (int i = 0; i < kElements; ++i) {
+    const std::string n = std::to_string(i + 1);
+    const std::string x = std::to_string(i % 200 * 10);
+    const std::string y = std::to_string(i / 200 * 10);
+    if (i % 2 == 0) {
+      out += "<rect id=\"s" + n + "\" data-wexo-nid=\"" + n + "\" x=\"" + x + "\" y=\"" + y +
+             "\" width=\"8\" height=\"6\" fill=\"#c00\"/>";
+    } else {
+      out += "<path id=\"s" + n + "\" data-wexo-nid=\"" + n + "\" d=\"m " + x + "," + y +
+             " c 2,-2 6,-2 8,0 l 0,6 h -8 z\" fill=\"#0c0\"/>";
+    }
+  }
+  return out + "</g></svg>";
+}
+
+// Every tenth element: nids and the ids Inkscape selects by.
+std::vector<std::string> selected_nids() {
+  std::vector<std::string> nids;
+  for (int i = 0; i < kSelected; ++i) nids.push_back(std::to_string(1 + i * (kElements / kSelected)));
+  return nids;
+}
+
+std::string inkscape_selection() {
+  std::string select = "select-by-id:";
+  const std::vector<std::string> nids = selected_nids();
+  for (std::size_t i = 0; i < nids.size(); ++i) select += (i ? ",s" : "s") + nids[i];
+  return select;
+}
+
+struct EngineDocument {
+  EngineDocument() : engine(brenlow::WexoSkiaEngine::create()) {
+    engine->set_gui_delegatex(sink);
+    engine->bootMaster(document_text());
+    skiabridge::WexoSkiaModel& master = *engine->native_model;
+    master.masterScene()->selection = master.masterNodeIdsForNids(selected_nids());
+  }
+  std::shared_ptr<TailSink> sink = std::make_shared<TailSink>();
+  std::shared_ptr<brenlow::WexoSkiaEngine> engine;
+};
+
+// Manual time: one Inkscape translate of the selection, start-up, loading
+// and saving subtracted; Korvi's figure is the mean of 100 steps with the
+// commit tail. Counters: both times, their ratio and both peaks.
+void run_steps_vs_inkscape(benchmark::State& state, bool move) {
+  if (!korvi::testing::program_on_path("inkscape")) {
+    state.SkipWithError("inkscape is not installed (scripts/install-deps --bench)");
+    return;
+  }
+  EngineDocument document;
+  const korvi::bench::PeerSvgFile file("korvi-bench-engine", document_text());
+  if (!file.ok) {
+    state.SkipWithError("the document could not be written");
+    return;
+  }
+  const std::filesystem::path moved = file.dir / "moved.svg";
+  korvi::bench::PeerRun run;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    const bool ran = korvi::bench::run_against_inkscape(
+        state, file, inkscape_selection(), "transform-translate:1,0", moved,
+        [&] {
+          for (int step = 0; step < kSteps; ++step) {
+            if (move) {
+              document.engine->js_move_selected_a(1, 0);
+            } else {
+              document.engine->nudgeSelection(1, 0, false);
+            }
+          }
+        },
+        run);
+    if (!ran) return;
+    document.engine->historyJumpTo(0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["inkscape_translate_ms"] = run.inkscape_seconds / n * 1000;
+  state.counters["korvi_step_ms"] = run.korvi_seconds / n / kSteps * 1000;
+  state.counters["korvi_over_inkscape"] = run.korvi_seconds / kSteps / run.inkscape_seconds;
+  state.counters["korvi_peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
+  state.counters["inkscape_peak_rss_MiB"] = run.inkscape_peak_kb / 1024.0;
+}
+
+void BM_Nudge1000Of10000_VsInkscape(benchmark::State& state) { run_steps_vs_inkscape(state, false); }
+void BM_Move1000Of10000_VsInkscape(benchmark::State& state) { run_steps_vs_inkscape(state, true); }
+
+// 500 nudges made once, then a jump to the document as loaded and back.
+void BM_HistoryJump500(benchmark::State& state) {
+  EngineDocument document;
+  for (int step = 0; step < 500; ++step) document.engine->nudgeSelection(1, 0, false);
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    document.engine->historyJumpTo(0);
+    document.engine->historyJumpTo(500);
+  }
+  state.counters["cursor"] = static_cast<double>(document.engine->native_model->undoCursor());
+  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Nudge1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_Move1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_HistoryJump500)->Unit(benchmark::kMillisecond)->Iterations(3);
