@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,45 @@ TEST(OfxCommands, a_plugin_with_parameters_opens_its_dialog_which_edits_live_and
   EXPECT_FALSE(run->dialog());
   queue.sync([] {});
   platform::drain_main_queue();
+}
+
+TEST(OfxCommands, a_long_apply_renders_off_the_main_thread_and_its_cancel_keeps_the_layer) {
+  platform::mark_main_thread();
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Slow", "Slow");
+  skiabridge::WexoDivuzModel::scanOFXPlugins();
+  auto model = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(64, 64, 72, 3, 0, 0x336699, &error)) << error;
+  auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
+  const std::uint8_t before = layer->planes[0].row(0)[0];
+  Recorder r;
+  auto hooks_for = [&](bool cancelAtOnce, int* waits) {
+    WexoOFXCommands::Hooks hooks;
+    hooks.model = [model] { return model; };
+    hooks.reportError = [&r](const std::string& text) { r.errors.push_back(text); };
+    hooks.waitForApply = [cancelAtOnce, waits](const std::function<bool()>& done, std::function<void()> cancel) {
+      const auto main = std::this_thread::get_id();
+      if (cancelAtOnce) cancel();
+      while (!done()) {
+        ++*waits;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(std::this_thread::get_id(), main);
+    };
+    return std::make_shared<WexoOFXCommands>(std::move(hooks));
+  };
+  int waits = 0;
+  EXPECT_FALSE(hooks_for(true, &waits)->applyPlugin("org.korvi.test.Slow", nlohmann::json::object(), false));
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "OpenFX: The plug-in's render was cancelled.");
+  EXPECT_EQ(layer->planes[0].row(0)[0], before);
+  EXPECT_FALSE(model->canUndo());
+
+  waits = 0;
+  EXPECT_TRUE(hooks_for(false, &waits)->applyPlugin("org.korvi.test.Slow", nlohmann::json::object(), false));
+  EXPECT_GT(waits, 0);  // the main thread waited while the plug-in rendered
+  EXPECT_EQ(layer->planes[0].row(0)[0], 255 - before);
 }
 
 }  // namespace brenlow
