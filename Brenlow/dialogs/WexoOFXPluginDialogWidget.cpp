@@ -28,6 +28,7 @@
 #include "Brenlow/dialogs/kit/WexoOFXMessageListWidget.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
+#include "platform/notification_center.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -217,6 +218,8 @@ void WexoOFXPluginDialogWidget::rebuild() {
   }
   refresh();
   updateGeometry();
+  // The window fits the new rows once they are laid out.
+  QTimer::singleShot(0, this, [] { platform::NotificationCenter::shared().post("WexoAuxDialogRefitToContent"); });
 }
 
 void WexoOFXPluginDialogWidget::refresh() {
