@@ -185,8 +185,7 @@ TEST(OfxCommands, a_long_apply_renders_off_the_main_thread_and_its_cancel_keeps_
   };
   int waits = 0;
   EXPECT_FALSE(hooks_for(true, &waits)->applyPlugin("org.korvi.test.Slow", nlohmann::json::object(), false));
-  ASSERT_EQ(r.errors.size(), 1u);
-  EXPECT_EQ(r.errors[0], "OpenFX: The plug-in's render was cancelled.");
+  EXPECT_TRUE(r.errors.empty());  // a cancel the user asked for is no error
   EXPECT_EQ(layer->planes[0].row(0)[0], before);
   EXPECT_FALSE(model->canUndo());
 

@@ -197,13 +197,17 @@ bool WexoOFXCommands::applyPlugin(const std::string& identifier, const nlohmann:
   const std::uint64_t serial = skiabridge::WexoDivuzModel::ofxMessageSerial();
   std::string error;
   bool ok = false;
+  bool cancelled = false;
   if (hooks_.waitForApply) {
     // The facade's render step runs off the main thread while the window
     // keeps answering (progress and Cancel); the document is written back
     // on the main thread once it has finished.
     skiabridge::OFXJob& job = model->ofx();
-    job.setRenderWaiter([this, &job](const std::function<bool()>& done) {
-      hooks_.waitForApply(done, [&job] { job.cancelApply(); });
+    job.setRenderWaiter([this, &job, &cancelled](const std::function<bool()>& done) {
+      hooks_.waitForApply(done, [&job, &cancelled] {
+        cancelled = true;
+        job.cancelApply();
+      });
     });
     ok = job.applyOFXPlugin(identifier, params, &error);
     job.setRenderWaiter(nullptr);
@@ -219,6 +223,9 @@ bool WexoOFXCommands::applyPlugin(const std::string& identifier, const nlohmann:
     utilities::WexoDebugLog::log("filter", "OpenFX " + identifier + " — " + where);
     if (hooks_.documentDidChange) hooks_.documentDidChange();
     if (hooks_.refreshUndoTitles) hooks_.refreshUndoTitles();
+  } else if (cancelled) {
+    // The user asked for it: the layer is as it was, nothing to report.
+    platform::log(platform::LogLevel::Info, "ofx", "OpenFX " + identifier + " cancelled: " + error);
   } else {
     platform::log(platform::LogLevel::Err, "ofx", "OpenFX " + identifier + " failed: " + (error.empty() ? "?" : error));
     if (hooks_.reportError)
