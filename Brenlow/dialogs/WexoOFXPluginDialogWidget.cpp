@@ -165,19 +165,27 @@ WexoOFXPluginDialogWidget::WexoOFXPluginDialogWidget(std::shared_ptr<WexoOFXPlug
   std::weak_ptr<bool> alive = alive_;
   model_->changed = [this, alive](bool structure) {
     if (alive.expired()) return;
-    if (structure) {
-      if (rebuildQueued_) return;
-      rebuildQueued_ = true;
-      // Rows may be in the middle of their own signal: rebuild once it returns.
-      QTimer::singleShot(0, this, [this] {
-        rebuildQueued_ = false;
-        rebuild();
-      });
-    } else {
-      refresh();
-    }
+    if (structure) queueRebuild();
+    else refresh();
   };
+  // A message the plug-in posts or clears shows at once.
+  messagesObserver_ = platform::NotificationCenter::shared().add_observer("WexoOFXMessagesDidChange", [this, alive](const auto&) {
+    if (alive.expired()) return;
+    const std::vector<WexoOFXMessage> before = model_->messages();
+    model_->refreshMessages();
+    if (model_->messages() != before) queueRebuild();
+  });
   rebuild();
+}
+
+void WexoOFXPluginDialogWidget::queueRebuild() {
+  if (rebuildQueued_) return;
+  rebuildQueued_ = true;
+  // Rows may be in the middle of their own signal: rebuild once it returns.
+  QTimer::singleShot(0, this, [this] {
+    rebuildQueued_ = false;
+    rebuild();
+  });
 }
 
 WexoOFXPluginDialogWidget::~WexoOFXPluginDialogWidget() {

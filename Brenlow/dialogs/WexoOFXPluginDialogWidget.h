@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoOFXPluginDialog.h"
+#include "platform/notification_center.h"
 
 class QLabel;
 class QPushButton;
@@ -41,6 +42,7 @@ class WexoOFXPluginDialogWidget : public QWidget {
 
  private:
   void rebuild();
+  void queueRebuild();
   void refresh();
   QWidget* buildPluginArea();
   QWidget* buildParameterArea();
@@ -65,6 +67,7 @@ class WexoOFXPluginDialogWidget : public QWidget {
   WexoAdjustDialogFooterWidget* footer_ = nullptr;
   std::vector<std::function<void()>> refreshers_;
   bool rebuildQueued_ = false;
+  platform::ObserverToken messagesObserver_;
   bool shown_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
