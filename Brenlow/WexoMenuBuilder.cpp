@@ -510,9 +510,9 @@ void fill_recent_menu(QMenu* menu, WexoMenuBuilder* builder) {
   WexoRecentMenuThumbnails::shared().attach(menu);
 }
 
-// Fills Filter ▸ Plug-ins with one row per scanned plug-in; a row sends
-// x_ofx_apply: with the plug-in's identifier. Rows of plug-ins that need the
-// plug-in dialog stay disabled.
+// Fills Filter ▸ Plug-ins with one row per scanned plug-in; a row applies
+// the plug-in at once, or opens the plug-in dialog locked to it when it has
+// parameters a user can edit.
 void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
   menu->clear();
   const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();

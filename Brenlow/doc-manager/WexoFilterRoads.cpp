@@ -5,12 +5,15 @@
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFilterGalleryDialogWidget.h"
 #include "Brenlow/dialogs/WexoFilterParamDialogWidget.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/WexoOFXApplyProgress.h"
+#include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -19,6 +22,7 @@
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -124,6 +128,55 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   };
   hooks.documentDidChange = [weak] {
     if (auto self = weak.lock()) self->divuz_document_did_change();
+  };
+  hooks.displayName = [](const std::string& id) { return WexoOFXMenuPlugins::shared().displayName(id); };
+  hooks.presentDialog = [weak](std::shared_ptr<WexoOFXPluginDialog> dialog, const std::string& title,
+                               std::function<void()> closed) {
+    auto self = weak.lock();
+    if (!self) return false;
+    if (self->aux_dialog && !self->aux_dialog->didClose()) {
+      self->present_aux_dialog(nullptr, title);
+      return false;
+    }
+    // Resizable, and sized afresh from its content each time.
+    WexoFloatingDialog::Options options;
+    options.title = title;
+    options.resizable = true;
+    options.remembersSize = false;
+    options.onClose = [weak, closed] {
+      if (auto manager = weak.lock()) manager->aux_dialog_did_close(closed);
+    };
+    self->aux_dialog = WexoFloatingDialog::make(new WexoOFXPluginDialogWidget(std::move(dialog)), std::move(options));
+    self->aux_dialog->show();
+    return true;
+  };
+  // Sessions, scans and preview renders run on queues of their own that
+  // live as long as the process, so no task ever ends its own queue.
+  hooks.dialogHost = [] {
+    static platform::SerialQueue* queue = new platform::SerialQueue("korvi.ofx.dialog");
+    return ofxDialogHost(*queue);
+  };
+  hooks.background = [](std::function<void()> work) {
+    static platform::SerialQueue* queue = new platform::SerialQueue("korvi.ofx.preview");
+    queue->async(std::move(work));
+  };
+  hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.visibleImageRect = [weak]() -> std::optional<std::array<double, 4>> {
+    auto self = weak.lock();
+    skiabridge::WexoSkiaView* view = self ? self->canvas() : nullptr;
+    std::array<double, 4> rect{};
+    if (!view || !view->divuzVisibleDocumentRect(rect.data())) return std::nullopt;
+    return rect;
+  };
+  hooks.processingChanged = [weak](bool processing) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->divuz_is_processing = processing;
+    self->doc_state_memo().forget();
+  };
+  hooks.waitForApply = [weak](const std::function<bool()>& done, std::function<void()> cancel) {
+    auto self = weak.lock();
+    waitForOFXApply(self ? static_cast<QWidget*>(self->current_vc.data()) : nullptr, done, cancel);
   };
   ofxCommands_ = std::make_shared<WexoOFXCommands>(std::move(hooks));
   return *ofxCommands_;

@@ -60,8 +60,13 @@ bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json&
   if (!wexoofx::scan_started) wexoofx::scan_plugins();
   const wexoofx::FoundPlugin* found = wexoofx::find_plugin(identifier);
   if (!found) return platform::set_error(error, not_installed(identifier)), false;
-  std::lock_guard instance(wexoofx::instance_mutex);
-  registry.unlock();
+  // With a waiter the render runs on a thread of its own, which takes the
+  // instance lock there; holding the registry keeps `found` alive meanwhile.
+  std::unique_lock<std::recursive_mutex> instance;
+  if (!renderWaiter_) {
+    instance = std::unique_lock<std::recursive_mutex>(wexoofx::instance_mutex);
+    registry.unlock();
+  }
   facade_.clearPreview();
   const std::string label = found->label.empty() ? found->identifier : found->label;
   applyCancelled_.store(false);
@@ -81,7 +86,7 @@ bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json&
     photodoc::PixelTx tx(history, *doc, label, error);
     if (!tx.is_open()) return false;
     tx.touch_plane_rect(layer_id, ref, region);
-    if (!wexoofx::render_planes(doc->selection, {view_of(*plane)}, std::nullopt, rect, region, *found, params, why)) {
+    if (!wexoofx::render_planes(doc->selection, {view_of(*plane)}, std::nullopt, rect, region, *found, params, why, renderWaiter_)) {
       tx.rollback();
       return platform::set_error(error, why.empty() ? std::string("The plug-in could not be applied.") : why), false;
     }
@@ -114,7 +119,7 @@ bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json&
   for (std::size_t k = 0; k < count; ++k)
     planes.push_back(deep ? view_of(layer->deep_planes[k]) : view_of(layer->planes[k]));
   if (has_alpha) alpha = deep && layer->deep_alpha ? view_of(*layer->deep_alpha) : view_of(*layer->alpha);
-  if (!wexoofx::render_planes(doc->selection, planes, alpha, layer->bounds, region, *found, params, why)) {
+  if (!wexoofx::render_planes(doc->selection, planes, alpha, layer->bounds, region, *found, params, why, renderWaiter_)) {
     tx.rollback();
     return platform::set_error(error, why.empty() ? std::string("The plug-in could not be applied.") : why), false;
   }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ class OFXJob {
   bool applyOFXPlugin(const std::string& identifier, const nlohmann::json& params, std::string* error);
   // Any thread: the running apply's plug-in is told to abort.
   void cancelApply() { applyCancelled_.store(true); }
+  // Set: an apply's render runs off the calling thread, which runs the
+  // waiter until the render is done (a progress window with Cancel).
+  void setRenderWaiter(std::function<void(const std::function<bool()>& done)> waiter) {
+    renderWaiter_ = std::move(waiter);
+  }
 
   // Renders in place over width × height float RGBA pixels (rows bottom-up);
   // empty on success, when every A is 1.
@@ -74,6 +80,7 @@ class OFXJob {
  private:
   WexoDivuzModel& facade_;
   std::atomic<bool> applyCancelled_{false};
+  std::function<void(const std::function<bool()>& done)> renderWaiter_;
   std::uint64_t previewGeneration_ = 0;
   std::weak_ptr<WexoOFXPreviewJob> currentPreview_;
 };

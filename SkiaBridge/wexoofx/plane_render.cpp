@@ -1,8 +1,10 @@
 #include "SkiaBridge/wexoofx/plane_render.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "SkiaBridge/wexoofx/render_driver.h"
 #include "SkiaBridge/wexoofx/section_mix.h"
@@ -50,7 +52,7 @@ std::uint16_t blend_by_coverage16(std::uint16_t old, std::uint16_t now, std::uin
 bool render_planes(const photodoc::Selection& selection, const std::vector<PlaneView>& planes,
                    const std::optional<PlaneView>& transparency, const photodoc::IRect& origin,
                    const photodoc::IRect& region, const FoundPlugin& plugin, const nlohmann::json& params,
-                   std::string& error) {
+                   std::string& error, const RenderWaiter& waiter) {
   const int width = region.width(), height = region.height();
   if (planes.empty() || width < 1 || height < 1) return error = "nothing to render", false;
   const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -82,7 +84,17 @@ bool render_planes(const photodoc::Selection& selection, const std::vector<Plane
   const std::optional<RenderView> view =
       RenderView{static_cast<double>(origin.width()), static_cast<double>(origin.height()),
                  static_cast<double>(region.left - origin.left), static_cast<double>(origin.bottom - region.bottom), 1};
-  render_mixed(error, plugin, rgba, width, height, transparency.has_value(), params, view);
+  if (waiter) {
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+      render_mixed(error, plugin, rgba, width, height, transparency.has_value(), params, view);
+      finished.store(true);
+    });
+    waiter([&finished] { return finished.load(); });
+    worker.join();
+  } else {
+    render_mixed(error, plugin, rgba, width, height, transparency.has_value(), params, view);
+  }
   if (!error.empty()) return false;
 
   // Written straight back: the buffer is the only copy the road keeps.

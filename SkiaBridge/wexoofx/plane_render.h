@@ -6,6 +6,7 @@
 // the region, blended by the selection's coverage.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,14 @@ struct PlaneView {
 // `origin`: document rectangle of the planes' sample (0, 0) and the frame
 // size; `region` inside it. Writes only inside the region; false with a
 // sentence, leaving the planes as they were, on failure.
+// With a waiter, the plug-in renders on a thread of its own while the
+// waiter runs on the calling thread until its `done` answers true; the
+// planes are read before and written after, on the calling thread.
+using RenderWaiter = std::function<void(const std::function<bool()>& done)>;
 bool render_planes(const photodoc::Selection& selection, const std::vector<PlaneView>& planes,
                    const std::optional<PlaneView>& transparency, const photodoc::IRect& origin,
                    const photodoc::IRect& region, const FoundPlugin& plugin, const nlohmann::json& params,
-                   std::string& error);
+                   std::string& error, const RenderWaiter& waiter = nullptr);
 
 // The selection blend of one 8-bit sample: coverage 0 keeps `old`, 255 takes `now`.
 std::uint8_t blend_by_coverage(std::uint8_t old, std::uint8_t now, std::uint8_t coverage);

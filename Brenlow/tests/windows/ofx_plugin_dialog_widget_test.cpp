@@ -1,0 +1,131 @@
+// The OpenFX plug-in dialog on screen: each parameter kind gets its row,
+// the rows write through the model, collapsed sections hide their rows and
+// Apply hands over the dictionary.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "platform/main_queue.h"
+#include "platform/timer.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+using Param = WexoOFXPluginDialog::Param;
+
+Param make(const std::string& name, const std::string& type, const std::string& label, std::vector<std::string> groups,
+           nlohmann::json defaults) {
+  Param p;
+  p.name = name;
+  p.type = type;
+  p.label = label;
+  p.groups = std::move(groups);
+  p.defaultValues = std::move(defaults);
+  return p;
+}
+
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    platform::drain_main_queue();
+  }
+}
+
+TEST(OfxPluginDialogWidget, every_parameter_kind_gets_a_row_that_edits_the_model) {
+  ensure_qt_test_application();
+  platform::mark_main_thread();
+  platform::ManualTimerClock clock;
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  Param amount = make("amount", "OfxParamTypeDouble", "Amount", {"Look"}, {0.25});
+  amount.minValues = std::vector<double>{0};
+  amount.maxValues = std::vector<double>{1};
+  Param mode = make("mode", "OfxParamTypeChoice", "Mode", {"Look"}, {1});
+  mode.options = {"Low", "High"};
+  Param invert = make("invert", "OfxParamTypeBoolean", "Invert", {}, {1});
+  Param tint = make("tint", "OfxParamTypeRGBA", "Tint", {}, {1, 0.5, 0, 1});
+  Param name = make("name", "OfxParamTypeString", "Name", {}, {"a"});
+  Param centre = make("centre", "OfxParamTypeInteger2D", "Center", {}, {3, 4});
+  Param button = make("reset", "OfxParamTypePushButton", "Reset", {}, nlohmann::json::array());
+
+  std::vector<std::pair<std::string, nlohmann::json>> applied;
+  WexoOFXPluginDialog::Config config;
+  config.onApply = [&](const std::string& id, const nlohmann::json& params) { applied.emplace_back(id, params); };
+  config.initialSelection = "org.t";
+  config.lockedToPlugin = true;
+  WexoOFXPluginDialog::Host host;
+  host.scanHasRun = [] { return true; };
+  host.plugins = [] { return std::vector<skiabridge::WexoOFXPlugin>{{"org.t", "Test Effect", "Korvi Tests", "2.5", ""}}; };
+  host.beginSession = [&](const std::string&) { return std::vector<Param>{button, amount, mode, invert, tint, name, centre}; };
+  auto model = WexoOFXPluginDialog::create(std::move(config), std::move(host), defaults);
+  WexoOFXPluginDialogWidget widget(model);
+  widget.show();
+  settle();
+  ASSERT_FALSE(model->loadingParams());
+  ASSERT_NE(widget.panel(), nullptr);
+
+  auto* slider = widget.findChild<QSlider*>("wexo.ofx.slider.amount#0");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->value(), 125);  // 0.25 of 500 steps
+  slider->setValue(250);
+  EXPECT_DOUBLE_EQ(model->componentNumber(amount, 0), 0.5);
+  auto* combo = widget.findChild<QComboBox*>("wexo.ofx.param.mode");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), "High");
+  emit combo->activated(0);
+  EXPECT_EQ(model->choiceIndex(mode), 0);
+  auto* check = widget.findChild<QCheckBox*>("wexo.ofx.param.invert");
+  ASSERT_NE(check, nullptr);
+  EXPECT_TRUE(check->isChecked());
+  check->click();
+  EXPECT_FALSE(model->toggleOn(invert));
+  auto* text = widget.findChild<QLineEdit*>("wexo.ofx.param.name");
+  ASSERT_NE(text, nullptr);
+  QTest::keyClicks(text, "b");
+  EXPECT_EQ(model->textOf(name), "ab");
+  EXPECT_NE(widget.findChild<QPushButton*>("wexo.filterparam.colorwell"), nullptr);
+  auto* opacity = widget.findChild<QLineEdit*>("wexo.filterparam.opacity");
+  ASSERT_NE(opacity, nullptr);
+  EXPECT_EQ(opacity->text(), "100");
+  EXPECT_EQ(widget.findChild<QWidget*>("wexo.ofx.param.reset"), nullptr);  // push buttons have no row
+
+  // The value text turns into a typed field; Return stores a rounded integer.
+  auto* value = widget.findChild<QPushButton*>("wexo.ofx.value.centre#1");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->text(), "4");
+  value->click();
+  settle();
+  auto* field = widget.findChild<QLineEdit*>("wexo.ofx.field.centre#1");
+  ASSERT_NE(field, nullptr);
+  field->setText("6.6");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(model->componentNumber(centre, 1), 7);
+  settle();
+
+  // A collapsed section hides its rows.
+  model->setExpanded("Look", false);
+  settle();
+  EXPECT_EQ(widget.findChild<QSlider*>("wexo.ofx.slider.amount#0"), nullptr);
+  EXPECT_TRUE(widget.resetButton()->isEnabled());
+
+  widget.applyButton()->click();
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0].first, "org.t");
+  EXPECT_EQ(applied[0].second["amount"], nlohmann::json::array({0.5}));
+  EXPECT_EQ(applied[0].second["centre"], nlohmann::json::array({3.0, 7.0}));
+  EXPECT_EQ(applied[0].second["name"], nlohmann::json::array({"ab"}));
+  EXPECT_EQ(applied[0].second["mode"], nlohmann::json::array({0.0}));
+}
+
+}  // namespace
+}  // namespace brenlow
