@@ -34,10 +34,12 @@ namespace {
 constexpr int kPanelWidth = 300;
 constexpr int kPreviewLongEdge = 4096;
 // While a point is dragged the preview develops at the size it is shown
-// at (in steps of 256, at least 512): the frame then costs what the screen
-// shows, not what the 4096-pixel preview holds.
+// at (in steps of 256, 512 to 1024): the frame then costs what the screen
+// shows, not what the 4096-pixel preview holds, and a large window gets a
+// coarse frame that the release develops finely.
 constexpr int kDragEdgeStep = 256;
 constexpr int kDragEdgeMin = 512;
+constexpr int kDragEdgeMax = 1024;
 constexpr int kScopeSlot = 128;
 constexpr int kScopeSourceEdge = 256;
 
@@ -521,7 +523,8 @@ QRect HeskZoriVedEditView::curveFrame() const {
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
   const QRect area = imageArea();
   const double shown = std::max(area.width(), area.height()) * devicePixelRatioF();
-  shared_->dragEdge.store(std::max(kDragEdgeMin, int(std::ceil(shown / kDragEdgeStep)) * kDragEdgeStep));
+  shared_->dragEdge.store(
+      std::clamp(int(std::ceil(shown / kDragEdgeStep)) * kDragEdgeStep, kDragEdgeMin, kDragEdgeMax));
   if (onLayoutChanged) onLayoutChanged();
 }
 

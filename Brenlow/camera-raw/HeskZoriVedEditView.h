@@ -57,8 +57,9 @@ class HeskZoriVedEditView : public QWidget {
   void showTransientStatus(const std::string& status);
   // Pairs x, y in 0..1, at most 16; points all on the diagonal are no curve.
   // While a point is dragged (`interactive`) the preview develops at the
-  // size it is shown at, so that it follows the pointer; the last call of
-  // a drag is not interactive and develops the whole preview.
+  // size it is shown at (at most 1024 pixels), so that it follows the
+  // pointer; the last call of a drag is not interactive and develops the
+  // whole preview.
   void setToneCurvePoints(const std::vector<float>& xy, bool interactive = false);
   const std::vector<float>& toneCurvePoints() const { return controls_.state().curve; }
   // The develop values, their resets and their undo.
