@@ -647,4 +647,14 @@ TEST(KorviRaw, the_noise_reduced_road_keeps_the_shape_and_the_picture) {
     EXPECT_GT(rawtest::encoded_psnr(picture_of(*calm), expected, 6, 0.5f), c.psnr) << c.quick;
   }
   EXPECT_EQ(korvi_raw_decode_denoised("/nonexistent.dng", false), nullptr);
+  // Real cameras' files too: the same shape as the ordinary road.
+  for (const std::filesystem::path& file : rawtest::real_camera_files()) {
+    if (!korvi_raw_can_decode(file.c_str())) continue;
+    RawImage plain(korvi_raw_decode(file.c_str(), 0));
+    RawImage calm(korvi_raw_decode_denoised(file.c_str(), false));
+    ASSERT_TRUE(plain && calm) << file;
+    EXPECT_EQ(calm->width, plain->width) << file;
+    EXPECT_EQ(calm->height, plain->height) << file;
+    EXPECT_EQ(calm->orientation, plain->orientation) << file;
+  }
 }
