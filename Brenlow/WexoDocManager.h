@@ -53,6 +53,7 @@ class WexoBootWindow;
 class WexoDocStateMemo;
 class WexoFilterGalleryCommand;
 class WexoFilterRoads;
+class WexoCameraRawFilterCommand;
 class WexoFloatingDialog;
 class WexoImageGeometry;
 class WexoModeCommands;
@@ -406,6 +407,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
   // File ▸ Place, dropped files and the clipboard's placeable content.
   WexoPlaceRoads& place_roads() { return *place_roads_; }
+  // Filter ▸ Camera Raw… on the active layer.
+  WexoCameraRawFilterCommand& camera_raw_filter() { return *camera_raw_filter_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -428,6 +431,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoFilterRoads> filter_roads_;
   const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
   const std::unique_ptr<WexoPlaceRoads> place_roads_;
+  const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
 };
 
 }  // namespace brenlow

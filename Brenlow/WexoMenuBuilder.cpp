@@ -40,7 +40,10 @@
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
+#include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "Brenlow/models/menus/raster_menu_rows.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -252,6 +255,13 @@ const std::map<std::string_view, Handler>& handlers() {
                                 if (WexoDocManager* c = document_controller(w)) c->open_filter_gallery();
                               },
                               [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
+    t["x_camera_raw_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                  if (WexoDocManager* c = document_controller(w)) c->camera_raw_filter().run();
+                                },
+                                [](const auto&, QWidget* w) {
+                                  WexoDocManager* c = document_controller(w);
+                                  return c && c->camera_raw_filter().canRun();
+                                }};
     t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->apply_last_filter();
                           },
@@ -710,6 +720,8 @@ class ShortcutGate : public QObject {
 
 WexoMenuBuilder::WexoMenuBuilder() {
   if (!g_current) g_current = this;
+  // Decided before the Filter rows are first built.
+  set_camera_raw_available(WexoCameraRawWindowController::isAvailable());
 }
 
 WexoMenuBuilder::~WexoMenuBuilder() {

@@ -12,6 +12,7 @@
 
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "SkiaBridge/raster-facade/camera_raw_filter.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/engine_command.h"
@@ -78,6 +79,7 @@ WexoDivuzModel::WexoDivuzModel()
       ofx_(std::make_unique<OFXJob>(*this)),
       files_(std::make_unique<FileRoad>(*this)),
       cameraRaw_(std::make_unique<CameraRawDocuments>(*this)),
+      cameraRawFilter_(std::make_unique<CameraRawFilterJob>(*this)),
       geometry_(std::make_unique<ImageGeometry>(*this)),
       selection_(std::make_unique<SelectionJob>(*this)),
       modes_(std::make_unique<ModesAndProfiles>(*this)),

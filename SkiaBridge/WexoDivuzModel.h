@@ -65,6 +65,7 @@ class Transaction;
 namespace skiabridge {
 
 class CameraRawDocuments;
+class CameraRawFilterJob;
 class FileRoad;
 class ImageGeometry;
 class LayerCommands;
@@ -156,6 +157,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Camera-raw files: the develop stash, their XMP and their open.
   CameraRawDocuments& cameraRaw() { return *cameraRaw_; }
   const CameraRawDocuments& cameraRaw() const { return *cameraRaw_; }
+  // Filter ▸ Camera Raw…: the layer's source file and the develop written back.
+  CameraRawFilterJob& cameraRawFilter() { return *cameraRawFilter_; }
 
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
 
@@ -906,6 +909,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
 
   std::unique_ptr<FileRoad> files_;
   std::unique_ptr<CameraRawDocuments> cameraRaw_;
+  std::unique_ptr<CameraRawFilterJob> cameraRawFilter_;
   std::unique_ptr<ImageGeometry> geometry_;
 
   // Selections, the clipboard and patterns.

@@ -1,5 +1,6 @@
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -10,13 +11,17 @@
 #include <thread>
 
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "SkiaBridge/raster-facade/ofx_job.h"
+#include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/serial_queue.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/colour/lcms_objects.h"
+#include "raw/decode/camera_metadata.h"
 #include "raw/develop/developed_render.h"
+#include "raw/tables/display_lut.h"
 #include "raw/raw_engine.h"
 
 namespace brenlow {
@@ -27,7 +32,14 @@ using skiabridge::CameraRawDocuments;
 namespace {
 
 constexpr int kPanelWidth = 300;
-constexpr int kPreviewLongEdge = 2048;
+constexpr int kPreviewLongEdge = 4096;
+// While a point is dragged the preview develops at the size it is shown
+// at (in steps of 256, 512 to 1024): the frame then costs what the screen
+// shows, not what the 4096-pixel preview holds, and a large window gets a
+// coarse frame that the release develops finely.
+constexpr int kDragEdgeStep = 256;
+constexpr int kDragEdgeMin = 512;
+constexpr int kDragEdgeMax = 1024;
 constexpr int kScopeSlot = 128;
 constexpr int kScopeSourceEdge = 256;
 
@@ -77,6 +89,45 @@ raw::HeskImageRef hesk_prepare_source(const raw::HeskImageRef& image, const std:
   return out;
 }
 
+// The whole file decoded for the develop: the raw decoder, else (a TIFF,
+// a file it does not know) the system decoder.
+raw::HeskImageRef hesk_decode_full(const std::filesystem::path& url, std::string* caption, bool denoise) {
+  KorviRawImage* decoded = denoise ? korvi_raw_decode_denoised(url.c_str(), false) : nullptr;
+  if (!decoded) decoded = korvi_raw_decode(url.c_str(), 0);
+  if (decoded) {
+    raw::HeskImageRef image = raw::HeskRawImageToSkImage(decoded);
+    if (caption) *caption = std::string(decoded->make) + " " + decoded->model;
+    korvi_raw_free_image(decoded);
+    if (image) return hesk_prepare_source(image, url);
+  }
+  // A camera file the raw decoder refused stays refused: a TIFF reader
+  // would make a picture of a cut DNG's thumbnail.
+  skiabridge::CameraRawSystemPicture picture;
+  if (CameraRawDocuments::isCameraRawURL(url) || !CameraRawDocuments::decodeForDevelop(url, &picture)) return nullptr;
+  return hesk_prepare_source(raw::HeskImage::make(picture.width, picture.height, std::move(picture.halves)), url);
+}
+
+std::mutex& resolver_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+HeskZoriVedEditView::CachedRenderResolver& cached_render_resolver() {
+  static HeskZoriVedEditView::CachedRenderResolver resolver;
+  return resolver;
+}
+
+// A ready render, upright, at most 4096 pixels on the long side.
+QImage read_placeholder(const std::filesystem::path& file) {
+  QImageReader reader(QString::fromStdString(file.string()));
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
+  if (image.isNull()) return image;
+  if (std::max(image.width(), image.height()) > 4096)
+    image = image.scaled(4096, 4096, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return image.convertToFormat(QImage::Format_RGBA8888);
+}
+
 // Make and model, then the shot's aperture, exposure, ISO and white balance.
 std::string raw_caption(const KorviRawImage& raw) {
   std::string line = std::string(raw.make) + " " + raw.model;
@@ -121,11 +172,15 @@ struct HeskZoriVedEditView::Shared {
   raw::HeskImageRef full;         // the full raster, upright and cropped, once decoded
   raw::HeskImageRef source;       // the best raster at most the preview's long edge
   raw::HeskImageRef scopeSource;  // the same at a long edge of at most 256
-  raw::HeskImageRef dragSource;   // the same at half the long edge, while a point is dragged
+  raw::HeskImageRef dragSource;   // the same at the shown size, while a point is dragged; made on first use
+  std::atomic<int> dragEdge{1024};
   // A decode or a render is current while its counter still holds the value
   // it started with: a newer one, or the view's end, overtakes it.
   std::atomic<std::uint64_t> decodeGeneration{0};
   std::atomic<std::uint64_t> generation{0};
+  // The host's display lattice, read by the preview develops.
+  std::shared_ptr<const std::vector<float>> hostLUT;
+  int hostLUTSize = 0;
 
   void adopt(const raw::HeskImageRef& image, bool isFull) {
     raw::HeskImageRef preview = image;
@@ -135,7 +190,7 @@ struct HeskZoriVedEditView::Shared {
     if (isFull) full = image;
     source = preview;
     scopeSource = preview ? raw::HeskScaleToLongEdge(preview, kScopeSourceEdge) : nullptr;
-    dragSource = preview ? raw::HeskScaleToLongEdge(preview, std::max(preview->width(), preview->height()) / 2) : nullptr;
+    dragSource = nullptr;
   }
 };
 
@@ -149,8 +204,14 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   setAttribute(Qt::WA_OpaquePaintEvent);
   header_ = url_.filename().string();
   status_ = "Opening…";
+  cameraAspect_ = raw::camera_file_raf_aspect(url_.string());
   controls_.onChanged = [this] {
-    renderPreview(interactive_);
+    // Noise reduction is part of the decode: a change decodes again.
+    if (controls_.state().denoise != decodeDenoise_) {
+      restartDecodeForBase();
+    } else {
+      renderPreview(interactive_);
+    }
     if (onAdjustmentsChanged) onAdjustmentsChanged();
   };
   startDecode();
@@ -160,6 +221,28 @@ HeskZoriVedEditView::~HeskZoriVedEditView() {
   shared_->generation.fetch_add(1);
   shared_->decodeGeneration.fetch_add(1);
   queue_.reset();  // waits for the task at hand; its result is dropped
+}
+
+void HeskZoriVedEditView::setCachedRenderResolver(CachedRenderResolver resolver) {
+  std::lock_guard<std::mutex> hold(resolver_lock());
+  cached_render_resolver() = std::move(resolver);
+}
+
+void HeskZoriVedEditView::setHostDisplayLUT(std::vector<float> lattice, int n) {
+  const bool usable = n >= raw::kHeskDisplayLUTMinSize && n <= raw::kHeskDisplayLUTMaxSize &&
+                      lattice.size() >= std::size_t(n) * n * n * 3;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->hostLUT = usable ? std::make_shared<const std::vector<float>>(std::move(lattice)) : nullptr;
+    shared_->hostLUTSize = usable ? n : 0;
+  }
+  hostLUTSize_ = usable ? n : 0;
+  renderPreview();
+}
+
+void HeskZoriVedEditView::setOFXPlugin(const std::string& identifier, const nlohmann::json& params) {
+  ofxIdentifier_ = identifier;
+  ofxParams_ = identifier.empty() ? nlohmann::json() : params;
 }
 
 void HeskZoriVedEditView::setHeaderTitle(const std::string& title) {
@@ -185,6 +268,18 @@ void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy, bool 
   interactive_ = false;
 }
 
+void HeskZoriVedEditView::restartDecodeForBase() {
+  // What is on screen stays until the new decode lands.
+  haveFullRes_ = false;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    shared_->full = nullptr;
+  }
+  status_ = "Developing preview…";
+  startDecode();
+  update();
+}
+
 void HeskZoriVedEditView::startDecode() {
   const std::uint64_t generation = ++shared_->decodeGeneration;
   std::shared_ptr<Shared> shared = shared_;
@@ -197,8 +292,32 @@ void HeskZoriVedEditView::startDecode() {
     });
   };
   auto current = [shared, generation] { return shared->decodeGeneration.load(std::memory_order_acquire) == generation; };
-  queue_->async([url, post, current, shared] {
-    // The embedded JPEG first, shown until a decode lands.
+  CachedRenderResolver resolver;
+  {
+    std::lock_guard<std::mutex> hold(resolver_lock());
+    resolver = cached_render_resolver();
+  }
+  cachedPlaceholder_ = false;
+  if (resolver) {
+    queue_->async([url, post, current, resolver] {
+      if (!current()) return;
+      const std::filesystem::path file = resolver(url);
+      if (file.empty()) return;
+      QImage placeholder = read_placeholder(file);
+      if (placeholder.isNull()) return;
+      post([placeholder](HeskZoriVedEditView& v) {
+        if (!v.developed_.isNull()) return;
+        v.embedded_ = placeholder;
+        v.cachedPlaceholder_ = true;
+        v.update();
+      });
+    });
+  }
+  const bool denoise = controls_.state().denoise;
+  decodeDenoise_ = denoise;
+  queue_->async([url, post, current, shared, denoise] {
+    // The embedded JPEG first, shown until a decode lands; a ready render
+    // shown already wins over it.
     std::uint64_t length = 0;
     QImage embedded;
     if (std::uint8_t* bytes = korvi_raw_embedded_preview(url.c_str(), &length)) {
@@ -206,11 +325,52 @@ void HeskZoriVedEditView::startDecode() {
       korvi_raw_free_bytes(bytes);
     }
     post([embedded](HeskZoriVedEditView& v) {
-      if (!embedded.isNull() && v.developed_.isNull()) v.embedded_ = embedded;
+      if (!embedded.isNull() && v.developed_.isNull() && !v.cachedPlaceholder_) v.embedded_ = embedded;
       v.status_ = "Developing preview…";
       v.update();
     });
     if (!current()) return;
+    if (denoise) {
+      // The decoder's own processing with its noise reduction, half size
+      // first; a file it cannot process takes the ordinary road.
+      if (KorviRawImage* quick = korvi_raw_decode_denoised(url.c_str(), true)) {
+        const std::string caption = raw_caption(*quick);
+        raw::HeskImageRef image = hesk_prepare_source(raw::HeskRawImageToSkImage(quick), url);
+        korvi_raw_free_image(quick);
+        if (image && current()) {
+          shared->adopt(image, false);
+          post([caption](HeskZoriVedEditView& v) {
+            if (v.haveFullRes_) return;
+            v.cameraLine_ = caption;
+            v.status_ = "Developing full-res…";
+            v.renderPreview();
+          });
+          if (!current()) return;
+          KorviRawImage* decoded = korvi_raw_decode_denoised(url.c_str(), false);
+          raw::HeskImageRef full = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
+          korvi_raw_free_image(decoded);
+          if (!current()) return;
+          if (full) {
+            shared->adopt(full, true);
+            post([](HeskZoriVedEditView& v) {
+              v.haveFullRes_ = true;
+              v.status_.clear();
+              v.renderPreview();
+            });
+          } else {
+            post([](HeskZoriVedEditView& v) {
+              v.status_ = "Full-res not available";
+              v.update();
+            });
+          }
+          return;
+        }
+      }
+      platform::log(platform::LogLevel::Info, "",
+                    "[HeskZoriVedEditView] the noise-reduced decode does not read " + url.string() +
+                        " — falling back to the raw decoder");
+      if (!current()) return;
+    }
     bool shown = false;
     if (KorviRawImage* quick = korvi_raw_decode(url.c_str(), 1)) {
       const std::string caption = raw_caption(*quick);
@@ -234,10 +394,18 @@ void HeskZoriVedEditView::startDecode() {
     }
     if (!current()) return;
     KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
-    const std::string caption = decoded ? raw_caption(*decoded) : std::string();
+    std::string caption = decoded ? raw_caption(*decoded) : std::string();
     raw::HeskImageRef image = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
     korvi_raw_free_image(decoded);
     if (!current()) return;
+    if (!image) {
+      // Not a camera file the raw decoder reads (the Camera Raw filter's
+      // TIFF): the system decoder, upright by its own orientation.
+      skiabridge::CameraRawSystemPicture picture;
+      if (!CameraRawDocuments::isCameraRawURL(url) && CameraRawDocuments::decodeForDevelop(url, &picture))
+        image = hesk_prepare_source(raw::HeskImage::make(picture.width, picture.height, std::move(picture.halves)), url);
+      if (!current()) return;
+    }
     if (image) {
       shared->adopt(image, true);
       post([caption](HeskZoriVedEditView& v) {
@@ -267,10 +435,25 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
     // Only the newest request is worth a develop.
     if (shared->generation.load() != generation) return;
     raw::HeskImageRef source, scope;
+    std::shared_ptr<const std::vector<float>> lut;
+    int lutSize = 0;
     {
       std::lock_guard<std::mutex> hold(shared->lock);
-      source = interactive && shared->dragSource ? shared->dragSource : shared->source;
+      source = shared->source;
+      if (interactive && source) {
+        const int edge = shared->dragEdge.load();
+        if (std::max(source->width(), source->height()) <= edge) {
+          // The preview is no larger than it is shown.
+        } else if (shared->dragSource && std::max(shared->dragSource->width(), shared->dragSource->height()) == edge) {
+          source = shared->dragSource;
+        } else {
+          shared->dragSource = raw::HeskScaleToLongEdge(source, edge);
+          if (shared->dragSource) source = shared->dragSource;
+        }
+      }
       scope = shared->scopeSource;
+      lut = shared->hostLUT;
+      lutSize = shared->hostLUTSize;
     }
     if (!source) return;
     std::vector<std::uint16_t> halves, small;
@@ -278,6 +461,9 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
     if (!raw::HeskDevelopToHalfFloat(source, v, preserve, &halves, &w, &h)) return;
     QImage image = image_of(halves, w, h);
     halves.clear();
+    if (lut && !image.isNull())
+      raw::HeskApplyDisplayLUT(image.bits(), image.width(), image.height(), std::size_t(image.bytesPerLine()),
+                               lut->data(), lutSize);
     // Scope and curve histograms come from the small source.
     std::vector<float> before(64, 0.0f), after(64, 0.0f);
     std::vector<std::uint8_t> chroma;
@@ -335,6 +521,10 @@ QRect HeskZoriVedEditView::curveFrame() const {
 }
 
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
+  const QRect area = imageArea();
+  const double shown = std::max(area.width(), area.height()) * devicePixelRatioF();
+  shared_->dragEdge.store(
+      std::clamp(int(std::ceil(shown / kDragEdgeStep)) * kDragEdgeStep, kDragEdgeMin, kDragEdgeMax));
   if (onLayoutChanged) onLayoutChanged();
 }
 
@@ -398,15 +588,25 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   }
 }
 
-void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)> progress,
-                                                      std::function<void(HeskDevelopedPixels)> completion) {
+void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
+                                                    std::function<void(HeskDevelopedPixels)> completion) {
+  if (!completion) return;
   const raw::HeskAdjustValues v = develop_values(controls_.state());
   const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
+  const std::vector<std::uint8_t> profile = outputICC_;
+  raw::HeskOFXRender ofx;
+  if (!ofxIdentifier_.empty()) {
+    OFXRender render = onRenderOFXPlugin ? onRenderOFXPlugin : OFXRender(&skiabridge::OFXJob::renderOFXPlugin);
+    ofx = [render, id = ofxIdentifier_, params = ofxParams_](float* rgba, int w, int h) {
+      return render(id, rgba, w, h, params);
+    };
+  }
   QPointer<HeskZoriVedEditView> self(this);
   auto report = [self, progress](float f) {
+    if (!progress) return;
     platform::main_queue_post([self, progress, f] {
-      if (self && progress) progress(f);
+      if (self) progress(f);
     });
   };
   // Its own thread: a window closed meanwhile neither waits for it nor gets it.
@@ -415,43 +615,47 @@ void HeskZoriVedEditView::developedPixelsWithProgress(std::function<void(float)>
     std::lock_guard<std::mutex> hold(shared_->lock);
     full = shared_->full;
   }
-  std::thread([url, v, preserve, full, self, report, completion] {
+  const bool denoise = controls_.state().denoise;
+  std::thread([url, v, preserve, full, self, report, completion, eightBit, profile, ofx, denoise] {
     report(0.02f);
     // The view's full raster when it has one, else the file decoded afresh.
-    raw::HeskImageRef image = full;
-    if (!image) {
-      KorviRawImage* decoded = korvi_raw_decode(url.c_str(), 0);
-      report(0.35f);
-      image = hesk_prepare_source(raw::HeskRawImageToSkImage(decoded), url);
-      korvi_raw_free_image(decoded);
-    }
+    raw::HeskImageRef image = full ? full : hesk_decode_full(url, nullptr, denoise);
     report(0.45f);
     HeskDevelopedPixels out;
     if (image) {
-      const std::size_t bytes = std::size_t(image->width()) * std::size_t(image->height()) * 8;
+      const std::size_t count = std::size_t(image->width()) * std::size_t(image->height());
       auto pixels = std::make_shared<std::vector<std::uint8_t>>();
       try {
-        pixels->resize(bytes);
+        pixels->resize(count * 8);
       } catch (const std::bad_alloc&) {
         pixels.reset();
       }
       if (pixels) {
         const raw::HeskAdjustValues resolved = raw::HeskResolveDevelopAnchors(image, v, preserve);
+        auto* rows = reinterpret_cast<std::uint16_t*>(pixels->data());
         const std::string failure = raw::HeskRenderDeveloped(
-            image, resolved, preserve, {}, raw::kHeskDevelopedInProfile,
-            reinterpret_cast<std::uint16_t*>(pixels->data()), [&](float f) { report(0.45f + 0.55f * f); });
+            image, resolved, preserve, profile, raw::kHeskDevelopedInProfile, rows,
+            [&](float f) { report(0.45f + 0.55f * f); }, ofx);
+        if (!failure.empty()) platform::log(platform::LogLevel::Warn, "", "[HeskZoriVedEditView] " + failure);
+        if (failure.empty() && eightBit) {
+          // In place: each 8-bit sample lands before the 16-bit ones still unread.
+          std::uint8_t* bytes = pixels->data();
+          for (std::size_t i = 0; i < count * 4; ++i) bytes[i] = std::uint8_t((std::uint32_t(rows[i]) * 255u + 32767u) / 65535u);
+          pixels->resize(count * 4);
+          pixels->shrink_to_fit();
+        }
         if (failure.empty()) {
           out.pixels = std::move(pixels);
           out.width = image->width();
           out.height = image->height();
-          out.rowBytes = out.width * 8;
+          out.rowBytes = out.width * (eightBit ? 4 : 8);
           out.icc = photodoc::color::lcms::srgb_profile_bytes();
         }
       }
     }
     report(1.0f);
     platform::main_queue_post([self, completion, out] {
-      if (self && completion) completion(out);
+      if (self) completion(out);
     });
   }).detach();
 }

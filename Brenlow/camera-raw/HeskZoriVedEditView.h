@@ -9,6 +9,7 @@
 // in sRGB with the XMP's orientation and crop applied.
 
 #include <QImage>
+#include <nlohmann/json.hpp>
 #include <QWidget>
 
 #include <atomic>
@@ -27,8 +28,8 @@ class SerialQueue;
 
 namespace brenlow {
 
-// A full-resolution develop: 16-bit RGBA rows in sRGB with the sRGB
-// profile's bytes; pixels null when it failed.
+// A full-resolution develop: 16-bit (or 8-bit) RGBA rows in sRGB with the
+// sRGB profile's bytes; pixels null when it failed.
 struct HeskDevelopedPixels {
   std::shared_ptr<std::vector<std::uint8_t>> pixels;
   int width = 0, height = 0, rowBytes = 0;
@@ -37,16 +38,28 @@ struct HeskDevelopedPixels {
 
 class HeskZoriVedEditView : public QWidget {
  public:
+  // A ready render to show for a file before anything of it is decoded,
+  // asked on the view's queue; an empty path when there is none.
+  using CachedRenderResolver = std::function<std::filesystem::path(const std::filesystem::path& url)>;
+  // A plug-in run over the full develop: float RGBA rows bottom up,
+  // rendered in place; an error text, empty on success. Any thread.
+  using OFXRender = std::function<std::string(const std::string& identifier, float* rgba, int width, int height,
+                                              const nlohmann::json& params)>;
+
   HeskZoriVedEditView(std::filesystem::path url, QWidget* parent = nullptr);
   ~HeskZoriVedEditView() override;
+
+  // Process-wide; none by default.
+  static void setCachedRenderResolver(CachedRenderResolver resolver);
 
   const std::filesystem::path& url() const { return url_; }
   void setHeaderTitle(const std::string& title);
   void showTransientStatus(const std::string& status);
   // Pairs x, y in 0..1, at most 16; points all on the diagonal are no curve.
-  // While a point is dragged (`interactive`) the preview develops at a
-  // quarter of its pixels, so that it follows the pointer; the last call
-  // of a drag is not interactive and develops the whole preview.
+  // While a point is dragged (`interactive`) the preview develops at the
+  // size it is shown at (at most 1024 pixels), so that it follows the
+  // pointer; the last call of a drag is not interactive and develops the
+  // whole preview.
   void setToneCurvePoints(const std::vector<float>& xy, bool interactive = false);
   const std::vector<float>& toneCurvePoints() const { return controls_.state().curve; }
   // The develop values, their resets and their undo.
@@ -57,6 +70,23 @@ class HeskZoriVedEditView : public QWidget {
   bool haveFullRes() const { return haveFullRes_; }
   const std::string& status() const { return status_; }
   const std::string& cameraLine() const { return cameraLine_; }
+  // What is on screen before a decode landed came from the resolver.
+  bool showsCachedPlaceholder() const { return cachedPlaceholder_; }
+  bool showsEmbeddedPreview() const { return developed_.isNull() && !embedded_.isNull(); }
+  // The sensor aspect a RAF header records, 0 for other files.
+  float cameraAspect() const { return cameraAspect_; }
+
+  // The host document's display lattice over the preview: N³ RGB floats,
+  // red fastest, N 2..128; anything else (or empty) removes it.
+  void setHostDisplayLUT(std::vector<float> lattice, int n);
+  int hostDisplayLUTSize() const { return hostLUTSize_; }
+  // The output profile the develop's numbers are taken in (converted to
+  // sRGB by the full develop); empty for sRGB.
+  void setOutputProfileICC(std::vector<std::uint8_t> icc) { outputICC_ = std::move(icc); }
+  // The plug-in the full develop runs last; an empty identifier runs none.
+  void setOFXPlugin(const std::string& identifier, const nlohmann::json& params);
+  // How the plug-in is rendered; the raster facade's host by default.
+  OFXRender onRenderOFXPlugin;
   // The slots the window lays its curve editor and vectorscope over.
   QRect curveFrame() const;
   QRect scopeFrame() const;
@@ -66,8 +96,20 @@ class HeskZoriVedEditView : public QWidget {
 
   // Progress (0..1) and the completion come on the main queue; a view gone
   // by then drops them.
+  // `eightBit`: 8-bit RGBA rows, each sample (v × 255 + 32767) / 65535 of
+  // the 16-bit develop. A null completion does nothing at all.
+  void developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
+                                 std::function<void(HeskDevelopedPixels)> completion);
   void developedPixelsWithProgress(std::function<void(float)> progress,
-                                   std::function<void(HeskDevelopedPixels)> completion);
+                                   std::function<void(HeskDevelopedPixels)> completion) {
+    developedPixelsInEightBit(false, std::move(progress), std::move(completion));
+  }
+  void developedPixelsWithCompletion(std::function<void(HeskDevelopedPixels)> completion) {
+    developedPixelsInEightBit(false, nullptr, std::move(completion));
+  }
+  void developedPixelsRGBA8WithCompletion(std::function<void(HeskDevelopedPixels)> completion) {
+    developedPixelsInEightBit(true, nullptr, std::move(completion));
+  }
 
   std::function<void()> onLayoutChanged;
   // Any develop value changed (an edit, a reset, an undo).
@@ -85,6 +127,8 @@ class HeskZoriVedEditView : public QWidget {
  private:
   struct Shared;
   void startDecode();
+  // Decodes the same file again; the picture on screen stays until then.
+  void restartDecodeForBase();
   void renderPreview(bool interactive = false);
   void previewArrived(QImage image, std::vector<float> before, std::vector<float> after,
                       std::vector<std::uint8_t> chroma, std::uint64_t generation);
@@ -97,6 +141,13 @@ class HeskZoriVedEditView : public QWidget {
   std::uint64_t statusToken_ = 0;
   std::string cameraLine_;
   bool haveFullRes_ = false;
+  bool cachedPlaceholder_ = false;
+  bool decodeDenoise_ = false;
+  float cameraAspect_ = 0;
+  int hostLUTSize_ = 0;
+  std::vector<std::uint8_t> outputICC_;
+  std::string ofxIdentifier_;
+  nlohmann::json ofxParams_;
   HeskDevelopControls controls_;
   bool interactive_ = false;
   QImage embedded_;

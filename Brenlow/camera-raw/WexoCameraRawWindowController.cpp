@@ -16,10 +16,16 @@
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
 #include "platform/user_defaults.h"
+#include "platform/uuid.h"
+#include "raster-engine/compositor/look_tables.h"
 #include "raw/decode/korvi_raw.h"
 
 namespace brenlow {
@@ -28,6 +34,10 @@ namespace {
 
 constexpr const char* kDefaultProfile = "sRGB (default)";
 constexpr const char* kOpenProfileKey = "WexoCameraRawOpenProfile";
+constexpr const char* kHostLUTKey = "WexoCameraRawHostLUT";
+constexpr const char* kHideProfileRowKey = "WexoCameraRawHideProfileRow";
+constexpr int kLatticePoints = 65;
+constexpr std::size_t kLatticeFloats = std::size_t(kLatticePoints) * kLatticePoints * kLatticePoints * 3;
 
 void log_line(const std::string& text) { platform::log(platform::LogLevel::Info, "", "[Brenlow][Camera Raw] " + text); }
 
@@ -45,6 +55,19 @@ WexoCameraRawWindowController* WexoCameraRawWindowController::developURL(const s
                                            parent);
 }
 
+WexoCameraRawWindowController* WexoCameraRawWindowController::openURL(
+    const std::filesystem::path& url, const std::shared_ptr<skiabridge::WexoDivuzModel>& model, QWidget* parent) {
+  if (url.empty()) return nullptr;
+  auto* window = new WexoCameraRawWindowController(url, {}, nullptr, parent, false);
+  window->model_ = model;
+  window->setWindowTitle(QString::fromStdString(url.filename().string()));
+  window->setModal(false);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
 void WexoCameraRawWindowController::setOpeningProgress(double fraction, const std::string& status) {
   WexoOpeningProgressPanel::setProgress(fraction, status);
 }
@@ -53,7 +76,7 @@ void WexoCameraRawWindowController::dismissOpeningProgress() { WexoOpeningProgre
 
 WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesystem::path& url,
                                                              const std::string& confirmTitle, DevelopHandler handler,
-                                                             QWidget* parent)
+                                                             QWidget* parent, bool withFooter)
     : QDialog(parent), url_(url), developHandler_(std::move(handler)) {
   setWindowTitle(QString::fromStdString("Camera Raw — " + url.filename().string()));
   setModal(true);
@@ -114,12 +137,15 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   footer->setFixedHeight(56);
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(20, 0, 20, 0);
-  auto* profileLabel = new QLabel("Output ▸ Profile", footer);
+  profileLabel_ = new QLabel("Output ▸ Profile", footer);
   profiles_ = new QComboBox(footer);
   profiles_->addItem(kDefaultProfile);
   profilePaths_.push_back({});
   profiles_->setMinimumWidth(240);
-  connect(profiles_, &QComboBox::currentIndexChanged, this, [this](int) { rememberOpenRoadProfileChoice(); });
+  connect(profiles_, &QComboBox::currentIndexChanged, this, [this](int) {
+    rememberOpenRoadProfileChoice();
+    outputProfileChosen();
+  });
   doneButton_ = new QPushButton(QString::fromStdString(confirmTitle), footer);
   cancelButton_ = new QPushButton("Cancel", footer);
   const int w = std::max(96, std::max(doneButton_->sizeHint().width(), cancelButton_->sizeHint().width()) + 24);
@@ -129,7 +155,7 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   doneButton_->setAutoDefault(true);
   connect(doneButton_, &QPushButton::clicked, this, [this] { confirmDevelop(); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelDevelop(); });
-  row->addWidget(profileLabel);
+  row->addWidget(profileLabel_);
   row->addWidget(profiles_);
   row->addStretch(1);
   row->addWidget(cancelButton_);
@@ -141,11 +167,164 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   column->setSpacing(0);
   column->addWidget(editView_, 1);
   column->addWidget(footer);
+  footer_ = footer;
+  // The window bound to a document has no develop road to confirm.
+  footer->setVisible(withFooter);
   editView_->setFocus();
   layoutScopeOverlay();
 }
 
-WexoCameraRawWindowController::~WexoCameraRawWindowController() { windowWillClose(); }
+WexoCameraRawWindowController::~WexoCameraRawWindowController() {
+  windowWillClose();
+  clearStagedProfile();
+}
+
+void WexoCameraRawWindowController::setEditorHeaderTitle(const std::string& title) { editView_->setHeaderTitle(title); }
+
+void WexoCameraRawWindowController::clearStagedProfile() {
+  if (documentICCFile_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(documentICCFile_, ec);
+  std::filesystem::remove(documentICCFile_.parent_path(), ec);
+  documentICCFile_.clear();
+}
+
+void WexoCameraRawWindowController::outputProfileChosen() {
+  // The open road develops in the default space and only tags the
+  // document; elsewhere the chosen entry is the develop's output profile.
+  if (openProfilesOffered_ || !profiles_) return;
+  const int at = profiles_->currentIndex();
+  std::vector<std::uint8_t> icc;
+  if (at > 0 && std::size_t(at) < profilePaths_.size() && !profilePaths_[std::size_t(at)].empty() &&
+      profilePaths_[std::size_t(at)] != "-")
+    platform::read_file(profilePaths_[std::size_t(at)], &icc);
+  editView_->setOutputProfileICC(std::move(icc));
+}
+
+void WexoCameraRawWindowController::setOutputProfileRowHidden(bool hidden) {
+  profileRowHidden_ = hidden;
+  profileLabel_->setVisible(!hidden);
+  profiles_->setVisible(!hidden);
+  if (hidden) profiles_->setCurrentIndex(0);
+}
+
+void WexoCameraRawWindowController::setDocumentColorProfile(const std::vector<std::uint8_t>& icc,
+                                                            const std::string& name) {
+  if (icc.size() < 128) return;
+  const std::string label = name.empty() ? std::string("Document profile") : name;
+  if (label == kDefaultProfile) return;
+  std::filesystem::path folder;
+  std::string why;
+  const std::filesystem::path file =
+      platform::make_private_temp_dir("korvi-camera-raw", &folder, &why)
+          ? folder / ("BrenlowCameraRaw-" + platform::random_uuid_text() + ".icc")
+          : std::filesystem::path();
+  if (file.empty() ||
+      !platform::write_file_atomically(file, std::string_view(reinterpret_cast<const char*>(icc.data()), icc.size()),
+                                       &why)) {
+    if (!folder.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+    log_line("the document's profile could not be staged for the module");
+    return;
+  }
+  clearStagedProfile();
+  documentICCFile_ = file;
+  QSignalBlocker quiet(profiles_);
+  openProfilesOffered_ = false;
+  profiles_->clear();
+  profilePaths_ = {{}, file.string()};
+  profiles_->addItem(kDefaultProfile);
+  profiles_->addItem(QString::fromStdString(label));
+  editView_->setOutputProfileICC({});
+}
+
+void WexoCameraRawWindowController::setDocumentDisplayLattice(const std::vector<float>* lattice) {
+  const bool useLUT = platform::UserDefaults::shared().get_bool(kHostLUTKey, true);
+  const bool hideRow = platform::UserDefaults::shared().get_bool(kHideProfileRowKey, true);
+  const std::size_t bytes = lattice ? lattice->size() * sizeof(float) : 0;
+  log_line(std::string("filter display: host LUT ") + (useLUT ? "ON" : "off") + ", Output ▸ Profile row " +
+           (hideRow ? "hidden" : "shown") + " (" + std::to_string(bytes) + " lattice bytes, " +
+           std::to_string(kLatticeFloats * sizeof(float)) + " expected)");
+  setOutputProfileRowHidden(hideRow);
+  if (!useLUT || !lattice) {
+    editView_->setHostDisplayLUT({}, 0);
+    return;
+  }
+  if (lattice->size() != kLatticeFloats) {
+    log_line("the canvas's display lattice is " + std::to_string(bytes) + " bytes, not " +
+             std::to_string(kLatticeFloats * sizeof(float)) + " — the preview shows the develop untransformed");
+    editView_->setHostDisplayLUT({}, 0);
+    return;
+  }
+  float low = 0, high = 0;
+  bool finite = true;
+  for (std::size_t i = 0; i < lattice->size(); ++i) {
+    const float v = (*lattice)[i];
+    if (!std::isfinite(v)) {
+      finite = false;
+      low = high = 0;
+      break;
+    }
+    low = i == 0 ? v : std::min(low, v);
+    high = i == 0 ? v : std::max(high, v);
+  }
+  log_line("display lattice 65³: samples " + platform::format_fixed(low, 4) + " … " + platform::format_fixed(high, 4) +
+           (finite ? "" : " (NOT FINITE)"));
+  if (!finite || high <= 1.0f / 255.0f) {
+    log_line("that lattice maps everything to black (or is not a number) — REFUSED; the preview shows the develop "
+             "untransformed");
+    editView_->setHostDisplayLUT({}, 0);
+    return;
+  }
+  editView_->setHostDisplayLUT(*lattice, kLatticePoints);
+}
+
+void WexoCameraRawWindowController::setDocumentDisplayProfile(const std::vector<std::uint8_t>& icc) {
+  if (icc.size() <= 131) {
+    setDocumentDisplayLattice(nullptr);
+    return;
+  }
+  photodoc::Lut3D lut;
+  std::string why;
+  if (!photodoc::display_profile_transform(icc.data(), icc.size(), nullptr, kLatticePoints, "", &lut, &why) ||
+      lut.size != std::uint32_t(kLatticePoints) || lut.data.size() != kLatticeFloats || lut.domain_min[0] != 0 ||
+      lut.domain_min[1] != 0 || lut.domain_min[2] != 0 || lut.domain_max[0] != 1 || lut.domain_max[1] != 1 ||
+      lut.domain_max[2] != 1) {
+    log_line("the document's display profile could not be turned into a display lattice (" + why +
+             ") — the preview shows the develop untransformed");
+    setDocumentDisplayLattice(nullptr);
+    return;
+  }
+  setDocumentDisplayLattice(&lut.data);
+}
+
+void WexoCameraRawWindowController::importDevelopedPixelsWithCompletion(
+    std::function<void(bool, const std::string&)> completion) {
+  if (!completion) return;
+  if (!model_.lock()) {
+    completion(false, "There is no document to import into.");
+    return;
+  }
+  const std::weak_ptr<skiabridge::WexoDivuzModel> model = model_;
+  const std::string name = url_.filename().empty() ? std::string("Camera Raw") : url_.filename().string();
+  editView_->developedPixelsWithCompletion([model, name, completion](HeskDevelopedPixels developed) {
+    if (!developed.pixels || developed.width <= 0 || developed.height <= 0) {
+      completion(false, "The develop could not be completed.");
+      return;
+    }
+    const std::shared_ptr<skiabridge::WexoDivuzModel> target = model.lock();
+    if (!target) {
+      completion(false, "There is no document to import into.");
+      return;
+    }
+    std::string why;
+    const std::uint64_t layer = target->smartObjects().importCameraRawPixels(
+        *developed.pixels, developed.width, developed.height, developed.rowBytes, developed.icc, &name, &why);
+    completion(layer != 0, layer != 0 ? std::string() : why.empty() ? "The develop could not be imported." : why);
+  });
+}
 
 void WexoCameraRawWindowController::layoutScopeOverlay() {
   if (scopeView_ && editView_) {
@@ -184,6 +363,8 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
       ++counts[user];
     }
   }
+  openProfilesOffered_ = true;
+  openChosenProfileName_.clear();
   std::string starting = kDefaultProfile;
   const std::string remembered = platform::UserDefaults::shared().get_string(kOpenProfileKey, "");
   if (!remembered.empty() && remembered != kDefaultProfile) {
@@ -191,6 +372,7 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
     if (at > 0) {
       profiles_->setCurrentIndex(at);
       starting = remembered;
+      openChosenProfileName_ = remembered;
     } else {
       log_line("the remembered Output ▸ Profile “" + remembered +
                "” is not installed any more — the popup starts on “sRGB (default)”");
@@ -204,7 +386,7 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
 }
 
 void WexoCameraRawWindowController::rememberOpenRoadProfileChoice() {
-  if (!profiles_) return;
+  if (!profiles_ || !openProfilesOffered_ || profileRowHidden_) return;
   const int at = profiles_->currentIndex();
   const bool chosen = at > 0 && std::size_t(at) < profilePaths_.size() && !profilePaths_[std::size_t(at)].empty() &&
                       profilePaths_[std::size_t(at)] != "-";
@@ -215,7 +397,14 @@ void WexoCameraRawWindowController::rememberOpenRoadProfileChoice() {
   }
 }
 
+void WexoCameraRawWindowController::restoreOpenRoadProfileSelection() {
+  if (!openProfilesOffered_ || openChosenProfileName_.empty()) return;
+  const int at = profiles_->findText(QString::fromStdString(openChosenProfileName_));
+  if (at > 0) profiles_->setCurrentIndex(at);
+}
+
 std::vector<std::uint8_t> WexoCameraRawWindowController::takeOpenRoadProfileAssignment() {
+  if (!openProfilesOffered_ || profileRowHidden_) return {};
   rememberOpenRoadProfileChoice();
   const int at = profiles_ ? profiles_->currentIndex() : 0;
   if (at <= 0 || std::size_t(at) >= profilePaths_.size()) return {};
@@ -239,7 +428,8 @@ void WexoCameraRawWindowController::confirmDevelop() {
   editView_->showTransientStatus("Developing…");
   log_line("confirm: asking the module for the full-resolution develop");
   QPointer<WexoCameraRawWindowController> weak(this);
-  WexoOpeningProgressPanel::showForFilename(url_.filename().string(), [weak] {
+  WexoOpeningProgressPanel::showForFilename(
+      openingProgressName_.empty() ? url_.filename().string() : openingProgressName_, [weak] {
     if (weak) weak->cancelDevelop();
   });
   WexoOpeningProgressPanel::setProgress(0.02, "Developing…");
@@ -265,6 +455,7 @@ void WexoCameraRawWindowController::developLanded(const HeskDevelopedPixels& dev
   if (!developed.pixels || developed.width <= 0 || developed.height <= 0) {
     log_line("confirm: the module returned no pixels");
     WexoOpeningProgressPanel::dismiss();
+    restoreOpenRoadProfileSelection();
     editView_->showTransientStatus({});
     show();
     raise();
@@ -287,6 +478,7 @@ void WexoCameraRawWindowController::developLanded(const HeskDevelopedPixels& dev
   } else {
     log_line("confirm: the host REFUSED the develop — the editor stays open");
     WexoOpeningProgressPanel::dismiss();
+    restoreOpenRoadProfileSelection();
     editView_->showTransientStatus({});
     show();
     raise();

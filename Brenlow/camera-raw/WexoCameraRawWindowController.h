@@ -6,6 +6,8 @@
 // develop behind the opening progress panel and hands it to the caller's
 // develop handler; Cancel, Escape or closing the window give the handler
 // one call without pixels, and a develop that lands after that is dropped.
+// The same window opens without a footer, not modal, for a file bound to a
+// raster document, into which it imports its develop as a new layer.
 
 #include <QDialog>
 #include <QPointer>
@@ -18,7 +20,12 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
+
+namespace skiabridge {
+class WexoDivuzModel;
+}
 
 namespace brenlow {
 
@@ -43,6 +50,11 @@ class WexoCameraRawWindowController : public QDialog {
   // The window for `url`, not shown yet; null for an empty URL or no handler.
   static WexoCameraRawWindowController* developURL(const std::filesystem::path& url, const std::string& confirmTitle,
                                                    DevelopHandler handler, QWidget* parent = nullptr);
+  // Not modal and shown at once, bound to `model` (held weakly); null for
+  // an empty URL.
+  static WexoCameraRawWindowController* openURL(const std::filesystem::path& url,
+                                                const std::shared_ptr<skiabridge::WexoDivuzModel>& model,
+                                                QWidget* parent = nullptr);
   static void setOpeningProgress(double fraction, const std::string& status);
   static void dismissOpeningProgress();
 
@@ -53,6 +65,25 @@ class WexoCameraRawWindowController : public QDialog {
   std::string offerColorProfilesForOpen();
   void setKeepsOpeningProgressAfterConfirm(bool keep) { keepsOpeningProgress_ = keep; }
   void setDeveloper(Developer developer) { developer_ = std::move(developer); }
+  // The name the opening progress panel shows instead of the file's.
+  void setOpeningProgressName(const std::string& name) { openingProgressName_ = name; }
+  void setEditorHeaderTitle(const std::string& title);
+
+  // The filter road: the host document's profile as the one entry beside
+  // the default (staged in a private temporary file), and its display
+  // transform over the preview, as a 65-point lattice of N³ RGB floats or
+  // built from the profile; an unusable lattice leaves the preview as it is.
+  void setDocumentColorProfile(const std::vector<std::uint8_t>& icc, const std::string& name);
+  void setDocumentDisplayLattice(const std::vector<float>* lattice);
+  void setDocumentDisplayProfile(const std::vector<std::uint8_t>& icc);
+  // Hiding the row selects the default entry.
+  void setOutputProfileRowHidden(bool hidden);
+  bool outputProfileRowHidden() const { return profileRowHidden_; }
+  const std::filesystem::path& stagedDocumentProfile() const { return documentICCFile_; }
+
+  // The full develop as a new layer of the bound document; the completion
+  // gets false and a sentence when there is none or the import failed.
+  void importDevelopedPixelsWithCompletion(std::function<void(bool, const std::string&)> completion);
 
   void confirmDevelop();
   void cancelDevelop();
@@ -70,13 +101,17 @@ class WexoCameraRawWindowController : public QDialog {
 
  private:
   WexoCameraRawWindowController(const std::filesystem::path& url, const std::string& confirmTitle,
-                                DevelopHandler handler, QWidget* parent);
+                                DevelopHandler handler, QWidget* parent, bool withFooter = true);
   void developLanded(const HeskDevelopedPixels& developed, const std::vector<std::uint8_t>& icc);
   void windowWillClose();
   void layoutCurveOverlay();
   void layoutScopeOverlay();
   std::vector<std::uint8_t> takeOpenRoadProfileAssignment();
   void rememberOpenRoadProfileChoice();
+  void restoreOpenRoadProfileSelection();
+  // The popup's choice becomes the develop's output profile off the open road.
+  void outputProfileChosen();
+  void clearStagedProfile();
 
   std::filesystem::path url_;
   DevelopHandler developHandler_;
@@ -92,6 +127,14 @@ class WexoCameraRawWindowController : public QDialog {
   bool keepsOpeningProgress_ = false;
   bool closed_ = false;
   std::vector<std::string> profilePaths_;
+  QLabel* profileLabel_ = nullptr;
+  QWidget* footer_ = nullptr;
+  bool openProfilesOffered_ = false;
+  bool profileRowHidden_ = false;
+  std::string openChosenProfileName_;
+  std::string openingProgressName_;
+  std::filesystem::path documentICCFile_;
+  std::weak_ptr<skiabridge::WexoDivuzModel> model_;
 };
 
 }  // namespace brenlow

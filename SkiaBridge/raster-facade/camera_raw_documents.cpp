@@ -17,6 +17,10 @@
 #include "raster-engine/colour/lcms_objects.h"
 #include "raw/decode/camera_metadata.h"
 #include "raw/decode/korvi_raw.h"
+#include "raw/raw_engine.h"
+#include "raster-formats/decode/image_drawing.h"
+#include "raster-formats/decode/image_properties.h"
+#include "raster-formats/decode/image_source.h"
 
 namespace skiabridge {
 
@@ -386,6 +390,84 @@ bool CameraRawDocuments::openThroughDecoder(const std::filesystem::path& url, in
   } else {
     lastRawNote_ += " No XMP travelled with this file.";
   }
+  return true;
+}
+
+namespace {
+
+// 16-bit sRGB-encoded samples to linear-light halves.
+const std::vector<std::uint16_t>& srgb16_to_linear_half() {
+  static const std::vector<std::uint16_t> table = [] {
+    std::vector<std::uint16_t> t(65536);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const double v = double(i) / 65535.0;
+      const double l = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      t[i] = korvi::raw::HeskFloatToHalf(float(l));
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+bool CameraRawDocuments::decodeForDevelop(const std::filesystem::path& url, CameraRawSystemPicture* out) {
+  if (!out || url.empty()) return false;
+  std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_path(url.string());
+  if (!source || source->image_count() < 1) return false;
+  photodoc::ImageProperties properties;
+  const bool known = source->properties(0, &properties);
+  if (known && properties.pixel_width * properties.pixel_height > 150000000) return false;
+  photodoc::DecodedImage image;
+  if (!source->decode(0, &image) || !image.has_pixels() || image.width < 1 || image.height < 1) return false;
+  if (std::int64_t(image.width) * image.height > 150000000) return false;
+  const std::size_t w = std::size_t(image.width), h = std::size_t(image.height);
+  std::vector<std::uint16_t> halves;
+  try {
+    halves.resize(w * h * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const std::vector<std::uint16_t>& linear = srgb16_to_linear_half();
+  const std::uint16_t one = korvi::raw::HeskFloatToHalf(1.0f);
+  const bool deep = image.bits_per_component > 8 && image.color_components != 4;
+  std::unique_ptr<photodoc::RgbaRowDrawer> drawer;
+  if (!deep) drawer = std::make_unique<photodoc::RgbaRowDrawer>(image, false);
+  std::vector<std::uint8_t> row8(deep ? 0 : w * 4);
+  std::vector<std::uint16_t> row16(deep ? w * 4 : 0);
+  for (std::size_t y = 0; y < h; ++y) {
+    std::uint16_t* dst = halves.data() + y * w * 4;
+    if (deep) {
+      photodoc::draw_deep_row(image, int(y), false, image.float_components, row16.data());
+      for (std::size_t x = 0; x < w * 4; x += 4)
+        for (int k = 0; k < 3; ++k) dst[x + std::size_t(k)] = linear[row16[x + std::size_t(k)]];
+    } else {
+      drawer->draw_row(image, int(y), row8.data());
+      for (std::size_t x = 0; x < w * 4; x += 4)
+        for (int k = 0; k < 3; ++k) dst[x + std::size_t(k)] = linear[std::size_t(row8[x + std::size_t(k)]) * 257u];
+    }
+    // The develop takes the picture as opaque, like a raw decode.
+    for (std::size_t x = 3; x < w * 4; x += 4) dst[x] = one;
+  }
+  const int orientation = known && properties.orientation && *properties.orientation >= 1 &&
+                                  *properties.orientation <= 8
+                              ? *properties.orientation
+                              : 1;
+  if (orientation == 1) {
+    out->width = image.width;
+    out->height = image.height;
+    out->halves = std::move(halves);
+    return true;
+  }
+  korvi::raw::HeskImageRef picture = korvi::raw::HeskImage::make(image.width, image.height, std::move(halves));
+  if (picture) picture = korvi::raw::HeskApplyOrientation(picture, orientation);
+  if (!picture) return false;
+  out->width = picture->width();
+  out->height = picture->height();
+  out->halves.resize(std::size_t(out->width) * std::size_t(out->height) * 4);
+  for (int y = 0; y < out->height; ++y)
+    std::memcpy(out->halves.data() + std::size_t(y) * std::size_t(out->width) * 4, picture->row(y),
+                std::size_t(out->width) * 8);
   return true;
 }
 

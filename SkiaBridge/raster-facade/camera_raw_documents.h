@@ -18,6 +18,13 @@ namespace skiabridge {
 
 class WexoDivuzModel;
 
+// A picture the system decoder read for the develop: upright, linear-light
+// sRGB as RGBA halves, opaque, rows top down.
+struct CameraRawSystemPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint16_t> halves;
+};
+
 class CameraRawDocuments {
  public:
   explicit CameraRawDocuments(WexoDivuzModel& facade);
@@ -57,6 +64,12 @@ class CameraRawDocuments {
   // The XMP value of a qualified key, attribute form first, then element form.
   static std::optional<std::string> xmpValue(const std::string& xmp, const std::string& key);
   static bool xmpTrue(const std::string& value);
+
+  // A file no raw decoder reads (the Camera Raw filter's TIFF, a preview
+  // source) through the system decoder, turned upright by its own
+  // orientation; false for no picture, more than 150 million pixels or
+  // memory running out. Any thread.
+  static bool decodeForDevelop(const std::filesystem::path& url, CameraRawSystemPicture* out);
 
   bool openCameraRawData(const std::string& bytes, const std::filesystem::path& url, std::string* error);
 

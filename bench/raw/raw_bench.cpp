@@ -349,6 +349,37 @@ void BM_CurveDragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveDragFrame)->Arg(4096)->Arg(2048)->Arg(1024)->ArgName("edge")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// One frame of a curve drag as the window makes it over its 4096-pixel
+// preview: highlights preserved (their mask kept from the frame before),
+// developed at the size the picture is shown at and turned into the
+// screen's 8-bit pixels. Edge 4096 is the whole preview, the frame a
+// release develops.
+void BM_CurveDragShownFrame(benchmark::State& state) {
+  if (files().mp24.empty()) return state.SkipWithError(files().error.c_str());
+  const HeskImageRef preview = develop_source();
+  if (!preview) return state.SkipWithError("the decode failed");
+  const HeskImageRef image = state.range(0) >= 4096 ? preview : HeskScaleToLongEdge(preview, int(state.range(0)));
+  std::vector<std::uint16_t> out;
+  std::vector<std::uint8_t> screen;
+  int frame = 0;
+  long peak = 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    HeskAdjustValues v;
+    const float xs[3] = {0, 0.4f, 1}, ys[3] = {0, 0.4f + 0.002f * float(frame++ % 100), 1};
+    v.curveImage = HeskCurveLUTImage(xs, ys, 3);
+    v.curveOn = true;
+    int w = 0, h = 0;
+    if (!HeskDevelopToHalfFloat(image, v, true, &out, &w, &h)) return state.SkipWithError("develop failed");
+    screen.resize(std::size_t(w) * h * 4);
+    HeskHalfToRGBA8Dithered(out.data(), std::size_t(w) * h, screen.data(), w);
+    peak = std::max(peak, korvi::testing::peak_rss_kb());
+  }
+  state.counters["Mpixels"] = double(image->width()) * image->height() / 1e6;
+  state.counters["peak_MiB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_CurveDragShownFrame)->Arg(4096)->Arg(2048)->Arg(1536)->Arg(1280)->Arg(1024)->ArgName("edge")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
 void BM_LensDatabaseLoad(benchmark::State& state) {
   const fs::path dir = "/usr/share/lensfun/version_1";
   if (!fs::is_directory(dir)) return state.SkipWithError("liblensfun-data-v1 is not installed");

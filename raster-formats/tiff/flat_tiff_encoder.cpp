@@ -1,6 +1,7 @@
 #include "raster-formats/tiff/flat_tiff_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "platform/set_error.h"
@@ -11,9 +12,9 @@
 namespace phototiff {
 
 bool encode_flat_tiff(const photodoc::FlatImage& image, Bytes& out, std::string* error) {
-  if (image.bits != 8 || (image.channels != 3 && image.channels != 4) || image.samples == nullptr ||
-      image.width < 1 || image.height < 1)
-    return platform::refuse(error, "TIFF: only 8-bit RGB or RGBA pixels can be written");
+  if ((image.bits != 8 && image.bits != 16) || (image.channels != 3 && image.channels != 4) ||
+      image.samples == nullptr || image.width < 1 || image.height < 1)
+    return platform::refuse(error, "TIFF: only 8-bit or 16-bit RGB or RGBA pixels can be written");
   const std::uint64_t row_bytes = image.row_bytes();
   if (row_bytes * static_cast<std::uint64_t>(image.height) > 0xF0000000ull)
     return platform::refuse(error, "TIFF: the image is too large for one file");
@@ -22,15 +23,23 @@ bool encode_flat_tiff(const photodoc::FlatImage& image, Bytes& out, std::string*
   builder.reserve(row_bytes * static_cast<std::uint64_t>(image.height) + 4096 + (image.icc ? image.icc->size() : 0));
   std::vector<std::uint32_t> offsets, counts;
   const auto* samples = static_cast<const std::uint8_t*>(image.samples);
+  std::vector<std::uint8_t> swapped;
   for (std::int32_t row = 0; row < image.height; row += kRowsPerStrip) {
     const std::int32_t rows = std::min(kRowsPerStrip, image.height - row);
     const std::uint64_t length = row_bytes * static_cast<std::uint64_t>(rows);
-    offsets.push_back(builder.append_payload(samples + row_bytes * static_cast<std::uint64_t>(row), length));
+    const std::uint8_t* strip = samples + row_bytes * static_cast<std::uint64_t>(row);
+    if (image.bits == 16 && std::endian::native != std::endian::big) {
+      // The file is big-endian; the samples are in machine order.
+      swapped.assign(strip, strip + length);
+      for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+      strip = swapped.data();
+    }
+    offsets.push_back(builder.append_payload(strip, length));
     counts.push_back(static_cast<std::uint32_t>(length));
   }
   builder.add_long(kTagImageWidth, static_cast<std::uint32_t>(image.width));
   builder.add_long(kTagImageLength, static_cast<std::uint32_t>(image.height));
-  builder.add_shorts(kTagBitsPerSample, std::vector<std::uint16_t>(image.channels, 8));
+  builder.add_shorts(kTagBitsPerSample, std::vector<std::uint16_t>(image.channels, static_cast<std::uint16_t>(image.bits)));
   builder.add_short(kTagCompression, kCompressionNone);
   builder.add_short(kTagPhotometric, 2);
   builder.add_longs(kTagStripOffsets, offsets);

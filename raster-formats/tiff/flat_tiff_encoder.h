@@ -1,6 +1,6 @@
 #pragma once
 
-// A flat 8-bit RGB or RGBA image (straight alpha) as a baseline TIFF in
+// A flat 8-bit or 16-bit RGB or RGBA image (straight alpha) as a baseline TIFF in
 // memory: one uncompressed strip per 64 rows, the alpha as an unassociated
 // extra sample, the ICC profile when given. For interchange (the clipboard),
 // where readers want plain pixels quickly.
@@ -12,7 +12,7 @@
 
 namespace phototiff {
 
-// `image` must hold 8-bit samples with 3 or 4 channels in `samples`. False
+// `image` must hold 8-bit or 16-bit samples with 3 or 4 channels in `samples`. False
 // with a sentence, `out` untouched, otherwise.
 bool encode_flat_tiff(const photodoc::FlatImage& image, Bytes& out, std::string* error = nullptr);
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // What a camera file says about itself outside its pixels: the XMP packet
-// it embeds and the orientation its first image declares. Either may be
-// called from any thread; neither decodes pixels.
+// it embeds, the orientation its first image declares and the aspect a
+// RAF header records. Any may be called from any thread; none decodes
+// pixels.
 
 #include <string>
 
@@ -14,5 +15,10 @@ std::string camera_file_xmp(const std::string& path);
 // The Exif orientation the raw decoder reads for the file; 1 when the file
 // cannot be read or declares a code outside 1 to 8.
 int camera_file_orientation(const std::string& path);
+
+// The sensor's aspect (width over height) a Fujifilm RAF header records,
+// for the crop presets; 0 for any other file, a record of 0 or a ratio
+// outside 0.2 to 5.
+float camera_file_raf_aspect(const std::string& path);
 
 }  // namespace korvi::raw

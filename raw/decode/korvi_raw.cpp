@@ -26,12 +26,14 @@ bool usable_path(const char* path, std::string* out) {
 
 extern "C" {
 
-KorviRawImage* korvi_raw_decode(const char* path, int32_t quick) {
+namespace {
+
+KorviRawImage* decode_record(const char* path, bool quick, bool denoised) {
   std::string file;
   if (!usable_path(path, &file)) return nullptr;
   try {
     korvi::raw::DecodedRaw decoded;
-    if (!korvi::raw::korvi_raw_decode_file(file, quick != 0, &decoded)) return nullptr;
+    if (!korvi::raw::korvi_raw_decode_file(file, quick, &decoded, denoised)) return nullptr;
     auto* image = static_cast<KorviRawImage*>(std::calloc(1, sizeof(KorviRawImage)));
     if (!image) return nullptr;
     image->width = decoded.width;
@@ -54,6 +56,10 @@ KorviRawImage* korvi_raw_decode(const char* path, int32_t quick) {
     return nullptr;
   }
 }
+
+}  // namespace
+
+KorviRawImage* korvi_raw_decode(const char* path, int32_t quick) { return decode_record(path, quick != 0, false); }
 
 void korvi_raw_free_image(KorviRawImage* image) {
   if (!image) return;
@@ -91,3 +97,5 @@ void korvi_raw_free_bytes(uint8_t* bytes) {
 }
 
 }  // extern "C"
+
+KorviRawImage* korvi_raw_decode_denoised(const char* path, bool quick) { return decode_record(path, quick, true); }

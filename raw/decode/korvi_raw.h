@@ -57,6 +57,10 @@ void korvi_raw_free_bytes(uint8_t* bytes);
 #ifdef __cplusplus
 }  // extern "C"
 
+// The same record through the decoder's own processing with its noise
+// reduction (quick: at half size), for the develop's Denoise switch.
+KorviRawImage* korvi_raw_decode_denoised(const char* path, bool quick);
+
 static_assert(sizeof(KorviRawImage) == 184, "KorviRawImage is 184 bytes");
 static_assert(alignof(KorviRawImage) == 8, "KorviRawImage is aligned to 8 bytes");
 #endif

@@ -19,6 +19,9 @@ namespace {
 constexpr float kCeiling = 64.0f;
 // Decoded pictures above this many pixels are refused before their buffer
 // is allocated.
+// The wavelet threshold of the noise-reduced decode: strong enough to calm
+// high-ISO chroma noise, mild enough to keep texture.
+constexpr float kDenoiseThreshold = 100.0f;
 constexpr std::int64_t kMaxOutputPixels = std::int64_t(1) << 29;
 
 inline float limited(float v) {
@@ -197,7 +200,7 @@ SourcePixel korvi_raw_orient_source(int orientation, int x, int y, int w, int h)
   }
 }
 
-bool korvi_raw_decode_file(const std::string& path, bool quick, DecodedRaw* out) {
+bool korvi_raw_decode_file(const std::string& path, bool quick, DecodedRaw* out, bool denoised) {
   platform::MappedFile file;
   if (!file.open(path) || file.size() == 0) return false;
   RawDecoder decoder;
@@ -247,7 +250,16 @@ bool korvi_raw_decode_file(const std::string& path, bool quick, DecodedRaw* out)
   bool camera_rgb = false;  // pixels still need white balance and colour
   bool halved = false;
 
-  if (layout == RawLayout::Bayer) {
+  if (denoised) {
+    // The decoder's processing balances and converts to sRGB itself.
+    if (!decoder.develop(&pixels, &width, &height, kDenoiseThreshold, quick)) return false;
+    halved = quick;
+    const bool same = width == active_w && height == active_h;
+    const bool half = quick && width == active_w / 2 && height == active_h / 2;
+    if (half) crop = PixelRect{crop.x / 2, crop.y / 2, crop.width / 2, crop.height / 2};
+    if ((!same && !half) || !fits(crop, width, height)) crop = PixelRect{0, 0, width, height};
+    if (!crop_picture(&pixels, &width, &height, crop)) return false;
+  } else if (layout == RawLayout::Bayer) {
     BayerMosaic mosaic = bayer_mosaic(decoder, inverse_range);
     if (!has_three_colours(mosaic)) return false;
     if (quick) {

@@ -24,7 +24,9 @@ struct DecodedRaw {
 // Decodes `path`: quick gives about half the sensor's width and height.
 // False when the file cannot be mapped, recognised, decoded or converted, or
 // memory runs out.
-bool korvi_raw_decode_file(const std::string& path, bool quick, DecodedRaw* out);
+// `denoised`: the decoder's own processing with its noise reduction (quick
+// at half size) in place of Korvi's demosaic.
+bool korvi_raw_decode_file(const std::string& path, bool quick, DecodedRaw* out, bool denoised = false);
 
 // Means of the whole 2x2 blocks: (width / 2) x (height / 2) pixels. Below 2
 // pixels in either direction the input comes back unchanged. False when

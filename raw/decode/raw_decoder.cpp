@@ -232,7 +232,7 @@ RawShotData RawDecoder::shot_data() const {
   return shot;
 }
 
-bool RawDecoder::develop(FloatBuffer* rgb, int* width, int* height) {
+bool RawDecoder::develop(FloatBuffer* rgb, int* width, int* height, float noiseThreshold, bool half) {
   try {
     LibRaw& lr = *state_->lr;
     libraw_output_params_t& p = lr.imgdata.params;
@@ -249,6 +249,8 @@ bool RawDecoder::develop(FloatBuffer* rgb, int* width, int* height) {
     const libraw_image_sizes_t& s = lr.imgdata.sizes;
     p.user_qual = lr.imgdata.idata.filters == 9 && (s.width < 512 || s.height < 512) ? 1 : 3;
     p.user_flip = 0;
+    p.threshold = noiseThreshold > 0 ? noiseThreshold : 0;
+    p.half_size = half ? 1 : 0;
     if (lr.dcraw_process() != LIBRAW_SUCCESS || state_->data_errors > 0) return false;
     // The decoder puts the white of its weakest channel at 65535; the bridge
     // puts the sensor white at 1.0 with green's multiplier at 1.

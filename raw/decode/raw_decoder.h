@@ -81,7 +81,9 @@ class RawDecoder {
   // white balance, demosaic, camera colour to linear sRGB, no clipping
   // recovery), unturned. The result is width x height x 3 floats with the
   // sensor white at 1.0. False when it fails or memory runs out.
-  bool develop(FloatBuffer* rgb, int* width, int* height);
+  // `noiseThreshold` above 0 turns on the decoder's wavelet noise
+  // reduction; `half` develops at half the sensor's width and height.
+  bool develop(FloatBuffer* rgb, int* width, int* height, float noiseThreshold = 0, bool half = false);
 
   // Frees the raw samples early.
   void release();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <mutex>
 #include <vector>
 
 #include "platform/log.h"
@@ -205,8 +206,42 @@ bool HeskDevelopHistogram(const HeskImageRef& image, const HeskAdjustValues& val
   return true;
 }
 
+namespace {
+
+// The mask depends only on the picture, and a curve drag develops the same
+// preview frame after frame: the last picture's mask is kept.
+struct PreserveMaskMemo {
+  std::mutex lock;
+  std::weak_ptr<const HeskImage> image;
+  HeskImageRef mask;
+};
+
+PreserveMaskMemo& preserve_mask_memo() {
+  static auto* memo = new PreserveMaskMemo();
+  return *memo;
+}
+
+HeskImageRef build_preserve_mask(const HeskImageRef& image);
+
+}  // namespace
+
 HeskImageRef HeskBuildPreserveMask(const HeskImageRef& image) {
   if (!image) return nullptr;
+  PreserveMaskMemo& memo = preserve_mask_memo();
+  {
+    std::lock_guard<std::mutex> hold(memo.lock);
+    if (memo.mask && memo.image.lock() == image) return memo.mask;
+  }
+  HeskImageRef mask = build_preserve_mask(image);
+  std::lock_guard<std::mutex> hold(memo.lock);
+  memo.image = image;
+  memo.mask = mask;
+  return mask;
+}
+
+namespace {
+
+HeskImageRef build_preserve_mask(const HeskImageRef& image) {
   const HeskImageRef proxy = HeskScaleToLongEdge(image, 256);
   if (!proxy) return nullptr;
   const int w = proxy->width(), h = proxy->height();
@@ -242,5 +277,7 @@ HeskImageRef HeskBuildPreserveMask(const HeskImageRef& image) {
     return nullptr;
   }
 }
+
+}  // namespace
 
 }  // namespace korvi::raw

@@ -48,7 +48,7 @@ void HeskEncodePQ(const float linear709[3], std::uint16_t out[3]) {
 
 std::string HeskRenderDeveloped(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
                                 const std::vector<std::uint8_t>& profileICC, int mode, std::uint16_t* output,
-                                const std::function<void(float)>& progress) {
+                                const std::function<void(float)>& progress, const HeskOFXRender& ofxRender) {
   const int W = image ? image->width() : 0, H = image ? image->height() : 0;
   if (W <= 0 || H <= 0) return "Empty image";
   if (std::uint64_t(W) * std::uint64_t(H) >= (std::uint64_t(1) << 61)) return "Image too large";
@@ -121,6 +121,35 @@ std::string HeskRenderDeveloped(const HeskImageRef& image, const HeskAdjustValue
         8);
     if (progress) progress(std::min(0.9f * float(top + rows) / float(H), 0.95f));
   }
+  if (!ofxRender || mode == kHeskDevelopedPQ) return {};
+
+  std::vector<float> floats;
+  try {
+    floats.resize(std::size_t(W) * std::size_t(H) * 4);
+  } catch (const std::bad_alloc&) {
+    return "Out of memory (OFX)";
+  }
+  const std::size_t row_samples = std::size_t(W) * 4;
+  platform::parallel_for(0, H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const std::uint16_t* in = output + std::size_t(y) * row_samples;
+      float* to = floats.data() + std::size_t(H - 1 - y) * row_samples;
+      for (std::size_t i = 0; i < row_samples; ++i) to[i] = float(in[i]) / 65535.0f;
+    }
+  });
+  const std::string failure = ofxRender(floats.data(), W, H);
+  if (!failure.empty()) return "OFX: " + failure;
+  platform::parallel_for(0, H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      std::uint16_t* to = output + std::size_t(y) * row_samples;
+      const float* from = floats.data() + std::size_t(H - 1 - y) * row_samples;
+      for (std::size_t i = 0; i < row_samples; i += 4) {
+        for (int c = 0; c < 3; ++c) to[i + std::size_t(c)] = sample16(from[i + std::size_t(c)]);
+        to[i + 3] = 65535;
+      }
+    }
+  });
+  if (progress) progress(0.97f);
   return {};
 }
 

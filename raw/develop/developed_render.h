@@ -31,9 +31,15 @@ enum HeskDevelopedMode : int {
 // Empty on success, else what failed ("Empty image", "Unreadable profile",
 // "Save failed (shader)", "Color conversion failed", ...); rows not yet
 // written keep what they held.
+//
+// `ofxRender`, when given and the mode is not PQ, runs a plug-in over the
+// develop afterwards: width x height float RGBA, rows from the bottom up,
+// rendered in place; it answers an error text, empty on success. A failed
+// render gives "OFX: " and its text, and leaves the develop without it.
+using HeskOFXRender = std::function<std::string(float* rgba, int width, int height)>;
 std::string HeskRenderDeveloped(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
                                 const std::vector<std::uint8_t>& profileICC, int mode, std::uint16_t* output,
-                                const std::function<void(float)>& progress);
+                                const std::function<void(float)>& progress, const HeskOFXRender& ofxRender = {});
 
 // One linear value (1.0 the reference white) through the PQ encoding's
 // soft shoulder, gamut change and inverse EOTF, as a 16-bit sample.

@@ -3,6 +3,7 @@
 // the half-float picture, the half and float conversions and the dithered
 // 8-bit form.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -89,20 +90,38 @@ void HeskFloatRowsToHalfFlipped(const float* floatPixels, int width, int height,
 void HeskHalfToRGBA8Dithered(const std::uint16_t* halfPixels, std::size_t pixelCount, std::uint8_t* out8,
                              int width) {
   if (!halfPixels || !out8) return;
-  const float* noise = width > 0 ? HeskBlueNoiseTable() : nullptr;
-  for (std::size_t i = 0; i < pixelCount; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      const float v = korvi::raw::clampf(korvi::raw::half_to_float(halfPixels[i * 4 + std::size_t(j)]), 0.0f, 1.0f);
-      if (width <= 0) {
+  if (width <= 0) {
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const float v = korvi::raw::clampf(korvi::raw::half_to_float(halfPixels[i * 4 + std::size_t(j)]), 0.0f, 1.0f);
         out8[i * 4 + std::size_t(j)] = static_cast<std::uint8_t>(std::lround(v * 255.0f));
-        continue;
       }
-      const std::size_t x = i % std::size_t(width), y = i / std::size_t(width);
-      const float t = noise[(y % 64) * 64 + x % 64] + float(j) * 0.618034f;
-      out8[i * 4 + std::size_t(j)] = korvi::raw::dithered(v, t);
+      out8[i * 4 + 3] = 255;
     }
-    out8[i * 4 + 3] = 255;
+    return;
   }
+  // The screen's pixels of every preview frame: rows in bands on the pool.
+  const float* noise = HeskBlueNoiseTable();
+  const std::size_t w = std::size_t(width);
+  const int rows = int((pixelCount + w - 1) / w);
+  platform::parallel_for(
+      0, rows,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const float* noise_row = noise + std::size_t(y % 64) * 64;
+          const std::size_t first = std::size_t(y) * w, last = std::min(first + w, pixelCount);
+          for (std::size_t i = first; i < last; ++i) {
+            const float base = noise_row[(i - first) % 64];
+            for (int j = 0; j < 3; ++j) {
+              const float v =
+                  korvi::raw::clampf(korvi::raw::half_to_float(halfPixels[i * 4 + std::size_t(j)]), 0.0f, 1.0f);
+              out8[i * 4 + std::size_t(j)] = korvi::raw::dithered(v, base + float(j) * 0.618034f);
+            }
+            out8[i * 4 + 3] = 255;
+          }
+        }
+      },
+      16);
 }
 
 void HeskFloatToRGBA8Dithered(const float* floatPixels, int width, int height, std::uint8_t* out8) {

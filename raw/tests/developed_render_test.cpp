@@ -76,3 +76,50 @@ TEST(DevelopedRender, pq_puts_reference_white_at_203_nits_with_a_soft_shoulder) 
 }
 
 }  // namespace
+
+TEST(DevelopedRender, the_plug_in_pass_sees_rows_bottom_up_and_its_error_keeps_the_develop) {
+  const HeskImageRef image = rawtest::test_pattern(5, 3, 1.0f);
+  HeskAdjustValues values;
+  std::vector<std::uint16_t> plain(5 * 3 * 4, 0);
+  ASSERT_EQ(HeskRenderDeveloped(image, values, false, {}, kHeskDevelopedInProfile, plain.data(), nullptr), "");
+  struct Case {
+    const char* name;
+    int mode;
+    std::string answer;
+    std::string result;
+    bool inverted;
+  };
+  const Case cases[] = {
+      {"an inverting plug-in", kHeskDevelopedInProfile, "", "", true},
+      {"a failing plug-in", kHeskDevelopedInProfile, "no licence", "OFX: no licence", false},
+      {"the PQ encoding runs no plug-in", kHeskDevelopedPQ, "", "", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint16_t> out(plain.size(), 0);
+    int calls = 0;
+    std::vector<float> first_row;
+    const HeskOFXRender render = [&](float* rgba, int w, int h) {
+      ++calls;
+      EXPECT_EQ(w, 5);
+      EXPECT_EQ(h, 3);
+      first_row.assign(rgba, rgba + w * 4);
+      if (!c.answer.empty()) return c.answer;
+      for (int i = 0; i < w * h * 4; ++i)
+        if (i % 4 != 3) rgba[i] = 1.0f - rgba[i];
+      return std::string();
+    };
+    EXPECT_EQ(HeskRenderDeveloped(image, values, false, {}, c.mode, out.data(), nullptr, render), c.result) << c.name;
+    if (c.mode == kHeskDevelopedPQ) {
+      EXPECT_EQ(calls, 0) << c.name;
+      continue;
+    }
+    ASSERT_EQ(calls, 1) << c.name;
+    // The plug-in's first row is the picture's last.
+    for (int i = 0; i < 5 * 4; ++i)
+      EXPECT_FLOAT_EQ(first_row[std::size_t(i)], float(plain[std::size_t(2 * 5 * 4 + i)]) / 65535.0f) << c.name;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const int expected = i % 4 == 3 || !c.inverted ? plain[i] : 65535 - plain[i];
+      ASSERT_NEAR(out[i], expected, 1) << c.name << " " << i;
+    }
+  }
+}

@@ -626,3 +626,35 @@ TEST(KorviRaw, real_camera_files_keep_their_colour_against_other_decoders) {
 }
 
 }  // namespace
+
+TEST(KorviRaw, the_noise_reduced_road_keeps_the_shape_and_the_picture) {
+  FIXTURE_OR_SKIP(f, "bayer");
+  const FloatPicture truth = truth_of(*f);
+  struct Case {
+    bool quick;
+    double psnr;
+  };
+  for (const Case& c : {Case{false, 26.0}, Case{true, 20.0}}) {
+    RawImage plain(korvi_raw_decode(f->dng.c_str(), c.quick ? 1 : 0));
+    RawImage calm(korvi_raw_decode_denoised(f->dng.c_str(), c.quick));
+    ASSERT_TRUE(plain && calm) << c.quick;
+    // The same shape, crop and orientation as the ordinary road.
+    EXPECT_EQ(calm->width, plain->width) << c.quick;
+    EXPECT_EQ(calm->height, plain->height) << c.quick;
+    EXPECT_EQ(calm->orientation, plain->orientation) << c.quick;
+    EXPECT_STREQ(calm->make, plain->make);
+    const FloatPicture expected = c.quick ? halved(truth) : truth;
+    EXPECT_GT(rawtest::encoded_psnr(picture_of(*calm), expected, 6, 0.5f), c.psnr) << c.quick;
+  }
+  EXPECT_EQ(korvi_raw_decode_denoised("/nonexistent.dng", false), nullptr);
+  // Real cameras' files too: the same shape as the ordinary road.
+  for (const std::filesystem::path& file : rawtest::real_camera_files()) {
+    if (!korvi_raw_can_decode(file.c_str())) continue;
+    RawImage plain(korvi_raw_decode(file.c_str(), 0));
+    RawImage calm(korvi_raw_decode_denoised(file.c_str(), false));
+    ASSERT_TRUE(plain && calm) << file;
+    EXPECT_EQ(calm->width, plain->width) << file;
+    EXPECT_EQ(calm->height, plain->height) << file;
+    EXPECT_EQ(calm->orientation, plain->orientation) << file;
+  }
+}

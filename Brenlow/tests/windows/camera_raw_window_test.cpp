@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "Brenlow/camera-raw/HeskCurveNanoVGView.h"
@@ -21,7 +23,10 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
+#include "raster-engine/colour/lcms_objects.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "SkiaBridge/raster-facade/camera_raw_filter.h"
 #include "testing/programs.h"
 #include "testing/shared_fixtures.h"
 #include "platform/atomic_file.h"
@@ -519,6 +524,219 @@ TEST(CameraRawWindow, the_develop_view_drops_previews_a_newer_request_overtook) 
   run_events_for(500ms);
   EXPECT_EQ(delivered, 1);
   EXPECT_FLOAT_EQ(view.toneCurvePoints()[3], 0.75f);
+}
+
+// A picture no raw decoder reads, as the Camera Raw filter hands one over.
+std::filesystem::path flat_picture(const korvi::testing::TempDir& dir, const char* name, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 40) % 256, (y * 60) % 256, ((x + y) * 25) % 256));
+  const std::filesystem::path file = dir / name;
+  EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
+  return file;
+}
+
+TEST(CameraRawWindow, a_file_no_raw_decoder_reads_develops_through_the_system_decoder_in_both_depths) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  const std::filesystem::path file = flat_picture(dir, "layer.png", 7, 5);
+  HeskZoriVedEditView view(file);
+  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 30s))
+      << view.status();
+  std::vector<HeskDevelopedPixels> got(2);
+  int landed = 0;
+  view.developedPixelsWithCompletion([&](HeskDevelopedPixels p) { got[0] = std::move(p), ++landed; });
+  view.developedPixelsRGBA8WithCompletion([&](HeskDevelopedPixels p) { got[1] = std::move(p), ++landed; });
+  view.developedPixelsInEightBit(true, nullptr, nullptr);  // nothing at all
+  ASSERT_TRUE(run_events_until([&] { return landed == 2; }, 30s));
+  ASSERT_TRUE(got[0].pixels && got[1].pixels);
+  EXPECT_EQ(got[0].width, 7);
+  EXPECT_EQ(got[0].height, 5);
+  EXPECT_EQ(got[0].rowBytes, 7 * 8);
+  EXPECT_EQ(got[1].rowBytes, 7 * 4);
+  ASSERT_EQ(got[1].pixels->size(), std::size_t(7 * 5 * 4));
+  EXPECT_EQ(got[1].icc, photodoc::color::lcms::srgb_profile_bytes());
+  const auto* deep = reinterpret_cast<const std::uint16_t*>(got[0].pixels->data());
+  double worst = 0;
+  for (std::size_t i = 0; i < got[1].pixels->size(); ++i) {
+    ASSERT_EQ((*got[1].pixels)[i], (std::uint32_t(deep[i]) * 255u + 32767u) / 65535u) << i;
+    // At rest the develop keeps a picture's colours.
+    if (i % 4 != 3) {
+      const int x = int(i / 4) % 7, y = int(i / 4) / 7, k = int(i % 4);
+      const int source = k == 0 ? (x * 40) % 256 : k == 1 ? (y * 60) % 256 : ((x + y) * 25) % 256;
+      worst = std::max(worst, std::abs(double((*got[1].pixels)[i]) - source));
+    }
+  }
+  EXPECT_LE(worst, 3.0);
+  std::printf("a picture developed at rest: at most %.0f levels off\n", worst);
+}
+
+TEST(CameraRawWindow, the_window_bound_to_a_document_imports_its_develop_as_a_layer) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  const std::filesystem::path file = flat_picture(dir, "shot.png", 6, 4);
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(20, 10, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  EXPECT_EQ(WexoCameraRawWindowController::openURL({}, model), nullptr);
+  QPointer<WexoCameraRawWindowController> window = WexoCameraRawWindowController::openURL(file, model);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->isModal());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->doneButton()->isVisible());
+  const std::int64_t layers = model->layerCount();
+  bool done = false, ok = false;
+  std::string sentence;
+  window->importDevelopedPixelsWithCompletion([&](bool success, const std::string& message) {
+    done = true, ok = success, sentence = message;
+  });
+  ASSERT_TRUE(run_events_until([&] { return done; }, 30s));
+  EXPECT_TRUE(ok) << sentence;
+  EXPECT_EQ(model->layerCount(), layers + 1);
+  // Named as a placed file is, without its extension.
+  EXPECT_EQ(model->activeLayerName(), "shot");
+  // Without its document any more the import says so.
+  done = false;
+  model.reset();
+  window->importDevelopedPixelsWithCompletion([&](bool success, const std::string& message) {
+    done = true, ok = success, sentence = message;
+  });
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(sentence, "There is no document to import into.");
+  window->close();
+  run_events_for(50ms);
+}
+
+TEST(CameraRawWindow, the_filter_road_offers_the_document_profile_and_takes_its_display_transform) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  const std::filesystem::path file = flat_picture(dir, "layer.png", 6, 4);
+  QPointer<WexoCameraRawWindowController> window =
+      WexoCameraRawWindowController::developURL(file, "Done", [](auto...) { return true; });
+  ASSERT_TRUE(window);
+  platform::UserDefaults::shared().remove("WexoCameraRawHideProfileRow");
+  platform::UserDefaults::shared().remove("WexoCameraRawHostLUT");
+  // Too short to be a profile: nothing changes.
+  window->setDocumentColorProfile(std::vector<std::uint8_t>(127, 1), "Short");
+  EXPECT_EQ(window->profilePopup()->count(), 1);
+  EXPECT_TRUE(window->stagedDocumentProfile().empty());
+  const std::vector<std::uint8_t> srgb = photodoc::color::lcms::srgb_profile_bytes();
+  window->setDocumentColorProfile(srgb, "Document RGB");
+  ASSERT_EQ(window->profilePopup()->count(), 2);
+  EXPECT_EQ(window->profilePopup()->itemText(1).toStdString(), "Document RGB");
+  const std::filesystem::path staged = window->stagedDocumentProfile();
+  ASSERT_FALSE(staged.empty());
+  EXPECT_EQ(staged.filename().string().rfind("BrenlowCameraRaw-", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(staged));
+  // A second one replaces the first.
+  window->setDocumentColorProfile(srgb, "Document RGB");
+  EXPECT_FALSE(std::filesystem::exists(staged));
+  const std::filesystem::path second = window->stagedDocumentProfile();
+
+  struct Lattice {
+    const char* name;
+    std::vector<float> floats;
+    int size;
+  };
+  std::vector<float> identity(65 * 65 * 65 * 3);
+  for (int b = 0; b < 65; ++b)
+    for (int g = 0; g < 65; ++g)
+      for (int r = 0; r < 65; ++r) {
+        float* p = identity.data() + ((std::size_t(b) * 65 + g) * 65 + r) * 3;
+        p[0] = r / 64.0f, p[1] = g / 64.0f, p[2] = b / 64.0f;
+      }
+  std::vector<float> infinite = identity;
+  infinite[1000] = std::numeric_limits<float>::infinity();
+  const Lattice lattices[] = {
+      {"an identity lattice", identity, 65},
+      {"a lattice of almost black", std::vector<float>(identity.size(), 0.0039f), 0},
+      {"a lattice with an infinity", infinite, 0},
+      {"a lattice of the wrong size", std::vector<float>(100, 0.5f), 0},
+  };
+  for (const Lattice& l : lattices) {
+    window->setDocumentDisplayLattice(&l.floats);
+    EXPECT_EQ(window->editView()->hostDisplayLUTSize(), l.size) << l.name;
+    // The row is hidden by default on this road, which selects the default.
+    EXPECT_TRUE(window->outputProfileRowHidden()) << l.name;
+    EXPECT_EQ(window->profilePopup()->currentIndex(), 0) << l.name;
+  }
+  window->setDocumentDisplayProfile(srgb);
+  EXPECT_EQ(window->editView()->hostDisplayLUTSize(), 65);
+  window->setDocumentDisplayProfile(std::vector<std::uint8_t>(131, 0));
+  EXPECT_EQ(window->editView()->hostDisplayLUTSize(), 0);
+  platform::UserDefaults::shared().set("WexoCameraRawHostLUT", false);
+  window->setDocumentDisplayLattice(&identity);
+  EXPECT_EQ(window->editView()->hostDisplayLUTSize(), 0);
+  platform::UserDefaults::shared().remove("WexoCameraRawHostLUT");
+  delete window.data();
+  EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+TEST(CameraRawWindow, a_ready_render_is_shown_before_the_decode_and_wins_over_the_embedded_preview) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  const std::filesystem::path ready = flat_picture(dir, "ready.png", 9, 6);
+  std::filesystem::path asked;
+  HeskZoriVedEditView::setCachedRenderResolver([&](const std::filesystem::path& url) {
+    asked = url;
+    return ready;
+  });
+  // A file that nothing decodes: the placeholder stays on screen.
+  const std::filesystem::path shot = dir / "shot.nef";
+  std::ofstream(shot) << "not a camera file";
+  {
+    HeskZoriVedEditView view(shot);
+    EXPECT_TRUE(run_events_until([&] { return view.showsCachedPlaceholder(); }, 10s));
+    EXPECT_TRUE(view.showsEmbeddedPreview());
+    EXPECT_EQ(asked, shot);
+    EXPECT_EQ(view.cameraAspect(), 0.0f);
+    run_events_until([&] { return !view.status().empty() && view.status() != "Opening…" &&
+                                  view.status() != "Developing preview…" && view.status() != "Developing full-res…"; },
+                     10s);
+    EXPECT_TRUE(view.showsCachedPlaceholder());
+  }
+  HeskZoriVedEditView::setCachedRenderResolver(nullptr);
+}
+
+TEST(CameraRawWindow, the_filter_road_develops_a_layer_and_writes_it_back_in_one_step) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir dir;
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(16, 9, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  auto* layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
+  for (std::size_t k = 0; k < 3; ++k)
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 16; ++c) layer->planes[k].row(r)[c] = std::uint8_t(40 + r * 12 + c * 5 + int(k) * 20);
+  const std::filesystem::path source = dir / "source.tif";
+  ASSERT_TRUE(model->cameraRawFilter().writeCameraRawFilterSourceToURL(source, &error)) << error;
+  const std::int64_t before = model->undoCursor();
+  int answers = 0;
+  QPointer<WexoCameraRawWindowController> window = WexoCameraRawWindowController::developURL(
+      source, "Done",
+      [&](std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::int64_t w, std::int64_t h, std::int64_t rb,
+          const std::vector<std::uint8_t>&) {
+        ++answers;
+        std::string why;
+        return pixels && model->cameraRawFilter().applyCameraRawFilterPixels(*pixels, w, h, rb, &why);
+      });
+  ASSERT_TRUE(window);
+  window->show();
+  ASSERT_TRUE(run_events_until([&] { return window->editView()->haveFullRes(); }, 30s));
+  window->confirmDevelop();
+  ASSERT_TRUE(run_events_until([&] { return answers > 0 && !window; }, 30s));
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(model->undoCursor(), before + 1);
+  layer = static_cast<photodoc::PixelLayer*>(model->activeLayer());
+  int worst = 0;
+  for (std::size_t k = 0; k < 3; ++k)
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 16; ++c)
+        worst = std::max(worst, std::abs(int(layer->planes[k].row(r)[c]) - (40 + r * 12 + c * 5 + int(k) * 20)));
+  // At rest the develop gives the layer back nearly as it was.
+  EXPECT_LE(worst, 3);
+  std::printf("a layer through Camera Raw at rest: at most %d levels off\n", worst);
 }
 
 }  // namespace

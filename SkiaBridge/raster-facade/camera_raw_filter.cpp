@@ -1,0 +1,198 @@
+#include "SkiaBridge/raster-facade/camera_raw_filter.h"
+
+#include <algorithm>
+#include <new>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/atomic_file.h"
+#include "platform/set_error.h"
+#include "raster-engine/adjustments/edit_scope.h"
+#include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/history/edit_target.h"
+#include "raster-engine/history/pixel_tx.h"
+#include "raster-formats/encode/flat_image.h"
+#include "raster-formats/tiff/flat_tiff_encoder.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr const char* kRasterizeFirst =
+    "Camera Raw works on a pixel layer. Rasterize this layer first (Layer ▸ Rasterize ▸ Layer), then run Filter ▸ "
+    "Camera Raw… again.";
+
+photodoc::IRect intersect(const photodoc::IRect& a, const photodoc::IRect& b) {
+  return {std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom), std::min(a.right, b.right)};
+}
+
+bool colour_mode(const photodoc::DivuzDocument& doc) {
+  return doc.mode == photodoc::Mode::Grayscale || doc.mode == photodoc::Mode::RGB;
+}
+
+}  // namespace
+
+CameraRawFilterJob::CameraRawFilterJob(WexoDivuzModel& facade) : facade_(facade) {}
+
+void CameraRawFilterJob::clearRun() {
+  layer_ = 0;
+  rect_ = {};
+  sourceIsDocumentValues_ = false;
+}
+
+std::uint64_t CameraRawFilterJob::sourceRegion(photodoc::IRect* region, std::string* error) const {
+  if (!facade_.requireDocument(error)) return 0;
+  const photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  if (!colour_mode(doc)) {
+    platform::set_error(error,
+                        "Camera Raw works on RGB and Grayscale documents. Convert the image with Mode ▸ RGB Color first.");
+    return 0;
+  }
+  const std::uint64_t layer_id = facade_.activePixelLayerIdOrError(error);
+  if (layer_id == 0) return 0;
+  const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(doc, layer_id);
+  if (!layer || layer->planes.empty()) return platform::set_error(error, kRasterizeFirst), 0;
+  if (layer->planes.size() != 1 && layer->planes.size() != 3)
+    return platform::set_error(error, "Camera Raw needs a Grayscale or RGB layer."), 0;
+  const photodoc::IRect selection = doc.selection_bounds();
+  if (selection.empty() && layer->bounds.empty()) return platform::set_error(error, "The layer is empty."), 0;
+  *region = selection.empty() ? layer->bounds : intersect(layer->bounds, selection);
+  if (region->empty()) return platform::set_error(error, "The selection does not touch this layer."), 0;
+  return layer_id;
+}
+
+bool CameraRawFilterJob::canWriteSource(std::string* error) const {
+  photodoc::IRect region;
+  return sourceRegion(&region, error) != 0;
+}
+
+bool CameraRawFilterJob::writeCameraRawFilterSourceToURL(const std::filesystem::path& url, std::string* error) {
+  clearRun();
+  if (!facade_.requireDocument(error)) return false;
+  if (url.empty()) return platform::refuse(error, "No destination path.");
+  photodoc::IRect region;
+  const std::uint64_t layer_id = sourceRegion(&region, error);
+  if (layer_id == 0) return false;
+  const photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(*facade_.divuzDocument(), layer_id);
+  const std::size_t planes = layer->planes.size();
+
+  const bool deep = layer->has_deep_planes() && layer->deep_planes_consistent();
+  const std::size_t w = std::size_t(region.width()), h = std::size_t(region.height());
+  std::vector<std::uint8_t> bytes8;
+  std::vector<std::uint16_t> bytes16;
+  try {
+    if (deep) {
+      bytes16.resize(w * h * 3);
+    } else {
+      bytes8.resize(w * h * 3);
+    }
+  } catch (const std::bad_alloc&) {
+    return platform::refuse(error, "Out of memory.");
+  }
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::int32_t r = region.top + std::int32_t(y) - layer->bounds.top;
+    const std::int32_t c0 = region.left - layer->bounds.left;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::size_t plane = planes == 1 ? 0 : k;
+      if (deep) {
+        const std::uint16_t* src = layer->deep_planes[plane].row(r) + c0;
+        std::uint16_t* out = bytes16.data() + y * w * 3 + k;
+        for (std::size_t x = 0; x < w; ++x) out[x * 3] = src[x];
+      } else {
+        const std::uint8_t* src = layer->planes[plane].row(r) + c0;
+        std::uint8_t* out = bytes8.data() + y * w * 3 + k;
+        for (std::size_t x = 0; x < w; ++x) out[x * 3] = src[x];
+      }
+    }
+  }
+  photodoc::FlatImage image;
+  image.width = region.width();
+  image.height = region.height();
+  image.channels = 3;
+  image.bits = deep ? 16 : 8;
+  image.samples = deep ? static_cast<const void*>(bytes16.data()) : static_cast<const void*>(bytes8.data());
+  image.resolution = facade_.dpi() > 0 ? facade_.dpi() : 72;
+  // The develop reads the values as sRGB whatever the document's profile:
+  // they come back into the same document unconverted.
+  image.icc = &photodoc::color::lcms::srgb_profile_bytes();
+  phototiff::Bytes file;
+  if (!phototiff::encode_flat_tiff(image, file, nullptr))
+    return platform::refuse(error, "The layer could not be prepared for Camera Raw.");
+  std::string why;
+  if (!platform::write_file_atomically(url, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+                                       &why))
+    return platform::refuse(error, std::filesystem::exists(url.parent_path())
+                                       ? "The temporary Camera Raw file could not be written."
+                                       : "The temporary Camera Raw file could not be created.");
+  layer_ = layer_id;
+  rect_ = region;
+  sourceIsDocumentValues_ = true;
+  return true;
+}
+
+bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8_t>& pixels, std::int64_t width,
+                                                    std::int64_t height, std::int64_t rowBytes, std::string* error) {
+  if (!facade_.requireDocument(error)) return false;
+  if (!runInProgress()) return platform::refuse(error, "There is no Camera Raw filter in progress.");
+  photodoc::History& history = facade_.history();
+  if (history.open) return platform::refuse(error, "A History step is already open.");
+  if (width != rect_.width() || height != rect_.height())
+    return platform::refuse(
+        error, "Camera Raw returned " + std::to_string(width) + " × " + std::to_string(height) +
+                   " pixels but this layer needs " + std::to_string(rect_.width()) + " × " +
+                   std::to_string(rect_.height()) +
+                   ". The crop and straighten tools change the picture's size — reset them (⎋, or “Reset all”) and "
+                   "press the button again. To keep a crop, open the file with File ▸ Open instead.");
+  if (width < 1 || height < 1 || rowBytes < width * 8 || std::uint64_t(pixels.size()) < std::uint64_t(height * rowBytes))
+    return platform::refuse(error, "The develop came back short.");
+  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  photodoc::PixelLayer* layer = photodoc::pixel_ops::resolve_pixel_layer(doc, layer_);
+  if (!layer || layer->planes.empty() || !layer->bounds.contains(rect_))
+    return platform::refuse(error, "The layer Camera Raw was opened on is no longer there.");
+  const std::size_t planes = layer->planes.size();
+  if (planes != 1 && planes != 3) return platform::refuse(error, "Camera Raw needs a Grayscale or RGB layer.");
+
+  facade_.clearPreview();
+  photodoc::PixelTx tx(history, doc, "Camera Raw", error);
+  if (!tx.is_open()) return false;
+  for (std::size_t k = 0; k < planes; ++k)
+    tx.touch_plane_rect(layer_, photodoc::make_edit_target(photodoc::kColourPlaneTarget, std::int32_t(k)), rect_);
+  const bool deep = layer->has_deep_planes() && layer->deep_planes_consistent();
+  const std::int32_t c0 = rect_.left - layer->bounds.left;
+  for (std::int64_t y = 0; y < height; ++y) {
+    // Little-endian samples R, G, B, A.
+    const std::uint8_t* src = pixels.data() + std::size_t(y * rowBytes);
+    const std::int32_t r = rect_.top + std::int32_t(y) - layer->bounds.top;
+    const auto sample = [src](std::int64_t x, int k) {
+      const std::uint8_t* at = src + x * 8 + k * 2;
+      return std::uint16_t(at[0] | (at[1] << 8));
+    };
+    if (planes == 3) {
+      for (int k = 0; k < 3; ++k) {
+        std::uint8_t* out8 = layer->planes[std::size_t(k)].row(r) + c0;
+        std::uint16_t* out16 = deep ? layer->deep_planes[std::size_t(k)].row(r) + c0 : nullptr;
+        for (std::int64_t x = 0; x < width; ++x) {
+          const std::uint16_t v = sample(x, k);
+          out8[x] = std::uint8_t(v >> 8);
+          if (out16) out16[x] = v;
+        }
+      }
+    } else {
+      std::uint8_t* out8 = layer->planes[0].row(r) + c0;
+      std::uint16_t* out16 = deep ? layer->deep_planes[0].row(r) + c0 : nullptr;
+      for (std::int64_t x = 0; x < width; ++x) {
+        const std::uint16_t v = std::uint16_t((std::uint32_t(sample(x, 0)) + sample(x, 1) + sample(x, 2) + 1) / 3);
+        out8[x] = std::uint8_t(v >> 8);
+        if (out16) out16[x] = v;
+      }
+    }
+  }
+  if (deep) tx.deep_written = true;
+  tx.mark_dirty(layer_, rect_);
+  tx.commit();
+  clearRun();
+  return true;
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,196 @@
+// Filter ▸ Camera Raw… through the facade: the layer written as an sRGB
+// TIFF (8 or 16 bits, cut to the selection), the develop written back over
+// the same region as one undoable step, and the refusals that keep the run
+// so the develop can be handed back again.
+#include "SkiaBridge/raster-facade/camera_raw_filter.h"
+
+#include <gtest/gtest.h>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzRect.h"
+#include "platform/main_queue.h"
+#include "raster-engine/colour/lcms_objects.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "raster-formats/decode/image_drawing.h"
+#include "raster-formats/decode/image_source.h"
+#include "testing/temp_dir.h"
+
+namespace skiabridge {
+namespace {
+
+std::uint8_t ramp(int plane, int r, int c) { return std::uint8_t((r * 7 + c * 13 + plane * 50) % 256); }
+
+class CameraRawFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::mark_main_thread();
+    model_ = WexoDivuzModel::create();
+  }
+  photodoc::PixelLayer* open(int mode, int depth = 8) {
+    std::string error;
+    EXPECT_TRUE(model_->newDocumentWithWidth(12, 8, 150, mode, 0, 0xFFFFFF, &error)) << error;
+    auto* layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
+    for (std::size_t k = 0; k < layer->planes.size(); ++k)
+      for (int r = 0; r < layer->planes[k].rows; ++r)
+        for (int c = 0; c < layer->planes[k].cols; ++c) layer->planes[k].row(r)[c] = ramp(int(k), r, c);
+    if (depth == 16) {
+      EXPECT_TRUE(model_->convertToBitDepth(16, &error)) << error;
+    }
+    return static_cast<photodoc::PixelLayer*>(model_->activeLayer());
+  }
+  // 16-bit RGBA rows of one colour, with padding at each row's end.
+  static std::vector<std::uint8_t> develop(int w, int h, std::uint16_t r, std::uint16_t g, std::uint16_t b,
+                                           int rowBytes) {
+    std::vector<std::uint8_t> out(std::size_t(rowBytes) * h, 0xEE);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int k = 0; k < 4; ++k) {
+          const std::uint16_t v = k == 0 ? r : k == 1 ? g : k == 2 ? b : 65535;
+          out[std::size_t(y) * rowBytes + x * 8 + k * 2] = std::uint8_t(v);
+          out[std::size_t(y) * rowBytes + x * 8 + k * 2 + 1] = std::uint8_t(v >> 8);
+        }
+    return out;
+  }
+  CameraRawFilterJob& job() { return model_->cameraRawFilter(); }
+
+  std::shared_ptr<WexoDivuzModel> model_;
+  korvi::testing::TempDir dir_;
+};
+
+TEST_F(CameraRawFilterTest, the_source_is_the_layer_as_an_srgb_tiff_of_its_depth_cut_to_the_selection) {
+  struct Case {
+    const char* name;
+    int mode, depth;
+    bool select;
+    int bits, width, height;
+  };
+  const Case cases[] = {
+      {"RGB, whole layer", 3, 8, false, 8, 12, 8},
+      {"RGB, a selection", 3, 8, true, 8, 5, 3},
+      {"16-bit RGB", 3, 16, false, 16, 12, 8},
+      {"Grayscale", 1, 8, false, 8, 12, 8},
+  };
+  for (const Case& c : cases) {
+    open(c.mode, c.depth);
+    std::string error;
+    if (c.select) {
+      ASSERT_TRUE(model_->selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
+    }
+    const std::filesystem::path file = dir_ / "source.tif";
+    ASSERT_TRUE(job().writeCameraRawFilterSourceToURL(file, &error)) << c.name << ": " << error;
+    EXPECT_TRUE(job().runInProgress());
+    std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_path(file.string());
+    ASSERT_TRUE(source && source->image_count() == 1) << c.name;
+    photodoc::DecodedImage image;
+    ASSERT_TRUE(source->decode(0, &image, &error)) << c.name << ": " << error;
+    EXPECT_EQ(image.width, c.width) << c.name;
+    EXPECT_EQ(image.height, c.height) << c.name;
+    EXPECT_EQ(image.bits_per_component, c.bits) << c.name;
+    EXPECT_EQ(image.color_components, 3) << c.name;
+    photodoc::ImageProperties properties;
+    ASSERT_TRUE(source->properties(0, &properties));
+    ASSERT_TRUE(properties.dpi_width) << c.name;
+    EXPECT_NEAR(*properties.dpi_width, 150, 0.01) << c.name;
+    // The layer's own numbers, every plane of a gray layer alike.
+    const int top = c.select ? 4 : 0, left = c.select ? 2 : 0;
+    std::vector<std::uint16_t> row(std::size_t(image.width) * 4);
+    for (int y = 0; y < image.height; ++y) {
+      photodoc::draw_deep_row(image, y, false, false, row.data());
+      for (int x = 0; x < image.width; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const int expected = ramp(c.mode == 1 ? 0 : k, top + y, left + x);
+          ASSERT_NEAR(row[std::size_t(x) * 4 + std::size_t(k)] / 257.0, expected, 0.6)
+              << c.name << " at " << x << "," << y << " channel " << k;
+        }
+    }
+  }
+}
+
+TEST_F(CameraRawFilterTest, the_develop_replaces_the_region_in_one_step_and_refusals_keep_the_run) {
+  photodoc::PixelLayer* layer = open(3);
+  std::string error;
+  EXPECT_FALSE(job().applyCameraRawFilterPixels(develop(12, 8, 0, 0, 0, 96), 12, 8, 96, &error));
+  EXPECT_EQ(error, "There is no Camera Raw filter in progress.");
+  ASSERT_TRUE(model_->selectRect({2, 4, 5, 3}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(job().writeCameraRawFilterSourceToURL(dir_ / "source.tif", &error)) << error;
+  const std::int64_t before = model_->undoCursor();
+
+  struct Refusal {
+    const char* name;
+    int w, h, rowBytes;
+    std::size_t cut;
+    std::string sentence;
+  };
+  const Refusal refusals[] = {
+      {"a cropped develop", 4, 3, 32, 0,
+       "Camera Raw returned 4 × 3 pixels but this layer needs 5 × 3. The crop and straighten tools change the "
+       "picture's size — reset them (⎋, or “Reset all”) and press the button again. To keep a crop, open the file "
+       "with File ▸ Open instead."},
+      {"rows narrower than the pixels", 5, 3, 39, 0, "The develop came back short."},
+      {"too few bytes", 5, 3, 40, 1, "The develop came back short."},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::uint8_t> pixels = develop(r.w, r.h, 1000, 2000, 3000, std::max(r.rowBytes, r.w * 8));
+    pixels.resize(pixels.size() - r.cut);
+    EXPECT_FALSE(job().applyCameraRawFilterPixels(pixels, r.w, r.h, r.rowBytes, &error)) << r.name;
+    EXPECT_EQ(error, r.sentence) << r.name;
+    EXPECT_TRUE(job().runInProgress()) << r.name;
+    EXPECT_EQ(model_->undoCursor(), before) << r.name;
+  }
+
+  ASSERT_TRUE(job().applyCameraRawFilterPixels(develop(5, 3, 0x1234, 0x8000, 0xFFFF, 48), 5, 3, 48, &error)) << error;
+  EXPECT_FALSE(job().runInProgress());
+  EXPECT_EQ(model_->undoCursor(), before + 1);
+  layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 12; ++c) {
+      const bool inside = r >= 4 && r < 7 && c >= 2 && c < 7;
+      const std::uint8_t expected[3] = {std::uint8_t(inside ? 0x12 : ramp(0, r, c)),
+                                        std::uint8_t(inside ? 0x80 : ramp(1, r, c)),
+                                        std::uint8_t(inside ? 0xFF : ramp(2, r, c))};
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(layer->planes[std::size_t(k)].row(r)[c], expected[k]) << r << "," << c;
+    }
+  ASSERT_TRUE(model_->undo());
+  layer = static_cast<photodoc::PixelLayer*>(model_->activeLayer());
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(layer->planes[std::size_t(k)].row(5)[3], ramp(k, 5, 3));
+}
+
+TEST_F(CameraRawFilterTest, gray_and_16_bit_layers_take_the_develop_at_their_own_depth) {
+  struct Case {
+    const char* name;
+    int mode, depth;
+  };
+  for (const Case& c : {Case{"Grayscale", 1, 8}, Case{"16-bit RGB", 3, 16}}) {
+    open(c.mode, c.depth);
+    std::string error;
+    ASSERT_TRUE(job().writeCameraRawFilterSourceToURL(dir_ / "source.tif", &error)) << c.name << ": " << error;
+    ASSERT_TRUE(job().applyCameraRawFilterPixels(develop(12, 8, 0x1001, 0x2002, 0x3003, 96), 12, 8, 96, &error))
+        << c.name << ": " << error;
+    const auto* layer = static_cast<const photodoc::PixelLayer*>(model_->activeLayer());
+    if (c.mode == 1) {
+      // (R + G + B + 1) / 3 of the 16-bit samples, then its high byte.
+      EXPECT_EQ(layer->planes[0].row(3)[4], (0x1001 + 0x2002 + 0x3003 + 1) / 3 >> 8) << c.name;
+    } else {
+      ASSERT_TRUE(layer->has_deep_planes()) << c.name;
+      EXPECT_EQ(layer->deep_planes[1].row(3)[4], 0x2002) << c.name;
+      EXPECT_EQ(layer->planes[1].row(3)[4], 0x20) << c.name;
+    }
+  }
+}
+
+TEST_F(CameraRawFilterTest, other_modes_and_empty_selections_are_refused_before_a_file_is_written) {
+  std::string error;
+  EXPECT_FALSE(job().canWriteSource(&error));
+  open(4);  // CMYK
+  EXPECT_FALSE(job().writeCameraRawFilterSourceToURL(dir_ / "cmyk.tif", &error));
+  EXPECT_EQ(error, "Camera Raw works on RGB and Grayscale documents. Convert the image with Mode ▸ RGB Color first.");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "cmyk.tif"));
+  open(3);
+  EXPECT_TRUE(job().canWriteSource(&error)) << error;
+  EXPECT_FALSE(job().writeCameraRawFilterSourceToURL({}, &error));
+  EXPECT_EQ(error, "No destination path.");
+}
+
+}  // namespace
+}  // namespace skiabridge
