@@ -19,6 +19,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
@@ -74,7 +75,8 @@ WexoDocManager::WexoDocManager()
       selection_refresh_(std::make_unique<WexoSelectionRefresh>(*this)),
       filter_roads_(std::make_unique<WexoFilterRoads>(*this)),
       raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)),
-      place_roads_(std::make_unique<WexoPlaceRoads>(*this)) {}
+      place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
+      layer_roads_(std::make_unique<WexoLayerRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -87,6 +89,7 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 // ---- Life cycle ----
 
 void WexoDocManager::release_controller() {
+  layer_roads_->stopEditing();
   if (divuz_model) divuz_model->unbindFromSkiaView();
   if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
   // A render still queued keeps the canvas alive after its widget is gone;

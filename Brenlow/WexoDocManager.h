@@ -57,6 +57,7 @@ class WexoFloatingDialog;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
+class WexoLayerRoads;
 class WexoPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
@@ -394,6 +395,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
   // File ▸ Place, dropped files and the clipboard's placeable content.
   WexoPlaceRoads& place_roads() { return *place_roads_; }
+  // The Layer menu and the Edit menu's clipboard.
+  WexoLayerRoads& layer_roads() { return *layer_roads_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -416,6 +419,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoFilterRoads> filter_roads_;
   const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
   const std::unique_ptr<WexoPlaceRoads> place_roads_;
+  const std::unique_ptr<WexoLayerRoads> layer_roads_;
 };
 
 }  // namespace brenlow
