@@ -22,6 +22,8 @@
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -252,6 +254,55 @@ TEST_F(SmartObjectEditorTest, quitting_removes_only_this_process_folder) {
   EXPECT_FALSE(std::filesystem::exists(*process));
   EXPECT_TRUE(std::filesystem::exists(other));
   std::filesystem::remove_all(other);
+}
+
+TEST_F(SmartObjectEditorTest, a_save_by_inkscape_shows_what_rsvg_convert_shows) {
+  for (const char* program : {"inkscape", "rsvg-convert"}) {
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  // A document the size of the artwork, so that the placement covers it.
+  std::string error;
+  ASSERT_TRUE(model->newDocumentWithWidth(32, 24, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  layer = place("<svg xmlns='http://www.w3.org/2000/svg' width='32' height='24'><rect x='2' y='2' width='20' "
+                "height='14' fill='red'/><circle cx='24' cy='16' r='6' fill='green'/></svg>",
+                "Shapes.svg");
+  editor->beginEditing(layer);
+  const std::filesystem::path file = working();
+  const std::int64_t before = model->undoCursor();
+  korvi::testing::TempDir home;
+  std::this_thread::sleep_for(15ms);
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"inkscape", "--actions=select-all:all;object-set-attribute:fill,#3050e0;export-filename:" + file.string() +
+                       ";export-plain-svg;export-overwrite;export-do",
+       file.string()},
+      {"HOME=" + home.path().string(), "PATH=/usr/bin:/bin"}, &error))
+      << error;
+  settle();
+  ASSERT_EQ(model->undoCursor(), before + 1) << "the save was not applied";
+  const std::filesystem::path png = home / "rsvg.png";
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-b", "white", "-w", "32", "-h", "24", "-o", png.string(),
+                                           file.string()},
+                                          {}, &error))
+      << error;
+  auto theirs = skiabridge::WexoDivuzModel::create();
+  ASSERT_TRUE(theirs->openImageAtPath(png.string(), &error)) << error;
+  ASSERT_TRUE(model->layers().flatten(&error)) << error;
+  const auto& ours = static_cast<const photodoc::PixelLayer&>(*model->divuzDocument()->layers.roots.front());
+  const auto& peer = static_cast<const photodoc::PixelLayer&>(*theirs->divuzDocument()->layers.roots.front());
+  int worst = 0;
+  long total = 0;
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const int d = std::abs(ours.planes[k].row(y)[x] - peer.planes[k].row(y)[x]);
+        worst = std::max(worst, d);
+        total += d;
+      }
+  EXPECT_LE(worst, 16);
+  EXPECT_LE(total / (32.0 * 24 * 3), 1.0);
+  // The blue fill reached the canvas: the rectangle's middle is blue.
+  EXPECT_LT(ours.planes[0].row(9)[12], 100);
+  EXPECT_GT(ours.planes[2].row(9)[12], 180);
 }
 
 }  // namespace
