@@ -48,7 +48,8 @@ sleep 1
 "$korvi" "$work/layers.psd" >"$work/korvi.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 150); do xdotool search --name "layers.psd" >/dev/null 2>&1 && break; sleep 0.2; done
-sleep 3
+sleep 8
+import -window root "$shots/layers-opened.png"
 /usr/bin/python3 "$press" "Blending Options…" "menu item" >>"$shots/layers.log" 2>&1
 sleep 2
 import -window root "$shots/layers-blending-options.png"
