@@ -18,6 +18,7 @@
 #include "Brenlow/app_appearance.h"
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/WexoAutoRecovery.h"
+#include "Brenlow/WexoSmartObjectEditor.h"
 #include "Brenlow/WexoCrashCapture.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/WexoSplashWindow.h"
@@ -300,6 +301,9 @@ void AppDelegate::answer_quit(bool reviewed) {
   if (terminate_now) terminate_now();
 }
 
-void AppDelegate::applicationWillTerminate() { WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed); }
+void AppDelegate::applicationWillTerminate() {
+  WexoAutoRecovery::shared().quit(WexoQuitReview::quitReviewed);
+  WexoSmartObjectEditor::removeTemporaryFiles();
+}
 
 }  // namespace brenlow

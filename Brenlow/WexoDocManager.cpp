@@ -19,6 +19,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
@@ -78,7 +79,8 @@ WexoDocManager::WexoDocManager()
       filter_roads_(std::make_unique<WexoFilterRoads>(*this)),
       raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)),
       place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
-      camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)) {}
+      camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)),
+      layer_roads_(std::make_unique<WexoLayerRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
@@ -91,6 +93,7 @@ WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_ski
 // ---- Life cycle ----
 
 void WexoDocManager::release_controller() {
+  layer_roads_->stopEditing();
   if (divuz_model) divuz_model->unbindFromSkiaView();
   if (WexoSkiaView* view = canvas()) view->setMasterModel(nullptr);
   // A render still queued keeps the canvas alive after its widget is gone;

@@ -58,6 +58,7 @@ class WexoFloatingDialog;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
+class WexoLayerRoads;
 class WexoPlaceRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
@@ -409,6 +410,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoPlaceRoads& place_roads() { return *place_roads_; }
   // Filter ▸ Camera Raw… on the active layer.
   WexoCameraRawFilterCommand& camera_raw_filter() { return *camera_raw_filter_; }
+  // The Layer menu and the Edit menu's clipboard.
+  WexoLayerRoads& layer_roads() { return *layer_roads_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -432,6 +435,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
   const std::unique_ptr<WexoPlaceRoads> place_roads_;
   const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
+  const std::unique_ptr<WexoLayerRoads> layer_roads_;
 };
 
 }  // namespace brenlow

@@ -27,7 +27,10 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoRecentMenuThumbnails.h"
+#include "Brenlow/WexoSmartObjectEditor.h"
+#include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
@@ -318,47 +321,94 @@ const std::map<std::string_view, Handler>& handlers() {
       const int mode = c->divuz_model->mode();
       return mode != 0 && mode != 2 && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0;
     };
-    // Layer ▸ Duplicate, Delete, Delete Hidden and Rasterize of raster
-    // windows, each enabled when the engine would take it.
-    using LayerRun = std::function<bool(skiabridge::WexoDivuzModel&, std::string*)>;
+    // The Layer menu and Blending Options of raster windows: each row is
+    // enabled when the engine would take its command.
     using LayerCan = std::function<bool(skiabridge::WexoDivuzModel&)>;
-    const auto layer_command = [raster](LayerRun run, LayerCan can, const char* label) {
-      return Handler{[raster, run, label](WexoMenuBuilder&, const auto&, QWidget* w) {
-                       WexoDocManager* c = raster(w);
-                       std::string error;
-                       if (c && !run(*c->divuz_model, &error)) WexoErrorWindow::report(std::string(label) + ": " + error);
+    const auto layer_row = [raster](void (WexoLayerMenuCommands::*command)(), LayerCan can) {
+      return Handler{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       if (WexoDocManager* c = raster(w)) (c->layer_roads().layerCommands().*command)();
                      },
                      [raster, can](const auto&, QWidget* w) {
                        WexoDocManager* c = raster(w);
                        return c && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0 &&
-                              c->divuz_model->activeLayerId() != 0 && can(*c->divuz_model);
+                              (!can || can(*c->divuz_model));
                      }};
     };
-    const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) { return m.mode() != 0 && m.mode() != 2; };
-    t["x_layer_duplicate"] = layer_command(
-        [](skiabridge::WexoDivuzModel& m, std::string* e) {
-          return m.layers().duplicateLayer(m.activeLayerId(), nullptr, e) != 0;
-        },
-        layered_mode, "Duplicate Layer");
-    t["x_layer_delete"] = layer_command(
-        [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteLayer(m.activeLayerId(), e); },
-        [](skiabridge::WexoDivuzModel& m) {
-          // The last root layer cannot go; a layer inside a group can.
-          photodoc::DivuzDocument* d = m.divuzDocument();
-          return d->layers.roots.size() > 1 || d->layers.parent_of(m.activeLayerId()) != nullptr;
-        },
-        "Delete Layer");
-    t["x_layer_delete_hidden"] = layer_command(
-        [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.layers().deleteHiddenLayers(e); },
-        [](skiabridge::WexoDivuzModel& m) { return m.layers().canDeleteHiddenLayers(); }, "Delete Hidden Layers");
-    t["x_layer_rasterize"] = layer_command(
-        [](skiabridge::WexoDivuzModel& m, std::string* e) {
-          return m.smartObjects().rasterizeSmartObject(m.activeLayerId(), e);
-        },
-        [](skiabridge::WexoDivuzModel& m) {
-          return m.activeLayerKind() == photodoc::kSmartObjectLayer && (m.mode() == 1 || m.mode() == 3);
-        },
-        "Rasterize Layer");
+    const LayerCan layered_mode = [](skiabridge::WexoDivuzModel& m) {
+      return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
+    };
+    const LayerCan active = [](skiabridge::WexoDivuzModel& m) { return m.activeLayerId() != 0; };
+    const LayerCan active_layered = [layered_mode](skiabridge::WexoDivuzModel& m) {
+      return m.activeLayerId() != 0 && layered_mode(m);
+    };
+    t["x_layer_new"] = layer_row(&WexoLayerMenuCommands::showNewLayerDialog, layered_mode);
+    t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
+    t["x_layer_background_toggle"] = layer_row(&WexoLayerMenuCommands::toggleBackground, active_layered);
+    t["x_layer_via_copy"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(false);
+                             },
+                             layer_row(nullptr, active_layered).validate};
+    t["x_layer_via_cut"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                              if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(true);
+                            },
+                            layer_row(nullptr, active_layered).validate};
+    t["x_layer_duplicate"] = layer_row(&WexoLayerMenuCommands::duplicate, active_layered);
+    t["x_layer_delete"] = layer_row(&WexoLayerMenuCommands::deleteLayers, [](skiabridge::WexoDivuzModel& m) {
+      // The last root layer cannot go; a layer inside a group can.
+      photodoc::DivuzDocument* d = m.divuzDocument();
+      return m.activeLayerId() != 0 &&
+             (d->layers.roots.size() > 1 || d->layers.parent_of(m.activeLayerId()) != nullptr);
+    });
+    t["x_layer_delete_hidden"] = layer_row(&WexoLayerMenuCommands::deleteHidden, [](skiabridge::WexoDivuzModel& m) {
+      return m.layers().canDeleteHiddenLayers();
+    });
+    t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                 if (WexoDocManager* c = raster(w))
+                                   c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->activeLayerId());
+                               },
+                               layer_row(nullptr, active).validate};
+    t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               if (WexoDocManager* c = raster(w))
+                                 c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->activeLayerId());
+                             },
+                             layer_row(nullptr, active).validate};
+    t["x_layer_group"] = layer_row(&WexoLayerMenuCommands::group, active_layered);
+    t["x_layer_ungroup"] = layer_row(&WexoLayerMenuCommands::ungroup, [](skiabridge::WexoDivuzModel& m) {
+      return m.activeLayerKind() == photodoc::kGroupLayer + 1;
+    });
+    t["x_layer_clipping_mask"] = layer_row(&WexoLayerMenuCommands::toggleClippingMask, active_layered);
+    t["x_layer_merge_down"] = layer_row(&WexoLayerMenuCommands::mergeDown, active_layered);
+    t["x_layer_merge_visible"] = layer_row(&WexoLayerMenuCommands::mergeVisible, layered_mode);
+    t["x_layer_flatten"] = layer_row(&WexoLayerMenuCommands::flatten, nullptr);
+    for (const auto& [action, how] : {std::pair{"x_bring_to_front", 0}, {"x_bring_forward", 1},
+                                      {"x_send_backward", 2}, {"x_send_to_back", 3}}) {
+      const int order = how;
+      t[action] = {[raster, order](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().arrange(order);
+                   },
+                   layer_row(nullptr, active_layered).validate};
+    }
+    const LayerCan smart_object = [](skiabridge::WexoDivuzModel& m) {
+      return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1;
+    };
+    t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
+    t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                           if (WexoDocManager* c = raster(w))
+                                             c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->activeLayerId());
+                                         },
+                                         layer_row(nullptr, smart_object).validate};
+    t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                    if (WexoDocManager* c = raster(w))
+                                      c->layer_roads().smartObjectEditor().reveal(c->divuz_model->activeLayerId());
+                                  },
+                                  layer_row(nullptr, [smart_object](skiabridge::WexoDivuzModel& m) {
+                                    return smart_object(m) &&
+                                           !m.smartObjects().smartObjectLinkedTempPath(m.activeLayerId()).empty();
+                                  }).validate};
+    t["x_smart_object_export"] = layer_row(&WexoLayerMenuCommands::exportContents, smart_object);
+    t["x_layer_rasterize"] = layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::WexoDivuzModel& m) {
+      return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1 && (m.mode() == 1 || m.mode() == 3);
+    });
     for (const char* action : {"x_place", "x_place_linked_image"})
       t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                      if (WexoDocManager* c = raster(w)) c->place_roads().runRasterPlacePanel();

@@ -23,6 +23,8 @@
 #include "Brenlow/dialogs/modes/WexoModePromptWidget.h"
 #include "Brenlow/dialogs/modes/WexoSeparationSetupDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/doc-manager/WexoLayerRoads.h"
+#include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -218,15 +220,6 @@ void WexoRasterCommandRoads::showSeparationSetup() {
   present(weak, new WexoSeparationSetupDialogWidget(std::move(dialog)), "Separation Setup", nullptr);
 }
 
-namespace {
-
-void report(const std::string& operation, const std::string& message) {
-  reportFailureTo(operation, message.empty() ? std::nullopt : std::optional<std::string>(message),
-                  [](const std::string& text) { WexoErrorWindow::report(text); });
-}
-
-}  // namespace
-
 WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   if (selectCommands_) return *selectCommands_;
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
@@ -266,39 +259,16 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
 }
 
 void WexoRasterCommandRoads::copy(bool merged) {
-  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
-  std::string error;
-  if (!manager_.divuz_model->copyToPasteboard(merged, &error)) {
-    report(merged ? "Copy Merged" : "Copy", error);
-    return;
-  }
-  utilities::WexoDebugLog::log("clipboard", std::string(merged ? "Copy Merged" : "Copy") + " \u2014 " +
-                                     WexoSelectCommands::describeSelection(*manager_.divuz_model));
-}
-
-void WexoRasterCommandRoads::cut() {
-  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
-  std::string error;
-  const std::uint32_t background =
-      hex_to_rgb_default_white(std::string(manager_.svg_info_panel_sui_vm->strokeHex.get()));
-  if (!manager_.divuz_model->cutToPasteboard(background, &error)) report("Cut", error);
-}
-
-void WexoRasterCommandRoads::paste(int kind) {
-  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
-  // SVG artwork and one copied TIFF file are placed as smart objects.
-  WexoPlaceRoads& place = manager_.place_roads();
-  if (place.placeClipboardSVG(*manager_.divuz_model, kind) || place.placeClipboardTIFFFile(*manager_.divuz_model, kind))
-    return;
-  skiabridge::WexoDivuzRect target;
-  double rect[4] = {};
-  if (skiabridge::WexoSkiaView* view = manager_.canvas(); view && view->divuzVisibleDocumentRect(rect))
-    target = {rect[0], rect[1], rect[2], rect[3]};
-  std::string error;
-  if (manager_.divuz_model->pasteKind(kind, target, &error) == 0) {
-    static const char* const kNames[] = {"Paste", "Paste Into", "Paste Behind"};
-    report(kNames[kind >= 0 && kind <= 2 ? kind : 0], error);
+  WexoEditCommands& edit = manager_.layer_roads().editCommands();
+  if (merged) {
+    edit.copyMerged();
+  } else {
+    edit.performEditCommand("copy");
   }
 }
+
+void WexoRasterCommandRoads::cut() { manager_.layer_roads().editCommands().performEditCommand("cut"); }
+
+void WexoRasterCommandRoads::paste(int kind) { manager_.layer_roads().editCommands().paste(kind); }
 
 }  // namespace brenlow

@@ -42,8 +42,9 @@ class WexoRasterCommandRoads {
   // File ▸ Separation ▸ Separation Setup in the window's floating dialog.
   void showSeparationSetup();
 
-  // The raster clipboard; pastes centre foreign pixels on the visible part
-  // of the image. Nothing without a raster document.
+  // The raster clipboard (the window's Edit commands); pastes centre
+  // foreign pixels on the visible part of the image. Nothing without a
+  // raster document.
   void copy(bool merged);
   void cut();
   // 0 Paste, 1 Paste Into, 2 Paste Behind.

@@ -15,6 +15,8 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/edits/layer_via_copy.h"
+#include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/layers/background_conversions.h"
 #include "raster-engine/layers/layer_arrangement.h"
 #include "raster-engine/layers/layer_deletion.h"
@@ -209,16 +211,18 @@ bool LayerCommands::setLayerProperties(std::uint64_t layerId, const std::string*
 }
 
 bool LayerCommands::setBlendingOptions(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
-                                       const std::vector<double>* blendIfValues, std::string* error) {
+                                       const std::vector<double>* blendIfValues, std::string* error,
+                                       std::int64_t fillOpacity) {
   return setBlendingOptionsStep(layerId, nullptr, blendKey, opacity, blendIfValues, "Blending Options",
-                                "Blending Options failed.", error);
+                                "Blending Options failed.", error, fillOpacity);
 }
 
 // A group switched into or out of Pass Through changes its flag in the same
 // step as its other properties, so one undo puts all of it back.
 bool LayerCommands::setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                                            std::int64_t opacity, const std::vector<double>* blendIfValues,
-                                           const char* label, const char* fallback, std::string* error) {
+                                           const char* label, const char* fallback, std::string* error,
+                                           std::int64_t fillOpacity) {
   if (!facade_.requireDocument(error)) return false;
   photodoc::DivuzDocument& doc = *facade_.divuzDocument();
   photodoc::Layer* layer = doc.layers.find(layerId);
@@ -232,6 +236,7 @@ bool LayerCommands::setBlendingOptionsStep(std::uint64_t layerId, const std::str
     if (code != photodoc::kBlendPassThrough) props.blend = static_cast<photodoc::LayerBlend>(code);
   }
   if (opacity >= 0) props.opacity = static_cast<std::uint8_t>(std::min<std::int64_t>(opacity, 255));
+  if (fillOpacity >= 0) props.fill = static_cast<std::uint8_t>(std::min<std::int64_t>(fillOpacity, 255));
   if (blendIfValues != nullptr && blendIfValues->size() >= 9) {
     props.blend_if.channel = blend_if_number((*blendIfValues)[0], 3);
     for (std::size_t i = 0; i < 8; ++i)
@@ -258,6 +263,27 @@ bool LayerCommands::hasActiveBlendingOptions(std::uint64_t layerId) const {
   return layer != nullptr && layer->blend_if.active();
 }
 
+std::int64_t LayerCommands::fillOpacity(std::uint64_t layerId) const {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::Layer* layer = doc ? doc->layers.find(layerId) : nullptr;
+  return layer ? layer->fill : -1;
+}
+
+std::optional<std::uint32_t> LayerCommands::labelColor(std::uint64_t layerId) const {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::Layer* layer = doc && layerId ? doc->layers.find(layerId) : nullptr;
+  return layer ? layer->labelColor : std::nullopt;
+}
+
+bool LayerCommands::setLabelColor(std::uint64_t layerId, std::optional<std::uint32_t> rgb) {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  photodoc::Layer* layer = doc && layerId ? doc->layers.find(layerId) : nullptr;
+  if (!layer) return false;
+  if (rgb) rgb = *rgb & 0xFFFFFFu;
+  layer->labelColor = rgb;
+  return true;
+}
+
 // ---- The Blending Options preview ----
 
 bool LayerCommands::beginBlendingOptionsPreview(std::uint64_t layerId) {
@@ -269,12 +295,14 @@ bool LayerCommands::beginBlendingOptionsPreview(std::uint64_t layerId) {
   boRemembered_.opacity = layer->opacity;
   boRemembered_.blendIf = layer->blend_if;
   boRemembered_.passThrough = !layer->is_group() || static_cast<photodoc::GroupLayer*>(layer)->passThrough;
+  boRemembered_.fill = layer->fill;
   boPreviewArmed_ = true;
   return true;
 }
 
 bool LayerCommands::updateBlendingOptionsPreview(std::uint64_t layerId, const std::string* blendKey,
-                                                 std::int64_t opacity, const std::vector<double>* blendIfValues) {
+                                                 std::int64_t opacity, const std::vector<double>* blendIfValues,
+                                                 std::int64_t fillOpacity) {
   photodoc::DivuzDocument* doc = facade_.divuzDocument();
   if (!doc || !boPreviewArmed_ || layerId != boPreviewLayer_) return false;
   photodoc::Layer* layer = doc->layers.find(layerId);
@@ -285,6 +313,7 @@ bool LayerCommands::updateBlendingOptionsPreview(std::uint64_t layerId, const st
     if (code != kPassThroughCode) layer->blend = static_cast<photodoc::LayerBlend>(code);
   }
   if (opacity >= 0) layer->opacity = static_cast<std::uint8_t>(std::min<std::int64_t>(opacity, 255));
+  if (fillOpacity >= 0) layer->fill = static_cast<std::uint8_t>(std::min<std::int64_t>(fillOpacity, 255));
   if (blendIfValues && blendIfValues->size() > 8) {
     auto clamp_to = [](double v, double hi) {
       return static_cast<std::int32_t>(std::isfinite(v) ? std::clamp(std::trunc(v), 0.0, hi) : 0.0);
@@ -308,6 +337,7 @@ void LayerCommands::revertBlendingOptionsPreview() {
     layer->blend = static_cast<photodoc::LayerBlend>(boRemembered_.blend);
     layer->opacity = boRemembered_.opacity;
     layer->blend_if = boRemembered_.blendIf;
+    layer->fill = boRemembered_.fill;
     if (layer->is_group()) static_cast<photodoc::GroupLayer*>(layer)->passThrough = boRemembered_.passThrough;
   }
   facade_.previewDidChange();
@@ -319,10 +349,11 @@ void LayerCommands::swapBlendingOptions() {
   photodoc::Layer* layer = doc && boPreviewArmed_ ? doc->layers.find(boPreviewLayer_) : nullptr;
   if (!layer) return;
   BlendSettings shown{layer->blend, layer->opacity, layer->blend_if,
-                      !layer->is_group() || static_cast<photodoc::GroupLayer*>(layer)->passThrough};
+                      !layer->is_group() || static_cast<photodoc::GroupLayer*>(layer)->passThrough, layer->fill};
   layer->blend = static_cast<photodoc::LayerBlend>(boRemembered_.blend);
   layer->opacity = boRemembered_.opacity;
   layer->blend_if = boRemembered_.blendIf;
+  layer->fill = boRemembered_.fill;
   if (layer->is_group()) static_cast<photodoc::GroupLayer*>(layer)->passThrough = boRemembered_.passThrough;
   boRemembered_ = shown;
 }
@@ -538,6 +569,25 @@ bool LayerCommands::layerFromBackground(std::uint64_t layerId, std::string* erro
     return photodoc::layer_ops::layer_from_background(*facade_.divuzDocument(), facade_.history(), layerId, "Layer 0",
                                                       why);
   });
+}
+
+std::uint64_t LayerCommands::layerViaCopyMovedByDx(std::int64_t dx, std::int64_t dy, bool cut,
+                                                   std::uint32_t backgroundRGB, std::string* error) {
+  if (!facade_.requireDocument(error)) return 0;
+  const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
+  if (layerId == 0) return 0;
+  photodoc::DivuzDocument& doc = *facade_.divuzDocument();
+  std::uint8_t bytes[4] = {};
+  photodoc::plane_color_from_rgb(doc.mode, doc.color_table, backgroundRGB & 0xFFFFFFu, bytes);
+  const std::vector<std::uint8_t> fill(bytes, bytes + 4);
+  const auto offset = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -photodoc::kMaxDocumentWidth, photodoc::kMaxDocumentWidth));
+  };
+  std::string why;
+  const std::uint64_t id =
+      photodoc::layer_via_copy(doc, facade_.history(), layerId, offset(dx), offset(dy), cut, &why, &fill);
+  if (id == 0) engine_command_result(false, why, "The layer could not be created from the selection.", error);
+  return id;
 }
 
 bool LayerCommands::backgroundFromLayer(std::uint64_t layerId, std::string* error) {

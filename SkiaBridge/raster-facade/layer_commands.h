@@ -62,17 +62,27 @@ class LayerCommands {
   bool setLayerProperties(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                           std::int64_t opacity, std::string* error);
   // Blend If: channel, this layer's four stops, the underlying four stops;
-  // null or fewer than nine numbers leave Blend If alone.
+  // null or fewer than nine numbers leave Blend If alone. A negative fill
+  // opacity leaves the layer's fill.
   bool setBlendingOptions(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
-                          const std::vector<double>* blendIfValues, std::string* error);
+                          const std::vector<double>* blendIfValues, std::string* error,
+                          std::int64_t fillOpacity = -1);
   std::optional<std::vector<std::int64_t>> blendIfValues(std::uint64_t layerId) const;
   bool hasActiveBlendingOptions(std::uint64_t layerId) const;
+  // The layer's fill opacity (0 to 255: its pixels, not its effects); -1
+  // for an id no layer has.
+  std::int64_t fillOpacity(std::uint64_t layerId) const;
+  // The layer's label colour (0xRRGGBB); none when it has none or no layer
+  // has the id. Setting it is no history step: the label marks a row of the
+  // Layers panel and travels with the layer into PSD files.
+  std::optional<std::uint32_t> labelColor(std::uint64_t layerId) const;
+  bool setLabelColor(std::uint64_t layerId, std::optional<std::uint32_t> rgb);
 
   // Blending Options edit the layer in place while the dialog is open; the
   // remembered settings are what saves and snapshots write meanwhile.
   bool beginBlendingOptionsPreview(std::uint64_t layerId);
   bool updateBlendingOptionsPreview(std::uint64_t layerId, const std::string* blendKey, std::int64_t opacity,
-                                    const std::vector<double>* blendIfValues);
+                                    const std::vector<double>* blendIfValues, std::int64_t fillOpacity = -1);
   void revertBlendingOptionsPreview();
 
   // The style as the flat dictionary of the Layer Style dialog.
@@ -109,6 +119,11 @@ class LayerCommands {
   bool mergeVisible(std::string* error);
   bool flatten(std::string* error);
   bool layerFromBackground(std::uint64_t layerId, std::string* error);
+  // Layer Via Copy and Layer Via Cut of the active pixel layer's selection,
+  // the new layer moved by (dx, dy); `backgroundRGB` (0xRRGGBB) is what a cut
+  // leaves on a layer without transparency. The new layer's id, 0 on failure.
+  std::uint64_t layerViaCopyMovedByDx(std::int64_t dx, std::int64_t dy, bool cut, std::uint32_t backgroundRGB,
+                                      std::string* error);
   bool backgroundFromLayer(std::uint64_t layerId, std::string* error);
   // Whole-pixel moves of a layer, or of its unlinked mask; one step "Move".
   bool moveLayerBy(std::uint64_t layerId, std::int64_t dx, std::int64_t dy, std::string* error);
@@ -140,11 +155,12 @@ class LayerCommands {
     std::uint8_t opacity = 255;
     photodoc::BlendIf blendIf;
     bool passThrough = true;
+    std::uint8_t fill = 255;
   };
 
   bool setBlendingOptionsStep(std::uint64_t layerId, const std::string* name, const std::string* blendKey,
                               std::int64_t opacity, const std::vector<double>* blendIfValues, const char* label,
-                              const char* fallback, std::string* error);
+                              const char* fallback, std::string* error, std::int64_t fillOpacity = -1);
   // The facade's layer-command rule; the command's notice about 16-bit
   // merges is taken after it succeeds.
   bool runMergeCommand(const char* fallback, std::string* error,

@@ -120,6 +120,9 @@ struct CompositeRun {
     }
     if (blend_preview) node->preview_serial = previews.serial();
     node->opacity = static_cast<float>(layer.opacity) / 255.0f;
+    if (layer.kind() == kPixelLayer || layer.kind() == kSmartObjectLayer) {
+      node->fill_opacity = static_cast<float>(layer.fill) / 255.0f;
+    }
     node->clipped = layer.clipToBelow;
     node->blend_if = layer.blend_if;
     node->blend_if_on = layer.blend_if.active();

@@ -113,6 +113,9 @@ struct PlanNode {
   LayerKind kind = kPixelLayer;
   std::uint8_t mode = kBlendNormal;
   float opacity = 1.0f;
+  // Fill opacity: the image content lands at opacity × fill, its effects at
+  // opacity alone. Groups and adjustments keep 1.
+  float fill_opacity = 1.0f;
   bool clipped = false;
   BlendIf blend_if;
   bool blend_if_on = false;

@@ -197,6 +197,8 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
   if (n.styles) draw_effect_passes(n.styles->below, dst, stride, paint, scratch);
   const IRect area = intersect(n.bounds, band);
   const bool altered = n.preview_image || n.content_filter || n.filtered;
+  Paint content_paint = paint;
+  content_paint.opacity = paint.opacity * n.fill_opacity;
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::int32_t x0 = area.left, x1 = area.right;
     const Argb32* src = nullptr;
@@ -300,7 +302,7 @@ void draw_image_node(const PlanNode& n, Argb32* dst, std::size_t stride, const P
       src = content_row(n, y, x0, x1, scratch.row.data());
     }
     const std::uint8_t* cov = node_coverage(n, paint, band, stride, y, x0, x1, scratch.cov.data());
-    land_span(paint, src, cov, at(dst, stride, band, y, x0), x1 - x0);
+    land_span(content_paint, src, cov, at(dst, stride, band, y, x0), x1 - x0);
   }
   if (n.styles) draw_effect_passes(n.styles->above, dst, stride, paint, scratch);
 }

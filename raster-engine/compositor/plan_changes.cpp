@@ -16,7 +16,7 @@ namespace {
 // its planes preview.
 bool draws_alike(const PlanNode& a, const PlanNode& b) {
   return a.layer_id == b.layer_id && a.drawable_serial == b.drawable_serial && a.kind == b.kind &&
-         a.mode == b.mode && a.opacity == b.opacity && a.clipped == b.clipped &&
+         a.mode == b.mode && a.opacity == b.opacity && a.fill_opacity == b.fill_opacity && a.clipped == b.clipped &&
          a.blend_if_on == b.blend_if_on && (!a.blend_if_on || a.blend_if == b.blend_if) &&
          a.bounds == b.bounds && a.pixels == b.pixels && a.pixel_stride == b.pixel_stride &&
          a.planes == b.planes &&

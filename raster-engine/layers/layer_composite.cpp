@@ -60,7 +60,9 @@ class Collector {
     if (pixels.planes.size() != plane_count_) return true;
     if (deep_ && (!pixels.deep_planes_consistent() || pixels.alpha.has_value() != pixels.deep_alpha.has_value()))
       return refuse(layer, "has no 16-bit pixels");
-    draws.push_back({&pixels, intersect(pixels.bounds, rect_), o});
+    // The fill opacity scales the pixels as the opacity does (this road
+    // draws no effects).
+    draws.push_back({&pixels, intersect(pixels.bounds, rect_), (o * pixels.fill + 127) / 255});
     return true;
   }
 

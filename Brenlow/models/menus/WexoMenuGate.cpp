@@ -38,7 +38,7 @@ bool evaluate(WexoLayerGate g, const WexoDocState& s) {
     case WexoLayerGate::layeredMode:
       return !mode_is(s, {photodoc::Mode::Bitmap, photodoc::Mode::Indexed, photodoc::Mode::Multichannel});
     case WexoLayerGate::groupable: return s.selectedLayerCount > 0 && !s.isBackgroundLayer;
-    case WexoLayerGate::smartObjectLinked: return false;
+    case WexoLayerGate::smartObjectLinked: return s.layerKind == 3;
     case WexoLayerGate::transparent: return s.layerKind == 1 && s.activeLayerHasTransparency;
     case WexoLayerGate::clippable: return active && !s.isBackgroundLayer && (s.activeLayerClipped || s.hasLayerBelow);
     case WexoLayerGate::hasEffects: return active && s.activeLayerHasEffects;

@@ -1,0 +1,39 @@
+#pragma once
+
+// A window's Layer menu and Edit clipboard roads: the layer commands with
+// their dialogs, questions, alerts and file panels over the window, and the
+// clipboard commands with the canvas's visible rectangle and the
+// clipboard's placeable artwork. The command types are made on first use.
+// Main thread only; the hooks hold the window's controller weakly.
+
+#include <memory>
+
+namespace brenlow {
+
+class WexoDocManager;
+class WexoEditCommands;
+class WexoLayerMenuCommands;
+class WexoSmartObjectEditor;
+
+class WexoLayerRoads {
+ public:
+  explicit WexoLayerRoads(WexoDocManager& manager);
+  ~WexoLayerRoads();
+  WexoLayerRoads(const WexoLayerRoads&) = delete;
+  WexoLayerRoads& operator=(const WexoLayerRoads&) = delete;
+
+  WexoLayerMenuCommands& layerCommands();
+  WexoEditCommands& editCommands();
+  // Edit Contents and Show in File Manager of the window's smart objects.
+  WexoSmartObjectEditor& smartObjectEditor();
+  // The window closes: its working files are no longer watched.
+  void stopEditing();
+
+ private:
+  WexoDocManager& manager_;
+  std::shared_ptr<WexoLayerMenuCommands> layerCommands_;
+  std::shared_ptr<WexoEditCommands> editCommands_;
+  std::unique_ptr<WexoSmartObjectEditor> smartObjectEditor_;
+};
+
+}  // namespace brenlow

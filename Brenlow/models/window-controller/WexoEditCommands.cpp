@@ -1,0 +1,93 @@
+#include "Brenlow/models/window-controller/WexoEditCommands.h"
+
+#include "SkiaBridge/WexoDivuzModel.h"
+
+namespace brenlow {
+
+namespace {
+constexpr int kPixelKind = 1;
+const char* const kPasteLabels[] = {"Paste", "Paste Into", "Paste Behind"};
+}  // namespace
+
+WexoEditCommands::WexoEditCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
+
+std::shared_ptr<skiabridge::WexoDivuzModel> WexoEditCommands::model() const {
+  std::shared_ptr<skiabridge::WexoDivuzModel> m = hooks_.frame.model ? hooks_.frame.model() : nullptr;
+  return m && m->hasDocument() ? m : nullptr;
+}
+
+bool WexoEditCommands::runDivuzCommand(const std::string& label,
+                                       std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation) {
+  WexoRasterCommand::Command command;
+  command.name = label;
+  command.area = "edit";
+  command.operation = std::move(operation);
+  command.describe = [](skiabridge::WexoDivuzModel& m) {
+    return m.activeLayerName() + " (" + m.modeName() + ", " + std::to_string(m.layerCount()) + " layers)";
+  };
+  return frame_.run(command) == WexoRasterCommand::Outcome::applied;
+}
+
+bool WexoEditCommands::performEditCommand(const std::string& id) {
+  auto m = model();
+  if (!m) return false;
+  if (id == "copy") {
+    if (m->hasSelection()) copy();
+  } else if (id == "cut") {
+    if (m->hasSelection()) cut();
+  } else if (id == "paste") {
+    paste(0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool WexoEditCommands::canPerformEditCommand(const std::string& id) const {
+  auto m = model();
+  if (!m) return false;
+  if (id == "copy" || id == "cut") return m->hasSelection() && m->activeLayerKind() == kPixelKind;
+  if (id == "paste") {
+    return skiabridge::WexoDivuzModel::hasClipboardImage() ||
+           (hooks_.pasteboardHasTIFFFile && hooks_.pasteboardHasTIFFFile());
+  }
+  return false;
+}
+
+void WexoEditCommands::copy() {
+  runDivuzCommand("Copy", [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.copyToPasteboard(false, e); });
+}
+
+void WexoEditCommands::cut() {
+  const std::uint32_t background = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFFu;
+  runDivuzCommand("Cut", [background](skiabridge::WexoDivuzModel& m, std::string* e) {
+    return m.cutToPasteboard(background, e);
+  });
+}
+
+void WexoEditCommands::copyMerged() {
+  auto m = model();
+  if (!m || !m->hasSelection()) return;
+  runDivuzCommand("Copy Merged",
+                  [](skiabridge::WexoDivuzModel& m, std::string* e) { return m.copyToPasteboard(true, e); });
+}
+
+void WexoEditCommands::paste(int mode) {
+  auto m = model();
+  if (!m) return;
+  if (mode < 0 || mode > 2) mode = 0;
+  if (hooks_.placeClipboardArtwork && hooks_.placeClipboardArtwork(*m, mode)) return;
+  const skiabridge::WexoDivuzRect target = hooks_.visibleImageRect ? hooks_.visibleImageRect() : skiabridge::WexoDivuzRect{};
+  WexoRasterCommand::Command command;
+  command.name = kPasteLabels[mode];
+  command.area = "edit";
+  command.operation = [mode, target](skiabridge::WexoDivuzModel& model, std::string* e) {
+    return model.pasteKind(mode, target, e) != 0;
+  };
+  command.describe = [](skiabridge::WexoDivuzModel& model) {
+    return model.activeLayerName() + " (" + std::to_string(model.layerCount()) + " layers)";
+  };
+  frame_.run(command);
+}
+
+}  // namespace brenlow
