@@ -20,6 +20,7 @@
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
@@ -74,7 +75,8 @@ WexoDocManager::WexoDocManager()
       selection_refresh_(std::make_unique<WexoSelectionRefresh>(*this)),
       filter_roads_(std::make_unique<WexoFilterRoads>(*this)),
       raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)),
-      place_roads_(std::make_unique<WexoPlaceRoads>(*this)) {}
+      place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
+      print_roads_(std::make_unique<WexoPrintRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 

@@ -58,6 +58,7 @@ class WexoImageGeometry;
 class WexoModeCommands;
 class WexoRasterCommandRoads;
 class WexoPlaceRoads;
+class WexoPrintRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoUndoPosition;
@@ -394,6 +395,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
   // File ▸ Place, dropped files and the clipboard's placeable content.
   WexoPlaceRoads& place_roads() { return *place_roads_; }
+  // File ▸ Print, Page Setup, Halftone Screen and Transfer.
+  WexoPrintRoads& print_roads() { return *print_roads_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -416,6 +419,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoFilterRoads> filter_roads_;
   const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
   const std::unique_ptr<WexoPlaceRoads> place_roads_;
+  const std::unique_ptr<WexoPrintRoads> print_roads_;
 };
 
 }  // namespace brenlow
