@@ -4,6 +4,8 @@
 // with a PDF queue when one is installed.
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,7 +266,7 @@ class PrivatePrintService {
   static bool installed() {
     return std::filesystem::exists("/usr/sbin/cupsd") && std::filesystem::exists("/usr/lib/cups/backend/cups-pdf") &&
            std::filesystem::exists("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd") && program_on_path("lpadmin") &&
-           program_on_path("cupsdisable") && geteuid() == 0;
+           program_on_path("cupsdisable") && program_on_path("lpstat") && geteuid() == 0;
   }
 
   explicit PrivatePrintService(const std::filesystem::path& root) : root_(root) {
@@ -296,7 +298,9 @@ class PrivatePrintService {
             (root_ / "cups-files.conf").c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    // The client library keeps its server once asked; tell it anew.
     setenv("CUPS_SERVER", socket_.c_str(), 1);
+    cupsSetServer(socket_.c_str());
     for (int i = 0; i < 100 && !std::filesystem::exists(socket_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -306,13 +310,20 @@ class PrivatePrintService {
       waitpid(pid_, nullptr, 0);
     }
     unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
     std::error_code ignored;
     std::filesystem::remove(queue_conf_, ignored);
+    std::filesystem::remove(std::filesystem::path("/var/log/cups") / ("cups-pdf-" + queue_ + "_log"), ignored);
   }
   bool addQueue(std::string* error) {
     return run_program({"lpadmin", "-h", socket_, "-p", queue_, "-E", "-v", "cups-pdf:/" + queue_, "-P",
                         "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"},
                        {}, error);
+  }
+  // No job of the queue is pending or printing.
+  bool idle() {
+    std::string jobs;
+    return run_program_output({"lpstat", "-h", socket_, "-o", queue_}, &jobs) && jobs.empty();
   }
   bool disable(std::string* error) { return run_program({"cupsdisable", "-h", socket_, queue_}, {}, error); }
   const std::string& queue() const { return queue_; }
@@ -346,11 +357,14 @@ TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped
   info.printerName = service.queue();
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
   ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info)) << log.last_entry();
+  // The file is there once the queue has no job left.
   std::filesystem::path printed;
-  for (int i = 0; i < 200 && printed.empty(); ++i) {
+  for (int i = 0; i < 300; ++i) {
+    printed.clear();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(service.out()))
       if (entry.path().extension() == ".pdf") printed = entry.path();
-    if (printed.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!printed.empty() && service.idle()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(printed.empty()) << "cups-pdf wrote nothing";
   if (program_on_path("pdfinfo")) {
