@@ -179,8 +179,10 @@ WexoPrintSettingsDialogWidget::WexoPrintSettingsDialogWidget(std::shared_ptr<Wex
     layout->addWidget(rowLabel("Layout:", 60, box));
     portrait_ = choice_button("\u25AF", box);
     portrait_->setToolTip("Portrait");
+    portrait_->setAccessibleName("Portrait");
     landscape_ = choice_button("\u25AD", box);
     landscape_->setToolTip("Landscape");
+    landscape_->setAccessibleName("Landscape");
     connect(portrait_, &QPushButton::clicked, this, [m] { m->setLandscape(false); });
     connect(landscape_, &QPushButton::clicked, this, [m] { m->setLandscape(true); });
     layout->addWidget(portrait_);
@@ -226,6 +228,7 @@ WexoPrintSettingsDialogWidget::WexoPrintSettingsDialogWidget(std::shared_ptr<Wex
         button->setPalette(colours);
       }
       button->setToolTip(QString("Preview %1 plate (click again for the full image)").arg(kPlateNames[plate]));
+      button->setAccessibleName(QString("%1 plate").arg(kPlateNames[plate]));
       connect(button, &QPushButton::clicked, this, [m, plate] { m->togglePreviewPlate(plate); });
       plates_.push_back(button);
       plate_row->addWidget(button);

@@ -6,6 +6,9 @@
 
 #include <cups/cups.h>
 
+#include <QCheckBox>
+#include <QPushButton>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +22,9 @@
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
+#include "Brenlow/dialogs/print/WexoPrintSettingsDialogWidget.h"
 #include "Brenlow/doc-manager/cups_print_queue.h"
+#include "Brenlow/models/dialogs/WexoPrintSettingsDialog.h"
 #include "Brenlow/models/settings/print_settings.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -257,6 +262,42 @@ TEST_F(PrintRoads, the_run_prints_what_is_stored_and_reports_what_it_cannot) {
   EXPECT_NE(log.last_entry().find("Print: The printer \u201cKorviPDF\u201d is stopped"), std::string::npos)
       << log.last_entry();
   EXPECT_EQ(platform::UserDefaults::shared().get_int(kPrintCopiesKey, 0), 3);
+}
+
+TEST_F(PrintRoads, the_dialog_on_screen_previews_a_plate_and_stores_on_done) {
+  std::vector<std::pair<bool, std::int64_t>> asked;
+  int closed = 0;
+  WexoPrintSettingsDialog::Hooks hooks;
+  hooks.onClose = [&] { ++closed; };
+  hooks.previewImage = [&](bool cmyk, std::int64_t plate, std::string*) {
+    asked.emplace_back(cmyk, plate);
+    return std::make_shared<const skiabridge::WexoPrintImage>(pattern(skiabridge::WexoPrintImage::Kind::rgba, 8, 8));
+  };
+  auto model = std::make_shared<WexoPrintSettingsDialog>(platform::UserDefaults::shared(),
+                                                         WexoPrintSettingsDialog::Inputs{}, letter(), hooks);
+  WexoPrintSettingsDialogWidget widget(model);
+  widget.show();
+  ASSERT_EQ(asked.size(), 1u) << "the preview is made when the dialog first shows";
+  const auto button = [&](const QString& name) -> QAbstractButton* {
+    for (QAbstractButton* b : widget.findChildren<QAbstractButton*>())
+      if (b->accessibleName() == name || b->text() == name) return b;
+    return nullptr;
+  };
+  ASSERT_TRUE(button("Convert to CMYK"));
+  button("Convert to CMYK")->click();
+  QAbstractButton* magenta = button("Magenta plate");
+  ASSERT_TRUE(magenta);
+  EXPECT_TRUE(magenta->isVisible());
+  magenta->click();
+  EXPECT_EQ(model->previewPlate(), 1);
+  EXPECT_TRUE(magenta->isChecked());
+  ASSERT_EQ(asked.back(), (std::pair<bool, std::int64_t>{true, 1}));
+  magenta->click();
+  EXPECT_EQ(model->previewPlate(), -1) << "a second click shows the full image";
+  EXPECT_FALSE(magenta->isChecked());
+  button("Done")->click();
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(platform::UserDefaults::shared().get_bool(kPrintCMYKKey, false));
 }
 
 // A printing service of the test's own, on a socket in its folder, with a

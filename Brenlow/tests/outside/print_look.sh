@@ -43,7 +43,7 @@ sleep 4
 import -window root "$shots/print-settings.png"
 /usr/bin/python3 "$press" "Convert to CMYK" "check box" >>"$shots/act.log" 2>&1
 sleep 4
-/usr/bin/python3 "$press" "M" "push button" >>"$shots/act.log" 2>&1
+/usr/bin/python3 "$press" "Magenta plate" >>"$shots/act.log" 2>&1
 sleep 4
 import -window root "$shots/print-magenta-plate.png"
 /usr/bin/python3 "$press" "Cancel" "push button" >>"$shots/act.log" 2>&1
