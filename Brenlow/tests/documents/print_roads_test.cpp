@@ -300,6 +300,22 @@ TEST_F(PrintRoads, the_dialog_on_screen_previews_a_plate_and_stores_on_done) {
   EXPECT_TRUE(platform::UserDefaults::shared().get_bool(kPrintCMYKKey, false));
 }
 
+TEST_F(PrintRoads, without_a_printing_service_there_is_no_printer_and_no_paper) {
+  const std::string nowhere = (dir / "no-service.sock").string();
+  cupsSetServer(nowhere.c_str());
+  EXPECT_FALSE(defaultPrinter());
+  EXPECT_TRUE(installedPrinterNames().empty());
+  const WexoPrinterPaper paper = printerPaper("");
+  EXPECT_FALSE(paper.name);
+  EXPECT_EQ(paper.width, 0);
+  std::string error;
+  EXPECT_FALSE(sendPrintJob("", dir / "none.pdf", "t", 1, &error));
+  EXPECT_EQ(error, "No printer is installed.");
+  const WexoPrintInfo fallback = WexoPrintRoads::sharedPrintInfo();
+  EXPECT_EQ(fallback.paperWidth, 612) << "US Letter when no queue names a paper";
+  cupsSetServer(nullptr);
+}
+
 // A printing service of the test's own, on a socket in its folder, with a
 // cups-pdf queue writing into the folder.
 class PrivatePrintService {
@@ -307,7 +323,7 @@ class PrivatePrintService {
   static bool installed() {
     return std::filesystem::exists("/usr/sbin/cupsd") && std::filesystem::exists("/usr/lib/cups/backend/cups-pdf") &&
            std::filesystem::exists("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd") && program_on_path("lpadmin") &&
-           program_on_path("cupsdisable") && program_on_path("lpstat") && geteuid() == 0;
+           program_on_path("cupsdisable") && geteuid() == 0;
   }
 
   explicit PrivatePrintService(const std::filesystem::path& root) : root_(root) {
@@ -361,11 +377,6 @@ class PrivatePrintService {
                         "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"},
                        {}, error);
   }
-  // No job of the queue is pending or printing.
-  bool idle() {
-    std::string jobs;
-    return run_program_output({"lpstat", "-h", socket_, "-o", queue_}, &jobs) && jobs.empty();
-  }
   bool disable(std::string* error) { return run_program({"cupsdisable", "-h", socket_, queue_}, {}, error); }
   const std::string& queue() const { return queue_; }
   std::filesystem::path out() const { return root_ / "out"; }
@@ -387,6 +398,10 @@ TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped
   EXPECT_TRUE(printerExists(service.queue()));
   const std::vector<std::string> names = installedPrinterNames();
   EXPECT_NE(std::find(names.begin(), names.end(), service.queue()), names.end());
+  const WexoPrinterPaper paper = printerPaper(service.queue());
+  EXPECT_EQ(paper.name, service.queue());
+  EXPECT_GT(paper.width, 0);
+  EXPECT_EQ(defaultPrinter(), service.queue()) << "the only queue is the one to use";
   const std::optional<WexoPrinterMedia> media = printerDefaultMedia(service.queue());
   ASSERT_TRUE(media);
   EXPECT_GT(media->width, 500);
@@ -398,13 +413,18 @@ TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped
   info.printerName = service.queue();
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
   ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info)) << log.last_entry();
-  // The file is there once the queue has no job left.
+  // The file is complete once it ends in its end-of-file marker.
+  const auto complete = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text.size() > 8 && text.find("%%EOF", text.size() > 64 ? text.size() - 64 : 0) != std::string::npos;
+  };
   std::filesystem::path printed;
   for (int i = 0; i < 300; ++i) {
     printed.clear();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(service.out()))
       if (entry.path().extension() == ".pdf") printed = entry.path();
-    if (!printed.empty() && service.idle()) break;
+    if (!printed.empty() && complete(printed)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(printed.empty()) << "cups-pdf wrote nothing";
