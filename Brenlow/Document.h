@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/models/geometry/print_page_layout.h"
 
 namespace photodoc {
 class DivuzDocument;
@@ -60,6 +61,9 @@ class Document : public QObject {
   bool boot_dirty_requested = false;
   // The file being read; set only for the length of a read from a file.
   std::optional<std::filesystem::path> reading_url;
+  // Page Setup's paper, printable area, orientation and printer; none until
+  // the document is first printed or set up.
+  std::optional<WexoPrintInfo> print_info;
 
   const std::filesystem::path& fileURL() const { return file_url_; }
   void setFileURL(std::filesystem::path url) { file_url_ = std::move(url); }

@@ -22,6 +22,7 @@
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
+#include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
@@ -80,7 +81,8 @@ WexoDocManager::WexoDocManager()
       raster_command_roads_(std::make_unique<WexoRasterCommandRoads>(*this)),
       place_roads_(std::make_unique<WexoPlaceRoads>(*this)),
       camera_raw_filter_(std::make_unique<WexoCameraRawFilterCommand>(*this)),
-      layer_roads_(std::make_unique<WexoLayerRoads>(*this)) {}
+      layer_roads_(std::make_unique<WexoLayerRoads>(*this)),
+      print_roads_(std::make_unique<WexoPrintRoads>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 

@@ -60,6 +60,7 @@ class WexoModeCommands;
 class WexoRasterCommandRoads;
 class WexoLayerRoads;
 class WexoPlaceRoads;
+class WexoPrintRoads;
 class WexoSelectCommands;
 class WexoSelectionRefresh;
 class WexoSkiaEngine;
@@ -412,6 +413,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoCameraRawFilterCommand& camera_raw_filter() { return *camera_raw_filter_; }
   // The Layer menu and the Edit menu's clipboard.
   WexoLayerRoads& layer_roads() { return *layer_roads_; }
+  // File ▸ Print, Page Setup, Halftone Screen and Transfer.
+  WexoPrintRoads& print_roads() { return *print_roads_; }
 
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
@@ -436,6 +439,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   const std::unique_ptr<WexoPlaceRoads> place_roads_;
   const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
   const std::unique_ptr<WexoLayerRoads> layer_roads_;
+  const std::unique_ptr<WexoPrintRoads> print_roads_;
 };
 
 }  // namespace brenlow

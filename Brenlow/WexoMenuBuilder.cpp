@@ -24,6 +24,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoNewDocumentController.h"
 #include "Brenlow/WexoRecentMenuThumbnails.h"
@@ -250,6 +251,27 @@ const std::map<std::string_view, Handler>& handlers() {
                                  if (WexoDocManager* c = document_controller(w)) c->show_separation_setup();
                                },
                                has_controller};
+    // File ▸ Print of raster windows (vector printing is not built); Page
+    // Setup of any document window; the two press dialogs.
+    t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                             if (WexoDocManager* c = document_controller(w)) c->print_roads().printDocument();
+                           },
+                           [](const auto&, QWidget* w) {
+                             WexoDocManager* c = document_controller(w);
+                             return c && c->has_raster_document();
+                           }};
+    t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                             if (WexoDocManager* c = document_controller(w)) c->print_roads().pageLayout();
+                           },
+                           [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
+    t["x_halftone_screen"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                if (WexoDocManager* c = document_controller(w)) c->print_roads().showHalftoneScreens();
+                              },
+                              has_controller};
+    t["x_transfer_functions"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                   if (WexoDocManager* c = document_controller(w)) c->print_roads().showTransferFunctions();
+                                 },
+                                 has_controller};
     t["x_mode_depth:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                             if (WexoDocManager* c = document_controller(w)) c->set_depth_row(item.row_id);
                           },

@@ -24,6 +24,7 @@
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -83,6 +84,7 @@ WexoDivuzModel::WexoDivuzModel()
       geometry_(std::make_unique<ImageGeometry>(*this)),
       selection_(std::make_unique<SelectionJob>(*this)),
       modes_(std::make_unique<ModesAndProfiles>(*this)),
+      printing_(std::make_unique<PrintComposites>(*this)),
       channels_(std::make_unique<ChannelsAndMasks>(*this)),
       layers_(std::make_unique<LayerCommands>(*this)),
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),

@@ -75,6 +75,7 @@ class PathsJob;
 class SelectionJob;
 class ChannelsAndMasks;
 class ModesAndProfiles;
+class PrintComposites;
 class FiltersJob;
 class OFXJob;
 class PaintJob;
@@ -862,6 +863,8 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   const LayerThumbnails& thumbnails() const { return *thumbnails_; }
   ModesAndProfiles& modes() { return *modes_; }
   const ModesAndProfiles& modes() const { return *modes_; }
+  // The composites for printing: RGB, CMYK separated, one plate.
+  const PrintComposites& printing() const { return *printing_; }
   ChannelsAndMasks& channelsAndMasks() { return *channels_; }
   const ChannelsAndMasks& channelsAndMasks() const { return *channels_; }
   FiltersJob& filters() { return *filters_; }
@@ -921,6 +924,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
 
   // The jobs, made by the constructor; they hold this facade by reference.
   std::unique_ptr<ModesAndProfiles> modes_;
+  std::unique_ptr<PrintComposites> printing_;
   std::unique_ptr<ChannelsAndMasks> channels_;
   std::unique_ptr<LayerCommands> layers_;
   std::unique_ptr<LayerThumbnails> thumbnails_;

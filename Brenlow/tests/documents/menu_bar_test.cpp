@@ -180,8 +180,10 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
       {3, {"Mode", "CMYK Color"}, true},
       {1, {"Mode", "Bitmap…"}, true},
       {3, {"File", "Separation", "Separation Setup…"}, true},
-      {3, {"File", "Separation", "Halftone Screen…"}, false},
-      {3, {"File", "Separation", "Transfer…"}, false},
+      {3, {"File", "Separation", "Halftone Screen…"}, true},
+      {3, {"File", "Separation", "Transfer…"}, true},
+      {3, {"File", "Print…"}, true},
+      {3, {"File", "Page Setup…"}, true},
       {1, {"Mode", "RGB Color"}, true},
       {3, {"View", "Fit In Window"}, true},
   };

@@ -1,0 +1,69 @@
+#pragma once
+
+// A raster window's printing: File ▸ Print opens the Print Settings dialog
+// in the window's floating dialog; its Print button runs the print run,
+// which reads the stored settings back, prepares the picture, lays out one
+// page as a PDF and hands it to the printing service. Page Setup edits the
+// document's paper. The Halftone Screen and Transfer dialogs open here too.
+// Failures are one line in the Errors window. Main thread only; the hooks
+// hold the window's controller weakly.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Brenlow/models/geometry/print_page_layout.h"
+
+namespace skiabridge {
+class WexoDivuzModel;
+struct WexoPrintImage;
+}  // namespace skiabridge
+
+namespace brenlow {
+
+class Document;
+class WexoDocManager;
+
+class WexoPrintRoads {
+ public:
+  // Hands a finished page to a queue (empty: the default queue).
+  using JobSender = std::function<bool(const std::string& printer, const std::filesystem::path& pdf,
+                                       const std::string& title, int copies, std::string* error)>;
+
+  explicit WexoPrintRoads(WexoDocManager& manager) : manager_(manager) {}
+  WexoPrintRoads(const WexoPrintRoads&) = delete;
+  WexoPrintRoads& operator=(const WexoPrintRoads&) = delete;
+
+  void printDocument();
+  // Prints from the stored settings with `info` (a copy the run may change).
+  // False when nothing was printed; the reason is in the Errors window.
+  bool runPrintOperation(const std::shared_ptr<skiabridge::WexoDivuzModel>& model, WexoPrintInfo info);
+  // Page Setup on `info`; 1 when the user confirmed.
+  int runPageSetup(WexoPrintInfo& info);
+  // File ▸ Page Setup of the window's document; a confirmed change edits it.
+  void pageLayout();
+  Document* printingDocument() const;
+  void storePrintInfo(const WexoPrintInfo& info);
+  void showHalftoneScreens();
+  void showTransferFunctions();
+
+  // What a window without its own page setup starts from: the default
+  // queue's default paper, else US Letter.
+  static WexoPrintInfo sharedPrintInfo();
+  // The printing service by default; tests put a file catcher here.
+  static void setJobSender(JobSender sender);
+  // Page Setup without a person: tests answer the panel.
+  static void setPageSetupRunner(std::function<int(WexoPrintInfo&)> runner);
+
+  // The page the run prints, as PDF bytes.
+  static bool makePrintPage(const WexoPrintInfo& info, const skiabridge::WexoPrintImage& image, std::int64_t cols,
+                            std::int64_t rows, double dpi, const WexoStoredPrintSettings& settings,
+                            const std::string& label, std::string* pdf, std::string* error);
+
+ private:
+  WexoDocManager& manager_;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,169 @@
+#include "SkiaBridge/raster-facade/print_composites.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "SkiaBridge/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "platform/log.h"
+#include "platform/set_error.h"
+#include "platform/worker_pool.h"
+#include "raster-engine/colour/premultiplied.h"
+#include "raster-engine/colour/rgb_linearizer.h"
+#include "raster-engine/colour/separation.h"
+#include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/divuz_document.h"
+
+namespace skiabridge {
+
+namespace {
+
+// The document's flattened picture, premultiplied RGBA; empty unless it has
+// the document's size.
+photodoc::RgbaBitmap document_sized_composite(const photodoc::DivuzDocument& document) {
+  photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document);
+  const std::size_t expected = static_cast<std::size_t>(std::max(document.width, 0)) *
+                               static_cast<std::size_t>(std::max(document.height, 0)) * 4;
+  if (flat.width != document.width || flat.height != document.height || expected == 0 ||
+      flat.pixels.size() != expected)
+    return {};
+  return flat;
+}
+
+// Rows of a few hundred thousand samples per band.
+constexpr int kMinRowsPerBand = 16;
+
+}  // namespace
+
+std::optional<WexoPrintImage> PrintComposites::compositeImageForPrint() const {
+  const photodoc::DivuzDocument* document = facade_.document();
+  if (document == nullptr) return std::nullopt;
+  photodoc::RgbaBitmap flat = document_sized_composite(*document);
+  if (flat.empty()) return std::nullopt;
+  const std::size_t row_bytes = static_cast<std::size_t>(flat.width) * 4;
+  platform::parallel_for(0, flat.height, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      std::uint8_t* px = flat.pixels.data() + row_bytes * static_cast<std::size_t>(y);
+      for (std::int32_t x = 0; x < flat.width; ++x, px += 4) {
+        const unsigned a = px[3];
+        for (int c = 0; c < 3; ++c) px[c] = photodoc::unpremultiplied<std::uint8_t, 255>(px[c], a);
+        if (a == 0) px[0] = px[1] = px[2] = 0;
+      }
+    }
+  }, kMinRowsPerBand);
+  WexoPrintImage image;
+  image.kind = WexoPrintImage::Kind::rgba;
+  image.width = flat.width;
+  image.height = flat.height;
+  image.pixels = std::move(flat.pixels);
+  return image;
+}
+
+bool PrintComposites::inkPlanes(const WexoDivuzConvertOptions& options, std::int32_t* width, std::int32_t* height,
+                                std::vector<std::uint8_t>* planes, std::string* error) const {
+  const photodoc::DivuzDocument* document = facade_.document();
+  if (document == nullptr) return platform::refuse(error, "There is no raster document.");
+  photodoc::RgbaBitmap flat = document_sized_composite(*document);
+  if (flat.empty()) return platform::refuse(error, "The document could not be flattened.");
+  const std::int32_t w = flat.width, h = flat.height;
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  // Over white, straight into three planes the separation reads.
+  std::vector<std::uint8_t> rgb(count * 3);
+  platform::parallel_for(0, h, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const std::uint8_t* px = flat.pixels.data() + static_cast<std::size_t>(y) * w * 4;
+      const std::size_t row = static_cast<std::size_t>(y) * w;
+      std::uint8_t* r = rgb.data() + row;
+      std::uint8_t* g = r + count;
+      std::uint8_t* b = g + count;
+      for (std::int32_t x = 0; x < w; ++x, px += 4) {
+        const unsigned cover = 255u - px[3];
+        r[x] = static_cast<std::uint8_t>(std::min(255u, px[0] + cover));
+        g[x] = static_cast<std::uint8_t>(std::min(255u, px[1] + cover));
+        b[x] = static_cast<std::uint8_t>(std::min(255u, px[2] + cover));
+      }
+    }
+  }, kMinRowsPerBand);
+  flat = {};
+  const photodoc::mode_ops::ConvertOptions converted = wexo_convert_options(options);
+  const std::shared_ptr<const photodoc::color::Separation> separation =
+      photodoc::color::make_separation(converted.separation);
+    const photodoc::color::RgbLinearizer linearizer(document->icc_profile);
+  planes->assign(count * 4, 0);
+  std::uint8_t* c = planes->data();
+  separation->separate_planes_u8(rgb.data(), rgb.data() + count, rgb.data() + 2 * count, w, c, c + count,
+                                 c + 2 * count, c + 3 * count, w, h, w, linearizer.active() ? &linearizer : nullptr);
+  // The planes hold ink inverted (255 no ink).
+  platform::parallel_for(0, h, [&](int first, int last) {
+    for (int p = 0; p < 4; ++p) {
+      std::uint8_t* row = c + p * count + static_cast<std::size_t>(first) * w;
+      const std::size_t n = static_cast<std::size_t>(last - first) * w;
+      for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(255 - row[i]);
+    }
+  }, kMinRowsPerBand);
+  *width = w;
+  *height = h;
+  return true;
+}
+
+std::optional<WexoPrintImage> PrintComposites::compositeCMYKImageForPrint(const WexoDivuzConvertOptions& options,
+                                                                          std::string* error) const {
+  std::int32_t w = 0, h = 0;
+  std::vector<std::uint8_t> planes;
+  std::string why;
+  if (!inkPlanes(options, &w, &h, &planes, &why)) {
+    if (facade_.document() != nullptr) platform::log(platform::LogLevel::Err, "", "[Brenlow][NE-1925] print CMYK separation table failed: " + why);
+    platform::set_error(error, why);
+    return std::nullopt;
+  }
+  const std::size_t count = static_cast<std::size_t>(w) * h;
+  WexoPrintImage image;
+  image.kind = WexoPrintImage::Kind::cmyk;
+  image.width = w;
+  image.height = h;
+  image.pixels.resize(count * 4);
+  platform::parallel_for(0, h, [&](int first, int last) {
+    for (std::size_t i = static_cast<std::size_t>(first) * w; i < static_cast<std::size_t>(last) * w; ++i) {
+      std::uint8_t* out = image.pixels.data() + i * 4;
+      for (int p = 0; p < 4; ++p) out[p] = planes[p * count + i];
+    }
+  }, kMinRowsPerBand);
+  return image;
+}
+
+std::optional<WexoPrintImage> PrintComposites::compositeCMYKPlateImageForPrint(const WexoDivuzConvertOptions& options,
+                                                                               std::int64_t plate,
+                                                                               std::string* error) const {
+  if (plate < 0 || plate > 3) {
+    platform::set_error(error, "There is no such plate.");
+    return std::nullopt;
+  }
+  std::int32_t w = 0, h = 0;
+  std::vector<std::uint8_t> planes;
+  std::string why;
+  if (!inkPlanes(options, &w, &h, &planes, &why)) {
+    if (facade_.document() != nullptr) platform::log(platform::LogLevel::Err, "", "[Brenlow][NE-2010] print CMYK separation table failed: " + why);
+    platform::set_error(error, why);
+    return std::nullopt;
+  }
+  static constexpr std::uint8_t kInk[4][3] = {{0, 255, 255}, {255, 0, 255}, {255, 255, 0}, {0, 0, 0}};
+  const std::uint8_t* ink = kInk[plate];
+  const std::size_t count = static_cast<std::size_t>(w) * h;
+  const std::uint8_t* samples = planes.data() + static_cast<std::size_t>(plate) * count;
+  WexoPrintImage image;
+  image.kind = WexoPrintImage::Kind::rgba;
+  image.width = w;
+  image.height = h;
+  image.pixels.resize(count * 4);
+  platform::parallel_for(0, h, [&](int first, int last) {
+    for (std::size_t i = static_cast<std::size_t>(first) * w; i < static_cast<std::size_t>(last) * w; ++i) {
+      const unsigned v = samples[i];
+      std::uint8_t* out = image.pixels.data() + i * 4;
+      for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>(255 - ((255u - ink[k]) * v + 127) / 255);
+      out[3] = 255;
+    }
+  }, kMinRowsPerBand);
+  return image;
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,57 @@
+#pragma once
+
+// Flattened pictures of the raster document for printing: the composite
+// (straight RGBA), the composite over white separated into CMYK ink like
+// Image ▸ Mode ▸ CMYK Color, and one ink plate drawn in its ink's colour over
+// white. The document is never changed. Reaches the document only through
+// its facade. Main thread only; the separation runs in row bands.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skiabridge {
+
+class WexoDivuzModel;
+struct WexoDivuzConvertOptions;
+
+// One print picture, 8 bits per sample, interleaved, one point per pixel.
+struct WexoPrintImage {
+  enum class Kind { rgba, cmyk };
+  Kind kind = Kind::rgba;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  // rgba: straight R, G, B, A; cmyk: C, M, Y, K ink amounts (0 no ink, 255
+  // full ink), the order a DeviceCMYK image keeps.
+  std::vector<std::uint8_t> pixels;
+  bool empty() const { return pixels.empty(); }
+};
+
+class PrintComposites {
+ public:
+  explicit PrintComposites(WexoDivuzModel& facade) : facade_(facade) {}
+  PrintComposites(const PrintComposites&) = delete;
+  PrintComposites& operator=(const PrintComposites&) = delete;
+
+  // None without a document or when the composite is not document-sized.
+  std::optional<WexoPrintImage> compositeImageForPrint() const;
+  // `error` (may be null) receives why the separation gave nothing.
+  std::optional<WexoPrintImage> compositeCMYKImageForPrint(const WexoDivuzConvertOptions& options,
+                                                           std::string* error = nullptr) const;
+  // Plates 0 cyan, 1 magenta, 2 yellow, 3 black as opaque RGBA; none for any
+  // other plate, without compositing.
+  std::optional<WexoPrintImage> compositeCMYKPlateImageForPrint(const WexoDivuzConvertOptions& options,
+                                                                std::int64_t plate,
+                                                                std::string* error = nullptr) const;
+
+ private:
+  // The four ink planes of the composite over white, C, M, Y, K each
+  // width × height, 255 meaning full ink.
+  bool inkPlanes(const WexoDivuzConvertOptions& options, std::int32_t* width, std::int32_t* height,
+                 std::vector<std::uint8_t>* planes, std::string* error) const;
+
+  WexoDivuzModel& facade_;
+};
+
+}  // namespace skiabridge
