@@ -109,8 +109,14 @@ def krita(folder):
     env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
                XDG_DATA_HOME=os.path.join(folder, "data"), XDG_CACHE_HOME=os.path.join(folder, "cache"))
     for out in ("krita.psd", "krita.png"):
-        subprocess.run([XVFB_EXEC, "krita", ora, "--export", "--export-filename", os.path.join(folder, out)],
-                       env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        # Krita now and then aborts (status 134) on a loaded machine; the file
+        # it converts is this script's, not Korvi's, so it gets a second start.
+        for attempt in (1, 2):
+            done = subprocess.run([XVFB_EXEC, "krita", ora, "--export", "--export-filename", os.path.join(folder, out)],
+                                  env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+            if done.returncode == 0 or attempt == 2:
+                done.check_returncode()
+                break
         if not os.path.exists(os.path.join(folder, out)):
             sys.exit("Krita wrote no " + out)
 
