@@ -226,9 +226,11 @@ struct KuwaharaScratch {
   }
 }
 
+// The same in generic vectors; GCC 12 tests their lanes one at a time,
+// hence the AVX-512 copy above.
 KORVI_OIL_CLONES
-void sector_weights_plain(double cdy, double sdy, double cx, double cy, double a, double b, std::int32_t dx0, std::int32_t p,
-                    std::int32_t n, double* out) {
+void sector_weights_plain(double cdy, double sdy, double cx, double cy, double a, double b, std::int32_t dx0,
+                          std::int32_t p, std::int32_t n, double* out) {
   const SectorLanes step = {0, 1, 2, 3, 4, 5, 6, 7};
   const SectorLanes zero = {}, one = zero + 1, two = zero + 2, tiny = zero + 1e-12;
   for (std::int32_t j = 0; j < n; j += 8) {
