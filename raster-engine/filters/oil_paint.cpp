@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 #include <new>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace {
 
 constexpr const char* kName = "Oil Paint";
 constexpr double kSqrtHalf = 0.70710678118654752440;
+
+// The Kuwahara pass's loops, built for AVX-512, AVX2 and the baseline; none
+// fuses a multiply-add, so all give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KORVI_OIL_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
+#else
+#define KORVI_OIL_CLONES
+#endif
 
 // The options turned into the quantities the passes use.
 struct OilShape {
@@ -116,10 +125,251 @@ void structure_tensor(const View8* src, std::int32_t count, const Tensor& t) {
   });
 }
 
+// The Kuwahara pass works pixel by pixel in three steps: the ellipse's rows
+// and their column ranges, the eight sector weights of every sample (a row
+// at a time, so the divisions run in vector lanes), and the weighted sums in
+// the order the samples are visited, all eight sectors in one vector, so the
+// sums round exactly as one sample at a time would. A sample and its mirror
+// through the centre have negated u and w, hence the same weights with each
+// sector swapped for its opposite: the rows below the centre reuse the rows
+// above.
+
+// Eight doubles, one per sector; loads and stores go through memcpy.
+typedef double SectorLanes __attribute__((vector_size(64)));
+typedef long long SectorOrder __attribute__((vector_size(64)));
+constexpr SectorOrder kOpposite = {4, 5, 6, 7, 0, 1, 2, 3};
+
+struct KuwaharaRow {
+  std::int32_t j0, j1;    // the columns walked, in steps of p (empty when j0 > j1)
+  std::int32_t yy;        // source row, clamped for border pixels
+  std::int32_t geometry;  // the row whose weights it reads (itself, or its mirror)
+  std::int32_t ga, gb;    // the columns whose weights were made (computed rows)
+  std::size_t offset;     // where they start in the weight buffer, 8 per column
+};
+
+// One band's scratch: grown to the largest neighbourhood met, never per pixel.
+struct KuwaharaScratch {
+  std::vector<KuwaharaRow> rows;
+  std::vector<double> weights;
+};
+
+// Sector weights of samples dx = dx0, dx0 + p, ... (n of them, made in
+// groups of 8, so up to 7 more are written) on the row whose per-row
+// products are cdy = cx dy and sdy = cy dy; 8 per sample. The lanes hold 8
+// samples and are turned into 8 sectors per sample at the end. Written with
+// AVX-512 masks, and as a plain loop for other processors; both do the same
+// arithmetic.
+[[gnu::target("avx512f")]] void sector_weights_wide(double cdy, double sdy, double cx, double cy, double a, double b,
+                                                    std::int32_t dx0, std::int32_t p, std::int32_t n, double* out) {
+  const __m512d step = _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1);
+  const __m512d vcdy = _mm512_set1_pd(cdy), vsdy = _mm512_set1_pd(sdy), vcx = _mm512_set1_pd(cx),
+                vcy = _mm512_set1_pd(cy), va = _mm512_set1_pd(a), vb = _mm512_set1_pd(b),
+                vp = _mm512_set1_pd(p), root2 = _mm512_set1_pd(M_SQRT2), tiny = _mm512_set1_pd(1e-12);
+  const __m512i even = _mm512_set_epi64(14, 6, 12, 4, 10, 2, 8, 0), odd = _mm512_set_epi64(15, 7, 13, 5, 11, 3, 9, 1);
+  const __m512i pairs_lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0), pairs_hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  const __m512i half_lo = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0), half_hi = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+  for (std::int32_t j = 0; j < n; j += 8) {
+    const __m512d dx = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(dx0 + j * p)), _mm512_mul_pd(step, vp));
+    const __m512d u = _mm512_div_pd(_mm512_sub_pd(vcdy, _mm512_mul_pd(vcy, dx)), va);
+    const __m512d w = _mm512_div_pd(_mm512_add_pd(_mm512_mul_pd(vcx, dx), vsdy), vb);
+    const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(u, u), _mm512_mul_pd(w, w));
+    const __m512d fall = _mm512_sub_pd(one, d2);
+    // Outside the ellipse every weight is 0.
+    const __m512d rho = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(d2, one, _CMP_LE_OQ), _mm512_mul_pd(fall, fall));
+    const __mmask8 centre = _mm512_cmp_pd_mask(d2, tiny, _CMP_LT_OQ);
+    const __m512d dd = _mm512_mask_blend_pd(centre, d2, one);  // the centre's quotients are never used
+    const __m512d t1 = _mm512_div_pd(_mm512_add_pd(u, w), root2), t3 = _mm512_div_pd(_mm512_sub_pd(w, u), root2);
+    // c = 2 t t / d2 - 1 for each axis coordinate t.
+    const __m512d c0 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(u, u), u), dd), one);
+    const __m512d c1 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(t1, t1), t1), dd), one);
+    const __m512d c2 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(w, w), w), dd), one);
+    const __m512d c3 = _mm512_sub_pd(_mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(t3, t3), t3), dd), one);
+    // The axes in order; the third and fourth count only while fewer than
+    // two have been found.
+    const __mmask8 g0 = _mm512_cmp_pd_mask(c0, zero, _CMP_GT_OQ), g1 = _mm512_cmp_pd_mask(c1, zero, _CMP_GT_OQ);
+    const __mmask8 g2 = _mm512_cmp_pd_mask(c2, zero, _CMP_GT_OQ) & static_cast<__mmask8>(~(g0 & g1));
+    const __mmask8 g3 =
+        _mm512_cmp_pd_mask(c3, zero, _CMP_GT_OQ) & static_cast<__mmask8>(~((g0 & g1) | (g0 & g2) | (g1 & g2)));
+    const __mmask8 live = static_cast<__mmask8>(~centre);
+    const __m512d w0 = _mm512_maskz_mov_pd(g0 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c0, c0)));
+    const __m512d w1 = _mm512_maskz_mov_pd(g1 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c1, c1)));
+    const __m512d w2 = _mm512_maskz_mov_pd(g2 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c2, c2)));
+    const __m512d w3 = _mm512_maskz_mov_pd(g3 & live, _mm512_mul_pd(rho, _mm512_mul_pd(c3, c3)));
+    const __mmask8 p0 = _mm512_cmp_pd_mask(u, zero, _CMP_GT_OQ), p1 = _mm512_cmp_pd_mask(t1, zero, _CMP_GT_OQ);
+    const __mmask8 p2 = _mm512_cmp_pd_mask(w, zero, _CMP_GT_OQ), p3 = _mm512_cmp_pd_mask(t3, zero, _CMP_GT_OQ);
+    // The centre feeds sector 0 alone, with its radial weight.
+    const __m512d r0 = _mm512_mask_blend_pd(centre, _mm512_maskz_mov_pd(p0, w0), rho);
+    const __m512d r1 = _mm512_maskz_mov_pd(p1, w1), r2 = _mm512_maskz_mov_pd(p2, w2), r3 = _mm512_maskz_mov_pd(p3, w3);
+    const __m512d r4 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p0), w0);
+    const __m512d r5 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p1), w1);
+    const __m512d r6 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p2), w2);
+    const __m512d r7 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~p3), w3);
+    // Sectors by sample: an 8 x 8 transpose.
+    const __m512d a0 = _mm512_permutex2var_pd(r0, even, r1), a1 = _mm512_permutex2var_pd(r0, odd, r1);
+    const __m512d a2 = _mm512_permutex2var_pd(r2, even, r3), a3 = _mm512_permutex2var_pd(r2, odd, r3);
+    const __m512d a4 = _mm512_permutex2var_pd(r4, even, r5), a5 = _mm512_permutex2var_pd(r4, odd, r5);
+    const __m512d a6 = _mm512_permutex2var_pd(r6, even, r7), a7 = _mm512_permutex2var_pd(r6, odd, r7);
+    const __m512d b0 = _mm512_permutex2var_pd(a0, pairs_lo, a2), b1 = _mm512_permutex2var_pd(a1, pairs_lo, a3);
+    const __m512d b2 = _mm512_permutex2var_pd(a0, pairs_hi, a2), b3 = _mm512_permutex2var_pd(a1, pairs_hi, a3);
+    const __m512d b4 = _mm512_permutex2var_pd(a4, pairs_lo, a6), b5 = _mm512_permutex2var_pd(a5, pairs_lo, a7);
+    const __m512d b6 = _mm512_permutex2var_pd(a4, pairs_hi, a6), b7 = _mm512_permutex2var_pd(a5, pairs_hi, a7);
+    double* o = out + static_cast<std::size_t>(j) * 8;
+    _mm512_storeu_pd(o, _mm512_permutex2var_pd(b0, half_lo, b4));
+    _mm512_storeu_pd(o + 8, _mm512_permutex2var_pd(b1, half_lo, b5));
+    _mm512_storeu_pd(o + 16, _mm512_permutex2var_pd(b2, half_lo, b6));
+    _mm512_storeu_pd(o + 24, _mm512_permutex2var_pd(b3, half_lo, b7));
+    _mm512_storeu_pd(o + 32, _mm512_permutex2var_pd(b0, half_hi, b4));
+    _mm512_storeu_pd(o + 40, _mm512_permutex2var_pd(b1, half_hi, b5));
+    _mm512_storeu_pd(o + 48, _mm512_permutex2var_pd(b2, half_hi, b6));
+    _mm512_storeu_pd(o + 56, _mm512_permutex2var_pd(b3, half_hi, b7));
+  }
+}
+
+// The same in generic vectors; GCC 12 tests their lanes one at a time,
+// hence the AVX-512 copy above.
+KORVI_OIL_CLONES
+void sector_weights_plain(double cdy, double sdy, double cx, double cy, double a, double b, std::int32_t dx0,
+                          std::int32_t p, std::int32_t n, double* out) {
+  const SectorLanes step = {0, 1, 2, 3, 4, 5, 6, 7};
+  const SectorLanes zero = {}, one = zero + 1, two = zero + 2, tiny = zero + 1e-12;
+  for (std::int32_t j = 0; j < n; j += 8) {
+    const SectorLanes dx = static_cast<double>(dx0 + j * p) + step * static_cast<double>(p);
+    const SectorLanes u = (cdy - cy * dx) / a, w = (cx * dx + sdy) / b;
+    const SectorLanes d2 = u * u + w * w;
+    // Outside the ellipse every weight is 0.
+    const SectorLanes rho = d2 <= one ? (1 - d2) * (1 - d2) : zero;
+    const SectorLanes dd = d2 < tiny ? one : d2;  // the centre's quotients are never used
+    const SectorLanes t1 = (u + w) / M_SQRT2, t3 = (w - u) / M_SQRT2;
+    const SectorLanes c0 = 2 * u * u / dd - 1, c1 = 2 * t1 * t1 / dd - 1;
+    const SectorLanes c2 = 2 * w * w / dd - 1, c3 = 2 * t3 * t3 / dd - 1;
+    // The axes in order (1 where found); the third and fourth count only
+    // while fewer than two have been found.
+    const SectorLanes g0 = c0 > zero ? one : zero, g1 = c1 > zero ? one : zero;
+    const SectorLanes g2 = g0 + g1 < two ? (c2 > zero ? one : zero) : zero;
+    const SectorLanes g3 = g0 + g1 + g2 < two ? (c3 > zero ? one : zero) : zero;
+    const SectorLanes w0 = g0 > zero ? rho * (c0 * c0) : zero, w1 = g1 > zero ? rho * (c1 * c1) : zero;
+    const SectorLanes w2 = g2 > zero ? rho * (c2 * c2) : zero, w3 = g3 > zero ? rho * (c3 * c3) : zero;
+    // The centre feeds sector 0 alone, with its radial weight.
+    const SectorLanes r0 = d2 < tiny ? rho : (u > zero ? w0 : zero);
+    const SectorLanes r1 = d2 < tiny ? zero : (t1 > zero ? w1 : zero);
+    const SectorLanes r2 = d2 < tiny ? zero : (w > zero ? w2 : zero);
+    const SectorLanes r3 = d2 < tiny ? zero : (t3 > zero ? w3 : zero);
+    const SectorLanes r4 = d2 < tiny ? zero : (u > zero ? zero : w0);
+    const SectorLanes r5 = d2 < tiny ? zero : (t1 > zero ? zero : w1);
+    const SectorLanes r6 = d2 < tiny ? zero : (w > zero ? zero : w2);
+    const SectorLanes r7 = d2 < tiny ? zero : (t3 > zero ? zero : w3);
+    // Sectors by sample: an 8 x 8 transpose.
+    const SectorOrder even = {0, 8, 2, 10, 4, 12, 6, 14}, odd = {1, 9, 3, 11, 5, 13, 7, 15};
+    const SectorLanes a0 = __builtin_shuffle(r0, r1, even), a1 = __builtin_shuffle(r0, r1, odd);
+    const SectorLanes a2 = __builtin_shuffle(r2, r3, even), a3 = __builtin_shuffle(r2, r3, odd);
+    const SectorLanes a4 = __builtin_shuffle(r4, r5, even), a5 = __builtin_shuffle(r4, r5, odd);
+    const SectorLanes a6 = __builtin_shuffle(r6, r7, even), a7 = __builtin_shuffle(r6, r7, odd);
+    const SectorOrder pairs_lo = {0, 1, 8, 9, 4, 5, 12, 13}, pairs_hi = {2, 3, 10, 11, 6, 7, 14, 15};
+    const SectorLanes b0 = __builtin_shuffle(a0, a2, pairs_lo), b1 = __builtin_shuffle(a1, a3, pairs_lo);
+    const SectorLanes b2 = __builtin_shuffle(a0, a2, pairs_hi), b3 = __builtin_shuffle(a1, a3, pairs_hi);
+    const SectorLanes b4 = __builtin_shuffle(a4, a6, pairs_lo), b5 = __builtin_shuffle(a5, a7, pairs_lo);
+    const SectorLanes b6 = __builtin_shuffle(a4, a6, pairs_hi), b7 = __builtin_shuffle(a5, a7, pairs_hi);
+    const SectorOrder half_lo = {0, 1, 2, 3, 8, 9, 10, 11}, half_hi = {4, 5, 6, 7, 12, 13, 14, 15};
+    const SectorLanes samples[8] = {__builtin_shuffle(b0, b4, half_lo), __builtin_shuffle(b1, b5, half_lo),
+                                    __builtin_shuffle(b2, b6, half_lo), __builtin_shuffle(b3, b7, half_lo),
+                                    __builtin_shuffle(b0, b4, half_hi), __builtin_shuffle(b1, b5, half_hi),
+                                    __builtin_shuffle(b2, b6, half_hi), __builtin_shuffle(b3, b7, half_hi)};
+    __builtin_memcpy(out + static_cast<std::size_t>(j) * 8, samples, sizeof samples);
+  }
+}
+
+void sector_weights(double cdy, double sdy, double cx, double cy, double a, double b, std::int32_t dx0, std::int32_t p,
+                    std::int32_t n, double* out) {
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  if (wide)
+    sector_weights_wide(cdy, sdy, cx, cy, a, b, dx0, p, n, out);
+  else
+    sector_weights_plain(cdy, sdy, cx, cy, a, b, dx0, p, n, out);
+}
+
+// The weighted sums of N planes over the rows made by kuwahara_pixel, in
+// visiting order. A zero weight adds +0, which leaves every sum unchanged.
+template <int N>
+[[gnu::always_inline]] inline void sector_sums_of(const View8* src, const double* lut, const KuwaharaRow* rows,
+                                                  std::int32_t nrows, const double* weights, std::int32_t x,
+                                                  std::int32_t tx, std::int32_t p, std::int32_t last,
+                                                  double* weight, double (*mean)[8], double (*square)[8]) {
+  const std::int32_t cols = src[0].cols;
+  SectorLanes wsum = {}, msum[N] = {}, qsum[N] = {};
+  for (std::int32_t i = 0; i < nrows; ++i) {
+    const KuwaharaRow& row = rows[i];
+    if (row.j0 > row.j1) continue;
+    const std::uint8_t* line[N];
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) line[k] = src[k].row(row.yy);
+    const KuwaharaRow& g = rows[row.geometry];
+    // Source columns step by p from the row's first; the weights run forward
+    // on a made row and backward, sectors swapped, on a mirrored one.
+    const double* wp = weights + g.offset;
+    std::ptrdiff_t wstep = 8;
+    if (row.geometry != i) {
+      wp += static_cast<std::ptrdiff_t>(last - row.j0 - g.ga) * 8;
+      wstep = -8;
+    } else {
+      wp += static_cast<std::ptrdiff_t>(row.j0 - g.ga) * 8;
+    }
+    const bool mirrored = wstep < 0;
+    std::int32_t sx = x - tx + row.j0 * p;
+    for (std::int32_t j = row.j0; j <= row.j1; ++j, sx += p, wp += wstep) {
+      const std::int32_t xx = std::clamp(sx, 0, cols - 1);
+      SectorLanes wt;
+      __builtin_memcpy(&wt, wp, sizeof wt);
+      if (mirrored) wt = __builtin_shuffle(wt, kOpposite);
+      wsum += wt;
+#pragma GCC unroll 8
+      for (int k = 0; k < N; ++k) {
+        const double v = lut[line[k][xx]];
+        const SectorLanes t = wt * v;
+        msum[k] += t;
+        qsum[k] += t * v;
+      }
+    }
+  }
+  __builtin_memcpy(weight, &wsum, sizeof wsum);
+  for (int k = 0; k < N; ++k) {
+    __builtin_memcpy(mean[k], &msum[k], sizeof msum[k]);
+    __builtin_memcpy(square[k], &qsum[k], sizeof qsum[k]);
+  }
+}
+
+KORVI_OIL_CLONES
+void sector_sums(const View8* src, std::int32_t count, const double* lut, const KuwaharaRow* rows, std::int32_t nrows,
+                 const double* weights, std::int32_t x, std::int32_t tx, std::int32_t p, std::int32_t last,
+                 double* weight, double (*mean)[8], double (*square)[8]) {
+  switch (count) {
+#define KORVI_OIL_SUMS(n) \
+  case n:                 \
+    return sector_sums_of<n>(src, lut, rows, nrows, weights, x, tx, p, last, weight, mean, square);
+    KORVI_OIL_SUMS(1) KORVI_OIL_SUMS(2) KORVI_OIL_SUMS(3) KORVI_OIL_SUMS(4)
+    KORVI_OIL_SUMS(5) KORVI_OIL_SUMS(6) KORVI_OIL_SUMS(7) KORVI_OIL_SUMS(8)
+#undef KORVI_OIL_SUMS
+    default:
+      return;
+  }
+}
+
+// Sample values by byte: interior pixels convert with the double 1/255,
+// clamped ones with the frame's single-precision rule.
+struct SampleTables {
+  double interior[256], border[256];
+  SampleTables() {
+    for (int v = 0; v < 256; ++v) {
+      interior[v] = v * (1.0 / 255);
+      border[v] = stylize_sample(static_cast<std::uint8_t>(v));
+    }
+  }
+};
+
 // The eight-sector Kuwahara value of the pixel at source (y, x), one value
 // per plane into `out`.
-void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, const Tensor& t, std::int32_t y,
-                    std::int32_t x, double* out) {
+void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, const Tensor& t, const SampleTables& tables,
+                    KuwaharaScratch& scratch, std::int32_t y, std::int32_t x, double* out) {
   const std::int32_t rows = src[0].rows, cols = src[0].cols;
   const std::int32_t tr = y - t.work.top, tc = x - t.work.left;
   const double e = t.xx.row(tr)[tc], f = t.xy.row(tr)[tc], g = t.yy.row(tr)[tc];
@@ -133,69 +383,75 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
   const auto tx = static_cast<std::int32_t>(std::ceil(std::sqrt(a * a * cy * cy + b * b * cx * cx)));
   const bool interior = y >= ty && y + ty < rows && x >= tx && x + tx < cols;
 
-  double weight[8] = {};
-  double mean[8][kMaxJointPlanes] = {};
-  double square[8][kMaxJointPlanes] = {};
-  double v[kMaxJointPlanes];
   const std::int32_t p = s.p;
   // d2 along a row of samples is a quadratic in dx; only the columns near
   // its roots can fall inside the ellipse, so the row is walked there alone.
   const double b1 = -cy / a, b2 = cx / b;
   const double qa = b1 * b1 + b2 * b2;
   const std::int32_t last = (2 * tx) / p;
-  for (std::int32_t dy = -ty; dy <= ty; dy += p) {
+  const std::int32_t nrows = (2 * ty) / p + 1;
+  const bool symmetric = (2 * ty) % p == 0 && (2 * tx) % p == 0;
+  scratch.rows.resize(static_cast<std::size_t>(nrows));
+  KuwaharaRow* rw = scratch.rows.data();
+  for (std::int32_t i = 0; i < nrows; ++i) {
+    const std::int32_t dy = -ty + i * p;
+    KuwaharaRow& row = rw[i];
+    row.j0 = 0;
+    row.j1 = -1;
+    row.yy = interior ? y + dy : std::clamp(y + dy, 0, rows - 1);
     const double a1 = cx * dy / a, a2 = cy * dy / b;
     const double qb = a1 * b1 + a2 * b2, qc = a1 * a1 + a2 * a2 - 1;
     const double disc = qb * qb - qa * qc;
     if (disc < 0 && qa * qc - qb * qb > 1e-9 * qa) continue;  // the row misses the ellipse
     const double root = std::sqrt(std::max(disc, 0.0));
     const double lo = (-qb - root) / qa - p - 1, hi = (-qb + root) / qa + p + 1;
-    const std::int32_t j0 = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) / p)));
-    const std::int32_t j1 = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) / p)));
-    const std::int32_t yy = interior ? y + dy : std::clamp(y + dy, 0, rows - 1);
-    for (std::int32_t j = j0; j <= j1; ++j) {
-      const std::int32_t dx = -tx + j * p;
-      const double u = (cx * dy - cy * dx) / a, w = (cx * dx + cy * dy) / b;
-      const double d2 = u * u + w * w;
-      if (d2 > 1) continue;
-      const double rho = (1 - d2) * (1 - d2);
-      std::int32_t sector[2] = {0, 0};
-      double cw[2] = {1, 0};
-      std::int32_t found = 0;
-      if (d2 < 1e-12) {
-        found = 1;
+    row.j0 = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) / p)));
+    row.j1 = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) / p)));
+  }
+  // The rows whose weights are made: those above the centre (covering their
+  // mirrors' columns too) and the centre row; without symmetry, all. The
+  // centre sample, the only one that can take the centre rule, is its own
+  // mirror and is always made directly.
+  std::size_t need = 0;
+  for (std::int32_t i = 0; i < nrows; ++i) {
+    KuwaharaRow& row = rw[i];
+    const std::int32_t m = nrows - 1 - i;
+    if (symmetric && m < i) {
+      row.geometry = m;
+      continue;
+    }
+    row.geometry = i;
+    std::int32_t ga = row.j0, gb = row.j1;
+    if (symmetric && m > i && rw[m].j0 <= rw[m].j1) {
+      const std::int32_t ma = last - rw[m].j1, mb = last - rw[m].j0;
+      if (ga > gb) {
+        ga = ma;
+        gb = mb;
       } else {
-        auto axis = [&](double along, std::int32_t positive) {
-          const double c = 2 * along * along / d2 - 1;
-          if (c > 0) {
-            sector[found] = along > 0 ? positive : positive + 4;
-            cw[found] = c * c;
-            ++found;
-          }
-        };
-        axis(u, 0);
-        axis((u + w) / M_SQRT2, 1);
-        if (found < 2) axis(w, 2);
-        if (found < 2) axis((w - u) / M_SQRT2, 3);
-      }
-      if (found == 0) continue;
-      const std::int32_t xx = interior ? x + dx : std::clamp(x + dx, 0, cols - 1);
-      if (interior) {
-        for (std::int32_t k = 0; k < count; ++k) v[k] = src[k].row(yy)[xx] * (1.0 / 255);
-      } else {
-        for (std::int32_t k = 0; k < count; ++k) v[k] = stylize_sample(src[k].row(yy)[xx]);
-      }
-      for (std::int32_t i = 0; i < found; ++i) {
-        const double wt = rho * cw[i];
-        const std::int32_t sc = sector[i];
-        weight[sc] += wt;
-        for (std::int32_t k = 0; k < count; ++k) {
-          mean[sc][k] += wt * v[k];
-          square[sc][k] += wt * v[k] * v[k];
-        }
+        ga = std::min(ga, ma);
+        gb = std::max(gb, mb);
       }
     }
+    row.ga = ga;
+    row.gb = gb;
+    row.offset = need;
+    if (ga <= gb) need += static_cast<std::size_t>(gb - ga + 8) / 8 * 64;
   }
+  if (scratch.weights.size() < need) scratch.weights.resize(need);
+  double* weights = scratch.weights.data();
+  for (std::int32_t i = 0; i < nrows; ++i) {
+    const KuwaharaRow& row = rw[i];
+    if (row.geometry != i || row.ga > row.gb) continue;
+    const std::int32_t dy = -ty + i * p;
+    sector_weights(cx * dy, cy * dy, cx, cy, a, b, -tx + row.ga * p, p, row.gb - row.ga + 1, weights + row.offset);
+  }
+
+  double weight[8];
+  double mean[kMaxJointPlanes][8];
+  double square[kMaxJointPlanes][8];
+  sector_sums(src, count, interior ? tables.interior : tables.border, rw, nrows, weights, x, tx, p, last, weight, mean,
+              square);
+
   double acc[kMaxJointPlanes] = {};
   double total = 0;
   for (std::int32_t sc = 0; sc < 8; ++sc) {
@@ -203,8 +459,8 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
     double variance = 0;
     double m[kMaxJointPlanes];
     for (std::int32_t k = 0; k < count; ++k) {
-      m[k] = mean[sc][k] / weight[sc];
-      variance += std::max(square[sc][k] / weight[sc] - m[k] * m[k], 0.0);
+      m[k] = mean[k][sc] / weight[sc];
+      variance += std::max(square[k][sc] / weight[sc] - m[k] * m[k], 0.0);
     }
     variance *= 65025;
     const double omega = 1 / (1 + std::pow(variance / 255, s.q / 2));
@@ -257,11 +513,13 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
     height.resize(static_cast<std::size_t>(relief.width()) * relief.height());
   }
 
+  const SampleTables tables;
   parallel_bands({relief.top, relief.left, relief.bottom, relief.right}, 0, [&](const IRect& band) {
     double out[kMaxJointPlanes];
+    KuwaharaScratch scratch;
     for (std::int32_t y = band.top; y < band.bottom; ++y) {
       for (std::int32_t x = relief.left; x < relief.right; ++x) {
-        kuwahara_pixel(src, count, s, tensor, y, x, out);
+        kuwahara_pixel(src, count, s, tensor, tables, scratch, y, x, out);
         if (shine) {
           for (std::int32_t k = 0; k < count; ++k)
             planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
