@@ -63,8 +63,8 @@ function(korvi_write_unity_batches target)
     math(EXPR batch "${count_${key}} / ${KORVI_UNITY_BATCH_SIZE}")
     math(EXPR count_${key} "${count_${key}} + 1")
     set(alone OFF)
-    foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS
-        INCLUDE_DIRECTORIES GENERATED)
+    foreach(property SKIP_UNITY_BUILD_INCLUSION SKIP_PRECOMPILE_HEADERS COMPILE_OPTIONS COMPILE_DEFINITIONS
+        COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED)
       get_source_file_property(value ${source} ${property})
       if(value)
         set(alone ON)
