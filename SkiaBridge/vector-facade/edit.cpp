@@ -65,6 +65,8 @@ bool VectorEdit::nudgeSelection(const std::vector<std::string>& nids, double dx,
   wexo_add_area_partners(*master(), targets);
   targets = wexo_top_level(*master(), targets);
   svgscene::Transaction tx = master()->begin("position");
+  // A frame moves by the same offset as its text and keeps its own box.
+  tx.frames_placed = true;
   svgscene::RewriteResult moved;
   wexo_move_elements(*master(), tx, targets, dx, dy, moved);
   svgscene::translate_paint_servers(master()->root, tx, moved, dx, dy);

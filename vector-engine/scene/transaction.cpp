@@ -48,6 +48,7 @@ Transaction::Transaction(Transaction&& other) noexcept
     : scene(other.scene),
       changes(std::move(other.changes)),
       preview(other.preview),
+      frames_placed(other.frames_placed),
       open(std::exchange(other.open, false)),
       initial_selection(std::move(other.initial_selection)),
       attr_changes_(std::move(other.attr_changes_)) {}
@@ -58,6 +59,7 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
     scene = other.scene;
     changes = std::move(other.changes);
     preview = other.preview;
+    frames_placed = other.frames_placed;
     open = std::exchange(other.open, false);
     initial_selection = std::move(other.initial_selection);
     attr_changes_ = std::move(other.attr_changes_);

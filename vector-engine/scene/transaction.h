@@ -26,6 +26,9 @@ class Transaction {
   Scene* scene = nullptr;  // not owned
   ChangeSet changes;       // with the label and the selections before and after
   bool preview = false;    // a live preview; stored for the caller, not acted on
+  // The caller moved area texts and their frames together: commit leaves the
+  // frames where they were put instead of fitting them to their texts.
+  bool frames_placed = false;
   bool open = false;
   std::vector<std::uint64_t> initial_selection;  // restored by rollback
 

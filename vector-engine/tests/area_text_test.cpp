@@ -46,6 +46,18 @@ TEST_F(AreaFrames, moving_the_text_moves_its_frame_in_the_same_step) {
   EXPECT_EQ(by_element_id(scene_->root, "t1")->attr("x"), "10");
 }
 
+TEST_F(AreaFrames, frames_placed_by_the_caller_are_not_fitted_again) {
+  load(area_doc("300,150"));
+  Transaction txn = scene_->begin("position");
+  txn.frames_placed = true;
+  txn.set_attr(id("t1"), "x", "20");
+  txn.set_attr(id("f1"), "x", "20.5");
+  scene_->commit(txn);
+  EXPECT_EQ(frame("x"), "20.5");
+  EXPECT_EQ(frame("width"), "199") << "the area box says 299, the caller kept 199";
+  EXPECT_EQ(scene_->history.back().changes.size(), 2u);
+}
+
 TEST_F(AreaFrames, frame_size_follows_the_area_box) {
   struct Case {
     const char* area;

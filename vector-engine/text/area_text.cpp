@@ -104,7 +104,7 @@ void area_edit_number(const Node& frame, const std::string& name, double value, 
 }
 
 void sync_area_frames(Scene& scene, Transaction& txn) {
-  if (!has_framed_area_text(scene.root)) return;
+  if (txn.frames_placed || !has_framed_area_text(scene.root)) return;
   std::vector<Placed> texts;
   std::unordered_map<std::string, Placed> by_element_id;
   collect_area_texts(scene.root, texts, by_element_id);

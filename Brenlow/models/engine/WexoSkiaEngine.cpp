@@ -74,8 +74,8 @@ std::optional<std::string> normalizedPaintText(std::optional<std::string_view> t
 }
 
 const std::set<int>& WexoSkiaEngine::supportedFeatureCodes() {
-  // None of the menu features' commands has its master selector yet.
-  static const std::set<int> codes;
+  // Outline Stroke (8) and Offset Path (9).
+  static const std::set<int> codes{8, 9};
   return codes;
 }
 

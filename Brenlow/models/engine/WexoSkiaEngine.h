@@ -284,6 +284,22 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // The selection without empty entries; no master test.
   std::vector<std::string> currentSelectionNids() const;
 
+  // ---- Path operations ----
+
+  struct OutlineAnswer {
+    std::int64_t done = 0, skipped = 0;
+    bool operator==(const OutlineAnswer&) const = default;
+  };
+  // With a master the master decides, also for an empty selection.
+  bool js_can_outline_stroke_a();
+  // (1, 0) when outlines were made, and they become the selection.
+  OutlineAnswer js_outline_stroke_a();
+  // 1 when offset paths were made (they become the selection), else 0. An
+  // absent join is "miter".
+  std::int64_t js_offset_path_a(double distance, std::optional<std::string_view> join);
+  // 1 when a selected path changed, as one step "Smooth".
+  std::int64_t js_smooth_path_a();
+
   // ---- Panel attribute edits ----
 
   // Intermediate values (commit false) never reach the master. A stroke

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/window-controller/WexoEngineSelectionQueries.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -493,9 +496,138 @@ TEST_F(SkiaEngine, paint_defaults_are_kept_per_family_and_saved_once) {
   EXPECT_EQ(master().currentTextFontSize(), 14.0);
 }
 
-TEST_F(SkiaEngine, no_menu_feature_is_supported_before_its_command_is_built) {
-  for (int code = 0; code <= 40; ++code) EXPECT_FALSE(engine->supportsFeature(code)) << code;
+TEST_F(SkiaEngine, only_the_menu_features_whose_commands_run_are_supported) {
+  // Outline Stroke and Offset Path run natively; every other feature's
+  // command is not built yet.
+  for (int code = 0; code <= 40; ++code) {
+    EXPECT_EQ(engine->supportsFeature(code), code == 8 || code == 9) << code;
+  }
   EXPECT_TRUE(engine->bridge_ready());
+}
+
+// A stroked open path beside the two filled rectangles: the path operations
+// take the path and refuse the rectangles.
+const char* kPathDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" data-wexo-nid=\"1\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "<path id=\"p\" data-wexo-nid=\"3\" d=\"M100 20 L160 20 L160 80 L100 80\" fill=\"none\" "
+    "stroke=\"#000000\" stroke-width=\"6\"/>"
+    "</g></svg>";
+
+// Each path operation over its roads: its empty result without a master,
+// with an empty selection and on a refusal; on the path one undo step that
+// changes the document, which undo and redo restore byte for byte.
+TEST_F(SkiaEngine, path_operations_change_the_document_in_one_undoable_step) {
+  struct Command {
+    const char* name;
+    // The command's result as 1 (made) or 0 (empty result).
+    std::function<std::int64_t(WexoSkiaEngine&)> run;
+    std::function<std::int64_t(WexoSkiaEngine&)> refused;
+    const char* label;
+    bool selects_new;
+  };
+  auto outline = [](WexoSkiaEngine& e) -> std::int64_t {
+    const WexoSkiaEngine::OutlineAnswer answer = e.js_outline_stroke_a();
+    EXPECT_EQ(answer.skipped, 0);
+    return answer.done;
+  };
+  const Command commands[] = {
+      {"outline stroke", outline, outline, nullptr, true},
+      {"offset path", [](WexoSkiaEngine& e) { return e.js_offset_path_a(4, std::nullopt); },
+       [](WexoSkiaEngine& e) { return e.js_offset_path_a(0, "round"); }, nullptr, true},
+      {"offset path, round", [](WexoSkiaEngine& e) { return e.js_offset_path_a(-2, "round"); },
+       [](WexoSkiaEngine& e) { return e.js_offset_path_a(0, std::nullopt); }, nullptr, true},
+      {"smooth", [](WexoSkiaEngine& e) { return e.js_smooth_path_a(); },
+       [](WexoSkiaEngine& e) { return e.js_smooth_path_a(); }, "Smooth", false},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    engine = WexoSkiaEngine::create({&prefs, &defaults});
+    controller = std::make_shared<RecordingController>();
+    engine->set_gui_delegatex(controller);
+    std::vector<std::vector<std::string>> applied;
+    engine->onApplySelectionNids = [&](const std::vector<std::string>& nids) { applied.push_back(nids); };
+
+    EXPECT_EQ(command.run(*engine), 0);  // no master, no way to rebuild it
+    ASSERT_TRUE(engine->bootMaster(kPathDocument));
+    const std::string before = saved();
+    EXPECT_EQ(command.run(*engine), 0);  // empty selection
+    select({"1"});
+    EXPECT_EQ(command.refused(*engine), 0);  // the rectangle has no stroke, is no path, or the distance is 0
+    select({"3"});
+    if (std::string(command.name).rfind("offset", 0) == 0) {
+      EXPECT_EQ(command.refused(*engine), 0);
+    }
+    EXPECT_EQ(master().undoCursor(), 0);
+    EXPECT_EQ(saved(), before);
+    EXPECT_TRUE(controller->pointers.empty());
+    EXPECT_TRUE(applied.empty());
+
+    ASSERT_EQ(command.run(*engine), 1);
+    EXPECT_EQ(master().undoCursor(), 1);
+    const std::string after = saved();
+    EXPECT_NE(after, before);
+    if (command.label) {
+      EXPECT_EQ(master().undoLabel(), command.label);
+    }
+    EXPECT_EQ(controller->pointers, std::vector<std::int64_t>{1});
+    EXPECT_EQ(controller->edited_marks, 1);
+    if (command.selects_new) {
+      ASSERT_EQ(applied.size(), 1u);
+      EXPECT_FALSE(applied[0].empty());
+      EXPECT_EQ(applied[0], master().masterSelectionNids()) << "the views select what was made";
+      EXPECT_EQ(std::count(applied[0].begin(), applied[0].end(), "3"), 0);
+    } else {
+      EXPECT_TRUE(applied.empty());
+      EXPECT_EQ(master().masterSelectionNids(), std::vector<std::string>{"3"});
+    }
+
+    engine->menuUndo();
+    EXPECT_EQ(master().undoCursor(), 0) << "one step";
+    EXPECT_EQ(saved(), before);
+    engine->redoMaster();
+    EXPECT_EQ(saved(), after);
+  }
+}
+
+TEST_F(SkiaEngine, offset_path_answers_0_whenever_nothing_was_made) {
+  EXPECT_EQ(engine->js_offset_path_a(4, "miter"), 0);  // no master
+  ASSERT_TRUE(engine->bootMaster(kPathDocument));
+  EXPECT_EQ(engine->js_offset_path_a(4, "miter"), 0);  // nothing selected
+  select({"3"});
+  for (double distance : {0.0, std::nan("")}) {
+    EXPECT_EQ(engine->js_offset_path_a(distance, "miter"), 0) << distance;
+  }
+  EXPECT_EQ(master().undoCursor(), 0);
+  EXPECT_TRUE(controller->pointers.empty());
+}
+
+TEST_F(SkiaEngine, outline_stroke_availability_is_the_masters_answer_for_the_selection) {
+  EXPECT_FALSE(engine->js_can_outline_stroke_a());  // no master
+  ASSERT_TRUE(engine->bootMaster(kPathDocument));
+  struct Case {
+    std::vector<std::string> selection;
+    bool can;
+  };
+  const Case cases[] = {{{}, false}, {{"1"}, false}, {{"3"}, true}, {{"1", "3"}, true}, {{"404"}, false}};
+  for (const Case& c : cases) {
+    select(c.selection);
+    EXPECT_EQ(engine->js_can_outline_stroke_a(), c.can) << ::testing::PrintToString(c.selection);
+  }
+  EXPECT_EQ(master().undoCursor(), 0);
+
+  // The window controller's query seat passes the answer on while the
+  // engine lives.
+  select({"3"});
+  auto seat = std::make_unique<WexoEngineSelectionQueries>(engine);
+  bool can = false;
+  EXPECT_TRUE(seat->can_outline_stroke(&can));
+  EXPECT_TRUE(can);
+  engine.reset();
+  can = true;
+  EXPECT_FALSE(seat->can_outline_stroke(&can));
+  EXPECT_TRUE(can) << "left alone";
 }
 
 TEST_F(SkiaEngine, page_only_requirements_report_their_dead_path_once_per_run) {

@@ -9,6 +9,13 @@ bool WexoEngineSelectionQueries::sync_selection_color() {
   return true;
 }
 
+bool WexoEngineSelectionQueries::can_outline_stroke(bool* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  *out = engine->js_can_outline_stroke_a();
+  return true;
+}
+
 bool WexoEngineSelectionQueries::undo_names(std::string* undo, std::string* redo) {
   std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
   if (!engine) return false;

@@ -17,7 +17,7 @@ class WexoEngineSelectionQueries : public WexoSelectionQueries {
   explicit WexoEngineSelectionQueries(std::weak_ptr<WexoSkiaEngine> engine) : engine_(std::move(engine)) {}
 
   bool sync_selection_color() override;
-  bool can_outline_stroke(bool*) override { return false; }
+  bool can_outline_stroke(bool* out) override;
   bool can_reset_bounding_box(bool*) override { return false; }
   bool pathfinder_operands(WexoPathfinderOperands*) override { return false; }
   bool clip_caps(WexoMakeReleaseCaps*) override { return false; }

@@ -23,7 +23,11 @@ TEST(SkiaModelNudge, an_area_text_moves_with_its_frame_and_keeps_the_callers_sel
   ModelFixture f(in_layer(kAreaPair));
   ASSERT_TRUE(f.model.masterNudgeSelection({"2"}, 5, 0));
   EXPECT_EQ(f.attr("t", "x"), "15");
-  EXPECT_NE(f.attr("f", "x"), "10");  // the frame follows (and is fitted to the text on commit)
+  // The frame moves by the same offset and keeps its own box: no refit.
+  EXPECT_EQ(f.attr("f", "x"), "15");
+  EXPECT_EQ(f.attr("f", "y"), "10");
+  EXPECT_EQ(f.attr("f", "width"), "100");
+  EXPECT_EQ(f.attr("f", "height"), "50");
   EXPECT_EQ(f.model.undoLabel(), "position");
   EXPECT_EQ(f.model.masterSelectionNids(), std::vector<std::string>{"2"});
   EXPECT_FALSE(f.model.masterNudgeSelection({"2"}, 0, 0));
