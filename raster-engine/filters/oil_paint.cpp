@@ -137,7 +137,12 @@ void structure_tensor(const View8* src, std::int32_t count, const Tensor& t) {
 // Eight doubles, one per sector; loads and stores go through memcpy.
 typedef double SectorLanes __attribute__((vector_size(64)));
 typedef long long SectorOrder __attribute__((vector_size(64)));
-constexpr SectorOrder kOpposite = {4, 5, 6, 7, 0, 1, 2, 3};
+// GCC shuffles by an index vector, clang by literal indices.
+#if defined(__clang__)
+#define KORVI_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define KORVI_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, SectorOrder{__VA_ARGS__})
+#endif
 
 struct KuwaharaRow {
   std::int32_t j0, j1;    // the columns walked, in steps of p (empty when j0 > j1)
@@ -260,21 +265,18 @@ void sector_weights_plain(double cdy, double sdy, double cx, double cy, double a
     const SectorLanes r6 = d2 < tiny ? zero : (w > zero ? zero : w2);
     const SectorLanes r7 = d2 < tiny ? zero : (t3 > zero ? zero : w3);
     // Sectors by sample: an 8 x 8 transpose.
-    const SectorOrder even = {0, 8, 2, 10, 4, 12, 6, 14}, odd = {1, 9, 3, 11, 5, 13, 7, 15};
-    const SectorLanes a0 = __builtin_shuffle(r0, r1, even), a1 = __builtin_shuffle(r0, r1, odd);
-    const SectorLanes a2 = __builtin_shuffle(r2, r3, even), a3 = __builtin_shuffle(r2, r3, odd);
-    const SectorLanes a4 = __builtin_shuffle(r4, r5, even), a5 = __builtin_shuffle(r4, r5, odd);
-    const SectorLanes a6 = __builtin_shuffle(r6, r7, even), a7 = __builtin_shuffle(r6, r7, odd);
-    const SectorOrder pairs_lo = {0, 1, 8, 9, 4, 5, 12, 13}, pairs_hi = {2, 3, 10, 11, 6, 7, 14, 15};
-    const SectorLanes b0 = __builtin_shuffle(a0, a2, pairs_lo), b1 = __builtin_shuffle(a1, a3, pairs_lo);
-    const SectorLanes b2 = __builtin_shuffle(a0, a2, pairs_hi), b3 = __builtin_shuffle(a1, a3, pairs_hi);
-    const SectorLanes b4 = __builtin_shuffle(a4, a6, pairs_lo), b5 = __builtin_shuffle(a5, a7, pairs_lo);
-    const SectorLanes b6 = __builtin_shuffle(a4, a6, pairs_hi), b7 = __builtin_shuffle(a5, a7, pairs_hi);
-    const SectorOrder half_lo = {0, 1, 2, 3, 8, 9, 10, 11}, half_hi = {4, 5, 6, 7, 12, 13, 14, 15};
-    const SectorLanes samples[8] = {__builtin_shuffle(b0, b4, half_lo), __builtin_shuffle(b1, b5, half_lo),
-                                    __builtin_shuffle(b2, b6, half_lo), __builtin_shuffle(b3, b7, half_lo),
-                                    __builtin_shuffle(b0, b4, half_hi), __builtin_shuffle(b1, b5, half_hi),
-                                    __builtin_shuffle(b2, b6, half_hi), __builtin_shuffle(b3, b7, half_hi)};
+    const SectorLanes a0 = KORVI_SHUFFLE(r0, r1, 0, 8, 2, 10, 4, 12, 6, 14), a1 = KORVI_SHUFFLE(r0, r1, 1, 9, 3, 11, 5, 13, 7, 15);
+    const SectorLanes a2 = KORVI_SHUFFLE(r2, r3, 0, 8, 2, 10, 4, 12, 6, 14), a3 = KORVI_SHUFFLE(r2, r3, 1, 9, 3, 11, 5, 13, 7, 15);
+    const SectorLanes a4 = KORVI_SHUFFLE(r4, r5, 0, 8, 2, 10, 4, 12, 6, 14), a5 = KORVI_SHUFFLE(r4, r5, 1, 9, 3, 11, 5, 13, 7, 15);
+    const SectorLanes a6 = KORVI_SHUFFLE(r6, r7, 0, 8, 2, 10, 4, 12, 6, 14), a7 = KORVI_SHUFFLE(r6, r7, 1, 9, 3, 11, 5, 13, 7, 15);
+    const SectorLanes b0 = KORVI_SHUFFLE(a0, a2, 0, 1, 8, 9, 4, 5, 12, 13), b1 = KORVI_SHUFFLE(a1, a3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const SectorLanes b2 = KORVI_SHUFFLE(a0, a2, 2, 3, 10, 11, 6, 7, 14, 15), b3 = KORVI_SHUFFLE(a1, a3, 2, 3, 10, 11, 6, 7, 14, 15);
+    const SectorLanes b4 = KORVI_SHUFFLE(a4, a6, 0, 1, 8, 9, 4, 5, 12, 13), b5 = KORVI_SHUFFLE(a5, a7, 0, 1, 8, 9, 4, 5, 12, 13);
+    const SectorLanes b6 = KORVI_SHUFFLE(a4, a6, 2, 3, 10, 11, 6, 7, 14, 15), b7 = KORVI_SHUFFLE(a5, a7, 2, 3, 10, 11, 6, 7, 14, 15);
+    const SectorLanes samples[8] = {KORVI_SHUFFLE(b0, b4, 0, 1, 2, 3, 8, 9, 10, 11), KORVI_SHUFFLE(b1, b5, 0, 1, 2, 3, 8, 9, 10, 11),
+                                    KORVI_SHUFFLE(b2, b6, 0, 1, 2, 3, 8, 9, 10, 11), KORVI_SHUFFLE(b3, b7, 0, 1, 2, 3, 8, 9, 10, 11),
+                                    KORVI_SHUFFLE(b0, b4, 4, 5, 6, 7, 12, 13, 14, 15), KORVI_SHUFFLE(b1, b5, 4, 5, 6, 7, 12, 13, 14, 15),
+                                    KORVI_SHUFFLE(b2, b6, 4, 5, 6, 7, 12, 13, 14, 15), KORVI_SHUFFLE(b3, b7, 4, 5, 6, 7, 12, 13, 14, 15)};
     __builtin_memcpy(out + static_cast<std::size_t>(j) * 8, samples, sizeof samples);
   }
 }
@@ -320,7 +322,7 @@ template <int N>
       const std::int32_t xx = std::clamp(sx, 0, cols - 1);
       SectorLanes wt;
       __builtin_memcpy(&wt, wp, sizeof wt);
-      if (mirrored) wt = __builtin_shuffle(wt, kOpposite);
+      if (mirrored) wt = KORVI_SHUFFLE(wt, wt, 4, 5, 6, 7, 0, 1, 2, 3);
       wsum += wt;
 #pragma GCC unroll 8
       for (int k = 0; k < N; ++k) {
