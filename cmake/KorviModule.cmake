@@ -222,9 +222,11 @@ endfunction()
 #
 # With TEST_AREAS, each named subfolder of tests/ is a program of its own,
 # <target>_<area>_tests, so that no one program's whole run is the long pole
-# of the test run; the .cpp files directly in tests/ are then support code
-# that every area program links. A test file anywhere else fails the
-# configuration.
+# of the test run; the .cpp files directly in tests/ and in tests/support/
+# are then support code that every area program links. A test file
+# (*_test.cpp) among them, or a .cpp anywhere else, fails the configuration.
+# The library's property KORVI_TEST_PROGRAMS lists its test programs, for
+# settings that every one of them needs.
 function(korvi_module target)
   cmake_parse_arguments(KM "NO_TESTS" "" "FOLDERS;EXCLUDE;DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_INCLUDES;TEST_AREAS" ${ARGN})
   file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -272,8 +274,15 @@ function(korvi_module target)
   if(KORVI_BUILD_TESTS AND NOT KM_NO_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     set(tests_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     if(KM_TEST_AREAS)
-      file(GLOB support_sources CONFIGURE_DEPENDS ${tests_dir}/*.cpp)
+      file(GLOB support_sources CONFIGURE_DEPENDS ${tests_dir}/*.cpp ${tests_dir}/support/*.cpp)
       file(GLOB_RECURSE all_test_sources CONFIGURE_DEPENDS ${tests_dir}/*.cpp)
+      set(misplaced ${support_sources})
+      list(FILTER misplaced INCLUDE REGEX "_test[.]cpp$")
+      if(misplaced)
+        # Support code is linked into every area program: a test there would run in each.
+        list(JOIN misplaced "\n  " stray)
+        message(FATAL_ERROR "Tests outside the test areas of ${here} (${KM_TEST_AREAS}): move them into one\n  ${stray}")
+      endif()
       set(deps ${target} ${KM_TEST_DEPS})
       if(support_sources)
         # Compiled once, linked whole into every area program (an archive
@@ -292,6 +301,7 @@ function(korvi_module target)
         list(APPEND claimed ${area_sources})
         korvi_test_program(${target}_${area}_tests SOURCES ${area_sources} DEPS ${deps}
           INCLUDES ${here}/tests ${KM_TEST_INCLUDES})
+        set_property(TARGET ${target} APPEND PROPERTY KORVI_TEST_PROGRAMS ${target}_${area}_tests)
       endforeach()
       list(REMOVE_ITEM all_test_sources ${claimed})
       if(all_test_sources)
@@ -303,6 +313,7 @@ function(korvi_module target)
       if(test_sources)
         korvi_test_program(${target}_tests SOURCES ${test_sources} DEPS ${target} ${KM_TEST_DEPS}
           INCLUDES ${here}/tests ${KM_TEST_INCLUDES})
+        set_property(TARGET ${target} APPEND PROPERTY KORVI_TEST_PROGRAMS ${target}_tests)
       endif()
     endif()
   endif()

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -77,14 +78,31 @@ std::filesystem::path shared_fixture_folder(const std::string& name, std::string
 
 bool make_fixture_once(const std::filesystem::path& folder, const std::string& key,
                        const std::function<bool(std::string* why)>& make, std::string* why) {
-  // Recursive: making one fixture may need another first.
-  static std::recursive_mutex mutex;
+  // One lock per fixture, so that threads make different fixtures side by
+  // side; recursive, since making one fixture may need another first.
+  static std::mutex table;
   static std::map<std::filesystem::path, Outcome> known;
-  std::lock_guard guard(mutex);
+  static std::map<std::filesystem::path, std::unique_ptr<std::recursive_mutex>> making;
   const std::filesystem::path marker = folder / ("." + key + ".outcome");
-  auto found = known.find(marker);
-  if (found == known.end()) {
-    Outcome outcome;
+  std::recursive_mutex* mine = nullptr;
+  {
+    std::lock_guard hold(table);
+    std::unique_ptr<std::recursive_mutex>& slot = making[marker];
+    if (!slot) slot = std::make_unique<std::recursive_mutex>();
+    mine = slot.get();
+  }
+  std::lock_guard guard(*mine);
+  Outcome outcome;
+  bool found = false;
+  {
+    std::lock_guard hold(table);
+    auto at = known.find(marker);
+    if (at != known.end()) {
+      outcome = at->second;
+      found = true;
+    }
+  }
+  if (!found) {
     // Whoever holds the lock is making the fixture; the kernel lets go of
     // it when that process ends, however it ends.
     const int lock = ::open((folder / ("." + key + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -95,10 +113,11 @@ bool make_fixture_once(const std::filesystem::path& folder, const std::string& k
       write_outcome(marker, outcome);
     }
     if (lock >= 0) ::close(lock);
-    found = known.emplace(marker, std::move(outcome)).first;
+    std::lock_guard hold(table);
+    known.emplace(marker, outcome);
   }
-  if (!found->second.made && why) *why = found->second.why;
-  return found->second.made;
+  if (!outcome.made && why) *why = outcome.why;
+  return outcome.made;
 }
 
 }  // namespace korvi::testing

@@ -1,11 +1,11 @@
 #!/bin/sh
 # Compares the renderer's conformance fixtures (filters and meshes included)
 # with rsvg-convert and Inkscape; rsvg-convert draws no meshes.
-# Usage: compare_renderers.sh path/to/vector_engine_tests
+# Usage: compare_renderers.sh path/to/vector_engine_render_tests
 # For each fixture prints the pixels whose channels differ by more than 12.5 %
 # and the mean absolute difference, against each reference renderer.
 set -eu
-tests=${1:?usage: compare_renderers.sh path/to/vector_engine_tests}
+tests=${1:?usage: compare_renderers.sh path/to/vector_engine_render_tests}
 for tool in inkscape compare identify; do
   command -v "$tool" > /dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done

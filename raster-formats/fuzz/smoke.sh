@@ -53,8 +53,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
   -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DKORVI_FUZZ=ON -DKORVI_BUILD_TESTS=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j8 --target raster_formats_fuzz raster_formats_tiff_fuzz raster_formats_psd_fuzz \
-  raster_formats_resources_fuzz raster_formats_tiff_tests raster_formats_psd_tests raster_formats_layered_tests \
-  raster_formats_flat_tests
+  raster_formats_resources_fuzz raster_formats_tiff_tests raster_formats_psd_tests raster_formats_psd-peers_tests \
+  raster_formats_layered_tests raster_formats_openraster_tests raster_formats_xcf_tests raster_formats_flat_tests \
+  raster_formats_imports_tests
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -81,7 +82,7 @@ made convert "$work/src.ppm" "$work/made/a.dpx"
 made convert "$work/src.ppm" "$work/made/a.cin"
 made convert "$work/src.ppm" "$work/made/a.pnm"
 # The import tests write their corpus into the folder they are given.
-for area in tiff psd layered flat; do
+for area in tiff psd psd-peers layered openraster xcf flat imports; do
   KORVI_REAL_FILES_DIR="$work/real" "$build/raster-formats/raster_formats_${area}_tests" \
     --gtest_filter='Corpus/*opens*:PsdRealFiles.*:WithSystemDecoder.*:Precisions/GimpXcf.*:OpenRaster.round*:KraReader.*:PspReader.layered*:PaintNetReader.mono*' \
     >/dev/null 2>&1 || true

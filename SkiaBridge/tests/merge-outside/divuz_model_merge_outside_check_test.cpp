@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -84,8 +85,67 @@ bool psd_tools_installed() {
   return importable;
 }
 
+// A writer's file and what the helper needs to make it.
+struct Source {
+  const char* maker;
+  std::vector<const char*> programs;  // what the helper needs to make the file
+  const char* file;
+  const char* writers_flatten;  // the helper's reading by the writer itself, when it is not psd-tools
+  const char* own_export;       // the maker's flattened export, when it has one
+  int layers;                   // at least
+  // Against psd-tools' float composite: the canvas keeps layers as 8-bit
+  // premultiplied surfaces, so where GIMP's test layers fade to an alpha
+  // of 3 to 20 a Screen over them lands 2 levels away (about 0.4% of the
+  // samples), and so do a few samples of 16-bit layers over each other.
+  int slack;
+};
+
+const std::vector<Source>& sources() {
+  static const std::vector<Source> all = {
+      {"gimp", {"gimp-console"}, "gimp.psd", "gimpmerge", nullptr, 3, 2},
+      {"krita", {"krita", "Xvfb"}, "krita.psd", nullptr, "krita.png", 3, 1},
+      {"imagemagick", {"convert"}, "imagemagick.psd", "imflatten", nullptr, 2, 1},
+      {"psdtools", {"gimp-console", "psd-tools"}, "psdtools.psd", nullptr, nullptr, 3, 2},
+      {"psdtools16", {"convert", "psd-tools"}, "psdtools16.psd", nullptr, nullptr, 1, 2},
+  };
+  return all;
+}
+
+bool installed(const Source& source) {
+  for (const char* program : source.programs) {
+    if (std::string_view(program) == "psd-tools" ? !psd_tools_installed() : !korvi::testing::program_on_path(program)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::filesystem::path fixture_folder(const std::string& maker) {
+  return korvi::testing::shared_fixture_folder("merge-check-" + maker, helper_text());
+}
+
+bool make_fixture(const std::string& maker, std::string* error) {
+  const std::filesystem::path folder = fixture_folder(maker);
+  return korvi::testing::make_fixture_once(folder, maker, [&](std::string* reason) {
+    return korvi::testing::run_program({kPython, helper(), maker, folder.string()}, {}, reason);
+  }, error);
+}
+
 class MergeOutsideCheck : public ::testing::Test {
  protected:
+  // Each writer takes seconds to start: they make their files side by side.
+  static void SetUpTestSuite() {
+    if (!std::filesystem::exists(kPython)) return;
+    std::vector<std::thread> makers;
+    for (const Source& source : sources()) {
+      if (!installed(source)) continue;
+      makers.emplace_back([maker = std::string(source.maker)] {
+        std::string ignored;  // each test reports its own writer's failure
+        make_fixture(maker, &ignored);
+      });
+    }
+    for (std::thread& maker : makers) maker.join();
+  }
   void SetUp() override {
     platform::mark_main_thread();
     if (!std::filesystem::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
@@ -95,18 +155,10 @@ class MergeOutsideCheck : public ::testing::Test {
   // missing. A program that is there and fails fails the test.
   std::filesystem::path make(const std::string& maker, const std::vector<const char*>& programs,
                              const std::string& file) {
-    for (const char* program : programs) {
-      if (std::string_view(program) == "psd-tools" ? !psd_tools_installed() : !korvi::testing::program_on_path(program)) {
-        std::printf("skipping %s: %s is not installed\n", maker.c_str(), program);
-        return {};
-      }
-    }
-    const std::filesystem::path folder = korvi::testing::shared_fixture_folder("merge-check-" + maker, helper_text());
+    if (!installed({maker.c_str(), programs, file.c_str(), nullptr, nullptr, 0, 0})) return {};
     std::string error;
-    EXPECT_TRUE(korvi::testing::make_fixture_once(folder, maker, [&](std::string* reason) {
-      return korvi::testing::run_program({kPython, helper(), maker, folder.string()}, {}, reason);
-    }, &error)) << maker << " could not write its file: " << error;
-    return folder / file;
+    EXPECT_TRUE(make_fixture(maker, &error)) << maker << " could not write its file: " << error;
+    return fixture_folder(maker) / file;
   }
   // A program's reading of `source` into `out`; its failure fails the test.
   bool reference(const char* what, const std::filesystem::path& source, const std::filesystem::path& out) {
@@ -119,63 +171,48 @@ class MergeOutsideCheck : public ::testing::Test {
   korvi::testing::TempDir dir_;
 };
 
-TEST_F(MergeOutsideCheck, flatten_of_peer_files_matches_their_writers_flatten_and_psd_tools_composite) {
-  struct Source {
-    const char* maker;
-    std::vector<const char*> programs;  // what the helper needs to make the file
-    const char* file;
-    const char* writers_flatten;  // the helper's reading by the writer itself, when it is not psd-tools
-    const char* own_export;       // the maker's flattened export, when it has one
-    int layers;                   // at least
-    // Against psd-tools' float composite: the canvas keeps layers as 8-bit
-    // premultiplied surfaces, so where GIMP's test layers fade to an alpha
-    // of 3 to 20 a Screen over them lands 2 levels away (about 0.4% of the
-    // samples), and so do a few samples of 16-bit layers over each other.
-    int slack;
-  };
-  const Source sources[] = {
-      {"gimp", {"gimp-console"}, "gimp.psd", "gimpmerge", nullptr, 3, 2},
-      {"krita", {"krita", "Xvfb"}, "krita.psd", nullptr, "krita.png", 3, 1},
-      {"imagemagick", {"convert"}, "imagemagick.psd", "imflatten", nullptr, 2, 1},
-      {"psdtools", {"gimp-console", "psd-tools"}, "psdtools.psd", nullptr, nullptr, 3, 2},
-      {"psdtools16", {"convert", "psd-tools"}, "psdtools16.psd", nullptr, nullptr, 1, 2},
-  };
-  int checked = 0;
-  for (const Source& s : sources) {
-    const std::filesystem::path psd = make(s.maker, s.programs, s.file);
-    if (psd.empty()) continue;
-    auto model = WexoDivuzModel::create();
-    std::string error;
-    ASSERT_TRUE(model->openPSDData(read_bytes(psd), &error)) << s.maker << ": " << error;
-    ASSERT_GE(model->layerCount(), s.layers) << s.maker;
-    ASSERT_TRUE(model->flatten(&error)) << s.maker << ": " << error;
-    const photodoc::DivuzDocument& doc = *model->divuzDocument();
-    ASSERT_EQ(doc.layers.roots.size(), 1u);
-    ++checked;
-    if (s.writers_flatten != nullptr) {
-      const std::filesystem::path own = dir_ / (std::string(s.maker) + ".writer.rgb");
-      ASSERT_TRUE(reference(s.writers_flatten, psd, own));
-      const Difference writer = compare(doc, read_bytes(own));
-      EXPECT_LE(writer.worst, 2) << s.maker << " against its writer's flatten: " << writer.over_one
-                                 << " samples, first " << writer.first;
-    }
-    if (!psd_tools_installed()) continue;
-    const std::filesystem::path composite = dir_ / (std::string(s.maker) + ".composite.rgb");
-    ASSERT_TRUE(reference("composite", psd, composite));
-    const Difference tools = compare(doc, read_bytes(composite));
-    EXPECT_LE(tools.worst, s.slack) << s.maker << " against psd-tools: " << tools.over_one << " samples, first "
-                                  << tools.first;
-    EXPECT_LT(tools.over_one, doc.width * doc.height * 3 / 100) << s.maker;
-    if (s.own_export != nullptr) {
-      const std::filesystem::path own = dir_ / (std::string(s.maker) + ".export.rgb");
-      ASSERT_TRUE(reference("flat", psd.parent_path() / s.own_export, own));
-      const Difference exported = compare(doc, read_bytes(own), read_bytes(composite));
-      EXPECT_LE(exported.worst, 1) << s.maker << " against its own export: " << exported.over_one << " samples, first "
-                                   << exported.first;
-    }
+class MergeOutsideCheckOfWriter : public MergeOutsideCheck, public ::testing::WithParamInterface<Source> {};
+
+TEST_P(MergeOutsideCheckOfWriter, flatten_matches_the_writers_flatten_and_psd_tools_composite) {
+  const Source& s = GetParam();
+  const std::filesystem::path psd = make(s.maker, s.programs, s.file);
+  if (psd.empty()) {
+    std::string missing;
+    for (const char* program : s.programs) missing += std::string(missing.empty() ? "" : ", ") + program;
+    GTEST_SKIP() << "needs " << missing;
   }
-  if (checked == 0) GTEST_SKIP() << "none of GIMP, Krita and ImageMagick is installed";
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(model->openPSDData(read_bytes(psd), &error)) << s.maker << ": " << error;
+  ASSERT_GE(model->layerCount(), s.layers) << s.maker;
+  ASSERT_TRUE(model->flatten(&error)) << s.maker << ": " << error;
+  const photodoc::DivuzDocument& doc = *model->divuzDocument();
+  ASSERT_EQ(doc.layers.roots.size(), 1u);
+  if (s.writers_flatten != nullptr) {
+    const std::filesystem::path own = dir_ / (std::string(s.maker) + ".writer.rgb");
+    ASSERT_TRUE(reference(s.writers_flatten, psd, own));
+    const Difference writer = compare(doc, read_bytes(own));
+    EXPECT_LE(writer.worst, 2) << s.maker << " against its writer's flatten: " << writer.over_one
+                               << " samples, first " << writer.first;
+  }
+  if (!psd_tools_installed()) return;
+  const std::filesystem::path composite = dir_ / (std::string(s.maker) + ".composite.rgb");
+  ASSERT_TRUE(reference("composite", psd, composite));
+  const Difference tools = compare(doc, read_bytes(composite));
+  EXPECT_LE(tools.worst, s.slack) << s.maker << " against psd-tools: " << tools.over_one << " samples, first "
+                                << tools.first;
+  EXPECT_LT(tools.over_one, doc.width * doc.height * 3 / 100) << s.maker;
+  if (s.own_export != nullptr) {
+    const std::filesystem::path own = dir_ / (std::string(s.maker) + ".export.rgb");
+    ASSERT_TRUE(reference("flat", psd.parent_path() / s.own_export, own));
+    const Difference exported = compare(doc, read_bytes(own), read_bytes(composite));
+    EXPECT_LE(exported.worst, 1) << s.maker << " against its own export: " << exported.over_one << " samples, first "
+                                 << exported.first;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, MergeOutsideCheckOfWriter, ::testing::ValuesIn(sources()),
+                         [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.maker); });
 
 TEST_F(MergeOutsideCheck, a_psd_saved_after_merges_reads_back_in_psd_tools) {
   if (!psd_tools_installed()) GTEST_SKIP() << "psd-tools is not installed";

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -69,7 +70,7 @@ std::vector<std::string> take_qt_messages() {
 class ModalAnswerer : public QObject {
  public:
   ModalAnswerer() {
-    timer_.setInterval(15);
+    timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
     timer_.start();
   }
@@ -178,6 +179,19 @@ class MenuRowsRun : public ::testing::Test {
     return document;
   }
 
+  // Lets what a row started finish: the event loop runs until the main queue
+  // holds nothing for a few turns, within a bound for rows that keep it busy.
+  static void settle() {
+    const auto start = std::chrono::steady_clock::now();
+    int quiet = 0;
+    run_events_until(
+        [&] {
+          quiet = platform::drain_main_queue() ? 0 : quiet + 1;
+          return quiet >= 3 && std::chrono::steady_clock::now() - start >= 3ms;
+        },
+        200ms);
+  }
+
   // Closes the dialog a row left open, after pressing its OK button.
   static void confirm_dialog(WexoDocManager& controller) {
     std::shared_ptr<WexoFloatingDialog> dialog = controller.aux_dialog;
@@ -188,7 +202,7 @@ class MenuRowsRun : public ::testing::Test {
         break;
       }
     }
-    run_events_for(10ms);
+    settle();
     if (controller.aux_dialog && !controller.aux_dialog->didClose()) controller.close_aux_dialog();
   }
 
@@ -197,55 +211,63 @@ class MenuRowsRun : public ::testing::Test {
     skiabridge::WexoDivuzModel& model = *controller.divuz_model;
     if (model.quickMaskActive()) model.toggleQuickMask(nullptr);
     for (int guard = 0; model.undoCursor() > opened_at && guard < 64; ++guard) controller.divuz_undo();
-    run_events_for(5ms);
+    settle();
   }
 
   std::unique_ptr<WexoMenuBuilder> builder_;
   QtMessageHandler previous_handler_ = nullptr;
 };
 
-TEST_F(MenuRowsRun, every_enabled_row_of_every_menu_runs_in_every_mode_without_an_error) {
+// One document state: a mode, and either a background alone or a layer with
+// everything selected. Each is a test of its own, so that a run can spread them.
+struct WalkState {
+  int mode;
+  bool layered;
+};
+
+class MenuRowsWalk : public MenuRowsRun, public ::testing::WithParamInterface<WalkState> {};
+
+TEST_P(MenuRowsWalk, every_enabled_row_runs_without_an_error) {
+  const WalkState walk = GetParam();
   ModalAnswerer answerer;
   const WexoErrorLog& errors = WexoErrorWindow::shared().log();
-  std::map<std::string, std::vector<std::string>> failures;  // row -> what went wrong, by mode
+  std::map<std::string, std::vector<std::string>> failures;  // row -> what went wrong
   std::set<std::string> ran;
-  for (int mode = 0; mode <= 6; ++mode) {
-    for (bool layered : {false, true}) {
-      Document* document = open_document(mode, layered);
-      QPointer<WexoDocWindowController> window(document->windowController());
-      ASSERT_TRUE(window);
-      WexoDocManager& controller = *document->doc_gui;
-      const std::int64_t opened_at = controller.divuz_model->undoCursor();
-      const std::string state = std::string(mode_name(mode)) + (layered ? " layer + selection" : " background");
-      for (const Leaf& leaf : enabled_leaves(window)) {
-        if (ends_the_session(leaf.path) || !leaf.action) continue;
-        // The row is asked again against the document as it is now.
-        WexoInputEvent::begin_next();
-        WexoMenuBuilder::refresh_enabled_states(window);
-        if (!leaf.action->isEnabled()) continue;
-        const std::size_t logged = errors.entry_count();
-        const std::size_t alerted = answerer.alerts.size();
-        ran.insert(leaf.path);
-        leaf.action->trigger();
-        run_events_for(10ms);
-        confirm_dialog(controller);
-        platform::drain_main_queue();
-        if (errors.entry_count() > logged) failures[leaf.path].push_back(state + ": " + errors.last_entry());
-        if (answerer.alerts.size() > alerted) failures[leaf.path].push_back(state + ": " + answerer.alerts.back());
-        restore(controller, opened_at);
-        WexoInputEvent::end();
-        ASSERT_TRUE(window) << leaf.path << " closed the window";
-      }
-      document->close();
-      run_events_until([&] { return window.isNull(); }, 2000ms);
-    }
+  Document* document = open_document(walk.mode, walk.layered);
+  QPointer<WexoDocWindowController> window(document->windowController());
+  ASSERT_TRUE(window);
+  WexoDocManager& controller = *document->doc_gui;
+  const std::int64_t opened_at = controller.divuz_model->undoCursor();
+  for (const Leaf& leaf : enabled_leaves(window)) {
+    if (ends_the_session(leaf.path) || !leaf.action) continue;
+    // The row is asked again against the document as it is now.
+    WexoInputEvent::begin_next();
+    WexoMenuBuilder::refresh_enabled_states(window);
+    if (!leaf.action->isEnabled()) continue;
+    const std::size_t logged = errors.entry_count();
+    const std::size_t alerted = answerer.alerts.size();
+    ran.insert(leaf.path);
+    leaf.action->trigger();
+    settle();
+    confirm_dialog(controller);
+    platform::drain_main_queue();
+    if (errors.entry_count() > logged) failures[leaf.path].push_back(errors.last_entry());
+    if (answerer.alerts.size() > alerted) failures[leaf.path].push_back(answerer.alerts.back());
+    restore(controller, opened_at);
+    WexoInputEvent::end();
+    ASSERT_TRUE(window) << leaf.path << " closed the window";
   }
-  // The walk reached rows of every kind: filters with and without a dialog,
-  // dialogs of the Image menu, conversions, selections and the view.
-  for (const char* row : {"Filter > Blur > Gaussian Blur…", "Filter > Sharpen > Sharpen", "Image > Image Size…",
-                          "Image > Canvas Size…", "Mode > CMYK Color", "Select > All", "View > Fit In Window"}) {
-    EXPECT_EQ(ran.count(row), 1u) << row << " was never run";
+  document->close();
+  run_events_until([&] { return window.isNull(); }, 2000ms);
+  // The walk reached rows of every kind: the selection and the view in every
+  // state; filters with and without a dialog, dialogs of the Image menu and
+  // conversions on an RGB document.
+  std::vector<const char*> expected = {"Select > All", "View > Fit In Window"};
+  if (walk.mode == 3) {
+    expected.insert(expected.end(), {"Filter > Blur > Gaussian Blur…", "Filter > Sharpen > Sharpen",
+                                     "Image > Image Size…", "Image > Canvas Size…", "Mode > CMYK Color"});
   }
+  for (const char* row : expected) EXPECT_EQ(ran.count(row), 1u) << row << " was never run";
   // What the Window rows showed is put away for the tests that follow.
   for (const std::string& name : WexoPaletteManager::paletteNames()) {
     if (WexoPaletteManager::shared().isPaletteVisible(name)) WexoPaletteManager::shared().hidePaletteAndPersist(name);
@@ -257,6 +279,20 @@ TEST_F(MenuRowsRun, every_enabled_row_of_every_menu_runs_in_every_mode_without_a
   }
   EXPECT_EQ(take_qt_messages(), std::vector<std::string>{});
 }
+
+std::vector<WalkState> every_walk_state() {
+  std::vector<WalkState> states;
+  for (int mode = 0; mode <= 6; ++mode) {
+    for (bool layered : {false, true}) states.push_back({mode, layered});
+  }
+  return states;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, MenuRowsWalk, ::testing::ValuesIn(every_walk_state()),
+                         [](const ::testing::TestParamInfo<WalkState>& info) {
+                           return std::string(mode_name(info.param.mode)) +
+                                  (info.param.layered ? "_layer_and_selection" : "_background");
+                         });
 
 TEST_F(MenuRowsRun, opening_any_menu_writes_no_qt_warning) {
   // The palettes watch every popup, as they do in the running application.
