@@ -319,19 +319,59 @@ function(korvi_module target)
   endif()
 endfunction()
 
+# korvi_build_path(<NAME> <value>) and korvi_uses_build_paths(<target>)
+#
+# Paths of this build that code needs (the source tree, the tests' data,
+# programs the tests start) reach it as #defines of the generated header
+# "korvi_build_paths.h" of the folder, not as -D flags: a flag holding a
+# clone's own path would make every object of its target miss the compiler
+# cache in another clone; with the header only the files that include it
+# do. The value may hold generator expressions. korvi_uses_build_paths lets
+# a target include the header; test targets always may.
+function(korvi_build_path name value)
+  set(line "#define ${name} \"${value}\"")
+  get_property(lines DIRECTORY PROPERTY KORVI_BUILD_PATHS)
+  if(NOT line IN_LIST lines)
+    set_property(DIRECTORY APPEND PROPERTY KORVI_BUILD_PATHS "${line}")
+  endif()
+  korvi_schedule_build_paths()
+endfunction()
+
+function(korvi_uses_build_paths target)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/korvi_build_paths)
+  korvi_schedule_build_paths()
+endfunction()
+
+function(korvi_schedule_build_paths)
+  get_property(scheduled DIRECTORY PROPERTY KORVI_BUILD_PATHS_SCHEDULED)
+  if(NOT scheduled)
+    set_property(DIRECTORY PROPERTY KORVI_BUILD_PATHS_SCHEDULED TRUE)
+    # At the end of the folder's CMakeLists, once every path is known.
+    cmake_language(DEFER CALL korvi_write_build_paths)
+  endif()
+endfunction()
+
+function(korvi_write_build_paths)
+  get_property(lines DIRECTORY PROPERTY KORVI_BUILD_PATHS)
+  list(JOIN lines "\n" body)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/korvi_build_paths/korvi_build_paths.h
+    CONTENT "#pragma once\n// Written by CMake (korvi_build_path): paths of this build.\n${body}\n")
+endfunction()
+
 # korvi_test_settings(<target> [DEPS <libraries...>] [INCLUDES <paths...>])
 #
 # What every target of test code gets: its include root, the libraries it
-# tests, the shared test support and the folders of the sources and data.
+# tests, the shared test support and the folders of the sources and data
+# (KORVI_SOURCE_DIR, KORVI_TEST_DATA_DIR in "korvi_build_paths.h").
 function(korvi_test_settings target)
   cmake_parse_arguments(KS "" "" "DEPS;INCLUDES" ${ARGN})
   if(KS_INCLUDES)
     korvi_include_root(${target} PRIVATE ${KS_INCLUDES})
   endif()
   target_link_libraries(${target} PRIVATE ${KS_DEPS} korvi_test_support GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    KORVI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KORVI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  korvi_build_path(KORVI_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  korvi_build_path(KORVI_TEST_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  korvi_uses_build_paths(${target})
   if(KORVI_SANITIZE)
     # Test code is set-up and comparisons; the libraries under test keep -O1.
     # -Og compiles it in about half the time.

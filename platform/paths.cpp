@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/set_error.h"
+#include "korvi_build_paths.h"
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "testing/programs.h"
+#include "korvi_build_paths.h"
 
 namespace korvi::testing {
 namespace {

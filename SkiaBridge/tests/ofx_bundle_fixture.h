@@ -12,6 +12,7 @@
 
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 class OfxBundleFolder {
  public:

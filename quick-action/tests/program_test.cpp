@@ -11,6 +11,7 @@
 #include "quick-action/tests/test_images.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace quickaction {
 namespace {

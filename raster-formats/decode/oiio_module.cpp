@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/set_error.h"
 #include "raster-formats/decode/decode_limits.h"
+#include "korvi_build_paths.h"
 
 #ifndef KORVI_OIIO_READER_FROM_PROGRAM
 #define KORVI_OIIO_READER_FROM_PROGRAM "../lib/korvi"

@@ -13,6 +13,7 @@
 #include "raster-formats/tests/fixtures.h"
 #include "testing/programs.h"
 #include "testing/shared_fixtures.h"
+#include "korvi_build_paths.h"
 
 namespace fixtures {
 

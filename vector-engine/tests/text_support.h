@@ -12,6 +12,7 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/text/text_engine.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene::testing {
 

@@ -10,6 +10,7 @@
 #include "platform/user_defaults.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace brenlow {
 

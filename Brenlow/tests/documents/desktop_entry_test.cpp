@@ -14,6 +14,7 @@
 #include "raster-formats/decode/system_formats.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace brenlow {
 namespace {

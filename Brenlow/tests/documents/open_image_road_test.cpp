@@ -27,6 +27,7 @@
 #include "raster-engine/history/pixel_tx.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace brenlow {
 

@@ -3,6 +3,7 @@
 
 #include "Brenlow/process_modes.h"
 #include "testing/programs.h"
+#include "korvi_build_paths.h"
 
 namespace brenlow {
 

@@ -32,6 +32,7 @@
 #include "platform/atomic_file.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace brenlow {
 namespace {

@@ -18,6 +18,7 @@
 #include "testing/programs.h"
 #include "testing/shared_fixtures.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace skiabridge {
 namespace {

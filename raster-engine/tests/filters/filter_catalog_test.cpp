@@ -15,6 +15,7 @@
 
 #include "platform/numbers.h"
 #include "raster-engine/filters/built_once.h"
+#include "korvi_build_paths.h"
 
 namespace photodoc::filters {
 namespace {

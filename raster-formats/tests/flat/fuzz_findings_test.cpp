@@ -8,6 +8,7 @@
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/fixtures.h"
+#include "korvi_build_paths.h"
 
 namespace {
 

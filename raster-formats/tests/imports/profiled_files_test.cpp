@@ -19,6 +19,7 @@
 #include "testing/programs.h"
 #include "testing/shared_fixtures.h"
 #include "vector-engine/render/cairo_objects.h"
+#include "korvi_build_paths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "raster-formats/zip/zip_reader.h"
 #include "raster-formats/zip/zip_writer.h"
 #include "testing/shared_fixtures.h"
+#include "korvi_build_paths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "raster-formats/tiff/tiff_writer.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace {
 

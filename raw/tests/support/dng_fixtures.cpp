@@ -13,6 +13,7 @@
 #include "raw/raw_engine.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 using namespace korvi::raw;
 

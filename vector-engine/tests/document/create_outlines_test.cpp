@@ -11,6 +11,7 @@
 #include "vector-engine/tests/scene_fixture.h"
 #include "vector-engine/tests/text_support.h"
 #include "vector-engine/commands/create_outlines.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

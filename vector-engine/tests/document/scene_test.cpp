@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "vector-engine/scene/svg_writer.h"
 #include "vector-engine/tests/test_trees.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "vector-engine/scene/svg_writer.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

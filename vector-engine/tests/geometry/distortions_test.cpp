@@ -8,6 +8,7 @@
 #include "platform/atomic_file.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/tests/scene_fixture.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

@@ -16,6 +16,7 @@
 #include "testing/temp_dir.h"
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/tests/png_encoding.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene::renderer {
 namespace {

@@ -13,6 +13,7 @@
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/tests/render_support.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

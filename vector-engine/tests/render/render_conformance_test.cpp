@@ -16,6 +16,7 @@
 #include "testing/temp_dir.h"
 #include "testing/programs.h"
 #include "vector-engine/tests/render_support.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

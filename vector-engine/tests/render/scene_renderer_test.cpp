@@ -13,6 +13,7 @@
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/test_trees.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

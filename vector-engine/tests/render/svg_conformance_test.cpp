@@ -20,6 +20,7 @@
 #include "testing/temp_dir.h"
 #include "vector-engine/export/css_flattening.h"
 #include "vector-engine/tests/render_support.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {

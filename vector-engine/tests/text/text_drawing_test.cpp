@@ -12,6 +12,7 @@
 #include "vector-engine/tests/ink_support.h"
 #include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/text_support.h"
+#include "korvi_build_paths.h"
 
 namespace svgscene {
 namespace {
