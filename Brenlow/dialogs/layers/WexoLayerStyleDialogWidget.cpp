@@ -127,7 +127,8 @@ WexoLayerStyleDialogWidget::WexoLayerStyleDialogWidget(std::shared_ptr<WexoLayer
   auto* corner_title = new QPushButton(QString::fromStdString(m->rowTitle(FxRow::style(View::Section::cornerRadius))),
                                        corner_row_);
   corner_title->setFlat(true);
-  corner_title->setStyleSheet("QPushButton { text-align: left; border: none; padding: 0; }");
+  corner_title->setStyleSheet(
+      "QPushButton { text-align: left; border: none; padding: 0; color: palette(window-text); }");
   corner_line->addWidget(corner_title, 1);
   corner_row_->setObjectName("wexo.layerstyle.row.Corner Radius");
   list_column->addWidget(corner_row_);
@@ -149,7 +150,8 @@ WexoLayerStyleDialogWidget::WexoLayerStyleDialogWidget(std::shared_ptr<WexoLayer
   auto* add_menu = new QMenu(add);
   for (const View::FilterSpec& spec : View::addableFilters()) {
     const View::FilterSpec entry = spec;
-    connect(add_menu->addAction(QString::fromStdString(spec.title)), &QAction::triggered, this,
+    // A catalogue title is shown as it is: "&" is no mnemonic.
+    connect(add_menu->addAction(QString::fromStdString(spec.title).replace("&", "&&")), &QAction::triggered, this,
             [this, entry] { model_->addFilter(entry); });
   }
   add->setMenu(add_menu);
