@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/dialogs/image/image_dialog_parts.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"

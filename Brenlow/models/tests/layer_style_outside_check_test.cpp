@@ -5,7 +5,9 @@
 // skips its check; one that is there and fails fails it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -4,6 +4,8 @@
 // warning of those formats names vector masks and layer styles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
