@@ -31,7 +31,9 @@
 #include "Brenlow/WexoSmartObjectEditor.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
+#include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
@@ -394,6 +396,34 @@ const std::map<std::string_view, Handler>& handlers() {
                                  c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->activeLayerId());
                              },
                              layer_row(nullptr, active).validate};
+    // Layer Style, its clipboard and the two mask submenus; the rows' gates
+    // say when each applies.
+    t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                            if (WexoDocManager* c = raster(w))
+                              c->layer_roads().layerStyleCommands().showLayerStyle(
+                                  c->divuz_model->activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
+                                  false);
+                          },
+                          layer_row(nullptr, active).validate};
+    for (const auto& [action, command] :
+         {std::pair{"x_layer_style_copy", &WexoLayerStyleCommands::copyLayerStyle},
+          {"x_layer_style_paste", &WexoLayerStyleCommands::pasteLayerStyle},
+          {"x_layer_style_clear", &WexoLayerStyleCommands::clearLayerStyle}}) {
+      const auto run = command;
+      t[action] = {[raster, run](WexoMenuBuilder&, const auto&, QWidget* w) {
+                     if (WexoDocManager* c = raster(w)) (c->layer_roads().layerStyleCommands().*run)();
+                   },
+                   layer_row(nullptr, active).validate};
+    }
+    t["x_layer_mask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
+                            if (WexoDocManager* c = raster(w)) c->layer_roads().layerMaskCommands().layerMask(item.row_id);
+                          },
+                          layer_row(nullptr, active).validate};
+    t["x_layer_vmask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
+                             if (WexoDocManager* c = raster(w))
+                               c->layer_roads().layerMaskCommands().vectorMask(item.row_id);
+                           },
+                           layer_row(nullptr, active).validate};
     t["x_layer_group"] = layer_row(&WexoLayerMenuCommands::group, active_layered);
     t["x_layer_ungroup"] = layer_row(&WexoLayerMenuCommands::ungroup, [](skiabridge::WexoDivuzModel& m) {
       return m.activeLayerKind() == photodoc::kGroupLayer + 1;

@@ -33,6 +33,11 @@ bool keeps_16bit(const WexoDivuzSaveFormat& row, int mode) {
   return true;
 }
 
+bool keeps_photoshop_layers(const WexoDivuzSaveFormat& row) {
+  return row.writer.kind == WexoDivuzWriterKind::nativeTIFF || row.writer.kind == WexoDivuzWriterKind::nativePSD ||
+         row.writer.kind == WexoDivuzWriterKind::nativePSB;
+}
+
 }  // namespace
 
 std::string WexoDivuzSaveWarning::title() const { return "Saving as " + format.title + " will change this document."; }
@@ -55,6 +60,16 @@ WexoDivuzSaveWarning divuz_save_losses(const WexoDivuzModel& model, const WexoDi
   if (!row.holdsLayers) {
     if (f.layerCount > 1) losses.push_back(with_number("The ", f.layerCount, " layers will be flattened into one image."));
     if (f.layerMaskCount + f.vectorMaskCount > 0) losses.emplace_back("Layer masks will be applied and discarded.");
+  } else if (keeps_photoshop_layers(row)) {
+    // These files keep the layers' pixels and masks, not the vector parts.
+    if (f.vectorMaskCount > 0) {
+      losses.push_back(with_number("The ", f.vectorMaskCount,
+                                   " vector masks will be written as layer masks, and shape layers as pixels."));
+    }
+    if (f.styledLayerCount > 0) {
+      losses.push_back(with_number("The layer styles of ", f.styledLayerCount,
+                                   " layers will be discarded; the flattened image keeps their look."));
+    }
   }
   if (!row.holdsAlpha && f.hasTransparency) losses.emplace_back("Transparency will be filled with white.");
   if (!row.holdsExtras) {

@@ -7,6 +7,7 @@
 #include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/WexoNewDocumentController.h"
+#include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -56,6 +57,10 @@ WexoDocState WexoDocStateMemo::build() const {
   s.alphaChannelCount = model.alphaChannelCount();
   s.hasLayerMask = model.activeLayerHasMask();
   s.hasPaths = !doc.paths_svg.empty();
+  if (s.hasPaths) {
+    for (const skiabridge::WexoDivuzPathInfo& path : model.paths()) s.hasWorkPath = s.hasWorkPath || path.isWorkPath;
+  }
+  s.hasLayerStyleClipboard = WexoLayerStyleCommands::hasLayerStyleClipboard();
   s.canUndo = model.canUndo();
   s.canRedo = model.canRedo();
   s.isProcessing = manager_.divuz_is_processing;

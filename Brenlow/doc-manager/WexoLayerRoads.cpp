@@ -14,11 +14,14 @@
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/layers/WexoBlendingOptionsDialogWidget.h"
 #include "Brenlow/dialogs/layers/WexoLayerPropertiesDialogWidget.h"
+#include "Brenlow/dialogs/layers/WexoLayerStyleDialogWidget.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
+#include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
+#include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/windowing/desktop_handlers.h"
 #include "SkiaBridge/WexoSkiaView.h"
 
@@ -141,6 +144,43 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
   };
   layerCommands_ = std::make_shared<WexoLayerMenuCommands>(std::move(hooks));
   return *layerCommands_;
+}
+
+WexoLayerStyleCommands& WexoLayerRoads::layerStyleCommands() {
+  if (layerStyleCommands_) return *layerStyleCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoLayerStyleCommands::Hooks hooks;
+  hooks.frame = manager_.raster_command_roads().frame().hooks();
+  hooks.frontDialog = [weak] {
+    auto self = weak.lock();
+    if (!self || !self->aux_dialog || self->aux_dialog->didClose()) return false;
+    self->present_aux_dialog(nullptr, "", nullptr);
+    return true;
+  };
+  hooks.present = [weak](std::shared_ptr<WexoLayerStyleDialogView> dialog, std::function<void()> closed) {
+    present(weak, new WexoLayerStyleDialogWidget(std::move(dialog)), "Layer Style", std::move(closed));
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.foregroundHex = [weak] {
+    auto self = weak.lock();
+    return self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : std::string();
+  };
+  layerStyleCommands_ = std::make_shared<WexoLayerStyleCommands>(std::move(hooks));
+  return *layerStyleCommands_;
+}
+
+WexoLayerMaskCommands& WexoLayerRoads::layerMaskCommands() {
+  if (layerMaskCommands_) return *layerMaskCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoLayerMaskCommands::Hooks hooks;
+  hooks.frame = manager_.raster_command_roads().frame().hooks();
+  hooks.vectorMaskChanged = [weak] {
+    if (auto self = weak.lock()) self->divuz_document_did_change();
+  };
+  layerMaskCommands_ = std::make_unique<WexoLayerMaskCommands>(std::move(hooks));
+  return *layerMaskCommands_;
 }
 
 WexoEditCommands& WexoLayerRoads::editCommands() {

@@ -12,7 +12,9 @@ namespace brenlow {
 
 class WexoDocManager;
 class WexoEditCommands;
+class WexoLayerMaskCommands;
 class WexoLayerMenuCommands;
+class WexoLayerStyleCommands;
 class WexoSmartObjectEditor;
 
 class WexoLayerRoads {
@@ -24,6 +26,9 @@ class WexoLayerRoads {
 
   WexoLayerMenuCommands& layerCommands();
   WexoEditCommands& editCommands();
+  // Layer Style and its clipboard; the Layer Mask and Vector Mask rows.
+  WexoLayerStyleCommands& layerStyleCommands();
+  WexoLayerMaskCommands& layerMaskCommands();
   // Edit Contents and Show in File Manager of the window's smart objects.
   WexoSmartObjectEditor& smartObjectEditor();
   // The window closes: its working files are no longer watched.
@@ -33,6 +38,8 @@ class WexoLayerRoads {
   WexoDocManager& manager_;
   std::shared_ptr<WexoLayerMenuCommands> layerCommands_;
   std::shared_ptr<WexoEditCommands> editCommands_;
+  std::shared_ptr<WexoLayerStyleCommands> layerStyleCommands_;
+  std::unique_ptr<WexoLayerMaskCommands> layerMaskCommands_;
   std::unique_ptr<WexoSmartObjectEditor> smartObjectEditor_;
 };
 

@@ -25,6 +25,7 @@
 #include "raster-engine/colour/premultiplied.h"
 #include "raster-engine/compositor/lut3d.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "raster-engine/document/layer_style.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/layers/layer_duplication.h"
@@ -1009,6 +1010,7 @@ WexoDivuzDocumentFeatures FileRoad::documentFeatures() const {
   doc->layers.for_each([&](const photodoc::Layer& layer) {
     if (layer.mask) ++features.layerMaskCount;
     if (layer.vectorMaskPathId) ++features.vectorMaskCount;
+    if (photodoc::has_layer_effects(layer)) ++features.styledLayerCount;
   });
   features.alphaChannelCount = static_cast<std::int64_t>(doc->alpha_channels.size());
   for (std::size_t at = doc->paths_svg.find("<path"); at != std::string::npos;

@@ -563,6 +563,35 @@ bool PathsJob::setVectorMask(std::uint64_t layerId, const std::string& pathId, c
   return ok;
 }
 
+std::string PathsJob::createVectorMaskPath(std::uint64_t layerId, const std::string& data, const std::string& name,
+                                           const std::string& label, std::string* error) {
+  photodoc::DivuzDocument* const doc = document();
+  if (!doc) {
+    platform::set_error(error, kNoDocument);
+    return {};
+  }
+  if (!scene_ || data.empty() || rootNodeId() == 0 || history().open) {
+    platform::set_error(error, "the path could not be created");
+    return {};
+  }
+  photodoc::PathRecord record;
+  record.kind = "saved";
+  record.id = photodoc::next_path_id(photodoc::parse_paths_scene(doc->paths_svg));
+  record.name = name;
+  record.data = data;
+  std::string message;
+  const bool made = runStep(
+      label,
+      [&](photodoc::PixelTx& tx) { return photodoc::layer_ops::bind_vector_mask(*doc, tx, layerId, record.id, &message); },
+      [&](svgscene::Transaction& txn) { return txn.insert(rootNodeId(), kAppend, path_record_node(record)) != 0; });
+  if (!made) {
+    platform::set_error(error, message.empty() ? "The vector mask was refused." : message);
+    return {};
+  }
+  activePathId_ = record.id;
+  return record.id;
+}
+
 bool PathsJob::enableVectorMask(std::uint64_t layerId, bool enabled, std::string* error) {
   photodoc::DivuzDocument* const doc = document();
   if (!doc) {

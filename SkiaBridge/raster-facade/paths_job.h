@@ -106,6 +106,11 @@ class PathsJob {
   // "" removes the vector mask.
   bool setVectorMask(std::uint64_t layerId, const std::string& pathId, const std::string& label, std::string* error);
   bool enableVectorMask(std::uint64_t layerId, bool enabled, std::string* error);
+  // One step `label` that creates a saved path named `name` from `data` and
+  // makes it the layer's vector mask; a refused binding leaves no path. The
+  // new path's id (also the active path), "" on failure.
+  std::string createVectorMaskPath(std::uint64_t layerId, const std::string& data, const std::string& name,
+                                   const std::string& label, std::string* error);
 
   // combine 0 replace, 1 add, 2 subtract, 3 intersect, anything else replace.
   bool pathToSelection(const std::string& pathId, std::int64_t combine, double feather, bool antiAlias,

@@ -82,6 +82,23 @@ bool enable_vector_mask(DivuzDocument& document, History& history, std::uint64_t
   return true;
 }
 
+bool bind_vector_mask(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, const std::string& path_id,
+                      std::string* error) {
+  Layer* layer = require_layer(document, layer_id, error);
+  if (layer == nullptr) return false;
+  if (path_id.empty()) {
+    set_error(error, "no path was given for the vector mask");
+    return false;
+  }
+  const LayerProps before = layer_props_of(*layer);
+  LayerProps after = before;
+  after.has_vector_mask = true;
+  after.vectorMaskPathId = path_id;
+  after.vectorMaskEnabled = true;
+  if (!layer_props_equal(before, after)) tx.apply(make_props_change(layer_id, before, after));
+  return true;
+}
+
 bool drop_vector_mask(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, std::string* error) {
   Layer* layer = require_layer(document, layer_id, error);
   if (layer == nullptr) return false;

@@ -25,6 +25,10 @@ bool delete_vector_mask(DivuzDocument& document, History& history, std::uint64_t
 // One step "Enable Vector Mask" or "Disable Vector Mask".
 bool enable_vector_mask(DivuzDocument& document, History& history, std::uint64_t layer_id, bool enabled,
                         std::string* error = nullptr);
+// Makes `path_id` the layer's enabled vector mask inside the caller's open
+// step, which may be the one that creates the path: the id is not looked up.
+bool bind_vector_mask(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, const std::string& path_id,
+                      std::string* error = nullptr);
 // Removes the layer's vector mask inside the caller's open step.
 bool drop_vector_mask(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id, std::string* error = nullptr);
 // Removes, inside the caller's open step, the vector mask of every layer

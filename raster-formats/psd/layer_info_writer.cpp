@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "platform/byte_order.h"
 #include "raster-engine/compositor/layer_blend.h"
@@ -9,6 +10,7 @@
 #include "raster-engine/document/group_layer.h"
 #include "raster-formats/bytes/text_conversion.h"
 #include "raster-formats/psd/layer_channels.h"
+#include "raster-formats/psd/written_vector_mask.h"
 
 namespace phototiff {
 
@@ -53,6 +55,8 @@ struct LayerInfoWriter {
   std::vector<LayerRecord> records;
   std::vector<std::uint64_t> ids;
   std::string error;
+  // Masks made for the write, kept until the records are serialised.
+  std::deque<photodoc::LayerMask> made_masks;
 };
 
 std::string_view key_of(int mode) { return photodoc::layer_blend_entry(mode).psd_key; }
@@ -109,15 +113,18 @@ void add_empty_channels(LayerRecord& record, std::int32_t n) {
   for (std::int32_t id = -1; id < n; ++id) record.channels.push_back({static_cast<std::int16_t>(id), Bytes{0, 0}, {}});
 }
 
-void add_mask_channel(LayerInfoWriter& w, LayerRecord& record, const Layer& layer) {
-  if (!layer.mask || !layer.mask->plane.has_data()) return;
-  const Plane8& plane = layer.mask->plane;
-  record.mask = &*layer.mask;
+// `made`: a mask made for this write, whose channel is made at once.
+void add_mask_channel(LayerInfoWriter& w, LayerRecord& record, const photodoc::LayerMask* mask, bool made = false) {
+  if (!mask || !mask->plane.has_data()) return;
+  const Plane8& plane = mask->plane;
+  record.mask = mask;
   record.channels.push_back(channel_data(-2,
                                          w.depth == 16 ? channel16(nullptr, &plane, plane.rows, plane.cols, w.raw_channels, w.psb)
                                                        : channel8(&plane, w.raw_channels, w.psb),
-                                         false, w.psb));
+                                         made, w.psb));
 }
+
+const photodoc::LayerMask* own_mask(const Layer& layer) { return layer.mask ? &*layer.mask : nullptr; }
 
 void copy_properties(LayerRecord& record, const Layer& layer) {
   record.opacity = layer.opacity;
@@ -149,7 +156,7 @@ bool append_group(LayerInfoWriter& w, const photodoc::GroupLayer& group) {
   record.flags = kFlagAlwaysSet | kFlagNoPixels | (group.visible ? 0 : kFlagHidden);
   record.section = group.groupOpen ? kSectionOpenGroup : kSectionClosedGroup;
   add_empty_channels(record, w.colours);
-  add_mask_channel(w, record, group);
+  add_mask_channel(w, record, own_mask(group));
   w.records.push_back(std::move(record));
   w.ids.push_back(group.id);
   return true;
@@ -174,6 +181,10 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
     layer_raster_of(layer, raster);
   }
   if (raster.skip) return true;
+  if (!bake_vector_mask(w.document, layer, raster)) {
+    w.error = "the vector mask of '" + layer.name + "' could not be written: out of memory";
+    return false;
+  }
   const bool empty = raster.rect.empty() || raster.planes.empty();
   if (!empty) {
     if (static_cast<std::int32_t>(raster.planes.size()) != w.colours) {
@@ -237,7 +248,12 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
       record.channels.push_back(channel_data(static_cast<std::int16_t>(c), channel(deep, raster.planes[i]), rendered, w.psb));
     }
   }
-  add_mask_channel(w, record, layer);
+  if (raster.mask) {
+    w.made_masks.push_back(std::move(*raster.mask));
+    add_mask_channel(w, record, &w.made_masks.back(), true);
+  } else {
+    add_mask_channel(w, record, own_mask(layer));
+  }
   w.records.push_back(std::move(record));
   w.ids.push_back(layer.id);
   return true;

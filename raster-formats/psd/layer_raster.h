@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "raster-engine/document/irect.h"
 #include "raster-engine/document/layer.h"
+#include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/plane16.h"
 #include "raster-engine/document/plane8.h"
 
@@ -28,6 +30,8 @@ struct LayerRaster {
   const photodoc::Plane16* deep_alpha = nullptr;
   // Why a provider refused the layer; the writer's sentence when set.
   std::string refusal;
+  // The mask to write in place of the layer's own.
+  std::optional<photodoc::LayerMask> mask;
 };
 
 // Fills the raster of a layer; false refuses the layer and fails the write.

@@ -1,0 +1,132 @@
+// Layered TIFF, PSD and PSB saves of vector-masked and shape layers: the
+// vector mask goes into the written mask and the shape's fill into its
+// pixels, so the reopened file flattens as the document did; the save
+// warning of those formats names vector masks and layer styles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
+#include "SkiaBridge/WexoDivuzSaveWarning.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
+#include "platform/atomic_file.h"
+#include "platform/main_queue.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/pixel_layer.h"
+#include "testing/temp_dir.h"
+
+namespace skiabridge {
+namespace {
+
+// A white 40 × 30 RGB document with a red layer masked to a rectangle by a
+// vector mask, a green shape layer and a drop shadow on the red layer.
+std::shared_ptr<WexoDivuzModel> masked_document() {
+  auto model = WexoDivuzModel::create();
+  std::string error;
+  EXPECT_TRUE(model->newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  photodoc::DivuzDocument& doc = *model->divuzDocument();
+  const std::string name = "Red";
+  const std::uint64_t red = model->layers().duplicateLayer(doc.layers.roots.front()->id, &name, &error);
+  EXPECT_NE(red, 0u) << error;
+  auto* pixels = static_cast<photodoc::PixelLayer*>(doc.layers.find(red));
+  for (std::int32_t y = 0; y < pixels->bounds.height(); ++y) {
+    std::fill_n(pixels->planes[1].row(y), pixels->bounds.width(), 0);
+    std::fill_n(pixels->planes[2].row(y), pixels->bounds.width(), 0);
+  }
+  EXPECT_NE(model->pathsJob().createVectorMaskPath(red, "M6,4L26,4L26,20L6,20z", "Vector Mask", "Add Vector Mask",
+                                                   &error),
+            "")
+      << error;
+  EXPECT_NE(model->createShapeLayerWithPathData("M20,12L34,12L34,26L20,26z", 0x00C040, "Shape"), "");
+  return model;
+}
+
+// The flattened image's samples.
+std::string flattened(WexoDivuzModel& model) {
+  std::string error;
+  EXPECT_TRUE(model.flatten(&error)) << error;
+  const photodoc::DivuzDocument& doc = *model.divuzDocument();
+  const auto& flat = static_cast<const photodoc::PixelLayer&>(*doc.layers.roots.front());
+  std::string out;
+  for (const photodoc::Plane8& p : flat.planes)
+    for (std::int32_t y = 0; y < p.rows; ++y) out.append(reinterpret_cast<const char*>(p.row(y)), p.cols);
+  return out;
+}
+
+int worst_difference(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return 256;
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    worst = std::max(worst, std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])));
+  return worst;
+}
+
+TEST(VectorMaskSaves, layered_files_reopen_looking_as_the_document_did) {
+  platform::mark_main_thread();
+  korvi::testing::TempDir dir;
+  auto reference = masked_document();
+  const std::string expected = flattened(*reference);
+  // The shape and the masked rectangle both show.
+  ASSERT_EQ(expected.size(), 40u * 30 * 3);
+  EXPECT_EQ(static_cast<unsigned char>(expected[10 * 40 + 10]), 255);                 // red inside the mask
+  EXPECT_EQ(static_cast<unsigned char>(expected[40 * 30 + 10 * 40 + 10]), 0);
+  EXPECT_EQ(static_cast<unsigned char>(expected[40 * 30 + 24 * 40 + 30]), 0xC0);      // green shape
+  EXPECT_EQ(static_cast<unsigned char>(expected[40 * 30 + 2 * 40 + 2]), 255);         // white outside both
+
+  struct Format {
+    const char* file;
+    std::function<bool(WexoDivuzModel&, const std::filesystem::path&, std::string*)> write;
+    std::function<bool(WexoDivuzModel&, const std::string&, std::string*)> read;
+  };
+  const Format formats[] = {
+      {"masked.tif", [](auto& m, const auto& p, auto* e) { return m.writeTIFFToURL(p, e); },
+       [](auto& m, const auto& d, auto* e) { return m.openTIFFData(d, e); }},
+      {"masked.psd", [](auto& m, const auto& p, auto* e) { return m.writePSDToURL(p, false, e); },
+       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }},
+      {"masked.psb", [](auto& m, const auto& p, auto* e) { return m.writePSBToURL(p, e); },
+       [](auto& m, const auto& d, auto* e) { return m.openPSDData(d, e); }},
+  };
+  for (const Format& f : formats) {
+    auto model = masked_document();
+    const std::string before = model->divuzDocument()->paths_svg;
+    std::string error;
+    ASSERT_TRUE(f.write(*model, dir / f.file, &error)) << f.file << ": " << error;
+    // Saving changes nothing of the document.
+    EXPECT_EQ(model->divuzDocument()->paths_svg, before) << f.file;
+    EXPECT_EQ(model->documentFeatures().vectorMaskCount, 2) << f.file;
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(dir / f.file, &bytes)) << f.file;
+    auto reader = WexoDivuzModel::create();
+    ASSERT_TRUE(f.read(*reader, bytes, &error)) << f.file << ": " << error;
+    ASSERT_EQ(reader->layerCount(), 3) << f.file;
+    std::int64_t masked = 0;
+    reader->divuzDocument()->layers.for_each([&](const photodoc::Layer& l) { masked += l.mask ? 1 : 0; });
+    EXPECT_EQ(masked, 2) << f.file;
+    EXPECT_LE(worst_difference(flattened(*reader), expected), 1) << f.file;
+  }
+}
+
+TEST(VectorMaskSaves, the_warning_of_layered_formats_names_vector_masks_and_layer_styles) {
+  platform::mark_main_thread();
+  auto model = masked_document();
+  const std::uint64_t red = model->divuzDocument()->layers.roots[1]->id;
+  ASSERT_TRUE(model->layers().setLayerEffects(red, {{"ds.on", true}}, nullptr, nullptr));
+  for (const char* uti : {"public.tiff", "com.adobe.photoshop-image"}) {
+    const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(uti);
+    ASSERT_TRUE(row) << uti;
+    const std::vector<std::string> losses = divuz_save_losses(*model, *row).losses;
+    const std::vector<std::string> expected = {
+        "The 2 vector masks will be written as layer masks, and shape layers as pixels.",
+        "The layer styles of 1 layers will be discarded; the flattened image keeps their look."};
+    EXPECT_EQ(losses, expected) << uti;
+  }
+}
+
+}  // namespace
+}  // namespace skiabridge
