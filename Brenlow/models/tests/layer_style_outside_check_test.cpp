@@ -22,6 +22,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "korvi_build_paths.h"
 
 namespace brenlow {
 namespace {
