@@ -262,7 +262,11 @@ bool perspective_corners(DivuzDocument& document, History& history, std::uint64_
   } else {
     map = fast::parallelogram_map(relative, 0, 0, source.width(), source.height());
   }
-  pieces.map = fast::center_geo_map(map);
+  // The warps sample destination pixel centres through a map in pixel-corner
+  // coordinates, so the map goes in as it is: moved to pixel centres first,
+  // it would send index to index and shift a stretched result by up to half
+  // a pixel, the source's last column falling off.
+  pieces.map = map;
 
   const bool deep = uses_deep_road(document, layer);
   std::vector<Plane8> warped8;
