@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,12 @@ TEST(LayerTransforms, refusals_leave_no_step) {
          return perspective_corners(*s.doc, history, s.smart, 3, point.data(), Interp::Bicubic, {}, e);
        },
        "the target is not a pixel layer"},
+      {[&](std::string* e) {
+         std::vector<double> corners = flat_side;
+         corners[5] = std::numeric_limits<double>::infinity();
+         return perspective_corners(*s.doc, history, s.paint, 3, corners.data(), Interp::Bicubic, {}, e);
+       },
+       "the corners are not numbers"},
       {[&](std::string* e) {
          return free_transform_layer(*s.doc, history, s.paint, {5, 4, 25, 20}, Interp::Bicubic, {}, e, nan, 0, 9, 9, 0);
        },
