@@ -93,6 +93,26 @@ TEST_F(LayerTransformsJobTest, a_float_needs_a_selection_on_an_unlocked_pixel_la
   EXPECT_FALSE(job().hasFloatSelection());
 }
 
+TEST_F(LayerTransformsJobTest, copies_and_selected_pixels_move_by_the_offset_in_one_step_each) {
+  std::string error;
+  const std::uint64_t copy = job().duplicateLayer(layer_, 5, -3, &error);
+  ASSERT_NE(copy, 0u) << error;
+  EXPECT_EQ(model_->undoLabel(), "Duplicate Layer");
+  const auto& moved = static_cast<const photodoc::PixelLayer&>(*doc().layers.find(copy));
+  EXPECT_EQ(moved.bounds, (photodoc::IRect{-3, 5, 27, 45}));
+  EXPECT_EQ(job().transformFrameForLayer(copy), (WexoDivuzRect{10, 2, 25, 15}));
+
+  select({8, 8, 16, 20});
+  ASSERT_TRUE(job().moveSelectionPixels(layer_, 4, 2, 0xFFFFFF, &error)) << error;
+  EXPECT_EQ(model_->undoLabel(), "Move");
+  EXPECT_EQ(doc().selection.bounds, (photodoc::IRect{10, 12, 18, 24}));
+  doc().layers.find(copy)->locked = true;
+  const std::size_t steps = model_->historyLabels().size();
+  EXPECT_FALSE(job().moveSelectionPixels(copy, 0, 1, 0xFFFFFF, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(model_->historyLabels().size(), steps);
+}
+
 TEST_F(LayerTransformsJobTest, kinds_past_the_table_flip_horizontally) {
   std::string error;
   ASSERT_TRUE(job().transformLayer(layer_, 7, 0xFFFFFF, &error)) << error;
