@@ -224,6 +224,12 @@ TEST_F(ImageEffectsTest, layer_transform_rows_turn_the_layer_or_its_targeted_mas
   const std::size_t steps = model->historyLabels().size();
   geometry->transformLayer("transform-sideways");
   EXPECT_EQ(model->historyLabels().size(), steps);
+  model->divuzDocument()->layers.find(layer)->visible = false;
+  geometry->transformLayer("transform-flip-horizontal");
+  EXPECT_EQ(model->historyLabels().size(), steps);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(), "Flip Horizontal: The layer is hidden.");
+  model->divuzDocument()->layers.find(layer)->visible = true;
 
   std::string error;
   ASSERT_TRUE(model->selectRect({5, 5, 20, 10}, 0, 0, false, &error)) << error;

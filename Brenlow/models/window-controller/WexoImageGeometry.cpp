@@ -5,6 +5,7 @@
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/group_layer.h"
 
 namespace brenlow {
 
@@ -433,6 +434,21 @@ void WexoImageGeometry::transformLayer(const std::string& row) {
   if (hooks_.previewCleared) hooks_.previewCleared();
   const std::uint64_t layer = model->activeLayerId();
   if (layer == 0) return;
+  // A layer the user cannot see, itself or through a group, is not turned.
+  photodoc::LayerStack& stack = model->divuzDocument()->layers;
+  bool hidden = false;
+  for (std::uint64_t id = layer; id != 0 && !hidden;) {
+    const photodoc::Layer* found = stack.find(id);
+    hidden = found != nullptr && !found->visible;
+    const photodoc::GroupLayer* parent = stack.parent_of(id);
+    id = parent != nullptr ? parent->id : 0;
+  }
+  if (hidden) {
+    const std::string text = std::string(entry->label) + ": The layer is hidden.";
+    utilities::QiroLogger::shared().log(text, utilities::qirolog_level::Warn);
+    if (hooks_.reportError) hooks_.reportError(text);
+    return;
+  }
   const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
   std::string error;
   const bool ok = model->activePaintTarget() == 1 ? model->transforms().transformLayerMask(layer, entry->kind, rgb, &error)
