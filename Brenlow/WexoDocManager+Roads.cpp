@@ -54,6 +54,10 @@ void WexoDocManager::flip_image(const std::string& row) { image_geometry().flipI
 
 void WexoDocManager::rotate_image(const std::string& row) { image_geometry().rotateImage(row); }
 
+void WexoDocManager::show_image_effect(const std::string& row) { image_geometry().showImageEffect(row); }
+
+void WexoDocManager::transform_layer(const std::string& row) { image_geometry().transformLayer(row); }
+
 void WexoDocManager::show_image_size() { image_geometry().showImageSize(); }
 
 void WexoDocManager::show_canvas_size() { image_geometry().showCanvasSize(); }

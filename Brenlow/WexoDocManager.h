@@ -354,6 +354,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>, publ
   WexoImageGeometry& image_geometry();
   void flip_image(const std::string& row);
   void rotate_image(const std::string& row);
+  // Image ▸ Effects and Edit ▸ Transform rows.
+  void show_image_effect(const std::string& row);
+  void transform_layer(const std::string& row);
   void show_image_size();
   void show_canvas_size();
   void crop_to_selection();

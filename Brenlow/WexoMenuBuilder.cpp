@@ -233,6 +233,14 @@ const std::map<std::string_view, Handler>& handlers() {
                               if (WexoDocManager* c = document_controller(w)) c->rotate_image(item.row_id);
                             },
                             has_controller};
+    t["x_image_effect:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                              if (WexoDocManager* c = document_controller(w)) c->show_image_effect(item.row_id);
+                            },
+                            has_controller};
+    t["x_layer_transform:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                                 if (WexoDocManager* c = document_controller(w)) c->transform_layer(item.row_id);
+                               },
+                               has_controller};
     t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = document_controller(w)) c->show_image_size();
                          },

@@ -5,6 +5,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -25,6 +26,7 @@ void WexoDivuzModel::adoptDocument(std::unique_ptr<photodoc::DivuzDocument>& doc
   resetMasksAndChannels();
   selection_->documentAdopted();
   smartObjects_->documentAdopted();
+  transforms_->documentAdopted();
 
   doc_ = std::move(document);
   files_->documentAdopted();

@@ -18,6 +18,7 @@
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -89,6 +90,7 @@ WexoDivuzModel::WexoDivuzModel()
       layers_(std::make_unique<LayerCommands>(*this)),
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),
       smartObjects_(std::make_unique<SmartObjects>(*this)),
+      transforms_(std::make_unique<LayerTransformsJob>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)),
       painting_(std::make_unique<PaintJob>(*this)) {}
 

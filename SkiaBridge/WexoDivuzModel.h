@@ -80,6 +80,7 @@ class FiltersJob;
 class OFXJob;
 class PaintJob;
 class SmartObjects;
+class LayerTransformsJob;
 class WexoDivuzCanvas;
 struct WexoDivuzFillOptions;
 class WexoPasteboard;
@@ -876,6 +877,10 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Placing files and camera-raw develops, smart objects and their sources.
   SmartObjects& smartObjects() { return *smartObjects_; }
   const SmartObjects& smartObjects() const { return *smartObjects_; }
+  // Moving, scaling and transforming layers and their masks, the corner
+  // effects and the floating selection.
+  LayerTransformsJob& transforms() { return *transforms_; }
+  const LayerTransformsJob& transforms() const { return *transforms_; }
 
   // Services the job types share.
   // Runs documentDidChange on the main thread.
@@ -930,6 +935,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   std::unique_ptr<LayerCommands> layers_;
   std::unique_ptr<LayerThumbnails> thumbnails_;
   std::unique_ptr<SmartObjects> smartObjects_;
+  std::unique_ptr<LayerTransformsJob> transforms_;
 
   // Last: the paths scene and its bridge go first when the model goes.
   std::unique_ptr<PathsJob> pathsJob_;

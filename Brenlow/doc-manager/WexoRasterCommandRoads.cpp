@@ -15,6 +15,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
+#include "Brenlow/dialogs/image/WexoEffectCornersDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoImageSizeDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoRotateDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoBitmapConversionDialogWidget.h"
@@ -119,6 +120,10 @@ WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
   hooks.presentRotate = [weak](std::shared_ptr<WexoRotateDialog> dialog, std::function<void()> closed) {
     return present(weak, new WexoRotateDialogWidget(std::move(dialog)), "Rotate", std::move(closed));
   };
+  hooks.presentEffectCorners = [weak](std::shared_ptr<WexoEffectCornersDialog> dialog, std::function<void()> closed) {
+    const std::string title = dialog->title();
+    return present(weak, new WexoEffectCornersDialogWidget(std::move(dialog)), title.c_str(), std::move(closed));
+  };
   hooks.closeDialog = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   };
@@ -131,6 +136,13 @@ WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
                              },
                              [weak](bool open) {
                                if (auto self = weak.lock()) self->rotate_preview_open = open;
+                             }};
+  hooks.effectPreviewOpen = {[weak] {
+                               auto self = weak.lock();
+                               return self && self->effect_preview_open;
+                             },
+                             [weak](bool open) {
+                               if (auto self = weak.lock()) self->effect_preview_open = open;
                              }};
   imageGeometry_ = WexoImageGeometry::create(std::move(hooks));
   return *imageGeometry_;

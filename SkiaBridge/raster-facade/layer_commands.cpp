@@ -11,6 +11,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/engine_command.h"
 #include "SkiaBridge/merge_composite.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "platform/notification_center.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/group_layer.h"
@@ -577,12 +578,24 @@ std::uint64_t LayerCommands::layerViaCopyMovedByDx(std::int64_t dx, std::int64_t
   const std::uint64_t layerId = facade_.activePixelLayerIdOrError(error);
   if (layerId == 0) return 0;
   photodoc::DivuzDocument& doc = *facade_.divuzDocument();
-  std::uint8_t bytes[4] = {};
-  photodoc::plane_color_from_rgb(doc.mode, doc.color_table, backgroundRGB & 0xFFFFFFu, bytes);
-  const std::vector<std::uint8_t> fill(bytes, bytes + 4);
   const auto offset = [](std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -photodoc::kMaxDocumentWidth, photodoc::kMaxDocumentWidth));
   };
+  // A copy of a whole layer that carries a vector mask keeps its own path.
+  if (!cut && doc.selection.bounds.empty() && facade_.transforms().layerMovesWithVectorMask(layerId)) {
+    return facade_.wexoDuplicateInOneStep(
+        "Layer Via Copy", dx, dy,
+        [&](photodoc::PixelTx& tx, std::vector<std::uint64_t>& ids, std::string* why) {
+          const std::uint64_t id =
+              photodoc::layer_ops::duplicate_layer(doc, tx, layerId, std::string(), offset(dx), offset(dy), why);
+          if (id != 0) ids.push_back(id);
+          return id;
+        },
+        "The layer could not be duplicated.", error);
+  }
+  std::uint8_t bytes[4] = {};
+  photodoc::plane_color_from_rgb(doc.mode, doc.color_table, backgroundRGB & 0xFFFFFFu, bytes);
+  const std::vector<std::uint8_t> fill(bytes, bytes + 4);
   std::string why;
   const std::uint64_t id =
       photodoc::layer_via_copy(doc, facade_.history(), layerId, offset(dx), offset(dy), cut, &why, &fill);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/WexoClipPublication.h"
 #include "SkiaBridge/WexoDivuzCanvas.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -77,8 +78,9 @@ void SelectionJob::documentAdopted() {
   outlinePath_ = {};
   outlineEpoch_ = 0;
   outlineValid_ = false;
-  floatOpen_ = false;
 }
+
+bool SelectionJob::floatingSelectionOpen() const { return facade_.transforms().hasFloatSelection(); }
 
 bool SelectionJob::hasSelection() const { return doc() && !doc()->selection.bounds.empty(); }
 

@@ -44,7 +44,7 @@ class SelectionJob {
   void documentAdopted();
   // Whether a floating selection holds the history: undo and redo wait
   // until it is committed.
-  bool floatingSelectionOpen() const { return floatOpen_; }
+  bool floatingSelectionOpen() const;
 
   // Selection queries; each answers without a document as well.
   bool hasSelection() const;
@@ -128,7 +128,6 @@ class SelectionJob {
   svgscene::PathData outlinePath_;
   std::uint64_t outlineEpoch_ = 0;
   bool outlineValid_ = false;
-  bool floatOpen_ = false;
 };
 
 }  // namespace skiabridge

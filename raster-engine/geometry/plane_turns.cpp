@@ -7,6 +7,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/geometry/geometry_kernels.h"
 #include "raster-engine/geometry/rotation_maps.h"
+#include "raster-engine/history/mask_swap_change.h"
 
 namespace photodoc::geometry_ops {
 
@@ -213,6 +214,22 @@ bool resample_turn_twin(Plane16& twin, std::int32_t rows, std::int32_t cols, Sam
     fast::flip_in_place(fast::to_view(twin), flip_horizontal, flip_vertical);
   }
   return true;
+}
+
+bool undo_partial_layer_transform(PixelTx& tx, PixelLayer& layer, std::unique_ptr<LayerBoundsChange> bounds,
+                                  std::optional<LayerMask> saved_mask, bool mask_transformed,
+                                  const std::string& message, std::string* error) {
+  if (bounds && bounds->finish(layer, false)) tx.add(std::move(bounds));
+  if (mask_transformed) tx.add(std::make_unique<MaskSwapChange>(layer.id, std::move(saved_mask)));
+  tx.rollback();
+  return refuse(error, message);
+}
+
+bool undo_partial_mask_transform(PixelTx& tx, const Layer& layer, std::optional<LayerMask> saved_mask,
+                                 const std::string& message, std::string* error) {
+  tx.add(std::make_unique<MaskSwapChange>(layer.id, std::move(saved_mask)));
+  tx.rollback();
+  return refuse(error, message);
 }
 
 }  // namespace photodoc::geometry_ops

@@ -8,6 +8,8 @@
 // operation restores them).
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "raster-engine/document/plane16.h"
 #include "raster-engine/document/plane8.h"
 #include "raster-engine/geometry/plane_resampling.h"
+#include "raster-engine/history/layer_bounds_change.h"
+#include "raster-engine/history/pixel_tx.h"
 
 namespace photodoc::geometry_ops {
 
@@ -61,5 +65,16 @@ IRect place_turned_rect(double cx, double cy, double cosine, double sine, const 
 bool resample_turn_twin(Plane16& twin, std::int32_t rows, std::int32_t cols, SamplingKinds kinds,
                         std::int32_t tenths, int sampling, bool flip_horizontal, bool flip_vertical, int outside,
                         std::string* error = nullptr);
+
+// Puts a layer back when its transform failed after recording began: the
+// bounds change is finished and recorded, the mask copy recorded when the
+// mask was transformed, then the step rolls back. Copies `message` into
+// `error`; always false.
+bool undo_partial_layer_transform(PixelTx& tx, PixelLayer& layer, std::unique_ptr<LayerBoundsChange> bounds,
+                                  std::optional<LayerMask> saved_mask, bool mask_transformed,
+                                  const std::string& message, std::string* error);
+// The same for a transform of the layer's mask alone.
+bool undo_partial_mask_transform(PixelTx& tx, const Layer& layer, std::optional<LayerMask> saved_mask,
+                                 const std::string& message, std::string* error);
 
 }  // namespace photodoc::geometry_ops

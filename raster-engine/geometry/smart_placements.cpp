@@ -1,6 +1,8 @@
 #include "raster-engine/geometry/smart_placements.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
@@ -101,3 +103,49 @@ bool scale_smart_placements(DivuzDocument& document, const RectMapper& mapper, E
 }
 
 }  // namespace photodoc::geometry_ops
+
+namespace photodoc {
+
+bool placed_size_px(const double m[6], double w, double h, double dpi, double r[4]) {
+  if (m == nullptr || !(dpi > 0) || !(w > 0) || !(h > 0)) return false;
+  const double k = dpi / 72;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool first = true;
+  for (const auto& [px, py] : {std::pair{0.0, 0.0}, std::pair{w, 0.0}, std::pair{0.0, h}, std::pair{w, h}}) {
+    const double x = (m[0] * px + m[2] * py + m[4]) * k;
+    const double y = (m[1] * px + m[3] * py + m[5]) * k;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (first) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      first = false;
+    } else {
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  for (double v : {x0, y0, x1, y1})
+    if (v < -smart_object::kMaxPlacedCoordinate || v > smart_object::kMaxPlacedCoordinate) return false;
+  r[0] = x0;
+  r[1] = y0;
+  r[2] = x1;
+  r[3] = y1;
+  return true;
+}
+
+namespace smart_object {
+
+IRect pixel_box(const double r[4]) {
+  const double top = std::floor(r[1] + 1e-6);
+  const double left = std::floor(r[0] + 1e-6);
+  const double bottom = std::max(std::ceil(r[3] - 1e-6), top + 1);
+  const double right = std::max(std::ceil(r[2] - 1e-6), left + 1);
+  return {static_cast<std::int32_t>(top), static_cast<std::int32_t>(left), static_cast<std::int32_t>(bottom),
+          static_cast<std::int32_t>(right)};
+}
+
+}  // namespace smart_object
+
+}  // namespace photodoc

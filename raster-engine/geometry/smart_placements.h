@@ -43,3 +43,21 @@ IRect map_rect_scaled(const IRect& rect, std::int32_t old_rows, std::int32_t old
                       std::int32_t new_cols);
 
 }  // namespace photodoc::geometry_ops
+
+namespace photodoc {
+
+// The axis-aligned document-pixel rectangle {x0, y0, x1, y1} the source
+// rectangle (0, 0)-(w, h) points covers under a placement matrix at `dpi`;
+// false for a bad size or resolution, or a rectangle past
+// kMaxPlacedCoordinate.
+bool placed_size_px(const double matrix[6], double width_pt, double height_pt, double dpi, double rect[4]);
+
+namespace smart_object {
+// The range placed rectangles must stay in.
+inline constexpr double kMaxPlacedCoordinate = 1e9;
+// {x0, y0, x1, y1} of a placed rectangle as layer bounds: at least one
+// pixel, edges within 1e-6 of a whole pixel snapped to it.
+IRect pixel_box(const double rect[4]);
+}  // namespace smart_object
+
+}  // namespace photodoc

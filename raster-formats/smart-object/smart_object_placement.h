@@ -17,6 +17,7 @@
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/irect.h"
 #include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/geometry/smart_placements.h"
 
 namespace photodoc {
 
@@ -38,9 +39,9 @@ struct SourceInfo {
   double dpi_y = 0;
 };
 
-// The widest plane, and the range placed rectangles must stay in.
+// The widest plane (the range placed rectangles must stay in is the
+// engine's kMaxPlacedCoordinate).
 inline constexpr std::int32_t kMaxPlaneWidth = 30720;
-inline constexpr double kMaxPlacedCoordinate = 1e9;
 
 Kind sniff_kind(const std::vector<std::uint8_t>& bytes, std::string_view name);
 // From the last '.' of the last path component, lower-cased, dot included;
@@ -54,9 +55,6 @@ bool place(const std::vector<std::uint8_t>& bytes, std::string_view name, Source
 bool place_layer(const SmartObjectLayer& layer, SourceInfo& out, std::string* error);
 // Centred and shrunk to fit a document of rows × cols pixels, never enlarged.
 bool place_size(const SourceInfo& info, std::int64_t rows, std::int64_t cols, double matrix[6], double dpi);
-// {x0, y0, x1, y1} of a placed rectangle as layer bounds: at least one
-// pixel, edges within 1e-6 of a whole pixel snapped to it.
-IRect pixel_box(const double rect[4]);
 // Replaces the layer's source (the caller records the history step);
 // nothing changes on failure.
 bool replace(SmartObjectLayer& layer, std::vector<std::uint8_t>&& bytes, std::string_view name, std::string_view path,
@@ -73,9 +71,6 @@ bool looks_like_svg(const std::vector<std::uint8_t>& bytes);
 bool looks_like_tiff(const std::vector<std::uint8_t>& bytes);
 bool sniff_raster_magic(const std::vector<std::uint8_t>& bytes);
 
-// The axis-aligned document-pixel rectangle {x0, y0, x1, y1} the source
-// rectangle (0, 0)–(w, h) covers under the matrix.
-bool placed_size_px(const double matrix[6], double width_pt, double height_pt, double dpi, double rect[4]);
 // The size in points at which the layer's source is drawn (0 × 0 on failure).
 bool smart_object_placement(const SmartObjectLayer& layer, std::int32_t page, double& width_pt, double& height_pt,
                             std::string* error);

@@ -2,8 +2,10 @@
 
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/group_layer.h"
 
 namespace brenlow {
 
@@ -15,6 +17,31 @@ struct RotateRow {
   const char* action;
   std::int64_t kind;
 };
+struct EffectRow {
+  const char* row;
+  std::int64_t effect;
+  const char* label;
+};
+constexpr EffectRow kEffectRows[] = {
+    {"stretch-shrink", 0, "Stretch/Shrink"},
+    {"skew", 1, "Skew"},
+    {"perspective", 2, "Perspective"},
+    {"distort", 3, "Distort"},
+};
+
+struct LayerTransformRow {
+  const char* row;
+  std::int64_t kind;
+  const char* label;
+};
+constexpr LayerTransformRow kLayerTransformRows[] = {
+    {"transform-flip-horizontal", 0, "Flip Horizontal"},
+    {"transform-flip-vertical", 1, "Flip Vertical"},
+    {"transform-rotate-180", 2, "Rotate 180\u00b0"},
+    {"transform-rotate-90-cw", 3, "Rotate 90\u00b0 CW"},
+    {"transform-rotate-90-ccw", 4, "Rotate 90\u00b0 CCW"},
+};
+
 constexpr RotateRow kRotateRows[] = {
     {"rotate-180", "Rotate 180°", "rotate_180", 2},
     {"rotate-90-cw", "Rotate 90° CW", "rotate_90_cw", 0},
@@ -147,9 +174,13 @@ void WexoImageGeometry::showRotateArbitrary() {
   }
 }
 
-bool WexoImageGeometry::revertGeometryPreview() {
-  if (!hooks_.rotatePreviewOpen()) return true;
-  hooks_.rotatePreviewOpen(false);
+bool WexoImageGeometry::revertGeometryPreview() { return revertPreview(hooks_.rotatePreviewOpen); }
+
+bool WexoImageGeometry::revertEffectPreview() { return revertPreview(hooks_.effectPreviewOpen); }
+
+bool WexoImageGeometry::revertPreview(const WexoBinding<bool>& open) {
+  if (!open()) return true;
+  open(false);
   std::shared_ptr<skiabridge::WexoDivuzModel> model = hooks_.model ? hooks_.model() : nullptr;
   if (!model) return true;
   if (!model->canUndo() || !model->undo()) return false;
@@ -301,6 +332,135 @@ void WexoImageGeometry::cropToSelection() {
   applyImageGeometry(
       "Crop", [=](skiabridge::WexoDivuzModel& m, std::string* e) { return m.cropToRect(x, y, width, height, rgb, e); },
       "bq_crop", {{"x", x}, {"y", y}, {"width", width}, {"height", height}});
+}
+
+void WexoImageGeometry::showImageEffect(const std::string& row) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  const EffectRow* entry = nullptr;
+  for (const EffectRow& candidate : kEffectRows) {
+    if (row == candidate.row) entry = &candidate;
+  }
+  if (entry == nullptr) {
+    utilities::QiroLogger::shared().log("x_image_effect " + row + ": unknown row", utilities::qirolog_level::Warn);
+    return;
+  }
+  const std::string label = entry->label;
+  const std::array<double, 4> source = model->effectSourceRect();
+  if (!(source[2] > 0) || !(source[3] > 0)) {
+    const std::string text = label + ": the selection does not touch the active layer";
+    utilities::QiroLogger::shared().log(text, utilities::qirolog_level::Warn);
+    if (hooks_.reportError) hooks_.reportError(text);
+    return;
+  }
+  const std::int64_t effect = entry->effect;
+  std::weak_ptr<WexoImageGeometry> weak = weak_from_this();
+  WexoEffectCornersDialog::Callbacks callbacks;
+  callbacks.onPreview = [weak, label, effect](const WexoEffectCornersValues& values) {
+    if (auto self = weak.lock()) self->previewImageEffect(label, effect, values);
+  };
+  callbacks.onResetPreview = [weak] {
+    if (auto self = weak.lock()) self->revertEffectPreview();
+  };
+  callbacks.onApply = [weak, label, effect](const WexoEffectCornersValues& values) {
+    if (auto self = weak.lock()) self->applyImageEffect(label, effect, values);
+  };
+  callbacks.onCancel = [weak] {
+    if (auto self = weak.lock()) {
+      self->revertEffectPreview();
+      self->closeDialog();
+    }
+  };
+  auto dialog = WexoEffectCornersDialog::create(label, source, std::move(callbacks));
+  if (hooks_.presentEffectCorners) {
+    hooks_.presentEffectCorners(dialog, [weak] {
+      if (auto self = weak.lock()) self->revertEffectPreview();
+    });
+  }
+}
+
+void WexoImageGeometry::previewImageEffect(const std::string& label, std::int64_t effect,
+                                           const WexoEffectCornersValues& values) {
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  if (!revertEffectPreview()) {
+    if (hooks_.reportError) hooks_.reportError(label + ": the previous preview could not be undone.");
+    return;
+  }
+  // A preview that could not be undone would be applied a second time by OK.
+  if (!model->canUndoNextStep()) {
+    if (hooks_.reportError) hooks_.reportError(label + ": no preview while the last step cannot be undone.");
+    return;
+  }
+  const std::int64_t cursor = model->undoCursor();
+  const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  const std::vector<double> corners = values.corners;
+  applyImageGeometry(label, [effect, corners, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
+    return m.transforms().effect(effect, corners, 1, rgb, e);
+  });
+  hooks_.effectPreviewOpen(model->undoCursor() > cursor);
+}
+
+void WexoImageGeometry::applyImageEffect(const std::string& label, std::int64_t effect,
+                                         const WexoEffectCornersValues& values) {
+  if (!revertEffectPreview()) {
+    if (hooks_.reportError) {
+      hooks_.reportError(label + ": the preview could not be undone, so the effect was not applied again.");
+    }
+    closeDialog();
+    return;
+  }
+  const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  const std::vector<double> corners = values.corners;
+  applyImageGeometry(label, [effect, corners, rgb](skiabridge::WexoDivuzModel& m, std::string* e) {
+    return m.transforms().effect(effect, corners, 1, rgb, e);
+  });
+  closeDialog();
+}
+
+void WexoImageGeometry::transformLayer(const std::string& row) {
+  const LayerTransformRow* entry = nullptr;
+  for (const LayerTransformRow& candidate : kLayerTransformRows) {
+    if (row == candidate.row) entry = &candidate;
+  }
+  if (entry == nullptr) {
+    utilities::QiroLogger::shared().log("x_layer_transform: unknown row " + (row.empty() ? std::string("nil") : row),
+                                        utilities::qirolog_level::Warn);
+    return;
+  }
+  std::shared_ptr<skiabridge::WexoDivuzModel> model = documentModel();
+  if (!model) return;
+  model->clearPreview();
+  if (hooks_.previewCleared) hooks_.previewCleared();
+  const std::uint64_t layer = model->activeLayerId();
+  if (layer == 0) return;
+  // A layer the user cannot see, itself or through a group, is not turned.
+  photodoc::LayerStack& stack = model->divuzDocument()->layers;
+  bool hidden = false;
+  for (std::uint64_t id = layer; id != 0 && !hidden;) {
+    const photodoc::Layer* found = stack.find(id);
+    hidden = found != nullptr && !found->visible;
+    const photodoc::GroupLayer* parent = stack.parent_of(id);
+    id = parent != nullptr ? parent->id : 0;
+  }
+  if (hidden) {
+    const std::string text = std::string(entry->label) + ": The layer is hidden.";
+    utilities::QiroLogger::shared().log(text, utilities::qirolog_level::Warn);
+    if (hooks_.reportError) hooks_.reportError(text);
+    return;
+  }
+  const std::uint32_t rgb = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFF;
+  std::string error;
+  const bool ok = model->activePaintTarget() == 1 ? model->transforms().transformLayerMask(layer, entry->kind, rgb, &error)
+                                                  : model->transforms().transformLayer(layer, entry->kind, rgb, &error);
+  if (!ok) {
+    const std::string text = std::string(entry->label) + ": " + (error.empty() ? "the operation could not be completed" : error);
+    utilities::QiroLogger::shared().log(std::string(entry->label) + " failed: " + (error.empty() ? "?" : error),
+                                        utilities::qirolog_level::Err);
+    if (hooks_.reportError) hooks_.reportError(text);
+    return;
+  }
+  if (hooks_.syncCanvasSize) hooks_.syncCanvasSize();
 }
 
 }  // namespace brenlow

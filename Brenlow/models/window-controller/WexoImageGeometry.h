@@ -2,7 +2,9 @@
 
 // A raster window's image geometry commands: Image ▸ Flip, Rotate (fixed
 // turns, and an arbitrary angle previewed by applying and undoing the real
-// step), Image Size, Canvas Size and Crop. Each runs one facade call through
+// step), Image Size, Canvas Size, Crop, the corner effects of Image ▸
+// Effects (previewed the same way) and Edit ▸ Transform of the active layer
+// or its targeted mask. Each runs one facade call through
 // the apply step (a debug line and the status bar on success, a log line and
 // the error window on failure) and records an action step while recording.
 // The window supplies what lives above the models through Hooks. Main
@@ -17,6 +19,7 @@
 
 #include "Brenlow/models/controls/WexoBinding.h"
 #include "Brenlow/models/dialogs/WexoCanvasSizeDialog.h"
+#include "Brenlow/models/dialogs/WexoEffectCornersDialog.h"
 #include "Brenlow/models/dialogs/WexoImageSizeDialog.h"
 #include "Brenlow/models/dialogs/WexoRotateDialog.h"
 
@@ -38,6 +41,7 @@ class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry>
     std::function<bool(std::shared_ptr<WexoImageSizeDialog>, std::function<void()> closed)> presentImageSize;
     std::function<bool(std::shared_ptr<WexoCanvasSizeDialog>, std::function<void()> closed)> presentCanvasSize;
     std::function<bool(std::shared_ptr<WexoRotateDialog>, std::function<void()> closed)> presentRotate;
+    std::function<bool(std::shared_ptr<WexoEffectCornersDialog>, std::function<void()> closed)> presentEffectCorners;
     // Closes the floating dialog unless it closed already.
     std::function<void()> closeDialog;
     std::function<void(const std::string& text)> reportError;
@@ -52,6 +56,8 @@ class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry>
         recordStep;
     // True while the Rotate preview's step is on top of the history.
     WexoBinding<bool> rotatePreviewOpen;
+    // The same for the Effects dialog's preview.
+    WexoBinding<bool> effectPreviewOpen;
   };
 
   static std::shared_ptr<WexoImageGeometry> create(Hooks hooks);
@@ -82,11 +88,23 @@ class WexoImageGeometry : public std::enable_shared_from_this<WexoImageGeometry>
   void applyImageSize(const WexoImageSizeValues& values);
   void applyCanvasSize(const WexoCanvasSizeValues& values);
 
+  // Image ▸ Effects: "stretch-shrink", "skew", "perspective", "distort".
+  void showImageEffect(const std::string& row);
+  void previewImageEffect(const std::string& label, std::int64_t effect, const WexoEffectCornersValues& values);
+  void applyImageEffect(const std::string& label, std::int64_t effect, const WexoEffectCornersValues& values);
+  bool revertEffectPreview();
+  // Edit ▸ Transform rows ("transform-flip-horizontal", …): the active
+  // layer, its selected pixels or, while it is the target, its mask.
+  void transformLayer(const std::string& row);
+
  private:
   explicit WexoImageGeometry(Hooks hooks) : hooks_(std::move(hooks)) {}
   std::shared_ptr<skiabridge::WexoDivuzModel> documentModel() const;
   void closeDialog() const;
   std::pair<std::uint64_t, std::uint64_t> sizeInfo(std::int64_t rows, std::int64_t cols, double dpi) const;
+  // Undoes the preview step `open` says is on top; false when it was there
+  // but could not be undone.
+  bool revertPreview(const WexoBinding<bool>& open);
 
   Hooks hooks_;
 };
