@@ -229,6 +229,42 @@ TEST(SelectTool, a_small_drag_is_a_click_and_alt_leaves_moved_copies) {
   EXPECT_FALSE(copy->attr("data-wexo-nid").empty()) << "the copy is seeded";
 }
 
+TEST(SelectTool, alt_copies_of_a_group_point_their_references_at_their_own_copies) {
+  DrawCanvas canvas("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                    "viewBox='0 0 200 100'><g id='layer1'><title>Art</title><g id='g'>"
+                    "<clipPath id='k'><rect x='0' y='0' width='30' height='30'/></clipPath>"
+                    "<linearGradient id='p'><stop offset='0' stop-color='#f00'/></linearGradient>"
+                    "<rect id='r' x='10' y='10' width='40' height='40' fill='url(#p)' clip-path='url(#k)'/>"
+                    "<use id='u' xlink:href='#r' x='50'/></g></g></svg>");
+  WexoSkiaView& v = *canvas.view;
+  gesture(v, {{15, 15}, {25, 25}, {35, 45}}, {false, true});
+  ASSERT_EQ(canvas.model.undoLabel(), "Duplicate");
+  ASSERT_EQ(v.selection().size(), 1u);
+  const svgscene::Node* copy = canvas.model.masterScene()->find(v.selection()[0]);
+  ASSERT_NE(copy, nullptr);
+  std::string clip, fill, href, rectId, clipId, paintId;
+  std::vector<const svgscene::Node*> stack{copy};
+  while (!stack.empty()) {
+    const svgscene::Node* n = stack.back();
+    stack.pop_back();
+    if (n->tag == "rect" && !n->attr("clip-path").empty()) {
+      clip = n->attr("clip-path");
+      fill = n->attr("fill");
+      rectId = n->attr("id");
+    }
+    if (n->tag == "use") href = n->attr("xlink:href").empty() ? n->attr("href") : n->attr("xlink:href");
+    if (n->tag == "clipPath") clipId = n->attr("id");
+    if (n->tag == "linearGradient") paintId = n->attr("id");
+    for (const svgscene::Node& c : n->children) stack.push_back(&c);
+  }
+  EXPECT_NE(clipId, "k");
+  EXPECT_EQ(clip, "url(#" + clipId + ")") << "the copy clips by its own clip path";
+  EXPECT_NE(rectId, "r");
+  EXPECT_EQ(href, "#" + rectId) << "the copied use shows the copied rect";
+  EXPECT_TRUE(fill == "url(#" + paintId + ")" || fill == "url(#p)") << fill;
+  EXPECT_EQ(canvas.attr("r", "clip-path"), "url(#k)") << "the source keeps its own";
+}
+
 TEST(SelectTool, moving_inside_a_scaled_group_lands_where_the_pointer_went) {
   DrawCanvas canvas("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
                     "<g data-wexo-nid='1' id='g' transform='scale(2)'>"
