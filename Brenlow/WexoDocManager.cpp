@@ -330,9 +330,12 @@ void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
 
 void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
   WexoSkiaViewWidget* widget = main_skia_view;
-  // A new vector window gets its page here; an opened file booted its master.
+  // A new vector window gets its page here; an opened file booted its
+  // master, and its text says its colour mode.
   if (!has_raster_document() && !has_vector_document()) {
     WexoMasterSeeding(*this).seed(xdoc ? std::string_view(xdoc->svg_string) : std::string_view(), false, true);
+  } else if (!has_raster_document() && xdoc && !xdoc->svg_string.empty()) {
+    document_color_mode = WexoMasterSeeding::colour_mode_of(xdoc->svg_string);
   }
   if (canvas && widget) {
     canvas->fitPage();

@@ -239,6 +239,7 @@ TEST_F(VectorWindow, a_text_says_its_colour_mode_and_a_given_text_is_not_pushed_
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
+  EXPECT_EQ(controller.document_color_mode, WexoColorMode::rgb) << "a file that does not say boots RGB";
   const char* cmyk = "<svg xmlns=\"http://www.w3.org/2000/svg\" data-wexo-color-mode=\"CMYK\" viewBox=\"0 0 300 200\"/>";
   WexoMasterSeeding(controller).seed(cmyk, false, false);
   EXPECT_EQ(controller.document_color_mode, WexoColorMode::cmyk);
