@@ -75,7 +75,10 @@ ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt, bool
 bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks) {
   leftMouseDown_ = true;
   const std::shared_ptr<CanvasTool> tool = tool_;
-  return tool->pointerDown(toolPointer(view, shift, alt, ctrl, clicks));
+  const bool taken = tool->pointerDown(toolPointer(view, shift, alt, ctrl, clicks));
+  // A drag may want its own cursor (the hand closes).
+  applyCursor(toolCursor());
+  return taken;
 }
 
 void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctrl) {
@@ -87,6 +90,7 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerUp(toolPointer(view, shift, alt, ctrl));
   leftMouseDown_ = false;
+  applyCursor(toolCursor());
 }
 
 bool WexoSkiaView::keyTyped(std::string_view text) {

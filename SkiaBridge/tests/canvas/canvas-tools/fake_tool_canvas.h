@@ -48,6 +48,10 @@ class FakeToolCanvas : public ToolCanvas {
   void shapeDialog(std::string_view kind, WexoPoint at) override {
     made.push_back({"dialog " + std::string(kind), at.x, at.y, 0, 0});
   }
+  void zoomToBox(const svgscene::Rect& box) override { zooms.push_back({"box", box.x0, box.y0, box.x1, box.y1}); }
+  void zoomClick(bool out, WexoPoint view) override { zooms.push_back({out ? "out" : "in", view.x, view.y, 0, 0}); }
+  void selectTool(std::string_view tool) override { chosen.emplace_back(tool); }
+  void panBy(WexoPoint delta) override { pans.push_back(delta); }
   void measured(WexoPoint from, WexoPoint to, double distance, double angle) override {
     measures.push_back({from.x, from.y, to.x, to.y, distance, angle});
   }
@@ -80,6 +84,9 @@ class FakeToolCanvas : public ToolCanvas {
   };
   std::vector<Made> made;
   std::vector<std::vector<double>> measures;
+  std::vector<Made> zooms;
+  std::vector<std::string> chosen;
+  std::vector<WexoPoint> pans;
   // (active, x, y, width, height) of each live measurement sent.
   std::vector<std::vector<double>> measurements;
   LiveInfoBox::Sink sink = [this](bool active, double x, double y, double w, double h, double, bool) {
