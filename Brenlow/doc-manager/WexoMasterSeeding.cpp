@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
