@@ -129,6 +129,11 @@ void Document::save_vector(const std::filesystem::path& url, WexoSaveOperation o
         text = value;
         if (error) result.error = *error;
       });
+  // A master that serialised to nothing never empties the file.
+  if (text && text->empty()) {
+    text.reset();
+    result.error = WexoSkiaEngine::saveFailureSentence();
+  }
   std::string sentence;
   if (text && !platform::write_file_atomically(url, *text, &sentence)) {
     result.error = sentence.empty() ? std::string("The file could not be written.") : sentence;

@@ -1,4 +1,6 @@
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoMasterSeeding.h"
+#include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -328,6 +330,13 @@ void WexoDocManager::boot_native_document(WexoSkiaViewWidget* canvas) {
 
 void WexoDocManager::run_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
   WexoSkiaViewWidget* widget = main_skia_view;
+  // A new vector window gets its page here; an opened file booted its
+  // master, and its text says its colour mode.
+  if (!has_raster_document() && !has_vector_document()) {
+    WexoMasterSeeding(*this).seed(xdoc ? std::string_view(xdoc->svg_string) : std::string_view(), false, true);
+  } else if (!has_raster_document() && xdoc && !xdoc->svg_string.empty()) {
+    document_color_mode = WexoMasterSeeding::colour_mode_of(xdoc->svg_string);
+  }
   if (canvas && widget) {
     canvas->fitPage();
     if (has_vector_document() && !has_raster_document()) {
@@ -382,6 +391,7 @@ void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
     auto self = weak.lock();
     if (self && self->has_vector_document()) self->native_engine().js_create_line_nid_a(x1, y1, x2, y2);
   };
+  install_vector_drawing_callbacks(weak, canvas);
   // The controller's zoom handler runs after whatever block the canvas held.
   std::function<void()> previous = canvas.onCameraChanged;
   WexoSkiaView* view = &canvas;
@@ -537,7 +547,11 @@ void WexoDocManager::select_tool(wexo_tool tool) {
   activate_tool(tool);
 }
 
-void WexoDocManager::activate_tool(wexo_tool tool) { svg_tool_sui_vm->set_current_tool(tool); }
+void WexoDocManager::activate_tool(wexo_tool tool) {
+  svg_tool_sui_vm->set_current_tool(tool);
+  // The raster editor's tools are its own; a vector canvas runs the tool.
+  if (WexoSkiaView* view = canvas(); view && !has_raster_document()) view->setActiveTool(wexo_tool_raw_value(tool));
+}
 
 void WexoDocManager::select_tool_from_page(wexo_tool tool) {
   post_task(shared_from_this(), [tool](WexoDocManager& self) {

@@ -1,10 +1,15 @@
 // The current tool: choosing it, handing it the pointer, and what the
 // tools ask of the canvas (snapping, the scene's selection, creations).
 
+#include <algorithm>
+#include <cmath>
+
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "vector-engine/render/element_bounds.h"
+#include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -63,25 +68,34 @@ double WexoSkiaView::viewPointsPerUnit() const {
   return rulerZoom(&zoom, nullptr, nullptr) && zoom > 0 ? zoom : 0;
 }
 
-ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt) const {
-  return {view, worldFromView(view), shift, alt};
+ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks) const {
+  return {view, worldFromView(view), shift, alt, ctrl, clicks};
 }
 
-bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt) {
+bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks) {
   leftMouseDown_ = true;
   const std::shared_ptr<CanvasTool> tool = tool_;
-  return tool->pointerDown(toolPointer(view, shift, alt));
+  const bool taken = tool->pointerDown(toolPointer(view, shift, alt, ctrl, clicks));
+  // A drag may want its own cursor (the hand closes).
+  applyCursor(toolCursor());
+  return taken;
 }
 
-void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt) {
+void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctrl) {
   const std::shared_ptr<CanvasTool> tool = tool_;
-  tool->pointerDragged(toolPointer(view, shift, alt));
+  tool->pointerDragged(toolPointer(view, shift, alt, ctrl));
 }
 
-void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt) {
+void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
   const std::shared_ptr<CanvasTool> tool = tool_;
-  tool->pointerUp(toolPointer(view, shift, alt));
+  tool->pointerUp(toolPointer(view, shift, alt, ctrl));
   leftMouseDown_ = false;
+  applyCursor(toolCursor());
+}
+
+bool WexoSkiaView::keyTyped(std::string_view text) {
+  if (text.empty() || leftMouseDown_ || !onCanvasKey) return false;
+  return onCanvasKey(std::string(text));
 }
 
 void WexoSkiaView::mouseMoved(WexoPoint view) {
@@ -110,6 +124,129 @@ void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {
 
 void WexoSkiaView::createPath(const std::string& d, bool select) {
   if (onNativeCreatePath) onNativeCreatePath(d, select);
+}
+
+void WexoSkiaView::createShape(std::string_view kind, const svgscene::Rect& box) {
+  if (onNativeCreateShape) onNativeCreateShape(std::string(kind), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
+
+void WexoSkiaView::createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) {
+  const auto& made = kind == "star" ? onNativeCreateStar : onNativeCreatePolygon;
+  if (made) made(centre.x, centre.y, radius, rotation);
+}
+
+void WexoSkiaView::shapeDialog(std::string_view kind, WexoPoint at) {
+  if (onNativeShapeDialog) onNativeShapeDialog(std::string(kind), at.x, at.y);
+}
+
+void WexoSkiaView::measured(WexoPoint from, WexoPoint to, double distance, double angle) {
+  if (onNativeMeasure) onNativeMeasure(from.x, from.y, to.x, to.y, to.x - from.x, to.y - from.y, distance, angle);
+}
+
+void WexoSkiaView::selectTool(std::string_view tool) {
+  if (onSelectTool && !hasDocument()) onSelectTool(std::string(tool));
+}
+
+// ---- What the selection tools ask of the scene ----
+
+namespace {
+
+// Guides are picked by their own test, never as objects.
+bool is_guide(const svgscene::Node* node) { return node && !node->attr("data-wexo-guide").empty(); }
+
+}  // namespace
+
+std::uint64_t WexoSkiaView::hitAt(WexoPoint world, bool top, bool interior) const {
+  if (!sceneShown() || !hit_) return 0;
+  svgscene::HitOptions options;
+  options.report_target = top;
+  options.scale = cameraMatrix().xx / std::max(backingScale(), 1e-9);
+  options.tolerance = 3;
+  options.stroke = true;
+  options.area = interior;
+  const svgscene::Hit hit = hit_->hit_test({world.x, world.y}, options);
+  if (hit.id == 0 || is_guide(scene_->find(hit.node))) return 0;
+  return hit.id;
+}
+
+std::vector<std::uint64_t> WexoSkiaView::hitsAt(WexoPoint world) const {
+  std::vector<std::uint64_t> ids;
+  if (!sceneShown() || !hit_) return ids;
+  svgscene::HitOptions options;
+  options.report_target = true;
+  options.scale = cameraMatrix().xx / std::max(backingScale(), 1e-9);
+  options.tolerance = 3;
+  for (const svgscene::Hit& hit : hit_->hits_at({world.x, world.y}, options)) {
+    if (hit.part == svgscene::kHitNone || is_guide(scene_->find(hit.node))) continue;
+    if (std::find(ids.begin(), ids.end(), hit.id) == ids.end()) ids.push_back(hit.id);
+  }
+  return ids;
+}
+
+std::vector<std::uint64_t> WexoSkiaView::objectsInRect(const svgscene::Rect& rect) const {
+  std::vector<std::uint64_t> ids;
+  if (!sceneShown() || !hit_) return ids;
+  svgscene::HitOptions options;
+  options.report_target = true;
+  options.scale = cameraMatrix().xx / std::max(backingScale(), 1e-9);
+  options.tolerance = 3;
+  for (std::uint64_t id : hit_->query_rect(rect, 0, options)) {
+    if (!is_guide(scene_->find(id))) ids.push_back(id);
+  }
+  return ids;
+}
+
+std::vector<std::uint64_t> WexoSkiaView::objectPath(std::uint64_t id) const {
+  std::vector<std::uint64_t> path;
+  if (!scene_) return path;
+  // Up to the outermost object below a layer: a layer is a group right
+  // under the root element.
+  for (int depth = 0; id != 0 && depth < 256; ++depth) {
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    if (!scene_->find_parent_index(id, &parent, &index)) break;
+    const svgscene::Node* above = scene_->find(parent);
+    if (!above || above->kind == svgscene::ElementKind::svg) break;
+    std::uint64_t grand = 0;
+    if (!scene_->find_parent_index(parent, &grand, &index)) break;
+    const svgscene::Node* top = scene_->find(grand);
+    path.push_back(id);
+    if (!top || top->kind == svgscene::ElementKind::svg) break;
+    id = parent;
+  }
+  if (path.empty()) path.push_back(id);
+  return path;
+}
+
+void WexoSkiaView::setSelectedIds(std::vector<std::uint64_t> ids, bool report) {
+  if (!scene_ || displayOnly_) return;
+  setSelection(std::move(ids));
+  if (report) emitSelectionChanged();
+}
+
+void WexoSkiaView::commitMove(WexoPoint delta, bool copy) {
+  if (!masterModel_ || !scene_ || selection_.empty()) return;
+  if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
+  bool dropped = false;
+  const std::vector<std::string> nids = selectionNids(&dropped);
+  const std::vector<std::string> made =
+      masterModel_->masterMoveSelection(nids, delta.x, delta.y, copy, copy ? "Duplicate" : "Move");
+  if (made.empty()) return;
+  invalidateDocPicture();
+  if (copy) applySelectionNids(made);
+  if (onRecordGestureMove && (copy || delta.x != 0 || delta.y != 0)) onRecordGestureMove(copy, delta.x, delta.y);
+  fireMasterCommit();
+  emitSelectionChanged();
+}
+
+void WexoSkiaView::showGuideAt(const std::string& id, const std::string& kind, double coord) {
+  setGuideOverride({!id.empty(), id, kind, coord});
+}
+
+bool WexoSkiaView::moveGuide(const std::string& id, double coord) {
+  if (!masterModel_ || !masterModel_->masterMoveGuideId(id, coord)) return false;
+  fireMasterCommit();
+  return true;
 }
 
 // ---- What the tools ask of the scene ----

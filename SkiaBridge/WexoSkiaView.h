@@ -155,7 +155,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void setViewOptions(const WexoCanvasViewOptions& options);
   const WexoCanvasViewOptions& viewOptions() const { return viewOptions_; }
   void setSnapConfig(const WexoSnapConfig& config) { snapConfig_ = config; }
-  const WexoSnapConfig& snapConfig() const { return snapConfig_; }
+  const WexoSnapConfig& snapConfig() const override { return snapConfig_; }
   void setGuidesLocked(bool locked) { guidesLocked_ = locked; }
   bool guidesLocked() const { return guidesLocked_; }
   // The Text Pencil's fill ("#" and hexadecimal digits), or none.
@@ -362,12 +362,16 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool toolIsDirectSelect() const;
   static bool toolIsArrow(std::string_view tool) { return tool == "select" || tool == "directselect"; }
   const std::string& lastArrowTool() const { return lastArrowTool_; }
-  ToolPointer toolPointer(WexoPoint view, bool shift = false, bool alt = false) const;
+  ToolPointer toolPointer(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false,
+                          int clicks = 1) const;
   // Left-button presses, drags and releases at view points, handed to the
-  // current tool; false when the tool does not take the press.
-  bool pointerDown(WexoPoint view, bool shift = false, bool alt = false);
-  void pointerDragged(WexoPoint view, bool shift = false, bool alt = false);
-  void pointerUp(WexoPoint view, bool shift = false, bool alt = false);
+  // current tool; false when the tool does not take the press. `clicks` is
+  // 2 for the press of a double click.
+  bool pointerDown(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false, int clicks = 1);
+  void pointerDragged(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
+  void pointerUp(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
+  // A key typed on the canvas (its text); true when it was taken.
+  bool keyTyped(std::string_view text);
   // The pointer moved over the canvas (no button): hover feedback.
   void mouseMoved(WexoPoint view);
   void mouseExited();
@@ -386,6 +390,30 @@ class WexoSkiaView : public WexoDivuzCanvas,
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   void createLine(WexoPoint from, WexoPoint to) override;
   void createPath(const std::string& d, bool select) override;
+  void createShape(std::string_view kind, const svgscene::Rect& box) override;
+  void createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) override;
+  void shapeDialog(std::string_view kind, WexoPoint at) override;
+  void measured(WexoPoint from, WexoPoint to, double distance, double angle) override;
+  void selectTool(std::string_view tool) override;
+  std::uint64_t hitAt(WexoPoint world, bool top, bool interior) const override;
+  std::vector<std::uint64_t> hitsAt(WexoPoint world) const override;
+  std::vector<std::uint64_t> objectsInRect(const svgscene::Rect& rect) const override;
+  std::vector<std::uint64_t> objectPath(std::uint64_t id) const override;
+  const std::vector<std::uint64_t>& selectedIds() const override { return selection_; }
+  void setSelectedIds(std::vector<std::uint64_t> ids, bool report) override;
+  svgscene::Rect selectionBox() const override { return selectionWorldBBox(); }
+  bool directSelection() const override { return toolIsDirectSelect(); }
+  // Moves the selection by a world offset, or leaves moved copies of it
+  // (selected afterwards), on the master as one undo step.
+  void commitMove(WexoPoint delta, bool copy) override;
+  bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override {
+    return guideHitAtView(view, id, kind, coord);
+  }
+  void showGuideAt(const std::string& id, const std::string& kind, double coord) override;
+  bool moveGuide(const std::string& id, double coord) override;
+  void zoomToBox(const svgscene::Rect& box) override { zoomToWorldRect(box); }
+  void zoomClick(bool out, WexoPoint view) override { zoomToolClickOut(out, view); }
+  void panBy(WexoPoint viewDelta) override { panByViewDelta(viewDelta); }
 
   // ---- Live move preview ----
   // The runs of paint order drawn as separate rasters while the current
@@ -440,6 +468,23 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;
   std::function<void(double x1, double y1, double x2, double y2)> onNativeCreateLine;
+  // A box drawn by "rect", "roundedrect" or "ellipse"; world units.
+  std::function<void(const std::string& kind, double x, double y, double width, double height)>
+      onNativeCreateShape;
+  // Centre, radius and rotation (radians) of a polygon or star drawn.
+  std::function<void(double cx, double cy, double radius, double rotation)> onNativeCreatePolygon;
+  std::function<void(double cx, double cy, double radius, double rotation)> onNativeCreateStar;
+  // A shape tool clicked without a drag.
+  std::function<void(const std::string& kind, double x, double y)> onNativeShapeDialog;
+  std::function<void(double x1, double y1, double x2, double y2, double dx, double dy, double distance,
+                     double angle)>
+      onNativeMeasure;
+  // A tool hands the choice to another tool id.
+  std::function<void(const std::string& tool)> onSelectTool;
+  // A committed move or moved copies, for Transform Again.
+  std::function<void(bool copy, double dx, double dy)> onRecordGestureMove;
+  // A key typed on the canvas; true when the window took it.
+  std::function<bool(const std::string& text)> onCanvasKey;
   // Path data in world units (absolute M, L and Z) and whether to select it.
   std::function<void(const std::string& d, bool select)> onNativeCreatePath;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;

@@ -22,6 +22,9 @@ struct ToolPointer {
   WexoPoint world;
   bool shift = false;
   bool alt = false;
+  bool ctrl = false;
+  // 2 for the press of a double click.
+  int clicks = 1;
 };
 
 // How the frame shows a drag of the selection.

@@ -12,8 +12,43 @@
 namespace skiabridge {
 
 bool LineTool::pointerDown(const ToolPointer& pointer) {
+  downView_ = pointer.view;
   click(pointer.world, pointer.shift, pointer.alt);
   return true;
+}
+
+void LineTool::pointerDragged(const ToolPointer& pointer) {
+  if (!armed_) return;
+  WexoPoint end = canvas_.gridSnap(pointer.world);
+  if (pointer.shift) end = constrained_to_45(first_, end);
+  cur_ = end;
+  if (std::fabs(pointer.view.x - downView_.x) >= 3 || std::fabs(pointer.view.y - downView_.y) >= 3) moved_ = true;
+  svgscene::Rect box;
+  box.add_point(first_.x, first_.y);
+  box.add_point(cur_.x, cur_.y);
+  canvas_.liveInfo().publish(box, 0, false);
+  canvas_.presentFromCache();
+}
+
+void LineTool::pointerUp(const ToolPointer& pointer) {
+  if (armed_ && moved_) {
+    canvas_.liveInfo().end();
+    click(pointer.world, pointer.shift, pointer.alt);
+  }
+}
+
+void LineTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  if (!armed_) return;
+  double x0 = first_.x, y0 = first_.y, x1 = cur_.x, y1 = cur_.y;
+  cairo_matrix_transform_point(&camera, &x0, &y0);
+  cairo_matrix_transform_point(&camera, &x1, &y1);
+  cairo_save(cr);
+  cairo_set_line_width(cr, canvas_.backingScale());
+  cairo_set_source_rgb(cr, 79 / 255.0, 128 / 255.0, 1.0);
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 void LineTool::hover(const ToolPointer& pointer) {

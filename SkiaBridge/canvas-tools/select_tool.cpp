@@ -1,17 +1,247 @@
 #include "SkiaBridge/canvas-tools/select_tool.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_points.h"
+
 namespace skiabridge {
+
+namespace {
+
+bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// A release this close to its press (view points) is a click.
+constexpr double kClickDistance = 3;
+
+}  // namespace
 
 SelectTool::SelectTool(ToolCanvas& canvas) : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas) {}
 
+void SelectTool::select(std::vector<std::uint64_t> ids) { canvas_.setSelectedIds(std::move(ids), true); }
+
+std::uint64_t SelectTool::pressTarget(std::uint64_t leaf, std::uint64_t top) {
+  if (isolation_ != 0 && leaf != 0) {
+    const std::vector<std::uint64_t> path = canvas_.objectPath(leaf);
+    const auto group = std::find(path.begin(), path.end(), isolation_);
+    if (group != path.end() && group != path.begin()) return *(group - 1);
+  }
+  isolation_ = 0;
+  return top;
+}
+
+bool SelectTool::cycleBehind(WexoPoint world, std::uint64_t anchor) {
+  const std::vector<std::uint64_t> hits = canvas_.hitsAt(world);
+  if (hits.empty()) return false;
+  auto at = std::find(hits.begin(), hits.end(), anchor);
+  const std::uint64_t next = at == hits.end() || at + 1 == hits.end() ? hits.front() : *(at + 1);
+  isolation_ = 0;
+  select({next});
+  return true;
+}
+
+void SelectTool::armMove(const ToolPointer& pointer) {
+  delta_ = {};
+  if (!canvas_.selectedIds().empty()) move_.pointerDown(pointer);
+}
+
+bool SelectTool::doubleClick(const ToolPointer& pointer) {
+  const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, false);
+  if (leaf == 0) return false;
+  const std::vector<std::uint64_t> path = canvas_.objectPath(leaf);
+  std::uint64_t enter = 0;
+  const auto group = isolation_ != 0 ? std::find(path.begin(), path.end(), isolation_) : path.end();
+  if (group != path.end()) {
+    if (group != path.begin() && *(group - 1) != leaf) enter = *(group - 1);
+  } else if (!path.empty() && path.back() != leaf) {
+    enter = path.back();
+  }
+  // A leaf already reached opens no group; the press goes on as a click.
+  if (enter == 0) return false;
+  isolation_ = enter;
+  select({enter});
+  armMove(pointer);
+  canvas_.renderNow();
+  return true;
+}
+
+bool SelectTool::pointerDown(const ToolPointer& pointer) {
+  if (!canvas_.sceneShown()) return false;
+  downView_ = pointer.view;
+  downWorld_ = pointer.world;
+  narrowOnUp_ = shiftToggleOnUp_ = 0;
+  behindArmed_ = false;
+  behindFrom_ = 0;
+  delta_ = {};
+  double coord = 0;
+  if (canvas_.guideAt(pointer.view, &guideId_, &guideKind_, &coord)) {
+    // The guide dialog is not built: a double click on a guide does nothing.
+    if (pointer.clicks >= 2) return true;
+    guide_ = true;
+    guideFrom_ = guideCoord_ = coord;
+    canvas_.showGuideAt(guideId_, guideKind_, coord);
+    return true;
+  }
+  if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
+  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
+  const std::uint64_t first = selected.empty() ? 0 : selected.front();
+  if (pointer.alt && pointer.shift && pointer.clicks == 1) {
+    cycleBehind(pointer.world, first);
+    canvas_.renderNow();
+    return true;
+  }
+  if (pointer.ctrl && !pointer.shift && !pointer.alt && pointer.clicks == 1) {
+    behindArmed_ = true;
+    behindFrom_ = first;
+  }
+  direct_ = canvas_.directSelection();
+  const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, !direct_);
+  const std::uint64_t top = direct_ ? leaf : canvas_.hitAt(pointer.world, true, true);
+  const std::uint64_t target = top == 0 ? 0 : direct_ ? leaf : pressTarget(leaf, top);
+  if (target != 0) {
+    std::vector<std::uint64_t> next = selected;
+    if (direct_) {
+      if (pointer.shift && contains(next, target)) {
+        next.erase(std::find(next.begin(), next.end(), target));
+      } else if (pointer.shift) {
+        next.push_back(target);
+      } else if (!contains(next, target)) {
+        next = {target};
+      }
+    } else if (contains(next, target)) {
+      (pointer.shift ? shiftToggleOnUp_ : narrowOnUp_) = target;
+    } else if (pointer.shift) {
+      next.push_back(target);
+    } else {
+      next = {target};
+    }
+    select(std::move(next));
+    armMove(pointer);
+  } else {
+    marqueeBase_ = pointer.shift ? selected : std::vector<std::uint64_t>();
+    if (!pointer.shift) {
+      isolation_ = 0;
+      select({});
+    }
+    marquee_.set(true, pointer.world, pointer.world);
+  }
+  canvas_.renderNow();
+  return true;
+}
+
+std::vector<std::uint64_t> SelectTool::marqueeSelection(WexoPoint to) const {
+  std::vector<std::uint64_t> ids = marqueeBase_;
+  svgscene::Rect rect;
+  rect.add_point(marquee_.start().x, marquee_.start().y);
+  rect.add_point(to.x, to.y);
+  for (std::uint64_t id : canvas_.objectsInRect(rect)) {
+    if (!contains(ids, id)) ids.push_back(id);
+  }
+  return ids;
+}
+
+void SelectTool::pointerDragged(const ToolPointer& pointer) {
+  const bool nearPress =
+      std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kClickDistance;
+  if (guide_) {
+    guideCoord_ = round_half_away(guideKind_ == "v" ? pointer.world.x : pointer.world.y);
+    canvas_.showGuideAt(guideId_, guideKind_, guideCoord_);
+    canvas_.presentFromCache();
+    return;
+  }
+  if (move_.pending()) {
+    if (!move_.moved() && nearPress) return;
+    WexoPoint to = pointer.shift ? constrained_to_45(downWorld_, pointer.world) : pointer.world;
+    WexoPoint delta{to.x - downWorld_.x, to.y - downWorld_.y};
+    const WexoSnapConfig& grid = canvas_.snapConfig();
+    if (pointer.ctrl || grid.enabled) {
+      const double step = pointer.ctrl ? 10 : grid.step;
+      const double origin = pointer.ctrl ? 0 : grid.origin;
+      const svgscene::Rect box = canvas_.selectionBox();
+      if (!box.empty() && step > 0) {
+        delta.x = origin + step * round_half_away((box.x0 + delta.x - origin) / step) - box.x0;
+        delta.y = origin + step * round_half_away((box.y0 + delta.y - origin) / step) - box.y0;
+      }
+    }
+    delta_ = delta;
+    move_.setDragMoved(true, delta);
+    return;
+  }
+  if (marquee_.shown()) {
+    if (nearPress) {
+      canvas_.setSelectedIds(marqueeBase_, false);
+    } else {
+      canvas_.setSelectedIds(marqueeSelection(pointer.world), false);
+    }
+    marquee_.set(true, marquee_.start(), pointer.world);
+    canvas_.presentFromCache();
+  }
+}
+
+void SelectTool::endMoveGesture() {
+  narrowOnUp_ = shiftToggleOnUp_ = 0;
+  behindArmed_ = false;
+  behindFrom_ = 0;
+  delta_ = {};
+  move_.end();
+}
+
 void SelectTool::pointerUp(const ToolPointer& pointer) {
-  if (move_.pending()) move_.pointerUp(pointer);
   if (resize_.resizing()) resize_.pointerUp(pointer);
+  if (guide_) {
+    guide_ = false;
+    if (round_half_away(guideCoord_) != round_half_away(guideFrom_)) canvas_.moveGuide(guideId_, guideCoord_);
+    canvas_.showGuideAt({}, {}, 0);
+    canvas_.presentFromCache();
+    return;
+  }
+  if (move_.pending()) {
+    if (move_.moved()) {
+      const WexoPoint delta = delta_;
+      endMoveGesture();
+      canvas_.commitMove(delta, pointer.alt);
+    } else {
+      std::vector<std::uint64_t> ids = canvas_.selectedIds();
+      if (behindArmed_ && pointer.ctrl) {
+        cycleBehind(downWorld_, behindFrom_);
+      } else if (narrowOnUp_ != 0 && !pointer.shift && contains(ids, narrowOnUp_)) {
+        select({narrowOnUp_});
+      } else if (shiftToggleOnUp_ != 0 && pointer.shift && contains(ids, shiftToggleOnUp_)) {
+        ids.erase(std::find(ids.begin(), ids.end(), shiftToggleOnUp_));
+        select(std::move(ids));
+      }
+      endMoveGesture();
+    }
+    canvas_.renderNow();
+    return;
+  }
+  if (marquee_.shown()) {
+    const bool click = std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kClickDistance;
+    std::vector<std::uint64_t> ids = click ? marqueeBase_ : marqueeSelection(pointer.world);
+    if (click && !pointer.shift) {
+      ids.clear();
+      isolation_ = 0;
+    }
+    marquee_.cancel();
+    marqueeBase_.clear();
+    behindArmed_ = false;
+    behindFrom_ = 0;
+    canvas_.markFullRedraw();
+    select(std::move(ids));
+    canvas_.renderNow();
+  }
 }
 
 bool SelectTool::cancel() {
   move_.cancel();
   resize_.cancel();
+  if (guide_) {
+    guide_ = false;
+    canvas_.showGuideAt({}, {}, 0);
+  }
   return marquee_.cancel();
 }
 

@@ -1,10 +1,21 @@
 #pragma once
 
-// The selection tools ("select" and "directselect", which share it): the
-// selection marquee and the move and resize drags of the selection. A
+// The selection tools ("select" and "directselect", which share it). A
+// press on an object selects it (Shift adds, or marks a selected one to
+// leave at the release) and arms a move; a release without a drag narrows
+// the selection to the object pressed. Ctrl-clicks pick the object behind
+// the one selected first, Alt+Shift clicks the next one down under the
+// pointer. A press on empty canvas starts a marquee (Shift keeps what was
+// selected); a press on a guide drags it. A double click enters the group
+// under the pointer, one level further each time. The move snaps the
+// selection's corner to the grid (Ctrl: to 10 units), Shift keeps it to 45
+// degree steps, and a release with Alt leaves moved copies instead. A
 // release ends the drag; another tool drops whatever a drag left open.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/marquee_tool.h"
@@ -17,6 +28,8 @@ class SelectTool : public CanvasTool {
  public:
   explicit SelectTool(ToolCanvas& canvas);
 
+  bool pointerDown(const ToolPointer& pointer) override;
+  void pointerDragged(const ToolPointer& pointer) override;
   void pointerUp(const ToolPointer& pointer) override;
   bool cancel() override;
   bool carriesOverTo(std::string_view tool) const override { return tool == "select" || tool == "directselect"; }
@@ -28,10 +41,42 @@ class SelectTool : public CanvasTool {
   MoveTool& move() { return move_; }
   ResizeTool& resize() { return resize_; }
 
+  // The group presses work inside (0: none).
+  std::uint64_t isolationGroup() const { return isolation_; }
+  void leaveIsolation() { isolation_ = 0; }
+  bool guideDragging() const { return guide_; }
+  // The offset of the move drag so far, world units.
+  WexoPoint moveDelta() const { return delta_; }
+
  private:
+  // The object a press at a leaf selects: the isolation group's child on
+  // the way down to it, else its outermost object (which leaves the group).
+  std::uint64_t pressTarget(std::uint64_t leaf, std::uint64_t top);
+  bool doubleClick(const ToolPointer& pointer);
+  bool cycleBehind(WexoPoint world, std::uint64_t anchor);
+  void armMove(const ToolPointer& pointer);
+  void select(std::vector<std::uint64_t> ids);
+  std::vector<std::uint64_t> marqueeSelection(WexoPoint to) const;
+  void endMoveGesture();
+
   MarqueeTool marquee_;
   MoveTool move_;
   ResizeTool resize_;
+
+  WexoPoint downView_, downWorld_;
+  bool direct_ = false;
+  WexoPoint delta_;
+  // What a release without a drag does.
+  std::uint64_t narrowOnUp_ = 0;
+  std::uint64_t shiftToggleOnUp_ = 0;
+  bool behindArmed_ = false;
+  std::uint64_t behindFrom_ = 0;
+  std::vector<std::uint64_t> marqueeBase_;
+  std::uint64_t isolation_ = 0;
+  // A guide drag.
+  bool guide_ = false;
+  std::string guideId_, guideKind_;
+  double guideFrom_ = 0, guideCoord_ = 0;
 };
 
 }  // namespace skiabridge

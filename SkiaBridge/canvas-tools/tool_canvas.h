@@ -4,7 +4,12 @@
 // the pointer and frame requests. The canvas (WexoSkiaView) implements it;
 // tests give tools a fake. Main thread only.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "SkiaBridge/WexoCanvasViewOptions.h"
 
 #include "SkiaBridge/WexoPoint.h"
 #include "vector-engine/geometry/mat3.h"
@@ -19,6 +24,7 @@ class ToolCanvas {
 
   // The grid point nearest `world` while snapping is on, else `world`.
   virtual WexoPoint gridSnap(WexoPoint world) const = 0;
+  virtual const WexoSnapConfig& snapConfig() const = 0;
   // View points per world unit at the current camera; 0 without a page.
   virtual double viewPointsPerUnit() const = 0;
   // Device pixels per view point.
@@ -59,6 +65,57 @@ class ToolCanvas {
 
   // The window's box of live measurements, one per canvas.
   virtual LiveInfoBox& liveInfo() = 0;
+
+  // Shapes a drag drew: a box (kind "rect", "roundedrect" or "ellipse"),
+  // or a polygon or star about a centre, rotation in radians. A click
+  // without a drag asks for the shape dialog at the point.
+  virtual void createShape(std::string_view /*kind*/, const svgscene::Rect& /*box*/) {}
+  virtual void createPolygon(std::string_view /*kind*/, WexoPoint /*centre*/, double /*radius*/,
+                             double /*rotation*/) {}
+  virtual void shapeDialog(std::string_view /*kind*/, WexoPoint /*at*/) {}
+  // A measurement from one world point to another; the angle in degrees,
+  // counter-clockwise on screen.
+  virtual void measured(WexoPoint /*from*/, WexoPoint /*to*/, double /*distance*/, double /*angle*/) {}
+  // A tool hands the choice back to another ("select" after a zoom drag).
+  virtual void selectTool(std::string_view /*tool*/) {}
+
+  // ---- What the selection tools ask of the scene (node ids) ----
+  // The object (`top`: the outermost object below a layer, else the leaf)
+  // under a world point, or 0. `interior` lets the inside of an unfilled
+  // outline count.
+  virtual std::uint64_t hitAt(WexoPoint /*world*/, bool /*top*/, bool /*interior*/) const { return 0; }
+  // Every object under the point, topmost first, each once.
+  virtual std::vector<std::uint64_t> hitsAt(WexoPoint /*world*/) const { return {}; }
+  // The objects a marquee between two world points touches, in order found.
+  virtual std::vector<std::uint64_t> objectsInRect(const svgscene::Rect& /*rect*/) const { return {}; }
+  // The node and its ancestors below the layer, innermost first.
+  virtual std::vector<std::uint64_t> objectPath(std::uint64_t /*id*/) const { return {}; }
+  virtual const std::vector<std::uint64_t>& selectedIds() const {
+    static const std::vector<std::uint64_t> none;
+    return none;
+  }
+  // Sets the canvas selection (and the scene's); `report` tells the window.
+  virtual void setSelectedIds(std::vector<std::uint64_t> /*ids*/, bool /*report*/) {}
+  // The selection's geometry box, world units; empty without one.
+  virtual svgscene::Rect selectionBox() const { return {}; }
+  // The direct-selection tool is the current one: presses pick leaves.
+  virtual bool directSelection() const { return false; }
+  // Commits the selection moved by a world offset as one undo step, or
+  // copies of it moved so (which become the selection).
+  virtual void commitMove(WexoPoint /*delta*/, bool /*copy*/) {}
+  // The guide under a view point; false without one.
+  virtual bool guideAt(WexoPoint /*view*/, std::string* /*id*/, std::string* /*kind*/, double* /*coord*/) const {
+    return false;
+  }
+  // A dragged guide shows at a coordinate (or, with an empty id, as it is).
+  virtual void showGuideAt(const std::string& /*id*/, const std::string& /*kind*/, double /*coord*/) {}
+  // Moves a guide as one undo step; false when nothing moved.
+  virtual bool moveGuide(const std::string& /*id*/, double /*coord*/) { return false; }
+  // The camera zooms to a world box, or by a factor about a view point.
+  virtual void zoomToBox(const svgscene::Rect& /*box*/) {}
+  virtual void zoomClick(bool /*out*/, WexoPoint /*view*/) {}
+  // Pans the camera by a view offset.
+  virtual void panBy(WexoPoint /*viewDelta*/) {}
 };
 
 }  // namespace skiabridge

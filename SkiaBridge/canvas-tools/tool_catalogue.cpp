@@ -3,6 +3,7 @@
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/eraser_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
+#include "SkiaBridge/canvas-tools/measure_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
@@ -37,10 +38,10 @@ constexpr CanvasToolRow kTools[] = {
     {"spray", false, "ring", make<EraserTool>},
     {"eraser", false, "ring", make<EraserTool>},
     {"textpencil", false, "crosshair", kPlain},
-    {"measure", false, "crosshair", kPlain},
+    {"measure", false, "crosshair", make<MeasureTool>},
     {"zoom", false, "zoomin", make<ZoomTool>},
     {"text", false, "ibeam", kPlain},
-    {"xhand", false, "openhand", kPlain},
+    {"xhand", false, "openhand", make<PanTool>},
     {"eyedropper", false, "crosshair", kPlain},
 };
 

@@ -120,6 +120,8 @@ bool shift_held(const QMouseEvent* event) { return event->modifiers() & Qt::Shif
 
 bool alt_held(const QMouseEvent* event) { return event->modifiers() & Qt::AltModifier; }
 
+bool ctrl_held(const QMouseEvent* event) { return event->modifiers() & Qt::ControlModifier; }
+
 Qt::CursorShape cursor_shape(const std::string& name) {
   if (name == "crosshair" || name == "ring") return Qt::CrossCursor;
   if (name == "closedhand") return Qt::ClosedHandCursor;
@@ -147,7 +149,9 @@ void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event));
+  if (event->button() == Qt::LeftButton) {
+    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event));
+  }
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, view_point(event))) {
     setCursor(cursor_shape(canvas_->canvasCursor()));
     event->accept();
@@ -163,18 +167,30 @@ void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
   } else if (event->buttons() == Qt::NoButton) {
     canvas_->mouseMoved(at);
   } else if (event->buttons() & Qt::LeftButton) {
-    canvas_->pointerDragged(at, shift_held(event), alt_held(event));
+    canvas_->pointerDragged(at, shift_held(event), alt_held(event), ctrl_held(event));
   }
   setCursor(cursor_shape(canvas_->canvasCursor()));
 }
 
 void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) canvas_->pointerUp(view_point(event), shift_held(event), alt_held(event));
+  if (event->button() == Qt::LeftButton) {
+    canvas_->pointerUp(view_point(event), shift_held(event), alt_held(event), ctrl_held(event));
+  }
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseUp()) {
     setCursor(cursor_shape(canvas_->canvasCursor()));
     return;
   }
   QWidget::mouseReleaseEvent(event);
+}
+
+void WexoSkiaViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click: the first one already came as a press.
+  if (event->button() == Qt::LeftButton) {
+    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), 2);
+    event->accept();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 void WexoSkiaViewWidget::leaveEvent(QEvent* event) {
@@ -187,6 +203,12 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && canvas_->divuzPlacementActive()) {
     canvas_->divuzEndPlacement(key != Qt::Key_Escape);
+    event->accept();
+    return;
+  }
+  const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (!(event->modifiers() & chords) && !event->isAutoRepeat() &&
+      canvas_->keyTyped(event->text().toStdString())) {
     event->accept();
     return;
   }

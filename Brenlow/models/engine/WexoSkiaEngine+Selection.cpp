@@ -6,6 +6,8 @@
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "platform/numbers.h"
+#include "vector-engine/scene/scene.h"
 
 namespace brenlow {
 
@@ -30,7 +32,42 @@ std::optional<std::int64_t> whole_count(double value) {
   return static_cast<std::int64_t>(whole);
 }
 
+// A root size attribute: the whole text one number, "px" allowed.
+std::optional<double> root_length(const svgscene::Node& root, std::string_view name) {
+  std::string text = root.attr(name);
+  for (std::size_t at = text.find("px"); at != std::string::npos; at = text.find("px")) text.erase(at, 2);
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t last = text.find_last_not_of(" \t");
+  double value = 0;
+  if (!platform::parse_double(std::string_view(text).substr(first, last - first + 1), &value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+std::pair<double, double> WexoSkiaEngine::masterDocumentSize() const {
+  constexpr std::pair<double, double> kLetter{612, 792};
+  const svgscene::Scene* scene = native_model->masterScene();
+  const svgscene::Node* root = scene ? scene->svg_root() : nullptr;
+  if (!root) return kLetter;
+  const std::optional<double> w = root_length(*root, "width"), h = root_length(*root, "height");
+  if (w && h && *w > 0 && *h > 0) return {*w, *h};
+  std::vector<double> box;
+  std::string piece;
+  const std::string view_box = root->attr("viewBox") + " ";
+  for (char c : view_box) {
+    if (c == ' ' || c == ',') {
+      double v = 0;
+      if (!piece.empty() && platform::parse_double(piece, &v)) box.push_back(v);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  if (box.size() == 4 && box[2] > 0 && box[3] > 0) return {box[2], box[3]};
+  return kLetter;
+}
 
 // ---- Shapes and lines ----
 
@@ -72,6 +109,19 @@ std::string WexoSkiaEngine::js_create_line_nid_a(double x1, double y1, double x2
   runDocumentCommand(
       [&](WexoSkiaModel& master) {
         nid = master.masterCreateLine(std::nullopt, x1, y1, x2, y2).value_or("");
+        return !nid.empty();
+      },
+      [this] { mirrorMasterAndSelectionToPage("commit"); });
+  return nid;
+}
+
+std::string WexoSkiaEngine::js_create_polygon_nid_a(std::string_view kind, double cx, double cy, double r,
+                                                    double rotation) {
+  if (kind != "polygon" && kind != "star") return {};
+  std::string nid;
+  runDocumentCommand(
+      [&](WexoSkiaModel&) {
+        nid = createNativeShape(kind, *this, {{"r", r}}, cx, cy, rotation).value_or("");
         return !nid.empty();
       },
       [this] { mirrorMasterAndSelectionToPage("commit"); });

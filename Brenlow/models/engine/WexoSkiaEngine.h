@@ -270,6 +270,11 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // The new element's nid; empty when nothing was made.
   std::string js_create_shape_nid_a(std::string_view kind, double x, double y, double w, double h);
   std::string js_create_line_nid_a(double x1, double y1, double x2, double y2);
+  // "polygon" or "star" about a centre, rotation in radians, one undo step.
+  std::string js_create_polygon_nid_a(std::string_view kind, double cx, double cy, double r, double rotation);
+  // The largest page the master takes; 0 when no page size is known. Read
+  // from the root's width and height, else its viewBox.
+  std::pair<double, double> masterDocumentSize() const;
 
   // ---- Selection edits ----
 

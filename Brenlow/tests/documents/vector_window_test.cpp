@@ -1,7 +1,8 @@
 // A vector document window on its native engine: commands mark the document
 // edited and retitle Undo and Redo, Edit ▸ Undo steps the master back, and
 // saves write the master's text (over the SVG file, or where the panel says;
-// nothing when the engine has no text to give).
+// nothing when the engine has no text to give), new pages boot from the
+// pending New Document record, and the canvas tools draw on the master.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,11 +18,17 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoQuitReview.h"
 #include "Brenlow/WexoSaveRoadUI.h"
+#include "Brenlow/doc-manager/WexoMasterSeeding.h"
+#include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
+#include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "SkiaBridge/WexoSkiaView.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
+#include "vector-engine/scene/scene.h"
 
 namespace brenlow {
 
@@ -83,6 +90,20 @@ class VectorWindow : public ::testing::Test {
       run_events_for(20ms);
     }
     return opened;
+  }
+
+  Document* new_untitled() {
+    Document* document = delegate_->doc_controller.openUntitledDocument(true);
+    if (document) {
+      run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 5000ms);
+      document->end_boot_window();
+      run_events_for(20ms);
+    }
+    return document;
+  }
+
+  static std::string root_attr(Document* document, const char* name) {
+    return document->doc_gui->skia_model->masterScene()->svg_root()->attr(name);
   }
 
   static void select_all(Document* document) {
@@ -164,6 +185,124 @@ TEST_F(VectorWindow, a_save_with_no_text_to_write_leaves_the_file_as_it_was) {
   ASSERT_EQ(alerts_.size(), 1u);
   EXPECT_EQ(alerts_[0], WexoSkiaEngine::saveFailureSentence());
   EXPECT_EQ(read_all(dir_ / "shapes.svg"), before);
+}
+
+TEST_F(VectorWindow, a_new_document_boots_its_page_from_the_pending_record_and_once_only) {
+  WexoNewDocModel record;
+  record.pageWidth = 800.7;
+  record.pageHeight = 600;
+  record.colorMode = WexoColorMode::rgb;
+  set_pending_new_document(record);
+  Document* document = new_untitled();
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  ASSERT_TRUE(controller.has_vector_document());
+  EXPECT_FALSE(controller.has_raster_document());
+  EXPECT_EQ(root_attr(document, "width"), "800") << "whole points";
+  EXPECT_EQ(root_attr(document, "height"), "600");
+  EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "rgb") << "a new page pushes its mode";
+  EXPECT_EQ(controller.document_color_mode, WexoColorMode::rgb);
+  ASSERT_TRUE(controller.native_boot_svg.has_value()) << "the text to rebuild a lost master from";
+  EXPECT_NE(controller.native_boot_svg->find("width=\"800\""), std::string::npos);
+  EXPECT_EQ(controller.svg_bottom_panel_sui_vm->svg_canvas_size().width, 800);
+  EXPECT_FALSE(pending_new_document().has_value()) << "the record is consumed";
+  EXPECT_EQ(controller.native_engine().masterDocumentSize(), (std::pair<double, double>{800, 600}));
+
+  // Seeding again with nothing pending gives a US Letter page and keeps the
+  // window's colour mode; a boot-time reseed leaves a seeded master alone.
+  controller.document_color_mode = WexoColorMode::cmyk;
+  WexoMasterSeeding(controller).seed("", false, true);
+  EXPECT_EQ(root_attr(document, "width"), "800");
+  WexoMasterSeeding(controller).seed("", false, false);
+  EXPECT_EQ(root_attr(document, "width"), "612");
+  EXPECT_EQ(root_attr(document, "height"), "792");
+  EXPECT_EQ(controller.document_color_mode, WexoColorMode::cmyk);
+  EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "cmyk");
+}
+
+TEST_F(VectorWindow, a_text_says_its_colour_mode_and_a_given_text_is_not_pushed_to) {
+  struct Case {
+    const char* text;
+    WexoColorMode mode;
+  };
+  const Case cases[] = {
+      {"<svg data-wexo-color-mode=\"CMYK\" width=\"10\" height=\"10\"/>", WexoColorMode::cmyk},
+      {"<svg data-wexo-color-mode='cmyk'/>", WexoColorMode::cmyk},
+      {"<svg data-wexo-color-mode=\"rgb\"/>", WexoColorMode::rgb},
+      {"<svg data-wexo-color-mode=\"lab\"/>", WexoColorMode::rgb},
+      {"<svg width=\"10\"/>", WexoColorMode::rgb},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WexoMasterSeeding::colour_mode_of(c.text), c.mode);
+  }
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  EXPECT_EQ(controller.document_color_mode, WexoColorMode::rgb) << "a file that does not say boots RGB";
+  const char* cmyk = "<svg xmlns=\"http://www.w3.org/2000/svg\" data-wexo-color-mode=\"CMYK\" viewBox=\"0 0 300 200\"/>";
+  WexoMasterSeeding(controller).seed(cmyk, false, false);
+  EXPECT_EQ(controller.document_color_mode, WexoColorMode::cmyk);
+  EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "CMYK") << "not pushed: the text was given";
+  EXPECT_EQ(controller.native_engine().masterDocumentSize(), (std::pair<double, double>{300, 200}))
+      << "the viewBox when the root has no size";
+}
+
+TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step) {
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  skiabridge::WexoSkiaView& canvas = *controller.canvas();
+  canvas.setFitZoom(1);
+  auto view_of = [&](double x, double y) {
+    const cairo_matrix_t m = canvas.cameraMatrix();
+    cairo_matrix_transform_point(&m, &x, &y);
+    return skiabridge::WexoPoint{x / canvas.backingScale(), y / canvas.backingScale()};
+  };
+  auto drag = [&](skiabridge::WexoPoint from, skiabridge::WexoPoint to) {
+    canvas.pointerDown(view_of(from.x, from.y));
+    canvas.pointerDragged(view_of((from.x + to.x) / 2, (from.y + to.y) / 2));
+    canvas.pointerDragged(view_of(to.x, to.y));
+    canvas.pointerUp(view_of(to.x, to.y));
+  };
+  EXPECT_EQ(vector_tool_for_key("m"), wexo_tool::tool_rect);
+  EXPECT_EQ(vector_tool_for_key("q"), std::nullopt);
+  struct Case {
+    const char* key;
+    const char* tool;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"m", "rect", "Create rect"},
+      {"l", "ellipse", "Create ellipse"},
+      {"g", "polygon", "Create polygon"},
+      {"s", "star", "Create star"},
+      {"\\", "line", "Create line"},
+  };
+  std::int64_t steps = controller.skia_model->undoCursor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    ASSERT_TRUE(canvas.keyTyped(c.key));
+    EXPECT_EQ(canvas.activeTool(), c.tool);
+    drag({100, 40}, {160, 90});
+    run_events_for(20ms);
+    EXPECT_EQ(controller.skia_model->undoCursor(), ++steps) << "one step per shape";
+    EXPECT_EQ(controller.skia_model->undoLabel().empty(), false);
+  }
+  EXPECT_FALSE(canvas.keyTyped("q")) << "a letter of no tool is left to others";
+  ASSERT_TRUE(canvas.keyTyped("v"));
+  EXPECT_EQ(canvas.activeTool(), "select");
+  // The marquee takes what was drawn and an Alt drag leaves copies.
+  drag({195, 99}, {99, 39});
+  EXPECT_EQ(canvas.selection().size(), 5u);
+  canvas.pointerDown(view_of(130, 40), false, true);
+  canvas.pointerDragged(view_of(140, 45), false, true);
+  canvas.pointerUp(view_of(150, 50), false, true);
+  EXPECT_EQ(controller.skia_model->undoLabel(), "Duplicate");
+  ASSERT_TRUE(controller.native_engine().last_transform.has_value());
+  EXPECT_EQ(controller.native_engine().last_transform->kind, "duplicate_move");
+  run_events_for(50ms);
+  EXPECT_TRUE(document->isDocumentEdited());
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
   EXPECT_EQ(v.activeTool(), "select");
   EXPECT_FALSE(static_cast<ShapeTool&>(*rect).creating());
   EXPECT_EQ(v.canvasCursor(), "arrow");
-  EXPECT_FALSE(v.pointerDown({10, 10})) << "the select tool takes no press of its own yet";
+  EXPECT_TRUE(v.pointerDown({10, 10})) << "a press on empty canvas starts a marquee";
   v.pointerUp({10, 10});
   v.setActiveTool("brush");
   EXPECT_EQ(v.canvasCursor(), "arrow") << "a tool without a row";
@@ -87,7 +87,7 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
 TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
   struct Case {
     const char* tool;
-    // What a left-button press at (10, 10) does: taken by the tool or not.
+    // What a left-button press on empty canvas at (30, 60) does: taken by the tool or not.
     bool takesPress;
     std::function<void(WexoSkiaView&)> open;
     std::function<bool(CanvasTool&)> isOpen;
@@ -130,12 +130,12 @@ TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
       {"path", true, press, pen_open, "select", false},
       {"eraser", false, hover, ring_shown, "select", false},
       {"eraser", false, hover, ring_shown, "spray", true},
-      {"zoom", false, set_marquee, marquee_shown, "select", false},
-      {"select", false, set_marquee, marquee_shown, "zoom", false},
-      {"select", false, set_marquee, marquee_shown, "directselect", true},
-      {"directselect", false, set_marquee, marquee_shown, "select", true},
-      {"select", false, drag_selection, dragging, "rect", false, true},
-      {"select", false, grab_handle, resizing, "path", false},
+      {"zoom", true, set_marquee, marquee_shown, "select", false},
+      {"select", true, set_marquee, marquee_shown, "zoom", false},
+      {"select", true, set_marquee, marquee_shown, "directselect", true},
+      {"directselect", true, set_marquee, marquee_shown, "select", true},
+      {"select", true, drag_selection, dragging, "rect", false, true},
+      {"select", true, grab_handle, resizing, "path", false},
   };
   // The marching ants' clock stands still.
   platform::ManualTimerClock clock;
@@ -150,10 +150,14 @@ TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
     v.onLiveMetrics = [&](bool active, double, double, double, double, double, bool) { measuring.push_back(active); };
     const std::optional<std::string> before = canvas.model.serializeMaster();
     v.setActiveTool(c.tool);
-    EXPECT_EQ(v.pointerDown({10, 10}), c.takesPress);
-    v.pointerDragged({20, 15});
-    v.pointerUp({20, 15});
+    EXPECT_EQ(v.pointerDown({30, 60}), c.takesPress);
+    v.pointerDragged({40, 65});
+    v.pointerUp({40, 65});
     EXPECT_FALSE(v.leftButtonDown());
+    // The drag made its shape or line and showed its measurements; what
+    // follows must make and show nothing more.
+    made = 0;
+    measuring.clear();
     v.setActiveTool("select");
     v.setActiveTool(c.tool);
     const std::shared_ptr<CanvasTool> tool = v.tool();

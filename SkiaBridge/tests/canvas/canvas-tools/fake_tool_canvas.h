@@ -4,6 +4,7 @@
 // (unless `zoom` says otherwise), and it counts the frames the tools ask for.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace skiabridge::testing {
 class FakeToolCanvas : public ToolCanvas {
  public:
   WexoPoint gridSnap(WexoPoint world) const override { return grid_snap(snap, world); }
+  const WexoSnapConfig& snapConfig() const override { return snap; }
   double viewPointsPerUnit() const override { return zoom; }
   double backingScale() const override { return 1; }
   bool leftButtonDown() const override { return buttonDown; }
@@ -37,6 +39,22 @@ class FakeToolCanvas : public ToolCanvas {
   void createLine(WexoPoint from, WexoPoint to) override { lines.push_back({from.x, from.y, to.x, to.y}); }
   void createPath(const std::string& d, bool select) override { paths.emplace_back(d, select); }
   LiveInfoBox& liveInfo() override { return live; }
+  void createShape(std::string_view kind, const svgscene::Rect& box) override {
+    made.push_back({std::string(kind), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+  }
+  void createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) override {
+    made.push_back({std::string(kind), centre.x, centre.y, radius, rotation});
+  }
+  void shapeDialog(std::string_view kind, WexoPoint at) override {
+    made.push_back({"dialog " + std::string(kind), at.x, at.y, 0, 0});
+  }
+  void zoomToBox(const svgscene::Rect& box) override { zooms.push_back({"box", box.x0, box.y0, box.x1, box.y1}); }
+  void zoomClick(bool out, WexoPoint view) override { zooms.push_back({out ? "out" : "in", view.x, view.y, 0, 0}); }
+  void selectTool(std::string_view tool) override { chosen.emplace_back(tool); }
+  void panBy(WexoPoint delta) override { pans.push_back(delta); }
+  void measured(WexoPoint from, WexoPoint to, double distance, double angle) override {
+    measures.push_back({from.x, from.y, to.x, to.y, distance, angle});
+  }
 
   // A pointer report at a view point, the world point being the same.
   static ToolPointer at(double x, double y, bool shift = false, bool alt = false) {
@@ -57,6 +75,18 @@ class FakeToolCanvas : public ToolCanvas {
   int animationChanges = 0;
   std::vector<std::vector<double>> lines;
   std::vector<std::pair<std::string, bool>> paths;
+  // What the shape tools handed on: a kind and four numbers (a box, or a
+  // centre, radius and rotation; a dialog's point).
+  struct Made {
+    std::string kind;
+    double a, b, c, d;
+    bool operator==(const Made&) const = default;
+  };
+  std::vector<Made> made;
+  std::vector<std::vector<double>> measures;
+  std::vector<Made> zooms;
+  std::vector<std::string> chosen;
+  std::vector<WexoPoint> pans;
   // (active, x, y, width, height) of each live measurement sent.
   std::vector<std::vector<double>> measurements;
   LiveInfoBox::Sink sink = [this](bool active, double x, double y, double w, double h, double, bool) {

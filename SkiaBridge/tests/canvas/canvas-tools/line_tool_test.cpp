@@ -1,4 +1,4 @@
-// The line tool on its own: hover, grid snap and cancel.
+// The line tool on its own: hover, drags, grid snap and cancel.
 #include <gtest/gtest.h>
 
 #include "SkiaBridge/canvas-tools/line_tool.h"
@@ -39,6 +39,31 @@ TEST(LineTool, a_cancel_drops_the_armed_line_without_making_it) {
   tool.pointerDown(FakeToolCanvas::at(30, 30));
   EXPECT_TRUE(canvas.lines.empty()) << "the next click arms a new line";
   EXPECT_TRUE(tool.armed());
+}
+
+TEST(LineTool, a_drag_of_three_points_makes_the_line_at_the_release_and_a_shorter_one_waits) {
+  struct Case {
+    const char* what;
+    WexoPoint to;
+    bool shift;
+    std::vector<std::vector<double>> lines;
+  };
+  const Case cases[] = {
+      {"a drag makes the line at once", {40, 17}, false, {{10, 10, 40, 20}}},
+      {"Shift keeps it to 45 degrees", {40, 12}, true, {{10, 10, 40, 10}}},
+      {"2.9 points on both axes waits for a second click", {12.9, 12.9}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeToolCanvas canvas;
+    canvas.snap = {true, 10, 0};
+    LineTool tool(canvas);
+    tool.pointerDown(FakeToolCanvas::at(10, 10));
+    tool.pointerDragged(FakeToolCanvas::at(c.to.x, c.to.y, c.shift));
+    tool.pointerUp(FakeToolCanvas::at(c.to.x, c.to.y, c.shift));
+    EXPECT_EQ(canvas.lines, c.lines);
+    EXPECT_EQ(tool.armed(), c.lines.empty());
+  }
 }
 
 }  // namespace skiabridge

@@ -1,0 +1,70 @@
+#include "Brenlow/doc-manager/WexoMasterSeeding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "Brenlow/Document.h"
+#include "Brenlow/WexoDocWindowController.h"
+#include "Brenlow/WexoDocManager.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
+#include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+
+namespace brenlow {
+
+std::string WexoMasterSeeding::blank_page(long width, long height) {
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  return "<svg width=\"" + w + "\" height=\"" + h +
+         "\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:se=\"https://korvi.org/ns/se\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n <g class=\"layer\">\n  <title>Layer 1</title>\n </g>\n</svg>\n";
+}
+
+WexoColorMode WexoMasterSeeding::colour_mode_of(std::string_view svg) {
+  constexpr std::string_view key = "data-wexo-color-mode";
+  const std::size_t at = svg.find(key);
+  if (at == std::string_view::npos) return WexoColorMode::rgb;
+  std::size_t p = at + key.size();
+  while (p < svg.size() && (svg[p] == ' ' || svg[p] == '=')) ++p;
+  if (p >= svg.size() || (svg[p] != '"' && svg[p] != '\'')) return WexoColorMode::rgb;
+  const char quote = svg[p++];
+  const std::size_t end = svg.find(quote, p);
+  if (end == std::string_view::npos) return WexoColorMode::rgb;
+  std::string value(svg.substr(p, end - p));
+  std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+  return value == "cmyk" ? WexoColorMode::cmyk : WexoColorMode::rgb;
+}
+
+void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, bool reboot) {
+  WexoSkiaEngine& engine = manager_.native_engine();
+  if (reboot && given.empty() && engine.native_model->hasMaster()) {
+    utilities::WexoDebugLog::log("doc", "skipped empty re-boot — master already seeded (Wexo-1549)");
+    return;
+  }
+  std::string text(given);
+  if (text.empty()) {
+    long width = 612, height = 792;
+    if (std::optional<WexoNewDocModel> record = take_pending_new_document()) {
+      manager_.document_color_mode = record->colorMode;
+      if (std::isfinite(record->pageWidth) && record->pageWidth >= 1) width = static_cast<long>(record->pageWidth);
+      if (std::isfinite(record->pageHeight) && record->pageHeight >= 1) {
+        height = static_cast<long>(record->pageHeight);
+      }
+    }
+    text = blank_page(width, height);
+  } else {
+    manager_.document_color_mode = colour_mode_of(text);
+  }
+  engine.bootMaster(text);
+  const auto [w, h] = engine.masterDocumentSize();
+  if (w > 0 && h > 0) manager_.svg_bottom_panel_sui_vm->svg_canvas_size.set(WexoSize{w, h});
+  if (given.empty() || force_colour_mode) {
+    engine.native_model->masterSetColorMode(manager_.document_color_mode == WexoColorMode::rgb ? "rgb" : "cmyk");
+  }
+  const bool document_has_text = manager_.xdoc && !manager_.xdoc->svg_string.empty();
+  manager_.native_boot_svg = document_has_text ? std::nullopt : std::optional<std::string>(text);
+}
+
+}  // namespace brenlow

@@ -1,0 +1,35 @@
+#pragma once
+
+// Fills a vector window's master with its document: the text read from the
+// file, else the pending New Document page, else a blank US Letter page.
+// The window's colour mode follows the text; a new page pushes its mode to
+// the master. Main thread only.
+
+#include <string>
+#include <string_view>
+
+#include "Brenlow/models/window-controller/WexoColorMode.h"
+
+namespace brenlow {
+
+class WexoDocManager;
+
+class WexoMasterSeeding {
+ public:
+  explicit WexoMasterSeeding(WexoDocManager& manager) : manager_(manager) {}
+
+  // `reboot`: an empty text leaves a master already seeded alone. `force`
+  // pushes the colour mode to the master also for a given text.
+  void seed(std::string_view svg, bool force_colour_mode, bool reboot);
+
+  // An empty page of whole points with one layer, "Layer 1".
+  static std::string blank_page(long width, long height);
+  // "cmyk" in the root's data-wexo-color-mode (any case) is CMYK; anything
+  // else is RGB.
+  static WexoColorMode colour_mode_of(std::string_view svg);
+
+ private:
+  WexoDocManager& manager_;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,294 @@
+// The selection tools on a canvas with a master: clicks, Shift and Ctrl,
+// marquees, groups, guides, and moves and copies, each one undo step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "platform/timer.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+// Two overlapping squares (b above a), a square inside two groups, and a
+// guide; the view shows world units one to one.
+const char* kArt = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+                   "<rect data-wexo-nid='1' id='a' x='10' y='10' width='30' height='30' fill='#f00'/>"
+                   "<rect data-wexo-nid='2' id='b' x='20' y='20' width='30' height='30' fill='#0f0'/>"
+                   "<g data-wexo-nid='3' id='g'><g data-wexo-nid='4' id='g2'>"
+                   "<rect data-wexo-nid='5' id='c' x='120' y='10' width='20' height='20' fill='#00f'/></g>"
+                   "<rect data-wexo-nid='6' id='d' x='150' y='10' width='10' height='10' fill='#00f'/></g></g>"
+                   "<g id='wexo_guides_layer'><line id='gd' data-wexo-guide='v' x1='180' y1='0' x2='180' y2='100'/>"
+                   "</g></svg>";
+
+struct DrawCanvas {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  std::vector<std::vector<std::string>> reports;
+  explicit DrawCanvas(const char* svg = kArt) {
+    model.loadMasterSVG(svg);
+    model.masterSeedUnmarkedNids();
+    view->setMasterModel(&model);
+    view->setFitZoom(1);
+    view->onNativeSelectionChanged = [this](const std::vector<std::string>& nids) { reports.push_back(nids); };
+    platform::drain_main_queue();
+  }
+  ~DrawCanvas() { view->setMasterModel(nullptr); }
+  std::vector<std::string> selected() const {
+    std::vector<std::string> nids;
+    for (std::uint64_t id : view->selection()) {
+      const svgscene::Node* n = model.masterScene()->find(id);
+      nids.push_back(n->attr("data-wexo-nid"));
+    }
+    return nids;
+  }
+  std::string attr(const char* id, const char* name) const {
+    for (const svgscene::Node* n : {model.masterScene()->svg_root()}) {
+      std::vector<const svgscene::Node*> stack{n};
+      while (!stack.empty()) {
+        const svgscene::Node* at = stack.back();
+        stack.pop_back();
+        if (at->attr("id") == id) return at->attr(name);
+        for (const svgscene::Node& c : at->children) stack.push_back(&c);
+      }
+    }
+    return "?";
+  }
+};
+
+// One gesture: press, drags, release, with the modifiers held throughout.
+struct Mods {
+  bool shift = false, alt = false, ctrl = false;
+};
+
+void gesture(WexoSkiaView& v, std::vector<WexoPoint> points, Mods m = {}, int clicks = 1) {
+  v.pointerDown(points.front(), m.shift, m.alt, m.ctrl, clicks);
+  for (std::size_t i = 1; i < points.size(); ++i) v.pointerDragged(points[i], m.shift, m.alt, m.ctrl);
+  v.pointerUp(points.back(), m.shift, m.alt, m.ctrl);
+}
+
+void click(WexoSkiaView& v, WexoPoint at, Mods m = {}, int clicks = 1) { gesture(v, {at}, m, clicks); }
+
+}  // namespace
+
+TEST(SelectTool, clicks_pick_narrow_and_toggle_at_the_press_or_the_release) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    WexoPoint at;
+    Mods mods;
+    std::vector<std::string> afterPress, afterRelease;
+  };
+  const Case cases[] = {
+      {"a click picks the topmost object", {}, {25, 25}, {}, {"2"}, {"2"}},
+      {"a click on the lower one where it shows", {}, {12, 12}, {}, {"1"}, {"1"}},
+      {"Shift adds at the press", {"1"}, {45, 45}, {true}, {"1", "2"}, {"1", "2"}},
+      {"Shift on a selected one removes it at the release", {"1", "2"}, {45, 45}, {true}, {"1", "2"}, {"1"}},
+      {"a click on one of several narrows at the release", {"1", "2"}, {45, 45}, {}, {"1", "2"}, {"2"}},
+      {"a click in a group picks the whole group", {}, {125, 15}, {}, {"3"}, {"3"}},
+      {"an empty click deselects at once", {"1", "2"}, {100, 80}, {}, {}, {}},
+      {"a Shift click on empty canvas keeps the selection", {"1"}, {100, 80}, {true}, {"1"}, {"1"}},
+      {"Ctrl picks the object behind the one selected", {"2"}, {25, 25}, {false, false, true}, {"2"}, {"1"}},
+      {"Alt Shift picks the next one down", {"2"}, {25, 25}, {true, true}, {"1"}, {"1"}},
+      {"Alt Shift wraps from the bottom to the top", {"1"}, {25, 25}, {true, true}, {"2"}, {"2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawCanvas canvas;
+    WexoSkiaView& v = *canvas.view;
+    v.applySelectionNids(c.before);
+    v.pointerDown(c.at, c.mods.shift, c.mods.alt, c.mods.ctrl);
+    EXPECT_EQ(canvas.selected(), c.afterPress);
+    v.pointerUp(c.at, c.mods.shift, c.mods.alt, c.mods.ctrl);
+    EXPECT_EQ(canvas.selected(), c.afterRelease);
+    EXPECT_EQ(v.lastEmittedSelNids(), c.afterRelease) << "the window hears of the selection";
+    EXPECT_FALSE(canvas.model.canUndo()) << "selecting is no edit";
+  }
+}
+
+TEST(SelectTool, marquees_add_to_their_base_and_snap_back_within_three_points) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    std::vector<WexoPoint> drag;
+    bool shift;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"a marquee over both squares", {"6"}, {{5, 5}, {30, 30}, {60, 60}}, false, {"1", "2"}},
+      {"Shift keeps what was selected", {"6"}, {{5, 5}, {60, 60}}, true, {"6", "1", "2"}},
+      {"touching one square", {}, {{5, 5}, {15, 15}}, false, {"1"}},
+      {"a group is taken whole", {}, {{110, 5}, {130, 25}}, false, {"3"}},
+      {"dragged back near its start: a click", {"6"}, {{90, 80}, {120, 90}, {92, 81}}, true, {"6"}},
+      {"2.9 points is a click", {"1"}, {{90, 80}, {92.9, 80}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawCanvas canvas;
+    WexoSkiaView& v = *canvas.view;
+    v.applySelectionNids(c.before);
+    gesture(v, c.drag, {c.shift});
+    EXPECT_EQ(canvas.selected(), c.after);
+    EXPECT_FALSE(v.toolAs<SelectTool>()->marquee().shown());
+  }
+}
+
+TEST(SelectTool, double_clicks_enter_groups_one_level_at_a_time) {
+  DrawCanvas canvas;
+  WexoSkiaView& v = *canvas.view;
+  SelectTool& tool = *v.toolAs<SelectTool>();
+  struct Step {
+    const char* what;
+    WexoPoint at;
+    int clicks;
+    std::vector<std::string> selected;
+    bool isolated;
+  };
+  const Step steps[] = {
+      {"a click picks the outer group", {125, 15}, 1, {"3"}, false},
+      {"a double click enters it", {125, 15}, 2, {"3"}, true},
+      {"a click inside picks the group's child", {155, 15}, 1, {"6"}, true},
+      {"and the inner group", {125, 15}, 1, {"4"}, true},
+      {"a second double click goes one deeper", {125, 15}, 2, {"4"}, true},
+      {"where a click reaches the leaf", {125, 15}, 1, {"5"}, true},
+      {"an object outside leaves the groups", {25, 25}, 1, {"2"}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    click(v, step.at, {}, step.clicks);
+    EXPECT_EQ(canvas.selected(), step.selected);
+    EXPECT_EQ(tool.isolationGroup() != 0, step.isolated);
+  }
+}
+
+TEST(SelectTool, a_move_is_one_undo_step_and_snaps_with_ctrl_or_the_grid) {
+  struct Case {
+    const char* what;
+    std::vector<WexoPoint> drag;
+    Mods mods;
+    WexoSnapConfig grid;
+    const char* x;
+    const char* y;
+  };
+  const Case cases[] = {
+      {"a plain move", {{15, 15}, {22, 19}}, {}, {}, "17", "14"},
+      {"Ctrl snaps the corner to 10 units, grid off", {{15, 15}, {22, 19}}, {false, false, true}, {}, "20", "10"},
+      {"the grid with its origin", {{15, 15}, {22, 24}}, {}, {true, 8, 3}, "19", "19"},
+      {"Shift keeps 45 degrees", {{15, 15}, {39, 22}}, {true}, {}, "35", "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawCanvas canvas;
+    WexoSkiaView& v = *canvas.view;
+    v.setSnapConfig(c.grid);
+    int commits = 0;
+    v.onMasterCommit = [&] { ++commits; };
+    std::vector<double> recorded;
+    v.onRecordGestureMove = [&](bool copy, double dx, double dy) { recorded = {copy ? 1.0 : 0.0, dx, dy}; };
+    const std::string before = *canvas.model.serializeMaster();
+    gesture(v, c.drag, c.mods);
+    EXPECT_EQ(canvas.attr("a", "x"), c.x);
+    EXPECT_EQ(canvas.attr("a", "y"), c.y);
+    EXPECT_EQ(canvas.attr("a", "transform"), "") << "a plain rect moves by its geometry";
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(canvas.model.undoLabel(), "Move");
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded[0], 0);
+    const std::string after = *canvas.model.serializeMaster();
+    ASSERT_TRUE(canvas.model.undo());
+    EXPECT_EQ(*canvas.model.serializeMaster(), before) << "undo is byte for byte";
+    ASSERT_TRUE(canvas.model.redo());
+    EXPECT_EQ(*canvas.model.serializeMaster(), after) << "and so is redo";
+    EXPECT_FALSE(v.toolAs<SelectTool>()->move().pending());
+  }
+}
+
+TEST(SelectTool, a_small_drag_is_a_click_and_alt_leaves_moved_copies) {
+  DrawCanvas canvas;
+  WexoSkiaView& v = *canvas.view;
+  gesture(v, {{15, 15}, {17.9, 15}});
+  EXPECT_FALSE(canvas.model.canUndo()) << "under three view points nothing moves";
+  gesture(v, {{15, 15}, {35, 55}}, {false, true});
+  EXPECT_EQ(canvas.model.undoLabel(), "Duplicate");
+  EXPECT_EQ(canvas.attr("a", "x"), "10") << "the source stays";
+  ASSERT_EQ(v.selection().size(), 1u);
+  const svgscene::Node* copy = canvas.model.masterScene()->find(v.selection()[0]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->attr("id"), "a") << "the copy is selected and has an id of its own";
+  EXPECT_EQ(copy->attr("x"), "30");
+  EXPECT_EQ(copy->attr("y"), "50");
+  EXPECT_FALSE(copy->attr("data-wexo-nid").empty()) << "the copy is seeded";
+}
+
+TEST(SelectTool, alt_copies_of_a_group_point_their_references_at_their_own_copies) {
+  DrawCanvas canvas("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                    "viewBox='0 0 200 100'><g id='layer1'><title>Art</title><g id='g'>"
+                    "<clipPath id='k'><rect x='0' y='0' width='30' height='30'/></clipPath>"
+                    "<linearGradient id='p'><stop offset='0' stop-color='#f00'/></linearGradient>"
+                    "<rect id='r' x='10' y='10' width='40' height='40' fill='url(#p)' clip-path='url(#k)'/>"
+                    "<use id='u' xlink:href='#r' x='50'/></g></g></svg>");
+  WexoSkiaView& v = *canvas.view;
+  gesture(v, {{15, 15}, {25, 25}, {35, 45}}, {false, true});
+  ASSERT_EQ(canvas.model.undoLabel(), "Duplicate");
+  ASSERT_EQ(v.selection().size(), 1u);
+  const svgscene::Node* copy = canvas.model.masterScene()->find(v.selection()[0]);
+  ASSERT_NE(copy, nullptr);
+  std::string clip, fill, href, rectId, clipId, paintId;
+  std::vector<const svgscene::Node*> stack{copy};
+  while (!stack.empty()) {
+    const svgscene::Node* n = stack.back();
+    stack.pop_back();
+    if (n->tag == "rect" && !n->attr("clip-path").empty()) {
+      clip = n->attr("clip-path");
+      fill = n->attr("fill");
+      rectId = n->attr("id");
+    }
+    if (n->tag == "use") href = n->attr("xlink:href").empty() ? n->attr("href") : n->attr("xlink:href");
+    if (n->tag == "clipPath") clipId = n->attr("id");
+    if (n->tag == "linearGradient") paintId = n->attr("id");
+    for (const svgscene::Node& c : n->children) stack.push_back(&c);
+  }
+  EXPECT_NE(clipId, "k");
+  EXPECT_EQ(clip, "url(#" + clipId + ")") << "the copy clips by its own clip path";
+  EXPECT_NE(rectId, "r");
+  EXPECT_EQ(href, "#" + rectId) << "the copied use shows the copied rect";
+  EXPECT_TRUE(fill == "url(#" + paintId + ")" || fill == "url(#p)") << fill;
+  EXPECT_EQ(canvas.attr("r", "clip-path"), "url(#k)") << "the source keeps its own";
+}
+
+TEST(SelectTool, moving_inside_a_scaled_group_lands_where_the_pointer_went) {
+  DrawCanvas canvas("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+                    "<g data-wexo-nid='1' id='g' transform='scale(2)'>"
+                    "<rect data-wexo-nid='2' id='r' x='10' y='10' width='10' height='10' fill='#f00' "
+                    "clip-path='url(#k)'/></g>"
+                    "<clipPath id='k'><rect x='0' y='0' width='200' height='200'/></clipPath></g></svg>");
+  WexoSkiaView& v = *canvas.view;
+  gesture(v, {{25, 25}, {35, 25}});
+  EXPECT_EQ(canvas.model.undoLabel(), "Move");
+  const svgscene::Rect box = v.selectionWorldBBox();
+  EXPECT_DOUBLE_EQ(box.x0, 30);
+  EXPECT_DOUBLE_EQ(box.y0, 20);
+}
+
+TEST(SelectTool, a_guide_drag_moves_the_guide_once_and_a_half_unit_is_no_move) {
+  DrawCanvas canvas;
+  WexoSkiaView& v = *canvas.view;
+  gesture(v, {{180, 50}, {180.4, 50}});
+  EXPECT_FALSE(canvas.model.canUndo());
+  EXPECT_EQ(canvas.selected(), std::vector<std::string>()) << "a guide press selects nothing";
+  gesture(v, {{180, 50}, {190, 40}, {172.6, 50}});
+  EXPECT_EQ(canvas.attr("gd", "x1"), "173");
+  EXPECT_TRUE(canvas.model.canUndo());
+  EXPECT_FALSE(v.toolAs<SelectTool>()->guideDragging());
+}
+
+}  // namespace skiabridge
