@@ -16,6 +16,8 @@
 #include "SkiaBridge/vector-facade/strokes.h"
 #include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/symbols.h"
+#include "SkiaBridge/vector-facade/text.h"
+#include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/commands/selection_state.h"
@@ -89,7 +91,8 @@ WexoSkiaModel::WexoSkiaModel()
       pathEdits_(std::make_unique<VectorPathEdits>(*this)),
       symbols_(std::make_unique<VectorSymbols>(*this)),
       strokes_(std::make_unique<VectorStrokes>(*this)),
-      clipboard_(std::make_unique<VectorClipboard>(*this)) {}
+      clipboard_(std::make_unique<VectorClipboard>(*this)),
+      text_(std::make_unique<VectorText>(*this)) {}
 
 WexoSkiaModel::~WexoSkiaModel() {
   // The preview refers into the master: end it while the master lives.
@@ -311,11 +314,7 @@ std::optional<std::string> WexoSkiaModel::selectedPanelJSONForNids(const std::ve
 std::vector<WexoSkiaModel::VariationAxis> WexoSkiaModel::fontVariationAxes(std::string_view family) {
   std::vector<VariationAxis> out;
   if (family.empty()) return out;
-  // One engine for the process, made on first use; never destroyed, so no
-  // caller can outlive it.
-  static std::once_flag once;
-  static svgscene::TextEngine* engine = nullptr;
-  std::call_once(once, [] { engine = new svgscene::TextEngine(); });
+  svgscene::TextEngine* engine = wexo_shared_text_engine();
   if (engine == nullptr || !engine->font_mgr) return out;
   // Only the family itself: fontconfig answers some face for any name, and
   // a family that is not installed has no axes of its own.

@@ -32,6 +32,7 @@ class VectorPathfinder;
 class VectorStrokes;
 class VectorStructure;
 class VectorSymbols;
+class VectorText;
 class VectorTransform;
 
 // Objects Select All and Select Same may take: no guides, hidden or locked
@@ -250,6 +251,8 @@ class WexoSkiaModel {
   VectorSymbols& symbols() { return *symbols_; }
   VectorStrokes& strokes() { return *strokes_; }
   VectorClipboard& clipboard() { return *clipboard_; }
+  VectorText& text() { return *text_; }
+  const VectorText& text() const { return *text_; }
 
   // Services the job types share.
   // The nids of those of `ids` that are elements of the master, in order.
@@ -271,6 +274,7 @@ class WexoSkiaModel {
   std::unique_ptr<VectorSymbols> symbols_;
   std::unique_ptr<VectorStrokes> strokes_;
   std::unique_ptr<VectorClipboard> clipboard_;
+  std::unique_ptr<VectorText> text_;
 };
 
 }  // namespace skiabridge

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vector-engine/scene/transaction.h"
@@ -32,6 +33,9 @@ class VectorTransform {
   // Rolls back and drops the open preview; harmless when none is. The
   // preview refers into the master: it ends before the master changes hands.
   void closePreview();
+  // Makes an open preview transaction of another job the one preview; the
+  // caller closed the previous one first.
+  void keepPreview(svgscene::Transaction tx) { previewTx_.emplace(std::move(tx)); }
   // kind "scale" (sx, sy in percent), "rotate" (angle in degrees,
   // counter-clockwise on screen), "reflect" (axis "horizontal", "free" or
   // else vertical) or "shear" (axis "vertical" or else horizontal), about the

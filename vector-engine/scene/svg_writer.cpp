@@ -11,6 +11,11 @@ void append_escaped_value(std::string_view value, char quote, std::string& out) 
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
+      // Readers turn raw line breaks and tabs in a value into spaces: a
+      // story with several lines would come back as one.
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\t': out += "&#9;"; break;
       case '"':
         if (quote == '"') {
           out += "&quot;";

@@ -12,6 +12,7 @@
 #include "vector-engine/text/styled_runs.h"
 #include "vector-engine/text/text_element_edits.h"
 #include "vector-engine/text/text_codecs.h"
+#include "vector-engine/text/text_threads.h"
 #include "vector-engine/text/text_links.h"
 #include "vector-engine/text/text_preparation.h"
 #include "vector-engine/text/utf8_text.h"
@@ -108,6 +109,8 @@ void TextEditor::reloadFromModel() {
   saved_char_styles.clear();
   previewing = false;
   has_goal_x = false;
+  thread_head_id = 0;
+  thread_prefix.clear();
   const Node* text = element();
   if (text == nullptr || text->type != NodeType::element || text->kind != ElementKind::text) {
     rebuild_boundaries();
@@ -146,6 +149,16 @@ void TextEditor::reloadFromModel() {
     }
     rebuild_boundaries();
     load_char_styles();
+    // Each frame holds the story from its own first character on: the head's
+    // story ends with this frame's.
+    if (const std::uint64_t head = thread_head(scene, node_id); head != node_id) {
+      const Node* head_node = scene.find(head);
+      const std::string story = head_node != nullptr ? decode_char_refs(head_node->attr("data-wexo-text")) : "";
+      if (story.size() >= content.size() && story.compare(story.size() - content.size(), content.size(), content) == 0) {
+        thread_head_id = head;
+        thread_prefix = story.substr(0, story.size() - content.size());
+      }
+    }
   } else {
     read_point_text(*text);
   }

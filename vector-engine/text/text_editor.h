@@ -238,6 +238,10 @@ class TextEditor {
   double goal_x = 0;
   bool has_goal_x = false;
   std::optional<Transaction> tx;
+  // A later frame of a thread: its head, and the head's story before this
+  // frame's first character, so that an edit here rewrites the one story.
+  std::uint64_t thread_head_id = 0;
+  std::string thread_prefix;
 
  private:
   const Node* element() const;

@@ -276,6 +276,13 @@ TextEditor::FrameChain TextEditor::frame_chain(std::uint64_t start) const {
 
 void TextEditor::write_area_layout() {
   if (!area_measure || !tx || !tx->open) return;
+  // An edit in a later frame goes into the head's story, which then flows
+  // through the whole thread again; the head's runs keep their places.
+  if (thread_head_id != 0 && !has_runs() && scene.find(thread_head_id) != nullptr) {
+    tx->set_attr(thread_head_id, "data-wexo-text", xml_escape(thread_prefix + content));
+    reflow_thread(thread_head_id, *tx);
+    return;
+  }
   const FrameChain chain = frame_chain(node_id);
   if (chain.ids.empty()) return;
 

@@ -82,10 +82,25 @@ TypefaceRef TextEngine::typeface(const TextFont& request) {
                                   normal_slant(request.slant)};
   face = font_mgr->legacy_make_typeface(request.family, style);
   if (!face) face = font_mgr->legacy_make_typeface({}, style);
+  face = with_synthetic_style(std::move(face), style);
 
   face = apply_request_variations(std::move(face), request);
   cache.put(key, face);
   return face;
+}
+
+TypefaceRef with_synthetic_style(TypefaceRef face, const wexofont::FontStyle& style) {
+  if (!face) return face;
+  bool weight_axis = false;
+  bool slant_axis = false;
+  for (const VariationAxis& axis : face->variation_axes()) {
+    weight_axis = weight_axis || axis.tag == make_axis_tag('w', 'g', 'h', 't');
+    slant_axis = slant_axis || axis.tag == make_axis_tag('s', 'l', 'n', 't') || axis.tag == make_axis_tag('i', 't', 'a', 'l');
+  }
+  const bool bold = style.weight >= 600 && !weight_axis && face->weight_class() < 600;
+  const bool oblique = style.slant != 0 && !slant_axis && !face->slanted();
+  if (!bold && !oblique) return face;
+  return face->clone_with_synthetic(bold, oblique);
 }
 
 TypefaceRef apply_request_variations(TypefaceRef face, const TextFont& request) {

@@ -121,4 +121,10 @@ std::string typeface_cache_key(const TextFont& request);
 // applies or it has no axes.
 TypefaceRef apply_request_variations(TypefaceRef face, const TextFont& request);
 
+// The face with a synthetic bold (a weight of 600 or more asked of a lighter
+// face) and a synthetic oblique (a slant asked of an upright face), so that
+// a family without those faces still shows them; a face with a weight or
+// slant axis is left as it is.
+TypefaceRef with_synthetic_style(TypefaceRef face, const wexofont::FontStyle& style);
+
 }  // namespace svgscene

@@ -247,6 +247,39 @@ TypefaceRef Typeface::clone_with_variations(const std::vector<FontVariation>& co
   return t;
 }
 
+TypefaceRef Typeface::clone_with_synthetic(bool bold, bool oblique) const {
+  std::shared_ptr<Typeface> t(new Typeface);
+  t->file_ = file_;
+  t->index_ = index_;
+  t->face_ = hb_face_reference(face_);
+  t->upem_ = upem_;
+  t->unique_id_ = next_unique_id.fetch_add(1);
+  t->font_ = hb_font_create(t->face_);
+  const int scale = static_cast<int>(upem_) * kShapeUnitsPerFontUnit;
+  hb_font_set_scale(t->font_, scale, scale);
+  t->set_coordinates(coords_);
+  t->synthetic_bold_ = bold;
+  t->synthetic_oblique_ = oblique;
+  return t;
+}
+
+std::int32_t Typeface::weight_class() const {
+  const std::string os2 = table(make_axis_tag('O', 'S', '/', '2'));
+  if (os2.size() < 6) return 400;
+  const std::int32_t weight = (static_cast<unsigned char>(os2[4]) << 8) | static_cast<unsigned char>(os2[5]);
+  return weight > 0 ? weight : 400;
+}
+
+bool Typeface::slanted() const {
+  const std::string os2 = table(make_axis_tag('O', 'S', '/', '2'));
+  if (os2.size() >= 64) {
+    const unsigned selection = (static_cast<unsigned char>(os2[62]) << 8) | static_cast<unsigned char>(os2[63]);
+    return (selection & 0x1) != 0 || (selection & 0x200) != 0;
+  }
+  const std::string head = table(make_axis_tag('h', 'e', 'a', 'd'));
+  return head.size() >= 46 && (static_cast<unsigned char>(head[45]) & 0x2) != 0;
+}
+
 const std::string& Typeface::file_path() const { return file_->path; }
 
 std::uint16_t Typeface::glyph_for(char32_t code_point) const {
@@ -313,13 +346,21 @@ bool Typeface::append_glyph_path(std::uint16_t glyph, double size, Point origin,
   }
   if (outline->segments.empty()) return false;
   const double s = size / (static_cast<double>(upem_) * kShapeUnitsPerFontUnit);
-  const auto map = [&](Point p) { return Point{origin.x + p.x * s, origin.y - p.y * s}; };
-  out->segments.reserve(out->segments.size() + outline->segments.size());
-  for (PathSegment seg : outline->segments) {
-    if (seg.kind != SegmentKind::close) seg.p0 = map(seg.p0);
-    if (seg.kind == SegmentKind::quad || seg.kind == SegmentKind::cubic) seg.p1 = map(seg.p1);
-    if (seg.kind == SegmentKind::cubic) seg.p2 = map(seg.p2);
-    out->segments.push_back(seg);
+  // The lean of a synthetic oblique, as other renderers draw one (about 12°).
+  const double lean = synthetic_oblique_ ? 0.2 : 0;
+  const int strikes = synthetic_bold_ ? 2 : 1;
+  out->segments.reserve(out->segments.size() + outline->segments.size() * strikes);
+  for (int strike = 0; strike < strikes; ++strike) {
+    // The second strike overlaps the first: under the non-zero rule the two
+    // fill as their union, stems widened and counters narrowed.
+    const double dx = strike * size * 0.04;
+    const auto map = [&](Point p) { return Point{origin.x + dx + (p.x + p.y * lean) * s, origin.y - p.y * s}; };
+    for (PathSegment seg : outline->segments) {
+      if (seg.kind != SegmentKind::close) seg.p0 = map(seg.p0);
+      if (seg.kind == SegmentKind::quad || seg.kind == SegmentKind::cubic) seg.p1 = map(seg.p1);
+      if (seg.kind == SegmentKind::cubic) seg.p2 = map(seg.p2);
+      out->segments.push_back(seg);
+    }
   }
   return true;
 }
@@ -350,6 +391,10 @@ cairo_font_face_t* Typeface::cairo_face() const {
       cairo_font_face_destroy(cf);
       release_holder(holder);
       return;
+    }
+    if (synthetic_bold_ || synthetic_oblique_) {
+      cairo_ft_font_face_set_synthesize(cf, (synthetic_bold_ ? CAIRO_FT_SYNTHESIZE_BOLD : 0u) |
+                                                (synthetic_oblique_ ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0u));
     }
     cairo_face_ = cf;
   });

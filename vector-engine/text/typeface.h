@@ -52,6 +52,17 @@ class Typeface {
   // has no variation axes.
   TypefaceRef clone_with_variations(const std::vector<FontVariation>& coordinates) const;
 
+  // The same face drawn with synthetic styles, for a family that has no
+  // bold or no italic face of its own: bold strikes each outline twice, a
+  // little apart; oblique leans it. Advances do not change.
+  TypefaceRef clone_with_synthetic(bool bold, bool oblique) const;
+  bool synthetic_bold() const { return synthetic_bold_; }
+  bool synthetic_oblique() const { return synthetic_oblique_; }
+  // The face's own weight class (OS/2, 400 without one) and whether it is an
+  // italic or oblique face.
+  std::int32_t weight_class() const;
+  bool slanted() const;
+
   // Distinct for every typeface made in the process.
   std::uint32_t unique_id() const { return unique_id_; }
   // Empty for a typeface made from bytes.
@@ -103,6 +114,8 @@ class Typeface {
   std::uint32_t unique_id_ = 0;
   std::vector<float> coords_;
   std::string cairo_variations_;
+  bool synthetic_bold_ = false;
+  bool synthetic_oblique_ = false;
   mutable std::once_flag cairo_once_;
   mutable cairo_font_face_t* cairo_face_ = nullptr;
   // Outlines read so far, in HarfBuzz units with y up; an empty path for a

@@ -99,9 +99,7 @@ bool WexoSkiaEngine::editSessionNudgeFontSize(double step) {
   std::optional<double> size = full_number(found->second);
   if (!size) return false;
   const double current = *size > 0 ? *size : 16;
-  double next = std::round((current + step) * 100) / 100;
-  if (step > 0 && next > 288) next = current > 288 ? current : 288;
-  if (step < 0 && next < 6) next = current < 6 ? current : 6;
+  const double next = fontSizeStep(*size, step);
   if (next == current) return true;
   return textEditCharStyle({{"fs", numberText(next)}});
 }

@@ -126,8 +126,6 @@ void WexoSkiaEngine::setPaintFamily(std::string_view mode_or_context) {
   if (controller) controller->set_selection_paint(fill, stroke);
 }
 
-bool WexoSkiaEngine::isAreaTextSelection() const { return false; }
-
 void WexoSkiaEngine::setCurrentPaint(std::string_view target, std::string_view paint, bool notify) {
   if ((target != "fill" && target != "stroke") || paint.empty()) return;
   const bool fill = target == "fill";

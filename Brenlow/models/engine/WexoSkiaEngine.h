@@ -32,6 +32,9 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/engine/WexoTextEditResult.h"
 #include "Brenlow/models/engine/hex_error_throws.h"
 #include "Brenlow/models/palettes/WexoLayer.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
@@ -185,7 +188,7 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // "text" for exactly "text", else "shape"; publishes it and, when it
   // changed, shows the paint an edit would change on the chips.
   void setPaintFamily(std::string_view mode_or_context);
-  // Needs the master's area-text query, which is not built yet: false.
+  // A shape paint while an area text is being edited: its frame takes it.
   bool isAreaTextSelection() const;
   // Target "fill" or "stroke" and a non-empty paint: the saved default of the
   // current family, the master's default, and (notify) the chips.
@@ -355,6 +358,99 @@ class WexoSkiaEngine : public WexoEditorEngine,
   bool editSessionNudgeTracking(double step);
   bool editSessionSetTracking(double value);
 
+  // ---- Text commands (WexoSkiaEngine+Text.cpp) ----
+  //
+  // Each tries, in order and up to the first that takes the change: the
+  // canvas's in-place session (its selected characters or paragraphs), the
+  // master's selection (one undo step), the text element being edited as a
+  // whole; no window has a page, so nothing comes after. Each answers
+  // whether one of them took it.
+
+  // The size step rule: 16 stands in for a size of 0 or less; the result is
+  // held between 6 and 288, but a size already outside never moves further.
+  static double fontSizeStep(double current, double step);
+
+  bool js_set_font_family_a(std::string_view family);
+  bool js_set_font_size_a(std::int64_t size);
+  // Weight and style of the selection change together, as one step.
+  bool js_set_font_bold_italic_a(bool bold, bool italic);
+  bool js_set_text_tracking_a(double spacing);
+  // "start", "middle" or "end"; anything else changes nothing.
+  bool js_set_text_anchor_a(std::string_view anchor);
+  bool js_set_text_align_a(std::string_view code);
+  bool js_set_text_leading_a(double leading);
+  bool js_set_text_word_spacing_a(double spacing);
+  // "upper", "lower", "title" or "sentence"; anything else changes nothing.
+  bool js_set_text_case_a(std::string_view mode);
+
+  // Master operations on a list of nids.
+  bool setTextBold(const std::vector<std::string>& nids, bool bold);
+  bool setTextItalic(const std::vector<std::string>& nids, bool italic);
+  bool setTextAttrPx(const std::vector<std::string>& nids, std::string_view attr, double value);
+  // The font and size of new text, kept in the settings record too.
+  void rememberTextFontFamily(std::string_view family) { setCurrentFontFamily(family); }
+  void rememberTextFontSize(double size) { setCurrentFontSize(size); }
+
+  // The text element being edited in place, as a whole: none being edited
+  // or a refusing master answers false.
+  bool applyFontFamilyToEditedText(std::string_view family);
+  bool applyFontSizeToEditedText(double size);
+  bool applyBoldToEditedText(bool bold);
+  bool applyItalicToEditedText(bool italic);
+  bool applyLetterSpacingToEditedText(double spacing);
+  bool applyLeadingToEditedText(double leading);
+  bool applyWordSpacingToEditedText(double spacing);
+  bool applyParaAlignToEditedText(std::string_view code);
+  // Empty settings remove the variations.
+  bool applyFontVariationToEditedText(std::string_view settings);
+  bool applyCharSettingsToEditedText(const nlohmann::json& settings);
+  bool applyParaSettingsToEditedText(const nlohmann::json& settings);
+
+  // Steps: sizes by points, tracking (thousandths of an em, or set with
+  // `absolute`) and leading by units.
+  WexoTextEditResult js_nudge_font_size_a(double step);
+  WexoTextEditResult js_text_metric_nudge_a(std::string_view key, double amount, bool absolute);
+  // The in-place editing keys, each on the text element `nid`: "bold" or
+  // "italic" toggles; "size", "leading" or "tracking" steps; an alignment
+  // code; tracking back to 0.
+  void js_text_edit_style_a(std::string_view nid, std::string_view key);
+  void js_text_edit_metric_a(std::string_view nid, std::string_view key, double step);
+  void js_text_edit_para_align_a(std::string_view nid, std::string_view code);
+  void js_text_edit_reset_tracking_a(std::string_view nid);
+  // Selects the next (or previous) object of the current layer, round.
+  void js_cycle_select_a(bool forward);
+
+  // Whole sets from the Character and Paragraph palettes: the session takes
+  // the groups it understands, the rest goes to the master.
+  void js_text_set_char_a(const nlohmann::json& settings);
+  void js_text_set_para_a(const nlohmann::json& settings);
+  bool setEditedTextBaselineShift(double value);
+  bool setEditedTextDecorations(const nlohmann::json& settings);
+
+  // The font menus' live preview: a highlighted family shows at once with
+  // no undo step; the end commits the chosen one as one step on a later
+  // turn of the main queue, or rolls the preview back.
+  void js_font_preview_begin_now() {}
+  void js_font_preview_apply_now(std::string_view family);
+  void js_font_preview_end_now(const std::optional<std::string>& family);
+  void js_font_variation_preview_apply_now(std::string_view settings);
+  void js_font_variation_preview_end_now(const std::optional<std::string>& settings);
+  bool js_set_font_variation_settings_a(std::string_view settings);
+  // The selection, else the element being edited, else none.
+  std::vector<std::string> fontPreviewTargetNids();
+  bool selectionIsText();
+  bool selectionIsAreaText();
+
+  // The Control palette's text record: the master's report of the selection
+  // (or of the edited element) with the session's live state laid over it.
+  // js_text_get_attrs serves it.
+  nlohmann::json textAttributesForPalette();
+  struct FillDescription {
+    std::string fill;  // "#…", "none" or "mixed"
+    std::optional<WexoPaintPreview> paint;  // when the fill came from the master
+  };
+  std::optional<FillDescription> editedTextFillPaint();
+
  private:
   // The road frames. Each answers whether the master took the edit; a
   // refusal anywhere ends the command with its empty result.
@@ -370,6 +466,10 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // new elements, which the mirror then names; empty on refusal.
   std::vector<std::string> runSelectionCommandNids(
       const std::function<std::vector<std::string>(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>& edit);
+  // The edited-text road: the edit on the list of the one nid being edited
+  // in place; a success mirrors it and repaints.
+  bool applyToEditedText(
+      const std::function<bool(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>& edit);
   // Starts the commit tail on a later turn; the engine is held weakly.
   void postMirror(std::string step);
   void storeBrushWidth(bool spray, std::int64_t size);

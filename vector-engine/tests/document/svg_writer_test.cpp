@@ -68,6 +68,19 @@ ExpatView read_with_expat(const std::string& xml) {
   return view;
 }
 
+TEST(SvgWriter, line_breaks_in_values_survive_another_xml_parser_and_our_own) {
+  Document doc = parse_svg("<svg><text data-wexo-text=\"x\">x</text></svg>");
+  Node& text = doc.root.children.at(0).children.at(0);
+  const std::string story = "first line\nsecond\r\n\tthird";
+  text.attrs[0] = changed(text.attrs[0], story);
+  const std::string xml = to_xml(doc.root);
+  EXPECT_NE(xml.find("first line&#10;second&#13;&#10;&#9;third"), std::string::npos) << xml;
+  ExpatView view = read_with_expat(xml);
+  ASSERT_TRUE(view.well_formed) << xml;
+  EXPECT_EQ(view.attrs["text/data-wexo-text"], story);
+  EXPECT_EQ(parse_svg(xml).root.children.at(0).children.at(0).attr("data-wexo-text"), story);
+}
+
 TEST(SvgWriter, hostile_values_stay_values_for_another_xml_parser) {
   Document doc = parse_svg("<svg a=\"1\" b='2'><text>x</text></svg>");
   Node& svg = doc.root.children.at(0);

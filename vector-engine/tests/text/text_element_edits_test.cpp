@@ -27,7 +27,7 @@ TEST(TextElementEdits, set_text_case_changes_stories_lines_and_spans) {
   } cases[] = {
       {"<text id=\"t\" data-wexo-text=\"a\nb\"><tspan x=\"0\" y=\"0\">a</tspan><tspan x=\"0\" y=\"20\">b</tspan></text>",
        "upper", true,
-       "<text id=\"t\" data-wexo-text=\"A\nB\"><tspan x=\"0\" y=\"0\">A</tspan><tspan x=\"0\" y=\"20\">B</tspan></text>"},
+       "<text id=\"t\" data-wexo-text=\"A&#10;B\"><tspan x=\"0\" y=\"0\">A</tspan><tspan x=\"0\" y=\"20\">B</tspan></text>"},
       {R"(<text id="t">ab<tspan font-weight="bold">cd</tspan></text>)", "upper", true,
        R"(<text id="t">ab<tspan font-weight="bold">CD</tspan></text>)"},
       {R"(<text id="t">ab</text>)", "upper", true, R"(<text id="t">AB</text>)"},

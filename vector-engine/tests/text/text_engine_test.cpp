@@ -69,6 +69,54 @@ TEST(TextEngineTypefaces, requests_differing_in_a_variation_are_cached_apart) {
   }
 }
 
+TEST(TextEngineTypefaces, a_family_without_bold_or_italic_faces_gets_synthetic_ones) {
+  KORVI_REQUIRE_FONTS("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", testing::kDejaVuSans);
+  TextEngine engine;
+  struct Case {
+    const char* family;
+    std::int32_t weight, slant;
+    bool bold, oblique;
+  } cases[] = {
+      {"WenQuanYi Micro Hei", 400, 0, false, false}, {"WenQuanYi Micro Hei", 700, 0, true, false},
+      {"WenQuanYi Micro Hei", 600, 1, true, true},   {"WenQuanYi Micro Hei", 500, 2, false, true},
+      {"DejaVu Sans", 700, 0, false, false},          {"DejaVu Sans", 700, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    TextFont request = font_of(c.family, 20);
+    request.weight = c.weight;
+    request.slant = c.slant;
+    const TypefaceRef face = engine.typeface(request);
+    ASSERT_TRUE(face) << c.family;
+    EXPECT_EQ(face->synthetic_bold(), c.bold) << c.family << " " << c.weight << " " << c.slant;
+    EXPECT_EQ(face->synthetic_oblique(), c.oblique) << c.family << " " << c.weight << " " << c.slant;
+  }
+  // Bold strikes the outline twice; oblique leans it to the right above the
+  // baseline and keeps the advance.
+  TextFont plain = font_of("WenQuanYi Micro Hei", 20);
+  TextFont bold = plain;
+  bold.weight = 700;
+  TextFont leaning = plain;
+  leaning.slant = 1;
+  const TypefaceRef regular = engine.typeface(plain);
+  const std::uint16_t glyph = regular->glyph_for(U'I');
+  PathData a, b, c;
+  ASSERT_TRUE(regular->append_glyph_path(glyph, 20, {0, 0}, &a));
+  ASSERT_TRUE(engine.typeface(bold)->append_glyph_path(glyph, 20, {0, 0}, &b));
+  ASSERT_TRUE(engine.typeface(leaning)->append_glyph_path(glyph, 20, {0, 0}, &c));
+  EXPECT_EQ(b.segments.size(), 2 * a.segments.size());
+  double top_a = 0, top_c = 0, y_top = 0;
+  for (std::size_t i = 0; i < a.segments.size(); ++i) {
+    if (a.segments[i].kind == SegmentKind::close) continue;
+    if (a.segments[i].p0.y < y_top) {
+      y_top = a.segments[i].p0.y;
+      top_a = a.segments[i].p0.x;
+      top_c = c.segments[i].p0.x;
+    }
+  }
+  EXPECT_LT(y_top, -5);
+  EXPECT_NEAR(top_c - top_a, -y_top * 0.2, 1e-6);
+}
+
 // The file and face (named instance included) fontconfig's own matcher
 // picks for the same family and style.
 TEST(TextEngineTypefaces, family_lists_resolve_to_the_face_fc_match_picks) {

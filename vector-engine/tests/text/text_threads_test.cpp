@@ -239,5 +239,38 @@ TEST(TextThreads, an_open_edit_can_lay_its_thread_out_again) {
   EXPECT_EQ(f.scene.history.back().label, "Text");
 }
 
+TEST(TextThreads, an_edit_in_a_later_frame_reaches_the_heads_story) {
+  SceneFixture f(frame("a", 0, R"(data-wexo-thread-next="b" data-wexo-text="aaa bbb ccc")") +
+                 frame("b", 100, R"(data-wexo-thread-next="c")") + frame("c", 200));
+  {
+    Session head(f, "a");
+    head.editor.ensure_tx();
+    head.editor.write_back();
+    head.editor.flush();
+  }
+  ASSERT_EQ(f.attr("b", "data-wexo-text"), "bbb ccc");
+  {
+    Session s(f, "b");
+    s.editor.set_caret(0);
+    s.editor.insert_text("new ");
+    s.editor.flush();
+  }
+  EXPECT_EQ(f.attr("a", "data-wexo-text"), "aaa new bbb ccc");
+  // The head laid out again keeps the edit.
+  {
+    Session head(f, "a");
+    head.editor.ensure_tx();
+    head.editor.write_back();
+    head.editor.flush();
+  }
+  EXPECT_EQ(frame_lines(f.scene, "a"), std::vector<std::string>{"aaa"});
+  EXPECT_EQ(frame_lines(f.scene, "b"), std::vector<std::string>{"new"});
+  EXPECT_EQ(frame_lines(f.scene, "c"), std::vector<std::string>{"bbb"});
+  // Undo takes the edit back out of the head.
+  f.scene.undo();
+  f.scene.undo();
+  EXPECT_EQ(f.attr("a", "data-wexo-text"), "aaa bbb ccc");
+}
+
 }  // namespace
 }  // namespace svgscene
