@@ -22,6 +22,7 @@
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
@@ -90,7 +91,8 @@ WexoDivuzModel::WexoDivuzModel()
       thumbnails_(std::make_unique<LayerThumbnails>(*this)),
       smartObjects_(std::make_unique<SmartObjects>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)),
-      painting_(std::make_unique<PaintJob>(*this)) {}
+      painting_(std::make_unique<PaintJob>(*this)),
+      fillStroke_(std::make_unique<FillStrokeJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {
