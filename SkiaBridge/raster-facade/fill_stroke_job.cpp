@@ -8,6 +8,7 @@
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/set_error.h"
+#include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/edits/content_aware_fill.h"
 #include "raster-engine/edits/defringe.h"
 #include "raster-engine/edits/fill_and_stroke.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kGray50 = 0x808080;
+// The group-only blend key, which a pixel layer cannot take.
+constexpr std::uint8_t kPassThroughBlend = 27;
 
 // Four plane bytes of the document's mode; bytes the mode lacks stay 0.
 void plane_bytes(const WexoDivuzModel& facade, std::uint32_t rgb, std::uint8_t out[4]) {
@@ -125,7 +128,56 @@ bool FillStrokeJob::defringe(std::int64_t width, std::string* error) {
   return engine_command_result(ok, message, "Defringe failed.", error);
 }
 
-std::uint64_t FillStrokeJob::newPatternFillLayer(const std::string& name, std::string* error) {
+bool FillStrokeJob::canDefringe() const {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  if (doc == nullptr || facade_.activePixelLayerIdOrError(nullptr) == 0) return false;
+  const auto* layer = dynamic_cast<const photodoc::PixelLayer*>(doc->layers.find(doc->active_layer));
+  if (layer == nullptr || !layer->alpha || !layer->alpha->has_data()) return false;
+  const photodoc::IRect& b = layer->bounds;
+  const photodoc::IRect work = photodoc::clip_to(b, doc->height, doc->width);
+  const photodoc::Plane8& alpha = *layer->alpha;
+  for (std::int32_t y = work.top + 1; y + 1 < work.bottom; ++y) {
+    const std::uint8_t* up = alpha.row(y - 1 - b.top);
+    const std::uint8_t* row = alpha.row(y - b.top);
+    const std::uint8_t* down = alpha.row(y + 1 - b.top);
+    for (std::int32_t x = work.left + 1; x + 1 < work.right; ++x) {
+      const std::int32_t c = x - b.left;
+      if (row[c] >= 128 && row[c - 1] >= 128 && row[c + 1] >= 128 && up[c] >= 128 && down[c] >= 128) return true;
+    }
+  }
+  return false;
+}
+
+bool FillStrokeJob::patternFitsDocument() const {
+  photodoc::DivuzDocument* doc = facade_.divuzDocument();
+  const photodoc::Pattern* pattern = WexoDivuzModel::currentPattern();
+  if (doc == nullptr || pattern == nullptr) return false;
+  const photodoc::PixelLayer* background = doc->background_layer();
+  std::int32_t channels = 1;
+  switch (doc->mode) {
+    case photodoc::Mode::RGB:
+    case photodoc::Mode::Lab:
+      channels = 3;
+      break;
+    case photodoc::Mode::CMYK:
+      channels = 4;
+      break;
+    case photodoc::Mode::Multichannel:
+      channels = background != nullptr && !background->planes.empty()
+                     ? static_cast<std::int32_t>(background->planes.size())
+                     : 1;
+      break;
+    default:
+      break;
+  }
+  photodoc::Pattern scratch;
+  const photodoc::Pattern* adapted = nullptr;
+  return photodoc::pattern_for_document(*doc, *pattern, channels, scratch, adapted, nullptr) &&
+         static_cast<std::int32_t>(adapted->planes.size()) >= channels;
+}
+
+std::uint64_t FillStrokeJob::newPatternFillLayer(const std::string& name, const std::string& blendKey,
+                                                 std::int64_t opacity, std::string* error) {
   if (!facade_.hasDocument()) {
     platform::set_error(error, "There is no raster document.");
     return 0;
@@ -137,9 +189,13 @@ std::uint64_t FillStrokeJob::newPatternFillLayer(const std::string& name, std::s
   }
   facade_.clearPreview();
   std::string message;
-  const std::uint64_t id =
-      photodoc::new_pattern_fill_layer(*facade_.divuzDocument(), facade_.history(), *pattern, name, 0, &message);
-  engine_command_result(id != 0, message, "New Fill Layer failed.", error);
+  std::uint8_t code = 0;
+  if (!photodoc::blend_mode_from_key(blendKey, &code) || code == kPassThroughBlend) code = 0;
+  const auto alpha = static_cast<std::uint8_t>(std::clamp<std::int64_t>(opacity, 0, 255));
+  const std::uint64_t id = photodoc::new_pattern_fill_layer(*facade_.divuzDocument(), facade_.history(), *pattern,
+                                                            name, 0, &message, static_cast<photodoc::LayerBlend>(code),
+                                                            alpha);
+  engine_command_result(id != 0, message, "The layer could not be created.", error);
   return id;
 }
 

@@ -30,9 +30,17 @@ class FillStrokeJob {
   bool strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity, std::int64_t mode,
                             std::uint32_t colorRGB, std::string* error);
   bool defringe(std::int64_t width, std::string* error);
-  // A layer tiled with the defined pattern above the active layer; its id,
-  // 0 with a sentence.
-  std::uint64_t newPatternFillLayer(const std::string& name, std::string* error);
+  // Whether the active pixel layer has transparency and an opaque core that
+  // the narrowest Defringe can keep (some opaque pixel inside the canvas
+  // whose four neighbours are opaque too).
+  bool canDefringe() const;
+  // Whether the defined pattern converts into this document's mode.
+  bool patternFitsDocument() const;
+  // A layer tiled with the defined pattern above the active layer, with the
+  // blend key (unknown keys: normal) and opacity 0-255; its id, 0 with a
+  // sentence.
+  std::uint64_t newPatternFillLayer(const std::string& name, const std::string& blendKey, std::int64_t opacity,
+                                    std::string* error);
 
  private:
   WexoDivuzModel& facade_;

@@ -111,7 +111,8 @@ bool fill_path_forward(const DivuzDocument& document, const Pattern& pattern, st
 }
 
 std::uint64_t new_pattern_fill_layer(DivuzDocument& document, History& history, const Pattern& pattern,
-                                     const std::string& name, std::uint64_t target_layer_id, std::string* error) {
+                                     const std::string& name, std::uint64_t target_layer_id, std::string* error,
+                                     LayerBlend blend, std::uint8_t opacity) {
   const std::string prefix = kNewFillLayer;
   if (!layer_ops::require_layered_mode(document, error)) return 0;
   if (!pattern_is_defined(pattern)) {
@@ -135,6 +136,8 @@ std::uint64_t new_pattern_fill_layer(DivuzDocument& document, History& history, 
   }
   auto layer = std::make_unique<PixelLayer>();
   layer->name = name.empty() ? layer_ops::unique_layer_name(document, "Pattern Fill") : name;
+  layer->blend = blend;
+  layer->opacity = opacity;
   const IRect canvas{0, 0, document.height, document.width};
   if (!layer->allocate_planes(canvas, count, true, 0, 255)) {
     set_error(error, prefix + ": could not allocate the layer planes");

@@ -10,6 +10,7 @@
 
 #include "raster-engine/document/color_table.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/layer.h"
 #include "raster-engine/document/mode.h"
 #include "raster-engine/document/plane8.h"
 #include "raster-engine/history/raster_history.h"
@@ -46,8 +47,11 @@ bool fill_path_forward(const DivuzDocument& document, const Pattern& pattern, st
 // New Fill Layer ▸ Pattern: a canvas-sized layer tiled from the canvas
 // origin, masked by the selection (which then goes), placed as new layers
 // are for `target_layer_id` (0: the active layer), as one step "New Fill
-// Layer". `name` empty: a unique "Pattern Fill". The new id, 0 on failure.
+// Layer". `name` empty: a unique "Pattern Fill". The layer starts with
+// `blend` and `opacity`, so the step holds them too. The new id, 0 on
+// failure.
 std::uint64_t new_pattern_fill_layer(DivuzDocument& document, History& history, const Pattern& pattern,
-                                     const std::string& name, std::uint64_t target_layer_id, std::string* error);
+                                     const std::string& name, std::uint64_t target_layer_id, std::string* error,
+                                     LayerBlend blend = kBlendNormal, std::uint8_t opacity = 255);
 
 }  // namespace photodoc

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -285,11 +286,16 @@ TEST_F(FillCommandsTest, define_pattern_counts_names_and_fills_with_it) {
   EXPECT_EQ(errors[0], "Define Pattern: Define Pattern needs a rectangular, un-feathered selection");
   EXPECT_EQ(defaults.get_int(WexoFillCommands::kPatternCounter, 0), 2);
 
-  ASSERT_TRUE(commands->canNewPatternFillLayer());
-  const std::int64_t before = model->layerCount();
-  commands->newPatternFillLayer();
-  EXPECT_EQ(model->layerCount(), before + 1);
+  // The facade's pattern fill layer takes the name, blend and opacity in its one step.
+  const std::uint64_t id = model->fillStroke().newPatternFillLayer("Tiles", "multiply", 128, &error);
+  ASSERT_NE(id, 0u) << error;
   EXPECT_EQ(model->undoLabel(), "New Fill Layer");
+  const photodoc::Layer* layer = model->divuzDocument()->layers.find(id);
+  EXPECT_EQ(layer->name, "Tiles");
+  EXPECT_EQ(layer->opacity, 128);
+  EXPECT_EQ(layer->blend, photodoc::kBlendMultiply);
+  ASSERT_TRUE(model->undo());
+  EXPECT_EQ(model->divuzDocument()->layers.find(id), nullptr);
 }
 
 TEST_F(FillCommandsTest, defringe_dialog_clamps_the_remembered_width) {

@@ -176,23 +176,6 @@ bool WexoFillCommands::definePattern(const std::optional<std::string>& name) {
   return true;
 }
 
-bool WexoFillCommands::canNewPatternFillLayer() const {
-  auto m = model();
-  return m && skiabridge::WexoDivuzModel::hasPattern() && m->mode() != kBitmapMode && m->mode() != kIndexedMode;
-}
-
-void WexoFillCommands::newPatternFillLayer() {
-  WexoRasterCommand::Command command;
-  command.name = "New Fill Layer";
-  command.area = "layer";
-  command.endsPreview = true;
-  command.operation = [](skiabridge::WexoDivuzModel& m, std::string* e) {
-    return m.fillStroke().newPatternFillLayer("", e) != 0;
-  };
-  command.describe = describe_target;
-  frame_.runAndLog(command);
-}
-
 void WexoFillCommands::showDefringe() {
   if (!model() || !hooks_.presentValue) return;
   const nlohmann::json stored = hooks_.defaults().get_json(kDefringeWidth);

@@ -2,8 +2,7 @@
 
 // Edit ▸ Fill and Stroke with their dialogs, the Delete-key fills with the
 // foreground or background colour, Edit ▸ Clear, Define Pattern with its
-// counter of default names, New Fill Layer ▸ Pattern and Select ▸
-// Defringe's width dialog, over the window's raster facade through the
+// counter of default names and Select ▸ Defringe's width dialog, over the window's raster facade through the
 // raster command frame. The window supplies its colours, the floating
 // dialog and the defaults through Hooks. Main thread only.
 
@@ -66,9 +65,6 @@ class WexoFillCommands : public std::enable_shared_from_this<WexoFillCommands> {
   // Define Pattern under `name`, or the next default name.
   bool definePattern(const std::optional<std::string>& name = std::nullopt);
   std::string nextPatternName() const;
-  // Layer ▸ New Fill Layer ▸ Pattern: the defined pattern as a new layer.
-  void newPatternFillLayer();
-  bool canNewPatternFillLayer() const;
 
   // Select ▸ Defringe.
   void showDefringe();
