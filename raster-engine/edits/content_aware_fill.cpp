@@ -136,6 +136,40 @@ std::uint8_t to_byte(double v) {
   return static_cast<std::uint8_t>(std::floor(v + 0.5));
 }
 
+// The Shepard sums of one hole pixel over every sample, in four interleaved
+// lanes added up in a fixed order: the divisions overlap and every run sums
+// alike. `out[0]` is the weight sum, `out[1 + k]` plane k's weighted sum.
+template <std::size_t N>
+void shepard_sums(double fr, double fc, std::size_t count, const double* rows, const double* cols,
+                  const double* const* values, double* out) {
+  constexpr std::size_t kLanes = 4;
+  double weight_sum[kLanes] = {0, 0, 0, 0};
+  double sums[N][kLanes] = {};
+  std::size_t j = 0;
+  for (; j + kLanes <= count; j += kLanes) {
+    double weight[kLanes];
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      const double dy = fr - rows[j + l];
+      const double dx = fc - cols[j + l];
+      weight[l] = 1.0 / (dy * dy + dx * dx);
+      weight_sum[l] += weight[l];
+    }
+    for (std::size_t k = 0; k < N; ++k)
+      for (std::size_t l = 0; l < kLanes; ++l) sums[k][l] += weight[l] * values[k][j + l];
+  }
+  for (; j < count; ++j) {
+    const double dy = fr - rows[j];
+    const double dx = fc - cols[j];
+    const double weight = 1.0 / (dy * dy + dx * dx);
+    weight_sum[0] += weight;
+    for (std::size_t k = 0; k < N; ++k) sums[k][0] += weight * values[k][j];
+  }
+  out[0] = (weight_sum[0] + weight_sum[1]) + (weight_sum[2] + weight_sum[3]);
+  for (std::size_t k = 0; k < N; ++k) out[1 + k] = (sums[k][0] + sums[k][1]) + (sums[k][2] + sums[k][3]);
+}
+
+using ShepardFn = void (*)(double, double, std::size_t, const double*, const double*, const double* const*, double*);
+
 }  // namespace
 
 bool synthesize_fill(const std::vector<const Plane8*>& planes, const Plane8* alpha, const IRect& bounds,
@@ -270,8 +304,20 @@ bool synthesize_fill(const std::vector<const Plane8*>& planes, const Plane8* alp
     if (!plane.has_data()) return refuse(err, "plane allocation failed");
     result.push_back(std::move(plane));
   }
+  const std::size_t count = samples.size();
+  std::vector<double> sample_rows(count);
+  std::vector<double> sample_cols(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    sample_rows[j] = samples.rows[j];
+    sample_cols[j] = samples.cols[j];
+  }
+  std::vector<const double*> sample_values(n);
+  for (std::size_t k = 0; k < n; ++k) sample_values[k] = samples.values[k].data();
+  // Up to four planes at once; more go four by four.
+  static constexpr ShepardFn kSums[] = {nullptr, shepard_sums<1>, shepard_sums<2>, shepard_sums<3>, shepard_sums<4>};
   const auto fill_rows = [&](int first, int last) {
     std::vector<double> base(n);
+    double sums[5];
     for (std::int32_t r = first; r < last; ++r) {
       const std::uint8_t* mr = hole_mask.row(r);
       const std::int32_t qr = hole_rect.top + r;
@@ -279,13 +325,11 @@ bool synthesize_fill(const std::vector<const Plane8*>& planes, const Plane8* alp
         if (mr[c] == 0) continue;
         const std::int32_t qc = hole_rect.left + c;
         double total = 0;
-        std::fill(base.begin(), base.end(), 0.0);
-        for (std::size_t j = 0; j < samples.size(); ++j) {
-          const double dy = static_cast<double>(qr - samples.rows[j]);
-          const double dx = static_cast<double>(qc - samples.cols[j]);
-          const double weight = 1.0 / (dy * dy + dx * dx);
-          total += weight;
-          for (std::size_t k = 0; k < n; ++k) base[k] += weight * samples.values[k][j];
+        for (std::size_t k0 = 0; k0 < n; k0 += 4) {
+          const std::size_t group = std::min<std::size_t>(4, n - k0);
+          kSums[group](qr, qc, count, sample_rows.data(), sample_cols.data(), sample_values.data() + k0, sums);
+          total = sums[0];
+          for (std::size_t k = 0; k < group; ++k) base[k0 + k] = sums[1 + k];
         }
         const std::size_t at = static_cast<std::size_t>(r) * w + c;
         const bool detail = found && valid[at] != 0;
