@@ -298,6 +298,38 @@ TEST_F(FillCommandsTest, define_pattern_counts_names_and_fills_with_it) {
   EXPECT_EQ(model->divuzDocument()->layers.find(id), nullptr);
 }
 
+TEST_F(FillCommandsTest, picture_tiles_define_the_pattern_and_fill_with_it) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> asked;
+  const WexoFillCommands::TileRenderer red = [&](std::int64_t w, std::int64_t h) -> std::optional<std::string> {
+    asked.emplace_back(w, h);
+    std::string bytes;
+    for (std::int64_t i = 0; i < w * h; ++i) bytes += std::string("\xFF\x00\x00\xFF", 4);
+    return bytes;
+  };
+  ASSERT_TRUE(commands->fillWithPatternTile(red, "Red", 0.4, 5000));
+  ASSERT_TRUE(commands->fillWithPatternTile(red, "Red", 2.5, 3));
+  EXPECT_EQ(asked, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2048}, {3, 3}}));
+  EXPECT_EQ(skiabridge::WexoDivuzModel::patternName(), "Red");
+  EXPECT_DOUBLE_EQ(WexoFillCommands::patternRecord().width, 3);
+  EXPECT_EQ(pixel(20, 30), (std::array<std::uint8_t, 3>{255, 0, 0}));
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1]["args"], (nlohmann::json{{"use", "pattern"}, {"mode", "normal"}, {"opacity", 100.0},
+                                                  {"preserve_transparency", false}}));
+  EXPECT_EQ(pattern_changes, 2);
+
+  // A picture that cannot be drawn, or a blank tile, leaves the pattern alone.
+  EXPECT_FALSE(commands->fillWithPatternTile([](std::int64_t, std::int64_t) { return std::nullopt; }, "None", 4, 4));
+  EXPECT_FALSE(commands->fillWithPatternTile(
+      [](std::int64_t w, std::int64_t h) { return std::optional<std::string>(std::string(w * h * 4, '\0')); }, "Blank",
+      4, 4));
+  EXPECT_EQ(errors, (std::vector<std::string>{"Fill: The pattern tile could not be rendered.",
+                                              "Fill: That pattern tile is completely transparent."}));
+  EXPECT_EQ(skiabridge::WexoDivuzModel::patternName(), "Red");
+
+  EXPECT_EQ(WexoFillCommands::unpremultipliedRGBA(std::string("\x80\x00\x00\x80\x10\x20\x30\x00\x01\x02\x03\xFF", 12)),
+            std::string("\xFF\x00\x00\x80\x00\x00\x00\x00\x01\x02\x03\xFF", 12));
+}
+
 TEST_F(FillCommandsTest, defringe_dialog_clamps_the_remembered_width) {
   struct Case {
     nlohmann::json stored;

@@ -16,6 +16,7 @@ namespace {
 constexpr int kBitmapMode = 0;
 constexpr int kIndexedMode = 2;
 constexpr std::int64_t kDefringeMax = 64;
+constexpr double kTileMax = 2048;
 
 std::string describe_target(skiabridge::WexoDivuzModel& m) {
   return m.activeLayerName() + " (" + m.modeName() + ", " + std::to_string(m.layerCount()) + " layers)";
@@ -169,10 +170,64 @@ bool WexoFillCommands::definePattern(const std::optional<std::string>& name) {
   }
   const std::string chosen = name ? *name : nextPatternName();
   skiabridge::WexoDivuzModel::setPatternName(chosen);
+  patternRecord() = {std::string(), std::trunc(bounds.width), std::trunc(bounds.height)};
   hooks_.defaults().set(kPatternCounter, hooks_.defaults().get_int_reading(kPatternCounter, 0) + 1);
   utilities::WexoDebugLog::log("edit", "Define Pattern \u2014 " + chosen + ", " + whole(bounds.width) + "\u00D7" +
                                            whole(bounds.height) + " px");
   if (hooks_.patternDidChange) hooks_.patternDidChange();
+  return true;
+}
+
+WexoFillCommands::PatternRecord& WexoFillCommands::patternRecord() {
+  static PatternRecord record;
+  return record;
+}
+
+std::string WexoFillCommands::unpremultipliedRGBA(const std::string& premultiplied) {
+  std::string out = premultiplied;
+  for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
+    const unsigned a = static_cast<unsigned char>(out[i + 3]);
+    if (a == 255) continue;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const unsigned c = static_cast<unsigned char>(out[i + k]);
+      out[i + k] = static_cast<char>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a));
+    }
+  }
+  return out;
+}
+
+bool WexoFillCommands::fillWithPatternTile(const TileRenderer& render, const std::string& name, double width,
+                                           double height) {
+  auto m = model();
+  if (!m) return false;
+  const auto side = [](double v) {
+    const double rounded = std::round(v);
+    return static_cast<std::int64_t>(rounded == rounded ? std::clamp(rounded, 1.0, kTileMax) : 1.0);
+  };
+  const std::int64_t w = side(width);
+  const std::int64_t h = side(height);
+  const std::optional<std::string> tile = render ? render(w, h) : std::nullopt;
+  if (!tile) {
+    if (hooks_.reportFailure) hooks_.reportFailure("Fill", "The pattern tile could not be rendered.");
+    return false;
+  }
+  std::string error;
+  if (!m->definePatternFromRGBA(*tile, w, h, &error)) {
+    if (hooks_.reportFailure) hooks_.reportFailure("Fill", error);
+    return false;
+  }
+  skiabridge::WexoDivuzModel::setPatternName(name);
+  patternRecord() = {*tile, static_cast<double>(w), static_cast<double>(h)};
+  if (hooks_.patternDidChange) hooks_.patternDidChange();
+  skiabridge::WexoDivuzFillOptions options;
+  options.use = 2;
+  options.opacity = 255;
+  options.foreground = hooks_.foregroundRGB ? hooks_.foregroundRGB() : 0x000000u;
+  options.background = hooks_.backgroundRGB ? hooks_.backgroundRGB() : 0xFFFFFFu;
+  if (!runFill(options, {{"use", "pattern"}, {"mode", "normal"}, {"opacity", 100.0}, {"preserve_transparency", false}}))
+    return false;
+  utilities::WexoDebugLog::log("edit", "Fill with Pattern \u2014 " + name + ", " + std::to_string(w) + "\u00D7" +
+                                           std::to_string(h) + " px tile");
   return true;
 }
 

@@ -66,6 +66,29 @@ class WexoFillCommands : public std::enable_shared_from_this<WexoFillCommands> {
   bool definePattern(const std::optional<std::string>& name = std::nullopt);
   std::string nextPatternName() const;
 
+  // The current pattern as the Patterns palette shows it, process-wide:
+  // the preview's straight RGBA bytes (empty when none) and the tile's
+  // sides in pixels (0 at start).
+  struct PatternRecord {
+    std::string previewRGBA;
+    double width = 0;
+    double height = 0;
+  };
+  static PatternRecord& patternRecord();
+
+  // Draws a picture into a width x height tile: straight RGBA bytes, rows
+  // from the top; none when it cannot.
+  // Premultiplied RGBA bytes (what a renderer draws) as straight ones:
+  // alpha 255 keeps the colour, alpha 0 gives four zeros, any other alpha a
+  // turns each colour byte c into (c × 255 + a / 2) / a, at most 255.
+  static std::string unpremultipliedRGBA(const std::string& premultiplied);
+  using TileRenderer = std::function<std::optional<std::string>(std::int64_t width, std::int64_t height)>;
+  // Defines the pattern from a picture tile of the given sides (rounded,
+  // held to 1-2048) under `name` and fills with it at once, recorded as
+  // one pattern fill; true when both succeeded. A failed fill keeps the
+  // new pattern.
+  bool fillWithPatternTile(const TileRenderer& render, const std::string& name, double width, double height);
+
   // Select ▸ Defringe.
   void showDefringe();
   void applyDefringe(double width);
