@@ -281,6 +281,7 @@ std::string WexoDocManager::history_label(bool redo) const {
 void WexoDocManager::bind_divuz_to_canvas(WexoSkiaViewWidget* canvas) {
   if (!canvas || !has_raster_document()) return;
   divuz_model->bindToSkiaView(canvas->canvasPtr());
+  raster_command_roads().installCanvasFillKeys(canvas);
   sync_window_titles();
 }
 

@@ -51,8 +51,11 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "SkiaBridge/WexoOFXPlugin.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "raster-engine/document/divuz_document.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -482,6 +485,41 @@ const std::map<std::string_view, Handler>& handlers() {
                             if (WexoDocManager* c = raster(w)) c->divuz_copy(true);
                           },
                           with_selection};
+    // Fill, Stroke, Clear, Define Pattern and Defringe of raster windows.
+    const auto fill_command = [raster](void (WexoFillCommands::*command)(), auto can) {
+      return Handler{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
+                       if (WexoDocManager* c = raster(w)) (c->raster_command_roads().fillCommands().*command)();
+                     },
+                     [raster, can](const auto& item, QWidget* w) {
+                       WexoDocManager* c = raster(w);
+                       return c && can(item, *c->divuz_model);
+                     }};
+    };
+    const auto any_raster = [](const auto&, skiabridge::WexoDivuzModel&) { return true; };
+    const auto selected = [](const auto&, skiabridge::WexoDivuzModel& m) { return m.hasSelection(); };
+    t["x_fill"] = fill_command(&WexoFillCommands::showFillDialog, any_raster);
+    t["x_stroke"] = fill_command(&WexoFillCommands::showStrokeDialog, selected);
+    t["x_clear"] = fill_command(&WexoFillCommands::clearToBackground, selected);
+    t["x_select_defringe"] = fill_command(&WexoFillCommands::showDefringe, [](const auto&, skiabridge::WexoDivuzModel& m) {
+      return m.fillStroke().canDefringe();
+    });
+    t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                               if (WexoDocManager* c = raster(w)) c->raster_command_roads().fillCommands().definePattern();
+                             },
+                             [raster](const auto&, QWidget* w) {
+                               WexoDocManager* c = raster(w);
+                               return c && c->divuz_model->hasSelection();
+                             }};
+    t["x_layer_new_fill:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+                                WexoDocManager* c = raster(w);
+                                if (c && item.row_id == "fill-pattern")
+                                  c->layer_roads().layerCommands().showNewPatternFillLayer();
+                              },
+                              [raster, layered_mode](const WexoMenuBarItem& item, QWidget* w) {
+                                WexoDocManager* c = raster(w);
+                                return c && item.row_id == "fill-pattern" && layered_mode(*c->divuz_model) &&
+                                       c->divuz_model->fillStroke().patternFitsDocument();
+                              }};
     t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                    if (WexoDocManager* c = raster(w)) c->divuz_cut();
                  },

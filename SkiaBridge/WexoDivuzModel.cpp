@@ -23,6 +23,7 @@
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
@@ -92,7 +93,8 @@ WexoDivuzModel::WexoDivuzModel()
       smartObjects_(std::make_unique<SmartObjects>(*this)),
       transforms_(std::make_unique<LayerTransformsJob>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)),
-      painting_(std::make_unique<PaintJob>(*this)) {}
+      painting_(std::make_unique<PaintJob>(*this)),
+      fillStroke_(std::make_unique<FillStrokeJob>(*this)) {}
 
 WexoDivuzModel::~WexoDivuzModel() {
   if (std::shared_ptr<WexoDivuzCanvas> view = boundView_.lock()) {

@@ -79,6 +79,7 @@ class PrintComposites;
 class FiltersJob;
 class OFXJob;
 class PaintJob;
+class FillStrokeJob;
 class SmartObjects;
 class LayerTransformsJob;
 class WexoDivuzCanvas;
@@ -874,6 +875,13 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   OFXJob& ofx() { return *ofx_; }
   const OFXJob& ofx() const { return *ofx_; }
   PaintJob& painting() { return *painting_; }
+  // Clear, Fill, Stroke, Defringe and pattern fill layers.
+  FillStrokeJob& fillStroke() { return *fillStroke_; }
+  bool clearSelection(std::uint32_t backgroundRGB, std::string* error);
+  bool fillWithOptions(const WexoDivuzFillOptions& options, std::string* error);
+  bool strokeSelectionWidth(std::int64_t width, std::int64_t location, std::int64_t opacity, std::int64_t mode,
+                            std::uint32_t colorRGB, std::string* error);
+  bool defringe(std::int64_t width, std::string* error);
   // Placing files and camera-raw develops, smart objects and their sources.
   SmartObjects& smartObjects() { return *smartObjects_; }
   const SmartObjects& smartObjects() const { return *smartObjects_; }
@@ -940,6 +948,7 @@ class WexoDivuzModel : public std::enable_shared_from_this<WexoDivuzModel> {
   // Last: the paths scene and its bridge go first when the model goes.
   std::unique_ptr<PathsJob> pathsJob_;
   std::unique_ptr<PaintJob> painting_;
+  std::unique_ptr<FillStrokeJob> fillStroke_;
 };
 
 }  // namespace skiabridge

@@ -20,6 +20,7 @@
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMaskCommands.h"
+#include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/windowing/desktop_handlers.h"
@@ -205,6 +206,12 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
     return place.placeClipboardSVG(model, mode) || place.placeClipboardTIFFFile(model, mode);
   };
   hooks.pasteboardHasTIFFFile = [] { return WexoPlaceRoads::pasteboardTIFFFileURL().has_value(); };
+  hooks.clearToBackground = [weak] {
+    if (auto self = weak.lock()) self->raster_command_roads().fillCommands().clearToBackground();
+  };
+  hooks.fillWithColor = [weak](int kind, bool preserve) {
+    if (auto self = weak.lock()) self->raster_command_roads().fillCommands().fillWithColor(kind, preserve);
+  };
   editCommands_ = std::make_shared<WexoEditCommands>(std::move(hooks));
   return *editCommands_;
 }

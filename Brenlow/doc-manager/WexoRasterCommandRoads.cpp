@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QShortcut>
 
 #include "Brenlow/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
+#include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoSelectDialogWidgets.h"
 #include "Brenlow/dialogs/image/WexoCanvasSizeDialogWidget.h"
@@ -26,6 +28,7 @@
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
+#include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -38,6 +41,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
+#include "platform/notification_center.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -222,6 +226,71 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   };
   modeCommands_ = WexoModeCommands::create(std::move(hooks));
   return *modeCommands_;
+}
+
+WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
+  if (fillCommands_) return *fillCommands_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoFillCommands::Hooks hooks;
+  hooks.frame = frame().hooks();
+  hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
+  hooks.foregroundRGB = [weak] {
+    auto self = weak.lock();
+    return hex_to_rgb_default_black(self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : std::string());
+  };
+  hooks.backgroundRGB = [weak] {
+    auto self = weak.lock();
+    return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
+  };
+  hooks.presentFill = [weak](std::shared_ptr<WexoFillDialog> dialog) {
+    present(weak, new WexoFillDialogWidget(std::move(dialog)), "Fill", nullptr);
+  };
+  hooks.presentStroke = [weak](std::shared_ptr<WexoStrokeDialog> dialog) {
+    present(weak, new WexoStrokeDialogWidget(std::move(dialog)), "Stroke", nullptr);
+  };
+  hooks.presentValue = [weak](std::shared_ptr<WexoSelectValueDialog> dialog) {
+    const std::string title = dialog->title;
+    present(weak, new WexoSelectValueDialogWidget(std::move(dialog)), title.c_str(), nullptr);
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.reportFailure = [this](const std::string& operation, const std::string& message) {
+    reportFailure(operation, message.empty() ? std::nullopt : std::optional<std::string>(message));
+  };
+  hooks.patternDidChange = [] { platform::NotificationCenter::shared().post("WexoDivuzPatternDidChange"); };
+  fillCommands_ = std::make_shared<WexoFillCommands>(std::move(hooks));
+  return *fillCommands_;
+}
+
+void WexoRasterCommandRoads::installCanvasFillKeys(QWidget* canvas) {
+  if (!canvas || canvas->findChild<QShortcut*>("wexo.canvas.delete")) return;
+  struct Chord {
+    QKeyCombination keys;
+    const char* id;
+    const char* name;
+  };
+  const Chord chords[] = {
+      {QKeyCombination(Qt::NoModifier, Qt::Key_Delete), "delete", "wexo.canvas.delete"},
+      {QKeyCombination(Qt::AltModifier, Qt::Key_Backspace), "fill-foreground", "wexo.canvas.fill-foreground"},
+      {QKeyCombination(Qt::AltModifier | Qt::ShiftModifier, Qt::Key_Backspace), "fill-foreground-preserve",
+       "wexo.canvas.fill-foreground-preserve"},
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_Backspace), "fill-background", "wexo.canvas.fill-background"},
+      {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backspace), "fill-background-preserve",
+       "wexo.canvas.fill-background-preserve"},
+  };
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  for (const Chord& chord : chords) {
+    auto* shortcut = new QShortcut(QKeySequence(chord.keys), canvas);
+    shortcut->setObjectName(chord.name);
+    shortcut->setContext(Qt::WidgetShortcut);
+    const std::string id = chord.id;
+    QObject::connect(shortcut, &QShortcut::activated, canvas, [weak, id] {
+      auto self = weak.lock();
+      if (self && self->has_raster_document() && !self->layer_roads().editCommands().performEditCommand(id))
+        QApplication::beep();
+    });
+  }
 }
 
 void WexoRasterCommandRoads::showSeparationSetup() {

@@ -4,7 +4,8 @@
 // the frame every raster command runs in (the window's facade, its recorder
 // and its Errors window), Image ▸ Flip, Rotate, Image Size, Canvas Size and
 // Crop, the Select menu, the raster clipboard commands and the Mode
-// conversions, with their dialogs and prompts over the window. The command
+// conversions, Fill, Stroke, Clear, Define Pattern and Defringe, with
+// their dialogs and prompts over the window. The command
 // types are made on first use. Main thread only; the hooks hold the
 // window's controller weakly.
 
@@ -14,9 +15,12 @@
 
 #include "Brenlow/models/window-controller/WexoRasterCommand.h"
 
+class QWidget;
+
 namespace brenlow {
 
 class WexoDocManager;
+class WexoFillCommands;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoSelectCommands;
@@ -39,6 +43,14 @@ class WexoRasterCommandRoads {
   WexoImageGeometry& imageGeometry();
   WexoSelectCommands& selectCommands();
   WexoModeCommands& modeCommands();
+  // Edit ▸ Fill, Stroke, Clear and Define Pattern, the Delete-key fills and
+  // Select ▸ Defringe.
+  WexoFillCommands& fillCommands();
+  // The canvas's Delete keys, only while the canvas has the focus (never in
+  // a text field): Forward Delete clears, Alt+Backspace fills with the
+  // foreground and Ctrl+Backspace with the background colour, Shift keeping
+  // the transparency.
+  void installCanvasFillKeys(QWidget* canvas);
   // File ▸ Separation ▸ Separation Setup in the window's floating dialog.
   void showSeparationSetup();
 
@@ -55,6 +67,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoImageGeometry> imageGeometry_;
   std::shared_ptr<WexoSelectCommands> selectCommands_;
   std::shared_ptr<WexoModeCommands> modeCommands_;
+  std::shared_ptr<WexoFillCommands> fillCommands_;
 };
 
 }  // namespace brenlow

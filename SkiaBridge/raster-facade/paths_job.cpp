@@ -25,6 +25,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/edits/paint_mask.h"
+#include "raster-engine/edits/pattern.h"
 #include "raster-engine/history/clipping_flatness_change.h"
 #include "raster-engine/history/paths_scene_step.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -702,13 +703,24 @@ bool PathsJob::fillPath(const std::string& pathId, const WexoDivuzFillOptions& o
   photodoc::Plane8 coverage;
   if (!document_coverage(*this, doc, pathId, {.anti_alias = antiAlias}, &coverage, error)) return false;
   std::uint8_t color[4] = {};
+  photodoc::PaintSource source;
+  photodoc::Pattern scratch;
   switch (options.use) {
     case 1:
       photodoc::plane_color_from_rgb(doc->mode, doc->color_table, options.background & 0xFFFFFFu, color);
       break;
-    case 2:
-      // No pattern can be defined yet, so none is ever there.
-      return platform::refuse(error, "No pattern is defined (Edit ▸ Define Pattern).");
+    case 2: {
+      const photodoc::Pattern* defined = WexoDivuzModel::currentPattern();
+      if (defined == nullptr) return platform::refuse(error, "No pattern is defined (Edit ▸ Define Pattern).");
+      const auto* layer = dynamic_cast<const photodoc::PixelLayer*>(doc->layers.find(doc->active_layer));
+      const auto channels = static_cast<std::int32_t>(layer != nullptr ? layer->planes.size() : 1);
+      const photodoc::Pattern* adapted = nullptr;
+      if (!photodoc::fill_path_forward(*doc, *defined, channels, scratch, adapted, error)) return false;
+      if (static_cast<std::int32_t>(adapted->planes.size()) < channels)
+        return platform::refuse(error, "The pattern has too few channels for this document.");
+      source.pattern = adapted;
+      break;
+    }
     case 3:
     case 4:
     case 5:
@@ -720,8 +732,7 @@ bool PathsJob::fillPath(const std::string& pathId, const WexoDivuzFillOptions& o
       photodoc::plane_color_from_rgb(doc->mode, doc->color_table, options.foreground & 0xFFFFFFu, color);
       break;
   }
-  photodoc::PaintSource source;
-  source.color = color;
+  if (source.pattern == nullptr) source.color = color;
   const auto opacity = static_cast<std::uint8_t>(std::clamp<std::int32_t>(options.opacity, 0, 255));
   const auto mode = static_cast<std::uint8_t>(options.mode >= 0 && options.mode < 6 ? options.mode : 0);
   return paintPathMask(coverage, source, opacity, mode, options.preserveTransparency != 0, "Fill Path", error);

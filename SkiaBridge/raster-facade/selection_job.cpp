@@ -551,6 +551,11 @@ std::string SelectionJob::patternName() { return state().patternName; }
 
 void SelectionJob::setPatternName(const std::string& name) { state().patternName = name; }
 
+void SelectionJob::clearPattern() {
+  state().pattern.reset();
+  state().patternName.clear();
+}
+
 const photodoc::Pattern* SelectionJob::currentPattern() { return hasPattern() ? &*state().pattern : nullptr; }
 
 namespace {

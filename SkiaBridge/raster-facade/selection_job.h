@@ -103,6 +103,8 @@ class SelectionJob {
   static void setPatternName(const std::string& name);
   // The current pattern tile; null when none is defined.
   static const photodoc::Pattern* currentPattern();
+  // Forgets the pattern and its name.
+  static void clearPattern();
 
   bool copyToPasteboard(bool merged, std::string* error);
   bool selectionMissesLayer(std::uint64_t layerId, const std::string& command, std::string* error) const;

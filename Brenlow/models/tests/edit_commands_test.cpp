@@ -32,6 +32,8 @@ class EditCommandsTest : public ::testing::Test {
       artwork_modes.push_back(mode);
       return place_artwork;
     };
+    hooks.clearToBackground = [this] { ++clears; };
+    hooks.fillWithColor = [this](int kind, bool preserve) { fills.emplace_back(kind, preserve); };
     commands = std::make_unique<WexoEditCommands>(std::move(hooks));
     platform::drain_main_queue();
     utilities::WexoDebugLog::shared().clear();
@@ -50,6 +52,8 @@ class EditCommandsTest : public ::testing::Test {
   std::unique_ptr<WexoEditCommands> commands;
   std::vector<std::string> errors;
   std::vector<int> artwork_modes;
+  std::vector<std::pair<int, bool>> fills;
+  int clears = 0;
   bool place_artwork = false;
   skiabridge::WexoDivuzRect visible;
 };
@@ -61,7 +65,8 @@ TEST_F(EditCommandsTest, ids_are_handled_and_offered_as_the_document_allows) {
     bool offered_without_selection;
   };
   for (const Row& row : {Row{"copy", true, false}, {"cut", true, false}, {"paste", true, false},
-                         {"delete", false, false}, {"fill-foreground", false, false}, {"fill", false, false}}) {
+                         {"delete", true, false}, {"fill-foreground", true, true}, {"fill-background-preserve", true, true},
+                         {"fill", false, false}}) {
     EXPECT_EQ(commands->canPerformEditCommand(row.id), row.offered_without_selection) << row.id;
     EXPECT_EQ(commands->performEditCommand(row.id), row.handled) << row.id;
   }
@@ -72,7 +77,10 @@ TEST_F(EditCommandsTest, ids_are_handled_and_offered_as_the_document_allows) {
   EXPECT_EQ(errors[0].find("Paste"), 0u) << errors[0];
   ASSERT_TRUE(model->selectAll(nullptr));
   EXPECT_TRUE(commands->canPerformEditCommand("copy"));
-  EXPECT_FALSE(commands->canPerformEditCommand("delete"));
+  EXPECT_TRUE(commands->canPerformEditCommand("delete"));
+  EXPECT_EQ(fills, (std::vector<std::pair<int, bool>>{{0, false}, {1, true}}));
+  commands->performEditCommand("delete");
+  EXPECT_EQ(clears, 1);
 }
 
 TEST_F(EditCommandsTest, copy_cut_and_paste_trace_their_layer_mode_and_count) {

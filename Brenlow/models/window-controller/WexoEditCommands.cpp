@@ -7,6 +7,13 @@ namespace brenlow {
 namespace {
 constexpr int kPixelKind = 1;
 const char* const kPasteLabels[] = {"Paste", "Paste Into", "Paste Behind"};
+
+// 0 foreground, 1 background; -1 for an id that is no colour fill.
+int fill_kind(const std::string& id) {
+  if (id == "fill-foreground" || id == "fill-foreground-preserve") return 0;
+  if (id == "fill-background" || id == "fill-background-preserve") return 1;
+  return -1;
+}
 }  // namespace
 
 WexoEditCommands::WexoEditCommands(Hooks hooks) : hooks_(std::move(hooks)), frame_(hooks_.frame) {}
@@ -37,6 +44,10 @@ bool WexoEditCommands::performEditCommand(const std::string& id) {
     if (m->hasSelection()) cut();
   } else if (id == "paste") {
     paste(0);
+  } else if (id == "delete") {
+    if (m->hasSelection() && hooks_.clearToBackground) hooks_.clearToBackground();
+  } else if (const int kind = fill_kind(id); kind >= 0) {
+    if (hooks_.fillWithColor) hooks_.fillWithColor(kind, id.ends_with("-preserve"));
   } else {
     return false;
   }
@@ -46,7 +57,8 @@ bool WexoEditCommands::performEditCommand(const std::string& id) {
 bool WexoEditCommands::canPerformEditCommand(const std::string& id) const {
   auto m = model();
   if (!m) return false;
-  if (id == "copy" || id == "cut") return m->hasSelection() && m->activeLayerKind() == kPixelKind;
+  if (id == "copy" || id == "cut" || id == "delete") return m->hasSelection() && m->activeLayerKind() == kPixelKind;
+  if (fill_kind(id) >= 0) return m->activeLayerKind() == kPixelKind || m->activePaintTarget() != 0;
   if (id == "paste") {
     return skiabridge::WexoDivuzModel::hasClipboardImage() ||
            (hooks_.pasteboardHasTIFFFile && hooks_.pasteboardHasTIFFFile());

@@ -4,8 +4,9 @@
 // Merged, Paste, Paste Into, Paste Behind) and the edit-command ids by which
 // the menus and the canvas name them. Each runs one facade operation
 // through the raster command frame: one "edit" trace line naming the active
-// layer, the mode and the layer count, or one Errors line. Clear and the
-// Delete key's fills are not offered yet. The window supplies its colours,
+// layer, the mode and the layer count, or one Errors line. The Delete key
+// clears the selection and its chords fill it, through the window's fill
+// commands. The window supplies its colours,
 // the visible part of the image and the clipboard's placeable artwork
 // through Hooks. Main thread only.
 
@@ -33,6 +34,10 @@ class WexoEditCommands {
     std::function<bool(skiabridge::WexoDivuzModel&, int mode)> placeClipboardArtwork;
     // The pasteboard holds one TIFF file and no image.
     std::function<bool()> pasteboardHasTIFFFile;
+    // Clear to the background colour; fill with the foreground (kind 0) or
+    // background (kind 1) colour.
+    std::function<void()> clearToBackground;
+    std::function<void(int kind, bool preserveTransparency)> fillWithColor;
   };
 
   explicit WexoEditCommands(Hooks hooks);
@@ -42,9 +47,11 @@ class WexoEditCommands {
   bool runDivuzCommand(const std::string& label,
                        std::function<bool(skiabridge::WexoDivuzModel&, std::string*)> operation);
 
-  // "copy", "cut", "paste": true when the id was handled (also when it did
-  // nothing for want of a selection); false without a raster document or
-  // for any other id.
+  // "copy", "cut", "paste", "delete", "fill-foreground",
+  // "fill-foreground-preserve", "fill-background" and
+  // "fill-background-preserve": true when the id was handled (also when it
+  // did nothing for want of a selection); false without a raster document
+  // or for any other id.
   bool performEditCommand(const std::string& id);
   bool canPerformEditCommand(const std::string& id) const;
 

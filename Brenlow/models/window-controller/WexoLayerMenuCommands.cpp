@@ -7,6 +7,7 @@
 #include "Brenlow/models/dialogs/layer_dialog_numbers.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -246,6 +247,46 @@ void WexoLayerMenuCommands::showNewLayerDialog() {
         close();
       },
       close, m->layers().uniqueLayerName("Layer"), "normal", 100, "None");
+  hooks_.presentLayerProperties(std::move(dialog));
+}
+
+void WexoLayerMenuCommands::showNewPatternFillLayer() {
+  auto m = model();
+  if (!m || !hooks_.presentLayerProperties) return;
+  if (!skiabridge::WexoDivuzModel::hasPattern()) {
+    reportFailureTo("New Fill Layer",
+                    std::string("No pattern is defined yet: select a rectangular area and choose Edit \u25b8 Define "
+                                "Pattern, then try again."),
+                    hooks_.frame.reportError);
+    return;
+  }
+  std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
+  auto close = [weak] {
+    if (auto self = weak.lock(); self && self->hooks_.closeDialog) self->hooks_.closeDialog();
+  };
+  const std::string pattern = skiabridge::WexoDivuzModel::patternName();
+  auto dialog = std::make_shared<WexoLayerPropertiesDialog>(
+      "New Fill Layer", false, "Pattern: " + (pattern.empty() ? std::string("Pattern") : pattern),
+      [weak, close](const std::string& name, const std::string& blendKey, std::int64_t opacity,
+                    const std::string& label) {
+        auto self = weak.lock();
+        auto model = self ? self->model() : nullptr;
+        if (model) {
+          std::string error;
+          const std::uint64_t id =
+              model->fillStroke().newPatternFillLayer(name, blendKey, opacityByteFromPercent(opacity), &error);
+          if (id != 0) {
+            self->applyLabel(*model, id, label);
+            utilities::WexoDebugLog::log("layer", "New Fill Layer (Pattern) \u2014 " + name + " " + blendKey + " " +
+                                                      std::to_string(opacity) + "%");
+          } else {
+            reportFailureTo("New Fill Layer", error.empty() ? std::nullopt : std::optional<std::string>(error),
+                            self->hooks_.frame.reportError);
+          }
+        }
+        close();
+      },
+      close, m->layers().uniqueLayerName("Pattern Fill"), "normal", 100, "None");
   hooks_.presentLayerProperties(std::move(dialog));
 }
 

@@ -86,6 +86,9 @@ class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuC
 
   // Dialogs.
   void showNewLayerDialog();
+  // Layer ▸ New Fill Layer ▸ Pattern…: the New Layer dialog for a layer
+  // tiled with the defined pattern; without one, a refusal.
+  void showNewPatternFillLayer();
   void showLayerProperties(std::uint64_t layerId);
   void showBlendingOptions(std::uint64_t layerId);
 

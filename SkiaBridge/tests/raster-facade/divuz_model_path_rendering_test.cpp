@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoDivuzFillOptions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/selection/selection_commands.h"
@@ -81,6 +82,7 @@ TEST_F(DivuzModelPathRenderingTest, refusals_read_as_sentences) {
          return model_->fillPath(id, o, true, e);
        }, "Content-Aware is not available for Fill Path."},
       {"no pattern", [&](std::string* e) {
+         SelectionJob::clearPattern();
          WexoDivuzFillOptions o;
          o.use = 2;
          return model_->fillPath(id, o, true, e);
