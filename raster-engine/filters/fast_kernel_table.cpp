@@ -3,6 +3,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/blur_and_stylize_handlers.h"
 #include "raster-engine/filters/classic_handlers.h"
+#include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/enhance_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 
@@ -75,26 +76,26 @@ constexpr FastKernelRow kTable[] = {
     {"lens_correction", nullptr, nullptr},
     {"defringe", nullptr, nullptr},
     {"perspective", nullptr, nullptr},
-    {"displace", nullptr, nullptr},
-    {"pinch", nullptr, nullptr},
-    {"polar_coordinates", nullptr, nullptr},
-    {"ripple", nullptr, nullptr},
-    {"spherize", nullptr, nullptr},
-    {"twirl", nullptr, nullptr},
-    {"wave", nullptr, nullptr},
-    {"zigzag", nullptr, nullptr},
-    {"shear", nullptr, nullptr},
+    {"displace", distort_handler8, nullptr},
+    {"pinch", distort_handler8, nullptr},
+    {"polar_coordinates", distort_handler8, nullptr},
+    {"ripple", distort_handler8, nullptr},
+    {"spherize", distort_handler8, nullptr},
+    {"twirl", distort_handler8, nullptr},
+    {"wave", distort_handler8, nullptr},
+    {"zigzag", distort_handler8, nullptr},
+    {"shear", distort_handler8, nullptr},
     {"lens_flare", nullptr, nullptr},
     {"light_leak", nullptr, nullptr},
     {"sunrays", nullptr, nullptr},
     {"chromatic_aberration", nullptr, nullptr},
     {"glitch", nullptr, nullptr},
     {"lens_blur", nullptr, nullptr},
-    {"glass", nullptr, nullptr},
-    {"ocean_ripple", nullptr, nullptr},
-    {"mirror", nullptr, nullptr},
-    {"kaleidoscope", nullptr, nullptr},
-    {"perspective_warp", nullptr, nullptr},
+    {"glass", distort_handler8, nullptr},
+    {"ocean_ripple", distort_handler8, nullptr},
+    {"mirror", distort_handler8, nullptr},
+    {"kaleidoscope", distort_handler8, nullptr},
+    {"perspective_warp", distort_handler8, nullptr},
     {"liquify", nullptr, nullptr},
     {"lighting_effects", nullptr, nullptr},
     {"texturizer", nullptr, nullptr},
