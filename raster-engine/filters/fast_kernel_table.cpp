@@ -6,6 +6,7 @@
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/enhance_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
+#include "raster-engine/filters/render_handlers.h"
 
 namespace photodoc::fast {
 
@@ -65,11 +66,11 @@ constexpr FastKernelRow kTable[] = {
     {"glowing_edges", glowing_edges_handler8, nullptr},
     {"halftone_pattern", nullptr, nullptr},
     {"long_shadow", nullptr, nullptr},
-    {"clouds", nullptr, nullptr},
-    {"difference_clouds", nullptr, nullptr},
-    {"plasma", nullptr, nullptr},
-    {"vignette", nullptr, nullptr},
-    {"bloom", nullptr, nullptr},
+    {"clouds", clouds_handler8, nullptr},
+    {"difference_clouds", difference_clouds_handler8, nullptr},
+    {"plasma", clouds_handler8, nullptr},
+    {"vignette", vignette_handler8, nullptr},
+    {"bloom", bloom_handler8, nullptr},
     {"radial_blur", nullptr, nullptr},
     {"tilt_shift", nullptr, nullptr},
     {"iris_blur", nullptr, nullptr},

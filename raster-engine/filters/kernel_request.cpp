@@ -54,6 +54,18 @@ void add_internal_args(const KernelRequest& r, int background, FilterArgs& args)
     args.values["__plane"] = r.plane_counter;
   } else if (is_one_of(id, {"diffuse", "add_noise"})) {
     args.values["seed"] = r.seed;
+  } else if (is_one_of(id, {"clouds", "difference_clouds", "plasma"})) {
+    // One seed for every plane of a run; the ramp's ends are this plane's
+    // foreground and background values.
+    args.values["seed"] = r.seed;
+    args.values["__plane"] = std::max(0, r.channel_index);
+    args.values["__background"] = background;
+    const std::vector<std::uint8_t>& fg = r.args->foreground;
+    if (!fg.empty()) {
+      args.values["__foreground"] = r.channel_index >= 0 && static_cast<std::size_t>(r.channel_index) < fg.size()
+                                        ? fg[static_cast<std::size_t>(r.channel_index)]
+                                        : fg[0];
+    }
   } else if (is_one_of(id, {"lens_flare", "light_leak", "sunrays", "chromatic_aberration", "glitch"})) {
     args.values["__plane"] = std::max(0, r.channel_index);
   } else if (id == "stained_glass") {
