@@ -4,6 +4,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-engine/kernels/displacement_map.h"
 #include "raster-engine/kernels/gaussian_blur.h"
 #include "raster-engine/tests/filter_scenes.h"
 
@@ -54,6 +55,12 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
 }
 
 TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_those_run) {
+  // Displace warps by a map picture: a neutral one moves nothing.
+  auto neutral = std::make_shared<DisplacementMap>();
+  neutral->width = neutral->height = 2;
+  neutral->horizontal.assign(4, 128);
+  neutral->vertical.assign(4, 128);
+  set_displacement_map(neutral);
   for (const FilterSpec& spec : effect_catalog()) {
     FilterScene scene(Mode::RGB, 8, 12, 12, true);
     // Remove Object needs pixels around its hole to fill from.
@@ -67,6 +74,7 @@ TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_
       EXPECT_NE(error.find(spec.label + " is not available yet"), std::string::npos) << spec.id << ": " << error;
     }
   }
+  set_displacement_map(nullptr);
   for (const char* id : {"", "no_such_filter", "Gaussian_Blur"}) EXPECT_FALSE(has_kernel(id)) << id;
 }
 
