@@ -7,6 +7,7 @@
 #include "raster-engine/filters/enhance_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/filters/render_handlers.h"
+#include "raster-engine/filters/texture_handlers.h"
 
 namespace photodoc::fast {
 
@@ -64,8 +65,8 @@ constexpr FastKernelRow kTable[] = {
     {"emboss", emboss_handler8, nullptr},
     {"solarize", solarize_handler8, nullptr},
     {"glowing_edges", glowing_edges_handler8, nullptr},
-    {"halftone_pattern", nullptr, nullptr},
-    {"long_shadow", nullptr, nullptr},
+    {"halftone_pattern", halftone_pattern_handler8, nullptr},
+    {"long_shadow", long_shadow_handler8, nullptr},
     {"clouds", clouds_handler8, nullptr},
     {"difference_clouds", difference_clouds_handler8, nullptr},
     {"plasma", clouds_handler8, nullptr},
