@@ -6,6 +6,7 @@
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/enhance_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
+#include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/filters/render_handlers.h"
 #include "raster-engine/filters/texture_handlers.h"
 
@@ -72,9 +73,9 @@ constexpr FastKernelRow kTable[] = {
     {"plasma", clouds_handler8, nullptr},
     {"vignette", vignette_handler8, nullptr},
     {"bloom", bloom_handler8, nullptr},
-    {"radial_blur", nullptr, nullptr},
-    {"tilt_shift", nullptr, nullptr},
-    {"iris_blur", nullptr, nullptr},
+    {"radial_blur", radial_blur_handler8, nullptr},
+    {"tilt_shift", tilt_shift_handler8, nullptr},
+    {"iris_blur", iris_blur_handler8, nullptr},
     {"lens_correction", nullptr, nullptr},
     {"defringe", nullptr, nullptr},
     {"perspective", nullptr, nullptr},
