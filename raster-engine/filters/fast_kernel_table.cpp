@@ -101,10 +101,10 @@ constexpr FastKernelRow kTable[] = {
     {"perspective_warp", distort_handler8, nullptr},
     {"liquify", nullptr, nullptr},
     {"lighting_effects", nullptr, nullptr},
-    {"texturizer", nullptr, nullptr},
-    {"stained_glass", nullptr, nullptr},
-    {"mosaic_tiles", nullptr, nullptr},
-    {"patchwork", nullptr, nullptr},
+    {"texturizer", texturizer_handler8, nullptr},
+    {"stained_glass", stained_glass_handler8, nullptr},
+    {"mosaic_tiles", mosaic_tiles_handler8, nullptr},
+    {"patchwork", patchwork_handler8, nullptr},
     {"pin_warp", nullptr, nullptr},
 };
 

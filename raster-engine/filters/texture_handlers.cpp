@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "raster-engine/filters/render_handlers.h"
+#include "raster-engine/filters/kernel_handlers.h"
 #include "raster-engine/kernels/screen_and_shadow.h"
+#include "raster-engine/kernels/texture_fills.h"
 
 namespace photodoc::fast {
 
@@ -49,6 +51,46 @@ bool long_shadow_handler8(const View8& s, const View8& d, const IRect& rect, con
 bool long_shadow_over(const View8& coverage, const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
                       const FilterSpec& spec, std::string* error) {
   return long_shadow(coverage, s, d, rect, args, spec, false, error);
+}
+
+bool texturizer_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                         const FilterSpec& spec, std::string* error) {
+  TexturizerOptions o;
+  o.texture = int_arg(spec, args, "texture", 0, 3, 2);
+  o.scaling = int_arg(spec, args, "scaling", 50, 200, 100);
+  o.relief = int_arg(spec, args, "relief", 0, 50, 4);
+  o.light = int_arg(spec, args, "light", 0, 7, 0);
+  o.invert = int_arg(spec, args, "invert", 0, 1, 0) != 0;
+  return texturizer_u8(s, d, rect, o, error);
+}
+
+bool stained_glass_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                            const FilterSpec& spec, std::string* error) {
+  StainedGlassOptions o;
+  o.cell_size = int_arg(spec, args, "cell_size", 2, 50, 20);
+  o.border = int_arg(spec, args, "border", 0, 20, 2);
+  o.light_intensity = int_arg(spec, args, "light_intensity", 0, 10, 3);
+  o.grout = filters::hidden_byte_or(args, "__foreground", 0);
+  o.seed = seed_arg(spec, args);
+  return stained_glass_u8(s, d, rect, o, error);
+}
+
+bool mosaic_tiles_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                           const FilterSpec& spec, std::string* error) {
+  MosaicTilesOptions o;
+  o.tile_size = int_arg(spec, args, "tile_size", 2, 100, 20);
+  o.grout = int_arg(spec, args, "grout", 0, 15, 3);
+  o.lighten_grout = int_arg(spec, args, "lighten_grout", 0, 10, 5);
+  o.seed = seed_arg(spec, args);
+  return mosaic_tiles_u8(s, d, rect, o, error);
+}
+
+bool patchwork_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs& args,
+                        const FilterSpec& spec, std::string* error) {
+  PatchworkOptions o;
+  o.square_size = int_arg(spec, args, "square_size", 1, 64, 6);
+  o.relief = int_arg(spec, args, "relief", 0, 50, 10);
+  return patchwork_u8(s, d, rect, o, error);
 }
 
 }  // namespace photodoc::fast
