@@ -5,6 +5,7 @@
 #include "raster-engine/filters/classic_handlers.h"
 #include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/enhance_handlers.h"
+#include "raster-engine/filters/lens_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
 #include "raster-engine/filters/render_handlers.h"
@@ -76,9 +77,9 @@ constexpr FastKernelRow kTable[] = {
     {"radial_blur", radial_blur_handler8, nullptr},
     {"tilt_shift", tilt_shift_handler8, nullptr},
     {"iris_blur", iris_blur_handler8, nullptr},
-    {"lens_correction", nullptr, nullptr},
-    {"defringe", nullptr, nullptr},
-    {"perspective", nullptr, nullptr},
+    {"lens_correction", lens_correction_handler8, nullptr},
+    {"defringe", defringe_handler8, nullptr},
+    {"perspective", perspective_handler8, nullptr},
     {"displace", distort_handler8, nullptr},
     {"pinch", distort_handler8, nullptr},
     {"polar_coordinates", distort_handler8, nullptr},
