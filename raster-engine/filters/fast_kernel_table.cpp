@@ -8,6 +8,7 @@
 #include "raster-engine/filters/lens_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/filters/optical_blur_handlers.h"
+#include "raster-engine/filters/pin_warp_args.h"
 #include "raster-engine/filters/render_handlers.h"
 #include "raster-engine/filters/texture_handlers.h"
 
@@ -106,7 +107,7 @@ constexpr FastKernelRow kTable[] = {
     {"stained_glass", stained_glass_handler8, nullptr},
     {"mosaic_tiles", mosaic_tiles_handler8, nullptr},
     {"patchwork", patchwork_handler8, nullptr},
-    {"pin_warp", nullptr, nullptr},
+    {"pin_warp", pin_warp_handler8, nullptr},
 };
 
 static_assert(std::size(kTable) == 91);

@@ -96,7 +96,8 @@ TEST_F(FilterRunTest, only_filters_with_a_kernel_or_their_own_dialog_can_run) {
     bool runs;
   };
   const Case cases[] = {
-      {"blur", true},      {"gaussian_blur", true}, {"clouds", false},         {"radial_blur", false},
+      {"blur", true},      {"gaussian_blur", true}, {"clouds", true},          {"radial_blur", true},
+      {"twirl", true},     {"displace", false},     {"lens_flare", false},     {"lens_blur", false},
       {"liquify", false},  {"pin_warp", false},     {"no_such_filter", false}, {"", false},
       {"smart_sharpen", true}, {"descreen", true},  {"remove_object", true},   {"cartoon", false},
       {"oil_paint", true},     {"denoise", true},       {"reduce_jpeg_artifacts", true},
