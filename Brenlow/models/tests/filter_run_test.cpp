@@ -106,7 +106,7 @@ TEST_F(FilterRunTest, only_filters_with_a_kernel_or_their_own_dialog_can_run) {
 
   // One that cannot run opens no dialog that would fail on OK.
   const std::int64_t cursor = model->undoCursor();
-  for (const char* id : {"clouds", "radial_blur", "liquify"}) run->runFilter(id);
+  for (const char* id : {"lens_flare", "lens_blur", "displace", "liquify"}) run->runFilter(id);
   EXPECT_FALSE(shownDialog);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(model->undoCursor(), cursor);
