@@ -49,6 +49,28 @@ fast::BloomOptions bloom_args(const FilterSpec& spec, const FilterArgs& args) {
   return o;
 }
 
+fast::SunraysOptions sunrays_args(const FilterSpec& spec, const FilterArgs& args) {
+  fast::SunraysOptions o;
+  o.center_x = int_arg(spec, args, "center_x", 0, 100, 50);
+  o.center_y = int_arg(spec, args, "center_y", 0, 100, 20);
+  o.threshold = int_arg(spec, args, "threshold", 0, 255, 200);
+  o.amount = int_arg(spec, args, "amount", 0, 300, 100);
+  o.length = int_arg(spec, args, "length", 0, 100, 60);
+  o.decay = int_arg(spec, args, "decay", 0, 100, 30);
+  return o;
+}
+
+fast::ChromaticOptions chromatic_aberration_args(const FilterSpec& spec, const FilterArgs& args) {
+  fast::ChromaticOptions o;
+  const double amount = find_param(spec, args, "amount");
+  o.amount = std::isfinite(amount) ? std::clamp(amount, 0.0, 1000.0) : 3;
+  o.center_x = int_arg(spec, args, "center_x", 0, 100, 50);
+  o.center_y = int_arg(spec, args, "center_y", 0, 100, 50);
+  o.quadratic = int_arg(spec, args, "falloff", 0, 1, 1) == 1;
+  o.plane = static_cast<std::int32_t>(std::clamp(std::round(raw_arg(args, "__plane")), 0.0, 7.0));
+  return o;
+}
+
 }  // namespace photodoc::filters
 
 namespace photodoc::fast {
@@ -85,6 +107,16 @@ bool difference_clouds_handler8(const View8& s, const View8& d, const IRect& rec
 bool vignette_handler8(const View8& s, const View8& d, const IRect& rect, const filters::FilterArgs& args,
                        const filters::FilterSpec& spec, std::string* error) {
   return vignette_u8(s, d, rect, filters::vignette_args(spec, args), error);
+}
+
+bool sunrays_handler8(const View8& s, const View8& d, const IRect& rect, const filters::FilterArgs& args,
+                      const filters::FilterSpec& spec, std::string* error) {
+  return sunrays_u8(s, d, rect, filters::sunrays_args(spec, args), error);
+}
+
+bool chromatic_aberration_handler8(const View8& s, const View8& d, const IRect& rect, const filters::FilterArgs& args,
+                                   const filters::FilterSpec& spec, std::string* error) {
+  return chromatic_aberration_u8(s, d, rect, filters::chromatic_aberration_args(spec, args), error);
 }
 
 bool bloom_handler8(const View8& s, const View8& d, const IRect& rect, const filters::FilterArgs& args,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/kernels/light_rays.h"
 #include "raster-engine/kernels/render_fills.h"
 
 namespace photodoc::filters {
@@ -18,6 +19,8 @@ int color_arg(const FilterSpec& spec, const FilterArgs& args);
 fast::CloudsOptions clouds_args(const FilterSpec& spec, const FilterArgs& args);
 fast::VignetteOptions vignette_args(const FilterSpec& spec, const FilterArgs& args);
 fast::BloomOptions bloom_args(const FilterSpec& spec, const FilterArgs& args);
+fast::SunraysOptions sunrays_args(const FilterSpec& spec, const FilterArgs& args);
+fast::ChromaticOptions chromatic_aberration_args(const FilterSpec& spec, const FilterArgs& args);
 
 }  // namespace photodoc::filters
 
@@ -29,6 +32,10 @@ bool difference_clouds_handler8(const View8&, const View8&, const IRect&, const 
                                 const filters::FilterSpec&, std::string*);
 bool vignette_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
                        const filters::FilterSpec&, std::string*);
+bool sunrays_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&, const filters::FilterSpec&,
+                      std::string*);
+bool chromatic_aberration_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                                   const filters::FilterSpec&, std::string*);
 bool bloom_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&, const filters::FilterSpec&,
                     std::string*);
 

@@ -12,17 +12,6 @@ namespace photodoc::fast {
 
 namespace {
 
-// The three checks every Render kernel starts with, in its own words.
-bool check_render_views(const char* name, const View8& s, const View8& d, const IRect& rect, std::string* error) {
-  const std::string prefix = std::string(name) + ": ";
-  if (rect.empty()) return refuse(error, prefix + "empty rect");
-  if (!s.valid() || rect.top < 0 || rect.left < 0 || rect.bottom > s.rows || rect.right > s.cols)
-    return refuse(error, prefix + "the rect is not inside the source plane");
-  if (!d.valid() || d.cols < rect.width() || d.rows < rect.height())
-    return refuse(error, prefix + "the destination is smaller than the rect");
-  return true;
-}
-
 std::uint8_t byte_of(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); }
 
 float contrast_gain(const CloudsOptions& o) {
@@ -36,6 +25,35 @@ float clouds_tone(const NoiseOptions& noise, float gain, int x, int y) {
 }
 
 }  // namespace
+
+bool check_named_views(const char* name, const View8& s, const View8& d, const IRect& rect, std::string* error) {
+  const std::string prefix = std::string(name) + ": ";
+  if (rect.empty()) return refuse(error, prefix + "empty rect");
+  if (!s.valid() || rect.top < 0 || rect.left < 0 || rect.bottom > s.rows || rect.right > s.cols)
+    return refuse(error, prefix + "the rect is not inside the source plane");
+  if (!d.valid() || d.cols < rect.width() || d.rows < rect.height())
+    return refuse(error, prefix + "the destination is smaller than the rect");
+  return true;
+}
+
+float sample_bilinear(const View8& s, int wrap, float x, float y) {
+  if (!s.valid()) return 0;
+  const auto tame = [](float v) { return std::isfinite(v) ? std::clamp(v, -1.0e7f, 1.0e7f) : 0.0f; };
+  x = tame(x);
+  y = tame(y);
+  const float fx0 = std::floor(x), fy0 = std::floor(y);
+  const float fx = x - fx0, fy = y - fy0;
+  const auto x0 = static_cast<std::int64_t>(fx0), y0 = static_cast<std::int64_t>(fy0);
+  const auto row = [&](std::int64_t r) { return s.row(static_cast<std::int32_t>(std::clamp<std::int64_t>(r, 0, s.rows - 1))); };
+  const auto column = [&](std::int64_t c) {
+    return wrap == 1 ? ((c % s.cols) + s.cols) % s.cols : std::clamp<std::int64_t>(c, 0, s.cols - 1);
+  };
+  const std::uint8_t* top = row(y0);
+  const std::uint8_t* bottom = row(y0 + 1);
+  const std::int64_t c0 = column(x0), c1 = column(x0 + 1);
+  const float upper = top[c0] + (top[c1] - top[c0]) * fx, lower = bottom[c0] + (bottom[c1] - bottom[c0]) * fx;
+  return upper + (lower - upper) * fy;
+}
 
 NoiseOptions noise_options_from_clouds(const CloudsOptions& c) {
   NoiseOptions o;
@@ -58,7 +76,7 @@ float clouds_value(int x, int y, const CloudsOptions& options) {
 }
 
 bool clouds_u8(const View8& s, const View8& d, const IRect& rect, const CloudsOptions& o, std::string* error) {
-  if (!check_render_views("clouds", s, d, rect, error)) return false;
+  if (!check_named_views("clouds", s, d, rect, error)) return false;
   const NoiseOptions noise = noise_options_from_clouds(o);
   const float gain = contrast_gain(o);
   const float phase = static_cast<float>(((o.plane % 3) + 3) % 3) / 3.0f;
@@ -103,7 +121,7 @@ double vignette_factor(int x, int y, int width, int height, const VignetteOption
 }
 
 bool vignette_u8(const View8& s, const View8& d, const IRect& rect, const VignetteOptions& o, std::string* error) {
-  if (!check_render_views("vignette", s, d, rect, error)) return false;
+  if (!check_named_views("vignette", s, d, rect, error)) return false;
   parallel_bands(rect, 0, [&](const IRect& band) {
     for (std::int32_t y = band.top; y < band.bottom; ++y) {
       const std::uint8_t* in = s.row(y);
@@ -117,7 +135,7 @@ bool vignette_u8(const View8& s, const View8& d, const IRect& rect, const Vignet
 }
 
 bool bloom_u8(const View8& s, const View8& d, const IRect& rect, const BloomOptions& o, std::string* error) {
-  if (!check_render_views("bloom", s, d, rect, error)) return false;
+  if (!check_named_views("bloom", s, d, rect, error)) return false;
   const double gain = std::clamp(o.intensity, 0.0, 300.0) / 100;
   const double t = std::clamp(o.threshold, 0.0, 255.0);
   const double r = std::clamp(o.radius, 0.0, 1000.0);

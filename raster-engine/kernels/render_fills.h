@@ -42,6 +42,15 @@ struct BloomOptions {
   std::int32_t add = 0;    // 1 adds the glow, 0 screens it
 };
 
+// The views of the Render kernels, in their own words: name + ": empty
+// rect", ": the rect is not inside the source plane" or ": the destination
+// is smaller than the rect".
+bool check_named_views(const char* name, const View8& source, const View8& destination, const IRect& rect,
+                       std::string* error);
+// Bilinear with pixel n at coordinate n; rows clamp, columns clamp or (wrap
+// 1) repeat; 0 for an unusable view. Not rounded.
+float sample_bilinear(const View8& source, int wrap, float x, float y);
+
 NoiseOptions noise_options_from_clouds(const CloudsOptions& options);
 // The tone 0..1 of pixel (x, y) before the ramp.
 float clouds_value(int x, int y, const CloudsOptions& options);
