@@ -55,29 +55,42 @@ float shear_offset(const DistortArgs& a, float v) {
 
 float wave_unit(float s, float k) { return fractf(noise::permute(s + k) * 0.0034602077f); }
 
-void wave(const DistortArgs& a, float x, float y, float* dx, float* dy) {
+// One wave generator: its direction, wavelength, phase and amplitude hang
+// on the seed and its number only, so a run computes them once.
+struct WaveGenerator {
+  float cos_theta, sin_theta, wavelength, phase, amplitude;
+};
+
+std::vector<WaveGenerator> wave_generators(const DistortArgs& a) {
   const std::int32_t n = std::max(a.generators, 1);
   const float seed = static_cast<float>(a.seed);
   const float s0 = noise::permute(seed), s7 = noise::permute(seed + 7), s13 = noise::permute(seed + 13),
               s23 = noise::permute(seed + 23);
   const float min_l = static_cast<float>(a.min_wavelength), max_l = static_cast<float>(a.max_wavelength);
   const float min_a = static_cast<float>(a.min_amplitude), max_a = static_cast<float>(a.max_amplitude);
-  float cx = 0, cy = 0;
+  std::vector<WaveGenerator> generators;
+  generators.reserve(static_cast<std::size_t>(n));
   for (std::int32_t g = 1; g <= n; ++g) {
     const float k = static_cast<float>(g);
     const float theta = kTwoPi * wave_unit(s23, k);
-    const float lambda = min_l + (max_l - min_l) * wave_unit(s0, k);
-    const float c = std::cos(theta), s = std::sin(theta);
-    const float q = wave_unit(s13, k) + (x * c + y * s) / lambda;
+    generators.push_back({std::cos(theta), std::sin(theta), min_l + (max_l - min_l) * wave_unit(s0, k),
+                          wave_unit(s13, k), min_a + (max_a - min_a) * wave_unit(s7, k)});
+  }
+  return generators;
+}
+
+void wave(const DistortArgs& a, const std::vector<WaveGenerator>& generators, float x, float y, float* dx, float* dy) {
+  float cx = 0, cy = 0;
+  for (const WaveGenerator& g : generators) {
+    const float q = g.phase + (x * g.cos_theta + y * g.sin_theta) / g.wavelength;
     float w;
     if (a.mode == 1) w = 4.0f * std::fabs(fractf(q) - 0.5f) - 1.0f;
     else if (a.mode == 2) w = fractf(q) < 0.5f ? 1.0f : -1.0f;
     else w = std::sin(kTwoPi * q);
-    const float amp = min_a + (max_a - min_a) * wave_unit(s7, k);
-    cx += c * amp * w;
-    cy += s * amp * w;
+    cx += g.cos_theta * g.amplitude * w;
+    cy += g.sin_theta * g.amplitude * w;
   }
-  const float root = std::sqrt(static_cast<float>(n));
+  const float root = std::sqrt(static_cast<float>(generators.size()));
   *dx = cx * static_cast<float>(a.horizontal_scale) / root;
   *dy = cy * static_cast<float>(a.vertical_scale) / root;
 }
@@ -188,7 +201,7 @@ void distort_displacement(const DistortArgs& a, std::int32_t cols, std::int32_t 
       break;
     }
     case DistortKind::wave:
-      wave(a, x, y, &dx, &dy);
+      wave(a, wave_generators(a), x, y, &dx, &dy);
       break;
     case DistortKind::zigzag: {
       const float px = x - cx, py = y - cy, r = std::sqrt(px * px + py * py);
@@ -278,9 +291,15 @@ bool distort_u8(const View8& source, const View8& destination, const IRect& rect
   const std::int32_t cols = source.cols, rows = source.rows;
   const filters::DisplacementMap* picture = map.get();
   RemapField field;
-  field.fn = [&args, cols, rows, picture](float x, float y, float* dx, float* dy) {
-    distort_displacement(args, cols, rows, picture, x, y, dx, dy);
-  };
+  if (args.kind == static_cast<std::int32_t>(DistortKind::wave)) {
+    field.fn = [&args, generators = wave_generators(args)](float x, float y, float* dx, float* dy) {
+      wave(args, generators, x, y, dx, dy);
+    };
+  } else {
+    field.fn = [&args, cols, rows, picture](float x, float y, float* dx, float* dy) {
+      distort_displacement(args, cols, rows, picture, x, y, dx, dy);
+    };
+  }
   RemapOptions options;
   options.edge = args.edge;
   options.sampling = args.sampling;
