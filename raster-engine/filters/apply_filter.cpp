@@ -92,6 +92,8 @@ bool LayerRun::road8() {
     if (spec.id == "remove_object") prepare_remove_object_mask(request, doc.selection, target);
   }
 
+  if (spec.id == "long_shadow" && has_alpha) request.shadow_coverage = fast::to_view(*layer.alpha);
+
   auto run = [&](const fast::View8& source, std::int32_t background, const fast::View8& into, std::string* message) {
     const int code = run_plane(request, source, into, in_layer, background, message);
     if (code != 0) *message = kernel_failure(*message, code);

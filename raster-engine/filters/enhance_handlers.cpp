@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/enhance_planes.h"
 #include "raster-engine/kernels/deconvolution.h"
 #include "raster-engine/kernels/descreen.h"
@@ -53,9 +54,11 @@ bool descreen_handler8(const View8& s, const View8& d, const IRect& rect, const 
   return descreen_u8(s, d, rect, o, nullptr, error);
 }
 
-bool remove_object_handler8(const View8& s, const View8& d, const IRect& rect, const FilterArgs&, const FilterSpec&,
+// Without the selection as its hole one plane holds nothing to remove; a copy
+// reported as success would pass for a removal that never happened.
+bool remove_object_handler8(const View8&, const View8&, const IRect&, const FilterArgs&, const FilterSpec&,
                             std::string* error) {
-  return inpaint(&s, &d, 1, rect, nullptr, 0, 0, 9, 5.0, 64, nullptr, error);
+  return refuse(error, "Remove Object needs the selection as the hole to fill");
 }
 
 bool clarity_handler8(const View8& s, const View8& d, const IRect& r, const FilterArgs& a, const FilterSpec& p,

@@ -3,8 +3,14 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/blur_and_stylize_handlers.h"
 #include "raster-engine/filters/classic_handlers.h"
+#include "raster-engine/filters/distort_args.h"
 #include "raster-engine/filters/enhance_handlers.h"
+#include "raster-engine/filters/lens_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
+#include "raster-engine/filters/optical_blur_handlers.h"
+#include "raster-engine/filters/pin_warp_args.h"
+#include "raster-engine/filters/render_handlers.h"
+#include "raster-engine/filters/texture_handlers.h"
 
 namespace photodoc::fast {
 
@@ -62,46 +68,46 @@ constexpr FastKernelRow kTable[] = {
     {"emboss", emboss_handler8, nullptr},
     {"solarize", solarize_handler8, nullptr},
     {"glowing_edges", glowing_edges_handler8, nullptr},
-    {"halftone_pattern", nullptr, nullptr},
-    {"long_shadow", nullptr, nullptr},
-    {"clouds", nullptr, nullptr},
-    {"difference_clouds", nullptr, nullptr},
-    {"plasma", nullptr, nullptr},
-    {"vignette", nullptr, nullptr},
-    {"bloom", nullptr, nullptr},
-    {"radial_blur", nullptr, nullptr},
-    {"tilt_shift", nullptr, nullptr},
-    {"iris_blur", nullptr, nullptr},
-    {"lens_correction", nullptr, nullptr},
-    {"defringe", nullptr, nullptr},
-    {"perspective", nullptr, nullptr},
-    {"displace", nullptr, nullptr},
-    {"pinch", nullptr, nullptr},
-    {"polar_coordinates", nullptr, nullptr},
-    {"ripple", nullptr, nullptr},
-    {"spherize", nullptr, nullptr},
-    {"twirl", nullptr, nullptr},
-    {"wave", nullptr, nullptr},
-    {"zigzag", nullptr, nullptr},
-    {"shear", nullptr, nullptr},
+    {"halftone_pattern", halftone_pattern_handler8, nullptr},
+    {"long_shadow", long_shadow_handler8, nullptr},
+    {"clouds", clouds_handler8, nullptr},
+    {"difference_clouds", difference_clouds_handler8, nullptr},
+    {"plasma", clouds_handler8, nullptr},
+    {"vignette", vignette_handler8, nullptr},
+    {"bloom", bloom_handler8, nullptr},
+    {"radial_blur", radial_blur_handler8, nullptr},
+    {"tilt_shift", tilt_shift_handler8, nullptr},
+    {"iris_blur", iris_blur_handler8, nullptr},
+    {"lens_correction", lens_correction_handler8, nullptr},
+    {"defringe", defringe_handler8, nullptr},
+    {"perspective", perspective_handler8, nullptr},
+    {"displace", distort_handler8, nullptr},
+    {"pinch", distort_handler8, nullptr},
+    {"polar_coordinates", distort_handler8, nullptr},
+    {"ripple", distort_handler8, nullptr},
+    {"spherize", distort_handler8, nullptr},
+    {"twirl", distort_handler8, nullptr},
+    {"wave", distort_handler8, nullptr},
+    {"zigzag", distort_handler8, nullptr},
+    {"shear", distort_handler8, nullptr},
     {"lens_flare", nullptr, nullptr},
     {"light_leak", nullptr, nullptr},
-    {"sunrays", nullptr, nullptr},
-    {"chromatic_aberration", nullptr, nullptr},
+    {"sunrays", sunrays_handler8, nullptr},
+    {"chromatic_aberration", chromatic_aberration_handler8, nullptr},
     {"glitch", nullptr, nullptr},
     {"lens_blur", nullptr, nullptr},
-    {"glass", nullptr, nullptr},
-    {"ocean_ripple", nullptr, nullptr},
-    {"mirror", nullptr, nullptr},
-    {"kaleidoscope", nullptr, nullptr},
-    {"perspective_warp", nullptr, nullptr},
+    {"glass", distort_handler8, nullptr},
+    {"ocean_ripple", distort_handler8, nullptr},
+    {"mirror", distort_handler8, nullptr},
+    {"kaleidoscope", distort_handler8, nullptr},
+    {"perspective_warp", distort_handler8, nullptr},
     {"liquify", nullptr, nullptr},
     {"lighting_effects", nullptr, nullptr},
-    {"texturizer", nullptr, nullptr},
-    {"stained_glass", nullptr, nullptr},
-    {"mosaic_tiles", nullptr, nullptr},
-    {"patchwork", nullptr, nullptr},
-    {"pin_warp", nullptr, nullptr},
+    {"texturizer", texturizer_handler8, nullptr},
+    {"stained_glass", stained_glass_handler8, nullptr},
+    {"mosaic_tiles", mosaic_tiles_handler8, nullptr},
+    {"patchwork", patchwork_handler8, nullptr},
+    {"pin_warp", pin_warp_handler8, nullptr},
 };
 
 static_assert(std::size(kTable) == 91);

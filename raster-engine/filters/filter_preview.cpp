@@ -265,6 +265,13 @@ bool preview_into(const DivuzDocument& doc, std::uint64_t layer_id, const std::s
       if (code != 0) return finish(refuse(error, spec->label + " (preview, alpha): " + kernel_failure(message, code)));
     }
   }
+  if (with_alpha && spec->id == "long_shadow") {
+    // The shadow reads coverage beyond the previewed area, so the crop of the
+    // transparency must be the source crop the planes are run over.
+    if (!crop(*layer->alpha, layer->bounds, s, true, run.alpha_crop))
+      return finish(refuse(error, "could not allocate the preview alpha planes"));
+    request.shadow_coverage = fast::to_view(run.alpha_crop);
+  }
   for (std::int32_t k = 0; k < run.colour_planes(); ++k) {
     Plane8 out;
     if (!run.plane8(layer->planes[static_cast<std::size_t>(k)], k, false, out)) return finish(false);

@@ -6,6 +6,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/enhance_planes.h"
 #include "raster-engine/filters/filter_planes.h"
+#include "raster-engine/filters/lens_handlers.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
 #include "raster-engine/kernels/dither.h"
 #include "raster-engine/kernels/inpaint.h"
@@ -79,6 +80,10 @@ bool run_kernel(KernelRequest& r, const std::vector<fast::View8>& sources, std::
     options.amount = find_param(spec, args, "amount");
     options.radius = find_param(spec, args, "radius");
     return fast::enhance_planes(sources.data(), outs.data(), count, rect, options, error);
+  }
+  if (id == "defringe") {
+    if (count != 3) return refuse(error, "Defringe needs the red, green and blue planes of an RGB layer");
+    return fast::defringe_rgb(sources.data(), outs.data(), 3, rect, defringe_args(spec, args), error);
   }
   if (id == "denoise") return fast::denoise_joint(sources.data(), outs.data(), count, rect, colour_space(r, sources.size()), spec, args, error);
   if (id == "oil_paint") {

@@ -10,6 +10,7 @@
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/filters/fast_kernel_table.h"
 #include "raster-engine/filters/joint_filters.h"
+#include "raster-engine/filters/texture_handlers.h"
 
 namespace photodoc::filters {
 
@@ -45,7 +46,7 @@ void add_internal_args(const KernelRequest& r, int background, FilterArgs& args)
   const std::string& id = r.spec->id;
   if (is_one_of(id, {"offset", "pointillize", "displace", "pinch", "polar_coordinates", "ripple", "spherize", "twirl",
                   "wave", "zigzag", "shear", "glass", "ocean_ripple", "mirror", "kaleidoscope", "perspective_warp",
-                  "pin_warp"})) {
+                  "pin_warp", "halftone_pattern", "long_shadow"})) {
     args.values["__background"] = background;
   } else if (is_one_of(id, {"lens_correction", "perspective"})) {
     args.values["__background"] = background;
@@ -54,6 +55,18 @@ void add_internal_args(const KernelRequest& r, int background, FilterArgs& args)
     args.values["__plane"] = r.plane_counter;
   } else if (is_one_of(id, {"diffuse", "add_noise"})) {
     args.values["seed"] = r.seed;
+  } else if (is_one_of(id, {"clouds", "difference_clouds", "plasma"})) {
+    // One seed for every plane of a run; the ramp's ends are this plane's
+    // foreground and background values.
+    args.values["seed"] = r.seed;
+    args.values["__plane"] = std::max(0, r.channel_index);
+    args.values["__background"] = background;
+    const std::vector<std::uint8_t>& fg = r.args->foreground;
+    if (!fg.empty()) {
+      args.values["__foreground"] = r.channel_index >= 0 && static_cast<std::size_t>(r.channel_index) < fg.size()
+                                        ? fg[static_cast<std::size_t>(r.channel_index)]
+                                        : fg[0];
+    }
   } else if (is_one_of(id, {"lens_flare", "light_leak", "sunrays", "chromatic_aberration", "glitch"})) {
     args.values["__plane"] = std::max(0, r.channel_index);
   } else if (id == "stained_glass") {
@@ -219,7 +232,10 @@ int run_plane(KernelRequest& request, const fast::View8& source, const fast::Vie
   FilterArgs args = *request.args;
   add_internal_args(request, background, args);
   std::string message;
-  const bool ok = fast::run_fast_kernel(id, source, destination, rect, args, *request.spec, &message);
+  const bool ok = id == "long_shadow" && !request.is_alpha && request.shadow_coverage.valid()
+                      ? fast::long_shadow_over(request.shadow_coverage, source, destination, rect, args, *request.spec,
+                                               &message)
+                      : fast::run_fast_kernel(id, source, destination, rect, args, *request.spec, &message);
   if (id == "add_noise" && !monochrome_noise(request)) request.seed = advance_seed(request.seed);
   if (id == "color_halftone") ++request.plane_counter;
   if (!ok) {

@@ -48,6 +48,10 @@ struct KernelRequest {
   Plane8 hole_mask;
   fast::View8 hole_view;
 
+  // "long_shadow" on a layer with transparency: the colour planes cast the
+  // shadow of the layer's transparency plane (the source plane's size).
+  fast::View8 shadow_coverage;
+
   // "local_contrast" in luminance mode: makes the layer's luminance plane
   // (of the source planes' size); its filtered rect is then computed once.
   std::function<bool(Plane8& out)> luminance_hook;

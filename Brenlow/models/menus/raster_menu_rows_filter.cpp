@@ -181,6 +181,10 @@ std::vector<WexoMenuEntry> group_rows(const FilterGroup& group) {
     if (filter.id == std::string_view("remove_object")) {
       row.gate = gate::all({WexoMenuGate::filter_gate(), gate::simple(WexoMenuGate::Kind::selectionNotWhole)});
     }
+    // Defringe weighs the red, green and blue planes of a pixel together.
+    if (filter.id == std::string_view("defringe")) {
+      row.gate = gate::all({WexoMenuGate::filter_gate(), gate::modeIn({M::RGB})});
+    }
     if (filter.parameters) row.dialog = *filter.parameters;
     apply_own_command(row);
     v.push_back(std::move(row));

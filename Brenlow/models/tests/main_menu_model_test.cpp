@@ -102,11 +102,12 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(palette_menu_items().size(), 26u);
 
   // Select ▸ Defringe… and Filter ▸ Optics ▸ Defringe… share the id; each
-  // item keeps its own row, so the Optics one is judged by the filter gate.
+  // item keeps its own row, so the Optics one is judged by the filter gate,
+  // in RGB documents only.
   const WexoMenuBarItem* optics = by_path["Filter ▸ Optics ▸ Defringe…"];
   ASSERT_TRUE(optics && optics->row);
   EXPECT_EQ(optics->row->selector, "x_filter_run:");
-  EXPECT_EQ(optics->row->gate, WexoMenuGate::filter_gate());
+  EXPECT_EQ(optics->row->gate, gate::all({WexoMenuGate::filter_gate(), gate::modeIn({photodoc::Mode::RGB})}));
   EXPECT_EQ(by_path["Select ▸ Defringe…"]->row->selector, "x_select_defringe");
 }
 

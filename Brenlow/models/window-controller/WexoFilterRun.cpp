@@ -42,6 +42,8 @@ skiabridge::WexoFilterArgsDictionary WexoFilterRun::arguments(const WexoFilterPa
 
 bool WexoFilterRun::canRun(const std::string& id) const {
   if (id == "liquify" || id == "pin_warp") return static_cast<bool>(hooks_.openOwnDialog);
+  // Displace warps by a map picture that its dialog has no way to choose yet.
+  if (id == "displace") return false;
   return photodoc::filters::has_kernel(id);
 }
 

@@ -169,8 +169,12 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
   };
   const Case cases[] = {
       {3, {"Filter", "Blur", "Gaussian Blur…"}, true},
-      {3, {"Filter", "Render", "Clouds…"}, false},
-      {3, {"Filter", "Blur", "Radial Blur…"}, false},
+      {3, {"Filter", "Render", "Clouds…"}, true},
+      {3, {"Filter", "Render", "Lens Flare…"}, false},
+      {3, {"Filter", "Distort", "Twirl…"}, true},
+      {3, {"Filter", "Distort", "Displace…"}, false},
+      {3, {"Filter", "Blur", "Radial Blur…"}, true},
+      {3, {"Filter", "Blur", "Lens Blur…"}, false},
       {3, {"Filter", "Distort", "Liquify…"}, false},
       {3, {"Filter", "Distort", "Pin Warp…"}, false},
       {3, {"Filter", "Stylize", "Emboss…"}, true},

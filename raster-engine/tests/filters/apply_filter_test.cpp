@@ -4,6 +4,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-engine/kernels/displacement_map.h"
 #include "raster-engine/kernels/gaussian_blur.h"
 #include "raster-engine/tests/filter_scenes.h"
 
@@ -34,8 +35,8 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
       {&rgb, 999, "blur", "layer not found"},
       {&rgb, group_id, "blur", "the layer is not a pixel layer"},
       {&rgb, rgb.id, "remove_object", "Remove Object needs a selection: select the object to remove first"},
-      {&rgb, rgb.id, "radial_blur", "Radial Blur (alpha): Radial Blur is not available yet"},
-      {&rgb, rgb.id, "texturizer", "Texturizer (channel 0): Texturizer is not available yet"},
+      {&rgb, rgb.id, "lens_blur", "Lens Blur (alpha): Lens Blur is not available yet"},
+      {&rgb, rgb.id, "light_leak", "Light Leak (channel 0): Light Leak is not available yet"},
   };
   for (const Case& c : cases) {
     const LayerBytes before = bytes_of(c.scene->layer());
@@ -54,6 +55,12 @@ TEST(ApplyFilter, refusals_name_what_is_wrong_and_make_no_step) {
 }
 
 TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_those_run) {
+  // Displace warps by a map picture: a neutral one moves nothing.
+  auto neutral = std::make_shared<DisplacementMap>();
+  neutral->width = neutral->height = 2;
+  neutral->horizontal.assign(4, 128);
+  neutral->vertical.assign(4, 128);
+  set_displacement_map(neutral);
   for (const FilterSpec& spec : effect_catalog()) {
     FilterScene scene(Mode::RGB, 8, 12, 12, true);
     // Remove Object needs pixels around its hole to fill from.
@@ -67,6 +74,7 @@ TEST(ApplyFilter, the_catalogue_answers_which_filters_have_a_kernel_and_exactly_
       EXPECT_NE(error.find(spec.label + " is not available yet"), std::string::npos) << spec.id << ": " << error;
     }
   }
+  set_displacement_map(nullptr);
   for (const char* id : {"", "no_such_filter", "Gaussian_Blur"}) EXPECT_FALSE(has_kernel(id)) << id;
 }
 

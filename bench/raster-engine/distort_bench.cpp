@@ -1,0 +1,120 @@
+// Twirl and Wave of a 6000 x 4000 RGB layer at 8 and 16 bits (16-bit
+// documents run these filters on their 8-bit planes), the kernel on the
+// three planes, against libvips' mapim with the same warp handed over as
+// its index image, in the same run. libvips is timed by its own evaluation
+// time; the index image is made once, outside the timing. Every benchmark
+// reports its peak resident memory.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/raster-engine/adjustment_bench.h"
+#include "raster-engine/filters/distort_args.h"
+#include "raster-engine/kernels/distort.h"
+#include "testing/peak_memory.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using korvi::bench::args_of;
+using korvi::bench::kCols;
+using korvi::bench::kRows;
+using korvi::bench::report_memory;
+
+constexpr const char* kConvert = "/usr/bin/convert";
+
+photodoc::fast::DistortArgs warp_of(const char* id) {
+  const photodoc::filters::FilterSpec& spec = *photodoc::filters::find_filter(id);
+  return photodoc::filters::distort_args(
+      spec, std::string(id) == "twirl" ? args_of({{"angle", 300}}) : args_of({{"undefined_areas", 1}}));
+}
+
+struct Files {
+  korvi::testing::TempDir dir;
+  korvi::bench::PictureFiles picture;
+  std::filesystem::path twirl, wave;
+  bool indexes = false;
+};
+
+// The index image of a warp: per pixel the source position in libvips'
+// frame (a pixel's centre at its integer coordinates).
+bool write_index(const photodoc::fast::DistortArgs& warp, const std::filesystem::path& raw,
+                 const std::filesystem::path& v) {
+  {
+    std::ofstream out(raw, std::ios::binary);
+    std::vector<float> row(static_cast<std::size_t>(kCols) * 2);
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kCols; ++x) {
+        float dx = 0, dy = 0;
+        photodoc::fast::distort_displacement(warp, kCols, kRows, nullptr, x + 0.5f, y + 0.5f, &dx, &dy);
+        row[2 * static_cast<std::size_t>(x)] = static_cast<float>(x) + dx;
+        row[2 * static_cast<std::size_t>(x) + 1] = static_cast<float>(y) + dy;
+      }
+      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size() * sizeof(float)));
+    }
+  }
+  const bool ok = korvi::testing::run_program({"vips", "rawload", raw.string(), v.string(), std::to_string(kCols),
+                                               std::to_string(kRows), "2", "--format", "float"});
+  std::filesystem::remove(raw);
+  return ok;
+}
+
+Files& files() {
+  static Files f;
+  static const bool made = [] {
+    f.picture = korvi::bench::write_picture_files(f.dir.path(), kConvert);
+    f.twirl = f.dir / "twirl_index.v";
+    f.wave = f.dir / "wave_index.v";
+    f.indexes = f.picture.vips && write_index(warp_of("twirl"), f.dir / "index.raw", f.twirl) &&
+                write_index(warp_of("wave"), f.dir / "index.raw", f.wave);
+    return true;
+  }();
+  (void)made;
+  return f;
+}
+
+// Argument: 0 Twirl, 1 Wave.
+void BM_Korvi_DistortKernel(benchmark::State& state) {
+  const photodoc::fast::DistortArgs warp = warp_of(state.range(0) == 0 ? "twirl" : "wave");
+  const std::unique_ptr<photodoc::DivuzDocument> doc = korvi::bench::make_picture_document(8);
+  const photodoc::PixelLayer& layer = *doc->background_layer();
+  std::vector<photodoc::Plane8> out;
+  for (int c = 0; c < 3; ++c) out.push_back(photodoc::Plane8::allocate(kRows, kCols));
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (!photodoc::fast::distort_u8(photodoc::fast::to_view(layer.planes[c]), photodoc::fast::to_view(out[c]),
+                                      {0, 0, kRows, kCols}, warp, nullptr))
+        state.SkipWithError("the kernel failed");
+    }
+  }
+  report_memory(state, korvi::testing::peak_rss_kb());
+}
+
+// Arguments: 0 Twirl, 1 Wave; depth.
+void BM_Vips_Mapim(benchmark::State& state) {
+  Files& f = files();
+  if (!f.picture.vips) return state.SkipWithError("libvips' vips is not installed");
+  const std::filesystem::path& index = state.range(0) == 0 ? f.twirl : f.wave;
+  const std::filesystem::path& in = state.range(1) == 16 ? f.picture.v16 : f.picture.v8;
+  korvi::bench::time_programs(state, f.indexes,
+                              {{"vips", "mapim", in.string(), (f.dir / "out.v").string(), index.string(),
+                                "--interpolate", "bilinear"}});
+}
+
+}  // namespace
+
+BENCHMARK(BM_Korvi_DistortKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Vips_Mapim)
+    ->Args({0, 8})
+    ->Args({1, 8})
+    ->Args({0, 16})
+    ->Args({1, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);

@@ -1,0 +1,28 @@
+#pragma once
+
+// Table handlers of Radial Blur, Tilt-Shift and Iris Blur: the dialog's
+// percentages of the plane become the kernels' pixel records.
+
+#include <string>
+
+#include "raster-engine/filters/filter_catalog.h"
+#include "raster-engine/kernels/optical_blurs.h"
+
+namespace photodoc::filters {
+
+fast::RadialBlurOptions radial_blur_args(const FilterSpec& spec, const FilterArgs& args, int width, int height);
+fast::SigmaField tilt_shift_args(const FilterSpec& spec, const FilterArgs& args, int width, int height);
+fast::SigmaField iris_blur_args(const FilterSpec& spec, const FilterArgs& args, int width, int height);
+
+}  // namespace photodoc::filters
+
+namespace photodoc::fast {
+
+bool radial_blur_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                          const filters::FilterSpec&, std::string*);
+bool tilt_shift_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                         const filters::FilterSpec&, std::string*);
+bool iris_blur_handler8(const View8&, const View8&, const IRect&, const filters::FilterArgs&,
+                        const filters::FilterSpec&, std::string*);
+
+}  // namespace photodoc::fast

@@ -1,0 +1,137 @@
+// Warps against ImageMagick's -distort with bilinear point sampling: Pin
+// Warp with three pins (an exact affine map) against -distort Affine, and
+// Perspective Correction (a projective map) against -distort Perspective
+// through the images of four corners. Both use the pixel-centre-at-half
+// convention. Skips only when convert is not installed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "raster-engine/filters/fast_kernel_table.h"
+#include "raster-engine/kernels/lens_correction.h"
+#include "raster-engine/tests/kernel_test_planes.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace photodoc::fast {
+namespace {
+
+constexpr int kRows = 90, kCols = 120;
+
+testing::Plane8T picture() {
+  testing::Plane8T p(kRows, kCols);
+  p.fill([](int y, int x) {
+    return static_cast<std::uint8_t>(
+        std::clamp(128 + 100 * std::sin(x * 0.21 + y * 0.07) * std::cos(y * 0.19) + (x % 13 == 0 ? 20 : 0), 0.0, 255.0));
+  });
+  return p;
+}
+
+bool write_pgm(const std::filesystem::path& path, const testing::Plane8T& plane) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P5\n" << plane.cols << " " << plane.rows << "\n255\n";
+  for (std::uint8_t v : plane.pixels()) out.put(static_cast<char>(v));
+  return static_cast<bool>(out);
+}
+
+std::vector<std::uint8_t> read_pgm(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  return in ? out : std::vector<std::uint8_t>{};
+}
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", v);
+  return text;
+}
+
+// convert with bilinear point sampling and repeated edges; the interior's
+// largest difference from ours.
+int distort_difference(const testing::Plane8T& ours, const testing::Plane8T& source, const std::string& method,
+                       const std::string& points, int margin) {
+  korvi::testing::TempDir dir;
+  EXPECT_TRUE(write_pgm(dir / "in.pgm", source));
+  std::string error;
+  EXPECT_TRUE(korvi::testing::run_program({"convert", (dir / "in.pgm").string(), "-virtual-pixel", "edge",
+                                           "-interpolate", "bilinear", "-filter", "point", "-distort", method, points,
+                                           "-depth", "8", (dir / "out.pgm").string()},
+                                          {}, &error))
+      << error;
+  const std::vector<std::uint8_t> theirs = read_pgm(dir / "out.pgm");
+  EXPECT_EQ(theirs.size(), static_cast<std::size_t>(kRows * kCols));
+  if (theirs.size() != static_cast<std::size_t>(kRows * kCols)) return 255;
+  int worst = 0;
+  for (int y = margin; y < kRows - margin; ++y)
+    for (int x = margin; x < kCols - margin; ++x)
+      worst = std::max(worst, std::abs(ours.at(y, x) - theirs[static_cast<std::size_t>(y * kCols + x)]));
+  return worst;
+}
+
+TEST(WarpOutsideCheck, pin_warp_with_three_pins_matches_distort_affine) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  testing::Plane8T src = picture(), ours(kRows, kCols);
+  // Pins in percent of the plane: p -> q.
+  const double pins[3][4] = {{20, 20, 24, 17}, {80, 25, 77, 31}, {45, 80, 50, 84}};
+  filters::FilterArgs args;
+  args.values["mode"] = 2;
+  args.values["edge"] = 1;  // Repeat Edge Pixels
+  args.values["pin_count"] = 3;
+  std::string points;
+  for (int i = 0; i < 3; ++i) {
+    const std::string stem = "pin" + std::to_string(i) + "_";
+    args.values[stem + "px"] = pins[i][0];
+    args.values[stem + "py"] = pins[i][1];
+    args.values[stem + "qx"] = pins[i][2];
+    args.values[stem + "qy"] = pins[i][3];
+    points += (i ? " " : "") + number(pins[i][0] / 100 * kCols) + "," + number(pins[i][1] / 100 * kRows) + " " +
+              number(pins[i][2] / 100 * kCols) + "," + number(pins[i][3] / 100 * kRows);
+  }
+  std::string error;
+  ASSERT_TRUE(run_fast_kernel("pin_warp", src.view(), ours.view(), {0, 0, kRows, kCols}, args,
+                              *filters::find_filter("pin_warp"), &error))
+      << error;
+  EXPECT_LE(distort_difference(ours, src, "Affine", points, 8), 2);
+}
+
+TEST(WarpOutsideCheck, perspective_correction_matches_distort_perspective) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  testing::Plane8T src = picture(), ours(kRows, kCols);
+  filters::FilterArgs args;
+  args.values["vertical"] = 30;
+  args.values["horizontal"] = -20;
+  args.values["edge"] = 1;
+  args.values["interpolation"] = 0;
+  args.values["__channel"] = 0;
+  std::string error;
+  ASSERT_TRUE(run_fast_kernel("perspective", src.view(), ours.view(), {0, 0, kRows, kCols}, args,
+                              *filters::find_filter("perspective"), &error))
+      << error;
+  // Our map pulls destination points from source points; convert's control
+  // pairs read source then destination.
+  LensModel model;
+  model.perspective_v = 30.0f / 200;
+  model.perspective_h = -20.0f / 200;
+  std::string points;
+  const float corners[4][2] = {{10, 10}, {kCols - 10.0f, 10}, {kCols - 10.0f, kRows - 10.0f}, {10, kRows - 10.0f}};
+  for (int k = 0; k < 4; ++k) {
+    float sx = 0, sy = 0;
+    lens_source_point(model, kCols, kRows, corners[k][0], corners[k][1], &sx, &sy);
+    points += (k ? " " : "") + number(sx) + "," + number(sy) + " " + number(corners[k][0]) + "," + number(corners[k][1]);
+  }
+  EXPECT_LE(distort_difference(ours, src, "Perspective", points, 8), 2);
+}
+
+}  // namespace
+}  // namespace photodoc::fast

@@ -1,0 +1,194 @@
+#include "raster-engine/kernels/remap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/worker_pool.h"
+#include "raster-engine/tests/kernel_test_planes.h"
+
+namespace photodoc::fast {
+namespace {
+
+using testing::Plane8T;
+
+RemapField constant_field(float dx, float dy) {
+  RemapField field;
+  field.fn = [dx, dy](float, float, float* ox, float* oy) {
+    *ox = dx;
+    *oy = dy;
+  };
+  return field;
+}
+
+TEST(Remap, refuses_bad_planes_fields_and_options_by_name) {
+  Plane8T src(6, 6), dst(6, 6, 9);
+  const View8 s = src.view(), d = dst.view();
+  const RemapField still = constant_field(0, 0);
+  struct Case {
+    std::int32_t count;
+    bool field;
+    std::int32_t edge, sampling;
+    bool null_plane;
+    const char* message;
+  } cases[] = {
+      {0, true, 0, 1, false, "remap: 1 … 4 planes"},
+      {5, false, 9, 9, true, "remap: 1 … 4 planes"},
+      {1, false, 0, 1, false, "remap: the field is neither a function nor a pair of buffers"},
+      {1, true, 3, 1, false, "remap: unknown edge mode"},
+      {1, true, 0, -1, false, "remap: unknown sampling"},
+      {2, true, 0, 1, true, "remap: a null plane"},
+  };
+  for (const Case& c : cases) {
+    RemapPlanes planes;
+    planes.src = {&s, c.null_plane ? nullptr : &s, &s, &s};
+    planes.dst = {&d, &d, &d, &d};
+    planes.count = c.count;
+    RemapOptions options;
+    options.edge = c.edge;
+    options.sampling = c.sampling;
+    std::string error;
+    EXPECT_FALSE(remap_u8(planes, {0, 0, 6, 6}, c.field ? still : RemapField{}, options, &error)) << c.message;
+    EXPECT_EQ(error, c.message);
+  }
+  EXPECT_EQ(dst.pixels(), std::vector<std::uint8_t>(36, 9));
+}
+
+TEST(Remap, a_still_field_reproduces_the_rect_for_every_sampling_and_edge) {
+  Plane8T src(20, 24);
+  src.fill([](int y, int x) { return testing::busy_sample(y, x); });
+  const IRect rect{3, 5, 17, 21};
+  for (std::int32_t sampling = 0; sampling < 3; ++sampling) {
+    for (std::int32_t edge = 0; edge < 3; ++edge) {
+      Plane8T dst(14, 16);
+      RemapOptions options;
+      options.sampling = sampling;
+      options.edge = edge;
+      options.fill = {7, 7, 7, 7};
+      ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), rect, constant_field(0, 0), options, nullptr));
+      for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 16; ++x)
+          ASSERT_EQ(dst.at(y, x), src.at(y + 3, x + 5)) << sampling << "/" << edge << " @" << y << "," << x;
+    }
+  }
+}
+
+TEST(Remap, edges_decide_what_lies_beyond_the_source) {
+  // A shift of 2.5 columns to the right, read at the right border.
+  Plane8T src(4, 8);
+  src.fill([](int, int x) { return static_cast<std::uint8_t>(10 + 20 * x); });
+  struct Case {
+    RemapEdge edge;
+    RemapSampling sampling;
+    std::uint8_t last;  // the destination's last column
+  } cases[] = {
+      {RemapEdge::clamp, RemapSampling::nearest, 150},
+      {RemapEdge::wrap, RemapSampling::nearest, 50},       // column 10 wraps to 2
+      {RemapEdge::constant, RemapSampling::nearest, 200},  // the fill
+      {RemapEdge::clamp, RemapSampling::bilinear, 150},
+      {RemapEdge::constant, RemapSampling::bilinear, 200},
+  };
+  for (const Case& c : cases) {
+    Plane8T dst(4, 8);
+    RemapOptions options;
+    options.edge = static_cast<std::int32_t>(c.edge);
+    options.sampling = static_cast<std::int32_t>(c.sampling);
+    options.fill = {200, 0, 0, 0};
+    ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), {0, 0, 4, 8}, constant_field(2.5f, 0), options, nullptr));
+    EXPECT_EQ(dst.at(1, 7), c.last) << static_cast<int>(c.edge) << "/" << static_cast<int>(c.sampling);
+  }
+  // Bilinear at column 5: centre 5.5 + 2.5 = 8 lies between column 7 (150)
+  // and the fill beyond, so the border blends the two.
+  Plane8T dst(4, 8);
+  RemapOptions options;
+  options.edge = static_cast<std::int32_t>(RemapEdge::constant);
+  options.fill = {250, 0, 0, 0};
+  ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), {0, 0, 4, 8}, constant_field(2.0f, 0), options, nullptr));
+  EXPECT_EQ(dst.at(0, 5), 150);
+  ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), {0, 0, 4, 8}, constant_field(2.5f, 0), options, nullptr));
+  EXPECT_EQ(dst.at(0, 5), 200);  // (150 + 250) / 2
+}
+
+TEST(Remap, positions_that_are_not_numbers_take_the_fill_under_every_edge) {
+  Plane8T src(6, 6, 90);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (std::int32_t edge = 0; edge < 3; ++edge) {
+    for (std::int32_t sampling = 0; sampling < 3; ++sampling) {
+      for (const float bad : {nan, inf, -inf}) {
+        Plane8T dst(6, 6);
+        RemapOptions options;
+        options.edge = edge;
+        options.sampling = sampling;
+        options.fill = {33, 0, 0, 0};
+        RemapField field;
+        // Only the left half has a position the kernel can index.
+        field.fn = [bad](float x, float, float* dx, float* dy) {
+          *dx = x < 3 ? 0.0f : bad;
+          *dy = 0;
+        };
+        ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), {0, 0, 6, 6}, field, options, nullptr));
+        for (int y = 0; y < 6; ++y)
+          for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.at(y, x), x < 3 ? 90 : 33) << edge << "/" << sampling;
+      }
+    }
+  }
+}
+
+TEST(Remap, buffers_are_read_over_their_area_and_empty_buffers_leave_pixels_still) {
+  Plane8T src(8, 8);
+  src.fill([](int y, int x) { return static_cast<std::uint8_t>(y * 16 + x); });
+  // A 2 x 2 buffer covering the whole plane, every value one column right
+  // and one row down: the nearest tap of each pixel is its lower-right one.
+  const float ones[4] = {1, 1, 1, 1};
+  RemapField field;
+  field.dx = ones;
+  field.dy = ones;
+  field.width = 2;
+  field.height = 2;
+  field.area = {0, 0, 8, 8};
+  RemapOptions options;
+  options.sampling = static_cast<std::int32_t>(RemapSampling::nearest);
+  Plane8T dst(8, 8);
+  ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), {0, 0, 8, 8}, field, options, nullptr));
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 7; ++x) ASSERT_EQ(dst.at(y, x), src.at(y + 1, x + 1));
+
+  field.width = 0;
+  field.height = 0;
+  ASSERT_TRUE(remap_plane_u8(src.view(), dst.view(), {0, 0, 8, 8}, field, options, nullptr));
+  EXPECT_EQ(dst.pixels(), src.pixels());
+}
+
+TEST(Remap, planes_share_one_field_and_results_do_not_depend_on_bands) {
+  Plane8T a(90, 70), b(90, 70);
+  a.fill([](int y, int x) { return testing::busy_sample(y, x); });
+  b.fill([](int y, int x) { return testing::busy_sample(y, x, 7); });
+  RemapField field;
+  field.fn = [](float x, float y, float* dx, float* dy) {
+    *dx = 3.3f * std::sin(y * 0.21f);
+    *dy = -2.1f * std::cos(x * 0.17f);
+  };
+  RemapOptions options;
+  options.sampling = static_cast<std::int32_t>(RemapSampling::bicubic);
+  const auto run = [&](int budget, Plane8T& out_a, Plane8T& out_b) {
+    platform::set_band_budget(budget);
+    const View8 sa = a.view(), sb = b.view(), da = out_a.view(), db = out_b.view();
+    RemapPlanes planes;
+    planes.src = {&sa, &sb, nullptr, nullptr};
+    planes.dst = {&da, &db, nullptr, nullptr};
+    planes.count = 2;
+    ASSERT_TRUE(remap_u8(planes, {0, 0, 90, 70}, field, options, nullptr));
+    platform::set_band_budget(0);
+  };
+  Plane8T one_a(90, 70), one_b(90, 70), many_a(90, 70), many_b(90, 70), alone(90, 70);
+  run(1, one_a, one_b);
+  run(16, many_a, many_b);
+  EXPECT_EQ(one_a.pixels(), many_a.pixels());
+  EXPECT_EQ(one_b.pixels(), many_b.pixels());
+  ASSERT_TRUE(remap_plane_u8(b.view(), alone.view(), {0, 0, 90, 70}, field, options, nullptr));
+  EXPECT_EQ(alone.pixels(), one_b.pixels());
+}
+
+}  // namespace
+}  // namespace photodoc::fast
