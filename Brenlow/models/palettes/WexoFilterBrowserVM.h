@@ -37,6 +37,8 @@ struct WexoFilterBrowserItem {
   // UTF-16 units; location npos and length 0 when nothing is highlighted.
   std::size_t matchLocation = std::string::npos;
   std::size_t matchLength = 0;
+
+  bool operator==(const WexoFilterBrowserItem&) const = default;
 };
 
 struct WexoFilterThumbnailSource {
