@@ -214,6 +214,10 @@ void WexoFilterBrowserPanel::sync() {
     seen_tick_ = vm.proxyTick();
     thumbnails_.setSource(vm.proxy());
   }
+  bool available = false;
+  for (const WexoFilterBrowserItem& row : vm.items())
+    if (row.filterId == vm.selection()) available = row.available;
+  apply_->setEnabled(available && vm.canApply());
   if (vm.items() == shown_items_ && vm.selection() == shown_selection_) {
     syncing_ = false;
     refresh_thumbnails();
@@ -243,10 +247,6 @@ void WexoFilterBrowserPanel::sync() {
     list_->setCurrentItem(selected);
     list_->scrollToItem(selected);
   }
-  bool available = false;
-  for (const WexoFilterBrowserItem& row : vm.items())
-    if (row.filterId == vm.selection()) available = row.available;
-  apply_->setEnabled(available && vm.canApply());
   syncing_ = false;
   refresh_thumbnails();
 }
