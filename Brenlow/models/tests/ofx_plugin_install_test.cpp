@@ -11,6 +11,9 @@
 #include "Brenlow/models/ofx/WexoOFXLicences.h"
 #include "Brenlow/models/ofx/WexoOFXStoreModel.h"
 #include "Brenlow/models/ofx/ofx_archive_unpack.h"
+#include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
+#include "SkiaBridge/tests/ofx_bundle_fixture.h"
+#include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "packages/utilities/tests/log_capture.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -179,6 +182,45 @@ TEST(OfxPluginInstall, archives_from_zip_and_tar_install_every_named_bundle_and_
     for (std::size_t k = 1; k < steps.size(); ++k) EXPECT_GE(steps[k].second, steps[k - 1].second);
     EXPECT_TRUE(w.work_leftovers().empty());
   }
+}
+
+TEST(OfxPluginInstall, a_real_plug_in_installed_from_a_tar_archive_is_found_by_the_next_scan) {
+  if (!korvi::testing::program_on_path("sha256sum")) GTEST_SKIP() << "sha256sum missing";
+  StoreWorld w;
+  const fs::path staging = w.root / "staging/Inverter.ofx.bundle" / wexoofx::kExecutableFolder;
+  fs::create_directories(staging);
+  fs::copy_file(OfxBundleFolder::built("Effect"), staging / "Inverter.ofx");
+  const fs::path archive = w.root / "inverter.tar.gz";
+  ASSERT_TRUE(korvi::testing::run_program({"tar", "czf", archive.string(), "-C", (w.root / "staging").string(), "Inverter.ofx.bundle"}));
+  std::string error;
+  ASSERT_TRUE(install(w, w.offer("inverter", archive, {"Inverter.ofx.bundle"}), &error)) << error;
+  EXPECT_NE(fs::status(w.user_plugins / "Inverter.ofx.bundle" / wexoofx::kExecutableFolder / "Inverter.ofx").permissions() &
+                fs::perms::owner_exec,
+            fs::perms::none);
+  // The host scans the folders OFX_PLUGIN_PATH names first.
+  struct PathGuard {
+    std::optional<std::string> old;
+    explicit PathGuard(const fs::path& folder) {
+      if (const char* saved = std::getenv("OFX_PLUGIN_PATH")) old = saved;
+      setenv("OFX_PLUGIN_PATH", folder.c_str(), 1);
+    }
+    ~PathGuard() {
+      if (old) {
+        setenv("OFX_PLUGIN_PATH", old->c_str(), 1);
+      } else {
+        unsetenv("OFX_PLUGIN_PATH");
+      }
+    }
+  } guard(w.user_plugins);
+  WexoOFXMenuPlugins::Environment env;
+  env.folders = [&w] { return std::vector<fs::path>{w.user_plugins}; };
+  env.watch_folders = false;
+  WexoOFXMenuPlugins list(env);
+  list.startScan(true);
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return !list.scanning() && list.plugins(); }, 20s));
+  ASSERT_EQ(list.plugins()->size(), 1u);
+  EXPECT_EQ(fs::path(list.plugins()->front().bundlePath).parent_path(), w.user_plugins);
+  list.finishBackgroundWork();
 }
 
 TEST(OfxPluginInstall, refusals_leave_the_plug_in_folder_and_the_work_folder_as_they_were) {
