@@ -149,7 +149,7 @@ void WexoOFXCatalogStore::refresh() {
   };
   send(request_for(*address), [send, key, land, request_for, failed_note, address = *address](platform::HttpResponse document) {
     if (auto note = failed_note(document)) return land({}, note);
-    send(request_for(address + ".sig"), [key, land, failed_note, document = std::move(document.body)](platform::HttpResponse sig) {
+    send(request_for(address + ".sig"), [key, land, document = std::move(document.body)](platform::HttpResponse sig) {
       if (sig.transport_error || sig.status != 200 || !signature_verifies(document, sig.body, key))
         return land({}, std::string("The published catalogue is not signed with this build's key") + kShippedFallback);
       std::optional<std::vector<WexoOFXCatalogEntry>> list = WexoOFXCatalog::parse(document);

@@ -130,7 +130,7 @@ void WexoOFXStoreModel::install(const WexoOFXCatalogEntry& entry, bool licenceAc
     std::optional<WexoOFXInstallRecord> record = WexoOFXInstaller::installPlugin(env, entry, previous, report, &error);
     if (record) {
       // The manifest is the main thread's; the save waits for it there.
-      on_main([this, env, record = *record, succeeded] {
+      on_main([env, record = *record, succeeded] {
         WexoOFXManifest manifest = WexoOFXInstaller::loadManifest(env);
         manifest[record.id] = record;
         WexoOFXInstaller::saveManifest(env, manifest);

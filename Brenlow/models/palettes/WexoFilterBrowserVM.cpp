@@ -54,7 +54,7 @@ WexoFilterBrowserVM& WexoFilterBrowserVM::shared() {
 
 WexoFilterBrowserVM::WexoFilterBrowserVM(std::function<const std::vector<FilterSpec>&()> registry)
     : registry_(std::move(registry)) {
-  if (!registry_) registry_ = [] -> const std::vector<FilterSpec>& { return skiabridge::WexoDivuzModel::filterRegistry(); };
+  if (!registry_) registry_ = []() -> const std::vector<FilterSpec>& { return skiabridge::WexoDivuzModel::filterRegistry(); };
   buildItems();
 }
 
