@@ -45,6 +45,8 @@
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
+#include "Brenlow/models/ofx/ofx_plugin_menu_rows.h"
+#include "Brenlow/dialogs/WexoOFXStoreWindow.h"
 #include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
@@ -555,6 +557,8 @@ const std::map<std::string_view, Handler>& handlers() {
                                if (b.on_show_settings) b.on_show_settings();
                              },
                              always};
+    t["x_ofx_store"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoOFXStoreWindow::shared().show_store(); },
+                        always};
     t["x_show_errors"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
                             WexoErrorWindow::shared().show();
                             WexoErrorWindow::shared().raise();
@@ -681,14 +685,22 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
     return;
   }
   QPointer<QMainWindow> target(window);
-  for (const skiabridge::WexoOFXPlugin& plugin : *listed.plugins()) {
-    QAction* row = menu->addAction(menu_text(listed.displayName(plugin.identifier)));
+  auto add_row = [&](QMenu* into, const OFXPluginMenuRow& plugin) {
+    QAction* row = into->addAction(menu_text(plugin.title));
     row->setData(QString::fromStdString(plugin.identifier));
+    row->setToolTip(QString::fromStdString(plugin.tooltip));
     row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
     const std::string identifier = plugin.identifier;
     QObject::connect(row, &QAction::triggered, row, [target, identifier] {
       if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
     });
+  };
+  const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
+  for (const OFXPluginMenuRow& plugin : layout.ungrouped) add_row(menu, plugin);
+  for (const OFXPluginMenuGroup& group : layout.groups) {
+    QMenu* sub = menu->addMenu(menu_text(group.name));
+    sub->setToolTipsVisible(true);
+    for (const OFXPluginMenuRow& plugin : group.rows) add_row(sub, plugin);
   }
 }
 

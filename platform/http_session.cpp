@@ -28,17 +28,34 @@ struct Transfer {
   curl_slist* headers = nullptr;
   char error[CURL_ERROR_SIZE] = {};
   bool too_large = false;
+  bool sink_refused = false;
+  std::size_t received = 0;
 };
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::size_t n = size * count;
-  if (t->response.body.size() + n > t->request.max_response_bytes) {
+  if (t->received + n > t->request.max_response_bytes) {
     t->too_large = true;
     return 0;
   }
+  t->received += n;
+  if (t->request.sink) {
+    if (!t->request.sink(std::string_view(data, n))) {
+      t->sink_refused = true;
+      return 0;
+    }
+    return n;
+  }
   t->response.body.append(data, n);
   return n;
+}
+
+int report_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->request.progress && now > 0)
+    t->request.progress(static_cast<std::uint64_t>(now), total > 0 ? static_cast<std::uint64_t>(total) : 0);
+  return 0;
 }
 
 }  // namespace
@@ -135,6 +152,15 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+  if (q.progress) {
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, report_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  }
+  if (q.stall_timeout.count() > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(q.stall_timeout.count()));
+  }
   if (q.method == "GET") {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else {
@@ -163,6 +189,8 @@ void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
     t->response.body.clear();
     if (t->too_large) {
       t->response.transport_error = "the answer was larger than the limit of the request";
+    } else if (t->sink_refused) {
+      t->response.transport_error = "the answer could not be stored";
     } else {
       t->response.transport_error = t->error[0] ? std::string(t->error) : std::string(curl_easy_strerror(code));
     }

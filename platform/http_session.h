@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,16 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{75000};
   // Larger answers end the request with a transport error.
   std::size_t max_response_bytes = std::size_t(16) << 20;
+  // When set, the body goes here in pieces instead of into the response
+  // (downloads straight to a file); false ends the request with a transport
+  // error. Runs on the session's thread.
+  std::function<bool(std::string_view piece)> sink;
+  // Bytes received so far and the announced total (0 when unknown); runs on
+  // the session's thread.
+  std::function<void(std::uint64_t received, std::uint64_t total)> progress;
+  // A transfer slower than one byte a second for this long ends with a
+  // transport error; zero leaves only `timeout`.
+  std::chrono::seconds stall_timeout{0};
 };
 
 struct HttpResponse {

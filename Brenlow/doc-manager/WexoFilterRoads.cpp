@@ -15,6 +15,7 @@
 #include "Brenlow/dialogs/WexoOFXApplyProgress.h"
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
@@ -78,6 +79,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
                         bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
   hooks.altHeld = [] { return (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0; };
+  hooks.noteRecent = [](const std::string& id) { WexoFilterBrowserVM::noteRecent(id); };
   hooks.processingChanged = [weak](bool processing) {
     auto self = weak.lock();
     if (!self) return;

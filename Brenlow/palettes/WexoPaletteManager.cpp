@@ -25,6 +25,7 @@
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
@@ -209,6 +210,8 @@ QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   QWidget* content = nullptr;
   if (name == "Debug") {
     content = new WexoDebugPaletteView();
+  } else if (name == "Filters") {
+    content = new WexoFilterBrowserPanel(*this);
   } else {
     content = new WexoPalettePlaceholder(*this, shown);
   }

@@ -211,6 +211,8 @@ std::vector<WexoMenuBarItem> filter_menu() {
   // One row per scanned OpenFX plug-in, filled when the menu opens.
   v.push_back(submenu("Plug-ins", {}));
   v.back().action = "x_ofx_plugins_menu";
+  v.push_back(item("Get Plug-ins…", "x_ofx_store"));
+  v.back().tip = "Download and install open-source OpenFX plug-ins";
   return v;
 }
 

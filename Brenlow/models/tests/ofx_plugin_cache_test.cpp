@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/time.h>
 
 #include <fstream>
@@ -63,6 +65,28 @@ TEST(OfxPluginCache, reads_only_complete_snapshots_of_format_one) {
   ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->plugins[0].bundlePath, "/p/A.ofx.bundle");
   EXPECT_EQ(snapshot->failures[0].reason, "why");
+}
+
+TEST(OfxPluginCache, every_member_is_required_with_its_type_and_others_are_ignored) {
+  const nlohmann::json bare = {{"format", 1}, {"fingerprint", "f"}, {"scannedAt", 12}, {"plugins", nlohmann::json::array()},
+                               {"failures", nlohmann::json::array()}, {"editable", nlohmann::json::array()}};
+  auto empty = WexoOFXPluginCache::decode(bare.dump());
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->plugins.empty() && empty->failures.empty() && empty->editable.empty());
+  EXPECT_EQ(empty->scannedAt, 12.0);
+  nlohmann::json noted = bare;
+  noted["note"] = "ignored";
+  EXPECT_TRUE(WexoOFXPluginCache::decode(noted.dump()));
+  for (const char* member : {"format", "fingerprint", "scannedAt", "plugins", "failures", "editable"}) {
+    SCOPED_TRACE(member);
+    nlohmann::json missing = bare, null = bare, mistyped = bare;
+    missing.erase(member);
+    null[member] = nullptr;
+    mistyped[member] = std::string(member) == "fingerprint" ? nlohmann::json(3) : nlohmann::json("text");
+    EXPECT_FALSE(WexoOFXPluginCache::decode(missing.dump()));
+    EXPECT_FALSE(WexoOFXPluginCache::decode(null.dump()));
+    EXPECT_FALSE(WexoOFXPluginCache::decode(mistyped.dump()));
+  }
 }
 
 TEST(OfxPluginCache, stores_editable_identifiers_sorted_and_reads_back_what_it_stored) {

@@ -1,0 +1,62 @@
+#pragma once
+
+// The Filters palette: a search field, the Preview switch, the list of
+// filters with live thumbnails of the active layer, and Apply. Return or a
+// double click runs the selected filter through its dialog. It binds the one
+// filter browser model to the active raster document window.
+
+#include <QWidget>
+
+#include <memory>
+
+#include "Brenlow/models/palettes/filter_browser_thumbnails.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace brenlow {
+
+class WexoDocManager;
+class WexoPaletteManager;
+
+class WexoFilterBrowserPanel : public QWidget {
+ public:
+  explicit WexoFilterBrowserPanel(WexoPaletteManager& manager, QWidget* parent = nullptr);
+  ~WexoFilterBrowserPanel() override;
+
+  QLineEdit* search_field() const { return search_; }
+  QListWidget* list() const { return list_; }
+  QPushButton* apply_button() const { return apply_; }
+  QCheckBox* preview_switch() const { return preview_; }
+  // Binds the model to the palette manager's active document window.
+  void bind_active_document();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void schedule_sync();
+  void sync();
+  void refresh_thumbnails();
+
+  WexoPaletteManager& manager_;
+  QLineEdit* search_ = nullptr;
+  QCheckBox* preview_ = nullptr;
+  QLabel* status_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QPushButton* apply_ = nullptr;
+  WexoFilterThumbnailCache thumbnails_;
+  std::uint64_t observer_ = 0;
+  std::uint64_t seen_tick_ = ~std::uint64_t(0);
+  std::vector<WexoFilterBrowserItem> shown_items_;
+  std::string shown_selection_;
+  bool sync_pending_ = false;
+  bool syncing_ = false;
+};
+
+}  // namespace brenlow

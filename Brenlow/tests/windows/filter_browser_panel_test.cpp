@@ -1,0 +1,112 @@
+// The Filters palette over a real raster window: the search narrows the
+// list, the selection previews on the canvas, Return runs the filter through
+// the window's filter road, and the rows show live thumbnails.
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
+#include "Brenlow/palettes/WexoFilterBrowserPanel.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "Brenlow/tests/palette_fixture.h"
+#include "raster-engine/document/pixel_layer.h"
+
+namespace brenlow {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FilterBrowserPanelTest : public PaletteFixture {
+ protected:
+  void SetUp() override {
+    PaletteFixture::SetUp();
+    for (const char* key : {WexoFilterBrowserVM::kFavouritesKey, WexoFilterBrowserVM::kRecentsKey,
+                            WexoFilterBrowserVM::kPreviewKey})
+      platform::UserDefaults::shared().remove(key);
+  }
+  void TearDown() override {
+    WexoFilterBrowserVM::shared().setSearch("");
+    WexoFilterBrowserVM::shared().bind(nullptr, {});
+    PaletteFixture::TearDown();
+  }
+};
+
+int rows_with_id(QListWidget* list) {
+  int n = 0;
+  for (int k = 0; k < list->count(); ++k) n += list->item(k)->data(Qt::UserRole + 1).toString().isEmpty() ? 0 : 1;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_filter_on_the_bound_window) {
+  auto* doc = new Document();
+  std::string error;
+  skiabridge::WexoDivuzModel& model = doc->doc_gui->ensure_divuz_model();
+  ASSERT_TRUE(model.newDocumentWithWidth(160, 120, 72, 3, 1, 0x336699, &error)) << error;
+  auto* layer = static_cast<photodoc::PixelLayer*>(model.activeLayer());
+  for (std::size_t c = 0; c < layer->planes.size(); ++c)
+    for (std::int32_t y = 0; y < 120; ++y)
+      for (std::int32_t x = 0; x < 160; ++x)
+        layer->planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
+  doc->makeWindowControllers();
+  doc->windowController()->setGeometry(QRect(100, 100, 500, 400));
+  doc->showWindows();
+  docs_.emplace_back(doc);
+  make_key(doc->windowController());
+  ASSERT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, 5s));
+
+  manager_->showPalette("Filters", doc->windowController());
+  settle();
+  auto* panel = static_cast<WexoFilterBrowserPanel*>(manager_->ensurePanel("Filters")->findChild<QWidget*>("WexoFilterBrowserPanel"));
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(run_events_until([&] { return WexoFilterBrowserVM::shared().boundToken() == doc->doc_gui.get(); }, 2s));
+  panel->search_field()->setText("gaussian");
+  settle();
+  EXPECT_EQ(rows_with_id(panel->list()), 1);
+  EXPECT_EQ(WexoFilterBrowserVM::shared().selection(), "gaussian_blur");
+  EXPECT_TRUE(panel->apply_button()->isEnabled());
+  // The selection at rest is previewed on the canvas.
+  EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->divuz_is_processing; }, 2s))
+      << "can apply " << WexoFilterBrowserVM::shared().canApply() << " visible " << manager_->isPaletteVisible("Filters")
+      << " has preview " << model.hasPreview();
+  // A live thumbnail replaces the plain source in the row.
+  QListWidgetItem* row = nullptr;
+  for (int k = 0; k < panel->list()->count(); ++k)
+    if (panel->list()->item(k)->data(Qt::UserRole + 1).toString() == "gaussian_blur") row = panel->list()->item(k);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(run_events_until([&] { return !row->icon().isNull(); }, 2s));
+
+  panel->preview_switch()->setChecked(false);
+  settle();
+  EXPECT_FALSE(doc->doc_gui->divuz_is_processing);
+  EXPECT_FALSE(WexoFilterBrowserVM::loadPreviewEnabled());
+  panel->preview_switch()->setChecked(true);
+
+  panel->search_field()->setText("no filter is called this");
+  settle();
+  EXPECT_EQ(rows_with_id(panel->list()), 0);
+  EXPECT_FALSE(panel->apply_button()->isEnabled());
+
+  // Return on a filter without parameters applies it and records it as recent.
+  panel->search_field()->setText("sharpen");
+  settle();
+  WexoFilterBrowserVM::shared().select("sharpen");
+  settle();
+  std::vector<std::uint8_t> before;
+  for (std::int32_t y = 0; y < 120; ++y) before.insert(before.end(), layer->planes[0].row(y), layer->planes[0].row(y) + 160);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(panel->search_field(), &press);
+  ASSERT_TRUE(run_events_until([&] { return !WexoFilterBrowserVM::loadRecents().empty(); }, 5s));
+  EXPECT_EQ(WexoFilterBrowserVM::loadRecents().front(), "sharpen");
+  auto* now = static_cast<photodoc::PixelLayer*>(model.activeLayer());
+  std::vector<std::uint8_t> after;
+  for (std::int32_t y = 0; y < 120; ++y) after.insert(after.end(), now->planes[0].row(y), now->planes[0].row(y) + 160);
+  EXPECT_NE(before, after);
+}
+
+}  // namespace brenlow
