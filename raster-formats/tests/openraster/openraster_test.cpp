@@ -471,11 +471,15 @@ std::filesystem::path krita_exports(const Bytes& archive, std::string* why) {
     const std::vector<std::string> environment = {"HOME=" + dir.string(), "PATH=/usr/bin:/bin"};
     for (const char* out : {"k.png", "k.kra", "k.ora"}) {
       std::string error;
-      if (!korvi::testing::run_program({std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "krita", "--export",
-                                        "--export-filename",
-                                        (dir / out).string(), (dir / "a.ora").string()},
-                                       environment, &error) ||
-          !std::filesystem::exists(dir / out)) {
+      const auto exported = [&] {
+        return korvi::testing::run_program({std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "krita", "--export",
+                                            "--export-filename", (dir / out).string(), (dir / "a.ora").string()},
+                                           environment, &error) &&
+               std::filesystem::exists(dir / out);
+      };
+      // On a loaded machine Krita now and then aborts before it reaches its
+      // display; a second start tells that apart from a file it cannot read.
+      if (!exported() && !exported()) {
         *reason = "Krita could not export our archive as " + std::string(out) + ": " + error;
         return false;
       }
