@@ -133,6 +133,7 @@ std::optional<std::string> valid_script_name(std::string_view proposed) {
 
 bool script_name_less(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
+  int zeros_tie = 0;  // equal numbers: the one written with more leading zeros first
   while (i < a.size() && j < b.size()) {
     const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
     if (std::isdigit(ca) && std::isdigit(cb)) {
@@ -140,6 +141,7 @@ bool script_name_less(const std::string& a, const std::string& b) {
       while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
       while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
       std::string_view da(a.data() + i, ei - i), db(b.data() + j, ej - j);
+      if (zeros_tie == 0 && da.size() != db.size()) zeros_tie = da.size() > db.size() ? -1 : 1;
       while (da.size() > 1 && da[0] == '0') da.remove_prefix(1);
       while (db.size() > 1 && db[0] == '0') db.remove_prefix(1);
       if (da.size() != db.size()) return da.size() < db.size();
@@ -153,7 +155,8 @@ bool script_name_less(const std::string& a, const std::string& b) {
     ++i;
     ++j;
   }
-  return a.size() - i < b.size() - j;
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return zeros_tie < 0;
 }
 
 WexoScriptsVM& WexoScriptsVM::shared() {

@@ -17,6 +17,7 @@
 #include "SkiaBridge/WexoSkiaScripting.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -244,6 +245,27 @@ TEST_F(ScriptLibrary, ImportAsksBeforeReplacing) {
   EXPECT_EQ(text(), "new");
   EXPECT_EQ(asked, (std::vector<std::string>{"tool.jsx", "tool.jsx"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 1);
+}
+
+TEST_F(ScriptLibrary, OrderIsSortsFoldedVersionOrder) {
+  if (!korvi::testing::program_on_path("sort")) GTEST_SKIP() << "sort is not installed";
+  const std::vector<std::string> names = {"b2.jsx",      "B10.jsx",       "a.jsx",        "Script 9.jsx",
+                                          "script 10.jsx", "02_fit.js",   "2_fit.js",     "10_grid.jsx",
+                                          "zeta.jsx",    "Alpha 1.5.jsx", "alpha 1.10.jsx", "Tool.JSX"};
+  std::ofstream list(dir / "names.txt");
+  for (const std::string& n : names) {
+    touch(user / n);
+    list << n << "\n";
+  }
+  list.close();
+  std::string output, error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"sort", "-f", "-V", (dir / "names.txt").string()}, &output,
+                                                 {"LC_ALL=C", "PATH=/usr/bin:/bin"}, &error))
+      << error;
+  vm.reload();
+  std::string ours;
+  for (const WexoScript& s : vm.scripts) ours += s.url.filename().string() + "\n";
+  EXPECT_EQ(ours, output);
 }
 
 TEST(ScriptRunOutput, StatusLines) {
