@@ -18,6 +18,7 @@ extern "C" {
 typedef bool (*JSShouldTerminateCallback)(JSContextRef ctx, void* context);
 JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
                                                    JSShouldTerminateCallback callback, void* context);
+JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
 }
 
 namespace svgscene {
@@ -174,8 +175,9 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   bool timed_out = false;
   {
     JSContextGroupRef group = script_group();
-    const bool limited = cfg.time_limit > 0 && std::isfinite(cfg.time_limit);
-    JSContextGroupSetExecutionTimeLimit(group, limited ? cfg.time_limit : 1e12, stop_the_script, &watchdog);
+    if (cfg.time_limit > 0 && std::isfinite(cfg.time_limit)) {
+      JSContextGroupSetExecutionTimeLimit(group, cfg.time_limit, stop_the_script, &watchdog);
+    }
     JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(group, nullptr);
     std::string exception_message;
     auto sink = [&](JSValueRef exception) {
@@ -258,9 +260,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       result.error = exception_message.empty() ? "load failed" : exception_message;
     }
     timed_out = watchdog.fired;
-    JSContextGroupSetExecutionTimeLimit(group, 1e12, nullptr, nullptr);
+    JSContextGroupClearExecutionTimeLimit(group);
     JSGlobalContextRelease(ctx);
-    JSGarbageCollect(nullptr);
   }
   tls_run = nullptr;
 

@@ -190,6 +190,9 @@ void WexoScriptParamsDialog::present(QWidget* window, const std::string& scriptN
   };
   std::shared_ptr<WexoFloatingDialog> dialog = WexoFloatingDialog::make(content, options);
   *holder = dialog;
+  // Return is OK, Escape is Cancel.
+  dialog->window()->set_on_confirm([content] { content->accept(); });
+  dialog->window()->set_on_cancel([content] { content->cancel(); });
   shown_param_dialogs().insert(dialog);
   dialog->show();
 }
