@@ -2,6 +2,7 @@
 
 #include "Brenlow/Document.h"
 #include "Brenlow/WexoDocManager.h"
+#include "Brenlow/WexoDocWindowController.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
